@@ -1,0 +1,49 @@
+# The level table of the source folders, shared by the build and the include check.
+# Levels (lower may be used by higher; the number after the level is the
+# highest level a folder may include or link):
+#   0 platform, sdk/*            1 ui/base, ui/skin       2 config
+#   3 net, libs/*, View/*/model  4 core                   5 platform/ui, sdk/vistagrid, sdk/chronosel
+#   6 ui                         7 View/*, config/dialogs, controls/*     8 app
+# Numbers are tenfold so that folders of one level can still be ordered
+# (sdk/devproto below the other SDK stand-ins, net below its users).
+set(TAVIX_LEVEL_TABLE
+  "^platform/ui$|50|19"
+  "^platform/com$|5|4"
+  "^platform$|0|-1"
+  "^sdk/devproto$|3|2"
+  "^sdk/(vistagrid|chronosel)$|50|19"
+  "^sdk/[^/]+$|5|4"
+  "^ui/base$|10|9"
+  "^ui/skin$|15|14"
+  "^ui$|60|59"
+  "^config/dialogs$|70|69"
+  "^config$|20|19"
+  "^net$|30|29"
+  "^libs/[^/]+$|35|34"
+  "^View/[^/]+/model$|35|34"
+  "^core$|40|39"
+  "^View/[^/]+$|70|69"
+  "^controls/[^/]+$|70|69"
+  "^app$|80|79"
+  "^sim/devsim$|90|9"
+)
+
+# tavix_folder_level(<folder> <out level> <out max>): level of a source folder, or -2 when unknown.
+function(tavix_folder_level folder out_level out_max)
+  set(lvl -2)
+  set(mx -2)
+  foreach(entry IN LISTS TAVIX_LEVEL_TABLE)
+    string(REGEX MATCH "^(.*)\\|(-?[0-9]+)\\|(-?[0-9]+)$" unused "${entry}")
+    set(rx "${CMAKE_MATCH_1}")
+    set(l "${CMAKE_MATCH_2}")
+    set(m "${CMAKE_MATCH_3}")
+    if(folder MATCHES "${rx}")
+      set(lvl ${l})
+      set(mx ${m})
+      break()
+    endif()
+  endforeach()
+  set(${out_level} ${lvl} PARENT_SCOPE)
+  set(${out_max} ${mx} PARENT_SCOPE)
+endfunction()
+

@@ -1,0 +1,146 @@
+# Target helpers: one target per folder, with the folder's level checked.
+include(${CMAKE_CURRENT_LIST_DIR}/Levels.cmake)
+
+# Adds a source folder once it has a CMakeLists.txt of its own.
+macro(tavix_add_folder folder)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+    add_subdirectory(${folder})
+  endif()
+endmacro()
+
+# tavix_library(NAME <target> [TYPE STATIC|SHARED|MODULE|EXECUTABLE] [OUTPUT_NAME <name>]
+#               [SOURCES ...] [DEPENDS <tavix targets>] [LINKS <other libraries>])
+# Sources default to the *.cpp and *.h files of the calling folder (not its sub-folders).
+function(tavix_library)
+  cmake_parse_arguments(A "" "NAME;TYPE;OUTPUT_NAME" "SOURCES;DEPENDS;LINKS" ${ARGN})
+  if(NOT A_TYPE)
+    set(A_TYPE STATIC)
+  endif()
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  tavix_folder_level("${folder}" level maxdep)
+  if(level EQUAL -2)
+    message(FATAL_ERROR "${folder}: no level in the level table (cmake/TavixTargets.cmake)")
+  endif()
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  if(NOT A_SOURCES MATCHES "\\.cpp")
+    message(STATUS "${folder}: no sources yet, target ${A_NAME} skipped")
+    return()
+  endif()
+  if(A_TYPE STREQUAL "EXECUTABLE")
+    add_executable(${A_NAME} ${A_SOURCES})
+  else()
+    add_library(${A_NAME} ${A_TYPE} ${A_SOURCES})
+  endif()
+  if(A_OUTPUT_NAME)
+    set_target_properties(${A_NAME} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
+  endif()
+  set_target_properties(${A_NAME} PROPERTIES TAVIX_LEVEL ${level} TAVIX_FOLDER ${folder})
+  target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  tavix_warnings(${A_NAME})
+  foreach(dep IN LISTS A_DEPENDS)
+    if(NOT TARGET ${dep})
+      message(FATAL_ERROR "${A_NAME}: ${dep} is not defined yet (folders are added in level order)")
+    endif()
+    get_target_property(dep_level ${dep} TAVIX_LEVEL)
+    get_target_property(dep_folder ${dep} TAVIX_FOLDER)
+    if(dep_level GREATER maxdep)
+      message(FATAL_ERROR "${folder} (level ${level}) may not use ${dep_folder} (level ${dep_level})")
+    endif()
+  endforeach()
+  if(level LESS 50 AND "Qt6::Widgets" IN_LIST A_LINKS)
+    message(FATAL_ERROR "${folder}: levels below the widget layer may not link Qt Widgets")
+  endif()
+  target_link_libraries(${A_NAME} PUBLIC ${A_DEPENDS} ${A_LINKS})
+endfunction()
+
+function(tavix_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(TAVIX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# The environment of test processes that have no test main of ours (fuzz targets):
+# pinned zone and locale, temporary home folders, offscreen Qt. Test mains set the same
+# values themselves, with fresh temporary folders per process.
+set(TAVIX_TEST_HOME ${CMAKE_BINARY_DIR}/Testing/home)
+file(MAKE_DIRECTORY ${TAVIX_TEST_HOME}/config ${TAVIX_TEST_HOME}/tavix)
+set(TAVIX_TEST_ENV
+  "TZ=CET-1CEST,M3.5.0,M10.5.0/3"
+  "LC_ALL=C.UTF-8"
+  "HOME=${TAVIX_TEST_HOME}"
+  "XDG_CONFIG_HOME=${TAVIX_TEST_HOME}/config"
+  "TAVIX_HOME=${TAVIX_TEST_HOME}/tavix"
+  "QT_QPA_PLATFORM=offscreen"
+  "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+)
+
+# tavix_test_suite(FOLDER <source folder> [GUI] DEPENDS <targets> [LINKS ...])
+# One test executable per folder: tests/<folder>/*.cpp, named test_<folder>.
+function(tavix_test_suite)
+  cmake_parse_arguments(A "GUI" "FOLDER" "DEPENDS;LINKS" ${ARGN})
+  string(REPLACE "/" "_" stem "${A_FOLDER}")
+  set(name test_${stem})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${A_FOLDER})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  if(NOT sources MATCHES "\\.cpp")
+    return()
+  endif()
+  foreach(dep IN LISTS A_DEPENDS)
+    if(NOT TARGET ${dep})
+      message(STATUS "tests of ${A_FOLDER} skipped: ${dep} is not built yet")
+      return()
+    endif()
+  endforeach()
+  add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  tavix_warnings(${name})
+  if(A_GUI)
+    target_link_libraries(${name} PRIVATE tavix_test_main_gui)
+  else()
+    target_link_libraries(${name} PRIVATE tavix_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_DEPENDS} ${A_LINKS} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # The test main sets the environment itself (list-valued properties do not survive
+  # test discovery), so each test carries only its suite label.
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${stem} TIMEOUT 120)
+endfunction()
+
+# tavix_fuzz_target(NAME <name> SOURCES ... DEPENDS ... [CORPUS <dir>])
+# With TAVIX_FUZZ the target is a libFuzzer binary, run briefly on its seed corpus;
+# otherwise a replay driver feeds it every seed file. Both are tests with the label "fuzz".
+function(tavix_fuzz_target)
+  cmake_parse_arguments(A "" "NAME;CORPUS" "SOURCES;DEPENDS;LINKS" ${ARGN})
+  if(NOT A_CORPUS)
+    set(A_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${A_NAME})
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  tavix_warnings(${A_NAME})
+  target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPENDS} ${A_LINKS})
+  if(TAVIX_FUZZ)
+    target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
+    set(work ${CMAKE_BINARY_DIR}/fuzz-work/${A_NAME})
+    file(MAKE_DIRECTORY ${work})
+    add_test(NAME fuzz.${A_NAME} COMMAND ${A_NAME} -max_total_time=10 -timeout=5 ${work} ${A_CORPUS})
+  else()
+    target_link_libraries(${A_NAME} PRIVATE tavix_fuzz_replay)
+    add_test(NAME fuzz.${A_NAME} COMMAND ${A_NAME} ${A_CORPUS})
+  endif()
+  set_tests_properties(fuzz.${A_NAME} PROPERTIES ENVIRONMENT "${TAVIX_TEST_ENV}" LABELS "fuzz" TIMEOUT 120)
+endfunction()
+
+function(tavix_add_level_check)
+  add_custom_target(level_check ALL
+    COMMAND ${CMAKE_COMMAND} -DSRC=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/LevelCheck.cmake
+    COMMENT "Checking include levels"
+    VERBATIM)
+endfunction()

@@ -1,0 +1,22 @@
+#pragma once
+// The two folders of the program:
+//  - the module folder: where the binaries, plug-ins, controls and shipped resources lie
+//    (the folder of the running executable); read-only to the program;
+//  - the program folder: where every file the program writes goes ($TAVIX_HOME when set,
+//    else the module folder).
+// Both texts end with '/'.
+#include <string>
+
+#include "platform/Export.h"
+
+namespace tavix::platform {
+
+TAVIX_PLATFORM_API std::string ModulePath();     // full path of the running executable
+TAVIX_PLATFORM_API std::string ModuleFolder();   // its folder, ending with '/'
+TAVIX_PLATFORM_API std::string ProgramFolder();  // $TAVIX_HOME or the module folder, ending with '/'
+
+// True when path is absolute and lies inside folder (after resolving "." and ".."
+// lexically); folder itself does not count as inside.
+TAVIX_PLATFORM_API bool IsPathInside(const std::string& path, const std::string& folder);
+
+}  // namespace tavix::platform

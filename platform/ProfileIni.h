@@ -1,0 +1,55 @@
+#pragma once
+// Private-profile INI functions: plain "key=value" lines under "[section]" headers.
+//  - section and key names are compared without case, surrounding blanks ignored,
+//    in the file and in the request alike; the first matching section and key win;
+//  - a line that starts with ';' (after blanks) is a comment; "[ name ]" opens a section
+//    (text after ']' is ignored); "key=value" splits at the first '='; a line without '='
+//    is a key with an empty value; lines before the first section belong to none;
+//  - names with non-ASCII letters compare with Unicode case folding;
+//  - values are trimmed and lose one pair of enclosing double quotes;
+//  - the caller gives the capacity and gets at most capacity - 1 characters (code points,
+//    never a split UTF-8 sequence);
+//  - a missing file, section or key gives the default;
+//  - a write creates the file, section and key but no folder, leaves every other line as
+//    it was and replaces the file atomically (temporary file and rename, permissions kept);
+//    a UTF-8 byte-order mark and CRLF line ends are kept, new lines use the file's line end.
+// There is no cache: every call reads the file.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/Export.h"
+
+namespace tavix::platform {
+
+// The value of the key, or the default; at most capacity - 1 characters.
+TAVIX_PLATFORM_API std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                                       const std::string& defaultValue, size_t capacity,
+                                                       const std::string& path);
+
+// The integer of the key: optional blanks and sign, then leading decimal digits (no digits
+// give 0; values beyond the int range clamp to it). A missing file, section or key, or an
+// empty value, gives the default.
+TAVIX_PLATFORM_API int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
+                                            const std::string& path);
+
+// Writes the value as given (creating file, section and key as needed): a new key goes
+// after the section's last key line, a new section at the end of the file. Returns false
+// on failure, for example when the folder does not exist, and refuses (false, file
+// untouched) a text with a line break or NUL, an empty name, a key with '=' or starting
+// with ';' or '[', and a section name with ']'.
+TAVIX_PLATFORM_API bool WritePrivateProfileString(const std::string& section, const std::string& key,
+                                                  const std::string& value, const std::string& path);
+
+// Removes one key (every line of it in the first matching section), or a whole section
+// (every section of that name). Returns false on a write failure; a missing file, key or
+// section is not a failure.
+TAVIX_PLATFORM_API bool DeletePrivateProfileKey(const std::string& section, const std::string& key,
+                                                const std::string& path);
+TAVIX_PLATFORM_API bool DeletePrivateProfileSection(const std::string& section, const std::string& path);
+
+// The key names of a section in file order (the first of duplicates only).
+TAVIX_PLATFORM_API std::vector<std::string> GetPrivateProfileKeys(const std::string& section,
+                                                                  const std::string& path);
+
+}  // namespace tavix::platform

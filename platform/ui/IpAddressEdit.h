@@ -1,0 +1,22 @@
+#pragma once
+// An IPv4 address box: a line edit that accepts a dotted quad, each field 0-255.
+#include <QLineEdit>
+#include <cstdint>
+
+namespace tavix::ui {
+
+class IpAddressEdit : public QLineEdit {
+ public:
+  explicit IpAddressEdit(QWidget* parent = nullptr);
+  ~IpAddressEdit() override;
+
+  // The address with the first field in the highest byte; 0 and *ok false unless all
+  // four fields are filled in.
+  uint32_t GetAddress(bool* ok = nullptr) const;
+  void SetAddress(uint32_t address);
+  void ClearAddress();
+  // True while no field holds a digit.
+  bool IsBlank() const;
+};
+
+}  // namespace tavix::ui

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tavix builds, tests and runs with.
+# Idempotent and quiet: checks what is present first and runs apt-get update
+# once, only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  cmake ninja-build g++ pkg-config ccache
+  # libraries
+  qt6-base-dev
+  libtinyxml2-dev
+  libsqlite3-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
+  libssl-dev
+  libxlsxwriter-dev
+  nlohmann-json3-dev
+  libasound2-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # checks: ffprobe for written AVI files, clang with libFuzzer for fuzz targets
+  ffmpeg clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "install-deps: done"

@@ -1,0 +1,160 @@
+#include "ui/base/SystemUtils.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <QLocale>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/Autostart.h"
+#include "platform/Folders.h"
+#include "platform/Log.h"
+#include "platform/MessageBox.h"
+#include "platform/ShellOpen.h"
+#include "ui/base/CInitLanguage.h"
+#include "ui/base/FileUtils.h"
+#include "ui/base/Product.h"
+
+namespace tavix {
+
+namespace {
+
+void ShowErrorBox(const std::string& message) {
+  platform::ShowPlatformMessageBox(nullptr, message, CInitLanguage::GetInstance()->GetString(kProductName),
+                                   platform::MB_ICONERROR | platform::MB_OK);
+}
+
+std::string RealPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return {};
+  std::string text = resolved;
+  std::free(resolved);
+  return text;
+}
+
+// True when the path, with every link resolved, lies inside the module folder.
+bool IsInModuleFolder(const std::string& path) {
+  const std::string folder = GetModuleFolder();
+  if (path.empty() || path[0] != '/' || !platform::IsPathInside(path, folder)) return false;
+  const std::string realPath = RealPath(path);
+  std::string realFolder = RealPath(folder);
+  if (realPath.empty() || realFolder.empty()) return false;
+  if (realFolder.back() != '/') realFolder += '/';
+  return realPath.size() > realFolder.size() && realPath.compare(0, realFolder.size(), realFolder) == 0;
+}
+
+}  // namespace
+
+int GetOsVersionClass() { return 2; }
+
+int EnableDpiAwareness() { return 1; }
+
+int DateOrderFromFormat(const std::string& format) {
+  size_t day = std::string::npos, month = std::string::npos, year = std::string::npos;
+  size_t i = 0;
+  while (i < format.size()) {
+    const char c = format[i];
+    if (c == '\'') {
+      // Quoted literal text ('' is a quote character).
+      size_t close = format.find('\'', i + 1);
+      i = close == std::string::npos ? format.size() : close + 1;
+      continue;
+    }
+    size_t run = 1;
+    while (i + run < format.size() && format[i + run] == c) ++run;
+    if (c == 'd' && run <= 2 && day == std::string::npos) day = i;
+    if (c == 'M' && month == std::string::npos) month = i;
+    if (c == 'y' && year == std::string::npos) year = i;
+    i += run;
+  }
+  if (day == std::string::npos || month == std::string::npos || year == std::string::npos) return 2;
+  if (month < day && month < year) return 0;
+  if (day < month && day < year) return 1;
+  return 2;
+}
+
+int GetDateOrder() { return DateOrderFromFormat(QLocale::system().dateFormat(QLocale::ShortFormat).toStdString()); }
+
+int SetAutoStart(const std::string& valueName, const std::string& commandLine, int enable) {
+  return platform::SetAutostartEntry(valueName, commandLine, "", enable != 0) ? 0 : -2;
+}
+
+bool CreateSingleInstanceMutex(const std::string& name, std::unique_ptr<platform::SingleInstanceLock>& handle,
+                               const std::string& message) {
+  handle = std::make_unique<platform::SingleInstanceLock>();
+  switch (handle->Acquire(name)) {
+    case platform::SingleInstanceLock::Result::Acquired:
+      return true;
+    case platform::SingleInstanceLock::Result::AlreadyRunning:
+      handle.reset();
+      ShowErrorBox(message);
+      return false;
+    case platform::SingleInstanceLock::Result::Failed:
+      break;
+  }
+  handle.reset();
+  TAVIX_LOG_WARN("the single-instance lock \"" + name + "\" cannot be made; starting anyway");
+  return true;
+}
+
+int RegisterControlFile(const std::string& path, const std::string& message) {
+  if (!IsInModuleFolder(path)) {
+    TAVIX_LOG_WARN("control file refused (missing or outside the module folder): " + path);
+    ShowErrorBox(message);
+    return 0;
+  }
+  void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* error = ::dlerror();
+    TAVIX_LOG_WARN("cannot load " + path + ": " + (error ? error : ""));
+    ShowErrorBox(message);
+    return 0;
+  }
+  using RegisterFunction = int32_t (*)();
+  auto registerServer = reinterpret_cast<RegisterFunction>(::dlsym(library, "DllRegisterServer"));
+  if (!registerServer) {
+    TAVIX_LOG_WARN(path + " has no DllRegisterServer");
+    ::dlclose(library);
+    ShowErrorBox(message);
+    return 0;
+  }
+  const int32_t result = registerServer();
+  if (result < 0) {
+    TAVIX_LOG_WARN(path + ": DllRegisterServer failed with " + std::to_string(result));
+    ::dlclose(library);
+    ShowErrorBox(message);
+    return 0;
+  }
+  return 1;  // the library stays loaded
+}
+
+std::string BuildHelpAddress(const std::string& helpFile, const std::string& topic, const std::string& anchor) {
+  std::string address = helpFile;
+  if (!topic.empty()) {
+    address += "::/" + topic;
+    if (!anchor.empty()) address += "#" + anchor;
+  }
+  return address;
+}
+
+void ShowHelpTopic(const std::string& helpFile, const std::string& topic, const std::string& anchor) {
+  struct stat st {};
+  if (helpFile.empty() || ::stat(helpFile.c_str(), &st) != 0) {
+    TAVIX_LOG_WARN("no help at " + BuildHelpAddress(helpFile, topic, anchor));
+    return;
+  }
+  QUrl url;
+  if (S_ISDIR(st.st_mode)) {
+    url = QUrl::fromLocalFile(QString::fromStdString(JoinPath(helpFile, topic.empty() ? "index.html" : topic)));
+    if (!topic.empty() && !anchor.empty()) url.setFragment(QString::fromStdString(anchor));
+  } else {
+    url = QUrl::fromLocalFile(QString::fromStdString(helpFile));
+  }
+  platform::ShellOpen(url.toString(QUrl::FullyEncoded).toStdString());
+}
+
+}  // namespace tavix
