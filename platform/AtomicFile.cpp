@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/FileIo.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,18 +20,6 @@ namespace {
 // Settings files are small; anything larger is not one of ours.
 constexpr off_t kMaxFileBytes = 64 * 1024 * 1024;
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // Follows symbolic links (a few levels) so the rename replaces the file, not the link.
 std::string ResolveLinks(const std::string& path) {

@@ -1,4 +1,5 @@
 #include "ui/base/FileUtils.h"
+#include "platform/FileIo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,18 +68,6 @@ bool NormalisesToRoot(const std::string& path) {
   return depth == 0;
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // Copies the bytes of one regular file. Without failIfExists the copy is written to a
 // temporary file beside the target and renamed over it, so a link at the target is
@@ -133,7 +122,7 @@ bool CopyRegularFile(const std::string& source, const std::string& target, bool 
       break;
     }
     if (n == 0) break;
-    if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
+    if (!platform::WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
       error = "cannot write " + writePath + ": " + ErrnoText();
       ok = false;
       break;

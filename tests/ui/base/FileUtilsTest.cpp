@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/MessageBox.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {
@@ -21,21 +22,7 @@ using test::MakeTempDir;
 using test::ReadFile;
 using test::WriteFile;
 
-// Records every message box instead of showing it.
-class MessageBoxRecorder {
- public:
-  MessageBoxRecorder() {
-    previous_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& request) {
-      boxes.push_back(request);
-      return platform::IDOK;
-    });
-  }
-  ~MessageBoxRecorder() { platform::SetMessageBoxHandler(previous_); }
-  std::vector<platform::MessageBoxRequest> boxes;
-
- private:
-  platform::MessageBoxHandler previous_;
-};
+using test::MessageBoxRecorder;
 
 std::string S(const fs::path& path) { return path.string(); }
 

@@ -13,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"
 #include "ui/base/FileUtils.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {
@@ -23,20 +24,7 @@ using test::MakeTempDir;
 using test::ReadFile;
 using test::WriteFile;
 
-class MessageBoxRecorder {
- public:
-  MessageBoxRecorder() {
-    previous_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& request) {
-      boxes.push_back(request);
-      return platform::IDOK;
-    });
-  }
-  ~MessageBoxRecorder() { platform::SetMessageBoxHandler(previous_); }
-  std::vector<platform::MessageBoxRequest> boxes;
-
- private:
-  platform::MessageBoxHandler previous_;
-};
+using test::MessageBoxRecorder;
 
 // Records the programs that would be started; nothing is run.
 class LaunchRecorder {
