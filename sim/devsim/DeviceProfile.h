@@ -1,0 +1,43 @@
+#pragma once
+// What one simulated device is: identity, counts, credentials and network settings.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "sdk/devproto/SearchPackets.h"
+#include "sdk/devproto/SessionPackets.h"
+
+namespace tavix::devsim {
+
+struct DeviceProfile {
+  std::string deviceId = "DEV-0001";  // name used when registering with the proxy
+  std::string name = "Simulated DVR";
+  std::string serial = "TVX0001";
+  std::array<uint8_t, 6> mac = {0x02, 0x54, 0x56, 0x58, 0x00, 0x01};
+  uint8_t deviceType = 0;
+  uint8_t channels = 4;
+  uint8_t alarmInputs = 4;
+  uint8_t alarmOutputs = 1;
+  uint8_t disks = 1;
+  uint8_t talkChannels = 1;
+  std::string user = "admin";
+  std::string password;
+  // IPv4 words in network byte order, as the search block carries them.
+  uint32_t address = 0;
+  uint32_t mask = 0;
+  uint32_t gateway = 0;
+  uint16_t servicePort = 0;
+  uint16_t httpPort = 0;
+  std::string firmware = "1.0.0";
+  // A changed address is refused with "cannot be changed" when set.
+  bool addressLocked = false;
+
+  devproto::DeviceSummary Summary() const;
+  devproto::DeviceNetConfig NetConfig() const;
+  std::vector<uint8_t> Tag() const;
+  std::vector<std::string> SearchTextFields() const;
+  // Constant-time comparison of both credentials.
+  bool CheckCredentials(const std::string& user, const std::string& password) const;
+};
+
+}  // namespace tavix::devsim

@@ -1,0 +1,18 @@
+#pragma once
+// Small POSIX socket helpers of the simulator. Every call reports failure by its result.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavix::devsim {
+
+// A UDP socket bound to address:port (port 0: any free port); -1 on failure. The bound
+// port is written to *boundPort when given.
+int OpenUdpSocket(const std::string& address, uint16_t port, uint16_t* boundPort);
+// A TCP connection to address:port, or -1 when it cannot be made within timeoutMs.
+int ConnectTcp(const std::string& address, uint16_t port, int timeoutMs);
+// Sends every byte (retrying short writes); false when the connection fails.
+bool SendAll(int fd, const std::vector<uint8_t>& bytes);
+void CloseSocket(int& fd);
+
+}  // namespace tavix::devsim
