@@ -1,0 +1,256 @@
+#include "config/CClientConfig.h"
+
+#include <algorithm>
+
+#include "ui/base/CInitLanguage.h"
+#include "ui/base/FileUtils.h"
+
+namespace tavix {
+namespace {
+
+constexpr const char* kOperatorFileName = "UserLogin.ini";
+
+CClientConfig* s_instance = nullptr;
+
+// Stored paths may use '\'; here every separator is '/'.
+std::string SlashPath(std::string text) {
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
+// Every "./" (or ".\") that is not the end of "../" stands for the program folder.
+std::string ExpandProgramFolder(const std::string& text, const std::string& programFolder) {
+  std::string slashed = SlashPath(text);
+  std::string out;
+  for (size_t i = 0; i < slashed.size(); ++i) {
+    if (slashed[i] == '.' && i + 1 < slashed.size() && slashed[i + 1] == '/' && (i == 0 || slashed[i - 1] != '.')) {
+      out += programFolder;
+      ++i;
+      continue;
+    }
+    out.push_back(slashed[i]);
+  }
+  return out;
+}
+
+std::string WithTrailingSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+  return folder;
+}
+
+}  // namespace
+
+const std::vector<std::string>& CClientConfig::SkinFileNames() {
+  static const std::vector<std::string> names(kSkinFileNames.begin(), kSkinFileNames.end());
+  return names;
+}
+
+CClientConfig* CClientConfig::Instance() {
+  if (!s_instance) s_instance = new CClientConfig(GetProgramFolder());
+  return s_instance;
+}
+
+void CClientConfig::Destroy() {
+  delete s_instance;
+  s_instance = nullptr;
+}
+
+CClientConfig::CClientConfig(std::string programFolder) {
+  ProgramDir = WithTrailingSlash(SlashPath(std::move(programFolder)));
+  UserDataDir = ProgramDir;
+
+  UserInfoFile = JoinPath(ProgramDir, "UserInfo.XML");
+  RecordListFile = JoinPath(ProgramDir, "RecordList.db");
+  const char* modes[] = {"VDC_OutPutMode_1.bmp", "VDC_OutPutMode_4.bmp", "VDC_OutPutMode_9.bmp",
+                         "VDC_OutPutMode_16.bmp", "VDC_OutPutMode_32.bmp"};
+  for (size_t i = 0; i < VdcOutPutModePic.size(); ++i) VdcOutPutModePic[i] = JoinPath(ProgramDir, modes[i]);
+
+  iniGeneral = std::make_unique<CIniFile>(MainFilePath());
+  iniSkinStyle = std::make_unique<CIniFile>(MainFilePath());
+  iniLanguage = std::make_unique<CIniFile>(MainFilePath());
+  LoadLanguages();
+
+  for (const std::string& name : SkinFileNames()) {
+    if (name == "play_ex.ini") iniSpecial = std::make_unique<CIniFile>(MainFilePath());
+    skinIni_.push_back(std::make_unique<CIniFile>(JoinPath(CurSkinFileDir, name)));
+  }
+  skinFiles_ = std::make_unique<SkinFiles>(CurSkinFileDir, MainFilePath());
+  LoadSkinMainDialog();
+
+  SetUserDataDir(SUser_ID);
+}
+
+CClientConfig::~CClientConfig() {
+  if (saveOnDestroy_) SaveGeneral();
+}
+
+std::string CClientConfig::MainFilePath() const { return JoinPath(ProgramDir, kMainIniFileName); }
+
+CIniFile* CClientConfig::SkinIniFile(std::string_view fileName) const {
+  const std::vector<std::string>& names = SkinFileNames();
+  for (size_t i = 0; i < names.size() && i < skinIni_.size(); ++i)
+    if (names[i] == fileName) return skinIni_[i].get();
+  return nullptr;
+}
+
+void CClientConfig::SetUserDataDir(std::string name) {
+  if (name.empty()) name = SUser_ID;
+  std::string folderText;
+  if (name == SUser_ID) {
+    folderText = "./";
+  } else if (userLookup_) {
+    folderText = userLookup_(name).systemdir;
+  }
+  if (!folderText.empty()) UserDataDir = WithTrailingSlash(ExpandProgramFolder(folderText, ProgramDir));
+
+  const std::string operatorFile = JoinPath(UserDataDir, kOperatorFileName);
+  if (!iniUserGeneral) iniUserGeneral = std::make_unique<CIniFile>(operatorFile);
+  else iniUserGeneral->path = operatorFile;
+  if (!iniUserShortKey) iniUserShortKey = std::make_unique<CIniFile>(operatorFile);
+  else iniUserShortKey->path = operatorFile;
+
+  RecordListFile = JoinPath(UserDataDir, "RecordList.db");
+  AlarmEnableFile = JoinPath(UserDataDir, "AlarmEnable.xml");
+  AlarmGlobalFile = JoinPath(UserDataDir, "AlarmGlobal.xml");
+  AlarmLinkFile = JoinPath(UserDataDir, "AlarmLink.xml");
+  DecoderWareFile = JoinPath(UserDataDir, "decoderware.xml");
+  VornFile = JoinPath(UserDataDir, "VORN.xml");
+  DeviceFile = JoinPath(UserDataDir, "device.xml");
+  MonitorSchemeFile = JoinPath(UserDataDir, "monitorscheme.xml");
+  RecordPlanFile = JoinPath(UserDataDir, "RecordPlan.xml");
+  VdcConfigFile = JoinPath(UserDataDir, "VDCConfig.xml");
+  RecPlanTempletFile = JoinPath(UserDataDir, "recplantemplet.xml");
+  AlarmRecordPlanFile = JoinPath(UserDataDir, "AlarmRecordPlan.xml");
+  AlarmInfoOutPutConfigFile = JoinPath(UserDataDir, "AlarmInfoOutPutConfig.xml");
+  AlarmLinkVideoOutputFile = JoinPath(UserDataDir, "AlarmLinkVideoOutput.xml");
+  ExtScrCfgFile = JoinPath(ProgramDir, "ExtScrCfg.xml");
+  ExtScrLastStateFile = JoinPath(UserDataDir, "ExtScrLastState.xml");
+
+  LoadAll(true);
+}
+
+// ---- Language, special settings, short keys
+
+void CClientConfig::LoadLanguages() {
+  const char* section = "Language";
+  DefaultLanguage = iniLanguage->ReadInt(section, "DefaultLanguage", 1);
+  LanguageCount = iniLanguage->ReadInt(section, "LanguageCount", 0);
+  // The table holds kMaxLanguages entries: a larger count reads only those, and a default
+  // language outside the table or the configured languages falls back to language 1.
+  LanguageCount = std::clamp(LanguageCount, 0, kMaxLanguages);
+  if (DefaultLanguage < 1 || DefaultLanguage > std::max(LanguageCount, 1)) DefaultLanguage = 1;
+
+  for (int n = 1; n <= kMaxLanguages; ++n) {
+    const size_t i = static_cast<size_t>(n - 1);
+    LanguageName[i].clear();
+    SkinFileDir[i].clear();
+    LanguageFilePath[i].clear();
+    DevCfgOcxLanguageFilePath[i].clear();
+    EMAPOcxLanguageFilePath[i].clear();
+    HelpFile[i].clear();
+    if (n > LanguageCount) continue;
+    const std::string number = std::to_string(n);
+    LanguageName[i] = iniLanguage->ReadString(section, "LanguageName" + number, "");
+    SkinFileDir[i] = JoinPath(ProgramDir, SlashPath(iniLanguage->ReadString(section, "SkinFileDir" + number, "")));
+    auto inSkin = [&](const char* key) {
+      return JoinPath(SkinFileDir[i], SlashPath(iniLanguage->ReadString(section, key + number, "")));
+    };
+    LanguageFilePath[i] = inSkin("LanguageFilePath");
+    DevCfgOcxLanguageFilePath[i] = inSkin("DevCfgOcxLanguageFilePath");
+    EMAPOcxLanguageFilePath[i] = inSkin("EMAPOcxLanguageFilePath");
+    HelpFile[i] = inSkin("HelpFile");
+  }
+
+  const size_t cur = static_cast<size_t>(DefaultLanguage - 1);
+  CurLanguageFilePath = LanguageFilePath[cur];
+  CurSkinFileDir = SkinFileDir[cur];
+  CurEMAPOcxLanguageFilePath = EMAPOcxLanguageFilePath[cur];
+  CurDevCfgOcxLanguageFilePath = DevCfgOcxLanguageFilePath[cur];
+  CurHelpFile = HelpFile[cur];
+  CInitLanguage::GetInstance()->SetLanguageFile(CurLanguageFilePath);
+}
+
+void CClientConfig::SaveDefaultLanguage() { iniLanguage->WriteInt("Language", "DefaultLanguage", DefaultLanguage); }
+
+void CClientConfig::LoadSpecialSettings() {
+  const char* section = "SpecialSetting";
+  struct ListKey {
+    const char* base;
+    std::vector<std::string> tavix::SpecialSettings::*list;
+  };
+  using SS = tavix::SpecialSettings;
+  const ListKey lists[] = {
+      {"CfgOCXSpecialDevType", &SS::CfgOCXSpecialDevType},     {"CfgOCXSpecialOCXVersion", &SS::CfgOCXSpecialOCXVersion},
+      {"DonotUseCfgOCXDevType", &SS::DonotUseCfgOCXDevType},   {"DonotTalkDevType", &SS::DonotTalkDevType},
+      {"DonotAlarmCfgDevType", &SS::DonotAlarmCfgDevType},     {"DonotRealMonitorDevType", &SS::DonotRealMonitorDevType},
+  };
+  for (const ListKey& entry : lists) {
+    std::vector<std::string>& list = SpecialSettings.*entry.list;
+    list.clear();
+    const std::string base = entry.base;
+    const int count = iniSpecial->ReadInt(section, base + "_Count", 0);
+    for (int n = 1; n <= count; ++n) {
+      std::string value = iniSpecial->ReadString(section, base + std::to_string(n), "");
+      if (!value.empty()) list.push_back(std::move(value));
+    }
+  }
+  SpecialSettings.ManufactureType = iniSpecial->ReadInt(section, "ManufactureType", 0);
+  // The PTZ keys end in a blank; the lists they fill hold 8-bit numbers.
+  auto low = [&](const char* key, int def) { return std::max(0, iniSpecial->ReadInt(section, key, def)); };
+  auto high = [&](const char* key, int def) { return std::min(255, iniSpecial->ReadInt(section, key, def)); };
+  SpecialSettings.PresetMinValue = low("PresetMinValue ", 1);
+  SpecialSettings.PresetMaxValue = high("PresetMaxValue ", 128);
+  SpecialSettings.AutoTourMinValue = low("AutoTourMinValue ", 1);
+  SpecialSettings.AutoTourMaxValue = high("AutoTourMaxValue ", 8);
+  SpecialSettings.PatternMinValue = low("PatternMinValue ", 1);
+  SpecialSettings.PatternMaxValue = high("PatternMaxValue ", 5);
+  SpecialSettings.EnableNVROpenReal = iniSpecial->ReadBool(section, "EnableNVROpenReal", 0);
+
+  SpecialSettings.NotSupportedDevVerList.clear();
+  const std::string versions = iniSpecial->ReadString(section, "NotSupportedDevVerList", "");
+  size_t start = 0;
+  while (start <= versions.size()) {
+    size_t end = versions.find(';', start);
+    if (end == std::string::npos) end = versions.size();
+    if (end > start) SpecialSettings.NotSupportedDevVerList.push_back(versions.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+void CClientConfig::LoadShortKeys() {
+  const char* section = "ShortKey";
+  // The table holds kMaxShortKeys entries; a larger count reads only those.
+  ShortKeyCount = std::clamp(iniUserShortKey->ReadInt(section, "ShortKeyCount", 0), 0, kMaxShortKeys);
+  for (int n = 1; n <= kMaxShortKeys; ++n) {
+    const size_t i = static_cast<size_t>(n - 1);
+    if (n > ShortKeyCount) {
+      ShortKey_ItemName[i].clear();
+      ShortKey_ItemKey[i].clear();
+      ShortKey_KeyValue[i] = 0;
+      ShortKey_KeyModifiers[i] = 0;
+      continue;
+    }
+    const std::string number = std::to_string(n);
+    ShortKey_ItemName[i] = iniUserShortKey->ReadString(section, "ShortKey_ItemName" + number, "");
+    ShortKey_ItemKey[i] = iniUserShortKey->ReadString(section, "ShortKey_ItemKey" + number, "");
+    ShortKey_KeyValue[i] = static_cast<uint16_t>(iniUserShortKey->ReadInt(section, "ShortKey_KeyValue" + number, 0));
+    ShortKey_KeyModifiers[i] =
+        static_cast<uint16_t>(iniUserShortKey->ReadInt(section, "ShortKey_KeyModifiers" + number, 0));
+  }
+}
+
+void CClientConfig::SaveShortKeys() {
+  const char* section = "ShortKey";
+  const int count = std::clamp(ShortKeyCount, 0, kMaxShortKeys);
+  iniUserShortKey->WriteInt(section, "ShortKeyCount", count);
+  for (int n = 1; n <= count; ++n) {
+    const size_t i = static_cast<size_t>(n - 1);
+    const std::string number = std::to_string(n);
+    iniUserShortKey->WriteString(section, "ShortKey_ItemName" + number, ShortKey_ItemName[i]);
+    iniUserShortKey->WriteString(section, "ShortKey_ItemKey" + number, ShortKey_ItemKey[i]);
+    iniUserShortKey->WriteInt(section, "ShortKey_KeyValue" + number, ShortKey_KeyValue[i]);
+    iniUserShortKey->WriteInt(section, "ShortKey_KeyModifiers" + number, ShortKey_KeyModifiers[i]);
+  }
+}
+
+}  // namespace tavix

@@ -1,0 +1,70 @@
+#pragma once
+// The operator's monitor tasks and projects, keyed by name, kept in step with
+// "monitorscheme.xml". Every operation takes the store's lock; look-ups return copies.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "config/RecordsScheme.h"
+#include "ui/base/CSectionLock.h"
+
+namespace tavix {
+
+class CMonitorSchemeStore {
+ public:
+  // Result of an entry refused because its name is empty or longer than the file keeps
+  // (63 characters), or because a window index is outside 0..255.
+  static constexpr int kRefused = -3;
+
+  CMonitorSchemeStore();
+  CMonitorSchemeStore(const CMonitorSchemeStore&) = delete;
+  CMonitorSchemeStore& operator=(const CMonitorSchemeStore&) = delete;
+
+  // Remembers the path (".\" resolved) and parses it. Always 0: a missing or bad file
+  // gives empty maps or what was read before the error.
+  int Load(const std::string& path);
+  int Reload();
+  int Parse(const std::string& path);
+  // Writes both maps, keeping the "OsdTxt" of the existing file. 0; -101 no path; -102 the
+  // file cannot be written.
+  int Save(const std::string& path);
+  int SaveDefault();
+
+  int NextTaskId();
+  // 0; kRefused for a name the file cannot keep. AddTask gives the task the next id (in the
+  // caller's record too).
+  int AddTask(const std::string& name, MonitorTask& task);
+  int SetTask(const std::string& name, const MonitorTask& task);
+  int RemoveTask(const std::string& name);
+  int GetTasks(const std::string& name, std::vector<MonitorTask>& out);
+  int GetTaskById(int id, std::vector<MonitorTask>& out);
+  int TaskExists(const std::string& name);
+  int SetProject(const std::string& name, const MonitorProject& project);
+  int SetProject(const char* name, const MonitorProject& project);
+  int RemoveProject(const std::string& name);
+  int GetProjects(const std::string& name, std::vector<MonitorProject>& out);
+  int ProjectExists(const std::string& name);
+  // 0 and the file saved; -1 no such task; -2 the channel already stands in the task;
+  // kRefused for a window index outside 0..255. A window beyond the task's count grows the
+  // count to the next layout size (or to the index + 1 above the largest layout), so the
+  // channel is always saved.
+  int AddTaskChannel(const std::string& taskName, int window, const MonitorTaskChannel& channel);
+  // Removes every channel of the device from every task, then saves. 0, or the save's
+  // failure code.
+  int RemoveDevice(int deviceId);
+
+  const std::string& Path() const { return path_; }
+
+  // The window count a window index needs: the smallest layout size that holds it.
+  static int LayoutSizeFor(int window);
+  // The device and channel of a stored channel id ("1001" "0" "003" gives 1001, 3).
+  static void DecodeChannelId(const std::string& id, int& device, int& channel);
+
+ private:
+  CSectionLock lock_;
+  std::map<std::string, MonitorTask> tasks_;        // guarded by lock_
+  std::map<std::string, MonitorProject> projects_;  // guarded by lock_
+  std::string path_;                                // guarded by lock_
+};
+
+}  // namespace tavix

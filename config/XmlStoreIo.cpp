@@ -1,0 +1,205 @@
+#include "config/XmlStoreIo.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "platform/Log.h"
+#include "ui/base/FileUtils.h"
+
+namespace tavix {
+namespace {
+
+std::mutex g_faultMutex;
+XmlWriteFaultHook g_faultHook;  // guarded by g_faultMutex
+
+// 0 to go on, or the error number the step fails with (errno is set to it).
+int InjectedFault(const char* step) {
+  std::lock_guard<std::mutex> guard(g_faultMutex);
+  int error = g_faultHook ? g_faultHook(step) : 0;
+  if (error) errno = error;
+  return error;
+}
+
+std::string NowStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+void SetAside(const std::string& path, const char* reason) {
+  std::string target = path + ".bad-" + NowStamp();
+  for (int n = 2; PathExists(target) && n < 1000; ++n) {
+    target = path + ".bad-" + NowStamp() + "-" + std::to_string(n);
+  }
+  if (std::rename(path.c_str(), target.c_str()) == 0) {
+    TAVIX_LOG_WARN("store file " + path + " cannot be parsed (" + reason + "); kept as " + target);
+  } else {
+    TAVIX_LOG_WARN("store file " + path + " cannot be parsed (" + reason + ") and cannot be set aside: " +
+                   std::strerror(errno));
+  }
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+XmlFileStatus ParseXmlStoreText(std::string_view text, tinyxml2::XMLDocument& doc) {
+  doc.Clear();
+  if (text.empty()) return XmlFileStatus::Empty;
+  if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return XmlFileStatus::Malformed;
+  return XmlFileStatus::Ok;
+}
+
+XmlFileStatus ReadXmlStoreFile(const std::string& path, tinyxml2::XMLDocument& doc) {
+  doc.Clear();
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? XmlFileStatus::Missing : XmlFileStatus::Unreadable;
+  if (!S_ISREG(info.st_mode)) return XmlFileStatus::Unreadable;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return XmlFileStatus::Unreadable;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return XmlFileStatus::Unreadable;
+  std::string text = bytes.str();
+  XmlFileStatus status = ParseXmlStoreText(text, doc);
+  if (status == XmlFileStatus::Malformed) SetAside(path, doc.ErrorName());
+  return status;
+}
+
+std::string PrintXmlStore(const tinyxml2::XMLDocument& doc) {
+  tinyxml2::XMLPrinter printer;
+  doc.Print(&printer);
+  return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+}
+
+bool WriteXmlStoreFile(const std::string& path, const tinyxml2::XMLDocument& doc) {
+  if (path.empty()) return false;
+  const std::string bytes = PrintXmlStore(doc);
+  std::string folder = GetFolderOfPath(path);
+  if (folder.empty()) folder = "./";
+  std::string temp = folder + "." + GetFileNameOfPath(path) + ".tmp-XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  int fd = InjectedFault("create") ? -1 : ::mkstemp(name.data());
+  if (fd < 0) {
+    TAVIX_LOG_WARN("cannot save " + path + ": " + std::strerror(errno));
+    return false;
+  }
+  struct stat old {};
+  mode_t mode = 0666;
+  if (::stat(path.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode &= ~mask;
+  }
+  bool ok = !InjectedFault("chmod") && ::fchmod(fd, mode) == 0 && !InjectedFault("write") && WriteAll(fd, bytes) &&
+            !InjectedFault("sync") && ::fsync(fd) == 0;
+  int error = errno;
+  const int closed = ::close(fd);
+  if (ok && (closed != 0 || InjectedFault("close"))) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && (InjectedFault("rename") || std::rename(name.data(), path.c_str()) != 0)) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    ::unlink(name.data());
+    TAVIX_LOG_WARN("cannot save " + path + ": " + std::strerror(error));
+    return false;
+  }
+  // Make the rename itself durable; a folder that cannot be synced still holds the file.
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+void SetXmlWriteFaultHookForTesting(XmlWriteFaultHook hook) {
+  std::lock_guard<std::mutex> guard(g_faultMutex);
+  g_faultHook = std::move(hook);
+}
+
+std::string ResolveStorePath(const std::string& path) {
+  std::string text = path;
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+  if (text.rfind("./", 0) == 0) {
+    size_t skip = 2;
+    while (skip < text.size() && text[skip] == '/') ++skip;
+    text = GetProgramFolder() + text.substr(skip);
+  }
+  return text;
+}
+
+void StartXmlStoreDocument(tinyxml2::XMLDocument& doc, bool standalone) {
+  doc.Clear();
+  doc.InsertEndChild(doc.NewDeclaration(standalone ? "xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\""
+                                                   : "xml version=\"1.0\" encoding=\"UTF-8\""));
+}
+
+bool ReadIntAttribute(const tinyxml2::XMLElement* element, const char* name, int32_t& out) {
+  const char* text = element ? element->Attribute(name) : nullptr;
+  if (!text) return false;
+  while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  uint64_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + static_cast<uint64_t>(*text - '0');  // wraps modulo 2^64, low 32 bits stay exact
+  }
+  uint32_t low = static_cast<uint32_t>(value);
+  if (negative) low = 0u - low;
+  out = static_cast<int32_t>(low);
+  return true;
+}
+
+bool ReadTextAttribute(const tinyxml2::XMLElement* element, const char* name, std::string& out) {
+  const char* text = element ? element->Attribute(name) : nullptr;
+  if (!text) return false;
+  out = text;
+  return true;
+}
+
+int32_t IntAttributeOr0(const tinyxml2::XMLElement* element, const char* name) {
+  int32_t value = 0;
+  ReadIntAttribute(element, name, value);
+  return value;
+}
+
+}  // namespace tavix

@@ -1,0 +1,68 @@
+#pragma once
+// File handling shared by the XML stores: reading a store file (an unparsable file is set
+// aside, never overwritten later), atomic saving, ".\" path resolution and lenient
+// attribute reading.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <tinyxml2.h>
+
+namespace tavix {
+
+// Result codes shared by the XML stores.
+enum XmlStoreResult : int {
+  kXmlOk = 0,
+  kXmlNoPath = -101,
+  kXmlFileFailed = -102,
+  kXmlNoRoot = -201,
+};
+
+enum class XmlFileStatus { Ok, Missing, Empty, Unreadable, Malformed };
+
+// Reads and parses the file into the document. A file that exists, holds bytes and cannot
+// be parsed is renamed to "<path>.bad-<YYYYmmdd-HHMMSS>" (a counter is added when that
+// name is taken) with a logged warning, so that the next save cannot silently replace the
+// only copy of the operator's data. Missing and empty files are left alone.
+XmlFileStatus ReadXmlStoreFile(const std::string& path, tinyxml2::XMLDocument& doc);
+
+// Parses bytes into the document; Empty for no bytes, Malformed when parsing fails.
+XmlFileStatus ParseXmlStoreText(std::string_view text, tinyxml2::XMLDocument& doc);
+
+// Prints the document and replaces the file atomically (temporary file in the same folder,
+// flushed, then renamed over the target; an existing file keeps its permission bits). No
+// folder is created. False, with a logged warning, when anything fails; the old file is
+// then left as it was.
+bool WriteXmlStoreFile(const std::string& path, const tinyxml2::XMLDocument& doc);
+
+// The document as text, as WriteXmlStoreFile would write it.
+std::string PrintXmlStore(const tinyxml2::XMLDocument& doc);
+
+// A stored path made usable: every ".\" or "./" that starts the path or a part of it names
+// the program folder, and '\' separators become '/'.
+std::string ResolveStorePath(const std::string& path);
+
+// Starts a document with the declaration version "1.0", encoding "UTF-8" and, with
+// standalone, standalone "yes".
+void StartXmlStoreDocument(tinyxml2::XMLDocument& doc, bool standalone);
+
+// Reads a decimal attribute the way the stores have always read numbers: leading blanks,
+// an optional sign, then digits up to the first non-digit ("12abc" is 12, "abc" is 0). The
+// value is taken modulo 2^32, so an unsigned text such as "4294967295" reads back as -1.
+// False when the attribute is missing (out unchanged).
+bool ReadIntAttribute(const tinyxml2::XMLElement* element, const char* name, int32_t& out);
+
+// The attribute's value, or an empty text; false when the attribute is missing.
+bool ReadTextAttribute(const tinyxml2::XMLElement* element, const char* name, std::string& out);
+
+// The attribute as a number, 0 when missing.
+int32_t IntAttributeOr0(const tinyxml2::XMLElement* element, const char* name);
+
+// Test seam: before each step of a save ("create", "chmod", "write", "sync", "close",
+// "rename") the hook is asked for an error number to fail that step with (0: go on).
+// An empty hook removes it.
+using XmlWriteFaultHook = std::function<int(const char* step)>;
+void SetXmlWriteFaultHookForTesting(XmlWriteFaultHook hook);
+
+}  // namespace tavix

@@ -1,0 +1,30 @@
+#pragma once
+// Helpers of the XML store tests: fixture paths, a canonical form of XML documents (element
+// names, attributes in order, non-blank text; layout ignored) and the truncation sweep.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace tavix::test {
+
+std::filesystem::path XmlFixture(const std::string& name);
+
+// The document as one line per node: "<name a="v" ...>", "text:...", "</name>"; the
+// declaration as "?xml ..." with blanks collapsed. Empty when the text does not parse.
+std::string CanonicalXml(const std::string& text);
+std::string CanonicalXmlFile(const std::filesystem::path& path);
+
+// Copies the fixture into a fresh folder; returns the copy's path.
+std::filesystem::path CopyFixture(const std::string& name);
+
+// Writes every prefix of the fixture (0 to size - 1 bytes) to a file in a fresh folder and
+// loads it with the loader; returns how often each result came back. Each prefix that does
+// not parse as XML must give parseFailure (checked with gtest); bad files are removed.
+std::map<int, int> TruncationSweep(const std::string& fixture, int parseFailure,
+                                   const std::function<int(const std::string& path)>& loader);
+
+// Number of files in the folder whose names contain the text.
+int CountFilesContaining(const std::filesystem::path& folder, const std::string& text);
+
+}  // namespace tavix::test
