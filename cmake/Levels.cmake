@@ -19,6 +19,7 @@ set(TAVIX_LEVEL_TABLE
   "^config/dialogs$|70|69"
   "^config$|20|19"
   "^net$|30|29"
+  "^libs/[^/]+/net$|34|33"
   "^libs/[^/]+$|35|34"
   "^View/[^/]+/model$|35|34"
   "^core$|40|39"

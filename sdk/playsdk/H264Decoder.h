@@ -1,0 +1,50 @@
+#pragma once
+// H.264 (Annex B) to BGRA pictures with libavcodec and libswscale. Used by one thread.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "sdk/playsdk/VideoSurface.h"
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace tavix::playsdk {
+
+struct ColourSettings {
+  int brightness = 64;
+  int contrast = 64;
+  int saturation = 64;
+  int hue = 64;
+  bool operator==(const ColourSettings&) const = default;
+};
+
+class H264Decoder {
+ public:
+  H264Decoder();
+  ~H264Decoder();
+  H264Decoder(const H264Decoder&) = delete;
+  H264Decoder& operator=(const H264Decoder&) = delete;
+
+  bool Ok() const { return context_ != nullptr; }
+  // Drops reference pictures (after a jump in the stream).
+  void Reset();
+  // Decodes one access unit; `data` has kPayloadPadding readable bytes past `size`. Every
+  // picture that comes out is converted and handed to `out`. False on a decode error.
+  bool Decode(const uint8_t* data, size_t size, bool highQuality, const ColourSettings& colour,
+              const std::function<void(std::shared_ptr<VideoFrame>)>& out);
+
+ private:
+  std::shared_ptr<VideoFrame> Convert(const AVFrame* frame, bool highQuality, const ColourSettings& colour);
+
+  AVCodecContext* context_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  SwsContext* sws_ = nullptr;
+  ColourSettings swsColour_;
+};
+
+}  // namespace tavix::playsdk

@@ -1,0 +1,448 @@
+#include "sdk/playsdk/PlaySession.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "platform/Log.h"
+#include "sdk/playsdk/SurfaceRegistry.h"
+
+namespace tavix::playsdk {
+
+using devproto::FrameCodec;
+using devproto::FrameType;
+using devproto::kFrameHeaderSize;
+
+namespace {
+bool IsVideo(const devproto::FrameHeader& h) {
+  return h.codec == static_cast<uint8_t>(FrameCodec::H264) &&
+         (h.type == static_cast<uint8_t>(FrameType::VideoKey) || h.type == static_cast<uint8_t>(FrameType::VideoDelta));
+}
+bool IsKey(const devproto::FrameHeader& h) { return h.type == static_cast<uint8_t>(FrameType::VideoKey); }
+// A jump in time stamps beyond this restarts the pacing instead of waiting.
+constexpr int64_t kMaxPacingGapMs = 10000;
+}  // namespace
+
+PlaySession::PlaySession(int32_t port, int32_t mode, uint32_t bufferSize)
+    : port_(port), fileMode_(mode == 1), capacity_(std::max<uint32_t>(bufferSize, 1)) {}
+
+PlaySession::~PlaySession() {
+  {
+    std::unique_lock lock(mutex_);
+    StopLocked(lock);
+    writer_.Close();
+  }
+  if (worker_.joinable()) {
+    if (worker_.get_id() == std::this_thread::get_id()) {
+      worker_.detach();  // the worker itself dropped the last reference on its way out
+    } else {
+      worker_.join();
+    }
+  }
+}
+
+bool PlaySession::InputData(const uint8_t* data, uint32_t size) {
+  if (data == nullptr || size == 0) return false;
+  std::unique_lock lock(mutex_);
+  // Full: refuse while decoded work is waiting. A frame longer than the buffer is still
+  // taken in whole once the frames before it are decoded.
+  const size_t held = scanner_.Buffered() + encodedBytes_;
+  if (!encoded_.empty() && held + size > capacity_) return false;
+  scanner_.Append(data, size);
+  ScannedFrame frame;
+  bool added = false;
+  while (scanner_.Next(frame)) {
+    const auto& h = frame.header;
+    if (writer_.IsOpen()) writer_.Write(h, frame.payload.data(), h.payloadLength);
+    if (!IsVideo(h)) continue;  // audio is not played
+    headerWidth_ = h.width;
+    headerHeight_ = h.height;
+    headerFps_ = h.fps;
+    if (firstVideoMs_ < 0) firstVideoMs_ = h.timestampMs;
+    lastVideoMs_ = h.timestampMs;
+    videoBytes_ += h.payloadLength;
+    if (IsKey(h)) {
+      auto at = std::lower_bound(index_.begin(), index_.end(), frame.offset,
+                                 [](const KeyFrameIndexEntry& e, uint64_t o) { return e.offset < o; });
+      if (at == index_.end() || at->offset != frame.offset) index_.insert(at, {frame.offset, h.timestampMs});
+    }
+    encodedBytes_ += kFrameHeaderSize + h.payloadLength;
+    encoded_.push_back(Encoded{h, std::move(frame.payload)});
+    added = true;
+  }
+  if (added) changed_.notify_all();
+  return true;
+}
+
+void PlaySession::SetDrawCallback(PlaySdkDrawCallback callback, intptr_t user) {
+  std::lock_guard lock(mutex_);
+  drawCallback_ = callback;
+  drawUser_ = user;
+}
+
+bool PlaySession::Play(intptr_t window) {
+  std::unique_lock lock(mutex_);
+  if (playing_) {
+    window_ = window;
+    return true;
+  }
+  if (worker_.joinable()) {
+    if (worker_.get_id() == std::this_thread::get_id()) return false;  // from a callback of a stopped run
+    std::thread previous = std::move(worker_);
+    lock.unlock();
+    previous.join();
+    lock.lock();
+    if (playing_ || worker_.joinable()) return playing_;  // another caller started it meanwhile
+  }
+  stopping_ = false;
+  playing_ = true;
+  paused_ = false;
+  rebase_ = true;
+  window_ = window;
+  worker_ = std::thread([self = shared_from_this()] { self->Run(); });
+  return true;
+}
+
+void PlaySession::Stop() {
+  std::unique_lock lock(mutex_);
+  StopLocked(lock);
+}
+
+void PlaySession::StopLocked(std::unique_lock<std::mutex>& lock) {
+  stopping_ = true;
+  playing_ = false;
+  pictures_.clear();
+  changed_.notify_all();
+  while (inCallback_ && callbackThread_ != std::this_thread::get_id()) changed_.wait(lock);
+  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
+    std::thread worker = std::move(worker_);
+    lock.unlock();
+    worker.join();
+    lock.lock();
+  }
+}
+
+void PlaySession::Pause(bool pause) {
+  std::lock_guard lock(mutex_);
+  paused_ = pause;
+  rebase_ = true;
+  changed_.notify_all();
+}
+
+void PlaySession::ChangeSpeed(int step) {
+  std::lock_guard lock(mutex_);
+  speedStep_ = std::clamp(speedStep_ + step, -4, 4);
+  rebase_ = true;
+  changed_.notify_all();
+}
+
+void PlaySession::DropSourceLocked() {
+  encoded_.clear();
+  encodedBytes_ = 0;
+  waitKey_ = true;
+  rebase_ = true;
+  ++generation_;
+  changed_.notify_all();
+}
+
+void PlaySession::DropPicturesLocked() {
+  pictures_.clear();
+  waitKey_ = true;
+  rebase_ = true;
+  ++generation_;
+  changed_.notify_all();
+}
+
+void PlaySession::FlushSource() {
+  std::lock_guard lock(mutex_);
+  scanner_.Reset(scanner_.EndOffset());
+  DropSourceLocked();
+}
+
+void PlaySession::FlushBuffers() {
+  std::lock_guard lock(mutex_);
+  DropPicturesLocked();
+}
+
+uint32_t PlaySession::PendingBytes() {
+  std::lock_guard lock(mutex_);
+  return static_cast<uint32_t>(scanner_.Buffered() + encodedBytes_);
+}
+
+uint32_t PlaySession::QueuedPictures() {
+  std::lock_guard lock(mutex_);
+  return static_cast<uint32_t>(pictures_.size());
+}
+
+uint32_t PlaySession::DroppedPictures() {
+  std::lock_guard lock(mutex_);
+  return dropped_;
+}
+
+int32_t PlaySession::SeekKB(uint32_t kb) {
+  std::lock_guard lock(mutex_);
+  const uint64_t offset = static_cast<uint64_t>(kb) * 1024;
+  scanner_.Reset(offset);
+  DropSourceLocked();
+  DropPicturesLocked();
+  auto after = std::upper_bound(index_.begin(), index_.end(), offset,
+                                [](uint64_t o, const KeyFrameIndexEntry& e) { return o < e.offset; });
+  if (after == index_.begin()) return static_cast<int32_t>(kb);
+  return static_cast<int32_t>(std::prev(after)->offset / 1024);
+}
+
+void PlaySession::SetDisplayRegion(const PlaySdkRect& rect, bool enable) {
+  std::lock_guard lock(mutex_);
+  region_ = rect;
+  regionEnabled_ = enable;
+}
+
+bool PlaySession::PictureSize(int32_t& width, int32_t& height) {
+  std::lock_guard lock(mutex_);
+  if (lastClean_) {
+    width = lastClean_->width;
+    height = lastClean_->height;
+    return true;
+  }
+  if (headerWidth_ > 0 && headerHeight_ > 0) {
+    width = headerWidth_;
+    height = headerHeight_;
+    return true;
+  }
+  return false;
+}
+
+void PlaySession::SetColour(const ColourSettings& colour) {
+  std::lock_guard lock(mutex_);
+  colour_ = colour;
+}
+
+ColourSettings PlaySession::Colour() {
+  std::lock_guard lock(mutex_);
+  return colour_;
+}
+
+void PlaySession::SetQuality(bool high) {
+  std::lock_guard lock(mutex_);
+  highQuality_ = high;
+}
+
+void PlaySession::SetFluency(int level) {
+  std::lock_guard lock(mutex_);
+  queueLimit_ = static_cast<size_t>(std::clamp(level, 1, 6));
+}
+
+void PlaySession::SetSound(bool on) {
+  std::lock_guard lock(mutex_);
+  sound_ = on;
+}
+
+std::shared_ptr<const VideoFrame> PlaySession::LastPicture() {
+  std::lock_guard lock(mutex_);
+  return lastClean_;
+}
+
+bool PlaySession::StartFileWrite(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  return writer_.Open(path);
+}
+
+bool PlaySession::StopFileWrite() {
+  std::lock_guard lock(mutex_);
+  if (!writer_.IsOpen()) return false;
+  return writer_.Close();
+}
+
+bool PlaySession::QueryInfo(int32_t kind, int32_t* words) {
+  std::lock_guard lock(mutex_);
+  if (kind == 1) {
+    const auto& picture = lastShown_ ? lastShown_ : lastClean_;
+    if (!picture) return false;
+    const std::time_t seconds = static_cast<std::time_t>(picture->timestampMs / 1000);
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) return false;
+    words[0] = local.tm_year + 1900;
+    words[1] = local.tm_mon + 1;
+    words[2] = local.tm_mday;
+    words[3] = local.tm_hour;
+    words[4] = local.tm_min;
+    words[5] = local.tm_sec;
+    return true;
+  }
+  if (kind == 3) {
+    words[0] = lastClean_ ? lastClean_->width : headerWidth_;
+    words[1] = lastClean_ ? lastClean_->height : headerHeight_;
+    words[2] = headerFps_;
+    const int64_t span = lastVideoMs_ - firstVideoMs_;
+    words[3] = span > 0 ? static_cast<int32_t>(videoBytes_ * 8 / static_cast<uint64_t>(span)) : 0;
+    words[4] = static_cast<int32_t>(decoded_);
+    words[5] = static_cast<int32_t>(dropped_);
+    return true;
+  }
+  return false;
+}
+
+bool PlaySession::Repaint() {
+  std::lock_guard lock(mutex_);
+  if (!playing_ || !lastShown_) return false;
+  repaint_ = true;
+  changed_.notify_all();
+  return true;
+}
+
+void PlaySession::SetOverlay(int32_t flag, uint32_t colour) {
+  std::lock_guard lock(mutex_);
+  overlayFlag_ = flag;
+  overlayColour_ = colour;
+}
+
+std::shared_ptr<const VideoFrame> PlaySession::TakeFrame() {
+  std::lock_guard lock(mutex_);
+  if (pictures_.empty()) return nullptr;
+  auto picture = std::move(pictures_.front());
+  pictures_.pop_front();
+  changed_.notify_all();
+  return picture;
+}
+
+std::vector<KeyFrameIndexEntry> PlaySession::KeyFrameIndex() {
+  std::lock_guard lock(mutex_);
+  return index_;
+}
+
+void PlaySession::BeginCallback(std::unique_lock<std::mutex>& lock) {
+  inCallback_ = true;
+  callbackThread_ = std::this_thread::get_id();
+  lock.unlock();
+}
+
+void PlaySession::EndCallback(std::unique_lock<std::mutex>& lock) {
+  lock.lock();
+  inCallback_ = false;
+  changed_.notify_all();
+}
+
+bool PlaySession::WaitUntilDue(std::unique_lock<std::mutex>& lock, int64_t timestampMs, uint64_t generation) {
+  for (;;) {
+    if (stopping_ || generation != generation_) return false;
+    if (paused_) {
+      changed_.wait(lock);
+      continue;
+    }
+    // Live ports show pictures as they come; windowless ports run unpaced.
+    if (!fileMode_ || window_ == 0) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (rebase_) {
+      baseTimestamp_ = timestampMs;
+      baseClock_ = now;
+      rebase_ = false;
+      return true;
+    }
+    const int64_t delta = timestampMs - baseTimestamp_;
+    if (delta < 0 || delta > kMaxPacingGapMs) {
+      rebase_ = true;
+      continue;
+    }
+    const double scaled = static_cast<double>(delta) / std::ldexp(1.0, speedStep_);
+    const auto due = baseClock_ + std::chrono::microseconds(static_cast<int64_t>(scaled * 1000.0));
+    if (now >= due) return true;
+    changed_.wait_until(lock, due);
+  }
+}
+
+void PlaySession::Deliver(std::unique_lock<std::mutex>& lock, std::shared_ptr<VideoFrame> picture) {
+  const uint64_t generation = generation_;
+  picture->regionEnabled = regionEnabled_;
+  picture->region = region_;
+  lastClean_ = picture;
+  ++decoded_;
+  std::shared_ptr<VideoFrame> shown = picture;
+  if (drawCallback_ != nullptr) {
+    // The overlay goes on a copy: snapshots keep the clean picture.
+    shown = std::make_shared<VideoFrame>(*picture);
+    const PlaySdkDrawCallback callback = drawCallback_;
+    const intptr_t user = drawUser_;
+    PlaySdkDrawContext dc{shown->pixels.data(), shown->width, shown->height, shown->stride, shown->timestampMs,
+                          shown->frameNumber};
+    BeginCallback(lock);
+    callback(port_, &dc, user);
+    EndCallback(lock);
+    if (stopping_ || generation != generation_) return;
+  }
+  lastShown_ = shown;
+  if (window_ == 0) return;
+  pictures_.push_back(shown);
+  while (pictures_.size() > queueLimit_) {
+    pictures_.pop_front();
+    ++dropped_;
+  }
+  const intptr_t window = window_;
+  BeginCallback(lock);
+  const bool hasSurface = SurfaceRegistry::Instance().Notify(window, port_);
+  EndCallback(lock);
+  if (!hasSurface) {
+    // Nobody takes pictures from this window: keep none.
+    auto it = std::find(pictures_.begin(), pictures_.end(), shown);
+    if (it != pictures_.end()) pictures_.erase(it);
+  }
+}
+
+void PlaySession::Run() {
+  H264Decoder decoder;
+  std::unique_lock lock(mutex_);
+  if (!decoder.Ok()) {
+    TAVIX_LOG_ERROR("port " + std::to_string(port_) + ": no decoder, the port shows nothing");
+  }
+  uint64_t seen = generation_;
+  while (!stopping_) {
+    if (repaint_) {
+      repaint_ = false;
+      if (lastShown_ && window_ != 0) {
+        pictures_.push_back(lastShown_);
+        while (pictures_.size() > queueLimit_) {
+          pictures_.pop_front();
+          ++dropped_;
+        }
+        const intptr_t window = window_;
+        BeginCallback(lock);
+        SurfaceRegistry::Instance().Notify(window, port_);
+        EndCallback(lock);
+      }
+      continue;
+    }
+    if (paused_ || encoded_.empty()) {
+      changed_.wait(lock);
+      continue;
+    }
+    Encoded frame = std::move(encoded_.front());
+    encoded_.pop_front();
+    encodedBytes_ -= kFrameHeaderSize + frame.header.payloadLength;
+    changed_.notify_all();
+    if (seen != generation_) {
+      decoder.Reset();
+      seen = generation_;
+    }
+    if (waitKey_) {
+      if (!IsKey(frame.header)) continue;  // joined mid-stream: start at a key frame
+      waitKey_ = false;
+    }
+    const bool high = highQuality_;
+    const ColourSettings colour = colour_;
+    const uint64_t generation = generation_;
+    std::vector<std::shared_ptr<VideoFrame>> pictures;
+    lock.unlock();
+    decoder.Decode(frame.payload.data(), frame.header.payloadLength, high, colour,
+                   [&](std::shared_ptr<VideoFrame> picture) {
+                     picture->timestampMs = frame.header.timestampMs;
+                     picture->frameNumber = frame.header.frameNumber;
+                     pictures.push_back(std::move(picture));
+                   });
+    lock.lock();
+    for (auto& picture : pictures) {
+      if (!WaitUntilDue(lock, picture->timestampMs, generation)) break;
+      Deliver(lock, std::move(picture));
+    }
+  }
+}
+
+}  // namespace tavix::playsdk

@@ -1,0 +1,129 @@
+#pragma once
+// One open play port: its source buffer, frame scanner, decode worker and picture queue.
+// Play, pause, speed, flush and stop are flags latched under the session mutex; the worker
+// runs callbacks with the mutex released, and Stop waits for a callback in progress unless
+// it is called from that callback.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sdk/playsdk/AviWriter.h"
+#include "sdk/playsdk/H264Decoder.h"
+#include "sdk/playsdk/PlaySdk.h"
+#include "sdk/playsdk/StreamScanner.h"
+#include "sdk/playsdk/VideoSurface.h"
+
+namespace tavix::playsdk {
+
+struct KeyFrameIndexEntry {
+  uint64_t offset = 0;  // stream offset of the key frame's header
+  int64_t timestampMs = 0;
+};
+
+class PlaySession : public std::enable_shared_from_this<PlaySession> {
+ public:
+  PlaySession(int32_t port, int32_t mode, uint32_t bufferSize);
+  ~PlaySession();
+  PlaySession(const PlaySession&) = delete;
+  PlaySession& operator=(const PlaySession&) = delete;
+
+  bool InputData(const uint8_t* data, uint32_t size);
+  void SetDrawCallback(PlaySdkDrawCallback callback, intptr_t user);
+  bool Play(intptr_t window);
+  void Stop();
+  void Pause(bool pause);
+  void ChangeSpeed(int step);
+  void FlushSource();
+  void FlushBuffers();
+  uint32_t PendingBytes();
+  uint32_t QueuedPictures();
+  uint32_t DroppedPictures();
+  int32_t SeekKB(uint32_t kb);
+  void SetDisplayRegion(const PlaySdkRect& rect, bool enable);
+  bool PictureSize(int32_t& width, int32_t& height);
+  void SetColour(const ColourSettings& colour);
+  ColourSettings Colour();
+  void SetQuality(bool high);
+  void SetFluency(int level);
+  void SetSound(bool on);
+  std::shared_ptr<const VideoFrame> LastPicture();
+  bool StartFileWrite(const std::string& path);
+  bool StopFileWrite();
+  bool QueryInfo(int32_t kind, int32_t* words);
+  bool Repaint();
+  void SetOverlay(int32_t flag, uint32_t colour);
+  std::shared_ptr<const VideoFrame> TakeFrame();
+  std::vector<KeyFrameIndexEntry> KeyFrameIndex();
+
+ private:
+  struct Encoded {
+    devproto::FrameHeader header;
+    std::vector<uint8_t> payload;  // padded
+  };
+
+  void Run();
+  void StopLocked(std::unique_lock<std::mutex>& lock);
+  void DropSourceLocked();
+  void DropPicturesLocked();
+  // Waits until the picture is due (file mode with a window); false when interrupted by
+  // stop, flush, or a change that makes the picture stale.
+  bool WaitUntilDue(std::unique_lock<std::mutex>& lock, int64_t timestampMs, uint64_t generation);
+  void Deliver(std::unique_lock<std::mutex>& lock, std::shared_ptr<VideoFrame> picture);
+  void BeginCallback(std::unique_lock<std::mutex>& lock);
+  void EndCallback(std::unique_lock<std::mutex>& lock);
+
+  const int32_t port_;
+  const bool fileMode_;
+  const uint32_t capacity_;
+
+  std::mutex mutex_;                   // guards every member below
+  std::condition_variable changed_;    // any flag, the queues or the callback state
+  StreamScanner scanner_;
+  std::deque<Encoded> encoded_;        // complete frames waiting for the worker
+  size_t encodedBytes_ = 0;
+  std::deque<std::shared_ptr<const VideoFrame>> pictures_;  // for the surface
+  std::shared_ptr<const VideoFrame> lastClean_;  // last picture before the overlay
+  std::shared_ptr<const VideoFrame> lastShown_;  // last picture as delivered
+  std::vector<KeyFrameIndexEntry> index_;
+  AviWriter writer_;
+  uint64_t generation_ = 0;      // raised by every flush and seek
+  bool waitKey_ = true;          // decoding (re)starts at a key frame
+  bool playing_ = false;
+  bool paused_ = false;
+  bool stopping_ = false;        // the worker is asked to leave
+  bool inCallback_ = false;
+  std::thread::id callbackThread_;
+  int speedStep_ = 0;
+  bool rebase_ = true;           // pacing restarts from the next picture
+  int64_t baseTimestamp_ = 0;
+  std::chrono::steady_clock::time_point baseClock_;
+  intptr_t window_ = 0;
+  PlaySdkDrawCallback drawCallback_ = nullptr;
+  intptr_t drawUser_ = 0;
+  bool regionEnabled_ = false;
+  PlaySdkRect region_{0, 0, 0, 0};
+  ColourSettings colour_;
+  bool highQuality_ = true;
+  size_t queueLimit_ = 3;
+  bool sound_ = false;
+  int32_t overlayFlag_ = 0;
+  uint32_t overlayColour_ = 0;
+  uint32_t dropped_ = 0;
+  uint32_t decoded_ = 0;
+  int headerWidth_ = 0;
+  int headerHeight_ = 0;
+  int headerFps_ = 0;
+  uint64_t videoBytes_ = 0;       // payload bytes between the first and last video time stamp
+  int64_t firstVideoMs_ = -1;
+  int64_t lastVideoMs_ = -1;
+  bool repaint_ = false;
+  std::thread worker_;
+};
+
+}  // namespace tavix::playsdk

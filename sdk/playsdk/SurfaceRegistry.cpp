@@ -1,0 +1,55 @@
+#include "sdk/playsdk/SurfaceRegistry.h"
+
+#include <algorithm>
+
+namespace tavix::playsdk {
+
+SurfaceRegistry& SurfaceRegistry::Instance() {
+  static SurfaceRegistry* registry = new SurfaceRegistry;  // outlives exit-time workers
+  return *registry;
+}
+
+bool SurfaceRegistry::Register(intptr_t window, VideoSurface* surface) {
+  if (window == 0 || surface == nullptr) return false;
+  std::lock_guard lock(mutex_);
+  auto entry = std::make_shared<Entry>();
+  entry->surface = surface;
+  return surfaces_.emplace(window, std::move(entry)).second;
+}
+
+void SurfaceRegistry::Unregister(intptr_t window) {
+  std::unique_lock lock(mutex_);
+  auto it = surfaces_.find(window);
+  if (it == surfaces_.end()) return;
+  std::shared_ptr<Entry> entry = std::move(it->second);
+  surfaces_.erase(it);
+  // A surface that unregisters itself from its own FrameReady does not wait for itself.
+  const auto self = std::this_thread::get_id();
+  returned_.wait(lock, [&] {
+    return std::all_of(entry->callers.begin(), entry->callers.end(), [&](std::thread::id id) { return id == self; });
+  });
+}
+
+bool SurfaceRegistry::Notify(intptr_t window, int32_t port) {
+  std::shared_ptr<Entry> entry;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = surfaces_.find(window);
+    if (it == surfaces_.end()) return false;
+    entry = it->second;
+    entry->callers.push_back(std::this_thread::get_id());
+  }
+  entry->surface->FrameReady(port);
+  std::lock_guard lock(mutex_);
+  entry->callers.erase(std::find(entry->callers.begin(), entry->callers.end(), std::this_thread::get_id()));
+  returned_.notify_all();
+  return true;
+}
+
+bool RegisterSurface(intptr_t window, VideoSurface* surface) {
+  return SurfaceRegistry::Instance().Register(window, surface);
+}
+
+void UnregisterSurface(intptr_t window) { SurfaceRegistry::Instance().Unregister(window); }
+
+}  // namespace tavix::playsdk

@@ -1,0 +1,40 @@
+#pragma once
+// Where a port's pictures go: a surface registered under an integer window handle. The
+// play library never touches widgets; a widget implements VideoSurface.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sdk/playsdk/PlaySdk.h"
+
+namespace tavix::playsdk {
+
+// One decoded picture, 32-bit BGRA, rows of `stride` bytes.
+struct VideoFrame {
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+  std::vector<uint8_t> pixels;
+  int64_t timestampMs = 0;
+  uint32_t frameNumber = 0;
+  // Part of the picture to show (display region 0); the whole picture when not enabled.
+  bool regionEnabled = false;
+  PlaySdkRect region{0, 0, 0, 0};
+};
+
+class VideoSurface {
+ public:
+  virtual ~VideoSurface() = default;
+  // A picture is waiting in the port's queue. Runs on the decode worker: schedule a
+  // repaint and return; take the picture with TakeFrame on the drawing thread.
+  virtual void FrameReady(int32_t port) = 0;
+};
+
+// Registers `surface` under `window` (nonzero); false when the handle is taken.
+PLAYSDK_API bool RegisterSurface(intptr_t window, VideoSurface* surface);
+// After this returns, the surface gets no more calls.
+PLAYSDK_API void UnregisterSurface(intptr_t window);
+// The oldest queued picture of the port, or null when none.
+PLAYSDK_API std::shared_ptr<const VideoFrame> TakeFrame(int32_t port);
+
+}  // namespace tavix::playsdk
