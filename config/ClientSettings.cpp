@@ -107,7 +107,7 @@ std::vector<SettingKey> BuildTable() {
       Switch(M, kVersion, "Tavix_ShowAlarmInfoOutputDlg", &S::Tavix_ShowAlarmInfoOutputDlg, 1, false),
       Switch(M, kVersion, "Tavix_ListenPort", &S::Tavix_ListenPort, 1, false),
       // Settings of this program's own, never written by a save
-      Text(M, kVersion, "Tavix_AlarmInfoOutputIP", &S::Tavix_AlarmInfoOutputIP, "127.0.0.1", false),
+      Text(M, kVersion, "Tavix_AlarmInfoOutputIP", &S::Tavix_AlarmInfoOutputIP, "0.0.0.0", false),
       Text(M, kVersion, "Tavix_LanSearchIP", &S::Tavix_LanSearchIP, "255.255.255.255", false),
       Int(M, kVersion, "Tavix_LanSearchPort", &S::Tavix_LanSearchPort, 5050, false),
       Int(M, kVersion, "Tavix_PasswordHashIterations", &S::Tavix_PasswordHashIterations, 600000, false),

@@ -91,7 +91,7 @@ struct ClientSettings : SkinSettings {
   int Tavix_ShowAlarmInfoOutputDlg = 1;
   int Tavix_ListenPort = 1;
   // Settings of this program's own (README, "Settings"): never written by a save.
-  std::string Tavix_AlarmInfoOutputIP = "127.0.0.1";     // address the alarm publish server binds
+  std::string Tavix_AlarmInfoOutputIP = "0.0.0.0";       // address the alarm publish server binds
   std::string Tavix_LanSearchIP = "255.255.255.255";     // target of the LAN device search
   int Tavix_LanSearchPort = 5050;
   int Tavix_PasswordHashIterations = 600000;             // cost of new password hashes

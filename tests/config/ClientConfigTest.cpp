@@ -86,7 +86,7 @@ TEST_P(ConfigDefaultsTest, MissingOrEmptyFilesGiveTheDefaults) {
   EXPECT_EQ(cfg.SpecialSettings.PatternMaxValue, 5);
   EXPECT_EQ(cfg.SpecialSettings.PresetMinValue, 1);
   // Settings of this program's own
-  EXPECT_EQ(cfg.Tavix_AlarmInfoOutputIP, "127.0.0.1");
+  EXPECT_EQ(cfg.Tavix_AlarmInfoOutputIP, "0.0.0.0");
   EXPECT_EQ(cfg.Tavix_LanSearchIP, "255.255.255.255");
   EXPECT_EQ(cfg.Tavix_LanSearchPort, 5050);
   EXPECT_EQ(cfg.Tavix_PasswordHashIterations, 600000);

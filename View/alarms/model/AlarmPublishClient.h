@@ -1,0 +1,49 @@
+#pragma once
+// One client of the alarm publish server and the blocks kept alive for it until the
+// framework reports them sent.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "net/CFLCUSaveDataRequest.h"
+#include "ui/base/CSectionLock.h"
+
+namespace tavix {
+
+class AlarmPublishClient {
+ public:
+  AlarmPublishClient(const std::string& address, uint32_t port, uint32_t clientId);
+  // Releases every kept request and frees every kept buffer.
+  ~AlarmPublishClient();
+  AlarmPublishClient(const AlarmPublishClient&) = delete;
+  AlarmPublishClient& operator=(const AlarmPublishClient&) = delete;
+
+  // Keeps a queued request (one reference of its own) under its send tag; 0.
+  int KeepRequest(uint32_t tag, net::CFLCUSaveDataRequest* request);
+  // Keeps a queued buffer under its send tag; 0.
+  int KeepBuffer(uint32_t tag, std::vector<char> buffer);
+  // Releases the oldest entry under the tag (blocks complete in queue order, so a tag that
+  // wrapped never frees a block still queued); 0, or -1 when none is kept under it.
+  int ReleaseSent(uint32_t tag);
+  size_t KeptCount();
+
+  const std::string& Address() const { return address_; }
+  uint32_t Port() const { return port_; }
+  uint32_t ClientId() const { return clientId_; }
+
+ private:
+  struct Kept {
+    uint32_t tag = 0;
+    net::CFLCUSaveDataRequest* request = nullptr;  // one reference, or none
+    std::vector<char> buffer;
+  };
+
+  std::string address_;  // dotted IPv4, at most 19 characters
+  uint32_t port_;
+  uint32_t clientId_;
+  CSectionLock lock_;
+  std::deque<Kept> kept_;  // guarded by lock_, in queue order
+};
+
+}  // namespace tavix

@@ -1,0 +1,7 @@
+#include "net/CFLMessageResponse.h"
+
+namespace tavix::net {
+
+CFLMessageResponse::CFLMessageResponse(int32_t operationId) { operation = operationId; }
+
+}  // namespace tavix::net
