@@ -1,0 +1,253 @@
+#include "libs/lanscout/CDeviceSearcher.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "sdk/devproto/WireText.h"
+
+namespace tavix::lanscout {
+
+using namespace devproto;
+
+namespace {
+
+constexpr size_t kTextIpField = 5;
+constexpr size_t kTextMaskField = 6;
+constexpr size_t kTextGatewayField = 7;
+constexpr size_t kTextMacField = 8;
+
+void CopyText(char* field, size_t capacity, const std::string& text) {
+  const std::string cut = CutUtf8(text.substr(0, text.find('\0')), capacity - 1);
+  std::memset(field, 0, capacity);
+  std::memcpy(field, cut.data(), cut.size());
+}
+
+// The MAC text is the tag's first 17 bytes (fewer when the tag is shorter).
+std::string MacFromTag(const std::vector<uint8_t>& tag) {
+  const size_t n = std::min(tag.size(), kMacTextBytes);
+  return std::string(tag.begin(), tag.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+struct ModifyText {
+  int code;
+  const char* text;
+};
+
+ModifyText ModifyOutcome(int result) {
+  switch (result) {
+    case 0: return {0, "IP地址修改成功!"};
+    case 1: return {1, "IP地址修改失败!"};
+    case 3: return {2, "数据不合法!"};
+    case 4: return {3, "不能修改!"};
+    default: return {4, "未知结果!"};
+  }
+}
+
+}  // namespace
+
+CDeviceSearcher::~CDeviceSearcher() {
+  // The receive thread calls into this object: it stops before the members go.
+  CDeviceSearcher::Close();
+}
+
+void CDeviceSearcher::Close() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tags_.clear();
+    modifyTags_.clear();
+  }
+  CBroadcastSocket::Close();
+}
+
+void CDeviceSearcher::SetSearchCallback(NET_SearchCallback callback, int user) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  searchCallback_ = callback;
+  searchUser_ = user;
+}
+
+void CDeviceSearcher::SetModifyCallback(NET_ModifyCallback callback, int user) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  modifyCallback_ = callback;
+  modifyUser_ = user;
+}
+
+int CDeviceSearcher::StartSearch() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tags_.clear();
+    records_.clear();
+    configs_.clear();
+  }
+  const std::vector<uint8_t> query = EncodeSearchQuery(kSearchBinary);
+  return Send(query.data(), query.size()) > 0 ? 1 : -1;
+}
+
+int CDeviceSearcher::SendTextQuery() {
+  const std::vector<uint8_t> query = EncodeSearchQuery(kSearchText);
+  return Send(query.data(), query.size());
+}
+
+int CDeviceSearcher::IsNewDevice(uint32_t address, uint16_t port) const {
+  for (const FoundDeviceRecord& r : records_) {
+    if (r.address == address && r.port == port) return 0;
+  }
+  return 1;
+}
+
+bool CDeviceSearcher::DeviceTag(int device, std::vector<uint8_t>& tag) const {
+  if (device < 1 || static_cast<size_t>(device) > tags_.size()) return false;
+  tag = tags_[static_cast<size_t>(device) - 1];
+  return true;
+}
+
+int CDeviceSearcher::Login(const std::string& user, const std::string& password, int device) {
+  std::lock_guard<std::mutex> serial(loginMutex_);
+  LanLogin login{user, password, {}};
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!DeviceTag(device, login.tag)) return NET_ERR_BAD_ARGUMENT;
+  }
+  Result<std::vector<uint8_t>> request = EncodeLanLogin(login);
+  if (!request) return NET_ERR_BAD_ARGUMENT;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loginPending_ = true;
+    loginTag_ = login.tag;
+    loginStatus_ = -1;
+    loginReason_ = -1;
+  }
+  loginEvent_.Reset();
+  const int sent = Send(request->data(), request->size());
+  const bool answered = sent > 0 && loginEvent_.Wait(kLoginWaitMs);
+  int status;
+  int reason;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loginPending_ = false;
+    status = loginStatus_;
+    reason = loginReason_;
+  }
+  if (sent <= 0) return sent;
+  if (!answered) return NET_ERR_TIMEOUT;
+  if (status == 1) {
+    switch (reason) {
+      case 0: return -1;
+      case 1: return -2;
+      case 3: return -3;
+      case 4: return -4;
+      case 5: return -5;
+      case 6: return -6;
+      default: return -7;
+    }
+  }
+  if (status == 3) return -8;
+  return sent;
+}
+
+int CDeviceSearcher::ModifyIP(uint32_t address, uint32_t mask, uint32_t gateway, int device) {
+  std::vector<uint8_t> tag;
+  DeviceNetConfig config;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!DeviceTag(device, tag) || static_cast<size_t>(device) > configs_.size()) return NET_ERR_BAD_ARGUMENT;
+    DeviceNetConfig& stored = configs_[static_cast<size_t>(device) - 1];
+    stored.SetAddress(address);
+    stored.SetMask(mask);
+    stored.SetGateway(gateway);
+    config = stored;
+    modifyTags_.push_back(tag);
+  }
+  Result<std::vector<uint8_t>> request = EncodeModifyRequest(config, tag);
+  const int sent = request ? Send(request->data(), request->size()) : -1;
+  if (sent <= 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = std::find(modifyTags_.begin(), modifyTags_.end(), tag);
+    if (it != modifyTags_.end()) modifyTags_.erase(it);
+    return -1;
+  }
+  return sent;
+}
+
+void CDeviceSearcher::OnReceive(const uint8_t* data, size_t size) {
+  switch (parser_.Parse(data, size)) {
+    case CSearchReplyParser::kBinaryReply: {
+      const DeviceNetConfig& config = parser_.searchReply().config;
+      FoundDeviceRecord record{};
+      record.address = config.address();
+      record.mask = config.mask();
+      record.gateway = config.gateway();
+      record.fourth = config.dns();
+      record.port = config.port();
+      CopyText(record.ipText, sizeof record.ipText, Ipv4Text(record.address));
+      CopyText(record.macText, sizeof record.macText, MacFromTag(parser_.currentTag()));
+      OnSearchReply(record, config);
+      break;
+    }
+    case CSearchReplyParser::kTextReply: {
+      const std::vector<std::string>& fields = parser_.searchReply().fields;
+      if (fields.size() <= kTextIpField) break;
+      const uint32_t address = ParseIpv4(fields[kTextIpField]);
+      if (address == 0) break;
+      FoundDeviceRecord record{};
+      record.address = address;
+      if (fields.size() > kTextMaskField) record.mask = ParseIpv4(fields[kTextMaskField]);
+      if (fields.size() > kTextGatewayField) record.gateway = ParseIpv4(fields[kTextGatewayField]);
+      CopyText(record.ipText, sizeof record.ipText, fields[kTextIpField]);
+      if (fields.size() > kTextMacField) CopyText(record.macText, sizeof record.macText, fields[kTextMacField]);
+      OnSearchReply(record, DeviceNetConfig{});
+      break;
+    }
+    case CSearchReplyParser::kLoginReply:
+      OnLoginReply();
+      break;
+    case CSearchReplyParser::kModifyReply:
+      OnModifyReply();
+      break;
+    default:
+      break;
+  }
+}
+
+void CDeviceSearcher::OnSearchReply(const FoundDeviceRecord& record, const DeviceNetConfig& config) {
+  NET_SearchCallback callback;
+  int user;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!IsNewDevice(record.address, record.port)) return;
+    tags_.push_back(parser_.currentTag());
+    records_.push_back(record);
+    configs_.push_back(config);
+    callback = searchCallback_;
+    user = searchUser_;
+  }
+  // Called without the lock: the callback may call back into the library.
+  if (callback) callback(&record, user);
+}
+
+void CDeviceSearcher::OnLoginReply() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Only the reply of the device being logged in to counts.
+  if (!loginPending_ || parser_.replyTag() != loginTag_) return;
+  loginStatus_ = parser_.loginStatus();
+  loginReason_ = parser_.refusalReason();
+  loginPending_ = false;
+  loginEvent_.Set();
+}
+
+void CDeviceSearcher::OnModifyReply() {
+  NET_ModifyCallback callback;
+  int user;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Only a device whose address change is awaited counts.
+    auto it = std::find(modifyTags_.begin(), modifyTags_.end(), parser_.replyTag());
+    if (it == modifyTags_.end()) return;
+    modifyTags_.erase(it);
+    callback = modifyCallback_;
+    user = modifyUser_;
+  }
+  const ModifyText outcome = ModifyOutcome(parser_.modifyResult());
+  if (callback) callback(outcome.code, outcome.text, user);
+}
+
+}  // namespace tavix::lanscout
