@@ -1,0 +1,155 @@
+#include "sim/devsim/ConfigStore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform/Log.h"
+
+#include "sdk/devproto/ByteOrder.h"
+#include "sdk/devproto/ConfigPackets.h"
+#include "sdk/devproto/WireText.h"
+
+namespace tavix::devsim {
+
+using devproto::WriteU32;
+
+namespace {
+constexpr uintmax_t kMaxRecordBytes = 1u << 20;
+}  // namespace
+
+ConfigStore::ConfigStore(const DeviceProfile& profile, std::filesystem::path folder) {
+  const int wide = devproto::kDeviceWide;
+  Put(block::kRecordState, wide, std::vector<uint8_t>(block::kRecordStateSize, 0));
+
+  std::vector<uint8_t> disks(block::kDisksSize, 0);
+  const size_t diskCount = std::min<size_t>(profile.disks, (block::kDisksSize - 4) / 12);
+  WriteU32(disks.data(), static_cast<uint32_t>(diskCount));
+  for (size_t i = 0; i < diskCount; ++i) {
+    WriteU32(&disks[4 + i * 12], 1000000);
+    WriteU32(&disks[8 + i * 12], 500000);
+  }
+  Put(block::kDisks, wide, disks);
+  Put(block::kDisksAlternate, wide, disks);
+
+  std::vector<uint8_t> level(block::kProtocolLevelSize, 0);
+  WriteU32(level.data(), 5);
+  Put(block::kProtocolLevel, wide, level);
+
+  std::vector<uint8_t> talk(block::kTalkFormatsSize, 0);
+  WriteU32(talk.data(), 2);
+  WriteU32(&talk[4], 2);                            // G.711 A-law
+  WriteU32(&talk[4 + block::kTalkFormatEntry], 4);  // G.711 µ-law
+  Put(block::kTalkFormats, wide, talk);
+
+  std::vector<uint8_t> version(block::kVersionSize, 0);
+  devproto::WriteFixedText(&version[block::kVersionTextOffset], block::kVersionSize - block::kVersionTextOffset,
+                           profile.firmware);
+  Put(block::kVersion, wide, version);
+
+  std::vector<uint8_t> caps(block::kStreamCapsSize, 0);
+  WriteU32(&caps[block::kStreamCapsWordOffset], 7);
+  Put(block::kStreamCaps, wide, caps);
+
+  std::vector<uint8_t> trade(block::kTradeListsSize, 0);
+  const char* const list1[] = {"Deposit", "Withdrawal"};
+  const char* const list2[] = {"Card retained"};
+  WriteU32(trade.data(), 2);
+  WriteU32(&trade[4], 1);
+  for (size_t i = 0; i < 2; ++i) devproto::WriteFixedText(&trade[8 + i * 64], 64, list1[i]);
+  devproto::WriteFixedText(&trade[8 + 1024 * 64], 64, list2[0]);
+  Put(block::kTradeLists, wide, trade);
+  // Set only now: the defaults are not written to the folder, saved records replace them.
+  folder_ = std::move(folder);
+  Load();
+}
+
+std::string ConfigStore::FileName(uint16_t command, int channel) {
+  std::string tag = channel == devproto::kDeviceWide   ? "dev"
+                    : channel == devproto::kAllChannels ? "all"
+                                                         : std::to_string(channel);
+  return "c" + std::to_string(command) + "_" + tag + ".rec";
+}
+
+void ConfigStore::Load() {
+  if (folder_.empty()) return;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+    const std::string name = entry.path().filename().string();
+    unsigned command = 0;
+    char tag[16] = {};
+    int used = 0;
+    if (std::sscanf(name.c_str(), "c%u_%15[a-z0-9].rec%n", &command, tag, &used) != 2 ||
+        static_cast<size_t>(used) != name.size() || command > 0xffff) {
+      continue;
+    }
+    int channel = 0;
+    if (std::string(tag) == "dev") {
+      channel = devproto::kDeviceWide;
+    } else if (std::string(tag) == "all") {
+      channel = devproto::kAllChannels;
+    } else {
+      char* end = nullptr;
+      const long value = std::strtol(tag, &end, 10);
+      if (*end != 0 || value < 0 || value > devproto::kMaxConfigChannel) continue;
+      channel = static_cast<int>(value);
+    }
+    if (FileName(static_cast<uint16_t>(command), channel) != name) continue;  // one spelling per record
+    if (entry.file_size(error) > kMaxRecordBytes || error) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::vector<uint8_t> record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.bad()) records_[{static_cast<uint16_t>(command), channel}] = std::move(record);
+  }
+}
+
+void ConfigStore::Save(uint16_t command, int channel, const std::vector<uint8_t>& record) const {
+  if (folder_.empty()) return;
+  const std::filesystem::path target = folder_ / FileName(command, channel);
+  const std::filesystem::path temporary = target.string() + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    if (!out) {
+      TAVIX_LOG_WARN("device configuration not saved: " + temporary.string());
+      return;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, target, error);
+  if (error) TAVIX_LOG_WARN("device configuration not saved: " + target.string());
+}
+
+std::optional<std::vector<uint8_t>> ConfigStore::Get(uint16_t command, int channel) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = records_.find({command, channel});
+  if (it == records_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool ConfigStore::Set(uint16_t command, int channel, std::vector<uint8_t> record) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = records_.find({command, channel});
+  if (it != records_.end() && it->second.size() != record.size()) return false;
+  Save(command, channel, record);
+  records_[{command, channel}] = std::move(record);
+  return true;
+}
+
+void ConfigStore::Put(uint16_t command, int channel, std::vector<uint8_t> record) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Save(command, channel, record);
+  records_[{command, channel}] = std::move(record);
+}
+
+void ConfigStore::Remove(uint16_t command, int channel) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  records_.erase({command, channel});
+  if (!folder_.empty()) {
+    std::error_code error;
+    std::filesystem::remove(folder_ / FileName(command, channel), error);
+  }
+}
+
+}  // namespace tavix::devsim

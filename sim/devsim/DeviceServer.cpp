@@ -1,0 +1,580 @@
+#include "sim/devsim/DeviceServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "sdk/devproto/ByteOrder.h"
+#include "sdk/devproto/ConfigPackets.h"
+#include "sdk/devproto/NotifyPackets.h"
+#include "sdk/devproto/PacketSplitter.h"
+#include "sdk/devproto/SessionPackets.h"
+#include "sim/devsim/SocketUtil.h"
+
+namespace tavix::devsim {
+
+using devproto::Packet;
+using devproto::ResultCode;
+namespace cmd = devproto::cmd;
+
+namespace {
+
+constexpr int kPollMs = 1000;
+
+bool HasDeviceMessage(uint8_t kind) {
+  return (kind >= devproto::kind::kExternalAlarm && kind <= devproto::kind::kDiskError) ||
+         kind == devproto::kind::kEncoderAlarm;
+}
+
+Packet Refusal(const Packet& request, ResultCode result) {
+  return devproto::MakeBareReply(devproto::ReplyCodeFor(request.command()), result);
+}
+
+}  // namespace
+
+DeviceServer::DeviceServer(Settings settings, DeviceProfile device)
+    : settings_(std::move(settings)), device_(std::move(device)), config_(device_, settings_.configFolder) {
+  for (uint8_t i = 0; i < device_.channels; ++i) names_.push_back("Channel " + std::to_string(i + 1));
+  states_[devproto::kind::kExternalAlarm].assign(device_.alarmInputs, 0);
+  for (uint8_t kind : {devproto::kind::kMotion, devproto::kind::kVideoLoss, devproto::kind::kVideoCover,
+                       devproto::kind::kSoundDetect, devproto::kind::kEncoderAlarm}) {
+    states_[kind].assign(device_.channels, 0);
+  }
+  outputs_.assign(device_.alarmOutputs, 0);
+  states_[devproto::kind::kDiskFull].assign(1, 0);
+  states_[devproto::kind::kDiskError].assign(std::min<size_t>(device_.disks, 32), 0);
+}
+
+DeviceServer::~DeviceServer() { Stop(); }
+
+bool DeviceServer::Start() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (running_) return true;
+  }
+  if (!wake_.valid() || !resume_.valid()) return false;
+  resume_.Signal();
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(settings_.listenPort);
+  if (inet_pton(AF_INET, settings_.listenAddress.c_str(), &sa.sin_addr) != 1) {
+    TAVIX_LOG_ERROR("device server: bad listen address " + settings_.listenAddress);
+    return false;
+  }
+  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listenFd_ < 0) return false;
+  const int on = 1;
+  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(listenFd_, 16) != 0) {
+    TAVIX_LOG_ERROR("device server: cannot listen on " + settings_.listenAddress);
+    CloseSocket(listenFd_);
+    return false;
+  }
+  socklen_t len = sizeof sa;
+  getsockname(listenFd_, reinterpret_cast<sockaddr*>(&sa), &len);
+  port_ = ntohs(sa.sin_port);
+  wake_.Clear();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = true;
+  }
+  acceptThread_ = std::thread([this] { AcceptLoop(); });
+  return true;
+}
+
+void DeviceServer::Stop() {
+  std::vector<std::shared_ptr<Link>> links;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_) return;
+    running_ = false;
+  }
+  wake_.Signal();
+  if (acceptThread_.joinable()) acceptThread_.join();
+  CloseSocket(listenFd_);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    links.swap(links_);
+  }
+  for (auto& link : links) {
+    if (link->thread.joinable()) link->thread.join();
+  }
+  changed_.notify_all();
+}
+
+void DeviceServer::AcceptLoop() {
+  while (true) {
+    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wake_.fd(), POLLIN, 0}};
+    const int ready = poll(fds, 2, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || (fds[1].revents & POLLIN)) return;
+    if (!(fds[0].revents & POLLIN)) continue;
+    const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    auto link = std::make_shared<Link>();
+    link->fd = fd;
+    std::lock_guard<std::mutex> lock(mutex_);
+    links_.push_back(link);
+    link->thread = std::thread([this, link] { Serve(link); });
+  }
+}
+
+void DeviceServer::Serve(const std::shared_ptr<Link>& link) {
+  devproto::PacketSplitter splitter;
+  std::vector<uint8_t> buffer(65536);
+  int64_t lastHeard = platform::MonotonicMs();
+  while (true) {
+    // The resume event is watched only while requests wait, so an idle link never spins.
+    pollfd fds[3] = {{link->fd, POLLIN, 0}, {wake_.fd(), POLLIN, 0}, {resume_.fd(), POLLIN, 0}};
+    const int64_t quiet = lastHeard + settings_.silenceMs - platform::MonotonicMs();
+    const int ready = poll(fds, link->pending.empty() ? 2 : 3, static_cast<int>(std::clamp<int64_t>(quiet, 1, kPollMs)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || (fds[1].revents & POLLIN)) break;
+    if (!link->pending.empty() && (fds[2].revents & POLLIN) && !AnswerPending(*link)) break;
+    if (ready == 0) {
+      if (platform::MonotonicMs() - lastHeard >= settings_.silenceMs) {
+        TAVIX_LOG_INFO("device server: silent link closed");
+        break;
+      }
+      continue;
+    }
+    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    const ssize_t n = recv(link->fd, buffer.data(), buffer.size(), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    lastHeard = platform::MonotonicMs();
+    splitter.Feed(buffer.data(), static_cast<size_t>(n));
+    Packet request;
+    bool failed = false;
+    while (true) {
+      const auto state = splitter.Next(request);
+      if (state == devproto::PacketSplitter::State::NeedMore) break;
+      if (state == devproto::PacketSplitter::State::Failed) {
+        TAVIX_LOG_WARN("device server: link closed: " + splitter.failure());
+        failed = true;
+        break;
+      }
+      link->pending.push_back(std::move(request));
+      request = Packet();
+    }
+    if (failed || !AnswerPending(*link)) break;
+  }
+  {
+    std::lock_guard<std::mutex> lock(link->sendMutex);
+    link->closed = true;
+    CloseSocket(link->fd);
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    link->loggedIn = false;
+    link->kinds.clear();
+    link->alarms = false;
+  }
+  changed_.notify_all();
+}
+
+bool DeviceServer::AnswerPending(Link& link) {
+  while (!link.pending.empty()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stalled_) return true;
+    }
+    const Packet request = std::move(link.pending.front());
+    link.pending.pop_front();
+    bool closeAfter = false;
+    if (request.command() == cmd::kControl && LinkLoggedIn(link)) {
+      if (!SendTo(link, AnswerControl(request, &closeAfter))) return false;
+      if (closeAfter) {
+        DropLinks();  // a restarting device closes every link after its reply
+        return false;
+      }
+      continue;
+    }
+    for (const Packet& reply : Answer(link, request)) {
+      if (!SendTo(link, reply)) return false;
+    }
+  }
+  return true;
+}
+
+bool DeviceServer::LinkLoggedIn(const Link& link) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return link.loggedIn;
+}
+
+Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
+  auto control = devproto::DecodeControl(request);
+  auto reply = [&](ResultCode result, const std::vector<uint8_t>& body) {
+    auto encoded = devproto::EncodeControlReply(request.U32(12), result, body);
+    return encoded ? *encoded : devproto::MakeBareReply(cmd::kControlReply, ResultCode::Failed);
+  };
+  if (!control) {
+    TAVIX_LOG_WARN("device server: control refused: " + control.what());
+    return reply(ResultCode::InvalidParameter, {});
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  const time_t now = platform::WallTime();
+  tm local{};
+  localtime_r(&now, &local);
+  const int64_t localSeconds = static_cast<int64_t>(timegm(&local));
+  switch (static_cast<devproto::ControlType>(control->type)) {
+    case devproto::ControlType::Reboot:
+    case devproto::ControlType::Shutdown:
+      ++reboots_;
+      *closeAfter = true;
+      return reply(ResultCode::Ok, {});
+    case devproto::ControlType::SetTime: {
+      const devproto::DeviceTime t = devproto::DecodeDeviceTime(control->body.data());
+      if (!devproto::IsValidDeviceTime(t)) return reply(ResultCode::InvalidParameter, {});
+      tm fields{};
+      fields.tm_year = t.year - 1900;
+      fields.tm_mon = t.month - 1;
+      fields.tm_mday = t.day;
+      fields.tm_hour = t.hour;
+      fields.tm_min = t.minute;
+      fields.tm_sec = t.second;
+      clockOffset_ = static_cast<int64_t>(timegm(&fields)) - localSeconds;
+      return reply(ResultCode::Ok, {});
+    }
+    case devproto::ControlType::GetTime: {
+      const time_t device = static_cast<time_t>(localSeconds + clockOffset_);
+      tm fields{};
+      gmtime_r(&device, &fields);
+      const devproto::DeviceTime t{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
+                                   fields.tm_hour,        fields.tm_min,     fields.tm_sec};
+      std::vector<uint8_t> body(devproto::kDeviceTimeSize);
+      devproto::EncodeDeviceTime(t, body.data());
+      return reply(ResultCode::Ok, body);
+    }
+    case devproto::ControlType::AlarmOutputStates:
+      return reply(ResultCode::Ok, outputs_);
+    case devproto::ControlType::SetAlarmOutput: {
+      const uint32_t output = devproto::ReadU32(&control->body[4]);
+      const uint32_t state = devproto::ReadU32(&control->body[8]);
+      if (output >= outputs_.size()) return reply(ResultCode::NoSuchChannel, {});
+      outputs_[output] = state == 1 ? 1 : 0;
+      return reply(ResultCode::Ok, {});
+    }
+  }
+  return reply(ResultCode::NotSupported, {});
+}
+
+int64_t DeviceServer::clockOffset() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return clockOffset_;
+}
+
+std::vector<uint8_t> DeviceServer::alarmOutputs() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return outputs_;
+}
+
+size_t DeviceServer::reboots() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return reboots_;
+}
+
+std::vector<Packet> DeviceServer::Answer(Link& link, const Packet& request) {
+  bool loggedIn = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loggedIn = link.loggedIn;
+  }
+  if (request.command() == cmd::kLogin) return {AnswerLogin(link, request)};
+  if (!loggedIn) {
+    if (devproto::ReplyCodeFor(request.command()) == 0) return {};
+    return {Refusal(request, ResultCode::NotLoggedIn)};
+  }
+  switch (request.command()) {
+    case cmd::kHeartbeat:
+      return {devproto::EncodeHeartbeatReply()};
+    case cmd::kGetConfig:
+      return {AnswerGetConfig(request)};
+    case cmd::kSetConfig:
+      return {AnswerSetConfig(link, request)};
+    case cmd::kStateQuery: {
+      auto type = devproto::DecodeStateQuery(request);
+      if (!type) return {Refusal(request, ResultCode::InvalidParameter)};
+      std::vector<uint8_t> record;
+      ResultCode result = ResultCode::NotSupported;
+      if (*type == devproto::kStateMultiPicture) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        record.resize(12);
+        for (size_t i = 0; i < 3; ++i) devproto::WriteU32(&record[i * 4], multiPicture_[i]);
+        result = ResultCode::Ok;
+      }
+      auto reply = devproto::EncodeStateReply(*type, result, record);
+      return {reply ? *reply : Refusal(request, ResultCode::Failed)};
+    }
+    case cmd::kNamesQuery: {
+      auto kind = devproto::DecodeNamesQuery(request);
+      if (!kind) return {Refusal(request, ResultCode::InvalidParameter)};
+      if (*kind != devproto::NamesKind::Channels) return {Refusal(request, ResultCode::NotSupported)};
+      auto reply = devproto::EncodeNamesReply(*kind, ResultCode::Ok, channelNames());
+      return {reply ? *reply : Refusal(request, ResultCode::Failed)};
+    }
+    case cmd::kSetChannelNames: {
+      auto names = devproto::DecodeSetChannelNames(request);
+      if (!names) return {Refusal(request, ResultCode::InvalidParameter)};
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (size_t i = 0; i < names->size() && i < names_.size(); ++i) names_[i] = (*names)[i];
+      return {devproto::MakeBareReply(cmd::kSetChannelNames, ResultCode::Ok)};
+    }
+    case cmd::kSubscribe:
+      return AnswerSubscribe(link, request);
+    case cmd::kAlarmSubscribe: {
+      auto subscription = devproto::DecodeAlarmSubscribe(request);
+      std::lock_guard<std::mutex> lock(mutex_);
+      link.alarms = subscription && !subscription->stop;
+      changed_.notify_all();
+      return {devproto::EncodeAlarmAnswer()};
+    }
+    default:
+      break;
+  }
+  const uint8_t replyCode = devproto::ReplyCodeFor(request.command());
+  if (replyCode == 0) {
+    TAVIX_LOG_INFO("device server: request without reply ignored: " + std::to_string(request.command()));
+    return {};
+  }
+  return {devproto::MakeBareReply(replyCode, ResultCode::NotSupported)};
+}
+
+Packet DeviceServer::AnswerLogin(Link& link, const Packet& request) {
+  devproto::LoginReply reply;
+  reply.status = devproto::LoginStatus::Refused;
+  reply.reason = static_cast<uint8_t>(devproto::LoginRefusal::Other);
+  auto login = devproto::DecodeLoginRequest(request);
+  if (!login) {
+    TAVIX_LOG_WARN("device server: login refused: " + login.what());
+    return devproto::EncodeLoginReply(reply);
+  }
+  // Both comparisons run in constant time; the second only tells an unknown user apart.
+  const bool accepted = device_.CheckCredentials(login->user, login->password);
+  const bool knownUser = device_.CheckCredentials(login->user, device_.password);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (link.loggedIn) {
+    reply.status = devproto::LoginStatus::NotPossible;
+  } else if (refusal_) {
+    reply.reason = *refusal_;
+  } else if (!accepted) {
+    reply.reason = static_cast<uint8_t>(knownUser ? devproto::LoginRefusal::WrongPassword
+                                                  : devproto::LoginRefusal::UnknownUser);
+  } else {
+    uint32_t id = 0;
+    while (id == 0) id = random_();
+    link.loggedIn = true;
+    link.loginId = id;
+    reply.status = devproto::LoginStatus::LoggedIn;
+    reply.reason = 0;
+    reply.channels = device_.channels;
+    reply.loginId = id;
+    reply.summary = device_.Summary();
+    changed_.notify_all();
+  }
+  return devproto::EncodeLoginReply(reply);
+}
+
+std::vector<Packet> DeviceServer::AnswerSubscribe(Link& link, const Packet& request) {
+  auto subscription = devproto::DecodeSubscribe(request);
+  if (!subscription) {
+    TAVIX_LOG_WARN("device server: subscription refused: " + subscription.what());
+    return {};
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (subscription->stop) {
+    link.kinds.erase(subscription->kind);
+    return {};
+  }
+  link.kinds.insert(subscription->kind);
+  changed_.notify_all();
+  if (!HasDeviceMessage(subscription->kind)) return {};
+  return {NotificationOf(subscription->kind)};  // the current state right away
+}
+
+Packet DeviceServer::NotificationOf(uint8_t kind) const {
+  auto it = states_.find(kind);
+  const std::vector<uint8_t> states = it == states_.end() ? std::vector<uint8_t>{} : it->second;
+  auto packet = devproto::EncodeNotification({kind, devproto::NotificationBodyFromStates(kind, states)});
+  return packet ? *packet : Packet(cmd::kNotification);
+}
+
+Packet DeviceServer::AnswerGetConfig(const Packet& request) {
+  auto query = devproto::DecodeGetConfig(request);
+  auto reply = [&](ResultCode result, uint32_t total, const std::vector<uint8_t>& fragment) {
+    auto encoded = devproto::EncodeGetConfigReply(request, result, total, fragment);
+    return encoded ? *encoded : devproto::MakeBareReply(cmd::kGetConfigReply, ResultCode::Failed);
+  };
+  if (!query) {
+    TAVIX_LOG_WARN("device server: configuration query refused: " + query.what());
+    return reply(ResultCode::InvalidParameter, 0, {});
+  }
+  auto record = config_.Get(query->command, query->channel);
+  if (!record) return reply(ResultCode::NoData, 0, {});
+  if (query->offset > record->size()) return reply(ResultCode::InvalidParameter, 0, {});
+  const size_t size = std::min(record->size() - query->offset, devproto::kMaxConfigFragment);
+  const auto first = record->begin() + static_cast<std::ptrdiff_t>(query->offset);
+  return reply(ResultCode::Ok, static_cast<uint32_t>(record->size()),
+               std::vector<uint8_t>(first, first + static_cast<std::ptrdiff_t>(size)));
+}
+
+Packet DeviceServer::AnswerSetConfig(Link& link, const Packet& request) {
+  auto fragment = devproto::DecodeSetConfig(request);
+  if (!fragment) {
+    TAVIX_LOG_WARN("device server: configuration write refused: " + fragment.what());
+    link.assembler.Reset();
+    return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
+  }
+  switch (link.assembler.Add(*fragment)) {
+    case devproto::ConfigAssembler::Status::Incomplete:
+      return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
+    case devproto::ConfigAssembler::Status::Complete:
+      if (config_.Set(fragment->command, fragment->channel, link.assembler.TakeRecord())) {
+        return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
+      }
+      return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
+    case devproto::ConfigAssembler::Status::Refused:
+      break;
+  }
+  TAVIX_LOG_WARN("device server: configuration fragment out of order refused");
+  return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
+}
+
+bool DeviceServer::SendTo(Link& link, const Packet& packet) { return SendBytes(link, packet.Serialize()); }
+
+bool DeviceServer::SendBytes(Link& link, const std::vector<uint8_t>& bytes) {
+  std::lock_guard<std::mutex> lock(link.sendMutex);
+  if (link.closed) return false;
+  return SendAll(link.fd, bytes);
+}
+
+void DeviceServer::SetChannelNames(std::vector<std::string> names) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  names.resize(device_.channels);
+  names_ = std::move(names);
+}
+
+std::vector<std::string> DeviceServer::channelNames() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return names_;
+}
+
+void DeviceServer::SetMultiPicture(const std::array<uint32_t, 3>& words) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  multiPicture_ = words;
+}
+
+void DeviceServer::SetStalled(bool stalled) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stalled_ = stalled;
+  if (stalled) {
+    resume_.Clear();
+  } else {
+    resume_.Signal();
+  }
+}
+
+void DeviceServer::RefuseLogins(std::optional<uint8_t> reason) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  refusal_ = reason;
+}
+
+size_t DeviceServer::SendNotification(uint8_t kind, const std::vector<uint8_t>& states) {
+  std::vector<std::shared_ptr<Link>> targets;
+  Packet packet;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    states_[kind] = states;
+    packet = NotificationOf(kind);
+    for (const auto& link : links_) {
+      if (link->loggedIn && link->kinds.count(kind)) targets.push_back(link);
+    }
+  }
+  size_t sent = 0;
+  for (const auto& link : targets) sent += SendTo(*link, packet) ? 1 : 0;
+  return sent;
+}
+
+size_t DeviceServer::SendAlarmReport(uint32_t command, const std::vector<uint8_t>& buffer) {
+  auto packet = devproto::EncodeAlarmReport({command, buffer});
+  if (!packet) return 0;
+  std::vector<std::shared_ptr<Link>> targets;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& link : links_) {
+      if (link->loggedIn && link->alarms) targets.push_back(link);
+    }
+  }
+  size_t sent = 0;
+  for (const auto& link : targets) sent += SendTo(*link, *packet) ? 1 : 0;
+  return sent;
+}
+
+size_t DeviceServer::SendRaw(const std::vector<uint8_t>& bytes) {
+  std::vector<std::shared_ptr<Link>> targets;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& link : links_) {
+      if (link->loggedIn) targets.push_back(link);
+    }
+  }
+  size_t sent = 0;
+  for (const auto& link : targets) sent += SendBytes(*link, bytes) ? 1 : 0;
+  return sent;
+}
+
+size_t DeviceServer::DropLinks() {
+  std::vector<std::shared_ptr<Link>> links;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    links = links_;
+  }
+  size_t dropped = 0;
+  for (const auto& link : links) {
+    std::lock_guard<std::mutex> lock(link->sendMutex);
+    if (link->closed) continue;
+    shutdown(link->fd, SHUT_RDWR);  // the link's thread sees the end and closes it
+    ++dropped;
+  }
+  return dropped;
+}
+
+size_t DeviceServer::sessions() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<size_t>(
+      std::count_if(links_.begin(), links_.end(), [](const auto& link) { return link->loggedIn; }));
+}
+
+bool DeviceServer::WaitForSessions(size_t count, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    return static_cast<size_t>(std::count_if(links_.begin(), links_.end(),
+                                             [](const auto& link) { return link->loggedIn; })) == count;
+  });
+}
+
+size_t DeviceServer::CountSubscribers(uint8_t kind) const {
+  return static_cast<size_t>(std::count_if(links_.begin(), links_.end(), [&](const auto& link) {
+    return link->loggedIn && (kind == 0 ? link->alarms : link->kinds.count(kind) != 0);
+  }));
+}
+
+bool DeviceServer::WaitForSubscribers(uint8_t kind, size_t count, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return CountSubscribers(kind) >= count; });
+}
+
+}  // namespace tavix::devsim

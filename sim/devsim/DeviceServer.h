@@ -1,0 +1,137 @@
+#pragma once
+// A simulated device's TCP service for direct logins: it accepts main links, checks logins
+// in constant time, serves configuration records by command number, the state query
+// 0x101, channel names, notification and old-style alarm subscriptions, and answers
+// heartbeats. Tests drive it: device messages, dropped links, a stall, refused logins and
+// raw (malformed) bytes on command. One thread accepts; one thread serves each link.
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sdk/devproto/ConfigAssembler.h"
+#include "sdk/devproto/Packet.h"
+#include "sim/devsim/ConfigStore.h"
+#include "sim/devsim/DeviceProfile.h"
+#include "sim/devsim/WakeEvent.h"
+
+namespace tavix::devsim {
+
+class DeviceServer {
+ public:
+  struct Settings {
+    std::string listenAddress = "127.0.0.1";
+    uint16_t listenPort = 0;  // 0: any free port (see port())
+    int silenceMs = 60000;    // a main link silent this long is closed
+    std::filesystem::path configFolder;  // where configuration records are saved (empty: kept in memory)
+  };
+
+  DeviceServer(Settings settings, DeviceProfile device);
+  ~DeviceServer();
+  DeviceServer(const DeviceServer&) = delete;
+  DeviceServer& operator=(const DeviceServer&) = delete;
+
+  bool Start();
+  // Closes every link and joins every thread; safe to call twice.
+  void Stop();
+  uint16_t port() const { return port_; }
+  const DeviceProfile& device() const { return device_; }
+  ConfigStore& config() { return config_; }
+
+  void SetChannelNames(std::vector<std::string> names);
+  std::vector<std::string> channelNames() const;
+  void SetMultiPicture(const std::array<uint32_t, 3>& words);
+  // The device clock runs this many seconds ahead of the host's local time.
+  int64_t clockOffset() const;
+  std::vector<uint8_t> alarmOutputs() const;
+  // Reboots and shut-downs asked for by clients.
+  size_t reboots() const;
+
+  // Faults: a stalled device reads but answers nothing until the stall ends, then answers
+  // what it held in order; a refusal answers every login with status 1 and the reason.
+  void SetStalled(bool stalled);
+  void RefuseLogins(std::optional<uint8_t> reason);
+
+  // Sets the states of a notification kind (one byte per entry) and sends them to every
+  // session subscribed to the kind. Returns the number of sessions reached.
+  size_t SendNotification(uint8_t kind, const std::vector<uint8_t>& states);
+  // Sends an old-style alarm report (0x1100..0x1104) to every session that subscribed.
+  size_t SendAlarmReport(uint32_t command, const std::vector<uint8_t>& buffer);
+  // Sends bytes as they are on every logged-in main link.
+  size_t SendRaw(const std::vector<uint8_t>& bytes);
+  // Closes every link; returns how many were open.
+  size_t DropLinks();
+
+  size_t sessions() const;
+  bool WaitForSessions(size_t count, int timeoutMs) const;
+  // Waits until `count` sessions are subscribed to the kind (0x68) or, with kind 0, to the
+  // old-style alarms (0x1D).
+  bool WaitForSubscribers(uint8_t kind, size_t count, int timeoutMs) const;
+
+ private:
+  struct Link {
+    int fd = -1;
+    std::mutex sendMutex;  // one writer at a time; fd closed under it
+    bool closed = false;   // guarded by sendMutex
+    // Guarded by the server's mutex_:
+    bool loggedIn = false;
+    uint32_t loginId = 0;
+    std::set<uint8_t> kinds;
+    bool alarms = false;
+    devproto::ConfigAssembler assembler;  // touched only by the link's thread
+    std::deque<devproto::Packet> pending;  // link's thread only: requests held by a stall
+    std::thread thread;
+  };
+
+  void AcceptLoop();
+  void Serve(const std::shared_ptr<Link>& link);
+  // Answers the held requests unless stalled; false when the link failed.
+  bool AnswerPending(Link& link);
+  bool LinkLoggedIn(const Link& link) const;
+  std::vector<devproto::Packet> Answer(Link& link, const devproto::Packet& request);
+  devproto::Packet AnswerLogin(Link& link, const devproto::Packet& request);
+  std::vector<devproto::Packet> AnswerSubscribe(Link& link, const devproto::Packet& request);
+  devproto::Packet AnswerGetConfig(const devproto::Packet& request);
+  devproto::Packet AnswerSetConfig(Link& link, const devproto::Packet& request);
+  // Sets *closeAfter for reboot and shut-down.
+  devproto::Packet AnswerControl(const devproto::Packet& request, bool* closeAfter);
+  devproto::Packet NotificationOf(uint8_t kind) const;  // mutex_ held
+  static bool SendTo(Link& link, const devproto::Packet& packet);
+  static bool SendBytes(Link& link, const std::vector<uint8_t>& bytes);
+  size_t CountSubscribers(uint8_t kind) const;  // mutex_ held
+
+  const Settings settings_;
+  const DeviceProfile device_;
+  ConfigStore config_;
+  WakeEvent wake_;
+  WakeEvent resume_;  // set while no stall holds requests back
+  int listenFd_ = -1;
+  uint16_t port_ = 0;
+  std::thread acceptThread_;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<std::shared_ptr<Link>> links_;             // guarded by mutex_
+  std::vector<std::string> names_;                       // guarded by mutex_
+  std::array<uint32_t, 3> multiPicture_{1, 0, 0};        // guarded by mutex_
+  std::map<uint8_t, std::vector<uint8_t>> states_;       // guarded by mutex_
+  bool stalled_ = false;                                 // guarded by mutex_
+  std::optional<uint8_t> refusal_;                       // guarded by mutex_
+  std::mt19937 random_{std::random_device{}()};          // guarded by mutex_
+  bool running_ = false;                                 // guarded by mutex_
+  int64_t clockOffset_ = 0;                              // guarded by mutex_
+  std::vector<uint8_t> outputs_;                         // guarded by mutex_
+  size_t reboots_ = 0;                                   // guarded by mutex_
+};
+
+}  // namespace tavix::devsim
