@@ -196,3 +196,32 @@ TEST(DevprotoRoundTrip, ReplyCodes) {
 
 }  // namespace
 }  // namespace tavix::devproto
+
+namespace tavix::devproto {
+namespace {
+
+TEST(DevprotoDeviceTime, DaysFollowTheMonthAndLeapYears) {
+  struct Case {
+    DeviceTime time;
+    bool valid;
+  } cases[] = {
+      {{2026, 2, 28, 23, 59, 59}, true},
+      {{2026, 2, 29, 0, 0, 0}, false},
+      {{2024, 2, 29, 0, 0, 0}, true},
+      {{2100, 2, 29, 0, 0, 0}, false},
+      {{2000, 2, 29, 0, 0, 0}, true},
+      {{2026, 2, 30, 0, 0, 0}, false},
+      {{2026, 4, 31, 0, 0, 0}, false},
+      {{2026, 12, 31, 0, 0, 0}, true},
+      {{2026, 13, 1, 0, 0, 0}, false},
+      {{2026, 1, 0, 0, 0, 0}, false},
+      {{2026, 1, 1, 24, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsValidDeviceTime(c.time), c.valid)
+        << c.time.year << "-" << c.time.month << "-" << c.time.day << " " << c.time.hour;
+  }
+}
+
+}  // namespace
+}  // namespace tavix::devproto
