@@ -108,8 +108,8 @@ std::vector<SettingKey> BuildTable() {
       Switch(M, kVersion, "Tavix_ListenPort", &S::Tavix_ListenPort, 1, false),
       // Settings of this program's own, never written by a save
       Text(M, kVersion, "Tavix_AlarmInfoOutputIP", &S::Tavix_AlarmInfoOutputIP, "0.0.0.0", false),
-      Text(M, kVersion, "Tavix_LanSearchIP", &S::Tavix_LanSearchIP, "255.255.255.255", false),
-      Int(M, kVersion, "Tavix_LanSearchPort", &S::Tavix_LanSearchPort, 5050, false),
+      Text(M, kVersion, "Tavix_LanSearchIP", &S::Tavix_LanSearchIP, kDefaultLanSearchIP, false),
+      Int(M, kVersion, "Tavix_LanSearchPort", &S::Tavix_LanSearchPort, kDefaultLanSearchPort, false),
       Int(M, kVersion, "Tavix_PasswordHashIterations", &S::Tavix_PasswordHashIterations, 600000, false),
   };
   return t;

@@ -13,6 +13,10 @@
 
 namespace tavix {
 
+// The LAN device search target as shipped: the broadcast address and the search port.
+inline constexpr const char* kDefaultLanSearchIP = "255.255.255.255";
+inline constexpr int kDefaultLanSearchPort = 5050;
+
 constexpr int kMaxLanguages = 8;
 constexpr int kMaxShortKeys = 15;
 
@@ -92,8 +96,8 @@ struct ClientSettings : SkinSettings {
   int Tavix_ListenPort = 1;
   // Settings of this program's own (README, "Settings"): never written by a save.
   std::string Tavix_AlarmInfoOutputIP = "0.0.0.0";       // address the alarm publish server binds
-  std::string Tavix_LanSearchIP = "255.255.255.255";     // target of the LAN device search
-  int Tavix_LanSearchPort = 5050;
+  std::string Tavix_LanSearchIP = kDefaultLanSearchIP;    // target of the LAN device search
+  int Tavix_LanSearchPort = kDefaultLanSearchPort;
   int Tavix_PasswordHashIterations = 600000;             // cost of new password hashes
 
   // ---- Main file, SkinStyle

@@ -87,8 +87,8 @@ TEST_P(ConfigDefaultsTest, MissingOrEmptyFilesGiveTheDefaults) {
   EXPECT_EQ(cfg.SpecialSettings.PresetMinValue, 1);
   // Settings of this program's own
   EXPECT_EQ(cfg.Tavix_AlarmInfoOutputIP, "0.0.0.0");
-  EXPECT_EQ(cfg.Tavix_LanSearchIP, "255.255.255.255");
-  EXPECT_EQ(cfg.Tavix_LanSearchPort, 5050);
+  EXPECT_EQ(cfg.Tavix_LanSearchIP, kDefaultLanSearchIP);
+  EXPECT_EQ(cfg.Tavix_LanSearchPort, kDefaultLanSearchPort);
   EXPECT_EQ(cfg.Tavix_PasswordHashIterations, 600000);
   // Paths
   EXPECT_EQ(cfg.UserInfoFile, program + "UserInfo.XML");

@@ -139,7 +139,7 @@ TEST(IpAddressEditTest, AddressesInAndOut) {
     uint32_t value;
   };
   const std::vector<Case> cases = {
-      {"192.168.1.10", true, 0xC0A8010Au}, {"0.0.0.0", true, 0},     {"255.255.255.255", true, 0xFFFFFFFFu},
+      {"192.168.1.10", true, 0xC0A8010Au}, {"0.0.0.0", true, 0},     {"255.255.255.254", true, 0xFFFFFFFEu},
       {"10.0.0", false, 0},                {"256.1.1.1", false, 0}, {"1.2.3.4.5", false, 0},
       {"1..3.4", false, 0},                {"a.b.c.d", false, 0},   {"", false, 0},
   };

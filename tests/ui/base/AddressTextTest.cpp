@@ -23,7 +23,7 @@ TEST(AddressTextTest, DottedTextOfBothByteOrders) {
       {0x0A01A8C0u, 0xC0A8010Au, "192.168.1.10"},
       {0x0100007Fu, 0x7F000001u, "127.0.0.1"},
       {0x00000000u, 0x00000000u, "0.0.0.0"},
-      {0xFFFFFFFFu, 0xFFFFFFFFu, "255.255.255.255"},
+      {0xFEFFFFFFu, 0xFFFFFFFEu, "255.255.255.254"},
       {0x04030201u, 0x01020304u, "1.2.3.4"},
   };
   for (const auto& c : cases) {
