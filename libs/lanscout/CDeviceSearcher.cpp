@@ -17,9 +17,7 @@ constexpr size_t kTextGatewayField = 7;
 constexpr size_t kTextMacField = 8;
 
 void CopyText(char* field, size_t capacity, const std::string& text) {
-  const std::string cut = CutUtf8(text.substr(0, text.find('\0')), capacity - 1);
-  std::memset(field, 0, capacity);
-  std::memcpy(field, cut.data(), cut.size());
+  WriteFixedText(reinterpret_cast<uint8_t*>(field), capacity, text);
 }
 
 // The MAC text is the tag's first 17 bytes (fewer when the tag is shorter).
