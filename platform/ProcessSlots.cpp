@@ -24,4 +24,14 @@ void SetProcessSlot(ProcessSlot slot, void* value) {
   g_slots[index].store(value, std::memory_order_release);
 }
 
+void* ClaimProcessSlot(ProcessSlot slot, void* candidate) {
+  const auto index = static_cast<size_t>(slot);
+  if (index >= kSlotCount) return nullptr;
+  void* expected = nullptr;
+  if (g_slots[index].compare_exchange_strong(expected, candidate, std::memory_order_acq_rel)) {
+    return candidate;
+  }
+  return expected;
+}
+
 }  // namespace tavix::platform

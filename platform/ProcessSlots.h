@@ -8,6 +8,7 @@ namespace tavix::platform {
 enum class ProcessSlot {
   LanguageService,
   ModalService,
+  NetLogState,  // the proxy network library's failure-log folder
   Count
 };
 
@@ -15,5 +16,8 @@ enum class ProcessSlot {
 // the UI thread during start-up, before other threads run.
 TAVIX_PLATFORM_API void* GetProcessSlot(ProcessSlot slot);
 TAVIX_PLATFORM_API void SetProcessSlot(ProcessSlot slot, void* value);
+// Stores `candidate` when the slot is empty; returns what the slot holds afterwards, so of
+// two modules racing to fill it both get the same object (the loser frees its candidate).
+TAVIX_PLATFORM_API void* ClaimProcessSlot(ProcessSlot slot, void* candidate);
 
 }  // namespace tavix::platform

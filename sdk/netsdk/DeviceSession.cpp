@@ -240,6 +240,10 @@ bool DeviceSession::Handle(const Packet& packet) {
         TAVIX_LOG_WARN("notification from " + address_ + " refused: " + n.what());
         return false;
       }
+      if (n->kind == devproto::kind::kTalkAudio) {
+        if (sink_.talkAudio) sink_.talkAudio(std::move(n->body));
+        return true;
+      }
       const devproto::DeviceMessage m = devproto::MessageFromNotification(*n, loginReply_.summary.channels);
       if (m.command != 0 && sink_.message) sink_.message(m.command, m.buffer);
       return true;
@@ -267,6 +271,16 @@ void DeviceSession::DeliverReply(const Packet& packet) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = std::find_if(waiters_.begin(), waiters_.end(),
                            [&](const std::shared_ptr<Waiter>& w) { return w->code == packet.command(); });
+    if (it != waiters_.end() && (*it)->last) {  // a series keeps its place until its last packet
+      std::shared_ptr<Waiter> waiter = *it;
+      waiter->packets.push_back(packet);
+      if (waiter->last(packet) || waiter->packets.size() >= waiter->maxPackets) {
+        waiters_.erase(it);
+        waiter->done = true;
+      }
+      changed_.notify_all();
+      return;
+    }
     if (it != waiters_.end()) {
       std::shared_ptr<Waiter> waiter = *it;
       waiters_.erase(it);
@@ -318,6 +332,45 @@ int32_t DeviceSession::Request(const Packet& request, uint8_t replyCode, int64_t
   }
   waiter->abandoned = true;  // keeps its place: its late reply must not answer a later request
   return alive_ ? NETSDK_ERR_TIMEOUT : NETSDK_ERR_LINK_LOST;
+}
+
+int32_t DeviceSession::RequestSeries(const Packet& request, uint8_t replyCode, int64_t deadlineMs, size_t maxPackets,
+                                     std::function<bool(const Packet&)> last, std::vector<Packet>& replies) {
+  replies.clear();
+  auto waiter = std::make_shared<Waiter>();
+  waiter->code = replyCode;
+  waiter->last = std::move(last);
+  waiter->maxPackets = std::max<size_t>(maxPackets, 1);
+  {
+    std::lock_guard<std::mutex> sending(sendMutex_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!alive_) return NETSDK_ERR_LINK_LOST;
+      waiters_.push_back(waiter);
+    }
+    if (!link_.SendAll(request.Serialize())) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), waiter), waiters_.end());
+      return NETSDK_ERR_LINK_LOST;
+    }
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!waiter->done && alive_) {
+    const int left = RemainingMs(deadlineMs);
+    if (left == 0) break;
+    changed_.wait_for(lock, std::chrono::milliseconds(left));
+  }
+  if (!waiter->done) {
+    waiter->abandoned = true;  // keeps its place and swallows the rest of the series
+    return alive_ ? NETSDK_ERR_TIMEOUT : NETSDK_ERR_LINK_LOST;
+  }
+  const bool ended = !waiter->packets.empty() && waiter->last(waiter->packets.back());
+  replies = std::move(waiter->packets);
+  if (!ended) {
+    TAVIX_LOG_WARN("reply series from " + address_ + " refused: more packets than allowed");
+    return NETSDK_ERR_MALFORMED;
+  }
+  return NETSDK_NOERROR;
 }
 
 int32_t DeviceSession::GetConfig(uint16_t command, int channel, int64_t deadlineMs, std::vector<uint8_t>& record) {

@@ -31,6 +31,8 @@ class DeviceSession {
     std::function<void(uint32_t, std::vector<uint8_t>)> message;
     // The link was lost (not closed by Close()).
     std::function<void()> lost;
+    // Talk audio from the device (notification kind 156).
+    std::function<void(std::vector<uint8_t>)> talkAudio;
   };
 
   DeviceSession(std::string address, uint16_t port);
@@ -53,6 +55,10 @@ class DeviceSession {
   // Sends a request and waits for its reply until the monotonic deadline (ms). 0 or a
   // NETSDK_ERR_ code; a reply with a failure result is returned as it is.
   int32_t Request(const devproto::Packet& request, uint8_t replyCode, int64_t deadlineMs, devproto::Packet& reply);
+  // A request answered by a series of packets of one code, the last one marked (`last`
+  // true); more than maxPackets ends the series as malformed (NETSDK_ERR_MALFORMED).
+  int32_t RequestSeries(const devproto::Packet& request, uint8_t replyCode, int64_t deadlineMs, size_t maxPackets,
+                        std::function<bool(const devproto::Packet&)> last, std::vector<devproto::Packet>& replies);
   // A request without a reply.
   int32_t Send(const devproto::Packet& packet);
 
@@ -69,6 +75,11 @@ class DeviceSession {
     bool done = false;
     bool abandoned = false;
     devproto::Packet packet;
+    // A series (RequestSeries): the packets so far; the waiter keeps its place until `last`
+    // says the series ended or `maxPackets` arrived.
+    std::function<bool(const devproto::Packet&)> last;
+    size_t maxPackets = 0;
+    std::vector<devproto::Packet> packets;
   };
 
   void Run();

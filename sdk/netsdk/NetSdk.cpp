@@ -10,6 +10,7 @@
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/NotifyPackets.h"
 #include "sdk/devproto/WireText.h"
+#include "sdk/netsdk/LastError.h"
 #include "sdk/netsdk/SdkContext.h"
 
 using tavix::devproto::Packet;
@@ -89,6 +90,8 @@ int32_t SetRecord(int32_t login, int32_t command, int channel, const void* buffe
 }
 
 }  // namespace
+
+void tavix::netsdk::SetLastError(int32_t code) { t_lastError = code; }
 
 extern "C" {
 

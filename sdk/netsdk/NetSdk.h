@@ -150,6 +150,163 @@ NETSDK_API int32_t NetSdk_ControlDevice(int32_t login, int32_t type, const void*
 NETSDK_API int32_t NetSdk_Ordinal85(int32_t login);
 NETSDK_API int32_t NetSdk_Ordinal8(int32_t login);
 
+// ---- Live video, PTZ and talk (LivePlay.cpp, TalkManager.cpp) ----
+// A live stream comes over a media link of its channel; several real-plays of one channel
+// and stream type share what the device sends once. A real-play's data reaches its
+// callback on the thread of the channel's media link, one whole frame of the device stream
+// per call (its 32-byte frame header included: docs/device-protocol.md), beginning with a
+// key frame. NetSdk_StopRealPlay may be called from the callback; once it has returned, no
+// further call of that callback starts. A lost media link is reported as stream event 1
+// (2 for a multi-picture view) on the message thread.
+enum { NETSDK_DATA_VIDEO = 1, NETSDK_DATA_AUDIO = 2 };
+enum {
+  NETSDK_STREAM_LIVE_LOST = 1,
+  NETSDK_STREAM_VIEW_LOST = 2,
+  NETSDK_STREAM_PLAYBACK_LOST = 3,
+  NETSDK_STREAM_DOWNLOAD_LOST = 4,
+};
+typedef void (*NetSdkRealDataCallback)(int32_t handle, int32_t dataType, const uint8_t* data, uint32_t length,
+                                       intptr_t user);
+// Stream types: 0 main stream, 3 extra stream 1, 4 extra stream 2; the multi-picture
+// types 7 to 12 show the main stream of the first channel. The window is not used.
+// Returns the real-play handle (> 0) or 0.
+NETSDK_API int32_t NetSdk_StartRealPlay(int32_t login, int32_t channel, intptr_t window, int32_t streamType);
+NETSDK_API int32_t NetSdk_StopRealPlay(int32_t handle);
+// A null callback stops delivery (and waits for a running call, unless made from it).
+NETSDK_API int32_t NetSdk_SetRealDataCallback(int32_t handle, NetSdkRealDataCallback callback, intptr_t user);
+// The real-play's received rate in kbit/s since the previous call (or its start); -1 for
+// an unknown handle.
+NETSDK_API int32_t NetSdk_GetStreamRate(int32_t login, int32_t handle);
+// PTZ command to a channel (no reply: 1 = sent).
+NETSDK_API int32_t NetSdk_PtzControl(int32_t login, int32_t channel, int32_t command, int32_t param1,
+                                     int32_t param2, int32_t param3, int32_t stop);
+
+// Talk: kind 0 = audio captured here (NetSdk_StartAudioCapture), 1 = audio from the
+// device. Calls come one at a time on one thread of the library; NetSdk_StopTalk may be
+// called from the callback.
+typedef void (*NetSdkTalkDataCallback)(int32_t talk, const uint8_t* data, uint32_t length, uint8_t kind,
+                                       intptr_t user);
+// Option 2: `value` points at the 76-byte talk format used by the next NetSdk_StartTalk
+// of the login. Option 1 (value null): 1 when the login can talk.
+NETSDK_API int32_t NetSdk_SetTalkOption(int32_t login, int32_t option, const void* value);
+NETSDK_API int32_t NetSdk_StartTalk(int32_t login, NetSdkTalkDataCallback callback, intptr_t user);
+NETSDK_API int32_t NetSdk_StopTalk(int32_t talk);
+NETSDK_API int32_t NetSdk_SendTalkData(int32_t talk, const void* data, uint32_t length);
+// Without a sound card: capture hands 20 ms frames of silence in each talk's format to
+// the running talks every 20 ms; playback only counts the bytes it is given.
+NETSDK_API int32_t NetSdk_StartAudioCapture(void);
+NETSDK_API int32_t NetSdk_StopAudioCapture(void);
+NETSDK_API int32_t NetSdk_PlayTalkAudio(const void* data, uint32_t length);
+// ---- end of live video, PTZ and talk ----
+
+// ---- Recordings: record queries, playback, download, device log (NetSdkRecords.cpp,
+// NetSdkPlayback.cpp, NetSdkConfigExtra.cpp) ----
+// The record of one recording file (196 bytes). Times are device-local (NetSdkTime).
+typedef struct NetSdkRecordFile {
+  int32_t channel;       // 0-based
+  char fileName[128];    // zero-terminated
+  uint32_t sizeKb;
+  NetSdkTime start;      // first second
+  NetSdkTime end;        // last second
+  uint32_t deviceWord;   // 0 from the device
+  uint32_t serial;       // the device's identity of the file
+  uint8_t recordType;    // 0 regular, 1 alarm, 2 motion, 3 card, 4 picture, 15 other
+  uint8_t padding[3];
+} NetSdkRecordFile;
+
+// Fills at most size / 196 records of the files of the channel that overlap the span, in
+// time order; *count = the records written (0 when there are none: still a success).
+// recordType 0 asks for every type; card (may be null) narrows a card search.
+NETSDK_API int32_t NetSdk_QueryRecordFile(int32_t login, int32_t channel, int32_t recordType, const NetSdkTime* start,
+                                          const NetSdkTime* end, const char* card, void* buffer, uint32_t size,
+                                          int32_t* count, int32_t waitMs, int32_t reserved);
+// *exists = 1 when the channel holds a recording in the span, else 0.
+NETSDK_API int32_t NetSdk_QueryRecordExists(int32_t login, int32_t channel, int32_t recordType,
+                                            const NetSdkTime* start, const NetSdkTime* end, const char* card,
+                                            int32_t* exists, int32_t waitMs);
+
+// Progress of a playback or download in KB of the span: done runs up to total, then
+// 0xFFFFFFFF once everything was delivered (for a download: written).
+typedef void (*NetSdkPlayPosCallback)(int32_t handle, uint32_t totalKb, uint32_t doneKb, intptr_t user);
+// Progress of a download by time, with the index (from 0) and record of the file of the
+// span that is being written now (null when unknown).
+typedef void (*NetSdkTimePosCallback)(int32_t handle, uint32_t totalKb, uint32_t doneKb, int32_t fileIndex,
+                                      const NetSdkRecordFile* file, intptr_t user);
+// Recorded stream bytes (data type 0). Returns 1 when it took them; 0 refuses them and the
+// same bytes are offered again later (about 10 ms on), nothing after them before.
+typedef int32_t (*NetSdkPlayDataCallback)(int32_t handle, int32_t dataType, const uint8_t* data, uint32_t length,
+                                          intptr_t user);
+
+// Playbacks deliver the device stream through the data callback on a thread of their own
+// (the window must be 0). One playback or download per channel and login. A stop called
+// from its own callback does not wait; once a stop has returned, no callback of that
+// stream starts. A lost link is reported as stream event 3 (playback) or 4 (download),
+// never as the end. Returns the handle (> 0), or 0 (no recording in the span:
+// NETSDK_ERR_NO_DATA).
+NETSDK_API int32_t NetSdk_PlayBackByTime(int32_t login, int32_t channel, const NetSdkTime* start,
+                                         const NetSdkTime* end, intptr_t window, NetSdkPlayPosCallback pos,
+                                         intptr_t posUser, NetSdkPlayDataCallback data, intptr_t dataUser);
+NETSDK_API int32_t NetSdk_PlayBackByFile(int32_t login, const NetSdkRecordFile* file, intptr_t window,
+                                         NetSdkPlayPosCallback pos, intptr_t posUser, NetSdkPlayDataCallback data,
+                                         intptr_t dataUser);
+// Downloads write the stream into the file at path (created or truncated), in blocks of
+// 307,200 bytes like a recording; a download that fails leaves what was written.
+NETSDK_API int32_t NetSdk_DownloadByTime(int32_t login, int32_t channel, int32_t recordType, const NetSdkTime* start,
+                                         const NetSdkTime* end, const char* path, NetSdkTimePosCallback pos,
+                                         intptr_t user);
+NETSDK_API int32_t NetSdk_DownloadByFile(int32_t login, const NetSdkRecordFile* file, const char* path,
+                                         NetSdkPlayPosCallback pos, intptr_t user);
+// Moves a playback to a time offset in seconds from the start of its span, or (time -1)
+// to a position in KB; the data then restarts at the key frame at or before it.
+NETSDK_API int32_t NetSdk_SeekPlayBack(int32_t handle, int32_t timeOffset, int32_t positionKb);
+// 1 pause, 2 resume, 3 speed (value 0 normal, 1..4 faster x2..x16, -1..-4 slower).
+NETSDK_API int32_t NetSdk_PlayBackControl(int32_t handle, int32_t command, int32_t value);
+NETSDK_API int32_t NetSdk_StopPlayBack(int32_t handle);
+NETSDK_API int32_t NetSdk_StopDownload(int32_t handle);
+
+// The 108-byte log query: type (0 all, 1..8 a category), span, the index range of the
+// matching entries wanted (first and last, from 0), and 1 in detailedEntries for the
+// 4,220-byte entry form instead of the 108-byte one.
+typedef struct NetSdkLogQuery {
+  int32_t logType;
+  NetSdkTime start;
+  NetSdkTime end;
+  int32_t startIndex;
+  int32_t endIndex;
+  uint8_t detailedEntries;
+  uint8_t reserved[47];
+} NetSdkLogQuery;
+// Writes the entries of the query's index range that fit the buffer; *count = the matching
+// entries of that range (more than written when the buffer is too small).
+NETSDK_API int32_t NetSdk_QueryDeviceLog(int32_t login, const NetSdkLogQuery* query, void* buffer, uint32_t size,
+                                         int32_t* count, int32_t waitMs);
+// The whole log of a type in 32-byte compact entries, newest first; *length = bytes
+// written. flag (may be null): 1 on return when more entries exist than fit.
+NETSDK_API int32_t NetSdk_Ordinal112(int32_t login, int32_t logType, void* buffer, uint32_t size, uint32_t* length,
+                                     int32_t* flag, int32_t waitMs);
+
+// Account records: 57 reads the 108,576-byte form, 124 the 118,592-byte form.
+NETSDK_API int32_t NetSdk_Ordinal57(int32_t login, void* buffer, int32_t waitMs);
+NETSDK_API int32_t NetSdk_Ordinal124(int32_t login, void* buffer, int32_t waitMs);
+// Typed lists (entries of 4 bytes; type 7: 32 bytes): 77 writes size / entry entries, 78
+// reads them; *count = the entries the device holds (fails when they do not fit).
+NETSDK_API int32_t NetSdk_Ordinal77(int32_t login, int32_t type, const void* buffer, uint32_t size);
+NETSDK_API int32_t NetSdk_Ordinal78(int32_t login, int32_t type, void* buffer, uint32_t size, int32_t* count,
+                                    int32_t waitMs);
+// GPS: 114 registers the process's GPS callback (null: none), 117 starts (value 1: keep
+// time and interval in seconds) or stops (value 0) the device's GPS reports.
+typedef struct NetSdkGpsStatus {
+  uint8_t bytes[136];
+} NetSdkGpsStatus;
+typedef void (*NetSdkGpsCallback)(int32_t login, NetSdkGpsStatus status, intptr_t user);
+NETSDK_API int32_t NetSdk_Ordinal114(NetSdkGpsCallback callback, intptr_t user);
+NETSDK_API int32_t NetSdk_Ordinal117(int32_t login, int32_t value, intptr_t keepTime, intptr_t interval);
+// Asks a DDNS server for the address of a device name; writes the address text (at most
+// 1,023 bytes and a NUL) into address. 1 when an address was written.
+NETSDK_API int32_t NetSdk_QueryDdnsAddress(const char* server, uint16_t port, const char* name, int32_t nameLength,
+                                           int32_t reserved1, int32_t reserved2, char* address);
+// ---- end of recordings ----
+
 #ifdef __cplusplus
 }
 #endif

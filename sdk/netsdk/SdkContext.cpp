@@ -4,6 +4,9 @@
 
 #include "platform/Log.h"
 #include "sdk/devproto/WireText.h"
+#include "sdk/netsdk/LivePlay.h"
+#include "sdk/netsdk/PlaybackManager.h"
+#include "sdk/netsdk/TalkManager.h"
 
 namespace tavix::netsdk {
 
@@ -53,6 +56,9 @@ void SdkContext::Cleanup() {
     AwaitDelivery(lock, 0);
     self = OnDispatcher();
   }
+  LivePlay::Instance().EndAll();
+  PlaybackManager::Instance().EndAll();
+  TalkManager::Instance().EndAll();
   for (auto& entry : sessions) entry.second->Close();
   if (self) {
     dispatcher_.detach();  // called from a callback: the loop ends when the callback returns
@@ -78,10 +84,11 @@ int32_t SdkContext::SetMessageCallback(NetSdkMessageCallback callback, intptr_t 
 }
 
 int32_t SdkContext::SetStreamEventCallback(NetSdkStreamEventCallback callback, intptr_t user) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   if (!initialised_) return NETSDK_ERR_NOT_INIT;
   streamEvent_ = callback;
   streamEventUser_ = user;
+  if (!callback) AwaitDelivery(lock, 0);
   return NETSDK_NOERROR;
 }
 
@@ -156,6 +163,7 @@ int32_t SdkContext::Login(const std::string& address, uint16_t port, const std::
     e.port = port;
     Post(std::move(e));
   };
+  sink.talkAudio = [handle](std::vector<uint8_t> audio) { TalkManager::Instance().OnDeviceAudio(handle, std::move(audio)); };
   sink.lost = [this, handle, address, port] {
     Event e;
     e.disconnect = true;
@@ -192,6 +200,9 @@ int32_t SdkContext::Logout(int32_t login) {
     handles_.Remove(login);
     AwaitDelivery(lock, login);
   }
+  LivePlay::Instance().EndLogin(login);
+  PlaybackManager::Instance().EndLogin(login);
+  TalkManager::Instance().EndLogin(login);
   session->Close();
   return NETSDK_NOERROR;
 }
@@ -200,6 +211,14 @@ std::shared_ptr<DeviceSession> SdkContext::Find(int32_t login) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = sessions_.find(login);
   return it == sessions_.end() ? nullptr : it->second;
+}
+
+void SdkContext::PostStreamEvent(int32_t kind, int32_t handle, int32_t login) {
+  Event e;
+  e.login = login;
+  e.streamKind = kind;
+  e.streamHandle = handle;
+  Post(std::move(e));
 }
 
 void SdkContext::Post(Event event) {
@@ -217,7 +236,14 @@ void SdkContext::DispatchLoop(uint64_t generation) {
     Event event = std::move(queue_.front());
     queue_.pop_front();
     if (sessions_.count(event.login) == 0) continue;  // logged out meanwhile
-    if (event.disconnect) {
+    if (event.streamKind != 0) {
+      NetSdkStreamEventCallback callback = streamEvent_;
+      const intptr_t user = streamEventUser_;
+      if (!callback) continue;
+      delivering_ = event.login;
+      lock.unlock();
+      callback(event.streamKind, 0, event.streamHandle, event.login, user);
+    } else if (event.disconnect) {
       NetSdkDisconnectCallback callback = disconnect_;
       const intptr_t user = disconnectUser_;
       if (!callback) continue;

@@ -39,6 +39,8 @@ class SdkContext {
   int32_t Logout(int32_t login);
   // The live session of a handle, or null.
   std::shared_ptr<DeviceSession> Find(int32_t login) const;
+  // Queues a stream event (kind 1..4) for the stream-event callback on the message thread.
+  void PostStreamEvent(int32_t kind, int32_t handle, int32_t login);
 
  private:
   struct Event {
@@ -48,6 +50,8 @@ class SdkContext {
     std::vector<uint8_t> buffer;
     std::string address;
     uint16_t port = 0;
+    int32_t streamKind = 0;  // a stream event when not 0
+    int32_t streamHandle = 0;
   };
 
   SdkContext() = default;

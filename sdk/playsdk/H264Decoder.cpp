@@ -68,10 +68,10 @@ std::shared_ptr<VideoFrame> H264Decoder::Convert(const AVFrame* frame, bool high
                               frame->width, frame->height, AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr);
   if (sws_ == nullptr) return nullptr;
   if (sws_ != previous || !(colour == swsColour_)) {
-    // 64 is neutral: brightness moves by up to half the range, contrast and saturation
-    // scale from 0 to 2 times.
+    // 64 is neutral: brightness moves from -1 to +1 (16.16 fixed point, where 1 is the
+    // whole range), contrast and saturation scale from 0 to 2 times.
     const int* table = sws_getCoefficients(SWS_CS_DEFAULT);
-    sws_setColorspaceDetails(sws_, table, 0, table, 1, ((colour.brightness - 64) << 16) / 2,
+    sws_setColorspaceDetails(sws_, table, 0, table, 1, ((colour.brightness - 64) << 16) / 64,
                              (colour.contrast << 16) / 64, (colour.saturation << 16) / 64);
     swsColour_ = colour;
   }

@@ -47,6 +47,11 @@ std::shared_ptr<const VideoFrame> TakeFrame(int32_t port) {
   return session ? session->TakeFrame() : nullptr;
 }
 
+std::shared_ptr<const VideoFrame> TakeFrameFor(int32_t port, intptr_t window) {
+  auto session = Session(port);
+  return session ? session->TakeFrameFor(window) : nullptr;
+}
+
 }  // namespace tavix::playsdk
 
 extern "C" {
@@ -164,17 +169,13 @@ int32_t PlaySdk_SeekKB(int32_t port, uint32_t kb) {
   return session ? session->SeekKB(kb) : -1;
 }
 
-int32_t PlaySdk_SetDisplayRegion(int32_t port, int32_t region, const PlaySdkRect* rect, intptr_t, int32_t enable) {
+int32_t PlaySdk_SetDisplayRegion(int32_t port, int32_t region, const PlaySdkRect* rect, intptr_t window,
+                                 int32_t enable) {
   auto session = Session(port);
-  if (!session || region < 0) return 0;
-  if (region != 0) return 1;  // further regions (extra windows) are accepted and not shown
-  if (enable == 1) {
-    if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
-    session->SetDisplayRegion(*rect, true);
-  } else {
-    session->SetDisplayRegion(PlaySdkRect{0, 0, 0, 0}, false);
-  }
-  return 1;
+  if (!session) return 0;
+  if (enable == 1 && rect == nullptr) return 0;
+  const PlaySdkRect none{0, 0, 0, 0};
+  return session->SetDisplayRegion(region, enable == 1 ? *rect : none, window, enable == 1) ? 1 : 0;
 }
 
 int32_t PlaySdk_GetPictureSize(int32_t port, int32_t* width, int32_t* height) {
@@ -231,6 +232,23 @@ int32_t PlaySdk_StopSound(int32_t port) {
   if (!session) return 0;
   session->SetSound(false);
   return 1;
+}
+
+int32_t PlaySdk_IsSoundOn(int32_t port) {
+  auto session = Session(port);
+  return session && session->SoundOn() ? 1 : 0;
+}
+
+int32_t PlaySdk_SetVolume(int32_t port, int32_t volume) {
+  auto session = Session(port);
+  if (!session) return 0;
+  session->SetVolume(volume);
+  return 1;
+}
+
+int32_t PlaySdk_GetVolume(int32_t port) {
+  auto session = Session(port);
+  return session ? session->Volume() : -1;
 }
 
 int32_t PlaySdk_Snapshot(int32_t port, const char* path) { return PlaySdk_SnapshotAs(port, path, 0); }

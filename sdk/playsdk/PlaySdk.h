@@ -65,7 +65,10 @@ PLAYSDK_API uint32_t PlaySdk_GetDroppedCount(int32_t port);
 // next key frame and counts stream offsets from there. Returns the KB offset of the last
 // key frame at or before it that the port has seen (its frame index), or `kb` when none.
 PLAYSDK_API int32_t PlaySdk_SeekKB(int32_t port, uint32_t kb);
-// Region 0 selects the part of the picture that is shown (enable 1) or the whole (0).
+// Region 0 selects the part of the picture that the port's window shows (enable 1) or the
+// whole (0); the window argument is not used for it. Regions 1 to 15 show the part of the
+// picture inside `rect` in the window given (a surface of its own, which takes the
+// pictures with TakeFrameFor); enable 0 ends the region. Picture coordinates.
 PLAYSDK_API int32_t PlaySdk_SetDisplayRegion(int32_t port, int32_t region, const PlaySdkRect* rect, intptr_t window, int32_t enable);
 PLAYSDK_API int32_t PlaySdk_GetPictureSize(int32_t port, int32_t* width, int32_t* height);
 // Brightness, contrast, saturation, hue: 0 to 128, 64 neutral.
@@ -75,8 +78,16 @@ PLAYSDK_API int32_t PlaySdk_GetColour(int32_t port, int32_t region, int32_t* bri
 PLAYSDK_API int32_t PlaySdk_SetPictureQuality(int32_t port, int32_t high);
 // Pictures the queue holds before the oldest is dropped: level 1 to 6 (default 3).
 PLAYSDK_API int32_t PlaySdk_SetFluency(int32_t port, int32_t level);
+// The port's sound switch and volume are kept while the port is open (sound off and full
+// volume when opened). No sound is played: audio frames are skipped.
 PLAYSDK_API int32_t PlaySdk_PlaySound(int32_t port);
 PLAYSDK_API int32_t PlaySdk_StopSound(int32_t port);
+// 1 while the port's sound is on; 0 when off or the port is not open.
+PLAYSDK_API int32_t PlaySdk_IsSoundOn(int32_t port);
+// Volume 0 to 0xFFFF (values outside are clamped).
+PLAYSDK_API int32_t PlaySdk_SetVolume(int32_t port, int32_t volume);
+// The port's volume, or -1 when the port is not open.
+PLAYSDK_API int32_t PlaySdk_GetVolume(int32_t port);
 // The last decoded picture, without the draw callback's overlay: BMP.
 PLAYSDK_API int32_t PlaySdk_Snapshot(int32_t port, const char* path);
 // Format 0 BMP, 1 JPEG.
@@ -92,7 +103,8 @@ PLAYSDK_API int32_t PlaySdk_StopFileWrite(int32_t port);
 PLAYSDK_API int32_t PlaySdk_QueryInfo(int32_t port, int32_t kind, void* buffer, int32_t size, int32_t* written);
 // Shows the last picture again.
 PLAYSDK_API int32_t PlaySdk_Ordinal38(int32_t port);
-// Keeps an overlay flag and colour for the port (the picture is not changed by them).
+// Overlay: with flag 1 every picture shown (not the snapshots) gets a 2-pixel frame in
+// `colour` (0x00BBGGRR); flag 0 removes it. Set on an open port.
 PLAYSDK_API int32_t PlaySdk_Ordinal39(int32_t port, int32_t flag, uint32_t colour);
 
 #ifdef __cplusplus

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/Clock.h"
 #include "platform/Log.h"
+#include "sdk/playsdk/PictureAdjust.h"
 #include "sdk/playsdk/SurfaceRegistry.h"
 
 namespace tavix::playsdk {
@@ -19,8 +21,11 @@ bool IsVideo(const devproto::FrameHeader& h) {
          (h.type == static_cast<uint8_t>(FrameType::VideoKey) || h.type == static_cast<uint8_t>(FrameType::VideoDelta));
 }
 bool IsKey(const devproto::FrameHeader& h) { return h.type == static_cast<uint8_t>(FrameType::VideoKey); }
-// A jump in time stamps beyond this restarts the pacing instead of waiting.
-constexpr int64_t kMaxPacingGapMs = 10000;
+// A pacing wait rechecks the monotonic clock at least this often, so that an injected
+// clock moved by a test is seen.
+constexpr int64_t kPacingRecheckMs = 20;
+// The frame PlaySdk_Ordinal39 draws around shown pictures.
+constexpr int kOverlayBorder = 2;
 }  // namespace
 
 PlaySession::PlaySession(int32_t port, int32_t mode, uint32_t bufferSize)
@@ -97,7 +102,7 @@ bool PlaySession::Play(intptr_t window) {
   stopping_ = false;
   playing_ = true;
   paused_ = false;
-  rebase_ = true;
+  pacer_.Rebase();
   window_ = window;
   worker_ = std::thread([self = shared_from_this()] { self->Run(); });
   return true;
@@ -112,6 +117,7 @@ void PlaySession::StopLocked(std::unique_lock<std::mutex>& lock) {
   stopping_ = true;
   playing_ = false;
   pictures_.clear();
+  for (auto& [number, region] : regions_) region.pictures.clear();
   changed_.notify_all();
   while (inCallback_ && callbackThread_ != std::this_thread::get_id()) changed_.wait(lock);
   if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
@@ -125,14 +131,13 @@ void PlaySession::StopLocked(std::unique_lock<std::mutex>& lock) {
 void PlaySession::Pause(bool pause) {
   std::lock_guard lock(mutex_);
   paused_ = pause;
-  rebase_ = true;
+  pacer_.Rebase();
   changed_.notify_all();
 }
 
 void PlaySession::ChangeSpeed(int step) {
   std::lock_guard lock(mutex_);
-  speedStep_ = std::clamp(speedStep_ + step, -4, 4);
-  rebase_ = true;
+  pacer_.ChangeSpeed(step);
   changed_.notify_all();
 }
 
@@ -140,15 +145,16 @@ void PlaySession::DropSourceLocked() {
   encoded_.clear();
   encodedBytes_ = 0;
   waitKey_ = true;
-  rebase_ = true;
+  pacer_.Rebase();
   ++generation_;
   changed_.notify_all();
 }
 
 void PlaySession::DropPicturesLocked() {
   pictures_.clear();
+  for (auto& [number, region] : regions_) region.pictures.clear();
   waitKey_ = true;
-  rebase_ = true;
+  pacer_.Rebase();
   ++generation_;
   changed_.notify_all();
 }
@@ -191,10 +197,26 @@ int32_t PlaySession::SeekKB(uint32_t kb) {
   return static_cast<int32_t>(std::prev(after)->offset / 1024);
 }
 
-void PlaySession::SetDisplayRegion(const PlaySdkRect& rect, bool enable) {
+bool PlaySession::SetDisplayRegion(int32_t region, const PlaySdkRect& rect, intptr_t window, bool enable) {
+  if (region < 0 || region > kMaxRegion) return false;
+  const bool validRect = rect.right > rect.left && rect.bottom > rect.top;
   std::lock_guard lock(mutex_);
-  region_ = rect;
-  regionEnabled_ = enable;
+  if (region == 0) {
+    if (enable && !validRect) return false;
+    region_ = enable ? rect : PlaySdkRect{0, 0, 0, 0};
+    regionEnabled_ = enable;
+    return true;
+  }
+  if (!enable) {
+    regions_.erase(region);
+    return true;
+  }
+  if (!validRect || window == 0) return false;  // a region shows in a window of its own
+  ExtraRegion& extra = regions_[region];
+  if (extra.window != window) extra.pictures.clear();
+  extra.rect = rect;
+  extra.window = window;
+  return true;
 }
 
 bool PlaySession::PictureSize(int32_t& width, int32_t& height) {
@@ -235,6 +257,21 @@ void PlaySession::SetFluency(int level) {
 void PlaySession::SetSound(bool on) {
   std::lock_guard lock(mutex_);
   sound_ = on;
+}
+
+bool PlaySession::SoundOn() {
+  std::lock_guard lock(mutex_);
+  return sound_;
+}
+
+void PlaySession::SetVolume(int32_t volume) {
+  std::lock_guard lock(mutex_);
+  volume_ = std::clamp(volume, 0, 0xFFFF);
+}
+
+int32_t PlaySession::Volume() {
+  std::lock_guard lock(mutex_);
+  return volume_;
 }
 
 std::shared_ptr<const VideoFrame> PlaySession::LastPicture() {
@@ -305,6 +342,23 @@ std::shared_ptr<const VideoFrame> PlaySession::TakeFrame() {
   return picture;
 }
 
+std::shared_ptr<const VideoFrame> PlaySession::TakeFrameFor(intptr_t window) {
+  std::lock_guard lock(mutex_);
+  std::deque<std::shared_ptr<const VideoFrame>>* queue = nullptr;
+  if (window != 0 && window == window_) {
+    queue = &pictures_;
+  } else {
+    for (auto& [number, region] : regions_) {
+      if (window != 0 && region.window == window) queue = &region.pictures;
+    }
+  }
+  if (queue == nullptr || queue->empty()) return nullptr;
+  auto picture = std::move(queue->front());
+  queue->pop_front();
+  changed_.notify_all();
+  return picture;
+}
+
 std::vector<KeyFrameIndexEntry> PlaySession::KeyFrameIndex() {
   std::lock_guard lock(mutex_);
   return index_;
@@ -331,22 +385,12 @@ bool PlaySession::WaitUntilDue(std::unique_lock<std::mutex>& lock, int64_t times
     }
     // Live ports show pictures as they come; windowless ports run unpaced.
     if (!fileMode_ || window_ == 0) return true;
-    const auto now = std::chrono::steady_clock::now();
-    if (rebase_) {
-      baseTimestamp_ = timestampMs;
-      baseClock_ = now;
-      rebase_ = false;
-      return true;
-    }
-    const int64_t delta = timestampMs - baseTimestamp_;
-    if (delta < 0 || delta > kMaxPacingGapMs) {
-      rebase_ = true;
-      continue;
-    }
-    const double scaled = static_cast<double>(delta) / std::ldexp(1.0, speedStep_);
-    const auto due = baseClock_ + std::chrono::microseconds(static_cast<int64_t>(scaled * 1000.0));
+    const int64_t now = platform::MonotonicMs();
+    const int64_t due = pacer_.DueMs(timestampMs, now);
     if (now >= due) return true;
-    changed_.wait_until(lock, due);
+    changed_.wait_for(lock, std::chrono::milliseconds(std::min(due - now, kPacingRecheckMs)));
+    // A pause, speed change or flush meanwhile restarts the pacing; otherwise the same
+    // picture is asked for again and keeps its due time.
   }
 }
 
@@ -369,7 +413,15 @@ void PlaySession::Deliver(std::unique_lock<std::mutex>& lock, std::shared_ptr<Vi
     EndCallback(lock);
     if (stopping_ || generation != generation_) return;
   }
+  if (overlayFlag_ == 1) {
+    if (shown == picture) shown = std::make_shared<VideoFrame>(*picture);
+    DrawBorder(*shown, overlayColour_, kOverlayBorder);
+  }
   lastShown_ = shown;
+  if (!regions_.empty()) {
+    DeliverToRegions(lock, shown, generation);
+    if (stopping_ || generation != generation_) return;
+  }
   if (window_ == 0) return;
   pictures_.push_back(shown);
   while (pictures_.size() > queueLimit_) {
@@ -384,6 +436,31 @@ void PlaySession::Deliver(std::unique_lock<std::mutex>& lock, std::shared_ptr<Vi
     // Nobody takes pictures from this window: keep none.
     auto it = std::find(pictures_.begin(), pictures_.end(), shown);
     if (it != pictures_.end()) pictures_.erase(it);
+  }
+}
+
+void PlaySession::DeliverToRegions(std::unique_lock<std::mutex>& lock, const std::shared_ptr<VideoFrame>& shown,
+                                   uint64_t generation) {
+  std::vector<int32_t> numbers;
+  for (const auto& [number, region] : regions_) numbers.push_back(number);
+  for (int32_t number : numbers) {
+    auto it = regions_.find(number);
+    if (it == regions_.end() || it->second.window == window_) continue;
+    auto part = CropPicture(*shown, it->second.rect);
+    if (!part) continue;  // the region lies outside this picture
+    part->regionEnabled = false;
+    it->second.pictures.push_back(part);
+    while (it->second.pictures.size() > queueLimit_) it->second.pictures.pop_front();
+    const intptr_t window = it->second.window;
+    BeginCallback(lock);
+    const bool hasSurface = SurfaceRegistry::Instance().Notify(window, port_);
+    EndCallback(lock);
+    if (stopping_ || generation != generation_) return;
+    it = regions_.find(number);
+    if (!hasSurface && it != regions_.end()) {
+      auto& queue = it->second.pictures;
+      queue.erase(std::remove(queue.begin(), queue.end(), part), queue.end());
+    }
   }
 }
 
@@ -433,6 +510,7 @@ void PlaySession::Run() {
     lock.unlock();
     decoder.Decode(frame.payload.data(), frame.header.payloadLength, high, colour,
                    [&](std::shared_ptr<VideoFrame> picture) {
+                     RotateHue(*picture, colour.hue);
                      picture->timestampMs = frame.header.timestampMs;
                      picture->frameNumber = frame.header.frameNumber;
                      pictures.push_back(std::move(picture));

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "sdk/playsdk/AviWriter.h"
 #include "sdk/playsdk/H264Decoder.h"
+#include "sdk/playsdk/PlayPacer.h"
 #include "sdk/playsdk/PlaySdk.h"
 #include "sdk/playsdk/StreamScanner.h"
 #include "sdk/playsdk/VideoSurface.h"
@@ -45,13 +47,19 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
   uint32_t QueuedPictures();
   uint32_t DroppedPictures();
   int32_t SeekKB(uint32_t kb);
-  void SetDisplayRegion(const PlaySdkRect& rect, bool enable);
+  // Region 0 selects the part of the picture the port's window shows; regions 1 to
+  // kMaxRegion show a part of it in a window of their own. False for a bad region.
+  static constexpr int32_t kMaxRegion = 15;
+  bool SetDisplayRegion(int32_t region, const PlaySdkRect& rect, intptr_t window, bool enable);
   bool PictureSize(int32_t& width, int32_t& height);
   void SetColour(const ColourSettings& colour);
   ColourSettings Colour();
   void SetQuality(bool high);
   void SetFluency(int level);
   void SetSound(bool on);
+  bool SoundOn();
+  void SetVolume(int32_t volume);
+  int32_t Volume();
   std::shared_ptr<const VideoFrame> LastPicture();
   bool StartFileWrite(const std::string& path);
   bool StopFileWrite();
@@ -59,9 +67,16 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
   bool Repaint();
   void SetOverlay(int32_t flag, uint32_t colour);
   std::shared_ptr<const VideoFrame> TakeFrame();
+  // The oldest picture queued for `window`: the port's window or a display region's.
+  std::shared_ptr<const VideoFrame> TakeFrameFor(intptr_t window);
   std::vector<KeyFrameIndexEntry> KeyFrameIndex();
 
  private:
+  struct ExtraRegion {
+    PlaySdkRect rect{0, 0, 0, 0};
+    intptr_t window = 0;
+    std::deque<std::shared_ptr<const VideoFrame>> pictures;  // cropped, for the region's surface
+  };
   struct Encoded {
     devproto::FrameHeader header;
     std::vector<uint8_t> payload;  // padded
@@ -75,6 +90,9 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
   // stop, flush, or a change that makes the picture stale.
   bool WaitUntilDue(std::unique_lock<std::mutex>& lock, int64_t timestampMs, uint64_t generation);
   void Deliver(std::unique_lock<std::mutex>& lock, std::shared_ptr<VideoFrame> picture);
+  // Hands the shown picture to every display region with a window of its own.
+  void DeliverToRegions(std::unique_lock<std::mutex>& lock, const std::shared_ptr<VideoFrame>& shown,
+                        uint64_t generation);
   void BeginCallback(std::unique_lock<std::mutex>& lock);
   void EndCallback(std::unique_lock<std::mutex>& lock);
 
@@ -99,19 +117,18 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
   bool stopping_ = false;        // the worker is asked to leave
   bool inCallback_ = false;
   std::thread::id callbackThread_;
-  int speedStep_ = 0;
-  bool rebase_ = true;           // pacing restarts from the next picture
-  int64_t baseTimestamp_ = 0;
-  std::chrono::steady_clock::time_point baseClock_;
+  PlayPacer pacer_;
   intptr_t window_ = 0;
   PlaySdkDrawCallback drawCallback_ = nullptr;
   intptr_t drawUser_ = 0;
   bool regionEnabled_ = false;
   PlaySdkRect region_{0, 0, 0, 0};
+  std::map<int32_t, ExtraRegion> regions_;  // display regions 1..kMaxRegion
   ColourSettings colour_;
   bool highQuality_ = true;
   size_t queueLimit_ = 3;
   bool sound_ = false;
+  int32_t volume_ = 0xFFFF;      // kept for the sound; nothing is played
   int32_t overlayFlag_ = 0;
   uint32_t overlayColour_ = 0;
   uint32_t dropped_ = 0;

@@ -36,5 +36,8 @@ PLAYSDK_API bool RegisterSurface(intptr_t window, VideoSurface* surface);
 PLAYSDK_API void UnregisterSurface(intptr_t window);
 // The oldest queued picture of the port, or null when none.
 PLAYSDK_API std::shared_ptr<const VideoFrame> TakeFrame(int32_t port);
+// The oldest picture the port queued for `window`: its own window's pictures, or the
+// cropped pictures of a display region shown in that window. Null when none.
+PLAYSDK_API std::shared_ptr<const VideoFrame> TakeFrameFor(int32_t port, intptr_t window);
 
 }  // namespace tavix::playsdk

@@ -19,6 +19,7 @@
 #include "sdk/devproto/NotifyPackets.h"
 #include "sdk/devproto/PacketSplitter.h"
 #include "sdk/devproto/SessionPackets.h"
+#include "sim/devsim/HostRecordDefaults.h"
 #include "sim/devsim/SocketUtil.h"
 
 namespace tavix::devsim {
@@ -45,6 +46,7 @@ Packet Refusal(const Packet& request, ResultCode result) {
 DeviceServer::DeviceServer(Settings settings, DeviceProfile device)
     : settings_(std::move(settings)), device_(std::move(device)), config_(device_, settings_.configFolder) {
   for (uint8_t i = 0; i < device_.channels; ++i) names_.push_back("Channel " + std::to_string(i + 1));
+  PutHostRecordDefaults(config_, device_);
   states_[devproto::kind::kExternalAlarm].assign(device_.alarmInputs, 0);
   for (uint8_t kind : {devproto::kind::kMotion, devproto::kind::kVideoLoss, devproto::kind::kVideoCover,
                        devproto::kind::kSoundDetect, devproto::kind::kEncoderAlarm}) {
@@ -100,6 +102,7 @@ void DeviceServer::Stop() {
     running_ = false;
   }
   wake_.Signal();
+  live_->DropLinks();  // media writers waiting on a peer give up
   if (acceptThread_.joinable()) acceptThread_.join();
   CloseSocket(listenFd_);
   {
@@ -109,6 +112,8 @@ void DeviceServer::Stop() {
   for (auto& link : links) {
     if (link->thread.joinable()) link->thread.join();
   }
+  live_->Stop();
+  recordings_.Stop();
   changed_.notify_all();
 }
 
@@ -126,6 +131,7 @@ void DeviceServer::AcceptLoop() {
     auto link = std::make_shared<Link>();
     link->fd = fd;
     std::lock_guard<std::mutex> lock(mutex_);
+    if (dropAfter_) link->sendBudget = *dropAfter_;
     links_.push_back(link);
     link->thread = std::thread([this, link] { Serve(link); });
   }
@@ -144,7 +150,7 @@ void DeviceServer::Serve(const std::shared_ptr<Link>& link) {
     if (ready < 0 || (fds[1].revents & POLLIN)) break;
     if (!link->pending.empty() && (fds[2].revents & POLLIN) && !AnswerPending(*link)) break;
     if (ready == 0) {
-      if (platform::MonotonicMs() - lastHeard >= settings_.silenceMs) {
+      if (link->mediaKind == 0 && platform::MonotonicMs() - lastHeard >= settings_.silenceMs) {
         TAVIX_LOG_INFO("device server: silent link closed");
         break;
       }
@@ -176,6 +182,7 @@ void DeviceServer::Serve(const std::shared_ptr<Link>& link) {
     link->closed = true;
     CloseSocket(link->fd);
   }
+  EndLink(link);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     link->loggedIn = false;
@@ -293,6 +300,7 @@ std::vector<Packet> DeviceServer::Answer(Link& link, const Packet& request) {
     loggedIn = link.loggedIn;
   }
   if (request.command() == cmd::kLogin) return {AnswerLogin(link, request)};
+  if (request.command() == cmd::kMediaBind) return {AnswerMediaBind(link, request)};
   if (!loggedIn) {
     if (devproto::ReplyCodeFor(request.command()) == 0) return {};
     return {Refusal(request, ResultCode::NotLoggedIn)};
@@ -318,13 +326,8 @@ std::vector<Packet> DeviceServer::Answer(Link& link, const Packet& request) {
       auto reply = devproto::EncodeStateReply(*type, result, record);
       return {reply ? *reply : Refusal(request, ResultCode::Failed)};
     }
-    case cmd::kNamesQuery: {
-      auto kind = devproto::DecodeNamesQuery(request);
-      if (!kind) return {Refusal(request, ResultCode::InvalidParameter)};
-      if (*kind != devproto::NamesKind::Channels) return {Refusal(request, ResultCode::NotSupported)};
-      auto reply = devproto::EncodeNamesReply(*kind, ResultCode::Ok, channelNames());
-      return {reply ? *reply : Refusal(request, ResultCode::Failed)};
-    }
+    case cmd::kNamesQuery:
+      return AnswerNames(request);
     case cmd::kSetChannelNames: {
       auto names = devproto::DecodeSetChannelNames(request);
       if (!names) return {Refusal(request, ResultCode::InvalidParameter)};
@@ -334,6 +337,22 @@ std::vector<Packet> DeviceServer::Answer(Link& link, const Packet& request) {
     }
     case cmd::kSubscribe:
       return AnswerSubscribe(link, request);
+    case cmd::kRecordQuery:
+      return {recordings_.AnswerRecordQuery(request)};
+    case cmd::kDeviceLogQuery:
+      return log_.Answer(request);
+    case cmd::kPlayByTime:
+    case cmd::kPlayByFile:
+    case cmd::kPlayStop:
+    case cmd::kPlaySeek:
+    case cmd::kPlayPace:
+      recordings_.OnPlayRequest(link.loginId, request);
+      return {};
+    case cmd::kLiveStart:
+    case cmd::kPtz:
+    case cmd::kTalk:
+    case cmd::kTalkAudio:
+      return AnswerMedia(link, request);
     case cmd::kAlarmSubscribe: {
       auto subscription = devproto::DecodeAlarmSubscribe(request);
       std::lock_guard<std::mutex> lock(mutex_);
@@ -457,6 +476,13 @@ bool DeviceServer::SendTo(Link& link, const Packet& packet) { return SendBytes(l
 bool DeviceServer::SendBytes(Link& link, const std::vector<uint8_t>& bytes) {
   std::lock_guard<std::mutex> lock(link.sendMutex);
   if (link.closed) return false;
+  if (bytes.size() >= link.sendBudget) {  // fault: cut the link after its last allowed byte
+    SendAll(link.fd, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(link.sendBudget)));
+    link.sendBudget = 0;
+    shutdown(link.fd, SHUT_RDWR);
+    return false;
+  }
+  if (link.sendBudget != UINT64_MAX) link.sendBudget -= bytes.size();
   return SendAll(link.fd, bytes);
 }
 

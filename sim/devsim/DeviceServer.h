@@ -5,6 +5,7 @@
 // heartbeats. Tests drive it: device messages, dropped links, a stall, refused logins and
 // raw (malformed) bytes on command. One thread accepts; one thread serves each link.
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -22,7 +23,12 @@
 #include "sdk/devproto/ConfigAssembler.h"
 #include "sdk/devproto/Packet.h"
 #include "sim/devsim/ConfigStore.h"
+#include "sim/devsim/DeviceLog.h"
 #include "sim/devsim/DeviceProfile.h"
+#include "sim/devsim/LiveStreams.h"
+#include "sim/devsim/PtzState.h"
+#include "sim/devsim/RecordingService.h"
+#include "sim/devsim/TalkAudio.h"
 #include "sim/devsim/WakeEvent.h"
 
 namespace tavix::devsim {
@@ -71,6 +77,35 @@ class DeviceServer {
   size_t SendRaw(const std::vector<uint8_t>& bytes);
   // Closes every link; returns how many were open.
   size_t DropLinks();
+  // Live video, PTZ and talk (media links: DeviceServerMedia.cpp).
+  LiveStreams& live() { return *live_; }
+  PtzState& ptz() { return ptz_; }
+  TalkAudio& talk() { return talk_; }
+  // Recordings, playback and download (extra links), and the device log.
+  RecordingService& recordings() { return recordings_; }
+  DeviceLog& deviceLog() { return log_; }
+  // Faults on bound media links: bytes as they are, and closing them.
+  size_t SendRawOnMediaLinks(const std::vector<uint8_t>& bytes);
+  size_t DropMediaLinks();
+  // Sends on the bound media link (kind 1 channel, 2 extra) of a login; false when none.
+  bool SendOnMediaLink(uint32_t loginId, uint8_t kind, uint8_t index, const devproto::Packet& packet);
+  // Faults over SendRaw, to every logged-in main link: an old-style alarm report whose
+  // body is too short for its command, and a header that declares a body over the size
+  // limit (the receiver must close the link). Each returns the number of links reached.
+  size_t SendMalformed();
+  size_t SendOversized();
+  static std::vector<uint8_t> MalformedPacket();
+  static std::vector<uint8_t> OversizedPacket();
+  // Every link (open now or accepted later) is cut after sending this many more bytes;
+  // nullopt lifts the limit for links accepted from now on.
+  void DropAfterBytes(std::optional<uint64_t> bytes);
+
+  // Alarm input and output names served by the names query (0xA8 kinds 2 and 3); the
+  // list is cut or padded to the device's counts.
+  void SetAlarmInputNames(std::vector<std::string> names);
+  void SetAlarmOutputNames(std::vector<std::string> names);
+  std::vector<std::string> alarmInputNames() const;
+  std::vector<std::string> alarmOutputNames() const;
 
   size_t sessions() const;
   bool WaitForSessions(size_t count, int timeoutMs) const;
@@ -91,6 +126,11 @@ class DeviceServer {
     devproto::ConfigAssembler assembler;  // touched only by the link's thread
     std::deque<devproto::Packet> pending;  // link's thread only: requests held by a stall
     std::thread thread;
+    std::atomic<uint8_t> mediaKind{0};     // 0 main link; set once by its bind
+    std::atomic<bool> dropRequested{false};  // a media writer gives up its send
+    uint8_t mediaIndex = 0;                // guarded by the server's mutex_
+    uint32_t boundLogin = 0;               // guarded by the server's mutex_
+    uint64_t sendBudget = UINT64_MAX;  // bytes this link may still send; guarded by sendMutex
   };
 
   void AcceptLoop();
@@ -109,6 +149,11 @@ class DeviceServer {
   static bool SendTo(Link& link, const devproto::Packet& packet);
   static bool SendBytes(Link& link, const std::vector<uint8_t>& bytes);
   size_t CountSubscribers(uint8_t kind) const;  // mutex_ held
+  devproto::Packet AnswerMediaBind(Link& link, const devproto::Packet& request);
+  std::vector<devproto::Packet> AnswerMedia(Link& link, const devproto::Packet& request);
+  void EndLink(const std::shared_ptr<Link>& link);  // its thread, after it closed
+  std::unique_ptr<LiveStreams> NewLiveStreams();
+  std::vector<devproto::Packet> AnswerNames(const devproto::Packet& request) const;
 
   const Settings settings_;
   const DeviceProfile device_;
@@ -132,6 +177,14 @@ class DeviceServer {
   int64_t clockOffset_ = 0;                              // guarded by mutex_
   std::vector<uint8_t> outputs_;                         // guarded by mutex_
   size_t reboots_ = 0;                                   // guarded by mutex_
+  PtzState ptz_{device_.channels};
+  TalkAudio talk_;
+  std::unique_ptr<LiveStreams> live_ = NewLiveStreams();
+  RecordingService recordings_{device_.name, device_.channels};
+  DeviceLog log_;
+  std::vector<std::string> alarmInNames_;                // guarded by mutex_
+  std::vector<std::string> alarmOutNames_;               // guarded by mutex_
+  std::optional<uint64_t> dropAfter_;                    // guarded by mutex_
 };
 
 }  // namespace tavix::devsim

@@ -1,6 +1,7 @@
 // The small process-wide services: message boxes, the log and the process slots.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/Log.h"
@@ -91,6 +92,25 @@ TEST(ProcessSlots, HoldOnePointerEach) {
   EXPECT_NE(GetProcessSlot(ProcessSlot::LanguageService), &value);
   EXPECT_EQ(GetProcessSlot(ProcessSlot::Count), nullptr);
   SetProcessSlot(ProcessSlot::ModalService, before);
+}
+
+TEST(ProcessSlots, RacingClaimsAllGetTheWinner) {
+  void* before = GetProcessSlot(ProcessSlot::NetLogState);
+  SetProcessSlot(ProcessSlot::NetLogState, nullptr);
+  std::vector<int> candidates(8);
+  std::vector<void*> held(candidates.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    threads.emplace_back([&, i] { held[i] = ClaimProcessSlot(ProcessSlot::NetLogState, &candidates[i]); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  void* winner = GetProcessSlot(ProcessSlot::NetLogState);
+  ASSERT_NE(winner, nullptr);
+  for (void* h : held) EXPECT_EQ(h, winner);
+  int late = 0;
+  EXPECT_EQ(ClaimProcessSlot(ProcessSlot::NetLogState, &late), winner);
+  EXPECT_EQ(ClaimProcessSlot(ProcessSlot::Count, &late), nullptr);
+  SetProcessSlot(ProcessSlot::NetLogState, before);
 }
 
 }  // namespace

@@ -10,6 +10,18 @@
 
 namespace tavix::relaynet {
 
+namespace {
+// The server whose accept notice runs on this thread: closing it from there must not
+// wait for the notice itself.
+thread_local const CTcpServer* t_inAcceptNotice = nullptr;
+
+struct AcceptNoticeScope {
+  explicit AcceptNoticeScope(const CTcpServer* server) : previous(t_inAcceptNotice) { t_inAcceptNotice = server; }
+  ~AcceptNoticeScope() { t_inAcceptNotice = previous; }
+  const CTcpServer* previous;
+};
+}  // namespace
+
 CTcpServer::CTcpServer(CNetEngine* engine, INetHandler* handler) : CNetSocket(engine, handler) {}
 
 CTcpServer::~CTcpServer() { Close(); }
@@ -100,6 +112,7 @@ int CTcpServer::OnPoll(void*, int, uint8_t*, size_t) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     if (recvBufferSize_ > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &recvBufferSize_, sizeof recvBufferSize_);
     if (sendBufferSize_ > 0) setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBufferSize_, sizeof sendBufferSize_);
+    AcceptNoticeScope scope(this);
     if (handler_ == nullptr || handler_->OnAccept(context_, fd, entry.ip.c_str(), entry.port) == 1) close(fd);
   }
   std::lock_guard<std::mutex> lock(pollMutex_);
@@ -120,7 +133,9 @@ void CTcpServer::ReleaseIo() {
     acceptContext_ = nullptr;
   }
   if (key != nullptr) {
-    {
+    if (t_inAcceptNotice == this) {
+      key->sink = nullptr;  // the running notice is this thread's own
+    } else {
       CLockGuard guard(key->lock, true);  // waits for running notices
       key->sink = nullptr;
     }

@@ -5,6 +5,7 @@
 
 #include "platform/Folders.h"
 #include "platform/Log.h"
+#include "platform/ProcessSlots.h"
 
 namespace tavix::relaynet {
 
@@ -12,14 +13,25 @@ namespace {
 constexpr size_t kMaxLineBytes = 127;
 constexpr const char* kLogName = "ProxyLog.txt";
 
-std::mutex& LogMutex() {
-  static std::mutex mutex;
-  return mutex;
+// One state per process: the library is linked into the proxy and into its plug-ins, and a
+// folder set through the proxy must reach every copy.
+struct LogState {
+  std::mutex mutex;
+  std::string folder;  // guarded by mutex
+};
+
+LogState& State() {
+  static LogState* const state = [] {
+    auto* candidate = new LogState;
+    void* held = platform::ClaimProcessSlot(platform::ProcessSlot::NetLogState, candidate);
+    if (held != candidate) delete candidate;
+    return static_cast<LogState*>(held);
+  }();
+  return *state;
 }
-std::string& LogFolder() {
-  static std::string folder;  // guarded by LogMutex()
-  return folder;
-}
+
+std::mutex& LogMutex() { return State().mutex; }
+std::string& LogFolder() { return State().folder; }
 }  // namespace
 
 void SetNetLogFolder(const std::string& folder) {

@@ -1,0 +1,305 @@
+#include "sdk/netsdk/TalkManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "sdk/devproto/MediaPackets.h"
+#include "sdk/devproto/NotifyPackets.h"
+#include "sdk/netsdk/SdkContext.h"
+
+namespace tavix::netsdk {
+
+using devproto::Packet;
+
+struct TalkManager::Talk {
+  int32_t handle = 0;
+  int32_t login = 0;
+  int32_t encoding = 0;  // first word of the format
+  std::mutex mutex;
+  std::condition_variable idle;
+  NetSdkTalkDataCallback callback = nullptr;  // guarded by mutex
+  intptr_t user = 0;                          // guarded by mutex
+  bool stopped = false;                       // guarded by mutex
+  int running = 0;                            // guarded by mutex
+  std::thread::id runner;                     // guarded by mutex
+};
+
+TalkManager& TalkManager::Instance() {
+  static TalkManager* instance = new TalkManager();  // never destroyed: its thread may outlive statics
+  return *instance;
+}
+
+namespace {
+constexpr size_t kMaxQueued = 1000;
+constexpr int32_t kOptionProbe = 1;
+constexpr int32_t kOptionFormat = 2;
+constexpr int32_t kEncodingG711A = 2;
+constexpr int32_t kEncodingG711U = 4;
+
+uint8_t SilenceByte(int32_t encoding) {
+  if (encoding == kEncodingG711A) return 0xD5;
+  if (encoding == kEncodingG711U) return 0xFF;
+  return 0;
+}
+}  // namespace
+
+int32_t TalkManager::SetOption(int32_t login, int32_t option, const void* value, int32_t* error) {
+  if (!SdkContext::Instance().Find(login)) {
+    *error = NETSDK_ERR_BAD_HANDLE;
+    return 0;
+  }
+  if (option == kOptionProbe) return 1;
+  if (option != kOptionFormat || value == nullptr) {
+    *error = NETSDK_ERR_BAD_ARGUMENT;
+    return 0;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(value);
+  std::lock_guard<std::mutex> lock(mutex_);
+  formats_[login].assign(bytes, bytes + devproto::kTalkFormatSize);
+  return 1;
+}
+
+int32_t TalkManager::Start(int32_t login, NetSdkTalkDataCallback callback, intptr_t user, int32_t* error) {
+  auto session = SdkContext::Instance().Find(login);
+  if (!session) {
+    *error = NETSDK_ERR_BAD_HANDLE;
+    return 0;
+  }
+  std::vector<uint8_t> format(devproto::kTalkFormatSize, 0);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = formats_.find(login);
+    if (it != formats_.end()) format = it->second;
+    if (!delivery_.joinable()) delivery_ = std::thread([this] { DeliveryLoop(); });
+  }
+  // Device audio arrives as notification kind 156: subscribe before starting.
+  if (int32_t sent = session->Send(devproto::EncodeSubscribe({devproto::kind::kTalkAudio, false}));
+      sent != NETSDK_NOERROR) {
+    *error = sent;
+    return 0;
+  }
+  auto request = devproto::EncodeTalkRequest({true, format});
+  Packet reply;
+  const int64_t deadline = platform::MonotonicMs() + SdkContext::Instance().WaitMs(0);
+  int32_t result = request ? session->Request(*request, devproto::cmd::kTalkReply, deadline, reply)
+                           : NETSDK_ERR_BAD_ARGUMENT;
+  if (result == NETSDK_NOERROR && reply.result() != devproto::ResultCode::Ok) result = ErrorFromResult(reply.result());
+  if (result != NETSDK_NOERROR) {
+    session->Send(devproto::EncodeSubscribe({devproto::kind::kTalkAudio, true}));
+    *error = result;
+    return 0;
+  }
+  auto talk = std::make_shared<Talk>();
+  talk->login = login;
+  int32_t encoding = 0;
+  std::memcpy(&encoding, format.data(), sizeof encoding);
+  talk->encoding = encoding;
+  talk->callback = callback;
+  talk->user = user;
+  std::lock_guard<std::mutex> lock(mutex_);
+  while (talks_.count(nextTalk_) || nextTalk_ <= 0) nextTalk_ = nextTalk_ <= 0 ? 1 : nextTalk_ + 1;
+  talk->handle = nextTalk_++;
+  talks_[talk->handle] = talk;
+  return talk->handle;
+}
+
+void TalkManager::Quiesce(Talk& talk) {
+  std::unique_lock<std::mutex> lock(talk.mutex);
+  talk.stopped = true;
+  talk.callback = nullptr;
+  const auto self = std::this_thread::get_id();
+  talk.idle.wait(lock, [&] { return talk.running == 0 || talk.runner == self; });
+}
+
+int32_t TalkManager::Stop(int32_t handle, int32_t* error) {
+  std::shared_ptr<Talk> talk;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = talks_.find(handle);
+    if (it == talks_.end()) {
+      *error = NETSDK_ERR_BAD_HANDLE;
+      return 0;
+    }
+    talk = it->second;
+    talks_.erase(it);
+  }
+  Quiesce(*talk);
+  auto session = SdkContext::Instance().Find(talk->login);
+  if (!session) return 1;  // logged out: the device ended the talk with the session
+  auto request = devproto::EncodeTalkRequest({false, {}});
+  Packet reply;
+  const int64_t deadline = platform::MonotonicMs() + SdkContext::Instance().WaitMs(0);
+  if (request) session->Request(*request, devproto::cmd::kTalkReply, deadline, reply);
+  session->Send(devproto::EncodeSubscribe({devproto::kind::kTalkAudio, true}));
+  return 1;
+}
+
+int32_t TalkManager::Send(int32_t handle, const void* data, uint32_t length, int32_t* error) {
+  if (data == nullptr || length == 0) {
+    *error = NETSDK_ERR_BAD_ARGUMENT;
+    return 0;
+  }
+  int32_t login = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = talks_.find(handle);
+    if (it == talks_.end()) {
+      *error = NETSDK_ERR_BAD_HANDLE;
+      return 0;
+    }
+    login = it->second->login;
+  }
+  auto session = SdkContext::Instance().Find(login);
+  if (!session) {
+    *error = NETSDK_ERR_BAD_HANDLE;
+    return 0;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  for (uint32_t at = 0; at < length;) {
+    const uint32_t n = std::min<uint32_t>(length - at, static_cast<uint32_t>(devproto::kMaxBodySize));
+    auto packet = devproto::EncodeTalkAudio(std::vector<uint8_t>(bytes + at, bytes + at + n));
+    const int32_t sent = packet ? session->Send(*packet) : NETSDK_ERR_BAD_ARGUMENT;
+    if (sent != NETSDK_NOERROR) {
+      *error = sent;
+      return 0;
+    }
+    at += n;
+  }
+  return 1;
+}
+
+void TalkManager::OnDeviceAudio(int32_t login, std::vector<uint8_t> audio) {
+  std::vector<Item> items;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [handle, talk] : talks_) {
+      if (talk->login == login) items.push_back({handle, 1, audio});
+    }
+  }
+  Queue(std::move(items));
+}
+
+void TalkManager::Queue(std::vector<Item> items) {
+  if (items.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& item : items) queue_.push_back(std::move(item));
+  }
+  queued_.notify_one();
+}
+
+void TalkManager::DeliveryLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (true) {
+    queued_.wait(lock, [&] { return !queue_.empty(); });
+    Item item = std::move(queue_.front());
+    queue_.pop_front();
+    auto it = talks_.find(item.talk);
+    if (it == talks_.end()) continue;
+    std::shared_ptr<Talk> talk = it->second;
+    lock.unlock();
+    NetSdkTalkDataCallback callback = nullptr;
+    intptr_t user = 0;
+    {
+      std::lock_guard<std::mutex> talkLock(talk->mutex);
+      if (!talk->stopped && talk->callback) {
+        callback = talk->callback;
+        user = talk->user;
+        ++talk->running;
+        talk->runner = std::this_thread::get_id();
+      }
+    }
+    if (callback) {
+      callback(talk->handle, item.data.data(), static_cast<uint32_t>(item.data.size()), item.kind, user);
+      {
+        std::lock_guard<std::mutex> talkLock(talk->mutex);
+        --talk->running;
+        if (talk->running == 0) talk->runner = std::thread::id();
+      }
+      talk->idle.notify_all();
+    }
+    lock.lock();
+  }
+}
+
+void TalkManager::StartCapture() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (capturing_) return;
+  if (capture_.joinable()) capture_.detach();  // an old loop that already saw its stop
+  capturing_ = true;
+  ++captureGeneration_;
+  if (!delivery_.joinable()) delivery_ = std::thread([this] { DeliveryLoop(); });
+  capture_ = std::thread([this, generation = captureGeneration_] { CaptureLoop(generation); });
+}
+
+void TalkManager::StopCapture() {
+  std::thread capture;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!capturing_) return;
+    capturing_ = false;
+    capture = std::move(capture_);
+  }
+  captureWake_.notify_all();
+  if (capture.joinable()) {
+    if (capture.get_id() == std::this_thread::get_id()) {
+      capture.detach();
+    } else {
+      capture.join();
+    }
+  }
+}
+
+void TalkManager::CaptureLoop(uint64_t generation) {
+  auto next = std::chrono::steady_clock::now();
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (true) {
+    next += std::chrono::milliseconds(kCaptureFrameMs);
+    captureWake_.wait_until(lock, next, [&] { return !capturing_ || captureGeneration_ != generation; });
+    if (!capturing_ || captureGeneration_ != generation) return;
+    if (queue_.size() > kMaxQueued) continue;  // nobody takes the frames: drop them
+    for (const auto& [handle, talk] : talks_) {
+      queue_.push_back({handle, 0, std::vector<uint8_t>(kCaptureFrameBytes, SilenceByte(talk->encoding))});
+    }
+    queued_.notify_one();
+  }
+}
+
+void TalkManager::Play(uint32_t length) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  played_ += length;
+}
+
+uint64_t TalkManager::playedBytes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return played_;
+}
+
+void TalkManager::EndWhere(bool all, int32_t login) {
+  std::vector<std::shared_ptr<Talk>> ended;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = talks_.begin(); it != talks_.end();) {
+      if (all || it->second->login == login) {
+        ended.push_back(it->second);
+        it = talks_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (all) {
+      formats_.clear();
+    } else {
+      formats_.erase(login);
+    }
+  }
+  for (const auto& talk : ended) Quiesce(*talk);
+}
+
+void TalkManager::EndLogin(int32_t login) { EndWhere(false, login); }
+void TalkManager::EndAll() { EndWhere(true, 0); }
+
+}  // namespace tavix::netsdk

@@ -1,0 +1,69 @@
+#pragma once
+// Talks with devices: the talk format per login, the talk handles, audio to the device
+// (0xCE) and from it (notification kind 156), and a clock-driven capture source that hands
+// silence to the running talks (there is no sound card behind this library). Every talk
+// callback runs on one delivery thread of the library, never under a library lock.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "sdk/netsdk/NetSdk.h"
+
+namespace tavix::netsdk {
+
+class TalkManager {
+ public:
+  static TalkManager& Instance();
+  static constexpr int kCaptureFrameMs = 20;
+  static constexpr size_t kCaptureFrameBytes = 160;  // 20 ms at 8 kHz, one byte per sample
+
+  // 1 or 0 (with *error set).
+  int32_t SetOption(int32_t login, int32_t option, const void* value, int32_t* error);
+  int32_t Start(int32_t login, NetSdkTalkDataCallback callback, intptr_t user, int32_t* error);
+  int32_t Stop(int32_t talk, int32_t* error);
+  int32_t Send(int32_t talk, const void* data, uint32_t length, int32_t* error);
+  void StartCapture();
+  void StopCapture();
+  void Play(uint32_t length);
+  uint64_t playedBytes() const;
+
+  // Device audio of a login (its session's reading thread).
+  void OnDeviceAudio(int32_t login, std::vector<uint8_t> audio);
+  void EndLogin(int32_t login);
+  void EndAll();
+
+ private:
+  struct Talk;
+  struct Item {
+    int32_t talk = 0;
+    uint8_t kind = 0;
+    std::vector<uint8_t> data;
+  };
+
+  TalkManager() = default;
+  void Queue(std::vector<Item> items);  // mutex_ not held
+  void DeliveryLoop();
+  void CaptureLoop(uint64_t generation);
+  static void Quiesce(Talk& talk);
+  void EndWhere(bool all, int32_t login);
+
+  mutable std::mutex mutex_;
+  std::condition_variable queued_;
+  std::condition_variable captureWake_;
+  std::map<int32_t, std::vector<uint8_t>> formats_;   // guarded by mutex_: login -> 76 bytes
+  std::map<int32_t, std::shared_ptr<Talk>> talks_;    // guarded by mutex_
+  int32_t nextTalk_ = 1;                              // guarded by mutex_
+  std::deque<Item> queue_;                            // guarded by mutex_
+  std::thread delivery_;                              // started on first use, never stopped
+  bool capturing_ = false;                            // guarded by mutex_
+  uint64_t captureGeneration_ = 0;                    // guarded by mutex_
+  std::thread capture_;                               // guarded by mutex_
+  uint64_t played_ = 0;                               // guarded by mutex_
+};
+
+}  // namespace tavix::netsdk

@@ -1,0 +1,272 @@
+#include "sim/devsim/DemoSet.h"
+
+#include <tinyxml2.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <system_error>
+
+#include "platform/FileIo.h"
+#include "platform/Log.h"
+#include "sdk/devproto/SearchPackets.h"
+
+namespace tavix::devsim {
+
+namespace {
+
+// The device list keeps user names and passwords of at most 8 bytes.
+constexpr size_t kMaxCredentialBytes = 8;
+
+DemoDevice MakeDevice(const std::string& id, const std::string& title, const std::string& model, uint8_t type,
+                      uint8_t channels, uint8_t inputs, uint8_t outputs, uint8_t macTail) {
+  DemoDevice d;
+  d.title = title;
+  d.model = model;
+  d.profile.deviceId = id;
+  d.profile.name = title;
+  d.profile.serial = "TVX" + id;
+  d.profile.mac = {0x02, 0x54, 0x56, 0x58, 0x10, macTail};
+  d.profile.deviceType = type;
+  d.profile.channels = channels;
+  d.profile.alarmInputs = inputs;
+  d.profile.alarmOutputs = outputs;
+  d.profile.user = "admin";
+  d.profile.password = "demo";
+  return d;
+}
+
+void AddNamedChildren(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* device, const char* element,
+                      const std::vector<std::string>& names, int64_t keyBase) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    tinyxml2::XMLElement* child = doc.NewElement(element);
+    child->SetAttribute("num", static_cast<int>(i + 1));
+    child->SetAttribute("id", static_cast<int64_t>(keyBase + static_cast<int64_t>(i)));
+    child->SetAttribute("title", names[i].c_str());
+    device->InsertEndChild(child);
+  }
+}
+
+}  // namespace
+
+std::vector<DemoDevice> DemoSet::DemonstrationDevices() {
+  return {MakeDevice("1001", "Demo DVR 4", "TVX-DVR4", 0, 4, 4, 1, 1),
+          MakeDevice("1002", "Demo NVR 16", "TVX-NVR16", 31, 16, 16, 4, 2),
+          MakeDevice("1003", "Demo Camera", "TVX-IPC1", 20, 1, 1, 1, 3)};
+}
+
+std::string DemoSet::TypeText(uint8_t deviceType) {
+  switch (deviceType) {
+    case 3:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 26:
+      return "NVS";
+    case 19:
+      return "IPSD";
+    case 20:
+      return "IPC";
+    case 29:
+      return "SVR";
+    case 30:
+      return "SVR_BS";
+    case 31:
+      return "NVR";
+    default:
+      return "DVR";
+  }
+}
+
+DemoSet::DemoSet(Settings settings, std::vector<DemoDevice> devices)
+    : settings_(std::move(settings)), devices_(std::move(devices)) {}
+
+DemoSet::~DemoSet() { Stop(); }
+
+bool DemoSet::Start() {
+  if (!servers_.empty()) return true;
+  const uint32_t address = devproto::ParseIpv4(settings_.listenAddress);
+  for (DemoDevice& d : devices_) {
+    DeviceServer::Settings s;
+    s.listenAddress = settings_.listenAddress;
+    s.listenPort = d.port;
+    s.silenceMs = settings_.silenceMs;
+    if (!settings_.configFolder.empty()) {
+      s.configFolder = settings_.configFolder / d.profile.deviceId;
+      std::error_code error;
+      std::filesystem::create_directories(s.configFolder, error);
+      if (error) {
+        TAVIX_LOG_ERROR("device set: cannot create " + s.configFolder.string() + ": " + error.message());
+        Stop();
+        return false;
+      }
+    }
+    auto server = std::make_unique<DeviceServer>(s, d.profile);
+    if (!server->Start()) {
+      TAVIX_LOG_ERROR("device set: " + d.title + " cannot listen on " + settings_.listenAddress + ":" +
+                      std::to_string(d.port));
+      Stop();
+      return false;
+    }
+    d.port = server->port();
+    d.profile.servicePort = d.port;
+    d.profile.address = address;
+    servers_.push_back(std::move(server));
+  }
+  if (settings_.searchPort) {
+    std::vector<DeviceProfile> profiles;
+    for (const DemoDevice& d : devices_) profiles.push_back(d.profile);
+    search_ = std::make_unique<LanSearchResponder>(
+        LanSearchResponder::Settings{settings_.listenAddress, *settings_.searchPort}, profiles);
+    if (!search_->Start()) {
+      TAVIX_LOG_ERROR("device set: the LAN search responder cannot start");
+      Stop();
+      return false;
+    }
+  }
+  if (settings_.registerPort != 0) {
+    for (const DemoDevice& d : devices_) {
+      RegistrationClient::Settings r;
+      r.serverAddress = settings_.registerAddress;
+      r.serverPort = settings_.registerPort;
+      auto client = std::make_unique<RegistrationClient>(r, d.profile);
+      if (!client->Start()) {
+        TAVIX_LOG_ERROR("device set: " + d.title + " cannot start its registration");
+        Stop();
+        return false;
+      }
+      registrations_.push_back(std::move(client));
+    }
+  }
+  return true;
+}
+
+void DemoSet::Stop() {
+  for (auto& client : registrations_) client->Stop();
+  registrations_.clear();
+  if (search_) search_->Stop();
+  search_.reset();
+  for (auto& server : servers_) server->Stop();
+  servers_.clear();
+}
+
+std::string DemoSet::DeviceListXml() {
+  tinyxml2::XMLDocument doc;
+  doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\""));
+  tinyxml2::XMLElement* root = doc.NewElement("Organization");
+  root->SetAttribute("grade", "1");
+  root->SetAttribute("MaxDeviceId", static_cast<int>(1000 + devices_.size()));
+  doc.InsertEndChild(root);
+  for (size_t i = 0; i < devices_.size(); ++i) {
+    const DemoDevice& d = devices_[i];
+    const DeviceProfile& p = d.profile;
+    const int id = static_cast<int>(1001 + i);
+    const std::string type = TypeText(p.deviceType);
+    tinyxml2::XMLElement* device = doc.NewElement("Device");
+    device->SetAttribute("id", id);
+    device->SetAttribute("title", d.title.c_str());
+    device->SetAttribute("desc", kDescription);
+    device->SetAttribute("UseDDNS", "0");
+    device->SetAttribute("DDNSIP", "");
+    device->SetAttribute("DDNSPort", 7070);
+    device->SetAttribute("DDNSDevName", "");
+    device->SetAttribute("ip", settings_.listenAddress.c_str());
+    device->SetAttribute("port", static_cast<int>(d.port));
+    device->SetAttribute("manufacturer", "Tavix");
+    device->SetAttribute("type", type.c_str());
+    device->SetAttribute("model", d.model.c_str());
+    device->SetAttribute("user", p.user.c_str());
+    // Written in the clear: a reader takes a value that is not in its protected form as
+    // the plain password.
+    device->SetAttribute("password", p.password.c_str());
+    device->SetAttribute("logintype", 0);
+    device->SetAttribute("cardsn", "");
+    device->SetAttribute("rights", "");
+    device->SetAttribute("alertout", "0");
+    device->SetAttribute("channel", static_cast<int>(p.channels));
+    device->SetAttribute("multiplay", 1);
+    device->SetAttribute("alarm", static_cast<int>(p.alarmInputs));
+    device->SetAttribute("AlarmOutputChnlCnt", static_cast<int>(p.alarmOutputs <= 64 ? p.alarmOutputs : 0));
+    DeviceServer* server = i < servers_.size() ? servers_[i].get() : nullptr;
+    std::vector<std::string> channels;
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    if (server != nullptr) {
+      channels = server->channelNames();
+      inputs = server->alarmInputNames();
+      outputs = server->alarmOutputNames();
+    }
+    const bool camera = (type == "IPC" || type == "IPSD") && p.channels == 1;
+    const int64_t base = static_cast<int64_t>(id) * 10000;
+    for (size_t c = 0; c < channels.size(); ++c) {
+      tinyxml2::XMLElement* child = doc.NewElement("Channel");
+      child->SetAttribute("num", static_cast<int>(c + 1));
+      child->SetAttribute("id", static_cast<int64_t>(base + static_cast<int64_t>(c)));
+      child->SetAttribute("title", channels[c].c_str());
+      child->SetAttribute("camera", camera ? "10" : "0");
+      device->InsertEndChild(child);
+    }
+    AddNamedChildren(doc, device, "Alarm", inputs, base + 1000);
+    if (p.alarmOutputs <= 64) AddNamedChildren(doc, device, "AlarmOutputChnl", outputs, base + 4000);
+    root->InsertEndChild(device);
+  }
+  tinyxml2::XMLPrinter printer;
+  doc.Print(&printer);
+  return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+}
+
+bool DemoSet::IsReplaceableList(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return !error;
+  if (std::filesystem::file_size(path, error) == 0 && !error) return true;
+  tinyxml2::XMLDocument doc;
+  if (doc.LoadFile(path.string().c_str()) != tinyxml2::XML_SUCCESS) return false;
+  for (auto* org = doc.FirstChildElement("Organization"); org != nullptr;
+       org = org->NextSiblingElement("Organization")) {
+    for (auto* device = org->FirstChildElement("Device"); device != nullptr;
+         device = device->NextSiblingElement("Device")) {
+      const char* desc = device->Attribute("desc");
+      if (desc == nullptr || std::string(desc) != kDescription) return false;
+    }
+  }
+  return true;
+}
+
+bool DemoSet::WriteDeviceList(const std::filesystem::path& path, bool overwrite) {
+  for (const DemoDevice& d : devices_) {
+    if (d.profile.user.size() > kMaxCredentialBytes || d.profile.password.size() > kMaxCredentialBytes) {
+      TAVIX_LOG_ERROR("device set: " + d.title + ": user and password must be at most 8 bytes for the device list");
+      return false;
+    }
+  }
+  if (!overwrite && !IsReplaceableList(path)) {
+    TAVIX_LOG_ERROR("device set: " + path.string() + " holds other devices; not replaced");
+    return false;
+  }
+  const std::string text = DeviceListXml();
+  const std::filesystem::path temporary = path.string() + ".tmp";
+  // Created owner-only from the start: the list holds device passwords.
+  ::unlink(temporary.c_str());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    TAVIX_LOG_ERROR("device set: cannot write " + temporary.string());
+    return false;
+  }
+  const bool written = platform::WriteAll(fd, text.data(), text.size());
+  if (::close(fd) != 0 || !written) {
+    TAVIX_LOG_ERROR("device set: cannot write " + temporary.string());
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) {
+    TAVIX_LOG_ERROR("device set: cannot replace " + path.string() + ": " + error.message());
+    std::filesystem::remove(temporary, error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tavix::devsim

@@ -1,0 +1,50 @@
+// The device server's fault helpers: malformed and oversized packets, and links cut after
+// a number of bytes.
+#include <sys/socket.h>
+
+#include "sdk/devproto/ByteOrder.h"
+#include "sdk/devproto/NotifyPackets.h"
+#include "sim/devsim/DeviceServer.h"
+
+namespace tavix::devsim {
+
+std::vector<uint8_t> DeviceServer::MalformedPacket() {
+  // An alarm report of the external-alarm command (56-byte body) carrying 3 bytes.
+  devproto::Packet packet(devproto::cmd::kAlarmAnswer);
+  packet.SetU8(8, 2);
+  packet.SetU32(12, 0x1100);
+  packet.SetBody(std::vector<uint8_t>{1, 2, 3});
+  return packet.Serialize();
+}
+
+std::vector<uint8_t> DeviceServer::OversizedPacket() {
+  // The header announces one byte more than a packet may hold; a few body bytes follow.
+  std::vector<uint8_t> bytes(devproto::kHeaderSize + 16, 0);
+  bytes[0] = devproto::cmd::kNotification;
+  bytes[1] = 1;
+  devproto::WriteU32(&bytes[4], static_cast<uint32_t>(devproto::kMaxBodySize + 1));
+  bytes[12] = devproto::kind::kExternalAlarm;
+  return bytes;
+}
+
+size_t DeviceServer::SendMalformed() { return SendRaw(MalformedPacket()); }
+
+size_t DeviceServer::SendOversized() { return SendRaw(OversizedPacket()); }
+
+void DeviceServer::DropAfterBytes(std::optional<uint64_t> bytes) {
+  std::vector<std::shared_ptr<Link>> links;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropAfter_ = bytes;
+    links = links_;
+  }
+  if (!bytes) return;
+  for (const auto& link : links) {
+    std::lock_guard<std::mutex> lock(link->sendMutex);
+    if (link->closed) continue;
+    link->sendBudget = *bytes;
+    if (*bytes == 0) shutdown(link->fd, SHUT_RDWR);
+  }
+}
+
+}  // namespace tavix::devsim

@@ -1,0 +1,51 @@
+#pragma once
+// Where each channel's simulated camera looks, moved by PTZ commands (0x12). Movements run
+// until their stop arrives; the view is worked out from the time that passed, so the
+// picture moves smoothly whichever thread asks. Thread-safe.
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "sdk/devproto/MediaPackets.h"
+#include "sim/devsim/SyntheticVideo.h"
+
+namespace tavix::devsim {
+
+class PtzState {
+ public:
+  // Command numbers the simulated camera acts on; every other command is counted only.
+  enum Command : uint8_t {
+    kUp = 0, kDown = 1, kLeft = 2, kRight = 3, kZoomIn = 4, kZoomOut = 5,
+    kGotoPreset = 10, kSetPreset = 11, kLeftUp = 32, kRightUp = 33, kLeftDown = 34, kRightDown = 35,
+    kAutoPan = 39, kAutoPanStop = 40, kPosition = 51,
+  };
+  static constexpr int kPixelsPerSecondPerStep = 40;  // pan and tilt speed per speed step
+  static constexpr int kZoomPercentPerSecondPerStep = 25;
+  static constexpr int kMinZoom = 100, kMaxZoom = 800;
+
+  explicit PtzState(int channels);
+
+  // Applies a command at the monotonic time nowMs. False for a channel out of range.
+  bool Apply(const devproto::PtzCommand& command, int64_t nowMs);
+  PtzView View(int channel, int64_t nowMs) const;
+  // Commands received for the channel, and the last one (-1: none).
+  size_t commands(int channel) const;
+  int lastCommand(int channel) const;
+
+ private:
+  struct Camera {
+    PtzView view;
+    int vx = 0, vy = 0, vz = 0;  // per second
+    int64_t since = 0;           // time of view
+    std::map<uint32_t, PtzView> presets;
+    size_t commands = 0;
+    int last = -1;
+  };
+  static void Advance(Camera& camera, int64_t nowMs);
+
+  mutable std::mutex mutex_;
+  mutable std::vector<Camera> cameras_;  // guarded by mutex_
+};
+
+}  // namespace tavix::devsim

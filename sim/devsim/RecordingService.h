@@ -1,0 +1,84 @@
+#pragma once
+// The recordings role of a simulated device: answers record queries (0xA5 -> 0xB6) from
+// the recording schedule, keeps each session's extra link (0xF1 kind 2) and runs the
+// session's playbacks and downloads on it (0xC2, 0xCB, 0xC9, 0xCA, 0xCC -> 0xBB), one per
+// channel. The device server calls it from its link threads.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sdk/devproto/Packet.h"
+#include "sim/devsim/RecordingSchedule.h"
+#include "sim/devsim/RecordingStream.h"
+#include "sim/devsim/SyntheticVideo.h"
+
+namespace tavix::devsim {
+
+class RecordingService {
+ public:
+  RecordingService(std::string deviceName, int channels);
+  ~RecordingService();
+  RecordingService(const RecordingService&) = delete;
+  RecordingService& operator=(const RecordingService&) = delete;
+
+  RecordingSchedule& schedule() { return schedule_; }
+  // Size, rate and key-frame distance of recorded video (default CIF, 12 fps, a key
+  // frame every 2 seconds).
+  void SetVideo(const SyntheticVideoOptions& options);
+
+  devproto::Packet AnswerRecordQuery(const devproto::Packet& request) const;
+
+  // Writes bytes on a bound extra link (false: the link failed or is being dropped), and
+  // drops the link.
+  using LinkSend = std::function<bool(const std::vector<uint8_t>&)>;
+  using LinkDrop = std::function<void()>;
+  // The session's extra link was bound; a second bind replaces the first.
+  void AttachExtraLink(uint32_t loginId, LinkSend send, LinkDrop drop);
+  // The extra link closed: the session's streams end.
+  void DetachExtraLink(uint32_t loginId);
+  // A playback request of the session's main link; these requests have no reply.
+  void OnPlayRequest(uint32_t loginId, const devproto::Packet& request);
+  // The session ended: its streams stop and its extra link closes.
+  void EndSession(uint32_t loginId);
+  void Stop();
+
+  // Fault: every extra link is cut once it has sent this many more bytes.
+  void CutExtraLinksAfter(std::optional<uint64_t> bytes);
+  // Streams that are running (not yet at their end).
+  size_t runningStreams() const;
+  bool WaitForRunningStreams(size_t count, int timeoutMs) const;
+
+ private:
+  struct Session {
+    LinkSend send;  // fixed at attach; serialises its writers itself
+    LinkDrop drop;
+    std::mutex budgetMutex;
+    uint64_t budget = UINT64_MAX;  // guarded by budgetMutex
+    std::map<int, std::unique_ptr<RecordingStream>> streams;  // guarded by the service's mutex_
+    std::vector<std::unique_ptr<RecordingStream>> ended;      // guarded by mutex_: joined later
+  };
+
+  bool Send(const std::shared_ptr<Session>& session, const devproto::Packet& packet, const std::atomic<bool>& stop);
+  void StartStream(uint32_t loginId, const std::shared_ptr<Session>& session, RecordingStream::Request request);
+  // Stops and joins the streams of a session that left the table, and drops its link.
+  void DetachSession(const std::shared_ptr<Session>& session);
+
+  const std::string deviceName_;
+  const int channels_;
+  RecordingSchedule schedule_;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  SyntheticVideoOptions video_;                              // guarded by mutex_
+  std::map<uint32_t, std::shared_ptr<Session>> sessions_;    // guarded by mutex_
+  std::optional<uint64_t> cutAfter_;                         // guarded by mutex_
+};
+
+}  // namespace tavix::devsim

@@ -1,0 +1,129 @@
+// Talk with the simulated device: the chosen format, audio there and back, the silence
+// capture source and stopping from inside the talk callback.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/sdk/netsdk/NetSdkFixture.h"
+
+namespace tavix::netsdk::test {
+namespace {
+
+class TalkLog {
+ public:
+  static void Callback(int32_t talk, const uint8_t* data, uint32_t length, uint8_t kind, intptr_t user) {
+    auto* log = reinterpret_cast<TalkLog*>(user);
+    std::function<void(int32_t)> hook;
+    {
+      std::lock_guard<std::mutex> lock(log->mutex_);
+      hook = log->hook_;
+    }
+    if (hook) hook(talk);
+    std::lock_guard<std::mutex> lock(log->mutex_);
+    (kind == 0 ? log->captured_ : log->fromDevice_).emplace_back(data, data + length);
+    log->changed_.notify_all();
+  }
+  void SetHook(std::function<void(int32_t)> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook_ = std::move(hook);
+  }
+  bool WaitFromDevice(size_t bytes) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return Joined(fromDevice_).size() >= bytes; });
+  }
+  bool WaitCaptured(size_t frames) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return captured_.size() >= frames; });
+  }
+  std::vector<uint8_t> fromDevice() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Joined(fromDevice_);
+  }
+  std::vector<std::vector<uint8_t>> captured() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return captured_;
+  }
+
+ private:
+  static std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& parts) {
+    std::vector<uint8_t> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<void(int32_t)> hook_;
+  std::vector<std::vector<uint8_t>> captured_, fromDevice_;
+};
+
+std::vector<uint8_t> Format(int32_t encoding) {
+  std::vector<uint8_t> format(76, 0);
+  std::memcpy(format.data(), &encoding, 4);
+  std::memcpy(format.data() + 12, "G711u", 5);
+  return format;
+}
+
+TEST_F(NetSdkTest, TalkAudioMakesTheRoundTrip) {
+  const int32_t login = Login();
+  ASSERT_GT(login, 0);
+  const auto format = Format(4);
+  ASSERT_EQ(NetSdk_SetTalkOption(login, 2, format.data()), 1);
+  EXPECT_EQ(NetSdk_SetTalkOption(login, 1, nullptr), 1);
+  TalkLog log;
+  const int32_t talk = NetSdk_StartTalk(login, &TalkLog::Callback, reinterpret_cast<intptr_t>(&log));
+  ASSERT_GT(talk, 0) << std::hex << NetSdk_GetLastError();
+  ASSERT_EQ(server_->talk().activeTalks(), 1u);
+
+  std::vector<uint8_t> audio(1000);
+  for (size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<uint8_t>(i * 7);
+  ASSERT_EQ(NetSdk_SendTalkData(talk, audio.data(), static_cast<uint32_t>(audio.size())), 1);
+  EXPECT_TRUE(server_->talk().WaitForBytes(audio.size(), kWaitMs));
+  ASSERT_TRUE(log.WaitFromDevice(audio.size()));
+  EXPECT_EQ(log.fromDevice(), audio) << "the device plays the talker's audio back";
+  EXPECT_EQ(NetSdk_PlayTalkAudio(audio.data(), static_cast<uint32_t>(audio.size())), 1);
+
+  ASSERT_EQ(NetSdk_StopTalk(talk), 1);
+  EXPECT_EQ(server_->talk().activeTalks(), 0u);
+  EXPECT_EQ(NetSdk_SendTalkData(talk, audio.data(), 10), 0);
+  EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_BAD_HANDLE);
+}
+
+TEST_F(NetSdkTest, CaptureHandsSilenceInTheTalkFormatAndStopWorksFromTheCallback) {
+  const int32_t login = Login();
+  ASSERT_GT(login, 0);
+  const auto format = Format(2);  // G.711 A-law: silence is 0xD5
+  ASSERT_EQ(NetSdk_SetTalkOption(login, 2, format.data()), 1);
+  TalkLog log;
+  std::atomic<int> stops{0};
+  log.SetHook([&](int32_t talk) {
+    if (stops++ == 2) {
+      EXPECT_EQ(NetSdk_StopTalk(talk), 1);
+    }
+  });
+  const int32_t talk = NetSdk_StartTalk(login, &TalkLog::Callback, reinterpret_cast<intptr_t>(&log));
+  ASSERT_GT(talk, 0);
+  ASSERT_EQ(NetSdk_StartAudioCapture(), 1);
+  ASSERT_TRUE(log.WaitCaptured(3));
+  NetSdk_StopAudioCapture();
+  const auto frames = log.captured();
+  EXPECT_EQ(frames.size(), 3u) << "a callback came after the talk stopped";
+  for (const auto& frame : frames) EXPECT_EQ(frame, std::vector<uint8_t>(160, 0xD5));
+  EXPECT_EQ(NetSdk_StopTalk(talk), 0) << "already stopped from the callback";
+}
+
+TEST_F(NetSdkTest, TalkRefusesBadArguments) {
+  const int32_t login = Login();
+  ASSERT_GT(login, 0);
+  EXPECT_EQ(NetSdk_SetTalkOption(login, 2, nullptr), 0);
+  EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(NetSdk_SetTalkOption(login + 1, 1, nullptr), 0);
+  EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_BAD_HANDLE);
+  EXPECT_EQ(NetSdk_StartTalk(login + 1, &TalkLog::Callback, 0), 0);
+  EXPECT_EQ(NetSdk_StopTalk(999), 0);
+  EXPECT_EQ(NetSdk_PlayTalkAudio(nullptr, 4), 0);
+  const uint8_t byte = 0;
+  EXPECT_EQ(NetSdk_SendTalkData(999, &byte, 1), 0);
+}
+
+}  // namespace
+}  // namespace tavix::netsdk::test
