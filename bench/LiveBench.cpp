@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,15 +35,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// CPU seconds of this process's threads, split into the device's and the rest.
+// CPU seconds of this process's threads by role, read per thread from /proc. The
+// device's encoder and sender threads are named "devsim-*"; the client's media link
+// readers "netsdk-*" and decode workers "playsdk-*". The rest (this thread, the device's
+// accept and session threads, the library's login threads) is counted apart.
 struct CpuSplit {
   double device = 0;
-  double client = 0;
+  double media = 0;
+  double decode = 0;
+  double other = 0;
+  double client() const { return media + decode; }
 };
 
 CpuSplit ThreadCpu() {
   CpuSplit split;
-  const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
   DIR* dir = opendir("/proc/self/task");
   if (dir == nullptr) return split;
   while (dirent* entry = readdir(dir)) {
@@ -53,26 +57,29 @@ CpuSplit ThreadCpu() {
     std::ifstream comm(base + "/comm");
     std::string name;
     std::getline(comm, name);
-    std::ifstream statFile(base + "/stat");
-    std::string stat;
-    std::getline(statFile, stat);
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-      if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
-      if (i == 15) {
-        stime = std::strtoull(field.c_str(), nullptr, 10);
-        break;
-      }
+    // Nanoseconds on the CPU (schedstat), finer than the tick counts of stat.
+    std::ifstream schedFile(base + "/schedstat");
+    unsigned long long runNs = 0;
+    if (!(schedFile >> runNs)) continue;
+    const double seconds = static_cast<double>(runNs) / 1e9;
+    if (name.rfind("devsim-", 0) == 0) {
+      split.device += seconds;
+    } else if (name.rfind("netsdk-", 0) == 0) {
+      split.media += seconds;
+    } else if (name.rfind("playsdk-", 0) == 0) {
+      split.decode += seconds;
+    } else {
+      split.other += seconds;
     }
-    const double seconds = static_cast<double>(utime + stime) / tick;
-    (name.rfind("devsim-", 0) == 0 ? split.device : split.client) += seconds;
   }
   closedir(dir);
   return split;
+}
+
+double ThisThreadCpu() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 class CountingSurface : public tavix::playsdk::VideoSurface {
@@ -114,7 +121,7 @@ double BareCpuPerFrame(const std::vector<std::vector<uint8_t>>& frames, int roun
   SwsContext* sws = nullptr;
   std::vector<uint8_t> bgra;
   uint64_t decoded = 0;
-  const std::clock_t start = std::clock();
+  const double start = ThisThreadCpu();
   for (int r = 0; r < rounds; ++r) {
     for (const auto& frame : frames) {
       auto header = tavix::devproto::DecodeFrameHeader(frame.data(), frame.size());
@@ -134,7 +141,7 @@ double BareCpuPerFrame(const std::vector<std::vector<uint8_t>>& frames, int roun
       }
     }
   }
-  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  const double seconds = ThisThreadCpu() - start;
   sws_freeContext(sws);
   av_frame_free(&picture);
   av_packet_free(&packet);
@@ -142,7 +149,7 @@ double BareCpuPerFrame(const std::vector<std::vector<uint8_t>>& frames, int roun
   return decoded ? seconds / static_cast<double>(decoded) : 0;
 }
 
-void Run(int streams, int sdkType, const char* name, int seconds) {
+void Run(int streams, int sdkType, const char* name, int seconds, int realTimeFps = 0) {
   tavix::devsim::DeviceProfile profile;
   profile.channels = static_cast<uint8_t>(streams);
   profile.password = "bench";
@@ -198,10 +205,11 @@ void Run(int streams, int sdkType, const char* name, int seconds) {
   NetSdk_Cleanup();
   server.Stop();
 
-  const double clientCpu = cpu1.client - cpu0.client;
+  const double clientCpu = cpu1.client() - cpu0.client();
   const double fpsPerStream = static_cast<double>(frames) / wall / streams;
   const double cpuPerStream = 100.0 * clientCpu / wall / streams;
   const double clientPerFrame = frames ? clientCpu / static_cast<double>(frames) : 0;
+  const double mediaPerFrame = frames ? (cpu1.media - cpu0.media) / static_cast<double>(frames) : 0;
   std::vector<std::vector<uint8_t>> sample;
   {
     std::lock_guard<std::mutex> lock(capture.mutex);
@@ -214,10 +222,14 @@ void Run(int streams, int sdkType, const char* name, int seconds) {
     sample.erase(sample.begin());
   }
   const double barePerFrame = BareCpuPerFrame(sample, 4);
-  std::printf("%-5s N=%-3d %6.1f fps/stream  %6.1f%% CPU/stream  client %.3f ms/frame  bare %.3f ms/frame  ratio %.2f"
-              "  (device %.1f CPU s)\n",
-              name, streams, fpsPerStream, cpuPerStream, clientPerFrame * 1000, barePerFrame * 1000,
-              barePerFrame > 0 ? clientPerFrame / barePerFrame : 0.0, cpu1.device - cpu0.device);
+  const double ratio = barePerFrame > 0 ? clientPerFrame / barePerFrame : 0.0;
+  std::printf("%-4s %4d %7.1f %6.1f%% %8.3f %8.3f %8.3f %6.2f %7.1f %7.1f", name, streams, fpsPerStream,
+              cpuPerStream, clientPerFrame * 1000, mediaPerFrame * 1000, barePerFrame * 1000, ratio,
+              cpu1.other - cpu0.other, cpu1.device - cpu0.device);
+  if (realTimeFps > 0) {
+    std::printf("  real time at %d fps: %s", realTimeFps, fpsPerStream >= 0.98 * realTimeFps ? "held" : "NOT held");
+  }
+  std::printf("\n");
   std::fflush(stdout);
 }
 
@@ -225,10 +237,17 @@ void Run(int streams, int sdkType, const char* name, int seconds) {
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  std::printf("live video through netsdk + playsdk against a bare decode + scale loop (%d s per run)\n", seconds);
+  std::printf("live video through netsdk + playsdk against a bare decode + scale loop (%d s per run)\n"
+              "client ms/frame: CPU of the media link and decode threads per shown frame (media: the link's\n"
+              "share); bare: one thread's CPU per frame decoding and converting the same frames; ratio =\n"
+              "client / bare (target <= 1.15). other/device: CPU s of the remaining threads, left out.\n",
+              seconds);
+  std::printf("%-4s %4s %7s %7s %8s %8s %8s %6s %7s %7s\n", "kind", "N", "fps/str", "CPU/str", "client", "media",
+              "bare", "ratio", "other", "device");
   for (int n : {1, 16, 64}) {
     Run(n, 3, "CIF", seconds);
     Run(n, 0, "D1", seconds);
   }
+  Run(121, 3, "CIF", seconds, 25);
   return 0;
 }

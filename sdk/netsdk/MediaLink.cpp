@@ -1,6 +1,7 @@
 #include "sdk/netsdk/MediaLink.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -105,6 +106,7 @@ void MediaLink::Close() {
 }
 
 void MediaLink::Run(PacketFn onPacket, LostFn onLost) {
+  pthread_setname_np(pthread_self(), "netsdk-media");
   PacketSplitter splitter;
   std::vector<uint8_t> buffer(65536);
   std::string why;

@@ -17,10 +17,21 @@ void StreamAssembler::Feed(uint32_t sequence, const uint8_t* data, size_t size, 
   haveSequence_ = true;
   next_ = sequence + 1;
   if (data == nullptr || size == 0) return;
+  if (buffer_.empty()) {
+    // Whole frames are handed out straight from the chunk; only a partial tail is kept.
+    const size_t used = Cut(data, size, frame);
+    buffer_.assign(data + used, data + size);
+    return;
+  }
   buffer_.insert(buffer_.end(), data, data + size);
+  const size_t used = Cut(buffer_.data(), buffer_.size(), frame);
+  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
+size_t StreamAssembler::Cut(const uint8_t* data, size_t size, const FrameFn& frame) {
   size_t at = 0;
-  while (at < buffer_.size()) {
-    const size_t start = devproto::FindFrameStart(buffer_.data(), buffer_.size(), at);
+  while (at < size) {
+    const size_t start = devproto::FindFrameStart(data, size, at);
     if (start != at) {
       if (!skipping_) TAVIX_LOG_WARN("live data: bytes outside a frame skipped");
       skipping_ = true;
@@ -28,15 +39,15 @@ void StreamAssembler::Feed(uint32_t sequence, const uint8_t* data, size_t size, 
       at = start;
       continue;
     }
-    auto header = devproto::DecodeFrameHeader(buffer_.data() + at, buffer_.size() - at);
+    auto header = devproto::DecodeFrameHeader(data + at, size - at);
     if (!header) break;  // a partial header: wait for more
     const size_t total = devproto::kFrameHeaderSize + header->payloadLength;
-    if (buffer_.size() - at < total) break;
+    if (size - at < total) break;
     skipping_ = false;
-    frame(*header, buffer_.data() + at, total);
+    frame(*header, data + at, total);
     at += total;
   }
-  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(at));
+  return at;
 }
 
 }  // namespace tavix::netsdk

@@ -21,6 +21,9 @@ class StreamAssembler {
   uint64_t gaps() const { return gaps_; }
 
  private:
+  // Hands out the whole frames in data; the bytes used (frames and skipped bytes).
+  size_t Cut(const uint8_t* data, size_t size, const FrameFn& frame);
+
   std::vector<uint8_t> buffer_;
   bool haveSequence_ = false;
   uint32_t next_ = 0;

@@ -6,6 +6,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <atomic>
+
 #include "platform/Log.h"
 
 namespace tavix::playsdk {
@@ -75,14 +77,35 @@ std::shared_ptr<VideoFrame> H264Decoder::Convert(const AVFrame* frame, bool high
                              (colour.contrast << 16) / 64, (colour.saturation << 16) / 64);
     swsColour_ = colour;
   }
-  auto picture = std::make_shared<VideoFrame>();
-  picture->width = frame->width;
-  picture->height = frame->height;
-  picture->stride = frame->width * 4;
-  picture->pixels.resize(static_cast<size_t>(picture->stride) * static_cast<size_t>(frame->height));
+  auto picture = Blank(frame->width, frame->height);
   uint8_t* dst[4] = {picture->pixels.data(), nullptr, nullptr, nullptr};
   int dstStride[4] = {picture->stride, 0, 0, 0};
   if (sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, dst, dstStride) != frame->height) return nullptr;
+  return picture;
+}
+
+std::shared_ptr<VideoFrame> H264Decoder::Blank(int width, int height) {
+  // Enough for the pictures a port keeps (queue, last clean and last shown) plus a few
+  // held by the surface; beyond that pictures are allocated as before.
+  constexpr size_t kPoolSize = 12;
+  const size_t bytes = static_cast<size_t>(width) * 4 * static_cast<size_t>(height);
+  std::shared_ptr<VideoFrame> picture;
+  for (auto& pooled : pool_) {
+    // The pool is this thread's only: a count of one cannot grow behind our back.
+    if (pooled.use_count() != 1) continue;
+    std::atomic_thread_fence(std::memory_order_acquire);  // pairs with the last holder's release
+    if (pooled->pixels.size() != bytes) {
+      pooled = std::make_shared<VideoFrame>();  // another size: start afresh
+    }
+    picture = pooled;
+    break;
+  }
+  if (!picture) {
+    picture = std::make_shared<VideoFrame>();
+    if (pool_.size() < kPoolSize) pool_.push_back(picture);
+  }
+  *picture = VideoFrame{width, height, width * 4, std::move(picture->pixels)};
+  picture->pixels.resize(bytes);
   return picture;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "sdk/playsdk/VideoSurface.h"
 
@@ -39,12 +40,16 @@ class H264Decoder {
 
  private:
   std::shared_ptr<VideoFrame> Convert(const AVFrame* frame, bool highQuality, const ColourSettings& colour);
+  // A picture of this size to write into: a pooled one nobody else holds any more, or a
+  // new one. Saves allocating, zeroing and faulting in a picture's pages per frame.
+  std::shared_ptr<VideoFrame> Blank(int width, int height);
 
   AVCodecContext* context_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
   SwsContext* sws_ = nullptr;
   ColourSettings swsColour_;
+  std::vector<std::shared_ptr<VideoFrame>> pool_;  // pictures handed out; reused once only the pool holds them
 };
 
 }  // namespace tavix::playsdk

@@ -1,5 +1,7 @@
 #include "sdk/playsdk/PlaySession.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -465,6 +467,7 @@ void PlaySession::DeliverToRegions(std::unique_lock<std::mutex>& lock, const std
 }
 
 void PlaySession::Run() {
+  pthread_setname_np(pthread_self(), "playsdk-decode");
   H264Decoder decoder;
   std::unique_lock lock(mutex_);
   if (!decoder.Ok()) {
