@@ -126,11 +126,13 @@ bool DemoSet::Start() {
     }
   }
   if (settings_.registerPort != 0) {
-    for (const DemoDevice& d : devices_) {
+    for (size_t i = 0; i < devices_.size(); ++i) {
+      const DemoDevice& d = devices_[i];
       RegistrationClient::Settings r;
       r.serverAddress = settings_.registerAddress;
       r.serverPort = settings_.registerPort;
       auto client = std::make_unique<RegistrationClient>(r, d.profile);
+      servers_[i]->AttachRegistration(*client);  // served like a direct login
       if (!client->Start()) {
         TAVIX_LOG_ERROR("device set: " + d.title + " cannot start its registration");
         Stop();

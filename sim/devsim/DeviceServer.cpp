@@ -477,13 +477,26 @@ bool DeviceServer::SendBytes(Link& link, const std::vector<uint8_t>& bytes) {
   std::lock_guard<std::mutex> lock(link.sendMutex);
   if (link.closed) return false;
   if (bytes.size() >= link.sendBudget) {  // fault: cut the link after its last allowed byte
-    SendAll(link.fd, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(link.sendBudget)));
+    const std::vector<uint8_t> head(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(link.sendBudget));
+    if (link.outlet) {
+      link.outlet(head);
+    } else {
+      SendAll(link.fd, head);
+    }
     link.sendBudget = 0;
-    shutdown(link.fd, SHUT_RDWR);
+    CutLink(link);
     return false;
   }
   if (link.sendBudget != UINT64_MAX) link.sendBudget -= bytes.size();
-  return SendAll(link.fd, bytes);
+  return link.outlet ? link.outlet(bytes) : SendAll(link.fd, bytes);
+}
+
+void DeviceServer::CutLink(Link& link) {
+  if (link.cut) {
+    link.cut();
+  } else {
+    shutdown(link.fd, SHUT_RDWR);  // the link's thread sees the end and closes it
+  }
 }
 
 void DeviceServer::SetChannelNames(std::vector<std::string> names) {
@@ -571,7 +584,7 @@ size_t DeviceServer::DropLinks() {
   for (const auto& link : links) {
     std::lock_guard<std::mutex> lock(link->sendMutex);
     if (link->closed) continue;
-    shutdown(link->fd, SHUT_RDWR);  // the link's thread sees the end and closes it
+    CutLink(*link);
     ++dropped;
   }
   return dropped;

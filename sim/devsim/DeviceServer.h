@@ -7,9 +7,10 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,7 @@
 #include "sim/devsim/LiveStreams.h"
 #include "sim/devsim/PtzState.h"
 #include "sim/devsim/RecordingService.h"
+#include "sim/devsim/RegistrationClient.h"
 #include "sim/devsim/TalkAudio.h"
 #include "sim/devsim/WakeEvent.h"
 
@@ -50,6 +52,13 @@ class DeviceServer {
   bool Start();
   // Closes every link and joins every thread; safe to call twice.
   void Stop();
+  // Serves the registration road (DeviceServerRegistration.cpp): requests the proxy
+  // forwards on the client's main link get the answers of a logged-in direct main link,
+  // notifications reach the subscriptions made there, and the client's media links carry
+  // live data (links 1..n) and playback and download data (link n + 1). A registration
+  // session counts as a session and takes the faults as a direct one. Call before the
+  // client starts; stop the client before this server is destroyed.
+  void AttachRegistration(RegistrationClient& client);
   uint16_t port() const { return port_; }
   const DeviceProfile& device() const { return device_; }
   ConfigStore& config() { return config_; }
@@ -131,6 +140,14 @@ class DeviceServer {
     uint8_t mediaIndex = 0;                // guarded by the server's mutex_
     uint32_t boundLogin = 0;               // guarded by the server's mutex_
     uint64_t sendBudget = UINT64_MAX;  // bytes this link may still send; guarded by sendMutex
+    // A registration main link has no socket here: it sends and is cut through these.
+    std::function<bool(const std::vector<uint8_t>&)> outlet;
+    std::function<void()> cut;
+  };
+  // A registration client served by this server.
+  struct Registration {
+    RegistrationClient* client = nullptr;
+    std::shared_ptr<Link> link;  // the session's main link; the client's thread only
   };
 
   void AcceptLoop();
@@ -154,6 +171,11 @@ class DeviceServer {
   void EndLink(const std::shared_ptr<Link>& link);  // its thread, after it closed
   std::unique_ptr<LiveStreams> NewLiveStreams();
   std::vector<devproto::Packet> AnswerNames(const devproto::Packet& request) const;
+  static void CutLink(Link& link);  // link.sendMutex held
+  // Registration road, on the client's thread.
+  void OnRegistrationLink(Registration& registration, uint32_t loginId, int linkIndex);
+  void OnRegistrationEnded(Registration& registration, uint32_t loginId);
+  std::vector<devproto::Packet> AnswerRegistered(Registration& registration, const devproto::Packet& request);
 
   const Settings settings_;
   const DeviceProfile device_;
@@ -185,6 +207,7 @@ class DeviceServer {
   std::vector<std::string> alarmInNames_;                // guarded by mutex_
   std::vector<std::string> alarmOutNames_;               // guarded by mutex_
   std::optional<uint64_t> dropAfter_;                    // guarded by mutex_
+  std::vector<std::unique_ptr<Registration>> registrations_;  // guarded by mutex_
 };
 
 }  // namespace tavix::devsim

@@ -1,6 +1,5 @@
 // The device server's fault helpers: malformed and oversized packets, and links cut after
 // a number of bytes.
-#include <sys/socket.h>
 
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/NotifyPackets.h"
@@ -43,7 +42,7 @@ void DeviceServer::DropAfterBytes(std::optional<uint64_t> bytes) {
     std::lock_guard<std::mutex> lock(link->sendMutex);
     if (link->closed) continue;
     link->sendBudget = *bytes;
-    if (*bytes == 0) shutdown(link->fd, SHUT_RDWR);
+    if (*bytes == 0) CutLink(*link);
   }
 }
 

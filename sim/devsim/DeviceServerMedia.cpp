@@ -1,9 +1,6 @@
 // The device server's media side: binding media links (0xF1), live video (0x11), PTZ
 // (0x12) and talk (0xCD, 0xCE), handed to LiveStreams, PtzState and TalkAudio.
-#include <poll.h>
 #include <sys/socket.h>
-
-#include <cerrno>
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -11,40 +8,13 @@
 #include "sdk/devproto/NotifyPackets.h"
 #include "sdk/devproto/SessionPackets.h"
 #include "sim/devsim/DeviceServer.h"
+#include "sim/devsim/SocketUtil.h"
 
 namespace tavix::devsim {
 
 using devproto::Packet;
 using devproto::ResultCode;
 namespace cmd = devproto::cmd;
-
-namespace {
-
-constexpr int kSendPollMs = 50;
-
-// Sends every byte without blocking for good: a writer that waits on a peer that stopped
-// reading gives up as soon as the link is to be dropped.
-bool SendUnlessDropped(int fd, const std::vector<uint8_t>& bytes, const std::atomic<bool>& dropRequested) {
-  size_t sent = 0;
-  while (sent < bytes.size()) {
-    if (dropRequested) return false;
-    const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n > 0) {
-      sent += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, kSendPollMs);
-      continue;
-    }
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::unique_ptr<LiveStreams> DeviceServer::NewLiveStreams() {
   LiveStreams::Options options;
@@ -114,7 +84,7 @@ Packet DeviceServer::AnswerMediaBind(Link& link, const Packet& request) {
           if (!l) return false;
           std::lock_guard<std::mutex> lock(l->sendMutex);
           if (l->closed) return false;
-          return SendUnlessDropped(l->fd, bytes, l->dropRequested);
+          return SendAllUnlessCut(l->fd, bytes, l->dropRequested);
         },
         [weak] {
           auto l = weak.lock();
@@ -122,7 +92,8 @@ Packet DeviceServer::AnswerMediaBind(Link& link, const Packet& request) {
           l->dropRequested = true;
           std::lock_guard<std::mutex> lock(l->sendMutex);
           if (!l->closed) shutdown(l->fd, SHUT_RDWR);
-        });
+        },
+        self.get());
   }
   if (!channelLink) {
     std::weak_ptr<Link> weak = self;
@@ -132,7 +103,7 @@ Packet DeviceServer::AnswerMediaBind(Link& link, const Packet& request) {
           auto l = weak.lock();
           if (!l) return false;
           std::lock_guard<std::mutex> lock(l->sendMutex);
-          return !l->closed && SendUnlessDropped(l->fd, bytes, l->dropRequested);
+          return !l->closed && SendAllUnlessCut(l->fd, bytes, l->dropRequested);
         },
         [weak] {
           auto l = weak.lock();
@@ -140,7 +111,8 @@ Packet DeviceServer::AnswerMediaBind(Link& link, const Packet& request) {
           l->dropRequested = true;
           std::lock_guard<std::mutex> lock(l->sendMutex);
           if (!l->closed) shutdown(l->fd, SHUT_RDWR);
-        });
+        },
+        self.get());
   }
   return devproto::EncodeMediaBindAnswer(request, ResultCode::Ok);
 }
@@ -188,11 +160,11 @@ void DeviceServer::EndLink(const std::shared_ptr<Link>& link) {
     index = link->mediaIndex;
   }
   if (kind == static_cast<uint8_t>(devproto::MediaLinkKind::Channel)) {
-    live_->DetachLink(login, index - 1);
+    live_->DetachLink(login, index - 1, link.get());
     return;
   }
   if (kind == static_cast<uint8_t>(devproto::MediaLinkKind::Extra)) {
-    recordings_.DetachExtraLink(login);
+    recordings_.DetachExtraLink(login, link.get());
     return;
   }
   if (!mainLink) return;

@@ -21,6 +21,7 @@ struct LiveStreams::Link {
   int channel = 0;
   SendFn send;
   DropFn drop;
+  const void* owner = nullptr;  // the link's identity, set at attach
   std::mutex mutex;
   std::condition_variable ready;
   std::deque<std::vector<uint8_t>> queue;  // guarded by mutex
@@ -59,8 +60,9 @@ void LiveStreams::CloseLink(const std::shared_ptr<Link>& link) {
   if (link->drop) link->drop();
 }
 
-void LiveStreams::AttachLink(uint32_t session, int channel, SendFn send, DropFn drop) {
+void LiveStreams::AttachLink(uint32_t session, int channel, SendFn send, DropFn drop, const void* owner) {
   auto link = std::make_shared<Link>();
+  link->owner = owner;
   link->session = session;
   link->channel = channel;
   link->send = std::move(send);
@@ -87,12 +89,12 @@ void LiveStreams::AttachLink(uint32_t session, int channel, SendFn send, DropFn 
   changed_.notify_all();
 }
 
-void LiveStreams::DetachLink(uint32_t session, int channel) {
+void LiveStreams::DetachLink(uint32_t session, int channel, const void* owner) {
   std::shared_ptr<Link> link;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = links_.find({session, channel});
-    if (it == links_.end()) return;
+    if (it == links_.end() || it->second->owner != owner) return;
     link = it->second;
     links_.erase(it);
     closedLinks_.push_back(link);

@@ -47,10 +47,11 @@ class LiveStreams {
   LiveStreams& operator=(const LiveStreams&) = delete;
 
   // The session's media link of a channel was bound; an older one of the same session and
-  // channel is dropped.
-  void AttachLink(uint32_t session, int channel, SendFn send, DropFn drop);
-  // The link closed: its writer ends and the session's streams of the channel stop.
-  void DetachLink(uint32_t session, int channel);
+  // channel is dropped. `owner` names the link (compared only, never used).
+  void AttachLink(uint32_t session, int channel, SendFn send, DropFn drop, const void* owner = nullptr);
+  // The link `owner` closed: its writer ends and the session's streams of the channel stop,
+  // unless a newer link of the channel took its place.
+  void DetachLink(uint32_t session, int channel, const void* owner = nullptr);
   // A 0x11 of the session (mask or channel form); false (logged) when malformed.
   bool HandleRequest(uint32_t session, const devproto::Packet& request);
   // Stops every stream and drops every link of the session.

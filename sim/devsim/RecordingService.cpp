@@ -56,8 +56,9 @@ Packet RecordingService::AnswerRecordQuery(const Packet& request) const {
   return reply(query->channel, records.empty() ? ResultCode::NoData : ResultCode::Ok, records);
 }
 
-void RecordingService::AttachExtraLink(uint32_t loginId, LinkSend send, LinkDrop drop) {
+void RecordingService::AttachExtraLink(uint32_t loginId, LinkSend send, LinkDrop drop, const void* owner) {
   auto session = std::make_shared<Session>();
+  session->owner = owner;
   session->send = std::move(send);
   session->drop = std::move(drop);
   std::shared_ptr<Session> old;
@@ -86,7 +87,17 @@ void RecordingService::DetachSession(const std::shared_ptr<Session>& session) {
   changed_.notify_all();
 }
 
-void RecordingService::DetachExtraLink(uint32_t loginId) { EndSession(loginId); }
+void RecordingService::DetachExtraLink(uint32_t loginId, const void* owner) {
+  std::shared_ptr<Session> session;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = sessions_.find(loginId);
+    if (it == sessions_.end() || it->second->owner != owner) return;
+    session = std::move(it->second);
+    sessions_.erase(it);
+  }
+  DetachSession(session);
+}
 
 bool RecordingService::Send(const std::shared_ptr<Session>& session, const Packet& packet,
                             const std::atomic<bool>& /*stop*/) {

@@ -39,10 +39,11 @@ class RecordingService {
   // drops the link.
   using LinkSend = std::function<bool(const std::vector<uint8_t>&)>;
   using LinkDrop = std::function<void()>;
-  // The session's extra link was bound; a second bind replaces the first.
-  void AttachExtraLink(uint32_t loginId, LinkSend send, LinkDrop drop);
-  // The extra link closed: the session's streams end.
-  void DetachExtraLink(uint32_t loginId);
+  // The session's extra link was bound; a second bind replaces the first. `owner` names the
+  // link (compared only, never used), so a replaced link closing late ends nothing.
+  void AttachExtraLink(uint32_t loginId, LinkSend send, LinkDrop drop, const void* owner = nullptr);
+  // The extra link `owner` closed: the session's streams end, unless another link took over.
+  void DetachExtraLink(uint32_t loginId, const void* owner);
   // A playback request of the session's main link; these requests have no reply.
   void OnPlayRequest(uint32_t loginId, const devproto::Packet& request);
   // The session ended: its streams stop and its extra link closes.
@@ -59,6 +60,7 @@ class RecordingService {
   struct Session {
     LinkSend send;  // fixed at attach; serialises its writers itself
     LinkDrop drop;
+    const void* owner = nullptr;  // the link's identity, set at attach
     std::mutex budgetMutex;
     uint64_t budget = UINT64_MAX;  // guarded by budgetMutex
     std::map<int, std::unique_ptr<RecordingStream>> streams;  // guarded by the service's mutex_

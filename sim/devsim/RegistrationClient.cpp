@@ -43,6 +43,8 @@ void RegistrationClient::SetRequestHandler(RequestHandler handler) {
   handler_ = handler ? std::move(handler) : RequestHandler(&RegistrationClient::NotSupported);
 }
 
+void RegistrationClient::SetSessionHandler(SessionHandler handler) { sessionHandler_ = std::move(handler); }
+
 std::vector<Packet> RegistrationClient::NotSupported(const Packet& request) {
   const uint8_t reply = ReplyCodeFor(request.command());
   if (reply == 0) return {};
@@ -100,16 +102,49 @@ void RegistrationClient::SetState(State state) {
   stateChanged_.notify_all();
 }
 
-bool RegistrationClient::Send(int linkIndex, const Packet& packet) {
-  std::lock_guard<std::mutex> lock(sendMutex_);
-  if (linkIndex < 0 || static_cast<size_t>(linkIndex) >= linkFds_.size() || linkFds_[linkIndex] < 0) return false;
-  return SendAll(linkFds_[linkIndex], packet.Serialize());
+bool RegistrationClient::Send(int linkIndex, const Packet& packet) { return SendBytes(linkIndex, packet.Serialize()); }
+
+bool RegistrationClient::SendBytes(int linkIndex, const std::vector<uint8_t>& bytes) {
+  std::shared_ptr<Outlet> outlet;
+  {
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    if (linkIndex < 0 || static_cast<size_t>(linkIndex) >= outlets_.size()) return false;
+    outlet = outlets_[static_cast<size_t>(linkIndex)];
+  }
+  if (!outlet) return false;
+  std::lock_guard<std::mutex> lock(outlet->writeMutex);
+  return !outlet->closed && SendAllUnlessCut(outlet->fd, bytes, outlet->cut);
+}
+
+void RegistrationClient::DropLinks() {
+  std::vector<std::shared_ptr<Outlet>> outlets;
+  {
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    outlets = outlets_;
+  }
+  for (const auto& outlet : outlets) {
+    if (!outlet) continue;
+    outlet->cut = true;  // a writer waiting on the peer lets go of the lock
+    std::lock_guard<std::mutex> lock(outlet->writeMutex);
+    if (!outlet->closed) shutdown(outlet->fd, SHUT_RDWR);  // the session thread sees the end
+  }
 }
 
 void RegistrationClient::CloseLinks() {
-  std::lock_guard<std::mutex> lock(sendMutex_);
-  for (int& fd : linkFds_) CloseSocket(fd);
-  linkFds_.clear();
+  std::vector<std::shared_ptr<Outlet>> outlets;
+  {
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    outlets.swap(outlets_);
+  }
+  for (const auto& outlet : outlets) {
+    if (!outlet) continue;
+    outlet->cut = true;
+    std::lock_guard<std::mutex> lock(outlet->writeMutex);
+    if (outlet->closed) continue;
+    outlet->closed = true;
+    int fd = outlet->fd;
+    CloseSocket(fd);
+  }
 }
 
 void RegistrationClient::Run() {
@@ -117,7 +152,8 @@ void RegistrationClient::Run() {
     SetState(State::Connecting);
     Session();
     CloseLinks();
-    loginId_ = 0;
+    const uint32_t ended = loginId_.exchange(0);
+    if (ended != 0 && sessionHandler_.ended) sessionHandler_.ended(ended);
     if (stop_.Wait(0)) break;
     SetState(State::Connecting);
     if (stop_.Wait(settings_.reconnectDelayMs)) break;
@@ -132,7 +168,7 @@ bool RegistrationClient::OpenMediaLink(std::vector<Link>& links, int index) {
   }
   {
     std::lock_guard<std::mutex> lock(sendMutex_);
-    linkFds_[index] = fd;
+    outlets_[static_cast<size_t>(index)] = std::make_shared<Outlet>(fd);
   }
   Link link;
   link.index = index;
@@ -148,8 +184,8 @@ void RegistrationClient::Session() {
   const int mediaCount = device_.channels + 1;
   {
     std::lock_guard<std::mutex> lock(sendMutex_);
-    linkFds_.assign(static_cast<size_t>(mediaCount) + 1, -1);
-    linkFds_[0] = mainFd;
+    outlets_.assign(static_cast<size_t>(mediaCount) + 1, nullptr);
+    outlets_[0] = std::make_shared<Outlet>(mainFd);
   }
   std::vector<Link> links;
   links.reserve(static_cast<size_t>(mediaCount) + 1);  // references into it stay valid
@@ -197,6 +233,7 @@ void RegistrationClient::Session() {
             loginId_ = NewLoginId();
             Send(0, EncodeLoginReply({LoginStatus::LoggedIn, 0, device_.channels, loginId_.load(), device_.Summary()}));
             SetState(State::LoggedIn);
+            if (sessionHandler_.linkReady) sessionHandler_.linkReady(loginId_.load(), 0);
             if (!OpenMediaLink(links, 1)) return;
           } else {
             for (const Packet& reply : handler_(packet)) Send(0, reply);
@@ -220,6 +257,7 @@ void RegistrationClient::Session() {
         }
         link.bound = true;
         link.nextHeartbeat = Clock::now() + std::chrono::milliseconds(settings_.mediaHeartbeatMs);
+        if (sessionHandler_.linkReady) sessionHandler_.linkReady(loginId_.load(), link.index);
         if (link.index == mediaCount) {
           SetState(State::Online);
         } else if (!OpenMediaLink(links, link.index + 1)) {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,8 +40,17 @@ class RegistrationClient {
   RegistrationClient(const RegistrationClient&) = delete;
   RegistrationClient& operator=(const RegistrationClient&) = delete;
 
+  // Session events, on the client's thread: `linkReady` when the login was answered (link
+  // index 0) and when each media link 1..n+1 is bound; `ended` once the links of a session
+  // that logged in have closed.
+  struct SessionHandler {
+    std::function<void(uint32_t loginId, int linkIndex)> linkReady;
+    std::function<void(uint32_t loginId)> ended;
+  };
+
   // Call before Start().
   void SetRequestHandler(RequestHandler handler);
+  void SetSessionHandler(SessionHandler handler);
   bool Start();
   // Closes every link and joins the thread; safe to call twice.
   void Stop();
@@ -53,13 +63,27 @@ class RegistrationClient {
   uint32_t loginId() const { return loginId_.load(); }
   uint64_t sessions() const;
 
-  // Sends on the main link (index 0) or a bound media link; false when there is none.
+  // Sends on the main link (index 0) or a bound media link; false when there is none or
+  // the link is being closed. Each link has its own writer lock, so a media link whose
+  // peer stopped reading holds up neither the main link nor a Stop().
   bool Send(int linkIndex, const devproto::Packet& packet);
+  bool SendBytes(int linkIndex, const std::vector<uint8_t>& bytes);
+  // Cuts every link of the session from outside (a fault, a reboot); the client starts
+  // again after its pause, as after any lost link.
+  void DropLinks();
 
   static std::vector<devproto::Packet> NotSupported(const devproto::Packet& request);
 
  private:
   struct Link;
+  // A connection's writing side, shared with the threads that send on it.
+  struct Outlet {
+    explicit Outlet(int socket) : fd(socket) {}
+    const int fd;
+    std::mutex writeMutex;        // one writer at a time; fd closed under it
+    std::atomic<bool> cut{false};  // writers give up; set before the fd is shut down
+    bool closed = false;           // guarded by writeMutex
+  };
   void Run();
   // One connection cycle; returns when a link drops, a login fails or Stop() is called.
   void Session();
@@ -70,6 +94,7 @@ class RegistrationClient {
   Settings settings_;
   DeviceProfile device_;
   RequestHandler handler_;
+  SessionHandler sessionHandler_;
   WakeEvent stop_;
   std::thread thread_;
   std::atomic<uint32_t> loginId_{0};
@@ -80,7 +105,7 @@ class RegistrationClient {
   uint64_t sessions_ = 0;         // guarded by stateMutex_
 
   std::mutex sendMutex_;
-  std::vector<int> linkFds_;  // index -> socket, -1 when absent; guarded by sendMutex_
+  std::vector<std::shared_ptr<Outlet>> outlets_;  // index -> link, null when absent; guarded by sendMutex_
 };
 
 }  // namespace tavix::devsim

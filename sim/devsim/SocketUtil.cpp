@@ -74,6 +74,27 @@ bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
   return true;
 }
 
+bool SendAllUnlessCut(int fd, const std::vector<uint8_t>& bytes, const std::atomic<bool>& cut) {
+  constexpr int kPollMs = 50;
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    if (cut) return false;
+    const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, kPollMs);
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
 void CloseSocket(int& fd) {
   if (fd >= 0) {
     shutdown(fd, SHUT_RDWR);

@@ -1,5 +1,6 @@
 #pragma once
 // Small POSIX socket helpers of the simulator. Every call reports failure by its result.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@ int OpenUdpSocket(const std::string& address, uint16_t port, uint16_t* boundPort
 int ConnectTcp(const std::string& address, uint16_t port, int timeoutMs);
 // Sends every byte (retrying short writes); false when the connection fails.
 bool SendAll(int fd, const std::vector<uint8_t>& bytes);
+// As SendAll, but never blocks for good: a writer waiting on a peer that stopped reading
+// gives up (false) as soon as `cut` is set.
+bool SendAllUnlessCut(int fd, const std::vector<uint8_t>& bytes, const std::atomic<bool>& cut);
 void CloseSocket(int& fd);
 
 }  // namespace tavix::devsim

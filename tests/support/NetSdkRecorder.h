@@ -63,8 +63,7 @@ class Recorder {
   }
   bool WaitMessages(size_t count) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(kDeviceWaitMs),
-                             [&] { return messages_.size() >= count; });
+    return changed_.wait_for(lock, std::chrono::milliseconds(kDeviceWaitMs), [&] { return messages_.size() >= count; });
   }
   // Waits until `count` messages of one login have arrived.
   bool WaitMessagesOf(int32_t login, size_t count) {

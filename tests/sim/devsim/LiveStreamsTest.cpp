@@ -137,6 +137,23 @@ TEST(LiveStreamsTest, ALinkThatStopsReadingIsDroppedAndTheOthersGoOn) {
   EXPECT_EQ(live.viewers(0, 0), 1u);
 }
 
+TEST(LiveStreamsTest, AReplacedLinkClosingLateLeavesItsSuccessorAlone) {
+  LiveStreams live(SmallOptions(), nullptr);
+  FakeLink first, second;
+  live.AttachLink(1, 0, first.Sender(), first.Dropper(), &first);
+  live.AttachLink(1, 0, second.Sender(), second.Dropper(), &second);  // a new bind of the channel
+  EXPECT_TRUE(first.WaitDropped());
+  ASSERT_TRUE(live.HandleRequest(1, Start(0, 0)));
+  ASSERT_TRUE(second.WaitPackets(1));
+  live.DetachLink(1, 0, &first);  // the old link's close is seen only now
+  EXPECT_EQ(live.viewers(0, 0), 1u);
+  const size_t before = second.Chunks().size();
+  EXPECT_TRUE(second.WaitPackets(before + 3)) << "the new link kept its stream";
+  live.DetachLink(1, 0, &second);
+  EXPECT_EQ(live.viewers(0, 0), 0u);
+  EXPECT_TRUE(second.WaitDropped());
+}
+
 TEST(LiveStreamsTest, BadRequestsAreRefused) {
   LiveStreams live(SmallOptions(), nullptr);
   FakeLink link;
