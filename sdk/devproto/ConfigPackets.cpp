@@ -1,6 +1,7 @@
 #include "sdk/devproto/ConfigPackets.h"
 
 #include <cstring>
+#include <ctime>
 
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/WireText.h"
@@ -269,6 +270,24 @@ bool IsValidDeviceTime(const DeviceTime& t) {
   const int days = kDays[t.month - 1] + (t.month == 2 && leap ? 1 : 0);
   return t.day >= 1 && t.day <= days && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 &&
          t.second >= 0 && t.second <= 59;
+}
+
+int64_t CivilSeconds(const DeviceTime& t) {
+  tm fields{};
+  fields.tm_year = t.year - 1900;
+  fields.tm_mon = t.month - 1;
+  fields.tm_mday = t.day;
+  fields.tm_hour = t.hour;
+  fields.tm_min = t.minute;
+  fields.tm_sec = t.second;
+  return static_cast<int64_t>(timegm(&fields));
+}
+
+DeviceTime CivilTime(int64_t seconds) {
+  const time_t value = static_cast<time_t>(seconds);
+  tm fields{};
+  gmtime_r(&value, &fields);
+  return DeviceTime{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec};
 }
 
 Result<Packet> EncodeControl(uint32_t type, const std::vector<uint8_t>& body) {

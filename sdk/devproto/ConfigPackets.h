@@ -87,6 +87,10 @@ inline constexpr size_t kDeviceTimeSize = 24;
 void EncodeDeviceTime(const DeviceTime& time, uint8_t* out);
 DeviceTime DecodeDeviceTime(const uint8_t* in);
 bool IsValidDeviceTime(const DeviceTime& time);
+// Device times are wall-clock readings without a zone: these count them as seconds of a
+// calendar without time zones (the same arithmetic as UTC), so differences are exact.
+int64_t CivilSeconds(const DeviceTime& time);
+DeviceTime CivilTime(int64_t seconds);
 
 struct ControlMessage {
   uint32_t type = 0;

@@ -58,14 +58,7 @@ std::string CardText(const char* card) {
 }
 
 int64_t LocalSeconds(const NetSdkTime& t) {
-  tm fields{};
-  fields.tm_year = t.year - 1900;
-  fields.tm_mon = t.month - 1;
-  fields.tm_mday = t.day;
-  fields.tm_hour = t.hour;
-  fields.tm_min = t.minute;
-  fields.tm_sec = t.second;
-  return static_cast<int64_t>(timegm(&fields));
+  return devproto::CivilSeconds({t.year, t.month, t.day, t.hour, t.minute, t.second});
 }
 
 int32_t StartStream(int32_t login, const devproto::PlayStart& start, PlaybackStream::Callbacks callbacks,

@@ -13,14 +13,7 @@ namespace tavix::netsdk {
 namespace {
 
 int64_t LocalSeconds(const devproto::DeviceTime& t) {
-  tm fields{};
-  fields.tm_year = t.year - 1900;
-  fields.tm_mon = t.month - 1;
-  fields.tm_mday = t.day;
-  fields.tm_hour = t.hour;
-  fields.tm_min = t.minute;
-  fields.tm_sec = t.second;
-  return static_cast<int64_t>(timegm(&fields));
+  return devproto::CivilSeconds(t);
 }
 
 }  // namespace

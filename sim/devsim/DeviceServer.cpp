@@ -245,22 +245,11 @@ Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
     case devproto::ControlType::SetTime: {
       const devproto::DeviceTime t = devproto::DecodeDeviceTime(control->body.data());
       if (!devproto::IsValidDeviceTime(t)) return reply(ResultCode::InvalidParameter, {});
-      tm fields{};
-      fields.tm_year = t.year - 1900;
-      fields.tm_mon = t.month - 1;
-      fields.tm_mday = t.day;
-      fields.tm_hour = t.hour;
-      fields.tm_min = t.minute;
-      fields.tm_sec = t.second;
-      clockOffset_ = static_cast<int64_t>(timegm(&fields)) - localSeconds;
+      clockOffset_ = devproto::CivilSeconds(t) - localSeconds;
       return reply(ResultCode::Ok, {});
     }
     case devproto::ControlType::GetTime: {
-      const time_t device = static_cast<time_t>(localSeconds + clockOffset_);
-      tm fields{};
-      gmtime_r(&device, &fields);
-      const devproto::DeviceTime t{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
-                                   fields.tm_hour,        fields.tm_min,     fields.tm_sec};
+      const devproto::DeviceTime t = devproto::CivilTime(localSeconds + clockOffset_);
       std::vector<uint8_t> body(devproto::kDeviceTimeSize);
       devproto::EncodeDeviceTime(t, body.data());
       return reply(ResultCode::Ok, body);

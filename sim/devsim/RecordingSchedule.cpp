@@ -100,22 +100,11 @@ std::optional<RecordedFile> RecordingSchedule::FindBySerial(int channel, uint32_
 }
 
 int64_t RecordingSchedule::ToLocalSeconds(const devproto::DeviceTime& t) {
-  tm fields{};
-  fields.tm_year = t.year - 1900;
-  fields.tm_mon = t.month - 1;
-  fields.tm_mday = t.day;
-  fields.tm_hour = t.hour;
-  fields.tm_min = t.minute;
-  fields.tm_sec = t.second;
-  return static_cast<int64_t>(timegm(&fields));
+  return devproto::CivilSeconds(t);
 }
 
 devproto::DeviceTime RecordingSchedule::FromLocalSeconds(int64_t seconds) {
-  const time_t value = static_cast<time_t>(seconds);
-  tm fields{};
-  gmtime_r(&value, &fields);
-  return devproto::DeviceTime{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
-                              fields.tm_hour,        fields.tm_min,     fields.tm_sec};
+  return devproto::CivilTime(seconds);
 }
 
 }  // namespace tavix::devsim

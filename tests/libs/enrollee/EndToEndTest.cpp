@@ -8,6 +8,7 @@
 
 #include "libs/relayhub/RelayHub.h"
 #include "sdk/devproto/SessionPackets.h"
+#include "tests/libs/enrollee/ProxyLibrary.h"
 #include "tests/libs/enrollee/RawDevice.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -15,56 +16,6 @@ namespace tavix::enrollee::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The built libraries lie in bin/ beside the tests' folder.
-fs::path BuiltLibrary(const std::string& name) {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / name;
-}
-
-class ProxyLibrary {
- public:
-  explicit ProxyLibrary(const fs::path& folder) {
-    std::error_code error;
-    for (const char* name : {"librelayhub.so", "libenrollee.so"}) {
-      fs::copy_file(BuiltLibrary(name), folder / name, fs::copy_options::overwrite_existing, error);
-      if (error) return;
-    }
-    module_ = dlopen((folder / "librelayhub.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module_ == nullptr) return;
-    init = reinterpret_cast<decltype(init)>(dlsym(module_, "PROXY_Init"));
-    cleanup = reinterpret_cast<decltype(cleanup)>(dlsym(module_, "PROXY_Cleanup"));
-    addEx = reinterpret_cast<decltype(addEx)>(dlsym(module_, "PROXY_AddDeviceEx"));
-    remove = reinterpret_cast<decltype(remove)>(dlsym(module_, "PROXY_DeleteDevice"));
-    status = reinterpret_cast<decltype(status)>(dlsym(module_, "PROXY_QueryDeviceStatus"));
-    lastError = reinterpret_cast<decltype(lastError)>(dlsym(module_, "PROXY_GetLastError"));
-  }
-  // A test that stops early still stops the proxy before its library goes.
-  ~ProxyLibrary() {
-    if (started_) cleanup();
-    if (module_) dlclose(module_);
-  }
-  int32_t Start() {
-    const int32_t result = init();
-    started_ = result == 1;
-    return result;
-  }
-  int32_t Stop() {
-    started_ = false;
-    return cleanup();
-  }
-  bool ok() const { return init && cleanup && addEx && remove && status && lastError; }
-
-  int32_t (*init)() = nullptr;
-  int32_t (*cleanup)() = nullptr;
-  ProxyDeviceHandle (*addEx)(int32_t, const ProxyDeviceRecord*, int32_t) = nullptr;
-  int32_t (*remove)(ProxyDeviceHandle) = nullptr;
-  int32_t (*status)(ProxyDeviceHandle, ProxyDeviceStatus*) = nullptr;
-  uint32_t (*lastError)() = nullptr;
-
- private:
-  void* module_ = nullptr;
-  bool started_ = false;
-};
 
 ProxyDeviceRecord ProxyRecord(const std::string& name, uint16_t registrationPort, uint16_t clientPort) {
   ProxyDeviceRecord r;

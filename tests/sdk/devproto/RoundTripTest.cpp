@@ -223,5 +223,26 @@ TEST(DevprotoDeviceTime, DaysFollowTheMonthAndLeapYears) {
   }
 }
 
+TEST(DeviceTimeTest, CivilSecondsIgnoreTheLocalZone) {
+  // The tests run in a zone with summer time: a device clock reading on the change-over
+  // night still counts every hour once.
+  struct Case {
+    DeviceTime time;
+    int64_t seconds;
+  };
+  const std::vector<Case> cases = {
+      {{1970, 1, 1, 0, 0, 0}, 0},
+      {{2000, 2, 29, 12, 0, 0}, 951825600},
+      {{2026, 3, 29, 2, 30, 0}, 1774751400},  // a local time the zone skips
+      {{2026, 10, 25, 2, 30, 0}, 1792895400},  // a local time the zone has twice
+      {{2037, 12, 31, 23, 59, 59}, 2145916799},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CivilSeconds(c.time), c.seconds) << c.time.year << "-" << c.time.month << "-" << c.time.day;
+    EXPECT_EQ(CivilTime(c.seconds), c.time);
+  }
+  EXPECT_EQ(CivilSeconds({2026, 3, 29, 3, 0, 0}) - CivilSeconds({2026, 3, 29, 1, 0, 0}), 7200);
+}
+
 }  // namespace
 }  // namespace tavix::devproto
