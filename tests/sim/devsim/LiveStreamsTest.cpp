@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-// A link that records what is sent on it; it can be told to stop taking data.
+// A link that records what is sent on it; it can be told to stop taking data. Tests declare
+// their links before the LiveStreams, so its writers are joined before the links go.
 class FakeLink {
  public:
   LiveStreams::SendFn Sender() {
@@ -96,8 +97,8 @@ void ExpectStartsWithKeyFrame(const devproto::LiveData& first, int channel, int 
 }
 
 TEST(LiveStreamsTest, SessionsShareOneEncoderAndEachStartsAtAKeyFrame) {
-  LiveStreams live(SmallOptions(), nullptr);
   FakeLink a, b;
+  LiveStreams live(SmallOptions(), nullptr);
   live.AttachLink(1, 1, a.Sender(), a.Dropper());
   live.AttachLink(2, 1, b.Sender(), b.Dropper());
   ASSERT_TRUE(live.HandleRequest(1, Start(1, 1)));
@@ -122,8 +123,8 @@ TEST(LiveStreamsTest, SessionsShareOneEncoderAndEachStartsAtAKeyFrame) {
 TEST(LiveStreamsTest, ALinkThatStopsReadingIsDroppedAndTheOthersGoOn) {
   auto options = SmallOptions();
   options.maxQueuedBytes = 16 * 1024;
-  LiveStreams live(options, nullptr);
   FakeLink stuck, reader;
+  LiveStreams live(options, nullptr);
   stuck.Block();
   live.AttachLink(1, 0, stuck.Sender(), stuck.Dropper());
   live.AttachLink(2, 0, reader.Sender(), reader.Dropper());
@@ -138,8 +139,8 @@ TEST(LiveStreamsTest, ALinkThatStopsReadingIsDroppedAndTheOthersGoOn) {
 }
 
 TEST(LiveStreamsTest, AReplacedLinkClosingLateLeavesItsSuccessorAlone) {
-  LiveStreams live(SmallOptions(), nullptr);
   FakeLink first, second;
+  LiveStreams live(SmallOptions(), nullptr);
   live.AttachLink(1, 0, first.Sender(), first.Dropper(), &first);
   live.AttachLink(1, 0, second.Sender(), second.Dropper(), &second);  // a new bind of the channel
   EXPECT_TRUE(first.WaitDropped());
@@ -155,8 +156,8 @@ TEST(LiveStreamsTest, AReplacedLinkClosingLateLeavesItsSuccessorAlone) {
 }
 
 TEST(LiveStreamsTest, BadRequestsAreRefused) {
-  LiveStreams live(SmallOptions(), nullptr);
   FakeLink link;
+  LiveStreams live(SmallOptions(), nullptr);
   live.AttachLink(1, 0, link.Sender(), link.Dropper());
   devproto::Packet truncated = Start(0, 0);
   truncated.SetBody(std::vector<uint8_t>(8));
@@ -167,8 +168,8 @@ TEST(LiveStreamsTest, BadRequestsAreRefused) {
 }
 
 TEST(LiveStreamsTest, TheMaskFormStartsAndStopsChannels) {
-  LiveStreams live(SmallOptions(), nullptr);
   FakeLink ch0, ch1;
+  LiveStreams live(SmallOptions(), nullptr);
   live.AttachLink(1, 0, ch0.Sender(), ch0.Dropper());
   live.AttachLink(1, 1, ch1.Sender(), ch1.Dropper());
   devproto::LiveMaskRequest mask;
