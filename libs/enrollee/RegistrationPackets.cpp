@@ -10,19 +10,6 @@ namespace tavix::enrollee {
 
 using devproto::ReadU32;
 
-namespace {
-// Equal texts, in time that depends only on the lengths.
-bool ConstantTimeEqual(const std::string& a, const std::string& b) {
-  const size_t n = a.size() > b.size() ? a.size() : b.size();
-  unsigned diff = a.size() == b.size() ? 0u : 1u;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
-    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-    diff |= static_cast<unsigned>(x ^ y);
-  }
-  return diff == 0;
-}
-}  // namespace
 
 RegistrationParse ParseRegistration(const uint8_t* packet, size_t length, std::string& name, int& linkIndex) {
   if (packet == nullptr || length < kHeader || length >= kRegistrationLimit) return RegistrationParse::NotRegistration;
@@ -82,9 +69,7 @@ bool CheckClientLogin(const uint8_t* packet, size_t length, const std::string& u
   if (!parsed) return false;
   devproto::Result<devproto::LoginRequest> login = devproto::DecodeLoginRequest(*parsed);
   if (!login) return false;
-  const bool userOk = ConstantTimeEqual(login->user, user);
-  const bool passwordOk = ConstantTimeEqual(login->password, password);
-  return userOk && passwordOk;
+  return devproto::CredentialsMatch(login->user, login->password, user, password);
 }
 
 std::vector<uint8_t> BuildLoginRefusal() {

@@ -9,16 +9,6 @@ namespace {
 constexpr int32_t kMaxSubId = 255;
 }  // namespace
 
-bool ConstantTimeEquals(const std::string& a, const std::string& b) {
-  const size_t n = a.size() > b.size() ? a.size() : b.size();
-  unsigned diff = a.size() == b.size() ? 0u : 1u;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
-    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-    diff |= static_cast<unsigned>(x ^ y);
-  }
-  return diff == 0;
-}
 
 LoginVerdict CheckClientLogin(const uint8_t* packet, size_t length, const std::string& user,
                               const std::string& password) {
@@ -29,10 +19,8 @@ LoginVerdict CheckClientLogin(const uint8_t* packet, size_t length, const std::s
   if (!parsed) return LoginVerdict::Malformed;
   auto login = devproto::DecodeLoginRequest(*parsed);
   if (!login) return LoginVerdict::Malformed;
-  // Both comparisons always run, so the time does not tell which one failed.
-  const bool userOk = ConstantTimeEquals(login->user, user);
-  const bool passwordOk = ConstantTimeEquals(login->password, password);
-  return userOk && passwordOk ? LoginVerdict::Accepted : LoginVerdict::Refused;
+  return devproto::CredentialsMatch(login->user, login->password, user, password) ? LoginVerdict::Accepted
+                                                                                   : LoginVerdict::Refused;
 }
 
 std::vector<uint8_t> LoginRefusal(LoginVerdict verdict) {

@@ -42,7 +42,4 @@ bool SanitizeCommandResult(ProxyCommandResult& result);
 // Sub ids a client may bind: 1..255 (0 names the main link).
 bool IsValidSubId(int32_t id);
 
-// Equal texts, compared in time that depends only on their lengths.
-bool ConstantTimeEquals(const std::string& a, const std::string& b);
-
 }  // namespace tavix::relayhub

@@ -7,6 +7,25 @@
 
 namespace tavix::devproto {
 
+bool ConstantTimeEqual(const std::string& a, const std::string& b) {
+  const size_t n = a.size() > b.size() ? a.size() : b.size();
+  unsigned diff = a.size() == b.size() ? 0u : 1u;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    diff |= static_cast<unsigned>(x ^ y);
+  }
+  return diff == 0;
+}
+
+bool CredentialsMatch(const std::string& user, const std::string& password, const std::string& expectedUser,
+                      const std::string& expectedPassword) {
+  // Both comparisons always run, so the time does not tell which one failed.
+  const bool userOk = ConstantTimeEqual(user, expectedUser);
+  const bool passwordOk = ConstantTimeEqual(password, expectedPassword);
+  return userOk && passwordOk;
+}
+
 static_assert(kDeviceSummarySize == 32 && kDeviceSerialBytes + 16 == kDeviceSummarySize, "device summary layout");
 
 namespace {

@@ -28,6 +28,12 @@ void EncodeDeviceSummary(const DeviceSummary& summary, uint8_t* out);
 DeviceSummary DecodeDeviceSummary(const uint8_t* in);
 
 // --- 0xA0 login request ---
+// Equal texts, compared in time that depends only on their lengths.
+bool ConstantTimeEqual(const std::string& a, const std::string& b);
+// A login's user name and password against the expected pair, both compared in constant time.
+bool CredentialsMatch(const std::string& user, const std::string& password, const std::string& expectedUser,
+                      const std::string& expectedPassword);
+
 struct LoginRequest {
   std::string user;
   std::string password;

@@ -303,9 +303,7 @@ int32_t DeviceSession::Send(const Packet& packet) {
   return link_.SendAll(packet.Serialize()) ? NETSDK_NOERROR : NETSDK_ERR_LINK_LOST;
 }
 
-int32_t DeviceSession::Request(const Packet& request, uint8_t replyCode, int64_t deadlineMs, Packet& reply) {
-  auto waiter = std::make_shared<Waiter>();
-  waiter->code = replyCode;
+int32_t DeviceSession::SendAndWait(const Packet& request, const std::shared_ptr<Waiter>& waiter, int64_t deadlineMs) {
   {
     // Queue order must be send order: replies come back in the order of the requests.
     std::lock_guard<std::mutex> sending(sendMutex_);
@@ -326,12 +324,20 @@ int32_t DeviceSession::Request(const Packet& request, uint8_t replyCode, int64_t
     if (left == 0) break;
     changed_.wait_for(lock, std::chrono::milliseconds(left));
   }
-  if (waiter->done) {
-    reply = std::move(waiter->packet);
-    return NETSDK_NOERROR;
-  }
-  waiter->abandoned = true;  // keeps its place: its late reply must not answer a later request
+  if (waiter->done) return NETSDK_NOERROR;
+  // Keeps its place: its late reply (or the rest of its series) must not answer a later request.
+  waiter->abandoned = true;
   return alive_ ? NETSDK_ERR_TIMEOUT : NETSDK_ERR_LINK_LOST;
+}
+
+int32_t DeviceSession::Request(const Packet& request, uint8_t replyCode, int64_t deadlineMs, Packet& reply) {
+  auto waiter = std::make_shared<Waiter>();
+  waiter->code = replyCode;
+  const int32_t code = SendAndWait(request, waiter, deadlineMs);
+  if (code != NETSDK_NOERROR) return code;
+  std::lock_guard<std::mutex> lock(mutex_);
+  reply = std::move(waiter->packet);
+  return NETSDK_NOERROR;
 }
 
 int32_t DeviceSession::RequestSeries(const Packet& request, uint8_t replyCode, int64_t deadlineMs, size_t maxPackets,
@@ -341,29 +347,9 @@ int32_t DeviceSession::RequestSeries(const Packet& request, uint8_t replyCode, i
   waiter->code = replyCode;
   waiter->last = std::move(last);
   waiter->maxPackets = std::max<size_t>(maxPackets, 1);
-  {
-    std::lock_guard<std::mutex> sending(sendMutex_);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!alive_) return NETSDK_ERR_LINK_LOST;
-      waiters_.push_back(waiter);
-    }
-    if (!link_.SendAll(request.Serialize())) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), waiter), waiters_.end());
-      return NETSDK_ERR_LINK_LOST;
-    }
-  }
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (!waiter->done && alive_) {
-    const int left = RemainingMs(deadlineMs);
-    if (left == 0) break;
-    changed_.wait_for(lock, std::chrono::milliseconds(left));
-  }
-  if (!waiter->done) {
-    waiter->abandoned = true;  // keeps its place and swallows the rest of the series
-    return alive_ ? NETSDK_ERR_TIMEOUT : NETSDK_ERR_LINK_LOST;
-  }
+  const int32_t code = SendAndWait(request, waiter, deadlineMs);
+  if (code != NETSDK_NOERROR) return code;
+  std::lock_guard<std::mutex> lock(mutex_);
   const bool ended = !waiter->packets.empty() && waiter->last(waiter->packets.back());
   replies = std::move(waiter->packets);
   if (!ended) {

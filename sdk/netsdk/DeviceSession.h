@@ -83,6 +83,9 @@ class DeviceSession {
   };
 
   void Run();
+  // Queues the waiter, sends the request and waits until the waiter is done or the
+  // deadline passes (the waiter then keeps its place, marked abandoned).
+  int32_t SendAndWait(const devproto::Packet& request, const std::shared_ptr<Waiter>& waiter, int64_t deadlineMs);
   bool Handle(const devproto::Packet& packet);
   void DeliverReply(const devproto::Packet& packet);
   void MarkLost(const char* why);

@@ -38,22 +38,9 @@ int32_t Done() {
 
 int32_t Finish(int32_t code) { return code == NETSDK_NOERROR ? Done() : Fail(code); }
 
-// The live session of a handle; sets the last error when there is none.
-std::shared_ptr<DeviceSession> Session(int32_t login) {
-  SdkContext& context = SdkContext::Instance();
-  if (!context.initialised()) {
-    t_lastError = NETSDK_ERR_NOT_INIT;
-    return nullptr;
-  }
-  auto session = context.Find(login);
-  if (!session) {
-    t_lastError = NETSDK_ERR_BAD_HANDLE;
-    return nullptr;
-  }
-  return session;
-}
+std::shared_ptr<DeviceSession> Session(int32_t login) { return tavix::netsdk::FindSession(login); }
 
-int64_t Deadline(int32_t waitMs) { return tavix::platform::MonotonicMs() + SdkContext::Instance().WaitMs(waitMs); }
+int64_t Deadline(int32_t waitMs) { return tavix::netsdk::DeadlineAfter(waitMs); }
 
 // The wire channel of a configuration call: -1 every channel, 0.. one channel.
 bool ConfigChannel(int32_t channel, int& out) {
@@ -92,6 +79,21 @@ int32_t SetRecord(int32_t login, int32_t command, int channel, const void* buffe
 }  // namespace
 
 void tavix::netsdk::SetLastError(int32_t code) { t_lastError = code; }
+
+std::shared_ptr<DeviceSession> tavix::netsdk::FindSession(int32_t login) {
+  SdkContext& context = SdkContext::Instance();
+  if (!context.initialised()) {
+    t_lastError = NETSDK_ERR_NOT_INIT;
+    return nullptr;
+  }
+  auto session = context.Find(login);
+  if (!session) t_lastError = NETSDK_ERR_BAD_HANDLE;
+  return session;
+}
+
+int64_t tavix::netsdk::DeadlineAfter(int32_t waitMs) {
+  return tavix::platform::MonotonicMs() + SdkContext::Instance().WaitMs(waitMs);
+}
 
 extern "C" {
 

@@ -41,18 +41,9 @@ constexpr size_t kDdnsAddressBytes = 1024;
 static_assert(sizeof(NetSdkLogQuery) == 108, "log query layout");
 static_assert(sizeof(NetSdkGpsStatus) == 136, "GPS status layout");
 
-std::shared_ptr<DeviceSession> Session(int32_t login) {
-  SdkContext& context = SdkContext::Instance();
-  if (!context.initialised()) {
-    tavix::netsdk::SetLastError(NETSDK_ERR_NOT_INIT);
-    return nullptr;
-  }
-  auto session = context.Find(login);
-  if (!session) tavix::netsdk::SetLastError(NETSDK_ERR_BAD_HANDLE);
-  return session;
-}
+std::shared_ptr<DeviceSession> Session(int32_t login) { return tavix::netsdk::FindSession(login); }
 
-int64_t Deadline(int32_t waitMs) { return tavix::platform::MonotonicMs() + SdkContext::Instance().WaitMs(waitMs); }
+int64_t Deadline(int32_t waitMs) { return tavix::netsdk::DeadlineAfter(waitMs); }
 
 // Date and time in 32 bits: second, minute, hour, day, month, year - 2000 from bit 0 up.
 uint32_t PackLogTime(const devproto::DeviceTime& t) {

@@ -27,18 +27,9 @@ namespace {
 constexpr size_t kRecordBytes = sizeof(NetSdkRecordFile);
 constexpr size_t kSpanFilesLimit = 2000;
 
-std::shared_ptr<DeviceSession> Session(int32_t login) {
-  SdkContext& context = SdkContext::Instance();
-  if (!context.initialised()) {
-    tavix::netsdk::SetLastError(NETSDK_ERR_NOT_INIT);
-    return nullptr;
-  }
-  auto session = context.Find(login);
-  if (!session) tavix::netsdk::SetLastError(NETSDK_ERR_BAD_HANDLE);
-  return session;
-}
+std::shared_ptr<DeviceSession> Session(int32_t login) { return tavix::netsdk::FindSession(login); }
 
-int64_t Deadline(int32_t waitMs) { return tavix::platform::MonotonicMs() + SdkContext::Instance().WaitMs(waitMs); }
+int64_t Deadline(int32_t waitMs) { return tavix::netsdk::DeadlineAfter(waitMs); }
 
 bool ValidSpan(const NetSdkTime* start, const NetSdkTime* end) {
   return start && end && devproto::IsValidDeviceTime(tavix::netsdk::ToDeviceTime(*start)) &&

@@ -2,19 +2,6 @@
 
 namespace tavix::devsim {
 
-namespace {
-// Compares without stopping at the first difference, so the time taken tells nothing.
-bool SameText(const std::string& a, const std::string& b) {
-  unsigned diff = a.size() == b.size() ? 0u : 1u;
-  const size_t n = a.size() > b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
-    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-    diff |= static_cast<unsigned>(x ^ y);
-  }
-  return diff == 0;
-}
-}  // namespace
 
 devproto::DeviceSummary DeviceProfile::Summary() const {
   devproto::DeviceSummary s;
@@ -59,9 +46,7 @@ std::vector<std::string> DeviceProfile::SearchTextFields() const {
 }
 
 bool DeviceProfile::CheckCredentials(const std::string& u, const std::string& p) const {
-  const bool userOk = SameText(u, user);
-  const bool passwordOk = SameText(p, password);
-  return userOk && passwordOk;
+  return devproto::CredentialsMatch(u, p, user, password);
 }
 
 }  // namespace tavix::devsim

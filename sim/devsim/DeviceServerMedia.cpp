@@ -68,51 +68,29 @@ Packet DeviceServer::AnswerMediaBind(Link& link, const Packet& request) {
     shutdown(link.fd, SHUT_RD);
     return devproto::EncodeMediaBindAnswer(request, result);
   }
-  if (replaced) {
-    replaced->dropRequested = true;
-    std::lock_guard<std::mutex> lock(replaced->sendMutex);
-    if (!replaced->closed) shutdown(replaced->fd, SHUT_RDWR);
-  }
+  // Drops a media link: its sender gives up at once and its thread sees the end.
+  auto drop = [](Link& l) {
+    l.dropRequested = true;
+    std::lock_guard<std::mutex> lock(l.sendMutex);
+    if (!l.closed) shutdown(l.fd, SHUT_RDWR);
+  };
+  if (replaced) drop(*replaced);
+  std::weak_ptr<Link> weak = self;
+  auto sender = [weak](const std::vector<uint8_t>& bytes) {
+    auto l = weak.lock();
+    if (!l) return false;
+    std::lock_guard<std::mutex> lock(l->sendMutex);
+    return !l->closed && SendAllUnlessCut(l->fd, bytes, l->dropRequested);
+  };
+  auto dropper = [weak, drop] {
+    if (auto l = weak.lock()) drop(*l);
+  };
   if (channelLink) {
     // The answer must go out before the first data: the bind answer is sent by this
     // thread right after we return, and the stream waits for a 0x11 on the main link.
-    std::weak_ptr<Link> weak = self;
-    live_->AttachLink(
-        bind->loginId, bind->index - 1,
-        [weak](const std::vector<uint8_t>& bytes) {
-          auto l = weak.lock();
-          if (!l) return false;
-          std::lock_guard<std::mutex> lock(l->sendMutex);
-          if (l->closed) return false;
-          return SendAllUnlessCut(l->fd, bytes, l->dropRequested);
-        },
-        [weak] {
-          auto l = weak.lock();
-          if (!l) return;
-          l->dropRequested = true;
-          std::lock_guard<std::mutex> lock(l->sendMutex);
-          if (!l->closed) shutdown(l->fd, SHUT_RDWR);
-        },
-        self.get());
-  }
-  if (!channelLink) {
-    std::weak_ptr<Link> weak = self;
-    recordings_.AttachExtraLink(
-        bind->loginId,
-        [weak](const std::vector<uint8_t>& bytes) {
-          auto l = weak.lock();
-          if (!l) return false;
-          std::lock_guard<std::mutex> lock(l->sendMutex);
-          return !l->closed && SendAllUnlessCut(l->fd, bytes, l->dropRequested);
-        },
-        [weak] {
-          auto l = weak.lock();
-          if (!l) return;
-          l->dropRequested = true;
-          std::lock_guard<std::mutex> lock(l->sendMutex);
-          if (!l->closed) shutdown(l->fd, SHUT_RDWR);
-        },
-        self.get());
+    live_->AttachLink(bind->loginId, bind->index - 1, sender, dropper, self.get());
+  } else {
+    recordings_.AttachExtraLink(bind->loginId, sender, dropper, self.get());
   }
   return devproto::EncodeMediaBindAnswer(request, ResultCode::Ok);
 }

@@ -93,18 +93,5 @@ TEST(ClientLinkRulesTest, PluginVerdictsAreKeptWithinBounds) {
   }
 }
 
-TEST(ClientLinkRulesTest, ConstantTimeEqualsComparesWholeTexts) {
-  struct Case {
-    std::string a;
-    std::string b;
-    bool equal;
-  };
-  for (const Case& c : {Case{"", "", true}, Case{"abc", "abc", true}, Case{"abc", "abd", false},
-                        Case{"abc", "ab", false}, Case{"ab", "abc", false}, Case{std::string("a\0b", 3), "a", false},
-                        Case{"ä", "ä", true}}) {
-    EXPECT_EQ(ConstantTimeEquals(c.a, c.b), c.equal) << c.a << " / " << c.b;
-  }
-}
-
 }  // namespace
 }  // namespace tavix::relayhub::test

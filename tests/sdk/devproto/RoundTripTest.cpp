@@ -244,5 +244,25 @@ TEST(DeviceTimeTest, CivilSecondsIgnoreTheLocalZone) {
   EXPECT_EQ(CivilSeconds({2026, 3, 29, 3, 0, 0}) - CivilSeconds({2026, 3, 29, 1, 0, 0}), 7200);
 }
 
+TEST(SessionPacketsTest, ConstantTimeEqualComparesWholeTexts) {
+  struct Case {
+    std::string a;
+    std::string b;
+    bool equal;
+  };
+  for (const Case& c : {Case{"", "", true}, Case{"abc", "abc", true}, Case{"abc", "abd", false},
+                        Case{"abc", "ab", false}, Case{"ab", "abc", false}, Case{std::string("a\0b", 3), "a", false},
+                        Case{"ä", "ä", true}}) {
+    EXPECT_EQ(ConstantTimeEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;
+  }
+}
+
+TEST(SessionPacketsTest, CredentialsMatchOnlyAsAPair) {
+  EXPECT_TRUE(CredentialsMatch("admin", "secret", "admin", "secret"));
+  EXPECT_FALSE(CredentialsMatch("admin", "wrong", "admin", "secret"));
+  EXPECT_FALSE(CredentialsMatch("root", "secret", "admin", "secret"));
+  EXPECT_FALSE(CredentialsMatch("secret", "admin", "admin", "secret"));
+}
+
 }  // namespace
 }  // namespace tavix::devproto
