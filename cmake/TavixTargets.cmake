@@ -56,7 +56,7 @@ function(tavix_library)
 endfunction()
 
 function(tavix_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wold-style-cast -Wnon-virtual-dtor)
   if(TAVIX_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

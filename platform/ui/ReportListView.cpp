@@ -144,10 +144,10 @@ bool ReportListView::GetCheck(int row) const {
   return item && checkBoxes_ && item->checkState(0) == Qt::Checked;
 }
 
-bool ReportListView::SetItemData(int row, intptr_t data) {
+bool ReportListView::SetItemData(int row, intptr_t value) {
   QTreeWidgetItem* item = Row(row);
   if (!item) return false;
-  item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(static_cast<qlonglong>(data)));
+  item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(static_cast<qlonglong>(value)));
   return true;
 }
 

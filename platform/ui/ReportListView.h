@@ -42,7 +42,7 @@ class ReportListView : public QTreeWidget {
   bool SetCheck(int row, bool checked);
   bool GetCheck(int row) const;
 
-  bool SetItemData(int row, intptr_t data);
+  bool SetItemData(int row, intptr_t value);
   intptr_t GetItemData(int row) const;  // 0 when out of range
 
   // The current (focused) row, or the first selected one; -1 when none.

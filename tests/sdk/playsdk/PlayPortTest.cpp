@@ -329,7 +329,7 @@ TEST_F(PlayPortTest, BadPortsAndArgumentsAreRefused) {
       {"write closed", PlaySdk_StartFileWrite(40, "/tmp/x.avi", 1)},
       {"query closed", PlaySdk_QueryInfo(40, 3, &a, 24, nullptr)},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.result, 0) << c.name;
+  for (const auto& entry : cases) EXPECT_EQ(entry.result, 0) << entry.name;
   const int32_t port = Open(41, 0, 1024, nullptr);
   EXPECT_EQ(PlaySdk_OpenStream(port, nullptr, 0, 1024), 0) << "already open";
   EXPECT_EQ(PlaySdk_SetStreamMode(port, 1), 0) << "mode fixed while open";
