@@ -1,5 +1,7 @@
 #include "net/AX_IAddRefAble.h"
 
+#include "ui/base/CScopedLock.h"
+
 namespace tavix::net {
 
 AX_IAddRefAble::AX_IAddRefAble() { countLock_.Init(); }
@@ -7,17 +9,13 @@ AX_IAddRefAble::AX_IAddRefAble() { countLock_.Init(); }
 AX_IAddRefAble::~AX_IAddRefAble() { countLock_.Destroy(); }
 
 int32_t AX_IAddRefAble::AddRef() {
-  countLock_.Lock();
-  const int32_t count = ++count_;
-  countLock_.Unlock();
-  return count;
+  CScopedLock guard(countLock_);
+  return ++count_;
 }
 
 int32_t AX_IAddRefAble::DecrementCount() {
-  countLock_.Lock();
-  const int32_t count = --count_;
-  countLock_.Unlock();
-  return count;
+  CScopedLock guard(countLock_);
+  return --count_;
 }
 
 int32_t AX_IAddRefAble::Release() {
@@ -28,10 +26,8 @@ int32_t AX_IAddRefAble::Release() {
 }
 
 int32_t AX_IAddRefAble::RefCount() const {
-  countLock_.Lock();
-  const int32_t count = count_;
-  countLock_.Unlock();
-  return count;
+  CScopedLock guard(countLock_);
+  return count_;
 }
 
 }  // namespace tavix::net

@@ -16,4 +16,6 @@ int CThreadMutex::Unlock() {
   return 0;
 }
 
+bool CThreadMutex::TryLock() { return section_.TryLock(); }
+
 }  // namespace tavix::net

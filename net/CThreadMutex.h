@@ -12,6 +12,8 @@ class CThreadMutex : public CNewMutex {
 
   int Lock() override;
   int Unlock() override;
+  // Takes the lock when that is possible without waiting.
+  bool TryLock();
   bool IsHeldByCurrentThread() const { return section_.IsHeldByCurrentThread(); }
 
  private:

@@ -8,14 +8,25 @@
 #include <new>
 #include <utility>
 
+#include "net/CNullMutex.h"
 #include "platform/Clock.h"
 
 namespace tavix::net {
 
+namespace {
+
+CNewMutex* TakeLock(CNewMutex* lock) {
+  CNewMutex* chosen = lock != nullptr ? lock : new CNullMutex();
+  chosen->AddRef();
+  return chosen;
+}
+
+}  // namespace
+
 int TPStartup() { return 0; }
 
-ITPObject::ITPObject(ITPListener* listener, uintptr_t user)
-    : listener_(listener), user_(user), recvBuffer_(new char[kDefaultRecvBufferSize]) {}
+ITPObject::ITPObject(ITPListener* listener, CNewMutex* lock, uintptr_t user)
+    : listener_(listener), user_(user), recvBuffer_(new char[kDefaultRecvBufferSize]), lock_(TakeLock(lock)) {}
 
 ITPObject::~ITPObject() {
   clients_.clear();
@@ -23,6 +34,7 @@ ITPObject::~ITPObject() {
   for (auto& entry : sendQueues_) ReleaseQueue(entry.second);
   sendQueues_.clear();
   timers_.clear();
+  lock_->Release();
 }
 
 void ITPObject::ReleaseQueue(TPSendQueue& queue) {
@@ -42,9 +54,8 @@ int ITPObject::Close() { return 0; }
 TPSendQueue* ITPObject::GetSendQueue(uint32_t) { return &ownQueue_; }
 
 int ITPObject::ClearSendQueue() {
-  lock_->Lock();
+  CNewMutexGuard guard(*lock_);
   ReleaseQueue(ownQueue_);
-  lock_->Unlock();
   return 0;
 }
 
@@ -68,44 +79,36 @@ void ITPObject::SetListener(ITPListener* listener) { listener_.store(listener, s
 
 int ITPObject::SetTimeouts(long seconds, long microseconds) {
   if (seconds < 0 || microseconds < 0) return -1;
-  lock_->Lock();
+  CNewMutexGuard guard(*lock_);
   timeoutSeconds_ = seconds;
   timeoutMicroseconds_ = microseconds;
-  lock_->Unlock();
   return 0;
 }
 
 int ITPObject::SetRecvBufferSize(int size) {
   if (size < 1 || size > kMaxRecvBufferSize) return -1;
-  lock_->Lock();
+  CNewMutexGuard guard(*lock_);
   char* buffer = new (std::nothrow) char[size];
-  if (buffer == nullptr) {
-    lock_->Unlock();
-    return kTPErrorIncomplete;
-  }
+  if (buffer == nullptr) return kTPErrorIncomplete;
   recvBuffer_.reset(buffer);
   recvBufferSize_ = size;
-  lock_->Unlock();
   return 0;
 }
 
 void ITPObject::SetNoDelay(bool on) {
-  lock_->Lock();
+  CNewMutexGuard guard(*lock_);
   noDelay_ = on;
-  lock_->Unlock();
 }
 
 void ITPObject::SetSocketBufferSizes(int receiveBytes, int sendBytes) {
-  lock_->Lock();
+  CNewMutexGuard guard(*lock_);
   socketRecvBufferSize_ = receiveBytes;
   socketSendBufferSize_ = sendBytes;
-  lock_->Unlock();
 }
 
 void ITPObject::SetQueueReportThreshold(int threshold) {
-  lock_->Lock();
+  CNewMutexGuard guard(*lock_);
   queueReportThreshold_ = threshold;
-  lock_->Unlock();
 }
 
 void ITPObject::AddTimer(uint32_t timerId, int64_t firstDelayMs, int64_t intervalMs, bool repeat, uintptr_t user) {
@@ -115,9 +118,8 @@ void ITPObject::AddTimer(uint32_t timerId, int64_t firstDelayMs, int64_t interva
   timer.repeat = repeat;
   timer.user = user;
   timer.startMs = platform::MonotonicMs();
-  lock_->Lock();
+  CNewMutexGuard guard(*lock_);
   timers_[timerId] = timer;
-  lock_->Unlock();
 }
 
 uint16_t ITPObject::GetLocalPort() const {
@@ -154,28 +156,28 @@ void ITPObject::RunTimers() {
   if (listener == nullptr) return;
   const int64_t now = platform::MonotonicMs();
   std::vector<std::pair<uint32_t, uintptr_t>> fired;
-  lock_->Lock();
-  for (auto it = timers_.begin(); it != timers_.end();) {
-    TPTimerRecord& t = it->second;
-    const bool due = t.lastFiredMs != 0 ? now - t.lastFiredMs >= t.intervalMs : now - t.startMs >= t.firstDelayMs;
-    if (!due) {
-      ++it;
-      continue;
-    }
-    fired.emplace_back(it->first, t.user);
-    if (!t.repeat) {
-      it = timers_.erase(it);
-    } else {
-      t.lastFiredMs = now != 0 ? now : 1;
-      ++it;
+  {
+    CNewMutexGuard guard(*lock_);
+    for (auto it = timers_.begin(); it != timers_.end();) {
+      TPTimerRecord& t = it->second;
+      const bool due = t.lastFiredMs != 0 ? now - t.lastFiredMs >= t.intervalMs : now - t.startMs >= t.firstDelayMs;
+      if (!due) {
+        ++it;
+        continue;
+      }
+      fired.emplace_back(it->first, t.user);
+      if (!t.repeat) {
+        it = timers_.erase(it);
+      } else {
+        t.lastFiredMs = now != 0 ? now : 1;
+        ++it;
+      }
     }
   }
-  lock_->Unlock();
   for (const auto& [id, user] : fired) {
     if (listener->onTimer(id, user) == 1) {
-      lock_->Lock();
+      CNewMutexGuard guard(*lock_);
       timers_.erase(id);
-      lock_->Unlock();
     }
   }
 }

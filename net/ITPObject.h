@@ -56,7 +56,9 @@ class ITPObject : public AX_IAddRefAble {
   static constexpr int kDefaultRecvBufferSize = 65536;
   static constexpr int kMaxRecvBufferSize = 1048575;
 
-  ITPObject(ITPListener* listener, uintptr_t user);
+  // The object runs under the given lock for its whole life and holds one reference on
+  // it; with none it makes a CNullMutex and must then be used from one thread.
+  ITPObject(ITPListener* listener, CNewMutex* lock, uintptr_t user);
   ~ITPObject() override;
 
   virtual int CloseClient(uint32_t clientId);
@@ -117,7 +119,6 @@ class ITPObject : public AX_IAddRefAble {
   uint32_t localAddress_ = 0;
   uint16_t localPort_ = 0;
   std::atomic<ITPListener*> listener_;
-  CNewMutex* lock_ = nullptr;  // set by the derived constructor; one reference held
   std::map<uint32_t, std::unique_ptr<TPClientRecord>> clients_;
   TPSendQueue ownQueue_;
   std::map<uint32_t, TPSendQueue> sendQueues_;  // by client id
@@ -134,6 +135,9 @@ class ITPObject : public AX_IAddRefAble {
   int queueReportThreshold_ = 0;
   int lastReportedLevel_ = 0;
   std::map<uint32_t, TPTimerRecord> timers_;
+  // Never null; fixed by the constructor. Last, so no later member can fail to construct
+  // after the reference was taken.
+  CNewMutex* const lock_;
 };
 
 }  // namespace tavix::net

@@ -9,33 +9,29 @@
 #include <cerrno>
 #include <set>
 
-#include "net/CNullMutex.h"
 #include "net/NetDiagnostics.h"
+#include "ui/base/CScopedLock.h"
 
 namespace tavix::net {
 
-TPTCPServer::TPTCPServer(ITPListener* listener, CNewMutex* lock, uintptr_t user) : ITPObject(listener, user) {
-  lock_ = lock != nullptr ? lock : new CNullMutex();
-  lock_->AddRef();
+TPTCPServer::TPTCPServer(ITPListener* listener, CNewMutex* lock, uintptr_t user)
+    : ITPObject(listener, lock, user) {
   pendingLock_.Init();
 }
 
 TPTCPServer::~TPTCPServer() {
   Close();
-  lock_->Release();
-  lock_ = nullptr;
   pendingLock_.Destroy();
 }
 
 int TPTCPServer::CloseClient(uint32_t clientId) {
-  pendingLock_.Lock();
+  CScopedLock guard(pendingLock_);
   pendingCloses_.push_back(clientId);
-  pendingLock_.Unlock();
   return 0;
 }
 
 int TPTCPServer::Listen(const char* address, uint16_t port) {
-  lock_->Lock();
+  CNewMutexGuard guard(*lock_);
   address_ = 0;
   if (address != nullptr) {
     in_addr parsed{};
@@ -43,14 +39,8 @@ int TPTCPServer::Listen(const char* address, uint16_t port) {
   }
   port_ = htons(port);
   if (socket_ < 0) socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-  if (socket_ < 0) {
-    lock_->Unlock();
-    return kTPErrorGeneral;
-  }
-  if (!SetNonBlocking(socket_)) {
-    lock_->Unlock();
-    return kTPErrorNonBlocking;
-  }
+  if (socket_ < 0) return kTPErrorGeneral;
+  if (!SetNonBlocking(socket_)) return kTPErrorNonBlocking;
   const int reuse = 1;
   setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
   sockaddr_in addr{};
@@ -61,20 +51,16 @@ int TPTCPServer::Listen(const char* address, uint16_t port) {
       listen(socket_, 5) != 0) {
     CloseAllSockets();
     socket_ = -1;
-    lock_->Unlock();
     return kTPErrorGeneral;
   }
   ApplySocketBufferSizes(socket_);
-  const int result = socket_;
-  lock_->Unlock();
-  return result;
+  return socket_;
 }
 
 int TPTCPServer::SetQueueLimit(int limit) {
-  lock_->Lock();
+  CNewMutexGuard guard(*lock_);
   if (limit <= 0) limit = kDefaultQueueLimit;
   queueLimit_ = limit > kMaxQueueLimit ? kMaxQueueLimit : limit;
-  lock_->Unlock();
   return 0;
 }
 
@@ -85,25 +71,13 @@ int TPTCPServer::SocketOf(uint32_t clientId) const {
 }
 
 int TPTCPServer::Send(uint32_t clientId, const char* data, int length) {
-  lock_->Lock();
-  if (clients_.find(clientId) == clients_.end()) {
-    lock_->Unlock();
-    return kTPErrorNotConnected;
-  }
-  if (length < 0 || (data == nullptr && length > 0)) {
-    lock_->Unlock();
-    return kTPErrorGeneral;
-  }
+  CNewMutexGuard guard(*lock_);
+  if (clients_.find(clientId) == clients_.end()) return kTPErrorNotConnected;
+  if (length < 0 || (data == nullptr && length > 0)) return kTPErrorGeneral;
   TPSendQueue& queue = sendQueues_[clientId];
-  if (static_cast<int>(queue.size()) >= queueLimit_) {
-    lock_->Unlock();
-    return kTPErrorGeneral;
-  }
+  if (static_cast<int>(queue.size()) >= queueLimit_) return kTPErrorGeneral;
   DataRow* row = pool_.Get();
-  if (row == nullptr) {
-    lock_->Unlock();
-    return kTPErrorGeneral;
-  }
+  if (row == nullptr) return kTPErrorGeneral;
   row->AddRef();
   row->started = 0;
   row->clientId = clientId;
@@ -112,9 +86,7 @@ int TPTCPServer::Send(uint32_t clientId, const char* data, int length) {
   row->socket = SocketOf(clientId);
   row->sendTag = NextSendTag();
   queue.push_back(row);
-  const int tag = static_cast<int>(row->sendTag);
-  lock_->Unlock();
-  return tag;
+  return static_cast<int>(row->sendTag);
 }
 
 int TPTCPServer::SendNow(uint32_t clientId, const char* data, int length) {
@@ -129,7 +101,7 @@ int TPTCPServer::SendNow(uint32_t clientId, const char* data, int length) {
 }
 
 void TPTCPServer::RemoveClient(uint32_t clientId) {
-  lock_->Lock();
+  CNewMutexGuard guard(*lock_);
   auto it = clients_.find(clientId);
   if (it != clients_.end()) {
     if (it->second && it->second->socket >= 0) close(it->second->socket);
@@ -140,14 +112,11 @@ void TPTCPServer::RemoveClient(uint32_t clientId) {
     ReleaseQueue(queue->second);
     sendQueues_.erase(queue);
   }
-  lock_->Unlock();
 }
 
 size_t TPTCPServer::ClientCount() {
-  lock_->Lock();
-  const size_t n = clients_.size();
-  lock_->Unlock();
-  return n;
+  CNewMutexGuard guard(*lock_);
+  return clients_.size();
 }
 
 int TPTCPServer::CloseAllSockets() {
@@ -164,11 +133,10 @@ int TPTCPServer::CloseAllSockets() {
 }
 
 int TPTCPServer::Close() {
-  lock_->Lock();
+  CNewMutexGuard guard(*lock_);
   const int result = CloseAllSockets();
   for (auto& entry : sendQueues_) ReleaseQueue(entry.second);
   sendQueues_.clear();
-  lock_->Unlock();
   return result;
 }
 
@@ -179,7 +147,7 @@ TPSendQueue* TPTCPServer::GetSendQueue(uint32_t clientId) {
 }
 
 int TPTCPServer::ClearSendQueue() {
-  lock_->Lock();
+  CNewMutexGuard guard(*lock_);
   for (auto it = sendQueues_.begin(); it != sendQueues_.end();) {
     TPSendQueue kept;
     for (DataRow* row : it->second) {
@@ -196,15 +164,15 @@ int TPTCPServer::ClearSendQueue() {
       ++it;
     }
   }
-  lock_->Unlock();
   return 0;
 }
 
 void TPTCPServer::ProcessPendingCloses() {
-  pendingLock_.Lock();
   std::vector<uint32_t> ids;
-  ids.swap(pendingCloses_);
-  pendingLock_.Unlock();
+  {
+    CScopedLock guard(pendingLock_);
+    ids.swap(pendingCloses_);
+  }
   for (uint32_t id : ids) RemoveClient(id);
 }
 
@@ -229,9 +197,11 @@ bool TPTCPServer::AcceptOne() {
   }
   char dotted[INET_ADDRSTRLEN] = {};
   inet_ntop(AF_INET, &peer.sin_addr, dotted, sizeof(dotted));
-  lock_->Unlock();
-  const int verdict = listener->onConnect(user_, record->clientId, dotted, ntohs(peer.sin_port));
-  lock_->Lock();
+  int verdict = 0;
+  {
+    CNewMutexUnguard unlocked(*lock_);
+    verdict = listener->onConnect(user_, record->clientId, dotted, ntohs(peer.sin_port));
+  }
   if (verdict != 0) {
     close(socket);
     return false;
@@ -289,12 +259,16 @@ void TPTCPServer::SendQueued(uint32_t clientId, bool oneBlockOnly, int* pending,
 }
 
 int TPTCPServer::Poll() {
-  lock_->Lock();
-  if (socket_ < 0) {
-    lock_->Unlock();
-    RunTimers();
-    return -1;
+  int result = -1;
+  {
+    CNewMutexGuard guard(*lock_);
+    if (socket_ >= 0) result = PollSockets();
   }
+  RunTimers();
+  return result;
+}
+
+int TPTCPServer::PollSockets() {
   ProcessPendingCloses();
 
   TPFdSet readSet;
@@ -338,9 +312,8 @@ int TPTCPServer::Poll() {
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
         closedThisPass.insert(id);
         if (ITPListener* listener = Listener()) {
-          lock_->Unlock();
+          CNewMutexUnguard unlocked(*lock_);
           listener->onClose(user_, id);
-          lock_->Lock();
         }
         CloseClient(id);
         break;
@@ -365,8 +338,6 @@ int TPTCPServer::Poll() {
       lastReportedLevel_ = pending;
     }
   }
-  lock_->Unlock();
-  RunTimers();
   return result;
 }
 
@@ -387,55 +358,55 @@ int TPTCPServer::AddToFdSets(int* highest, TPFdSet* readSet, TPFdSet* writeSet) 
 int TPTCPServer::ProcessFdSets(int* ready, TPFdSet* readSet, TPFdSet* writeSet, int* changed) {
   int served = 0;
   std::vector<uint32_t> closed;
-  lock_->Lock();
-  if (socket_ >= 0 && ready != nullptr && *ready > 0) {
-    if (readSet != nullptr && readSet->Contains(socket_)) {
-      --*ready;
-      served = 1;
-      if (AcceptOne() && changed != nullptr) *changed = 1;
-    }
-    bool anyWritable = false;
-    std::vector<uint32_t> ids;
-    for (const auto& entry : clients_) ids.push_back(entry.first);
-    for (uint32_t id : ids) {
-      if (*ready < 1) break;
-      const int socket = SocketOf(id);
-      if (socket < 0) continue;
-      if (writeSet != nullptr && writeSet->Contains(socket)) {
+  {
+    CNewMutexGuard guard(*lock_);
+    if (socket_ >= 0 && ready != nullptr && *ready > 0) {
+      if (readSet != nullptr && readSet->Contains(socket_)) {
         --*ready;
-        anyWritable = true;
+        served = 1;
+        if (AcceptOne() && changed != nullptr) *changed = 1;
       }
-      if (readSet == nullptr || !readSet->Contains(socket)) continue;
-      --*ready;
-      ++served;
-      const ssize_t got = recv(socket, recvBuffer_.get(), static_cast<size_t>(recvBufferSize_), 0);
-      if (got > 0) {
-        if (ITPListener* listener = Listener()) listener->onData(user_, id, recvBuffer_.get(), static_cast<int>(got));
-        continue;
-      }
-      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
-      if (ITPListener* listener = Listener()) {
-        lock_->Unlock();
-        listener->onClose(user_, id);
-        lock_->Lock();
-      }
-      closed.push_back(id);
-      if (changed != nullptr) *changed = 1;
-    }
-    if (anyWritable) {
-      std::vector<uint32_t> queued;
-      for (const auto& entry : sendQueues_) queued.push_back(entry.first);
-      for (uint32_t id : queued) {
+      bool anyWritable = false;
+      std::vector<uint32_t> ids;
+      for (const auto& entry : clients_) ids.push_back(entry.first);
+      for (uint32_t id : ids) {
+        if (*ready < 1) break;
         const int socket = SocketOf(id);
-        if (socket < 0 || writeSet == nullptr || !writeSet->Contains(socket)) continue;
-        bool isClosed = false;
-        for (uint32_t c : closed) isClosed = isClosed || c == id;
-        if (isClosed) continue;
-        SendQueued(id, true, nullptr, &served);
+        if (socket < 0) continue;
+        if (writeSet != nullptr && writeSet->Contains(socket)) {
+          --*ready;
+          anyWritable = true;
+        }
+        if (readSet == nullptr || !readSet->Contains(socket)) continue;
+        --*ready;
+        ++served;
+        const ssize_t got = recv(socket, recvBuffer_.get(), static_cast<size_t>(recvBufferSize_), 0);
+        if (got > 0) {
+          if (ITPListener* listener = Listener()) listener->onData(user_, id, recvBuffer_.get(), static_cast<int>(got));
+          continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+        if (ITPListener* listener = Listener()) {
+          CNewMutexUnguard unlocked(*lock_);
+          listener->onClose(user_, id);
+        }
+        closed.push_back(id);
+        if (changed != nullptr) *changed = 1;
+      }
+      if (anyWritable) {
+        std::vector<uint32_t> queued;
+        for (const auto& entry : sendQueues_) queued.push_back(entry.first);
+        for (uint32_t id : queued) {
+          const int socket = SocketOf(id);
+          if (socket < 0 || writeSet == nullptr || !writeSet->Contains(socket)) continue;
+          bool isClosed = false;
+          for (uint32_t c : closed) isClosed = isClosed || c == id;
+          if (isClosed) continue;
+          SendQueued(id, true, nullptr, &served);
+        }
       }
     }
   }
-  lock_->Unlock();
   for (uint32_t id : closed) RemoveClient(id);
   return served;
 }

@@ -17,7 +17,7 @@ class TPTCPServer : public ITPObject {
   static constexpr int kMaxQueueLimit = 32768;
 
   // With no lock the server uses a CNullMutex and must then be used from one thread.
-  // The server takes a reference on the lock.
+  // The server takes a reference on the lock (see ITPObject).
   TPTCPServer(ITPListener* listener, CNewMutex* lock, uintptr_t user);
   ~TPTCPServer() override;
 
@@ -47,6 +47,8 @@ class TPTCPServer : public ITPObject {
 
  private:
   int CloseAllSockets();
+  // One pass over the sockets of a listening server; the caller holds lock_.
+  int PollSockets();
   void ProcessPendingCloses();
   // Accepts one connection; true when a client entered the table.
   bool AcceptOne();

@@ -1,7 +1,8 @@
 // Reference counting, locks and the send-row pool.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "net/AX_IAddRefAble.h"
@@ -53,13 +54,33 @@ TEST(RefCountTest, CountsFromManyThreadsStayExact) {
   EXPECT_EQ(deaths, 1);
 }
 
-TEST(RefCountTest, NullMutexLocksNothing) {
+// True when a fresh thread can take the lock at once (it leaves it again).
+bool OtherThreadCanTake(CThreadMutex* lock) {
+  bool got = false;
+  std::thread([&] {
+    got = lock->TryLock();
+    if (got) lock->Unlock();
+  }).join();
+  return got;
+}
+
+TEST(RefCountTest, NullMutexLetsAnotherThreadInWhileHeld) {
   CNullMutex lock;
   EXPECT_EQ(lock.Lock(), 0);
   EXPECT_EQ(lock.Lock(), 0);
-  std::thread other([&] { EXPECT_EQ(lock.Lock(), 0); EXPECT_EQ(lock.Unlock(), 0); });
-  other.join();
+  std::promise<void> entered;
+  std::future<void> enteredFuture = entered.get_future();
+  std::thread other([&] {
+    EXPECT_EQ(lock.Lock(), 0);
+    entered.set_value();
+    EXPECT_EQ(lock.Unlock(), 0);
+  });
+  // The bound only keeps a lock that does block from hanging the test.
+  EXPECT_TRUE(enteredFuture.wait_for(std::chrono::seconds(20)) == std::future_status::ready)
+      << "the other thread waited for a lock that locks nothing";
   EXPECT_EQ(lock.Unlock(), 0);
+  EXPECT_EQ(lock.Unlock(), 0);
+  other.join();
 }
 
 TEST(RefCountTest, ThreadMutexIsReentrantAndNeedsEveryUnlock) {
@@ -67,19 +88,31 @@ TEST(RefCountTest, ThreadMutexIsReentrantAndNeedsEveryUnlock) {
   lock->AddRef();
   EXPECT_EQ(lock->Lock(), 0);
   EXPECT_EQ(lock->Lock(), 0);
-  std::atomic<bool> otherGotIt{false};
-  lock->Unlock();
-  // Still held once: another thread cannot take it until the second Unlock.
-  std::thread other([&] {
+  EXPECT_EQ(lock->Unlock(), 0);
+  // Still held once.
+  EXPECT_TRUE(lock->IsHeldByCurrentThread());
+  EXPECT_FALSE(OtherThreadCanTake(lock));
+
+  // A thread waiting in Lock gets in only after the last Unlock: under the lock it reads
+  // the value this thread wrote last while holding it.
+  int written = 0;  // guarded by lock
+  int seen = -1;
+  std::promise<void> started;
+  std::thread waiter([&] {
+    started.set_value();
     lock->Lock();
-    otherGotIt = true;
+    seen = written;
     lock->Unlock();
   });
-  EXPECT_TRUE(lock->IsHeldByCurrentThread());
-  EXPECT_FALSE(otherGotIt.load());
-  lock->Unlock();
-  other.join();
-  EXPECT_TRUE(otherGotIt.load());
+  started.get_future().wait();
+  written = 1;
+  EXPECT_FALSE(OtherThreadCanTake(lock));
+  written = 2;
+  EXPECT_EQ(lock->Unlock(), 0);
+  waiter.join();
+  EXPECT_EQ(seen, 2);
+  EXPECT_FALSE(lock->IsHeldByCurrentThread());
+  EXPECT_TRUE(OtherThreadCanTake(lock));
   EXPECT_EQ(lock->Release(), 0);
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <string>
 #include <vector>
@@ -469,6 +470,196 @@ TEST_F(TcpServerTest, SharedLockRunsServerAndOwnerUnderOneLock) {
   shared->Release();
   EXPECT_EQ(lock->RefCount(), 1);
   lock->Release();
+}
+
+// A listener that throws from one chosen callback, and checks in every callback whether
+// the server's lock is held as the listener contract says.
+enum class Callback { kConnect, kData, kSendProgress, kQueueLevel, kClose };
+
+const char* NameOf(Callback callback) {
+  switch (callback) {
+    case Callback::kConnect: return "onConnect";
+    case Callback::kData: return "onData";
+    case Callback::kSendProgress: return "onSendProgress";
+    case Callback::kQueueLevel: return "onQueueLevel";
+    case Callback::kClose: return "onClose";
+  }
+  return "?";
+}
+
+class ThrowingListener : public RecordingListener {
+ public:
+  ThrowingListener(Callback throwIn, CThreadMutex* lock) : throwIn_(throwIn), lock_(lock) {}
+
+  int onConnect(uintptr_t user, uint32_t clientId, const char* address, uint16_t port) override {
+    Enter(Callback::kConnect, false);
+    return RecordingListener::onConnect(user, clientId, address, port);
+  }
+  int onData(uintptr_t user, uint32_t clientId, const char* data, int length) override {
+    Enter(Callback::kData, true);
+    return RecordingListener::onData(user, clientId, data, length);
+  }
+  int onSendProgress(uintptr_t user, uint32_t clientId, uint32_t tag, int bytes) override {
+    Enter(Callback::kSendProgress, true);
+    return RecordingListener::onSendProgress(user, clientId, tag, bytes);
+  }
+  int onQueueLevel(uintptr_t user, int a, int b, int level) override {
+    Enter(Callback::kQueueLevel, true);
+    return RecordingListener::onQueueLevel(user, a, b, level);
+  }
+  int onClose(uintptr_t user, uint32_t clientId) override {
+    Enter(Callback::kClose, false);
+    return RecordingListener::onClose(user, clientId);
+  }
+
+  bool thrown = false;
+
+ private:
+  void Enter(Callback callback, bool lockHeld) {
+    EXPECT_EQ(lock_->IsHeldByCurrentThread(), lockHeld) << NameOf(callback);
+    if (callback != throwIn_) return;
+    thrown = true;
+    throw std::runtime_error("listener failure");
+  }
+
+  Callback throwIn_;
+  CThreadMutex* lock_;
+};
+
+// Whatever a callback throws, the pass that called it leaves the server's lock free.
+TEST(TcpServerLockTest, ListenerExceptionsLeaveTheLockFree) {
+  struct Case {
+    Callback throwIn;
+    bool ownerDriven;  // ProcessFdSets instead of Poll
+  };
+  const std::vector<Case> cases = {
+      {Callback::kConnect, false}, {Callback::kData, false}, {Callback::kSendProgress, false},
+      {Callback::kQueueLevel, false}, {Callback::kClose, false},
+      // The owner-driven pass reports no queue level.
+      {Callback::kConnect, true}, {Callback::kData, true}, {Callback::kSendProgress, true},
+      {Callback::kClose, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << NameOf(c.throwIn) << (c.ownerDriven ? " through fd sets" : " in Poll"));
+    auto* lock = new CThreadMutex();
+    lock->AddRef();
+    ThrowingListener listener(c.throwIn, lock);
+    auto* server = new TPTCPServer(&listener, lock, 0);
+    server->AddRef();
+    server->SetSocketBufferSizes(4096, 4096);
+    ASSERT_GE(server->Listen("127.0.0.1", 0), 0);
+    auto pass = [&] {
+      try {
+        if (!c.ownerDriven) {
+          server->Poll();
+          return;
+        }
+        TPFdSet readSet, writeSet;
+        int highest = -1;
+        server->AddToFdSets(&highest, &readSet, &writeSet);
+        int ready = TPWaitFdSets(&readSet, &writeSet, 0, 1000);
+        if (ready > 0) server->ProcessFdSets(&ready, &readSet, &writeSet, nullptr);
+      } catch (const std::runtime_error&) {
+      }
+    };
+
+    // Connect; then data both ways with blocks too big to finish, which the client does
+    // not read (partial progress, queue level); then the client goes away.
+    LoopbackClient client(server->GetLocalPort(), 4096);
+    ASSERT_TRUE(client.Connected());
+    DriveUntil(pass, [&] { return listener.thrown || listener.connects.size() == 1; });
+    const std::string block(1024 * 1024, 'b');
+    if (!listener.thrown) {
+      const uint32_t id = listener.connects[0];
+      server->SetQueueReportThreshold(1);
+      ASSERT_GT(server->Send(id, block.data(), static_cast<int>(block.size())), 0);
+      ASSERT_GT(server->Send(id, block.data(), static_cast<int>(block.size())), 0);
+      ASSERT_TRUE(client.SendAll("data"));
+      DriveUntil(pass, [&] {
+        return listener.thrown || (listener.received[id] == "data" && !listener.progress.empty() &&
+                                   (c.ownerDriven || !listener.levels.empty()));
+      });
+    }
+    if (!listener.thrown) {
+      client.Close();
+      DriveUntil(pass, [&] { return listener.thrown || !listener.closes.empty(); });
+    }
+
+    ASSERT_TRUE(listener.thrown);
+    EXPECT_FALSE(lock->IsHeldByCurrentThread());
+    bool otherGotIt = false;
+    std::thread([&] {
+      otherGotIt = lock->TryLock();
+      if (otherGotIt) lock->Unlock();
+    }).join();
+    EXPECT_TRUE(otherGotIt);
+    server->Release();
+    EXPECT_EQ(lock->Release(), 0);
+  }
+}
+
+// Counts Lock and Unlock calls of the server's lock.
+class CountingMutex : public CNewMutex {
+ public:
+  int Lock() override {
+    ++depth;
+    ++locks;
+    return 0;
+  }
+  int Unlock() override {
+    --depth;
+    return 0;
+  }
+  int depth = 0;
+  int locks = 0;
+};
+
+// Every way out of the server's operations, refusals included, leaves the lock as it was.
+TEST_F(TcpServerTest, EveryOperationLeavesTheLockAsItFoundIt) {
+  auto* mutex = new CountingMutex();
+  mutex->AddRef();
+  auto* server = new TPTCPServer(&listener_, mutex, 0);
+  server->AddRef();
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"poll without socket", [&] { EXPECT_EQ(server->Poll(), -1); }},
+      {"listen, bad address", [&] { EXPECT_EQ(server->Listen("not an address", 0), kTPErrorGeneral); }},
+      {"listen", [&] { EXPECT_GE(server->Listen("127.0.0.1", 0), 0); }},
+      {"send, unknown client", [&] { EXPECT_EQ(server->Send(12345, "a", 1), kTPErrorNotConnected); }},
+      {"queue limit", [&] { EXPECT_EQ(server->SetQueueLimit(1), 0); }},
+      {"client count", [&] { EXPECT_EQ(server->ClientCount(), 0u); }},
+      {"poll", [&] { EXPECT_EQ(server->Poll(), 1); }},
+      {"clear queues", [&] { EXPECT_EQ(server->ClearSendQueue(), 0); }},
+      {"remove client", [&] { server->RemoveClient(12345); }},
+      {"close", [&] { EXPECT_EQ(server->Close(), 0); }},
+  };
+  for (const auto& [name, call] : calls) {
+    const int before = mutex->locks;
+    call();
+    EXPECT_GT(mutex->locks, before) << name;
+    EXPECT_EQ(mutex->depth, 0) << name;
+  }
+  server->Release();
+  EXPECT_EQ(mutex->Release(), 0);
+}
+
+// The server's refusals of a known client, with its own lock counted.
+TEST_F(TcpServerTest, SendRefusalsOfAKnownClientLeaveTheLockFree) {
+  auto* mutex = new CountingMutex();
+  mutex->AddRef();
+  auto* server = new TPTCPServer(&listener_, mutex, 0);
+  server->AddRef();
+  ASSERT_GE(server->Listen("127.0.0.1", 0), 0);
+  LoopbackClient client(server->GetLocalPort());
+  DriveUntil([&] { server->Poll(); }, [&] { return listener_.connects.size() == 1; });
+  const uint32_t id = listener_.connects[0];
+  server->SetQueueLimit(1);
+  EXPECT_GT(server->Send(id, "a", 1), 0);
+  for (int result : {server->Send(id, "b", 1), server->Send(id, nullptr, 1), server->Send(id, "c", -1)}) {
+    EXPECT_EQ(result, kTPErrorGeneral);
+    EXPECT_EQ(mutex->depth, 0);
+  }
+  server->Release();
+  EXPECT_EQ(mutex->Release(), 0);
 }
 
 }  // namespace
