@@ -1,9 +1,12 @@
 #include "platform/ProfileIni.h"
 
+#include <QChar>
+#include <QList>
 #include <QString>
 #include <climits>
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
@@ -30,13 +33,14 @@ enum class LineKind { Blank, Comment, Section, Key };
 
 struct ParsedLine {
   LineKind kind = LineKind::Blank;
-  std::string name;   // section or key name, trimmed
-  std::string value;  // key value, trimmed, one pair of quotes removed
+  std::string name;       // section or key name, trimmed
+  std::string value;      // key value, trimmed, one pair of quotes removed
+  bool hasValue = false;  // a key line with '='; a bare name has none and gives no value
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::string Trim(const std::string& s) {
+std::string_view TrimView(std::string_view s) {
   size_t b = 0;
   size_t e = s.size();
   while (b < e && IsBlank(s[b])) ++b;
@@ -44,7 +48,9 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-bool HasNonAscii(const std::string& s) {
+std::string Trim(const std::string& s) { return std::string(TrimView(s)); }
+
+bool HasNonAscii(std::string_view s) {
   for (unsigned char c : s) {
     if (c >= 0x80) return true;
   }
@@ -53,18 +59,36 @@ bool HasNonAscii(const std::string& s) {
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Names compare without case: ASCII folding, or Qt's case folding when non-ASCII bytes occur.
-bool NamesEqual(const std::string& a, const std::string& b) {
-  if (HasNonAscii(a) || HasNonAscii(b)) {
-    return QString::compare(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
-                            QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())),
-                            Qt::CaseInsensitive) == 0;
+// The form in which names compare: ASCII lower case, or Qt's simple case folding of each
+// code point when non-ASCII bytes occur (malformed UTF-8 reads as replacement characters).
+std::string FoldName(std::string s) {
+  if (!HasNonAscii(s)) {
+    for (char& c : s) c = AsciiLower(c);
+    return s;
   }
+  const QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  std::u32string folded;
+  for (uint c : text.toUcs4()) folded.push_back(QChar::toCaseFolded(static_cast<char32_t>(c)));
+  const QByteArray utf8 = QString::fromUcs4(folded.data(), static_cast<qsizetype>(folded.size())).toUtf8();
+  return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+// Names compare without case: equal exactly when their folded forms are equal.
+bool NamesEqual(const std::string& a, const std::string& b) {
+  if (HasNonAscii(a) || HasNonAscii(b)) return FoldName(a) == FoldName(b);
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return true;
+}
+
+// Removes one pair of enclosing double or single quotes.
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
 }
 
 // Keeps at most maxCodePoints code points; never cuts inside a UTF-8 sequence. Malformed
@@ -95,9 +119,9 @@ std::string CutToCapacity(const std::string& s, size_t capacity) {
   return CutToCodePoints(s, capacity - 1);
 }
 
-ParsedLine ParseLine(const std::string& text) {
+ParsedLine ParseLine(std::string_view text) {
   ParsedLine out;
-  std::string t = Trim(text);
+  const std::string_view t = TrimView(text);
   if (t.empty()) return out;
   if (t[0] == ';') {
     out.kind = LineKind::Comment;
@@ -106,50 +130,55 @@ ParsedLine ParseLine(const std::string& text) {
   if (t[0] == '[') {
     out.kind = LineKind::Section;
     size_t close = t.find(']', 1);
-    out.name = Trim(close == std::string::npos ? t.substr(1) : t.substr(1, close - 1));
+    out.name = TrimView(close == std::string_view::npos ? t.substr(1) : t.substr(1, close - 1));
     return out;
   }
   out.kind = LineKind::Key;
   size_t eq = t.find('=');
-  if (eq == std::string::npos) {
+  if (eq == std::string_view::npos) {
     out.name = t;
     return out;
   }
-  out.name = Trim(t.substr(0, eq));
-  std::string value = Trim(t.substr(eq + 1));
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-  out.value = std::move(value);
+  out.name = TrimView(t.substr(0, eq));
+  out.value = Unquote(TrimView(t.substr(eq + 1)));
+  out.hasValue = true;
   return out;
+}
+
+// The key name of a key line as the file spells it: everything before '=', blanks kept.
+std::string SpelledKey(const std::string& lineText) { return lineText.substr(0, lineText.find('=')); }
+
+// Calls line(text, eol) for every line of the bytes after the byte-order mark; eol is the
+// line break that ended it, "" for a last line without one. Returns whether a BOM was there.
+template <typename LineFn>
+bool ForEachLine(const std::string& bytes, LineFn&& line) {
+  const std::string_view all(bytes);
+  size_t pos = 0;
+  const bool bom = all.substr(0, 3) == kBom;
+  if (bom) pos = 3;
+  while (pos < all.size()) {
+    size_t nl = all.find('\n', pos);
+    if (nl == std::string_view::npos) {
+      line(all.substr(pos), std::string_view());
+      break;
+    }
+    size_t end = nl;
+    const bool crlf = end > pos && all[end - 1] == '\r';
+    if (crlf) --end;
+    line(all.substr(pos, end - pos), crlf ? std::string_view("\r\n") : std::string_view("\n"));
+    pos = nl + 1;
+  }
+  return bom;
 }
 
 Document SplitDocument(const std::string& bytes) {
   Document doc;
-  size_t pos = 0;
-  if (bytes.compare(0, 3, kBom) == 0) {
-    doc.bom = true;
-    pos = 3;
-  }
-  size_t firstBreak = bytes.find('\n', pos);
-  if (firstBreak != std::string::npos && firstBreak > pos && bytes[firstBreak - 1] == '\r') doc.eol = "\r\n";
-  while (pos < bytes.size()) {
-    size_t nl = bytes.find('\n', pos);
-    Line line;
-    if (nl == std::string::npos) {
-      line.text = bytes.substr(pos);
-      pos = bytes.size();
-    } else {
-      size_t end = nl;
-      if (end > pos && bytes[end - 1] == '\r') {
-        --end;
-        line.eol = "\r\n";
-      } else {
-        line.eol = "\n";
-      }
-      line.text = bytes.substr(pos, end - pos);
-      pos = nl + 1;
-    }
-    doc.lines.push_back(std::move(line));
-  }
+  bool first = true;
+  doc.bom = ForEachLine(bytes, [&doc, &first](std::string_view text, std::string_view eol) {
+    if (first && eol == "\r\n") doc.eol = "\r\n";  // the first line break decides
+    if (!eol.empty()) first = false;
+    doc.lines.push_back(Line{std::string(text), std::string(eol)});
+  });
   return doc;
 }
 
@@ -195,21 +224,13 @@ bool LoadForRead(const std::string& path, Document& doc) {
 
 // Finds the value of the key; false when file, section or key is missing.
 bool FindValue(const std::string& section, const std::string& key, const std::string& path, std::string& value) {
-  const std::string wantSection = Trim(section);
-  const std::string wantKey = Trim(key);
-  if (wantSection.empty() || wantKey.empty()) return false;
-  Document doc;
-  if (!LoadForRead(path, doc)) return false;
-  SectionRange range = FindSection(doc, wantSection);
-  if (range.begin == std::string::npos) return false;
-  for (size_t i = range.begin + 1; i < range.end; ++i) {
-    ParsedLine p = ParseLine(doc.lines[i].text);
-    if (p.kind == LineKind::Key && NamesEqual(p.name, wantKey)) {
-      value = std::move(p.value);
-      return true;
-    }
-  }
-  return false;
+  if (TrimView(section).empty() || TrimView(key).empty()) return false;
+  ProfileText text;
+  if (!ProfileText::Load(path, text)) return false;
+  const std::string* found = text.Find(section, key);
+  if (!found) return false;
+  value = *found;
+  return true;
 }
 
 bool HasForbiddenBytes(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
@@ -246,11 +267,55 @@ void EnsureLineBreak(Document& doc, size_t index) {
 
 }  // namespace
 
+ProfileText ProfileText::Parse(const std::string& bytes) {
+  ProfileText text;
+  Keys* current = nullptr;  // the keys of the current section; none before the first
+  ForEachLine(bytes, [&text, &current](std::string_view line, std::string_view) {
+    ParsedLine p = ParseLine(line);
+    if (p.kind == LineKind::Section) {
+      // Only the first section of a name is searched.
+      auto [it, inserted] = text.sections_.try_emplace(FoldName(std::move(p.name)));
+      current = inserted ? &it->second : nullptr;
+    } else if (p.kind == LineKind::Key && p.hasValue && current && !p.name.empty()) {
+      current->try_emplace(FoldName(std::move(p.name)), std::move(p.value));  // the first key wins
+    }
+  });
+  return text;
+}
+
+bool ProfileText::Load(const std::string& path, ProfileText& out) {
+  std::string bytes;
+  if (path.empty() || detail::ReadWholeFile(path, bytes) != detail::ReadResult::Ok) {
+    out = ProfileText();
+    return false;
+  }
+  out = Parse(bytes);
+  return true;
+}
+
+const std::string* ProfileText::Find(const std::string& section, const std::string& key) const {
+  const std::string_view wantSection = TrimView(section);
+  const std::string_view wantKey = TrimView(key);
+  if (wantSection.empty() || wantKey.empty()) return nullptr;
+  auto s = sections_.find(FoldName(std::string(wantSection)));
+  if (s == sections_.end()) return nullptr;
+  auto k = s->second.find(FoldName(std::string(wantKey)));
+  return k == s->second.end() ? nullptr : &k->second;
+}
+
+std::string ProfileText::GetString(const std::string& section, const std::string& key,
+                                   const std::string& defaultValue, size_t capacity) const {
+  const std::string* value = Find(section, key);
+  return CutToCapacity(value ? *value : defaultValue, capacity);
+}
+
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, size_t capacity, const std::string& path) {
-  std::string value;
-  if (!FindValue(section, key, path, value)) return CutToCapacity(defaultValue, capacity);
-  return CutToCapacity(value, capacity);
+  ProfileText text;
+  // An empty name finds nothing, so the file is not read for it; a missing file leaves the
+  // text empty.
+  if (!TrimView(section).empty() && !TrimView(key).empty()) ProfileText::Load(path, text);
+  return text.GetString(section, key, defaultValue, capacity);
 }
 
 int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
@@ -264,10 +329,25 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
     negative = value[i] == '-';
     ++i;
   }
+  int base = 10;
+  if (i + 1 < value.size() && value[i] == '0' && (value[i + 1] == 'x' || value[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
   int64_t magnitude = 0;
   const int64_t limit = negative ? -static_cast<int64_t>(INT_MIN) : static_cast<int64_t>(INT_MAX);
-  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + (value[i] - '0');
+  for (; i < value.size(); ++i) {
+    const char c = value[i];
+    int digit = -1;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    }
+    if (digit < 0) break;
+    magnitude = magnitude * base + digit;
     if (magnitude > limit) magnitude = limit;  // clamps, and keeps the product from overflowing
   }
   return static_cast<int>(negative ? -magnitude : magnitude);
@@ -290,12 +370,11 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
   bool exists = false;
   if (LoadForWrite(path, doc, exists) != LoadResult::Ok) return false;
 
-  const std::string newLine = keyName + "=" + value;
   SectionRange range = FindSection(doc, sectionName);
   if (range.begin == std::string::npos) {
     if (!doc.lines.empty()) EnsureLineBreak(doc, doc.lines.size() - 1);
     doc.lines.push_back(Line{"[" + sectionName + "]", doc.eol});
-    doc.lines.push_back(Line{newLine, doc.eol});
+    doc.lines.push_back(Line{keyName + "=" + value, doc.eol});
   } else {
     size_t lastKey = range.begin;
     bool replaced = false;
@@ -303,6 +382,8 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
       ParsedLine p = ParseLine(doc.lines[i].text);
       if (p.kind != LineKind::Key) continue;
       if (NamesEqual(p.name, keyName)) {
+        // The key keeps its spelling in the file: case and blanks around the name.
+        const std::string newLine = SpelledKey(doc.lines[i].text) + "=" + value;
         if (doc.lines[i].text == newLine) return true;  // nothing changes
         doc.lines[i].text = newLine;
         replaced = true;
@@ -312,7 +393,8 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
     }
     if (!replaced) {
       EnsureLineBreak(doc, lastKey);
-      doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(lastKey + 1), Line{newLine, doc.eol});
+      doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(lastKey + 1),
+                       Line{keyName + "=" + value, doc.eol});
     }
   }
   return detail::WriteFileAtomically(path, JoinDocument(doc));

@@ -3,32 +3,59 @@
 //  - section and key names are compared without case, surrounding blanks ignored,
 //    in the file and in the request alike; the first matching section and key win;
 //  - a line that starts with ';' (after blanks) is a comment; "[ name ]" opens a section
-//    (text after ']' is ignored); "key=value" splits at the first '='; a line without '='
-//    is a key with an empty value; lines before the first section belong to none;
-//  - names with non-ASCII letters compare with Unicode case folding;
-//  - values are trimmed and lose one pair of enclosing double quotes;
+//    (text after ']' is ignored); "key=value" splits at the first '='; lines before the
+//    first section belong to none;
+//  - a line without '=' is a bare name, not a key: reads pass over it (the default comes
+//    back unless a later line gives the key), the key list shows it, a write gives it its
+//    value and a delete removes it;
+//  - names with non-ASCII letters compare with Unicode simple case folding;
+//  - values are trimmed and lose one pair of enclosing double or single quotes;
 //  - the caller gives the capacity and gets at most capacity - 1 characters (code points,
 //    never a split UTF-8 sequence);
 //  - a missing file, section or key gives the default;
 //  - a write creates the file, section and key but no folder, leaves every other line as
 //    it was and replaces the file atomically (temporary file and rename, permissions kept);
+//    a rewritten key keeps its name as the file spells it (case, blanks before '=');
 //    a UTF-8 byte-order mark and CRLF line ends are kept, new lines use the file's line end.
 // There is no cache: every call reads the file.
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Export.h"
 
 namespace tavix::platform {
 
+// The text of an INI file parsed once, for a caller that reads many keys of one file. Its
+// reads follow the rules above exactly: GetPrivateProfileString reads through one too.
+class TAVIX_PLATFORM_API ProfileText {
+ public:
+  // Parses the bytes of an INI file.
+  static ProfileText Parse(const std::string& bytes);
+  // Reads and parses the file; false (and an empty text) when it is missing or unreadable.
+  static bool Load(const std::string& path, ProfileText& out);
+
+  // The value of the key as GetPrivateProfileString gives it, or the default.
+  std::string GetString(const std::string& section, const std::string& key, const std::string& defaultValue,
+                        size_t capacity) const;
+  // The whole value of the key; null when section or key is missing.
+  const std::string* Find(const std::string& section, const std::string& key) const;
+
+ private:
+  // Folded names: the first section of a name, and in it the first key with a value.
+  using Keys = std::unordered_map<std::string, std::string>;
+  std::unordered_map<std::string, Keys> sections_;
+};
+
 // The value of the key, or the default; at most capacity - 1 characters.
 TAVIX_PLATFORM_API std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                                        const std::string& defaultValue, size_t capacity,
                                                        const std::string& path);
 
-// The integer of the key: optional blanks and sign, then leading decimal digits (no digits
-// give 0; values beyond the int range clamp to it). A missing file, section or key, or an
+// The integer of the key: optional blanks and sign, then leading decimal digits, or hex
+// digits after "0x" or "0X" (no digits give 0, later text is ignored; values beyond the int
+// range clamp to it). A missing file, section or key, or an
 // empty value, gives the default.
 TAVIX_PLATFORM_API int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
                                             const std::string& path);

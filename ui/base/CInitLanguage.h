@@ -1,7 +1,12 @@
 #pragma once
 // The language service: every visible text is looked up by its English text in section
 // "String" of the selected language file; a missing or empty translation gives the English
-// text itself. There is no cache: every lookup reads the file.
+// text itself. The file is parsed once and parsed again when another file is set or its
+// stamp (device, inode, size, modification time to the nanosecond) changes; a file that
+// is missing or unreadable gives the English texts, as the INI read would. Lookups may come
+// from any thread.
+#include <memory>
+#include <shared_mutex>
 #include <string>
 
 namespace tavix {
@@ -17,9 +22,10 @@ class CInitLanguage {
   // nothing.
   static void ReleaseInstance();
 
-  // Replaces the language file path; nothing is read now. Returns true.
+  // Replaces the language file path and drops the parsed file; nothing is read now.
+  // Returns true.
   bool SetLanguageFile(std::string path);
-  const std::string& GetLanguageFile() const { return languageFile_; }
+  std::string GetLanguageFile() const;
 
   // The translation of the text, or the text itself.
   std::string GetString(std::string text) const;
@@ -31,9 +37,17 @@ class CInitLanguage {
   // The longest translation, in characters: longer values are cut.
   static constexpr size_t kMaxTranslation = 299;
 
+  ~CInitLanguage();
+  CInitLanguage(const CInitLanguage&) = delete;
+  CInitLanguage& operator=(const CInitLanguage&) = delete;
+
  private:
-  CInitLanguage() = default;
+  struct Parsed;
+  CInitLanguage();
+
+  mutable std::shared_mutex mutex_;  // guards the path and the parsed file
   std::string languageFile_;
+  std::unique_ptr<Parsed> parsed_;
 };
 
 }  // namespace tavix

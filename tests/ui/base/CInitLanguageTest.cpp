@@ -1,9 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/ProfileIni.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/ITextWindow.h"
@@ -111,6 +117,178 @@ TEST_F(LanguageTest, EachLookupReadsTheFileAnew) {
   EXPECT_EQ(lang->GetString("OK"), "Gut");
   test::WriteFile(file_, "[String]\nOK=Prima\n");
   EXPECT_EQ(lang->GetString("OK"), "Prima");
+}
+
+// The modification time of a file, to the nanosecond.
+timespec ModificationTime(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return st.st_mtim;
+}
+
+void SetModificationTime(const std::string& path, timespec when) {
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(LanguageTest, RewriteWithANewTimeStampIsSeen) {
+  CInitLanguage* lang = CInitLanguage::GetInstance();
+  const std::string file = (dir_ / "Small.ini").string();
+  ASSERT_TRUE(test::WriteFile(file, "[String]\nOK=Gut\n"));
+  ASSERT_TRUE(lang->SetLanguageFile(file));
+  EXPECT_EQ(lang->GetString("OK"), "Gut");
+  // Same size, time stamp one nanosecond later.
+  timespec before = ModificationTime(file);
+  ASSERT_TRUE(test::WriteFile(file, "[String]\nOK=Top\n"));
+  timespec later = before;
+  if (++later.tv_nsec == 1000000000) {
+    later.tv_nsec = 0;
+    ++later.tv_sec;
+  }
+  SetModificationTime(file, later);
+  EXPECT_EQ(lang->GetString("OK"), "Top");
+  // A file put in its place by a rename is another file, even with the same size and time.
+  const std::string replacement = (dir_ / "Small.ini.new").string();
+  ASSERT_TRUE(test::WriteFile(replacement, "[String]\nOK=Neu\n"));
+  SetModificationTime(replacement, later);
+  ASSERT_EQ(std::rename(replacement.c_str(), file.c_str()), 0);
+  EXPECT_EQ(lang->GetString("OK"), "Neu");
+}
+
+// The file is parsed once: a rewrite that keeps size and time stamp is not read.
+TEST_F(LanguageTest, LookupsUseTheParsedFileWhileItsStampHolds) {
+  CInitLanguage* lang = CInitLanguage::GetInstance();
+  ASSERT_TRUE(lang->SetLanguageFile(file_));
+  EXPECT_EQ(lang->GetString("OK"), "Gut");
+  const timespec stamp = ModificationTime(file_);
+  std::string text = test::ReadFile(file_);
+  text.replace(text.find("OK=Gut"), 6, "OK=Neu");
+  ASSERT_TRUE(test::WriteFile(file_, text));
+  SetModificationTime(file_, stamp);
+  EXPECT_EQ(lang->GetString("OK"), "Gut");
+  EXPECT_EQ(lang->GetString("Cancel"), "Abbrechen");
+  // Setting the file again drops what was parsed.
+  ASSERT_TRUE(lang->SetLanguageFile(file_));
+  EXPECT_EQ(lang->GetString("OK"), "Neu");
+}
+
+// A file that disappears gives the English texts, as the INI read would; it is read again
+// when it comes back.
+TEST_F(LanguageTest, VanishedFileGivesTheTextsThemselves) {
+  CInitLanguage* lang = CInitLanguage::GetInstance();
+  ASSERT_TRUE(lang->SetLanguageFile(file_));
+  EXPECT_EQ(lang->GetString("OK"), "Gut");
+  const std::string moved = file_ + ".moved";
+  ASSERT_EQ(std::rename(file_.c_str(), moved.c_str()), 0);
+  EXPECT_EQ(lang->GetString("OK"), "OK");
+  ASSERT_EQ(std::rename(moved.c_str(), file_.c_str()), 0);
+  EXPECT_EQ(lang->GetString("OK"), "Gut");
+}
+
+TEST_F(LanguageTest, LanguageSwitchUsesTheNewFile) {
+  CInitLanguage* lang = CInitLanguage::GetInstance();
+  const std::string french = (dir_ / "French.ini").string();
+  ASSERT_TRUE(test::WriteFile(french, "[String]\nOK=Bien\n"));
+  ASSERT_TRUE(lang->SetLanguageFile(file_));
+  EXPECT_EQ(lang->GetString("OK"), "Gut");
+  ASSERT_TRUE(lang->SetLanguageFile(french));
+  EXPECT_EQ(lang->GetLanguageFile(), french);
+  EXPECT_EQ(lang->GetString("OK"), "Bien");
+  EXPECT_EQ(lang->GetString("Cancel"), "Cancel");
+  ASSERT_TRUE(lang->SetLanguageFile(file_));
+  EXPECT_EQ(lang->GetString("OK"), "Gut");
+  ASSERT_TRUE(lang->SetLanguageFile(""));
+  EXPECT_EQ(lang->GetString("OK"), "OK");
+}
+
+// Every lookup answers as the INI read of section "String" with a 300-character buffer.
+TEST_F(LanguageTest, LookupsAnswerAsTheIniRead) {
+  const std::string file = (dir_ / "Tricky.ini").string();
+  ASSERT_TRUE(test::WriteFile(file,
+                              "\xEF\xBB\xBF" "Before=no section\r\n"
+                              "[Interface]\r\n"
+                              "OK=wrong section\r\n"
+                              "  [ string ]  trailing text\r\n"
+                              "; OK=comment\r\n"
+                              "  Dup = first \r\n"
+                              "DUP=second\r\n"
+                              "Bare\r\n"
+                              "bare=later value\r\n"
+                              "Flag\r\n"
+                              "Quoted=\"  in quotes  \"\r\n"
+                              "Single=  'single'  \r\n"
+                              "Mixed=\"mixed'\r\n"
+                              "Twice=\"\"x\"\"\r\n"
+                              "Equals=a=b=c\r\n"
+                              "Empty=\r\n"
+                              "EmptyQuotes=\"\"\r\n"
+                              "\t Tabbed\t=\tvalue\t\r\n"
+                              "\xC3\x84pfel=Apfel\r\n"
+                              "\xE2\x84\xAA" "elvin=Kelvin sign\r\n"
+                              "Bad\xFF=invalid byte\r\n"
+                              "Long=" + std::string(310, 'y') + "\r\n"
+                              "Brackets [x]=klammer\r\n"
+                              "[STRING]\r\n"
+                              "Late=second section\r\n"
+                              "[Other]\r\n"
+                              "Other=x\r\n"));
+  CInitLanguage* lang = CInitLanguage::GetInstance();
+  ASSERT_TRUE(lang->SetLanguageFile(file));
+  struct Case {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"Before", "Before"},
+      {"OK", "OK"},
+      {"dup", "first"},
+      {" Dup ", "first"},
+      {"Bare", "later value"},
+      {"Flag", "Flag"},
+      {"Quoted", "  in quotes  "},
+      {"Single", "single"},
+      {"Mixed", "\"mixed'"},
+      {"Twice", "\"x\""},
+      {"Equals", "a=b=c"},
+      {"Empty", "Empty"},
+      {"EmptyQuotes", "EmptyQuotes"},
+      {"tabbed", "value"},
+      {"\xC3\xA4PFEL", "Apfel"},
+      {"kelvin", "Kelvin sign"},
+      {"Bad\xFF", "invalid byte"},
+      {"Long", std::string(299, 'y')},
+      {"brackets [X]", "klammer"},
+      {"Late", "Late"},
+      {"Other", "Other"},
+      {"   ", "   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string iniRead = platform::GetPrivateProfileString("String", c.text, "", 300, file);
+    EXPECT_EQ(iniRead.empty() ? c.text : iniRead, c.expected);
+    EXPECT_EQ(lang->GetString(c.text), c.expected);
+  }
+}
+
+// Lookups from several threads while the language changes: every answer is one of the
+// two files' texts.
+TEST_F(LanguageTest, ConcurrentLookupsDuringLanguageSwitches) {
+  CInitLanguage* lang = CInitLanguage::GetInstance();
+  const std::string french = (dir_ / "French.ini").string();
+  ASSERT_TRUE(test::WriteFile(french, "[String]\nOK=Bien\n"));
+  ASSERT_TRUE(lang->SetLanguageFile(file_));
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t) {
+    readers.emplace_back([&] {
+      for (int i = 0; i < 5000; ++i) {
+        std::string value = lang->GetString("OK");
+        if (value != "Gut" && value != "Bien") ++wrong;
+      }
+    });
+  }
+  for (int i = 0; i < 200; ++i) lang->SetLanguageFile(i % 2 ? file_ : french);
+  for (auto& r : readers) r.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(LanguageTest, ReleaseGivesANewEmptyService) {
