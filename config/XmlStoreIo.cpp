@@ -4,31 +4,17 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
-#include <mutex>
 #include <sstream>
-#include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "ui/base/FileUtils.h"
 
 namespace tavix {
 namespace {
-
-std::mutex g_faultMutex;
-XmlWriteFaultHook g_faultHook;  // guarded by g_faultMutex
-
-// 0 to go on, or the error number the step fails with (errno is set to it).
-int InjectedFault(const char* step) {
-  std::lock_guard<std::mutex> guard(g_faultMutex);
-  int error = g_faultHook ? g_faultHook(step) : 0;
-  if (error) errno = error;
-  return error;
-}
 
 std::string NowStamp() {
   std::time_t now = std::time(nullptr);
@@ -55,19 +41,6 @@ void SetAside(const std::string& path, const char* reason) {
     TAVIX_LOG_WARN("store file " + path + " cannot be parsed (" + reason + ") and cannot be set aside: " +
                    std::strerror(errno));
   }
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -103,55 +76,23 @@ std::string PrintXmlStore(const tinyxml2::XMLDocument& doc) {
 
 bool WriteXmlStoreFile(const std::string& path, const tinyxml2::XMLDocument& doc) {
   if (path.empty()) return false;
-  const std::string bytes = PrintXmlStore(doc);
-  std::string folder = GetFolderOfPath(path);
-  if (folder.empty()) folder = "./";
-  std::string temp = folder + "." + GetFileNameOfPath(path) + ".tmp-XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = InjectedFault("create") ? -1 : ::mkstemp(name.data());
-  if (fd < 0) {
-    TAVIX_LOG_WARN("cannot save " + path + ": " + std::strerror(errno));
-    return false;
-  }
-  struct stat old {};
-  mode_t mode = 0666;
-  if (::stat(path.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
-  bool ok = !InjectedFault("chmod") && ::fchmod(fd, mode) == 0 && !InjectedFault("write") && WriteAll(fd, bytes) &&
-            !InjectedFault("sync") && ::fsync(fd) == 0;
-  int error = errno;
-  const int closed = ::close(fd);
-  if (ok && (closed != 0 || InjectedFault("close"))) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && (InjectedFault("rename") || std::rename(name.data(), path.c_str()) != 0)) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(name.data());
+  const int error = platform::ReplaceFileAtomically(path, PrintXmlStore(doc));
+  if (error != 0) {
     TAVIX_LOG_WARN("cannot save " + path + ": " + std::strerror(error));
     return false;
-  }
-  // Make the rename itself durable; a folder that cannot be synced still holds the file.
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
   }
   return true;
 }
 
 void SetXmlWriteFaultHookForTesting(XmlWriteFaultHook hook) {
-  std::lock_guard<std::mutex> guard(g_faultMutex);
-  g_faultHook = std::move(hook);
+  if (!hook) {
+    platform::SetAtomicWriteHookForTesting({});
+    return;
+  }
+  platform::SetAtomicWriteHookForTesting(
+      [hook = std::move(hook)](platform::AtomicWriteStep step, int, const std::string&) {
+        return hook(platform::AtomicWriteStepName(step));
+      });
 }
 
 std::string ResolveStorePath(const std::string& path) {

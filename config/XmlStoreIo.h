@@ -30,10 +30,9 @@ XmlFileStatus ReadXmlStoreFile(const std::string& path, tinyxml2::XMLDocument& d
 // Parses bytes into the document; Empty for no bytes, Malformed when parsing fails.
 XmlFileStatus ParseXmlStoreText(std::string_view text, tinyxml2::XMLDocument& doc);
 
-// Prints the document and replaces the file atomically (temporary file in the same folder,
-// flushed, then renamed over the target; an existing file keeps its permission bits). No
-// folder is created. False, with a logged warning, when anything fails; the old file is
-// then left as it was.
+// Prints the document and replaces the file through platform::ReplaceFileAtomically (an
+// existing file keeps its permission bits; no folder is created). False, with a logged
+// warning, when anything fails; the old file is then left as it was.
 bool WriteXmlStoreFile(const std::string& path, const tinyxml2::XMLDocument& doc);
 
 // The document as text, as WriteXmlStoreFile would write it.
@@ -59,9 +58,9 @@ bool ReadTextAttribute(const tinyxml2::XMLElement* element, const char* name, st
 // The attribute as a number, 0 when missing.
 int32_t IntAttributeOr0(const tinyxml2::XMLElement* element, const char* name);
 
-// Test seam: before each step of a save ("create", "chmod", "write", "sync", "close",
-// "rename") the hook is asked for an error number to fail that step with (0: go on).
-// An empty hook removes it.
+// Test seam over platform::SetAtomicWriteHookForTesting: before each step of every atomic
+// write ("create", "chmod", "write", "sync", "close", "rename") the hook is asked for an
+// error number to fail that step with (0: go on). An empty hook removes it.
 using XmlWriteFaultHook = std::function<int(const char* step)>;
 void SetXmlWriteFaultHookForTesting(XmlWriteFaultHook hook);
 

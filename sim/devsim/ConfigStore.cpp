@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
 #include "sdk/devproto/ByteOrder.h"
@@ -107,18 +109,10 @@ void ConfigStore::Load() {
 void ConfigStore::Save(uint16_t command, int channel, const std::vector<uint8_t>& record) const {
   if (folder_.empty()) return;
   const std::filesystem::path target = folder_ / FileName(command, channel);
-  const std::filesystem::path temporary = target.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
-    if (!out) {
-      TAVIX_LOG_WARN("device configuration not saved: " + temporary.string());
-      return;
-    }
+  const std::string_view bytes(reinterpret_cast<const char*>(record.data()), record.size());
+  if (const int error = platform::ReplaceFileAtomically(target.string(), bytes)) {
+    TAVIX_LOG_WARN("device configuration not saved: " + target.string() + ": " + std::strerror(error));
   }
-  std::error_code error;
-  std::filesystem::rename(temporary, target, error);
-  if (error) TAVIX_LOG_WARN("device configuration not saved: " + target.string());
 }
 
 std::optional<std::vector<uint8_t>> ConfigStore::Get(uint16_t command, int channel) const {

@@ -2,12 +2,10 @@
 
 #include <tinyxml2.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <cstring>
 #include <system_error>
 
-#include "platform/FileIo.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "sdk/devproto/SearchPackets.h"
 
@@ -247,25 +245,12 @@ bool DemoSet::WriteDeviceList(const std::filesystem::path& path, bool overwrite)
     return false;
   }
   const std::string text = DeviceListXml();
-  const std::filesystem::path temporary = path.string() + ".tmp";
-  // Created owner-only from the start: the list holds device passwords.
-  ::unlink(temporary.c_str());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    TAVIX_LOG_ERROR("device set: cannot write " + temporary.string());
-    return false;
-  }
-  const bool written = platform::WriteAll(fd, text.data(), text.size());
-  if (::close(fd) != 0 || !written) {
-    TAVIX_LOG_ERROR("device set: cannot write " + temporary.string());
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    TAVIX_LOG_ERROR("device set: cannot replace " + path.string() + ": " + error.message());
-    std::filesystem::remove(temporary, error);
+  // Owner-only, also when the file exists: the list holds device passwords.
+  platform::AtomicWriteOptions options;
+  options.newFileMode = 0600;
+  options.forceMode = true;
+  if (const int error = platform::ReplaceFileAtomically(path.string(), text, options)) {
+    TAVIX_LOG_ERROR("device set: cannot replace " + path.string() + ": " + std::strerror(error));
     return false;
   }
   return true;

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include "config/CAlarmEnableConfig.h"
 #include "config/CAlarmGlobalConfig.h"
@@ -13,6 +19,18 @@
 #include "tests/config/XmlStoreTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/base/FileUtils.h"
+
+namespace {
+std::atomic<int> g_umaskCalls{0};
+}  // namespace
+
+// Counts every umask call of the process (the stores' code binds to this definition).
+extern "C" __attribute__((visibility("default"))) mode_t umask(mode_t mask) noexcept {
+  g_umaskCalls.fetch_add(1);
+  using Real = mode_t (*)(mode_t);
+  static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "umask"));
+  return real(mask);
+}
 
 namespace tavix {
 namespace {
@@ -148,6 +166,39 @@ TEST(XmlStoreIo, AFailureAtAnyStepOfASaveKeepsTheOldFile) {
       EXPECT_NE(log.warnings[0].find("No space left"), std::string::npos) << log.warnings[0];
     }
   }
+}
+
+// The open descriptor of the file whose name contains the text, or -1.
+int FindOpenFile(const std::string& text) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && target.string().find(text) != std::string::npos) return std::stoi(entry.path().filename().string());
+  }
+  return -1;
+}
+
+TEST(XmlStoreIo, SaveNeitherChangesTheUmaskNorLeaksItsTemporaryFile) {
+  auto folder = MakeTempDir("leak");
+  auto path = folder / "AlarmGlobal.xml";
+  int tempFd = -1;
+  int tempFlags = -1;
+  SetXmlWriteFaultHookForTesting([&](const char* step) {
+    if (std::string(step) == "write") {
+      tempFd = FindOpenFile(std::filesystem::canonical(folder).string() + "/.AlarmGlobal.xml.tmp-");
+      if (tempFd >= 0) tempFlags = ::fcntl(tempFd, F_GETFD);
+    }
+    return 0;
+  });
+  CAlarmGlobalConfig store;
+  const int before = g_umaskCalls.load();
+  const int result = store.Save(path.string());
+  const int calls = g_umaskCalls.load() - before;
+  SetXmlWriteFaultHookForTesting({});
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(calls, 0) << "the umask is shared by every thread of the process";
+  ASSERT_GE(tempFd, 0);
+  EXPECT_NE(tempFlags & FD_CLOEXEC, 0) << "a child process would inherit the temporary file";
 }
 
 TEST(XmlStoreIo, SaveInAReadOnlyFolderFails) {

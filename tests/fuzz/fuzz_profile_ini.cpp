@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/AtomicFile.h"
 #include "platform/ProfileIni.h"
 
 using namespace tavix::platform;
@@ -41,6 +42,13 @@ void ReadSome(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The scratch file needs no durability: skipping the flushes to disk multiplies the inputs
+  // per second.
+  static const bool kNoSync = [] {
+    SetAtomicWriteSync(false);
+    return true;
+  }();
+  (void)kNoSync;
   const std::string& path = FilePath();
   if (!WriteBytes(path, data, size)) return 0;
   ReadSome(path);

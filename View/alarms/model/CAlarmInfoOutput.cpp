@@ -1,12 +1,12 @@
 #include "View/alarms/model/CAlarmInfoOutput.h"
 
 #include <tinyxml2.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
+#include <cstdlib>
 
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+#include "ui/base/CScopedLock.h"
 #include "ui/base/TextConvert.h"
 
 namespace tavix {
@@ -52,11 +52,27 @@ std::string CAlarmInfoOutput::ResolvePath(const std::string& name) {
 }
 
 int CAlarmInfoOutput::LoadFile(const std::string& fileName) {
-  fileName_ = ResolvePath(fileName);
-  return Load(fileName_);
+  const std::string path = ResolvePath(fileName);
+  return Read(path, &path);
 }
 
-int CAlarmInfoOutput::Load(const std::string& path) {
+int CAlarmInfoOutput::Load(const std::string& path) { return Read(path, nullptr); }
+
+std::string CAlarmInfoOutput::FileName() {
+  CScopedLock guard(lock_);
+  return fileName_;
+}
+
+int CAlarmInfoOutput::Read(const std::string& path, const std::string* rememberAs) {
+  const int result = Parse(path, rememberAs);
+  if (result != 0 && rememberAs != nullptr) {
+    CScopedLock guard(lock_);
+    fileName_ = *rememberAs;
+  }
+  return result;
+}
+
+int CAlarmInfoOutput::Parse(const std::string& path, const std::string* rememberAs) {
   tinyxml2::XMLDocument doc;
   if (doc.LoadFile(ResolvePath(path).c_str()) != tinyxml2::XML_SUCCESS) return -1;
   const tinyxml2::XMLElement* root = doc.FirstChildElement("AlarmInfoOutput");
@@ -80,18 +96,18 @@ int CAlarmInfoOutput::Load(const std::string& path) {
     rule.key = AlarmInfoOutputRule::MakeKey(rule.deviceId, rule.channelType, rule.channelIndex);
     rules.emplace(rule.key, rule);  // the first of a duplicate key wins
   }
-  lock_.Lock();
+  // Name and content change together, so a concurrent Save never writes the old content
+  // under the new name.
+  CScopedLock guard(lock_);
+  if (rememberAs != nullptr) fileName_ = *rememberAs;
   ruleText_ = ReadText(ruleText);
   otherPlusInfo_ = ReadText(otherText);
   otherEnable_ = static_cast<int32_t>(enable);
   rules_.swap(rules);
-  lock_.Unlock();
   return 0;
 }
 
 int CAlarmInfoOutput::Save(const std::string& path) {
-  const std::string target = ResolvePath(path.empty() ? fileName_ : path);
-  if (target.empty()) return -3;
   tinyxml2::XMLDocument doc;
   tinyxml2::XMLDeclaration* declaration = doc.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"");
   if (declaration == nullptr) return -1;
@@ -99,39 +115,29 @@ int CAlarmInfoOutput::Save(const std::string& path) {
   tinyxml2::XMLElement* root = doc.NewElement("AlarmInfoOutput");
   if (root == nullptr) return -2;
   doc.InsertEndChild(root);
-  lock_.Lock();
-  root->SetAttribute("AlarmInfoOutputRule", ruleText_.c_str());
-  root->SetAttribute("OtherAlarmTypeOutputEnable", otherEnable_);
-  root->SetAttribute("OtherAlarmTypePlusInfo", otherPlusInfo_.c_str());
-  for (const auto& [key, rule] : rules_) {
-    tinyxml2::XMLElement* c = doc.NewElement("Channel");
-    c->SetAttribute("DevID", rule.deviceId);
-    c->SetAttribute("ChannelType", rule.channelType);
-    c->SetAttribute("ChannelIndex", rule.channelIndex);
-    c->SetAttribute("PlusInfo", rule.plusInfo.c_str());
-    root->InsertEndChild(c);
-  }
-  lock_.Unlock();
-  tinyxml2::XMLPrinter printer;
-  doc.Print(&printer);
-  // Replace the file whole: a temporary file beside it, then a rename.
-  const std::string temporary = target + ".tmp" + std::to_string(getpid());
+  // One save at a time, so the file ends with the newest content of the saves.
+  std::lock_guard<std::mutex> saving(saveMutex_);
+  std::string target;
   {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return -4;
-    out.write(printer.CStr(), printer.CStrSize() - 1);
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temporary.c_str());
-      return -4;
+    CScopedLock guard(lock_);
+    target = ResolvePath(path.empty() ? fileName_ : path);
+    if (target.empty()) return -3;
+    root->SetAttribute("AlarmInfoOutputRule", ruleText_.c_str());
+    root->SetAttribute("OtherAlarmTypeOutputEnable", otherEnable_);
+    root->SetAttribute("OtherAlarmTypePlusInfo", otherPlusInfo_.c_str());
+    for (const auto& [key, rule] : rules_) {
+      tinyxml2::XMLElement* c = doc.NewElement("Channel");
+      c->SetAttribute("DevID", rule.deviceId);
+      c->SetAttribute("ChannelType", rule.channelType);
+      c->SetAttribute("ChannelIndex", rule.channelIndex);
+      c->SetAttribute("PlusInfo", rule.plusInfo.c_str());
+      root->InsertEndChild(c);
     }
   }
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return -4;
-  }
-  return 0;
+  tinyxml2::XMLPrinter printer;
+  doc.Print(&printer);
+  const std::string_view text(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+  return platform::WriteFileAtomically(target, text) ? 0 : -4;
 }
 
 int CAlarmInfoOutput::GetRule(int32_t deviceId, int32_t channelType, int32_t channelIndex, AlarmInfoOutputRule& out) {
@@ -139,12 +145,11 @@ int CAlarmInfoOutput::GetRule(int32_t deviceId, int32_t channelType, int32_t cha
 }
 
 int CAlarmInfoOutput::GetRuleByKey(int32_t key, AlarmInfoOutputRule& out) {
-  lock_.Lock();
+  CScopedLock guard(lock_);
   auto it = rules_.find(key);
-  const bool found = it != rules_.end();
-  if (found) out = it->second;
-  lock_.Unlock();
-  return found ? 0 : -1;
+  if (it == rules_.end()) return -1;
+  out = it->second;
+  return 0;
 }
 
 int CAlarmInfoOutput::AddRule(int32_t deviceId, int32_t channelType, int32_t channelIndex, AlarmInfoOutputRule& rule) {
@@ -152,72 +157,58 @@ int CAlarmInfoOutput::AddRule(int32_t deviceId, int32_t channelType, int32_t cha
   rule.channelType = channelType;
   rule.channelIndex = channelIndex;
   rule.key = AlarmInfoOutputRule::MakeKey(deviceId, channelType, channelIndex);
-  lock_.Lock();
+  CScopedLock guard(lock_);
   rules_[rule.key] = rule;
-  lock_.Unlock();
   return 0;
 }
 
 int CAlarmInfoOutput::RemoveRule(int32_t key) {
-  lock_.Lock();
+  CScopedLock guard(lock_);
   rules_.erase(key);
-  lock_.Unlock();
   return 0;
 }
 
 int CAlarmInfoOutput::ForEachRule(const RuleCallback& callback, uintptr_t user) {
-  lock_.Lock();
+  CScopedLock guard(lock_);
   for (const auto& [key, rule] : rules_) {
     if (callback(rule, user) != 0) break;
   }
-  lock_.Unlock();
   return 0;
 }
 
 size_t CAlarmInfoOutput::RuleCount() {
-  lock_.Lock();
-  const size_t n = rules_.size();
-  lock_.Unlock();
-  return n;
+  CScopedLock guard(lock_);
+  return rules_.size();
 }
 
 std::string CAlarmInfoOutput::GetRuleText() {
-  lock_.Lock();
-  std::string v = ruleText_;
-  lock_.Unlock();
-  return v;
+  CScopedLock guard(lock_);
+  return ruleText_;
 }
 
 void CAlarmInfoOutput::SetRuleText(const std::string& text) {
-  lock_.Lock();
+  CScopedLock guard(lock_);
   ruleText_ = text;
-  lock_.Unlock();
 }
 
 std::string CAlarmInfoOutput::GetOtherPlusInfo() {
-  lock_.Lock();
-  std::string v = otherPlusInfo_;
-  lock_.Unlock();
-  return v;
+  CScopedLock guard(lock_);
+  return otherPlusInfo_;
 }
 
 void CAlarmInfoOutput::SetOtherPlusInfo(const std::string& text) {
-  lock_.Lock();
+  CScopedLock guard(lock_);
   otherPlusInfo_ = text;
-  lock_.Unlock();
 }
 
 int32_t CAlarmInfoOutput::GetOtherEnable() {
-  lock_.Lock();
-  const int32_t v = otherEnable_;
-  lock_.Unlock();
-  return v;
+  CScopedLock guard(lock_);
+  return otherEnable_;
 }
 
 void CAlarmInfoOutput::SetOtherEnable(int32_t enable) {
-  lock_.Lock();
+  CScopedLock guard(lock_);
   otherEnable_ = enable;
-  lock_.Unlock();
 }
 
 void CAlarmInfoOutput::CopyFrom(CAlarmInfoOutput& other) {
@@ -226,26 +217,25 @@ void CAlarmInfoOutput::CopyFrom(CAlarmInfoOutput& other) {
   // wait on each other.
   CSectionLock* first = &lock_ < &other.lock_ ? &lock_ : &other.lock_;
   CSectionLock* second = first == &lock_ ? &other.lock_ : &lock_;
-  first->Lock();
-  second->Lock();
+  CScopedLock firstGuard(first);
+  CScopedLock secondGuard(second);
   ruleText_ = other.ruleText_;
   otherPlusInfo_ = other.otherPlusInfo_;
   otherEnable_ = other.otherEnable_;
   rules_ = other.rules_;
-  second->Unlock();
-  first->Unlock();
 }
 
 int CAlarmInfoOutput::RemoveDevice(int32_t deviceId) {
-  lock_.Lock();
-  for (auto it = rules_.begin(); it != rules_.end();) {
-    if (it->first / 10000 == deviceId) {
-      it = rules_.erase(it);
-    } else {
-      ++it;
+  {
+    CScopedLock guard(lock_);
+    for (auto it = rules_.begin(); it != rules_.end();) {
+      if (it->first / 10000 == deviceId) {
+        it = rules_.erase(it);
+      } else {
+        ++it;
+      }
     }
   }
-  lock_.Unlock();
   Save();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "View/alarms/model/AlarmInfoOutputRule.h"
@@ -51,14 +52,21 @@ class CAlarmInfoOutput {
   // Removes every rule of the device and saves to the remembered file; 0.
   int RemoveDevice(int32_t deviceId);
 
-  const std::string& FileName() const { return fileName_; }
+  // The remembered name (empty before LoadFile).
+  std::string FileName();
   // ".\name" or "./name" as a path in the program folder; backslashes become '/'.
   static std::string ResolvePath(const std::string& name);
 
  private:
+  // Load, and with rememberAs also remember the name (on failure too).
+  int Read(const std::string& path, const std::string* rememberAs);
+  int Parse(const std::string& path, const std::string* rememberAs);
+
+  std::mutex saveMutex_;  // held through a whole Save
   CSectionLock lock_;
+  // All guarded by lock_.
   std::string fileName_;
-  std::string ruleText_;    // guarded by lock_
+  std::string ruleText_;
   std::string otherPlusInfo_;
   int32_t otherEnable_ = 0;
   std::map<int32_t, AlarmInfoOutputRule> rules_;

@@ -1,10 +1,15 @@
 // The alarm information output rules store and its file.
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "View/alarms/model/CAlarmInfoOutput.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -129,6 +134,87 @@ TEST(AlarmInfoOutputTest, RemoveDeviceRewritesTheFile) {
   AlarmInfoOutputRule rule;
   EXPECT_EQ(reread.GetRuleByKey(30002, rule), -1);
   EXPECT_EQ(store.Save((dir / "no-such-folder" / "x.xml").string()), -4);
+}
+
+TEST(AlarmInfoOutputTest, TwoStoresSavingOneFileAtOnceBothSucceed) {
+  const auto dir = test::MakeTempDir("rules");
+  const std::string path = (dir / "AlarmInfoOutPutConfig.xml").string();
+  CAlarmInfoOutput first;
+  CAlarmInfoOutput second;
+  first.SetRuleText(std::string(3000, 'a'));
+  second.SetRuleText(std::string(2000, 'b'));
+  // Both saves hold their temporary files open at the same moment before going on.
+  std::barrier<> bothOpen(2);
+  std::mutex mutex;
+  std::set<std::string> temps;
+  platform::SetAtomicWriteHookForTesting([&](platform::AtomicWriteStep step, int, const std::string& temp) {
+    if (step == platform::AtomicWriteStep::Write) {
+      {
+        std::lock_guard<std::mutex> guard(mutex);
+        temps.insert(temp);
+      }
+      bothOpen.arrive_and_wait();
+    }
+    return 0;
+  });
+  int results[2] = {-1, -1};
+  std::thread a([&] { results[0] = first.Save(path); });
+  std::thread b([&] { results[1] = second.Save(path); });
+  a.join();
+  b.join();
+  platform::SetAtomicWriteHookForTesting({});
+  EXPECT_EQ(results[0], 0);
+  EXPECT_EQ(results[1], 0);
+  EXPECT_EQ(temps.size(), 2u) << "each save needs a temporary file of its own";
+  CAlarmInfoOutput reread;
+  ASSERT_EQ(reread.Load(path), 0);
+  const std::string text = reread.GetRuleText();
+  EXPECT_TRUE(text == first.GetRuleText() || text == second.GetRuleText()) << text.size();
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST(AlarmInfoOutputTest, SavesWhileAnotherFileIsLoadedNeverMixFiles) {
+  // Each file must only ever receive its own content, whichever file is current when a
+  // save takes its snapshot.
+  const auto dir = test::MakeTempDir("rules");
+  const std::string pathA = (dir / "a.xml").string();
+  const std::string pathB = (dir / "b.xml").string();
+  // Many rules make each load long, and with it any moment in which name and content
+  // disagree.
+  const auto content = [](const char* text) {
+    std::string xml = std::string("<AlarmInfoOutput AlarmInfoOutputRule=\"") + text +
+                      "\" OtherAlarmTypeOutputEnable=\"0\" OtherAlarmTypePlusInfo=\"\">";
+    for (int i = 0; i < 200; ++i) {
+      xml += "<Channel DevID=\"" + std::to_string(i) + "\" ChannelType=\"0\" ChannelIndex=\"0\" PlusInfo=\"p\"/>";
+    }
+    return xml + "</AlarmInfoOutput>";
+  };
+  ASSERT_TRUE(test::WriteFile(pathA, content("A")));
+  ASSERT_TRUE(test::WriteFile(pathB, content("B")));
+  CAlarmInfoOutput store;
+  ASSERT_EQ(store.LoadFile(pathA), 0);
+  platform::SetAtomicWriteSync(false);  // hundreds of saves; durability is not under test
+  constexpr int kRounds = 300;
+  std::thread loader([&] {
+    for (int i = 0; i < kRounds; ++i) store.LoadFile(i % 2 == 0 ? pathB : pathA);
+  });
+  std::thread saver([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      store.Save();
+      const std::string name = store.FileName();
+      EXPECT_TRUE(name == pathA || name == pathB) << name;
+    }
+  });
+  loader.join();
+  saver.join();
+  platform::SetAtomicWriteSync(true);
+  for (const auto& [path, text] : {std::pair{pathA, "A"}, std::pair{pathB, "B"}}) {
+    CAlarmInfoOutput reread;
+    ASSERT_EQ(reread.Load(path), 0) << path;
+    EXPECT_EQ(reread.GetRuleText(), text) << path;
+  }
 }
 
 TEST(AlarmInfoOutputTest, DotBackslashNamesLiveInTheProgramFolder) {
