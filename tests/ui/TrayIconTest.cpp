@@ -84,5 +84,17 @@ TEST(TrayIconTest, RecordOutlivingItsWindowIsSafe) {
   EXPECT_TRUE(RemoveTrayIcon(record));
 }
 
+TEST(TrayIconTest, ClickPendingWhenTheWindowGoesIsCountedNotDelivered) {
+  TrayIconRecord record;
+  const uint64_t before = platform::AppMessagesDroppedCount();
+  {
+    QWidget window;
+    ASSERT_TRUE(AddTrayIcon(&window, MakeIcon(), kTrayMessage, "Tavix", record));
+    emit record.trayIcon->activated(QSystemTrayIcon::Trigger);
+  }
+  EXPECT_EQ(platform::AppMessagesDroppedCount() - before, 1u);
+  EXPECT_TRUE(RemoveTrayIcon(record));
+}
+
 }  // namespace
 }  // namespace tavix
