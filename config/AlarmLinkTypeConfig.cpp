@@ -14,7 +14,11 @@ int AlarmLinkTypeConfig::AddPolicy(const AlarmLinkEntry& entry) {
   return 0;
 }
 
-void AlarmLinkTypeConfig::AddAction(const AlarmLinkEntry& entry) { actions_.push_back(entry); }
+int AlarmLinkTypeConfig::AddAction(const AlarmLinkEntry& entry) {
+  if (Utf8Length(entry.cameraId) > kAlarmLinkIdMax) return -3;
+  actions_.push_back(entry);
+  return 0;
+}
 
 bool AlarmLinkTypeConfig::Selected(const AlarmLinkEntry& policy, const std::string& cameraId, int window,
                                    int action) const {

@@ -25,7 +25,8 @@ class AlarmLinkTypeConfig {
 
   // 0; -1 for a camera id longer than 31 characters.
   int AddPolicy(const AlarmLinkEntry& entry);
-  void AddAction(const AlarmLinkEntry& entry);
+  // 0; -3 for a camera id longer than 31 characters (the file could not be read back).
+  int AddAction(const AlarmLinkEntry& entry);
   // Selection among the policies naming the camera: window and action both -1 the first
   // one only; window given: every one in that window; else every one with that action.
   // 0 when something was selected, -1 when nothing was.

@@ -17,7 +17,9 @@ bool FitsId(const std::string& id) { return !id.empty() && Utf8Length(id) <= kAl
 int CAlarmEnableConfig::Load(const std::string& path) {
   if (path.empty()) return kXmlNoPath;
   tinyxml2::XMLDocument doc;
-  if (ReadXmlStoreFile(ResolveStorePath(path), doc) != XmlFileStatus::Ok) return kXmlFileFailed;
+  const XmlFileStatus status = ReadXmlStoreFile(ResolveStorePath(path), doc);
+  loadFailed_ = status == XmlFileStatus::Unreadable;
+  if (status != XmlFileStatus::Ok) return kXmlFileFailed;
   return ReadDocument(doc);
 }
 
@@ -94,6 +96,7 @@ int CAlarmEnableConfig::ReadDocument(const tinyxml2::XMLDocument& doc) {
 
 int CAlarmEnableConfig::Save(const std::string& path) const {
   if (path.empty()) return kXmlNoPath;
+  if (loadFailed_) return kXmlLoadFailed;
   tinyxml2::XMLDocument doc;
   WriteDocument(doc);
   return WriteXmlStoreFile(ResolveStorePath(path), doc) ? kXmlOk : kXmlFileFailed;

@@ -22,7 +22,8 @@ class CAlarmEnableConfig {
   // file is set aside); -201 no "AlarmEnable"; -202 no "ByType"; -203 no "ByDevice"; -401,
   // -402 a required attribute missing. An error keeps what was read before it.
   int Load(const std::string& path);
-  // 0; -101 no path; -102 the file cannot be written.
+  // 0; -101 no path; -102 the file cannot be written; -103 refused while the last load found
+  // a file it could not read (until a load reads its file or finds none).
   int Save(const std::string& path) const;
 
   // The load and save steps on a parsed document (Load and Save use them).
@@ -53,6 +54,7 @@ class CAlarmEnableConfig {
   std::map<int, AlarmTypePlan> typePlans_;
   std::map<std::string, std::unique_ptr<AlarmEnableDevice>> devices_;
   std::map<std::string, AlarmWeekInfoExt> weekPlans_;
+  bool loadFailed_ = false;  // the last load could not read its file
 };
 
 }  // namespace tavix

@@ -36,7 +36,9 @@ CAlarmGlobalConfig::CAlarmGlobalConfig() {
 int CAlarmGlobalConfig::Load(const std::string& path) {
   if (path.empty()) return kXmlNoPath;
   tinyxml2::XMLDocument doc;
-  if (ReadXmlStoreFile(ResolveStorePath(path), doc) != XmlFileStatus::Ok) return kXmlFileFailed;
+  const XmlFileStatus status = ReadXmlStoreFile(ResolveStorePath(path), doc);
+  loadFailed_ = status == XmlFileStatus::Unreadable;
+  if (status != XmlFileStatus::Ok) return kXmlFileFailed;
   return ReadDocument(doc);
 }
 
@@ -81,6 +83,7 @@ int CAlarmGlobalConfig::ReadDocument(const tinyxml2::XMLDocument& doc) {
 
 int CAlarmGlobalConfig::Save(const std::string& path) const {
   if (path.empty()) return kXmlNoPath;
+  if (loadFailed_) return kXmlLoadFailed;
   tinyxml2::XMLDocument doc;
   WriteDocument(doc);
   return WriteXmlStoreFile(ResolveStorePath(path), doc) ? kXmlOk : kXmlFileFailed;

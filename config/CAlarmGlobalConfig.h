@@ -19,7 +19,8 @@ class CAlarmGlobalConfig {
   // mandatory type element missing; -204 no "Other"; -205 no "VideoStay" or "AlarmStay";
   // -301 a numeric attribute missing; -302 "file", "shell" or "cmdline" missing.
   int Load(const std::string& path);
-  // 0; -101 no path; -102 cannot write.
+  // 0; -101 no path; -102 cannot write; -103 refused while the last load found a file it
+  // could not read (until a load reads its file or finds none).
   int Save(const std::string& path) const;
   int ReadDocument(const tinyxml2::XMLDocument& doc);
   void WriteDocument(tinyxml2::XMLDocument& doc) const;
@@ -39,6 +40,7 @@ class CAlarmGlobalConfig {
  private:
   std::map<int, AlarmNotice> notices_;
   AlarmGlobalSettings settings_;
+  bool loadFailed_ = false;  // the last load could not read its file
 };
 
 }  // namespace tavix

@@ -21,7 +21,8 @@ class CAlarmLinkConfig {
   // aside); -201 no "AlarmLink" (store empty); -401, -402 an attribute missing (what was
   // read before stays).
   int Load(const std::string& path);
-  // 0; -101 no path; -102 cannot write.
+  // 0; -101 no path; -102 cannot write; -103 refused while the last load found a file it
+  // could not read (until a load reads its file or finds none).
   int Save(const std::string& path) const;
   int ReadDocument(const tinyxml2::XMLDocument& doc);
   void WriteDocument(tinyxml2::XMLDocument& doc) const;
@@ -41,6 +42,7 @@ class CAlarmLinkConfig {
 
  private:
   std::map<std::string, std::unique_ptr<AlarmLinkDevice>> devices_;
+  bool loadFailed_ = false;  // the last load could not read its file
 };
 
 }  // namespace tavix

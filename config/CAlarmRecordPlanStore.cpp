@@ -24,13 +24,14 @@ int CAlarmRecordPlanStore::LoadFile(const std::string& path) {
 }
 
 int CAlarmRecordPlanStore::Load(const std::string& path) {
+  tinyxml2::XMLDocument doc;
+  XmlFileStatus status = ReadXmlStoreFile(ResolveStorePath(path), doc);
   {
     CScopedLock guard(lock_);
     plans_.clear();
+    loadFailed_ = status == XmlFileStatus::Unreadable;
   }
-  tinyxml2::XMLDocument doc;
-  XmlFileStatus status = ReadXmlStoreFile(ResolveStorePath(path), doc);
-  if (status == XmlFileStatus::Malformed) return -1;
+  if (status == XmlFileStatus::Unreadable || status == XmlFileStatus::Malformed) return -1;
   if (status != XmlFileStatus::Ok) return 0;
   return ReadDocument(doc);
 }
@@ -79,6 +80,7 @@ int CAlarmRecordPlanStore::Save(const std::string& path) {
   if (target.empty()) return -2;
   tinyxml2::XMLDocument doc;
   CScopedLock guard(lock_);
+  if (loadFailed_) return kXmlLoadFailed;
   WriteDocument(doc);
   return WriteXmlStoreFile(ResolveStorePath(target), doc) ? 0 : kXmlFileFailed;
 }

@@ -25,11 +25,11 @@ class CAlarmRecordPlanStore {
 
   // Remembers the path (".\" resolved) and loads it.
   int LoadFile(const std::string& path);
-  // 0 (also for a missing or empty file); -1 when the text is not well-formed XML (the
-  // plan list is then empty and the file is set aside).
+  // 0 (also for a missing or empty file); -1 when the file is there but cannot be read, or
+  // is not well-formed XML (it is then set aside). The plan list is empty after a failure.
   int Load(const std::string& path);
   // An empty path means the remembered one. 0; -2 no path at all; -102 the file cannot be
-  // written.
+  // written; -103 refused while the last load could not read its file.
   int Save(const std::string& path);
   int ReadDocument(const tinyxml2::XMLDocument& doc);
   void WriteDocument(tinyxml2::XMLDocument& doc);
@@ -60,6 +60,7 @@ class CAlarmRecordPlanStore {
   std::vector<AlarmPlanItem> plans_;  // guarded by lock_
   std::string path_;
   DeviceLookup lookup_;
+  bool loadFailed_ = false;  // guarded by lock_; the last load could not read its file
 };
 
 }  // namespace tavix

@@ -100,9 +100,10 @@ int CMonitorSchemeFile::ReadDocument(const tinyxml2::XMLDocument& doc) {
     SchemeFileProject* raw = project.get();
     projects_.push_back(std::move(project));
     for (const tinyxml2::XMLElement* r = p->FirstChildElement("ITask"); r; r = r->NextSiblingElement("ITask")) {
-      int32_t id = 0, begin = 0, run = 0;
+      int32_t id = 0, run = 0;
+      int64_t begin = 0;
       if (!ReadIntAttribute(r, "id", id)) return MissingAttribute("id");
-      if (!ReadIntAttribute(r, "beginTime", begin)) return MissingAttribute("beginTime");
+      if (!ReadInt64Attribute(r, "beginTime", begin)) return MissingAttribute("beginTime");
       ReadIntAttribute(r, "runtime", run);
       AddTaskRef(raw, id, begin, 0, run);
     }
@@ -170,8 +171,8 @@ void CMonitorSchemeFile::WriteDocument(tinyxml2::XMLDocument& doc) const {
       for (const auto& ref : project->refs) {
         tinyxml2::XMLElement* r = p->InsertNewChildElement("ITask");
         r->SetAttribute("id", static_cast<unsigned>(ref->taskId));
-        r->SetAttribute("beginTime", static_cast<unsigned>(ref->beginTime));
-        r->SetAttribute("endTime", static_cast<unsigned>(ref->endTime));
+        r->SetAttribute("beginTime", ref->beginTime);
+        r->SetAttribute("endTime", ref->endTime);
         r->SetAttribute("runtime", static_cast<unsigned>(ref->runTime));
       }
     }
@@ -226,8 +227,8 @@ SchemeFileProject* CMonitorSchemeFile::AddProject(const std::string& name) {
   return projects_.back().get();
 }
 
-SchemeFileTaskRef* CMonitorSchemeFile::AddTaskRef(SchemeFileProject* project, int taskId, int beginTime, int endTime,
-                                                  int runTime) {
+SchemeFileTaskRef* CMonitorSchemeFile::AddTaskRef(SchemeFileProject* project, int taskId, int64_t beginTime,
+                                                  int64_t endTime, int runTime) {
   if (!project) return nullptr;
   project->refs.push_back(std::make_unique<SchemeFileTaskRef>(SchemeFileTaskRef{taskId, beginTime, endTime, runTime}));
   return project->refs.back().get();

@@ -35,7 +35,8 @@ class CMonitorSchemeFile {
   SchemeFileChannel* AddChannel(SchemeFileWindow* window, const std::string& id, int subStream, int timeSpan,
                                 int presetPos);
   SchemeFileProject* AddProject(const std::string& name);
-  SchemeFileTaskRef* AddTaskRef(SchemeFileProject* project, int taskId, int beginTime, int endTime, int runTime);
+  SchemeFileTaskRef* AddTaskRef(SchemeFileProject* project, int taskId, int64_t beginTime, int64_t endTime,
+                                int runTime);
 
   SchemeFileTask* FirstTask();
   SchemeFileTask* NextTask();

@@ -53,10 +53,14 @@ int CMonitorSchemeStore::Reload() {
 
 int CMonitorSchemeStore::Parse(const std::string& path) {
   CScopedLock guard(lock_);
-  tasks_.clear();
-  projects_.clear();
+  tinyxml2::XMLDocument doc;
+  const XmlFileStatus status = ReadXmlStoreFile(ResolveStorePath(path), doc);
+  loadFailed_ = status == XmlFileStatus::Unreadable;
+  if (status == XmlFileStatus::Unreadable || status == XmlFileStatus::Malformed) return -1;  // schemes kept
   CMonitorSchemeFile file;
-  file.Load(path);  // a partly read file still gives what was read
+  if (status == XmlFileStatus::Ok) file.ReadDocument(doc);  // a partly read file still gives what was read
+  std::map<std::string, MonitorTask> tasks;
+  std::map<std::string, MonitorProject> projects;
   for (SchemeFileTask* t = file.FirstTask(); t; t = file.NextTask()) {
     MonitorTask task;
     task.name = t->name;
@@ -75,7 +79,7 @@ int CMonitorSchemeStore::Parse(const std::string& path) {
         list.push_back(channel);
       }
     }
-    tasks_[task.name] = task;
+    tasks[task.name] = task;
   }
   for (SchemeFileProject* p = file.FirstProject(); p; p = file.NextProject()) {
     MonitorProject project;
@@ -88,16 +92,29 @@ int CMonitorSchemeStore::Parse(const std::string& path) {
       entry.runTime = r->runTime;
       project.entries.push_back(entry);
     }
-    projects_[project.name] = project;
+    projects[project.name] = project;
   }
+  tasks_.swap(tasks);
+  projects_.swap(projects);
   return 0;
 }
 
 int CMonitorSchemeStore::Save(const std::string& path) {
   if (path.empty()) return kXmlNoPath;
   const std::string target = ResolveStorePath(path);
+  {
+    CScopedLock guard(lock_);
+    if (loadFailed_) return kXmlLoadFailed;
+  }
   CMonitorSchemeFile file;
-  file.Load(target);  // keeps the existing "OsdTxt"
+  {
+    // The existing file gives the "OsdTxt" to keep; one that is there but cannot be read
+    // is never written over.
+    tinyxml2::XMLDocument existing;
+    const XmlFileStatus status = ReadXmlStoreFile(target, existing);
+    if (status == XmlFileStatus::Unreadable) return kXmlLoadFailed;
+    if (status == XmlFileStatus::Ok) file.ReadDocument(existing);
+  }
   file.ClearTasks();
   file.ClearProjects();
   {

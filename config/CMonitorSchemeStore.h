@@ -20,13 +20,16 @@ class CMonitorSchemeStore {
   CMonitorSchemeStore(const CMonitorSchemeStore&) = delete;
   CMonitorSchemeStore& operator=(const CMonitorSchemeStore&) = delete;
 
-  // Remembers the path (".\" resolved) and parses it. Always 0: a missing or bad file
-  // gives empty maps or what was read before the error.
+  // Remembers the path (".\" resolved) and parses it. Parse replaces both maps with the
+  // file's content: 0, also for a missing or empty file (empty maps) and for a file with an
+  // error in it (what was read before the error); -1 when the file is there but cannot be
+  // read, or is not well-formed XML (it is then set aside): both maps are kept as they were.
   int Load(const std::string& path);
   int Reload();
   int Parse(const std::string& path);
   // Writes both maps, keeping the "OsdTxt" of the existing file. 0; -101 no path; -102 the
-  // file cannot be written.
+  // file cannot be written; -103 refused when the existing file cannot be read, or while
+  // the last load could not read its file.
   int Save(const std::string& path);
   int SaveDefault();
 
@@ -65,6 +68,7 @@ class CMonitorSchemeStore {
   std::map<std::string, MonitorTask> tasks_;        // guarded by lock_
   std::map<std::string, MonitorProject> projects_;  // guarded by lock_
   std::string path_;                                // guarded by lock_
+  bool loadFailed_ = false;                         // guarded by lock_; the last load could not read its file
 };
 
 }  // namespace tavix

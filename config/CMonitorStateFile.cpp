@@ -30,6 +30,10 @@ int CMonitorStateFile::GetWindows(int windowIndex, int subWindow, std::vector<Mo
 int CMonitorStateFile::Save(const std::string& path) {
   const std::string target = path.empty() ? path_ : path;
   if (target.empty()) return -1;
+  {
+    CScopedLock guard(lock_);
+    if (loadFailed_) return kXmlLoadFailed;
+  }
   tinyxml2::XMLDocument doc;
   WriteDocument(doc);
   return WriteXmlStoreFile(ResolveStorePath(target), doc) ? 0 : kXmlFileFailed;
@@ -59,7 +63,11 @@ int CMonitorStateFile::Load(const std::string& path) {
   if (!path.empty()) path_ = path;
   tinyxml2::XMLDocument doc;
   XmlFileStatus status = ReadXmlStoreFile(ResolveStorePath(path_), doc);
-  if (status == XmlFileStatus::Malformed) return -1;
+  {
+    CScopedLock guard(lock_);
+    loadFailed_ = status == XmlFileStatus::Unreadable;
+  }
+  if (status == XmlFileStatus::Unreadable || status == XmlFileStatus::Malformed) return -1;
   if (status != XmlFileStatus::Ok) return 0;
   return ReadDocument(doc);
 }

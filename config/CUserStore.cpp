@@ -49,7 +49,9 @@ int CUserStore::Load(const std::string& path) {
   if (path_.empty()) return -1;
 
   tinyxml2::XMLDocument doc;
-  switch (ReadXmlStoreFile(path_, doc)) {
+  const XmlFileStatus status = ReadXmlStoreFile(path_, doc);
+  loadFailed_ = status == XmlFileStatus::Unreadable;
+  switch (status) {
     case XmlFileStatus::Missing:
     case XmlFileStatus::Empty:
       return 0;
@@ -103,6 +105,10 @@ int CUserStore::Save(const std::string& path) {
   CScopedLock guard(lock_);
   const std::string& target = path.empty() ? path_ : path;
   if (target.empty()) return -2;
+  if (loadFailed_) {
+    TAVIX_LOG_ERROR("the user store " + path_ + " could not be read; it is not written over");
+    return kXmlLoadFailed;
+  }
   if (!HashClearPasswords()) {
     TAVIX_LOG_ERROR("a password could not be hashed; the user store is not written");
     return -3;

@@ -34,7 +34,9 @@ class CUserStore {
   // the next save does not replace it.
   int Load(const std::string& path);
   // Writes every user to the path, or to the store's path when it is empty: 0, -2 without
-  // any path, -3 when the file could not be written. New clear passwords are hashed first.
+  // any path, -3 when the file could not be written, -103 refused while the last load found
+  // a file it could not read (its accounts would be lost). New clear passwords are hashed
+  // first.
   int Save(const std::string& path);
   int Clear();
   // Adds the record under the id unless that id exists; the logged-in flag is cleared.
@@ -80,6 +82,7 @@ class CUserStore {
   mutable CSectionLock lock_;            // guards path_, users_ and every file operation
   std::string path_;
   std::map<std::string, UserInfo> users_;
+  bool loadFailed_ = false;  // guarded by lock_; the last load could not read its file
 };
 
 }  // namespace tavix

@@ -26,7 +26,11 @@ int CVdcOutputConfig::Load(const std::string& path) {
   Clear();
   tinyxml2::XMLDocument doc;
   XmlFileStatus status = ReadXmlStoreFile(ResolveStorePath(path_), doc);
-  if (status == XmlFileStatus::Malformed) return -1;
+  {
+    CScopedLock guard(lock_);
+    loadFailed_ = status == XmlFileStatus::Unreadable;
+  }
+  if (status == XmlFileStatus::Unreadable || status == XmlFileStatus::Malformed) return -1;
   if (status != XmlFileStatus::Ok) return 0;
   return ReadDocument(doc);
 }
@@ -73,6 +77,10 @@ int CVdcOutputConfig::ReadDocument(const tinyxml2::XMLDocument& doc) {
 int CVdcOutputConfig::Save(const std::string& path) {
   const std::string target = path.empty() ? path_ : path;
   if (target.empty()) return -2;
+  {
+    CScopedLock guard(lock_);
+    if (loadFailed_) return kXmlLoadFailed;
+  }
   tinyxml2::XMLDocument doc;
   WriteDocument(doc);
   return WriteXmlStoreFile(ResolveStorePath(target), doc) ? 0 : kXmlFileFailed;

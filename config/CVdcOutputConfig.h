@@ -20,9 +20,11 @@ class CVdcOutputConfig {
   CVdcOutputConfig& operator=(const CVdcOutputConfig&) = delete;
 
   // A given path becomes the stored one. 0 (also for a missing or empty file); -1 with no
-  // path, or when the file is not well-formed XML (it is then set aside).
+  // path, when the file is there but cannot be read, or when it is not well-formed XML (it
+  // is then set aside). No entries are held after a failure to read.
   int Load(const std::string& path);
-  // To the path, or the stored one when empty. 0; -2 no path; -102 cannot write.
+  // To the path, or the stored one when empty. 0; -2 no path; -102 cannot write; -103
+  // refused while the last load could not read its file.
   int Save(const std::string& path);
   int ReadDocument(const tinyxml2::XMLDocument& doc);
   void WriteDocument(tinyxml2::XMLDocument& doc);
@@ -45,6 +47,7 @@ class CVdcOutputConfig {
   int outputCount_ = 0;
   std::map<int, VdcOutputEntry> entries_;  // guarded by lock_
   std::string path_;
+  bool loadFailed_ = false;  // guarded by lock_; the last load could not read its file
 };
 
 }  // namespace tavix

@@ -32,7 +32,7 @@ struct MonitorTask {
 // One task of a project.
 struct TimedEntry {
   int32_t taskId = 0;
-  int32_t beginTime = static_cast<int32_t>(std::time(nullptr));  // time value in seconds
+  int64_t beginTime = static_cast<int64_t>(std::time(nullptr));  // time value in seconds
   int32_t runTime = 0;                                            // minutes
   bool operator==(const TimedEntry&) const = default;
 };

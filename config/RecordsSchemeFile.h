@@ -54,8 +54,8 @@ struct SchemeFileTask {
 
 struct SchemeFileTaskRef {
   int32_t taskId = 0;
-  int32_t beginTime = 0;
-  int32_t endTime = 0;
+  int64_t beginTime = 0;  // time values in seconds
+  int64_t endTime = 0;
   int32_t runTime = 0;
 };
 

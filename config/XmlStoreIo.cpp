@@ -52,20 +52,59 @@ XmlFileStatus ParseXmlStoreText(std::string_view text, tinyxml2::XMLDocument& do
   return XmlFileStatus::Ok;
 }
 
+namespace {
+
+std::mutex g_readFaultMutex;
+XmlReadFaultHook g_readFaultHook;  // guarded by g_readFaultMutex
+
+int InjectedReadFault(const std::string& path) {
+  std::lock_guard<std::mutex> guard(g_readFaultMutex);
+  return g_readFaultHook ? g_readFaultHook(path) : 0;
+}
+
+// The whole regular file at the path; 0, ENOENT when nothing is there, or the error that
+// kept it from being read (EISDIR and the like for something other than a regular file).
+int ReadWholeFile(const std::string& path, std::string& out) {
+  out.clear();
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode)) return EINVAL;
+  if (int error = InjectedReadFault(path)) return error;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  char buffer[16384];
+  int error = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (error) out.clear();
+  return error;
+}
+
+}  // namespace
+
 XmlFileStatus ReadXmlStoreFile(const std::string& path, tinyxml2::XMLDocument& doc) {
   doc.Clear();
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? XmlFileStatus::Missing : XmlFileStatus::Unreadable;
-  if (!S_ISREG(info.st_mode)) return XmlFileStatus::Unreadable;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return XmlFileStatus::Unreadable;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return XmlFileStatus::Unreadable;
-  std::string text = bytes.str();
+  std::string text;
+  if (int error = ReadWholeFile(path, text)) {
+    if (error == ENOENT) return XmlFileStatus::Missing;
+    TAVIX_LOG_WARN("store file " + path + " cannot be read (" + std::strerror(error) + "); it is kept as it is");
+    return XmlFileStatus::Unreadable;
+  }
   XmlFileStatus status = ParseXmlStoreText(text, doc);
   if (status == XmlFileStatus::Malformed) SetAside(path, doc.ErrorName());
   return status;
+}
+
+void SetXmlReadFaultHookForTesting(XmlReadFaultHook hook) {
+  std::lock_guard<std::mutex> guard(g_readFaultMutex);
+  g_readFaultHook = std::move(hook);
 }
 
 std::string PrintXmlStore(const tinyxml2::XMLDocument& doc) {
@@ -141,6 +180,19 @@ int32_t IntAttributeOr0(const tinyxml2::XMLElement* element, const char* name) {
   int32_t value = 0;
   ReadIntAttribute(element, name, value);
   return value;
+}
+
+bool ReadInt64Attribute(const tinyxml2::XMLElement* element, const char* name, int64_t& out) {
+  const char* text = element ? element->Attribute(name) : nullptr;
+  if (!text) return false;
+  while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  uint64_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + static_cast<uint64_t>(*text - '0');
+  if (negative) value = 0u - value;
+  out = static_cast<int64_t>(value);
+  return true;
 }
 
 }  // namespace tavix

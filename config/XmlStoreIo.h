@@ -16,13 +16,16 @@ enum XmlStoreResult : int {
   kXmlOk = 0,
   kXmlNoPath = -101,
   kXmlFileFailed = -102,
+  kXmlLoadFailed = -103,  // save refused: the last load found the file but could not read it
   kXmlNoRoot = -201,
 };
 
 enum class XmlFileStatus { Ok, Missing, Empty, Unreadable, Malformed };
 
-// Reads and parses the file into the document. A file that exists, holds bytes and cannot
-// be parsed is renamed to "<path>.bad-<YYYYmmdd-HHMMSS>" (a counter is added when that
+// Reads and parses the file into the document. Missing: nothing at the path. Unreadable:
+// something is there but cannot be read (not a regular file, no permission, an I/O error);
+// it is left in place with a logged warning, and a store must not save over it. A file that
+// exists, holds bytes and cannot be parsed is renamed to "<path>.bad-<YYYYmmdd-HHMMSS>" (a counter is added when that
 // name is taken) with a logged warning, so that the next save cannot silently replace the
 // only copy of the operator's data. Missing and empty files are left alone.
 XmlFileStatus ReadXmlStoreFile(const std::string& path, tinyxml2::XMLDocument& doc);
@@ -58,10 +61,18 @@ bool ReadTextAttribute(const tinyxml2::XMLElement* element, const char* name, st
 // The attribute as a number, 0 when missing.
 int32_t IntAttributeOr0(const tinyxml2::XMLElement* element, const char* name);
 
+// As ReadIntAttribute with 64 bits: the value is taken modulo 2^64.
+bool ReadInt64Attribute(const tinyxml2::XMLElement* element, const char* name, int64_t& out);
+
 // Test seam over platform::SetAtomicWriteHookForTesting: before each step of every atomic
 // write ("create", "chmod", "write", "sync", "close", "rename") the hook is asked for an
 // error number to fail that step with (0: go on). An empty hook removes it.
 using XmlWriteFaultHook = std::function<int(const char* step)>;
 void SetXmlWriteFaultHookForTesting(XmlWriteFaultHook hook);
+
+// Test seam: before an existing store file is read the hook is asked for an error number
+// to fail the read with (0: go on). An empty hook removes it.
+using XmlReadFaultHook = std::function<int(const std::string& path)>;
+void SetXmlReadFaultHookForTesting(XmlReadFaultHook hook);
 
 }  // namespace tavix

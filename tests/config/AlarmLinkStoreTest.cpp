@@ -151,6 +151,31 @@ TEST(AlarmLinkStore, PolicySelection) {
   EXPECT_EQ(empty.RemoveCameraAction("A"), -1);
 }
 
+// An action's camera id is held to what the loader takes, so every saved file reads back.
+TEST(AlarmLinkStore, ActionCameraIdsAreHeldToWhatTheFileReadsBack) {
+  std::string longest;
+  for (size_t i = 0; i < kAlarmLinkIdMax; ++i) longest += "摄";  // 31 characters, 93 bytes
+  CAlarmLinkConfig store;
+  AlarmLinkTypeConfig* config = store.AddDevice("10010000")->AddTypeConfig(3);
+  AlarmLinkEntry action = AlarmLinkEntry::NewAction();
+  action.first = 4;
+  for (const std::string& id : {std::string(kAlarmLinkIdMax + 1, '7'), longest + "x"}) {
+    action.cameraId = id;
+    EXPECT_EQ(config->AddAction(action), -3) << id;
+  }
+  EXPECT_TRUE(config->Actions().empty());
+  for (const std::string& id : {longest, std::string(kAlarmLinkIdMax, '9')}) {
+    action.cameraId = id;
+    ASSERT_EQ(config->AddAction(action), 0) << id;
+  }
+  auto path = MakeTempDir("link") / "AlarmLink.xml";
+  ASSERT_EQ(store.Save(path.string()), 0);
+  CAlarmLinkConfig again;
+  ASSERT_EQ(again.Load(path.string()), 0);
+  EXPECT_TRUE(again.SameContent(store));
+  EXPECT_EQ(again.FindDevice("10010000")->GetTypeConfig(3)->Actions()[0].cameraId, longest);
+}
+
 TEST(AlarmLinkStore, DeletedCameraLeavesNoPolicyOrActionBehind) {
   CAlarmLinkConfig store;
   for (const char* key : {"10010000", "10021000"}) {

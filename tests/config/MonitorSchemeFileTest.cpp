@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "config/CMonitorSchemeFile.h"
 #include "tests/config/XmlStoreTestSupport.h"
 #include "tests/support/TestEnvironment.h"
@@ -98,6 +101,27 @@ TEST(MonitorSchemeFile, WindowsOutsideTheirSlotsAreSkipped) {
   EXPECT_EQ(ref->endTime, 0);  // never read
   EXPECT_EQ(file.CreateWindows(four, 257), -1);
   EXPECT_EQ(four->windowCount, 4);
+}
+
+TEST(MonitorSchemeFile, StartTimesAreReadAndWrittenWithSixtyFourBits) {
+  struct Case {
+    const char* text;
+    int64_t value;
+  };
+  const std::vector<Case> cases = {
+      {"4102444800", 4102444800}, {"2147483648", 2147483648}, {"9223372036854775807", INT64_MAX}, {"-5", -5}, {"0", 0},
+  };
+  for (const Case& c : cases) {
+    CMonitorSchemeFile file;
+    ASSERT_EQ(LoadText(file, std::string("<MonitorScheme><Projects><Project name=\"p\"><ITask id=\"1\" beginTime=\"") +
+                                 c.text + "\"/></Project></Projects></MonitorScheme>"),
+              0)
+        << c.text;
+    EXPECT_EQ(file.FirstTaskRef(file.FirstProject())->beginTime, c.value) << c.text;
+    auto path = MakeTempDir("scheme") / "times.xml";
+    ASSERT_EQ(file.Save(path.string()), 0);
+    EXPECT_NE(CanonicalXmlFile(path).find(std::string("beginTime=\"") + c.text + "\""), std::string::npos) << c.text;
+  }
 }
 
 TEST(MonitorSchemeFile, BuildingAndWalking) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "config/CMonitorSchemeStore.h"
+#include "config/XmlStoreIo.h"
 #include "platform/Log.h"
 #include "tests/config/XmlStoreTestSupport.h"
 #include "tests/support/TestEnvironment.h"
@@ -12,6 +15,8 @@ namespace {
 using test::CanonicalXmlFile;
 using test::CopyFixture;
 using test::MakeTempDir;
+using test::ReadFile;
+using test::WriteFile;
 
 MonitorTask Task(int windowCount, std::map<int32_t, std::vector<MonitorTaskChannel>> windows = {}) {
   MonitorTask task;
@@ -59,6 +64,83 @@ TEST(MonitorSchemeStore, FixtureRoundTripsAndKeepsTheOsdSection) {
   ASSERT_EQ(store.RemoveTask("Yard"), 0);
   ASSERT_EQ(store.Reload(), 0);
   EXPECT_EQ(store.TaskExists("Yard"), 1);
+}
+
+std::vector<MonitorProject> AllProjects(CMonitorSchemeStore& store) {
+  std::vector<MonitorProject> list;
+  store.GetProjects("", list);
+  return list;
+}
+
+std::vector<MonitorTask> AllTasks(CMonitorSchemeStore& store) {
+  std::vector<MonitorTask> list;
+  store.GetTasks("", list);
+  return list;
+}
+
+TEST(MonitorSchemeStore, AFailedReloadOrImportKeepsTheSchemes) {
+  auto path = CopyFixture("monitorscheme.xml");
+  const std::string original = ReadFile(path);
+  CMonitorSchemeStore store;
+  ASSERT_EQ(store.Load(path.string()), 0);
+  const std::vector<MonitorTask> tasks = AllTasks(store);
+  const std::vector<MonitorProject> projects = AllProjects(store);
+  ASSERT_EQ(tasks.size(), 3u);
+  auto previous = platform::SetLogSink([](platform::LogLevel, const std::string&) {});
+  {
+    test::ScopedReadFault fault(path, EIO);
+    EXPECT_EQ(store.Reload(), -1);
+    EXPECT_EQ(AllTasks(store), tasks);
+    EXPECT_EQ(AllProjects(store), projects);
+    EXPECT_EQ(store.SaveDefault(), kXmlLoadFailed);
+    // A store that never read the file does not write over it either.
+    CMonitorSchemeStore fresh;
+    ASSERT_EQ(fresh.SetTask("t", Task(1)), 0);
+    EXPECT_EQ(fresh.Save(path.string()), kXmlLoadFailed);
+  }
+  EXPECT_EQ(ReadFile(path), original);
+
+  // Imports of a file that is not XML, or of a folder, change nothing either.
+  auto folder = MakeTempDir("import");
+  WriteFile(folder / "broken.xml", "<MonitorScheme><Tasks idCreator=\"1\"><Task");
+  std::filesystem::create_directories(folder / "folder.xml");
+  for (const char* name : {"broken.xml", "folder.xml"}) {
+    EXPECT_EQ(store.Load((folder / name).string()), -1) << name;
+    EXPECT_EQ(AllTasks(store), tasks) << name;
+    EXPECT_EQ(AllProjects(store), projects) << name;
+  }
+  platform::SetLogSink(previous);
+
+  // A file that reads replaces the schemes; a missing one empties them.
+  ASSERT_EQ(store.Load(path.string()), 0);
+  ASSERT_EQ(store.RemoveTask("Yard"), 0);
+  ASSERT_EQ(store.SaveDefault(), 0);
+  ASSERT_EQ(store.Load((folder / "none.xml").string()), 0);
+  EXPECT_TRUE(AllTasks(store).empty());
+}
+
+// Start times are seconds of 64 bits: times after January 2038 keep their value.
+TEST(MonitorSchemeStore, StartTimesRoundTripBeyond2038) {
+  const std::vector<int64_t> times = {4102444800, 2147483648, 4294967296, 1700000000, 0};
+  MonitorProject project;
+  for (int64_t t : times) {
+    TimedEntry entry;
+    entry.taskId = 1;
+    entry.beginTime = t;
+    entry.runTime = 5;
+    project.entries.push_back(entry);
+  }
+  CMonitorSchemeStore store;
+  ASSERT_EQ(store.SetProject("p", project), 0);
+  auto path = MakeTempDir("scheme") / "monitorscheme.xml";
+  ASSERT_EQ(store.Save(path.string()), 0);
+  EXPECT_NE(ReadFile(path).find("beginTime=\"4102444800\""), std::string::npos);
+  CMonitorSchemeStore again;
+  ASSERT_EQ(again.Load(path.string()), 0);
+  const std::vector<MonitorProject> loaded = AllProjects(again);
+  ASSERT_EQ(loaded.size(), 1u);
+  ASSERT_EQ(loaded[0].entries.size(), times.size());
+  for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(loaded[0].entries[i].beginTime, times[i]) << i;
 }
 
 TEST(MonitorSchemeStore, ChannelIdsDecode) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,8 +10,11 @@
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
 #include "config/PasswordHash.h"
+#include "config/XmlStoreIo.h"
+#include "platform/Log.h"
 #include "platform/ProfileIni.h"
 #include "tests/config/ClientConfigTestSupport.h"
+#include "tests/config/XmlStoreTestSupport.h"
 
 namespace tavix {
 namespace {
@@ -198,6 +202,29 @@ TEST_F(UserStoreTest, UnparsableStoreIsSetAside) {
   store_.AddUser("dan", dan);
   EXPECT_EQ(store_.Save(""), 0);
   EXPECT_EQ(test::ReadFile(setAside[0]), "<Organization><user id=\"x\"");
+}
+
+TEST_F(UserStoreTest, UnreadableStoreIsNeverWrittenOver) {
+  const std::string path = config_.UserInfoFile;
+  const std::string before = test::ReadFile(path);
+  auto previous = platform::SetLogSink([](platform::LogLevel, const std::string&) {});
+  {
+    test::ScopedReadFault fault(path, EIO);
+    EXPECT_EQ(store_.Load(path), -1);
+    std::vector<UserInfo> users;
+    store_.GetUsers("", users);
+    EXPECT_TRUE(users.empty());
+    // An account added now must not replace the ones the file holds.
+    UserInfo dan;
+    dan.psw = "d";
+    ASSERT_EQ(store_.AddUser("dan", dan), 0);
+    EXPECT_EQ(store_.Save(""), kXmlLoadFailed);
+  }
+  platform::SetLogSink(previous);
+  EXPECT_EQ(test::ReadFile(path), before);
+  ASSERT_EQ(store_.Load(path), 0);
+  EXPECT_EQ(store_.Login("bob", "bobpw"), 0);
+  EXPECT_EQ(store_.Save(""), 0);
 }
 
 TEST_F(UserStoreTest, EveryTruncationOfTheFileLoadsOrIsSetAside) {

@@ -7,6 +7,9 @@
 
 #include <atomic>
 
+#include <cerrno>
+#include <optional>
+
 #include "config/CAlarmEnableConfig.h"
 #include "config/CAlarmGlobalConfig.h"
 #include "config/CAlarmLinkConfig.h"
@@ -44,6 +47,7 @@ using test::WriteFile;
 struct StoreUnderTest {
   const char* name;
   int parseFailure;  // the load result for an unparsable file
+  int readFailure;   // the load result for a file that is there but cannot be read
   std::function<int(const std::string&)> load;
   std::function<int(const std::string&)> save;
 };
@@ -57,19 +61,19 @@ std::vector<StoreUnderTest> AllStores() {
   auto vdc = std::make_shared<CVdcOutputConfig>();
   auto scheme = std::make_shared<CMonitorSchemeStore>();
   return {
-      {"AlarmEnable", -102, [=](const std::string& p) { return enable->Load(p); },
+      {"AlarmEnable", -102, -102, [=](const std::string& p) { return enable->Load(p); },
        [=](const std::string& p) { return enable->Save(p); }},
-      {"AlarmGlobal", -102, [=](const std::string& p) { return global->Load(p); },
+      {"AlarmGlobal", -102, -102, [=](const std::string& p) { return global->Load(p); },
        [=](const std::string& p) { return global->Save(p); }},
-      {"AlarmLink", -102, [=](const std::string& p) { return link->Load(p); },
+      {"AlarmLink", -102, -102, [=](const std::string& p) { return link->Load(p); },
        [=](const std::string& p) { return link->Save(p); }},
-      {"AlarmRecordPlan", -1, [=](const std::string& p) { return plans->Load(p); },
+      {"AlarmRecordPlan", -1, -1, [=](const std::string& p) { return plans->Load(p); },
        [=](const std::string& p) { return plans->Save(p); }},
-      {"LastMonitor", -1, [=](const std::string& p) { return state->Load(p); },
+      {"LastMonitor", -1, -1, [=](const std::string& p) { return state->Load(p); },
        [=](const std::string& p) { return state->Save(p); }},
-      {"VDCConfig", -1, [=](const std::string& p) { return vdc->Load(p); },
+      {"VDCConfig", -1, -1, [=](const std::string& p) { return vdc->Load(p); },
        [=](const std::string& p) { return vdc->Save(p); }},
-      {"monitorscheme", 0, [=](const std::string& p) { return scheme->Load(p); },
+      {"monitorscheme", -1, -1, [=](const std::string& p) { return scheme->Load(p); },
        [=](const std::string& p) { return scheme->Save(p); }},
   };
 }
@@ -130,15 +134,60 @@ TEST(XmlStoreIo, MissingAndEmptyFilesAreLeftAlone) {
   }
 }
 
+// Something at the path that cannot be read fails the load (unlike a missing file) and is
+// never saved over, to any path, until a load reads a file again.
+TEST(XmlStoreIo, AFileThatCannotBeReadFailsTheLoadAndIsNeverSavedOver) {
+  const std::string kept = "<?xml version=\"1.0\"?><Kept/>";
+  struct Way {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    int error;  // injected read error, 0 for none
+  };
+  const std::vector<Way> ways = {
+      {"read error", [&](const std::filesystem::path& p) { WriteFile(p, kept); }, EIO},
+      {"no permission", [&](const std::filesystem::path& p) { WriteFile(p, kept); }, EACCES},
+      {"folder in its place", [](const std::filesystem::path& p) { std::filesystem::create_directories(p); }, 0},
+  };
+  for (const Way& way : ways) {
+    for (const StoreUnderTest& store : AllStores()) {
+      const std::string what = std::string(store.name) + ", " + way.name;
+      auto folder = MakeTempDir("unread");
+      auto path = folder / "store.xml";
+      way.make(path);
+      {
+        std::optional<test::ScopedReadFault> fault;
+        if (way.error) fault.emplace(path, way.error);
+        QuietLog log;
+        EXPECT_EQ(store.load(path.string()), store.readFailure) << what;
+        EXPECT_EQ(store.save(path.string()), kXmlLoadFailed) << what;
+        EXPECT_EQ(store.save((folder / "other.xml").string()), kXmlLoadFailed) << what;
+        EXPECT_FALSE(std::filesystem::exists(folder / "other.xml")) << what;
+        ASSERT_FALSE(log.warnings.empty()) << what;
+        EXPECT_NE(log.warnings[0].find("cannot be read"), std::string::npos) << log.warnings[0];
+      }
+      EXPECT_EQ(CountFilesContaining(folder, ".bad-"), 0) << what;
+      if (way.error == 0) continue;
+      EXPECT_EQ(ReadFile(path), kept) << what;
+      // Readable again: a load lifts the refusal.
+      QuietLog log;
+      store.load(path.string());
+      EXPECT_EQ(store.save(path.string()), 0) << what;
+      EXPECT_NE(ReadFile(path), kept) << what;
+    }
+  }
+}
+
 TEST(XmlStoreIo, SaveFailuresAreReportedAndLeaveNothingBehind) {
   for (const StoreUnderTest& store : AllStores()) {
     QuietLog log;
     auto folder = MakeTempDir("fail");
     // The folder does not exist.
     EXPECT_EQ(store.save((folder / "missing" / "store.xml").string()), -102) << store.name;
-    // The target is a folder: the rename fails after the temporary file was written.
+    // The target is a folder: the rename fails after the temporary file was written. The
+    // scheme store reads the file it replaces (for its caption part) and refuses first.
     std::filesystem::create_directories(folder / "store.xml");
-    EXPECT_EQ(store.save((folder / "store.xml").string()), -102) << store.name;
+    const int folderTarget = std::string(store.name) == "monitorscheme" ? kXmlLoadFailed : kXmlFileFailed;
+    EXPECT_EQ(store.save((folder / "store.xml").string()), folderTarget) << store.name;
     EXPECT_EQ(CountFilesContaining(folder, ".tmp-"), 0) << store.name;
     EXPECT_EQ(log.warnings.size(), 2u) << store.name;
   }

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "config/XmlStoreIo.h"
 #include "platform/Log.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -88,5 +89,13 @@ int CountFilesContaining(const std::filesystem::path& folder, const std::string&
   }
   return count;
 }
+
+ScopedReadFault::ScopedReadFault(const std::filesystem::path& path, int error) {
+  SetXmlReadFaultHookForTesting([target = path.string(), error](const std::string& read) {
+    return read == target ? error : 0;
+  });
+}
+
+ScopedReadFault::~ScopedReadFault() { SetXmlReadFaultHookForTesting({}); }
 
 }  // namespace tavix::test

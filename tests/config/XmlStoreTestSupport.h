@@ -27,4 +27,14 @@ std::map<int, int> TruncationSweep(const std::string& fixture, int parseFailure,
 // Number of files in the folder whose names contain the text.
 int CountFilesContaining(const std::filesystem::path& folder, const std::string& text);
 
+// While it lives, every read of the store file at the path fails with the error number
+// (reads go through ReadXmlStoreFile); works for root too, unlike file permissions.
+class ScopedReadFault {
+ public:
+  ScopedReadFault(const std::filesystem::path& path, int error);
+  ~ScopedReadFault();
+  ScopedReadFault(const ScopedReadFault&) = delete;
+  ScopedReadFault& operator=(const ScopedReadFault&) = delete;
+};
+
 }  // namespace tavix::test
