@@ -270,7 +270,8 @@ QWidget* CDialogControls::CreateControl(const ControlSpec& control) {
   if ((control.style & CtrlStyle::NoTranslate) || IsAlwaysNoTranslate(control.kind)) {
     widget->setProperty(kNoTranslateProperty, true);
   }
-  QRect geometry = DluToPixels(control.x, control.y, control.cx, control.cy);
+  // Units follow the font the host's controls are drawn in.
+  QRect geometry = DluToPixels(DluBaseOf(host_->font()), control.x, control.y, control.cx, control.cy);
   if (auto* combo = qobject_cast<QComboBox*>(widget)) {
     // A combo's template height includes its drop-down list; the box itself is one line.
     geometry.setHeight(std::min(geometry.height(), combo->sizeHint().height()));

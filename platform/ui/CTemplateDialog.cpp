@@ -10,7 +10,8 @@ CTemplateDialog::CTemplateDialog(const DialogTemplate& dialogTemplate, QWidget* 
   if (!dialogTemplate.caption.empty()) {
     setWindowTitle(QString::fromStdString(CInitLanguage::GetInstance()->GetString(dialogTemplate.caption)));
   }
-  resize(DluToPixelsX(dialogTemplate.cx), DluToPixelsY(dialogTemplate.cy));
+  const DluBase base = DluBaseOf(font());
+  resize(DluToPixelsX(base, dialogTemplate.cx), DluToPixelsY(base, dialogTemplate.cy));
   CreateControls(dialogTemplate.controls);
   SetCommandHandler([this](int id, int code) { OnCommand(id, code); });
 }

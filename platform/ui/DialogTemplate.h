@@ -1,7 +1,10 @@
 #pragma once
 // A dialog or page declares its controls as a table, like a dialog resource: id, kind,
 // caption, position and size in dialog units, style flags.
+#include <QFont>
+#include <QFontMetrics>
 #include <QRect>
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,16 +65,26 @@ struct DialogTemplate {
   std::vector<ControlSpec> controls;
 };
 
-// One fixed base unit for every dialog: 4 horizontal units are kDluBaseX pixels,
-// 8 vertical units are kDluBaseY pixels.
-constexpr int kDluBaseX = 6;
-constexpr int kDluBaseY = 13;
+// Dialog units follow the dialog's font: 4 horizontal units are the font's average
+// character width, 8 vertical units are its height.
+struct DluBase {
+  int x = 0;
+  int y = 0;
+  bool operator==(const DluBase&) const = default;
+};
 
-constexpr int DluToPixelsX(int x) { return x * kDluBaseX / 4; }
-constexpr int DluToPixelsY(int y) { return y * kDluBaseY / 8; }
+// The average width is that of the 52 Latin letters, rounded to whole pixels.
+inline DluBase DluBaseOf(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return DluBase{(letters / 26 + 1) / 2, metrics.height()};
+}
 
-inline QRect DluToPixels(int x, int y, int cx, int cy) {
-  return QRect(DluToPixelsX(x), DluToPixelsY(y), DluToPixelsX(cx), DluToPixelsY(cy));
+constexpr int DluToPixelsX(const DluBase& base, int x) { return x * base.x / 4; }
+constexpr int DluToPixelsY(const DluBase& base, int y) { return y * base.y / 8; }
+
+inline QRect DluToPixels(const DluBase& base, int x, int y, int cx, int cy) {
+  return QRect(DluToPixelsX(base, x), DluToPixelsY(base, y), DluToPixelsX(base, cx), DluToPixelsY(base, cy));
 }
 
 }  // namespace tavix::ui

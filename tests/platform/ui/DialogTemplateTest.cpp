@@ -1,4 +1,5 @@
 // Dialog templates: unit conversion and a dialog with every control kind driven by id.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,8 +13,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -28,20 +32,44 @@
 namespace tavix::ui {
 namespace {
 
-TEST(DialogUnitsTest, ConvertWithTheFixedBaseUnit) {
+TEST(DialogUnitsTest, ConvertWithTheBaseUnit) {
   struct Case {
+    DluBase base;
     int units;
     int px;
     int py;
   };
   const std::vector<Case> cases = {
-      {0, 0, 0}, {1, 1, 1}, {3, 4, 4}, {4, 6, 6}, {8, 12, 13}, {16, 24, 26}, {100, 150, 162}, {-4, -6, -6},
+      {{6, 13}, 0, 0, 0},     {{6, 13}, 4, 6, 6},       {{6, 13}, 8, 12, 13},      {{6, 13}, 100, 150, 162},
+      {{6, 13}, -4, -6, -6},  {{7, 17}, 3, 5, 6},       {{7, 17}, 8, 14, 17},      {{7, 17}, 60, 105, 127},
+      {{11, 24}, 1, 2, 3},    {{11, 24}, 50, 137, 150},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DluToPixelsX(c.units), c.px) << c.units;
-    EXPECT_EQ(DluToPixelsY(c.units), c.py) << c.units;
+    EXPECT_EQ(DluToPixelsX(c.base, c.units), c.px) << c.base.x << " " << c.units;
+    EXPECT_EQ(DluToPixelsY(c.base, c.units), c.py) << c.base.y << " " << c.units;
   }
-  EXPECT_EQ(DluToPixels(4, 8, 40, 16), QRect(6, 13, 60, 26));
+  EXPECT_EQ(DluToPixels(DluBase{7, 17}, 4, 8, 40, 16), QRect(7, 17, 70, 34));
+}
+
+// The horizontal base is the letters' average width rounded; the vertical one the font's
+// height. Fonts of several sizes, so the base cannot be a constant.
+TEST(DialogUnitsTest, BaseComesFromTheFontMetrics) {
+  const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  std::vector<DluBase> bases;
+  for (int pixelSize : {9, 13, 20, 31}) {
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    const QFontMetrics metrics(font);
+    const DluBase base = DluBaseOf(font);
+    const double average = metrics.horizontalAdvance(letters) / 52.0;
+    EXPECT_LE(std::abs(base.x - average), 0.5) << pixelSize;
+    EXPECT_EQ(base.y, metrics.height()) << pixelSize;
+    bases.push_back(base);
+  }
+  for (size_t i = 1; i < bases.size(); ++i) {
+    EXPECT_GT(bases[i].x, bases[i - 1].x);
+    EXPECT_GT(bases[i].y, bases[i - 1].y);
+  }
 }
 
 enum Ids {
@@ -108,8 +136,8 @@ DialogTemplate AllControlsTemplate(const std::string& picturePath) {
           {kReport, CtrlKind::ReportList, "Name|Address", 78, 102, 140, 40, S::CheckBoxes},
           {kTree, CtrlKind::Tree, "", 222, 102, 72, 40, 0},
           {kSlider, CtrlKind::Slider, "", 4, 146, 100, 12, 0},
-          {kProgress, CtrlKind::Progress, "", 108, 148, 100, 8, 0},
-          {kTab, CtrlKind::Tab, "General|Network", 212, 144, 82, 14, 0},
+          {kProgress, CtrlKind::Progress, "", 108, 148, 84, 8, 0},
+          {kTab, CtrlKind::Tab, "General|Network", 196, 144, 98, 14, 0},
           {kPicker, CtrlKind::DateTimePicker, "", 4, 164, 80, 12, S::ShowNone},
           {kIp, CtrlKind::IpAddress, "", 88, 164, 80, 12, 0},
           {kHotKey, CtrlKind::HotKey, "", 172, 164, 80, 12, 0},
@@ -118,6 +146,64 @@ DialogTemplate AllControlsTemplate(const std::string& picturePath) {
           {kDisabledButton, CtrlKind::PushButton, "Apply", 124, 182, 50, 14, S::Disabled},
       }};
 }
+
+// The width a control's caption needs: the text in the control's own font plus what the
+// style draws around it (indicator, bevel, tab padding). 0 for controls without a caption.
+int CaptionWidth(QWidget* widget) {
+  const QFontMetrics metrics(widget->font());
+  if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    if (button->text().isEmpty()) return 0;
+    // The bevel around the text; without the text, so the style's minimum button width
+    // (a preference, not room the caption needs) does not count.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    if (button->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+    if (button->isDefault()) option.features |= QStyleOptionButton::DefaultButton;
+    const QSize bevel =
+        button->style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(0, metrics.height()), button);
+    return metrics.horizontalAdvance(button->text()) + bevel.width();
+  }
+  if (auto* box = qobject_cast<QAbstractButton*>(widget)) {  // check box, radio
+    return box->text().isEmpty() ? 0 : box->sizeHint().width();
+  }
+  if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+    return group->title().isEmpty() ? 0 : group->minimumSizeHint().width();
+  }
+  if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+    return tabs->count() == 0 ? 0 : tabs->sizeHint().width();
+  }
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    if (label->text().isEmpty()) return 0;
+    const QMargins margins = label->contentsMargins();
+    return metrics.horizontalAdvance(label->text()) + margins.left() + margins.right() + 2 * label->margin();
+  }
+  return 0;
+}
+
+// Every captioned control of the host whose caption does not fit its width.
+std::vector<std::string> CutCaptions(const QWidget& host) {
+  std::vector<std::string> cut;
+  for (QWidget* widget : host.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const int needed = CaptionWidth(widget);
+    if (needed > widget->width()) {
+      cut.push_back(widget->objectName().toStdString() + " needs " + std::to_string(needed) + " px, has " +
+                    std::to_string(widget->width()));
+    }
+  }
+  return cut;
+}
+
+// Sets the application font for a scope, so a dialog made inside it uses that font.
+class ScopedAppFont {
+ public:
+  explicit ScopedAppFont(const QFont& font) : saved_(QApplication::font()) { QApplication::setFont(font); }
+  ~ScopedAppFont() { QApplication::setFont(saved_); }
+  ScopedAppFont(const ScopedAppFont&) = delete;
+  ScopedAppFont& operator=(const ScopedAppFont&) = delete;
+
+ private:
+  QFont saved_;
+};
 
 class AllControlsTest : public ::testing::Test {
  protected:
@@ -170,8 +256,9 @@ TEST_F(AllControlsTest, EveryKindIsCreatedAsTaggedDirectChild) {
   EXPECT_EQ(dialog.GetDlgItem(4242), nullptr);
   EXPECT_EQ(dialog.Item<QLineEdit>(kCheck), nullptr);  // wrong type
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("All controls"));
-  EXPECT_EQ(dialog.size(), QSize(DluToPixelsX(300), DluToPixelsY(260)));
-  EXPECT_EQ(dialog.GetDlgItem(kEdit)->geometry(), DluToPixels(66, 52, 80, 12));
+  const DluBase base = DluBaseOf(dialog.font());
+  EXPECT_EQ(dialog.size(), QSize(DluToPixelsX(base, 300), DluToPixelsY(base, 260)));
+  EXPECT_EQ(dialog.GetDlgItem(kEdit)->geometry(), DluToPixels(base, 66, 52, 80, 12));
 }
 
 TEST_F(AllControlsTest, EditsAndDataControlsAreMarkedNoTranslate) {
@@ -370,7 +457,48 @@ TEST_F(AllControlsTest, ControlsAddedLaterJoinTheIdLookup) {
   EXPECT_EQ(orphan.GetDlgItem(3001), nullptr);
 }
 
-TEST_F(AllControlsTest, ScreenshotIsWritten) {
+TEST_F(AllControlsTest, CaptionsFitTheirControls) {
+  int captioned = 0;
+  for (QWidget* widget : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (CaptionWidth(widget) > 0) ++captioned;
+  }
+  EXPECT_EQ(captioned, 12);  // 3 buttons, 4 radios, check box, group box, 2 statics, tabs
+  EXPECT_EQ(CutCaptions(dialog), std::vector<std::string>{});
+}
+
+// The units scale with the dialog's font, so a caption that fits in one font fits in all.
+TEST(DialogFontTest, CaptionsFitInSmallAndLargeFonts) {
+  const std::string picture = WritePicture();
+  QSize previous;
+  for (int pixelSize : {10, 16, 24}) {
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    ScopedAppFont scoped(font);
+    CTemplateDialog dialog(AllControlsTemplate(picture));
+    ASSERT_EQ(dialog.font().pixelSize(), pixelSize);
+    EXPECT_EQ(CutCaptions(dialog), std::vector<std::string>{}) << pixelSize;
+    EXPECT_EQ(dialog.size(), QSize(DluToPixelsX(DluBaseOf(font), 300), DluToPixelsY(DluBaseOf(font), 260)));
+    EXPECT_GT(dialog.width(), previous.width()) << pixelSize;
+    EXPECT_GT(dialog.height(), previous.height()) << pixelSize;
+    previous = dialog.size();
+  }
+}
+
+// A page hosting template controls lays them out in the page's own font.
+TEST(DialogFontTest, ControlsOfAPageFollowThePageFont) {
+  QWidget page;
+  QFont font = page.font();
+  font.setPixelSize(30);
+  page.setFont(font);
+  CDialogControls controls(&page);
+  QWidget* check = controls.CreateControl({7, CtrlKind::CheckBox, "Record audio", 10, 30, 80, 10, 0});
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->geometry(), DluToPixels(DluBaseOf(font), 10, 30, 80, 10));
+  EXPECT_GE(check->height(), QFontMetrics(font).height());
+  EXPECT_EQ(CutCaptions(page), std::vector<std::string>{});
+}
+
+TEST_F(AllControlsTest, ScreenshotShowsEveryControl) {
   auto* report = dialog.Item<ReportListView>(kReport);
   report->InsertItem(0, "Gate");
   report->SetItemText(0, 1, "192.168.1.20");
@@ -386,8 +514,32 @@ TEST_F(AllControlsTest, ScreenshotIsWritten) {
   const QPixmap shot = dialog.grab();
   ASSERT_FALSE(shot.isNull());
   ASSERT_TRUE(shot.save(QString::fromStdString(path.string())));
-  ASSERT_TRUE(std::filesystem::exists(path));
-  EXPECT_GT(std::filesystem::file_size(path), 0u);
+
+  // The saved file, read back, is the whole dialog.
+  const QImage image = QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  ASSERT_EQ(shot.devicePixelRatio(), 1.0);
+  ASSERT_EQ(image.size(), dialog.size());
+  const QRgb background = dialog.palette().color(QPalette::Window).rgb();
+  ASSERT_EQ(image.pixel(0, 0), background);  // the margin left of the first control
+
+  int drawn = 0;
+  for (QWidget* widget : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (CDialogControls::ControlId(widget) == 0 || widget->isHidden()) continue;
+    const QRect area = widget->geometry();
+    const std::string name = widget->objectName().toStdString();
+    ASSERT_FALSE(area.isEmpty()) << name;
+    ASSERT_TRUE(image.rect().contains(area)) << name;
+    int painted = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        if (image.pixel(x, y) != background) ++painted;
+      }
+    }
+    EXPECT_GT(painted, 0) << name << " is not drawn";
+    ++drawn;
+  }
+  EXPECT_EQ(drawn, 27);  // every control but the hidden one
 }
 
 }  // namespace

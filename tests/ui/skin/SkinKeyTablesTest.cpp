@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/ProfileIni.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/ui/skin/SkinTestSupport.h"
+#include "ui/base/FileUtils.h"
 #include "ui/skin/MainWindowSkinReader.h"
 #include "ui/skin/SkinReaders.h"
 
@@ -72,6 +80,135 @@ std::vector<Row> TitleTextRows(const std::string& stem) {
           {"StaticText", stem + "_TextColor", 'T', ""}};
 }
 
+// A key as the reader matches it: blanks around it ignored, letters without case.
+std::string KeyName(const std::string& key) {
+  size_t begin = 0;
+  size_t end = key.size();
+  while (begin < end && (key[begin] == ' ' || key[begin] == '\t')) ++begin;
+  while (end > begin && (key[end - 1] == ' ' || key[end - 1] == '\t')) --end;
+  std::string name = key.substr(begin, end - begin);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name;
+}
+
+using KeySet = std::set<std::pair<std::string, std::string>>;  // section, key
+
+// Every section and key of an INI file, as the reader would match them.
+KeySet FileKeys(const std::string& path) {
+  KeySet keys;
+  std::istringstream lines(test::ReadFile(path));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t open = line.find_first_not_of(" \t");
+    if (open == std::string::npos || line[open] != '[') continue;
+    const size_t close = line.find(']', open);
+    if (close == std::string::npos) continue;
+    const std::string section = line.substr(open + 1, close - open - 1);
+    for (const std::string& key : platform::GetPrivateProfileKeys(section, path)) {
+      keys.insert({KeyName(section), KeyName(key)});
+    }
+  }
+  return keys;
+}
+
+// The keys the tables of one file request (entries with no key left out).
+KeySet TableKeys(const std::vector<const SkinKeyTable*>& tables) {
+  KeySet keys;
+  for (const SkinKeyTable* table : tables) {
+    for (const SkinKey& k : *table) {
+      if (k.rule != SkinRule::Zero) keys.insert({KeyName(k.section), KeyName(k.key)});
+    }
+  }
+  return keys;
+}
+
+// The skin files and their tables, several tables of one file merged.
+std::map<std::string, std::vector<const SkinKeyTable*>> TablesByFile(const std::vector<SkinFileKeys>& all) {
+  std::map<std::string, std::vector<const SkinKeyTable*>> byFile;
+  for (const SkinFileKeys& file : all) byFile[file.file].push_back(&file.keys);
+  return byFile;
+}
+
+std::string FixturePath(const SkinFiles& files, const std::string& file) {
+  return file == kMainIniFileName ? files.MainIni().Path() : files.File(file).Path();
+}
+
+// Every key the hand-written fixture files hold is one their reader requests, so a key
+// misspelt in a table fails here. The few keys a fixture holds to show that a reader does
+// not read them are listed, and must stay unrequested.
+TEST(SkinKeyTables, EveryFixtureKeyIsRequestedByItsTable) {
+  struct Decoy {
+    std::string file;
+    std::string section;
+    std::string key;
+  };
+  const std::vector<Decoy> decoys = {
+      {"AlarmLinkVideoDlg_config.ini", "MainButtons", "Minimize_Position"},  // two slots only
+      {"AlarmLinkVideoDlg_config.ini", "StaticText", "TitleInfo_Text"},      // the key is "TiltleInfo"
+      {"Progress_config.ini", "MainSettings", "Btn_TextColor"},
+      {"play.ini", "MainSettings", "BackImage_Up"},  // the bar reads its thumbs from Sliders
+  };
+  SkinSettings s;
+  const std::vector<SkinFileKeys> all = SkinSettingsKeys(s);
+  const SkinFiles files(test::SkinFixtureFolder(), test::SkinFixtureMainIni());
+  size_t checked = 0;
+  for (const auto& [file, tables] : TablesByFile(all)) {
+    SCOPED_TRACE(file);
+    const KeySet requested = TableKeys(tables);
+    KeySet present = FileKeys(FixturePath(files, file));
+    EXPECT_FALSE(present.empty()) << "no fixture";
+    for (const Decoy& d : decoys) {
+      if (d.file != file) continue;
+      const std::pair<std::string, std::string> key{KeyName(d.section), KeyName(d.key)};
+      EXPECT_EQ(present.erase(key), 1u) << "decoy missing: " << d.key;
+      EXPECT_EQ(requested.count(key), 0u) << "decoy requested: " << d.key;
+    }
+    for (const auto& [section, key] : present) {
+      ++checked;
+      EXPECT_EQ(requested.count({section, key}), 1u) << "[" << section << "] " << key << " is not requested";
+    }
+  }
+  EXPECT_GT(checked, 150u);
+}
+
+// The files of fixtures/complete hold every key their reader requests and nothing else,
+// each with its own value, so a misspelt, missing or extra table key fails, and so does a
+// key bound to another key's field.
+TEST(SkinKeyTables, CompleteFixturesMatchTheirTablesKeyForKey) {
+  const std::string folder = (test::SkinFixtureRoot() / "complete").string();
+  SkinSettings s = test::LoadSkins(folder, test::SkinFixtureMainIni());
+  const std::vector<SkinFileKeys> all = SkinSettingsKeys(s);
+  const auto byFile = TablesByFile(all);
+  const SkinFiles files(folder, test::SkinFixtureMainIni());
+  size_t fixtures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string file = entry.path().filename().string();
+    SCOPED_TRACE(file);
+    ++fixtures;
+    const auto tables = byFile.find(file);
+    ASSERT_NE(tables, byFile.end());
+    const std::string path = FixturePath(files, file);
+    const KeySet requested = TableKeys(tables->second);
+    const KeySet present = FileKeys(path);
+    for (const auto& [section, key] : requested) {
+      EXPECT_EQ(present.count({section, key}), 1u) << "[" << section << "] " << key << " is not in the file";
+    }
+    for (const auto& [section, key] : present) {
+      EXPECT_EQ(requested.count({section, key}), 1u) << "[" << section << "] " << key << " is not requested";
+    }
+    for (const SkinKeyTable* table : tables->second) {
+      for (const SkinKey& k : *table) {
+        if (k.rule == SkinRule::Zero) continue;
+        const std::string raw = platform::GetPrivateProfileString(k.section, k.key, "", SkinIni::kCapacity, path);
+        const std::string expected = k.rule == SkinRule::Picture ? JoinPath(folder, raw) : raw;
+        EXPECT_EQ(SkinKeyValueText(k), expected) << "[" << k.section << "] " << k.key;
+      }
+    }
+  }
+  EXPECT_EQ(fixtures, 2u);
+}
+
 // The 21 keys of the two-button readers and the 24 of the three-button readers, in their
 // reading order, for every reader of those two families.
 TEST(SkinKeyTables, TitleBarReadersFollowTheirKeyLists) {
@@ -107,69 +244,6 @@ TEST(SkinKeyTables, TitleBarReadersFollowTheirKeyLists) {
     ExpectTable(SkinTitleButtonsKeys(record, row->slot2, row->slot3, row->titleStem), expected);
     EXPECT_EQ(expected.size(), c.slots.size() == 2 ? 21u : 24u);
   }
-}
-
-TEST(SkinKeyTables, LoginReaderFollowsItsKeyTable) {
-  const std::vector<Row> expected = {
-      {"MainButtons", "Ok_Position", 'T', "0,0,0,0"},
-      {"MainButtons", "Ok_IsVisible", 'F', "0"},
-      {"MainButtons", "Ok_TipText", 'T', ""},
-      {"MainButtons", "Ok_Text", 'T', ""},
-      {"MainButtons", "Cancel_Position", 'T', "0,0,0,0"},
-      {"MainButtons", "Cancel_IsVisible", 'F', "0"},
-      {"MainButtons", "Cancel_TipText", 'T', ""},
-      {"MainButtons", "Cancel_Text", 'T', ""},
-      {"MainButtons", "SavePassword_Position", 'T', "0,0,0,0"},
-      {"MainButtons", "SavePassword_IsVisible", 'F', "0"},
-      {"MainButtons", "SavePassword_TipText", 'T', ""},
-      {"StaticText", "UserName_Position", 'T', ""},
-      {"StaticText", "UserName_Isvisible", 'F', "0"},
-      {"StaticText", "UserName_Text", 'T', ""},
-      {"StaticText", "UserName_BackColor", 'T', ""},
-      {"StaticText", "UserName_TextColor", 'T', ""},
-      {"StaticText", "Password_Position", 'T', ""},
-      {"StaticText", "Password_Isvisible", 'F', "0"},
-      {"StaticText", "Password_Text", 'T', ""},
-      {"StaticText", "Password_BackColor", 'T', ""},
-      {"StaticText", "Password_TextColor", 'T', ""},
-      {"StaticText", "SavePassword_Position", 'T', ""},
-      {"StaticText", "SavePassword_Isvisible", 'F', "0"},
-      {"StaticText", "SavePassword_Text", 'T', ""},
-      {"StaticText", "SavePassword_BackColor", 'T', ""},
-      {"StaticText", "SavePassword_TextColor", 'T', ""},
-      {"StaticText", "TxtUserName_Position", 'T', "0,0,0,0"},
-      {"StaticText", "TxtPsw_Position", 'T', "0,0,0,0"},
-      {"MainSettings", "BackImage_Up", 'P', ""},
-      {"MainSettings", "BackImage_Over", 'P', ""},
-      {"MainSettings", "BackImage_Down", 'P', ""},
-      {"MainSettings", "BackImage_Disable", 'P', ""},
-      {"MainSettings", "IsUseMask", 'F', "0"},
-      {"", "SecondFlag", 'Z', "0"},
-      {"MainSettings", "MainWindow_Size", 'T', ""},
-      {"", "TitleMode", 'Z', "0"},
-      {"MainSettings", "MaskColor ", 'T', ""},
-      {"MainSettings", "Ctl_BackColor", 'T', ""},
-      {"MainSettings", "Ctl_TextColor", 'T', ""},
-      {"MainSettings", "Btn_TextColor", 'T', "179,179,179"},
-  };
-  SkinLoginRecord r;
-  ExpectTable(SkinLoginKeys(r), expected);
-}
-
-TEST(SkinKeyTables, ProgressReaderFollowsItsKeyTable) {
-  const std::vector<Row> expected = {
-      {"MainSettings", "BackImage_Up", 'P', ""},       {"MainSettings", "BackImage_Over", 'P', ""},
-      {"MainSettings", "BackImage_Down", 'P', ""},     {"MainSettings", "BackImage_Disable", 'P', ""},
-      {"MainSettings", "MainWindow_Size", 'T', ""},    {"MainSettings", "IsUseMask", 'F', "0"},
-      {"MainSettings", "MaskColor ", 'T', ""},         {"MainSettings", "Ctl_BackColor", 'T', ""},
-      {"MainSettings", "Ctl_TextColor", 'T', ""},      {"StaticText", "Progress_Position", 'T', "0,0,0,0"},
-      {"StaticText", "Progress_Isvisible", 'F', "0"},  {"StaticText", "Progress_Text", 'T', ""},
-      {"StaticText", "Progress_BackColor", 'T', ""},   {"StaticText", "Progress_TextColor", 'T', ""},
-      {"Progress", "ProgressPGS_Position", 'T', "0,0,0,0"}, {"Progress", "ProgressPGS_Isvisible", 'F', "0"},
-      {"Progress", "ProgressPGS_BackColor", 'T', ""},  {"Progress", "ProgressPGS_TextColor", 'T', ""},
-  };
-  SkinProgressRecord r;
-  ExpectTable(SkinProgressKeys(r), expected);
 }
 
 TEST(SkinKeyTables, ListViewColoursFollowTheirKeyTable) {
