@@ -1,16 +1,18 @@
 #include "config/CClientConfig.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/ProcessSlots.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
 
 namespace tavix {
 namespace {
 
-constexpr const char* kOperatorFileName = "UserLogin.ini";
+using platform::ProcessSlot;
 
-CClientConfig* s_instance = nullptr;
+constexpr const char* kOperatorFileName = "UserLogin.ini";
 
 // Stored paths may use '\'; here every separator is '/'.
 std::string SlashPath(std::string text) {
@@ -46,13 +48,108 @@ const std::vector<std::string>& CClientConfig::SkinFileNames() {
 }
 
 CClientConfig* CClientConfig::Instance() {
-  if (!s_instance) s_instance = new CClientConfig(GetProgramFolder());
-  return s_instance;
+  auto* config = static_cast<CClientConfig*>(platform::GetProcessSlot(ProcessSlot::ClientConfig));
+  if (config) return config;
+  auto* candidate = new CClientConfig(GetProgramFolder());
+  config = static_cast<CClientConfig*>(platform::ClaimProcessSlot(ProcessSlot::ClientConfig, candidate));
+  if (config != candidate) {
+    // Another module filled the slot first: its object is the one; this one goes unsaved.
+    candidate->SetSaveOnDestroy(false);
+    delete candidate;
+  }
+  return config;
 }
 
 void CClientConfig::Destroy() {
-  delete s_instance;
-  s_instance = nullptr;
+  auto* config = static_cast<CClientConfig*>(platform::GetProcessSlot(ProcessSlot::ClientConfig));
+  platform::SetProcessSlot(ProcessSlot::ClientConfig, nullptr);
+  delete config;
+}
+
+std::shared_ptr<const ClientSettingsSnapshot> CClientConfig::Snapshot() const {
+  std::lock_guard<std::mutex> lock(snapshotMutex_);
+  return snapshot_;
+}
+
+void CClientConfig::PublishSnapshot() {
+  // Built outside the lock: only this (the UI) thread reads the members.
+  ClientSettingsSnapshot copy = MakeSnapshot();
+  copy.generation = ++snapshotGeneration_;
+  auto next = std::make_shared<const ClientSettingsSnapshot>(std::move(copy));
+  std::shared_ptr<const ClientSettingsSnapshot> previous;
+  {
+    std::lock_guard<std::mutex> lock(snapshotMutex_);
+    previous = std::exchange(snapshot_, std::move(next));
+  }
+  // The previous copy, when no reader holds it any more, is freed here, outside the lock.
+}
+
+ClientSettingsSnapshot CClientConfig::MakeSnapshot() const {
+  ClientSettingsSnapshot s;
+  s.ProgramDir = ProgramDir;
+  s.UserDataDir = UserDataDir;
+  s.UserName = UserName;
+
+  s.CapturePicDefalutDir = CapturePicDefalutDir;
+  s.CapturePicFileNameRule = CapturePicFileNameRule;
+  s.Tavix_PicutureSaveStyle = Tavix_PicutureSaveStyle;
+  s.RecordDefalutDir = RecordDefalutDir;
+  s.RecordFileNameRule = RecordFileNameRule;
+  s.DownLoadFileNameRule = DownLoadFileNameRule;
+  s.RecordTime = RecordTime;
+  s.DriveFreeSpaceLimit = DriveFreeSpaceLimit;
+  s.RecordPlanCount = RecordPlanCount;
+
+  s.MaxAlarmRecordInfo = MaxAlarmRecordInfo;
+  s.AddNotDefendAlarmInfoToRecord = AddNotDefendAlarmInfoToRecord;
+  s.Tavix_DefineAllAarm = Tavix_DefineAllAarm;
+  s.Tavix_ExclusiveWndForAlarmVideo = Tavix_ExclusiveWndForAlarmVideo;
+  s.Tavix_AlarmVideoSubWndCount = Tavix_AlarmVideoSubWndCount;
+  s.Tavix_AlarmLinkVideoStackOrder = Tavix_AlarmLinkVideoStackOrder;
+  s.Tavix_SupportAlarmInfoOutput = Tavix_SupportAlarmInfoOutput;
+  s.Tavix_AlarmInfoOutputIP = Tavix_AlarmInfoOutputIP;
+  s.Tavix_AlarmInfoOutputPort = Tavix_AlarmInfoOutputPort;
+
+  s.DevMaxCount = DevMaxCount;
+  s.NetworkRateType = NetworkRateType;
+  s.MulSubChannel = MulSubChannel;
+  s.DdnsDisable = DdnsDisable;
+  s.AutoReLogin = AutoReLogin;
+  s.Tavix_PlayBackAllChannel = Tavix_PlayBackAllChannel;
+  s.Tavix_InitiativeListenIP = Tavix_InitiativeListenIP;
+  s.Tavix_InitiativeListenPort = Tavix_InitiativeListenPort;
+  s.Tavix_ListenPort = Tavix_ListenPort;
+  s.Tavix_LanSearchIP = Tavix_LanSearchIP;
+  s.Tavix_LanSearchPort = Tavix_LanSearchPort;
+  s.SpecialSettings = SpecialSettings;
+
+  s.AutoSyncDeviceTime = AutoSyncDeviceTime;
+  s.SyncTimeRestartDevice = SyncTimeRestartDevice;
+  s.AutoSyncTime_Hour = AutoSyncTime_Hour;
+  s.AutoSyncTime_Minute = AutoSyncTime_Minute;
+  s.AutoSyncTime_Second = AutoSyncTime_Second;
+  s.SyncTime_WeekEnable = SyncTime_WeekEnable;
+
+  s.UserInfoFile = UserInfoFile;
+  s.RecordListFile = RecordListFile;
+  s.AlarmEnableFile = AlarmEnableFile;
+  s.AlarmGlobalFile = AlarmGlobalFile;
+  s.AlarmLinkFile = AlarmLinkFile;
+  s.DecoderWareFile = DecoderWareFile;
+  s.VornFile = VornFile;
+  s.DeviceFile = DeviceFile;
+  s.MonitorSchemeFile = MonitorSchemeFile;
+  s.RecordPlanFile = RecordPlanFile;
+  s.VdcConfigFile = VdcConfigFile;
+  s.RecPlanTempletFile = RecPlanTempletFile;
+  s.AlarmRecordPlanFile = AlarmRecordPlanFile;
+  s.AlarmInfoOutPutConfigFile = AlarmInfoOutPutConfigFile;
+  s.AlarmLinkVideoOutputFile = AlarmLinkVideoOutputFile;
+  s.ExtScrCfgFile = ExtScrCfgFile;
+  s.ExtScrLastStateFile = ExtScrLastStateFile;
+  s.EMapFile = EMapFile;
+  s.EMapImageDir = EMapImageDir;
+  return s;
 }
 
 CClientConfig::CClientConfig(std::string programFolder) {
@@ -94,6 +191,7 @@ CIniFile* CClientConfig::SkinIniFile(std::string_view fileName) const {
 }
 
 void CClientConfig::SetUserDataDir(std::string name) {
+  PublishScope publish(*this);
   if (name.empty()) name = SUser_ID;
   std::string folderText;
   if (name == SUser_ID) {
@@ -173,6 +271,7 @@ void CClientConfig::LoadLanguages() {
 void CClientConfig::SaveDefaultLanguage() { iniLanguage->WriteInt("Language", "DefaultLanguage", DefaultLanguage); }
 
 void CClientConfig::LoadSpecialSettings() {
+  PublishScope publish(*this);
   const char* section = "SpecialSetting";
   struct ListKey {
     const char* base;

@@ -3,11 +3,18 @@
 // in the public members of ClientSettings (named after their keys) and SpecialSettings,
 // with the INI accessors of the settings and skin files.
 //
-// One object per process (Instance / Destroy); tests construct their own with a program
-// folder of their choice. Loads, saves and member writes happen on the UI thread; other
-// threads only read members.
+// One object per process (Instance / Destroy), kept in a process slot of the platform
+// library so that every module sees the same one; tests construct their own with a program
+// folder of their choice.
+//
+// Threads: loads, saves, member reads and member writes happen on the UI thread only. Other
+// threads read only Snapshot(), an immutable copy of the plain settings they need, which
+// the UI thread publishes after every load and save, and through PublishSnapshot after it
+// writes members directly.
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +33,10 @@ class CClientConfig : public ClientSettings {
   // an unknown name). The client core, which owns the user store, provides it.
   using UserLookup = std::function<UserInfo(const std::string& id)>;
 
-  // The one object of the process, constructed on the first call for the program folder.
+  // The one object of the process (the one in ProcessSlot::ClientConfig), constructed on
+  // the first call for the program folder. Called on the UI thread.
   static CClientConfig* Instance();
-  // Deletes the object (which saves first) and forgets it; nothing when there is none.
+  // Deletes the object (which saves first) and empties the slot; nothing when there is none.
   static void Destroy();
 
   // Builds the object for a program folder (ending with '/'): opens the accessors, reads
@@ -38,6 +46,13 @@ class CClientConfig : public ClientSettings {
   ~CClientConfig();
   CClientConfig(const CClientConfig&) = delete;
   CClientConfig& operator=(const CClientConfig&) = delete;
+
+  // The settings as last published; never null. Any thread; the copy stays valid and
+  // unchanged for as long as the caller holds it.
+  std::shared_ptr<const ClientSettingsSnapshot> Snapshot() const;
+  // Publishes the current members as the new snapshot. UI thread, after it wrote members
+  // directly; every load and save operation publishes by itself.
+  void PublishSnapshot();
 
   void SetUserLookup(UserLookup lookup) { userLookup_ = std::move(lookup); }
   // Off: the destructor does not save (for tools that only inspect a settings set).
@@ -122,14 +137,35 @@ class CClientConfig : public ClientSettings {
   std::unique_ptr<CIniFile> iniUserShortKey;  // ShortKey
 
  private:
+  // Publishes once when the outermost of nested operations ends, so that no snapshot shows
+  // a half-done load.
+  class PublishScope {
+   public:
+    explicit PublishScope(CClientConfig& config) : config_(config) { ++config_.publishDepth_; }
+    ~PublishScope() {
+      if (--config_.publishDepth_ == 0) config_.PublishSnapshot();
+    }
+    PublishScope(const PublishScope&) = delete;
+    PublishScope& operator=(const PublishScope&) = delete;
+
+   private:
+    CClientConfig& config_;
+  };
+
   std::string MainFilePath() const;
   void ApplyLoadRules();
   void CreateOperatorFolders() const;
+  ClientSettingsSnapshot MakeSnapshot() const;
 
   std::vector<std::unique_ptr<CIniFile>> skinIni_;  // in SkinFileNames order
   std::unique_ptr<SkinFiles> skinFiles_;            // the skin readers' view of the same files
   UserLookup userLookup_;
   bool saveOnDestroy_ = true;
+
+  int publishDepth_ = 0;                // UI thread only
+  uint64_t snapshotGeneration_ = 0;     // UI thread only
+  mutable std::mutex snapshotMutex_;    // guards snapshot_
+  std::shared_ptr<const ClientSettingsSnapshot> snapshot_;
 };
 
 }  // namespace tavix

@@ -54,6 +54,7 @@ std::string FixPictureRule(const std::string& rule, int saveStyle) {
 }  // namespace
 
 void CClientConfig::LoadAll(bool fullLoad) {
+  PublishScope publish(*this);
   if (fullLoad) {
     LoadRememberedLogin();
     LoadSkinLogin();
@@ -181,6 +182,7 @@ void CClientConfig::CreateOperatorFolders() const {
 }
 
 void CClientConfig::SaveGeneral() {
+  PublishScope publish(*this);
   SaveDefaultLanguage();
   SaveShortKeys();
   SaveSuperUser();
@@ -246,6 +248,7 @@ void CClientConfig::SaveSuperUser() {
 }
 
 void CClientConfig::LoadRememberedLogin() {
+  PublishScope publish(*this);
   Check = iniGeneral->ReadBool("Login_Info", "Check", 0);
   UserName = iniGeneral->ReadString("Login_Info", "UserName", "");
   LoginToken = iniGeneral->ReadString("Login_Info", "LoginToken", "");
@@ -254,6 +257,7 @@ void CClientConfig::LoadRememberedLogin() {
 }
 
 void CClientConfig::SaveRememberedLogin() {
+  PublishScope publish(*this);
   iniGeneral->WriteBool("Login_Info", "Check", Check);
   // The remembered login never stores a password; an older one is wiped here.
   iniGeneral->WriteString("Login_Info", "PassWord", "");

@@ -22,7 +22,7 @@ CLogDb::~CLogDb() {
 }
 
 void CLogDb::Close() {
-  std::vector<std::unique_ptr<LogDbFile>> files;
+  std::vector<std::shared_ptr<LogDbFile>> files;
   int64_t alarmLimit;
   {
     std::lock_guard<std::mutex> lock(managerMutex_);
@@ -30,7 +30,8 @@ void CLogDb::Close() {
     held_ = false;
     alarmLimit = alarmDrainMs_;
   }
-  // In list order; no manager lock is held while a writer is waited for.
+  // In list order; no manager lock is held while a writer is waited for. A writer or query
+  // that still holds a file frees it when done; rows pushed after the drain are refused.
   for (auto& file : files) {
     file->Drain(file->kind() == 1 ? alarmLimit : -1);
     LogDropCounts counts = file->DropCounts();
@@ -53,20 +54,20 @@ std::string CLogDb::MonthFilePath(time_t time, int32_t kind) const {
   return JoinPath(baseDir_, ExpandFileNameRule(rule, "", "", "", "", "", time, ""));
 }
 
-LogDbFile* CLogDb::FindLocked(int32_t year, int32_t month, int32_t kind) const {
+std::shared_ptr<LogDbFile> CLogDb::FindLocked(int32_t year, int32_t month, int32_t kind) const {
   for (const auto& file : files_) {
-    if (file->kind() == kind && file->year() * 12 + file->month() == year * 12 + month) return file.get();
+    if (file->kind() == kind && file->year() * 12 + file->month() == year * 12 + month) return file;
   }
   return nullptr;
 }
 
-LogDbFile* CLogDb::OpenMonth(time_t time, int32_t kind) {
+std::shared_ptr<LogDbFile> CLogDb::OpenMonth(time_t time, int32_t kind) {
   kind = NormalKind(kind);
   struct tm local {};
   if (!localtime_r(&time, &local)) return nullptr;
   const int32_t year = local.tm_year + 1900;
   const int32_t month = local.tm_mon + 1;
-  if (LogDbFile* file = FindLocked(year, month, kind)) return file;
+  if (std::shared_ptr<LogDbFile> file = FindLocked(year, month, kind)) return file;
 
   const std::string path = MonthFilePath(time, kind);
   const std::string utf8 = WideToUtf8(path);
@@ -79,31 +80,36 @@ LogDbFile* CLogDb::OpenMonth(time_t time, int32_t kind) {
     return nullptr;
   }
   sqlite3_busy_timeout(db, 5000);
-  files_.push_back(std::make_unique<LogDbFile>(kind, year, month, db, utf8));
-  LogDbFile* file = files_.back().get();
+  auto file = std::make_shared<LogDbFile>(kind, year, month, db, utf8);
+  files_.push_back(file);
   // A file whose table cannot be made stays listed, not usable, until the next start.
   file->EnsureTable();
   return file;
 }
 
 int CLogDb::Enqueue(const LogEntry& entry) {
-  LogDbFile* file;
-  bool held;
-  {
-    std::lock_guard<std::mutex> lock(managerMutex_);
-    file = OpenMonth(entry.updateTime, entry.kind);
-    held = held_;
-    if (!file) {
-      ++openFailed_;
-      if (openFailed_ == 1 || openFailed_ % 1000 == 0) {
-        TAVIX_LOG_WARN("log row lost: month file cannot be opened (" + std::to_string(openFailed_) + " so far)");
+  // A file refuses the row only when a Close took it off the list in the meantime; the next
+  // round opens the month again.
+  for (;;) {
+    std::shared_ptr<LogDbFile> file;
+    std::shared_ptr<const std::function<void()>> hook;
+    bool held;
+    {
+      std::lock_guard<std::mutex> lock(managerMutex_);
+      file = OpenMonth(entry.updateTime, entry.kind);
+      held = held_;
+      hook = fileUseHook_;
+      if (!file) {
+        ++openFailed_;
+        if (openFailed_ == 1 || openFailed_ % 1000 == 0) {
+          TAVIX_LOG_WARN("log row lost: month file cannot be opened (" + std::to_string(openFailed_) + " so far)");
+        }
+        return -1;
       }
-      return -1;
     }
+    if (hook) (*hook)();
+    if (file->Push(entry, !held)) return 0;
   }
-  // Files are only removed by the destructor, so the pointer stays valid here.
-  file->Push(entry, !held);
-  return 0;
 }
 
 int CLogDb::Query(LogQuery& query) {
@@ -115,14 +121,23 @@ int CLogDb::Query(LogQuery& query) {
   local.tm_mday = 1;
   local.tm_isdst = -1;
   const time_t first = mktime(&local);
-  LogDbFile* file;
+  std::shared_ptr<LogDbFile> file;
+  std::shared_ptr<const std::function<void()>> hook;
   {
     std::lock_guard<std::mutex> lock(managerMutex_);
     file = OpenMonth(first, query.kind);
+    hook = fileUseHook_;
   }
   if (!file) return -2;
+  if (hook) (*hook)();
   return file->Query(query);
 }
+
+void CLogDb::SetFileUseHookForTest(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(managerMutex_);
+  fileUseHook_ = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+}
+
 
 void CLogDb::HoldWriters(bool hold) {
   std::lock_guard<std::mutex> lock(managerMutex_);

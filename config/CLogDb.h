@@ -2,10 +2,12 @@
 // The log database: monthly SQLite files "{Y4}_{M2}.db" (ordinary logs) and
 // "Alarm_{Y4}_{M2}.db" (alarm logs) in one folder, each with table D_Logs. Writers hand a
 // row to Enqueue, which queues it for its month file; a writer thread of that file
-// inserts the queued rows. Files stay open until the database is destroyed, which writes
-// the ordinary logs out completely and gives the alarm logs a limited time.
+// inserts the queued rows. Files stay open until Close or destruction, which write the
+// ordinary logs out completely and give the alarm logs a limited time. Writes, queries and
+// Close may come from any thread at once.
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +54,11 @@ class CLogDb {
   // completely, alarm files within the drain limit). A later write opens files again.
   void Close();
 
+  // Called by Enqueue and Query after they took their month file from the list and let go
+  // of the list's lock, before they use the file (null: none). For tests that close the
+  // database at that point.
+  void SetFileUseHookForTest(std::function<void()> hook);
+
   // Rows waiting to be written, over all open files.
   size_t PendingRows() const;
 
@@ -62,17 +69,19 @@ class CLogDb {
 
  private:
   // Under the manager lock: finds the month file, opening it (with its table check) when
-  // it is not open. Null when it cannot be opened.
-  LogDbFile* OpenMonth(time_t time, int32_t kind);
-  LogDbFile* FindLocked(int32_t year, int32_t month, int32_t kind) const;
+  // it is not open. Null when it cannot be opened. A caller keeps its share while it uses
+  // the file after the lock, so a concurrent Close cannot free it underneath.
+  std::shared_ptr<LogDbFile> OpenMonth(time_t time, int32_t kind);
+  std::shared_ptr<LogDbFile> FindLocked(int32_t year, int32_t month, int32_t kind) const;
 
   std::string baseDir_;
   mutable std::mutex managerMutex_;  // guards files_, held_, openFailed_; taken before a file's locks
-  std::vector<std::unique_ptr<LogDbFile>> files_;
+  std::vector<std::shared_ptr<LogDbFile>> files_;
   bool held_ = false;
   uint64_t openFailed_ = 0;
   LogDropCounts closedCounts_;       // losses of files already closed; guarded by managerMutex_
   int64_t alarmDrainMs_ = kAlarmDrainMs;
+  std::shared_ptr<const std::function<void()>> fileUseHook_;  // guarded by managerMutex_
 };
 
 }  // namespace tavix

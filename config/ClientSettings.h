@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "config/SpecialSettings.h"
 #include "ui/skin/SkinSettings.h"
 
 namespace tavix {
@@ -184,6 +185,84 @@ struct ClientSettings : SkinSettings {
   std::string AlarmLinkVideoOutputFile;
   std::string ExtScrCfgFile;
   std::string ExtScrLastStateFile;
+};
+
+// The settings that threads other than the UI thread read, copied out of the configuration
+// object (CClientConfig::Snapshot): folders, file-name rules, recording, alarm, device and
+// clock settings and the files of the stores. Plain data, never changed once published;
+// members keep the names of the settings they copy.
+struct ClientSettingsSnapshot {
+  uint64_t generation = 0;  // grows with every publication of the same configuration object
+
+  // Folders, ending with '/'
+  std::string ProgramDir;
+  std::string UserDataDir;
+  std::string UserName;  // the operator named in log entries
+
+  // Pictures, recordings and downloads
+  std::string CapturePicDefalutDir;
+  std::string CapturePicFileNameRule;
+  int Tavix_PicutureSaveStyle = 0;
+  std::string RecordDefalutDir;  // one folder, or several separated by ';'
+  std::string RecordFileNameRule;
+  std::string DownLoadFileNameRule;
+  int RecordTime = 0;
+  int DriveFreeSpaceLimit = 0;
+  int RecordPlanCount = 0;
+
+  // Alarms
+  int MaxAlarmRecordInfo = 0;
+  int AddNotDefendAlarmInfoToRecord = 0;
+  int Tavix_DefineAllAarm = 0;
+  int Tavix_ExclusiveWndForAlarmVideo = 0;
+  int Tavix_AlarmVideoSubWndCount = 0;
+  int Tavix_AlarmLinkVideoStackOrder = 0;
+  int Tavix_SupportAlarmInfoOutput = 0;
+  std::string Tavix_AlarmInfoOutputIP;
+  int Tavix_AlarmInfoOutputPort = 0;
+
+  // Devices and network
+  int DevMaxCount = 0;
+  int NetworkRateType = 0;
+  int MulSubChannel = 0;
+  int DdnsDisable = 0;
+  int AutoReLogin = 0;
+  int Tavix_PlayBackAllChannel = 0;
+  std::string Tavix_InitiativeListenIP;
+  int Tavix_InitiativeListenPort = 0;
+  int Tavix_ListenPort = 0;
+  std::string Tavix_LanSearchIP;
+  int Tavix_LanSearchPort = 0;
+  ::tavix::SpecialSettings SpecialSettings;
+
+  // Device clock synchronisation
+  int AutoSyncDeviceTime = 0;
+  int SyncTimeRestartDevice = 0;
+  int AutoSyncTime_Hour = 0;
+  int AutoSyncTime_Minute = 0;
+  int AutoSyncTime_Second = 0;
+  std::array<int, 7> SyncTime_WeekEnable{};
+
+  // Files of the stores
+  std::string UserInfoFile;
+  std::string RecordListFile;
+  std::string AlarmEnableFile;
+  std::string AlarmGlobalFile;
+  std::string AlarmLinkFile;
+  std::string DecoderWareFile;
+  std::string VornFile;
+  std::string DeviceFile;
+  std::string MonitorSchemeFile;
+  std::string RecordPlanFile;
+  std::string VdcConfigFile;
+  std::string RecPlanTempletFile;
+  std::string AlarmRecordPlanFile;
+  std::string AlarmInfoOutPutConfigFile;
+  std::string AlarmLinkVideoOutputFile;
+  std::string ExtScrCfgFile;
+  std::string ExtScrLastStateFile;
+  std::string EMapFile;
+  std::string EMapImageDir;
 };
 
 // One key of the general settings: which file and section, the member, its default, and

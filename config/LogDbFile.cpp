@@ -79,10 +79,11 @@ int LogDbFile::EnsureTable() {
   return 0;
 }
 
-void LogDbFile::Push(const LogEntry& entry, bool startWriter) {
+bool LogDbFile::Push(const LogEntry& entry, bool startWriter) {
   uint64_t dropped = 0;
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
+    if (drained_) return false;
     if (queue_.size() > kMaxQueued) {
       queue_.pop_front();
       dropped = ++droppedFull_;
@@ -94,6 +95,7 @@ void LogDbFile::Push(const LogEntry& entry, bool startWriter) {
   if (dropped && ShouldReport(dropped)) {
     TAVIX_LOG_WARN("log queue of " + path_ + " full: " + std::to_string(dropped) + " oldest rows dropped so far");
   }
+  return true;
 }
 
 void LogDbFile::StartWriterIfNeeded() {

@@ -42,14 +42,15 @@ class LogDbFile {
   int EnsureTable();
 
   // Appends the row (dropping the oldest when full); starts the writer when none runs and
-  // startWriter is true.
-  void Push(const LogEntry& entry, bool startWriter);
+  // startWriter is true. False, taking nothing, once Drain has run: the file is closing.
+  bool Push(const LogEntry& entry, bool startWriter);
   // Starts the writer when rows wait and none runs.
   void StartWriterIfNeeded();
   // Waits for the writer to finish the queue; with a limit (ms >= 0) the writer is asked
   // to stop after that long (at once for 0, starting none) and the rows left are dropped
   // and counted. Then joins it and
-  // logs what the file lost. Runs once; the destructor runs it without a limit.
+  // logs what the file lost. Runs once; the destructor runs it without a limit. Later
+  // rows are refused by Push.
   void Drain(int64_t limitMs);
 
   // One row in its own statement: 0, or -1 when SQLite refuses it or the file is unusable.
@@ -86,7 +87,7 @@ class LogDbFile {
   bool running_ = false;        // the writer is asked to go on
   bool stopped_ = true;         // no writer thread runs
   std::thread writer_;
-  bool drained_ = false;        // Drain ran; later rows are not expected
+  bool drained_ = false;        // Drain ran; Push refuses later rows
 
   std::atomic<uint64_t> droppedFull_{0};
   std::atomic<uint64_t> droppedAtExit_{0};

@@ -9,6 +9,7 @@ enum class ProcessSlot {
   LanguageService,
   ModalService,
   NetLogState,  // the proxy network library's failure-log folder
+  ClientConfig,  // the configuration object (CClientConfig::Instance)
   Count
 };
 

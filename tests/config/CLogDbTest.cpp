@@ -1,9 +1,11 @@
 #include "config/CLogDb.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,14 +72,87 @@ TEST_F(LogDbTest, TenThousandRowsAcrossTwoMonthsLandInTheirFiles) {
   EXPECT_EQ(SqlValue(File("Alarm_2012_03.db"), "SELECT COUNT(*) FROM D_Logs WHERE I_LogType = 2 AND "
                                               "C_UpdateTime = '2012-03-15 12:00:00'"),
             "2500");
-  // And as the sqlite3 shell sees them, where it is installed.
-  FILE* shell = popen(("sqlite3 '" + File("2012_02.db") + "' 'SELECT COUNT(*) FROM D_Logs' 2>/dev/null").c_str(), "r");
+  // And as the sqlite3 shell sees them.
+  FILE* shell = popen(("sqlite3 '" + File("2012_02.db") + "' 'SELECT COUNT(*) FROM D_Logs' 2>&1").c_str(), "r");
   ASSERT_NE(shell, nullptr);
-  char line[64] = {};
+  char line[256] = {};
   const bool read = fgets(line, sizeof line, shell) != nullptr;
   const int status = pclose(shell);
-  if (!read || status != 0) GTEST_SKIP() << "no sqlite3 shell";
+  ASSERT_TRUE(read && status == 0) << "the sqlite3 shell is needed by this test (package sqlite3) and could not "
+                                   << "read the file: exit status " << WEXITSTATUS(status) << ", output: " << line;
   EXPECT_EQ(std::string(line), "2500\n");
+}
+
+// A Close that runs after a write or query took its month file off the list, before it uses
+// the file: the file must stay alive for that use, and the row must still land.
+TEST_F(LogDbTest, AWriteOrQueryRacingACloseUsesALiveFile) {
+  ASSERT_EQ(db_.Enqueue(MakeLogRow(0, 2012, 3, "seed")), 0);
+  db_.Close();
+  struct Case {
+    const char* name;
+    std::function<void()> use;
+    const char* rows;  // in the file once closed
+  };
+  const std::vector<Case> cases = {
+      {"write", [this] { EXPECT_EQ(db_.Enqueue(MakeLogRow(0, 2012, 3, "raced")), 0); }, "2"},
+      {"query",
+       [this] {
+         LogQuery query;
+         query.year = 2012;
+         query.month = 3;
+         EXPECT_EQ(db_.Query(query), 0);
+         ASSERT_EQ(query.results.size(), 2u);
+         EXPECT_EQ(query.results[1].information, "raced");
+       },
+       "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int closes = 0;
+    db_.SetFileUseHookForTest([this, &closes] {
+      if (closes++ == 0) db_.Close();
+    });
+    c.use();
+    db_.SetFileUseHookForTest(nullptr);
+    EXPECT_GE(closes, 1);
+    db_.Close();
+    EXPECT_EQ(Count("2012_03.db"), c.rows);
+    EXPECT_EQ(db_.DropCounts().Total(), 0u);
+  }
+}
+
+// Writers and readers while another thread closes and reopens the files over and over:
+// every row lands exactly once (run under the sanitizers, nothing touches a freed file).
+TEST_F(LogDbTest, WritesAndQueriesRacingClosesLoseNothing) {
+  constexpr int kWriters = 3;
+  constexpr int kRowsEach = 400;
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; ++w) {
+    threads.emplace_back([this, w] {
+      for (int i = 0; i < kRowsEach; ++i) {
+        EXPECT_EQ(db_.Enqueue(MakeLogRow(0, 2012, i % 2 ? 3 : 2, std::to_string(w) + "-" + std::to_string(i))), 0);
+      }
+    });
+  }
+  threads.emplace_back([this] {
+    for (int round = 0; round < 60; ++round) {
+      db_.Close();
+      LogQuery query;  // opens the month again
+      query.year = 2012;
+      query.month = 2 + round % 2;
+      query.maxRows = 5;
+      EXPECT_EQ(db_.Query(query), 0);
+    }
+  });
+  for (auto& thread : threads) thread.join();
+  db_.Close();
+  EXPECT_EQ(db_.DropCounts().Total(), 0u);
+  const std::string half = std::to_string(kWriters * kRowsEach / 2);
+  for (const char* name : {"2012_02.db", "2012_03.db"}) {
+    EXPECT_EQ(Count(name), half) << name;
+    EXPECT_EQ(SqlValue(File(name), "SELECT COUNT(DISTINCT C_Information) FROM D_Logs"), half) << name;
+    EXPECT_EQ(SqlValue(File(name), "PRAGMA integrity_check"), "ok") << name;
+  }
 }
 
 TEST_F(LogDbTest, RowsAreFiledByTheirUpdateMonth) {

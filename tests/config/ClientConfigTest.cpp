@@ -10,6 +10,7 @@
 
 #include "config/CClientConfig.h"
 #include "config/PasswordHash.h"
+#include "platform/ProcessSlots.h"
 #include "platform/ProfileIni.h"
 #include "tests/config/ClientConfigTestSupport.h"
 #include "ui/base/CInitLanguage.h"
@@ -520,6 +521,7 @@ TEST(ClientConfigInstanceTest, InstanceIsCreatedOnceAndDestroyForgetsIt) {
   CClientConfig* first = CClientConfig::Instance();
   EXPECT_EQ(first->ProgramDir, program);
   EXPECT_EQ(CClientConfig::Instance(), first);
+  EXPECT_EQ(platform::GetProcessSlot(platform::ProcessSlot::ClientConfig), first);
   first->Tavix_AlarmVideoSubWndCount = 9;
   CClientConfig::Destroy();
   // Destroying saved the general settings.
@@ -529,6 +531,21 @@ TEST(ClientConfigInstanceTest, InstanceIsCreatedOnceAndDestroyForgetsIt) {
   EXPECT_EQ(second->Tavix_AlarmVideoSubWndCount, 9);
   CClientConfig::Destroy();
   setenv("TAVIX_HOME", savedHome.c_str(), 1);
+}
+
+// The object lives in the platform library's process slot, so a second module that links
+// the configuration library finds the same one there.
+TEST(ClientConfigInstanceTest, InstanceIsTheObjectInTheProcessSlot) {
+  CClientConfig::Destroy();
+  const std::string program = test::MakeProgramFolder();
+  auto* placed = new CClientConfig(program);
+  placed->Tavix_AlarmVideoSubWndCount = 6;
+  platform::SetProcessSlot(platform::ProcessSlot::ClientConfig, placed);
+  EXPECT_EQ(CClientConfig::Instance(), placed);
+  CClientConfig::Destroy();  // deletes the placed object, which saves
+  EXPECT_EQ(platform::GetProcessSlot(platform::ProcessSlot::ClientConfig), nullptr);
+  EXPECT_EQ(platform::GetPrivateProfileInt("Version_Info", "Tavix_AlarmVideoSubWndCount", 0, program + "Tavix_Config.ini"),
+            6);
 }
 
 }  // namespace
