@@ -1,7 +1,7 @@
 #include "config/CAlarmEnableConfig.h"
 
 #include "config/AlarmTypes.h"
-#include "config/XmlStoreIo.h"
+#include "config/internal/XmlStoreIo.h"
 #include "platform/Log.h"
 #include "ui/base/TextConvert.h"
 

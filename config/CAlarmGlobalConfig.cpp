@@ -1,7 +1,7 @@
 #include "config/CAlarmGlobalConfig.h"
 
 #include "config/AlarmTypes.h"
-#include "config/XmlStoreIo.h"
+#include "config/internal/XmlStoreIo.h"
 
 namespace tavix {
 namespace {

@@ -1,7 +1,7 @@
 #include "config/CAlarmLinkConfig.h"
 
 #include "config/AlarmTypes.h"
-#include "config/XmlStoreIo.h"
+#include "config/internal/XmlStoreIo.h"
 #include "ui/base/TextConvert.h"
 
 namespace tavix {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "config/LogDbFile.h"
+#include "config/internal/LogDbFile.h"
 #include "config/LogDropCounts.h"
 #include "config/LogEntry.h"
 #include "config/LogQuery.h"

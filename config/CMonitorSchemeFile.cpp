@@ -1,6 +1,6 @@
 #include "config/CMonitorSchemeFile.h"
 
-#include "config/XmlStoreIo.h"
+#include "config/internal/XmlStoreIo.h"
 #include "ui/base/TextConvert.h"
 
 namespace tavix {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "config/CMonitorSchemeFile.h"
-#include "config/XmlStoreIo.h"
+#include "config/internal/XmlStoreIo.h"
 #include "ui/base/CScopedLock.h"
 #include "ui/base/TextConvert.h"
 

@@ -1,6 +1,6 @@
 #include "config/CMonitorStateFile.h"
 
-#include "config/XmlStoreIo.h"
+#include "config/internal/XmlStoreIo.h"
 #include "ui/base/CScopedLock.h"
 
 namespace tavix {

@@ -1,8 +1,8 @@
 #include "config/CRecordListDb.h"
 
 #include "config/FileNameRule.h"
-#include "config/SqlConditions.h"
-#include "config/SqliteStatement.h"
+#include "config/internal/SqlConditions.h"
+#include "config/internal/SqliteStatement.h"
 #include "platform/Log.h"
 #include "ui/base/TextConvert.h"
 

@@ -4,7 +4,7 @@
 
 #include "config/CClientConfig.h"
 #include "config/PasswordHash.h"
-#include "config/XmlStoreIo.h"
+#include "config/internal/XmlStoreIo.h"
 #include "platform/Log.h"
 #include "ui/base/CScopedLock.h"
 #include "ui/base/PasswordScramble.h"

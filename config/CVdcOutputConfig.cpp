@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "config/XmlStoreIo.h"
+#include "config/internal/XmlStoreIo.h"
 #include "ui/base/CScopedLock.h"
 
 namespace tavix {

@@ -1,11 +1,11 @@
-#include "config/LogDbFile.h"
+#include "config/internal/LogDbFile.h"
 
 #include <algorithm>
 #include <system_error>
 #include <utility>
 
-#include "config/SqlConditions.h"
-#include "config/SqliteStatement.h"
+#include "config/internal/SqlConditions.h"
+#include "config/internal/SqliteStatement.h"
 #include "platform/Log.h"
 #include "ui/base/ParseText.h"
 #include "ui/base/TextConvert.h"

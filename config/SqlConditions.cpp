@@ -1,4 +1,4 @@
-#include "config/SqlConditions.h"
+#include "config/internal/SqlConditions.h"
 
 namespace tavix {
 

@@ -1,4 +1,4 @@
-#include "config/SqliteStatement.h"
+#include "config/internal/SqliteStatement.h"
 
 #include <climits>
 

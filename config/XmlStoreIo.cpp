@@ -1,4 +1,4 @@
-#include "config/XmlStoreIo.h"
+#include "config/internal/XmlStoreIo.h"
 
 #include <cerrno>
 #include <cstdio>

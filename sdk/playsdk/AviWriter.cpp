@@ -1,4 +1,4 @@
-#include "sdk/playsdk/AviWriter.h"
+#include "sdk/playsdk/internal/AviWriter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,4 +1,4 @@
-#include "sdk/playsdk/H264Decoder.h"
+#include "sdk/playsdk/internal/H264Decoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

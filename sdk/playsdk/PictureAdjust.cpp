@@ -1,4 +1,4 @@
-#include "sdk/playsdk/PictureAdjust.h"
+#include "sdk/playsdk/internal/PictureAdjust.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sdk/playsdk/PictureFiles.h"
+#include "sdk/playsdk/internal/PictureFiles.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "sdk/playsdk/PlayPacer.h"
+#include "sdk/playsdk/internal/PlayPacer.h"
 
 #include <algorithm>
 

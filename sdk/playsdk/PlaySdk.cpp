@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
-#include "sdk/playsdk/PictureFiles.h"
-#include "sdk/playsdk/PlaySession.h"
+#include "sdk/playsdk/internal/PictureFiles.h"
+#include "sdk/playsdk/internal/PlaySession.h"
 
 using tavix::playsdk::ColourSettings;
 using tavix::playsdk::PlaySession;

@@ -1,4 +1,4 @@
-#include "sdk/playsdk/PlaySession.h"
+#include "sdk/playsdk/internal/PlaySession.h"
 
 #include <pthread.h>
 
@@ -8,8 +8,8 @@
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
-#include "sdk/playsdk/PictureAdjust.h"
-#include "sdk/playsdk/SurfaceRegistry.h"
+#include "sdk/playsdk/internal/PictureAdjust.h"
+#include "sdk/playsdk/internal/SurfaceRegistry.h"
 
 namespace tavix::playsdk {
 

@@ -1,4 +1,4 @@
-#include "sdk/playsdk/StreamScanner.h"
+#include "sdk/playsdk/internal/StreamScanner.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "sdk/playsdk/SurfaceRegistry.h"
+#include "sdk/playsdk/internal/SurfaceRegistry.h"
 
 #include <algorithm>
 

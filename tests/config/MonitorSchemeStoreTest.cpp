@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "config/CMonitorSchemeStore.h"
-#include "config/XmlStoreIo.h"
+#include "config/internal/XmlStoreIo.h"
 #include "platform/Log.h"
 #include "tests/config/XmlStoreTestSupport.h"
 #include "tests/support/TestEnvironment.h"

@@ -10,7 +10,7 @@
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
 #include "config/PasswordHash.h"
-#include "config/XmlStoreIo.h"
+#include "config/internal/XmlStoreIo.h"
 #include "platform/Log.h"
 #include "platform/ProfileIni.h"
 #include "tests/config/ClientConfigTestSupport.h"

@@ -17,7 +17,7 @@
 #include "config/CMonitorSchemeStore.h"
 #include "config/CMonitorStateFile.h"
 #include "config/CVdcOutputConfig.h"
-#include "config/XmlStoreIo.h"
+#include "config/internal/XmlStoreIo.h"
 #include "platform/Log.h"
 #include "tests/config/XmlStoreTestSupport.h"
 #include "tests/support/TestEnvironment.h"

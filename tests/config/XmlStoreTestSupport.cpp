@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "config/XmlStoreIo.h"
+#include "config/internal/XmlStoreIo.h"
 #include "platform/Log.h"
 #include "tests/support/TestEnvironment.h"
 

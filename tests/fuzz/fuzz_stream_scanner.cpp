@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sdk/playsdk/StreamScanner.h"
+#include "sdk/playsdk/internal/StreamScanner.h"
 
 using tavix::playsdk::ScannedFrame;
 using tavix::playsdk::StreamScanner;

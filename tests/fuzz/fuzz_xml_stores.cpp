@@ -13,7 +13,7 @@
 #include "config/CMonitorSchemeFile.h"
 #include "config/CMonitorStateFile.h"
 #include "config/CVdcOutputConfig.h"
-#include "config/XmlStoreIo.h"
+#include "config/internal/XmlStoreIo.h"
 
 namespace {
 

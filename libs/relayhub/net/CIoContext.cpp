@@ -1,4 +1,4 @@
-#include "libs/relayhub/net/CIoContext.h"
+#include "libs/relayhub/net/internal/CIoContext.h"
 
 #include <unistd.h>
 

@@ -14,9 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "libs/relayhub/net/CIoContext.h"
+#include "libs/relayhub/net/internal/CIoContext.h"
 #include "libs/relayhub/net/CRWLock.h"
-#include "libs/relayhub/net/CSocketKey.h"
+#include "libs/relayhub/net/internal/CSocketKey.h"
 #include "platform/Events.h"
 
 namespace tavix::relaynet {

@@ -1,4 +1,4 @@
-#include "libs/relayhub/net/CNetSocket.h"
+#include "libs/relayhub/net/internal/CNetSocket.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

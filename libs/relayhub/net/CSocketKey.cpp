@@ -1,4 +1,4 @@
-#include "libs/relayhub/net/CSocketKey.h"
+#include "libs/relayhub/net/internal/CSocketKey.h"
 
 #include <new>
 

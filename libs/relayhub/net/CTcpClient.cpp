@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "libs/relayhub/net/CLockGuard.h"
-#include "libs/relayhub/net/PollClock.h"
+#include "libs/relayhub/net/internal/PollClock.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 

@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "libs/relayhub/net/CNetBuffer.h"
-#include "libs/relayhub/net/CNetSocket.h"
+#include "libs/relayhub/net/internal/CNetSocket.h"
 #include "libs/relayhub/net/CRWLock.h"
-#include "libs/relayhub/net/INetIoSink.h"
+#include "libs/relayhub/net/internal/INetIoSink.h"
 
 namespace tavix::relaynet {
 

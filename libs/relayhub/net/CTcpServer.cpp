@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "libs/relayhub/net/CLockGuard.h"
-#include "libs/relayhub/net/PollClock.h"
+#include "libs/relayhub/net/internal/PollClock.h"
 
 namespace tavix::relaynet {
 

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <string>
 
-#include "libs/relayhub/net/CNetSocket.h"
-#include "libs/relayhub/net/INetIoSink.h"
+#include "libs/relayhub/net/internal/CNetSocket.h"
+#include "libs/relayhub/net/internal/INetIoSink.h"
 
 namespace tavix::relaynet {
 

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "libs/relayhub/net/CIoContext.h"
+#include "libs/relayhub/net/internal/CIoContext.h"
 #include "libs/relayhub/net/CLockGuard.h"
 #include "libs/relayhub/net/CNetEngine.h"
-#include "libs/relayhub/net/CSocketKey.h"
+#include "libs/relayhub/net/internal/CSocketKey.h"
 #include "libs/relayhub/net/NetFailureLog.h"
 #include "platform/Events.h"
 #include "tests/support/TestEnvironment.h"

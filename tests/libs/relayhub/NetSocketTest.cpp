@@ -12,10 +12,10 @@
 #include <mutex>
 #include <string>
 
-#include "libs/relayhub/net/CIoContext.h"
+#include "libs/relayhub/net/internal/CIoContext.h"
 #include "libs/relayhub/net/CNetEngine.h"
-#include "libs/relayhub/net/CNetSocket.h"
-#include "libs/relayhub/net/CSocketKey.h"
+#include "libs/relayhub/net/internal/CNetSocket.h"
+#include "libs/relayhub/net/internal/CSocketKey.h"
 
 namespace tavix::relaynet {
 namespace {

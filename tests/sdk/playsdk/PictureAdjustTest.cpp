@@ -1,7 +1,7 @@
 // Changes to decoded pictures: hue turn, overlay frame and display-region crop.
 #include <gtest/gtest.h>
 
-#include "sdk/playsdk/PictureAdjust.h"
+#include "sdk/playsdk/internal/PictureAdjust.h"
 
 namespace tavix::playsdk::test {
 namespace {

@@ -1,7 +1,7 @@
 // Pacing of file-mode ports: when each picture is due, at every speed step.
 #include <gtest/gtest.h>
 
-#include "sdk/playsdk/PlayPacer.h"
+#include "sdk/playsdk/internal/PlayPacer.h"
 
 namespace tavix::playsdk::test {
 namespace {

@@ -1,5 +1,5 @@
 // The scanner against every split, every starting byte and every truncation of a stream.
-#include "sdk/playsdk/StreamScanner.h"
+#include "sdk/playsdk/internal/StreamScanner.h"
 
 #include <gtest/gtest.h>
 

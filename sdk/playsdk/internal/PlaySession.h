@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "sdk/playsdk/AviWriter.h"
-#include "sdk/playsdk/H264Decoder.h"
-#include "sdk/playsdk/PlayPacer.h"
+#include "sdk/playsdk/internal/AviWriter.h"
+#include "sdk/playsdk/internal/H264Decoder.h"
+#include "sdk/playsdk/internal/PlayPacer.h"
 #include "sdk/playsdk/PlaySdk.h"
-#include "sdk/playsdk/StreamScanner.h"
+#include "sdk/playsdk/internal/StreamScanner.h"
 #include "sdk/playsdk/VideoSurface.h"
 
 namespace tavix::playsdk {

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "config/SqliteStatement.h"
+#include "config/internal/SqliteStatement.h"
 
 namespace tavix {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <mutex>
 
-#include "libs/relayhub/net/CIoContext.h"
+#include "libs/relayhub/net/internal/CIoContext.h"
 #include "libs/relayhub/net/CRWLock.h"
-#include "libs/relayhub/net/INetIoSink.h"
+#include "libs/relayhub/net/internal/INetIoSink.h"
 
 namespace tavix::relaynet {
 
