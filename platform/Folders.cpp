@@ -62,9 +62,11 @@ std::string ProgramFolder() {
   return ModuleFolder();
 }
 
-std::string FindShippedFile(const std::string& relativePath) {
+std::string FindShippedFile(const std::string& relativePath) { return FindShippedFile(relativePath, ProgramFolder()); }
+
+std::string FindShippedFile(const std::string& relativePath, const std::string& programFolder) {
   if (!StaysInside(relativePath)) return std::string();
-  const std::string own = ProgramFolder() + relativePath;
+  const std::string own = WithTrailingSlash(programFolder) + relativePath;
   if (Exists(own)) return own;
   const std::string shipped = ModuleFolder() + "resources/" + relativePath;
   if (Exists(shipped)) return shipped;

@@ -21,6 +21,8 @@ TAVIX_PLATFORM_API std::string ProgramFolder();  // $TAVIX_HOME or the module fo
 // the program folder's path (so a caller's handling of a missing file is unchanged).
 // "" for a path that is empty, absolute or has a ".." component.
 TAVIX_PLATFORM_API std::string FindShippedFile(const std::string& relativePath);
+// The same with the program folder given (a configuration object built on a folder).
+TAVIX_PLATFORM_API std::string FindShippedFile(const std::string& relativePath, const std::string& programFolder);
 
 // True when path is absolute and lies inside folder (after resolving "." and ".."
 // lexically); folder itself does not count as inside.

@@ -136,6 +136,13 @@ TEST(Folders, FindShippedFileTable) {
       case Found::Refused: EXPECT_EQ(FindShippedFile(relative), ""); break;
     }
   }
+
+  // A program folder given explicitly wins over $TAVIX_HOME, with or without its '/'.
+  const fs::path other = tavix::test::MakeTempDir("other-program");
+  ASSERT_TRUE(tavix::test::WriteFile(other / "only-resources.ini", "own"));
+  EXPECT_EQ(FindShippedFile("only-resources.ini", other.string()), other.string() + "/only-resources.ini");
+  EXPECT_EQ(FindShippedFile(stem + "/both.ini", other.string() + "/"), ModuleFolder() + "resources/" + stem + "/both.ini");
+  EXPECT_EQ(FindShippedFile("../escape.ini", other.string()), "");
 }
 
 }  // namespace
