@@ -2,8 +2,13 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Build targets and the ctest selection; the defaults are everything.
+TARGETS ?= all
+CTEST_ARGS ?=
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 
-.PHONY: test deps configure build asan fuzz clean
+.PHONY: test deps configure build asan asan-ci tsan fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -12,14 +17,27 @@ configure: deps
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target $(TARGETS)
 
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 # The same suite with AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DTAVIX_SANITIZE=ON"
+	$(MAKE) test BUILD=$(ASAN_BUILD) CMAKE_FLAGS="-DTAVIX_SANITIZE=ON"
+
+# The CI's sanitizer tier: the same build, limited to the suites that parse outside input
+# (label "input") and the threaded ones (label "threaded").
+asan-ci:
+	$(MAKE) test BUILD=$(ASAN_BUILD) CMAKE_FLAGS="-DTAVIX_SANITIZE=ON" \
+	  TARGETS="tests_input tests_threaded" CTEST_ARGS="-L 'input|threaded'"
+
+# The threaded suites under ThreadSanitizer; races inside Qt and FFmpeg are suppressed by
+# library in tests/tsan.supp.
+tsan:
+	$(MAKE) test BUILD=$(TSAN_BUILD) CMAKE_FLAGS="-DTAVIX_TSAN=ON" \
+	  TARGETS="tests_threaded" CTEST_ARGS="-L threaded" \
+	  TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1 history_size=4"
 
 # Fuzz targets under clang's libFuzzer, each run briefly on its seed corpus.
 fuzz: deps
@@ -28,4 +46,4 @@ fuzz: deps
 	cd build-fuzz && ctest --output-on-failure -L fuzz
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-fuzz

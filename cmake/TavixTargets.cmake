@@ -78,10 +78,12 @@ set(TAVIX_TEST_ENV
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
 )
 
-# tavix_test_suite(FOLDER <source folder> [GUI] DEPENDS <targets> [LINKS ...])
-# One test executable per folder: tests/<folder>/*.cpp, named test_<folder>.
+# tavix_test_suite(FOLDER <source folder> [GUI] DEPENDS <targets> [LINKS ...] [LABELS ...])
+# One test executable per folder: tests/<folder>/*.cpp, named test_<folder>. Its tests carry
+# the label <folder> (with '_' for '/') and the given LABELS; for each of those the target
+# tests_<label> builds every suite that carries it.
 function(tavix_test_suite)
-  cmake_parse_arguments(A "GUI" "FOLDER" "DEPENDS;LINKS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "FOLDER" "DEPENDS;LINKS;LABELS" ${ARGN})
   string(REPLACE "/" "_" stem "${A_FOLDER}")
   set(name test_${stem})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${A_FOLDER})
@@ -111,6 +113,21 @@ function(tavix_test_suite)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${stem} TIMEOUT 120)
+  if(A_LABELS)
+    # A list does not survive the discovery script, so the full label list is set by a
+    # second file that ctest reads after the discovered tests.
+    set(labels ${stem} ${A_LABELS})
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${script}
+      "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\")\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+    foreach(label IN LISTS A_LABELS)
+      if(NOT TARGET tests_${label})
+        add_custom_target(tests_${label})
+      endif()
+      add_dependencies(tests_${label} ${name})
+    endforeach()
+  endif()
 endfunction()
 
 # tavix_fuzz_target(NAME <name> SOURCES ... DEPENDS ... [CORPUS <dir>])
@@ -150,3 +167,5 @@ function(tavix_add_level_check)
     COMMENT "Checking include levels"
     VERBATIM)
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)

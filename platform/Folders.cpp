@@ -22,6 +22,24 @@ std::string NormalFolderText(const std::string& path) {
   return text;
 }
 
+// True when the relative path stays below the folder it is joined to.
+bool StaysInside(const std::string& relativePath) {
+  if (relativePath.empty() || relativePath[0] == '/') return false;
+  size_t start = 0;
+  while (start <= relativePath.size()) {
+    size_t end = relativePath.find('/', start);
+    if (end == std::string::npos) end = relativePath.size();
+    if (relativePath.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return fs::exists(path, error);
+}
+
 }  // namespace
 
 std::string ModulePath() {
@@ -42,6 +60,17 @@ std::string ProgramFolder() {
   // Read at every call, so a test (or a launcher) that sets it later is followed.
   if (const char* home = std::getenv("TAVIX_HOME"); home && *home) return WithTrailingSlash(home);
   return ModuleFolder();
+}
+
+std::string FindShippedFile(const std::string& relativePath) { return FindShippedFile(relativePath, ProgramFolder()); }
+
+std::string FindShippedFile(const std::string& relativePath, const std::string& programFolder) {
+  if (!StaysInside(relativePath)) return std::string();
+  const std::string own = WithTrailingSlash(programFolder) + relativePath;
+  if (Exists(own)) return own;
+  const std::string shipped = ModuleFolder() + "resources/" + relativePath;
+  if (Exists(shipped)) return shipped;
+  return own;
 }
 
 bool IsPathInside(const std::string& path, const std::string& folder) {

@@ -15,6 +15,15 @@ TAVIX_PLATFORM_API std::string ModulePath();     // full path of the running exe
 TAVIX_PLATFORM_API std::string ModuleFolder();   // its folder, ending with '/'
 TAVIX_PLATFORM_API std::string ProgramFolder();  // $TAVIX_HOME or the module folder, ending with '/'
 
+// The path of a shipped read-only file (skin, language file, sound, demo file) or folder
+// given relative to the program folder: the program folder's copy when it exists (an operator's
+// override), else the one in the module folder's resources/ folder when that exists, else
+// the program folder's path (so a caller's handling of a missing file is unchanged).
+// "" for a path that is empty, absolute or has a ".." component.
+TAVIX_PLATFORM_API std::string FindShippedFile(const std::string& relativePath);
+// The same with the program folder given (a configuration object built on a folder).
+TAVIX_PLATFORM_API std::string FindShippedFile(const std::string& relativePath, const std::string& programFolder);
+
 // True when path is absolute and lies inside folder (after resolving "." and ".."
 // lexically); folder itself does not count as inside.
 TAVIX_PLATFORM_API bool IsPathInside(const std::string& path, const std::string& folder);

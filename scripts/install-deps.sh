@@ -18,8 +18,12 @@ PACKAGES=(
   libasound2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # checks: ffprobe for written AVI files, clang with libFuzzer for fuzz targets
-  ffmpeg clang libclang-rt-14-dev
+  # tools the tests run: ffprobe checks written AVI files (libavcodec brings the libx264
+  # encoder of the test streams), sqlite3 reads log databases, xmllint checks written XML,
+  # unzip opens written .xlsx files, xvfb-run (with xauth) gives widget tests a display
+  ffmpeg sqlite3 libxml2-utils unzip xvfb xauth
+  # clang with libFuzzer for fuzz targets
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tests/platform/ScopedEnv.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace tavix::platform;
 using tavix::test::ScopedEnv;
@@ -69,6 +73,76 @@ TEST(Folders, IsPathInsideTable) {
     SCOPED_TRACE(std::string(c.path) + " in " + c.folder);
     EXPECT_EQ(IsPathInside(c.path, c.folder), c.inside);
   }
+}
+
+// Shipped files: the program folder's copy wins, then the module folder's resources/.
+enum class Found { Program, Resources, Refused };
+
+struct ShippedCase {
+  const char* relative;  // below a folder of this test unless refused
+  bool inProgram;
+  bool inResources;
+  Found found;
+};
+
+TEST(Folders, FindShippedFileTable) {
+  namespace fs = std::filesystem;
+  const fs::path program = tavix::test::MakeTempDir("program");
+  ScopedEnv env("TAVIX_HOME", program.string());
+  // The module folder of a test is the build's tests folder; a folder of this process
+  // below its resources/ keeps parallel test processes apart.
+  const std::string stem = "folders-test-" + std::to_string(::getpid());
+  const fs::path resources = fs::path(ModuleFolder()) / "resources";
+  struct Cleanup {
+    fs::path path;
+    ~Cleanup() {
+      std::error_code error;
+      fs::remove_all(path, error);
+    }
+  } cleanup{resources / stem};
+
+  const std::vector<ShippedCase> cases = {
+      {"only-program.ini", true, false, Found::Program},
+      {"only-resources.ini", false, true, Found::Resources},
+      {"both.ini", true, true, Found::Program},
+      {"neither.ini", false, false, Found::Program},
+      {"Skin/Blue/only-resources.bmp", false, true, Found::Resources},
+      {"Skin/Blue/both.bmp", true, true, Found::Program},
+      {"Sounds/", false, true, Found::Resources},  // a whole folder
+      {"Demo/", true, true, Found::Program},
+      {"../escape.ini", false, false, Found::Refused},
+      {"Skin/../../escape.ini", false, false, Found::Refused},
+      {"Skin/..", false, false, Found::Refused},
+      {"..", false, false, Found::Refused},
+      {"/etc/passwd", false, false, Found::Refused},
+      {"", false, false, Found::Refused},
+  };
+  for (const ShippedCase& c : cases) {
+    SCOPED_TRACE(c.relative);
+    const std::string relative = c.found == Found::Refused ? std::string(c.relative) : stem + "/" + c.relative;
+    auto make = [&](const fs::path& path) {
+      if (relative.back() == '/') return fs::create_directories(path);
+      return tavix::test::WriteFile(path, "text");
+    };
+    if (c.inProgram) {
+      ASSERT_TRUE(make(program / relative));
+    }
+    if (c.inResources) {
+      ASSERT_TRUE(make(resources / relative));
+    }
+    switch (c.found) {
+      case Found::Program: EXPECT_EQ(FindShippedFile(relative), ProgramFolder() + relative); break;
+      case Found::Resources: EXPECT_EQ(FindShippedFile(relative), ModuleFolder() + "resources/" + relative); break;
+      case Found::Refused: EXPECT_EQ(FindShippedFile(relative), ""); break;
+    }
+  }
+
+  // A program folder given explicitly wins over $TAVIX_HOME, with or without its '/'.
+  const fs::path other = tavix::test::MakeTempDir("other-program");
+  ASSERT_TRUE(tavix::test::WriteFile(other / "only-resources.ini", "own"));
+  EXPECT_EQ(FindShippedFile("only-resources.ini", other.string()), other.string() + "/only-resources.ini");
+  EXPECT_EQ(FindShippedFile(stem + "/both.ini", other.string() + "/"), ModuleFolder() + "resources/" + stem + "/both.ini");
+  EXPECT_EQ(FindShippedFile("../escape.ini", other.string()), "");
 }
 
 }  // namespace

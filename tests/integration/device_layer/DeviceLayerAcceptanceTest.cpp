@@ -293,10 +293,10 @@ class BlockRecording {
   uint64_t counted_ = 0;
 };
 
-// "codec,width,height" lines of ffprobe for the file; nullopt when ffprobe is not installed.
-std::optional<std::string> Probe(const fs::path& path) {
+// "codec,width,height" lines of ffprobe for the file.
+std::string Probe(const fs::path& path) {
   const QString program = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
-  if (program.isEmpty()) return std::nullopt;
+  if (program.isEmpty()) return "ffprobe is not installed; scripts/install-deps.sh installs ffmpeg, which brings it";
   QProcess probe;
   probe.start(program, {"-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0",
                         QString::fromStdString(path.string())});
@@ -690,9 +690,7 @@ TEST_F(DeviceLayerTest, DownloadOverlappingRecordingFilesAndConversionToAvi) {
   ASSERT_GT(aviBytes.size(), 12u);
   EXPECT_EQ(std::string(aviBytes.begin(), aviBytes.begin() + 4), "RIFF");
   EXPECT_EQ(std::string(aviBytes.begin() + 8, aviBytes.begin() + 12), "AVI ");
-  if (const auto probe = Probe(avi)) {
-    EXPECT_EQ(*probe, "h264,352,288\n");
-  }
+  EXPECT_EQ(Probe(avi), "h264,352,288\n");
 }
 
 TEST_F(DeviceLayerTest, ADroppedLinkReachesTheDisconnectCallback) {

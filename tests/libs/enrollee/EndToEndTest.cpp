@@ -38,7 +38,7 @@ Bytes Login(const std::string& password) {
 }
 
 TEST(EnrolleeEndToEnd, ClientLogsInThroughTheProxyAndGetsMergedNames) {
-  if (!fs::exists(BuiltLibrary("librelayhub.so"))) GTEST_SKIP() << "librelayhub.so is not built";
+  ASSERT_TRUE(fs::exists(BuiltLibrary("librelayhub.so"))) << "librelayhub.so is not built next to the tests";
   LogCapture log;
   ProxyLibrary proxy(tavix::test::MakeTempDir("proxy"));
   ASSERT_TRUE(proxy.ok()) << dlerror();

@@ -77,7 +77,7 @@ struct Received {
 };
 
 TEST(ProxyLoginRoad, NetSdkRunsTheLoginRoadThroughTheProxyToARegisteredDevice) {
-  if (!fs::exists(BuiltLibrary("librelayhub.so"))) GTEST_SKIP() << "librelayhub.so is not built";
+  ASSERT_TRUE(fs::exists(BuiltLibrary("librelayhub.so"))) << "librelayhub.so is not built next to the tests";
   LogCapture log;
   ProxyLibrary proxy(tavix::test::MakeTempDir("proxy-road"));
   ASSERT_TRUE(proxy.ok()) << dlerror();

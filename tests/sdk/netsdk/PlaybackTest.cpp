@@ -385,8 +385,9 @@ std::vector<uint8_t> NextFileAfter(const std::vector<uint8_t>& stream, size_t sw
   return std::vector<uint8_t>(stream.begin() + static_cast<std::ptrdiff_t>(lastBlock), stream.end());
 }
 
+// ffprobe's verdict on the file.
 std::string Probe(const std::string& path) {
-  if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) return {};
+  if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) return "ffprobe is not installed; scripts/install-deps.sh installs ffmpeg, which brings it";
   const std::string command =
       "ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" + path + "' 2>&1";
   std::string out;
@@ -454,10 +455,7 @@ TEST_F(PlaybackTest, DownloadByTimeWritesTvrFilesThatDecodeAndConvert) {
     ASSERT_EQ(PlaySdk_StopFileWrite(port.port()), 1);
   }
   EXPECT_GT(std::filesystem::file_size(avi), 10000u);
-  const std::string probe = Probe(avi);
-  if (!probe.empty()) {
-    EXPECT_EQ(probe, "h264,352,288\n");
-  }
+  EXPECT_EQ(Probe(avi), "h264,352,288\n");
 }
 
 TEST_F(PlaybackTest, DownloadByFileWritesTheWholeFile) {

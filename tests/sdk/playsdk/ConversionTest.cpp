@@ -67,9 +67,9 @@ AviFacts Inspect(const std::string& path) {
   return facts;
 }
 
-// ffprobe's verdict on the file, or empty when ffprobe is not installed.
+// ffprobe's verdict on the file.
 std::string Probe(const std::string& path) {
-  if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) return {};
+  if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) return "ffprobe is not installed; scripts/install-deps.sh installs ffmpeg, which brings it";
   const std::string command = "ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" + path + "' 2>&1";
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -85,7 +85,7 @@ class ConversionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     stream_ = MakeH264Stream(kFrames, kWidth, kHeight, kGop);
-    if (stream_.headers.empty()) GTEST_SKIP() << "libx264 is not available";
+    ASSERT_FALSE(stream_.headers.empty()) << kNoEncoder;
   }
   TestStream stream_;
 };
@@ -124,10 +124,7 @@ TEST_F(ConversionTest, WindowlessFilePortWritesAnAviThatPlayersOpen) {
   EXPECT_EQ(facts.packets, expected);
   EXPECT_EQ(facts.keyPackets, (expected + kGop - 1) / kGop);
   EXPECT_EQ(facts.decoded, expected) << "every copied frame decodes";
-  const std::string probe = Probe(path);
-  if (!probe.empty()) {
-    EXPECT_EQ(probe, "h264," + std::to_string(kWidth) + "," + std::to_string(kHeight) + "\n");
-  }
+  EXPECT_EQ(Probe(path), "h264," + std::to_string(kWidth) + "," + std::to_string(kHeight) + "\n");
 }
 
 TEST_F(ConversionTest, StoppingBeforeAnyKeyFrameLeavesAnEmptyFile) {

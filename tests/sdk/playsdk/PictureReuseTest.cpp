@@ -48,7 +48,7 @@ struct Held {
 TEST(PictureReuseTest, HeldPicturesKeepTheirPixelsWhileLaterOnesAreRecycled) {
   constexpr int kFrames = 40;
   const TestStream stream = MakeH264Stream(kFrames, 96, 64, 10);
-  if (stream.headers.empty()) GTEST_SKIP() << "libx264 is not available";
+  ASSERT_FALSE(stream.headers.empty()) << kNoEncoder;
   CountingSurface surface;
   const intptr_t window = 0x6A00;
   ASSERT_TRUE(RegisterSurface(window, &surface));

@@ -31,7 +31,7 @@ class PlayPortTest : public ::testing::Test {
     stream_ = nullptr;
   }
   void SetUp() override {
-    if (stream_->headers.empty()) GTEST_SKIP() << "libx264 is not available";
+    ASSERT_FALSE(stream_->headers.empty()) << kNoEncoder;
   }
   void TearDown() override {
     for (int32_t port : opened_) PlaySdk_CloseStream(port);

@@ -52,7 +52,7 @@ class SurfaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     stream_ = MakeH264Stream(12, 96, 64, 6);
-    if (stream_.headers.empty()) GTEST_SKIP() << "libx264 is not available";
+    ASSERT_FALSE(stream_.headers.empty()) << kNoEncoder;
   }
   TestStream stream_;
 };

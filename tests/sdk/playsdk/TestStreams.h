@@ -28,6 +28,10 @@ struct TestStream {
 // Empty when libx264 is not available.
 TestStream MakeH264Stream(int count, int width, int height, int gop);
 
+// The failure message of a test whose stream came out empty.
+inline constexpr const char* kNoEncoder =
+    "libavcodec has no libx264 encoder; scripts/install-deps.sh installs ffmpeg, which brings it";
+
 // Index of the first frame whose header starts at or after `offset`.
 size_t FirstFrameAtOrAfter(const TestStream& stream, size_t offset);
 // Index of the first key frame at or after frame `from`.
