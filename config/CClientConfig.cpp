@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/ProcessSlots.h"
+#include "platform/Folders.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
 
@@ -38,6 +39,17 @@ std::string ExpandProgramFolder(const std::string& text, const std::string& prog
 std::string WithTrailingSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder.push_back('/');
   return folder;
+}
+
+// A stored path of a shipped file (skin folder, language file): the program folder's copy
+// when it has one, else the module folder's resources/ copy. Paths that leave the program
+// folder are joined as stored.
+std::string ShippedPath(const std::string& programFolder, const std::string& stored) {
+  std::string relative = SlashPath(stored);
+  while (relative.rfind("./", 0) == 0) relative.erase(0, 2);
+  if (relative.empty()) return JoinPath(programFolder, relative);
+  const std::string found = platform::FindShippedFile(relative, programFolder);
+  return found.empty() ? JoinPath(programFolder, relative) : found;
 }
 
 }  // namespace
@@ -160,7 +172,7 @@ CClientConfig::CClientConfig(std::string programFolder) {
   RecordListFile = JoinPath(ProgramDir, "RecordList.db");
   const char* modes[] = {"VDC_OutPutMode_1.bmp", "VDC_OutPutMode_4.bmp", "VDC_OutPutMode_9.bmp",
                          "VDC_OutPutMode_16.bmp", "VDC_OutPutMode_32.bmp"};
-  for (size_t i = 0; i < VdcOutPutModePic.size(); ++i) VdcOutPutModePic[i] = JoinPath(ProgramDir, modes[i]);
+  for (size_t i = 0; i < VdcOutPutModePic.size(); ++i) VdcOutPutModePic[i] = ShippedPath(ProgramDir, modes[i]);
 
   iniGeneral = std::make_unique<CIniFile>(MainFilePath());
   iniSkinStyle = std::make_unique<CIniFile>(MainFilePath());
@@ -249,9 +261,13 @@ void CClientConfig::LoadLanguages() {
     if (n > LanguageCount) continue;
     const std::string number = std::to_string(n);
     LanguageName[i] = iniLanguage->ReadString(section, "LanguageName" + number, "");
-    SkinFileDir[i] = JoinPath(ProgramDir, SlashPath(iniLanguage->ReadString(section, "SkinFileDir" + number, "")));
+    const std::string skinFolder = SlashPath(iniLanguage->ReadString(section, "SkinFileDir" + number, ""));
+    SkinFileDir[i] = ShippedPath(ProgramDir, skinFolder);
+    // Each file of the skin folder is looked up on its own, so one file can be overridden.
     auto inSkin = [&](const char* key) {
-      return JoinPath(SkinFileDir[i], SlashPath(iniLanguage->ReadString(section, key + number, "")));
+      const std::string file = SlashPath(iniLanguage->ReadString(section, key + number, ""));
+      if (file.empty()) return JoinPath(SkinFileDir[i], file);
+      return ShippedPath(ProgramDir, JoinPath(WithTrailingSlash(skinFolder), file));
     };
     LanguageFilePath[i] = inSkin("LanguageFilePath");
     DevCfgOcxLanguageFilePath[i] = inSkin("DevCfgOcxLanguageFilePath");

@@ -221,6 +221,7 @@ void CLinkRegistry::PurgeClosedLinks() {
     links.swap(closed_);
   }
   bool deferred = false;
+  std::lock_guard<std::recursive_mutex> step(stepMutex_);
   for (CProxyLink* link : links) {
     if (link == CProxyLink::InNotice()) {
       // Its notice is still running on this thread: destroyed on a later purge.
@@ -300,6 +301,7 @@ void CLinkRegistry::RunTimers() {
                        std::to_string(loginTimeout) + " ms");
         RemoveLink(link);
       } else {
+        std::lock_guard<std::recursive_mutex> step(stepMutex_);
         link->OnTimer();
       }
       // A step may close links (this one, or a main link's subs); the tables are walked

@@ -79,6 +79,9 @@ class CLinkRegistry {
   uint64_t changes_ = 0;                                    // counts changes of the maps
 
   mutable std::mutex closedMutex_;
+  // Held while a timer steps a link and while closed links are deleted, so the event
+  // thread never deletes a link that the timer thread is still inside. Taken after lock_.
+  std::recursive_mutex stepMutex_;
   std::deque<CProxyLink*> closed_;                          // guarded by closedMutex_
 
   std::atomic<int64_t> loginTimeoutMs_{kDefaultLoginTimeoutMs};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <map>
 #include <set>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "config/CClientConfig.h"
 #include "config/PasswordHash.h"
+#include "platform/Folders.h"
 #include "platform/ProcessSlots.h"
 #include "platform/ProfileIni.h"
 #include "tests/config/ClientConfigTestSupport.h"
@@ -287,7 +290,7 @@ TEST_F(FullFixtureTest, LanguagesSkinsSpecialSettingsAndShortKeys) {
   EXPECT_EQ(cfg.DefaultLanguage, 2);
   EXPECT_EQ(cfg.LanguageName[0], "English");
   EXPECT_EQ(cfg.LanguageName[1], "Deutsch");
-  const std::string skin = program_ + "./Skin/Deutsch/";
+  const std::string skin = program_ + "Skin/Deutsch/";
   EXPECT_EQ(cfg.CurSkinFileDir, skin);
   EXPECT_EQ(cfg.SkinFileDir[0], program_ + "Skin/English/");
   EXPECT_EQ(cfg.CurLanguageFilePath, skin + "Deutsch.lng");
@@ -584,6 +587,44 @@ TEST(ShippedSettingsTest, ShippedMainFileHoldsEveryDefault) {
   EXPECT_TRUE(std::filesystem::exists(shipped.parent_path() / "Skin" / "English" / "English.lng"));
   loaded.Tavix_PasswordHashIterations = 1000;
   defaults.Tavix_PasswordHashIterations = 1000;
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// A skin folder and language file the program folder lacks come from the module folder's
+// resources/; a language file placed in the program folder overrides the shipped one.
+TEST(ShippedFilesTest, SkinAndLanguageFilesFallBackToTheShippedResources) {
+  const std::string program = test::CopyProgramFixture("empty");
+  const std::string name = "Shipped-" + std::to_string(::getpid());
+  const fs::path shipped = fs::path(platform::ModuleFolder()) / "resources" / "Skin" / name;
+  struct Cleanup {
+    fs::path path;
+    ~Cleanup() {
+      std::error_code error;
+      fs::remove_all(path, error);
+    }
+  } cleanup{shipped};
+  fs::create_directories(shipped);
+  { std::ofstream(shipped / "Test.lng") << "[String]\n"; }
+  const std::string ini = program + "Tavix_Config.ini";
+  platform::WritePrivateProfileString("Language", "LanguageCount", "1", ini);
+  platform::WritePrivateProfileString("Language", "DefaultLanguage", "1", ini);
+  platform::WritePrivateProfileString("Language", "SkinFileDir1", ".\\Skin\\" + name + "\\", ini);
+  platform::WritePrivateProfileString("Language", "LanguageFilePath1", "Test.lng", ini);
+  {
+    CClientConfig cfg(program);
+    EXPECT_EQ(cfg.CurSkinFileDir, shipped.string() + "/");
+    EXPECT_EQ(cfg.CurLanguageFilePath, (shipped / "Test.lng").string());
+  }
+  const fs::path own = fs::path(program) / "Skin" / name;
+  fs::create_directories(own);
+  { std::ofstream(own / "Test.lng") << "[String]\n"; }
+  CClientConfig cfg(program);
+  EXPECT_EQ(cfg.CurLanguageFilePath, (own / "Test.lng").string());
 }
 
 }  // namespace

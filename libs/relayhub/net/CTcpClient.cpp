@@ -317,9 +317,9 @@ int CTcpClient::OnTimer() {
   std::unique_lock<std::mutex> timer(timerMutex_);
   if (connected()) {
     if (recvTimeoutCheck_ && now - lastReceive_.load() > int64_t{recvTimeoutSeconds_} * 1000) {
-      timer.unlock();
-      LoseConnection();
       lastReceive_ = now;
+      timer.unlock();
+      LoseConnection();  // may hand this client over to be deleted: touch nothing after
       return 1;
     }
     if (now - lastHeartbeat_ > int64_t{heartbeatSeconds_} * 1000) {
