@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/Clock.h"
@@ -78,12 +79,15 @@ int32_t DeviceSession::Login(const std::string& user, const std::string& passwor
   }
   if (connected != SocketLink::ConnectResult::Connected) return NETSDK_ERR_CONNECT;
 
-  if (!link_.SendAll(encoded->Serialize())) {
-    link_.Close();
-    return NETSDK_ERR_LINK_LOST;
-  }
   // The login reply is the first packet; nothing else runs on the link yet.
   const int64_t deadline = platform::MonotonicMs() + std::max(connectMs, 1);
+  const SocketLink::SendResult sent = link_.SendAllBy(encoded->Serialize(), deadline);
+  if (sent != SocketLink::SendResult::Sent) {
+    link_.Close();
+    if (sent == SocketLink::SendResult::Failed) return NETSDK_ERR_LINK_LOST;
+    loginError = NETSDK_LOGIN_TIMEOUT;
+    return NETSDK_ERR_TIMEOUT;
+  }
   PacketSplitter splitter;
   Packet reply;
   std::vector<uint8_t> buffer(kReceiveChunk);
@@ -145,9 +149,9 @@ void DeviceSession::Close() {
     std::lock_guard<std::mutex> lock(mutex_);
     closing_ = true;
     alive_ = false;
+    link_.Shutdown();  // wakes the receiving thread and a blocked send
   }
   changed_.notify_all();
-  link_.Shutdown();
   if (thread_.joinable()) {
     if (thread_.get_id() == std::this_thread::get_id()) {
       thread_.detach();  // the thread ends on its own once it returns from here
@@ -155,6 +159,8 @@ void DeviceSession::Close() {
     }
     thread_.join();
   }
+  std::lock_guard<std::timed_mutex> sending(sendMutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
   link_.Close();
 }
 
@@ -163,18 +169,27 @@ bool DeviceSession::alive() const {
   return alive_;
 }
 
-void DeviceSession::MarkLost(const char* why) {
+bool DeviceSession::EndLinkLocked() {
+  const bool report = alive_ && !closing_;
+  alive_ = false;
+  if (report) link_.Shutdown();
+  return report;
+}
+
+void DeviceSession::ReportLost(const char* why) {
+  changed_.notify_all();
+  TAVIX_LOG_INFO("link to " + address_ + ":" + std::to_string(port_) + " lost: " + why);
+  if (sink_.lost) sink_.lost();
+}
+
+void DeviceSession::EndLink(const char* why) {
   bool report = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    report = alive_ && !closing_;
-    alive_ = false;
+    report = EndLinkLocked();
   }
   changed_.notify_all();
-  if (report) {
-    TAVIX_LOG_INFO("link to " + address_ + ":" + std::to_string(port_) + " lost: " + why);
-    if (sink_.lost) sink_.lost();
-  }
+  if (report) ReportLost(why);
 }
 
 void DeviceSession::Run() {
@@ -189,12 +204,15 @@ void DeviceSession::Run() {
     }
     const int64_t now = platform::MonotonicMs();
     if (now - lastHeard >= timing_.silenceMs) {
-      MarkLost("silent");
+      EndLink("silent");
       return;
     }
     if (now >= nextBeat) {
-      if (Send(devproto::EncodeHeartbeat()) != NETSDK_NOERROR) {
-        MarkLost("heartbeat not sent");
+      // Never waits behind a request's send: that one is traffic too, so the beat is skipped.
+      std::unique_lock<std::timed_mutex> sending(sendMutex_, std::try_to_lock);
+      if (sending.owns_lock() &&
+          SendLocked(devproto::EncodeHeartbeat(), lastHeard + timing_.silenceMs, "heartbeat not sent") !=
+              NETSDK_NOERROR) {
         return;
       }
       nextBeat = now + timing_.heartbeatMs;
@@ -203,14 +221,14 @@ void DeviceSession::Run() {
     pollfd p{link_.fd(), POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(std::clamp<int64_t>(wait, 1, 0x7fffffff)));
     if (ready < 0 && errno != EINTR) {
-      MarkLost("poll failed");
+      EndLink("poll failed");
       return;
     }
     if (ready <= 0) continue;
     const ssize_t n = recv(link_.fd(), buffer.data(), buffer.size(), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      MarkLost("closed by the device");
+      EndLink("closed by the device");
       return;
     }
     lastHeard = platform::MonotonicMs();
@@ -221,7 +239,7 @@ void DeviceSession::Run() {
       if (state == PacketSplitter::State::NeedMore) break;
       if (state == PacketSplitter::State::Failed) {
         TAVIX_LOG_WARN("stream from " + address_ + " refused: " + splitter.failure());
-        MarkLost("oversized packet");
+        EndLink("oversized packet");
         return;
       }
       Handle(packet);
@@ -297,25 +315,42 @@ void DeviceSession::DeliverReply(const Packet& packet) {
   TAVIX_LOG_WARN(std::string("unexpected packet ") + code + " from " + address_ + " dropped");
 }
 
+int32_t DeviceSession::SendLocked(const Packet& packet, int64_t deadlineMs, const char* what) {
+  const SocketLink::SendResult sent = link_.SendAllBy(packet.Serialize(), deadlineMs);
+  if (sent == SocketLink::SendResult::Sent) return NETSDK_NOERROR;
+  // A packet cut short leaves the stream out of step: the link cannot carry another one.
+  EndLink(what);
+  return sent == SocketLink::SendResult::TimedOut ? NETSDK_ERR_TIMEOUT : NETSDK_ERR_LINK_LOST;
+}
+
 int32_t DeviceSession::Send(const Packet& packet) {
   if (!alive()) return NETSDK_ERR_LINK_LOST;
-  std::lock_guard<std::mutex> lock(sendMutex_);
-  return link_.SendAll(packet.Serialize()) ? NETSDK_NOERROR : NETSDK_ERR_LINK_LOST;
+  const int64_t deadline = platform::MonotonicMs() + std::max(timing_.sendMs, 1);
+  std::unique_lock<std::timed_mutex> sending(sendMutex_, std::defer_lock);
+  // Nothing sent yet when another send holds the socket too long: the link stays as it is.
+  if (!sending.try_lock_for(std::chrono::milliseconds(RemainingMs(deadline)))) return NETSDK_ERR_TIMEOUT;
+  if (!alive()) return NETSDK_ERR_LINK_LOST;
+  return SendLocked(packet, deadline, "send not finished in time");
 }
 
 int32_t DeviceSession::SendAndWait(const Packet& request, const std::shared_ptr<Waiter>& waiter, int64_t deadlineMs) {
   {
     // Queue order must be send order: replies come back in the order of the requests.
-    std::lock_guard<std::mutex> sending(sendMutex_);
+    std::unique_lock<std::timed_mutex> sending(sendMutex_, std::defer_lock);
+    if (!sending.try_lock_for(std::chrono::milliseconds(RemainingMs(deadlineMs)))) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      return alive_ ? NETSDK_ERR_TIMEOUT : NETSDK_ERR_LINK_LOST;  // nothing sent
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!alive_) return NETSDK_ERR_LINK_LOST;
       waiters_.push_back(waiter);
     }
-    if (!link_.SendAll(request.Serialize())) {
+    const int32_t sent = SendLocked(request, deadlineMs, "request not sent in time");
+    if (sent != NETSDK_NOERROR) {
       std::lock_guard<std::mutex> lock(mutex_);
       waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), waiter), waiters_.end());
-      return NETSDK_ERR_LINK_LOST;
+      return sent;
     }
   }
   std::unique_lock<std::mutex> lock(mutex_);
@@ -325,9 +360,13 @@ int32_t DeviceSession::SendAndWait(const Packet& request, const std::shared_ptr<
     changed_.wait_for(lock, std::chrono::milliseconds(left));
   }
   if (waiter->done) return NETSDK_NOERROR;
-  // Keeps its place: its late reply (or the rest of its series) must not answer a later request.
+  // Keeps its place until the link is gone, so a late reply (or the rest of a series) is
+  // taken by it; and no later request is queued behind it, as the link ends right here.
   waiter->abandoned = true;
-  return alive_ ? NETSDK_ERR_TIMEOUT : NETSDK_ERR_LINK_LOST;
+  if (!EndLinkLocked()) return NETSDK_ERR_LINK_LOST;
+  lock.unlock();
+  ReportLost("no reply in time");
+  return NETSDK_ERR_TIMEOUT;
 }
 
 int32_t DeviceSession::Request(const Packet& request, uint8_t replyCode, int64_t deadlineMs, Packet& reply) {

@@ -1,8 +1,10 @@
 #pragma once
 // One login on one device: the main link, its receiving thread (replies, notifications,
 // old-style alarm reports, heartbeats) and the requests of the caller's threads. Replies
-// are matched to the oldest outstanding request of their reply code; a request that timed
-// out keeps its place so that its late reply is dropped instead of answering the next one.
+// carry no request id: they are matched to the oldest outstanding request of their reply
+// code. A request that gets no reply in time, or a send that cannot finish in time, ends
+// the login as a lost link: the link closes, `lost` is reported and every other waiting
+// request fails at once, so a late reply never answers a later request.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -25,6 +27,7 @@ class DeviceSession {
   struct Timing {
     int heartbeatMs = 10000;  // 0xA1 on the main link
     int silenceMs = 60000;    // the link counts as lost after this long without a packet
+    int sendMs = 3000;        // bounds a send without a deadline of its own (Send)
   };
   struct Sink {
     // A device message (command, buffer) for the message callback.
@@ -59,7 +62,7 @@ class DeviceSession {
   // true); more than maxPackets ends the series as malformed (NETSDK_ERR_MALFORMED).
   int32_t RequestSeries(const devproto::Packet& request, uint8_t replyCode, int64_t deadlineMs, size_t maxPackets,
                         std::function<bool(const devproto::Packet&)> last, std::vector<devproto::Packet>& replies);
-  // A request without a reply.
+  // A request without a reply, sent within timing.sendMs.
   int32_t Send(const devproto::Packet& packet);
 
   // A whole configuration record, fragment by fragment.
@@ -84,22 +87,31 @@ class DeviceSession {
 
   void Run();
   // Queues the waiter, sends the request and waits until the waiter is done or the
-  // deadline passes (the waiter then keeps its place, marked abandoned).
+  // deadline passes; then the waiter keeps its place, marked abandoned, and the link ends.
   int32_t SendAndWait(const devproto::Packet& request, const std::shared_ptr<Waiter>& waiter, int64_t deadlineMs);
+  // Sends with sendMutex_ held; a send that fails or cannot finish ends the link.
+  int32_t SendLocked(const devproto::Packet& packet, int64_t deadlineMs, const char* what);
   bool Handle(const devproto::Packet& packet);
   void DeliverReply(const devproto::Packet& packet);
-  void MarkLost(const char* why);
+  // Ends a live link: no request is queued from now on, the socket is shut down (which
+  // wakes the receiving thread and a blocked send) and waiting requests fail. Returns
+  // true when the caller must report the loss (ReportLost, outside mutex_).
+  bool EndLinkLocked();  // mutex_ held
+  void ReportLost(const char* why);
+  void EndLink(const char* why);
 
   const std::string address_;
   const uint16_t port_;
   devproto::LoginReply loginReply_;  // written by Login() before Start()
-  SocketLink link_;                  // fd fixed after Login(); closed after the thread ends
+  SocketLink link_;                  // fd fixed after Login(); shut down under mutex_; closed
+                                     // under both locks after the thread ends
   Sink sink_;                        // set before the thread starts
   Timing timing_;
   std::thread thread_;
 
-  // One writer on the socket at a time; taken before mutex_ when both are needed.
-  std::mutex sendMutex_;
+  // One writer on the socket at a time; taken before mutex_ when both are needed. Held
+  // only for bounded sends; the receiving thread only ever tries it.
+  std::timed_mutex sendMutex_;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;

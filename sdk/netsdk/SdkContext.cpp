@@ -121,6 +121,7 @@ int32_t SdkContext::Login(const std::string& address, uint16_t port, const std::
                           int32_t* errorCode) {
   int connectMs = 0;
   int tries = 0;
+  DeviceSession::Timing timing;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!initialised_) {
@@ -133,6 +134,7 @@ int32_t SdkContext::Login(const std::string& address, uint16_t port, const std::
     }
     connectMs = connectMs_;
     tries = connectTries_;
+    timing.sendMs = defaultWaitMs_;
   }
   auto session = std::make_shared<DeviceSession>(address, port);
   int32_t reason = NETSDK_LOGIN_OTHER;
@@ -172,7 +174,7 @@ int32_t SdkContext::Login(const std::string& address, uint16_t port, const std::
     e.port = port;
     Post(std::move(e));
   };
-  session->Start(std::move(sink), DeviceSession::Timing{});
+  session->Start(std::move(sink), timing);
 
   if (info) {
     const devproto::LoginReply& reply = session->loginReply();

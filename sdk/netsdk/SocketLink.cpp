@@ -98,6 +98,27 @@ bool SocketLink::SendAll(const std::vector<uint8_t>& bytes) {
   return true;
 }
 
+SocketLink::SendResult SocketLink::SendAllBy(const std::vector<uint8_t>& bytes, int64_t deadlineMs) {
+  if (fd_ < 0) return SendResult::Failed;
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return SendResult::Failed;
+    const int64_t left = deadlineMs - platform::MonotonicMs();
+    if (left <= 0) return SendResult::TimedOut;
+    pollfd p{fd_, POLLOUT, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left > 0x7fffffff ? 0x7fffffff : left));
+    if (ready < 0 && errno != EINTR) return SendResult::Failed;
+    if (ready == 0) return SendResult::TimedOut;
+  }
+  return SendResult::Sent;
+}
+
 void SocketLink::Shutdown() {
   if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
 }

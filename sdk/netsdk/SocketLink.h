@@ -23,6 +23,10 @@ class SocketLink {
   bool open() const { return fd_ >= 0; }
   // Sends every byte; false when the connection fails.
   bool SendAll(const std::vector<uint8_t>& bytes);
+  enum class SendResult { Sent, TimedOut, Failed };
+  // Sends every byte before the monotonic deadline (ms), waiting for room in the socket
+  // at most until then. TimedOut may leave the bytes partly sent.
+  SendResult SendAllBy(const std::vector<uint8_t>& bytes, int64_t deadlineMs);
   // Wakes a thread blocked on the socket: reads see the end of the stream.
   void Shutdown();
   void Close();

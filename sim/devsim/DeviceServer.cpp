@@ -143,7 +143,7 @@ void DeviceServer::Serve(const std::shared_ptr<Link>& link) {
   int64_t lastHeard = platform::MonotonicMs();
   while (true) {
     // The resume event is watched only while requests wait, so an idle link never spins.
-    pollfd fds[3] = {{link->fd, POLLIN, 0}, {wake_.fd(), POLLIN, 0}, {resume_.fd(), POLLIN, 0}};
+    pollfd fds[3] = {{link->deaf ? -1 : link->fd, POLLIN, 0}, {wake_.fd(), POLLIN, 0}, {resume_.fd(), POLLIN, 0}};
     const int64_t quiet = lastHeard + settings_.silenceMs - platform::MonotonicMs();
     const int ready = poll(fds, link->pending.empty() ? 2 : 3, static_cast<int>(std::clamp<int64_t>(quiet, 1, kPollMs)));
     if (ready < 0 && errno == EINTR) continue;
@@ -200,6 +200,7 @@ bool DeviceServer::AnswerPending(Link& link) {
     }
     const Packet request = std::move(link.pending.front());
     link.pending.pop_front();
+    if (Swallow(request)) continue;
     bool closeAfter = false;
     if (request.command() == cmd::kControl && LinkLoggedIn(link)) {
       if (!SendTo(link, AnswerControl(request, &closeAfter))) return false;

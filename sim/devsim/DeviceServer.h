@@ -108,6 +108,11 @@ class DeviceServer {
   // Every link (open now or accepted later) is cut after sending this many more bytes;
   // nullopt lifts the limit for links accepted from now on.
   void DropAfterBytes(std::optional<uint64_t> bytes);
+  // The device stops reading the sockets of the links open now (a peer's sends then block
+  // once the buffers fill); returns the number of links.
+  size_t StopReading();
+  // The next `count` requests of the command on direct main links get no answer (0: none).
+  void SwallowRequests(uint8_t command, size_t count);
 
   // Alarm input and output names served by the names query (0xA8 kinds 2 and 3); the
   // list is cut or padded to the device's counts.
@@ -137,6 +142,7 @@ class DeviceServer {
     std::thread thread;
     std::atomic<uint8_t> mediaKind{0};     // 0 main link; set once by its bind
     std::atomic<bool> dropRequested{false};  // a media writer gives up its send
+    std::atomic<bool> deaf{false};           // StopReading: the socket is no longer read
     uint8_t mediaIndex = 0;                // guarded by the server's mutex_
     uint32_t boundLogin = 0;               // guarded by the server's mutex_
     uint64_t sendBudget = UINT64_MAX;  // bytes this link may still send; guarded by sendMutex
@@ -171,6 +177,7 @@ class DeviceServer {
   void EndLink(const std::shared_ptr<Link>& link);  // its thread, after it closed
   std::unique_ptr<LiveStreams> NewLiveStreams();
   std::vector<devproto::Packet> AnswerNames(const devproto::Packet& request) const;
+  bool Swallow(const devproto::Packet& request);  // SwallowRequests: true when unanswered
   static void CutLink(Link& link);  // link.sendMutex held
   // Registration road, on the client's thread.
   void OnRegistrationLink(Registration& registration, uint32_t loginId, int linkIndex);
@@ -207,6 +214,7 @@ class DeviceServer {
   std::vector<std::string> alarmInNames_;                // guarded by mutex_
   std::vector<std::string> alarmOutNames_;               // guarded by mutex_
   std::optional<uint64_t> dropAfter_;                    // guarded by mutex_
+  std::map<uint8_t, size_t> swallow_;                    // guarded by mutex_
   std::vector<std::unique_ptr<Registration>> registrations_;  // guarded by mutex_
 };
 

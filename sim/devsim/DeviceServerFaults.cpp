@@ -1,5 +1,5 @@
-// The device server's fault helpers: malformed and oversized packets, and links cut after
-// a number of bytes.
+// The device server's fault helpers: malformed and oversized packets, links cut after a
+// number of bytes, links no longer read and requests left unanswered.
 
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/NotifyPackets.h"
@@ -44,6 +44,29 @@ void DeviceServer::DropAfterBytes(std::optional<uint64_t> bytes) {
     link->sendBudget = *bytes;
     if (*bytes == 0) CutLink(*link);
   }
+}
+
+size_t DeviceServer::StopReading() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& link : links_) link->deaf = true;
+  return links_.size();
+}
+
+void DeviceServer::SwallowRequests(uint8_t command, size_t count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (count == 0) {
+    swallow_.erase(command);
+  } else {
+    swallow_[command] = count;
+  }
+}
+
+bool DeviceServer::Swallow(const devproto::Packet& request) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = swallow_.find(request.command());
+  if (it == swallow_.end()) return false;
+  if (--it->second == 0) swallow_.erase(it);
+  return true;
 }
 
 }  // namespace tavix::devsim

@@ -120,9 +120,16 @@ TEST_F(NetSdkTest, LateReplyOfATimedOutRequestDoesNotAnswerTheNextOne) {
   EXPECT_EQ(NetSdk_GetDevConfig(login, 15, buffer.data(), 1004, &length, 200), 0);
   EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_TIMEOUT);
   server_->SetStalled(false);  // the device now answers block 15 late
-  ASSERT_EQ(NetSdk_GetDevConfig(login, 17, buffer.data(), 280, &length, 3000), 1);
+  // The time-out ended the login: its link is reported lost and takes no more requests.
+  ASSERT_TRUE(recorder_.WaitDisconnects(1));
+  EXPECT_EQ(NetSdk_GetDevConfig(login, 15, buffer.data(), 1004, &length, 3000), 0);
+  EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_LINK_LOST);
+  ASSERT_EQ(NetSdk_Logout(login), 1);
+  const int32_t again = Login();
+  ASSERT_GT(again, 0);
+  ASSERT_EQ(NetSdk_GetDevConfig(again, 17, buffer.data(), 280, &length, 3000), 1);
   EXPECT_EQ(length, 280u);
-  ASSERT_EQ(NetSdk_GetDevConfig(login, 15, buffer.data(), 1004, &length, 3000), 1);
+  ASSERT_EQ(NetSdk_GetDevConfig(again, 15, buffer.data(), 1004, &length, 3000), 1);
   EXPECT_EQ(length, 1004u);
 }
 

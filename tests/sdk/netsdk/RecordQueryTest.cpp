@@ -153,9 +153,7 @@ TEST_F(RecordQueryTest, BadArgumentsAreRefusedWithoutAQuery) {
 }
 
 TEST_F(RecordQueryTest, AStalledDeviceRunsIntoTheWaitTime) {
-  const int32_t login = Login();
-  ASSERT_GT(login, 0);
-  server_->SetStalled(true);
+  int32_t login = 0;
   NetSdkRecordFile file;
   int32_t count = 0;
   NetSdkTime start = T(2012, 3, 5), end = T(2012, 3, 5, 1);
@@ -169,12 +167,20 @@ TEST_F(RecordQueryTest, AStalledDeviceRunsIntoTheWaitTime) {
       [&] { return NetSdk_QueryDeviceLog(login, &query, buffer.data(), 1080, &count, 200); },
       [&] { return NetSdk_Ordinal124(login, buffer.data(), 200); },
   };
+  // Each time-out ends its login as a lost link.
   for (size_t i = 0; i < calls.size(); ++i) {
+    login = Login();
+    ASSERT_GT(login, 0);
+    server_->SetStalled(true);
     EXPECT_EQ(calls[i](), 0) << i;
     EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_TIMEOUT) << i;
+    server_->SetStalled(false);
+    ASSERT_TRUE(recorder_.WaitDisconnects(i + 1)) << i;
+    ASSERT_EQ(NetSdk_Logout(login), 1);
   }
-  server_->SetStalled(false);
-  // The late answers are dropped; the next query gets its own.
+  // The late answers went to closed links; a new login's query gets its own.
+  login = Login();
+  ASSERT_GT(login, 0);
   ASSERT_EQ(NetSdk_QueryRecordFile(login, 0, 0, &start, &end, nullptr, &file, sizeof file, &count, kWaitMs, 0), 1);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(file.start.hour, 0);
