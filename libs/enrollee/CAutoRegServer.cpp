@@ -1,7 +1,10 @@
 #include "libs/enrollee/CAutoRegServer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "libs/enrollee/CDeviceLink.h"
 #include "libs/enrollee/CRegisteredDevice.h"
@@ -64,12 +67,12 @@ int CAutoRegServer::Stop() {
     listener_->StopListening();
     listener_.reset();
   }
-  std::map<uint64_t, std::unique_ptr<CDeviceLink>> pending;
+  std::map<uint64_t, PendingLink> pending;
   {
     std::lock_guard<std::mutex> guard(pendingMutex_);
     pending.swap(pending_);
   }
-  for (auto& entry : pending) entry.second->Close();
+  for (auto& entry : pending) entry.second.link->Close();
   pending.clear();
   {
     std::lock_guard<std::mutex> queue(queueMutex_);
@@ -162,26 +165,76 @@ void CAutoRegServer::Tick() {
     lastTick_ = now;
   }
   std::lock_guard<std::mutex> lock(pendingMutex_);
-  for (auto& entry : pending_) entry.second->OnTimer();
+  for (auto& entry : pending_) entry.second.link->OnTimer();
 }
 
-void CAutoRegServer::OnLinkEvent(CDeviceLink*, CDeviceLink* link, int type, const char* name, int linkIndex,
-                                 void* user) {
-  auto* self = static_cast<CAutoRegServer*>(user);
-  if (self == nullptr || link == nullptr) return;
-  switch (type) {
-    case CDeviceLink::kEventNew: {
-      std::lock_guard<std::mutex> lock(self->pendingMutex_);
-      self->pending_[link->serial()].reset(link);
-      return;
+int CAutoRegServer::SetLinkLimits(int64_t loginDeadlineMs, int maxPendingLinks) {
+  if (loginDeadlineMs < 1 || loginDeadlineMs > kMaxLoginDeadlineMs || maxPendingLinks < 1 ||
+      maxPendingLinks > kMaxPendingLinksLimit) {
+    return -1;
+  }
+  loginDeadlineMs_ = loginDeadlineMs;
+  maxPendingLinks_ = maxPendingLinks;
+  queueChanged_.notify_all();  // the worker's next deadline check may come sooner
+  return 0;
+}
+
+int CAutoRegServer::AddPending(CDeviceLink* link) {
+  const int cap = maxPendingLinks_.load();
+  std::lock_guard<std::mutex> lock(pendingMutex_);
+  if (pending_.size() >= static_cast<size_t>(cap)) {
+    TAVIX_LOG_WARN("registration link from " + link->peer() + " refused: " + std::to_string(pending_.size()) +
+                   " links wait for their registration already (at most " + std::to_string(cap) + ")");
+    return -1;
+  }
+  PendingLink& entry = pending_[link->serial()];
+  entry.link.reset(link);
+  entry.acceptedMs = platform::MonotonicMs();
+  return 0;
+}
+
+void CAutoRegServer::ClosePendingPastDeadline() {
+  const int64_t deadline = loginDeadlineMs_.load();
+  const int64_t now = platform::MonotonicMs();
+  std::vector<std::unique_ptr<CDeviceLink>> expired;
+  {
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      if (!it->second.registered && now - it->second.acceptedMs >= deadline) {
+        expired.push_back(std::move(it->second.link));
+        it = pending_.erase(it);
+      } else {
+        ++it;
+      }
     }
+  }
+  for (auto& link : expired) {
+    TAVIX_LOG_WARN("registration link from " + link->peer() + " closed: no registration within " +
+                   std::to_string(deadline) + " ms");
+    link->Close();
+  }
+}
+
+int CAutoRegServer::OnLinkEvent(CDeviceLink*, CDeviceLink* link, int type, const char* name, int linkIndex,
+                                void* user) {
+  auto* self = static_cast<CAutoRegServer*>(user);
+  if (self == nullptr || link == nullptr) return -1;
+  switch (type) {
+    case CDeviceLink::kEventNew:
+      return self->AddPending(link);
     case CDeviceLink::kEventRegistration: {
+      {
+        // Registered in time: the worker decides on the link from here.
+        std::lock_guard<std::mutex> lock(self->pendingMutex_);
+        auto it = self->pending_.find(link->serial());
+        if (it != self->pending_.end()) it->second.registered = true;
+      }
       {
         std::lock_guard<std::mutex> lock(self->queueMutex_);
         self->registrations_.push_back({name ? name : "", link->serial(), linkIndex});
       }
       self->queueChanged_.notify_all();
-      return;
+      return 0;
     }
     case CDeviceLink::kEventClosed: {
       {
@@ -189,10 +242,10 @@ void CAutoRegServer::OnLinkEvent(CDeviceLink*, CDeviceLink* link, int type, cons
         self->closed_.push_back({"", link->serial(), 0});
       }
       self->queueChanged_.notify_all();
-      return;
+      return 0;
     }
     default:
-      return;
+      return 0;
   }
 }
 
@@ -200,9 +253,14 @@ void CAutoRegServer::WorkerLoop() {
   while (true) {
     LinkEvent event;
     bool registration = false;
+    bool work = false;
     {
+      // Woken by work, or often enough to close links past their login deadline.
+      const int64_t check = std::clamp<int64_t>(loginDeadlineMs_.load() / 4, 5, 1000);
       std::unique_lock<std::mutex> lock(queueMutex_);
-      queueChanged_.wait(lock, [&] { return stop_ || !registrations_.empty() || !closed_.empty(); });
+      queueChanged_.wait_for(lock, std::chrono::milliseconds(check),
+                             [&] { return stop_ || !registrations_.empty() || !closed_.empty(); });
+      work = true;
       if (!registrations_.empty()) {
         event = std::move(registrations_.front());
         registrations_.pop_front();
@@ -210,15 +268,20 @@ void CAutoRegServer::WorkerLoop() {
       } else if (!closed_.empty()) {
         event = std::move(closed_.front());
         closed_.pop_front();
-      } else {
+      } else if (stop_) {
         break;  // stop, with nothing left to do
+      } else {
+        work = false;
       }
     }
-    if (registration) {
-      ProcessRegistration(event);
-    } else {
-      ProcessClosedLink(event);
+    if (work) {
+      if (registration) {
+        ProcessRegistration(event);
+      } else {
+        ProcessClosedLink(event);
+      }
     }
+    ClosePendingPastDeadline();
   }
   workerDone_.Set();
 }
@@ -227,7 +290,7 @@ std::unique_ptr<CDeviceLink> CAutoRegServer::TakePending(uint64_t serial) {
   std::lock_guard<std::mutex> lock(pendingMutex_);
   auto it = pending_.find(serial);
   if (it == pending_.end()) return nullptr;
-  std::unique_ptr<CDeviceLink> link = std::move(it->second);
+  std::unique_ptr<CDeviceLink> link = std::move(it->second.link);
   pending_.erase(it);
   return link;
 }

@@ -2,6 +2,7 @@
 // The plug-in's registration server: one per process. It owns the network engine, the
 // listener devices connect to, the links not registered yet and the open devices, and
 // moves registration work off the network threads onto its worker thread.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "libs/enrollee/EnrolleeTypes.h"
+#include "libs/relayhub/ClientLinkRules.h"
 #include "libs/relayhub/net/CNetEngine.h"
 #include "libs/relayhub/net/CRWLock.h"
 #include "platform/Events.h"
@@ -25,6 +27,12 @@ class CAutoRegServer {
  public:
   static constexpr int64_t kPendingTimerMs = 20000;
   static constexpr int64_t kStopBoundMs = 10000;
+  // A link must register within the clients' login deadline, and at most this many
+  // links wait for their registration at a time (more are refused as they come).
+  static constexpr int64_t kDefaultLoginDeadlineMs = relayhub::kClientLoginDeadlineMs;
+  static constexpr int kDefaultMaxPendingLinks = 64;
+  static constexpr int64_t kMaxLoginDeadlineMs = 3600000;
+  static constexpr int kMaxPendingLinksLimit = 4096;
 
   static CAutoRegServer& Instance();
   ~CAutoRegServer();
@@ -41,6 +49,9 @@ class CAutoRegServer {
   std::shared_ptr<CRegisteredDevice> Find(void* handle);
   // The pending-link timer, at most every 20 s.
   void Tick();
+  // Deadline 1 ms .. 1 h and cap 1 .. 4,096: 0, or -1 (nothing changed). Links pending
+  // already keep their accept time; the cap counts from the next accept.
+  int SetLinkLimits(int64_t loginDeadlineMs, int maxPendingLinks);
 
  private:
   struct LinkEvent {
@@ -50,8 +61,18 @@ class CAutoRegServer {
   };
 
   CAutoRegServer() = default;
-  static void OnLinkEvent(CDeviceLink* listener, CDeviceLink* link, int type, const char* name, int linkIndex,
-                          void* user);
+  struct PendingLink {
+    std::unique_ptr<CDeviceLink> link;
+    int64_t acceptedMs = 0;
+    bool registered = false;  // its registration is queued: no deadline any more
+  };
+
+  static int OnLinkEvent(CDeviceLink* listener, CDeviceLink* link, int type, const char* name, int linkIndex,
+                         void* user);
+  // 0 taken into the pending links, -1 refused (the cap is reached).
+  int AddPending(CDeviceLink* link);
+  // Closes the pending links past their login deadline.
+  void ClosePendingPastDeadline();
   void WorkerLoop();
   void ProcessRegistration(const LinkEvent& event);
   void ProcessClosedLink(const LinkEvent& event);
@@ -64,7 +85,9 @@ class CAutoRegServer {
   platform::CEvent workerDone_{true, false};
 
   std::mutex pendingMutex_;
-  std::map<uint64_t, std::unique_ptr<CDeviceLink>> pending_;  // guarded by pendingMutex_
+  std::map<uint64_t, PendingLink> pending_;  // guarded by pendingMutex_
+  std::atomic<int64_t> loginDeadlineMs_{kDefaultLoginDeadlineMs};
+  std::atomic<int> maxPendingLinks_{kDefaultMaxPendingLinks};
 
   // Shared while a link is offered to the devices and while an export looks a handle up.
   relaynet::CRWLock devicesLock_;

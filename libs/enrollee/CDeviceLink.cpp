@@ -192,15 +192,6 @@ void CDeviceLink::CheckRegistration(const uint8_t* packet, size_t length) {
 }
 
 int CDeviceLink::OnAccept(void*, int socket, const char* peerIp, uint16_t peerPort) {
-  {
-    std::lock_guard<std::mutex> lock(callbackMutex_);
-    if (eventCallback_ == nullptr) return 1;
-  }
-  auto* link = new CDeviceLink(engine_);
-  if (link->AllocBuffers() < 0) {
-    delete link;
-    return 1;
-  }
   EventCallback callback;
   void* user;
   {
@@ -208,11 +199,25 @@ int CDeviceLink::OnAccept(void*, int socket, const char* peerIp, uint16_t peerPo
     callback = eventCallback_;
     user = eventUser_;
   }
+  if (callback == nullptr) return 1;
+  auto* link = new CDeviceLink(engine_);
+  if (link->AllocBuffers() < 0) {
+    delete link;
+    return 1;
+  }
+  {
+    std::lock_guard<std::mutex> lock(link->callbackMutex_);
+    link->peer_ = std::string(peerIp ? peerIp : "?") + ":" + std::to_string(peerPort);
+  }
+  // A refused link is not attached yet: it goes, and the listener closes the socket.
+  if (callback(this, link, kEventNew, "", 0, user) < 0) {
+    delete link;
+    return 1;
+  }
   // From here the registration server owns the link.
-  if (callback) callback(this, link, kEventNew, "", 0, user);
   if (link->Attach(socket, peerIp, peerPort, callback, user, this) < 0) {
     TAVIX_LOG_WARN(std::string("registration link from ") + (peerIp ? peerIp : "?") + " could not be attached");
-    if (callback) callback(this, link, kEventClosed, "", 0, user);
+    callback(this, link, kEventClosed, "", 0, user);
   }
   return 0;  // the socket is the link's (closed already when attaching failed)
 }

@@ -22,9 +22,11 @@ class CDeviceLink : public relaynet::INetHandler {
   static constexpr size_t kReceiveBytes = 153600;
   enum EventType { kEventNew = 0, kEventRegistration = 1, kEventClosed = 2 };
 
-  // listening link, link, event type, name (registrations), announced link index, user value
-  using EventCallback = void (*)(CDeviceLink* listener, CDeviceLink* link, int type, const char* name, int linkIndex,
-                                 void* user);
+  // listening link, link, event type, name (registrations), announced link index, user
+  // value. For kEventNew: 0 when the link is taken, -1 when it is refused (the link is
+  // then deleted and its socket closed by the listener); other events ignore the result.
+  using EventCallback = int (*)(CDeviceLink* listener, CDeviceLink* link, int type, const char* name, int linkIndex,
+                                void* user);
   using DataCallback = void (*)(CDeviceLink* link, const uint8_t* packet, size_t length, void* user);
   // value 0: the link was lost; 1: it connected again (never here: devices connect to us)
   using LossCallback = void (*)(CDeviceLink* link, int value, void* user);

@@ -60,6 +60,13 @@ int CMemberDevice::Register(const std::string& name, std::unique_ptr<CDeviceLink
     CDeviceLink* main;
     {
       CLockGuard guard(linkLock_, true);
+      if (links_[0] && MainLinkAlive()) {
+        // The registration names the device but proves nothing: a live link keeps it, and
+        // the newcomer gets neither the login nor the member.
+        TAVIX_LOG_WARN("device \"" + config_.deviceId + "\": main link registration from " + peer +
+                       " refused: the main link from " + links_[0]->peer() + " is alive");
+        return -1;
+      }
       if (links_[0]) {
         oldPeer = links_[0]->peer();
         wasOnline = online_.load();
@@ -75,7 +82,8 @@ int CMemberDevice::Register(const std::string& name, std::unique_ptr<CDeviceLink
     }
     if (!oldPeer.empty()) {
       TAVIX_LOG_WARN("device \"" + config_.deviceId + "\": a new main link from " + peer + " takes over from " +
-                     oldPeer + (wasOnline ? " (member was online)" : "") + "; the old links are closed");
+                     oldPeer + ", which is gone" + (wasOnline ? " (member was online)" : "") +
+                     "; the old links are closed");
       Dispose(old);
       filter_.Reset();
       owner_->OnMemberState(index_, false);
@@ -227,6 +235,12 @@ void CMemberDevice::HandleData(CDeviceLink* link, const uint8_t* packet, size_t 
     return;
   }
   filter_.RouteReply(linkIndex, packet, length);
+}
+
+bool CMemberDevice::MainLinkAlive() {
+  if (!links_[0]->connected()) return false;
+  std::lock_guard<std::mutex> lock(flagMutex_);
+  return !lost_;
 }
 
 void CMemberDevice::MarkLostIfDead(CDeviceLink* link) {

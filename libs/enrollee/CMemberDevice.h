@@ -30,7 +30,8 @@ class CMemberDevice {
   CMemberDevice& operator=(const CMemberDevice&) = delete;
 
   // Offers a link that registered under `name` with `linkIndex`: 0 when the member took it
-  // (it owns the link from then on), -1 when it did not (the caller keeps it).
+  // (it owns the link from then on), -1 when it did not (the caller keeps it). A main link
+  // is refused while the member's main link is alive; it takes over once that one is gone.
   int Register(const std::string& name, std::unique_ptr<CDeviceLink>& link, int linkIndex);
   // A client request for this member: filtered, then sent on the main link.
   int Send(const uint8_t* request, size_t length, uint32_t linkId, uint32_t subId, int merge);
@@ -60,6 +61,9 @@ class CMemberDevice {
   void HandleData(CDeviceLink* link, const uint8_t* packet, size_t length);
   void HandleLoss(CDeviceLink* link, int value);
   void MarkLostIfDead(CDeviceLink* link);
+  // The main link is connected and no loss of it is noted (its receive time-out closes a
+  // link that stays silent). The caller holds linkLock_ and the main link is present.
+  bool MainLinkAlive();
   // Sends the bind on every media link still waiting for one; true when the member has
   // just come online. The caller holds linkLock_ (exclusive) and the login id is known.
   bool BindWaitingLinks();

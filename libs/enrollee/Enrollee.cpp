@@ -44,6 +44,10 @@ int DVR_AUTO_SendData(void* device, const uint8_t* data, int32_t length, uint32_
   return found->SendData(data, static_cast<size_t>(length), linkId, subId);
 }
 
+int DVR_AUTO_SetLinkLimits(int32_t loginDeadlineMs, int32_t maxPendingLinks) {
+  return CAutoRegServer::Instance().SetLinkLimits(loginDeadlineMs, maxPendingLinks);
+}
+
 int DVR_AUTO_Heartbeat(void* device) {
   CAutoRegServer::Instance().Tick();
   if (auto found = CAutoRegServer::Instance().Find(device)) found->Tick();

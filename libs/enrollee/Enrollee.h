@@ -21,5 +21,10 @@ TAVIX_PLUGIN_EXPORT int DVR_AUTO_Heartbeat(void* device);
 TAVIX_PLUGIN_EXPORT int DVR_AUTO_Connect(void* device, uint32_t linkId, uint32_t subId);
 TAVIX_PLUGIN_EXPORT int DVR_AUTO_ParseCommand(void* device, const ProxyPacketRef* packet, ProxyCommandResult* result);
 TAVIX_PLUGIN_EXPORT int DVR_AUTO_CloseCommand(void* device, uint32_t linkId);
+// Registration links: each must register within `loginDeadlineMs` of its accept (1 ms ..
+// 1 h; the proxy's client login deadline, 10 s, by default) and at most `maxPendingLinks`
+// (1 .. 4,096; 64 by default) wait for their registration at a time; more are refused.
+// 0, or -1 for a value out of range (nothing changed). Optional for the proxy.
+TAVIX_PLUGIN_EXPORT int DVR_AUTO_SetLinkLimits(int32_t loginDeadlineMs, int32_t maxPendingLinks);
 // Writes the combined channel count into words[0].
 TAVIX_PLUGIN_EXPORT int DVR_AUTO_GetDeviceInfo(void* device, int32_t* words);

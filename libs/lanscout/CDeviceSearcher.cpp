@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Log.h"
 #include "sdk/devproto/WireText.h"
 
 namespace tavix::lanscout {
@@ -53,6 +54,7 @@ void CDeviceSearcher::Close() {
     std::lock_guard<std::mutex> lock(mutex_);
     tags_.clear();
     modifyTags_.clear();
+    EndDropBurst();
   }
   CBroadcastSocket::Close();
 }
@@ -75,6 +77,7 @@ int CDeviceSearcher::StartSearch() {
     tags_.clear();
     records_.clear();
     configs_.clear();
+    EndDropBurst();
   }
   const std::vector<uint8_t> query = EncodeSearchQuery(kSearchBinary);
   return Send(query.data(), query.size()) > 0 ? 1 : -1;
@@ -90,6 +93,25 @@ int CDeviceSearcher::IsNewDevice(uint32_t address, uint16_t port) const {
     if (r.address == address && r.port == port) return 0;
   }
   return 1;
+}
+
+bool CDeviceSearcher::SetMaxFoundDevices(int count) {
+  if (count < 1 || count > kMaxFoundDevices) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  maxFound_ = count;
+  return true;
+}
+
+int64_t CDeviceSearcher::droppedDevices() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return dropped_;
+}
+
+void CDeviceSearcher::EndDropBurst() {
+  if (dropped_ == 0) return;
+  TAVIX_LOG_WARN("LAN search: " + std::to_string(dropped_) + " replies of devices beyond the list's " +
+                 std::to_string(maxFound_) + " were dropped");
+  dropped_ = 0;
 }
 
 bool CDeviceSearcher::DeviceTag(int device, std::vector<uint8_t>& tag) const {
@@ -212,6 +234,14 @@ void CDeviceSearcher::OnSearchReply(const FoundDeviceRecord& record, const Devic
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!IsNewDevice(record.address, record.port)) return;
+    if (records_.size() >= static_cast<size_t>(maxFound_)) {
+      // One line when a search's list fills; the count goes out when the search ends.
+      if (dropped_++ == 0) {
+        TAVIX_LOG_WARN("LAN search: the list holds " + std::to_string(records_.size()) +
+                       " devices; replies of further devices are dropped");
+      }
+      return;
+    }
     tags_.push_back(parser_.currentTag());
     records_.push_back(record);
     configs_.push_back(config);
@@ -224,8 +254,10 @@ void CDeviceSearcher::OnSearchReply(const FoundDeviceRecord& record, const Devic
 
 void CDeviceSearcher::OnLoginReply() {
   std::lock_guard<std::mutex> lock(mutex_);
-  // Only the reply of the device being logged in to counts.
-  if (!loginPending_ || parser_.replyTag() != loginTag_) return;
+  // Only the reply of the device being logged in to counts: a reply without a tag is
+  // taken as its reply, one with a tag must carry the device's.
+  if (!loginPending_) return;
+  if (!parser_.replyTag().empty() && parser_.replyTag() != loginTag_) return;
   loginStatus_ = parser_.loginStatus();
   loginReason_ = parser_.refusalReason();
   loginPending_ = false;
@@ -237,8 +269,10 @@ void CDeviceSearcher::OnModifyReply() {
   int user;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    // Only a device whose address change is awaited counts.
-    auto it = std::find(modifyTags_.begin(), modifyTags_.end(), parser_.replyTag());
+    // Only a device whose address change is awaited counts. A reply without a tag answers
+    // the oldest change awaited.
+    auto it = parser_.replyTag().empty() ? modifyTags_.begin()
+                                         : std::find(modifyTags_.begin(), modifyTags_.end(), parser_.replyTag());
     if (it == modifyTags_.end()) return;
     modifyTags_.erase(it);
     callback = modifyCallback_;

@@ -17,6 +17,8 @@ namespace tavix::lanscout {
 class CDeviceSearcher : public CBroadcastSocket {
  public:
   static constexpr int64_t kLoginWaitMs = 10000;
+  // Most devices one search lists; replies of further devices are dropped and counted.
+  static constexpr int kMaxFoundDevices = 4096;
 
   CDeviceSearcher() = default;
   ~CDeviceSearcher() override;
@@ -40,6 +42,12 @@ class CDeviceSearcher : public CBroadcastSocket {
   // 1 when no record has this address and port, else 0. The caller holds mutex_.
   int IsNewDevice(uint32_t address, uint16_t port) const;
 
+  // The list's cap, 1 .. kMaxFoundDevices: true, or false (the cap stays). A lower cap
+  // holds from the next device on; devices listed already stay.
+  bool SetMaxFoundDevices(int count);
+  // Devices dropped since the last search began.
+  int64_t droppedDevices() const;
+
  protected:
   void OnReceive(const uint8_t* data, size_t size) override;
 
@@ -50,6 +58,8 @@ class CDeviceSearcher : public CBroadcastSocket {
   // The tag of device number `device`, or false when the number is out of range. The
   // caller holds mutex_.
   bool DeviceTag(int device, std::vector<uint8_t>& tag) const;
+  // Logs and resets the drop count of the search that ends. The caller holds mutex_.
+  void EndDropBurst();
 
   mutable std::mutex mutex_;
   std::vector<std::vector<uint8_t>> tags_;          // guarded by mutex_
@@ -59,6 +69,8 @@ class CDeviceSearcher : public CBroadcastSocket {
   int searchUser_ = 0;                              // guarded by mutex_
   NET_ModifyCallback modifyCallback_ = nullptr;     // guarded by mutex_
   int modifyUser_ = 0;                              // guarded by mutex_
+  int maxFound_ = kMaxFoundDevices;                 // guarded by mutex_
+  int64_t dropped_ = 0;                             // guarded by mutex_
   // The login waiting for its reply: the tag it was sent with and the outcome.
   bool loginPending_ = false;                       // guarded by mutex_
   std::vector<uint8_t> loginTag_;                   // guarded by mutex_

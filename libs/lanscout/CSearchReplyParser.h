@@ -22,7 +22,7 @@ class CSearchReplyParser {
 
   // Tag of the last accepted search reply (empty when it carried none).
   const std::vector<uint8_t>& currentTag() const { return currentTag_; }
-  // Tag at the end of the last login or modify reply.
+  // Tag at the end of the last login or modify reply (empty when it carried none).
   const std::vector<uint8_t>& replyTag() const { return replyTag_; }
   const devproto::SearchReply& searchReply() const { return searchReply_; }
   int loginStatus() const { return loginStatus_; }

@@ -39,6 +39,10 @@ LANSCOUT_API int NET_ModifyDevIP(uint32_t address, uint32_t mask, uint32_t gatew
   return g_searcher.ModifyIP(address, mask, gateway, device);
 }
 
+LANSCOUT_API int NET_SetMaxFoundDevices(int count) { return g_searcher.SetMaxFoundDevices(count) ? 1 : -1; }
+
+LANSCOUT_API int64_t NET_GetDroppedDevices(void) { return g_searcher.droppedDevices(); }
+
 LANSCOUT_API void NET_FinishOperate(void) {
   if (!g_searcher.IsOpen()) return;
   g_searcher.Close();

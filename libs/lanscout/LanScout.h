@@ -44,6 +44,13 @@ LANSCOUT_API int NET_LoginDev(const char* user, const char* password, int device
 // number of bytes sent, -1 when nothing could be sent, -10 for a bad device number.
 LANSCOUT_API int NET_ModifyDevIP(uint32_t address, uint32_t mask, uint32_t gateway, int device,
                                  NET_ModifyCallback callback, int user);
+// The most devices one search lists: 1 .. 4,096 (the default and the upper bound). Replies
+// of further devices are dropped, counted and logged. 1, or -1 for a count out of range
+// (the cap stays).
+LANSCOUT_API int NET_SetMaxFoundDevices(int count);
+// Replies of new devices dropped because the list was full, since the last search began
+// (0 again after NET_FinishOperate).
+LANSCOUT_API int64_t NET_GetDroppedDevices(void);
 // Stops the receive thread, closes the socket and forgets the search callback.
 LANSCOUT_API void NET_FinishOperate(void);
 // Where every datagram goes (default 255.255.255.255, port 5050). The socket binds the

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "libs/relayhub/CLinkGroup.h"
+#include "libs/relayhub/ClientLinkRules.h"
 #include "libs/relayhub/ILinkOwner.h"
 #include "libs/relayhub/net/CNetBuffer.h"
 #include "libs/relayhub/net/CNetEngine.h"
@@ -23,7 +24,7 @@ class CProxyLink;
 
 class CLinkRegistry {
  public:
-  static constexpr int64_t kDefaultLoginTimeoutMs = 10000;
+  static constexpr int64_t kDefaultLoginTimeoutMs = kClientLoginDeadlineMs;
 
   struct ClientEntry {
     std::string ip;

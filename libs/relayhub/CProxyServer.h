@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "libs/relayhub/CProxyDevice.h"
+#include "libs/relayhub/ClientLinkRules.h"
 #include "libs/relayhub/RelayHub.h"
 #include "libs/relayhub/net/CNetEngine.h"
 #include "libs/relayhub/net/CRWLock.h"
@@ -27,7 +28,7 @@ class CProxyServer {
     std::string moduleFolder;   // where the plug-ins are; empty: the proxy library's folder
     int64_t timerPeriodMs = 5000;
     int64_t heartbeatIdleMs = 10;
-    int64_t loginTimeoutMs = 10000;  // an accepted client must log in within this time
+    int64_t loginTimeoutMs = kClientLoginDeadlineMs;  // an accepted client must log in within this time
     int64_t stopBoundMs = 10000;     // each thread's wait when stopping
     int engineWorkers = 0;           // 0: the engine's defaults
     int enginePollThreads = 0;

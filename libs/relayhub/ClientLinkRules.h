@@ -11,6 +11,10 @@
 
 namespace tavix::relayhub {
 
+// An accepted client link that has not logged in within this time is closed (the
+// registration plug-in gives its device links the same deadline).
+inline constexpr int64_t kClientLoginDeadlineMs = 10000;
+
 enum class LoginVerdict {
   NotLogin,   // the packet is no login request
   Accepted,   // user name and password match the device's

@@ -63,19 +63,18 @@ TEST_F(CombinedLife, MemberOfflineMarksItsChannelsLost) {
   EXPECT_EQ(rig.States(), (std::vector<int>{0, 1, 0, 1}));  // member 0 keeps the device online
 }
 
-TEST_F(CombinedLife, SecondMainLinkTakesOverAndIsLogged) {
-  SimDevice intruder("C1", 4, rig.port());
-  ASSERT_TRUE(intruder.Start());
-  EXPECT_TRUE(log.WaitFor({"\"C1\"", "a new main link from 127.0.0.1:", "takes over from 127.0.0.1:",
-                           "(member was online)"}));
-  ASSERT_TRUE(intruder.WaitOnline());
+// A second main link waits while the member's link lives and takes over once it is gone.
+TEST_F(CombinedLife, SecondMainLinkTakesOverOnlyOnceTheFirstIsGone) {
+  SimDevice successor("C1", 4, rig.port(), "admin", "secret", 50);
+  ASSERT_TRUE(successor.Start());
+  EXPECT_TRUE(log.WaitFor({"\"C1\"", "main link registration from 127.0.0.1:", "refused: the main link from",
+                           "is alive"}));
+  EXPECT_EQ(rig.States(), (std::vector<int>{0, 1, 0, 1}));
+  second.Stop();
+  ASSERT_TRUE(successor.WaitOnline());
   ASSERT_TRUE(rig.WaitStates({0, 1, 0, 1, 0, 1}));
-  // The old device's links were closed.
-  EXPECT_TRUE(second.client().WaitForState(devsim::RegistrationClient::State::Connecting, kWaitMs));
-  // The member's channels counted as lost while it was away.
-  EXPECT_EQ(CombinedVideoLoss(), 0xF0u);
   // Requests for member 1's channels reach the new device.
-  Fence(rig, intruder, 5, 77);
+  Fence(rig, successor, 5, 77);
 }
 
 }  // namespace
