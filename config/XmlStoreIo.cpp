@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "platform/AtomicFile.h"
