@@ -85,6 +85,7 @@ std::string CommandLineUsage() {
          "  --stall                    read requests and answer none (\"resume\" on standard input ends it)\n"
          "  --drop-after <bytes>       cut every link after it sent this many bytes\n"
          "  --silence-ms <ms>          close main links silent this long (default 60000)\n"
+         "  --max-links <n>            connections each device serves at once, more are closed (default 256)\n"
          "  --help\n"
          "Standard input takes: drop, stall, resume, refuse <reason>, accept, malformed, oversized,\n"
          "drop-after <bytes>, notify <kind> <states>, quit; each optionally followed by @<device number>.\n"
@@ -155,6 +156,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       o.dropAfterBytes = bytes;
     } else if (name == "--silence-ms") {
       if (!value(&v) || !ParseNumber<int>(v, 1, 3600000, &o.silenceMs)) return fail("bad --silence-ms");
+    } else if (name == "--max-links") {
+      if (!value(&v) || !ParseNumber<size_t>(v, 1, 65536, &o.maxLinks)) return fail("--max-links needs 1..65536");
     } else {
       return fail("unknown option: " + name);
     }
@@ -242,6 +245,7 @@ DemoSet::Settings SetSettingsFor(const CommandLineOptions& options) {
   s.registerAddress = options.registerAddress;
   s.registerPort = options.registerPort;
   s.silenceMs = options.silenceMs;
+  s.maxLinks = options.maxLinks;
   return s;
 }
 

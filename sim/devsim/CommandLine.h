@@ -30,6 +30,7 @@ struct CommandLineOptions {
   bool stall = false;
   std::optional<uint64_t> dropAfterBytes;
   int silenceMs = 60000;
+  size_t maxLinks = 256;  // connections each device serves at once
 };
 
 struct CommandLineResult {

@@ -12,15 +12,12 @@
 
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/ConfigPackets.h"
+#include "sdk/devproto/HostRecords.h"
 #include "sdk/devproto/WireText.h"
 
 namespace tavix::devsim {
 
 using devproto::WriteU32;
-
-namespace {
-constexpr uintmax_t kMaxRecordBytes = 1u << 20;
-}  // namespace
 
 ConfigStore::ConfigStore(const DeviceProfile& profile, std::filesystem::path folder) {
   const int wide = devproto::kDeviceWide;
@@ -99,10 +96,21 @@ void ConfigStore::Load() {
       channel = static_cast<int>(value);
     }
     if (FileName(static_cast<uint16_t>(command), channel) != name) continue;  // one spelling per record
-    if (entry.file_size(error) > kMaxRecordBytes || error) continue;
+    const uintmax_t size = entry.file_size(error);
+    if (error || size > kMaxRecordBytes || !IsKnownCommand(static_cast<uint16_t>(command))) {
+      TAVIX_LOG_WARN("device configuration not loaded (unknown command or too large): " + entry.path().string());
+      continue;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = records_.find({static_cast<uint16_t>(command), channel});
+    const size_t replaced = it == records_.end() ? 0 : it->second.size();
+    if (bytes_ - replaced + static_cast<size_t>(size) > kMaxStoreBytes) {
+      TAVIX_LOG_WARN("device configuration not loaded (the store is full): " + entry.path().string());
+      continue;
+    }
     std::ifstream in(entry.path(), std::ios::binary);
     std::vector<uint8_t> record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.bad()) records_[{static_cast<uint16_t>(command), channel}] = std::move(record);
+    if (!in.bad() && record.size() <= kMaxRecordBytes) Store(static_cast<uint16_t>(command), channel, std::move(record));
   }
 }
 
@@ -122,24 +130,59 @@ std::optional<std::vector<uint8_t>> ConfigStore::Get(uint16_t command, int chann
   return it->second;
 }
 
-bool ConfigStore::Set(uint16_t command, int channel, std::vector<uint8_t> record) {
-  std::lock_guard<std::mutex> lock(mutex_);
+bool ConfigStore::IsKnownCommand(uint16_t command) {
+  return (command >= 1 && command <= 500) || command == devproto::host::kAccountsShort ||
+         (command >= devproto::host::kTypedListBase && command <= devproto::host::kGpsSubscription);
+}
+
+ConfigStore::WriteResult ConfigStore::Check(uint16_t command, int channel, size_t size) const {
+  if (!IsKnownCommand(command)) return WriteResult::UnknownCommand;
   auto it = records_.find({command, channel});
-  if (it != records_.end() && it->second.size() != record.size()) return false;
+  const size_t old = it == records_.end() ? 0 : it->second.size();
+  if (it != records_.end() && old != size) return WriteResult::WrongSize;
+  if (size > kMaxRecordBytes) return WriteResult::TooLarge;
+  if (bytes_ - old + size > kMaxStoreBytes) return WriteResult::StoreFull;
+  return WriteResult::Done;
+}
+
+void ConfigStore::Store(uint16_t command, int channel, std::vector<uint8_t> record) {
+  std::vector<uint8_t>& slot = records_[{command, channel}];
+  bytes_ = bytes_ - slot.size() + record.size();
+  slot = std::move(record);
+}
+
+ConfigStore::WriteResult ConfigStore::CheckWrite(uint16_t command, int channel, size_t size) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return Check(command, channel, size);
+}
+
+ConfigStore::WriteResult ConfigStore::Write(uint16_t command, int channel, std::vector<uint8_t> record) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const WriteResult result = Check(command, channel, record.size());
+  if (result != WriteResult::Done) return result;
   Save(command, channel, record);
-  records_[{command, channel}] = std::move(record);
-  return true;
+  Store(command, channel, std::move(record));
+  return WriteResult::Done;
 }
 
 void ConfigStore::Put(uint16_t command, int channel, std::vector<uint8_t> record) {
   std::lock_guard<std::mutex> lock(mutex_);
   Save(command, channel, record);
-  records_[{command, channel}] = std::move(record);
+  Store(command, channel, std::move(record));
+}
+
+size_t ConfigStore::bytes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return bytes_;
 }
 
 void ConfigStore::Remove(uint16_t command, int channel) {
   std::lock_guard<std::mutex> lock(mutex_);
-  records_.erase({command, channel});
+  auto it = records_.find({command, channel});
+  if (it != records_.end()) {
+    bytes_ -= it->second.size();
+    records_.erase(it);
+  }
   if (!folder_.empty()) {
     std::error_code error;
     std::filesystem::remove(folder_ / FileName(command, channel), error);

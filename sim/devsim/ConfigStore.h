@@ -3,7 +3,10 @@
 // channel (devproto's channel values: kDeviceWide, kAllChannels or a channel index), with
 // defaults for the blocks a client reads at login. With a folder, every record written is
 // also saved there (one file per record, replaced atomically) and read back by the next
-// store on that folder. Thread-safe.
+// store on that folder. Writes are bounded: only known command numbers, records up to
+// kMaxRecordBytes, every record together up to kMaxStoreBytes. Thread-safe.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -40,17 +43,36 @@ inline constexpr size_t kTradeListsSize = 131080;
 
 class ConfigStore {
  public:
+  // The largest record a client may write: the biggest block the login road reads.
+  static constexpr size_t kMaxRecordBytes = std::max<size_t>(64 * 1024, block::kTradeListsSize);
+  // Every record of the device together.
+  static constexpr size_t kMaxStoreBytes = 4 * 1024 * 1024;
+
+  enum class WriteResult { Done, UnknownCommand, WrongSize, TooLarge, StoreFull };
+
+  // Command numbers a device keeps: 1..500 (device settings, the login road's blocks and
+  // the channel tables) and the SDK's own records 610 and 620..636.
+  static bool IsKnownCommand(uint16_t command);
+
   // Fills the login road's defaults from the profile: disks of 1,000,000 MB with 500,000
   // free, protocol level 5 (notifications), talk formats G.711 A-law and µ-law, the
   // firmware text as version, main and both extra streams, two short trade lists.
   explicit ConfigStore(const DeviceProfile& profile, std::filesystem::path folder = {});
 
   std::optional<std::vector<uint8_t>> Get(uint16_t command, int channel) const;
-  // A record that exists keeps its size: a write of another size is refused (false).
-  bool Set(uint16_t command, int channel, std::vector<uint8_t> record);
-  // Replaces a record whatever its size (tests and defaults).
+  // Whether a client may write a record of `size` bytes: a known command, a record that
+  // exists keeps its size, and the bounds above hold.
+  WriteResult CheckWrite(uint16_t command, int channel, size_t size) const;
+  // Writes the record when CheckWrite allows it.
+  WriteResult Write(uint16_t command, int channel, std::vector<uint8_t> record);
+  bool Set(uint16_t command, int channel, std::vector<uint8_t> record) {
+    return Write(command, channel, std::move(record)) == WriteResult::Done;
+  }
+  // Replaces a record whatever its command and size (tests and defaults).
   void Put(uint16_t command, int channel, std::vector<uint8_t> record);
   void Remove(uint16_t command, int channel);
+  // The bytes of every record together.
+  size_t bytes() const;
 
   // The file of a record in the folder: "c<command>_<dev|all|channel>.rec".
   static std::string FileName(uint16_t command, int channel);
@@ -58,10 +80,13 @@ class ConfigStore {
  private:
   void Load();
   void Save(uint16_t command, int channel, const std::vector<uint8_t>& record) const;  // mutex_ held
+  WriteResult Check(uint16_t command, int channel, size_t size) const;                  // mutex_ held
+  void Store(uint16_t command, int channel, std::vector<uint8_t> record);               // mutex_ held
 
   std::filesystem::path folder_;  // set once, at the end of the constructor
   mutable std::mutex mutex_;
   std::map<std::pair<uint16_t, int>, std::vector<uint8_t>> records_;  // guarded by mutex_
+  size_t bytes_ = 0;                                                  // guarded by mutex_
 };
 
 }  // namespace tavix::devsim

@@ -90,6 +90,7 @@ bool DemoSet::Start() {
     s.listenAddress = settings_.listenAddress;
     s.listenPort = d.port;
     s.silenceMs = settings_.silenceMs;
+    s.maxLinks = settings_.maxLinks;
     if (!settings_.configFolder.empty()) {
       s.configFolder = settings_.configFolder / d.profile.deviceId;
       std::error_code error;

@@ -34,6 +34,7 @@ class DemoSet {
     std::string registerAddress;         // auto-registration listener, when registerPort is set
     uint16_t registerPort = 0;
     int silenceMs = 60000;
+    size_t maxLinks = 256;  // connections each device serves at once
   };
 
   // The description written for every device of a set; a device list whose devices all

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <system_error>
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -41,6 +43,33 @@ Packet Refusal(const Packet& request, ResultCode result) {
   return devproto::MakeBareReply(devproto::ReplyCodeFor(request.command()), result);
 }
 
+// 32 bits from the system's random source; nullopt when it fails.
+std::optional<uint32_t> SystemRandom() {
+  uint32_t value = 0;
+  ssize_t n = 0;
+  do {
+    n = getrandom(&value, sizeof value, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n != static_cast<ssize_t>(sizeof value)) return std::nullopt;
+  return value;
+}
+
+// The answer to a configuration write the store refused: the result and the set result.
+Packet WriteRefusal(const Packet& request, ConfigStore::WriteResult refused) {
+  switch (refused) {
+    case ConfigStore::WriteResult::UnknownCommand:
+      return devproto::EncodeSetConfigReply(request, ResultCode::NotSupported, 4);
+    case ConfigStore::WriteResult::TooLarge:
+      return devproto::EncodeSetConfigReply(request, ResultCode::TooLarge, 3);
+    case ConfigStore::WriteResult::StoreFull:
+      return devproto::EncodeSetConfigReply(request, ResultCode::TooLarge, 1);
+    case ConfigStore::WriteResult::WrongSize:
+    case ConfigStore::WriteResult::Done:
+      break;
+  }
+  return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
+}
+
 }  // namespace
 
 DeviceServer::DeviceServer(Settings settings, DeviceProfile device)
@@ -59,12 +88,14 @@ DeviceServer::DeviceServer(Settings settings, DeviceProfile device)
 
 DeviceServer::~DeviceServer() { Stop(); }
 
+DeviceServer::Link::~Link() { CloseSocket(fd); }
+
 bool DeviceServer::Start() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (running_) return true;
   }
-  if (!wake_.valid() || !resume_.valid()) return false;
+  if (!wake_.valid() || !resume_.valid() || !reap_.valid()) return false;
   resume_.Signal();
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
@@ -86,11 +117,22 @@ bool DeviceServer::Start() {
   getsockname(listenFd_, reinterpret_cast<sockaddr*>(&sa), &len);
   port_ = ntohs(sa.sin_port);
   wake_.Clear();
+  reap_.Clear();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     running_ = true;
   }
-  acceptThread_ = std::thread([this] { AcceptLoop(); });
+  try {
+    acceptThread_ = std::thread([this] { AcceptLoop(); });
+  } catch (const std::system_error& error) {
+    TAVIX_LOG_ERROR(std::string("device server: no thread to accept on: ") + error.what());
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      running_ = false;
+    }
+    CloseSocket(listenFd_);
+    return false;
+  }
   return true;
 }
 
@@ -119,22 +161,96 @@ void DeviceServer::Stop() {
 
 void DeviceServer::AcceptLoop() {
   while (true) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wake_.fd(), POLLIN, 0}};
-    const int ready = poll(fds, 2, -1);
+    pollfd fds[3] = {{listenFd_, POLLIN, 0}, {wake_.fd(), POLLIN, 0}, {reap_.fd(), POLLIN, 0}};
+    const int ready = poll(fds, 3, -1);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0 || (fds[1].revents & POLLIN)) return;
+    if (fds[2].revents & POLLIN) {
+      reap_.Clear();
+      ReapLinks();
+    }
     if (!(fds[0].revents & POLLIN)) continue;
     const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    const int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    auto link = std::make_shared<Link>();
-    link->fd = fd;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (dropAfter_) link->sendBudget = *dropAfter_;
-    links_.push_back(link);
-    link->thread = std::thread([this, link] { Serve(link); });
+    ReapLinks();
+    StartLink(fd);
   }
+}
+
+void DeviceServer::StartLink(int fd) {
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  auto link = std::make_shared<Link>();
+  link->fd = fd;
+  link->accepted = true;
+  std::string refusal;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const size_t open = AcceptedLinks();
+    if (open >= settings_.maxLinks) {
+      refusal = std::to_string(open) + " links open, the most this device serves";
+    } else {
+      if (dropAfter_) link->sendBudget = *dropAfter_;
+      links_.push_back(link);  // listed before its thread looks for it
+      try {
+        if (failThreadStarts_ > 0) {
+          --failThreadStarts_;
+          throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "fault");
+        }
+        link->thread = std::thread([this, link] { Serve(link); });
+      } catch (const std::system_error& error) {
+        links_.pop_back();
+        refusal = std::string("no thread for it: ") + error.what();
+      }
+    }
+  }
+  if (refusal.empty()) {
+    changed_.notify_all();
+    return;
+  }
+  TAVIX_LOG_WARN("device server: connection refused: " + refusal);
+  CloseSocket(link->fd);
+}
+
+void DeviceServer::ReapLinks() {
+  std::vector<std::shared_ptr<Link>> ended;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& link : links_) {
+      if (link->done) ended.push_back(link);
+    }
+  }
+  if (ended.empty()) return;
+  for (const auto& link : ended) {
+    if (link->thread.joinable()) link->thread.join();
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    links_.erase(std::remove_if(links_.begin(), links_.end(),
+                                [](const auto& link) { return link->done && !link->thread.joinable(); }),
+                 links_.end());
+  }
+  changed_.notify_all();
+}
+
+size_t DeviceServer::AcceptedLinks() const {
+  return static_cast<size_t>(
+      std::count_if(links_.begin(), links_.end(), [](const auto& link) { return link->accepted; }));
+}
+
+size_t DeviceServer::links() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return AcceptedLinks();
+}
+
+bool DeviceServer::WaitForLinks(size_t count, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return AcceptedLinks() == count; });
+}
+
+void DeviceServer::FailLinkThreadStarts(size_t count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  failThreadStarts_ = count;
 }
 
 void DeviceServer::Serve(const std::shared_ptr<Link>& link) {
@@ -180,7 +296,7 @@ void DeviceServer::Serve(const std::shared_ptr<Link>& link) {
   {
     std::lock_guard<std::mutex> lock(link->sendMutex);
     link->closed = true;
-    CloseSocket(link->fd);
+    shutdown(link->fd, SHUT_RDWR);  // closed with the link, so that others may still poll it
   }
   EndLink(link);
   {
@@ -190,6 +306,8 @@ void DeviceServer::Serve(const std::shared_ptr<Link>& link) {
     link->alarms = false;
   }
   changed_.notify_all();
+  link->done = true;  // the accept thread joins it now
+  reap_.Signal();
 }
 
 bool DeviceServer::AnswerPending(Link& link) {
@@ -381,19 +499,30 @@ Packet DeviceServer::AnswerLogin(Link& link, const Packet& request) {
   } else if (!accepted) {
     reply.reason = static_cast<uint8_t>(knownUser ? devproto::LoginRefusal::WrongPassword
                                                   : devproto::LoginRefusal::UnknownUser);
+  } else if (const auto id = NewLoginId(); !id) {
+    TAVIX_LOG_ERROR("device server: login refused: no random login id");
   } else {
-    uint32_t id = 0;
-    while (id == 0) id = random_();
     link.loggedIn = true;
-    link.loginId = id;
+    link.loginId = *id;
     reply.status = devproto::LoginStatus::LoggedIn;
     reply.reason = 0;
     reply.channels = device_.channels;
-    reply.loginId = id;
+    reply.loginId = *id;
     reply.summary = device_.Summary();
     changed_.notify_all();
   }
   return devproto::EncodeLoginReply(reply);
+}
+
+std::optional<uint32_t> DeviceServer::NewLoginId() const {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const auto id = SystemRandom();
+    if (!id) return std::nullopt;
+    const bool used = std::any_of(links_.begin(), links_.end(),
+                                  [&](const auto& link) { return link->loggedIn && link->loginId == *id; });
+    if (*id != 0 && !used) return id;
+  }
+  return std::nullopt;
 }
 
 std::vector<Packet> DeviceServer::AnswerSubscribe(Link& link, const Packet& request) {
@@ -430,6 +559,7 @@ Packet DeviceServer::AnswerGetConfig(const Packet& request) {
     TAVIX_LOG_WARN("device server: configuration query refused: " + query.what());
     return reply(ResultCode::InvalidParameter, 0, {});
   }
+  if (!ConfigStore::IsKnownCommand(query->command)) return reply(ResultCode::NotSupported, 0, {});
   auto record = config_.Get(query->command, query->channel);
   if (!record) return reply(ResultCode::NoData, 0, {});
   if (query->offset > record->size()) return reply(ResultCode::InvalidParameter, 0, {});
@@ -446,14 +576,24 @@ Packet DeviceServer::AnswerSetConfig(Link& link, const Packet& request) {
     link.assembler.Reset();
     return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
   }
+  // Checked at every fragment, so a record the store cannot take is never collected.
+  const auto allowed = config_.CheckWrite(fragment->command, fragment->channel, fragment->total);
+  if (allowed != ConfigStore::WriteResult::Done) {
+    static const char* const kWhy[] = {"", "unknown command number", "wrong size", "record too large",
+                                       "the device's records are full"};
+    TAVIX_LOG_WARN("device server: configuration write of command " + std::to_string(fragment->command) +
+                   " refused: " + kWhy[static_cast<int>(allowed)]);
+    link.assembler.Reset();
+    return WriteRefusal(request, allowed);
+  }
   switch (link.assembler.Add(*fragment)) {
     case devproto::ConfigAssembler::Status::Incomplete:
       return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
-    case devproto::ConfigAssembler::Status::Complete:
-      if (config_.Set(fragment->command, fragment->channel, link.assembler.TakeRecord())) {
-        return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
-      }
-      return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
+    case devproto::ConfigAssembler::Status::Complete: {
+      const auto written = config_.Write(fragment->command, fragment->channel, link.assembler.TakeRecord());
+      if (written == ConfigStore::WriteResult::Done) return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
+      return WriteRefusal(request, written);
+    }
     case devproto::ConfigAssembler::Status::Refused:
       break;
   }

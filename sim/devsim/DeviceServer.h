@@ -3,7 +3,8 @@
 // in constant time, serves configuration records by command number, the state query
 // 0x101, channel names, notification and old-style alarm subscriptions, and answers
 // heartbeats. Tests drive it: device messages, dropped links, a stall, refused logins and
-// raw (malformed) bytes on command. One thread accepts; one thread serves each link.
+// raw (malformed) bytes on command. One thread accepts; one thread serves each link, up to
+// Settings::maxLinks at once; the accept thread joins the threads of ended links.
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -42,6 +42,7 @@ class DeviceServer {
     uint16_t listenPort = 0;  // 0: any free port (see port())
     int silenceMs = 60000;    // a main link silent this long is closed
     std::filesystem::path configFolder;  // where configuration records are saved (empty: kept in memory)
+    size_t maxLinks = 256;  // accepted connections served at once; more are closed at once
   };
 
   DeviceServer(Settings settings, DeviceProfile device);
@@ -121,6 +122,14 @@ class DeviceServer {
   std::vector<std::string> alarmInputNames() const;
   std::vector<std::string> alarmOutputNames() const;
 
+  // Accepted links not yet joined (ended links are joined as they end), and a wait for
+  // their number.
+  size_t links() const;
+  bool WaitForLinks(size_t count, int timeoutMs) const;
+  // Fault: the threads of the next `count` accepted links fail to start, as when the system
+  // has no threads left; those connections are closed.
+  void FailLinkThreadStarts(size_t count);
+
   size_t sessions() const;
   bool WaitForSessions(size_t count, int timeoutMs) const;
   // Waits until `count` sessions are subscribed to the kind (0x68) or, with kind 0, to the
@@ -129,15 +138,16 @@ class DeviceServer {
 
  private:
   struct Link {
-    int fd = -1;
-    std::mutex sendMutex;  // one writer at a time; fd closed under it
+    ~Link();
+    int fd = -1;  // shut down when the link ends, closed with the link
+    std::mutex sendMutex;  // one writer at a time; fd shut down under it
     bool closed = false;   // guarded by sendMutex
     // Guarded by the server's mutex_:
     bool loggedIn = false;
     uint32_t loginId = 0;
     std::set<uint8_t> kinds;
     bool alarms = false;
-    devproto::ConfigAssembler assembler;  // touched only by the link's thread
+    devproto::ConfigAssembler assembler{ConfigStore::kMaxRecordBytes};  // the link's thread only
     std::deque<devproto::Packet> pending;  // link's thread only: requests held by a stall
     std::thread thread;
     std::atomic<uint8_t> mediaKind{0};     // 0 main link; set once by its bind
@@ -149,6 +159,8 @@ class DeviceServer {
     // A registration main link has no socket here: it sends and is cut through these.
     std::function<bool(const std::vector<uint8_t>&)> outlet;
     std::function<void()> cut;
+    bool accepted = false;           // a connection of the accept loop; set before it is listed
+    std::atomic<bool> done{false};   // its thread has ended and may be joined
   };
   // A registration client served by this server.
   struct Registration {
@@ -157,12 +169,20 @@ class DeviceServer {
   };
 
   void AcceptLoop();
+  // Serves an accepted socket on a thread of its own, or closes it (over the cap, no thread).
+  void StartLink(int fd);
+  // Joins and forgets the links whose threads ended (the accept thread, or Stop after it).
+  void ReapLinks();
+  size_t AcceptedLinks() const;  // mutex_ held
   void Serve(const std::shared_ptr<Link>& link);
   // Answers the held requests unless stalled; false when the link failed.
   bool AnswerPending(Link& link);
   bool LinkLoggedIn(const Link& link) const;
   std::vector<devproto::Packet> Answer(Link& link, const devproto::Packet& request);
   devproto::Packet AnswerLogin(Link& link, const devproto::Packet& request);
+  // A login id from the system's random source, not 0 and not a live session's; nullopt
+  // when the source fails.
+  std::optional<uint32_t> NewLoginId() const;  // mutex_ held
   std::vector<devproto::Packet> AnswerSubscribe(Link& link, const devproto::Packet& request);
   devproto::Packet AnswerGetConfig(const devproto::Packet& request);
   devproto::Packet AnswerSetConfig(Link& link, const devproto::Packet& request);
@@ -173,6 +193,8 @@ class DeviceServer {
   static bool SendBytes(Link& link, const std::vector<uint8_t>& bytes);
   size_t CountSubscribers(uint8_t kind) const;  // mutex_ held
   devproto::Packet AnswerMediaBind(Link& link, const devproto::Packet& request);
+  // True when the link ended or its peer hung up (its thread may not have seen it yet).
+  static bool PeerGone(const Link& link);
   std::vector<devproto::Packet> AnswerMedia(Link& link, const devproto::Packet& request);
   void EndLink(const std::shared_ptr<Link>& link);  // its thread, after it closed
   std::unique_ptr<LiveStreams> NewLiveStreams();
@@ -189,6 +211,7 @@ class DeviceServer {
   ConfigStore config_;
   WakeEvent wake_;
   WakeEvent resume_;  // set while no stall holds requests back
+  WakeEvent reap_;    // set when a link's thread ends
   int listenFd_ = -1;
   uint16_t port_ = 0;
   std::thread acceptThread_;
@@ -201,7 +224,7 @@ class DeviceServer {
   std::map<uint8_t, std::vector<uint8_t>> states_;       // guarded by mutex_
   bool stalled_ = false;                                 // guarded by mutex_
   std::optional<uint8_t> refusal_;                       // guarded by mutex_
-  std::mt19937 random_{std::random_device{}()};          // guarded by mutex_
+  size_t failThreadStarts_ = 0;                          // guarded by mutex_
   bool running_ = false;                                 // guarded by mutex_
   int64_t clockOffset_ = 0;                              // guarded by mutex_
   std::vector<uint8_t> outputs_;                         // guarded by mutex_

@@ -1,5 +1,6 @@
 // The device server's media side: binding media links (0xF1), live video (0x11), PTZ
 // (0x12) and talk (0xCD, 0xCE), handed to LiveStreams, PtzState and TalkAudio.
+#include <poll.h>
 #include <sys/socket.h>
 
 #include "platform/Clock.h"
@@ -15,6 +16,12 @@ namespace tavix::devsim {
 using devproto::Packet;
 using devproto::ResultCode;
 namespace cmd = devproto::cmd;
+
+bool DeviceServer::PeerGone(const Link& link) {
+  if (link.done) return true;
+  pollfd p{link.fd, POLLRDHUP, 0};  // the socket stays open as long as the link
+  return poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
 
 std::unique_ptr<LiveStreams> DeviceServer::NewLiveStreams() {
   LiveStreams::Options options;
@@ -55,12 +62,21 @@ Packet DeviceServer::AnswerMediaBind(Link& link, const Packet& request) {
       for (const auto& other : links_) {
         if (other.get() != &link && other->mediaKind == static_cast<uint8_t>(bind->kind) &&
             other->boundLogin == bind->loginId && other->mediaIndex == bind->index) {
-          replaced = other;  // a new bind of the same index replaces the old link
+          // The index is taken; a link whose peer already left gives it up.
+          if (PeerGone(*other)) {
+            replaced = other;
+          } else {
+            result = ResultCode::Busy;
+          }
         }
       }
-      link.boundLogin = bind->loginId;
-      link.mediaIndex = bind->index;
-      link.mediaKind = static_cast<uint8_t>(bind->kind);
+      if (result == ResultCode::Ok) {
+        link.boundLogin = bind->loginId;
+        link.mediaIndex = bind->index;
+        link.mediaKind = static_cast<uint8_t>(bind->kind);
+      } else {
+        replaced.reset();
+      }
     }
   }
   if (result != ResultCode::Ok || !self) {

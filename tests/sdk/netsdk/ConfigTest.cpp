@@ -118,7 +118,7 @@ TEST_F(NetSdkTest, ConfigurationByCommandNumberRoundTrips) {
       {"one channel", 127, 2, 180},
       {"every channel", 125, -1, 1180 * 4},
       {"several fragments", 5, 0, 70000},
-      {"empty record", 600, 1, 0},
+      {"empty record", 400, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -64,6 +64,7 @@ TEST(CommandLineTest, ParsesOptionsAndRefusesBadOnes) {
          EXPECT_EQ(o.user, "op");
          EXPECT_EQ(o.password, "12345678");
        }},
+      {{"--max-links", "4"}, true, [](const auto& o) { EXPECT_EQ(o.maxLinks, 4u); }},
       {{"--help"}, true, [](const auto& o) { EXPECT_TRUE(o.help); }},
       {{"--listen"}, false, nullptr},
       {{"--listen", "localhost"}, false, nullptr},
@@ -78,6 +79,8 @@ TEST(CommandLineTest, ParsesOptionsAndRefusesBadOnes) {
       {{"--demo", "--devices", "ipc:1"}, false, nullptr},
       {{"--frobnicate"}, false, nullptr},
       {{"--silence-ms", "0"}, false, nullptr},
+      {{"--max-links", "0"}, false, nullptr},
+      {{"--max-links", "many"}, false, nullptr},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -157,6 +160,19 @@ TEST(CommandLineTest, DevicesComeFromAFileAndTakeCredentialsAndPorts) {
   EXPECT_TRUE(DevicesFor(options, &error).empty()) << "not a file, not a device text";
   // Without --devices: the demonstration set.
   EXPECT_EQ(DevicesFor(CommandLineOptions{}, &error).size(), 3u);
+}
+
+TEST(CommandLineTest, TheLinkLimitReachesEveryDevice) {
+  const CommandLineResult parsed = ParseCommandLine({"--devices", "ipc:1", "--max-links", "1"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  std::string error;
+  DemoSet set(SetSettingsFor(parsed.options), DevicesFor(parsed.options, &error));
+  ASSERT_TRUE(set.Start());
+  TcpLink first(ConnectTcp("127.0.0.1", set.server(0).port(), kWaitMs));
+  ASSERT_TRUE(set.server(0).WaitForLinks(1, kWaitMs));
+  TcpLink second(ConnectTcp("127.0.0.1", set.server(0).port(), kWaitMs));
+  EXPECT_TRUE(second.WaitClosed());
+  EXPECT_EQ(set.server(0).links(), 1u);
 }
 
 // A login's refusal reason, or -1 when the device logged in.

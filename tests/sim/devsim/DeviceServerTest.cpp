@@ -138,10 +138,14 @@ TEST_F(DeviceServerTest, LargeRecordsTravelInFragments) {
   auto past = link.Next();
   ASSERT_TRUE(past);
   EXPECT_EQ(past->result(), ResultCode::InvalidParameter);
-  link.Send(*devproto::EncodeGetConfig(999, 3, 0));
+  link.Send(*devproto::EncodeGetConfig(127, 3, 0));
   auto missing = link.Next();
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->result(), ResultCode::NoData);
+  link.Send(*devproto::EncodeGetConfig(999, 3, 0));  // a command number the device does not keep
+  auto unknown = link.Next();
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->result(), ResultCode::NotSupported);
 }
 
 TEST_F(DeviceServerTest, WritesOutOfOrderAreRefusedAndDiscarded) {
@@ -246,6 +250,25 @@ TEST(ConfigStoreTest, SavedRecordsComeBackFromTheFolder) {
   EXPECT_FALSE(again.Get(600, 0));
   EXPECT_FALSE(again.Get(5, 7));
   EXPECT_EQ(again.Get(15, devproto::kDeviceWide)->size(), 1004u);  // defaults stay
+}
+
+TEST(ConfigStoreTest, RecordsLoadedFromTheFolderKeepTheBounds) {
+  const std::filesystem::path folder = tavix::test::MakeTempDir("devcfgbounds");
+  ASSERT_TRUE(tavix::test::WriteFile(folder / "c999_dev.rec", "unknown"));
+  ASSERT_TRUE(tavix::test::WriteFile(folder / "c7_dev.rec", std::string(ConfigStore::kMaxRecordBytes + 1, 'x')));
+  const std::string full(ConfigStore::kMaxRecordBytes, 'y');
+  const int files = static_cast<int>(ConfigStore::kMaxStoreBytes / full.size()) + 4;
+  for (int channel = 0; channel < files; ++channel) {
+    ASSERT_TRUE(tavix::test::WriteFile(folder / ConfigStore::FileName(5, channel), full));
+  }
+  const ConfigStore store(Profile(), folder);
+  EXPECT_FALSE(store.Get(999, devproto::kDeviceWide));
+  EXPECT_FALSE(store.Get(7, devproto::kDeviceWide));
+  EXPECT_LE(store.bytes(), ConfigStore::kMaxStoreBytes);
+  int loaded = 0;
+  for (int channel = 0; channel < files; ++channel) loaded += store.Get(5, channel) ? 1 : 0;
+  EXPECT_GT(loaded, 0);
+  EXPECT_LT(loaded, files);
 }
 
 }  // namespace
