@@ -108,6 +108,10 @@ class DeviceServer {
   // Every link (open now or accepted later) is cut after sending this many more bytes;
   // nullopt lifts the limit for links accepted from now on.
   void DropAfterBytes(std::optional<uint64_t> bytes);
+  // While held, media binds are read but not answered until the hold is lifted or the
+  // server stops (DeviceServerFaults.cpp); the wait counts the binds held so far.
+  void HoldMediaBinds(bool hold);
+  bool WaitForHeldMediaBinds(size_t count, int timeoutMs) const;
 
   // Alarm input and output names served by the names query (0xA8 kinds 2 and 3); the
   // list is cut or padded to the device's counts.
@@ -167,6 +171,7 @@ class DeviceServer {
   static bool SendBytes(Link& link, const std::vector<uint8_t>& bytes);
   size_t CountSubscribers(uint8_t kind) const;  // mutex_ held
   devproto::Packet AnswerMediaBind(Link& link, const devproto::Packet& request);
+  void AwaitMediaBindRelease();  // the link's thread, before answering a bind
   std::vector<devproto::Packet> AnswerMedia(Link& link, const devproto::Packet& request);
   void EndLink(const std::shared_ptr<Link>& link);  // its thread, after it closed
   std::unique_ptr<LiveStreams> NewLiveStreams();
@@ -207,6 +212,9 @@ class DeviceServer {
   std::vector<std::string> alarmInNames_;                // guarded by mutex_
   std::vector<std::string> alarmOutNames_;               // guarded by mutex_
   std::optional<uint64_t> dropAfter_;                    // guarded by mutex_
+  bool holdBinds_ = false;                               // guarded by mutex_
+  size_t heldBinds_ = 0;                                 // guarded by mutex_
+  WakeEvent bindRelease_;                                // set while binds are not held
   std::vector<std::unique_ptr<Registration>> registrations_;  // guarded by mutex_
 };
 
