@@ -141,6 +141,12 @@ Result<LoginReply> DecodeLoginReply(const Packet& p) {
     r.reason = p.U8(9);
     return r;
   }
+  // Status 0 with a failure result is a refusal all the same.
+  if (p.result() != ResultCode::Ok) {
+    r.status = LoginStatus::Refused;
+    r.reason = static_cast<uint8_t>(p.result() == ResultCode::Busy ? LoginRefusal::DeviceBusy : LoginRefusal::Other);
+    return r;
+  }
   if (p.body().size() != kDeviceSummarySize) {
     return {DecodeError::LengthMismatch, "login reply body is not 32 bytes"};
   }

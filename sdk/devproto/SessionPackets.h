@@ -70,7 +70,9 @@ struct LoginReply {
 
 // 64 bytes when logged in, 32 bytes otherwise.
 Packet EncodeLoginReply(const LoginReply& reply);
-// A successful reply must be 64 bytes with a login id other than 0.
+// A successful reply must be 64 bytes with a login id other than 0. A reply with status 0
+// but a failure result (byte 2) decodes as refused: reason 6 (device busy) for result 6,
+// else reason 2 (other).
 Result<LoginReply> DecodeLoginReply(const Packet& packet);
 
 // --- 0xA1 / 0xB1 ---

@@ -81,7 +81,14 @@ int32_t LivePlay::Start(int32_t login, int32_t channel, int32_t sdkStreamType, i
     *error = NETSDK_ERR_BAD_ARGUMENT;
     return 0;
   }
-  std::lock_guard<std::mutex> starting(startMutex_);
+  std::shared_ptr<std::mutex> startMutex;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto& entry = starting_[{login, channel}];
+    if (!entry) entry = std::make_shared<std::mutex>();
+    startMutex = entry;
+  }
+  std::lock_guard<std::mutex> starting(*startMutex);
   std::shared_ptr<Feed> feed;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -110,7 +117,8 @@ int32_t LivePlay::Start(int32_t login, int32_t channel, int32_t sdkStreamType, i
         },
         [this, weak](const std::string&) {
           if (auto f = weak.lock()) OnLost(f);
-        });
+        },
+        SdkContext::Instance().MediaSilenceMs());
   }
   auto play = std::make_shared<Play>();
   play->login = login;
@@ -308,6 +316,9 @@ void LivePlay::EndWhere(bool all, int32_t login) {
       } else {
         ++it;
       }
+    }
+    for (auto it = starting_.begin(); it != starting_.end();) {
+      it = (all || it->first.first == login) ? starting_.erase(it) : std::next(it);
     }
   }
   for (const auto& play : plays) Quiesce(*play);

@@ -49,7 +49,9 @@ class LivePlay {
   void EndWhere(bool all, int32_t login);
 
   std::mutex mutex_;
-  std::mutex startMutex_;  // one start at a time (links are opened outside mutex_)
+  // One start at a time per login and channel; links are opened outside mutex_, so a
+  // device that is slow to bind holds up only its own channel.
+  std::map<FeedKey, std::shared_ptr<std::mutex>> starting_;  // guarded by mutex_
   std::map<int32_t, std::shared_ptr<Play>> plays_;  // guarded by mutex_
   std::map<FeedKey, std::shared_ptr<Feed>> feeds_;  // guarded by mutex_
   int32_t nextHandle_ = 1;                          // guarded by mutex_

@@ -82,12 +82,12 @@ MediaLink::~MediaLink() {
   if (thread_.joinable()) thread_.detach();  // only when the last owner was the thread itself
 }
 
-void MediaLink::Start(PacketFn onPacket, LostFn onLost) {
+void MediaLink::Start(PacketFn onPacket, LostFn onLost, int silenceMs) {
   std::lock_guard<std::mutex> lock(closeMutex_);
   if (closed_ || thread_.joinable()) return;
   auto self = shared_from_this();
-  thread_ = std::thread([self, onPacket = std::move(onPacket), onLost = std::move(onLost)]() mutable {
-    self->Run(std::move(onPacket), std::move(onLost));
+  thread_ = std::thread([self, onPacket = std::move(onPacket), onLost = std::move(onLost), silenceMs]() mutable {
+    self->Run(std::move(onPacket), std::move(onLost), silenceMs);
   });
   threadId_ = thread_.get_id();
 }
@@ -105,12 +105,23 @@ void MediaLink::Close() {
   if (thread.joinable()) thread.join();
 }
 
-void MediaLink::Run(PacketFn onPacket, LostFn onLost) {
+void MediaLink::Run(PacketFn onPacket, LostFn onLost, int silenceMs) {
   pthread_setname_np(pthread_self(), "netsdk-media");
   PacketSplitter splitter;
   std::vector<uint8_t> buffer(65536);
   std::string why;
+  int64_t lastHeardMs = platform::MonotonicMs();
   while (why.empty()) {
+    if (silenceMs > 0) {
+      const int64_t left = lastHeardMs + silenceMs - platform::MonotonicMs();
+      pollfd p{socket_.fd(), POLLIN, 0};
+      const int ready = left > 0 ? poll(&p, 1, static_cast<int>(left)) : 0;
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        why = "nothing received for " + std::to_string(silenceMs) + " ms";
+        break;
+      }
+    }
     const ssize_t n = recv(socket_.fd(), buffer.data(), buffer.size(), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -131,6 +142,7 @@ void MediaLink::Run(PacketFn onPacket, LostFn onLost) {
         break;
       }
       if (closing_) break;
+      lastHeardMs = platform::MonotonicMs();  // whole packets only: a trickle of bytes is silence
       switch (packet.command()) {
         case cmd::kHeartbeatReply:
           break;

@@ -2,7 +2,9 @@
 // A media link of a login: a TCP connection to the device (or the proxy) bound to the
 // login by 0xF1, then read by its own thread. Kind 1 links carry one channel's live data
 // (0xBC), the kind 2 link playback and download data (0xBB). Heartbeats (0xB1) are taken
-// silently; a packet that breaks the framing closes the link with a log line.
+// silently; a packet that breaks the framing closes the link with a log line. A link
+// started with a silence time counts as lost once nothing (data or heartbeat) came for
+// that long.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -30,8 +32,9 @@ class MediaLink : public std::enable_shared_from_this<MediaLink> {
   MediaLink& operator=(const MediaLink&) = delete;
 
   // Starts the reading thread: every data packet goes to onPacket on it, and onLost is
-  // called once on it when the link fails or the peer closes it (never after Close()).
-  void Start(PacketFn onPacket, LostFn onLost);
+  // called once on it when the link fails, the peer closes it or (silenceMs > 0) nothing
+  // arrived for silenceMs (never after Close()).
+  void Start(PacketFn onPacket, LostFn onLost, int silenceMs = 0);
   // Closes the link; joins the reading thread unless called on it. Idempotent.
   void Close();
   bool OnLinkThread() const { return std::this_thread::get_id() == threadId_.load(); }
@@ -41,7 +44,7 @@ class MediaLink : public std::enable_shared_from_this<MediaLink> {
 
  private:
   MediaLink() = default;
-  void Run(PacketFn onPacket, LostFn onLost);
+  void Run(PacketFn onPacket, LostFn onLost, int silenceMs);
 
   SocketLink socket_;
   uint8_t index_ = 0;

@@ -2,6 +2,7 @@
 // of each operation (docs/device-protocol.md, "Network SDK operations and their packets").
 #include "sdk/netsdk/NetSdk.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "sdk/devproto/WireText.h"
 #include "sdk/netsdk/LastError.h"
 #include "sdk/netsdk/SdkContext.h"
+#include "sdk/netsdk/TalkManager.h"
 
 using tavix::devproto::Packet;
 using tavix::devproto::ResultCode;
@@ -125,6 +127,18 @@ int32_t NetSdk_Ordinal157(NetSdkStreamEventCallback callback, intptr_t user) {
   return Finish(SdkContext::Instance().SetStreamEventCallback(callback, user));
 }
 
+int32_t NetSdk_SetMediaSilenceTime(int32_t ms) { return Finish(SdkContext::Instance().SetMediaSilenceMs(ms)); }
+
+int32_t NetSdk_GetQueueStats(NetSdkQueueStats* stats) {
+  if (!stats) return Fail(NETSDK_ERR_BAD_ARGUMENT);
+  *stats = NetSdkQueueStats{};
+  stats->messageCap = static_cast<uint32_t>(SdkContext::kMaxQueuedMessages);
+  stats->talkCap = static_cast<uint32_t>(tavix::netsdk::TalkManager::kMaxQueuedItems);
+  SdkContext::Instance().MessageQueueStats(&stats->messageQueued, &stats->messagePeak, &stats->messageDrops);
+  tavix::netsdk::TalkManager::Instance().QueueStats(&stats->talkQueued, &stats->talkPeak, &stats->talkDrops);
+  return Done();
+}
+
 int32_t NetSdk_LoginEx(const char* address, uint16_t port, const char* user, const char* password, int32_t mode,
                        void* /*reserved*/, NetSdkDeviceInfo* info, int32_t* error) {
   if (error) *error = NETSDK_LOGIN_OTHER;
@@ -219,8 +233,15 @@ int32_t NetSdk_QueryChannelNames(int32_t login, void* buffer, uint32_t size, int
     return Fail(NETSDK_ERR_MALFORMED);
   }
   if (names->result != ResultCode::Ok) return Fail(tavix::netsdk::ErrorFromResult(names->result));
+  // Names beyond the device's channel count are not taken.
+  const devproto::LoginReply& loginReply = session->loginReply();
+  const size_t channels = loginReply.channels != 0 ? loginReply.channels : loginReply.summary.channels;
+  if (names->names.size() > channels) {
+    TAVIX_LOG_WARN("names reply from " + session->address() + ": " + std::to_string(names->names.size() - channels) +
+                   " names beyond the channel count ignored");
+  }
   auto* out = static_cast<uint8_t*>(buffer);
-  const size_t fit = std::min<size_t>(names->names.size(), size / kNameEntryBytes);
+  const size_t fit = std::min({names->names.size(), channels, size / kNameEntryBytes});
   for (size_t i = 0; i < fit; ++i) {
     devproto::WriteFixedText(out + i * kNameEntryBytes, kNameEntryBytes, names->names[i]);
   }
@@ -286,6 +307,10 @@ int32_t NetSdk_QueryDeviceTime(int32_t login, NetSdkTime* time, int32_t waitMs) 
   }
   if (answer->result != ResultCode::Ok) return Fail(tavix::netsdk::ErrorFromResult(answer->result));
   const devproto::DeviceTime t = devproto::DecodeDeviceTime(answer->body.data());
+  if (!devproto::IsValidDeviceTime(t)) {
+    TAVIX_LOG_WARN("time reply from " + session->address() + " refused: no valid date and time");
+    return Fail(NETSDK_ERR_MALFORMED);
+  }
   *time = NetSdkTime{t.year, t.month, t.day, t.hour, t.minute, t.second};
   return Done();
 }

@@ -89,6 +89,25 @@ NETSDK_API int32_t NetSdk_SetConnectTime(int32_t waitMs, int32_t tries);
 NETSDK_API int32_t NetSdk_SetMessageCallback(NetSdkMessageCallback callback, intptr_t user);
 // Stream events (kinds 1 to 4); kept for the live and playback roads.
 NETSDK_API int32_t NetSdk_Ordinal157(NetSdkStreamEventCallback callback, intptr_t user);
+// A live media link that received nothing (no data, no heartbeat) for this long is lost
+// (stream event 1 or 2); 100 to 600,000 ms, default 30,000. Applies to links opened later.
+NETSDK_API int32_t NetSdk_SetMediaSilenceTime(int32_t ms);
+
+// The library's bounded queues: device messages for the message callback (at most 1,024)
+// and audio for the talk callbacks (at most 200 items). A full queue drops its oldest
+// entry; each drop is counted, and each burst of drops is logged when it starts and,
+// with its count, when the queue has drained.
+typedef struct NetSdkQueueStats {
+  uint32_t messageCap;
+  uint32_t messageQueued;
+  uint32_t messagePeak;  // the most ever queued
+  uint32_t talkCap;
+  uint32_t talkQueued;
+  uint32_t talkPeak;
+  uint64_t messageDrops;
+  uint64_t talkDrops;
+} NetSdkQueueStats;
+NETSDK_API int32_t NetSdk_GetQueueStats(NetSdkQueueStats* stats);
 
 // Logs in on address:port (dotted IPv4 or host name). Returns the login handle (> 0), or 0
 // with the login error code in *error (when given). `info` (when given) is filled on success.

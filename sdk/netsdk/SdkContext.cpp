@@ -1,5 +1,6 @@
 #include "sdk/netsdk/SdkContext.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Log.h"
@@ -47,6 +48,8 @@ void SdkContext::Cleanup() {
     initialised_ = false;
     stop_ = true;
     queue_.clear();
+    queuedMessages_ = 0;
+    burstDrops_ = 0;
     sessions.swap(sessions_);
     for (const auto& entry : sessions) handles_.Remove(entry.first);
     disconnect_ = nullptr;
@@ -114,6 +117,25 @@ int SdkContext::WaitMs(int32_t requested) const {
   if (requested > 0) return requested;
   std::lock_guard<std::mutex> lock(mutex_);
   return defaultWaitMs_;
+}
+
+int32_t SdkContext::SetMediaSilenceMs(int32_t ms) {
+  if (ms < kMinMediaSilenceMs || ms > kMaxMediaSilenceMs) return NETSDK_ERR_BAD_ARGUMENT;
+  std::lock_guard<std::mutex> lock(mutex_);
+  mediaSilenceMs_ = ms;
+  return NETSDK_NOERROR;
+}
+
+int SdkContext::MediaSilenceMs() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return mediaSilenceMs_;
+}
+
+void SdkContext::MessageQueueStats(uint32_t* queued, uint32_t* peak, uint64_t* drops) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  *queued = static_cast<uint32_t>(queuedMessages_);
+  *peak = static_cast<uint32_t>(peakMessages_);
+  *drops = droppedMessages_;
 }
 
 int32_t SdkContext::Login(const std::string& address, uint16_t port, const std::string& user,
@@ -224,10 +246,32 @@ void SdkContext::PostStreamEvent(int32_t kind, int32_t handle, int32_t login) {
 }
 
 void SdkContext::Post(Event event) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!initialised_ || stop_) return;
-  queue_.push_back(std::move(event));
-  queued_.notify_one();
+  bool burstStarts = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!initialised_ || stop_) return;
+    if (IsMessage(event)) {
+      if (queuedMessages_ >= kMaxQueuedMessages) {
+        // Disconnect reports and stream events are never dropped; the oldest message is.
+        for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+          if (!IsMessage(*it)) continue;
+          queue_.erase(it);
+          --queuedMessages_;
+          ++droppedMessages_;
+          burstStarts = burstDrops_++ == 0;
+          break;
+        }
+      }
+      ++queuedMessages_;
+      peakMessages_ = std::max(peakMessages_, queuedMessages_);
+    }
+    queue_.push_back(std::move(event));
+    queued_.notify_one();
+  }
+  if (burstStarts) {
+    TAVIX_LOG_WARN("device messages dropped: the message callback is behind by " +
+                   std::to_string(kMaxQueuedMessages) + " messages; the oldest go first");
+  }
 }
 
 void SdkContext::DispatchLoop(uint64_t generation) {
@@ -237,6 +281,15 @@ void SdkContext::DispatchLoop(uint64_t generation) {
     if (stop_ || generation != generation_) break;
     Event event = std::move(queue_.front());
     queue_.pop_front();
+    if (IsMessage(event)) --queuedMessages_;
+    if (queuedMessages_ == 0 && burstDrops_ != 0) {
+      const uint64_t dropped = burstDrops_;
+      burstDrops_ = 0;
+      lock.unlock();
+      TAVIX_LOG_WARN("device messages dropped: " + std::to_string(dropped) + " in all before the queue drained");
+      lock.lock();
+      if (stop_ || generation != generation_) break;
+    }
     if (sessions_.count(event.login) == 0) continue;  // logged out meanwhile
     if (event.streamKind != 0) {
       NetSdkStreamEventCallback callback = streamEvent_;

@@ -32,6 +32,16 @@ class SdkContext {
   int32_t SetConnectTime(int32_t waitMs, int32_t tries);
   // The wait of an operation: its own when above 0, else the default.
   int WaitMs(int32_t requested) const;
+  // A live media link silent this long (no data, no heartbeat) counts as lost.
+  static constexpr int kDefaultMediaSilenceMs = 30000;
+  static constexpr int kMinMediaSilenceMs = 100;
+  static constexpr int kMaxMediaSilenceMs = 600000;
+  int32_t SetMediaSilenceMs(int32_t ms);
+  int MediaSilenceMs() const;
+  // Device messages waiting for the message callback: at most this many; the oldest
+  // goes first when a new one finds the queue full.
+  static constexpr size_t kMaxQueuedMessages = 1024;
+  void MessageQueueStats(uint32_t* queued, uint32_t* peak, uint64_t* drops) const;
 
   // The login handle (> 0) or 0 with *errorCode set to a NETSDK_ERR_ code.
   int32_t Login(const std::string& address, uint16_t port, const std::string& user, const std::string& password,
@@ -56,6 +66,7 @@ class SdkContext {
 
   SdkContext() = default;
   void Post(Event event);
+  static bool IsMessage(const Event& event) { return !event.disconnect && event.streamKind == 0; }
   // Runs until Cleanup or until a later Init started another loop.
   void DispatchLoop(uint64_t generation);
   bool OnDispatcher() const;
@@ -82,6 +93,13 @@ class SdkContext {
   std::map<int32_t, std::shared_ptr<DeviceSession>> sessions_;  // guarded by mutex_
   platform::HandleTable handles_;                    // thread-safe itself; changed under mutex_
   std::deque<Event> queue_;                          // guarded by mutex_
+  // Device messages in queue_, the most there ever were, those dropped in all and in
+  // the burst under way (dropping until the queue drains).
+  size_t queuedMessages_ = 0;   // guarded by mutex_
+  size_t peakMessages_ = 0;     // guarded by mutex_
+  uint64_t droppedMessages_ = 0;  // guarded by mutex_
+  uint64_t burstDrops_ = 0;       // guarded by mutex_
+  int mediaSilenceMs_ = kDefaultMediaSilenceMs;  // guarded by mutex_
   int32_t delivering_ = 0;  // guarded by mutex_: login whose callback runs now (0: none)
   std::thread dispatcher_;  // started by Init, joined by Cleanup
   std::thread::id dispatcherId_;  // guarded by mutex_

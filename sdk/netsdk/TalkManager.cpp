@@ -33,7 +33,6 @@ TalkManager& TalkManager::Instance() {
 }
 
 namespace {
-constexpr size_t kMaxQueued = 1000;
 constexpr int32_t kOptionProbe = 1;
 constexpr int32_t kOptionFormat = 2;
 constexpr int32_t kEncodingG711A = 2;
@@ -182,13 +181,41 @@ void TalkManager::OnDeviceAudio(int32_t login, std::vector<uint8_t> audio) {
   Queue(std::move(items));
 }
 
+bool TalkManager::PushLocked(Item item) {
+  bool burstStarts = false;
+  if (queue_.size() >= kMaxQueuedItems) {
+    queue_.pop_front();
+    ++dropped_;
+    burstStarts = burstDrops_++ == 0;
+  }
+  queue_.push_back(std::move(item));
+  peakQueued_ = std::max(peakQueued_, queue_.size());
+  return burstStarts;
+}
+
+void TalkManager::QueueStats(uint32_t* queued, uint32_t* peak, uint64_t* drops) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  *queued = static_cast<uint32_t>(queue_.size());
+  *peak = static_cast<uint32_t>(peakQueued_);
+  *drops = dropped_;
+}
+
+namespace {
+void LogBurstStart() {
+  TAVIX_LOG_WARN("talk audio dropped: the talk callback is behind by " + std::to_string(TalkManager::kMaxQueuedItems) +
+                 " items; the oldest go first");
+}
+}  // namespace
+
 void TalkManager::Queue(std::vector<Item> items) {
   if (items.empty()) return;
+  bool burstStarts = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& item : items) queue_.push_back(std::move(item));
+    for (auto& item : items) burstStarts = PushLocked(std::move(item)) || burstStarts;
   }
   queued_.notify_one();
+  if (burstStarts) LogBurstStart();
 }
 
 void TalkManager::DeliveryLoop() {
@@ -197,6 +224,13 @@ void TalkManager::DeliveryLoop() {
     queued_.wait(lock, [&] { return !queue_.empty(); });
     Item item = std::move(queue_.front());
     queue_.pop_front();
+    if (queue_.empty() && burstDrops_ != 0) {
+      const uint64_t dropped = burstDrops_;
+      burstDrops_ = 0;
+      lock.unlock();
+      TAVIX_LOG_WARN("talk audio dropped: " + std::to_string(dropped) + " items in all before the queue drained");
+      lock.lock();
+    }
     auto it = talks_.find(item.talk);
     if (it == talks_.end()) continue;
     std::shared_ptr<Talk> talk = it->second;
@@ -260,11 +294,17 @@ void TalkManager::CaptureLoop(uint64_t generation) {
     next += std::chrono::milliseconds(kCaptureFrameMs);
     captureWake_.wait_until(lock, next, [&] { return !capturing_ || captureGeneration_ != generation; });
     if (!capturing_ || captureGeneration_ != generation) return;
-    if (queue_.size() > kMaxQueued) continue;  // nobody takes the frames: drop them
+    bool burstStarts = false;
     for (const auto& [handle, talk] : talks_) {
-      queue_.push_back({handle, 0, std::vector<uint8_t>(kCaptureFrameBytes, SilenceByte(talk->encoding))});
+      burstStarts =
+          PushLocked({handle, 0, std::vector<uint8_t>(kCaptureFrameBytes, SilenceByte(talk->encoding))}) || burstStarts;
     }
     queued_.notify_one();
+    if (burstStarts) {
+      lock.unlock();
+      LogBurstStart();
+      lock.lock();
+    }
   }
 }
 

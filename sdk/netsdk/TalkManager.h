@@ -21,6 +21,10 @@ class TalkManager {
   static TalkManager& Instance();
   static constexpr int kCaptureFrameMs = 20;
   static constexpr size_t kCaptureFrameBytes = 160;  // 20 ms at 8 kHz, one byte per sample
+  // Audio waiting for the talk callbacks: at most this many items (4 s of 20 ms frames);
+  // the oldest goes first when a new one finds the queue full.
+  static constexpr size_t kMaxQueuedItems = 200;
+  void QueueStats(uint32_t* queued, uint32_t* peak, uint64_t* drops) const;
 
   // 1 or 0 (with *error set).
   int32_t SetOption(int32_t login, int32_t option, const void* value, int32_t* error);
@@ -47,6 +51,8 @@ class TalkManager {
 
   TalkManager() = default;
   void Queue(std::vector<Item> items);  // mutex_ not held
+  // Appends, dropping the oldest item when full; true when a burst of drops starts.
+  bool PushLocked(Item item);  // mutex_ held
   void DeliveryLoop();
   void CaptureLoop(uint64_t generation);
   static void Quiesce(Talk& talk);
@@ -59,6 +65,9 @@ class TalkManager {
   std::map<int32_t, std::shared_ptr<Talk>> talks_;    // guarded by mutex_
   int32_t nextTalk_ = 1;                              // guarded by mutex_
   std::deque<Item> queue_;                            // guarded by mutex_
+  size_t peakQueued_ = 0;                             // guarded by mutex_
+  uint64_t dropped_ = 0;                              // guarded by mutex_
+  uint64_t burstDrops_ = 0;                           // guarded by mutex_: until the queue drains
   std::thread delivery_;                              // started on first use, never stopped
   bool capturing_ = false;                            // guarded by mutex_
   uint64_t captureGeneration_ = 0;                    // guarded by mutex_

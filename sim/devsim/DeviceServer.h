@@ -114,6 +114,10 @@ class DeviceServer {
   size_t StopReading();
   // The next `count` requests of the command on direct main links get no answer (0: none).
   void SwallowRequests(uint8_t command, size_t count);
+  // While held, media binds are read but not answered until the hold is lifted or the
+  // server stops (DeviceServerFaults.cpp); the wait counts the binds held so far.
+  void HoldMediaBinds(bool hold);
+  bool WaitForHeldMediaBinds(size_t count, int timeoutMs) const;
 
   // Alarm input and output names served by the names query (0xA8 kinds 2 and 3); the
   // list is cut or padded to the device's counts.
@@ -195,6 +199,7 @@ class DeviceServer {
   devproto::Packet AnswerMediaBind(Link& link, const devproto::Packet& request);
   // True when the link ended or its peer hung up (its thread may not have seen it yet).
   static bool PeerGone(const Link& link);
+  void AwaitMediaBindRelease();  // the link's thread, before answering a bind
   std::vector<devproto::Packet> AnswerMedia(Link& link, const devproto::Packet& request);
   void EndLink(const std::shared_ptr<Link>& link);  // its thread, after it closed
   std::unique_ptr<LiveStreams> NewLiveStreams();
@@ -238,6 +243,9 @@ class DeviceServer {
   std::vector<std::string> alarmOutNames_;               // guarded by mutex_
   std::optional<uint64_t> dropAfter_;                    // guarded by mutex_
   std::map<uint8_t, size_t> swallow_;                    // guarded by mutex_
+  bool holdBinds_ = false;                               // guarded by mutex_
+  size_t heldBinds_ = 0;                                 // guarded by mutex_
+  WakeEvent bindRelease_;                                // set while binds are not held
   std::vector<std::unique_ptr<Registration>> registrations_;  // guarded by mutex_
 };
 

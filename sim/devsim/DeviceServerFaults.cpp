@@ -1,5 +1,10 @@
 // The device server's fault helpers: malformed and oversized packets, links cut after a
-// number of bytes, links no longer read and requests left unanswered.
+// number of bytes, links no longer read, requests left unanswered and media binds left
+// unanswered.
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
 
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/NotifyPackets.h"
@@ -67,6 +72,33 @@ bool DeviceServer::Swallow(const devproto::Packet& request) {
   if (it == swallow_.end()) return false;
   if (--it->second == 0) swallow_.erase(it);
   return true;
+}
+
+void DeviceServer::HoldMediaBinds(bool hold) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (hold) bindRelease_.Clear();
+    holdBinds_ = hold;
+    if (!hold) bindRelease_.Signal();
+  }
+  changed_.notify_all();
+}
+
+bool DeviceServer::WaitForHeldMediaBinds(size_t count, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return heldBinds_ >= count; });
+}
+
+void DeviceServer::AwaitMediaBindRelease() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!holdBinds_) return;
+    ++heldBinds_;
+  }
+  changed_.notify_all();
+  pollfd fds[2] = {{bindRelease_.fd(), POLLIN, 0}, {wake_.fd(), POLLIN, 0}};  // lifted, or stopping
+  while (poll(fds, 2, -1) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace tavix::devsim

@@ -32,6 +32,7 @@ std::unique_ptr<LiveStreams> DeviceServer::NewLiveStreams() {
 }
 
 Packet DeviceServer::AnswerMediaBind(Link& link, const Packet& request) {
+  AwaitMediaBindRelease();
   auto bind = devproto::DecodeMediaBind(request);
   if (!bind) {
     TAVIX_LOG_WARN("device server: media bind refused: " + bind.what());

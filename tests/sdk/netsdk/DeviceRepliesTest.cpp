@@ -1,0 +1,125 @@
+// Device answers a simulated device never gives: impossible clock readings, more channel
+// names than the device has channels, and a login refused only by its result byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "sdk/devproto/ConfigPackets.h"
+#include "sdk/netsdk/NetSdk.h"
+#include "tests/sdk/netsdk/ScriptedDevice.h"
+#include "tests/support/NetSdkRecorder.h"
+
+namespace tavix::netsdk::test {
+namespace {
+
+constexpr int kWaitMs = tavix::test::kDeviceWaitMs;
+
+class DeviceRepliesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(NetSdk_Init(nullptr, 0), 1); }
+  void TearDown() override { NetSdk_Cleanup(); }
+  static int32_t Login(const ScriptedDevice& device) {
+    return NetSdk_Login("127.0.0.1", device.port(), "admin", "12345", nullptr, nullptr);
+  }
+};
+
+TEST_F(DeviceRepliesTest, ImpossibleDeviceTimesAreRefused) {
+  devproto::DeviceTime answer;
+  ScriptedDevice device([&](const devproto::Packet& request) -> std::vector<devproto::Packet> {
+    if (request.command() != devproto::cmd::kControl) return {};
+    std::vector<uint8_t> body(devproto::kDeviceTimeSize);
+    devproto::EncodeDeviceTime(answer, body.data());
+    auto reply = devproto::EncodeControlReply(static_cast<uint32_t>(devproto::ControlType::GetTime),
+                                              devproto::ResultCode::Ok, body);
+    return {*reply};
+  });
+  const int32_t login = Login(device);
+  ASSERT_GT(login, 0);
+  const struct {
+    devproto::DeviceTime time;
+    bool valid;
+  } cases[] = {
+      {{2031, 2, 28, 23, 59, 30}, true},  {{2032, 2, 29, 0, 0, 0}, true},   {{-5, 6, 1, 12, 0, 0}, false},
+      {{2031, 99, 1, 12, 0, 0}, false},   {{2031, 0, 1, 12, 0, 0}, false},  {{2031, 6, 32, 12, 0, 0}, false},
+      {{2031, 6, 0, 12, 0, 0}, false},    {{2031, 2, 29, 12, 0, 0}, false}, {{2031, 6, 1, 25, 0, 0}, false},
+      {{2031, 6, 1, -1, 0, 0}, false},    {{2031, 6, 1, 12, 60, 0}, false}, {{2031, 6, 1, 12, 0, 60}, false},
+      {{2031, 6, 1, 12, 0, -7}, false},   {{10000, 1, 1, 0, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.time.year << "-" << c.time.month << "-" << c.time.day << " " << c.time.hour
+                                    << ":" << c.time.minute << ":" << c.time.second);
+    answer = c.time;
+    NetSdkTime read{7, 7, 7, 7, 7, 7};
+    const NetSdkTime untouched = read;
+    if (c.valid) {
+      ASSERT_EQ(NetSdk_QueryDeviceTime(login, &read, kWaitMs), 1);
+      EXPECT_EQ(read.year, c.time.year);
+      EXPECT_EQ(read.second, c.time.second);
+    } else {
+      EXPECT_EQ(NetSdk_QueryDeviceTime(login, &read, kWaitMs), 0);
+      EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_MALFORMED);
+      EXPECT_EQ(std::memcmp(&read, &untouched, sizeof read), 0);
+    }
+  }
+}
+
+TEST_F(DeviceRepliesTest, ChannelNamesBeyondTheChannelCountAreIgnored) {
+  ScriptedDevice device(
+      [](const devproto::Packet& request) -> std::vector<devproto::Packet> {
+        if (request.command() != devproto::cmd::kNamesQuery) return {};
+        std::vector<std::string> names;
+        for (int i = 0; i < 12; ++i) names.push_back("Name " + std::to_string(i + 1));
+        return {*devproto::EncodeNamesReply(devproto::NamesKind::Channels, devproto::ResultCode::Ok, names)};
+      },
+      3);
+  const int32_t login = Login(device);
+  ASSERT_GT(login, 0);
+  const struct {
+    uint32_t entries;  // room in the caller's buffer
+    int32_t expected;
+  } cases[] = {{16, 3}, {3, 3}, {2, 2}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries);
+    std::vector<uint8_t> buffer(16 * 32 + 1, 0xEE);
+    int32_t count = -1;
+    ASSERT_EQ(NetSdk_QueryChannelNames(login, buffer.data(), c.entries * 32, &count, kWaitMs), 1);
+    EXPECT_EQ(count, c.expected);
+    for (int32_t i = 0; i < c.expected; ++i) {
+      EXPECT_STREQ(reinterpret_cast<const char*>(&buffer[static_cast<size_t>(i) * 32]),
+                   ("Name " + std::to_string(i + 1)).c_str());
+    }
+    for (size_t at = static_cast<size_t>(c.expected) * 32; at < buffer.size(); ++at) {
+      ASSERT_EQ(buffer[at], 0xEE) << "written at " << at;
+    }
+  }
+}
+
+TEST_F(DeviceRepliesTest, LoginRefusedByItsResultByteFails) {
+  const struct {
+    devproto::ResultCode result;
+    int32_t loginError;
+  } cases[] = {
+      {devproto::ResultCode::AccessDenied, NETSDK_LOGIN_OTHER},
+      {devproto::ResultCode::Failed, NETSDK_LOGIN_OTHER},
+      {devproto::ResultCode::Busy, NETSDK_LOGIN_BUSY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.result));
+    // A login reply of the success layout (status 0, login id, summary) whose result says no.
+    devproto::LoginReply accepted;
+    accepted.channels = 4;
+    accepted.loginId = 77;
+    accepted.summary.channels = 4;
+    devproto::Packet reply = devproto::EncodeLoginReply(accepted);
+    reply.SetResult(c.result);
+    ScriptedDevice device(nullptr);
+    device.AnswerLoginsWith(reply);
+    int32_t loginError = -1;
+    EXPECT_EQ(NetSdk_Login("127.0.0.1", device.port(), "admin", "12345", nullptr, &loginError), 0);
+    EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_LOGIN);
+    EXPECT_EQ(loginError, c.loginError);
+  }
+}
+
+}  // namespace
+}  // namespace tavix::netsdk::test
