@@ -108,6 +108,7 @@ std::vector<SettingKey> BuildTable() {
       Switch(M, kVersion, "Tavix_ListenPort", &S::Tavix_ListenPort, 1, false),
       // Settings of this program's own, never written by a save
       Text(M, kVersion, "Tavix_AlarmInfoOutputIP", &S::Tavix_AlarmInfoOutputIP, "0.0.0.0", false),
+      Int(M, kVersion, "Tavix_AlarmPublishMaxSubscribers", &S::Tavix_AlarmPublishMaxSubscribers, 64, false),
       Text(M, kVersion, "Tavix_LanSearchIP", &S::Tavix_LanSearchIP, kDefaultLanSearchIP, false),
       Int(M, kVersion, "Tavix_LanSearchPort", &S::Tavix_LanSearchPort, kDefaultLanSearchPort, false),
       Int(M, kVersion, "Tavix_PasswordHashIterations", &S::Tavix_PasswordHashIterations, 600000, false),

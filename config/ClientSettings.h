@@ -97,6 +97,7 @@ struct ClientSettings : SkinSettings {
   int Tavix_ListenPort = 1;
   // Settings of this program's own (README, "Settings"): never written by a save.
   std::string Tavix_AlarmInfoOutputIP = "0.0.0.0";       // address the alarm publish server binds
+  int Tavix_AlarmPublishMaxSubscribers = 64;             // subscribers it serves at once
   std::string Tavix_LanSearchIP = kDefaultLanSearchIP;    // target of the LAN device search
   int Tavix_LanSearchPort = kDefaultLanSearchPort;
   int Tavix_PasswordHashIterations = 600000;             // cost of new password hashes

@@ -44,11 +44,12 @@ int TPWaitFdSets(TPFdSet* readSet, TPFdSet* writeSet, long seconds, long microse
   add(writeSet, POLLOUT);
 
   timespec timeout{};
-  timeout.tv_sec = seconds + microseconds / 1000000;
+  timeout.tv_sec = seconds < 0 ? 0 : seconds + microseconds / 1000000;
   timeout.tv_nsec = (microseconds % 1000000) * 1000;
+  const timespec* limit = seconds < 0 ? nullptr : &timeout;
   int result = 0;
   do {
-    result = ppoll(fds.data(), fds.size(), &timeout, nullptr);
+    result = ppoll(fds.data(), fds.size(), limit, nullptr);
   } while (result < 0 && errno == EINTR);
   if (result < 0) return -1;
 

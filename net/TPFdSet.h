@@ -29,7 +29,8 @@ class TPFdSet {
 };
 
 // Waits until a socket of the read set is readable or one of the write set writable, or
-// the time-out passes. Afterwards each set holds only its ready sockets. Returns the count
+// the time-out passes; a negative seconds value waits without time-out. Afterwards each
+// set holds only its ready sockets. Returns the count
 // of ready entries of both sets together (a socket ready in both counts twice), 0 on
 // time-out, -1 on failure. A closed or failed connection counts as readable and writable.
 int TPWaitFdSets(TPFdSet* readSet, TPFdSet* writeSet, long seconds, long microseconds);

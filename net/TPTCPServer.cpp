@@ -1,13 +1,16 @@
 #include "net/TPTCPServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <set>
+#include <string>
 
 #include "net/NetDiagnostics.h"
 #include "ui/base/CScopedLock.h"
@@ -21,12 +24,52 @@ TPTCPServer::TPTCPServer(ITPListener* listener, CNewMutex* lock, uintptr_t user)
 
 TPTCPServer::~TPTCPServer() {
   Close();
+  const int wake = wakeFd_.exchange(-1);
+  if (wake >= 0) close(wake);
   pendingLock_.Destroy();
 }
 
 int TPTCPServer::CloseClient(uint32_t clientId) {
-  CScopedLock guard(pendingLock_);
-  pendingCloses_.push_back(clientId);
+  {
+    CScopedLock guard(pendingLock_);
+    pendingCloses_.push_back(clientId);
+  }
+  Wake();
+  return 0;
+}
+
+int TPTCPServer::SetWaitUntilReady(bool on) {
+  CNewMutexGuard guard(*lock_);
+  if (on && wakeFd_.load() < 0) {
+    const int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake < 0) return kTPErrorGeneral;
+    wakeFd_.store(wake);
+  }
+  waitUntilReady_ = on;
+  return 0;
+}
+
+int TPTCPServer::Wake() {
+  const int wake = wakeFd_.load();
+  if (wake < 0) return kTPErrorGeneral;
+  if (!wakePending_.exchange(true)) {
+    const uint64_t one = 1;
+    if (write(wake, &one, sizeof(one)) < 0 && errno != EAGAIN) wakePending_.store(false);
+  }
+  return 0;
+}
+
+void TPTCPServer::DrainWake() {
+  wakePending_.store(false);
+  uint64_t count = 0;
+  if (read(wakeFd_.load(), &count, sizeof(count)) < 0 && errno != EAGAIN) {
+    WriteNetDiagnostic("TPTCPServer^_^wake read failed\n");
+  }
+}
+
+int TPTCPServer::SetMaxClients(int limit) {
+  CNewMutexGuard guard(*lock_);
+  maxClients_ = limit <= 0 || limit > kMaxClientsLimit ? kMaxClientsLimit : limit;
   return 0;
 }
 
@@ -48,12 +91,13 @@ int TPTCPServer::Listen(const char* address, uint16_t port) {
   addr.sin_addr.s_addr = address_;
   addr.sin_port = port_;
   if (address_ == INADDR_NONE || bind(socket_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-      listen(socket_, 5) != 0) {
+      listen(socket_, SOMAXCONN) != 0) {
     CloseAllSockets();
     socket_ = -1;
     return kTPErrorGeneral;
   }
   ApplySocketBufferSizes(socket_);
+  if (reserveFd_ < 0) reserveFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
   return socket_;
 }
 
@@ -86,6 +130,8 @@ int TPTCPServer::Send(uint32_t clientId, const char* data, int length) {
   row->socket = SocketOf(clientId);
   row->sendTag = NextSendTag();
   queue.push_back(row);
+  // A waiting pass watches this socket for writing only from its next wait on.
+  if (waitUntilReady_) Wake();
   return static_cast<int>(row->sendTag);
 }
 
@@ -124,6 +170,10 @@ int TPTCPServer::CloseAllSockets() {
     if (entry.second && entry.second->socket >= 0) close(entry.second->socket);
   }
   clients_.clear();
+  if (reserveFd_ >= 0) {
+    close(reserveFd_);
+    reserveFd_ = -1;
+  }
   if (socket_ >= 0) {
     const int result = close(socket_);
     socket_ = -1;
@@ -176,12 +226,48 @@ void TPTCPServer::ProcessPendingCloses() {
   for (uint32_t id : ids) RemoveClient(id);
 }
 
-bool TPTCPServer::AcceptOne() {
-  sockaddr_in peer{};
-  socklen_t len = sizeof(peer);
-  const int socket = accept4(socket_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
-  if (socket < 0) {
-    WriteNetDiagnostic("invalid dlg socket\n");
+int TPTCPServer::AcceptPending() {
+  int admitted = 0;
+  // The listener runs unlocked in between, so the socket is looked at on every round.
+  while (socket_ >= 0) {
+    sockaddr_in peer{};
+    socklen_t len = sizeof(peer);
+    const int socket = accept4(socket_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+    if (socket >= 0) {
+      if (AdmitClient(socket, peer)) ++admitted;
+      continue;
+    }
+    const int error = errno;
+    if (error == EINTR || error == ECONNABORTED) continue;
+    if (error == EMFILE || error == ENFILE) {
+      const int refused = RefuseWithReserve();
+      if (refused > 0) continue;
+      if (refused == 0) break;
+    }
+    if (error != EAGAIN && error != EWOULDBLOCK) WriteNetDiagnostic("invalid dlg socket\n");
+    break;
+  }
+  return admitted;
+}
+
+int TPTCPServer::RefuseWithReserve() {
+  if (reserveFd_ < 0) return -1;
+  close(reserveFd_);
+  const int socket = accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+  const int error = errno;
+  if (socket >= 0) close(socket);
+  reserveFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (socket < 0) return error == EAGAIN || error == EWOULDBLOCK ? 0 : -1;
+  refused_.fetch_add(1);
+  WriteNetDiagnostic("TPTCPServer^_^no descriptor left: connection refused\n");
+  return 1;
+}
+
+bool TPTCPServer::AdmitClient(int socket, const sockaddr_in& peer) {
+  if (static_cast<int>(clients_.size()) >= maxClients_) {
+    close(socket);
+    refused_.fetch_add(1);
+    WriteNetDiagnostic("TPTCPServer^_^client table full (" + std::to_string(maxClients_) + "): connection refused\n");
     return false;
   }
   auto record = std::make_unique<TPClientRecord>();
@@ -274,6 +360,8 @@ int TPTCPServer::PollSockets() {
   TPFdSet readSet;
   TPFdSet writeSet;
   readSet.Add(socket_);
+  const int wake = waitUntilReady_ ? wakeFd_.load() : -1;
+  if (wake >= 0) readSet.Add(wake);
   for (const auto& entry : clients_) {
     if (entry.second) readSet.Add(entry.second->socket);
   }
@@ -285,16 +373,26 @@ int TPTCPServer::PollSockets() {
   }
 
   int result = 0;
-  int ready = TPWaitFdSets(&readSet, &writeSet, timeoutSeconds_, timeoutMicroseconds_);
+  const bool forever = wake >= 0 && timers_.empty();
+  int ready = 0;
+  {
+    // Other threads send and close while the pass waits; every socket is looked up again after.
+    CNewMutexUnguard unlocked(*lock_);
+    ready = TPWaitFdSets(&readSet, &writeSet, forever ? -1 : timeoutSeconds_, timeoutMicroseconds_);
+  }
   if (ready < 0) {
     WriteNetDiagnostic("TPTCPServer^_^select error\n");
     result = -1;
   } else if (ready == 0) {
     result = 1;
   } else {
+    if (wake >= 0 && readSet.Contains(wake)) {
+      --ready;
+      DrainWake();
+    }
     if (socket_ >= 0 && readSet.Contains(socket_)) {
       --ready;
-      AcceptOne();
+      AcceptPending();
     }
     std::set<uint32_t> closedThisPass;
     if (ready > 0) {
@@ -364,7 +462,7 @@ int TPTCPServer::ProcessFdSets(int* ready, TPFdSet* readSet, TPFdSet* writeSet, 
       if (readSet != nullptr && readSet->Contains(socket_)) {
         --*ready;
         served = 1;
-        if (AcceptOne() && changed != nullptr) *changed = 1;
+        if (AcceptPending() > 0 && changed != nullptr) *changed = 1;
       }
       bool anyWritable = false;
       std::vector<uint32_t> ids;

@@ -91,6 +91,7 @@ TEST_P(ConfigDefaultsTest, MissingOrEmptyFilesGiveTheDefaults) {
   EXPECT_EQ(cfg.SpecialSettings.PresetMinValue, 1);
   // Settings of this program's own
   EXPECT_EQ(cfg.Tavix_AlarmInfoOutputIP, "0.0.0.0");
+  EXPECT_EQ(cfg.Tavix_AlarmPublishMaxSubscribers, 64);
   EXPECT_EQ(cfg.Tavix_LanSearchIP, kDefaultLanSearchIP);
   EXPECT_EQ(cfg.Tavix_LanSearchPort, kDefaultLanSearchPort);
   EXPECT_EQ(cfg.Tavix_PasswordHashIterations, 600000);

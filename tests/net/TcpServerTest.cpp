@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
 
+#include <atomic>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -660,6 +663,165 @@ TEST_F(TcpServerTest, SendRefusalsOfAKnownClientLeaveTheLockFree) {
   }
   server->Release();
   EXPECT_EQ(mutex->Release(), 0);
+}
+
+
+// The accept queue of a listening socket: its length and its limit (the backlog).
+struct AcceptQueue {
+  int length = -1;
+  int limit = -1;
+};
+
+AcceptQueue AcceptQueueOf(int listening) {
+  tcp_info info{};
+  socklen_t len = sizeof(info);
+  AcceptQueue q;
+  if (getsockopt(listening, IPPROTO_TCP, TCP_INFO, &info, &len) == 0) {
+    q.length = static_cast<int>(info.tcpi_unacked);
+    q.limit = static_cast<int>(info.tcpi_sacked);
+  }
+  return q;
+}
+
+// Connects clients and waits until the kernel holds them all in the accept queue.
+std::vector<std::unique_ptr<LoopbackClient>> QueueConnections(int listening, uint16_t port, int count) {
+  std::vector<std::unique_ptr<LoopbackClient>> clients;
+  for (int i = 0; i < count; ++i) {
+    clients.push_back(std::make_unique<LoopbackClient>(port));
+    EXPECT_TRUE(clients.back()->Connected());
+  }
+  DriveUntil([] { std::this_thread::yield(); }, [&] { return AcceptQueueOf(listening).length == count; });
+  return clients;
+}
+
+TEST_F(TcpServerTest, SystemBacklogAndOnePassAcceptsEveryPendingConnection) {
+  const uint16_t port = Start();
+  int system = SOMAXCONN;
+  std::ifstream("/proc/sys/net/core/somaxconn") >> system;
+  ASSERT_EQ(AcceptQueueOf(server_->GetSocket()).limit, std::min(system, SOMAXCONN));
+  ASSERT_GE(AcceptQueueOf(server_->GetSocket()).limit, 50);
+  auto clients = QueueConnections(server_->GetSocket(), port, 50);
+  EXPECT_EQ(server_->Poll(), 0);
+  EXPECT_EQ(listener_.connects.size(), 50u);
+  EXPECT_EQ(server_->ClientCount(), 50u);
+  EXPECT_EQ(AcceptQueueOf(server_->GetSocket()).length, 0);
+  EXPECT_EQ(server_->RefusedConnections(), 0u);
+}
+
+TEST_F(TcpServerTest, ConnectionsBeyondTheClientCapAreClosedAtOnce) {
+  struct Case {
+    int set;
+    int kept;
+  };
+  for (const Case& c : std::vector<Case>{{0, TPTCPServer::kMaxClientsLimit},
+                                         {-3, TPTCPServer::kMaxClientsLimit},
+                                         {1 << 20, TPTCPServer::kMaxClientsLimit},
+                                         {1, 1},
+                                         {3, 3}}) {
+    server_->SetMaxClients(c.set);
+    EXPECT_EQ(server_->MaxClients(), c.kept) << c.set;
+  }
+  // Together with the listening socket and the wake descriptor, the cap fits the wait set.
+  EXPECT_EQ(TPTCPServer::kMaxClientsLimit + 2, static_cast<int>(TPFdSet::kMaxSockets));
+
+  const uint16_t port = Start();
+  auto clients = QueueConnections(server_->GetSocket(), port, 5);
+  server_->Poll();
+  EXPECT_EQ(server_->ClientCount(), 3u);
+  EXPECT_EQ(listener_.connects.size(), 3u);  // the listener never hears of the others
+  EXPECT_EQ(server_->RefusedConnections(), 2u);
+  int ended = 0;
+  for (auto& client : clients) {
+    pollfd p{client->fd(), POLLIN, 0};
+    if (poll(&p, 1, 0) == 1 && client->ReadsEof()) ++ended;
+  }
+  EXPECT_EQ(ended, 2);
+  // A place freed by a leaving client is taken by the next one.
+  const uint32_t first = listener_.connects[0];
+  server_->RemoveClient(first);
+  LoopbackClient next(port);
+  ASSERT_TRUE(next.Connected());
+  PollUntil([&] { return listener_.connects.size() == 4; });
+  EXPECT_EQ(server_->ClientCount(), 3u);
+}
+
+TEST_F(TcpServerTest, NoDescriptorLeftRefusesTheConnectionInsteadOfSpinning) {
+  const uint16_t port = Start();
+  auto clients = QueueConnections(server_->GetSocket(), port, 3);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  // No descriptor left for anyone (the listener is not called meanwhile: the sanitizers'
+  // own checks need descriptors too).
+  const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  close(probe);
+  rlimit low = saved;
+  low.rlim_cur = static_cast<rlim_t>(probe);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  server_->Poll();
+  const size_t accepted = server_->ClientCount();
+  const uint64_t refused = server_->RefusedConnections();
+  const int left = AcceptQueueOf(server_->GetSocket()).length;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(accepted, 0u);
+  EXPECT_EQ(refused, 3u);
+  EXPECT_EQ(left, 0);  // nothing stays pending to make the next wait return at once
+  EXPECT_TRUE(listener_.connects.empty());
+  int ended = 0;
+  for (auto& client : clients) {
+    pollfd p{client->fd(), POLLIN, 0};
+    if (poll(&p, 1, 0) == 1 && client->ReadsEof()) ++ended;
+  }
+  EXPECT_EQ(ended, 3);
+  // With descriptors back, connections are served again.
+  LoopbackClient later(port);
+  ASSERT_TRUE(later.Connected());
+  PollUntil([&] { return server_->ClientCount() == 1; });
+}
+
+TEST(TcpServerWaitTest, IdleWaitEndsOnlyForWorkAndSendsReachTheWaitingPass) {
+  auto* lock = new CThreadMutex();
+  lock->AddRef();
+  RecordingListener listener;
+  auto* server = new TPTCPServer(&listener, lock, 0);
+  server->AddRef();
+  EXPECT_EQ(server->Wake(), kTPErrorGeneral);  // no descriptor yet
+  ASSERT_EQ(server->SetWaitUntilReady(true), 0);
+  ASSERT_GE(server->Listen("127.0.0.1", 0), 0);
+  std::atomic<int> passes{0};
+  std::atomic<bool> running{true};
+  std::thread loop([&] {
+    while (running.load()) {
+      server->Poll();
+      ++passes;
+    }
+  });
+  // Idle: no pass ends. (A bounded wait for something that never comes.)
+  const int idle = passes.load();
+  pollfd none{-1, 0, 0};
+  poll(&none, 0, 300);
+  EXPECT_LE(passes.load() - idle, 1);
+
+  LoopbackClient client(server->GetLocalPort());
+  ASSERT_TRUE(client.Connected());
+  const timeval hangGuard{20, 0};
+  setsockopt(client.fd(), SOL_SOCKET, SO_RCVTIMEO, &hangGuard, sizeof(hangGuard));
+  DriveUntil([] { std::this_thread::yield(); }, [&] { return server->ClientCount() == 1; });
+  uint32_t id = 0;
+  {
+    CNewMutexGuard guard(*lock);
+    id = listener.connects.at(0);
+  }
+  // The waiting pass holds no lock, and a queued block ends its wait.
+  const std::string text = "sent while the server waits";
+  ASSERT_GT(server->Send(id, text.data(), static_cast<int>(text.size())), 0);
+  EXPECT_EQ(client.ReadExactly(text.size()), text);
+
+  running.store(false);
+  EXPECT_EQ(server->Wake(), 0);
+  loop.join();
+  server->Release();
+  lock->Release();
 }
 
 }  // namespace

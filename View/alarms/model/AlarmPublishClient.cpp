@@ -1,5 +1,7 @@
 #include "View/alarms/model/AlarmPublishClient.h"
 
+#include "ui/base/CScopedLock.h"
+
 namespace tavix {
 
 AlarmPublishClient::AlarmPublishClient(const std::string& address, uint32_t port, uint32_t clientId)
@@ -8,54 +10,63 @@ AlarmPublishClient::AlarmPublishClient(const std::string& address, uint32_t port
 }
 
 AlarmPublishClient::~AlarmPublishClient() {
-  lock_.Lock();
-  for (Kept& k : kept_) {
-    if (k.request != nullptr) k.request->Release();
+  {
+    CScopedLock guard(lock_);
+    for (Kept& k : kept_) {
+      if (k.request != nullptr) k.request->Release();
+    }
+    kept_.clear();
+    keptBytes_ = 0;
   }
-  kept_.clear();
-  lock_.Unlock();
   lock_.Destroy();
 }
 
 int AlarmPublishClient::KeepRequest(uint32_t tag, net::CFLCUSaveDataRequest* request) {
-  lock_.Lock();
   Kept k;
   k.tag = tag;
   k.request = request;
-  if (request != nullptr) request->AddRef();
+  if (request != nullptr) {
+    request->AddRef();
+    k.bytes = sizeof(net::CFLCUSaveDataRequest) + static_cast<size_t>(request->DataLength()) +
+              static_cast<size_t>(request->GetBodyLength());
+  }
+  CScopedLock guard(lock_);
+  keptBytes_ += k.bytes;
   kept_.push_back(std::move(k));
-  lock_.Unlock();
   return 0;
 }
 
 int AlarmPublishClient::KeepBuffer(uint32_t tag, std::vector<char> buffer) {
-  lock_.Lock();
   Kept k;
   k.tag = tag;
+  k.bytes = buffer.size();
   k.buffer = std::move(buffer);
+  CScopedLock guard(lock_);
+  keptBytes_ += k.bytes;
   kept_.push_back(std::move(k));
-  lock_.Unlock();
   return 0;
 }
 
 int AlarmPublishClient::ReleaseSent(uint32_t tag) {
-  lock_.Lock();
+  CScopedLock guard(lock_);
   for (auto it = kept_.begin(); it != kept_.end(); ++it) {
     if (it->tag != tag) continue;
     if (it->request != nullptr) it->request->Release();
+    keptBytes_ -= it->bytes;
     kept_.erase(it);
-    lock_.Unlock();
     return 0;
   }
-  lock_.Unlock();
   return -1;
 }
 
 size_t AlarmPublishClient::KeptCount() {
-  lock_.Lock();
-  const size_t n = kept_.size();
-  lock_.Unlock();
-  return n;
+  CScopedLock guard(lock_);
+  return kept_.size();
+}
+
+size_t AlarmPublishClient::KeptBytes() {
+  CScopedLock guard(lock_);
+  return keptBytes_;
 }
 
 }  // namespace tavix

@@ -27,6 +27,8 @@ class AlarmPublishClient {
   // wrapped never frees a block still queued); 0, or -1 when none is kept under it.
   int ReleaseSent(uint32_t tag);
   size_t KeptCount();
+  // Bytes held by the kept entries: buffer sizes, and for a request its object, data and form.
+  size_t KeptBytes();
 
   const std::string& Address() const { return address_; }
   uint32_t Port() const { return port_; }
@@ -37,6 +39,7 @@ class AlarmPublishClient {
     uint32_t tag = 0;
     net::CFLCUSaveDataRequest* request = nullptr;  // one reference, or none
     std::vector<char> buffer;
+    size_t bytes = 0;
   };
 
   std::string address_;  // dotted IPv4, at most 19 characters
@@ -44,6 +47,7 @@ class AlarmPublishClient {
   uint32_t clientId_;
   CSectionLock lock_;
   std::deque<Kept> kept_;  // guarded by lock_, in queue order
+  size_t keptBytes_ = 0;   // guarded by lock_
 };
 
 }  // namespace tavix

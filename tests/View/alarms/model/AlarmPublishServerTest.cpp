@@ -217,7 +217,10 @@ TEST_F(AlarmPublishServerTest, LeavingSubscriberDoesNotDisturbTheOther) {
 TEST_F(AlarmPublishServerTest, StuckSubscriberIsSkippedWhenItsQueueIsFull) {
   auto stuck = Connect(4096);
   auto reading = Connect();
-  const std::string text(7000, 'q');
+  // 256 blocks of this stay below the byte budget: the block limit is what stops them.
+  const std::string text(1000, 'q');
+  ASSERT_LT(static_cast<size_t>(CAlarmPublishServer::kQueueLimit) * (text.size() + 1300),
+            CAlarmPublishServer::kDefaultClientByteBudget);
   constexpr int kBatch = 100;  // below the queue limit, so the reading client keeps up
   constexpr int kBatches = 5;
   std::atomic<int> received{0};
@@ -295,6 +298,27 @@ TEST(AlarmPublishClientTest, WrappedTagReleasesTheOldestBlockFirst) {
   EXPECT_EQ(client.ReleaseSent(6), -1);
   first->Release();
   second->Release();
+}
+
+TEST(AlarmPublishClientTest, KeptBytesFollowWhatIsKeptAndReleased) {
+  AlarmPublishClient client("127.0.0.1", 1, 7);
+  EXPECT_EQ(client.KeptBytes(), 0u);
+  client.KeepBuffer(1, std::vector<char>(1000, 'a'));
+  client.KeepBuffer(2, std::vector<char>(24, 'b'));
+  EXPECT_EQ(client.KeptBytes(), 1024u);
+  auto* request = new net::CFLCUSaveDataRequest();
+  request->AddRef();
+  request->SetData(100, std::string(100, 'r').c_str());
+  request->BuildForm();
+  client.KeepRequest(3, request);
+  // A kept request holds its whole object, not only its wire bytes.
+  EXPECT_GE(client.KeptBytes(), 1024u + sizeof(net::CFLCUSaveDataRequest) + 100u);
+  EXPECT_EQ(client.ReleaseSent(3), 0);
+  EXPECT_EQ(client.ReleaseSent(1), 0);
+  EXPECT_EQ(client.KeptBytes(), 24u);
+  EXPECT_EQ(client.ReleaseSent(1), -1);
+  EXPECT_EQ(client.KeptBytes(), 24u);
+  request->Release();
 }
 
 }  // namespace

@@ -1,0 +1,325 @@
+// The alarm publish server against subscribers that crowd it, stop reading, or come when no
+// descriptor is left: the subscriber count and each subscriber's unsent bytes stay within
+// their caps, the others keep receiving, and an idle server does not wake.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "View/alarms/model/CAlarmPublishServer.h"
+#include "platform/Log.h"
+
+namespace tavix {
+namespace {
+
+// Waits (yielding) until the condition holds; the bound only guards against a hang.
+bool Await(const std::function<bool()>& done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) {
+      ADD_FAILURE() << "condition not reached";
+      return false;
+    }
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// A bounded wait for something that never comes.
+void QuietWait() {
+  pollfd none{-1, 0, 0};
+  poll(&none, 0, 300);
+}
+
+// Counts log lines that contain a word, while alive.
+class LogCounter {
+ public:
+  explicit LogCounter(std::string word) : word_(std::move(word)) {
+    previous_ = platform::SetLogSink([this](platform::LogLevel, const std::string& line) {
+      if (line.find(word_) == std::string::npos) return;
+      std::lock_guard<std::mutex> guard(mutex_);
+      ++count_;
+    });
+  }
+  ~LogCounter() { platform::SetLogSink(previous_); }
+  int Count() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return count_;
+  }
+
+ private:
+  std::string word_;
+  platform::LogSink previous_;
+  std::mutex mutex_;
+  int count_ = 0;
+};
+
+// A loopback subscriber. Reads give up after a generous bound so a fault fails the test
+// instead of hanging it.
+class Subscriber {
+ public:
+  Subscriber() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval guard{20, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof(guard));
+  }
+  ~Subscriber() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Subscriber(const Subscriber&) = delete;
+  Subscriber& operator=(const Subscriber&) = delete;
+
+  void SetReceiveBuffer(int bytes) { setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes)); }
+  // A connect that a full accept queue would leave waiting ends after 200 ms.
+  bool Connect(uint16_t port) {
+    const timeval limit{0, 200000};
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+  }
+  // One whole message; empty at the end of the stream.
+  std::string ReadMessage() {
+    while (pending_.find("\r\n\r\n") == std::string::npos) {
+      if (!Fill()) return std::string();
+    }
+    const size_t headEnd = pending_.find("\r\n\r\n") + 4;
+    const size_t at = pending_.find("Content-Length: ");
+    if (at == std::string::npos || at > headEnd) return std::string();
+    const size_t length = std::stoul(pending_.substr(at + 16));
+    while (pending_.size() < headEnd + length) {
+      if (!Fill()) return std::string();
+    }
+    std::string message = pending_.substr(0, headEnd + length);
+    pending_.erase(0, headEnd + length);
+    return message;
+  }
+  bool AtEnd() const { return ended_; }
+  int fd() const { return fd_; }
+
+ private:
+  bool Fill() {
+    char buffer[65536];
+    const ssize_t got = recv(fd_, buffer, sizeof(buffer), 0);
+    if (got <= 0) {
+      ended_ = got == 0 || errno == ECONNRESET;
+      return false;
+    }
+    pending_.append(buffer, static_cast<size_t>(got));
+    return true;
+  }
+  int fd_ = -1;
+  bool ended_ = false;
+  std::string pending_;
+};
+
+std::string ExpectedMessage(const std::string& text) {
+  const std::string form = "clientid=255&filename=SaveData&count=" + std::to_string(text.size()) + "&data=" + text;
+  std::string body = form + std::string(text.size() + 1024 - form.size(), '\0');
+  return "POST  HTTP/1.1\r\nContent-Length: " + std::to_string(text.size() + 1024) +
+         "\r\nContent-Type: application/octet-stream\r\n"
+         "CFL_Asynch:version=1.0.0.0&operation=cuSaveData&session=0&sequence=255&unit=UnKnown&id=0\r\n\r\n" +
+         body;
+}
+
+// Raises the descriptor limit to at least the count; false when the hard limit is lower.
+bool EnsureDescriptors(rlim_t count) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  if (limit.rlim_cur >= count) return true;
+  if (limit.rlim_max < count) return false;
+  limit.rlim_cur = count;
+  return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+void Publish(CAlarmPublishServer& server, const std::string& text) {
+  EXPECT_EQ(server.PublishAlarm(text.data(), static_cast<int>(text.size())), 0);
+}
+
+TEST(PublishServerHostileTest, SubscribersBeyondTheCapAreRefused) {
+  struct Case {
+    int cap;  // 0: the default
+    int connects;
+    size_t kept;
+  };
+  for (const Case& c : std::vector<Case>{{0, 70, 64}, {3, 5, 3}}) {
+    SCOPED_TRACE(c.cap);
+    LogCounter refusals("refused");
+    CAlarmPublishServer server;
+    server.SetMaxSubscribers(c.cap);
+    ASSERT_EQ(server.Start(0, "127.0.0.1"), 0);
+    std::vector<std::unique_ptr<Subscriber>> subscribers;
+    for (int i = 0; i < c.connects; ++i) {
+      subscribers.push_back(std::make_unique<Subscriber>());
+      ASSERT_TRUE(subscribers.back()->Connect(server.Port()));
+    }
+    const uint64_t extra = static_cast<uint64_t>(c.connects) - c.kept;
+    Await([&] { return server.ClientCount() == c.kept && server.RefusedSubscribers() == extra; });
+    EXPECT_EQ(refusals.Count(), static_cast<int>(extra));
+    // The kept subscribers get the alarm, the refused ones the end of the stream.
+    Publish(server, "after the crowd");
+    size_t received = 0;
+    size_t ended = 0;
+    for (auto& s : subscribers) {
+      const std::string m = s->ReadMessage();
+      received += m == ExpectedMessage("after the crowd");
+      ended += m.empty() && s->AtEnd();
+    }
+    EXPECT_EQ(received, c.kept);
+    EXPECT_EQ(ended, extra);
+    EXPECT_EQ(server.ClientCount(), c.kept);
+    EXPECT_EQ(server.Stop(), 0);
+  }
+}
+
+TEST(PublishServerHostileTest, SubscriberThatStopsReadingIsDroppedAtItsByteBudget) {
+  LogCounter drops("dropped");
+  CAlarmPublishServer server;
+  ASSERT_EQ(server.Start(0, "127.0.0.1"), 0);
+  const size_t budget = server.ClientByteBudget();
+  EXPECT_EQ(budget, CAlarmPublishServer::kDefaultClientByteBudget);
+  Subscriber stuck;
+  stuck.SetReceiveBuffer(4096);
+  ASSERT_TRUE(stuck.Connect(server.Port()));
+  Subscriber reading;
+  ASSERT_TRUE(reading.Connect(server.Port()));
+  Await([&] { return server.ClientCount() == 2; });
+
+  const std::string text(7168, 'h');  // about 8 KB on the wire
+  const std::string expected = ExpectedMessage(text);
+  constexpr int kBatch = 50;
+  constexpr int kBatches = 8;  // 3.4 MB in all: far beyond what the stuck one may hold
+  std::atomic<int> received{0};
+  std::thread reader([&] {
+    for (int i = 0; i < kBatch * kBatches; ++i) {
+      if (reading.ReadMessage() != expected) break;
+      ++received;
+    }
+  });
+  size_t mostKept = 0;
+  for (int b = 1; b <= kBatches; ++b) {
+    for (int i = 0; i < kBatch; ++i) Publish(server, text);
+    mostKept = std::max(mostKept, server.KeptBytesTotal());
+    if (!Await([&] { return received.load() == b * kBatch; })) break;
+  }
+  reader.join();
+  EXPECT_EQ(received.load(), kBatch * kBatches);
+  EXPECT_EQ(server.DroppedSubscribers(), 1u);
+  EXPECT_EQ(server.ClientCount(), 1u);
+  EXPECT_EQ(drops.Count(), 1);
+  EXPECT_LE(mostKept, 2 * budget);  // never more than the budget per subscriber
+  // The stuck subscriber finds the end of its stream after part of the alarms.
+  int got = 0;
+  while (stuck.ReadMessage() == expected) ++got;
+  EXPECT_TRUE(stuck.AtEnd());
+  EXPECT_LT(got, kBatch * kBatches);
+  Await([&] { return server.KeptTotal() == 0; });
+}
+
+TEST(PublishServerHostileTest, ThousandConnectsInABurstAreAllAccepted) {
+  int system = SOMAXCONN;
+  std::ifstream("/proc/sys/net/core/somaxconn") >> system;
+  if (system < 1000) GTEST_SKIP() << "the system's accept queue holds fewer than 1000";
+  if (!EnsureDescriptors(2300)) GTEST_SKIP() << "descriptor limit too low";
+  constexpr int kConnects = 1000;
+  CAlarmPublishServer server;
+  server.SetMaxSubscribers(kConnects);
+  ASSERT_EQ(server.Start(0, "127.0.0.1"), 0);
+  const uint16_t port = server.Port();
+  std::vector<std::unique_ptr<Subscriber>> subscribers;
+  int connected = 0;
+  for (int i = 0; i < kConnects; ++i) {
+    subscribers.push_back(std::make_unique<Subscriber>());
+    connected += subscribers.back()->Connect(port);
+  }
+  EXPECT_EQ(connected, kConnects);
+  Await([&] { return server.ClientCount() == static_cast<size_t>(kConnects); });
+  EXPECT_EQ(server.RefusedSubscribers(), 0u);
+  Publish(server, "to all");
+  int received = 0;
+  for (auto& s : subscribers) received += s->ReadMessage() == ExpectedMessage("to all");
+  EXPECT_EQ(received, kConnects);
+}
+
+TEST(PublishServerHostileTest, ConnectionsWithNoDescriptorLeftAreClosedAndServingResumes) {
+  CAlarmPublishServer server;
+  ASSERT_EQ(server.Start(0, "127.0.0.1"), 0);
+  const uint16_t port = server.Port();
+  constexpr int kClients = 4;
+  std::vector<std::unique_ptr<Subscriber>> subscribers;
+  for (int i = 0; i < kClients; ++i) subscribers.push_back(std::make_unique<Subscriber>());
+  // No new descriptor for anyone from here on: the server cannot take the connections.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  close(probe);
+  rlimit none = saved;
+  none.rlim_cur = static_cast<rlim_t>(probe);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  int connected = 0;
+  for (auto& s : subscribers) connected += s->Connect(port);
+  int ended = 0;
+  for (auto& s : subscribers) ended += s->ReadMessage().empty() && s->AtEnd();
+  const size_t clients = server.ClientCount();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(connected, kClients);
+  EXPECT_EQ(ended, kClients);
+  EXPECT_EQ(clients, 0u);
+
+  Subscriber later;
+  ASSERT_TRUE(later.Connect(port));
+  Await([&] { return server.ClientCount() == 1; });
+  Publish(server, "served again");
+  EXPECT_EQ(later.ReadMessage(), ExpectedMessage("served again"));
+}
+
+TEST(PublishServerHostileTest, IdleServerDoesNotWake) {
+  CAlarmPublishServer server;
+  ASSERT_EQ(server.Start(0, "127.0.0.1"), 0);
+  const uint64_t atStart = server.LoopPasses();
+  QuietWait();
+  EXPECT_LE(server.LoopPasses() - atStart, 1u);
+
+  Subscriber s;
+  ASSERT_TRUE(s.Connect(server.Port()));
+  Await([&] { return server.ClientCount() == 1; });
+  const uint64_t connected = server.LoopPasses();
+  QuietWait();
+  const uint64_t idle = server.LoopPasses();
+  EXPECT_LE(idle - connected, 1u);
+
+  // One alarm costs a few passes: the wake, the send, the report that it was sent.
+  Publish(server, "one");
+  EXPECT_EQ(s.ReadMessage(), ExpectedMessage("one"));
+  Await([&] { return server.KeptTotal() == 0; });
+  QuietWait();
+  const uint64_t afterAlarm = server.LoopPasses();
+  EXPECT_LE(afterAlarm - idle, 4u);
+  QuietWait();
+  EXPECT_LE(server.LoopPasses() - afterAlarm, 1u);
+
+  // Stop ends the wait at once.
+  EXPECT_EQ(server.Stop(), 0);
+  EXPECT_EQ(server.ClientCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tavix
