@@ -1,4 +1,4 @@
-#include "libs/enrollee/CAutoRegServer.h"
+#include "libs/enrollee/internal/CAutoRegServer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,8 +6,8 @@
 #include <system_error>
 #include <vector>
 
-#include "libs/enrollee/CDeviceLink.h"
-#include "libs/enrollee/CRegisteredDevice.h"
+#include "libs/enrollee/internal/CDeviceLink.h"
+#include "libs/enrollee/internal/CRegisteredDevice.h"
 #include "libs/relayhub/net/CLockGuard.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"

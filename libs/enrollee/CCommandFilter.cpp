@@ -1,9 +1,9 @@
-#include "libs/enrollee/CCommandFilter.h"
+#include "libs/enrollee/internal/CCommandFilter.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "libs/enrollee/CMemberDevice.h"
+#include "libs/enrollee/internal/CMemberDevice.h"
 #include "platform/Log.h"
 #include "sdk/devproto/ByteOrder.h"
 

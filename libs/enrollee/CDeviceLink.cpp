@@ -1,12 +1,12 @@
-#include "libs/enrollee/CDeviceLink.h"
+#include "libs/enrollee/internal/CDeviceLink.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <cstring>
 
-#include "libs/enrollee/EnrolleeTypes.h"
-#include "libs/enrollee/RegistrationPackets.h"
+#include "libs/enrollee/internal/EnrolleeTypes.h"
+#include "libs/enrollee/internal/RegistrationPackets.h"
 #include "libs/relayhub/net/CNetBuffer.h"
 #include "platform/Log.h"
 #include "sdk/devproto/ByteOrder.h"

@@ -1,8 +1,8 @@
-#include "libs/enrollee/CMemberDevice.h"
+#include "libs/enrollee/internal/CMemberDevice.h"
 
-#include "libs/enrollee/CDeviceLink.h"
-#include "libs/enrollee/CRegisteredDevice.h"
-#include "libs/enrollee/RegistrationPackets.h"
+#include "libs/enrollee/internal/CDeviceLink.h"
+#include "libs/enrollee/internal/CRegisteredDevice.h"
+#include "libs/enrollee/internal/RegistrationPackets.h"
 #include "libs/relayhub/net/CLockGuard.h"
 #include "platform/Log.h"
 #include "sdk/devproto/SessionPackets.h"

@@ -1,11 +1,11 @@
-#include "libs/enrollee/CRegisteredDevice.h"
+#include "libs/enrollee/internal/CRegisteredDevice.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "libs/enrollee/CDeviceLink.h"
-#include "libs/enrollee/ChannelMapping.h"
-#include "libs/enrollee/RegistrationPackets.h"
+#include "libs/enrollee/internal/CDeviceLink.h"
+#include "libs/enrollee/internal/ChannelMapping.h"
+#include "libs/enrollee/internal/RegistrationPackets.h"
 #include "platform/Log.h"
 #include "sdk/devproto/ByteOrder.h"
 

@@ -1,10 +1,10 @@
-#include "libs/enrollee/CReplyMerger.h"
+#include "libs/enrollee/internal/CReplyMerger.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "libs/enrollee/ChannelMapping.h"
+#include "libs/enrollee/internal/ChannelMapping.h"
 #include "platform/Log.h"
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/WireText.h"

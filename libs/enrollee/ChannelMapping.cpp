@@ -1,10 +1,10 @@
-#include "libs/enrollee/ChannelMapping.h"
+#include "libs/enrollee/internal/ChannelMapping.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "libs/enrollee/EnrolleeTypes.h"
+#include "libs/enrollee/internal/EnrolleeTypes.h"
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/WireText.h"
 

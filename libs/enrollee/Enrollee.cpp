@@ -2,8 +2,8 @@
 
 #include <type_traits>
 
-#include "libs/enrollee/CAutoRegServer.h"
-#include "libs/enrollee/CRegisteredDevice.h"
+#include "libs/enrollee/internal/CAutoRegServer.h"
+#include "libs/enrollee/internal/CRegisteredDevice.h"
 
 // The entry signatures must be the proxy's.
 static_assert(std::is_same_v<PluginInitFn, decltype(&DVR_AUTO_Init)>);

@@ -1,4 +1,4 @@
-#include "libs/enrollee/EnrolleeTypes.h"
+#include "libs/enrollee/internal/EnrolleeTypes.h"
 
 #include <cstring>
 

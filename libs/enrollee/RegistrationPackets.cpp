@@ -1,8 +1,8 @@
-#include "libs/enrollee/RegistrationPackets.h"
+#include "libs/enrollee/internal/RegistrationPackets.h"
 
 #include <cstring>
 
-#include "libs/enrollee/EnrolleeTypes.h"
+#include "libs/enrollee/internal/EnrolleeTypes.h"
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/SessionPackets.h"
 

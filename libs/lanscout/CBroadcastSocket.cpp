@@ -1,4 +1,4 @@
-#include "libs/lanscout/CBroadcastSocket.h"
+#include "libs/lanscout/internal/CBroadcastSocket.h"
 
 #include <arpa/inet.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "libs/lanscout/CDeviceSearcher.h"
+#include "libs/lanscout/internal/CDeviceSearcher.h"
 
 #include <algorithm>
 #include <cstring>

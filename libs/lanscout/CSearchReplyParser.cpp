@@ -1,4 +1,4 @@
-#include "libs/lanscout/CSearchReplyParser.h"
+#include "libs/lanscout/internal/CSearchReplyParser.h"
 
 #include "sdk/devproto/Protocol.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "libs/lanscout/CDeviceSearcher.h"
+#include "libs/lanscout/internal/CDeviceSearcher.h"
 
 namespace {
 

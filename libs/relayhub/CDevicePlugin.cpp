@@ -1,4 +1,4 @@
-#include "libs/relayhub/CDevicePlugin.h"
+#include "libs/relayhub/internal/CDevicePlugin.h"
 
 #include <dlfcn.h>
 
@@ -9,9 +9,9 @@
 #include <new>
 #include <shared_mutex>
 
-#include "libs/relayhub/CEnrolleePlugin.h"
-#include "libs/relayhub/COutsidePlugin.h"
-#include "libs/relayhub/CProxyDevice.h"
+#include "libs/relayhub/internal/CEnrolleePlugin.h"
+#include "libs/relayhub/internal/COutsidePlugin.h"
+#include "libs/relayhub/internal/CProxyDevice.h"
 #include "libs/relayhub/net/CNetBuffer.h"
 #include "platform/HandleTable.h"
 #include "platform/Log.h"

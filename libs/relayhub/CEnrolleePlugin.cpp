@@ -1,4 +1,4 @@
-#include "libs/relayhub/CEnrolleePlugin.h"
+#include "libs/relayhub/internal/CEnrolleePlugin.h"
 
 namespace tavix::relayhub {
 

@@ -1,6 +1,6 @@
-#include "libs/relayhub/CLinkGroup.h"
+#include "libs/relayhub/internal/CLinkGroup.h"
 
-#include "libs/relayhub/CProxyLink.h"
+#include "libs/relayhub/internal/CProxyLink.h"
 
 namespace tavix::relayhub {
 

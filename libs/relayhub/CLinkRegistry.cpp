@@ -1,9 +1,9 @@
-#include "libs/relayhub/CLinkRegistry.h"
+#include "libs/relayhub/internal/CLinkRegistry.h"
 
 #include <new>
 #include <set>
 
-#include "libs/relayhub/CProxyLink.h"
+#include "libs/relayhub/internal/CProxyLink.h"
 #include "libs/relayhub/ClientLinkRules.h"
 #include "libs/relayhub/net/CLockGuard.h"
 #include "platform/Clock.h"

@@ -1,4 +1,4 @@
-#include "libs/relayhub/COutsidePlugin.h"
+#include "libs/relayhub/internal/COutsidePlugin.h"
 
 namespace tavix::relayhub {
 

@@ -1,4 +1,4 @@
-#include "libs/relayhub/CProxyDevice.h"
+#include "libs/relayhub/internal/CProxyDevice.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "libs/relayhub/CProxyLink.h"
+#include "libs/relayhub/internal/CProxyLink.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -8,7 +8,7 @@
 #include <random>
 #include <unordered_set>
 
-#include "libs/relayhub/CLinkRegistry.h"
+#include "libs/relayhub/internal/CLinkRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 

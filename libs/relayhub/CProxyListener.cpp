@@ -1,4 +1,4 @@
-#include "libs/relayhub/CProxyListener.h"
+#include "libs/relayhub/internal/CProxyListener.h"
 
 namespace tavix::relayhub {
 

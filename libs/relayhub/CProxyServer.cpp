@@ -1,4 +1,4 @@
-#include "libs/relayhub/CProxyServer.h"
+#include "libs/relayhub/internal/CProxyServer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "libs/relayhub/RelayHub.h"
 
-#include "libs/relayhub/CProxyServer.h"
+#include "libs/relayhub/internal/CProxyServer.h"
 #include "libs/relayhub/net/NetFailureLog.h"
 
 using tavix::relayhub::CProxyServer;

@@ -1,4 +1,4 @@
-#include "sdk/netsdk/DeviceSession.h"
+#include "sdk/netsdk/internal/DeviceSession.h"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -1,9 +1,9 @@
-#include "sdk/netsdk/LivePlay.h"
+#include "sdk/netsdk/internal/LivePlay.h"
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "sdk/devproto/MediaPackets.h"
-#include "sdk/netsdk/SdkContext.h"
+#include "sdk/netsdk/internal/SdkContext.h"
 
 namespace tavix::netsdk {
 

@@ -1,4 +1,4 @@
-#include "sdk/netsdk/MediaLink.h"
+#include "sdk/netsdk/internal/MediaLink.h"
 
 #include <poll.h>
 #include <pthread.h>

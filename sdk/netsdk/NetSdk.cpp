@@ -11,9 +11,9 @@
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/NotifyPackets.h"
 #include "sdk/devproto/WireText.h"
-#include "sdk/netsdk/LastError.h"
-#include "sdk/netsdk/SdkContext.h"
-#include "sdk/netsdk/TalkManager.h"
+#include "sdk/netsdk/internal/LastError.h"
+#include "sdk/netsdk/internal/SdkContext.h"
+#include "sdk/netsdk/internal/TalkManager.h"
 
 using tavix::devproto::Packet;
 using tavix::devproto::ResultCode;

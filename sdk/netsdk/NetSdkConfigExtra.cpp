@@ -18,11 +18,11 @@
 #include "sdk/devproto/PacketSplitter.h"
 #include "sdk/devproto/RecordPackets.h"
 #include "sdk/devproto/WireText.h"
-#include "sdk/netsdk/LastError.h"
+#include "sdk/netsdk/internal/LastError.h"
 #include "sdk/netsdk/NetSdk.h"
-#include "sdk/netsdk/RecordQuery.h"
-#include "sdk/netsdk/SdkContext.h"
-#include "sdk/netsdk/SocketLink.h"
+#include "sdk/netsdk/internal/RecordQuery.h"
+#include "sdk/netsdk/internal/SdkContext.h"
+#include "sdk/netsdk/internal/SocketLink.h"
 
 using tavix::devproto::Packet;
 using tavix::netsdk::DeviceSession;

@@ -2,11 +2,11 @@
 #include <cstring>
 
 #include "sdk/devproto/MediaPackets.h"
-#include "sdk/netsdk/LastError.h"
-#include "sdk/netsdk/LivePlay.h"
+#include "sdk/netsdk/internal/LastError.h"
+#include "sdk/netsdk/internal/LivePlay.h"
 #include "sdk/netsdk/NetSdk.h"
-#include "sdk/netsdk/SdkContext.h"
-#include "sdk/netsdk/TalkManager.h"
+#include "sdk/netsdk/internal/SdkContext.h"
+#include "sdk/netsdk/internal/TalkManager.h"
 
 using tavix::netsdk::FailWith;
 using tavix::netsdk::LivePlay;

@@ -8,11 +8,11 @@
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
-#include "sdk/netsdk/LastError.h"
+#include "sdk/netsdk/internal/LastError.h"
 #include "sdk/netsdk/NetSdk.h"
-#include "sdk/netsdk/PlaybackManager.h"
-#include "sdk/netsdk/RecordQuery.h"
-#include "sdk/netsdk/SdkContext.h"
+#include "sdk/netsdk/internal/PlaybackManager.h"
+#include "sdk/netsdk/internal/RecordQuery.h"
+#include "sdk/netsdk/internal/SdkContext.h"
 
 using tavix::netsdk::DeviceSession;
 using tavix::netsdk::FailWith;

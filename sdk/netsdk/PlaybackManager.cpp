@@ -1,10 +1,10 @@
-#include "sdk/netsdk/PlaybackManager.h"
+#include "sdk/netsdk/internal/PlaybackManager.h"
 
 #include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
-#include "sdk/netsdk/SdkContext.h"
+#include "sdk/netsdk/internal/SdkContext.h"
 
 namespace tavix::netsdk {
 

@@ -1,4 +1,4 @@
-#include "sdk/netsdk/PlaybackStream.h"
+#include "sdk/netsdk/internal/PlaybackStream.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
-#include "sdk/netsdk/SdkContext.h"
+#include "sdk/netsdk/internal/SdkContext.h"
 
 namespace tavix::netsdk {
 

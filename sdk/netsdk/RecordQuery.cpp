@@ -1,4 +1,4 @@
-#include "sdk/netsdk/RecordQuery.h"
+#include "sdk/netsdk/internal/RecordQuery.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,13 +1,13 @@
-#include "sdk/netsdk/SdkContext.h"
+#include "sdk/netsdk/internal/SdkContext.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/Log.h"
 #include "sdk/devproto/WireText.h"
-#include "sdk/netsdk/LivePlay.h"
-#include "sdk/netsdk/PlaybackManager.h"
-#include "sdk/netsdk/TalkManager.h"
+#include "sdk/netsdk/internal/LivePlay.h"
+#include "sdk/netsdk/internal/PlaybackManager.h"
+#include "sdk/netsdk/internal/TalkManager.h"
 
 namespace tavix::netsdk {
 

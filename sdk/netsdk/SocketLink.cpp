@@ -1,4 +1,4 @@
-#include "sdk/netsdk/SocketLink.h"
+#include "sdk/netsdk/internal/SocketLink.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

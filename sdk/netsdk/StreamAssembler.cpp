@@ -1,4 +1,4 @@
-#include "sdk/netsdk/StreamAssembler.h"
+#include "sdk/netsdk/internal/StreamAssembler.h"
 
 #include <string>
 

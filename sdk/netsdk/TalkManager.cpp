@@ -1,4 +1,4 @@
-#include "sdk/netsdk/TalkManager.h"
+#include "sdk/netsdk/internal/TalkManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include "platform/Log.h"
 #include "sdk/devproto/MediaPackets.h"
 #include "sdk/devproto/NotifyPackets.h"
-#include "sdk/netsdk/SdkContext.h"
+#include "sdk/netsdk/internal/SdkContext.h"
 
 namespace tavix::netsdk {
 

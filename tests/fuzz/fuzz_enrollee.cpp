@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "libs/enrollee/CReplyMerger.h"
-#include "libs/enrollee/CRegisteredDevice.h"
-#include "libs/enrollee/ChannelMapping.h"
-#include "libs/enrollee/RegistrationPackets.h"
+#include "libs/enrollee/internal/CReplyMerger.h"
+#include "libs/enrollee/internal/CRegisteredDevice.h"
+#include "libs/enrollee/internal/ChannelMapping.h"
+#include "libs/enrollee/internal/RegistrationPackets.h"
 #include "platform/Log.h"
 
 using namespace tavix::enrollee;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "libs/lanscout/CSearchReplyParser.h"
+#include "libs/lanscout/internal/CSearchReplyParser.h"
 
 using tavix::lanscout::CSearchReplyParser;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "sdk/devproto/StreamFrame.h"
-#include "sdk/netsdk/StreamAssembler.h"
+#include "sdk/netsdk/internal/StreamAssembler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

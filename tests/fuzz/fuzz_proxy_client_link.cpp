@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "libs/relayhub/CLinkRegistry.h"
-#include "libs/relayhub/CProxyLink.h"
+#include "libs/relayhub/internal/CLinkRegistry.h"
+#include "libs/relayhub/internal/CProxyLink.h"
 #include "libs/relayhub/ClientLinkRules.h"
 #include "platform/Log.h"
 

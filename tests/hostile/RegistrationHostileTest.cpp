@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "libs/enrollee/CAutoRegServer.h"
+#include "libs/enrollee/internal/CAutoRegServer.h"
 #include "libs/enrollee/Enrollee.h"
-#include "libs/relayhub/CProxyServer.h"
+#include "libs/relayhub/internal/CProxyServer.h"
 #include "platform/Clock.h"
 #include "tests/libs/enrollee/EnrolleeRig.h"
 #include "tests/libs/enrollee/RawDevice.h"

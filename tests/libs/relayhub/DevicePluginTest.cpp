@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "ProxyBench.h"
-#include "libs/relayhub/CDevicePlugin.h"
+#include "libs/relayhub/internal/CDevicePlugin.h"
 #include "sdk/devproto/ConfigPackets.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ProxyTestSupport.h"
-#include "libs/relayhub/CProxyServer.h"
+#include "libs/relayhub/internal/CProxyServer.h"
 #include "sim/devsim/DeviceServer.h"
 
 namespace tavix::relayhub::test {
