@@ -154,18 +154,9 @@ void StartXmlStoreDocument(tinyxml2::XMLDocument& doc, bool standalone) {
 }
 
 bool ReadIntAttribute(const tinyxml2::XMLElement* element, const char* name, int32_t& out) {
-  const char* text = element ? element->Attribute(name) : nullptr;
-  if (!text) return false;
-  while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
-  uint64_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    value = value * 10 + static_cast<uint64_t>(*text - '0');  // wraps modulo 2^64, low 32 bits stay exact
-  }
-  uint32_t low = static_cast<uint32_t>(value);
-  if (negative) low = 0u - low;
-  out = static_cast<int32_t>(low);
+  int64_t value = 0;
+  if (!ReadInt64Attribute(element, name, value)) return false;
+  out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));  // the low 32 bits
   return true;
 }
 
