@@ -5,7 +5,7 @@
 namespace tavix::relayhub {
 
 namespace {
-constexpr int kSubHeartbeatSeconds = 10;
+constexpr int kSubHeartbeatSeconds = 5;  // half a client's 10 s media silence time
 constexpr uint8_t kSubHeartbeatCode = 0xB1;
 }  // namespace
 

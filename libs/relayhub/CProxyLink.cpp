@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <random>
 #include <unordered_set>
 
 #include "libs/relayhub/internal/CLinkRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
 
 namespace tavix::relayhub {
 
@@ -27,11 +27,17 @@ std::unordered_set<uint32_t>& LiveIds() {
   return ids;
 }
 
+// 0 when the system's random source cannot be read: such a link is refused at attach.
 uint32_t TakeLinkId() {
   std::lock_guard<std::mutex> lock(IdMutex());
-  static std::mt19937 random{std::random_device{}()};
   uint32_t id = 0;
-  while (id == 0 || LiveIds().count(id) != 0) id = static_cast<uint32_t>(random());
+  do {
+    id = platform::RandomU32();
+  } while (id != 0 && LiveIds().count(id) != 0);
+  if (id == 0) {
+    TAVIX_LOG_ERROR("proxy: no link id: the system's random source cannot be read");
+    return 0;
+  }
   LiveIds().insert(id);
   return id;
 }
@@ -69,7 +75,7 @@ CProxyLink::~CProxyLink() {
   if (client_) client_->Close();
   server_.reset();
   client_.reset();
-  GiveLinkId(ownId_);
+  if (ownId_ != 0) GiveLinkId(ownId_);
 }
 
 int CProxyLink::Listen(CLinkRegistry* registry, const char* ip, uint16_t port) {
@@ -90,7 +96,7 @@ uint16_t CProxyLink::boundPort() const {
 }
 
 int CProxyLink::Attach(int socket, const char* peerIp, uint16_t peerPort, CLinkRegistry* registry) {
-  if (!client_) {
+  if (!client_ || ownId_ == 0) {
     if (socket >= 0) close(socket);
     return -1;
   }

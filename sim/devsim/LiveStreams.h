@@ -34,7 +34,7 @@ class LiveStreams {
     int subWidth = 352, subHeight = 288;    // stream types 1 and 2
     size_t maxQueuedBytes = 4 << 20;        // per link; a link further behind is dropped
     std::function<int64_t()> deviceClockMs;  // the device clock (default: the wall clock)
-    int heartbeatMs = 10000;                 // 0xB1 on a link that had nothing else to send
+    int heartbeatMs = 5000;                  // 0xB1 after this long with nothing else to send
   };
   // Sends whole serialized packets on a link (blocking); false when the link failed.
   using SendFn = std::function<bool(const std::vector<uint8_t>&)>;

@@ -1,16 +1,20 @@
 #include "sim/devsim/RecordingService.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 
 #include "platform/Log.h"
 #include "sdk/devproto/MediaPackets.h"
 #include "sdk/devproto/RecordPackets.h"
+#include "sdk/devproto/SessionPackets.h"
 
 namespace tavix::devsim {
 
 using devproto::Packet;
 using devproto::ResultCode;
+using Steady = std::chrono::steady_clock;
 namespace cmd = devproto::cmd;
 
 RecordingService::RecordingService(std::string deviceName, int channels)
@@ -61,6 +65,8 @@ void RecordingService::AttachExtraLink(uint32_t loginId, LinkSend send, LinkDrop
   session->owner = owner;
   session->send = std::move(send);
   session->drop = std::move(drop);
+  session->heartbeatMs = heartbeatMs_.load();
+  session->lastSent = Steady::now();
   std::shared_ptr<Session> old;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -68,11 +74,36 @@ void RecordingService::AttachExtraLink(uint32_t loginId, LinkSend send, LinkDrop
     auto& slot = sessions_[loginId];
     old = std::move(slot);
     slot = session;
+    if (session->heartbeatMs > 0) session->beater = std::thread([this, session] { Beat(session); });
   }
   if (old) DetachSession(old);
 }
 
+void RecordingService::Beat(const std::shared_ptr<Session>& session) {
+  pthread_setname_np(pthread_self(), "devsim-beat");
+  const Packet heartbeat = devproto::EncodeHeartbeatReply();
+  const std::atomic<bool> running{true};
+  const auto interval = std::chrono::milliseconds(session->heartbeatMs);
+  std::unique_lock<std::mutex> lock(session->beatMutex);
+  while (!session->closing) {
+    const Steady::time_point due = session->lastSent + interval;
+    if (Steady::now() < due) {
+      session->beatWake.wait_until(lock, due);
+      continue;
+    }
+    lock.unlock();
+    const bool sent = Send(session, heartbeat, running);  // moves lastSent on
+    lock.lock();
+    if (!sent) break;
+  }
+}
+
 void RecordingService::DetachSession(const std::shared_ptr<Session>& session) {
+  {
+    std::lock_guard<std::mutex> lock(session->beatMutex);
+    session->closing = true;
+  }
+  session->beatWake.notify_all();
   std::vector<std::unique_ptr<RecordingStream>> streams;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -84,6 +115,13 @@ void RecordingService::DetachSession(const std::shared_ptr<Session>& session) {
   for (auto& stream : streams) stream->Stop();
   if (session->drop) session->drop();  // wakes a sender that waits on a full link
   streams.clear();                      // joins
+  if (session->beater.joinable()) {
+    if (session->beater.get_id() == std::this_thread::get_id()) {
+      session->beater.detach();  // the beater's own failed send ended the link
+    } else {
+      session->beater.join();
+    }
+  }
   changed_.notify_all();
 }
 
@@ -114,6 +152,10 @@ bool RecordingService::Send(const std::shared_ptr<Session>& session, const Packe
     }
   }
   const bool sent = bytes.empty() || session->send(bytes);
+  {
+    std::lock_guard<std::mutex> lock(session->beatMutex);
+    session->lastSent = Steady::now();
+  }
   if (cut) {
     TAVIX_LOG_INFO("device server: extra link cut (fault)");
     if (session->drop) session->drop();

@@ -2,8 +2,10 @@
 // The recordings role of a simulated device: answers record queries (0xA5 -> 0xB6) from
 // the recording schedule, keeps each session's extra link (0xF1 kind 2) and runs the
 // session's playbacks and downloads on it (0xC2, 0xCB, 0xC9, 0xCA, 0xCC -> 0xBB), one per
-// channel. The device server calls it from its link threads.
+// channel, and a 0xB1 on it whenever it has been quiet for the heartbeat interval. The
+// device server calls it from its link threads.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sdk/devproto/Packet.h"
@@ -32,6 +35,10 @@ class RecordingService {
   // Size, rate and key-frame distance of recorded video (default CIF, 12 fps, a key
   // frame every 2 seconds).
   void SetVideo(const SyntheticVideoOptions& options);
+  // 0xB1 on an extra link after this long without anything else sent there (default
+  // 5000 ms; 0 or less: none). Applies to links attached later.
+  void SetHeartbeatMs(int ms) { heartbeatMs_ = ms; }
+  int heartbeatMs() const { return heartbeatMs_.load(); }
 
   devproto::Packet AnswerRecordQuery(const devproto::Packet& request) const;
 
@@ -65,9 +72,17 @@ class RecordingService {
     uint64_t budget = UINT64_MAX;  // guarded by budgetMutex
     std::map<int, std::unique_ptr<RecordingStream>> streams;  // guarded by the service's mutex_
     std::vector<std::unique_ptr<RecordingStream>> ended;      // guarded by mutex_: joined later
+    int heartbeatMs = 0;                                      // fixed at attach
+    std::mutex beatMutex;
+    std::condition_variable beatWake;
+    std::chrono::steady_clock::time_point lastSent;  // guarded by beatMutex
+    bool closing = false;                            // guarded by beatMutex
+    std::thread beater;                              // sends the 0xB1 of a quiet link
   };
 
   bool Send(const std::shared_ptr<Session>& session, const devproto::Packet& packet, const std::atomic<bool>& stop);
+  // The beater of a session: 0xB1 whenever the link was quiet for its interval.
+  void Beat(const std::shared_ptr<Session>& session);
   void StartStream(uint32_t loginId, const std::shared_ptr<Session>& session, RecordingStream::Request request);
   // Stops and joins the streams of a session that left the table, and drops its link.
   void DetachSession(const std::shared_ptr<Session>& session);
@@ -81,6 +96,7 @@ class RecordingService {
   SyntheticVideoOptions video_;                              // guarded by mutex_
   std::map<uint32_t, std::shared_ptr<Session>> sessions_;    // guarded by mutex_
   std::optional<uint64_t> cutAfter_;                         // guarded by mutex_
+  std::atomic<int> heartbeatMs_{5000};
 };
 
 }  // namespace tavix::devsim

@@ -3,9 +3,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <random>
-
 #include "platform/Log.h"
+#include "platform/Random.h"
 #include "sdk/devproto/PacketSplitter.h"
 #include "sdk/devproto/SessionPackets.h"
 #include "sim/devsim/SocketUtil.h"
@@ -22,17 +21,6 @@ struct RegistrationClient::Link {
   bool bound = false;
   Clock::time_point nextHeartbeat;
 };
-
-namespace {
-uint32_t NewLoginId() {
-  static std::mt19937 generator{std::random_device{}()};
-  static std::mutex mutex;
-  std::lock_guard<std::mutex> lock(mutex);
-  uint32_t id = 0;
-  while (id == 0) id = generator();
-  return id;
-}
-}  // namespace
 
 RegistrationClient::RegistrationClient(Settings settings, DeviceProfile device)
     : settings_(std::move(settings)), device_(std::move(device)), handler_(&RegistrationClient::NotSupported) {}
@@ -230,7 +218,16 @@ void RegistrationClient::Session() {
               Send(0, EncodeLoginReply(refused));
               return;
             }
-            loginId_ = NewLoginId();
+            const uint32_t loginId = platform::RandomU32();  // a fresh draw for every login
+            if (loginId == 0) {
+              TAVIX_LOG_ERROR("registration: no login id: the system's random source cannot be read");
+              LoginReply busy;
+              busy.status = LoginStatus::Refused;
+              busy.reason = static_cast<uint8_t>(LoginRefusal::DeviceBusy);
+              Send(0, EncodeLoginReply(busy));
+              return;
+            }
+            loginId_ = loginId;
             Send(0, EncodeLoginReply({LoginStatus::LoggedIn, 0, device_.channels, loginId_.load(), device_.Summary()}));
             SetState(State::LoggedIn);
             if (sessionHandler_.linkReady) sessionHandler_.linkReady(loginId_.load(), 0);

@@ -26,7 +26,7 @@ class RegistrationClient {
     uint16_t serverPort = 0;
     int connectTimeoutMs = 3000;
     int reconnectDelayMs = 5000;
-    int mediaHeartbeatMs = 10000;
+    int mediaHeartbeatMs = 5000;  // 0xB1 at this period on every bound media link
   };
 
   enum class State { Stopped, Connecting, AwaitingLogin, LoggedIn, Online };

@@ -364,12 +364,18 @@ TEST_F(ProxyTimeoutTest, ASilentMainLinkIsClosedWhileItsSubLinkGetsHeartbeats) {
   ASSERT_TRUE(media.Connect(bench.clientPort()));
   ASSERT_TRUE(media.Send(MediaBindPacket(linkId, 1)));
   ASSERT_TRUE(media.Read());
-  clock.Advance(10001);
+  clock.Advance(5001);
   bench.server().RunTimers();
   auto heartbeat = media.Read();
   ASSERT_TRUE(heartbeat);
   EXPECT_EQ(heartbeat->command(), devproto::cmd::kHeartbeatReply);
   EXPECT_EQ(heartbeat->Serialize(), LoadHex(GoldenPath("sub_heartbeat.hex")));
+  // The next one follows 5 seconds later: a client's 10-second silence check never fires.
+  clock.Advance(5001);
+  bench.server().RunTimers();
+  auto next = media.Read();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->command(), devproto::cmd::kHeartbeatReply);
   EXPECT_FALSE(main.WaitClosed(200));
   clock.Advance(51000);
   bench.server().RunTimers();

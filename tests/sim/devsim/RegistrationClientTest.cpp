@@ -1,5 +1,9 @@
 // The auto-registration role against a test peer that plays the registration plug-in.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/MediaPackets.h"
@@ -201,6 +205,56 @@ TEST_F(RegistrationClientTest, OversizedPacketFromThePeerClosesTheLink) {
   EXPECT_TRUE(media->WaitClosed());
   auto again = AcceptAndLogin("pw", reply);  // and registers afresh
   EXPECT_TRUE(again.has_value());
+}
+
+// One login of a fresh client against its own listener: the login id, 0 when it failed.
+uint32_t LoginOnce() {
+  test::TcpListener listener;
+  RegistrationClient::Settings settings;
+  settings.serverPort = listener.port();
+  RegistrationClient client(settings, TwoChannelDevice());
+  if (!client.Start()) return 0;
+  auto main = listener.Accept();
+  if (!main || !main->Next()) return 0;
+  main->Send(*EncodeLoginRequest({"admin", "pw", 0}));
+  auto answer = main->Next();
+  client.Stop();
+  auto reply = answer ? DecodeLoginReply(*answer) : Result<LoginReply>(DecodeError::Truncated, "no reply");
+  return reply.ok() && reply->status == LoginStatus::LoggedIn ? reply->loginId : 0;
+}
+
+TEST(RegistrationClientIds, LoginIdsDifferBetweenClientsAndInAForkedProcess) {
+  const uint32_t first = LoginOnce();
+  const uint32_t second = LoginOnce();
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  EXPECT_NE(first, second);
+
+  // A forked copy of the process shares every bit of its memory: its next login id must
+  // still differ from the parent's next one.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    const uint32_t id = LoginOnce();
+    const bool written = write(fds[1], &id, sizeof id) == static_cast<ssize_t>(sizeof id);
+    _exit(written ? 0 : 1);
+  }
+  close(fds[1]);
+  const uint32_t mine = LoginOnce();
+  uint32_t theirs = 0;
+  pollfd p{fds[0], POLLIN, 0};
+  const bool answered = poll(&p, 1, 2 * test::kWaitMs) == 1 && read(fds[0], &theirs, sizeof theirs) == sizeof theirs;
+  close(fds[0]);
+  if (!answered) kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(answered);
+  ASSERT_NE(mine, 0u);
+  ASSERT_NE(theirs, 0u);
+  EXPECT_NE(mine, theirs);
 }
 
 TEST(RegistrationClientSettings, RefusesDevicesItCannotRegister) {
