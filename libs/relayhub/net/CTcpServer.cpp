@@ -24,7 +24,14 @@ struct AcceptNoticeScope {
 
 CTcpServer::CTcpServer(CNetEngine* engine, INetHandler* handler) : CNetSocket(engine, handler) {}
 
-CTcpServer::~CTcpServer() { Close(); }
+CTcpServer::~CTcpServer() {
+  Close();
+  // A close from inside an accept notice returns while that poll is still running on the
+  // engine's thread: the object outlives it. (Within the notice itself nothing is waited.)
+  if (t_inAcceptNotice == this) return;
+  std::unique_lock<std::mutex> lock(pollMutex_);
+  pollIdle_.wait(lock, [this] { return !polling_; });
+}
 
 int CTcpServer::Listen(const char* localIp, uint16_t localPort) {
   if (engine_ == nullptr) return -1;
@@ -115,10 +122,13 @@ int CTcpServer::OnPoll(void*, int, uint8_t*, size_t) {
     AcceptNoticeScope scope(this);
     if (handler_ == nullptr || handler_->OnAccept(context_, fd, entry.ip.c_str(), entry.port) == 1) close(fd);
   }
-  std::lock_guard<std::mutex> lock(pollMutex_);
-  lastPollTick_ = PollClockMs();
-  lastPollBusy_ = taken;
-  polling_ = false;
+  {
+    std::lock_guard<std::mutex> lock(pollMutex_);
+    lastPollTick_ = PollClockMs();
+    lastPollBusy_ = taken;
+    polling_ = false;
+    pollIdle_.notify_all();  // under the lock: the destructor may run as soon as it is released
+  }
   return taken ? 0 : 1;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A TCP listener: one accept waits at a time; accepted sockets are handed to the user on
 // the engine's server-poll thread.
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -48,6 +49,7 @@ class CTcpServer : public CNetSocket, public INetIoSink {
   bool repost_ = false;                 // guarded by queueMutex_
   std::deque<Accepted> accepted_;       // guarded by queueMutex_
   std::mutex pollMutex_;
+  std::condition_variable pollIdle_;    // signalled when polling_ turns false
   bool polling_ = false;                // guarded by pollMutex_
   bool lastPollBusy_ = true;            // guarded by pollMutex_
   int64_t lastPollTick_ = 0;            // guarded by pollMutex_

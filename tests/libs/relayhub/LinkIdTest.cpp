@@ -8,7 +8,7 @@
 
 #include <set>
 
-#include "libs/relayhub/CProxyLink.h"
+#include "libs/relayhub/internal/CProxyLink.h"
 
 namespace tavix::relayhub {
 namespace {
