@@ -4,18 +4,19 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/NotifyPackets.h"
@@ -33,6 +34,7 @@ namespace cmd = devproto::cmd;
 namespace {
 
 constexpr int kPollMs = 1000;
+constexpr int kStarvedPauseMs = 100;  // accept retry pause while descriptors are exhausted
 
 bool HasDeviceMessage(uint8_t kind) {
   return (kind >= devproto::kind::kExternalAlarm && kind <= devproto::kind::kDiskError) ||
@@ -40,18 +42,9 @@ bool HasDeviceMessage(uint8_t kind) {
 }
 
 Packet Refusal(const Packet& request, ResultCode result) {
-  return devproto::MakeBareReply(devproto::ReplyCodeFor(request.command()), result);
-}
-
-// 32 bits from the system's random source; nullopt when it fails.
-std::optional<uint32_t> SystemRandom() {
-  uint32_t value = 0;
-  ssize_t n = 0;
-  do {
-    n = getrandom(&value, sizeof value, 0);
-  } while (n < 0 && errno == EINTR);
-  if (n != static_cast<ssize_t>(sizeof value)) return std::nullopt;
-  return value;
+  Packet reply = devproto::MakeBareReply(devproto::ReplyCodeFor(request.command()), result);
+  if (reply.command() == cmd::kNamesReply) reply.SetU8(8, request.U8(8));  // the names kind asked for
+  return reply;
 }
 
 // The answer to a configuration write the store refused: the result and the set result.
@@ -160,18 +153,40 @@ void DeviceServer::Stop() {
 }
 
 void DeviceServer::AcceptLoop() {
+  // While the process has no descriptor to spare, the listening socket stays readable: the
+  // loop then leaves it unwatched until a link ends or kStarvedPauseMs pass.
+  bool paused = false;
+  bool starved = false;  // since the last accepted connection
   while (true) {
-    pollfd fds[3] = {{listenFd_, POLLIN, 0}, {wake_.fd(), POLLIN, 0}, {reap_.fd(), POLLIN, 0}};
-    const int ready = poll(fds, 3, -1);
+    pollfd fds[3] = {{paused ? -1 : listenFd_, POLLIN, 0}, {wake_.fd(), POLLIN, 0}, {reap_.fd(), POLLIN, 0}};
+    const int ready = poll(fds, 3, paused ? kStarvedPauseMs : -1);
+    ++acceptPasses_;
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0 || (fds[1].revents & POLLIN)) return;
     if (fds[2].revents & POLLIN) {
       reap_.Clear();
       ReapLinks();
     }
+    if (paused) {
+      paused = false;
+      continue;
+    }
     if (!(fds[0].revents & POLLIN)) continue;
     const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      const int error = errno;
+      if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+        if (!starved) {
+          TAVIX_LOG_WARN(std::string("device server: cannot accept, waiting for a link to end: ") +
+                         std::strerror(error));
+        }
+        starved = true;
+        paused = true;
+      }
+      continue;
+    }
+    if (starved) TAVIX_LOG_INFO("device server: accepting again");
+    starved = false;
     ReapLinks();
     StartLink(fd);
   }
@@ -183,6 +198,7 @@ void DeviceServer::StartLink(int fd) {
   auto link = std::make_shared<Link>();
   link->fd = fd;
   link->accepted = true;
+  link->acceptedMs = platform::MonotonicMs();
   std::string refusal;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -257,13 +273,22 @@ void DeviceServer::Serve(const std::shared_ptr<Link>& link) {
   devproto::PacketSplitter splitter;
   std::vector<uint8_t> buffer(65536);
   int64_t lastHeard = platform::MonotonicMs();
+  const int64_t loginDue = link->acceptedMs + settings_.loginDeadlineMs;
+  bool hasRole = false;  // a role never changes once set
   while (true) {
     // The resume event is watched only while requests wait, so an idle link never spins.
     pollfd fds[3] = {{link->deaf ? -1 : link->fd, POLLIN, 0}, {wake_.fd(), POLLIN, 0}, {resume_.fd(), POLLIN, 0}};
-    const int64_t quiet = lastHeard + settings_.silenceMs - platform::MonotonicMs();
+    const int64_t due = hasRole ? lastHeard + settings_.silenceMs : std::min(lastHeard + settings_.silenceMs, loginDue);
+    const int64_t quiet = due - platform::MonotonicMs();
     const int ready = poll(fds, link->pending.empty() ? 2 : 3, static_cast<int>(std::clamp<int64_t>(quiet, 1, kPollMs)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0 || (fds[1].revents & POLLIN)) break;
+    if (!hasRole) hasRole = HasRole(*link);
+    if (!hasRole && platform::MonotonicMs() >= loginDue) {
+      TAVIX_LOG_INFO("device server: connection closed: neither logged in nor bound within " +
+                     std::to_string(settings_.loginDeadlineMs) + " ms");
+      break;
+    }
     if (!link->pending.empty() && (fds[2].revents & POLLIN) && !AnswerPending(*link)) break;
     if (ready == 0) {
       if (link->mediaKind == 0 && platform::MonotonicMs() - lastHeard >= settings_.silenceMs) {
@@ -338,6 +363,11 @@ bool DeviceServer::AnswerPending(Link& link) {
 bool DeviceServer::LinkLoggedIn(const Link& link) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return link.loggedIn;
+}
+
+bool DeviceServer::HasRole(const Link& link) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return link.loggedIn || link.mediaKind != 0;
 }
 
 Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
@@ -483,6 +513,12 @@ Packet DeviceServer::AnswerLogin(Link& link, const Packet& request) {
   devproto::LoginReply reply;
   reply.status = devproto::LoginStatus::Refused;
   reply.reason = static_cast<uint8_t>(devproto::LoginRefusal::Other);
+  if (HasRole(link)) {
+    // A main link or a media link keeps its role: this link cannot log in.
+    reply.status = devproto::LoginStatus::NotPossible;
+    reply.reason = 0;
+    return devproto::EncodeLoginReply(reply);
+  }
   auto login = devproto::DecodeLoginRequest(request);
   if (!login) {
     TAVIX_LOG_WARN("device server: login refused: " + login.what());
@@ -492,9 +528,7 @@ Packet DeviceServer::AnswerLogin(Link& link, const Packet& request) {
   const bool accepted = device_.CheckCredentials(login->user, login->password);
   const bool knownUser = device_.CheckCredentials(login->user, device_.password);
   std::lock_guard<std::mutex> lock(mutex_);
-  if (link.loggedIn) {
-    reply.status = devproto::LoginStatus::NotPossible;
-  } else if (refusal_) {
+  if (refusal_) {
     reply.reason = *refusal_;
   } else if (!accepted) {
     reply.reason = static_cast<uint8_t>(knownUser ? devproto::LoginRefusal::WrongPassword
@@ -516,11 +550,11 @@ Packet DeviceServer::AnswerLogin(Link& link, const Packet& request) {
 
 std::optional<uint32_t> DeviceServer::NewLoginId() const {
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const auto id = SystemRandom();
-    if (!id) return std::nullopt;
+    const uint32_t id = platform::RandomU32();  // 0: no random source
+    if (id == 0) return std::nullopt;
     const bool used = std::any_of(links_.begin(), links_.end(),
-                                  [&](const auto& link) { return link->loggedIn && link->loginId == *id; });
-    if (*id != 0 && !used) return id;
+                                  [&](const auto& link) { return link->loggedIn && link->loginId == id; });
+    if (!used) return id;
   }
   return std::nullopt;
 }

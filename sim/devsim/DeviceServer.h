@@ -43,6 +43,7 @@ class DeviceServer {
     int silenceMs = 60000;    // a main link silent this long is closed
     std::filesystem::path configFolder;  // where configuration records are saved (empty: kept in memory)
     size_t maxLinks = 256;  // accepted connections served at once; more are closed at once
+    int loginDeadlineMs = 10000;  // a connection neither logged in nor bound this long after its accept is closed
   };
 
   DeviceServer(Settings settings, DeviceProfile device);
@@ -133,6 +134,8 @@ class DeviceServer {
   // Fault: the threads of the next `count` accepted links fail to start, as when the system
   // has no threads left; those connections are closed.
   void FailLinkThreadStarts(size_t count);
+  // Passes of the accept loop so far (each wake-up counts one).
+  size_t acceptPasses() const { return acceptPasses_; }
 
   size_t sessions() const;
   bool WaitForSessions(size_t count, int timeoutMs) const;
@@ -164,6 +167,7 @@ class DeviceServer {
     std::function<bool(const std::vector<uint8_t>&)> outlet;
     std::function<void()> cut;
     bool accepted = false;           // a connection of the accept loop; set before it is listed
+    int64_t acceptedMs = 0;          // monotonic time of the accept; set before it is listed
     std::atomic<bool> done{false};   // its thread has ended and may be joined
   };
   // A registration client served by this server.
@@ -182,6 +186,8 @@ class DeviceServer {
   // Answers the held requests unless stalled; false when the link failed.
   bool AnswerPending(Link& link);
   bool LinkLoggedIn(const Link& link) const;
+  // True once a login or a bind gave the link its role (main or media link).
+  bool HasRole(const Link& link) const;
   std::vector<devproto::Packet> Answer(Link& link, const devproto::Packet& request);
   devproto::Packet AnswerLogin(Link& link, const devproto::Packet& request);
   // A login id from the system's random source, not 0 and not a live session's; nullopt
@@ -220,6 +226,7 @@ class DeviceServer {
   int listenFd_ = -1;
   uint16_t port_ = 0;
   std::thread acceptThread_;
+  std::atomic<size_t> acceptPasses_{0};
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

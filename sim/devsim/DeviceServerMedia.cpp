@@ -33,10 +33,15 @@ std::unique_ptr<LiveStreams> DeviceServer::NewLiveStreams() {
 
 Packet DeviceServer::AnswerMediaBind(Link& link, const Packet& request) {
   AwaitMediaBindRelease();
+  if (HasRole(link)) {
+    // A main link or a bound media link keeps its role and stays open.
+    TAVIX_LOG_WARN("device server: media bind refused: the link already has a role");
+    return devproto::EncodeMediaBindAnswer(request, ResultCode::InvalidParameter);
+  }
   auto bind = devproto::DecodeMediaBind(request);
   if (!bind) {
     TAVIX_LOG_WARN("device server: media bind refused: " + bind.what());
-    shutdown(link.fd, SHUT_RD);  // the reader ends the link after this answer
+    shutdown(link.fd, SHUT_RD);  // a link without a role ends after this answer
     return devproto::EncodeMediaBindAnswer(request, ResultCode::InvalidParameter);
   }
   std::shared_ptr<Link> self;
@@ -51,9 +56,7 @@ Packet DeviceServer::AnswerMediaBind(Link& link, const Packet& request) {
       if (other.get() == &link) self = other;
       if (other->loggedIn && other->loginId == bind->loginId && other->mediaKind == 0) sessionFound = true;
     }
-    if (link.loggedIn || link.mediaKind != 0) {
-      result = ResultCode::InvalidParameter;  // a main link or an already bound link
-    } else if (!sessionFound) {
+    if (!sessionFound) {
       result = ResultCode::NotLoggedIn;
     } else if ((channelLink && (bind->index < 1 || bind->index > channels)) ||
                (!channelLink && bind->index != channels + 1)) {
@@ -82,7 +85,7 @@ Packet DeviceServer::AnswerMediaBind(Link& link, const Packet& request) {
   }
   if (result != ResultCode::Ok || !self) {
     TAVIX_LOG_WARN("device server: media bind refused (result " + std::to_string(static_cast<int>(result)) + ")");
-    shutdown(link.fd, SHUT_RD);
+    shutdown(link.fd, SHUT_RD);  // the link has no role: it ends after this answer
     return devproto::EncodeMediaBindAnswer(request, result);
   }
   // Drops a media link: its sender gives up at once and its thread sees the end.

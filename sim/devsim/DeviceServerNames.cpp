@@ -44,7 +44,9 @@ std::vector<std::string> DeviceServer::alarmOutputNames() const {
 
 std::vector<devproto::Packet> DeviceServer::AnswerNames(const devproto::Packet& request) const {
   const auto refusal = [&](devproto::ResultCode result) {
-    return std::vector<devproto::Packet>{devproto::MakeBareReply(devproto::cmd::kNamesReply, result)};
+    devproto::Packet reply = devproto::MakeBareReply(devproto::cmd::kNamesReply, result);
+    reply.SetU8(8, request.U8(8));  // the names kind asked for, which the client checks first
+    return std::vector<devproto::Packet>{reply};
   };
   auto kind = devproto::DecodeNamesQuery(request);
   if (!kind) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -74,7 +75,17 @@ void LiveStreams::AttachLink(uint32_t session, int channel, SendFn send, DropFn 
     auto& slot = links_[{session, channel}];
     old = slot;
     slot = link;
-    link->writer = std::thread([this, link] { Write(link); });
+    try {
+      link->writer = std::thread([this, link] { Write(link); });
+    } catch (const std::system_error& error) {
+      TAVIX_LOG_ERROR(std::string("device live: media link closed, no thread to send on: ") + error.what());
+      if (old) {
+        slot = old;
+      } else {
+        links_.erase({session, channel});
+      }
+      old = link;  // closed below instead of the link it would have replaced
+    }
     if (old) closedLinks_.push_back(old);
     // A session that already started streams of the channel gets them from a key frame.
     for (auto& [key, stream] : streams_) {
@@ -162,7 +173,13 @@ void LiveStreams::Start(uint32_t session, int channel, int streamType, bool chan
       stream->channel = channel;
       stream->type = streamType;
       auto started = stream;
-      stream->encoder = std::thread([this, started] { Encode(started); });
+      try {
+        stream->encoder = std::thread([this, started] { Encode(started); });
+      } catch (const std::system_error& error) {
+        TAVIX_LOG_ERROR(std::string("device live: stream not started, no thread to encode on: ") + error.what());
+        streams_.erase({channel, streamType});
+        return;
+      }
     }
     auto [it, added] = stream->viewers.try_emplace(session);
     it->second.channelForm = channelForm;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "platform/Log.h"
 #include "sdk/devproto/MediaPackets.h"
@@ -196,10 +197,16 @@ void RecordingService::StartStream(uint32_t loginId, const std::shared_ptr<Sessi
   }
   for (auto& old : previous) old->Stop();
   previous.clear();  // joins
-  raw->Start([this] {
-    std::lock_guard<std::mutex> lock(mutex_);
-    changed_.notify_all();
-  });
+  try {
+    raw->Start([this] {
+      std::lock_guard<std::mutex> lock(mutex_);
+      changed_.notify_all();
+    });
+  } catch (const std::system_error& error) {
+    TAVIX_LOG_ERROR(std::string("device server: extra link closed, no thread to play on: ") + error.what());
+    if (session->drop) session->drop();  // the stream stays without a thread until the link ends
+    return;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   changed_.notify_all();
 }

@@ -1,8 +1,14 @@
 // Hostile peers against the device simulator: connection floods, links whose thread cannot
-// start, configuration writes that would fill the device, and a second bind of a viewer's
-// media link.
+// start, configuration writes that would fill the device, a second bind of a viewer's
+// media link, streams whose thread cannot start and a process out of descriptors.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +25,7 @@ namespace {
 
 using devproto::Packet;
 using devproto::ResultCode;
+using devproto::DeviceTime;
 using test::kWaitMs;
 using test::TcpLink;
 namespace cmd = devproto::cmd;
@@ -51,10 +58,26 @@ class DevsimHostileTest : public ::testing::Test {
     auto login = devproto::DecodeLoginReply(*reply);
     return login && login->status == devproto::LoginStatus::LoggedIn ? login->loginId : 0;
   }
-  static ResultCode Bind(TcpLink& link, uint32_t login, uint8_t index) {
-    link.Send(devproto::EncodeMediaBind({login, devproto::MediaLinkKind::Channel, index}));
+  static ResultCode Bind(TcpLink& link, uint32_t login, uint8_t index,
+                         devproto::MediaLinkKind kind = devproto::MediaLinkKind::Channel) {
+    link.Send(devproto::EncodeMediaBind({login, kind, index}));
     auto answer = link.Next();
     return answer && answer->command() == cmd::kMediaBind ? answer->result() : ResultCode::Failed;
+  }
+  // The first packet of `command` on the link, skipping others (bounded).
+  static std::optional<Packet> NextOf(TcpLink& link, uint8_t command) {
+    for (int i = 0; i < 100; ++i) {
+      auto packet = link.Next();
+      if (!packet || packet->command() == command) return packet;
+    }
+    return std::nullopt;
+  }
+  // The device closes the link; an answer that came first must not be a successful bind.
+  static bool ClosedUnbound(TcpLink& link) {
+    while (auto packet = link.Next()) {
+      if (packet->command() == cmd::kMediaBind && packet->result() == ResultCode::Ok) return false;
+    }
+    return link.WaitClosed();
   }
 
   std::unique_ptr<DeviceServer> server_;
@@ -241,6 +264,130 @@ TEST_F(DevsimHostileTest, LoginIdsDifferBetweenSessionsAndServers) {
   EXPECT_NE(ids[0], ids[1]);
   EXPECT_NE(ids[0], ids[2]);
   EXPECT_NE(ids[1], ids[2]);
+}
+
+// While it lives, new threads of the process cannot start: their stack cannot be mapped,
+// as when the system has no memory or threads left.
+class NoNewThreads {
+ public:
+  NoNewThreads() {
+    pthread_getattr_default_np(&saved_);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, size_t{1} << 60);
+    set_ = pthread_setattr_default_np(&attr) == 0;
+    pthread_attr_destroy(&attr);
+  }
+  ~NoNewThreads() {
+    if (set_) pthread_setattr_default_np(&saved_);
+    pthread_attr_destroy(&saved_);
+  }
+  NoNewThreads(const NoNewThreads&) = delete;
+  NoNewThreads& operator=(const NoNewThreads&) = delete;
+  // True when a thread start fails now.
+  static bool Holds() {
+    try {
+      std::thread([] {}).join();
+      return false;
+    } catch (const std::system_error&) {
+      return true;
+    }
+  }
+
+ private:
+  pthread_attr_t saved_{};
+  bool set_ = false;
+};
+
+TEST_F(DevsimHostileTest, StreamsWhoseThreadCannotStartAreRefusedAndTheDeviceGoesOn) {
+  Start();
+  TcpLink main = Connect();
+  const uint32_t login = Login(main);
+  ASSERT_NE(login, 0u);
+  const DeviceTime from{2026, 1, 1, 0, 0, 0};
+  const DeviceTime to{2026, 1, 1, 1, 0, 0};
+  const Packet liveStart = devproto::EncodeLiveChannelRequest({0, 0, true});
+  const Packet playStart = *devproto::EncodePlayStart({0, false, false, from, to, {}});
+
+  {
+    // A channel link whose sender thread cannot start is closed.
+    TcpLink media = Connect();
+    ASSERT_TRUE(Served(media));  // its reader runs before the threads run out
+    NoNewThreads exhausted;
+    ASSERT_TRUE(NoNewThreads::Holds());
+    media.Send(devproto::EncodeMediaBind({login, devproto::MediaLinkKind::Channel, 1}));
+    EXPECT_TRUE(ClosedUnbound(media));
+  }
+  EXPECT_EQ(server_->live().links(), 0u);
+  TcpLink media = Connect();
+  ASSERT_EQ(Bind(media, login, 1), ResultCode::Ok);
+  {
+    // A live start whose encoder cannot start leaves no stream; the heartbeat after it is
+    // answered, so the device read it.
+    NoNewThreads exhausted;
+    main.Send(liveStart);
+    EXPECT_TRUE(Served(main));
+  }
+  main.Send(liveStart);
+  EXPECT_TRUE(NextOf(media, cmd::kLiveData)) << "live data once threads start again";
+
+  TcpLink extra = Connect();
+  ASSERT_EQ(Bind(extra, login, 3, devproto::MediaLinkKind::Extra), ResultCode::Ok);
+  {
+    // A playback whose thread cannot start closes the extra link.
+    NoNewThreads exhausted;
+    main.Send(playStart);
+    EXPECT_TRUE(Served(main));
+    EXPECT_TRUE(ClosedUnbound(extra));
+  }
+  TcpLink again = Connect();
+  ASSERT_EQ(Bind(again, login, 3, devproto::MediaLinkKind::Extra), ResultCode::Ok);
+  main.Send(playStart);
+  EXPECT_TRUE(NextOf(again, cmd::kPlayData)) << "playback once threads start again";
+  EXPECT_EQ(server_->sessions(), 1u);
+}
+
+// Restores the descriptor limit of the process.
+class DescriptorLimit {
+ public:
+  DescriptorLimit() { getrlimit(RLIMIT_NOFILE, &saved_); }
+  ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+  DescriptorLimit(const DescriptorLimit&) = delete;
+  DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+  // Leaves exactly `spare` descriptors free below the limit.
+  bool Leave(int spare) const {
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);  // the lowest free number
+    if (probe < 0) return false;
+    close(probe);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(probe + spare);
+    return setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST_F(DevsimHostileTest, OutOfDescriptorsTheAcceptLoopWaitsForALinkToEnd) {
+  Start();
+  TcpLink first = Connect();
+  ASSERT_NE(Login(first), 0u);
+  DescriptorLimit limit;
+  ASSERT_TRUE(limit.Leave(1));
+  const size_t idle = server_->acceptPasses();
+  TcpLink waiting = Connect();  // takes the last descriptor: the device cannot accept it
+  // Once the accept loop has met the connection, count its passes over many requests.
+  for (int i = 0; i < 1000 && server_->acceptPasses() == idle; ++i) ASSERT_TRUE(Served(first));
+  ASSERT_GT(server_->acceptPasses(), idle);
+  const size_t before = server_->acceptPasses();
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(Served(first)) << i;
+  const size_t passes = server_->acceptPasses() - before;
+  EXPECT_EQ(server_->links(), 1u);
+  // A link that ends frees a descriptor: the waiting connection is served.
+  first.Close();
+  EXPECT_TRUE(Served(waiting));
+  EXPECT_TRUE(server_->WaitForLinks(1, kWaitMs));
+  EXPECT_LT(passes, 50u) << "the accept loop spun while it could not accept";
 }
 
 }  // namespace

@@ -112,6 +112,42 @@ TEST_F(DeviceServerFaultsTest, NamesQueryServesChannelAndAlarmNames) {
   EXPECT_EQ(server_->alarmInputNames(), named[0].expected);
 }
 
+// A refused names query copies the names kind (byte 8), so the client reads the result
+// instead of taking the reply for a malformed one.
+TEST_F(DeviceServerFaultsTest, RefusedNamesQueriesKeepTheirKind) {
+  TcpLink anonymous(ConnectTcp("127.0.0.1", server_->port(), kWaitMs));
+  TcpLink main = LoggedIn();
+  struct Case {
+    const char* what;
+    TcpLink* link;
+    uint8_t kind;
+    devproto::ResultCode result;
+  };
+  const Case cases[] = {
+      {"channel names before a login", &anonymous, 1, devproto::ResultCode::NotLoggedIn},
+      {"alarm input names before a login", &anonymous, 2, devproto::ResultCode::NotLoggedIn},
+      {"alarm output names before a login", &anonymous, 3, devproto::ResultCode::NotLoggedIn},
+      {"an unknown kind", &main, 9, devproto::ResultCode::InvalidParameter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Packet query(devproto::cmd::kNamesQuery);
+    query.SetU8(8, c.kind);
+    c.link->Send(query);
+    auto reply = c.link->Next();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->command(), devproto::cmd::kNamesReply);
+    EXPECT_EQ(reply->result(), c.result);
+    EXPECT_EQ(reply->U8(8), c.kind);
+    EXPECT_TRUE(reply->body().empty());
+    if (c.kind <= 3) {
+      auto decoded = devproto::DecodeNamesReply(*reply);
+      ASSERT_TRUE(decoded) << decoded.what();
+      EXPECT_EQ(decoded->result, c.result);
+    }
+  }
+}
+
 TEST_F(DeviceServerFaultsTest, MalformedReportIsRefusedByTheCodecAndTheLinkStaysUp) {
   TcpLink link = LoggedIn();
   ASSERT_TRUE(server_->WaitForSessions(1, kWaitMs));
