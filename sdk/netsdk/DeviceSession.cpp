@@ -159,7 +159,7 @@ void DeviceSession::Close() {
     }
     thread_.join();
   }
-  std::lock_guard<std::timed_mutex> sending(sendMutex_);
+  std::lock_guard<TimedMutex> sending(sendMutex_);
   std::lock_guard<std::mutex> lock(mutex_);
   link_.Close();
 }
@@ -209,7 +209,7 @@ void DeviceSession::Run() {
     }
     if (now >= nextBeat) {
       // Never waits behind a request's send: that one is traffic too, so the beat is skipped.
-      std::unique_lock<std::timed_mutex> sending(sendMutex_, std::try_to_lock);
+      std::unique_lock<TimedMutex> sending(sendMutex_, std::try_to_lock);
       if (sending.owns_lock() &&
           SendLocked(devproto::EncodeHeartbeat(), lastHeard + timing_.silenceMs, "heartbeat not sent") !=
               NETSDK_NOERROR) {
@@ -326,7 +326,7 @@ int32_t DeviceSession::SendLocked(const Packet& packet, int64_t deadlineMs, cons
 int32_t DeviceSession::Send(const Packet& packet) {
   if (!alive()) return NETSDK_ERR_LINK_LOST;
   const int64_t deadline = platform::MonotonicMs() + std::max(timing_.sendMs, 1);
-  std::unique_lock<std::timed_mutex> sending(sendMutex_, std::defer_lock);
+  std::unique_lock<TimedMutex> sending(sendMutex_, std::defer_lock);
   // Nothing sent yet when another send holds the socket too long: the link stays as it is.
   if (!sending.try_lock_for(std::chrono::milliseconds(RemainingMs(deadline)))) return NETSDK_ERR_TIMEOUT;
   if (!alive()) return NETSDK_ERR_LINK_LOST;
@@ -336,7 +336,7 @@ int32_t DeviceSession::Send(const Packet& packet) {
 int32_t DeviceSession::SendAndWait(const Packet& request, const std::shared_ptr<Waiter>& waiter, int64_t deadlineMs) {
   {
     // Queue order must be send order: replies come back in the order of the requests.
-    std::unique_lock<std::timed_mutex> sending(sendMutex_, std::defer_lock);
+    std::unique_lock<TimedMutex> sending(sendMutex_, std::defer_lock);
     if (!sending.try_lock_for(std::chrono::milliseconds(RemainingMs(deadlineMs)))) {
       std::lock_guard<std::mutex> lock(mutex_);
       return alive_ ? NETSDK_ERR_TIMEOUT : NETSDK_ERR_LINK_LOST;  // nothing sent

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sdk/devproto/Packet.h"
+#include "sdk/netsdk/internal/TimedMutex.h"
 #include "sdk/devproto/PacketSplitter.h"
 #include "sdk/devproto/SessionPackets.h"
 #include "sdk/netsdk/internal/SocketLink.h"
@@ -111,7 +112,7 @@ class DeviceSession {
 
   // One writer on the socket at a time; taken before mutex_ when both are needed. Held
   // only for bounded sends; the receiving thread only ever tries it.
-  std::timed_mutex sendMutex_;
+  TimedMutex sendMutex_;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
