@@ -10,7 +10,7 @@
 namespace tavix {
 namespace {
 
-constexpr uint32_t kTrayMessage = 0x8000 + 100;
+constexpr uint32_t kTrayMessage = platform::WM_TRAY_CALLBACK;
 
 QIcon MakeIcon() {
   QPixmap pixmap(16, 16);
