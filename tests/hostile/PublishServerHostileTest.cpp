@@ -23,6 +23,7 @@
 
 #include "View/alarms/model/CAlarmPublishServer.h"
 #include "platform/Log.h"
+#include "tests/View/alarms/model/PublishTestSupport.h"
 
 namespace tavix {
 namespace {
@@ -97,18 +98,13 @@ class Subscriber {
   }
   // One whole message; empty at the end of the stream.
   std::string ReadMessage() {
-    while (pending_.find("\r\n\r\n") == std::string::npos) {
+    size_t length = 0;
+    while ((length = test::WholeMessageLength(pending_)) == 0) {
       if (!Fill()) return std::string();
     }
-    const size_t headEnd = pending_.find("\r\n\r\n") + 4;
-    const size_t at = pending_.find("Content-Length: ");
-    if (at == std::string::npos || at > headEnd) return std::string();
-    const size_t length = std::stoul(pending_.substr(at + 16));
-    while (pending_.size() < headEnd + length) {
-      if (!Fill()) return std::string();
-    }
-    std::string message = pending_.substr(0, headEnd + length);
-    pending_.erase(0, headEnd + length);
+    if (length == std::string::npos) return std::string();
+    std::string message = pending_.substr(0, length);
+    pending_.erase(0, length);
     return message;
   }
   bool AtEnd() const { return ended_; }
@@ -129,15 +125,6 @@ class Subscriber {
   bool ended_ = false;
   std::string pending_;
 };
-
-std::string ExpectedMessage(const std::string& text) {
-  const std::string form = "clientid=255&filename=SaveData&count=" + std::to_string(text.size()) + "&data=" + text;
-  std::string body = form + std::string(text.size() + 1024 - form.size(), '\0');
-  return "POST  HTTP/1.1\r\nContent-Length: " + std::to_string(text.size() + 1024) +
-         "\r\nContent-Type: application/octet-stream\r\n"
-         "CFL_Asynch:version=1.0.0.0&operation=cuSaveData&session=0&sequence=255&unit=UnKnown&id=0\r\n\r\n" +
-         body;
-}
 
 // Raises the descriptor limit to at least the count; false when the hard limit is lower.
 bool EnsureDescriptors(rlim_t count) {
@@ -179,7 +166,7 @@ TEST(PublishServerHostileTest, SubscribersBeyondTheCapAreRefused) {
     size_t ended = 0;
     for (auto& s : subscribers) {
       const std::string m = s->ReadMessage();
-      received += m == ExpectedMessage("after the crowd");
+      received += m == test::ExpectedPublishMessage("after the crowd");
       ended += m.empty() && s->AtEnd();
     }
     EXPECT_EQ(received, c.kept);
@@ -203,7 +190,7 @@ TEST(PublishServerHostileTest, SubscriberThatStopsReadingIsDroppedAtItsByteBudge
   Await([&] { return server.ClientCount() == 2; });
 
   const std::string text(7168, 'h');  // about 8 KB on the wire
-  const std::string expected = ExpectedMessage(text);
+  const std::string expected = test::ExpectedPublishMessage(text);
   constexpr int kBatch = 50;
   constexpr int kBatches = 8;  // 3.4 MB in all: far beyond what the stuck one may hold
   std::atomic<int> received{0};
@@ -254,7 +241,7 @@ TEST(PublishServerHostileTest, ThousandConnectsInABurstAreAllAccepted) {
   EXPECT_EQ(server.RefusedSubscribers(), 0u);
   Publish(server, "to all");
   int received = 0;
-  for (auto& s : subscribers) received += s->ReadMessage() == ExpectedMessage("to all");
+  for (auto& s : subscribers) received += s->ReadMessage() == test::ExpectedPublishMessage("to all");
   EXPECT_EQ(received, kConnects);
 }
 
@@ -288,7 +275,7 @@ TEST(PublishServerHostileTest, ConnectionsWithNoDescriptorLeftAreClosedAndServin
   ASSERT_TRUE(later.Connect(port));
   Await([&] { return server.ClientCount() == 1; });
   Publish(server, "served again");
-  EXPECT_EQ(later.ReadMessage(), ExpectedMessage("served again"));
+  EXPECT_EQ(later.ReadMessage(), test::ExpectedPublishMessage("served again"));
 }
 
 TEST(PublishServerHostileTest, IdleServerDoesNotWake) {
@@ -308,7 +295,7 @@ TEST(PublishServerHostileTest, IdleServerDoesNotWake) {
 
   // One alarm costs a few passes: the wake, the send, the report that it was sent.
   Publish(server, "one");
-  EXPECT_EQ(s.ReadMessage(), ExpectedMessage("one"));
+  EXPECT_EQ(s.ReadMessage(), test::ExpectedPublishMessage("one"));
   Await([&] { return server.KeptTotal() == 0; });
   QuietWait();
   const uint64_t afterAlarm = server.LoopPasses();

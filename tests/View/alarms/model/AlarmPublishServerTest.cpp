@@ -18,6 +18,7 @@
 #include "View/alarms/model/AlarmPublishText.h"
 #include "View/alarms/model/CAlarmPublishServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/View/alarms/model/PublishTestSupport.h"
 
 namespace tavix {
 namespace {
@@ -59,18 +60,13 @@ class Subscriber {
 
   // One whole message: the head up to the empty line, then Content-Length bytes.
   std::string ReadMessage() {
-    while (pending_.find("\r\n\r\n") == std::string::npos) {
+    size_t length = 0;
+    while ((length = test::WholeMessageLength(pending_)) == 0) {
       if (!Fill()) return std::string();
     }
-    const size_t headEnd = pending_.find("\r\n\r\n") + 4;
-    const size_t at = pending_.find("Content-Length: ");
-    if (at == std::string::npos || at > headEnd) return std::string();
-    const size_t length = std::stoul(pending_.substr(at + 16));
-    while (pending_.size() < headEnd + length) {
-      if (!Fill()) return std::string();
-    }
-    std::string message = pending_.substr(0, headEnd + length);
-    pending_.erase(0, headEnd + length);
+    if (length == std::string::npos) return std::string();
+    std::string message = pending_.substr(0, length);
+    pending_.erase(0, length);
     return message;
   }
   bool ReadsEof() {
@@ -95,16 +91,6 @@ class Subscriber {
   bool connected_ = false;
   std::string pending_;
 };
-
-// The message a subscriber receives for a text, assembled from the published layout.
-std::string ExpectedMessage(const std::string& text) {
-  const std::string form = "clientid=255&filename=SaveData&count=" + std::to_string(text.size()) + "&data=" + text;
-  std::string body = form + std::string(text.size() + 1024 - form.size(), '\0');
-  return "POST  HTTP/1.1\r\nContent-Length: " + std::to_string(text.size() + 1024) +
-         "\r\nContent-Type: application/octet-stream\r\n"
-         "CFL_Asynch:version=1.0.0.0&operation=cuSaveData&session=0&sequence=255&unit=UnKnown&id=0\r\n\r\n" +
-         body;
-}
 
 class AlarmPublishServerTest : public ::testing::Test {
  protected:
@@ -178,9 +164,9 @@ TEST_F(AlarmPublishServerTest, TwoSubscribersEachGetExactlyOneMessagePerAlarm) {
   a->Send("ignored request");
   auto late = Connect();
   Publish("second");
-  EXPECT_EQ(late->ReadMessage(), ExpectedMessage("second"));
-  EXPECT_EQ(a->ReadMessage(), ExpectedMessage("second"));
-  EXPECT_EQ(b->ReadMessage(), ExpectedMessage("second"));
+  EXPECT_EQ(late->ReadMessage(), test::ExpectedPublishMessage("second"));
+  EXPECT_EQ(a->ReadMessage(), test::ExpectedPublishMessage("second"));
+  EXPECT_EQ(b->ReadMessage(), test::ExpectedPublishMessage("second"));
   Await([&] { return server_.KeptTotal() == 0; });
 }
 
@@ -189,11 +175,11 @@ TEST_F(AlarmPublishServerTest, LargeAlarmTakesTheLargeBodyPath) {
   const std::string text(7168, 'L');  // body of 8192 bytes
   Publish(text);
   const std::string message = s->ReadMessage();
-  EXPECT_EQ(message, ExpectedMessage(text));
+  EXPECT_EQ(message, test::ExpectedPublishMessage(text));
   EXPECT_EQ(message.size(), message.find("\r\n\r\n") + 4 + text.size() + 1024);
   const std::string small(100, 's');
   Publish(small);
-  EXPECT_EQ(s->ReadMessage(), ExpectedMessage(small));
+  EXPECT_EQ(s->ReadMessage(), test::ExpectedPublishMessage(small));
 }
 
 TEST_F(AlarmPublishServerTest, LeavingSubscriberDoesNotDisturbTheOther) {
@@ -210,7 +196,7 @@ TEST_F(AlarmPublishServerTest, LeavingSubscriberDoesNotDisturbTheOther) {
   for (int i = 0; i < 10; ++i) Publish(text);
   reader.join();
   ASSERT_EQ(got.size(), 20u);
-  for (const std::string& m : got) EXPECT_EQ(m, ExpectedMessage(text));
+  for (const std::string& m : got) EXPECT_EQ(m, test::ExpectedPublishMessage(text));
   Await([&] { return server_.KeptTotal() == 0; });
 }
 
@@ -226,7 +212,7 @@ TEST_F(AlarmPublishServerTest, StuckSubscriberIsSkippedWhenItsQueueIsFull) {
   std::atomic<int> received{0};
   std::thread reader([&] {
     for (int i = 0; i < kBatch * kBatches; ++i) {
-      if (reading->ReadMessage() != ExpectedMessage(text)) break;
+      if (reading->ReadMessage() != test::ExpectedPublishMessage(text)) break;
       ++received;
     }
   });
@@ -256,7 +242,7 @@ TEST_F(AlarmPublishServerTest, StartStopRules) {
   EXPECT_EQ(server_.KeptTotal(), 0u);
   // The subscriber sees its data or the end, never a hang.
   std::string m = s->ReadMessage();
-  EXPECT_TRUE(m.empty() || m == ExpectedMessage("queued"));
+  EXPECT_TRUE(m.empty() || m == test::ExpectedPublishMessage("queued"));
   EXPECT_TRUE(s->ReadsEof());
   EXPECT_EQ(server_.Stop(), 0);
   // A stopped server starts again.
