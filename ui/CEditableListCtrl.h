@@ -5,7 +5,8 @@
 // notifications whether an edit may start and whether the new text is taken.
 //
 // An edit ends when its box loses the focus (clicking elsewhere ends it before another
-// starts); a new EditSubItem while a box is open ends the open edit first.
+// starts); a new EditSubItem while a box is open ends the open edit first. Escape in the
+// label editor of column 0 cancels its edit without an end notification.
 #include <QPointer>
 #include <cstdint>
 #include <functional>

@@ -14,7 +14,12 @@ namespace {
 
 constexpr char32_t kPasteChar = 22;  // Ctrl+V typed as a character
 
-bool IsTypedText(const QString& text) { return !text.isEmpty(); }
+// Control characters other than Ctrl+V (Escape, say) pass on to the dialog unfiltered.
+bool IsPrintable(const QString& text) {
+  if (text.isEmpty()) return false;
+  const char16_t first = text.at(0).unicode();
+  return first >= 0x20 && first != 0x7F;
+}
 
 }  // namespace
 
@@ -124,7 +129,7 @@ void CSupperEdit::keyPressEvent(QKeyEvent* event) {
       event->accept();
       return;
     }
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && KeepDefaultOnDelete()) {
+    if (event->key() == Qt::Key_Delete && KeepDefaultOnDelete()) {
       event->accept();
       return;
     }
@@ -135,8 +140,8 @@ void CSupperEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const QString typed = event->text();
-  const bool isTyped = IsTypedText(typed) && !control;
-  if (isTyped) {
+  const bool isTyped = !typed.isEmpty() && !control;
+  if (isTyped && IsPrintable(typed)) {
     for (uint code : typed.toUcs4()) {
       if (!IsCharAllowed(static_cast<char32_t>(code))) {
         event->accept();

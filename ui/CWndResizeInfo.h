@@ -32,7 +32,8 @@ class CWndResizeInfo {
   CWndResizeInfo();
   ~CWndResizeInfo();
 
-  // Switches the window between its monitor's work area and its remembered rectangle.
+  // Switches the window between its monitor's work area and its remembered rectangle
+  // (the window's geometry: the dialogs are frameless).
   // Nothing for a null window, or when the work area cannot be determined (the window
   // stays as it is and is not marked maximised).
   void Toggle(QWidget* window);

@@ -79,6 +79,10 @@ TEST_F(SupperEditTest, DigitsOnlyDropsLettersAndThePasteShortcut) {
   EXPECT_EQ(Text(), "12");
   Backspace(edit);
   EXPECT_EQ(Text(), "1");
+  // Escape is not filtered: it goes on to the dialog.
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+  QApplication::sendEvent(edit, &escape);
+  EXPECT_FALSE(escape.isAccepted());
   QApplication::clipboard()->setText("345");
   Key(edit, Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
   EXPECT_EQ(Text(), "1");
