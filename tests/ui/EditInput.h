@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace tavix::test {
+namespace tavix::test::editinput {
 
 inline void Key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
   QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
@@ -48,4 +48,4 @@ inline bool DropText(QWidget* target, const QString& text) {
   return drop.isAccepted();
 }
 
-}  // namespace tavix::test
+}  // namespace tavix::test::editinput

@@ -17,15 +17,15 @@
 #include "platform/ui/QtTextWindow.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/EditInput.h"
-#include "tests/ui/SkinArtefacts.h"
+#include "tests/ui/EditScreenshots.h"
 #include "ui/CEditableListCtrl.h"
 
 namespace tavix {
 namespace {
 
-using test::Backspace;
-using test::Key;
-using test::Type;
+using test::editinput::Backspace;
+using test::editinput::Key;
+using test::editinput::Type;
 
 // A configuration object of a temporary program folder, in the process slot for the test.
 class ConfigScope {
@@ -255,7 +255,7 @@ TEST_F(EditableListTest, ScreenshotOfACellInEdit) {
   Type(editor, " 2");
   other->setText("Rename the channel, then leave the box");
   QApplication::processEvents();
-  EXPECT_FALSE(test::SaveSkinArtefact(dialog, "editable_list_cell_in_edit").empty());
+  EXPECT_FALSE(test::editshots::SaveShot(dialog, "editable_list_cell_in_edit").empty());
 }
 
 }  // namespace

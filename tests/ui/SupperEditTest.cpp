@@ -13,15 +13,15 @@
 
 #include "platform/ui/QtTextWindow.h"
 #include "tests/ui/EditInput.h"
-#include "tests/ui/SkinArtefacts.h"
+#include "tests/ui/EditScreenshots.h"
 #include "ui/CSupperEdit.h"
 
 namespace tavix {
 namespace {
 
-using test::Backspace;
-using test::Key;
-using test::Type;
+using test::editinput::Backspace;
+using test::editinput::Key;
+using test::editinput::Type;
 
 // A shown, active window holding the box, so that focus changes are real.
 class SupperEditTest : public ::testing::Test {
@@ -111,7 +111,7 @@ const std::vector<PasteRoute>& PasteRoutes() {
          QApplication::clipboard()->setText(t);
          e->paste();
        }},
-      {"drop", [](CSupperEdit* e, const QString& t) { test::DropText(e, t); }},
+      {"drop", [](CSupperEdit* e, const QString& t) { test::editinput::DropText(e, t); }},
       {"input method",
        [](CSupperEdit* e, const QString& t) {
          QInputMethodEvent event;
@@ -214,7 +214,7 @@ TEST_F(SupperEditTest, NoPasteModeBlocksEveryRouteAndTheMenu) {
     EXPECT_EQ(Text(), "cam") << route.name;
   }
   EXPECT_FALSE(edit->acceptDrops());
-  test::Click(edit, Qt::RightButton);
+  test::editinput::Click(edit, Qt::RightButton);
   QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(4, 4), edit->mapToGlobal(QPoint(4, 4)));
   QApplication::sendEvent(edit, &menu);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -273,7 +273,7 @@ TEST_F(SupperEditTest, ScreenshotOfARefusedPaste) {
   ASSERT_EQ(Text(), "Camera 01");
   other->setText("Hall");
   QApplication::processEvents();
-  EXPECT_FALSE(test::SaveSkinArtefact(window, "filter_edit_refused_paste").empty());
+  EXPECT_FALSE(test::editshots::SaveShot(window, "filter_edit_refused_paste").empty());
 }
 
 }  // namespace

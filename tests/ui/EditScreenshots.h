@@ -10,9 +10,9 @@
 #include <string>
 #include <system_error>
 
-namespace tavix::test {
+namespace tavix::test::editshots {
 
-inline std::filesystem::path SkinArtefactDir() {
+inline std::filesystem::path ShotDir() {
   std::filesystem::path dir;
   if (const char* env = std::getenv("TAVIX_SKIN_ARTEFACTS"); env && *env) {
     dir = env;
@@ -27,11 +27,11 @@ inline std::filesystem::path SkinArtefactDir() {
 }
 
 // Grabs the widget into <dir>/<name>.png; the path written, or "" on failure.
-inline std::string SaveSkinArtefact(QWidget& widget, const std::string& name) {
-  const std::filesystem::path path = SkinArtefactDir() / (name + ".png");
+inline std::string SaveShot(QWidget& widget, const std::string& name) {
+  const std::filesystem::path path = ShotDir() / (name + ".png");
   const QPixmap picture = widget.grab();
   if (picture.isNull() || !picture.save(QString::fromStdString(path.string()), "PNG")) return {};
   return path.string();
 }
 
-}  // namespace tavix::test
+}  // namespace tavix::test::editshots
