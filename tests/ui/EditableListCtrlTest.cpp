@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -135,7 +136,7 @@ TEST_F(EditableListTest, TakenAndRefusedEnds) {
   for (const Case& c : cases) {
     notes.clear();
     endAnswer = c.answer;
-    QLineEdit* editor = list->EditSubItem(1, 1);
+    QPointer<QLineEdit> editor = list->EditSubItem(1, 1);
     ASSERT_NE(editor, nullptr) << c.name;
     if (c.typed.isEmpty()) {
       Key(editor, Qt::Key_Delete);
@@ -144,7 +145,7 @@ TEST_F(EditableListTest, TakenAndRefusedEnds) {
     }
     Leave();
     EXPECT_EQ(list->Editor(), nullptr) << c.name;
-    EXPECT_FALSE(editor->isVisible()) << c.name;
+    EXPECT_TRUE(!editor || !editor->isVisible()) << c.name;  // hidden, deleted later
     ASSERT_EQ(notes.size(), 2u) << c.name;
     EXPECT_EQ(notes[1].code, LVN_ENDLABELEDITW) << c.name;
     EXPECT_EQ(notes[1].mask, LVIF_TEXT | LVIF_PARAM) << c.name;
