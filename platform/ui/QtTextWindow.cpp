@@ -59,6 +59,11 @@ bool QtTextWindow::IsNoTranslate() const {
   QWidget* w = widget_.data();
   if (!w) return true;
   if (w->property("tavixNoTranslate").toBool()) return true;
+  // Every edit, also one that names a class of its own: its text is data.
+  if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+      qobject_cast<QAbstractSpinBox*>(w)) {
+    return true;
+  }
   return qobject_cast<QComboBox*>(w) != nullptr;
 }
 

@@ -5,7 +5,8 @@
 // of a group box; other widgets have none (setting it does nothing). Run-time class: the
 // widget's property "tavixClass" when set, "CEdit" for every edit (line, plain and rich
 // text edits, spin boxes and date pickers, the address box), else "CWnd". No-translate:
-// the property "tavixNoTranslate", and every combo box (its texts are data).
+// the property "tavixNoTranslate", every edit (also one with a class name of its own) and
+// every combo box (their texts are data).
 #include <QPointer>
 #include <QWidget>
 

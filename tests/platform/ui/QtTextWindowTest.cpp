@@ -101,6 +101,11 @@ TEST(QtTextWindowTest, NoTranslateMarksAndComboBoxes) {
   EXPECT_TRUE(QtTextWindow(marked).IsNoTranslate());
   EXPECT_TRUE(QtTextWindow(new QComboBox(&parent)).IsNoTranslate());
   EXPECT_FALSE(QtTextWindow(new QLabel("y", &parent)).IsNoTranslate());
+  // An edit that names its own class is still an edit.
+  auto* filterBox = new QLineEdit(&parent);
+  filterBox->setProperty("tavixClass", "CSupperEdit");
+  EXPECT_TRUE(QtTextWindow(filterBox).IsNoTranslate());
+  EXPECT_TRUE(QtTextWindow(new QPlainTextEdit(&parent)).IsNoTranslate());
 }
 
 TEST(QtTextWindowTest, ChildrenAreDirectWidgetsInOrderWithoutInternalsAndWindows) {
