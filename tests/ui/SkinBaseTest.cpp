@@ -14,6 +14,7 @@
 #include "platform/ui/ScriptedModalService.h"
 #include "tests/ui/SkinTestSupport.h"
 #include "ui/CLoadBmpEx.h"
+#include "ui/CStateLamp.h"
 #include "ui/base/BitmapCache.h"
 #include "ui/base/ImageFiles.h"
 
@@ -298,6 +299,94 @@ TEST_F(SkinBaseTest, PlayControlSkinStopsAtAMissingSheet) {
   EXPECT_EQ(skin.play.OverBitmap().pixel(0, 0), qRgb(50, 0, 0));
   EXPECT_EQ(skin.play.DownBitmap().pixel(0, 0), qRgb(90, 0, 0));
   EXPECT_EQ(skin.play.DisabledBitmap().pixel(0, 0), qRgb(130, 0, 0));
+}
+
+
+TEST_F(SkinBaseTest, AMissingThumbSkipsThatSliderOnly) {
+  class SliderSkin : public CLoadBmp {
+   public:
+    explicit SliderSkin(SkinFiles f) : files(std::move(f)) {}
+    void Load() override {
+      InitSkinSlider(true, "20,64,220,80", files.thumb[0], files.thumb[1], files.thumb[3] + ".gone", files.thumb[2],
+                     &broken, 3131, "System Prompt", "Load background image [FilePath] failed!");
+      InitSkinButton(true, "20,20,120,52", "", &after, 2301);
+    }
+    SkinFiles files;
+    CSkinSlider broken;
+    CxSkinButton after;
+  };
+  const SkinFiles files = test::WriteSkinFiles();
+  QWidget dialog;
+  SliderSkin skin(files);
+  script.QueueMessageBoxAnswer(platform::IDOK);
+  skin.InitDialogSkin(&dialog, files.background[0], files.background[1], files.background[2], files.background[3], "",
+                      "240,120", 0, "System Prompt", "Load background image [FilePath] failed!");
+  ASSERT_EQ(script.CallsOf(ui::ModalKind::MessageBox).size(), 1u);
+  EXPECT_EQ(script.Calls()[0].text, "Load background image " + files.thumb[3] + ".gone failed!");
+  EXPECT_EQ(ui::CDialogControls::FindControl(&dialog, 3131), nullptr);
+  EXPECT_EQ(ui::CDialogControls::FindControl(&dialog, 2301), &skin.after);
+}
+
+TEST_F(SkinBaseTest, TitleStripRepeatsItsColumnAndEndsWithTheLogo) {
+  const auto dir = test::MakeTempDir("title");
+  QImage strip(500, 80, QImage::Format_RGB32);
+  strip.fill(qRgb(10, 10, 10));
+  for (int y = 0; y < 80; ++y) strip.setPixel(398, y, qRgb(0, 200, 0));
+  const std::string back = WriteBmp(dir / "title.bmp", strip);
+  const std::string logo = WriteBmp(dir / "JQ_log.bmp", Solid(221, 80, qRgb(0, 0, 200)));
+  EmptySkin skin;
+  QWidget dialog;
+  skin.InitDialogSkin(&dialog, back, back, back, back, logo, "500,80", 1, "", "");
+  ASSERT_FALSE(skin.Logo().isNull());
+  auto paint = [&](int width) {
+    dialog.resize(width, 80);
+    QImage out(width, 80, QImage::Format_RGB32);
+    out.fill(qRgb(255, 255, 255));
+    QPainter painter(&out);
+    skin.DrawBackground(&painter);
+    return out;
+  };
+  const QImage wide = paint(700);
+  EXPECT_EQ(wide.pixel(600, 10), qRgb(0, 200, 0));       // tiled column
+  EXPECT_NE(wide.pixel(600, 75), qRgb(0, 200, 0));       // the strip is 72 rows high
+  EXPECT_EQ(wide.pixel(700 - 391, 10), qRgb(0, 0, 200));  // logo piece
+  EXPECT_EQ(wide.pixel(700 - 391 + 221, 10), qRgb(0, 200, 0));
+  const QImage narrow = paint(300);                       // logo from x = -91
+  EXPECT_EQ(narrow.pixel(0, 10), qRgb(0, 0, 200));
+  EXPECT_EQ(narrow.pixel(129, 10), qRgb(0, 0, 200));
+  EXPECT_EQ(narrow.pixel(130, 10), qRgb(10, 10, 10));
+
+  // The playback bars' base paints nothing in title mode.
+  class TitleSheetSkin : public CLoadBmpEx {
+   public:
+    void Load() override {}
+  };
+  TitleSheetSkin sheets;
+  QWidget bar;
+  sheets.InitPlayControlSkin(&bar, back, back, "500,80", 1, "", "");
+  QImage out(500, 80, QImage::Format_RGB32);
+  out.fill(qRgb(255, 255, 255));
+  QPainter painter(&out);
+  sheets.DrawBackground(&painter);
+  painter.end();
+  EXPECT_EQ(out.pixel(398, 10), qRgb(255, 255, 255));
+}
+
+TEST_F(SkinBaseTest, StateLampShowsTheHoverCutWhenOn) {
+  class LampSkin : public CLoadBmp {
+   public:
+    void Load() override { InitStateLamp(true, "20,20,120,52", &lamp); }
+    CStateLamp lamp;
+  };
+  const SkinFiles files = test::WriteSkinFiles();
+  QWidget dialog;
+  LampSkin skin;
+  skin.InitDialogSkin(&dialog, files.background[0], files.background[1], files.background[2], files.background[3], "",
+                      "240,120", 0, "", "");
+  EXPECT_EQ(skin.lamp.geometry(), test::kButtonRect);
+  EXPECT_EQ(skin.lamp.grab().toImage().pixel(5, 5), test::kLooks[2].face);
+  skin.lamp.SetState(true);
+  EXPECT_EQ(skin.lamp.grab().toImage().pixel(5, 5), test::kLooks[1].face);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // Fixture pictures and a small skinned dialog for the skin base and the skinned controls,
 // plus screenshot and colour helpers. The look: dark graphite faces, one accent colour,
 // light captions; states differ by lightness and the accent outline.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/TestEnvironment.h"
 #include "ui/CLoadBmp.h"
@@ -61,6 +64,27 @@ inline QImage GrabShaped(QWidget& widget) {
 
 inline bool SaveArtefact(const QImage& image, const std::string& name) {
   return image.save(QString::fromStdString((SkinArtefactDir() / (name + ".png")).string()), "PNG");
+}
+
+// The pictures one under the other, enlarged three times without smoothing, on a mid
+// grey sheet: one file to look at a control's states.
+inline bool SaveSheet(const std::vector<QImage>& shots, const std::string& name) {
+  constexpr int kScale = 3, kGap = 6;
+  int width = 0, height = kGap;
+  for (const QImage& shot : shots) {
+    width = std::max(width, shot.width() * kScale);
+    height += shot.height() * kScale + kGap;
+  }
+  QImage sheet(width + 2 * kGap, height, QImage::Format_RGB32);
+  sheet.fill(qRgb(128, 128, 128));
+  QPainter painter(&sheet);
+  int y = kGap;
+  for (const QImage& shot : shots) {
+    painter.drawImage(QRect(kGap, y, shot.width() * kScale, shot.height() * kScale), shot);
+    y += shot.height() * kScale + kGap;
+  }
+  painter.end();
+  return SaveArtefact(sheet, name);
 }
 
 // Relative luminance and contrast ratio as in WCAG 2.
@@ -175,6 +199,30 @@ inline SkinFiles WriteSkinFiles() {
   files.played = (dir / "download.bmp").string();
   played.save(QString::fromStdString(files.played), "BMP");
   return files;
+}
+
+// Mouse input delivered straight to a control, as the window system would.
+inline void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton,
+                      Qt::MouseButtons buttons = Qt::NoButton) {
+  QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+inline void Hover(QWidget* widget, QPoint pos) { SendMouse(widget, QEvent::MouseMove, pos); }
+inline void Press(QWidget* widget, QPoint pos) {
+  SendMouse(widget, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+}
+inline void Drag(QWidget* widget, QPoint pos) {
+  SendMouse(widget, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton);
+}
+inline void Release(QWidget* widget, QPoint pos) {
+  SendMouse(widget, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+}
+inline void DoubleClick(QWidget* widget, QPoint pos) {
+  SendMouse(widget, QEvent::MouseButtonDblClick, pos, Qt::LeftButton, Qt::LeftButton);
+}
+inline void Leave(QWidget* widget) {
+  QEvent event(QEvent::Leave);
+  QApplication::sendEvent(widget, &event);
 }
 
 inline std::string SystemPrompt() { return CInitLanguage::GetInstance()->GetString("System Prompt"); }
