@@ -1,0 +1,28 @@
+#include "ui/SkinResources.h"
+
+#include <QFileInfo>
+#include <QPixmap>
+#include <string>
+
+#include "platform/Folders.h"
+#include "ui/base/ImageFiles.h"
+
+namespace tavix {
+
+std::optional<QCursor> LoadCursorResource(int id) {
+  if (id <= 0) return std::nullopt;
+  const std::string path = platform::FindShippedFile("Cursors/" + std::to_string(id) + ".png");
+  if (path.empty() || !QFileInfo(QString::fromStdString(path)).isFile()) return std::nullopt;
+  const QPixmap pixmap(QString::fromStdString(path));
+  if (pixmap.isNull()) return std::nullopt;
+  return QCursor(pixmap, 0, 0);
+}
+
+QImage LoadBitmapResource(unsigned id) {
+  if (id == 0) return {};
+  const std::string path = platform::FindShippedFile("Bitmaps/" + std::to_string(id) + ".bmp");
+  if (path.empty()) return {};
+  return LoadImageFile(path);
+}
+
+}  // namespace tavix

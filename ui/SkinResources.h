@@ -1,0 +1,15 @@
+#pragma once
+// Numbered resources of the skinned controls, looked up as shipped files: cursor n is
+// "Cursors/<n>.png" (hot spot at its top-left corner), bitmap n is "Bitmaps/<n>.bmp".
+#include <QCursor>
+#include <QImage>
+#include <optional>
+
+namespace tavix {
+
+constexpr int kSkinCursorId = 148;  // the cursor of skinned buttons and sliders
+
+std::optional<QCursor> LoadCursorResource(int id);
+QImage LoadBitmapResource(unsigned id);  // null when missing
+
+}  // namespace tavix
