@@ -29,7 +29,7 @@ constexpr uint32_t WM_APP = 0x8000;
 
 // Received by the main window. The handler re-posts some of them, with the same
 // parameters, to the panels named.
-constexpr uint32_t WM_TREE_DROP_ON_WINDOW = WM_USER + 3;    // tree item value; target picture handle
+constexpr uint32_t WM_TREE_DROP_ON_WINDOW = WM_USER + 3;    // tree item tag; target handle (ObjectHandles.h)
 constexpr uint32_t WM_ESCAPE_KEY = WM_USER + 106;           // sent, no values: leave full screen
 constexpr uint32_t WM_DEVICE_LOGIN_STATE = WM_USER + 107;   // device id; 1 in, 0 out (device tree panel,
                                                             // decoder page, e-map page, record manager,
@@ -49,7 +49,8 @@ constexpr uint32_t WM_STREAM_STATE = WM_USER + 120;         // channel key; 1 op
 constexpr uint32_t WM_DEVICE_FOUND = WM_USER + 121;         // 0; 0 (LAN search dialog)
 constexpr uint32_t WM_STREAM_EVENT = WM_USER + 122;         // channel key; event kind 1 to 4
 constexpr uint32_t WM_NOTIFIER_CLICK = WM_USER + 123;       // from the notification pop-up to its parent:
-                                                            // body text; notice kind
+                                                            // 0; notice kind; payload: copy of the body
+                                                            // text (std::string)
 constexpr uint32_t WM_DECODER_SERVER_LOGIN_STATE = WM_USER + 124;  // server id; 1 in, 0 out (device tree panel)
 constexpr uint32_t WM_ALARM_RECORD_ACTION = WM_USER + 125;  // 0; 1
 constexpr uint32_t WM_TRAY_CALLBACK = WM_APP + 100;         // icon id; mouse message
