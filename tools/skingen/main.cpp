@@ -7,7 +7,6 @@
 #include <map>
 
 #include <QBuffer>
-#include <QGuiApplication>
 
 #include "tools/skingen/SkinGen.h"
 #include "ui/skin/SkinFiles.h"
@@ -31,7 +30,10 @@ class Output {
     if (!out) errors.push_back("cannot write " + path.string());
   }
 
-  void Picture(const fs::path& relative, const QImage& image) {
+  void Picture(const fs::path& relative, QImage image) {
+    // 96 dpi, whatever screen the build machine has.
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -97,9 +99,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: skingen <resources folder>\n");
     return 2;
   }
-  // Pictures only: no window system and no fonts are needed.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  // Pictures only: QPainter on a QImage needs no application object, window system or font.
   Output out{fs::path(argv[1])};
 
   std::map<std::string, bool> written;
