@@ -4,7 +4,7 @@
 cmake_policy(SET CMP0057 NEW)
 include(${CMAKE_CURRENT_LIST_DIR}/Levels.cmake)
 
-set(tops platform sdk ui config net libs View core controls app sim)
+set(tops platform sdk ui config net libs View core controls app sim tools)
 set(widget_headers QWidget QApplication QDialog QMainWindow QLabel QPushButton QLineEdit
     QComboBox QMessageBox QFileDialog QSystemTrayIcon QMenu QTreeWidget QListWidget QSlider
     QProgressBar QTabWidget QDateTimeEdit QCheckBox QRadioButton QGroupBox QTextEdit QScrollArea)

@@ -4,6 +4,7 @@
 #   0 platform, sdk/*            1 ui/base, ui/skin       2 config
 #   3 net, libs/*, View/*/model  4 core                   5 platform/ui, sdk/vistagrid, sdk/chronosel
 #   6 ui                         7 View/*, config/dialogs, controls/*     8 app
+#   tools/* (build-time generators) may use levels 0 and 1 only
 # Numbers are tenfold so that folders of one level can still be ordered
 # (sdk/devproto below the other SDK stand-ins, net below its users).
 set(TAVIX_LEVEL_TABLE
@@ -16,6 +17,7 @@ set(TAVIX_LEVEL_TABLE
   "^sdk/[^/]+$|5|4"
   "^ui/base$|10|9"
   "^ui/skin$|15|14"
+  "^tools/[^/]+$|16|15"
   "^ui$|60|59"
   "^config/dialogs$|70|69"
   "^config$|20|19"

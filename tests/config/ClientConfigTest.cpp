@@ -569,6 +569,8 @@ TEST(ShippedSettingsTest, ShippedMainFileHoldsEveryDefault) {
   CClientConfig defaults(test::MakeTempDir("none").string() + "/");
   for (const SettingKey& entry : GeneralSettingKeys()) {
     if (entry.file != SettingKey::File::Main) continue;
+    // The grid's idle picture is the one shipped value that is not a default.
+    if (entry.key == std::string("Tavix_WndPic") || entry.key == std::string("Tavix_WndPic_Size")) continue;
     if (const auto* text = std::get_if<std::string ClientSettings::*>(&entry.member)) {
       EXPECT_EQ(loaded.**text, defaults.**text) << entry.key;
     } else if (const auto* number = std::get_if<int ClientSettings::*>(&entry.member)) {
@@ -586,6 +588,8 @@ TEST(ShippedSettingsTest, ShippedMainFileHoldsEveryDefault) {
   EXPECT_EQ(loaded.CurSkinFileDir, program + "Skin/English/");
   EXPECT_EQ(loaded.CurLanguageFilePath, program + "Skin/English/English.lng");
   EXPECT_TRUE(std::filesystem::exists(shipped.parent_path() / "Skin" / "English" / "English.lng"));
+  EXPECT_EQ(loaded.Tavix_WndPic, program + "Skin/English/idle_window.bmp");
+  EXPECT_EQ(loaded.Tavix_WndPic_Size, "192,144");
   loaded.Tavix_PasswordHashIterations = 1000;
   defaults.Tavix_PasswordHashIterations = 1000;
 }
