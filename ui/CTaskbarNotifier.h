@@ -55,7 +55,8 @@ class CTaskbarNotifier : public QWidget {
   ~CTaskbarNotifier() override;
 
   // Makes the pop-up a frameless tool window owned by the parent, which receives the
-  // click message. True.
+  // click message (and, as Qt parent, deletes the pop-up with itself unless it went
+  // first). True.
   bool Create(QWidget* parent);
 
   // Loads the background picture; 0 (nothing changed) when it cannot be loaded. The text
