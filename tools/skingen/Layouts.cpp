@@ -471,11 +471,8 @@ std::vector<Window> SkinWindows() {
   all.push_back(TitleBar());
   all.push_back(PlainBar("LeftBar_config.ini", "leftbar", QSize(kSideWidth, kSideHeight)));
   Window right = PlainBar("right_config.ini", "rightbar", QSize(kRightWidth, kSideHeight));
-  Control deploy = Btn("Deploy", QRect(), Icon::Chevron, "Expand or Collapse", Kind::Flat);
-  deploy.rect = kDeployRect;
-  deploy.keyed = true;
-  deploy.kind = Kind::Label;  // placed here, drawn by the panels
-  right.controls.push_back(deploy);
+  // The panels' expand button: placed by this file, drawn on each panel's own pictures.
+  right.controls.push_back(Btn("Deploy", kDeployRect, Icon::None, "Expand or Collapse", Kind::Label));
   all.push_back(right);
   all.push_back(BottomBar());
   all.push_back(DevInfoPage());
