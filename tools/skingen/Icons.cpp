@@ -187,7 +187,7 @@ void DrawIcon(QPainter& p, Icon icon, const QRect& box, const QColor& c, int gri
       p.translate(8, 8);
       p.rotate(45.0 * step);
       p.translate(-8, -8);
-      Fill(p, QPolygonF({{8, 3}, {13, 10}, {3, 10}}), c);
+      Fill(p, QPolygonF({{8, 2.5}, {12.5, 11}, {3.5, 11}}), c);
       break;
     }
     case Icon::Target:

@@ -1,6 +1,8 @@
 // The layout table of the English skin: one row per skin file. Sizes given by the program
 // (the main window's bar places in Tavix_Config.ini, the bottom bar's stretch point 800,60)
 // are kept; everything else is decided here. A window's row is all a look change touches.
+#include <algorithm>
+
 #include "tools/skingen/SkinGen.h"
 
 namespace tavix::skingen {
@@ -95,8 +97,12 @@ Window TitleDialog(const std::string& file, const std::string& picture, QSize si
   w.titleHeight = 30;
   w.stretchX = w.stretchY = true;
   w.controls.push_back(Label(titleStem, QRect(36, 5, size.width() / 2 - 60, 20), title));
+  // From the right: Close, SizeSwitch, Minimize, whatever the reader's slot order.
+  std::vector<std::string> order = titleButtons;
+  auto rank = [](const std::string& stem) { return stem == "Close" ? 0 : stem == "SizeSwitch" ? 1 : 2; };
+  std::sort(order.begin(), order.end(), [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
   int right = size.width() - 4;
-  for (const std::string& stem : titleButtons) {
+  for (const std::string& stem : order) {
     const Icon icon = stem == "Close" ? Icon::Close : stem == "Minimize" ? Icon::Minimize : Icon::Maximize;
     const std::string tip = stem == "Close" ? "Close" : stem == "Minimize" ? "Minimize" : "Maximize";
     w.controls.push_back(Btn(stem, QRect(right - 30, 3, 30, 24), icon, tip, Kind::Flat));
@@ -471,11 +477,8 @@ std::vector<Window> SkinWindows() {
   all.push_back(TitleBar());
   all.push_back(PlainBar("LeftBar_config.ini", "leftbar", QSize(kSideWidth, kSideHeight)));
   Window right = PlainBar("right_config.ini", "rightbar", QSize(kRightWidth, kSideHeight));
-  Control deploy = Btn("Deploy", QRect(), Icon::Chevron, "Expand or Collapse", Kind::Flat);
-  deploy.rect = kDeployRect;
-  deploy.keyed = true;
-  deploy.kind = Kind::Label;  // placed here, drawn by the panels
-  right.controls.push_back(deploy);
+  // The panels' expand button: placed by this file, drawn on each panel's own pictures.
+  right.controls.push_back(Btn("Deploy", kDeployRect, Icon::None, "Expand or Collapse", Kind::Label));
   all.push_back(right);
   all.push_back(BottomBar());
   all.push_back(DevInfoPage());

@@ -272,6 +272,27 @@ TEST(SkinSetTest, CaptionsAndLabelsReachFourAndAHalfToOne) {
   EXPECT_GT(checked, 60u);
 }
 
+TEST(SkinSetTest, ButtonStateCutsDifferPairwise) {
+  size_t buttons = 0;
+  for (const char* name : kSkinFileNames) {
+    const std::string file = name;
+    // The device page's lamps have two looks only: lit (normal) and dark (disabled).
+    if (!HasBackground(file) || file == "DevInfo_config.ini" || file == "right_config.ini") continue;
+    const QImage states[] = {Picture(file, "BackImage_Up"), Picture(file, "BackImage_Over"),
+                             Picture(file, "BackImage_Down"), Picture(file, "BackImage_Disable")};
+    for (const auto& [key, rect] : ControlRects(file)) {
+      if (key.rfind("MainButtons/", 0) != 0) continue;
+      ++buttons;
+      for (int a = 0; a < 4; ++a) {
+        for (int b = a + 1; b < 4; ++b) {
+          EXPECT_NE(states[a].copy(rect), states[b].copy(rect)) << file << " " << key << " states " << a << " and " << b;
+        }
+      }
+    }
+  }
+  EXPECT_GT(buttons, 150u);
+}
+
 // The directions in which a window's background is stretched: the main window's bars by
 // their anchors (both edges of a direction anchored), every other window in both.
 std::pair<bool, bool> StretchDirections(const std::string& file) {
