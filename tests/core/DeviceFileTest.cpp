@@ -144,6 +144,14 @@ TEST(DeviceFile, HandWrittenEdgeCasesLoadAsTheFormatSays) {
   const DeviceInfo noId = m.GetDevice(0);
   EXPECT_EQ(GetText(noId.title), "No id");
   EXPECT_EQ(noId.port, 37779);
+  // Fields are byte capacities, cut at a character boundary: 32 bytes of model would end
+  // inside the eleventh "\xC3\xA4".
+  std::string model = "Tor S\xC3\xBC" "d: a";
+  for (int i = 0; i < 10; ++i) model += "\xC3\xA4";
+  EXPECT_EQ(GetText(noId.model), model);
+  std::string desc = "a";
+  for (int i = 0; i < 20; ++i) desc += "\xC3\xA4";
+  EXPECT_EQ(GetText(noId.desc), desc);
 
   // Written back: the device without an id is left out, UseDDNS 5 comes back as "1".
   ASSERT_EQ(m.SaveToXml(""), 0);
@@ -374,16 +382,18 @@ TEST(DeviceFile, BrokenFileIsSetAsideAndNeverSavedOver) {
   EXPECT_TRUE(XmllintAccepts(folder.file));
   EXPECT_EQ(ReadFile(aside), broken) << "the set-aside copy stays";
 
-  // Something there that cannot be read is left alone, and saves refuse to replace it.
-  Folder dirAtPath("", "unreadable");
-  fs::create_directories(dirAtPath.file);
+  // Something there that cannot be read (here a pipe) is left alone, and saves refuse to
+  // replace it.
+  Folder unreadable("", "unreadable");
+  ASSERT_EQ(mkfifo(unreadable.file.c_str(), 0600), 0);
   CDeviceManager u;
-  u.SetProgramFolder(dirAtPath.dir.string());
-  EXPECT_EQ(u.LoadOrganization(dirAtPath.file.string()), 0);
+  u.SetProgramFolder(unreadable.dir.string());
+  EXPECT_EQ(u.LoadOrganization(unreadable.file.string()), 0);
+  EXPECT_EQ(log.Count("cannot be read"), 1);
   ASSERT_EQ(u.AddDevice(d), 0);
   EXPECT_EQ(u.SaveToXml(""), -1);
   EXPECT_EQ(u.UpdateDeviceInFile(1001), -1);
-  EXPECT_TRUE(fs::is_directory(dirAtPath.file));
+  EXPECT_TRUE(fs::is_fifo(unreadable.file));
 }
 
 TEST(DeviceFile, FailedWritesReturnMinusOneAndLeaveTheFile) {
