@@ -275,13 +275,15 @@ int CDeviceManager::ReadFile(const std::string& resolvedPath) {
       }
       SetText(device.password, password);
       platform::WipeBytes(password.data(), password.size());
+      int size = 0;
       {
         CScopedLock table(tableLock_);
         table_[device.id] = device;
         maxDeviceId_ = std::max(maxDeviceId_, device.id);
+        size = static_cast<int>(table_.size());
       }
       CScopedLock count(countLock_);
-      count_ = static_cast<int>(table_.size());
+      count_ = size;
     }
   }
   if (sealedNow > 0) {
