@@ -6,7 +6,9 @@
 #include <system_error>
 
 #include "platform/AtomicFile.h"
+#include "platform/Folders.h"
 #include "platform/Log.h"
+#include "platform/SecretBox.h"
 #include "sdk/devproto/SearchPackets.h"
 
 namespace tavix::devsim {
@@ -153,6 +155,11 @@ void DemoSet::Stop() {
 }
 
 std::string DemoSet::DeviceListXml() {
+  // Passwords are sealed as the client seals them, under the program folder's key (made
+  // when missing), with the device id as associated data.
+  platform::SecretKey key;
+  const std::string keyFile = platform::DeviceKeyFilePath(platform::ProgramFolder());
+  const bool haveKey = platform::LoadOrCreateSecretKeyFile(keyFile, key);
   tinyxml2::XMLDocument doc;
   doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\""));
   tinyxml2::XMLElement* root = doc.NewElement("Organization");
@@ -178,9 +185,13 @@ std::string DemoSet::DeviceListXml() {
     device->SetAttribute("type", type.c_str());
     device->SetAttribute("model", d.model.c_str());
     device->SetAttribute("user", p.user.c_str());
-    // Written in the clear: a reader takes a value that is not in its protected form as
-    // the plain password.
-    device->SetAttribute("password", p.password.c_str());
+    std::string sealed;
+    if (!p.password.empty() &&
+        (!haveKey || !platform::SealText(key, p.password, std::to_string(id), sealed))) {
+      TAVIX_LOG_ERROR("device set: the password of " + d.title + " cannot be sealed under " + keyFile);
+      return {};
+    }
+    device->SetAttribute("password", sealed.c_str());
     device->SetAttribute("logintype", 0);
     device->SetAttribute("cardsn", "");
     device->SetAttribute("rights", "");
@@ -246,6 +257,7 @@ bool DemoSet::WriteDeviceList(const std::filesystem::path& path, bool overwrite)
     return false;
   }
   const std::string text = DeviceListXml();
+  if (text.empty()) return false;
   // Owner-only, also when the file exists: the list holds device passwords.
   platform::AtomicWriteOptions options;
   options.newFileMode = 0600;

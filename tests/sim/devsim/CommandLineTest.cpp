@@ -13,6 +13,8 @@
 #include <chrono>
 #include <future>
 
+#include "platform/Folders.h"
+#include "platform/SecretBox.h"
 #include "sdk/devproto/SessionPackets.h"
 #include "sdk/netsdk/NetSdk.h"
 #include "sim/devsim/CommandLine.h"
@@ -320,14 +322,25 @@ TEST(DevsimProgramTest, DemoWritesItsDeviceListServesLoginsAndStopsOnSigterm) {
   }
   ASSERT_EQ(devices.size(), 3u);
 
-  // The client's road: the address, port, user and password as the list gives them.
+  // The client's road: the address, port, user and password as the list gives them (the
+  // password sealed under the program folder's key, which devsim shares with this process).
+  tavix::platform::SecretKey key;
+  ASSERT_EQ(tavix::platform::ReadSecretKeyFile(tavix::platform::DeviceKeyFilePath(tavix::platform::ProgramFolder()),
+                                               key),
+            tavix::platform::KeyFileResult::Ok);
+  auto password = [&](const tinyxml2::XMLElement* device) {
+    std::string text;
+    EXPECT_EQ(tavix::platform::OpenSealedText(key, device->Attribute("password"), device->Attribute("id"), text),
+              tavix::platform::OpenResult::Ok);
+    return text;
+  };
   ASSERT_EQ(NetSdk_Init(nullptr, 0), 1);
   const auto* nvr = devices[1];
   NetSdkDeviceInfo info{};
   int32_t error = -1;
   const int32_t login =
       NetSdk_LoginEx(nvr->Attribute("ip"), static_cast<uint16_t>(nvr->IntAttribute("port")), nvr->Attribute("user"),
-                     nvr->Attribute("password"), 0, nullptr, &info, &error);
+                     password(nvr).c_str(), 0, nullptr, &info, &error);
   EXPECT_GT(login, 0) << "login error " << error;
   EXPECT_EQ(info.channels, nvr->IntAttribute("channel"));
   EXPECT_EQ(info.deviceType, 31);
@@ -339,7 +352,7 @@ TEST(DevsimProgramTest, DemoWritesItsDeviceListServesLoginsAndStopsOnSigterm) {
   EXPECT_EQ(devsim.Line(), std::optional<std::string>("ok refuse 1"));
   const auto* dvr = devices[0];
   EXPECT_EQ(NetSdk_LoginEx(dvr->Attribute("ip"), static_cast<uint16_t>(dvr->IntAttribute("port")),
-                           dvr->Attribute("user"), dvr->Attribute("password"), 0, nullptr, &info, &error),
+                           dvr->Attribute("user"), password(dvr).c_str(), 0, nullptr, &info, &error),
             0);
   EXPECT_EQ(error, NETSDK_LOGIN_WRONG_PASSWORD);
   NetSdk_Cleanup();

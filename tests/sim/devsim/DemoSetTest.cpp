@@ -8,6 +8,8 @@
 
 #include <set>
 
+#include "platform/Folders.h"
+#include "platform/SecretBox.h"
 #include "sdk/devproto/SearchPackets.h"
 #include "sdk/devproto/SessionPackets.h"
 #include "sim/devsim/DemoSet.h"
@@ -85,7 +87,14 @@ TEST_F(DemoSetTest, DeviceListDescribesEveryRunningDevice) {
     EXPECT_EQ(Attr(d, "ip"), "127.0.0.1");
     EXPECT_EQ(Attr(d, "port"), std::to_string(set_->server(i).port()));
     EXPECT_EQ(Attr(d, "user"), "admin");
-    EXPECT_EQ(Attr(d, "password"), "demo");
+    // Sealed as the client seals it, under the program folder's key.
+    platform::SecretKey key;
+    ASSERT_EQ(platform::ReadSecretKeyFile(platform::DeviceKeyFilePath(platform::ProgramFolder()), key),
+              platform::KeyFileResult::Ok);
+    std::string password;
+    EXPECT_EQ(platform::OpenSealedText(key, Attr(d, "password"), std::to_string(e.id), password),
+              platform::OpenResult::Ok);
+    EXPECT_EQ(password, "demo");
     EXPECT_EQ(Attr(d, "logintype"), "0");
     EXPECT_EQ(Attr(d, "channel"), std::to_string(e.channels));
     EXPECT_EQ(Attr(d, "alarm"), std::to_string(e.inputs));
