@@ -460,6 +460,55 @@ TEST_F(DeviceLogin, LogoutWithNotificationPostsBeforeTheDeviceSeesTheLogout) {
   gDelivered = nullptr;
 }
 
+std::vector<std::string>* gCalls = nullptr;
+int32_t CountedStopCapture() {
+  gCalls->push_back("stop capture");
+  return 1;
+}
+int32_t CountedStopTalk(int32_t talk) {
+  gCalls->push_back("stop talk " + std::to_string(talk));
+  return 1;
+}
+int32_t CountedLogout(int32_t login) {
+  gCalls->push_back("logout");
+  return NetSdk_Logout(login);
+}
+
+TEST_F(DeviceLogin, BothLogoutsEndARunningTalkFirst) {
+  devsim::DeviceServer& server = StartServer();
+  AddDevice(server.port());
+  std::vector<std::string> calls;
+  gCalls = &calls;
+  NetSdkApi api;
+  api.StopAudioCapture = &CountedStopCapture;
+  api.StopTalk = &CountedStopTalk;
+  api.Logout = &CountedLogout;
+  manager_.SetNetSdkApi(&api);
+  for (const bool notify : {false, true}) {
+    SCOPED_TRACE(notify);
+    calls.clear();
+    ASSERT_EQ(manager_.LoginDevice(kId), 0);
+    DeviceInfo d = manager_.GetDevice(kId);
+    d.talking = 1;
+    d.talkHandle = 77;
+    d.talkFormatInUse[1] = 1;
+    ASSERT_EQ(manager_.SetDevice(kId, d), 0);
+    manager_.SetTalkDevice(kId);
+
+    EXPECT_EQ(notify ? manager_.LogoutDeviceAndNotify(kId) : manager_.LogoutDevice(kId), 0);
+
+    EXPECT_EQ(calls, (Strings{"stop capture", "stop talk 77", "logout"}));
+    EXPECT_EQ(manager_.TalkDevice(), 0);
+    const DeviceInfo after = manager_.GetDevice(kId);
+    EXPECT_EQ(after.talking, 0);
+    EXPECT_EQ(after.talkHandle, 0);
+    EXPECT_EQ(after.talkFormatInUse[1], 0);
+    EXPECT_EQ(after.loggedIn, 0);
+  }
+  manager_.SetNetSdkApi(nullptr);
+  gCalls = nullptr;
+}
+
 TEST_F(DeviceLogin, AutomaticLoginOfADeviceWithoutChannelsNotesItInTheProgramFolder) {
   devsim::DeviceProfile profile = Nvr();
   profile.channels = 0;
