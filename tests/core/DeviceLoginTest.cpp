@@ -226,6 +226,7 @@ TEST_F(DeviceLogin, AutomaticLoginFillsTheRecordFromDevsimAndRunsTheRoadInOrder)
 
   Strings tail = kSubscriptions;
   tail.push_back("config 3");
+  ASSERT_TRUE(server.WaitForTrace("probe", kWaitMs));  // noted when the test connection's end is seen
   EXPECT_EQ(server.trace(), Road(tail));
   EXPECT_EQ(probe_.waits, std::vector<int>{3000}) << "the connection test waits the SDK wait time";
   EXPECT_EQ(Delivered(), (std::vector<Message>{{platform::WM_DEVICE_LOGIN_STATE, kId, 1}}));
@@ -257,6 +258,7 @@ TEST_F(DeviceLogin, BlockEightChoosesNotificationsOrAlarmReports) {
     AddDevice(server.port());
     ASSERT_EQ(manager_.LoginDevice(kId), 0);
     ASSERT_TRUE(server.WaitForTrace(c.tail.back(), kWaitMs));  // subscriptions have no reply
+    ASSERT_TRUE(server.WaitForTrace("probe", kWaitMs));
     EXPECT_EQ(server.trace(), Road(c.tail)) << "the manual login reads no block 3";
     EXPECT_TRUE(Delivered().empty()) << "only the automatic login posts";
     ASSERT_EQ(manager_.LogoutDevice(kId), 0);
@@ -282,6 +284,7 @@ TEST_F(DeviceLogin, FailedTalkFormatQueryStillFinishesTheLoginAndDeliversAlarms)
   EXPECT_EQ(d.diskCount, 2);
   Strings tail = kSubscriptions;
   tail.push_back("config 3");
+  ASSERT_TRUE(server.WaitForTrace("probe", kWaitMs));  // noted when the test connection's end is seen
   EXPECT_EQ(server.trace(), Road(tail));
   ASSERT_TRUE(server.WaitForSubscribers(devproto::kind::kMotion, 1, kWaitMs));
   EXPECT_EQ(server.SendNotification(devproto::kind::kMotion, {0, 1}), 1u);
@@ -300,6 +303,7 @@ TEST_F(DeviceLogin, RefusedVersionGivesMinusOneAndLogsOut) {
   EXPECT_EQ(d.loginHandle, 0);
   EXPECT_EQ(d.lastError, 0);
   EXPECT_TRUE(server.WaitForTrace("logout", kWaitMs));
+  EXPECT_TRUE(server.WaitForTrace("probe", kWaitMs));
   EXPECT_EQ(server.trace(), (Strings{"probe", "login", "config 15", "logout"}));
 
   manager_.SetRefusedVersions({"9.9"});
