@@ -513,6 +513,65 @@ TEST_F(DeviceLogin, BothLogoutsEndARunningTalkFirst) {
   gCalls = nullptr;
 }
 
+// Logs the device out from inside one step of the login, as another thread may.
+CDeviceManager* gManager = nullptr;
+int gLogoutAtBlock = 0;  // configuration block whose query logs out; 0x101 / 1: the state / names query
+int32_t LogoutDuringConfig(int32_t login, int32_t block, void* buffer, uint32_t size, uint32_t* length,
+                           int32_t waitMs) {
+  const int32_t result = NetSdk_GetDevConfig(login, block, buffer, size, length, waitMs);
+  if (block == gLogoutAtBlock) gManager->LogoutDevice(kId);
+  return result;
+}
+int32_t LogoutDuringState(int32_t login, int32_t type, void* buffer, uint32_t size, uint32_t* length,
+                          int32_t waitMs) {
+  const int32_t result = NetSdk_QueryDevState(login, type, buffer, size, length, waitMs);
+  if (gLogoutAtBlock == 0x101) gManager->LogoutDevice(kId);
+  return result;
+}
+int32_t LogoutDuringNames(int32_t login, void* buffer, uint32_t size, int32_t* count, int32_t waitMs) {
+  const int32_t result = NetSdk_QueryChannelNames(login, buffer, size, count, waitMs);
+  if (gLogoutAtBlock == 1) gManager->LogoutDevice(kId);
+  return result;
+}
+
+TEST_F(DeviceLogin, ALogoutDuringTheLoginStopsItAtThatStep) {
+  struct Case {
+    int step;  // the query during which the device is logged out
+    int result;
+    const char* last;  // the last request the device sees before the logout
+  };
+  const Case cases[] = {
+      {0x101, -3, "state 257"}, {1, -4, "names 1"},  {17, -5, "config 17"},
+      {9, -6, "config 9"},      {4, -7, "config 4"},
+      {8, 0, "config 8"},  // past the last re-read: the login has succeeded
+  };
+  NetSdkApi api;
+  api.GetDevConfig = &LogoutDuringConfig;
+  api.QueryDevState = &LogoutDuringState;
+  api.QueryChannelNames = &LogoutDuringNames;
+  gManager = &manager_;
+  manager_.SetNetSdkApi(&api);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    devsim::DeviceServer& server = StartServer();
+    AddDevice(server.port());
+    gLogoutAtBlock = c.step;
+    EXPECT_EQ(manager_.AutoLoginDevice(kId), c.result);
+    const DeviceInfo d = manager_.GetDevice(kId);
+    EXPECT_EQ(d.loggedIn, 0);
+    EXPECT_EQ(d.loginHandle, 0);
+    ASSERT_TRUE(server.WaitForTrace("logout", kWaitMs));
+    const Strings trace = server.trace();
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace[trace.size() - 2], c.last);
+    EXPECT_EQ(trace.back(), "logout");
+    ASSERT_EQ(manager_.RemoveDevice(kId), 0);
+    server.Stop();
+  }
+  manager_.SetNetSdkApi(nullptr);
+  gManager = nullptr;
+}
+
 TEST_F(DeviceLogin, AutomaticLoginOfADeviceWithoutChannelsNotesItInTheProgramFolder) {
   devsim::DeviceProfile profile = Nvr();
   profile.channels = 0;
