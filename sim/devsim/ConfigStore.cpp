@@ -60,9 +60,24 @@ ConfigStore::ConfigStore(const DeviceProfile& profile, std::filesystem::path fol
   for (size_t i = 0; i < 2; ++i) devproto::WriteFixedText(&trade[8 + i * 64], 64, list1[i]);
   devproto::WriteFixedText(&trade[8 + 1024 * 64], 64, list2[0]);
   Put(block::kTradeLists, wide, trade);
+  Put(block::kRecordConfig, devproto::kAllChannels, RecordConfig(profile.channels));
   // Set only now: the defaults are not written to the folder, saved records replace them.
   folder_ = std::move(folder);
   Load();
+}
+
+std::vector<uint8_t> ConfigStore::RecordConfig(int channels) {
+  std::vector<uint8_t> record(static_cast<size_t>(std::max(channels, 0)) * block::kRecordConfigEntry, 0);
+  for (size_t c = 0; c * block::kRecordConfigEntry < record.size(); ++c) {
+    uint8_t* entry = &record[c * block::kRecordConfigEntry];
+    WriteU32(entry, static_cast<uint32_t>(block::kRecordConfigEntry));
+    for (size_t day = 0; day < 7; ++day) {
+      uint8_t* period = entry + 4 + day * block::kRecordConfigPeriods * block::kRecordConfigPeriodBytes;
+      const uint32_t words[7] = {block::kRecordConfigScheduled, 0, 0, 0, 23, 59, 59};
+      for (size_t w = 0; w < 7; ++w) WriteU32(period + w * 4, words[w]);
+    }
+  }
+  return record;
 }
 
 std::string ConfigStore::FileName(uint16_t command, int channel) {

@@ -29,6 +29,7 @@ inline constexpr uint16_t kDisksAlternate = 10;
 inline constexpr uint16_t kVersion = 15;
 inline constexpr uint16_t kStreamCaps = 17;
 inline constexpr uint16_t kTradeLists = 28;
+inline constexpr uint16_t kRecordConfig = 5;  // per channel, read with channel -1 (kAllChannels)
 inline constexpr size_t kRecordStateSize = 256;
 inline constexpr size_t kDisksSize = 3076;
 inline constexpr size_t kProtocolLevelSize = 4;
@@ -39,11 +40,19 @@ inline constexpr size_t kVersionTextOffset = 88;
 inline constexpr size_t kStreamCapsSize = 280;
 inline constexpr size_t kStreamCapsWordOffset = 12;
 inline constexpr size_t kTradeListsSize = 131080;
+// Record configuration: one entry per channel; from byte 4, 7 weekdays (Sunday first) x 6
+// periods of seven 32-bit words: mask, start hour, minute, second, end hour, minute, second.
+inline constexpr size_t kRecordConfigEntry = 1184;
+inline constexpr size_t kRecordConfigPeriods = 6;
+inline constexpr size_t kRecordConfigPeriodBytes = 28;
+inline constexpr uint32_t kRecordConfigScheduled = 4;  // mask bit of a period recorded by schedule
 }  // namespace block
 
 class ConfigStore {
  public:
-  // The largest record a client may write: the biggest block the login road reads.
+  // The largest record a client may write: the biggest block the login road reads. (The
+  // record configuration of a device above 110 channels is larger: it can be read, and
+  // set by Put, but not written by a client.)
   static constexpr size_t kMaxRecordBytes = std::max<size_t>(64 * 1024, block::kTradeListsSize);
   // Every record of the device together.
   static constexpr size_t kMaxStoreBytes = 4 * 1024 * 1024;
@@ -56,7 +65,12 @@ class ConfigStore {
 
   // Fills the login road's defaults from the profile: disks of 1,000,000 MB with 500,000
   // free, protocol level 5 (notifications), talk formats G.711 A-law and µ-law, the
-  // firmware text as version, main and both extra streams, two short trade lists.
+  // firmware text as version, main and both extra streams, two short trade lists; and the
+  // record configuration of every channel (RecordConfig).
+  //
+  // The record configuration a device starts with: every channel records by schedule all
+  // day (period 0 of every weekday 00:00:00 to 23:59:59, mask kRecordConfigScheduled).
+  static std::vector<uint8_t> RecordConfig(int channels);
   explicit ConfigStore(const DeviceProfile& profile, std::filesystem::path folder = {});
 
   std::optional<std::vector<uint8_t>> Get(uint16_t command, int channel) const;
