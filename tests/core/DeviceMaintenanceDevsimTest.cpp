@@ -213,10 +213,29 @@ TEST_F(DeviceMaintenanceDevsimTest, TalkMovesFromOneDeviceToAnother) {
   EXPECT_EQ(manager_.GetDevice(1001).talking, 0);
   EXPECT_EQ(manager_.GetDevice(1002).talking, 1);
   EXPECT_EQ(manager_.DeviceOperation(1002, 2, 0), -1);  // B already talks
+  // The captured audio reaches B through the talk callback.
+  EXPECT_TRUE(b.talk().WaitForBytes(1, 5000));
 
   EXPECT_EQ(manager_.DeviceOperation(1002, 3, 0), 0);
   EXPECT_EQ(b.talk().activeTalks(), 0u);
   EXPECT_EQ(manager_.TalkDevice(), 0);
+}
+
+TEST_F(DeviceMaintenanceDevsimTest, ShutDownLogsTheDeviceOut) {
+  devsim::DeviceServer& server = StartDevice(4);
+  AddLoggedIn(server, 1001, "Gate");
+  ASSERT_EQ(manager_.DeviceOperation(1001, 1, 0), 0);
+  EXPECT_EQ(server.reboots(), 1u);
+  const DeviceInfo d = manager_.GetDevice(1001);
+  EXPECT_EQ(d.loggedIn, 0);
+  EXPECT_EQ(d.loginHandle, 0);
+  const std::vector<Message> delivered = Delivered();
+  ASSERT_FALSE(delivered.empty());
+  EXPECT_EQ(delivered.front(), Message(platform::WM_DEVICE_LOGIN_STATE, 1001, 0));
+  EXPECT_EQ(manager_.DeviceOperation(1001, 1, 0), -1);  // no longer logged in
+  EXPECT_EQ(manager_.DeviceOperation(1001, 0, 0), -1);
+  EXPECT_EQ(manager_.DeviceOperation(1001, 4, 0), -1);
+  EXPECT_EQ(manager_.DeviceOperation(4242, 0, 0), -1);
 }
 
 TEST_F(DeviceMaintenanceDevsimTest, RenamingChannel150ReachesTheDevice) {
