@@ -73,6 +73,9 @@ class CDeviceManager {
   // The services the maintenance uses; the core owns them and sets them before use.
   void SetLogWriter(CoreLogWriter* writer);
   void SetDeviceCommand(CDeviceCommand* command);
+  // How operation 1 logs the device out (null: LogoutDeviceAndNotify); the core's own
+  // logout closes the device's windows first.
+  void SetDeviceLogout(std::function<int(int id)> logout);
   // How the health check waits between record-file query tries (tests: no wait).
   void SetMaintenanceSleep(std::function<void(int ms)> sleep);
   // Health of one device, or of every logged-in one for -1: 0, or the last error met
@@ -131,6 +134,7 @@ class CDeviceManager {
   CoreLogWriter* logWriter_ = nullptr;
   CDeviceCommand* deviceCommand_ = nullptr;
   std::function<void(int ms)> maintenanceSleep_;
+  std::function<int(int id)> deviceLogout_;
 };
 
 }  // namespace tavix

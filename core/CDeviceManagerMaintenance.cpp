@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/CDeviceCommand.h"
@@ -123,6 +124,10 @@ bool InSchemePeriod(const uint8_t* entry, int weekday, int64_t secondOfDay) {
 void CDeviceManager::SetLogWriter(CoreLogWriter* writer) { logWriter_ = writer; }
 
 void CDeviceManager::SetDeviceCommand(CDeviceCommand* command) { deviceCommand_ = command; }
+
+void CDeviceManager::SetDeviceLogout(std::function<int(int id)> logout) {
+  deviceLogout_ = std::move(logout);
+}
 
 void CDeviceManager::SetMaintenanceSleep(std::function<void(int ms)> sleep) {
   maintenanceSleep_ = std::move(sleep);
@@ -279,7 +284,7 @@ int CDeviceManager::DeviceOperation(int id, int operation, int formatIndex) {
       return 0;
     case 1:
       if (d.loginHandle == 0 || sdk_->Ordinal82(d.loginHandle) != 1) return -1;
-      return LogoutDeviceAndNotify(id);
+      return deviceLogout_ ? deviceLogout_(id) : LogoutDeviceAndNotify(id);
     case 2:
       return StartTalk(id, formatIndex);
     case 3: {

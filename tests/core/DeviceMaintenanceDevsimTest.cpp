@@ -238,6 +238,19 @@ TEST_F(DeviceMaintenanceDevsimTest, ShutDownLogsTheDeviceOut) {
   EXPECT_EQ(manager_.DeviceOperation(4242, 0, 0), -1);
 }
 
+TEST_F(DeviceMaintenanceDevsimTest, ShutDownUsesTheLogoutItIsGiven) {
+  devsim::DeviceServer& server = StartDevice(4);
+  AddLoggedIn(server, 1001, "Gate");
+  std::vector<int> loggedOut;
+  manager_.SetDeviceLogout([&](int id) {
+    loggedOut.push_back(id);
+    return 7;
+  });
+  EXPECT_EQ(manager_.DeviceOperation(1001, 1, 0), 7);
+  EXPECT_EQ(loggedOut, std::vector<int>{1001});
+  EXPECT_EQ(server.reboots(), 1u);
+}
+
 TEST_F(DeviceMaintenanceDevsimTest, RenamingChannel150ReachesTheDevice) {
   devsim::DeviceServer& server = StartDevice(160);
   AddLoggedIn(server, 1001, "Hall");
