@@ -12,10 +12,6 @@
 #include "core/NetSdkApi.h"  // PENDING(corelogin)
 #include "ui/base/CSectionLock.h"
 
-namespace tinyxml2 {
-class XMLElement;
-}
-
 namespace tavix {
 
 class CDeviceCommand;
@@ -57,19 +53,42 @@ class CDeviceManager {
   int MaxDeviceIdForTesting();
 
   // ---- device file (CDeviceManagerFile.cpp) ----
-  // PENDING(corefile): declared here until the device file is merged.
+  // "device.xml": the table is loaded from it and written back whole, or one device's
+  // element in place. Passwords are kept sealed under the program folder's key
+  // (platform/SecretBox.h). File operations are serialised among themselves; they take the
+  // table lock only while they read or fill the table.
+  // The folder that ".\" names and that holds the key file; empty: platform::ProgramFolder().
+  void SetProgramFolder(const std::string& folder);
+  // Device types written without channels and alarm names (SpecialSettings'
+  // DonotRealMonitorDevType).
+  void SetDonotRealMonitorDevTypes(const std::vector<std::string>& types);
+  // Resolves the path, keeps it as the file path and reads it: 0, or -1 when it does not
+  // parse (the file is then set aside and the table left empty).
+  int LoadOrganization(const std::string& path);
+  int ReadFile(const std::string& resolvedPath);
+  // Writes the whole table to the path (the file path when empty): 0; -2 with no path;
+  // -1 when the file cannot be written (it is then left as it was).
   int SaveToXml(const std::string& path);
+  // Rewrites one device's element of the last loaded or saved content: 0; -1 when the
+  // device is not in the table or the file cannot be written.
   int UpdateDeviceInFile(int id);
+  std::string FilePath();
+  // The devices of the last load that are not in the table (over the limit, or an id seen
+  // before): each a "Device" element as read, written back by every full save.
+  int KeptDeviceCount();
 
   // ---- alarm messages (CDeviceManagerAlarms.cpp) ----
+  // Turns a device message into records of the alarms that began, against the stored
+  // record's alarmState: the id of the device of the login handle, or -1 (no records).
+  int ParseAlarmMessage(int loginHandle, int command, const uint8_t* buffer, uint32_t length,
+                        std::vector<AlarmInfoRecord>& out);
 
   // ---- logins (CDeviceManagerLogin.cpp) ----
   // PENDING(corelogin): declared here until the logins are merged.
   void SetNetSdkApi(const NetSdkApi* api);
   int LogoutDeviceAndNotify(int id);
 
-  // ---- maintenance (CDeviceManagerMaintenance.cpp, CDeviceManagerTalk.cpp,
-  // CDeviceManagerAlarmOutputs.cpp) ----
+  // ---- maintenance (CDeviceManagerMaintenance.cpp, CDeviceManagerTalk.cpp) ----
   // The services the maintenance uses; the core owns them and sets them before use.
   void SetLogWriter(CoreLogWriter* writer);
   void SetDeviceCommand(CDeviceCommand* command);
@@ -102,9 +121,6 @@ class CDeviceManager {
   int SetAlarmOutput(int id, int index, int state);
   // The device's card-search vocabularies, translated: 0 or -1.
   int GetCardSearchTerms(int id, std::vector<std::string>& list1, std::vector<std::string>& list2);
-  // The alarm outputs of a "Device" element of the device file.
-  static int WriteAlarmOutputs(const DeviceInfo& device, tinyxml2::XMLElement* element);
-  static int ReadAlarmOutputs(const tinyxml2::XMLElement* element, DeviceInfo& device);
 
  private:
   // Lists ordered by (title, id); devices with empty titles are left out.
@@ -121,6 +137,17 @@ class CDeviceManager {
   CSectionLock countLock_;
 
   // ---- device file state ----
+  std::string ResolveDevicePath(const std::string& path);
+  std::string KeyFilePath();
+  int WriteDeviceFile(const std::string& path, const std::string& text);
+  CSectionLock fileLock_;  // serialises the file operations; taken before tableLock_
+  std::string programFolder_;                     // guarded by fileLock_
+  std::vector<std::string> donotRealMonitor_;     // guarded by fileLock_
+  std::string filePath_;                          // guarded by fileLock_
+  std::string fileText_;                          // the kept document, printed; fileLock_
+  std::vector<std::string> keptDevices_;          // "Device" elements as read; fileLock_
+  std::map<int, std::string> undecryptable_;      // sealed values no key opened; fileLock_
+  std::string unreadablePath_;                    // a file found but not readable; fileLock_
 
   // ---- login state ----
   const NetSdkApi* sdk_ = &RealNetSdkApi();  // PENDING(corelogin)

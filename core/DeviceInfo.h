@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavix {
 
@@ -90,6 +91,12 @@ struct AlarmStateBlock {
   int64_t encoderAlarmTime[256] = {};
 
   void Clear() { *this = AlarmStateBlock{}; }
+
+  // Takes a device message into the block and appends one record per alarm that began
+  // (0 -> 1), in the order the message lists them (AlarmStateBlock.cpp).
+  void Update(int32_t deviceId, int32_t channelCount, const std::string& title, int32_t alarmInCount,
+              const ChannelInfo* channels, const AlarmChannelInfo* alarmIns, int32_t command,
+              const uint8_t* buffer, uint32_t length, std::vector<AlarmInfoRecord>& out);
 };
 
 struct DeviceInfo {
