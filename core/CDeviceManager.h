@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/DeviceInfo.h"
-#include "core/NetSdkApi.h"  // PENDING(corelogin)
+#include "core/HostProbe.h"
+#include "core/NetSdkApi.h"
 #include "ui/base/CSectionLock.h"
 
 namespace tavix {
@@ -84,9 +85,27 @@ class CDeviceManager {
                         std::vector<AlarmInfoRecord>& out);
 
   // ---- logins (CDeviceManagerLogin.cpp) ----
-  // PENDING(corelogin): declared here until the logins are merged.
-  void SetNetSdkApi(const NetSdkApi* api);
+  // Logs a device in (device-list editor): 0 logged in (also when it already was); -1 not
+  // in the table, SDK login failed, storing failed or version refused; -2 address or DDNS
+  // failure; -3 to -8 logged out meanwhile at the steps of the login.
+  int LoginDevice(int id);
+  // The automatic login (start-up worker, decoder control): the same codes.
+  int AutoLoginDevice(int id);
+  // 1 supported, 0 refused for its version text (configuration block 15).
+  int IsVersionSupported(int loginHandle);
+  // 0, or -1 when the device is not logged in.
+  int LogoutDevice(int id);
+  // Publishes the logged-out record and WM_USER + 107 (id, 0) before the SDK calls.
   int LogoutDeviceAndNotify(int id);
+  // The network SDK's table (the real library by default); set before any login.
+  void SetNetSdkApi(const NetSdkApi* api);
+  // Resolution and connection tests (the system's by default); set before any login.
+  void SetHostProbe(IHostProbe* probe);
+  // The SDK wait time in ms (first word of the core's SDK timeouts): bounds each
+  // connection test.
+  void SetSdkWaitTime(int ms);
+  // Version texts refused at login (NotSupportedDevVerList of SpecialSetting).
+  void SetRefusedVersions(std::vector<std::string> versions);
 
   // ---- maintenance (CDeviceManagerMaintenance.cpp, CDeviceManagerTalk.cpp) ----
   // The services the maintenance uses; the core owns them and sets them before use.
@@ -150,7 +169,14 @@ class CDeviceManager {
   std::string unreadablePath_;                    // a file found but not readable; fileLock_
 
   // ---- login state ----
-  const NetSdkApi* sdk_ = &RealNetSdkApi();  // PENDING(corelogin)
+  int Login(int id, bool automatic);
+  // Copies the record out; false when it is gone or no longer logged in.
+  bool Reread(int id, DeviceInfo& device);
+
+  const NetSdkApi* sdk_ = &RealNetSdkApi();          // set before logins start
+  IHostProbe* hostProbe_ = &SystemHostProbe();        // set before logins start
+  int sdkWaitMs_ = 3000;                              // guarded by tableLock_
+  std::vector<std::string> refusedVersions_;          // guarded by tableLock_
 
   // ---- maintenance state ----
   // Changes the table's entry of the device in place under the table lock (no SDK call

@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/CDeviceCommand.h"
+#include "View/alarms/model/CDeviceCommand.h"
 #include "core/CDeviceManager.h"
 #include "core/CoreLogWriter.h"
+#include "core/NetSdkOps.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -283,7 +284,7 @@ int CDeviceManager::DeviceOperation(int id, int operation, int formatIndex) {
       platform::PostToMainWindow(platform::WM_CONNECTION_LOST, id, 0);
       return 0;
     case 1:
-      if (d.loginHandle == 0 || sdk_->Ordinal82(d.loginHandle) != 1) return -1;
+      if (d.loginHandle == 0 || NetSdkOps(sdk_).ShutdownDevice(d.loginHandle) != 1) return -1;
       return deviceLogout_ ? deviceLogout_(id) : LogoutDeviceAndNotify(id);
     case 2:
       return StartTalk(id, formatIndex);

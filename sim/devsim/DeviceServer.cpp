@@ -207,6 +207,12 @@ void DeviceServer::StartLink(int fd) {
       refusal = std::to_string(open) + " links open, the most this device serves";
     } else {
       if (dropAfter_) link->sendBudget = *dropAfter_;
+      // A connection test shows in the trace in accept order, before the next connection's entries.
+      if (trace_.size() < kMaxTraceEntries) {
+        link->traceSlot = trace_.size();
+        link->traceGeneration = traceGeneration_;
+        trace_.emplace_back();
+      }
       links_.push_back(link);  // listed before its thread looks for it
       try {
         if (failThreadStarts_ > 0) {
@@ -275,6 +281,7 @@ void DeviceServer::Serve(const std::shared_ptr<Link>& link) {
   int64_t lastHeard = platform::MonotonicMs();
   const int64_t loginDue = link->acceptedMs + settings_.loginDeadlineMs;
   bool hasRole = false;  // a role never changes once set
+  bool heard = false;    // any byte came in
   while (true) {
     // The resume event is watched only while requests wait, so an idle link never spins.
     pollfd fds[3] = {{link->deaf ? -1 : link->fd, POLLIN, 0}, {wake_.fd(), POLLIN, 0}, {resume_.fd(), POLLIN, 0}};
@@ -301,6 +308,7 @@ void DeviceServer::Serve(const std::shared_ptr<Link>& link) {
     const ssize_t n = recv(link->fd, buffer.data(), buffer.size(), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
+    heard = true;
     lastHeard = platform::MonotonicMs();
     splitter.Feed(buffer.data(), static_cast<size_t>(n));
     Packet request;
@@ -326,6 +334,16 @@ void DeviceServer::Serve(const std::shared_ptr<Link>& link) {
   EndLink(link);
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (trace_.size() >= kMaxTraceEntries) {
+    } else if (link->loggedIn) {
+      trace_.push_back("logout");
+    } else if (!heard && link->mediaKind == 0) {
+      if (link->traceGeneration == traceGeneration_ && link->traceSlot < trace_.size()) {
+        trace_[link->traceSlot] = "probe";
+      } else {
+        trace_.push_back("probe");
+      }
+    }
     link->loggedIn = false;
     link->kinds.clear();
     link->alarms = false;
@@ -343,6 +361,7 @@ bool DeviceServer::AnswerPending(Link& link) {
     }
     const Packet request = std::move(link.pending.front());
     link.pending.pop_front();
+    if (LinkLoggedIn(link)) TraceRequest(request);
     if (Swallow(request)) continue;
     bool closeAfter = false;
     if (request.command() == cmd::kControl && LinkLoggedIn(link)) {
@@ -528,6 +547,7 @@ Packet DeviceServer::AnswerLogin(Link& link, const Packet& request) {
   const bool accepted = device_.CheckCredentials(login->user, login->password);
   const bool knownUser = device_.CheckCredentials(login->user, device_.password);
   std::lock_guard<std::mutex> lock(mutex_);
+  if (loginUsers_.size() < kMaxTraceEntries) loginUsers_.push_back(login->user);
   if (refusal_) {
     reply.reason = *refusal_;
   } else if (!accepted) {
@@ -543,8 +563,11 @@ Packet DeviceServer::AnswerLogin(Link& link, const Packet& request) {
     reply.channels = device_.channels;
     reply.loginId = *id;
     reply.summary = device_.Summary();
-    changed_.notify_all();
   }
+  if (trace_.size() < kMaxTraceEntries) {
+    trace_.push_back(reply.status == devproto::LoginStatus::LoggedIn ? "login" : "login refused");
+  }
+  changed_.notify_all();
   return devproto::EncodeLoginReply(reply);
 }
 

@@ -139,6 +139,20 @@ class DeviceServer {
 
   size_t sessions() const;
   bool WaitForSessions(size_t count, int timeoutMs) const;
+
+  // What the device saw, in order (DeviceServerTrace.cpp): "probe" (a connection closed
+  // without a packet), "login" / "login refused", then on logged-in main links one entry
+  // per request but heartbeats: "config <command>", "set config <command>", "state
+  // <type>", "names <kind>", "subscribe <kind>", "alarms", "control <type>", "request
+  // <code>"; and "logout" when a logged-in main link ends.
+  // The trace keeps its first kMaxTraceEntries entries.
+  static constexpr size_t kMaxTraceEntries = 100000;
+  std::vector<std::string> trace() const;
+  void ClearTrace();
+  // Waits until the trace holds the entry (counting from the start of the trace).
+  bool WaitForTrace(const std::string& entry, int timeoutMs) const;
+  // The user names of every login attempt, as the device received them.
+  std::vector<std::string> loginUsers() const;
   // Waits until `count` sessions are subscribed to the kind (0x68) or, with kind 0, to the
   // old-style alarms (0x1D).
   bool WaitForSubscribers(uint8_t kind, size_t count, int timeoutMs) const;
@@ -169,6 +183,9 @@ class DeviceServer {
     bool accepted = false;           // a connection of the accept loop; set before it is listed
     int64_t acceptedMs = 0;          // monotonic time of the accept; set before it is listed
     std::atomic<bool> done{false};   // its thread has ended and may be joined
+    // Its place in the trace, taken at the accept (guarded by the server's mutex_).
+    size_t traceSlot = SIZE_MAX;
+    uint64_t traceGeneration = 0;
   };
   // A registration client served by this server.
   struct Registration {
@@ -212,6 +229,8 @@ class DeviceServer {
   std::vector<devproto::Packet> AnswerNames(const devproto::Packet& request) const;
   bool Swallow(const devproto::Packet& request);  // SwallowRequests: true when unanswered
   static void CutLink(Link& link);  // link.sendMutex held
+  void Trace(std::string entry);
+  void TraceRequest(const devproto::Packet& request);
   // Registration road, on the client's thread.
   void OnRegistrationLink(Registration& registration, uint32_t loginId, int linkIndex);
   void OnRegistrationEnded(Registration& registration, uint32_t loginId);
@@ -254,6 +273,9 @@ class DeviceServer {
   size_t heldBinds_ = 0;                                 // guarded by mutex_
   WakeEvent bindRelease_;                                // set while binds are not held
   std::vector<std::unique_ptr<Registration>> registrations_;  // guarded by mutex_
+  std::vector<std::string> trace_;                       // guarded by mutex_; "" = a slot not filled
+  uint64_t traceGeneration_ = 0;                         // guarded by mutex_: grows with ClearTrace
+  std::vector<std::string> loginUsers_;                  // guarded by mutex_
 };
 
 }  // namespace tavix::devsim

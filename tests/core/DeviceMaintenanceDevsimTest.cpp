@@ -3,6 +3,7 @@
 // 128 and switching an alarm output.
 #include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include <atomic>
 #include <cstring>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "config/CLogDb.h"
-#include "core/CDeviceCommand.h"
+#include "View/alarms/model/CDeviceCommand.h"
 #include "core/CDeviceManager.h"
 #include "core/CoreLogWriter.h"
 #include "platform/AppMessages.h"
@@ -51,9 +52,29 @@ class DeviceMaintenanceDevsimTest : public ::testing::Test {
     manager_.SetLogWriter(&writer_);
     manager_.SetMaintenanceSleep([](int) {});
     command_.Set({5000, 0, 0, 0, 0});
-    command_.SetNetSdkApi(&CountingApi());
+    command_.SetControlFunction(CountingApi().ControlDevice);
     manager_.SetDeviceCommand(&command_);
     g_controls = 0;
+    home_ = test::MakeTempDir("home");
+    manager_.SetProgramFolder(home_.string());
+    ASSERT_EQ(manager_.LoadOrganization(DeviceFile()), 0);
+  }
+
+  std::string DeviceFile() const { return (home_ / "device.xml").string(); }
+
+  // The "title" of a child ("Channel", "Alarm", "AlarmOutputChnl") of a device in the file;
+  // "-" when the file, the device or the child is missing.
+  std::string TitleInFile(int id, const char* child, int num) const {
+    tinyxml2::XMLDocument doc;
+    if (doc.LoadFile(DeviceFile().c_str()) != tinyxml2::XML_SUCCESS) return "-";
+    const tinyxml2::XMLElement* root = doc.FirstChildElement("Organization");
+    for (const auto* d = root ? root->FirstChildElement("Device") : nullptr; d; d = d->NextSiblingElement("Device")) {
+      if (d->IntAttribute("id") != id) continue;
+      for (const auto* c = d->FirstChildElement(child); c; c = c->NextSiblingElement(child)) {
+        if (c->IntAttribute("num") == num) return c->Attribute("title") ? c->Attribute("title") : "";
+      }
+    }
+    return "-";
   }
 
   void TearDown() override {
@@ -117,6 +138,7 @@ class DeviceMaintenanceDevsimTest : public ::testing::Test {
   CDeviceCommand command_;
   CDeviceManager manager_;
   std::vector<std::unique_ptr<devsim::DeviceServer>> servers_;
+  std::filesystem::path home_;
 };
 
 TEST_F(DeviceMaintenanceDevsimTest, HealthRecordStateFollowsScheduleAndRecordings) {
@@ -263,6 +285,7 @@ TEST_F(DeviceMaintenanceDevsimTest, RenamingChannel150ReachesTheDevice) {
   EXPECT_EQ(after[0], before[0]);
   EXPECT_EQ(after[159], before[159]);
   EXPECT_EQ(GetText(manager_.GetDevice(1001).channels[150].name), "Dock 150");
+  EXPECT_EQ(TitleInFile(1001, "Channel", 151), "Dock 150");
 }
 
 TEST_F(DeviceMaintenanceDevsimTest, RenamingRefusesBadIndexesAndNames) {
@@ -275,11 +298,14 @@ TEST_F(DeviceMaintenanceDevsimTest, RenamingRefusesBadIndexesAndNames) {
     EXPECT_EQ(manager_.RenameChannel(1001, channel, name), expected);
   }
   EXPECT_EQ(server.channelNames()[3], "Channel 4");
+  EXPECT_FALSE(std::filesystem::exists(DeviceFile()));  // refusals write nothing
   EXPECT_EQ(manager_.RenameAlarmInput(1001, 4, "x"), -2);
   EXPECT_EQ(manager_.RenameAlarmInput(1001, 0, name33), -3);
   EXPECT_EQ(manager_.RenameAlarmInput(1001, 0, ""), -4);
+  EXPECT_FALSE(std::filesystem::exists(DeviceFile()));
   EXPECT_EQ(manager_.RenameAlarmInput(1001, 0, "Door"), 0);
   EXPECT_EQ(GetText(manager_.GetDevice(1001).alarmIns[0].name), "Door");
+  EXPECT_EQ(TitleInFile(1001, "Alarm", 1), "Door");
 }
 
 TEST_F(DeviceMaintenanceDevsimTest, AlarmOutputReachesTheDeviceOnlyInRange) {
@@ -308,10 +334,13 @@ TEST_F(DeviceMaintenanceDevsimTest, RenamingAlarmOutputsWorksLoggedOut) {
   ASSERT_EQ(manager_.AddDevice(d), 0);
   EXPECT_EQ(manager_.RenameAlarmOutput(1001, 0, "Siren"), 0);
   EXPECT_EQ(GetText(manager_.GetDevice(1001).alarmOuts[0].name), "Siren");
+  EXPECT_EQ(TitleInFile(1001, "AlarmOutputChnl", 1), "Siren");
   EXPECT_EQ(manager_.RenameAlarmOutput(1001, 2, "Siren"), -1);
   EXPECT_EQ(manager_.RenameAlarmOutput(1001, 0, ""), -1);
   EXPECT_EQ(manager_.RenameAlarmInput(1001, 0, "Door"), -1);
+  std::filesystem::remove(DeviceFile());
   EXPECT_EQ(manager_.RenameChannel(1001, 0, "Cam"), -1);
+  EXPECT_TRUE(std::filesystem::exists(DeviceFile()));  // still written, with the old names
   EXPECT_EQ(manager_.SetAlarmOutput(1001, 0, 1), -1);
   EXPECT_EQ(manager_.GetDevice(1001).alarmOuts[0].state, 0);
   EXPECT_EQ(g_controls.load(), 0);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CDeviceCommand.h"
+#include "View/alarms/model/CDeviceCommand.h"
 #include "core/CDeviceManager.h"
 #include "platform/Clock.h"
 #include "tests/core/FakeNetSdk.h"
@@ -24,7 +24,7 @@ class DeviceMaintenanceTest : public ::testing::Test {
   void SetUp() override {
     FakeNetSdk::Reset();
     manager_.SetNetSdkApi(&FakeNetSdk::Api());
-    command_.SetNetSdkApi(&FakeNetSdk::Api());
+    command_.SetControlFunction(FakeNetSdk::Api().ControlDevice);
     command_.Set({5000, 0, 0, 0, 0});
     manager_.SetDeviceCommand(&command_);
     manager_.SetMaintenanceSleep([this](int ms) { sleeps_.push_back(ms); });

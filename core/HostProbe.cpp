@@ -1,0 +1,103 @@
+#include "core/HostProbe.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Clock.h"
+
+namespace tavix {
+
+IHostProbe::~IHostProbe() = default;
+
+namespace {
+
+class SystemProbe final : public IHostProbe {
+ public:
+  std::vector<std::string> Resolve(const std::string& host) override {
+    std::vector<std::string> out;
+    if (host.empty() || host.find('\0') != std::string::npos) return out;
+    in_addr dotted{};
+    if (inet_pton(AF_INET, host.c_str(), &dotted) == 1) {
+      out.push_back(host);
+      return out;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0) return out;
+    for (const addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
+      if (ai->ai_family != AF_INET || ai->ai_addr == nullptr ||
+          ai->ai_addrlen < static_cast<socklen_t>(sizeof(sockaddr_in))) {
+        continue;
+      }
+      sockaddr_in sa{};
+      std::memcpy(&sa, ai->ai_addr, sizeof sa);
+      char text[INET_ADDRSTRLEN] = {};
+      if (inet_ntop(AF_INET, &sa.sin_addr, text, sizeof text) == nullptr) continue;
+      if (std::find(out.begin(), out.end(), text) == out.end()) out.emplace_back(text);
+    }
+    freeaddrinfo(list);
+    return out;
+  }
+
+  bool Probe(const std::string& address, uint16_t port, int waitMs) override {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) return false;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    bool accepted = false;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) {
+      accepted = true;
+    } else if (errno == EINPROGRESS) {
+      const int64_t deadline = platform::MonotonicMs() + std::max(waitMs, 0);
+      while (true) {
+        const int64_t left = deadline - platform::MonotonicMs();
+        pollfd pfd{fd, POLLOUT, 0};
+        const int ready = poll(&pfd, 1, static_cast<int>(std::clamp<int64_t>(left, 0, waitMs)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready > 0) {
+          int error = 0;
+          socklen_t len = sizeof error;
+          accepted = getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+        }
+        break;
+      }
+    }
+    close(fd);
+    return accepted;
+  }
+};
+
+}  // namespace
+
+IHostProbe& SystemHostProbe() {
+  static SystemProbe probe;
+  return probe;
+}
+
+ReachableAddress FindReachableAddress(IHostProbe& probe, const std::string& host, uint16_t port, int waitMs) {
+  ReachableAddress result;
+  const std::vector<std::string> addresses = probe.Resolve(host);
+  result.resolved = !addresses.empty();
+  for (const std::string& address : addresses) {
+    if (probe.Probe(address, port, waitMs)) {
+      result.address = address;
+      break;
+    }
+  }
+  return result;
+}
+
+}  // namespace tavix

@@ -1,0 +1,10 @@
+#include "core/LanScoutApi.h"
+
+namespace tavix {
+
+const LanScoutApi& RealLanScoutApi() {
+  static const LanScoutApi api;
+  return api;
+}
+
+}  // namespace tavix
