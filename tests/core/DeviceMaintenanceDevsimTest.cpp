@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
-#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -29,18 +28,11 @@ namespace {
 
 using Message = std::tuple<uint32_t, intptr_t, intptr_t>;
 
-// Counts the alarm-output commands that leave for a device, then sends them.
-std::atomic<int> g_controls{0};
-const NetSdkApi& CountingApi() {
-  static const NetSdkApi api = [] {
-    NetSdkApi a;
-    a.ControlDevice = [](int32_t login, int32_t type, const void* buffer, int32_t waitMs) {
-      ++g_controls;
-      return NetSdk_ControlDevice(login, type, buffer, waitMs);
-    };
-    return a;
-  }();
-  return api;
+// The alarm-output commands a device saw.
+size_t Controls(const devsim::DeviceServer& server) {
+  size_t n = 0;
+  for (const std::string& entry : server.trace()) n += entry == "control 101" ? 1 : 0;
+  return n;
 }
 
 class DeviceMaintenanceDevsimTest : public ::testing::Test {
@@ -52,9 +44,7 @@ class DeviceMaintenanceDevsimTest : public ::testing::Test {
     manager_.SetLogWriter(&writer_);
     manager_.SetMaintenanceSleep([](int) {});
     command_.Set({5000, 0, 0, 0, 0});
-    command_.SetControlFunction(CountingApi().ControlDevice);
     manager_.SetDeviceCommand(&command_);
-    g_controls = 0;
     home_ = test::MakeTempDir("home");
     manager_.SetProgramFolder(home_.string());
     ASSERT_EQ(manager_.LoadOrganization(DeviceFile()), 0);
@@ -312,13 +302,14 @@ TEST_F(DeviceMaintenanceDevsimTest, AlarmOutputReachesTheDeviceOnlyInRange) {
   devsim::DeviceServer& server = StartDevice(4, 2);
   AddLoggedIn(server, 1001, "Gate");
   ASSERT_EQ(manager_.SetAlarmOutput(1001, 1, 1), 0);
-  EXPECT_EQ(g_controls.load(), 1);
+  EXPECT_EQ(Controls(server), 1u);
   EXPECT_EQ(server.alarmOutputs(), (std::vector<uint8_t>{0, 1}));
   EXPECT_EQ(manager_.GetDevice(1001).alarmOuts[1].state, 1);
 
   EXPECT_EQ(manager_.SetAlarmOutput(1001, 2, 1), -1);
   EXPECT_EQ(manager_.SetAlarmOutput(1001, 64, 1), -1);
-  EXPECT_EQ(g_controls.load(), 1);
+  EXPECT_EQ(manager_.SetAlarmOutput(1001, -1, 1), -1);
+  EXPECT_EQ(Controls(server), 1u);
 
   ASSERT_EQ(manager_.SetAlarmOutput(1001, 1, 0), 0);
   EXPECT_EQ(server.alarmOutputs(), (std::vector<uint8_t>{0, 0}));
@@ -343,7 +334,6 @@ TEST_F(DeviceMaintenanceDevsimTest, RenamingAlarmOutputsWorksLoggedOut) {
   EXPECT_TRUE(std::filesystem::exists(DeviceFile()));  // still written, with the old names
   EXPECT_EQ(manager_.SetAlarmOutput(1001, 0, 1), -1);
   EXPECT_EQ(manager_.GetDevice(1001).alarmOuts[0].state, 0);
-  EXPECT_EQ(g_controls.load(), 0);
 }
 
 }  // namespace
