@@ -3,6 +3,7 @@
 // DeviceInfo record. Callers copy records out and write whole records back. The device
 // file, the logins and the maintenance operations are members too; each group lives in
 // its own source file.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "ui/base/CSectionLock.h"
 
 namespace tavix {
+
+class CDeviceCommand;
+class CoreLogWriter;
 
 class CDeviceManager {
  public:
@@ -103,7 +107,39 @@ class CDeviceManager {
   // Version texts refused at login (NotSupportedDevVerList of SpecialSetting).
   void SetRefusedVersions(std::vector<std::string> versions);
 
-  // ---- maintenance (CDeviceManagerMaintenance.cpp) ----
+  // ---- maintenance (CDeviceManagerMaintenance.cpp, CDeviceManagerTalk.cpp) ----
+  // The services the maintenance uses; the core owns them and sets them before use.
+  void SetLogWriter(CoreLogWriter* writer);
+  void SetDeviceCommand(CDeviceCommand* command);
+  // How operation 1 logs the device out (null: LogoutDeviceAndNotify); the core's own
+  // logout closes the device's windows first.
+  void SetDeviceLogout(std::function<int(int id)> logout);
+  // How the health check waits between record-file query tries (tests: no wait).
+  void SetMaintenanceSleep(std::function<void(int ms)> sleep);
+  // Health of one device, or of every logged-in one for -1: 0, or the last error met
+  // (-1 not logged in, -2 disks, -3 record state, -4 record configuration or no device
+  // logged in, -5 device time).
+  int CheckDeviceHealth(int id);
+  // Sets the device clock to the local time of `time`; with restart 1 also logs and
+  // reboots the device. 0 when everything asked for was done, else -1.
+  int SyncDeviceTime(int id, int64_t time, int restart);
+  // 0 reboot, 1 shut down and log out, 2 start a talk with talk format `formatIndex`,
+  // 3 stop the talk: 0 or -1.
+  int DeviceOperation(int id, int operation, int formatIndex);
+  // The SDK's talk callback: kind 0 audio captured here, 1 audio from the device.
+  static void OnTalkData(int32_t talk, const uint8_t* data, uint32_t length, uint8_t kind,
+                         intptr_t user);
+  // Renames: 0, -1 not logged in (the file is still written), -2 bad index, -3 name over
+  // 32 bytes, -4 empty name.
+  int RenameChannel(int id, int channel, const std::string& name);
+  int RenameAlarmInput(int id, int index, const std::string& name);
+  // 0 or -1; works whether or not the device is logged in.
+  int RenameAlarmOutput(int id, int index, const std::string& name);
+  // Switches alarm output `index` (state 1 on, else off) on a logged-in device; the
+  // recorded state follows only when the device accepted it. 0 or -1.
+  int SetAlarmOutput(int id, int index, int state);
+  // The device's card-search vocabularies, translated: 0 or -1.
+  int GetCardSearchTerms(int id, std::vector<std::string>& list1, std::vector<std::string>& list2);
 
  private:
   // Lists ordered by (title, id); devices with empty titles are left out.
@@ -143,6 +179,15 @@ class CDeviceManager {
   std::vector<std::string> refusedVersions_;          // guarded by tableLock_
 
   // ---- maintenance state ----
+  // Changes the table's entry of the device in place under the table lock (no SDK call
+  // inside): 0, or -1 when the id is not in the table.
+  int UpdateDevice(int id, const std::function<void(DeviceInfo&)>& change);
+  int StartTalk(int id, int formatIndex);
+  int StopTalkOf(int id);  // ends the device's running talk; 0 when one ran, else -1
+  CoreLogWriter* logWriter_ = nullptr;
+  CDeviceCommand* deviceCommand_ = nullptr;
+  std::function<void(int ms)> maintenanceSleep_;
+  std::function<int(int id)> deviceLogout_;
 };
 
 }  // namespace tavix
