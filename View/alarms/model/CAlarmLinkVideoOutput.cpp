@@ -1,0 +1,7 @@
+#include "View/alarms/model/CAlarmLinkVideoOutput.h"
+
+namespace tavix {
+
+CAlarmLinkVideoOutput::~CAlarmLinkVideoOutput() = default;
+
+}  // namespace tavix

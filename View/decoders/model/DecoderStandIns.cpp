@@ -1,0 +1,19 @@
+#include "View/decoders/model/CNvdManager.h"
+#include "View/decoders/model/CVornServerMgr.h"
+
+namespace tavix {
+
+CNvdManager::~CNvdManager() = default;
+CVornServerMgr::~CVornServerMgr() = default;
+
+namespace {
+int32_t NoVornInit(VornNotifyCallback, intptr_t) { return 1; }
+void NoVornCleanup() {}
+}  // namespace
+
+const VornApi& NoVornApi() {
+  static const VornApi api{&NoVornInit, &NoVornCleanup};
+  return api;
+}
+
+}  // namespace tavix

@@ -1,0 +1,385 @@
+#include "core/CClientCore.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "config/CClientConfig.h"
+#include "net/ITPObject.h"
+#include "platform/AppMessages.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "ui/base/CInitLanguage.h"
+#include "ui/base/CScopedLock.h"
+
+namespace tavix {
+
+namespace {
+
+std::atomic<CClientCore*> g_instance{nullptr};
+
+// Words 1 to 5 and 7 of the SDK's network parameters per NetworkRateType.
+constexpr int32_t kRatePresets[5][6] = {
+    {5000, 2000, 2, 50, 2000, 2000},        {3000, 1500, 1, 10, 1500, 1500},
+    {8000, 3000, 3, 100, 3000, 3000},       {13000, 5000, 5, 1000, 5000, 5000},
+    {40000, 15000, 8, 2000, 10000, 10000},
+};
+
+std::string Tr(const char* text) { return CInitLanguage::GetInstance()->GetString(text); }
+
+std::string LocalTimeText(time_t t, const char* format) {
+  struct tm local {};
+  localtime_r(&t, &local);
+  char buffer[64];
+  const size_t n = std::strftime(buffer, sizeof(buffer), format, &local);
+  return std::string(buffer, n);
+}
+
+}  // namespace
+
+CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
+    : config_(config),
+      parts_(std::move(parts)),
+      sdk_(parts_.netSdk ? *parts_.netSdk : RealNetSdkApi()),
+      lanSearch_(parts_.lanSearch ? *parts_.lanSearch : RealLanSearchApi()),
+      vorn_(parts_.vorn ? *parts_.vorn : NoVornApi()),
+      users_(config),
+      vornServers_(parts_.vornServers ? *parts_.vornServers
+                                      : *(parts_.vornServers = std::make_unique<CVornServerMgrNone>())),
+      decoders_(parts_.decoders ? *parts_.decoders
+                                : *(parts_.decoders = std::make_unique<CNvdManagerNone>())),
+      proxy_(parts_.proxy ? *parts_.proxy : RealProxyApi()),
+      alarmLinkVideoOutput_(parts_.alarmLinkVideoOutput
+                                ? *parts_.alarmLinkVideoOutput
+                                : *(parts_.alarmLinkVideoOutput = std::make_unique<CAlarmLinkVideoOutputNone>())),
+      extScreens_(parts_.extScreens ? *parts_.extScreens
+                                    : *(parts_.extScreens = std::make_unique<CExtScreenWndTableNone>())) {
+  messageLock_.Init();
+  hotKeyLock_.Init();
+  alarmConfigLock_.Init();
+  foundLock_.Init();
+  debugLogLock_.Init();
+  CClientCore* expected = nullptr;
+  if (!g_instance.compare_exchange_strong(expected, this)) {
+    TAVIX_LOG_ERROR("a second client core was created while one is alive");
+  }
+
+  Trace("TPStartup");
+  net::TPStartup();
+  Trace("NetSdk_Init");
+  sdk_.Init(&CClientCore::OnDisconnect, 0);
+
+  NetSdkNetworkParam param{};
+  const int rate = config_.NetworkRateType;
+  if (rate >= 0 && rate <= 4) {
+    const int32_t* preset = kRatePresets[rate];
+    for (int i = 0; i < 5; ++i) param.words[i] = preset[i];
+    param.words[6] = preset[5];
+    timeouts_.words[0] = preset[0];
+  }
+  Trace("NetSdk_SetNetworkParam");
+  sdk_.SetNetworkParam(&param);
+  Trace("NetSdk_SetMessageCallback");
+  sdk_.SetMessageCallback(&CClientCore::OnDeviceMessage, 0);
+  Trace("CDevProxy::Init");
+  proxy_.Init();
+
+  LoadUserConfig();
+
+  Trace("VORN_Init");
+  vorn_.Init(&CClientCore::OnVornDisconnect, 0);
+  Trace("CDeviceCommand::Set");
+  deviceCommand_.Set(timeouts_.words);
+  Trace("CLogDb::SetBaseDir");
+  logDb_.SetBaseDir(config_.ProgramDir + "Log/");
+
+  windowCount_ = config_.VideoWndMax;
+  alarmWindowCount_ = config_.Tavix_AlarmVideoSubWndCount;
+  exclusiveAlarmWindow_ = config_.Tavix_ExclusiveWndForAlarmVideo;
+  alarmInfoOutput_ = config_.Tavix_SupportAlarmInfoOutput;
+  alarmSoundPath_.clear();
+  Trace("constructed");
+}
+
+CClientCore::~CClientCore() {
+  Trace("NetSdk_SetMessageCallback(null)");
+  sdk_.SetMessageCallback(nullptr, 0);
+  Trace("NetSdk_Cleanup");
+  sdk_.Cleanup();
+  Trace("VORN_Cleanup");
+  vorn_.Cleanup();
+  Trace("destroyed");
+  CClientCore* expected = this;
+  g_instance.compare_exchange_strong(expected, nullptr);
+}
+
+CClientCore* CClientCore::Instance() { return g_instance.load(); }
+
+void CClientCore::Trace(const char* step) const {
+  if (parts_.trace) parts_.trace(step);
+}
+
+int CClientCore::LoadUserConfig() {
+  Trace("LoadUserConfig");
+  const int manufactureType = config_.SpecialSettings.ManufactureType;
+  decoders_.SetManufactureType(manufactureType);                              // 1
+  devices_.SetMaxDevices(config_.DevMaxCount);                                // 2
+  decoders_.SetMaxDecoders(config_.DevMaxCount);
+  Trace("CVornServerMgr::Load");
+  vornServers_.Load(config_.VornFile);                                        // 3
+  Trace("CRecordListDb::Open");
+  if (recordList_.Open(config_.RecordListFile) == 0) recordList_.EnsureTable();  // 5
+  devices_.SetManufactureType(manufactureType);                               // 6
+  Trace("CDeviceManager::LoadOrganization");
+  devices_.LoadOrganization(config_.DeviceFile);                              // 7
+  Trace("CMonitorSchemeStore::Load");
+  monitorSchemes_.Load(config_.MonitorSchemeFile);                            // 8
+  Trace("RegisterProxyDevices");
+  RegisterProxyDevices();                                                     // 9
+  {                                                                           // 10
+    CScopedLock lock(hotKeyLock_);
+    hotKeys_.clear();
+    const int count = std::min(config_.ShortKeyCount, kMaxShortKeys);
+    for (int i = 0; i < count; ++i) {
+      hotKeys_.push_back({config_.ShortKey_ItemName[i], config_.ShortKey_ItemKey[i],
+                          config_.ShortKey_KeyValue[i], config_.ShortKey_KeyModifiers[i]});
+    }
+  }
+  {                                                                           // 11, 12
+    CScopedLock lock(alarmConfigLock_);
+    Trace("alarm stores");
+    alarmGlobal_.Load(config_.AlarmGlobalFile);
+    alarmEnable_.Load(config_.AlarmEnableFile);
+    alarmLink_.Load(config_.AlarmLinkFile);
+    for (int day = 1; day <= 7; ++day) {
+      for (int type : {3, 1, 4, 2}) {
+        int value = 0;
+        if (alarmEnable_.GetTypeDay(type, day, value) != 0 || value == 0) alarmEnable_.SetTypeDay(type, 2, day);
+      }
+    }
+  }
+  Trace("CVdcOutputConfig::Load");
+  vdcOutputs_.Load(config_.VdcConfigFile);                                    // 14
+  Trace("CUserStore::Load");
+  users_.Load(config_.UserInfoFile);
+  alarmHandling_.store(1);                                                    // 15
+  recentAlarms_.SetCapacity(config_.MaxAlarmRecordInfo);
+  Trace("CNvdManager::Load");
+  decoders_.Load(config_.DecoderWareFile);                                    // 16
+  Trace("CAlarmRecordPlanStore::LoadFile");
+  alarmRecordPlans_.LoadFile(config_.AlarmRecordPlanFile);
+  Trace("CAlarmLinkVideoOutput::LoadFile");
+  alarmLinkVideoOutput_.LoadFile(config_.AlarmLinkVideoOutputFile);           // 17
+  Trace("CAlarmInfoOutput::LoadFile");
+  alarmInfoRules_.LoadFile(config_.AlarmInfoOutPutConfigFile);
+  alarmHandling_.store(config_.Tavix_DefineAllAarm);                          // 18
+  StartAlarmPublish();                                                        // 19
+  Trace("CExtScreenConfig::Load");
+  extScreens_.Load(config_.ExtScrCfgFile);                                    // 20
+  return 0;
+}
+
+int CClientCore::Shutdown() {
+  Trace("Shutdown");
+  StopAlarmPublish();                                                         // 1
+  const int talkDevice = devices_.TalkDevice();                               // 4
+  if (talkDevice != 0) {
+    Trace("end talk");
+    devices_.DeviceOperation(talkDevice, 3, 0);
+  }
+  Trace("NetSdk_Cleanup");
+  sdk_.Cleanup();                                                             // 7
+  Trace("CDevProxy::DeleteAll");
+  proxy_.DeleteAll();                                                         // 10
+  proxy_.Cleanup();
+  return 0;
+}
+
+// ---- services ----
+
+void CClientCore::WriteDebugLog(const std::string& text) {
+  CScopedLock lock(debugLogLock_);
+  const time_t now = platform::WallTime();
+  const std::string path = config_.ProgramDir + "Log_" + LocalTimeText(now, "%Y%m%d") + ".log";
+  std::string line = text;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  line = "[" + LocalTimeText(now, "%Y-%m-%d %H:%M:%S") + "] " + line + "\r\n";
+  FILE* file = std::fopen(path.c_str(), "ab");
+  if (file == nullptr) {
+    TAVIX_LOG_WARN("Write Log File Fail");
+    return;
+  }
+  if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) TAVIX_LOG_WARN("Write Log File Fail");
+  std::fclose(file);
+}
+
+int CClientCore::GetHotKeys(const std::string& name, std::vector<HotKeyEntry>& out) {
+  out.clear();
+  CScopedLock lock(hotKeyLock_);
+  for (const HotKeyEntry& e : hotKeys_) {
+    if (name.empty()) {
+      out.push_back(e);
+    } else if (e.name == name) {
+      out.push_back(e);
+      break;
+    }
+  }
+  return 0;
+}
+
+int CClientCore::SetHotKeys(const std::string& name, const HotKeyEntry& entry) {
+  if (name.empty()) return -1;
+  CScopedLock lock(hotKeyLock_);
+  for (size_t i = 0; i < hotKeys_.size(); ++i) {
+    if (hotKeys_[i].name != name) continue;
+    hotKeys_[i] = entry;
+    if (i < static_cast<size_t>(kMaxShortKeys)) {
+      config_.ShortKey_ItemKey[i] = entry.keyText;
+      config_.ShortKey_KeyValue[i] = entry.keyValue;
+      config_.ShortKey_KeyModifiers[i] = entry.keyModifiers;
+    }
+    break;
+  }
+  return 0;
+}
+
+int CClientCore::SetAlarmHandlingEnabled(int enabled) {
+  alarmHandling_.store(enabled);
+  config_.Tavix_DefineAllAarm = enabled;
+  config_.SaveGeneral();
+  return 0;
+}
+
+int CClientCore::IsDeviceTypeShown(const std::string& type) {
+  return type == "NVR" ? config_.SpecialSettings.EnableNVROpenReal : 1;
+}
+
+std::string CClientCore::GetAlarmSoundPath() { return config_.ProgramDir + "AlarmSound.wav"; }
+
+void CClientCore::StartAlarmPublish() {
+  if (alarmInfoOutput_ == 0 && config_.Tavix_SupportAlarmInfoOutput == 0) return;
+  Trace("CAlarmPublishServer::Start");
+  const int port = config_.Tavix_AlarmInfoOutputPort;
+  if (port < 0 || port > 65535) return;
+  publishServer_.Start(static_cast<uint16_t>(port));
+}
+
+int CClientCore::StopAlarmPublish() {
+  Trace("CAlarmPublishServer::Stop");
+  publishServer_.Stop();
+  return 0;
+}
+
+void CClientCore::OnDeviceFound(const FoundDeviceRecord* record, intptr_t) {
+  CClientCore* core = Instance();
+  if (core == nullptr || record == nullptr) return;
+  core->QueueFoundDevice(*record);
+  platform::PostToMainWindow(platform::WM_DEVICE_FOUND, 0, 0);
+}
+
+int CClientCore::QueueFoundDevice(const FoundDeviceRecord& record) {
+  CScopedLock lock(foundLock_);
+  if (found_.size() >= kMaxFoundDevices) {
+    found_.pop_front();
+    const uint64_t dropped = ++foundDropped_;
+    WriteDebugLog("found-device queue full: dropped the oldest (" + std::to_string(dropped) + " in all)");
+  }
+  found_.push_back(record);
+  return 0;
+}
+
+int CClientCore::TakeFoundDevice(FoundDeviceRecord& out) {
+  CScopedLock lock(foundLock_);
+  if (found_.empty()) return -1;
+  out = found_.front();
+  found_.pop_front();
+  return 0;
+}
+
+// ---- callbacks ----
+
+void CClientCore::OnDisconnect(int32_t login, const char*, int32_t, intptr_t) {
+  CClientCore* core = Instance();
+  if (core == nullptr) return;
+  const int64_t now = platform::WallTime();
+  const DeviceInfo device = core->devices_.FindByLoginHandle(login);
+  if (device.id != 0) {
+    platform::PostToMainWindow(platform::WM_CONNECTION_LOST, device.id, 0);
+    const std::string text = Tr("Device") + "[" + GetText(device.title) + "]:" + Tr("Device offline!");
+    core->WriteAppLog(1, 1014, text, "", device.id, 0, 0, 0, now, now, now);
+    return;
+  }
+  const NvdDeviceInfo decoder = core->decoders_.FindByLoginHandle(login);
+  if (decoder.id != 0) {
+    platform::PostToMainWindow(platform::WM_CONNECTION_LOST, decoder.id, 1);
+    const std::string text = Tr("Nvd Device") + "[" + GetText(decoder.title) + "]:" + Tr("Device offline!");
+    core->WriteAppLog(1, 1014, text, "", decoder.id, 0, 0, 0, now, now, now);
+  }
+}
+
+void CClientCore::OnVornDisconnect(int32_t login, int32_t event, int32_t, intptr_t) {
+  if (event != 0) return;
+  CClientCore* core = Instance();
+  if (core == nullptr) return;
+  const VornServerInfo server = core->vornServers_.FindByLoginHandle(login);
+  if (server.id == 0) return;
+  const int64_t now = platform::WallTime();
+  platform::PostToMainWindow(platform::WM_CONNECTION_LOST, server.id, 2);
+  const std::string text = Tr("Vorn Device") + "[" + GetText(server.title) + "]:" + Tr("Device offline!");
+  core->WriteAppLog(1, 1014, text, "", server.id, 0, 0, 0, now, now, now);
+}
+
+int32_t CClientCore::OnDeviceMessage(int32_t command, int32_t login, const uint8_t* buffer, uint32_t length,
+                                     const char*, int32_t, intptr_t) {
+  CClientCore* core = Instance();
+  if (core != nullptr) core->HandleDeviceMessage(command, login, buffer, length);
+  return 1;
+}
+
+void CClientCore::HandleDeviceMessage(int command, int login, const uint8_t* buffer, uint32_t length) {
+  CScopedLock lock(messageLock_);
+  if (command == 0x210f) {
+    const NvdDeviceInfo decoder = decoders_.FindByLoginHandle(login);
+    if (decoder.id != 0 && buffer != nullptr && length > 0) {
+      platform::PostToMainWindow(platform::WM_DECODE_ABILITY, decoder.id, static_cast<int8_t>(buffer[0]));
+    }
+    return;
+  }
+  std::vector<AlarmInfoRecord> records;
+  if (devices_.ParseAlarmMessage(login, command, buffer, length, records) == -1) return;
+  // The alarm road beyond the records (plans, arming, links, list, logs, publishing,
+  // sound) is added with the alarm handling.
+}
+
+// ---- pass-throughs ----
+
+DeviceInfo CClientCore::GetDevice(int id) { return devices_.GetDevice(id); }
+DeviceInfo CClientCore::FindDeviceByAddress(const std::string& address, uint16_t port) {
+  return devices_.FindDevice(address, port);
+}
+ChannelInfo CClientCore::GetChannelInfo(int channelKey) { return devices_.GetChannelInfo(channelKey); }
+int CClientCore::ListDevices(std::vector<DeviceInfo>& out) { return devices_.ListDevices(out); }
+int CClientCore::ListLoggedInDevices(std::vector<DeviceInfo>& out) { return devices_.ListLoggedInDevices(out); }
+void CClientCore::ListDeviceTypes(std::vector<std::string>& out) { devices_.ListDeviceTypes(out); }
+NvdDeviceInfo CClientCore::GetDecoder(int id) { return decoders_.GetDevice(id); }
+int CClientCore::SetDecoder(int id, NvdDeviceInfo decoder) { return decoders_.UpdateDevice(id, decoder); }
+int CClientCore::LoginDecoder(int id) { return decoders_.LoginAndNotify(id); }
+int CClientCore::LogoutDecoder(int id) { return decoders_.LogoutNotify(id); }
+int CClientCore::ListDecoders(std::vector<NvdDeviceInfo>& out) { return decoders_.GetDevices(out); }
+int CClientCore::ListLoggedInDecoders(std::vector<NvdDeviceInfo>& out) {
+  decoders_.GetLoggedDevices(out);
+  return 0;
+}
+VornServerInfo CClientCore::GetVornServer(int id) { return vornServers_.GetServer(id); }
+int CClientCore::LoginVornServer(int id) { return vornServers_.LoginAndNotify(id); }
+int CClientCore::LogoutVornServer(int id) { return vornServers_.LogoffAndNotify(id); }
+int CClientCore::StopVornPlan(int id, int window) { return vornServers_.StopPlan(id, window); }
+int CClientCore::ListVornServers(std::vector<VornServerInfo>& out) { return vornServers_.GetServers(out); }
+int CClientCore::ListLoggedInVornServers(std::vector<VornServerInfo>& out) {
+  return vornServers_.GetLoggedServers(out);
+}
+int CClientCore::SaveVornServers(const std::string& path) { return vornServers_.Save(path); }
+int CClientCore::LogoffVornServer(const VornServerInfo& server) { return vornServers_.LogoffIfLogged(server); }
+int CClientCore::LogoutDecoderByRecord(NvdDeviceInfo decoder) { return decoders_.Logout(decoder); }
+
+}  // namespace tavix

@@ -1,0 +1,205 @@
+#pragma once
+// The one object through which the program reaches devices. It owns the device table, the
+// per-operator stores and the services behind them, starts the network SDK and the
+// libraries, and turns their callbacks into posted application messages. The program
+// creates it once, after the configuration object; tests create and destroy it in turn.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "View/alarms/model/CAlarmInfoOutput.h"
+#include "View/alarms/model/CAlarmLinkVideoOutput.h"
+#include "View/alarms/model/CAlarmPublishServer.h"
+#include "View/alarms/model/CDeviceCommand.h"
+#include "View/decoders/model/CNvdManager.h"
+#include "View/decoders/model/CVornServerMgr.h"
+#include "View/liveview/model/CExtScreenWndTable.h"
+#include "config/CAlarmEnableConfig.h"
+#include "config/CAlarmGlobalConfig.h"
+#include "config/CAlarmLinkConfig.h"
+#include "config/CAlarmRecordList.h"
+#include "config/CAlarmRecordPlanStore.h"
+#include "config/CLogDb.h"
+#include "config/CMonitorSchemeStore.h"
+#include "config/CRecordListDb.h"
+#include "config/CUserStore.h"
+#include "config/CVdcOutputConfig.h"
+#include "core/CDevProxy.h"
+#include "core/CDeviceManager.h"
+#include "core/NetSdkApi.h"
+#include "ui/base/CSectionLock.h"
+
+namespace tavix {
+
+class CClientConfig;
+
+// One hot key as the core keeps it (from the configuration's ShortKey section).
+struct HotKeyEntry {
+  std::string name;
+  std::string keyText;
+  uint16_t keyValue = 0;
+  uint16_t keyModifiers = 0;
+};
+
+// A found device of the LAN search, as the search library passes it.
+struct FoundDeviceRecord {
+  uint8_t bytes[104] = {};
+};
+
+// The core's SDK timeouts: the first word is the wait time in ms.
+struct TimeoutRecord {
+  int32_t words[5] = {3000, 0, 0, 0, 0};
+};
+
+// What the core is given at construction: the libraries' entry points and the managers
+// of features that are not built yet. Empty fields get the program's own.
+struct CoreParts {
+  const NetSdkApi* netSdk = nullptr;
+  const LanSearchApi* lanSearch = nullptr;
+  const ProxyApi* proxy = nullptr;
+  const VornApi* vorn = nullptr;
+  std::unique_ptr<CNvdManager> decoders;
+  std::unique_ptr<CVornServerMgr> vornServers;
+  std::unique_ptr<CAlarmLinkVideoOutput> alarmLinkVideoOutput;
+  std::unique_ptr<CExtScreenWndTable> extScreens;
+  // Called with the name of each step of construction, reload, shutdown and destruction.
+  std::function<void(const char*)> trace;
+};
+
+class CClientCore {
+ public:
+  // Builds the core over the configuration object, which outlives it.
+  CClientCore(CClientConfig& config, CoreParts parts = {});
+  ~CClientCore();
+  CClientCore(const CClientCore&) = delete;
+  CClientCore& operator=(const CClientCore&) = delete;
+
+  // The live instance, or null.
+  static CClientCore* Instance();
+
+  // ---- lifecycle ----
+  int LoadUserConfig();
+  int Shutdown();
+
+  // ---- services ----
+  void WriteDebugLog(const std::string& text);
+  int GetHotKeys(const std::string& name, std::vector<HotKeyEntry>& out);
+  int SetHotKeys(const std::string& name, const HotKeyEntry& entry);
+  int SetAlarmHandlingEnabled(int enabled);
+  int AlarmHandlingEnabled() const { return alarmHandling_.load(); }
+  int IsDeviceTypeShown(const std::string& type);
+  std::string GetAlarmSoundPath();
+  void StartAlarmPublish();
+  int StopAlarmPublish();
+  int RegisterProxyDevices();
+  int SetVornPlan(int serverId, int planWindow, std::vector<VornTaskRecord> records);
+  int SendSchemeToVornServer(int serverId, int planWindow, const std::string& schemeName, int kind);
+  int SaveVornServers(const std::string& path);
+  int LogoffVornServer(const VornServerInfo& server);
+  int LogoutDecoderByRecord(NvdDeviceInfo decoder);
+  static void OnDeviceFound(const FoundDeviceRecord* record, intptr_t user);
+  int QueueFoundDevice(const FoundDeviceRecord& record);
+  int TakeFoundDevice(FoundDeviceRecord& out);
+  uint64_t FoundDevicesDropped() const { return foundDropped_.load(); }
+
+  // ---- logs ----
+  void WriteAppLog(int logType, int subType, const std::string& info, const std::string& otherInfo,
+                   int sourceDevice, int sourceChannel, int destDevice, int destChannel,
+                   int64_t start, int64_t stop, int64_t update);
+  void WriteAlarmLog(int logType, int subType, const std::string& info, const std::string& otherInfo,
+                     int sourceDevice, int sourceChannel, int destDevice, int destChannel,
+                     int64_t start, int64_t stop, int64_t update);
+
+  // ---- callbacks of the SDK and the decoder-server library ----
+  static void OnDisconnect(int32_t login, const char* address, int32_t port, intptr_t user);
+  static void OnVornDisconnect(int32_t login, int32_t event, int32_t reserved, intptr_t user);
+  static int32_t OnDeviceMessage(int32_t command, int32_t login, const uint8_t* buffer, uint32_t length,
+                                 const char* address, int32_t port, intptr_t user);
+  void HandleDeviceMessage(int command, int login, const uint8_t* buffer, uint32_t length);
+
+  // ---- pass-throughs ----
+  DeviceInfo GetDevice(int id);
+  DeviceInfo FindDeviceByAddress(const std::string& address, uint16_t port);
+  ChannelInfo GetChannelInfo(int channelKey);
+  int ListDevices(std::vector<DeviceInfo>& out);
+  int ListLoggedInDevices(std::vector<DeviceInfo>& out);
+  void ListDeviceTypes(std::vector<std::string>& out);
+  NvdDeviceInfo GetDecoder(int id);
+  int SetDecoder(int id, NvdDeviceInfo decoder);
+  int LoginDecoder(int id);
+  int LogoutDecoder(int id);
+  int ListDecoders(std::vector<NvdDeviceInfo>& out);
+  int ListLoggedInDecoders(std::vector<NvdDeviceInfo>& out);
+  VornServerInfo GetVornServer(int id);
+  int LoginVornServer(int id);
+  int LogoutVornServer(int id);
+  int StopVornPlan(int id, int window);
+  int ListVornServers(std::vector<VornServerInfo>& out);
+  int ListLoggedInVornServers(std::vector<VornServerInfo>& out);
+  int StartDeviceSearch(intptr_t user);
+  int StopDeviceSearch();
+
+  // ---- members the windows reach ----
+  CDeviceManager& Devices() { return devices_; }
+  CLogDb& LogDb() { return logDb_; }
+  const TimeoutRecord& Timeouts() const { return timeouts_; }
+  int WindowCount() const { return windowCount_; }
+  int AlarmWindowCount() const { return alarmWindowCount_; }
+  int ExclusiveAlarmWindow() const { return exclusiveAlarmWindow_; }
+  int AlarmInfoOutputEnabled() const { return alarmInfoOutput_; }
+
+  // Largest number of found devices kept for the search dialog; older ones are dropped.
+  static constexpr size_t kMaxFoundDevices = 1024;
+
+ private:
+  void Trace(const char* step) const;
+  std::string StorePath(const std::string& path) const;
+
+  CClientConfig& config_;
+  CoreParts parts_;
+  const NetSdkApi& sdk_;
+  const LanSearchApi& lanSearch_;
+  const VornApi& vorn_;
+
+  // Members in construction order; later features insert theirs in place.
+  CSectionLock messageLock_;                 // 1
+  CVdcOutputConfig vdcOutputs_;              // 2
+  CRecordListDb recordList_;                 // 4
+  CUserStore users_;                         // 5
+  CDeviceManager devices_;                   // 6
+  CVornServerMgr& vornServers_;              // 7
+  CMonitorSchemeStore monitorSchemes_;       // 13
+  CSectionLock hotKeyLock_;                  // 15
+  std::vector<HotKeyEntry> hotKeys_;         // guarded by hotKeyLock_
+  CAlarmRecordList recentAlarms_;            // 16
+  CSectionLock alarmConfigLock_;             // 18: guards 19 to 21
+  CAlarmGlobalConfig alarmGlobal_;           // 19
+  CAlarmEnableConfig alarmEnable_;           // 20
+  CAlarmLinkConfig alarmLink_;               // 21
+  std::atomic<int> alarmHandling_{0};        // 29
+  CNvdManager& decoders_;                    // 35
+  CSectionLock foundLock_;                   // 38
+  std::deque<FoundDeviceRecord> found_;      // guarded by foundLock_
+  std::atomic<uint64_t> foundDropped_{0};
+  CSectionLock debugLogLock_;                // 41
+  CAlarmRecordPlanStore alarmRecordPlans_;   // 43
+  TimeoutRecord timeouts_;                   // 48: read only after construction
+  CLogDb logDb_;                             // 49
+  CDevProxy proxy_;                          // 51
+  int alarmWindowCount_ = 4;                 // 53: read only after construction
+  int exclusiveAlarmWindow_ = 0;             // 54: read only after construction
+  int alarmInfoOutput_ = 0;                  // 55: read only after construction
+  CAlarmPublishServer publishServer_;        // 56
+  CAlarmInfoOutput alarmInfoRules_;          // 57
+  std::string alarmSoundPath_;               // 58
+  CDeviceCommand deviceCommand_;             // 59
+  CAlarmLinkVideoOutput& alarmLinkVideoOutput_;  // 61
+  CExtScreenWndTable& extScreens_;           // 62
+  int windowCount_ = 36;                     // 9: set once at construction
+};
+
+}  // namespace tavix
