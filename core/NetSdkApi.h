@@ -12,6 +12,7 @@ namespace tavix {
   X(GetLastError) \
   X(SetNetworkParam) \
   X(SetConnectTime) \
+  X(GetConnectTime) \
   X(SetMessageCallback) \
   X(Ordinal157) \
   X(SetMediaSilenceTime) \

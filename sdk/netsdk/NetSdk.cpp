@@ -119,6 +119,10 @@ int32_t NetSdk_SetConnectTime(int32_t waitMs, int32_t tries) {
   return Finish(SdkContext::Instance().SetConnectTime(waitMs, tries));
 }
 
+int32_t NetSdk_GetConnectTime(int32_t* waitMs, int32_t* tries) {
+  return Finish(SdkContext::Instance().GetConnectTime(waitMs, tries));
+}
+
 int32_t NetSdk_SetMessageCallback(NetSdkMessageCallback callback, intptr_t user) {
   return Finish(SdkContext::Instance().SetMessageCallback(callback, user));
 }

@@ -63,8 +63,9 @@ typedef struct NetSdkDeviceInfo {
 } NetSdkDeviceInfo;
 
 // The network-parameter record: twelve 32-bit words. Word 1 is the default wait time in
-// ms for operations without one of their own and the connect time-out of a login; word 2
-// the number of connect attempts. Other words are kept but unused. 0 keeps the default.
+// ms for operations without one of their own, word 2 the connect time-out of a login in
+// ms, word 3 the number of connect attempts. Other words are kept but unused. 0 keeps the
+// current value.
 typedef struct NetSdkNetworkParam {
   int32_t words[12];
 } NetSdkNetworkParam;
@@ -84,6 +85,8 @@ NETSDK_API int32_t NetSdk_GetLastError(void);
 NETSDK_API int32_t NetSdk_SetNetworkParam(const NetSdkNetworkParam* param);
 // Connect time-out of logins in ms and the number of attempts (values below 1 keep the old).
 NETSDK_API int32_t NetSdk_SetConnectTime(int32_t waitMs, int32_t tries);
+// Reads back the connect time-out in ms and the number of attempts (either may be null).
+NETSDK_API int32_t NetSdk_GetConnectTime(int32_t* waitMs, int32_t* tries);
 // A null callback stops message delivery; it returns after a running callback has ended
 // (unless it is called from that callback).
 NETSDK_API int32_t NetSdk_SetMessageCallback(NetSdkMessageCallback callback, intptr_t user);

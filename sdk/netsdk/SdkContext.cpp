@@ -98,11 +98,16 @@ int32_t SdkContext::SetStreamEventCallback(NetSdkStreamEventCallback callback, i
 int32_t SdkContext::SetNetworkParam(const NetSdkNetworkParam& param) {
   std::lock_guard<std::mutex> lock(mutex_);
   param_ = param;
-  if (param.words[0] > 0) {
-    defaultWaitMs_ = param.words[0];
-    connectMs_ = param.words[0];
-  }
-  if (param.words[1] > 0) connectTries_ = param.words[1];
+  if (param.words[0] > 0) defaultWaitMs_ = param.words[0];
+  if (param.words[1] > 0) connectMs_ = param.words[1];
+  if (param.words[2] > 0) connectTries_ = param.words[2];
+  return NETSDK_NOERROR;
+}
+
+int32_t SdkContext::GetConnectTime(int32_t* waitMs, int32_t* tries) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (waitMs) *waitMs = connectMs_;
+  if (tries) *tries = connectTries_;
   return NETSDK_NOERROR;
 }
 

@@ -30,6 +30,7 @@ class SdkContext {
   int32_t SetStreamEventCallback(NetSdkStreamEventCallback callback, intptr_t user);
   int32_t SetNetworkParam(const NetSdkNetworkParam& param);
   int32_t SetConnectTime(int32_t waitMs, int32_t tries);
+  int32_t GetConnectTime(int32_t* waitMs, int32_t* tries);
   // The wait of an operation: its own when above 0, else the default.
   int WaitMs(int32_t requested) const;
   // A live media link silent this long (no data, no heartbeat) counts as lost.

@@ -89,6 +89,27 @@ TEST_F(NetSdkTest, ClosedPortIsRefusedWithoutWaitingForTheTimeOut) {
   EXPECT_LT(platform::MonotonicMs() - start, 30000);  // far below the 60 s connect time
 }
 
+// Word 1 is the wait of operations, word 2 the connect time-out, word 3 the attempts; a
+// preset's connect time never becomes a number of attempts.
+TEST_F(NetSdkTest, NetworkParamWordsSetWaitConnectTimeAndAttempts) {
+  NetSdkNetworkParam param{};
+  param.words[0] = 5000;
+  param.words[1] = 2000;
+  param.words[2] = 2;
+  param.words[3] = 50;
+  ASSERT_EQ(NetSdk_SetNetworkParam(&param), 1);
+  int32_t connectMs = 0, tries = 0;
+  ASSERT_EQ(NetSdk_GetConnectTime(&connectMs, &tries), 1);
+  EXPECT_EQ(connectMs, 2000);
+  EXPECT_EQ(tries, 2);
+  NetSdkNetworkParam zero{};
+  ASSERT_EQ(NetSdk_SetNetworkParam(&zero), 1);  // 0 keeps the current values
+  ASSERT_EQ(NetSdk_GetConnectTime(&connectMs, &tries), 1);
+  EXPECT_EQ(connectMs, 2000);
+  EXPECT_EQ(tries, 2);
+  NetSdk_SetConnectTime(3000, 1);
+}
+
 TEST_F(NetSdkTest, BadArgumentsAreRefused) {
   int32_t error = -1;
   EXPECT_EQ(NetSdk_LoginEx(nullptr, server_->port(), "admin", "12345", 0, nullptr, nullptr, &error), 0);
