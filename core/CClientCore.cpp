@@ -40,15 +40,16 @@ std::string LocalTimeText(time_t t, const char* format) {
 CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
     : config_(config),
       parts_(std::move(parts)),
-      sdk_(parts_.netSdk ? *parts_.netSdk : RealNetSdkApi()),
-      lanSearch_(parts_.lanSearch ? *parts_.lanSearch : RealLanSearchApi()),
+      sdk_(parts_.netSdk),
+      lanSearch_(parts_.lanSearch ? *parts_.lanSearch : RealLanScoutApi()),
       vorn_(parts_.vorn ? *parts_.vorn : NoVornApi()),
       users_(config),
       vornServers_(parts_.vornServers ? *parts_.vornServers
                                       : *(parts_.vornServers = std::make_unique<CVornServerMgrNone>())),
       decoders_(parts_.decoders ? *parts_.decoders
                                 : *(parts_.decoders = std::make_unique<CNvdManagerNone>())),
-      proxy_(parts_.proxy ? *parts_.proxy : RealProxyApi()),
+      logWriter_(logDb_, [&config] { return config.Snapshot()->UserName; }),
+      proxy_(parts_.proxy ? *parts_.proxy : RealRelayHubApi()),
       alarmLinkVideoOutput_(parts_.alarmLinkVideoOutput
                                 ? *parts_.alarmLinkVideoOutput
                                 : *(parts_.alarmLinkVideoOutput = std::make_unique<CAlarmLinkVideoOutputNone>())),
@@ -63,6 +64,12 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
   if (!g_instance.compare_exchange_strong(expected, this)) {
     TAVIX_LOG_ERROR("a second client core was created while one is alive");
   }
+  devices_.SetNetSdkApi(parts_.netSdk);
+  if (parts_.hostProbe != nullptr) devices_.SetHostProbe(parts_.hostProbe);
+  devices_.SetProgramFolder(config_.ProgramDir);
+  devices_.SetLogWriter(&logWriter_);
+  devices_.SetDeviceCommand(&deviceCommand_);
+  deviceCommand_.SetControlFunction(parts_.netSdk ? parts_.netSdk->ControlDevice : RealNetSdkApi().ControlDevice);
 
   Trace("TPStartup");
   net::TPStartup();
@@ -78,7 +85,8 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
     timeouts_.words[0] = preset[0];
   }
   Trace("NetSdk_SetNetworkParam");
-  sdk_.SetNetworkParam(&param);
+  sdk_.SetNetworkParam(param);
+  devices_.SetSdkWaitTime(timeouts_.words[0]);
   Trace("NetSdk_SetMessageCallback");
   sdk_.SetMessageCallback(&CClientCore::OnDeviceMessage, 0);
   Trace("CDevProxy::Init");
@@ -108,6 +116,9 @@ CClientCore::~CClientCore() {
   sdk_.Cleanup();
   Trace("VORN_Cleanup");
   vorn_.Cleanup();
+  // The device table outlives the log writer and the command sender it was given.
+  devices_.SetLogWriter(nullptr);
+  devices_.SetDeviceCommand(nullptr);
   Trace("destroyed");
   CClientCore* expected = this;
   g_instance.compare_exchange_strong(expected, nullptr);
@@ -130,6 +141,8 @@ int CClientCore::LoadUserConfig() {
   Trace("CRecordListDb::Open");
   if (recordList_.Open(config_.RecordListFile) == 0) recordList_.EnsureTable();  // 5
   devices_.SetManufactureType(manufactureType);                               // 6
+  devices_.SetRefusedVersions(config_.SpecialSettings.NotSupportedDevVerList);
+  devices_.SetDonotRealMonitorDevTypes(config_.SpecialSettings.DonotRealMonitorDevType);
   Trace("CDeviceManager::LoadOrganization");
   devices_.LoadOrganization(config_.DeviceFile);                              // 7
   Trace("CMonitorSchemeStore::Load");
@@ -261,7 +274,10 @@ void CClientCore::StartAlarmPublish() {
   Trace("CAlarmPublishServer::Start");
   const int port = config_.Tavix_AlarmInfoOutputPort;
   if (port < 0 || port > 65535) return;
-  publishServer_.Start(static_cast<uint16_t>(port));
+  publishServer_.SetMaxSubscribers(config_.Tavix_AlarmPublishMaxSubscribers);
+  const std::string address =
+      config_.Tavix_AlarmInfoOutputIP.empty() ? CAlarmPublishServer::kDefaultAddress : config_.Tavix_AlarmInfoOutputIP;
+  publishServer_.Start(static_cast<uint16_t>(port), address);
 }
 
 int CClientCore::StopAlarmPublish() {
@@ -270,14 +286,15 @@ int CClientCore::StopAlarmPublish() {
   return 0;
 }
 
-void CClientCore::OnDeviceFound(const FoundDeviceRecord* record, intptr_t) {
+int CClientCore::OnDeviceFound(const ::FoundDeviceRecord* record, int) {
   CClientCore* core = Instance();
-  if (core == nullptr || record == nullptr) return;
+  if (core == nullptr || record == nullptr) return 0;
   core->QueueFoundDevice(*record);
   platform::PostToMainWindow(platform::WM_DEVICE_FOUND, 0, 0);
+  return 0;
 }
 
-int CClientCore::QueueFoundDevice(const FoundDeviceRecord& record) {
+int CClientCore::QueueFoundDevice(const ::FoundDeviceRecord& record) {
   CScopedLock lock(foundLock_);
   if (found_.size() >= kMaxFoundDevices) {
     found_.pop_front();
@@ -288,7 +305,7 @@ int CClientCore::QueueFoundDevice(const FoundDeviceRecord& record) {
   return 0;
 }
 
-int CClientCore::TakeFoundDevice(FoundDeviceRecord& out) {
+int CClientCore::TakeFoundDevice(::FoundDeviceRecord& out) {
   CScopedLock lock(foundLock_);
   if (found_.empty()) return -1;
   out = found_.front();
@@ -352,6 +369,88 @@ void CClientCore::HandleDeviceMessage(int command, int login, const uint8_t* buf
 }
 
 // ---- pass-throughs ----
+
+int CClientCore::SaveDeviceFile(const std::string& path) { return devices_.SaveToXml(path) == 0 ? 0 : -2; }
+int CClientCore::LoginDevice(int id) { return devices_.AutoLoginDevice(id); }
+int CClientCore::CheckDeviceHealth(int id) { return devices_.CheckDeviceHealth(id); }
+int CClientCore::GetCardSearchTerms(int id, std::vector<std::string>& list1, std::vector<std::string>& list2) {
+  return devices_.GetCardSearchTerms(id, list1, list2);
+}
+int CClientCore::DeviceOperation(int id, int operation, int formatIndex) {
+  if (operation < 0 || operation > 3) return -1;
+  return devices_.DeviceOperation(id, operation, operation <= 1 ? 0 : formatIndex);
+}
+int CClientCore::SyncDeviceTime(int id, int64_t time, int restart) { return devices_.SyncDeviceTime(id, time, restart); }
+int CClientCore::RenameChannel(int id, int index, const std::string& name) { return devices_.RenameChannel(id, index, name); }
+int CClientCore::RenameAlarmInput(int id, int index, const std::string& name) {
+  return devices_.RenameAlarmInput(id, index, name);
+}
+int CClientCore::RenameAlarmOutput(int id, int index, const std::string& name) {
+  return devices_.RenameAlarmOutput(id, index, name);
+}
+int CClientCore::SetAlarmOutput(int id, int index, int state) { return devices_.SetAlarmOutput(id, index, state); }
+
+int CClientCore::StartDeviceSearch(int user) {
+  if (!config_.Tavix_LanSearchIP.empty()) {
+    lanSearch_.SetSearchTarget(config_.Tavix_LanSearchIP.c_str(), config_.Tavix_LanSearchPort);
+  }
+  return lanSearch_.SearchDev(&CClientCore::OnDeviceFound, user);
+}
+
+int CClientCore::StopDeviceSearch() {
+  lanSearch_.FinishOperate();
+  return 0;
+}
+
+void CClientCore::WriteAppLog(int logType, int subType, const std::string& info, const std::string& otherInfo,
+                              int sourceDevice, int sourceChannel, int destDevice, int destChannel, int64_t start,
+                              int64_t stop, int64_t update) {
+  logWriter_.WriteAppLog(logType, subType, info, otherInfo, sourceDevice, sourceChannel, destDevice, destChannel,
+                         start, stop, update);
+}
+
+void CClientCore::WriteAlarmLog(int logType, int subType, const std::string& info, const std::string& otherInfo,
+                                int sourceDevice, int sourceChannel, int destDevice, int destChannel, int64_t start,
+                                int64_t stop, int64_t update) {
+  logWriter_.WriteAlarmLog(logType, subType, info, otherInfo, sourceDevice, sourceChannel, destDevice, destChannel,
+                           start, stop, update);
+}
+
+int CClientCore::RegisterProxyDevices() {
+  proxy_.DeleteAll();
+  std::vector<DeviceInfo> devices;
+  devices_.ListDevicesByLoginType(2, devices);
+  const std::string listenIp = config_.Tavix_InitiativeListenIP.empty() ? "0.0.0.0" : config_.Tavix_InitiativeListenIP;
+  for (const DeviceInfo& d : devices) {
+    ProxyDeviceRecord record{};
+    auto put = [](char* field, size_t size, const std::string& text) {
+      std::strncpy(field, text.c_str(), size - 1);
+    };
+    auto word = [&record](size_t offset, int32_t value) {
+      std::memcpy(reinterpret_cast<uint8_t*>(&record) + offset, &value, 4);
+    };
+    put(record.registrationIp, sizeof(record.registrationIp), listenIp);
+    record.registrationPort = config_.Tavix_InitiativeListenPort;
+    put(record.userName, sizeof(record.userName), GetText(d.user));
+    put(record.password, sizeof(record.password), GetText(d.password));
+    put(record.registrationName, sizeof(record.registrationName), GetText(d.cardSn));
+    put(record.clientIp, sizeof(record.clientIp), listenIp);
+    record.clientPort = d.port;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&record);
+    std::strncpy(reinterpret_cast<char*>(bytes + 200), GetText(d.user).c_str(), 31);
+    std::strncpy(reinterpret_cast<char*>(bytes + 232), GetText(d.password).c_str(), 31);
+    word(264, 1);
+    record.memberChannels = d.channelCount;
+    record.combinedChannels = d.channelCount;
+    record.streamOption = 0;
+    word(280, d.alarmInCount);
+    word(284, d.alarmOutCount);
+    if (proxy_.AddDevice(1, record) != 0) {
+      TAVIX_LOG_WARN("the device proxy refused device " + std::to_string(d.id));
+    }
+  }
+  return 0;
+}
 
 DeviceInfo CClientCore::GetDevice(int id) { return devices_.GetDevice(id); }
 DeviceInfo CClientCore::FindDeviceByAddress(const std::string& address, uint16_t port) {

@@ -3,6 +3,7 @@
 // per-operator stores and the services behind them, starts the network SDK and the
 // libraries, and turns their callbacks into posted application messages. The program
 // creates it once, after the configuration object; tests create and destroy it in turn.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -30,7 +31,12 @@
 #include "config/CVdcOutputConfig.h"
 #include "core/CDevProxy.h"
 #include "core/CDeviceManager.h"
+#include "core/CoreLogWriter.h"
+#include "core/HostProbe.h"
+#include "core/LanScoutApi.h"
 #include "core/NetSdkApi.h"
+#include "core/NetSdkOps.h"
+#include "core/RelayHubApi.h"
 #include "ui/base/CSectionLock.h"
 
 namespace tavix {
@@ -45,22 +51,18 @@ struct HotKeyEntry {
   uint16_t keyModifiers = 0;
 };
 
-// A found device of the LAN search, as the search library passes it.
-struct FoundDeviceRecord {
-  uint8_t bytes[104] = {};
-};
-
 // The core's SDK timeouts: the first word is the wait time in ms.
 struct TimeoutRecord {
-  int32_t words[5] = {3000, 0, 0, 0, 0};
+  std::array<int32_t, 5> words{3000, 0, 0, 0, 0};
 };
 
 // What the core is given at construction: the libraries' entry points and the managers
 // of features that are not built yet. Empty fields get the program's own.
 struct CoreParts {
   const NetSdkApi* netSdk = nullptr;
-  const LanSearchApi* lanSearch = nullptr;
-  const ProxyApi* proxy = nullptr;
+  const LanScoutApi* lanSearch = nullptr;
+  const RelayHubApi* proxy = nullptr;
+  IHostProbe* hostProbe = nullptr;
   const VornApi* vorn = nullptr;
   std::unique_ptr<CNvdManager> decoders;
   std::unique_ptr<CVornServerMgr> vornServers;
@@ -101,9 +103,9 @@ class CClientCore {
   int SaveVornServers(const std::string& path);
   int LogoffVornServer(const VornServerInfo& server);
   int LogoutDecoderByRecord(NvdDeviceInfo decoder);
-  static void OnDeviceFound(const FoundDeviceRecord* record, intptr_t user);
-  int QueueFoundDevice(const FoundDeviceRecord& record);
-  int TakeFoundDevice(FoundDeviceRecord& out);
+  static int OnDeviceFound(const ::FoundDeviceRecord* record, int user);
+  int QueueFoundDevice(const ::FoundDeviceRecord& record);
+  int TakeFoundDevice(::FoundDeviceRecord& out);
   uint64_t FoundDevicesDropped() const { return foundDropped_.load(); }
 
   // ---- logs ----
@@ -140,8 +142,18 @@ class CClientCore {
   int StopVornPlan(int id, int window);
   int ListVornServers(std::vector<VornServerInfo>& out);
   int ListLoggedInVornServers(std::vector<VornServerInfo>& out);
-  int StartDeviceSearch(intptr_t user);
+  int StartDeviceSearch(int user);
   int StopDeviceSearch();
+  int SaveDeviceFile(const std::string& path);
+  int LoginDevice(int id);
+  int CheckDeviceHealth(int id);
+  int GetCardSearchTerms(int id, std::vector<std::string>& list1, std::vector<std::string>& list2);
+  int DeviceOperation(int id, int operation, int formatIndex);
+  int SyncDeviceTime(int id, int64_t time, int restart);
+  int RenameChannel(int id, int index, const std::string& name);
+  int RenameAlarmInput(int id, int index, const std::string& name);
+  int RenameAlarmOutput(int id, int index, const std::string& name);
+  int SetAlarmOutput(int id, int index, int state);
 
   // ---- members the windows reach ----
   CDeviceManager& Devices() { return devices_; }
@@ -161,8 +173,8 @@ class CClientCore {
 
   CClientConfig& config_;
   CoreParts parts_;
-  const NetSdkApi& sdk_;
-  const LanSearchApi& lanSearch_;
+  NetSdkOps sdk_;
+  const LanScoutApi& lanSearch_;
   const VornApi& vorn_;
 
   // Members in construction order; later features insert theirs in place.
@@ -183,12 +195,13 @@ class CClientCore {
   std::atomic<int> alarmHandling_{0};        // 29
   CNvdManager& decoders_;                    // 35
   CSectionLock foundLock_;                   // 38
-  std::deque<FoundDeviceRecord> found_;      // guarded by foundLock_
+  std::deque<::FoundDeviceRecord> found_;    // guarded by foundLock_
   std::atomic<uint64_t> foundDropped_{0};
   CSectionLock debugLogLock_;                // 41
   CAlarmRecordPlanStore alarmRecordPlans_;   // 43
   TimeoutRecord timeouts_;                   // 48: read only after construction
   CLogDb logDb_;                             // 49
+  CoreLogWriter logWriter_;                  // writes into logDb_
   CDevProxy proxy_;                          // 51
   int alarmWindowCount_ = 4;                 // 53: read only after construction
   int exclusiveAlarmWindow_ = 0;             // 54: read only after construction

@@ -164,10 +164,10 @@ template <typename Pred>
 int CDeviceManager::ListByTitle(std::vector<DeviceInfo>& out, Pred pred) {
   out.clear();
   CScopedLock lock(tableLock_);
-  // Ordered by (title, id); equal titles are all kept.
+  // Ordered by (title, id); empty and equal titles are all kept.
   std::vector<std::tuple<std::string, int, const DeviceInfo*>> order;
   for (const auto& [id, d] : table_) {
-    if (d.title[0] == '\0' || !pred(d)) continue;
+    if (!pred(d)) continue;
     order.emplace_back(GetText(d.title), id, &d);
   }
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {

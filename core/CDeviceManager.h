@@ -142,7 +142,7 @@ class CDeviceManager {
   int GetCardSearchTerms(int id, std::vector<std::string>& list1, std::vector<std::string>& list2);
 
  private:
-  // Lists ordered by (title, id); devices with empty titles are left out.
+  // Lists ordered by (title, id), every qualifying device included.
   template <typename Pred>
   int ListByTitle(std::vector<DeviceInfo>& out, Pred pred);
 

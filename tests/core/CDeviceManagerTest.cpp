@@ -158,7 +158,7 @@ TEST(DeviceManager, FindersPickTheFirstInIdOrder) {
   EXPECT_EQ(m.FindByLoginHandle(8).id, 0);
 }
 
-TEST(DeviceManager, TitleListsKeepEqualAndOrderByTitleThenId) {
+TEST(DeviceManager, TitleListsKeepEmptyAndEqualTitlesOrderedByTitleThenId) {
   CDeviceManager m;
   DeviceInfo d1 = Device(1001, "Gate"), d2 = Device(1002, ""), d3 = Device(1003, "Gate"),
              d4 = Device(1004, "Abbey"), d5 = Device(1005, "gate");
@@ -169,7 +169,7 @@ TEST(DeviceManager, TitleListsKeepEqualAndOrderByTitleThenId) {
   for (DeviceInfo* d : {&d1, &d2, &d3, &d4, &d5}) ASSERT_EQ(m.AddDevice(*d), 0);
   std::vector<DeviceInfo> list;
   EXPECT_EQ(m.ListDevices(list), 0);
-  EXPECT_EQ(Ids(list), (std::vector<int>{1004, 1001, 1003, 1005}));
+  EXPECT_EQ(Ids(list), (std::vector<int>{1002, 1004, 1001, 1003, 1005}));
   EXPECT_EQ(m.ListLoggedInDevices(list), 0);
   EXPECT_EQ(Ids(list), (std::vector<int>{1004, 1001}));
   EXPECT_EQ(m.ListDevicesByLoginType(2, list), 0);

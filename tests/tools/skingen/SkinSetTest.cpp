@@ -375,8 +375,8 @@ const fs::path kLanguageFile = kSource / "resources" / "Skin" / "English" / "Eng
 // translated defaults of the skin readers.
 std::set<std::string> RequestedTexts() {
   std::set<std::string> texts = {"Load background image [FilePath] failed!", "System Prompt"};
-  const std::regex call(R"(GetString\(\s*\"((?:[^\"\\]|\\.)*)\"\s*\))");
-  for (const char* folder : {"ui", "platform/ui", "config"}) {
+  const std::regex call(R"(\b(?:GetString|Tr|Lang)\(\s*\"((?:[^\"\\]|\\.)*)\"\s*\))");
+  for (const char* folder : {"ui", "platform/ui", "config", "core"}) {
     for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
       const std::string ext = entry.path().extension().string();
       if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
