@@ -8,7 +8,8 @@
 // It reports; it gates nothing.
 //
 // The simulated device runs in this process; its encoder and sender threads are named
-// "devsim-*" and their CPU is left out of the client's. Usage: bench_live [seconds]
+// "devsim-*" and their CPU is left out of the client's.
+// Usage: bench_live [seconds] [CIF|D1] [N]   (kind and N pick one run of the table)
 #include <dirent.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -319,9 +320,12 @@ int main(int argc, char** argv) {
               seconds);
   std::printf("%-4s %4s %7s %7s %7s %7s %7s %7s %6s %6s %6s %7s %7s %6s %6s\n", "kind", "N", "fps/str", "CPU/str",
               "client", "media", "warm", "interl", "r/warm", "r/intl", "drops", "ports", "all", "other", "device");
+  const std::string onlyKind = argc > 2 ? argv[2] : "";
+  const int onlyN = argc > 3 ? std::atoi(argv[3]) : 0;
   for (int n : {1, 16, 64, 121}) {
-    Run(n, 3, "CIF", seconds, n == 121);
-    Run(n, 0, "D1", seconds, false);
+    if (onlyN > 0 && n != onlyN) continue;
+    if (onlyKind.empty() || onlyKind == "CIF") Run(n, 3, "CIF", seconds, n == 121);
+    if (onlyKind.empty() || onlyKind == "D1") Run(n, 0, "D1", seconds, false);
   }
   return 0;
 }
