@@ -21,7 +21,8 @@ namespace tavix::netsdk {
 
 class MediaLink : public std::enable_shared_from_this<MediaLink> {
  public:
-  using PacketFn = std::function<void(const devproto::Packet&)>;
+  // The packet is read in place: it is valid during the call only.
+  using PacketFn = std::function<void(const devproto::PacketView&)>;
   using LostFn = std::function<void(const std::string& why)>;
 
   // Connects and binds within waitMs. 0 with the link in *out, or a NETSDK_ERR_ code.
