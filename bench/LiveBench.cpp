@@ -12,6 +12,7 @@
 // Usage: bench_live [seconds] [CIF|D1] [N]   (kind and N pick one run of the table)
 #include <dirent.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -81,6 +82,23 @@ CpuSplit ThreadCpu() {
   return split;
 }
 
+// The device stands in for a camera on the network: its encoders must not take the CPU
+// from the client under test, so its threads run at a lower priority.
+void LowerDevicePriority() {
+  DIR* dir = opendir("/proc/self/task");
+  if (dir == nullptr) return;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("devsim-", 0) == 0) {
+      setpriority(PRIO_PROCESS, static_cast<id_t>(std::atoi(entry->d_name)), 10);
+    }
+  }
+  closedir(dir);
+}
+
 double ThisThreadCpu() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -101,6 +119,7 @@ class CountingSurface : public tavix::playsdk::VideoSurface {
 struct StreamUser {
   int32_t port = -1;
   size_t limit = 0;
+  std::atomic<uint64_t> arrived{0};  // video frames handed to the port
   std::vector<std::vector<uint8_t>> frames;
 };
 
@@ -108,6 +127,7 @@ void OnData(int32_t, int32_t type, const uint8_t* data, uint32_t length, intptr_
   auto* u = reinterpret_cast<StreamUser*>(user);
   if (type != NETSDK_DATA_VIDEO) return;
   PlaySdk_InputData(u->port, data, length);
+  u->arrived.fetch_add(1, std::memory_order_relaxed);
   if (u->frames.size() < u->limit) u->frames.emplace_back(data, data + length);
 }
 
@@ -223,7 +243,7 @@ void Run(int streams, int sdkType, const char* name, int seconds, bool realTime)
   malloc_trim(0);
   const double residentBefore = ResidentBytes();
   std::vector<CountingSurface> surfaces(static_cast<size_t>(streams));
-  std::vector<StreamUser> users(static_cast<size_t>(streams));
+  std::vector<StreamUser> users(static_cast<size_t>(streams));  // not moved: links hold their addresses
   std::vector<int32_t> handles;
   for (int i = 0; i < streams; ++i) {
     const intptr_t window = 0x6000 + i;
@@ -240,7 +260,9 @@ void Run(int streams, int sdkType, const char* name, int seconds, bool realTime)
       handles.push_back(handle);
     }
   }
+  LowerDevicePriority();
   std::this_thread::sleep_for(std::chrono::seconds(2));  // warm-up: links, first key frames
+  LowerDevicePriority();  // threads the device started meanwhile
   auto framesNow = [&] {
     uint64_t n = 0;
     for (auto& s : surfaces) n += s.frames.load();
@@ -251,6 +273,12 @@ void Run(int streams, int sdkType, const char* name, int seconds, bool realTime)
     for (int i = 0; i < streams; ++i) n += PlaySdk_GetDroppedCount(i);
     return n;
   };
+  auto arrivedNow = [&] {
+    uint64_t n = 0;
+    for (auto& u : users) n += u.arrived.load(std::memory_order_relaxed);
+    return n;
+  };
+  const uint64_t arrived0 = arrivedNow();
   const uint64_t frames0 = framesNow();
   const uint64_t dropped0 = droppedNow();
   const CpuSplit cpu0 = ThreadCpu();
@@ -259,6 +287,7 @@ void Run(int streams, int sdkType, const char* name, int seconds, bool realTime)
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
   const CpuSplit cpu1 = ThreadCpu();
   const uint64_t frames = framesNow() - frames0;
+  const uint64_t arrived = arrivedNow() - arrived0;
   const uint64_t dropped = droppedNow() - dropped0;
   uint64_t pending = 0;
   for (int i = 0; i < streams; ++i) pending += PlaySdk_GetPendingData(i);
@@ -298,9 +327,12 @@ void Run(int streams, int sdkType, const char* name, int seconds, bool realTime)
               (residentPlaying - residentLinks) / mb / streams, (residentPlaying - residentBefore) / mb / streams,
               cpu1.other - cpu0.other, cpu1.device - cpu0.device);
   if (realTime) {
-    const bool held = fpsPerStream >= 0.98 * 25 && dropped == 0;
-    std::printf("  25 fps real time: %s (pending %llu B)", held ? "held" : "NOT held",
-                static_cast<unsigned long long>(pending));
+    // The client keeps up when it shows what arrives: no drops, no backlog left.
+    const double arrivedFps = static_cast<double>(arrived) / wall / streams;
+    const bool kept = frames + static_cast<uint64_t>(streams) * 2 >= arrived && dropped == 0 &&
+                      pending < static_cast<uint64_t>(streams) * 64 * 1024;
+    std::printf("  arrived %.1f fps/str, client %s (pending %llu B)%s", arrivedFps, kept ? "kept up" : "fell behind",
+                static_cast<unsigned long long>(pending), arrivedFps >= 0.98 * 25 ? "" : "; device below 25 fps");
   }
   std::printf("\n");
   std::fflush(stdout);
@@ -318,6 +350,13 @@ int main(int argc, char** argv) {
               "the play ports (ports) and of everything the streams added, device encoders included (all).\n"
               "other/device: CPU s of the remaining threads, left out.\n",
               seconds);
+  {
+    std::ifstream load("/proc/loadavg");
+    std::string one, five, fifteen;
+    load >> one >> five >> fifteen;
+    std::printf("load average at start: %s %s %s on %u cores\n", one.c_str(), five.c_str(), fifteen.c_str(),
+                std::thread::hardware_concurrency());
+  }
   std::printf("%-4s %4s %7s %7s %7s %7s %7s %7s %6s %6s %6s %7s %7s %6s %6s\n", "kind", "N", "fps/str", "CPU/str",
               "client", "media", "warm", "interl", "r/warm", "r/intl", "drops", "ports", "all", "other", "device");
   const std::string onlyKind = argc > 2 ? argv[2] : "";
