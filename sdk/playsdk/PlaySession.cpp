@@ -60,6 +60,7 @@ bool PlaySession::InputData(const uint8_t* data, uint32_t size) {
   if (!encoded_.empty() && held + size > capacity_) return false;
   scanner_.Append(data, size);
   ScannedFrame frame;
+  frame.payload = SparePayloadLocked();
   bool added = false;
   while (scanner_.Next(frame)) {
     const auto& h = frame.header;
@@ -78,8 +79,10 @@ bool PlaySession::InputData(const uint8_t* data, uint32_t size) {
     }
     encodedBytes_ += kFrameHeaderSize + h.payloadLength;
     encoded_.push_back(Encoded{h, std::move(frame.payload)});
+    frame.payload = SparePayloadLocked();
     added = true;
   }
+  KeepPayloadLocked(std::move(frame.payload));
   if (added) {
     changed_.notify_all();
     ScheduleLocked();
@@ -490,6 +493,22 @@ void PlaySession::DeliverToRegions(std::unique_lock<std::mutex>& lock, const std
   }
 }
 
+std::vector<uint8_t> PlaySession::SparePayloadLocked() {
+  if (spare_.empty()) return {};
+  std::vector<uint8_t> payload = std::move(spare_.back());
+  spare_.pop_back();
+  return payload;
+}
+
+void PlaySession::KeepPayloadLocked(std::vector<uint8_t> payload) {
+  // A few buffers of the sizes frames have: no allocation per frame, no large buffer kept.
+  constexpr size_t kSpares = 4;
+  constexpr size_t kLargestKept = 1 << 20;
+  if (spare_.size() < kSpares && payload.capacity() > 0 && payload.capacity() <= kLargestKept) {
+    spare_.push_back(std::move(payload));
+  }
+}
+
 void PlaySession::ScheduleLocked() {
   if (!pooled_ || !playing_ || stopping_ || scheduled_) return;
   if (!repaint_ && (paused_ || (ready_.empty() && encoded_.empty()))) return;
@@ -556,7 +575,10 @@ bool PlaySession::Step(std::unique_lock<std::mutex>& lock, H264Decoder& decoder,
     seen = generation_;
   }
   if (waitKey_) {
-    if (!IsKey(frame.header)) return true;  // joined mid-stream: start at a key frame
+    if (!IsKey(frame.header)) {  // joined mid-stream: start at a key frame
+      KeepPayloadLocked(std::move(frame.payload));
+      return true;
+    }
     waitKey_ = false;
   }
   const bool high = highQuality_;
@@ -571,6 +593,7 @@ bool PlaySession::Step(std::unique_lock<std::mutex>& lock, H264Decoder& decoder,
     picture->frameNumber = frame.header.frameNumber;
   }
   lock.lock();
+  KeepPayloadLocked(std::move(frame.payload));
   if (generation == generation_ && !stopping_) {
     for (auto& picture : frameOut_) ready_.push_back(std::move(picture));
   }

@@ -89,6 +89,9 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
   void Run();
   // A turn of a live port on a pool worker.
   void Drain();
+  // Payload buffers of frames done with, for the next frames.
+  std::vector<uint8_t> SparePayloadLocked();
+  void KeepPayloadLocked(std::vector<uint8_t> payload);
   // Queues a turn on the pool when a live port has work and none is queued or running.
   void ScheduleLocked();
   // One piece of work: a repaint, the delivery of waiting pictures, or one frame decoded
@@ -120,6 +123,7 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
   std::deque<Encoded> encoded_;        // complete frames waiting for the worker
   size_t encodedBytes_ = 0;
   std::deque<std::shared_ptr<VideoFrame>> ready_;  // decoded, not yet delivered
+  std::vector<std::vector<uint8_t>> spare_;        // payload buffers to reuse
   std::deque<std::shared_ptr<const VideoFrame>> pictures_;  // for the surface
   std::shared_ptr<const VideoFrame> lastClean_;  // last picture before the overlay
   std::shared_ptr<const VideoFrame> lastShown_;  // last picture as delivered
