@@ -27,15 +27,40 @@ DecodePool::~DecodePool() {
   for (auto& thread : threads_) thread.join();
 }
 
+bool DecodePool::ShouldWakeLocked() const {
+  // A busy worker comes back to the queue by itself: wake another only when more work
+  // waits than the busy ones will take next. Fewer wake-ups, and a frame waits for at
+  // most the decode in progress.
+  const size_t held = std::min(inCallback_.load(), threads_.size() - idle_);
+  const size_t busy = threads_.size() - idle_ - held;
+  return idle_ > 0 && queue_.size() > busy;
+}
+
 void DecodePool::Push(std::function<void()> work) {
   bool wake = false;
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(work));
-    wake = idle_ > 0;  // a busy worker comes back to the queue by itself
+    queued_.store(queue_.size());
+    wake = ShouldWakeLocked();
   }
   if (wake) ready_.notify_one();
 }
+
+void DecodePool::EnterCallback() {
+  // Push stores queued_ before it reads inCallback_, this the other way round: one of the
+  // two sees the other, so queued work is not left to a worker held in a callback.
+  inCallback_.fetch_add(1);
+  if (queued_.load() == 0) return;
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    wake = ShouldWakeLocked();
+  }
+  if (wake) ready_.notify_one();
+}
+
+void DecodePool::LeaveCallback() { inCallback_.fetch_sub(1); }
 
 void DecodePool::Run() {
   pthread_setname_np(pthread_self(), "playsdk-decode");
@@ -50,6 +75,7 @@ void DecodePool::Run() {
     }
     std::function<void()> work = std::move(queue_.front());
     queue_.pop_front();
+    queued_.store(queue_.size());
     lock.unlock();
     work();
     work = nullptr;  // drops what the work held before the lock is taken again

@@ -395,9 +395,11 @@ void PlaySession::BeginCallback(std::unique_lock<std::mutex>& lock) {
   inCallback_ = true;
   callbackThread_ = std::this_thread::get_id();
   lock.unlock();
+  if (pooled_) DecodePool::Instance().EnterCallback();
 }
 
 void PlaySession::EndCallback(std::unique_lock<std::mutex>& lock) {
+  if (pooled_) DecodePool::Instance().LeaveCallback();
   lock.lock();
   inCallback_ = false;
   changed_.notify_all();
