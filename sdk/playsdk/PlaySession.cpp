@@ -504,7 +504,7 @@ std::vector<uint8_t> PlaySession::SparePayloadLocked() {
 
 void PlaySession::KeepPayloadLocked(std::vector<uint8_t> payload) {
   // A few buffers of the sizes frames have: no allocation per frame, no large buffer kept.
-  constexpr size_t kSpares = 4;
+  constexpr size_t kSpares = 2;
   constexpr size_t kLargestKept = 1 << 20;
   if (spare_.size() < kSpares && payload.capacity() > 0 && payload.capacity() <= kLargestKept) {
     spare_.push_back(std::move(payload));
