@@ -1,12 +1,18 @@
-// Live video cost per stream: N streams (1, 16, 64) of the simulated device's main (D1) or
-// sub (CIF) stream through the network library and the play library (receive, frame
-// assembly, decode, scale to BGRA), beside a bare libavcodec decode and scale loop over
-// the same frames. Prints frames per second and CPU per stream and the ratio of the
-// client's CPU per frame to the bare loop's. It reports; it gates nothing.
+// Live video cost per stream: N streams (1, 16, 64, 121) of the simulated device's main
+// (D1) or sub (CIF) stream through the network library and the play library (receive,
+// frame assembly, decode, scale to BGRA, hand-over to a surface), beside two bare
+// libavcodec decode and scale loops over the same frames: a warm one (one stream's frames,
+// one decoder) and an interleaved one (N streams' frames, N decoders, taken in turn frame
+// by frame on one thread). Prints frames per second, CPU per stream, the ratios of the
+// client's CPU per frame to each loop's, dropped pictures and resident memory per stream.
+// It reports; it gates nothing.
 //
 // The simulated device runs in this process; its encoder and sender threads are named
-// "devsim-*" and their CPU is left out of the client's. Usage: bench_live [seconds]
+// "devsim-*" and their CPU is left out of the client's.
+// Usage: bench_live [seconds] [CIF|D1] [N]   (kind and N pick one run of the table)
 #include <dirent.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,7 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,80 +82,149 @@ CpuSplit ThreadCpu() {
   return split;
 }
 
+// The device stands in for a camera on the network: its encoders must not take the CPU
+// from the client under test, so its threads run at a lower priority.
+void LowerDevicePriority() {
+  DIR* dir = opendir("/proc/self/task");
+  if (dir == nullptr) return;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("devsim-", 0) == 0) {
+      setpriority(PRIO_PROCESS, static_cast<id_t>(std::atoi(entry->d_name)), 10);
+    }
+  }
+  closedir(dir);
+}
+
 double ThisThreadCpu() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+// Takes each picture as it is announced, as a window that keeps up would.
 class CountingSurface : public tavix::playsdk::VideoSurface {
  public:
-  void FrameReady(int32_t) override { frames.fetch_add(1); }
+  void FrameReady(int32_t port) override {
+    if (tavix::playsdk::TakeFrame(port)) frames.fetch_add(1, std::memory_order_relaxed);
+  }
   std::atomic<uint64_t> frames{0};
 };
 
-// Keeps the first frames of one stream for the bare loop.
-struct Capture {
-  std::mutex mutex;
-  std::vector<std::vector<uint8_t>> frames;
-  size_t limit = 250;
-};
-
+// The first frames of a stream, kept for the bare loops. Written on the stream's link
+// thread only; read after the real-play stopped.
 struct StreamUser {
   int32_t port = -1;
-  Capture* capture = nullptr;
+  size_t limit = 0;
+  std::atomic<uint64_t> arrived{0};  // video frames handed to the port
+  std::vector<std::vector<uint8_t>> frames;
 };
 
 void OnData(int32_t, int32_t type, const uint8_t* data, uint32_t length, intptr_t user) {
   auto* u = reinterpret_cast<StreamUser*>(user);
   if (type != NETSDK_DATA_VIDEO) return;
   PlaySdk_InputData(u->port, data, length);
-  if (u->capture) {
-    std::lock_guard<std::mutex> lock(u->capture->mutex);
-    if (u->capture->frames.size() < u->capture->limit) u->capture->frames.emplace_back(data, data + length);
-  }
+  u->arrived.fetch_add(1, std::memory_order_relaxed);
+  if (u->frames.size() < u->limit) u->frames.emplace_back(data, data + length);
 }
 
-// CPU seconds per frame of decode and scale to BGRA with libavcodec and libswscale alone.
-double BareCpuPerFrame(const std::vector<std::vector<uint8_t>>& frames, int rounds) {
-  const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_H264);
-  AVCodecContext* ctx = avcodec_alloc_context3(decoder);
-  ctx->thread_count = 1;
-  if (avcodec_open2(ctx, decoder, nullptr) < 0) return 0;
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* picture = av_frame_alloc();
+// Resident bytes of the process.
+double ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long long size = 0, resident = 0;
+  if (!(statm >> size >> resident)) return 0;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// One decoder and its conversion to BGRA, as the bare loops use them.
+struct BareDecoder {
+  AVCodecContext* ctx = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* picture = nullptr;
   SwsContext* sws = nullptr;
   std::vector<uint8_t> bgra;
+
+  BareDecoder() {
+    const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_H264);
+    ctx = avcodec_alloc_context3(decoder);
+    ctx->thread_count = 1;
+    if (avcodec_open2(ctx, decoder, nullptr) < 0) avcodec_free_context(&ctx);
+    packet = av_packet_alloc();
+    picture = av_frame_alloc();
+  }
+  ~BareDecoder() {
+    sws_freeContext(sws);
+    av_frame_free(&picture);
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+  }
+  BareDecoder(const BareDecoder&) = delete;
+  BareDecoder& operator=(const BareDecoder&) = delete;
+
+  // Pictures decoded and converted from one frame (header and payload).
+  uint64_t Feed(const std::vector<uint8_t>& frame) {
+    if (ctx == nullptr) return 0;
+    auto header = tavix::devproto::DecodeFrameHeader(frame.data(), frame.size());
+    if (!header) return 0;
+    packet->data = const_cast<uint8_t*>(frame.data()) + tavix::devproto::kFrameHeaderSize;
+    packet->size = static_cast<int>(header->payloadLength);
+    if (avcodec_send_packet(ctx, packet) < 0) return 0;
+    uint64_t decoded = 0;
+    while (avcodec_receive_frame(ctx, picture) == 0) {
+      sws = sws_getCachedContext(sws, picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
+                                 picture->width, picture->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                                 nullptr);
+      bgra.resize(static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height) * 4);
+      uint8_t* dst[1] = {bgra.data()};
+      int stride[1] = {picture->width * 4};
+      sws_scale(sws, picture->data, picture->linesize, 0, picture->height, dst, stride);
+      ++decoded;
+    }
+    return decoded;
+  }
+};
+
+// CPU seconds per frame of decode and scale to BGRA with libavcodec and libswscale alone:
+// one stream's frames `rounds` times through one warm decoder.
+double WarmCpuPerFrame(const std::vector<std::vector<uint8_t>>& frames, int rounds) {
+  BareDecoder decoder;
   uint64_t decoded = 0;
   const double start = ThisThreadCpu();
   for (int r = 0; r < rounds; ++r) {
-    for (const auto& frame : frames) {
-      auto header = tavix::devproto::DecodeFrameHeader(frame.data(), frame.size());
-      if (!header) continue;
-      packet->data = const_cast<uint8_t*>(frame.data()) + tavix::devproto::kFrameHeaderSize;
-      packet->size = static_cast<int>(header->payloadLength);
-      if (avcodec_send_packet(ctx, packet) < 0) continue;
-      while (avcodec_receive_frame(ctx, picture) == 0) {
-        sws = sws_getCachedContext(sws, picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
-                                   picture->width, picture->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                   nullptr);
-        bgra.resize(static_cast<size_t>(picture->width) * picture->height * 4);
-        uint8_t* dst[1] = {bgra.data()};
-        int stride[1] = {picture->width * 4};
-        sws_scale(sws, picture->data, picture->linesize, 0, picture->height, dst, stride);
-        ++decoded;
+    for (const auto& frame : frames) decoded += decoder.Feed(frame);
+  }
+  const double seconds = ThisThreadCpu() - start;
+  return decoded ? seconds / static_cast<double>(decoded) : 0;
+}
+
+// The same with every stream's frames through a decoder of its own, frame by frame in
+// turn on one thread: the cold caches that N windows cannot avoid.
+double InterleavedCpuPerFrame(const std::vector<const std::vector<std::vector<uint8_t>>*>& streams,
+                              size_t perStream, int rounds) {
+  std::vector<std::unique_ptr<BareDecoder>> decoders;
+  for (size_t i = 0; i < streams.size(); ++i) decoders.push_back(std::make_unique<BareDecoder>());
+  uint64_t decoded = 0;
+  const double start = ThisThreadCpu();
+  for (int r = 0; r < rounds; ++r) {
+    for (size_t f = 0; f < perStream; ++f) {
+      for (size_t i = 0; i < streams.size(); ++i) {
+        if (f < streams[i]->size()) decoded += decoders[i]->Feed((*streams[i])[f]);
       }
     }
   }
   const double seconds = ThisThreadCpu() - start;
-  sws_freeContext(sws);
-  av_frame_free(&picture);
-  av_packet_free(&packet);
-  avcodec_free_context(&ctx);
   return decoded ? seconds / static_cast<double>(decoded) : 0;
 }
 
-void Run(int streams, int sdkType, const char* name, int seconds, int realTimeFps = 0) {
+// Frames each stream keeps for the interleaved loop: one group of pictures (the device
+// sends a key frame every 50 frames), and the rounds that make at least 1000 frames.
+constexpr size_t kInterleavedFrames = 50;
+constexpr size_t kWarmFrames = 250;
+
+void Run(int streams, int sdkType, const char* name, int seconds, bool realTime) {
   tavix::devsim::DeviceProfile profile;
   profile.channels = static_cast<uint8_t>(streams);
   profile.password = "bench";
@@ -165,42 +240,69 @@ void Run(int streams, int sdkType, const char* name, int seconds, int realTimeFp
     NetSdk_Cleanup();
     return;
   }
+  malloc_trim(0);
+  const double residentBefore = ResidentBytes();
   std::vector<CountingSurface> surfaces(static_cast<size_t>(streams));
-  std::vector<StreamUser> users(static_cast<size_t>(streams));
+  std::vector<StreamUser> users(static_cast<size_t>(streams));  // not moved: links hold their addresses
   std::vector<int32_t> handles;
-  Capture capture;
   for (int i = 0; i < streams; ++i) {
     const intptr_t window = 0x6000 + i;
     tavix::playsdk::RegisterSurface(window, &surfaces[static_cast<size_t>(i)]);
     PlaySdk_OpenStream(i, nullptr, 0, 4 * 1024 * 1024);
     PlaySdk_Play(i, window);
-    users[static_cast<size_t>(i)] = {i, i == 0 ? &capture : nullptr};
+    auto& user = users[static_cast<size_t>(i)];
+    user.port = i;
+    user.limit = i == 0 ? kWarmFrames : kInterleavedFrames;
+    user.frames.reserve(user.limit);
     const int32_t handle = NetSdk_StartRealPlay(login, i, 0, sdkType);
     if (handle > 0) {
-      NetSdk_SetRealDataCallback(handle, &OnData, reinterpret_cast<intptr_t>(&users[static_cast<size_t>(i)]));
+      NetSdk_SetRealDataCallback(handle, &OnData, reinterpret_cast<intptr_t>(&user));
       handles.push_back(handle);
     }
   }
+  LowerDevicePriority();
   std::this_thread::sleep_for(std::chrono::seconds(2));  // warm-up: links, first key frames
+  LowerDevicePriority();  // threads the device started meanwhile
   auto framesNow = [&] {
     uint64_t n = 0;
     for (auto& s : surfaces) n += s.frames.load();
     return n;
   };
+  auto droppedNow = [&] {
+    uint64_t n = 0;
+    for (int i = 0; i < streams; ++i) n += PlaySdk_GetDroppedCount(i);
+    return n;
+  };
+  auto arrivedNow = [&] {
+    uint64_t n = 0;
+    for (auto& u : users) n += u.arrived.load(std::memory_order_relaxed);
+    return n;
+  };
+  const uint64_t arrived0 = arrivedNow();
   const uint64_t frames0 = framesNow();
+  const uint64_t dropped0 = droppedNow();
   const CpuSplit cpu0 = ThreadCpu();
   const auto t0 = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
   const CpuSplit cpu1 = ThreadCpu();
   const uint64_t frames = framesNow() - frames0;
+  const uint64_t arrived = arrivedNow() - arrived0;
+  const uint64_t dropped = droppedNow() - dropped0;
+  uint64_t pending = 0;
+  for (int i = 0; i < streams; ++i) pending += PlaySdk_GetPendingData(i);
 
-  for (int32_t handle : handles) NetSdk_StopRealPlay(handle);
+  // Resident memory: everything the streams added (the in-process device's encoders
+  // included), and the play ports' share (what closing them gives back).
+  const double residentPlaying = ResidentBytes();
   for (int i = 0; i < streams; ++i) {
     PlaySdk_Stop(i);
     PlaySdk_CloseStream(i);
     tavix::playsdk::UnregisterSurface(0x6000 + i);
   }
+  malloc_trim(0);
+  const double residentLinks = ResidentBytes();
+  for (int32_t handle : handles) NetSdk_StopRealPlay(handle);
   NetSdk_Logout(login);
   NetSdk_Cleanup();
   server.Stop();
@@ -210,24 +312,27 @@ void Run(int streams, int sdkType, const char* name, int seconds, int realTimeFp
   const double cpuPerStream = 100.0 * clientCpu / wall / streams;
   const double clientPerFrame = frames ? clientCpu / static_cast<double>(frames) : 0;
   const double mediaPerFrame = frames ? (cpu1.media - cpu0.media) / static_cast<double>(frames) : 0;
-  std::vector<std::vector<uint8_t>> sample;
-  {
-    std::lock_guard<std::mutex> lock(capture.mutex);
-    sample = capture.frames;
-  }
-  // Start the bare loop at the first key frame, as a decoder must.
-  while (!sample.empty()) {
-    auto h = tavix::devproto::DecodeFrameHeader(sample.front().data(), sample.front().size());
-    if (h && h->type == uint8_t(tavix::devproto::FrameType::VideoKey)) break;
-    sample.erase(sample.begin());
-  }
-  const double barePerFrame = BareCpuPerFrame(sample, 4);
-  const double ratio = barePerFrame > 0 ? clientPerFrame / barePerFrame : 0.0;
-  std::printf("%-4s %4d %7.1f %6.1f%% %8.3f %8.3f %8.3f %6.2f %7.1f %7.1f", name, streams, fpsPerStream,
-              cpuPerStream, clientPerFrame * 1000, mediaPerFrame * 1000, barePerFrame * 1000, ratio,
+  const double warmPerFrame = WarmCpuPerFrame(users[0].frames, 4);
+  std::vector<const std::vector<std::vector<uint8_t>>*> sample;
+  for (const auto& user : users) sample.push_back(&user.frames);
+  const size_t perRound = kInterleavedFrames * static_cast<size_t>(streams);
+  const int rounds = static_cast<int>(std::max<size_t>(1, (1000 + perRound - 1) / perRound));
+  const double interleavedPerFrame = InterleavedCpuPerFrame(sample, kInterleavedFrames, rounds);
+  const double warmRatio = warmPerFrame > 0 ? clientPerFrame / warmPerFrame : 0.0;
+  const double interleavedRatio = interleavedPerFrame > 0 ? clientPerFrame / interleavedPerFrame : 0.0;
+  const double mb = 1024.0 * 1024.0;
+  std::printf("%-4s %4d %7.1f %6.1f%% %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f %6llu %7.2f %7.2f %6.1f %6.1f", name,
+              streams, fpsPerStream, cpuPerStream, clientPerFrame * 1000, mediaPerFrame * 1000, warmPerFrame * 1000,
+              interleavedPerFrame * 1000, warmRatio, interleavedRatio, static_cast<unsigned long long>(dropped),
+              (residentPlaying - residentLinks) / mb / streams, (residentPlaying - residentBefore) / mb / streams,
               cpu1.other - cpu0.other, cpu1.device - cpu0.device);
-  if (realTimeFps > 0) {
-    std::printf("  real time at %d fps: %s", realTimeFps, fpsPerStream >= 0.98 * realTimeFps ? "held" : "NOT held");
+  if (realTime) {
+    // The client keeps up when it shows what arrives: no drops, no backlog left.
+    const double arrivedFps = static_cast<double>(arrived) / wall / streams;
+    const bool kept = frames + static_cast<uint64_t>(streams) * 2 >= arrived && dropped == 0 &&
+                      pending < static_cast<uint64_t>(streams) * 64 * 1024;
+    std::printf("  arrived %.1f fps/str, client %s (pending %llu B)%s", arrivedFps, kept ? "kept up" : "fell behind",
+                static_cast<unsigned long long>(pending), arrivedFps >= 0.98 * 25 ? "" : "; device below 25 fps");
   }
   std::printf("\n");
   std::fflush(stdout);
@@ -237,17 +342,29 @@ void Run(int streams, int sdkType, const char* name, int seconds, int realTimeFp
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  std::printf("live video through netsdk + playsdk against a bare decode + scale loop (%d s per run)\n"
+  std::printf("live video through netsdk + playsdk against bare decode + scale loops (%d s per run)\n"
               "client ms/frame: CPU of the media link and decode threads per shown frame (media: the link's\n"
-              "share); bare: one thread's CPU per frame decoding and converting the same frames; ratio =\n"
-              "client / bare (target <= 1.15). other/device: CPU s of the remaining threads, left out.\n",
+              "share); warm: one decoder over one stream's frames; interl: N decoders over N streams' frames\n"
+              "in turn, one thread; r/warm, r/intl = client / warm, client / interl (target <= 1.15 against\n"
+              "interl). drops: pictures dropped from full queues. MB/str: resident memory per stream, of\n"
+              "the play ports (ports) and of everything the streams added, device encoders included (all).\n"
+              "other/device: CPU s of the remaining threads, left out.\n",
               seconds);
-  std::printf("%-4s %4s %7s %7s %8s %8s %8s %6s %7s %7s\n", "kind", "N", "fps/str", "CPU/str", "client", "media",
-              "bare", "ratio", "other", "device");
-  for (int n : {1, 16, 64}) {
-    Run(n, 3, "CIF", seconds);
-    Run(n, 0, "D1", seconds);
+  {
+    std::ifstream load("/proc/loadavg");
+    std::string one, five, fifteen;
+    load >> one >> five >> fifteen;
+    std::printf("load average at start: %s %s %s on %u cores\n", one.c_str(), five.c_str(), fifteen.c_str(),
+                std::thread::hardware_concurrency());
   }
-  Run(121, 3, "CIF", seconds, 25);
+  std::printf("%-4s %4s %7s %7s %7s %7s %7s %7s %6s %6s %6s %7s %7s %6s %6s\n", "kind", "N", "fps/str", "CPU/str",
+              "client", "media", "warm", "interl", "r/warm", "r/intl", "drops", "ports", "all", "other", "device");
+  const std::string onlyKind = argc > 2 ? argv[2] : "";
+  const int onlyN = argc > 3 ? std::atoi(argv[3]) : 0;
+  for (int n : {1, 16, 64, 121}) {
+    if (onlyN > 0 && n != onlyN) continue;
+    if (onlyKind.empty() || onlyKind == "CIF") Run(n, 3, "CIF", seconds, n == 121);
+    if (onlyKind.empty() || onlyKind == "D1") Run(n, 0, "D1", seconds, false);
+  }
   return 0;
 }

@@ -91,6 +91,13 @@ Result<LiveData> DecodeLiveData(const Packet& p) {
   return LiveData{p.U8(8), p.U8(9), p.U32(12), p.U8(28) == kLiveChannelForm, p.body()};
 }
 
+Result<LiveDataView> DecodeLiveData(const PacketView& p) {
+  if (p.command() != cmd::kLiveData) return {DecodeError::WrongCommand, "not live data"};
+  if (p.bodySize == 0) return {DecodeError::Truncated, "live data without a chunk"};
+  if (p.bodySize > kMaxBodySize) return {DecodeError::Oversized, "live chunk too large"};
+  return LiveDataView{p.U8(8), p.U8(9), p.U32(12), p.U8(28) == kLiveChannelForm, p.body, p.bodySize};
+}
+
 Packet EncodePtz(const PtzCommand& c) {
   Packet p(cmd::kPtz);
   p.SetU8(8, c.command);

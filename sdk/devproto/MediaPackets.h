@@ -53,6 +53,18 @@ Result<Packet> EncodeLiveData(const LiveData& data);
 // A chunk must have 1..51,168 bytes.
 Result<LiveData> DecodeLiveData(const Packet& packet);
 
+// The same fields with the chunk read in place, for the receive path: `data` points into
+// the packet's body and is valid as long as the body is.
+struct LiveDataView {
+  uint8_t channel = 0;
+  uint8_t streamType = 0;
+  uint32_t sequence = 0;
+  bool channelForm = false;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};
+Result<LiveDataView> DecodeLiveData(const PacketView& packet);
+
 // 0x12 PTZ.
 struct PtzCommand {
   uint8_t command = 0;

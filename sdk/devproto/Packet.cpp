@@ -76,6 +76,23 @@ Result<Packet> Packet::Parse(const uint8_t* data, size_t size, size_t maxSize) {
   return packet;
 }
 
+uint8_t PacketView::U8(size_t offset) const {
+  if (!TAVIX_CHECK(offset < kHeaderSize)) return 0;
+  return header[offset];
+}
+
+uint32_t PacketView::U32(size_t offset) const {
+  if (!TAVIX_CHECK(offset + 4 <= kHeaderSize)) return 0;
+  return ReadU32(header + offset);
+}
+
+Packet PacketView::ToPacket() const {
+  Packet packet;
+  std::copy(header, header + kHeaderSize, packet.header().begin());
+  packet.SetBody(body, bodySize);
+  return packet;
+}
+
 Packet MakeBareReply(uint8_t command, ResultCode result) {
   Packet packet(command);
   packet.SetResult(result);

@@ -51,6 +51,21 @@ class Packet {
   std::vector<uint8_t> body_;
 };
 
+// A whole packet inside a receive buffer, read in place: valid while the buffer holds it.
+struct PacketView {
+  const uint8_t* header = nullptr;  // kHeaderSize bytes
+  const uint8_t* body = nullptr;
+  size_t bodySize = 0;
+
+  uint8_t command() const { return header[0]; }
+  // Header fields by offset; outside the header 0.
+  uint8_t U8(size_t offset) const;
+  uint32_t U32(size_t offset) const;
+  size_t size() const { return kHeaderSize + bodySize; }
+  // The packet copied out of the buffer.
+  Packet ToPacket() const;
+};
+
 // A 32-byte reply with the given code and result, every other byte 0.
 Packet MakeBareReply(uint8_t command, ResultCode result);
 

@@ -25,7 +25,19 @@ bool PacketSplitter::Feed(const uint8_t* data, size_t size) {
 }
 
 PacketSplitter::State PacketSplitter::Next(Packet& out) {
+  PacketView view;
+  const State state = NextView(view);
+  if (state == State::Ready) out = view.ToPacket();
+  return state;
+}
+
+PacketSplitter::State PacketSplitter::NextView(PacketView& out) {
   if (failed_) return State::Failed;
+  if (readPos_ == buffer_.size() && readPos_ > 0) {
+    // The packet handed out last is done with: the buffer starts afresh.
+    buffer_.clear();
+    readPos_ = 0;
+  }
   const size_t available = buffered();
   if (available < kHeaderSize) return State::NeedMore;
   const uint8_t* start = buffer_.data() + readPos_;
@@ -41,14 +53,10 @@ PacketSplitter::State PacketSplitter::Next(Packet& out) {
     return State::Failed;
   }
   if (available < total) return State::NeedMore;
-  Result<Packet> parsed = Packet::Parse(start, static_cast<size_t>(total), maxPacketSize_);
+  out.header = start;
+  out.body = start + kHeaderSize;
+  out.bodySize = static_cast<size_t>(total) - kHeaderSize;
   readPos_ += static_cast<size_t>(total);
-  if (readPos_ == buffer_.size()) {
-    buffer_.clear();
-    readPos_ = 0;
-  }
-  if (!TAVIX_CHECK(parsed.ok())) return State::NeedMore;
-  out = std::move(*parsed);
   return State::Ready;
 }
 

@@ -25,6 +25,9 @@ class PacketSplitter {
   // Takes the next complete packet into `out`. Ready: a packet was taken; NeedMore: wait
   // for more bytes; Failed: an oversized header was seen (see failure()).
   State Next(Packet& out);
+  // The same without a copy: `out` points into the splitter's buffer and stays valid until
+  // the next Feed, Next, NextView or Reset.
+  State NextView(PacketView& out);
 
   bool failed() const { return failed_; }
   const std::string& failure() const { return failure_; }

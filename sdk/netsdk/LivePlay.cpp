@@ -34,6 +34,9 @@ struct LivePlay::Feed {
   std::shared_ptr<MediaLink> link;
   std::map<int32_t, StreamAssembler> assemblers;  // by stream type; the link's thread only
   std::set<int32_t> handles;                      // guarded by LivePlay::mutex_
+  // The link's thread only: the real-plays of each stream type as of playsVersion.
+  std::map<int32_t, std::vector<std::shared_ptr<Play>>> targets;
+  uint64_t playsVersion = UINT64_MAX;
 };
 
 LivePlay& LivePlay::Instance() {
@@ -112,7 +115,7 @@ int32_t LivePlay::Start(int32_t login, int32_t channel, int32_t sdkStreamType, i
     newFeed = true;
     std::weak_ptr<Feed> weak = feed;
     link->Start(
-        [this, weak](const Packet& packet) {
+        [this, weak](const devproto::PacketView& packet) {
           if (auto f = weak.lock()) OnPacket(f, packet);
         },
         [this, weak](const std::string&) {
@@ -138,6 +141,7 @@ int32_t LivePlay::Start(int32_t login, int32_t channel, int32_t sdkStreamType, i
     if (newFeed) feeds_[{login, channel}] = feed;
     feed->handles.insert(play->handle);
     plays_[play->handle] = play;
+    playsVersion_.fetch_add(1, std::memory_order_release);
   }
   if (first && !SendLive(login, channel, streamType, true)) {
     Stop(play->handle);
@@ -166,6 +170,7 @@ int32_t LivePlay::Stop(int32_t handle) {
     if (it == plays_.end()) return NETSDK_ERR_BAD_HANDLE;
     play = it->second;
     plays_.erase(it);
+    playsVersion_.fetch_add(1, std::memory_order_release);
     auto f = feeds_.find({play->login, play->channel});
     if (f != feeds_.end()) {
       f->second->handles.erase(handle);
@@ -241,7 +246,7 @@ void LivePlay::Deliver(Play& play, int32_t type, const uint8_t* data, size_t siz
   play.idle.notify_all();
 }
 
-void LivePlay::OnPacket(const std::shared_ptr<Feed>& feed, const Packet& packet) {
+void LivePlay::OnPacket(const std::shared_ptr<Feed>& feed, const devproto::PacketView& packet) {
   if (packet.command() != devproto::cmd::kLiveData) {
     TAVIX_LOG_WARN("live link: packet " + std::to_string(packet.command()) + " dropped");
     return;
@@ -256,17 +261,20 @@ void LivePlay::OnPacket(const std::shared_ptr<Feed>& feed, const Packet& packet)
     return;
   }
   const int32_t streamType = data->streamType;
-  std::vector<std::shared_ptr<Play>> targets;
-  {
+  if (feed->playsVersion != playsVersion_.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> lock(mutex_);
+    feed->playsVersion = playsVersion_.load(std::memory_order_relaxed);
+    feed->targets.clear();
     for (int32_t h : feed->handles) {
       auto it = plays_.find(h);
-      if (it != plays_.end() && it->second->streamType == streamType) targets.push_back(it->second);
+      if (it != plays_.end()) feed->targets[it->second->streamType].push_back(it->second);
     }
   }
+  // A real-play stopped since then is skipped by Deliver.
+  const std::vector<std::shared_ptr<Play>>& targets = feed->targets[streamType];
   for (const auto& play : targets) play->bytes.fetch_add(packet.size());
   feed->assemblers[streamType].Feed(
-      data->sequence, data->data.data(), data->data.size(),
+      data->sequence, data->data, data->size,
       [&](const devproto::FrameHeader& header, const uint8_t* frame, size_t size) {
         const bool audio = header.type == static_cast<uint8_t>(devproto::FrameType::Audio);
         const bool key = header.type == static_cast<uint8_t>(devproto::FrameType::VideoKey);
@@ -305,6 +313,7 @@ void LivePlay::EndWhere(bool all, int32_t login) {
       if (all || it->second->login == login) {
         plays.push_back(it->second);
         it = plays_.erase(it);
+        playsVersion_.fetch_add(1, std::memory_order_release);
       } else {
         ++it;
       }

@@ -4,6 +4,9 @@
 #include <pthread.h>
 #include <sys/socket.h>
 
+#include <sys/time.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -16,6 +19,7 @@ namespace tavix::netsdk {
 
 using devproto::Packet;
 using devproto::PacketSplitter;
+using devproto::PacketView;
 namespace cmd = devproto::cmd;
 
 int32_t MediaLink::Open(const std::string& address, uint16_t port, uint32_t loginId, devproto::MediaLinkKind kind,
@@ -111,19 +115,23 @@ void MediaLink::Run(PacketFn onPacket, LostFn onLost, int silenceMs) {
   std::vector<uint8_t> buffer(65536);
   std::string why;
   int64_t lastHeardMs = platform::MonotonicMs();
+  if (silenceMs > 0) {
+    // Reads give up now and then, so that silence is noticed without a poll per read. The
+    // silence is seen at most a quarter of it late.
+    const int stepMs = std::clamp(silenceMs / 4, 1, 250);
+    timeval step{stepMs / 1000, (stepMs % 1000) * 1000};
+    setsockopt(socket_.fd(), SOL_SOCKET, SO_RCVTIMEO, &step, sizeof step);
+  }
   while (why.empty()) {
-    if (silenceMs > 0) {
-      const int64_t left = lastHeardMs + silenceMs - platform::MonotonicMs();
-      pollfd p{socket_.fd(), POLLIN, 0};
-      const int ready = left > 0 ? poll(&p, 1, static_cast<int>(left)) : 0;
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready == 0) {
-        why = "nothing received for " + std::to_string(silenceMs) + " ms";
-        break;
-      }
+    if (silenceMs > 0 && platform::MonotonicMs() - lastHeardMs >= silenceMs) {
+      why = "nothing received for " + std::to_string(silenceMs) + " ms";
+      break;
     }
     const ssize_t n = recv(socket_.fd(), buffer.data(), buffer.size(), 0);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (closing_) return;
+      continue;
+    }
     if (n <= 0) {
       why = "closed by the peer";
       break;
@@ -132,9 +140,9 @@ void MediaLink::Run(PacketFn onPacket, LostFn onLost, int silenceMs) {
       why = "framing broken";
       break;
     }
-    Packet packet;
+    PacketView packet;
     while (why.empty()) {
-      const auto state = splitter.Next(packet);
+      const auto state = splitter.NextView(packet);
       if (state == PacketSplitter::State::NeedMore) break;
       if (state == PacketSplitter::State::Failed) {
         refused_.fetch_add(1);
@@ -156,7 +164,6 @@ void MediaLink::Run(PacketFn onPacket, LostFn onLost, int silenceMs) {
                          std::to_string(packet.command()) + " dropped");
           break;
       }
-      packet = Packet();
     }
     if (closing_) return;
   }

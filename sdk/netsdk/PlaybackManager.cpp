@@ -35,7 +35,7 @@ int32_t PlaybackManager::EnsureLink(int32_t login, DeviceSession& session, int64
     std::lock_guard<std::mutex> lock(mutex_);
     logins_[login].link = link;
   }
-  link->Start([this, login](const Packet& packet) { OnPacket(login, packet); },
+  link->Start([this, login](const devproto::PacketView& packet) { OnPacket(login, packet.ToPacket()); },
               [this, login](const std::string&) { OnLost(login); });
   return NETSDK_NOERROR;
 }

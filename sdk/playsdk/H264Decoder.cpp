@@ -25,7 +25,7 @@ H264Decoder::H264Decoder() {
     avcodec_free_context(&context_);
     return;
   }
-  context_->thread_count = 1;  // one worker per port already
+  context_->thread_count = 1;  // the ports already share the cores
   context_->flags |= AV_CODEC_FLAG_LOW_DELAY;
   if (avcodec_open2(context_, codec, nullptr) < 0) {
     TAVIX_LOG_ERROR("cannot open the H.264 decoder");
@@ -45,7 +45,7 @@ void H264Decoder::Reset() {
 }
 
 bool H264Decoder::Decode(const uint8_t* data, size_t size, bool highQuality, const ColourSettings& colour,
-                         const std::function<void(std::shared_ptr<VideoFrame>)>& out) {
+                         std::vector<std::shared_ptr<VideoFrame>>& out) {
   if (context_ == nullptr || data == nullptr || size == 0 || size > INT32_MAX) return false;
   packet_->data = const_cast<uint8_t*>(data);
   packet_->size = static_cast<int>(size);
@@ -56,7 +56,7 @@ bool H264Decoder::Decode(const uint8_t* data, size_t size, bool highQuality, con
   for (;;) {
     const int got = avcodec_receive_frame(context_, frame_);
     if (got < 0) break;
-    if (auto picture = Convert(frame_, highQuality, colour)) out(std::move(picture));
+    if (auto picture = Convert(frame_, highQuality, colour)) out.push_back(std::move(picture));
     av_frame_unref(frame_);
   }
   return ok;
@@ -91,7 +91,8 @@ std::shared_ptr<VideoFrame> H264Decoder::Blank(int width, int height) {
   const size_t bytes = static_cast<size_t>(width) * 4 * static_cast<size_t>(height);
   std::shared_ptr<VideoFrame> picture;
   for (auto& pooled : pool_) {
-    // The pool is this thread's only: a count of one cannot grow behind our back.
+    // The pool is this decoder's only, and one thread at a time uses the decoder: a count
+    // of one cannot grow behind our back.
     if (pooled.use_count() != 1) continue;
     std::atomic_thread_fence(std::memory_order_acquire);  // pairs with the last holder's release
     if (pooled->pixels.size() != bytes) {

@@ -1,7 +1,8 @@
 #pragma once
 // The play library: ports 0 to 499 that take the device stream (pushed block by block),
-// decode its H.264 video on a worker thread per port and hand the pictures to the video
-// surface registered under the port's window handle. Results: nonzero = done, 0 = refused,
+// decode its H.264 video (live ports on a few decode workers shared by every port, each
+// port's frames in order on one worker at a time; file ports on a thread of their own)
+// and hand the pictures to the video surface registered under the port's window handle. Results: nonzero = done, 0 = refused,
 // unless an operation says otherwise. Every operation may be called from any thread.
 #include <stdint.h>
 
@@ -30,7 +31,7 @@ typedef struct PlaySdkDrawContext {
   uint32_t frameNumber;
 } PlaySdkDrawContext;
 
-// Runs on the port's decode worker for every decoded picture, after the snapshot copy.
+// Runs on the decode worker for every decoded picture, after the snapshot copy.
 typedef void (*PlaySdkDrawCallback)(int32_t port, PlaySdkDrawContext* dc, intptr_t user);
 
 // Mode 0 stream (live: pictures shown as they are decoded), 1 file (paced by time stamps

@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "sdk/playsdk/internal/DecodePool.h"
 #include "sdk/playsdk/internal/PictureAdjust.h"
 #include "sdk/playsdk/internal/SurfaceRegistry.h"
 
@@ -28,10 +29,12 @@ bool IsKey(const devproto::FrameHeader& h) { return h.type == static_cast<uint8_
 constexpr int64_t kPacingRecheckMs = 20;
 // The frame PlaySdk_Ordinal39 draws around shown pictures.
 constexpr int kOverlayBorder = 2;
+// Frames a live port decodes in one turn on the pool before the ports queued behind it.
+constexpr int kFramesPerTurn = 8;
 }  // namespace
 
 PlaySession::PlaySession(int32_t port, int32_t mode, uint32_t bufferSize)
-    : port_(port), fileMode_(mode == 1), capacity_(std::max<uint32_t>(bufferSize, 1)) {}
+    : port_(port), fileMode_(mode == 1), pooled_(mode != 1), capacity_(std::max<uint32_t>(bufferSize, 1)) {}
 
 PlaySession::~PlaySession() {
   {
@@ -57,6 +60,7 @@ bool PlaySession::InputData(const uint8_t* data, uint32_t size) {
   if (!encoded_.empty() && held + size > capacity_) return false;
   scanner_.Append(data, size);
   ScannedFrame frame;
+  frame.payload = SparePayloadLocked();
   bool added = false;
   while (scanner_.Next(frame)) {
     const auto& h = frame.header;
@@ -75,9 +79,14 @@ bool PlaySession::InputData(const uint8_t* data, uint32_t size) {
     }
     encodedBytes_ += kFrameHeaderSize + h.payloadLength;
     encoded_.push_back(Encoded{h, std::move(frame.payload)});
+    frame.payload = SparePayloadLocked();
     added = true;
   }
-  if (added) changed_.notify_all();
+  KeepPayloadLocked(std::move(frame.payload));
+  if (added) {
+    changed_.notify_all();
+    ScheduleLocked();
+  }
   return true;
 }
 
@@ -91,6 +100,16 @@ bool PlaySession::Play(intptr_t window) {
   std::unique_lock lock(mutex_);
   if (playing_) {
     window_ = window;
+    return true;
+  }
+  if (pooled_) {
+    if (running_ && runner_ == std::this_thread::get_id()) return false;  // from a callback of a stopped run
+    stopping_ = false;
+    playing_ = true;
+    paused_ = false;
+    pacer_.Rebase();
+    window_ = window;
+    ScheduleLocked();
     return true;
   }
   if (worker_.joinable()) {
@@ -119,9 +138,12 @@ void PlaySession::StopLocked(std::unique_lock<std::mutex>& lock) {
   stopping_ = true;
   playing_ = false;
   pictures_.clear();
+  ready_.clear();
   for (auto& [number, region] : regions_) region.pictures.clear();
   changed_.notify_all();
-  while (inCallback_ && callbackThread_ != std::this_thread::get_id()) changed_.wait(lock);
+  const auto self = std::this_thread::get_id();
+  while ((inCallback_ && callbackThread_ != self) || (running_ && runner_ != self)) changed_.wait(lock);
+  if (!running_) decoder_.reset();  // a live port's decoder is made again by its next turn
   if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
     std::thread worker = std::move(worker_);
     lock.unlock();
@@ -135,6 +157,7 @@ void PlaySession::Pause(bool pause) {
   paused_ = pause;
   pacer_.Rebase();
   changed_.notify_all();
+  ScheduleLocked();
 }
 
 void PlaySession::ChangeSpeed(int step) {
@@ -154,6 +177,7 @@ void PlaySession::DropSourceLocked() {
 
 void PlaySession::DropPicturesLocked() {
   pictures_.clear();
+  ready_.clear();
   for (auto& [number, region] : regions_) region.pictures.clear();
   waitKey_ = true;
   pacer_.Rebase();
@@ -326,6 +350,7 @@ bool PlaySession::Repaint() {
   if (!playing_ || !lastShown_) return false;
   repaint_ = true;
   changed_.notify_all();
+  ScheduleLocked();
   return true;
 }
 
@@ -370,26 +395,30 @@ void PlaySession::BeginCallback(std::unique_lock<std::mutex>& lock) {
   inCallback_ = true;
   callbackThread_ = std::this_thread::get_id();
   lock.unlock();
+  if (pooled_) DecodePool::Instance().EnterCallback();
 }
 
 void PlaySession::EndCallback(std::unique_lock<std::mutex>& lock) {
+  if (pooled_) DecodePool::Instance().LeaveCallback();
   lock.lock();
   inCallback_ = false;
   changed_.notify_all();
 }
 
-bool PlaySession::WaitUntilDue(std::unique_lock<std::mutex>& lock, int64_t timestampMs, uint64_t generation) {
+PlaySession::Due PlaySession::WaitUntilDue(std::unique_lock<std::mutex>& lock, int64_t timestampMs,
+                                           uint64_t generation) {
   for (;;) {
-    if (stopping_ || generation != generation_) return false;
+    if (stopping_ || generation != generation_) return Due::Stale;
     if (paused_) {
+      if (pooled_) return Due::Later;  // a pool worker does not wait: Pause(false) queues the port again
       changed_.wait(lock);
       continue;
     }
     // Live ports show pictures as they come; windowless ports run unpaced.
-    if (!fileMode_ || window_ == 0) return true;
+    if (!fileMode_ || window_ == 0) return Due::Now;
     const int64_t now = platform::MonotonicMs();
     const int64_t due = pacer_.DueMs(timestampMs, now);
-    if (now >= due) return true;
+    if (now >= due) return Due::Now;
     changed_.wait_for(lock, std::chrono::milliseconds(std::min(due - now, kPacingRecheckMs)));
     // A pause, speed change or flush meanwhile restarts the pacing; otherwise the same
     // picture is asked for again and keeps its due time.
@@ -466,6 +495,115 @@ void PlaySession::DeliverToRegions(std::unique_lock<std::mutex>& lock, const std
   }
 }
 
+std::vector<uint8_t> PlaySession::SparePayloadLocked() {
+  if (spare_.empty()) return {};
+  std::vector<uint8_t> payload = std::move(spare_.back());
+  spare_.pop_back();
+  return payload;
+}
+
+void PlaySession::KeepPayloadLocked(std::vector<uint8_t> payload) {
+  // A few buffers of the sizes frames have: no allocation per frame, no large buffer kept.
+  constexpr size_t kSpares = 2;
+  constexpr size_t kLargestKept = 1 << 20;
+  if (spare_.size() < kSpares && payload.capacity() > 0 && payload.capacity() <= kLargestKept) {
+    spare_.push_back(std::move(payload));
+  }
+}
+
+void PlaySession::ScheduleLocked() {
+  if (!pooled_ || !playing_ || stopping_ || scheduled_) return;
+  if (!repaint_ && (paused_ || (ready_.empty() && encoded_.empty()))) return;
+  scheduled_ = true;
+  DecodePool::Instance().Push([self = shared_from_this()] { self->Drain(); });
+}
+
+void PlaySession::Drain() {
+  std::unique_lock lock(mutex_);
+  running_ = true;
+  runner_ = std::this_thread::get_id();
+  if (!decoder_ && playing_ && !stopping_) {
+    decoder_ = std::make_unique<H264Decoder>();
+    decoderGeneration_ = generation_;
+    if (!decoder_->Ok()) TAVIX_LOG_ERROR("port " + std::to_string(port_) + ": no decoder, the port shows nothing");
+  }
+  for (int i = 0; i < kFramesPerTurn && playing_ && !stopping_; ++i) {
+    if (!Step(lock, *decoder_, decoderGeneration_)) break;
+  }
+  running_ = false;
+  runner_ = std::thread::id();
+  scheduled_ = false;
+  if (!playing_ || stopping_) decoder_.reset();
+  changed_.notify_all();
+  ScheduleLocked();  // more work: the port queues behind the others
+}
+
+bool PlaySession::DeliverReady(std::unique_lock<std::mutex>& lock) {
+  while (!ready_.empty()) {
+    const Due due = WaitUntilDue(lock, ready_.front()->timestampMs, generation_);
+    if (due == Due::Later) return false;
+    if (due == Due::Stale) return true;  // stop and flush dropped the pictures
+    std::shared_ptr<VideoFrame> picture = std::move(ready_.front());
+    ready_.pop_front();
+    Deliver(lock, std::move(picture));
+  }
+  return true;
+}
+
+bool PlaySession::Step(std::unique_lock<std::mutex>& lock, H264Decoder& decoder, uint64_t& seen) {
+  if (repaint_) {
+    repaint_ = false;
+    if (lastShown_ && window_ != 0) {
+      pictures_.push_back(lastShown_);
+      while (pictures_.size() > queueLimit_) {
+        pictures_.pop_front();
+        ++dropped_;
+      }
+      const intptr_t window = window_;
+      BeginCallback(lock);
+      SurfaceRegistry::Instance().Notify(window, port_);
+      EndCallback(lock);
+    }
+    return true;
+  }
+  if (!ready_.empty()) return DeliverReady(lock);
+  if (paused_ || encoded_.empty()) return false;
+  Encoded frame = std::move(encoded_.front());
+  encoded_.pop_front();
+  encodedBytes_ -= kFrameHeaderSize + frame.header.payloadLength;
+  changed_.notify_all();
+  if (seen != generation_) {
+    decoder.Reset();
+    seen = generation_;
+  }
+  if (waitKey_) {
+    if (!IsKey(frame.header)) {  // joined mid-stream: start at a key frame
+      KeepPayloadLocked(std::move(frame.payload));
+      return true;
+    }
+    waitKey_ = false;
+  }
+  const bool high = highQuality_;
+  const ColourSettings colour = colour_;
+  const uint64_t generation = generation_;
+  frameOut_.clear();
+  lock.unlock();
+  decoder.Decode(frame.payload.data(), frame.header.payloadLength, high, colour, frameOut_);
+  for (auto& picture : frameOut_) {
+    RotateHue(*picture, colour.hue);
+    picture->timestampMs = frame.header.timestampMs;
+    picture->frameNumber = frame.header.frameNumber;
+  }
+  lock.lock();
+  KeepPayloadLocked(std::move(frame.payload));
+  if (generation == generation_ && !stopping_) {
+    for (auto& picture : frameOut_) ready_.push_back(std::move(picture));
+  }
+  frameOut_.clear();
+  DeliverReady(lock);
+  return true;
+}
+
 void PlaySession::Run() {
   pthread_setname_np(pthread_self(), "playsdk-decode");
   H264Decoder decoder;
@@ -475,54 +613,7 @@ void PlaySession::Run() {
   }
   uint64_t seen = generation_;
   while (!stopping_) {
-    if (repaint_) {
-      repaint_ = false;
-      if (lastShown_ && window_ != 0) {
-        pictures_.push_back(lastShown_);
-        while (pictures_.size() > queueLimit_) {
-          pictures_.pop_front();
-          ++dropped_;
-        }
-        const intptr_t window = window_;
-        BeginCallback(lock);
-        SurfaceRegistry::Instance().Notify(window, port_);
-        EndCallback(lock);
-      }
-      continue;
-    }
-    if (paused_ || encoded_.empty()) {
-      changed_.wait(lock);
-      continue;
-    }
-    Encoded frame = std::move(encoded_.front());
-    encoded_.pop_front();
-    encodedBytes_ -= kFrameHeaderSize + frame.header.payloadLength;
-    changed_.notify_all();
-    if (seen != generation_) {
-      decoder.Reset();
-      seen = generation_;
-    }
-    if (waitKey_) {
-      if (!IsKey(frame.header)) continue;  // joined mid-stream: start at a key frame
-      waitKey_ = false;
-    }
-    const bool high = highQuality_;
-    const ColourSettings colour = colour_;
-    const uint64_t generation = generation_;
-    std::vector<std::shared_ptr<VideoFrame>> pictures;
-    lock.unlock();
-    decoder.Decode(frame.payload.data(), frame.header.payloadLength, high, colour,
-                   [&](std::shared_ptr<VideoFrame> picture) {
-                     RotateHue(*picture, colour.hue);
-                     picture->timestampMs = frame.header.timestampMs;
-                     picture->frameNumber = frame.header.frameNumber;
-                     pictures.push_back(std::move(picture));
-                   });
-    lock.lock();
-    for (auto& picture : pictures) {
-      if (!WaitUntilDue(lock, picture->timestampMs, generation)) break;
-      Deliver(lock, std::move(picture));
-    }
+    if (!Step(lock, decoder, seen)) changed_.wait(lock);
   }
 }
 

@@ -41,7 +41,7 @@ class LivePlay {
   using FeedKey = std::pair<int32_t, int32_t>;  // login, channel
 
   LivePlay() = default;
-  void OnPacket(const std::shared_ptr<Feed>& feed, const devproto::Packet& packet);
+  void OnPacket(const std::shared_ptr<Feed>& feed, const devproto::PacketView& packet);
   void OnLost(const std::shared_ptr<Feed>& feed);
   static void Deliver(Play& play, int32_t type, const uint8_t* data, size_t size);
   // Marks the play stopped and waits for its running callback unless on that thread.
@@ -55,6 +55,9 @@ class LivePlay {
   std::map<int32_t, std::shared_ptr<Play>> plays_;  // guarded by mutex_
   std::map<FeedKey, std::shared_ptr<Feed>> feeds_;  // guarded by mutex_
   int32_t nextHandle_ = 1;                          // guarded by mutex_
+  // Raised under mutex_ by every change of plays_: a link reuses the real-plays it found
+  // for its packets until it changes.
+  std::atomic<uint64_t> playsVersion_{0};
 };
 
 }  // namespace tavix::netsdk

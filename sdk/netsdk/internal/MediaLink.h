@@ -21,7 +21,8 @@ namespace tavix::netsdk {
 
 class MediaLink : public std::enable_shared_from_this<MediaLink> {
  public:
-  using PacketFn = std::function<void(const devproto::Packet&)>;
+  // The packet is read in place: it is valid during the call only.
+  using PacketFn = std::function<void(const devproto::PacketView&)>;
   using LostFn = std::function<void(const std::string& why)>;
 
   // Connects and binds within waitMs. 0 with the link in *out, or a NETSDK_ERR_ code.
@@ -33,7 +34,8 @@ class MediaLink : public std::enable_shared_from_this<MediaLink> {
 
   // Starts the reading thread: every data packet goes to onPacket on it, and onLost is
   // called once on it when the link fails, the peer closes it or (silenceMs > 0) nothing
-  // arrived for silenceMs (never after Close()).
+  // arrived for silenceMs, seen at most a quarter of that (and 250 ms) later (never after
+  // Close()).
   void Start(PacketFn onPacket, LostFn onLost, int silenceMs = 0);
   // Closes the link; joins the reading thread unless called on it. Idempotent.
   void Close();

@@ -1,8 +1,8 @@
 #pragma once
-// H.264 (Annex B) to BGRA pictures with libavcodec and libswscale. Used by one thread.
+// H.264 (Annex B) to BGRA pictures with libavcodec and libswscale. Used by one thread at a
+// time.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,9 +34,9 @@ class H264Decoder {
   // Drops reference pictures (after a jump in the stream).
   void Reset();
   // Decodes one access unit; `data` has kPayloadPadding readable bytes past `size`. Every
-  // picture that comes out is converted and handed to `out`. False on a decode error.
+  // picture that comes out is converted and appended to `out`. False on a decode error.
   bool Decode(const uint8_t* data, size_t size, bool highQuality, const ColourSettings& colour,
-              const std::function<void(std::shared_ptr<VideoFrame>)>& out);
+              std::vector<std::shared_ptr<VideoFrame>>& out);
 
  private:
   std::shared_ptr<VideoFrame> Convert(const AVFrame* frame, bool highQuality, const ColourSettings& colour);

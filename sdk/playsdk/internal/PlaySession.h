@@ -1,8 +1,9 @@
 #pragma once
-// One open play port: its source buffer, frame scanner, decode worker and picture queue.
-// Play, pause, speed, flush and stop are flags latched under the session mutex; the worker
-// runs callbacks with the mutex released, and Stop waits for a callback in progress unless
-// it is called from that callback.
+// One open play port: its source buffer, frame scanner, decoder and picture queue. A live
+// port is decoded on the shared decode pool, one worker at a time; a file port, whose
+// pictures wait for their time, on a thread of its own. Play, pause, speed, flush and stop
+// are flags latched under the session mutex; the worker runs callbacks with the mutex
+// released, and Stop waits for the worker unless it is called from the port's callback.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -82,13 +83,28 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
     std::vector<uint8_t> payload;  // padded
   };
 
+  enum class Due { Now, Later, Stale };
+
+  // The file port's thread.
   void Run();
+  // A turn of a live port on a pool worker.
+  void Drain();
+  // Payload buffers of frames done with, for the next frames.
+  std::vector<uint8_t> SparePayloadLocked();
+  void KeepPayloadLocked(std::vector<uint8_t> payload);
+  // Queues a turn on the pool when a live port has work and none is queued or running.
+  void ScheduleLocked();
+  // One piece of work: a repaint, the delivery of waiting pictures, or one frame decoded
+  // and delivered. False when there is nothing to do now.
+  bool Step(std::unique_lock<std::mutex>& lock, H264Decoder& decoder, uint64_t& seen);
+  // Delivers the decoded pictures in turn; false when they have to wait for a pause.
+  bool DeliverReady(std::unique_lock<std::mutex>& lock);
   void StopLocked(std::unique_lock<std::mutex>& lock);
   void DropSourceLocked();
   void DropPicturesLocked();
-  // Waits until the picture is due (file mode with a window); false when interrupted by
-  // stop, flush, or a change that makes the picture stale.
-  bool WaitUntilDue(std::unique_lock<std::mutex>& lock, int64_t timestampMs, uint64_t generation);
+  // Waits until the picture is due (file mode with a window). Stale when interrupted by
+  // stop, flush, or a change that makes the picture stale; Later when a live port is paused.
+  Due WaitUntilDue(std::unique_lock<std::mutex>& lock, int64_t timestampMs, uint64_t generation);
   void Deliver(std::unique_lock<std::mutex>& lock, std::shared_ptr<VideoFrame> picture);
   // Hands the shown picture to every display region with a window of its own.
   void DeliverToRegions(std::unique_lock<std::mutex>& lock, const std::shared_ptr<VideoFrame>& shown,
@@ -98,6 +114,7 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
 
   const int32_t port_;
   const bool fileMode_;
+  const bool pooled_;  // live: decoded on the pool
   const uint32_t capacity_;
 
   std::mutex mutex_;                   // guards every member below
@@ -105,6 +122,8 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
   StreamScanner scanner_;
   std::deque<Encoded> encoded_;        // complete frames waiting for the worker
   size_t encodedBytes_ = 0;
+  std::deque<std::shared_ptr<VideoFrame>> ready_;  // decoded, not yet delivered
+  std::vector<std::vector<uint8_t>> spare_;        // payload buffers to reuse
   std::deque<std::shared_ptr<const VideoFrame>> pictures_;  // for the surface
   std::shared_ptr<const VideoFrame> lastClean_;  // last picture before the overlay
   std::shared_ptr<const VideoFrame> lastShown_;  // last picture as delivered
@@ -140,7 +159,13 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
   int64_t firstVideoMs_ = -1;
   int64_t lastVideoMs_ = -1;
   bool repaint_ = false;
-  std::thread worker_;
+  std::thread worker_;           // a file port's
+  bool scheduled_ = false;       // live: a turn is queued on the pool or running
+  bool running_ = false;         // live: a pool worker is in its turn
+  std::thread::id runner_;       // live: that worker
+  std::unique_ptr<H264Decoder> decoder_;  // live: used by the worker in its turn only
+  uint64_t decoderGeneration_ = 0;        // live: the generation the decoder last saw
+  std::vector<std::shared_ptr<VideoFrame>> frameOut_;  // the worker's only: pictures of one frame
 };
 
 }  // namespace tavix::playsdk

@@ -2,6 +2,8 @@
 // oversized headers; Packet::Parse refuses every truncation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "sdk/devproto/MediaPackets.h"
 #include "sdk/devproto/PacketSplitter.h"
 #include "sdk/devproto/SessionPackets.h"
@@ -116,6 +118,70 @@ TEST(DevprotoSplitter, LargestPacketPassesWhole) {
   ASSERT_TRUE(splitter.Feed(bytes.data() + 1000, bytes.size() - 1000));
   ASSERT_EQ(splitter.Next(p), PacketSplitter::State::Ready);
   EXPECT_EQ(p.body().size(), kMaxBodySize);
+}
+
+TEST(DevprotoSplitter, ViewsReadPacketsInPlaceAsNextCopiesThem) {
+  // Live data between the golden packets, the stream fed in pieces of every size.
+  LiveData live{3, 1, 42, true, std::vector<uint8_t>(700)};
+  for (size_t i = 0; i < live.data.size(); ++i) live.data[i] = static_cast<uint8_t>(i * 7);
+  std::vector<uint8_t> stream = ThreePacketStream();
+  const std::vector<uint8_t> liveBytes = EncodeLiveData(live)->Serialize();
+  stream.insert(stream.begin() + 32 + 19, liveBytes.begin(), liveBytes.end());
+  for (size_t piece : {size_t{1}, size_t{13}, size_t{32}, size_t{700}, stream.size()}) {
+    SCOPED_TRACE(piece);
+    PacketSplitter copying;
+    PacketSplitter viewing;
+    std::vector<Packet> copied;
+    std::vector<Packet> viewed;
+    for (size_t at = 0; at < stream.size(); at += piece) {
+      const size_t n = std::min(piece, stream.size() - at);
+      ASSERT_TRUE(copying.Feed(stream.data() + at, n));
+      ASSERT_TRUE(viewing.Feed(stream.data() + at, n));
+      for (Packet& p : Drain(copying)) copied.push_back(std::move(p));
+      PacketView view;
+      while (viewing.NextView(view) == PacketSplitter::State::Ready) {
+        ASSERT_EQ(view.size(), kHeaderSize + view.bodySize);
+        if (view.command() == cmd::kLiveData) {
+          auto data = DecodeLiveData(view);
+          ASSERT_TRUE(data.ok()) << data.what();
+          EXPECT_EQ(data->channel, live.channel);
+          EXPECT_EQ(data->streamType, live.streamType);
+          EXPECT_EQ(data->sequence, live.sequence);
+          EXPECT_TRUE(data->channelForm);
+          EXPECT_EQ(std::vector<uint8_t>(data->data, data->data + data->size), live.data);
+          EXPECT_EQ(data->data, view.body) << "the chunk is read in place";
+        }
+        viewed.push_back(view.ToPacket());
+      }
+    }
+    EXPECT_EQ(viewed, copied);
+    ASSERT_EQ(viewed.size(), 4u);
+    EXPECT_EQ(viewing.buffered(), 0u);
+  }
+}
+
+TEST(DevprotoSplitter, LiveDataViewsRefuseWhatTheCopyRefuses) {
+  struct Case {
+    const char* name;
+    Packet packet;
+  };
+  Packet oversized(cmd::kLiveData);
+  oversized.SetBody(std::vector<uint8_t>(kMaxBodySize + 1, 1));
+  const Case cases[] = {
+      {"no chunk", Packet(cmd::kLiveData)},
+      {"another command", EncodeHeartbeat()},
+      {"oversized chunk", oversized},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = c.packet.Serialize();
+    const PacketView view{bytes.data(), bytes.data() + kHeaderSize, bytes.size() - kHeaderSize};
+    auto copy = DecodeLiveData(c.packet);
+    auto inPlace = DecodeLiveData(view);
+    ASSERT_FALSE(copy.ok());
+    ASSERT_FALSE(inPlace.ok());
+    EXPECT_EQ(inPlace.error(), copy.error());
+  }
 }
 
 TEST(DevprotoSplitter, UndrainedBytesAreRefusedNotHoarded) {
