@@ -158,6 +158,7 @@ class CClientCore {
   // ---- members the windows reach ----
   CDeviceManager& Devices() { return devices_; }
   CLogDb& LogDb() { return logDb_; }
+  CMonitorSchemeStore& MonitorSchemes() { return monitorSchemes_; }
   const TimeoutRecord& Timeouts() const { return timeouts_; }
   int WindowCount() const { return windowCount_; }
   int AlarmWindowCount() const { return alarmWindowCount_; }

@@ -455,3 +455,83 @@ TEST_F(ClientCoreTest, LanSearchOnLoopbackQueuesFoundDevices) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// A decoder server that is logged in and records the tasks it is sent.
+class RecordingVornServers : public CVornServerMgrNone {
+ public:
+  VornServerInfo GetServer(int id) override {
+    VornServerInfo s;
+    if (id == 5) {
+      s.id = 5;
+      s.loggedIn = 1;
+      std::strcpy(s.ip, "127.0.0.9");
+    }
+    return s;
+  }
+  int MakeTask(const VornServerInfo&, int taskWindow, const std::vector<VornTaskRecord>& records) override {
+    tasks.emplace_back(taskWindow, records);
+    return 0;
+  }
+  int SetPlan(const VornServerInfo&, int planWindow, int number, int kind) override {
+    plans.push_back({planWindow, number, kind});
+    return 0;
+  }
+  std::vector<std::pair<int, std::vector<VornTaskRecord>>> tasks;
+  std::vector<std::vector<int>> plans;
+};
+
+TEST_F(ClientCoreTest, DecoderServerTasksCarryTheDevicesAndRefuseTextsTooLongForTheirFields) {
+  MakeConfig("");
+  auto servers = std::make_unique<RecordingVornServers>();
+  RecordingVornServers& sent = *servers;
+  CoreParts parts = FakeParts(false);
+  parts.vornServers = std::move(servers);
+  core_ = std::make_unique<CClientCore>(*config_, std::move(parts));
+
+  DeviceInfo shortName, longName;
+  shortName.id = 1001;
+  SetText(shortName.ip, "127.0.0.1");
+  SetText(shortName.user, "admin");
+  SetText(shortName.password, "pw");
+  shortName.port = 37777;
+  longName.id = 1002;
+  SetText(longName.ip, std::string(40, 'h') + ".example");  // longer than the 32-byte field
+  ASSERT_EQ(core_->Devices().AddDevice(shortName), 0);
+  ASSERT_EQ(core_->Devices().AddDevice(longName), 0);
+  MonitorTask task;
+  task.name = "Lobby";
+  task.id = 3;
+  task.windowCount = 4;
+  task.windows[1] = {{1001, 2, 1, 10, -1}, {1002, 0, 0, 10, -1}, {1009, 0, 0, 10, -1}};
+  ASSERT_EQ(core_->MonitorSchemes().SetTask("Lobby", task), 0);
+
+  EXPECT_EQ(core_->SendSchemeToVornServer(4, 0, "Lobby", 1), -1);  // not logged in
+  EXPECT_TRUE(sent.tasks.empty());
+  EXPECT_EQ(core_->SendSchemeToVornServer(5, 2, "Lobby", 1), 0);
+  ASSERT_EQ(sent.tasks.size(), 1u);
+  ASSERT_EQ(sent.tasks[0].second.size(), 1u);  // the long name is refused, the unknown device skipped
+  const VornTaskRecord& r = sent.tasks[0].second[0];
+  EXPECT_STREQ(r.address, "127.0.0.1");
+  EXPECT_EQ(r.port, 37777);
+  EXPECT_STREQ(r.user, "admin");
+  EXPECT_EQ(r.channel, 2);
+  EXPECT_EQ(r.streamType, 1);
+  EXPECT_EQ(r.windowCount, 4);
+  EXPECT_EQ(r.window, 1);
+
+  // A plan of prepared records: an empty address becomes the server's own.
+  sent.tasks.clear();
+  VornTaskRecord own{};
+  EXPECT_EQ(core_->SetVornPlan(5, 7, {}), -1);
+  EXPECT_EQ(core_->SetVornPlan(5, 7, {own}), 0);
+  ASSERT_EQ(sent.tasks.size(), 1u);
+  EXPECT_EQ(sent.tasks[0].first, 0);
+  EXPECT_STREQ(sent.tasks[0].second[0].address, "127.0.0.9");
+  EXPECT_EQ(sent.plans.back(), (std::vector<int>{7, 0, 1}));
+}
+
+}  // namespace
+}  // namespace tavix
