@@ -16,26 +16,9 @@
 namespace tavix {
 namespace {
 
-std::string NowStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
-bool PathExists(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0;
-}
-
 void SetAside(const std::string& path, const char* reason) {
-  std::string target = path + ".bad-" + NowStamp();
-  for (int n = 2; PathExists(target) && n < 1000; ++n) {
-    target = path + ".bad-" + NowStamp() + "-" + std::to_string(n);
-  }
-  if (std::rename(path.c_str(), target.c_str()) == 0) {
+  const std::string target = platform::SetFileAside(path);
+  if (!target.empty()) {
     TAVIX_LOG_WARN("store file " + path + " cannot be parsed (" + reason + "); kept as " + target);
   } else {
     TAVIX_LOG_WARN("store file " + path + " cannot be parsed (" + reason + ") and cannot be set aside: " +

@@ -62,22 +62,10 @@ FileRead ReadWholeFile(const std::string& path, std::string& out, int& error) {
   return FileRead::Ok;
 }
 
-std::string NowStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
 // An unparsable file is renamed so that no later save replaces the only copy.
 void SetAside(const std::string& path, const char* reason) {
-  std::string target = path + ".bad-" + NowStamp();
-  for (int n = 2; ::access(target.c_str(), F_OK) == 0 && n < 1000; ++n) {
-    target = path + ".bad-" + NowStamp() + "-" + std::to_string(n);
-  }
-  if (std::rename(path.c_str(), target.c_str()) == 0) {
+  const std::string target = platform::SetFileAside(path);
+  if (!target.empty()) {
     TAVIX_LOG_WARN("device file " + path + " cannot be parsed (" + reason + "); kept as " + target);
   } else {
     TAVIX_LOG_WARN("device file " + path + " cannot be parsed (" + reason + ") and cannot be set aside: " +

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,21 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, int ne
   if (error == 0) return true;
   TAVIX_LOG_WARN("cannot write " + path + ": " + std::strerror(error));
   return false;
+}
+
+std::string SetFileAside(const std::string& path) {
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string target = path + ".bad-" + stamp;
+  struct stat info {};
+  for (int n = 2; lstat(target.c_str(), &info) == 0 && n < 1000; ++n) {
+    target = path + ".bad-" + stamp + "-" + std::to_string(n);
+  }
+  if (rename(path.c_str(), target.c_str()) != 0) return {};
+  return target;
 }
 
 namespace detail {

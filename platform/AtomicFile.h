@@ -38,6 +38,11 @@ TAVIX_PLATFORM_API bool WriteFileAtomically(const std::string& path, std::string
 // The process umask, read from /proc/self/status without changing it (022 when unknown).
 TAVIX_PLATFORM_API mode_t CurrentUmask();
 
+// Renames a file that cannot be used to "<path>.bad-<local time>" (with "-<n>" when that
+// name is taken), so that no later write replaces the only copy. The new path, or empty
+// when the rename failed (errno tells why).
+TAVIX_PLATFORM_API std::string SetFileAside(const std::string& path);
+
 // Whether writes flush the file and its folder to disk (the default). Tests and fuzzing
 // only may turn it off for the whole process; the program never does.
 TAVIX_PLATFORM_API void SetAtomicWriteSync(bool sync);

@@ -125,15 +125,6 @@ bool SealWithNonce(const SecretKey& key, std::string_view text, std::string_view
   return true;
 }
 
-std::string NowStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -311,11 +302,8 @@ bool LoadOrCreateSecretKeyFile(const std::string& path, SecretKey& key) {
         TAVIX_LOG_WARN("key file " + path + " cannot be read; it is left as it is");
         return false;
       case KeyFileResult::Malformed: {
-        std::string aside = path + ".bad-" + NowStamp();
-        for (int n = 2; ::access(aside.c_str(), F_OK) == 0 && n < 1000; ++n) {
-          aside = path + ".bad-" + NowStamp() + "-" + std::to_string(n);
-        }
-        if (std::rename(path.c_str(), aside.c_str()) != 0) {
+        const std::string aside = SetFileAside(path);
+        if (aside.empty()) {
           TAVIX_LOG_WARN("key file " + path + " is damaged and cannot be set aside: " + std::strerror(errno));
           return false;
         }
