@@ -22,7 +22,9 @@ void SetUpTestEnvironment() {
   tzset();
   setenv("LC_ALL", "C.UTF-8", 1);
   std::setlocale(LC_ALL, "C.UTF-8");
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Offscreen unless a run under a display server asks for another platform.
+  const char* platform = std::getenv("TAVIX_TEST_QPA");
+  setenv("QT_QPA_PLATFORM", platform != nullptr && *platform ? platform : "offscreen", 1);
 
   std::string base = "/tmp";
   if (const char* t = std::getenv("TMPDIR"); t && *t) base = t;

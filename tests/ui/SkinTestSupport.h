@@ -2,6 +2,7 @@
 // Fixture pictures and a small skinned dialog for the skin base and the skinned controls,
 // plus screenshot and colour helpers. The look: dark graphite faces, one accent colour,
 // light captions; states differ by lightness and the accent outline.
+#include "tests/ui/SkinArtefacts.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -36,20 +37,6 @@ inline constexpr int kPlayId = 2490;
 inline constexpr int kComboId = 2417;
 inline const QRect kButtonRect(20, 20, 100, 32);  // "20,20,120,52"
 inline const QRect kComboRect(130, 20, 90, 24);   // "130,20,220,44"
-
-// Folder of the screenshots: $TAVIX_SKIN_ARTEFACTS, else artefacts/skin beside the test
-// executable (build/tests/artefacts/skin).
-inline std::filesystem::path SkinArtefactDir() {
-  std::filesystem::path dir;
-  if (const char* set = std::getenv("TAVIX_SKIN_ARTEFACTS"); set && *set) {
-    dir = set;
-  } else {
-    dir = std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "skin";
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return dir;
-}
 
 // The widget as the screen shows it: pixels outside its shape are transparent.
 inline QImage GrabShaped(QWidget& widget) {
