@@ -25,6 +25,15 @@ inline std::set<int> CreatedButtonIds(QWidget& bar) {
   return created;
 }
 
+// The ids of the bar's controls in the order they were made (labels carry kNoId).
+inline std::vector<int> CreationOrder(QWidget& bar) {
+  std::vector<int> order;
+  for (QObject* child : bar.children()) {
+    if (auto* widget = dynamic_cast<QWidget*>(child)) order.push_back(ui::CDialogControls::ControlId(widget));
+  }
+  return order;
+}
+
 inline void Add(std::set<int>& to, const std::vector<int>& ids) { to.insert(ids.begin(), ids.end()); }
 
 }  // namespace tavix::test

@@ -54,6 +54,22 @@ TEST_F(BottomBarSkinTest, FlagsAndTheWindowLayoutCreateOrOmitTheGroups) {
   test::CheckNoBox(skin.script);
 }
 
+TEST_F(BottomBarSkinTest, ControlsAreMadeInTheBarsOrder) {
+  BottomBarLook& look = skin.Config().BottomBarLook;
+  look.HaveSystemButton = 1;
+  look.HaveSwitchWindowButton = 1;
+  skin.Config().Tavix_WndType = -1;
+  auto host = Open();
+  const int label = ids::kNoId;
+  const std::vector<int> expected = {
+      id::kSchemeRun, label,       id::kAlarmRec, label,        id::kRecManage, label,         id::kEMap,
+      label,          id::kSysConfig, label,      id::kAbout,   id::kViewQuality, id::kRealSmooth, id::kFullScreen,
+      id::k1Win,      id::k4Win,   id::k6Win,     id::k7Win,    id::k8Win,      id::k9Win,     id::k13Win,
+      id::k16Win,     id::k20Win,  id::k25Win,    id::k36Win,   id::k49Win,     id::k64Win,    id::kClose,
+      id::kSizeSwitch, id::kMinimize, id::kMenu,  label};
+  EXPECT_EQ(test::CreationOrder(*host), expected);
+}
+
 TEST_F(BottomBarSkinTest, LabelsAreCentredAndTheTitleIsTheTopBars) {
   skin.Config().Version = "4.2.1";
   skin.Config().BottomBarLook.TiltleInfo.Text = "Ignored";

@@ -48,6 +48,19 @@ TEST_F(TitleBarSkinTest, FlagsCreateOrOmitTheGroups) {
   test::CheckNoBox(skin.script);
 }
 
+TEST_F(TitleBarSkinTest, ControlsAreMadeInTheBarsOrder) {
+  skin.Config().TitleBarLook.HaveSystemButton = 1;
+  skin.Config().TitleBarLook.HaveSwitchWindowButton = 1;
+  auto host = Open();
+  namespace bar = ids::titlebar;
+  const std::vector<int> expected = {ids::kNoId,  bar::kClose,  bar::kSizeSwitch, bar::kMinimize, bar::kMenu,
+                                     bar::kLock,  bar::kAbout,  bar::kViewQuality, bar::kRealSmooth,
+                                     bar::kFullScreen, bar::k1Win, bar::k4Win, bar::k6Win, bar::k7Win,
+                                     bar::k8Win, bar::k9Win, bar::k13Win, bar::k16Win, bar::k20Win,
+                                     bar::k25Win, bar::k36Win, bar::k49Win, bar::k64Win};
+  EXPECT_EQ(test::CreationOrder(*host), expected);
+}
+
 TEST_F(TitleBarSkinTest, ThirteenAndSixteenCarryTheirOwnIds) {
   TitleBarLook& look = skin.Config().TitleBarLook;
   look.HaveSwitchWindowButton = 1;
