@@ -217,11 +217,13 @@ Window BottomBar() {
                     {"RecManage", Icon::Records, "Record Manage", "Records"},
                     {"EMap", Icon::Map, "Electronic Map", "E-Map"},
                     {"SysConfig", Icon::System, "System Options", "Options"}};
+  // Labels are 16 pixels high: the label's font fills its height, and the longest caption
+  // must fit the width.
   int x = 10;
   for (const Fn& f : fns) {
-    w.controls.push_back(Btn(f.stem, QRect(x + 4, 8, 52, 40), f.icon, f.tip));
-    w.controls.push_back(Label(f.stem, QRect(x, 52, 60, 20), f.label));
-    x += 64;
+    w.controls.push_back(Btn(f.stem, QRect(x + 8, 8, 52, 40), f.icon, f.tip));
+    w.controls.push_back(Label(f.stem, QRect(x, 54, 68, 16), f.label));
+    x += 72;
   }
   // The picture and split buttons, right of the stretched column.
   std::vector<Control> picture;
@@ -439,9 +441,10 @@ std::vector<Window> SkinWindows() {
   all.push_back(frame);
 
   Window login = LoginFrame("Login_config.ini", "login", QSize(400, 250));
-  login.controls.push_back(Label("UserName", QRect(24, 56, 96, 22), "User Name"));
+  // The labels' font fills their height: 18 pixels keep "User Name" within 96.
+  login.controls.push_back(Label("UserName", QRect(24, 58, 96, 18), "User Name"));
   login.controls.push_back(Field("TxtUserName", QRect(128, 56, 248, 22)));
-  login.controls.push_back(Label("Password", QRect(24, 92, 96, 22), "Password"));
+  login.controls.push_back(Label("Password", QRect(24, 94, 96, 18), "Password"));
   login.controls.push_back(Field("TxtPsw", QRect(128, 92, 248, 22)));
   login.controls.push_back(Btn("SavePassword", QRect(128, 131, 14, 14), Icon::None, "Remember the password", Kind::Check));
   login.controls.push_back(Label("SavePassword", QRect(150, 128, 226, 20), "Save Password"));

@@ -1,0 +1,9 @@
+#include "ui/CLeftBarSkin.h"
+
+namespace tavix {
+
+CLeftBarSkin::CLeftBarSkin() = default;
+CLeftBarSkin::~CLeftBarSkin() = default;
+void CLeftBarSkin::Load() {}
+
+}  // namespace tavix
