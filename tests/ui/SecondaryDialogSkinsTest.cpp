@@ -71,6 +71,13 @@ TEST_F(SecondaryDialogSkinsTest, TitleBarSetsBuildTheirButtonsAndTitle) {
       EXPECT_EQ(host.skin.second.geometry(), CLoadBmp::ToQRect(ParseRect(record.Slots[static_cast<size_t>(row.secondSlot)].Position)))
           << row.file;
     }
+    // The skin draws no title button that the dialog does not create.
+    for (int slot = 1; slot < record.SlotCount; ++slot) {
+      if (row.secondId != 0 && slot == row.secondSlot) continue;
+      EXPECT_EQ(record.Slots[static_cast<size_t>(slot)].IsVisible, 0) << row.file << " slot " << slot;
+      EXPECT_TRUE(CLoadBmp::ToQRect(ParseRect(record.Slots[static_cast<size_t>(slot)].Position)).isEmpty())
+          << row.file << " slot " << slot;
+    }
     gs::CheckScreenshots(host, Stem(row.file));
   }
 }
