@@ -98,8 +98,180 @@ inline constexpr int kStateRow3 = 3091;
 
 // ---- PTZ panel ----
 
+namespace ptz {
+inline constexpr int kDeploy = 2381;
+inline constexpr int kAux = 2389;
+inline constexpr int kFlip = 2390;
+inline constexpr int kAutoPan = 2391;
+inline constexpr int kAutoScan = 2392;
+inline constexpr int kLight = 2394;
+inline constexpr int kWiper = 2395;
+inline constexpr int kPresetList = 2396;
+inline constexpr int kGoPreset = 2397;
+inline constexpr int kSetupPreset = 2398;
+inline constexpr int kAutoTourList = 2399;
+inline constexpr int kRunAutoTour = 2400;
+inline constexpr int kSetupAutoTour = 2401;
+inline constexpr int kPatternList = 2402;
+inline constexpr int kRunPattern = 2403;
+inline constexpr int kSetupPattern = 2404;
+}  // namespace ptz
+
 // ---- colour, audio, management and scheme panels ----
 
+namespace colour {
+inline constexpr int kClose = 2444;
+inline constexpr int kBrightness = 2445;
+inline constexpr int kContrast = 2446;
+inline constexpr int kSaturation = 2447;
+inline constexpr int kHue = 2448;
+inline constexpr int kDefaultValue = 2449;
+}  // namespace colour
+
+namespace audio {
+inline constexpr int kClose = 2450;
+inline constexpr int kMic = 2451;
+inline constexpr int kSound = 2452;
+inline constexpr int kAudioOff = 2453;
+}  // namespace audio
+
+namespace managemenu {
+inline constexpr int kMenu = 2431;
+inline constexpr int kSchMge = 2432;
+inline constexpr int kRecPlan = 2433;
+inline constexpr int kAlarmConfig = 2434;
+inline constexpr int kAlarmRecordPlanCfg = 2435;
+inline constexpr int kEmap = 2436;
+inline constexpr int kDecCardManage = 2437;
+inline constexpr int kUserManage = 2438;
+inline constexpr int kDevMge = 2439;
+inline constexpr int kNvdManage = 2440;
+inline constexpr int kVORNManage = 2441;
+inline constexpr int kExtScreenConfig = 2442;
+inline constexpr int kUserConfig = 2443;
+}  // namespace managemenu
+
+namespace scheme {
+inline constexpr int kDeploy = 2457;
+inline constexpr int kSchMge = 2458;
+inline constexpr int kSchRun = 2459;
+inline constexpr int kRecSchRun = 2460;
+inline constexpr int kRecSchStop = 2461;
+}  // namespace scheme
+
 // ---- secondary dialogs ----
+
+// Title-bar dialogs: the close button and, where the dialog has one, its size switch or
+// minimise button.
+namespace devhealth {
+inline constexpr int kClose = 2364;
+inline constexpr int kSizeSwitch = 2365;
+}  // namespace devhealth
+namespace logquery {
+inline constexpr int kClose = 2339;
+inline constexpr int kSizeSwitch = 2340;
+}  // namespace logquery
+namespace alarmpopup {
+inline constexpr int kClose = 3131;
+inline constexpr int kSizeSwitch = 3132;
+}  // namespace alarmpopup
+namespace alarmlinkvideo {
+inline constexpr int kClose = 2367;
+inline constexpr int kSizeSwitch = 2368;
+}  // namespace alarmlinkvideo
+namespace alarmplan {
+inline constexpr int kClose = 2338;
+}  // namespace alarmplan
+namespace devmanage {
+inline constexpr int kClose = 2362;
+}  // namespace devmanage
+namespace deccardmanage {
+inline constexpr int kClose = 2356;
+}  // namespace deccardmanage
+namespace taskedit {
+inline constexpr int kClose = 2360;
+inline constexpr int kMinimize = 2361;
+}  // namespace taskedit
+namespace schememanage {
+inline constexpr int kClose = 2333;
+inline constexpr int kSizeSwitch = 2334;
+}  // namespace schememanage
+namespace projectedit {
+inline constexpr int kClose = 2358;
+inline constexpr int kMinimize = 2359;
+}  // namespace projectedit
+namespace recordplan {
+inline constexpr int kClose = 2328;
+inline constexpr int kSizeSwitch = 2329;
+}  // namespace recordplan
+namespace upgrade {
+inline constexpr int kClose = 2354;
+}  // namespace upgrade
+namespace usermanage {
+inline constexpr int kClose = 2347;
+}  // namespace usermanage
+namespace vornmanage {
+inline constexpr int kClose = 2379;
+}  // namespace vornmanage
+namespace nvdtour {
+inline constexpr int kClose = 2375;
+inline constexpr int kMinimize = 2376;
+}  // namespace nvdtour
+namespace nvdoperate {
+inline constexpr int kClose = 2373;
+}  // namespace nvdoperate
+namespace nvdmanage {
+inline constexpr int kClose = 2369;
+}  // namespace nvdmanage
+namespace alarmconfig {
+inline constexpr int kClose = 2336;
+}  // namespace alarmconfig
+namespace devconfig {
+inline constexpr int kClose = 2331;
+}  // namespace devconfig
+namespace emapvideo {
+inline constexpr int kClose = 2339;
+inline constexpr int kSizeSwitch = 2340;
+}  // namespace emapvideo
+namespace emapmanage {
+inline constexpr int kClose = 2344;
+inline constexpr int kSizeSwitch = 2345;
+}  // namespace emapmanage
+namespace emap {
+inline constexpr int kClose = 2341;
+inline constexpr int kSizeSwitch = 2342;
+}  // namespace emap
+namespace systemconfig {
+inline constexpr int kClose = 2326;
+}  // namespace systemconfig
+
+// Dialogs with buttons and input boxes of their own.
+namespace exitsoft {
+inline constexpr int kOk = 2306;
+inline constexpr int kCancel = 2307;
+inline constexpr int kUserName = 2308;
+inline constexpr int kPassword = 2309;
+}  // namespace exitsoft
+namespace unlock {
+inline constexpr int kOk = 2311;
+inline constexpr int kCancel = 2312;
+inline constexpr int kUserName = 2313;
+inline constexpr int kPassword = 2314;
+}  // namespace unlock
+namespace unlockchild {
+inline constexpr int kUnlock = 2311;
+}  // namespace unlockchild
+namespace pswmodify {
+inline constexpr int kOk = 2316;
+inline constexpr int kCancel = 2317;
+inline constexpr int kOldPassword = 2318;
+inline constexpr int kNewPassword = 2319;
+inline constexpr int kConfirm = 2320;
+}  // namespace pswmodify
+namespace alarmout {
+inline constexpr int kClose = 2454;
+inline constexpr int kOutputsOn = 2455;   // AlarmOutCtlOpen
+inline constexpr int kOutputsOff = 2456;  // AlarmOutCtlClose
+}  // namespace alarmout
 
 }  // namespace tavix::ids

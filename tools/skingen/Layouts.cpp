@@ -87,9 +87,11 @@ Control Deploy() {
 }
 
 // A dialog with a title strip, its title label and the title buttons from the right:
-// Close, then the reader's second and third titleButtons.
+// Close, then the reader's second and third titleButtons. A button in hidden is keyed
+// with an empty rectangle and not drawn: the dialog's bitmap set creates none for it.
 Window TitleDialog(const std::string& file, const std::string& picture, QSize size, const std::string& titleStem,
-                   const std::string& title, const std::vector<std::string>& titleButtons) {
+                   const std::string& title, const std::vector<std::string>& titleButtons,
+                   const std::vector<std::string>& hidden = {}) {
   Window w;
   w.file = file;
   w.picture = picture;
@@ -103,6 +105,10 @@ Window TitleDialog(const std::string& file, const std::string& picture, QSize si
   std::sort(order.begin(), order.end(), [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
   int right = size.width() - 4;
   for (const std::string& stem : order) {
+    if (std::find(hidden.begin(), hidden.end(), stem) != hidden.end()) {
+      w.controls.push_back(Hidden(kButtons, stem));
+      continue;
+    }
     const Icon icon = stem == "Close" ? Icon::Close : stem == "Minimize" ? Icon::Minimize : Icon::Maximize;
     const std::string tip = stem == "Close" ? "Close" : stem == "Minimize" ? "Minimize" : "Maximize";
     w.controls.push_back(Btn(stem, QRect(right - 30, 3, 30, 24), icon, tip, Kind::Flat));
@@ -266,35 +272,36 @@ Window DevInfoPage() {
 }
 
 Window PtzPanel() {
-  Window w = Panel("PTZ_config.ini", "ptz", 168, "PTZ Control", kPanelTitle);
+  // The set captions every button with its tool tip: caption faces, no icons, wide enough
+  // for the words; the run buttons later read "Run" or "Stop".
+  Window w = Panel("PTZ_config.ini", "ptz", 184, "PTZ Control", kPanelTitle);
   w.controls.push_back(Deploy());
   struct Fn {
     const char* stem;
-    Icon icon;
     const char* tip;
   };
-  const Fn fns[] = {{"Aux", Icon::Aux, "Auxiliary"},  {"Flip", Icon::Flip, "Flip"},
-                    {"AutoPan", Icon::Pan, "Auto Pan"}, {"AutoScan", Icon::Scan, "Auto Scan"},
-                    {"Light", Icon::Light, "Light"},  {"Wiper", Icon::Wiper, "Wiper"}};
-  for (int i = 0; i < 6; ++i) w.controls.push_back(Btn(fns[i].stem, QRect(10 + i * 34, 34, 30, 26), fns[i].icon, fns[i].tip));
+  const Fn fns[] = {{"Aux", "Auxiliary"}, {"Flip", "Flip"},   {"AutoPan", "Auto Pan"},
+                    {"AutoScan", "Auto Scan"}, {"Light", "Light"}, {"Wiper", "Wiper"}};
+  for (int i = 0; i < 6; ++i) {
+    w.controls.push_back(Btn(fns[i].stem, QRect(8 + (i % 3) * 68, 32 + (i / 3) * 28, 64, 24), Icon::None, fns[i].tip));
+  }
   struct Row {
     const char* label;
     const char* text;
     const char* run;
-    Icon runIcon;
     const char* runTip;
     const char* setup;
     const char* setupTip;
   };
-  const Row rows[] = {{"Preset", "Preset", "GoPreset", Icon::Go, "Go to Preset", "SetupPreset", "Set Preset"},
-                      {"AutoTour", "Tour", "RunAutoTour", Icon::Run, "Run Tour", "SetupAutoTour", "Edit Tour"},
-                      {"Pattern", "Pattern", "RunPattern", Icon::Run, "Run Pattern", "SetupPattern", "Record Pattern"}};
+  const Row rows[] = {{"Preset", "Preset", "GoPreset", "Go", "SetupPreset", "Set"},
+                      {"AutoTour", "Tour", "RunAutoTour", "Run", "SetupAutoTour", "Edit"},
+                      {"Pattern", "Pattern", "RunPattern", "Run", "SetupPattern", "Record"}};
   for (int i = 0; i < 3; ++i) {
-    const int y = 70 + i * 32;
-    w.controls.push_back(Label(rows[i].label, QRect(10, y + 2, 56, 20), rows[i].text));
-    w.controls.push_back(Other("ComboBox", rows[i].label, Kind::Combo, QRect(68, y, 72, 24)));
-    w.controls.push_back(Btn(rows[i].run, QRect(146, y, 30, 24), rows[i].runIcon, rows[i].runTip));
-    w.controls.push_back(Btn(rows[i].setup, QRect(180, y, 30, 24), Icon::Gear, rows[i].setupTip));
+    const int y = 92 + i * 30;
+    w.controls.push_back(Label(rows[i].label, QRect(8, y + 4, 50, 16), rows[i].text));
+    w.controls.push_back(Other("ComboBox", rows[i].label, Kind::Combo, QRect(60, y, 54, 24)));
+    w.controls.push_back(Btn(rows[i].run, QRect(118, y, 42, 24), Icon::None, rows[i].runTip));
+    w.controls.push_back(Btn(rows[i].setup, QRect(164, y, 46, 24), Icon::None, rows[i].setupTip));
   }
   return w;
 }
@@ -455,11 +462,13 @@ std::vector<Window> SkinWindows() {
     const bool exit = std::string(file) == "ExitSoft_config.ini";
     Window w = LoginFrame(file, exit ? "exit" : "unlock", QSize(400, 240));
     w.controls.push_back(Label("TiltleInfo", QRect(36, 5, 300, 20), exit ? "Exit Tavix" : "Unlock"));
-    w.controls.push_back(Label("UserName", QRect(24, 52, 96, 22), "User Name"));
-    w.controls.push_back(Field("TxtUserName", QRect(128, 52, 248, 22)));
-    w.controls.push_back(Label("Password", QRect(24, 88, 96, 22), "Password"));
-    w.controls.push_back(Field("TxtPsw", QRect(128, 88, 248, 22)));
-    Control err = Label("UnlockErr", QRect(128, 120, 248, 40), "Wrong user name or password");
+    // Labels 16 pixels high (a static text fits its font to its height), centred on
+    // their fields.
+    w.controls.push_back(Label("UserName", QRect(24, 55, 100, 16), "User Name"));
+    w.controls.push_back(Field("TxtUserName", QRect(132, 52, 244, 22)));
+    w.controls.push_back(Label("Password", QRect(24, 91, 100, 16), "Password"));
+    w.controls.push_back(Field("TxtPsw", QRect(132, 88, 244, 22)));
+    Control err = Label("UnlockErr", QRect(132, 124, 244, 16), "Wrong user name or password");
     w.controls.push_back(err);
     AddOkCancel(w);
     all.push_back(w);
@@ -501,47 +510,48 @@ std::vector<Window> SkinWindows() {
     const char* stem;
     const char* title;
     std::vector<std::string> titleButtons;
+    std::vector<std::string> hidden = {};  // keyed, but the dialog's set creates no button
   };
   const std::vector<TitleRow> titled = {
-      {"SYSCFG_config.ini", "syscfg", 720, 520, "SysCfg", "System Config", {"Close", "Minimize"}},
-      {"DEVMGE_config.ini", "devmge", 860, 600, "DevMge", "Device Manage", {"Close", "Minimize"}},
-      {"DEVHEALTH_config.ini", "devhealth", 820, 560, "DevHealth", "Health Report", {"Close", "SizeSwitch", "Minimize"}},
-      {"SCHMGE_config.ini", "schmge", 820, 580, "SchMge", "Scheme Task Config", {"Close", "SizeSwitch", "Minimize"}},
-      {"AlarmConfig_config.ini", "alarmconfig", 780, 560, "AlarmConfig", "Alarm Config", {"Close", "Minimize"}},
-      {"AlarmPopup_config.ini", "alarmpopup", 760, 420, "AlarmPopup", "Device Alarms", {"Close", "SizeSwitch", "Minimize"}},
-      {"Emap_config.ini", "emap", 900, 640, "Emap", "Electronic Map", {"Close", "SizeSwitch", "Minimize"}},
-      {"EmapMGE_config.ini", "emapmge", 900, 640, "EmapMGE", "EMap Config", {"Close", "SizeSwitch", "Minimize"}},
-      {"UserMGE_config.ini", "usermge", 760, 520, "UserManage", "User Manage", {"Close", "Minimize"}},
+      {"SYSCFG_config.ini", "syscfg", 720, 520, "SysCfg", "System Config", {"Close", "Minimize"}, {"Minimize"}},
+      {"DEVMGE_config.ini", "devmge", 860, 600, "DevMge", "Device Manage", {"Close", "Minimize"}, {"Minimize"}},
+      {"DEVHEALTH_config.ini", "devhealth", 820, 560, "DevHealth", "Health Report", {"Close", "SizeSwitch", "Minimize"}, {"Minimize"}},
+      {"SCHMGE_config.ini", "schmge", 820, 580, "SchMge", "Scheme Task Config", {"Close", "SizeSwitch", "Minimize"}, {"Minimize"}},
+      {"AlarmConfig_config.ini", "alarmconfig", 780, 560, "AlarmConfig", "Alarm Config", {"Close", "Minimize"}, {"Minimize"}},
+      {"AlarmPopup_config.ini", "alarmpopup", 760, 420, "AlarmPopup", "Device Alarms", {"Close", "SizeSwitch", "Minimize"}, {"Minimize"}},
+      {"Emap_config.ini", "emap", 900, 640, "Emap", "Electronic Map", {"Close", "SizeSwitch", "Minimize"}, {"Minimize"}},
+      {"EmapMGE_config.ini", "emapmge", 900, 640, "EmapMGE", "EMap Config", {"Close", "SizeSwitch", "Minimize"}, {"Minimize"}},
+      {"UserMGE_config.ini", "usermge", 760, 520, "UserManage", "User Manage", {"Close", "Minimize"}, {"Minimize"}},
       {"RecordMGE_config.ini", "recordmge", 960, 660, "RecordManage", "Record Manage", {"Close", "SizeSwitch", "Minimize"}},
-      {"RECORDPLAN_config.ini", "recordplan", 820, 580, "RecPlan", "Record Plan Config", {"Close", "SizeSwitch", "Minimize"}},
-      {"Upgrade_config.ini", "upgrade", 560, 380, "Upgrade", "Device Upgrade", {"Close", "Minimize"}},
-      {"DecCardMGE_config.ini", "deccardmge", 760, 540, "DecCardManage", "DecCard Config", {"Close", "Minimize"}},
-      {"NvdMGE_config.ini", "nvdmge", 780, 540, "NvdManage", "NVD Manage", {"Close", "Minimize"}},
-      {"NvdOpt_config.ini", "nvdopt", 900, 620, "NvdOperate", "Decoder Operation", {"Close", "Minimize"}},
+      {"RECORDPLAN_config.ini", "recordplan", 820, 580, "RecPlan", "Record Plan Config", {"Close", "SizeSwitch", "Minimize"}, {"Minimize"}},
+      {"Upgrade_config.ini", "upgrade", 560, 380, "Upgrade", "Device Upgrade", {"Close", "Minimize"}, {"Minimize"}},
+      {"DecCardMGE_config.ini", "deccardmge", 760, 540, "DecCardManage", "DecCard Config", {"Close", "Minimize"}, {"Minimize"}},
+      {"NvdMGE_config.ini", "nvdmge", 780, 540, "NvdManage", "NVD Manage", {"Close", "Minimize"}, {"Minimize"}},
+      {"NvdOpt_config.ini", "nvdopt", 900, 620, "NvdOperate", "Decoder Operation", {"Close", "Minimize"}, {"Minimize"}},
       {"NvdQuery_config.ini", "nvdquery", 760, 520, "NvdQuery", "Decoder Query", {"Close", "Minimize"}},
       {"NvdTour_config.ini", "nvdtour", 760, 520, "NvdTour", "Decoder Tour", {"Close", "Minimize"}},
-      {"DEVCFG_config.ini", "devcfg", 860, 620, "DevCfg", "Device Config", {"Close", "Minimize"}},
+      {"DEVCFG_config.ini", "devcfg", 860, 620, "DevCfg", "Device Config", {"Close", "Minimize"}, {"Minimize"}},
       {"ProjectEdit_config.ini", "projectedit", 720, 520, "ProjectEdit", "Edit Project", {"Close", "Minimize"}},
       {"TaskEdit_config.ini", "taskedit", 720, 520, "TaskEdit", "Edit Task", {"Close", "Minimize"}},
       {"VornOpt_config.ini", "vornopt", 900, 620, "VornOperate", "Video Wall Operation", {"Close", "Minimize"}},
-      {"VornMGE_config.ini", "vornmge", 780, 540, "VornManage", "VORN Manage", {"Close", "Minimize"}},
-      {"AlarmRecCfg_config.ini", "alarmreccfg", 780, 560, "Dlg", "Alarm Record Plan Config", {"Close", "Minimize", "SizeSwitch"}},
-      {"LogQueryDlg_config.ini", "logquery", 860, 580, "Dlg", "Log Query", {"Close", "Minimize", "SizeSwitch"}},
+      {"VornMGE_config.ini", "vornmge", 780, 540, "VornManage", "VORN Manage", {"Close", "Minimize"}, {"Minimize"}},
+      {"AlarmRecCfg_config.ini", "alarmreccfg", 780, 560, "Dlg", "Alarm Record Plan Config", {"Close", "Minimize", "SizeSwitch"}, {"Minimize", "SizeSwitch"}},
+      {"LogQueryDlg_config.ini", "logquery", 860, 580, "Dlg", "Log Query", {"Close", "Minimize", "SizeSwitch"}, {"Minimize"}},
       {"AlarmLinkVideoDlg_config.ini", "alarmlinkvideo", 820, 600, "TiltleInfo", "Alarm Video", {"Close", "SizeSwitch"}},
-      {"EmapVideoDlg_config.ini", "emapvideo", 720, 520, "Dlg", "Map Video", {"Close", "Minimize", "SizeSwitch"}},
+      {"EmapVideoDlg_config.ini", "emapvideo", 720, 520, "Dlg", "Map Video", {"Close", "Minimize", "SizeSwitch"}, {"Minimize"}},
   };
   for (const TitleRow& r : titled) {
-    all.push_back(TitleDialog(r.file, r.picture, QSize(r.width, r.height), r.stem, r.title, r.titleButtons));
+    all.push_back(TitleDialog(r.file, r.picture, QSize(r.width, r.height), r.stem, r.title, r.titleButtons, r.hidden));
   }
 
   Window psw = LoginFrame("PswModify_config.ini", "pswmodify", QSize(400, 250));
   psw.controls.push_back(Label("Password_Title", QRect(36, 5, 300, 20), "Password Modify"));
-  psw.controls.push_back(Label("Password", QRect(24, 52, 96, 22), "Old Password"));
-  psw.controls.push_back(Field("TxtOldPsw", QRect(128, 52, 248, 22)));
-  psw.controls.push_back(Label("Password_1", QRect(24, 88, 96, 22), "New Password"));
-  psw.controls.push_back(Field("TxtPsw_1", QRect(128, 88, 248, 22)));
-  psw.controls.push_back(Label("Password_2", QRect(24, 124, 96, 22), "Confirm"));
-  psw.controls.push_back(Field("TxtPsw_2", QRect(128, 124, 248, 22)));
+  psw.controls.push_back(Label("Password", QRect(24, 55, 100, 16), "Old Password"));
+  psw.controls.push_back(Field("TxtOldPsw", QRect(132, 52, 244, 22)));
+  psw.controls.push_back(Label("Password_1", QRect(24, 91, 100, 16), "New Password"));
+  psw.controls.push_back(Field("TxtPsw_1", QRect(132, 88, 244, 22)));
+  psw.controls.push_back(Label("Password_2", QRect(24, 127, 100, 16), "Confirm"));
+  psw.controls.push_back(Field("TxtPsw_2", QRect(132, 124, 244, 22)));
   AddOkCancel(psw);
   all.push_back(psw);
 

@@ -290,7 +290,7 @@ TEST(SkinSetTest, ButtonStateCutsDifferPairwise) {
       }
     }
   }
-  EXPECT_GT(buttons, 150u);
+  EXPECT_GT(buttons, 130u);
 }
 
 // The directions in which a window's background is stretched: the main window's bars by
