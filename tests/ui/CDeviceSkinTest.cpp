@@ -38,6 +38,7 @@ TEST_F(DeviceSkinTest, DeployFollowsTheRightBarsSkinAndShowsTheButtonCursor) {
   EXPECT_FALSE(deploy->NormalBitmap().isNull());
   EXPECT_TRUE(deploy->HasPrivateCursor());
   EXPECT_TRUE(deploy->Caption().empty());
+  EXPECT_EQ(deploy->cursor().hotSpot(), QPoint(9, 1));  // the generated cursor's finger tip
   EXPECT_EQ(deploy->SetTextColor(0), ParseColor("1,2,3"));
   EXPECT_EQ(host->skin.title.Text(), test::Translated(skin.Config().DevicePanelLook.TiltleInfo.Text));
 

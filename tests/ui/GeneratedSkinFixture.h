@@ -51,9 +51,8 @@ class GeneratedSkin {
     platform::WritePrivateProfileString("Version_Info", "Tavix_PasswordHashIterations", "1000",
                                         (program / "Tavix_Config.ini").string());
     fs::create_directory_symlink(kBuiltResources / "Skin", program / "Skin");
-    // The buttons' cursor where the resource loader looks for it, in this program folder.
-    fs::create_directories(program / "Cursors");
-    fs::copy_file(kBuiltResources / "cursor_148.png", program / "Cursors" / "148.png");
+    // The buttons' cursor, which the resource loader looks for in the program folder first.
+    fs::copy_file(kBuiltResources / "cursor_148.png", program / "cursor_148.png");
     if (const char* home = std::getenv("TAVIX_HOME")) previousHome_ = home;
     ::setenv("TAVIX_HOME", program.c_str(), 1);
     previousLanguage_ = CInitLanguage::GetInstance()->GetLanguageFile();
