@@ -36,7 +36,7 @@ int CDeviceManager::ManufactureType() const {
 int CDeviceManager::NextDeviceId() {
   CScopedLock lock(tableLock_);
   // The next id above the highest one handed out, wrapping to 1001 after 10000, and never
-  // an id that is in use (the table holds at most a few hundred devices).
+  // an id that is in use or kept in the file (the table holds at most a few hundred devices).
   int candidate = maxDeviceId_;
   for (int tries = 0; tries <= kMaxDeviceId - kMinDeviceId; ++tries) {
     if (candidate > kMinDeviceId - 1 && candidate < kMaxDeviceId) {
@@ -45,7 +45,7 @@ int CDeviceManager::NextDeviceId() {
       candidate = kMinDeviceId + 1;
       maxDeviceId_ = candidate;
     }
-    if (table_.count(candidate) == 0) return candidate;
+    if (table_.count(candidate) == 0 && keptIds_.count(candidate) == 0) return candidate;
   }
   return candidate;
 }

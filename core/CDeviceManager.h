@@ -5,6 +5,7 @@
 // its own source file.
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,7 @@ class CDeviceManager {
   std::vector<std::string> donotRealMonitor_;     // guarded by fileLock_
   std::string filePath_;                          // guarded by fileLock_
   std::string fileText_;                          // the kept document, printed; fileLock_
+  std::set<int> keptIds_;                         // ids of the kept elements; tableLock_
   std::vector<std::string> keptDevices_;          // "Device" elements as read; fileLock_
   std::map<int, std::string> undecryptable_;      // sealed values no key opened; fileLock_
   std::string unreadablePath_;                    // a file found but not readable; fileLock_

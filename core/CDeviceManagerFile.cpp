@@ -148,6 +148,10 @@ int CDeviceManager::ReadFile(const std::string& resolvedPath) {
   CScopedLock lock(fileLock_);
   fileText_.clear();
   keptDevices_.clear();
+  {
+    CScopedLock table(tableLock_);
+    keptIds_.clear();
+  }
   undecryptable_.clear();
   unreadablePath_.clear();
   Clear();
@@ -229,7 +233,10 @@ int CDeviceManager::ReadFile(const std::string& resolvedPath) {
         if (reason != nullptr) {
           // Not loaded, but kept as read for every full save; its id stays taken.
           kept = true;
-          if (read.hasId && read.id >= kMinDeviceId) maxDeviceId_ = std::max(maxDeviceId_, read.id);
+          if (read.hasId && read.id >= kMinDeviceId) {
+            maxDeviceId_ = std::max(maxDeviceId_, read.id);
+            keptIds_.insert(read.id);
+          }
           TAVIX_LOG_WARN("device file " + resolvedPath + ": device " + DeviceLabel(read.id, device.title) + " " +
                          reason + " (" + std::to_string(maxCount_) + "); not loaded, kept in the file");
         }

@@ -287,6 +287,20 @@ TEST(DeviceFile, DevicesOverTheLimitAndRepeatedIdsSurviveEverySave) {
   EXPECT_EQ(GetText(r.GetDevice(1001).title), "First") << "stable over save and load";
 }
 
+TEST(DeviceFile, NextDeviceIdSkipsTheIdsOfKeptDevices) {
+  Folder folder("");
+  ASSERT_TRUE(WriteFile(folder.file, "<?xml version=\"1.0\"?>\n<Organization MaxDeviceId=\"10000\">\n"
+                                     "<Device id=\"10000\" title=\"A\"/>\n<Device id=\"1001\" title=\"B\"/>\n"
+                                     "<Device id=\"1002\" title=\"C\"/>\n</Organization>\n"));
+  CDeviceManager m;
+  m.SetProgramFolder(folder.dir.string());
+  m.SetMaxDevices(2);
+  ASSERT_EQ(m.LoadOrganization(folder.file.string()), 0);
+  ASSERT_EQ(m.KeptDeviceCount(), 1);
+  // After the wrap, 1001 is in the table and 1002 is kept in the file.
+  EXPECT_EQ(m.NextDeviceId(), 1003);
+}
+
 TEST(DeviceFile, PlainPasswordIsRewrittenSealedAndTheGoldenVectorOpens) {
   Folder folder("device-edge-cases.xml");
   CDeviceManager m;
