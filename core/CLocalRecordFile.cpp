@@ -12,6 +12,16 @@
 
 namespace tavix {
 
+namespace {
+
+int64_t LogLostBlocks(CLocalRecordFile& file) {
+  const int64_t lost = file.TakeLostBlocks();
+  if (lost > 0) TAVIX_LOG_WARN("recording lost " + std::to_string(lost) + " blocks of its stream: " + file.Path());
+  return lost;
+}
+
+}  // namespace
+
 CLocalRecordFile::CLocalRecordFile()
     : current_(std::make_unique_for_overwrite<uint8_t[]>(kBlockSize)),
       previous_(std::make_unique_for_overwrite<uint8_t[]>(kBlockSize)) {}
@@ -127,6 +137,7 @@ int32_t CRealPlayRecordings::SetRecordFile(int32_t handle, const std::string& pa
     if (entry->second.empty()) recordings_.erase(entry);
   }
   const auto sizeKb = static_cast<int32_t>(file->BytesCounted() / 1024);
+  LogLostBlocks(*file);
   file->Close();
   return sizeKb;
 }
@@ -144,6 +155,7 @@ int32_t CRealPlayRecordings::SwitchRecordFile(int32_t handle, const std::string&
   std::unique_ptr<CLocalRecordFile> file = std::move(found->second);
   entry->second.erase(found);
   if (sizeKb) *sizeKb = static_cast<int32_t>(file->BytesCounted() / 1024);
+  LogLostBlocks(*file);
   // A path this handle records to (or the file just finished) is never truncated: the
   // recording ends with its old file complete.
   const bool refused = newPath == currentPath || entry->second.count(newPath) != 0;
@@ -181,6 +193,22 @@ int32_t CRealPlayRecordings::WriteRecordData(int32_t handle, const uint8_t* data
 bool CRealPlayRecordings::HasRecordings(int32_t handle) {
   CScopedLock lock(lock_);
   return recordings_.count(handle) != 0;
+}
+
+void CRealPlayRecordings::NoteLostBlock(int32_t handle) {
+  CScopedLock lock(lock_);
+  auto entry = recordings_.find(handle);
+  if (entry == recordings_.end()) return;
+  for (auto& [path, file] : entry->second) file->NoteLostBlock();
+}
+
+int64_t CRealPlayRecordings::ReportLostBlocks() {
+  CScopedLock lock(lock_);
+  int64_t total = 0;
+  for (auto& [handle, files] : recordings_) {
+    for (auto& [path, file] : files) total += LogLostBlocks(*file);
+  }
+  return total;
 }
 
 }  // namespace tavix

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "ui/base/CSectionLock.h"
 
@@ -32,6 +33,10 @@ class CLocalRecordFile {
   // Closes, creates `path` and writes the last complete block into it first. 0, or -1.
   int32_t Reopen(const std::string& path);
 
+  // Blocks of the stream that never reached this file (dropped before the writer).
+  void NoteLostBlock() { ++lostBlocks_; }
+  int64_t TakeLostBlocks() { return std::exchange(lostBlocks_, 0); }
+
   int64_t BytesCounted() const { return bytesCounted_; }
   int32_t BlockCount() const { return count_; }
   bool IsOpen() const { return fd_ >= 0; }
@@ -49,6 +54,7 @@ class CLocalRecordFile {
   int32_t count_ = 0;
   std::unique_ptr<uint8_t[]> previous_;
   bool hasPrevious_ = false;
+  int64_t lostBlocks_ = 0;
 };
 
 // The files written from each real-play handle, several per handle, one per path.
@@ -71,6 +77,10 @@ class CRealPlayRecordings {
   int32_t WriteRecordData(int32_t handle, const uint8_t* data, int32_t length);
   // True while at least one file records from the handle.
   bool HasRecordings(int32_t handle);
+  // A block of the handle was dropped before the writer: counted for each of its files.
+  void NoteLostBlock(int32_t handle);
+  // Logs each file's lost blocks with its path and starts counting again; the total.
+  int64_t ReportLostBlocks();
 
  private:
   using FileMap = std::map<std::string, std::unique_ptr<CLocalRecordFile>>;

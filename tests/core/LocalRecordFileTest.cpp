@@ -217,5 +217,32 @@ TEST_F(LocalRecordFileTest, TheFirstWriteFailureOfAFileIsLoggedWithItsPath) {
   EXPECT_NE(lines[0].find("/dev/full"), std::string::npos);
 }
 
+TEST_F(LocalRecordFileTest, LostBlocksAreCountedPerFileAndLoggedWithTheirPaths) {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  auto previous = platform::SetLogSink([&](platform::LogLevel, const std::string& line) {
+    std::lock_guard lock(mutex);
+    lines.push_back(line);
+  });
+  CRealPlayRecordings table;
+  ASSERT_EQ(table.SetRecordFile(1, PathOf("a.tvr"), 1), 0);
+  ASSERT_EQ(table.SetRecordFile(1, PathOf("b.tvr"), 1), 0);
+  ASSERT_EQ(table.SetRecordFile(2, PathOf("c.tvr"), 1), 0);
+  for (int i = 0; i < 3; ++i) table.NoteLostBlock(1);
+  table.NoteLostBlock(7);  // nobody records handle 7
+  EXPECT_EQ(table.ReportLostBlocks(), 6);
+  EXPECT_EQ(table.ReportLostBlocks(), 0);
+  table.NoteLostBlock(2);
+  EXPECT_EQ(table.SetRecordFile(2, PathOf("c.tvr"), 0), 0);  // a stop reports what its file lost
+  platform::SetLogSink(previous);
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("3 blocks"), std::string::npos);
+  EXPECT_NE(lines[0].find(PathOf("a.tvr")), std::string::npos);
+  EXPECT_NE(lines[1].find(PathOf("b.tvr")), std::string::npos);
+  EXPECT_NE(lines[2].find("1 blocks"), std::string::npos);
+  EXPECT_NE(lines[2].find(PathOf("c.tvr")), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tavix
