@@ -122,7 +122,9 @@ int32_t CRealPlayRecordings::SetRecordFile(int32_t handle, const std::string& pa
       if (files.empty()) recordings_.erase(handle);
       return -1;
     }
+    FlushLost(handle, files);
     files.emplace(path, std::move(file));
+    SyncHandle(handle);
     return 0;
   }
   std::unique_ptr<CLocalRecordFile> file;
@@ -132,9 +134,11 @@ int32_t CRealPlayRecordings::SetRecordFile(int32_t handle, const std::string& pa
     if (entry == recordings_.end()) return -1;
     auto found = entry->second.find(path);
     if (found == entry->second.end()) return -1;
+    FlushLost(handle, entry->second);
     file = std::move(found->second);
     entry->second.erase(found);
     if (entry->second.empty()) recordings_.erase(entry);
+    SyncHandle(handle);
   }
   const auto sizeKb = static_cast<int32_t>(file->BytesCounted() / 1024);
   LogLostBlocks(*file);
@@ -152,6 +156,7 @@ int32_t CRealPlayRecordings::SwitchRecordFile(int32_t handle, const std::string&
     if (sizeKb) *sizeKb = 0;
     return -1;
   }
+  FlushLost(handle, entry->second);
   std::unique_ptr<CLocalRecordFile> file = std::move(found->second);
   entry->second.erase(found);
   if (sizeKb) *sizeKb = static_cast<int32_t>(file->BytesCounted() / 1024);
@@ -170,6 +175,7 @@ int32_t CRealPlayRecordings::SwitchRecordFile(int32_t handle, const std::string&
     TAVIX_LOG_WARN("recording ended, last file " + currentPath + ", next file failed: " + newPath);
   }
   if (entry->second.empty()) recordings_.erase(entry);
+  SyncHandle(handle);
   return result;
 }
 
@@ -191,21 +197,42 @@ int32_t CRealPlayRecordings::WriteRecordData(int32_t handle, const uint8_t* data
 }
 
 bool CRealPlayRecordings::HasRecordings(int32_t handle) {
-  CScopedLock lock(lock_);
-  return recordings_.count(handle) != 0;
+  std::lock_guard guard(handlesMutex_);
+  return handleLost_.count(handle) != 0;
 }
 
 void CRealPlayRecordings::NoteLostBlock(int32_t handle) {
-  CScopedLock lock(lock_);
-  auto entry = recordings_.find(handle);
-  if (entry == recordings_.end()) return;
-  for (auto& [path, file] : entry->second) file->NoteLostBlock();
+  std::lock_guard guard(handlesMutex_);
+  auto entry = handleLost_.find(handle);
+  if (entry != handleLost_.end()) ++entry->second;
+}
+
+void CRealPlayRecordings::FlushLost(int32_t handle, FileMap& files) {
+  int64_t lost = 0;
+  {
+    std::lock_guard guard(handlesMutex_);
+    auto entry = handleLost_.find(handle);
+    if (entry != handleLost_.end()) lost = std::exchange(entry->second, 0);
+  }
+  if (lost == 0) return;
+  for (auto& [path, file] : files) file->NoteLostBlocks(lost);
+}
+
+void CRealPlayRecordings::SyncHandle(int32_t handle) {
+  const bool recording = recordings_.count(handle) != 0;
+  std::lock_guard guard(handlesMutex_);
+  if (recording) {
+    handleLost_.emplace(handle, 0);
+  } else {
+    handleLost_.erase(handle);
+  }
 }
 
 int64_t CRealPlayRecordings::ReportLostBlocks() {
   CScopedLock lock(lock_);
   int64_t total = 0;
   for (auto& [handle, files] : recordings_) {
+    FlushLost(handle, files);
     for (auto& [path, file] : files) total += LogLostBlocks(*file);
   }
   return total;

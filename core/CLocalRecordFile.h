@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -34,7 +35,7 @@ class CLocalRecordFile {
   int32_t Reopen(const std::string& path);
 
   // Blocks of the stream that never reached this file (dropped before the writer).
-  void NoteLostBlock() { ++lostBlocks_; }
+  void NoteLostBlocks(int64_t count) { lostBlocks_ += count; }
   int64_t TakeLostBlocks() { return std::exchange(lostBlocks_, 0); }
 
   int64_t BytesCounted() const { return bytesCounted_; }
@@ -75,17 +76,28 @@ class CRealPlayRecordings {
   int32_t GetRecordFileSize(int32_t handle, const std::string& path);
   // Every file of the handle, in path order; a handle without recordings is ignored. 0.
   int32_t WriteRecordData(int32_t handle, const uint8_t* data, int32_t length);
-  // True while at least one file records from the handle.
+  // True while at least one file records from the handle. Never waits for file writing
+  // (callable from the network data threads).
   bool HasRecordings(int32_t handle);
   // A block of the handle was dropped before the writer: counted for each of its files.
+  // Never waits for file writing.
   void NoteLostBlock(int32_t handle);
   // Logs each file's lost blocks with its path and starts counting again; the total.
   int64_t ReportLostBlocks();
 
  private:
   using FileMap = std::map<std::string, std::unique_ptr<CLocalRecordFile>>;
+  // Hands the losses noted for the handle to its current files; lock_ held.
+  void FlushLost(int32_t handle, FileMap& files);
+  // Keeps the handle's entry in handleLost_ in step with recordings_; lock_ held.
+  void SyncHandle(int32_t handle);
+
   CSectionLock lock_;
   std::map<int32_t, FileMap> recordings_;  // guarded by lock_
+  // Taken after lock_ or alone, never across file I/O: the recording handles and the blocks
+  // lost for each since its file set last changed.
+  std::mutex handlesMutex_;
+  std::map<int32_t, int64_t> handleLost_;
 };
 
 }  // namespace tavix

@@ -38,7 +38,10 @@ int32_t CPlayPortPool::TakePort(int32_t first) {
   return -1;
 }
 
-void CPlayPortPool::FreePort(int32_t port) { inUse_[static_cast<size_t>(port)].store(0, std::memory_order_release); }
+void CPlayPortPool::FreePort(int32_t port) {
+  if (port == kReservedPortA || port == kReservedPortB) return;  // never handed out
+  inUse_[static_cast<size_t>(port)].store(0, std::memory_order_release);
+}
 
 void CPlayPortPool::ClearRegionZero(int32_t port) {
   const PlaySdkRect none{1, 1, 1, 1};

@@ -2,6 +2,15 @@
 // table of files written from each real-play handle.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -242,6 +251,49 @@ TEST_F(LocalRecordFileTest, LostBlocksAreCountedPerFileAndLoggedWithTheirPaths) 
   EXPECT_NE(lines[1].find(PathOf("b.tvr")), std::string::npos);
   EXPECT_NE(lines[2].find("1 blocks"), std::string::npos);
   EXPECT_NE(lines[2].find(PathOf("c.tvr")), std::string::npos);
+}
+
+// The network data threads ask whether a handle records and note lost blocks while the
+// worker may be stuck in a file write: neither waits for it.
+TEST_F(LocalRecordFileTest, QueriesFromDataThreadsDoNotWaitForFileWriting) {
+  const std::string fifo = PathOf("slow.pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const int pipeSize = ::fcntl(reader, F_GETPIPE_SZ);
+  ASSERT_GT(pipeSize, 0);
+  ASSERT_LT(pipeSize, kBlock);
+  CRealPlayRecordings table;
+  ASSERT_EQ(table.SetRecordFile(3, fifo, 1), 0);
+  const std::string data = Stream(kBlock);
+  std::thread worker([&] { table.WriteRecordData(3, Bytes(data), kBlock); });
+
+  // The worker holds the recording lock once the pipe is full.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int queued = 0;
+  while ((::ioctl(reader, FIONREAD, &queued) != 0 || queued < pipeSize) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(queued, pipeSize);
+  auto answer = std::async(std::launch::async, [&] {
+    table.NoteLostBlock(3);
+    return table.HasRecordings(3) && !table.HasRecordings(4);
+  });
+  const bool answered = answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+
+  std::string drained;
+  char buffer[65536];
+  while (drained.size() < data.size()) {
+    const ssize_t got = ::read(reader, buffer, sizeof(buffer));
+    if (got > 0) drained.append(buffer, static_cast<size_t>(got));
+    if (got <= 0) std::this_thread::yield();
+  }
+  worker.join();
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(answer.get());
+  EXPECT_TRUE(drained == data);
+  EXPECT_EQ(table.SetRecordFile(3, fifo, 0), kBlock / 1024);
+  ::close(reader);
 }
 
 }  // namespace

@@ -129,6 +129,8 @@ class PlayPortPoolTest : public ::testing::Test {
 };
 
 TEST_F(PlayPortPoolTest, StreamModeSkipsTheReservedPortsAndEndsOnTheFilePorts) {
+  EXPECT_EQ(pool_.ClosePort(99), 0);  // closing a reserved port does not free it
+  EXPECT_EQ(pool_.ClosePort(100), 0);
   std::vector<int32_t> got;
   for (int i = 0; i < 498; ++i) got.push_back(pool_.OpenStreamPort(0, 0));
   for (int i = 0; i < 99; ++i) EXPECT_EQ(got[static_cast<size_t>(i)], i);
