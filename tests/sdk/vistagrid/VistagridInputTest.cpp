@@ -189,6 +189,22 @@ TEST_F(VistagridInputTest, HandlesNameTheWindowsAndScreenPointsFindThem) {
   EXPECT_EQ(platform::ObjectFromHandle(static_cast<int32_t>(last)), nullptr);
 }
 
+TEST_F(VistagridInputTest, BackColourIsAColourReferenceAndABadIdlePictureKeepsTheOldOne) {
+  grid_.SetBackColor(0x00302010);  // red 0x10, green 0x20, blue 0x30
+  const QImage idle = grid_.Window(0)->grab().toImage();
+  EXPECT_EQ(QColor(idle.pixel(2, 2)), QColor(0x10, 0x20, 0x30));
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  const std::string path = std::string(qgetenv("TAVIX_HOME").constData()) + "/idle.png";
+  ASSERT_TRUE(picture.save(QString::fromStdString(path), "PNG"));
+  EXPECT_EQ(grid_.SetBackImage(path, 100, 100), 1);
+  const QImage withPicture = grid_.Window(0)->grab().toImage();
+  const QPoint centre = withPicture.rect().center();
+  EXPECT_EQ(QColor(withPicture.pixel(centre)), QColor(Qt::white));
+  EXPECT_EQ(grid_.SetBackImage(path + ".missing", 100, 100), 0);
+  EXPECT_EQ(grid_.Window(0)->grab().toImage(), withPicture) << "the picture set before stays";
+}
+
 TEST_F(VistagridInputTest, MarkedNoTranslateUnderTheWrappersClassName) {
   EXPECT_TRUE(grid_.property("tavixNoTranslate").toBool());
   EXPECT_EQ(grid_.property("tavixClass").toString(), QStringLiteral("CVistagridctrl1"));
