@@ -1,0 +1,73 @@
+#pragma once
+// One window of the video grid: the picture area whose handle (GetWindowHandle) the play
+// library draws into. It is a VideoSurface registered under its object handle for its whole
+// life; when windows exchange places, the widget (with its handle, picture and looks) moves,
+// so a port keeps drawing its picture wherever that picture went.
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "sdk/playsdk/VideoSurface.h"
+#include "sdk/vistagrid/VistagridExport.h"
+
+namespace tavix::vistagrid {
+
+// What the grid gives every window to paint with.
+struct VistagridLooks {
+  QColor back;          // idle and letterbox colour
+  QImage idle;          // idle picture, drawn centred at idleSize (may be null)
+  QSize idleSize;
+};
+
+class VISTAGRID_API CVistagridWindow : public QWidget, public playsdk::VideoSurface {
+ public:
+  CVistagridWindow(QWidget* parent, const VistagridLooks* looks);
+  ~CVistagridWindow() override;
+
+  // The handle the play library draws into (> 0; 0 only when registration failed).
+  intptr_t Handle() const { return handle_; }
+
+  // The looks that move with the picture.
+  std::string title;
+  std::string infoText;
+  std::map<int32_t, int16_t> buttonState;  // button -> 1 pressed
+  std::map<int32_t, bool> options;         // option code -> on
+  int32_t mode = 0;
+  bool rectSelect = false;
+
+  // Back to the idle look: the picture shown and the ports seen are dropped.
+  void Reset();
+  // The rectangle being drawn, in this window's pixels (null: none).
+  void SetRubberBand(const QRect& band);
+  // Pictures painted since creation (tests and benchmarks).
+  uint64_t PicturesShown() const { return picturesShown_; }
+  bool HasPicture() const { return picture_ != nullptr; }
+
+  // VideoSurface: on a decode worker; only schedules a repaint.
+  void FrameReady(int32_t port) override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void TakePictures();
+
+  const VistagridLooks* looks_;  // owned by the grid, outlives the window
+  intptr_t handle_ = 0;
+  std::mutex portsMutex_;
+  std::set<int32_t> ports_;                  // guarded by portsMutex_
+  std::atomic<bool> repaintPosted_{false};   // a repaint is queued on the UI thread
+  std::shared_ptr<const playsdk::VideoFrame> picture_;  // UI thread
+  QRect band_;                                          // UI thread
+  uint64_t picturesShown_ = 0;                          // UI thread
+};
+
+}  // namespace tavix::vistagrid

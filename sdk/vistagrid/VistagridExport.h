@@ -1,0 +1,3 @@
+#pragma once
+// Symbol export of the video window control library: only its classes and entry points.
+#define VISTAGRID_API __attribute__((visibility("default")))
