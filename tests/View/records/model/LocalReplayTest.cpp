@@ -239,10 +239,15 @@ class ManualClockScope {
  public:
   ManualClockScope() : previous_(platform::SetClockSource(&clock_)) {}
   ~ManualClockScope() { platform::SetClockSource(previous_); }
-  // Moves the clock on until the future is ready (the wait's bound is on this clock).
+  // Moves the clock on until the future is ready (the wait's bound is on this clock);
+  // false when it is not ready long after the bound.
   template <typename Future>
-  void AdvanceUntilReady(Future& future) {
-    while (future.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) clock_.Advance(1000);
+  bool AdvanceUntilReady(Future& future) {
+    for (int64_t moved = 0; moved <= 40 * CReplayManager::kStopWaitMs; moved += 1000) {
+      if (future.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) return true;
+      clock_.Advance(1000);
+    }
+    return false;
   }
 
  private:
@@ -260,7 +265,10 @@ TEST(LocalReplay, StopWaitsForTheReaderThreadWithABound) {
   ASSERT_GT(Open(manager, MakeFile("h.tvr", 10000)), 0);
   stuck.entered.get_future().wait();
   auto stopped = std::async(std::launch::async, [&] { return manager.Stop(); });
-  clock.AdvanceUntilReady(stopped);
+  if (!clock.AdvanceUntilReady(stopped)) {
+    stuck.release.set_value();
+    FAIL() << "Stop waits without a bound";
+  }
   EXPECT_FALSE(stopped.get()) << "the reader is still inside the callback";
   EXPECT_TRUE(manager.IsStopRequested());
   EXPECT_TRUE(manager.IsReaderRunning());
@@ -278,7 +286,10 @@ TEST(LocalReplay, DestructionReturnsAfterTheBoundWhenTheCallbackHangs) {
   ASSERT_GT(Open(*manager, MakeFile("i.tvr", 10000)), 0);
   stuck.entered.get_future().wait();
   auto destroyed = std::async(std::launch::async, [&] { manager.reset(); });
-  clock.AdvanceUntilReady(destroyed);
+  if (!clock.AdvanceUntilReady(destroyed)) {
+    stuck.release.set_value();
+    FAIL() << "destruction waits without a bound";
+  }
   destroyed.get();
   EXPECT_EQ(manager, nullptr);
   stuck.release.set_value();
