@@ -20,8 +20,11 @@ class CLocalReplay {
   // -1 (nothing read) for a null buffer or length, no open file, a negative position, a
   // position at or past the length, or a failed read. The position does not move.
   int ReadChunk(uint8_t* buffer, uint32_t* length);
-  // Adds count to the position.
-  void Advance(int64_t count) { position_ += count; }
+  // Adds count to the position; 0.
+  int Advance(int64_t count) {
+    position_ += count;
+    return 0;
+  }
   void Close();
 
   bool IsOpen() const { return fd_ >= 0; }

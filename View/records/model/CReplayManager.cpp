@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <system_error>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -42,7 +43,14 @@ CReplayManager::CReplayManager(const Callbacks& callbacks, const ReplaySdkApi& s
   state_->callbacks = callbacks;
   SetWaitTimes(3000, 0, 0, 0, 0);
   std::shared_ptr<State> state = state_;
-  thread_ = std::thread([state] { ThreadMain(state); });
+  try {
+    thread_ = std::thread([state] { ThreadMain(state); });
+  } catch (const std::system_error& error) {
+    // No reader thread: local files open but deliver nothing; nothing waits for it.
+    TAVIX_LOG_ERROR(std::string("replay reader thread not started: ") + error.what());
+    state_->stop = true;
+    state_->ended = true;
+  }
 }
 
 CReplayManager::~CReplayManager() {
