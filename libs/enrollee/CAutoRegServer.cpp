@@ -16,12 +16,23 @@ namespace tavix::enrollee {
 
 using relaynet::CLockGuard;
 
+namespace {
+// False once the server is destroyed at exit; constant-initialised, so still readable then.
+std::atomic<bool> g_alive{true};
+}  // namespace
+
+CAutoRegServer* CAutoRegServer::Live() {
+  if (!g_alive.load()) return nullptr;
+  return &Instance();
+}
+
 CAutoRegServer& CAutoRegServer::Instance() {
   static CAutoRegServer server;
   return server;
 }
 
 CAutoRegServer::~CAutoRegServer() {
+  g_alive = false;
   bool running;
   {
     std::lock_guard<std::mutex> lock(startMutex_);

@@ -20,58 +20,76 @@ static_assert(std::is_same_v<PluginGetDeviceInfoFn, decltype(&DVR_AUTO_GetDevice
 
 using tavix::enrollee::CAutoRegServer;
 
-int DVR_AUTO_Init(void) { return CAutoRegServer::Instance().Start(); }
-
-int DVR_AUTO_Cleanup(void) { return CAutoRegServer::Instance().Stop(); }
-
-void* DVR_AUTO_OpenDeviceEx(const PluginDeviceRecord* records, int32_t count) {
-  return CAutoRegServer::Instance().AddDevice(records, count);
+int DVR_AUTO_Init(void) {
+  CAutoRegServer* server = CAutoRegServer::Live();
+  return server ? server->Start() : -1;
 }
 
-int DVR_AUTO_CloseDevice(void* device) { return CAutoRegServer::Instance().RemoveDevice(device); }
+int DVR_AUTO_Cleanup(void) {
+  CAutoRegServer* server = CAutoRegServer::Live();
+  return server ? server->Stop() : 0;
+}
+
+void* DVR_AUTO_OpenDeviceEx(const PluginDeviceRecord* records, int32_t count) {
+  CAutoRegServer* server = CAutoRegServer::Live();
+  return server ? server->AddDevice(records, count) : nullptr;
+}
+
+int DVR_AUTO_CloseDevice(void* device) {
+  CAutoRegServer* server = CAutoRegServer::Live();
+  return server ? server->RemoveDevice(device) : -1;
+}
 
 int DVR_AUTO_SetCallBack(void* device, PluginStateCallback state, PluginDataCallbackEx data, PluginAllocCallback,
                          void* user) {
-  auto found = CAutoRegServer::Instance().Find(device);
+  CAutoRegServer* server = CAutoRegServer::Live();
+  auto found = server ? server->Find(device) : nullptr;
   if (!found) return -1;
   found->SetCallbacks(state, data, user);
   return 0;
 }
 
 int DVR_AUTO_SendData(void* device, const uint8_t* data, int32_t length, uint32_t linkId, uint32_t subId) {
-  auto found = CAutoRegServer::Instance().Find(device);
+  CAutoRegServer* server = CAutoRegServer::Live();
+  auto found = server ? server->Find(device) : nullptr;
   if (!found || data == nullptr || length < 32) return -1;
   return found->SendData(data, static_cast<size_t>(length), linkId, subId);
 }
 
 int DVR_AUTO_SetLinkLimits(int32_t loginDeadlineMs, int32_t maxPendingLinks) {
-  return CAutoRegServer::Instance().SetLinkLimits(loginDeadlineMs, maxPendingLinks);
+  CAutoRegServer* server = CAutoRegServer::Live();
+  return server ? server->SetLinkLimits(loginDeadlineMs, maxPendingLinks) : -1;
 }
 
 int DVR_AUTO_Heartbeat(void* device) {
-  CAutoRegServer::Instance().Tick();
-  if (auto found = CAutoRegServer::Instance().Find(device)) found->Tick();
+  CAutoRegServer* server = CAutoRegServer::Live();
+  if (server == nullptr) return 1;
+  server->Tick();
+  if (auto found = server->Find(device)) found->Tick();
   return 1;
 }
 
 int DVR_AUTO_Connect(void*, uint32_t, uint32_t) { return 0; }
 
 int DVR_AUTO_ParseCommand(void* device, const ProxyPacketRef* packet, ProxyCommandResult* result) {
-  auto found = CAutoRegServer::Instance().Find(device);
+  CAutoRegServer* server = CAutoRegServer::Live();
+  auto found = server ? server->Find(device) : nullptr;
   if (!found || packet == nullptr || result == nullptr || packet->packet == nullptr) return -1;
   found->ParseCommand(packet->packet, packet->length, packet->linkId, *result);
   return 0;
 }
 
 int DVR_AUTO_CloseCommand(void* device, uint32_t linkId) {
-  auto found = CAutoRegServer::Instance().Find(device);
+  CAutoRegServer* server = CAutoRegServer::Live();
+  auto found = server ? server->Find(device) : nullptr;
   if (!found) return -1;
   found->CloseCommand(linkId);
   return 0;
 }
 
 int DVR_AUTO_GetDeviceInfo(void* device, int32_t* words) {
-  auto found = CAutoRegServer::Instance().Find(device);
+  CAutoRegServer* server = CAutoRegServer::Live();
+  auto found = server ? server->Find(device) : nullptr;
   if (!found || words == nullptr) return -1;
   words[0] = found->combinedChannels();
   return 0;

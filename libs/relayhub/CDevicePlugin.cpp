@@ -49,6 +49,13 @@ void FreeBlock(uint8_t* data) { delete[] data; }
 
 }  // namespace
 
+void CDevicePlugin::PrepareStatics() {
+  ModulesMutex();
+  for (int k = 0; k < kPluginKindCount; ++k) Module(static_cast<PluginKind>(k));
+  TargetsMutex();
+  Targets();
+}
+
 std::string CDevicePlugin::OwnModulePath() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&CDevicePlugin::OwnModulePath), &info) == 0 || info.dli_fname == nullptr) {

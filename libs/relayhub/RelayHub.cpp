@@ -1,5 +1,6 @@
 #include "libs/relayhub/RelayHub.h"
 
+#include "libs/relayhub/internal/CDevicePlugin.h"
 #include "libs/relayhub/internal/CProxyServer.h"
 #include "libs/relayhub/net/NetFailureLog.h"
 
@@ -9,6 +10,9 @@ namespace {
 
 // The library's one server: built at load, stopped and destroyed at unload.
 CProxyServer& Server() {
+  // The plug-ins' tables are built first, so that they are destroyed after the server,
+  // which still closes its devices through them at exit.
+  tavix::relayhub::CDevicePlugin::PrepareStatics();
   static CProxyServer server;
   return server;
 }

@@ -33,6 +33,9 @@ namespace {
 using Strings = std::vector<std::string>;
 constexpr int kId = 1001;
 constexpr int kWaitMs = test::kDeviceWaitMs;
+// The SDK wait of the logins: long enough for the proxy road on a loaded two-core machine
+// under the sanitizers.
+constexpr int kLoginWaitMs = 10000;
 namespace block = devsim::block;
 
 devsim::DeviceProfile Nvr(const std::string& user = "admin") {
@@ -106,7 +109,7 @@ class DeviceLogin : public ::testing::Test {
     ASSERT_EQ(NetSdk_Init(nullptr, 0), 1);
     ASSERT_EQ(NetSdk_SetMessageCallback(&OnMessage, reinterpret_cast<intptr_t>(&recorder_)), 1);
     manager_.SetHostProbe(&probe_);
-    manager_.SetSdkWaitTime(3000);
+    manager_.SetSdkWaitTime(kLoginWaitMs);
   }
   void TearDown() override {
     NetSdk_Cleanup();
@@ -228,7 +231,7 @@ TEST_F(DeviceLogin, AutomaticLoginFillsTheRecordFromDevsimAndRunsTheRoadInOrder)
   tail.push_back("config 3");
   ASSERT_TRUE(server.WaitForTrace("probe", kWaitMs));  // noted when the test connection's end is seen
   EXPECT_EQ(server.trace(), Road(tail));
-  EXPECT_EQ(probe_.waits, std::vector<int>{3000}) << "the connection test waits the SDK wait time";
+  EXPECT_EQ(probe_.waits, std::vector<int>{kLoginWaitMs}) << "the connection test waits the SDK wait time";
   EXPECT_EQ(Delivered(), (std::vector<Message>{{platform::WM_DEVICE_LOGIN_STATE, kId, 1}}));
 
   // Logged in already: nothing more is asked.

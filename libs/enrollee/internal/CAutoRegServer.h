@@ -35,6 +35,9 @@ class CAutoRegServer {
   static constexpr int kMaxPendingLinksLimit = 4096;
 
   static CAutoRegServer& Instance();
+  // The server, or null once it is destroyed: the proxy may close its devices from its own
+  // exit handlers after this library's have run.
+  static CAutoRegServer* Live();
   ~CAutoRegServer();
 
   // 0 started (or running already), -1 when the engine or the worker cannot be made.

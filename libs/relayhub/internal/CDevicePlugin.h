@@ -16,6 +16,9 @@ class CProxyDevice;
 
 class CDevicePlugin {
  public:
+  // Builds the process-wide tables of the plug-ins. The server calls it before it is built
+  // itself, so that the tables outlive it at exit.
+  static void PrepareStatics();
   // Most targets one data callback may name.
   static constexpr int32_t kMaxTargets = 1024;
   // Longest module path looked at, and the start positions tried for the own name.
