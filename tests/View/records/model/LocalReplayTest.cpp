@@ -228,7 +228,8 @@ struct StuckCallback {
     sink.SetPolicy([this](int32_t, const std::string&) {
       if (first.exchange(false)) {
         entered.set_value();
-        released.wait();
+        const std::shared_future<void> wait = released;  // its own hold on the shared state
+        wait.wait();
       }
       return 1;
     });
@@ -278,8 +279,10 @@ TEST(LocalReplay, StopWaitsForTheReaderThreadWithABound) {
 }
 
 TEST(LocalReplay, DestructionReturnsAfterTheBoundWhenTheCallbackHangs) {
-  static LocalSink sink;  // the reader thread left behind still calls it after this test
-  static StuckCallback stuck;  // likewise
+  // The reader thread left behind still calls these after this test, up to the process's
+  // end: they are never destroyed.
+  static LocalSink& sink = *new LocalSink;
+  static StuckCallback& stuck = *new StuckCallback;
   stuck.Install(sink);
   ManualClockScope clock;
   auto manager = std::make_unique<CReplayManager>(sink.Callbacks());
