@@ -60,6 +60,13 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
   alarmConfigLock_.Init();
   foundLock_.Init();
   debugLogLock_.Init();
+  windowTableLock_.Init();
+  playbackLock_.Init();
+  for (PlaybackFileList& list : fileLists_) {
+    list.lock.Init();
+    list.query.dayMapLock.Init();
+  }
+  playPorts_.SetPlaySdkApi(parts_.playSdk);
   CClientCore* expected = nullptr;
   if (!g_instance.compare_exchange_strong(expected, this)) {
     TAVIX_LOG_ERROR("a second client core was created while one is alive");

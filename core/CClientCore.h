@@ -30,6 +30,7 @@
 #include "config/CUserStore.h"
 #include "config/CVdcOutputConfig.h"
 #include "core/CDevProxy.h"
+#include "core/CPlayPortPool.h"
 #include "core/CDeviceManager.h"
 #include "core/CoreLogWriter.h"
 #include "core/HostProbe.h"
@@ -37,6 +38,7 @@
 #include "core/NetSdkApi.h"
 #include "core/NetSdkOps.h"
 #include "core/RelayHubApi.h"
+#include "core/VideoWndInfo.h"
 #include "ui/base/CSectionLock.h"
 
 namespace tavix {
@@ -64,6 +66,7 @@ struct CoreParts {
   const RelayHubApi* proxy = nullptr;
   IHostProbe* hostProbe = nullptr;
   const VornApi* vorn = nullptr;
+  const PlaySdkApi* playSdk = nullptr;
   std::unique_ptr<CNvdManager> decoders;
   std::unique_ptr<CVornServerMgr> vornServers;
   std::unique_ptr<CAlarmLinkVideoOutput> alarmLinkVideoOutput;
@@ -155,9 +158,31 @@ class CClientCore {
   int RenameAlarmOutput(int id, int index, const std::string& name);
   int SetAlarmOutput(int id, int index, int state);
 
+  // ---- live windows: tables, opening and closing, routing ----
+  // (declarations of the live window operations)
+
+  // ---- end of live windows ----
+
+
+  // ---- playback windows and their control ----
+  // Stops every remote playback of the device and clears its file lists.
+  int StopDevicePlaybacks(int deviceId);
+
+  // ---- end of playback windows ----
+
+
+  // ---- downloads, conversions, captures, recycling ----
+  // Stops the device's active download, requeues it and deletes its partial file.
+  int RequeueDeviceDownload(int deviceId);
+
+  // ---- end of downloads ----
+
+
   // ---- members the windows reach ----
   CDeviceManager& Devices() { return devices_; }
   CLogDb& LogDb() { return logDb_; }
+  CPlayPortPool& PlayPorts() { return playPorts_; }
+  CRecordListDb& RecordList() { return recordList_; }
   CMonitorSchemeStore& MonitorSchemes() { return monitorSchemes_; }
   const TimeoutRecord& Timeouts() const { return timeouts_; }
   int WindowCount() const { return windowCount_; }
@@ -178,6 +203,21 @@ class CClientCore {
   const LanScoutApi& lanSearch_;
   const VornApi& vorn_;
 
+  // ---- live windows: private ----
+
+  // ---- end of live windows: private ----
+
+
+  // ---- playback: private ----
+
+  // ---- end of playback: private ----
+
+
+  // ---- downloads: private ----
+
+  // ---- end of downloads: private ----
+
+
   // Members in construction order; later features insert theirs in place.
   CSectionLock messageLock_;                 // 1
   CVdcOutputConfig vdcOutputs_;              // 2
@@ -185,6 +225,9 @@ class CClientCore {
   CUserStore users_;                         // 5
   CDeviceManager devices_;                   // 6
   CVornServerMgr& vornServers_;              // 7
+  CSectionLock windowTableLock_;             // 8: guards 9 to 11
+  std::array<VideoWndInfo, kMainWindowTableSize> mainWindows_{};  // 10
+  std::deque<MonitorWndItem> windowBindings_;  // 11
   CMonitorSchemeStore monitorSchemes_;       // 13
   CSectionLock hotKeyLock_;                  // 15
   std::vector<HotKeyEntry> hotKeys_;         // guarded by hotKeyLock_
@@ -193,17 +236,25 @@ class CClientCore {
   CAlarmGlobalConfig alarmGlobal_;           // 19
   CAlarmEnableConfig alarmEnable_;           // 20
   CAlarmLinkConfig alarmLink_;               // 21
+  CSectionLock playbackLock_;                // 23: guards 25, 27, 28 and 64
+  std::array<VideoWndInfo, kPlaybackWindowCount> playbackWindows_{};  // 25
+  std::array<PlaybackFileList, kPlaybackWindowCount> fileLists_;      // 26
+  std::array<int32_t, kPlaybackWindowCount> syncFlags_{};             // 27
+  std::deque<VideoWndInfo> downloadList_;    // 28
   std::atomic<int> alarmHandling_{0};        // 29
+  CPlayPortPool playPorts_;                  // 33
   CNvdManager& decoders_;                    // 35
   CSectionLock foundLock_;                   // 38
   std::deque<::FoundDeviceRecord> found_;    // guarded by foundLock_
   std::atomic<uint64_t> foundDropped_{0};
   CSectionLock debugLogLock_;                // 41
   CAlarmRecordPlanStore alarmRecordPlans_;   // 43
+  CopiedVideoInfo copiedVideo_;              // 47: UI thread only
   TimeoutRecord timeouts_;                   // 48: read only after construction
   CLogDb logDb_;                             // 49
   CoreLogWriter logWriter_;                  // writes into logDb_
   CDevProxy proxy_;                          // 51
+  std::array<VideoWndInfo, kAlarmWindowTableSize> alarmWindows_{};  // 52
   int alarmWindowCount_ = 4;                 // 53: read only after construction
   int exclusiveAlarmWindow_ = 0;             // 54: read only after construction
   int alarmInfoOutput_ = 0;                  // 55: read only after construction
@@ -211,9 +262,11 @@ class CClientCore {
   CAlarmInfoOutput alarmInfoRules_;          // 57
   std::string alarmSoundPath_;               // 58
   CDeviceCommand deviceCommand_;             // 59
+  std::array<VideoWndInfo, kEmapWindowCount> emapWindow_{};  // 60
   CAlarmLinkVideoOutput& alarmLinkVideoOutput_;  // 61
   CExtScreenWndTable& extScreens_;           // 62
   int windowCount_ = 36;                     // 9: set once at construction
+  std::array<int32_t, kPlaybackWindowCount> speedSteps_{3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};  // 64
 };
 
 }  // namespace tavix
