@@ -3,17 +3,14 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <algorithm>
 
 #include "platform/AppMessages.h"
 #include "platform/ui/CDialogControls.h"
 #include "ui/SkinResources.h"
-#include "ui/base/BitmapRegion.h"
 
 namespace tavix {
 
-CSkinSlider::CSkinSlider(QWidget* parent) : QWidget(parent) {
-  setMouseTracking(true);
+CSkinSlider::CSkinSlider(QWidget* parent) : CBitmapSlider(parent, 100) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
@@ -21,26 +18,12 @@ CSkinSlider::~CSkinSlider() = default;
 
 void CSkinSlider::SetSkin(const QImage* normal, const QImage* down, const QImage* over, const QImage* disabled,
                           const QImage* channel) {
-  const QImage* given[4] = {normal, down, over, disabled};
-  for (size_t i = 0; i < 4; ++i) {
-    if (given[i]) CopyBitmapRect(*given[i], &thumbs_[i], {0, 0, given[i]->width(), given[i]->height()});
-  }
-  if (channel) CopyBitmapRect(*channel, &channel_, {0, 0, channel->width(), channel->height()});
+  SetPictures(normal, down, over, disabled, channel);
 }
 
 bool CSkinSlider::Create(const QRect& rect, QWidget* parent, int id) {
-  setParent(parent);
-  ui::CDialogControls::TagControl(this, id);
-  setGeometry(rect);
-  thumbRegion_ = MakeThumbRegion(thumbs_[0]);
-  show();
+  CreateAt(rect, parent, id);
   return true;
-}
-
-void CSkinSlider::SetRange(int32_t minimum, int32_t maximum, bool redraw) {
-  minimum_ = minimum;
-  maximum_ = maximum;
-  if (redraw) update();
 }
 
 void CSkinSlider::SetPos(int32_t position) {
@@ -58,35 +41,6 @@ bool CSkinSlider::SetSliderCursor(int cursorId) {
   return cursor_.has_value();
 }
 
-SliderTrack CSkinSlider::Track() const {
-  SliderTrack track;
-  track.minimum = minimum_;
-  track.maximum = maximum_;
-  track.clientW = width();
-  track.clientH = height();
-  track.thumbW = thumbs_[0].width();
-  track.thumbH = thumbs_[0].height();
-  track.vertical = (style_ & kStyleVertical) != 0;
-  track.hasThumb = !thumbs_[0].isNull();
-  return track;
-}
-
-bool CSkinSlider::InThumb(QPoint point) const {
-  const CPoint at = ThumbPosition(Track(), position_);
-  return thumbRegion_.translated(at.x, at.y).contains(point);
-}
-
-int32_t CSkinSlider::ValueAtPointer(QPoint point) const {
-  const SliderTrack track = Track();
-  CPoint thumb = ThumbPosition(track, position_);
-  if (track.vertical) {
-    thumb.y = point.y();
-  } else {
-    thumb.x = point.x();
-  }
-  return ValueForThumb(track, thumb);
-}
-
 void CSkinSlider::PostPosition(bool leaving) {
   QWidget* parent = parentWidget();
   if (!parent) return;
@@ -97,27 +51,9 @@ void CSkinSlider::PostPosition(bool leaving) {
 void CSkinSlider::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  if (!channel_.isNull()) {
-    if (channel_.size() == size()) {
-      painter.drawImage(QPoint(0, 0), channel_);
-    } else {
-      painter.drawImage(rect(), channel_);
-    }
-  }
-  if ((style_ & kStyleThumb) == 0 || position_ < minimum_ || position_ > maximum_) return;
-  const QImage& thumb = thumbs_[static_cast<size_t>(thumbState_)];
-  if (thumb.isNull()) return;
-  const CPoint at = ThumbPosition(Track(), position_);
-  painter.setClipRegion(thumbRegion_.translated(at.x, at.y));
-  painter.drawImage(QPoint(at.x, at.y), thumb);
-}
-
-void CSkinSlider::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::EnabledChange) {
-    thumbState_ = isEnabled() ? 0 : 3;
-    update();
-  }
-  QWidget::changeEvent(event);
+  PaintChannel(painter);
+  if (position_ < minimum_ || position_ > maximum_) return;
+  PaintThumb(painter);
 }
 
 void CSkinSlider::mouseMoveEvent(QMouseEvent* event) {
@@ -140,10 +76,7 @@ void CSkinSlider::mouseMoveEvent(QMouseEvent* event) {
 
 void CSkinSlider::leaveEvent(QEvent* event) {
   if (hovering_) PostPosition(true);
-  thumbState_ = isEnabled() ? 0 : 3;
-  hovering_ = false;
-  pressed_ = false;
-  released_ = false;
+  ResetPointerState();
   update();
   QWidget::leaveEvent(event);
 }
@@ -153,26 +86,7 @@ void CSkinSlider::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
     return;
   }
-  const QPoint point = event->position().toPoint();
-  pressed_ = true;
-  released_ = false;
-  if (InThumb(point)) {
-    thumbState_ = 1;
-    captured_ = true;
-  } else if (style_ & kStyleJump) {
-    position_ = ValueAtPointer(point);
-  } else {
-    const int32_t target = ValueAtPointer(point);
-    if (target > position_) {
-      position_ = std::min(maximum_, position_ + step_);
-    } else if (target < position_) {
-      position_ = std::max(minimum_, position_ - step_);
-    } else {
-      QWidget::mousePressEvent(event);
-      return;
-    }
-  }
-  update();
+  if (PressAt(event->position().toPoint())) update();
   QWidget::mousePressEvent(event);
 }
 
