@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/ui/CDialogControls.h"
@@ -19,6 +20,20 @@ using ui::CDialogControls;
 constexpr COLORREF kFocus = RGB(195, 229, 242);
 constexpr COLORREF kNormal = RGB(255, 255, 255);
 constexpr COLORREF kReadOnly = RGB(217, 214, 197);
+
+// Gives the widget the focus and waits (at most 5 s) until it has it: under an X server the
+// focus arrives only once the window is active.
+bool FocusAndWait(QWidget* widget) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  widget->activateWindow();
+  widget->setFocus();
+  QApplication::processEvents();
+  while (!widget->hasFocus() && std::chrono::steady_clock::now() < deadline) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    widget->setFocus();
+  }
+  return widget->hasFocus();
+}
 
 class CtrlColorChangeTest : public ::testing::Test {
  protected:
@@ -79,11 +94,10 @@ TEST_F(CtrlColorChangeTest, ColourOfEachState) {
     edit->setEnabled(c.enabled);
     edit->setReadOnly(c.readOnly);
     if (c.focused) {
-      edit->setFocus();
+      ASSERT_TRUE(FocusAndWait(edit)) << c.name;
     } else {
-      other->setFocus();
+      ASSERT_TRUE(FocusAndWait(other)) << c.name;
     }
-    QApplication::processEvents();
     ASSERT_EQ(edit->hasFocus(), c.focused) << c.name;
     EXPECT_EQ(Answer(1010), c.expected) << c.name;
   }
@@ -99,11 +113,9 @@ TEST_F(CtrlColorChangeTest, ColourOfEachState) {
 
 TEST_F(CtrlColorChangeTest, RegisteredControlFollowsItsState) {
   colors.SetCtrlColorByWnd(edit, RGB(10, 20, 30), RGB(40, 50, 60), RGB(70, 80, 90));
-  other->setFocus();
-  QApplication::processEvents();
+  ASSERT_TRUE(FocusAndWait(other));
   EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(40, 50, 60));
-  edit->setFocus();
-  QApplication::processEvents();
+  ASSERT_TRUE(FocusAndWait(edit));
   EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(10, 20, 30));
   edit->setReadOnly(true);
   EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(70, 80, 90));
