@@ -202,6 +202,10 @@ CIniFile* CClientConfig::SkinIniFile(std::string_view fileName) const {
   return nullptr;
 }
 
+std::string CClientConfig::OperatorFolder(const std::string& systemdir) const {
+  return WithTrailingSlash(ExpandProgramFolder(systemdir, ProgramDir));
+}
+
 void CClientConfig::SetUserDataDir(std::string name) {
   PublishScope publish(*this);
   if (name.empty()) name = SUser_ID;
@@ -211,7 +215,7 @@ void CClientConfig::SetUserDataDir(std::string name) {
   } else if (userLookup_) {
     folderText = userLookup_(name).systemdir;
   }
-  if (!folderText.empty()) UserDataDir = WithTrailingSlash(ExpandProgramFolder(folderText, ProgramDir));
+  if (!folderText.empty()) UserDataDir = OperatorFolder(folderText);
 
   const std::string operatorFile = JoinPath(UserDataDir, kOperatorFileName);
   if (!iniUserGeneral) iniUserGeneral = std::make_unique<CIniFile>(operatorFile);

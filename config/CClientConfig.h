@@ -61,6 +61,8 @@ class CClientConfig : public ClientSettings {
   // Chooses the operator's data folder, re-points the operator file's accessors, rebuilds
   // the per-operator paths and reloads every setting. An empty name is the super user.
   void SetUserDataDir(std::string name);
+  // An operator's data folder from its stored text ("./" is the program folder), ending '/'.
+  std::string OperatorFolder(const std::string& systemdir) const;
 
   // Main and operator settings files.
   void LoadAll(bool fullLoad);

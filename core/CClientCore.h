@@ -90,6 +90,16 @@ class CClientCore {
   int LoadUserConfig();
   int Shutdown();
 
+  // ---- the operator's file set ----
+  // Copies the operator's set, the device key and the e-map pictures into <folder>/<id>/.
+  int ExportConfigFiles(const std::string& folder);
+  // Replaces the operator's set with the one in the folder, all files or none.
+  int ImportConfigFiles(const std::string& folder);
+  // Removes a deleted device from every per-device store of the operator's set.
+  int RemoveDeviceEverywhere(const std::string& operatorId, const DeviceInfo& device);
+  // Tests: copies of the file set whose source path the predicate accepts fail.
+  static void SetFileSetCopyFault(std::function<bool(const std::string&)> fails);
+
   // ---- services ----
   void WriteDebugLog(const std::string& text);
   int GetHotKeys(const std::string& name, std::vector<HotKeyEntry>& out);
@@ -183,6 +193,7 @@ class CClientCore {
   CLogDb& LogDb() { return logDb_; }
   CPlayPortPool& PlayPorts() { return playPorts_; }
   CRecordListDb& RecordList() { return recordList_; }
+  CUserStore& Users() { return users_; }
   CMonitorSchemeStore& MonitorSchemes() { return monitorSchemes_; }
   const TimeoutRecord& Timeouts() const { return timeouts_; }
   int WindowCount() const { return windowCount_; }
