@@ -50,6 +50,8 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
                                 : *(parts_.decoders = std::make_unique<CNvdManagerNone>())),
       logWriter_(logDb_, [&config] { return config.Snapshot()->UserName; }),
       proxy_(parts_.proxy ? *parts_.proxy : RealRelayHubApi()),
+      soundPlayer_(parts_.soundPlayer ? *parts_.soundPlayer
+                                      : *(parts_.soundPlayer = platform::MakeAlsaSoundPlayer())),
       alarmLinkVideoOutput_(parts_.alarmLinkVideoOutput
                                 ? *parts_.alarmLinkVideoOutput
                                 : *(parts_.alarmLinkVideoOutput = std::make_unique<CAlarmLinkVideoOutputNone>())),
@@ -61,6 +63,17 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
   foundLock_.Init();
   debugLogLock_.Init();
   windowTableLock_.Init();
+  soundLock_.Init();
+  linkActions_.SetLog([this](const std::string& line) { WriteDebugLog(line); });
+  alarmListActions_.SetLog([this](const std::string& line) { WriteDebugLog(line); });
+  recentAlarms_.SetNoticeLookup([this](int type, int& view, std::string& sound) {
+    CScopedLock guard(alarmConfigLock_);
+    const AlarmNotice* notice = alarmGlobal_.GetTypeSetting(type);
+    if (notice == nullptr) return false;
+    view = notice->view;
+    sound = notice->sound ? notice->file : std::string();
+    return true;
+  });
   playbackLock_.Init();
   for (PlaybackFileList& list : fileLists_) {
     list.lock.Init();
@@ -358,21 +371,6 @@ int32_t CClientCore::OnDeviceMessage(int32_t command, int32_t login, const uint8
   CClientCore* core = Instance();
   if (core != nullptr) core->HandleDeviceMessage(command, login, buffer, length);
   return 1;
-}
-
-void CClientCore::HandleDeviceMessage(int command, int login, const uint8_t* buffer, uint32_t length) {
-  CScopedLock lock(messageLock_);
-  if (command == 0x210f) {
-    const NvdDeviceInfo decoder = decoders_.FindByLoginHandle(login);
-    if (decoder.id != 0 && buffer != nullptr && length > 0) {
-      platform::PostToMainWindow(platform::WM_DECODE_ABILITY, decoder.id, static_cast<int8_t>(buffer[0]));
-    }
-    return;
-  }
-  std::vector<AlarmInfoRecord> records;
-  if (devices_.ParseAlarmMessage(login, command, buffer, length, records) == -1) return;
-  // The alarm road beyond the records (plans, arming, links, list, logs, publishing,
-  // sound) is added with the alarm handling.
 }
 
 // ---- pass-throughs ----

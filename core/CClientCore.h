@@ -30,6 +30,7 @@
 #include "config/CUserStore.h"
 #include "config/CVdcOutputConfig.h"
 #include "core/CDevProxy.h"
+#include "core/AlarmActionQueue.h"
 #include "core/CPlayPortPool.h"
 #include "core/CDeviceManager.h"
 #include "core/CoreLogWriter.h"
@@ -39,6 +40,7 @@
 #include "core/NetSdkOps.h"
 #include "core/RelayHubApi.h"
 #include "core/VideoWndInfo.h"
+#include "platform/SoundPlayer.h"
 #include "ui/base/CSectionLock.h"
 
 namespace tavix {
@@ -67,6 +69,7 @@ struct CoreParts {
   IHostProbe* hostProbe = nullptr;
   const VornApi* vorn = nullptr;
   const PlaySdkApi* playSdk = nullptr;
+  std::unique_ptr<platform::ISoundPlayer> soundPlayer;
   std::unique_ptr<CNvdManager> decoders;
   std::unique_ptr<CVornServerMgr> vornServers;
   std::unique_ptr<CAlarmLinkVideoOutput> alarmLinkVideoOutput;
@@ -99,6 +102,29 @@ class CClientCore {
   int RemoveDeviceEverywhere(const std::string& operatorId, const DeviceInfo& device);
   // Tests: copies of the file set whose source path the predicate accepts fail.
   static void SetFileSetCopyFault(std::function<bool(const std::string&)> fails);
+
+  // ---- alarm handling ----
+  void FilterArmedAlarms(std::vector<AlarmInfoRecord>& records);
+  int IsAlarmArmed(int deviceId, int index, int alarmType);
+  int CollectLinkActions(int deviceId, int index, int sourceKind, int alarmType, std::vector<AlarmLinkAction>& out);
+  int QueueAlarmRecordPlans(const std::vector<AlarmInfoRecord>& records);
+  int GetAlarmRecordPlanActions(int deviceId, int index, int alarmType, std::vector<AlarmLinkAction>& out);
+  void LogAlarm(const AlarmInfoRecord& record);
+  void StopAlarmSound();
+  int GetAlarmNotice(int alarmType, std::string& soundFile);
+  int GetAlarmLinkPriority(int alarmType);
+  static std::string GetAlarmTypeName(const AlarmLinkAction& action);
+  int TakeLinkAction(AlarmLinkAction& out);
+  int TakeAlarmListAction(AlarmLinkAction& out);
+  // Actions dropped because a queue was full, since construction.
+  uint64_t LinkActionsDropped() const { return linkActions_.Dropped(); }
+  uint64_t AlarmListActionsDropped() const { return alarmListActions_.Dropped(); }
+  // The alarm type of a device alarm code (0 for codes without one) and its log sub type.
+  static int AlarmTypeOfCode(int code);
+  static int AlarmLogSubType(int code);
+  // The looping alarm sound now playing (empty when none).
+  std::string LastAlarmSound();
+  CAlarmRecordList& RecentAlarms() { return recentAlarms_; }
 
   // ---- services ----
   void WriteDebugLog(const std::string& text);
@@ -214,6 +240,8 @@ class CClientCore {
   const LanScoutApi& lanSearch_;
   const VornApi& vorn_;
 
+  int PublishAlarmRecord(const AlarmInfoRecord& record);
+
   // ---- live windows: private ----
 
   // ---- end of live windows: private ----
@@ -252,6 +280,7 @@ class CClientCore {
   std::array<PlaybackFileList, kPlaybackWindowCount> fileLists_;      // 26
   std::array<int32_t, kPlaybackWindowCount> syncFlags_{};             // 27
   std::deque<VideoWndInfo> downloadList_;    // 28
+  AlarmActionQueue linkActions_{"link-action"};           // 22
   std::atomic<int> alarmHandling_{0};        // 29
   CPlayPortPool playPorts_;                  // 33
   CNvdManager& decoders_;                    // 35
@@ -260,6 +289,7 @@ class CClientCore {
   std::atomic<uint64_t> foundDropped_{0};
   CSectionLock debugLogLock_;                // 41
   CAlarmRecordPlanStore alarmRecordPlans_;   // 43
+  AlarmActionQueue alarmListActions_{"alarm-list action"};  // 44
   CopiedVideoInfo copiedVideo_;              // 47: UI thread only
   TimeoutRecord timeouts_;                   // 48: read only after construction
   CLogDb logDb_;                             // 49
@@ -271,7 +301,9 @@ class CClientCore {
   int alarmInfoOutput_ = 0;                  // 55: read only after construction
   CAlarmPublishServer publishServer_;        // 56
   CAlarmInfoOutput alarmInfoRules_;          // 57
-  std::string alarmSoundPath_;               // 58
+  std::string alarmSoundPath_;               // 58: the looping sound, guarded by soundLock_
+  CSectionLock soundLock_;
+  platform::ISoundPlayer& soundPlayer_;
   CDeviceCommand deviceCommand_;             // 59
   std::array<VideoWndInfo, kEmapWindowCount> emapWindow_{};  // 60
   CAlarmLinkVideoOutput& alarmLinkVideoOutput_;  // 61
