@@ -64,6 +64,7 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
   debugLogLock_.Init();
   windowTableLock_.Init();
   soundLock_.Init();
+  alarmVideoLock_.Init();
   linkActions_.SetLog([this](const std::string& line) { WriteDebugLog(line); });
   alarmListActions_.SetLog([this](const std::string& line) { WriteDebugLog(line); });
   recentAlarms_.SetNoticeLookup([this](int type, int& view, std::string& sound) {

@@ -126,6 +126,18 @@ class CClientCore {
   std::string LastAlarmSound();
   CAlarmRecordList& RecentAlarms() { return recentAlarms_; }
 
+  // ---- pending alarm video ----
+  int QueueAlarmVideo(const ActiveAlarmAction& entry, int front);
+  int SetAlarmVideoState(int kind, const AlarmLinkAction& action);
+  int RemoveAlarmVideo(int kind, const AlarmLinkAction& action);
+  int TakeAlarmVideo(int window, ActiveAlarmAction& out);
+  int CollectAlarmVideos(int deviceId, std::vector<ActiveAlarmAction>& out, int channel);
+  int IsAlarmActive(int deviceId, int alarmType, int index);
+  int RefreshAlarmWindow(const AlarmLinkAction* action);
+  std::vector<ActiveAlarmAction> PendingAlarmVideos();
+  uint64_t PendingAlarmVideosDropped() const { return alarmVideoDropped_.load(); }
+  static constexpr size_t kMaxPendingAlarmVideos = 1024;
+
   // ---- services ----
   void WriteDebugLog(const std::string& text);
   int GetHotKeys(const std::string& name, std::vector<HotKeyEntry>& out);
@@ -290,6 +302,9 @@ class CClientCore {
   CSectionLock debugLogLock_;                // 41
   CAlarmRecordPlanStore alarmRecordPlans_;   // 43
   AlarmActionQueue alarmListActions_{"alarm-list action"};  // 44
+  CSectionLock alarmVideoLock_;                             // 46
+  std::deque<ActiveAlarmAction> alarmVideos_;               // guarded by alarmVideoLock_
+  std::atomic<uint64_t> alarmVideoDropped_{0};
   CopiedVideoInfo copiedVideo_;              // 47: UI thread only
   TimeoutRecord timeouts_;                   // 48: read only after construction
   CLogDb logDb_;                             // 49

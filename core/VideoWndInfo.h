@@ -73,6 +73,18 @@ struct AlarmLinkAction {
   }
 };
 
+// One pending alarm-video entry: kinds 0 and 1 stay until removed, 3 waits for a window,
+// any other kind is dropped by the next take. Its time is the monotonic clock in ms.
+struct ActiveAlarmAction {
+  AlarmLinkAction action{};
+  int32_t kind = 0;
+  int64_t timeMs = 0;
+  // Kind, linked device and channel, and the alarm's device, index and type.
+  bool SameKey(int32_t otherKind, const AlarmLinkAction& other) const {
+    return kind == otherKind && action.SameAs(other);
+  }
+};
+
 // Milliseconds elapsed between two 32-bit ticks (word 9), by modular difference, so a
 // wrap of the low bits between the two does not matter.
 inline uint32_t TickElapsed(int32_t now, int32_t then) {
