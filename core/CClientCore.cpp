@@ -192,6 +192,9 @@ int CClientCore::LoadUserConfig() {
       }
     }
   }
+  Trace("CRecordScheme::LoadFile");
+  recordScheme_.LoadFile(config_.RecordPlanFile);                             // 13
+  recordScheme_.SetMaxPlanCount(config_.RecordPlanCount);
   Trace("CVdcOutputConfig::Load");
   vdcOutputs_.Load(config_.VdcConfigFile);                                    // 14
   Trace("CUserStore::Load");

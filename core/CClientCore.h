@@ -19,6 +19,7 @@
 #include "View/decoders/model/CNvdManager.h"
 #include "View/decoders/model/CVornServerMgr.h"
 #include "View/liveview/model/CExtScreenWndTable.h"
+#include "View/schedules/model/CRecordScheme.h"
 #include "config/CAlarmEnableConfig.h"
 #include "config/CAlarmGlobalConfig.h"
 #include "config/CAlarmLinkConfig.h"
@@ -232,6 +233,7 @@ class CClientCore {
   CPlayPortPool& PlayPorts() { return playPorts_; }
   CRecordListDb& RecordList() { return recordList_; }
   CUserStore& Users() { return users_; }
+  CRecordScheme& RecordSchedule() { return recordScheme_; }
   CMonitorSchemeStore& MonitorSchemes() { return monitorSchemes_; }
   const TimeoutRecord& Timeouts() const { return timeouts_; }
   int WindowCount() const { return windowCount_; }
@@ -272,6 +274,7 @@ class CClientCore {
   // Members in construction order; later features insert theirs in place.
   CSectionLock messageLock_;                 // 1
   CVdcOutputConfig vdcOutputs_;              // 2
+  CRecordScheme recordScheme_;               // 3
   CRecordListDb recordList_;                 // 4
   CUserStore users_;                         // 5
   CDeviceManager devices_;                   // 6

@@ -220,6 +220,10 @@ int CClientCore::RemoveDeviceEverywhere(const std::string& operatorId, const Dev
     CAlarmInfoOutput store;
     if (store.LoadFile(path) == 0) store.RemoveDevice(id);
   }
+  if (const std::string path = existing("RecordPlan.xml"); !path.empty()) {
+    CRecordScheme store;
+    if (store.LoadFile(path) == 0) store.RemoveDevice(id);
+  }
   if (const std::string path = existing("monitorscheme.xml"); !path.empty()) {
     CMonitorSchemeStore store;
     if (store.Load(path) == 0) store.RemoveDevice(id);

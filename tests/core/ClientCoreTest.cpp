@@ -185,7 +185,7 @@ TEST_F(ClientCoreTest, LifecycleRunsItsStepsInOrder) {
   const std::vector<std::string> reload = {
       "LoadUserConfig", "CVornServerMgr::Load", "CRecordListDb::Open", "CDeviceManager::LoadOrganization",
       "CMonitorSchemeStore::Load", "RegisterProxyDevices", "proxy delete" /* none */, "alarm stores",
-      "CVdcOutputConfig::Load", "CUserStore::Load", "CNvdManager::Load", "CAlarmRecordPlanStore::LoadFile",
+      "CRecordScheme::LoadFile", "CVdcOutputConfig::Load", "CUserStore::Load", "CNvdManager::Load", "CAlarmRecordPlanStore::LoadFile",
       "CAlarmLinkVideoOutput::LoadFile", "CAlarmInfoOutput::LoadFile", "CExtScreenConfig::Load"};
   std::vector<std::string> expected = {"TPStartup", "NetSdk_Init", "sdk init", "NetSdk_SetNetworkParam",
                                        "sdk network param", "NetSdk_SetMessageCallback", "sdk message callback",

@@ -11,6 +11,7 @@
 #include "config/CAlarmLinkConfig.h"
 #include "config/CClientConfig.h"
 #include "config/CMonitorSchemeStore.h"
+#include "View/schedules/model/CRecordScheme.h"
 #include "core/CClientCore.h"
 #include "core/DevicePasswords.h"
 #include "platform/SecretBox.h"
@@ -255,6 +256,20 @@ TEST_F(ConfigFileSetTest, RemovingADeviceCleansEveryStoreOfTheOperator) {
   const std::string schemeText = test::ReadFile(operator_ / "monitorscheme.xml");
   EXPECT_EQ(schemeText.find("10050001"), std::string::npos) << schemeText;
   EXPECT_NE(schemeText.find("10010000"), std::string::npos) << schemeText;
+
+  // The record schedule loses only the plans of the removed device.
+  fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "View" / "schedules" / "model" / "fixtures" /
+                    "RecordPlan.xml",
+                operator_ / "RecordPlan.xml");
+  DeviceInfo gate;
+  gate.id = 1001;
+  EXPECT_EQ(core_->RemoveDeviceEverywhere("op1", gate), 0);
+  CRecordScheme schedule;
+  ASSERT_EQ(schedule.LoadFile((operator_ / "RecordPlan.xml").string()), 0);
+  std::vector<RecordTaskInfo> plans;
+  schedule.GetAllPlans(plans);
+  ASSERT_FALSE(plans.empty());
+  for (const RecordTaskInfo& plan : plans) EXPECT_NE(plan.deviceId, 1001);
 
   // An operator the user table does not know changes nothing; the super user's stores are
   // the program folder's.
