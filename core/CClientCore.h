@@ -227,6 +227,38 @@ class CClientCore {
   // ---- end of downloads ----
 
 
+  // ---- alarm configuration and publish text ----
+  // Copies of the three alarm stores, taken under the alarm configuration lock, for a dialog
+  // to edit and hand back.
+  void CopyAlarmConfig(CAlarmGlobalConfig& global, CAlarmEnableConfig& enable, CAlarmLinkConfig& link);
+  // Takes copies of the three stores over and writes "AlarmGlobal.xml", "AlarmEnable.xml"
+  // and "AlarmLink.xml"; 0 and an operation log row, or -1 when a file could not be written
+  // (the core keeps the new content; no success is logged).
+  int SaveAlarmConfig(const CAlarmGlobalConfig& global, const CAlarmEnableConfig& enable,
+                      const CAlarmLinkConfig& link);
+  // Switches the arming of alarm type 1..7; arming it fills every empty week day with the
+  // full-day template. SaveAlarmConfig's result; -1 for another type.
+  int ToggleAlarmType(int type);
+  // Arms (flag) one detection of one channel: type 1 video loss, 3 motion, 4 video cover.
+  // 0; -1 for a channel outside 0..255 or another type; -2 when the file could not be
+  // written (the store keeps the flag).
+  int SetChannelAlarmEnable(int deviceId, int channel, int type, uint8_t flag);
+  // Removes a deleted device from the alarm record plans, the three alarm stores, the alarm
+  // information output rules and the monitor schemes; 0, or -1 when a file could not be
+  // written.
+  int RemoveDeviceAlarmConfig(const DeviceInfo& device);
+  // Hands the alarm's publish line to the publish server; 0, or -1 when nothing was
+  // published (output off, device gone, the output rules keep it back).
+  int PublishAlarm(const AlarmInfoRecord& record);
+  // The alarm information and extra texts under the output rules; 0, or -1 when the alarm
+  // is not published.
+  int BuildAlarmInfo(const AlarmInfoRecord& record, std::string& info, std::string& ext);
+  // The alarm publish server (its port and subscribers).
+  CAlarmPublishServer& AlarmPublisher() { return publishServer_; }
+
+  // ---- end of alarm configuration ----
+
+
   // ---- members the windows reach ----
   CDeviceManager& Devices() { return devices_; }
   CLogDb& LogDb() { return logDb_; }
@@ -269,6 +301,14 @@ class CClientCore {
   // ---- downloads: private ----
 
   // ---- end of downloads: private ----
+
+
+  // ---- alarm configuration: private ----
+  // Writes the three alarm stores to their files; 0, or -1 when any could not be written.
+  // The caller holds alarmConfigLock_.
+  int SaveAlarmStores();
+
+  // ---- end of alarm configuration: private ----
 
 
   // Members in construction order; later features insert theirs in place.
