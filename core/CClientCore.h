@@ -286,8 +286,6 @@ class CClientCore {
   const LanScoutApi& lanSearch_;
   const VornApi& vorn_;
 
-  int PublishAlarmRecord(const AlarmInfoRecord& record);
-
   // ---- live windows: private ----
 
   // ---- end of live windows: private ----

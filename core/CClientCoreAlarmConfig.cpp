@@ -125,6 +125,7 @@ int CClientCore::RemoveDeviceAlarmConfig(const DeviceInfo& device) {
   if (SaveAlarmConfig(global, enable, link) != 0) result = -1;
 
   alarmInfoRules_.RemoveDevice(device.id);
+  if (recordScheme_.RemoveDevice(device.id) != 0) result = -1;
   if (monitorSchemes_.RemoveDevice(device.id) != 0) result = -1;
   return result;
 }

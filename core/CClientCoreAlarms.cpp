@@ -70,7 +70,7 @@ void CClientCore::HandleDeviceMessage(int command, int login, const uint8_t* buf
     if (!sound.empty()) pendingSound = sound;
     if (record.state == 1) {
       LogAlarm(record);
-      PublishAlarmRecord(record);
+      PublishAlarm(record);
       platform::PostToMainWindow(platform::WM_EMAP_ALARM, record.alarmCode, record.channelKey);
       began = true;
     }
@@ -242,9 +242,6 @@ std::string CClientCore::GetAlarmTypeName(const AlarmLinkAction& action) {
     default: return "OtherAlarm";
   }
 }
-
-// Publishing comes with the alarm information output; until then nothing is sent.
-int CClientCore::PublishAlarmRecord(const AlarmInfoRecord&) { return 0; }
 
 int CClientCore::TakeLinkAction(AlarmLinkAction& out) { return linkActions_.Take(out); }
 int CClientCore::TakeAlarmListAction(AlarmLinkAction& out) { return alarmListActions_.Take(out); }

@@ -238,12 +238,17 @@ TEST_F(AlarmConfigBundleTest, RemovingADeviceCleansItsSourcesCamerasAndArming) {
   action.cameraId = "10020001";
   kept->AddAction(action);
   ASSERT_EQ(core_->SaveAlarmConfig(given.global, given.enable, given.link), 0);
+  RecordTaskInfo plan;
+  ASSERT_EQ(core_->RecordSchedule().AddChannelPlan(1005, 0, plan), 0);
+  ASSERT_EQ(core_->RecordSchedule().AddChannelPlan(1002, 0, plan), 0);
 
   DeviceInfo device;
   device.id = 1005;
   device.channelCount = 2;
   device.alarmInCount = 1;
   EXPECT_EQ(core_->RemoveDeviceAlarmConfig(device), 0);
+  EXPECT_EQ(core_->RecordSchedule().PlanExists({1005, 0}), 0);
+  EXPECT_EQ(core_->RecordSchedule().PlanExists({1002, 0}), 1);
 
   CAlarmEnableConfig enable;
   CAlarmLinkConfig link;

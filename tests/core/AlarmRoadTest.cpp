@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/SoundPlayer.h"
 #include "tests/config/ClientConfigTestSupport.h"
+#include "tests/core/QuietCoreParts.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {
@@ -26,28 +27,6 @@ using Message = std::tuple<uint32_t, intptr_t, intptr_t>;
 
 constexpr int kLobby = 1002;  // 4 channels, 2 inputs, login handle 55
 constexpr int64_t kMondayNineMs = 1772438400000;  // 2026-03-02 09:00 in the tests' zone
-
-const NetSdkApi& QuietSdk() {
-  static const NetSdkApi api = [] {
-    NetSdkApi a;
-    a.Init = [](NetSdkDisconnectCallback, intptr_t) { return int32_t{1}; };
-    a.Cleanup = [] {};
-    a.SetNetworkParam = [](const NetSdkNetworkParam*) { return int32_t{1}; };
-    a.SetMessageCallback = [](NetSdkMessageCallback, intptr_t) { return int32_t{1}; };
-    return a;
-  }();
-  return api;
-}
-
-const RelayHubApi& QuietProxy() {
-  static const RelayHubApi api = [] {
-    RelayHubApi a;
-    a.Init = [] { return int32_t{1}; };
-    a.Cleanup = [] { return int32_t{1}; };
-    return a;
-  }();
-  return api;
-}
 
 // Motion armed on channels 0 and 2 of the lobby; motion's type flag as given.
 std::string EnableFile(int motionFlag) {
@@ -102,9 +81,7 @@ class AlarmRoadTest : public ::testing::Test {
     if (!plans.empty()) fs::copy_file(plans, fs::path(program_) / "AlarmRecordPlan.xml");
     config_ = std::make_unique<CClientConfig>(program_);
     config_->SetSaveOnDestroy(false);
-    CoreParts parts;
-    parts.netSdk = &QuietSdk();
-    parts.proxy = &QuietProxy();
+    CoreParts parts = test::QuietCoreParts();
     auto sound = std::make_unique<platform::FakeSoundPlayer>();
     sound_ = sound.get();
     parts.soundPlayer = std::move(sound);

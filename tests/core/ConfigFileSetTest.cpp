@@ -16,34 +16,13 @@
 #include "core/DevicePasswords.h"
 #include "platform/SecretBox.h"
 #include "tests/config/ClientConfigTestSupport.h"
+#include "tests/core/QuietCoreParts.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {
 namespace {
 
 namespace fs = std::filesystem;
-
-const NetSdkApi& QuietSdk() {
-  static const NetSdkApi api = [] {
-    NetSdkApi a;
-    a.Init = [](NetSdkDisconnectCallback, intptr_t) { return int32_t{1}; };
-    a.Cleanup = [] {};
-    a.SetNetworkParam = [](const NetSdkNetworkParam*) { return int32_t{1}; };
-    a.SetMessageCallback = [](NetSdkMessageCallback, intptr_t) { return int32_t{1}; };
-    return a;
-  }();
-  return api;
-}
-
-const RelayHubApi& QuietProxy() {
-  static const RelayHubApi api = [] {
-    RelayHubApi a;
-    a.Init = [] { return int32_t{1}; };
-    a.Cleanup = [] { return int32_t{1}; };
-    return a;
-  }();
-  return api;
-}
 
 bool MakeKeyFile(const std::string& programFolder) {
   platform::SecretKey key;
@@ -57,9 +36,7 @@ class ConfigFileSetTest : public ::testing::Test {
     fs::create_directories(fs::path(program_) / "op1");
     config_ = std::make_unique<CClientConfig>(program_);
     config_->SetSaveOnDestroy(false);
-    CoreParts parts;
-    parts.netSdk = &QuietSdk();
-    parts.proxy = &QuietProxy();
+    CoreParts parts = test::QuietCoreParts();
     core_ = std::make_unique<CClientCore>(*config_, std::move(parts));
     UserInfo op1;
     op1.id = "op1";

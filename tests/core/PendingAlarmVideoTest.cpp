@@ -11,31 +11,10 @@
 #include "platform/Clock.h"
 #include "platform/SoundPlayer.h"
 #include "tests/config/ClientConfigTestSupport.h"
+#include "tests/core/QuietCoreParts.h"
 
 namespace tavix {
 namespace {
-
-const NetSdkApi& QuietSdk() {
-  static const NetSdkApi api = [] {
-    NetSdkApi a;
-    a.Init = [](NetSdkDisconnectCallback, intptr_t) { return int32_t{1}; };
-    a.Cleanup = [] {};
-    a.SetNetworkParam = [](const NetSdkNetworkParam*) { return int32_t{1}; };
-    a.SetMessageCallback = [](NetSdkMessageCallback, intptr_t) { return int32_t{1}; };
-    return a;
-  }();
-  return api;
-}
-
-const RelayHubApi& QuietProxy() {
-  static const RelayHubApi api = [] {
-    RelayHubApi a;
-    a.Init = [] { return int32_t{1}; };
-    a.Cleanup = [] { return int32_t{1}; };
-    return a;
-  }();
-  return api;
-}
 
 ActiveAlarmAction Entry(int kind, int device, int channel, int window, int alarmType = 3) {
   ActiveAlarmAction e;
@@ -55,9 +34,7 @@ class PendingAlarmVideoTest : public ::testing::Test {
     previous_ = platform::SetClockSource(&clock_);
     config_ = std::make_unique<CClientConfig>(test::MakeProgramFolder());
     config_->SetSaveOnDestroy(false);
-    CoreParts parts;
-    parts.netSdk = &QuietSdk();
-    parts.proxy = &QuietProxy();
+    CoreParts parts = test::QuietCoreParts();
     parts.soundPlayer = std::make_unique<platform::FakeSoundPlayer>();
     core_ = std::make_unique<CClientCore>(*config_, std::move(parts));
     for (const auto& [id, loggedIn] : {std::pair{1002, 1}, std::pair{1003, 0}}) {

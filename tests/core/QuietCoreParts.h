@@ -1,7 +1,10 @@
 #pragma once
 // Core parts for tests that reach no device: the SDK and proxy entry points the core calls
 // while it is built and shut down do nothing.
+#include <memory>
+
 #include "core/CClientCore.h"
+#include "platform/SoundPlayer.h"
 
 namespace tavix::test {
 
@@ -25,6 +28,7 @@ inline CoreParts QuietCoreParts() {
   CoreParts parts;
   parts.netSdk = &sdk;
   parts.proxy = &proxy;
+  parts.soundPlayer = std::make_unique<platform::FakeSoundPlayer>();  // no test plays a sound
   return parts;
 }
 
