@@ -1,6 +1,8 @@
 // Playback commands against a simulated recorder: seeks by size, total and time of day,
 // pause and speed levels, the replay callbacks, and the replay manager in the core's
 // construction, reload and shutdown.
+#include <algorithm>
+
 #include "PlaybackFixture.h"
 
 namespace tavix::test {
@@ -43,6 +45,49 @@ TEST_F(PlaybackCoreTest, SeekByPercentReachesTheDeviceIn64Bits) {
   EXPECT_EQ(Picture(0).bytesFed, total / 2);
   core_->StopPlaybackWindow(0);
   EXPECT_EQ(core_->PlaybackControl(0, 2, 50), -1);  // nothing plays
+}
+
+// A jump after the source delivered everything starts it again, then seeks the new stream.
+TEST_F(PlaybackCoreTest, JumpAfterTheEndRestartsTheSource) {
+  ASSERT_TRUE(server_->recordings().schedule().SetPlan({60, 4, 16384}));
+  const NetSdkRecordFile file = FirstFile(1, T(2012, 3, 5, 8, 0, 0), T(2012, 3, 5, 8, 0, 2));
+  ASSERT_EQ(core_->OpenPlaybackByFile(0, kDisplay, kDevice, file), 1);
+  const int32_t first = Picture(0).realPlayHandle;
+  ASSERT_EQ(NetSdk_PlayBackControl(first, 3, 4), 1);  // sixteen times as fast
+  ASSERT_TRUE(WaitForWindow(0, [](const SubWndInfo& p) { return p.doneKb == 0xFFFFFFFFu; }));
+  server_->ClearTrace();
+  EXPECT_EQ(core_->PlaybackControl(0, 2, 50), 0);
+  const SubWndInfo restarted = Picture(0);
+  EXPECT_NE(restarted.realPlayHandle, first);
+  EXPECT_NE(restarted.realPlayHandle, 0);
+  EXPECT_TRUE(server_->WaitForTrace("seek 1 -1 " + std::to_string(file.sizeKb / 2), 5000));
+  const std::vector<std::string> seen = server_->trace();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "request 203"), 1);  // started again by file
+}
+
+TEST_F(PlaybackCoreTest, SoundTimeAndEndFollowTheWindowsPort) {
+  ASSERT_EQ(core_->OpenPlaybackByTime(4, kDisplay, kDevice, 0, T(2012, 3, 5, 10), T(2012, 3, 5, 11)), 0);
+  const SubWndInfo picture = Picture(4);
+  EXPECT_EQ(core_->SetPlaybackWindowSound(4, 1), 0);
+  EXPECT_EQ(core_->PlayPorts().SoundPort(), picture.port);
+  EXPECT_EQ(core_->SetPlaybackWindowSound(-1, 1), 0);  // nothing
+  EXPECT_EQ(core_->PlayPorts().SoundPort(), picture.port);
+  EXPECT_EQ(core_->SetPlaybackWindowSound(5, 1), -1);  // plays nothing: all sound off
+  EXPECT_EQ(core_->PlayPorts().SoundPort(), -1);
+  EXPECT_EQ(core_->SetPlaybackWindowSound(16, 1), -1);
+
+  ASSERT_TRUE(pictures_.WaitFor(picture.port, 1));
+  int hour = -1, minute = -1, second = -1;
+  EXPECT_NE(core_->GetPlaybackTime(4, &hour, &minute, &second), -1);
+  EXPECT_EQ(hour, 10);
+  EXPECT_EQ(minute, 0);
+  EXPECT_EQ(core_->GetPlaybackTime(5, &hour, &minute, &second), -1);
+  EXPECT_EQ(core_->IsPlaybackEnded(5), 1);
+  EXPECT_EQ(core_->RefreshPlaybackPort(4), 0);
+  EXPECT_EQ(core_->RefreshPlaybackPort(-1), -1);
+  const PlaySdkRect rect{0, 0, 88, 72};
+  EXPECT_EQ(core_->SetPlaybackWindowDisplayRegion(4, 0, rect, rect, 0, 1), 0);
+  EXPECT_EQ(core_->SetPlaybackWindowDisplayRegion(16, 0, rect, rect, 0, 1), -1);
 }
 
 TEST_F(PlaybackCoreTest, PauseResumeAndSpeedLevels) {
