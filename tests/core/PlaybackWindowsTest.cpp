@@ -208,3 +208,21 @@ TEST_F(PlaybackCoreTest, DeviceLogoutStopsOnlyItsRemotePlaybacks) {
 
 }  // namespace
 }  // namespace tavix::test
+
+namespace tavix::test {
+namespace {
+
+// The local reader keeps offering blocks to a full port; destroying the core without a
+// shutdown stops it before the windows and the port pool go (a sanitizer build sees a late
+// callback).
+TEST_F(PlaybackCoreTest, CoreDestroyedWhileALocalFilePlays) {
+  const std::filesystem::path file = MakeTempDir("busy") / "busy.tvr";
+  ASSERT_TRUE(WriteFile(file, std::string(2 * 1024 * 1024, '\0')));
+  ASSERT_EQ(core_->OpenLocalPlayback(0, kDevice, 0, kDisplay, file.string()), 0);
+  EXPECT_EQ(core_->Replay().LocalReaderCount(), 1u);
+  core_.reset();
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace tavix::test
