@@ -118,7 +118,8 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
   Trace("VORN_Init");
   vorn_.Init(&CClientCore::OnVornDisconnect, 0);
   Trace("CDeviceCommand::Set");
-  deviceCommand_.Set(timeouts_.words);
+  deviceCommand_.Set(timeouts_.words);                                        // 13
+  replay_.SetWaitTimes(timeouts_.words);
   Trace("CLogDb::SetBaseDir");
   logDb_.SetBaseDir(config_.ProgramDir + "Log/");
 
@@ -137,6 +138,8 @@ CClientCore::~CClientCore() {
   sdk_.Cleanup();
   Trace("VORN_Cleanup");
   vorn_.Cleanup();
+  // The local reader feeds the playback windows, which go before the replay manager.
+  replay_.Stop();
   // The device table outlives the log writer and the command sender it was given.
   devices_.SetLogWriter(nullptr);
   devices_.SetDeviceCommand(nullptr);
@@ -213,6 +216,11 @@ int CClientCore::LoadUserConfig() {
   StartAlarmPublish();                                                        // 19
   Trace("CExtScreenConfig::Load");
   extScreens_.Load(config_.ExtScrCfgFile);                                    // 20
+  {                                                                           // 18 (group flags), 21
+    CScopedLock lock(playbackLock_);
+    syncFlags_.fill(0);
+    speedSteps_.fill(3);
+  }
   return 0;
 }
 
@@ -224,6 +232,7 @@ int CClientCore::Shutdown() {
     Trace("end talk");
     devices_.DeviceOperation(talkDevice, 3, 0);
   }
+  replay_.RequestStop();                                                      // 6
   Trace("NetSdk_Cleanup");
   sdk_.Cleanup();                                                             // 7
   Trace("CDevProxy::DeleteAll");

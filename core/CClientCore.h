@@ -19,6 +19,7 @@
 #include "View/decoders/model/CNvdManager.h"
 #include "View/decoders/model/CVornServerMgr.h"
 #include "View/liveview/model/CExtScreenWndTable.h"
+#include "View/records/model/CReplayManager.h"
 #include "View/schedules/model/CRecordScheme.h"
 #include "config/CAlarmEnableConfig.h"
 #include "config/CAlarmGlobalConfig.h"
@@ -217,6 +218,72 @@ class CClientCore {
   // Stops every remote playback of the device and clears its file lists.
   int StopDevicePlaybacks(int deviceId);
 
+  // Opening a playback window (0..15). Results: 0 (1 for a file), -1 bad window or
+  // request, -201 the channel plays elsewhere, -202 it downloads, -203 no play port,
+  // -204 the device refused, -205 it converts. Every open first stops the window.
+  int OpenPlaybackByTime(int window, intptr_t display, int deviceId, int channel, const NetSdkTime& start,
+                         const NetSdkTime& end);
+  int OpenPlaybackByFile(int window, intptr_t display, int deviceId, const NetSdkRecordFile& record);
+  int OpenLocalPlayback(int window, int deviceId, int channel, intptr_t display, const std::string& path);
+  // File lists: play the first file now, the others with PlayNextListItem / PlayListItem.
+  int PlayLocalFiles(int window, int deviceId, int channel, intptr_t display, const std::vector<std::string>& paths);
+  int PlayDeviceFiles(int window, intptr_t display, int deviceId, const std::vector<NetSdkRecordFile>& records);
+  // 0, or the failure of the open (-1 for a bad window or index).
+  int PlayListItem(int window, intptr_t display, int index);
+  // 0, -1 when the list is empty or at its last item, or the failure of the open.
+  int PlayNextListItem(int window, intptr_t display);
+  int GetPlaybackFileList(int window, int* current, std::vector<SubWndInfo>& items);
+  int ClearPlaybackFileList(int window);
+  // The file list with its day query, which the record dialogs and the day query fill;
+  // null outside 0..15.
+  PlaybackFileList* PlaybackFiles(int window);
+  int GetPlaybackWindowInfo(int window, VideoWndInfo& out);
+  // 1 when a playback window or a file list holds the local file.
+  int IsPlaybackFileOpen(const std::string& path);
+  // 1 played, 2 downloaded, 4 converted, 0 free.
+  int GetChannelReplayState(int deviceId, const NetSdkRecordFile& record);
+  int AddPlaybackSyncWindow(int window);
+  int GetSyncPlaybackWindows(int window, std::vector<int>& out);
+  static std::string GetPlaybackErrorText(int code);
+
+  // Commands: 1 stop, 2 jump to percent of the size, 3 pause, 4 resume at normal speed,
+  // 5 faster, 6 slower, 7 jump to percent of the total, 8 jump to a second of the day.
+  int PlaybackControl(int window, int command, int value);
+  int StopPlaybackWindow(int window);
+  int SeekPlaybackToTime(int window, int second);
+  int SetPlaybackWindowSound(int window, int on);
+  int SetPlaybackWindowDisplayRegion(int window, int region, const PlaySdkRect& rect, const PlaySdkRect& reference,
+                                     intptr_t displayWindow, int enable);
+  int GetPlaybackTime(int window, int* hour, int* minute, int* second);
+  int IsPlaybackEnded(int window);
+  int RefreshPlaybackPort(int window);
+  int GetPlaybackSpeedStep(int window);
+
+  // Replay callbacks (user value: the core).
+  static void OnFileReplayPos(int32_t handle, uint32_t totalKb, uint32_t doneKb, intptr_t user);
+  static void OnTimeReplayPos(int32_t handle, uint32_t totalKb, uint32_t doneKb, int32_t fileIndex,
+                              const NetSdkRecordFile* record, intptr_t user);
+  static int32_t OnReplayDataCallback(int32_t handle, int32_t dataType, const uint8_t* data, uint32_t length,
+                                      intptr_t user);
+  int OnReplayPos(int32_t handle, uint32_t doneKb, uint32_t totalKb, int32_t value);
+  // 0 taken, -1 not taken (paused, port full, or a source still being opened).
+  int OnReplayData(int32_t handle, const uint8_t* data, uint32_t length);
+  // A lost network playback (stream event kind 3): the device and record channel of the
+  // window that plays the handle; -1 when none does.
+  int FindPlaybackStream(int32_t handle, int* deviceId, int* channel);
+  // Posts WM_USER + 122 (device id x 10000 + channel, 3) for it; -1 when no window plays it.
+  int PostPlaybackStreamEvent(int32_t handle);
+
+  // The download queue's side of the channel checks and of the replay callbacks. Set
+  // before any playback or download starts; an empty entry means no job.
+  struct ReplayDownloadHooks {
+    std::function<int(int deviceId, const NetSdkRecordFile& record, int runningOnly)> hasJobForChannel;
+    std::function<int(int32_t handle, const uint8_t* data, uint32_t length)> onDownloadData;
+    std::function<void(int32_t handle, uint32_t doneKb, uint32_t totalKb)> onDownloadPos;
+  };
+  void SetReplayDownloadHooks(ReplayDownloadHooks hooks) { replayDownloadHooks_ = std::move(hooks); }
+  CReplayManager& Replay() { return replay_; }
+
   // ---- end of playback windows ----
 
 
@@ -292,6 +359,20 @@ class CClientCore {
 
 
   // ---- playback: private ----
+  friend struct PlaybackTestPeer;
+  static CReplayManager::Callbacks ReplayCallbacks(CClientCore* core);
+  // Stops the window and posts it emptied.
+  void EmptyPlaybackWindow(int window);
+  // -201 or -202 under the playback lock, -205 after it; 0 when the channel is free.
+  int CheckReplayChannel(int deviceId, int channel);
+  // Opens one file-list item (the list lock held): 0 or the open's failure.
+  int OpenListItem(int window, intptr_t display, const SubWndInfo& item);
+  // Moves a port from one speed level to another, one step a call.
+  void StepPortSpeed(int32_t port, int32_t fromLevel, int32_t toLevel);
+
+  ReplayDownloadHooks replayDownloadHooks_;
+  int playbackOpening_ = 0;  // guarded by playbackLock_: network opens waiting for their handle
+  CReplayManager replay_{ReplayCallbacks(this), ReplaySdkApiFrom(sdk_.api())};  // 24
 
   // ---- end of playback: private ----
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "sdk/devproto/ConfigPackets.h"
+#include "sdk/devproto/MediaPackets.h"
 #include "sdk/devproto/NotifyPackets.h"
 #include "sdk/devproto/SessionPackets.h"
 #include "sim/devsim/DeviceServer.h"
@@ -57,6 +58,14 @@ void DeviceServer::TraceRequest(const devproto::Packet& request) {
     case cmd::kControl: {
       auto control = devproto::DecodeControl(request);
       if (control) Trace("control " + std::to_string(control->type));
+      return;
+    }
+    case cmd::kPlaySeek: {
+      auto seek = devproto::DecodePlaySeek(request);
+      if (seek) {
+        Trace("seek " + std::to_string(seek->channel) + " " + std::to_string(seek->timeOffset) + " " +
+              std::to_string(seek->positionKb));
+      }
       return;
     }
     default:
