@@ -43,6 +43,9 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
       sdk_(parts_.netSdk),
       lanSearch_(parts_.lanSearch ? *parts_.lanSearch : RealLanScoutApi()),
       vorn_(parts_.vorn ? *parts_.vorn : NoVornApi()),
+      downloadQueue_(parts_.downloadQueue ? *parts_.downloadQueue
+                                          : *(parts_.downloadQueue = std::make_unique<CDownloadQueueNone>())),
+      diskSpace_(parts_.diskSpace ? *parts_.diskSpace : SystemDiskSpace()),
       users_(config),
       vornServers_(parts_.vornServers ? *parts_.vornServers
                                       : *(parts_.vornServers = std::make_unique<CVornServerMgrNone>())),
@@ -146,7 +149,8 @@ int CClientCore::LoadUserConfig() {
   Trace("CVornServerMgr::Load");
   vornServers_.Load(config_.VornFile);                                        // 3
   Trace("CRecordListDb::Open");
-  if (recordList_.Open(config_.RecordListFile) == 0) recordList_.EnsureTable();  // 5
+  if (recordList_.Open(config_.RecordListFile) == 1) recordList_.EnsureTable();  // 5
+  LoadRecordFolders();
   devices_.SetManufactureType(manufactureType);                               // 6
   devices_.SetRefusedVersions(config_.SpecialSettings.NotSupportedDevVerList);
   devices_.SetDonotRealMonitorDevTypes(config_.SpecialSettings.DonotRealMonitorDevType);
@@ -209,6 +213,8 @@ int CClientCore::Shutdown() {
   }
   Trace("NetSdk_Cleanup");
   sdk_.Cleanup();                                                             // 7
+  Trace("CDownloadQueue::CancelAll");
+  downloadQueue_.CancelAll();                                                 // 8
   Trace("CDevProxy::DeleteAll");
   proxy_.DeleteAll();                                                         // 10
   proxy_.Cleanup();
