@@ -91,7 +91,8 @@ void CClientCore::LoadRecordFolders() {
     size_t end = bytes.find('\n', start);
     if (end == std::string::npos) end = bytes.size();
     const std::string line = bytes.substr(start, end - start);
-    if (IsBelow(line + "/x", line) && std::find(recordFolders_.begin(), recordFolders_.end(), line) == recordFolders_.end()) {
+    const bool usable = !line.empty() && line.front() == '/' && IsBelow(line + "/x", line);
+    if (usable && std::find(recordFolders_.begin(), recordFolders_.end(), line) == recordFolders_.end()) {
       recordFolders_.push_back(line);
     }
     start = end + 1;
