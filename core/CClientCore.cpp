@@ -43,6 +43,9 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
       sdk_(parts_.netSdk),
       lanSearch_(parts_.lanSearch ? *parts_.lanSearch : RealLanScoutApi()),
       vorn_(parts_.vorn ? *parts_.vorn : NoVornApi()),
+      downloadQueue_(parts_.downloadQueue ? *parts_.downloadQueue
+                                          : *(parts_.downloadQueue = std::make_unique<CDownloadQueueNone>())),
+      diskSpace_(parts_.diskSpace ? *parts_.diskSpace : SystemDiskSpace()),
       users_(config),
       vornServers_(parts_.vornServers ? *parts_.vornServers
                                       : *(parts_.vornServers = std::make_unique<CVornServerMgrNone>())),
@@ -120,6 +123,16 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
   Trace("CDeviceCommand::Set");
   deviceCommand_.Set(timeouts_.words);                                        // 13
   replay_.SetWaitTimes(timeouts_.words);
+  SetDownloadReplayManager(&replay_);
+  replayDownloadHooks_.hasJobForChannel = [this](int deviceId, const NetSdkRecordFile& record, int runningOnly) {
+    return static_cast<int>(downloadQueue_.HasJobForChannel(deviceId, record, runningOnly));
+  };
+  replayDownloadHooks_.onDownloadData = [this](int32_t handle, const uint8_t* data, uint32_t length) {
+    return static_cast<int>(downloadQueue_.OnDownloadData(handle, data, length));
+  };
+  replayDownloadHooks_.onDownloadPos = [this](int32_t handle, uint32_t doneKb, uint32_t totalKb) {
+    downloadQueue_.OnDownloadPos(handle, doneKb, totalKb);
+  };
   Trace("CLogDb::SetBaseDir");
   logDb_.SetBaseDir(config_.ProgramDir + "Log/");
 
@@ -163,7 +176,8 @@ int CClientCore::LoadUserConfig() {
   Trace("CVornServerMgr::Load");
   vornServers_.Load(config_.VornFile);                                        // 3
   Trace("CRecordListDb::Open");
-  if (recordList_.Open(config_.RecordListFile) == 0) recordList_.EnsureTable();  // 5
+  if (recordList_.Open(config_.RecordListFile) == 1) recordList_.EnsureTable();  // 5
+  LoadRecordFolders();
   devices_.SetManufactureType(manufactureType);                               // 6
   devices_.SetRefusedVersions(config_.SpecialSettings.NotSupportedDevVerList);
   devices_.SetDonotRealMonitorDevTypes(config_.SpecialSettings.DonotRealMonitorDevType);
@@ -235,6 +249,8 @@ int CClientCore::Shutdown() {
   replay_.RequestStop();                                                      // 6
   Trace("NetSdk_Cleanup");
   sdk_.Cleanup();                                                             // 7
+  Trace("CDownloadQueue::CancelAll");
+  downloadQueue_.CancelAll();                                                 // 8
   Trace("CDevProxy::DeleteAll");
   proxy_.DeleteAll();                                                         // 10
   proxy_.Cleanup();

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "View/decoders/model/CNvdManager.h"
 #include "View/decoders/model/CVornServerMgr.h"
 #include "View/liveview/model/CExtScreenWndTable.h"
+#include "View/records/model/CDownloadQueue.h"
 #include "View/records/model/CReplayManager.h"
 #include "View/schedules/model/CRecordScheme.h"
 #include "config/CAlarmEnableConfig.h"
@@ -36,6 +39,7 @@
 #include "core/CPlayPortPool.h"
 #include "core/CDeviceManager.h"
 #include "core/CoreLogWriter.h"
+#include "core/DiskSpaceProvider.h"
 #include "core/HostProbe.h"
 #include "core/LanScoutApi.h"
 #include "core/NetSdkApi.h"
@@ -76,6 +80,8 @@ struct CoreParts {
   std::unique_ptr<CVornServerMgr> vornServers;
   std::unique_ptr<CAlarmLinkVideoOutput> alarmLinkVideoOutput;
   std::unique_ptr<CExtScreenWndTable> extScreens;
+  std::unique_ptr<CDownloadQueue> downloadQueue;
+  IDiskSpaceProvider* diskSpace = nullptr;
   // Called with the name of each step of construction, reload, shutdown and destruction.
   std::function<void(const char*)> trace;
 };
@@ -291,6 +297,53 @@ class CClientCore {
   // Stops the device's active download, requeues it and deletes its partial file.
   int RequeueDeviceDownload(int deviceId);
 
+  // Download slots, downloaded one at a time, the first slot being the active one. A slot
+  // is a VideoWndInfo: decodeCard holds its started flag, displayChannel its id, and its
+  // first picture the device, the record's channel, the download handle (0 not started,
+  // -1 could not start), the record, the file's path and the progress (done KB, total KB,
+  // and the file index in bytesFed).
+  // 0; -1 when a slot of the device, channel, start and end time exists.
+  int AddDownloadSlot(int deviceId, const NetSdkRecordFile& record);
+  // Starts or finishes the first slot (a finished one leaves with its index row). 0.
+  int StepDownloadSlots();
+  // Removes the slot, stops its download and deletes its partial file. 0.
+  int CancelDownloadSlot(int slotId);
+  int GetDownloadSlots(std::vector<VideoWndInfo>& out);
+  static int32_t DownloadSlotId(const VideoWndInfo& slot) { return slot.displayChannel; }
+  static int32_t DownloadSlotStarted(const VideoWndInfo& slot) { return slot.decodeCard; }
+  // Progress of a download handle, from the replay progress callbacks: stored in the first
+  // slot when the handle is its download. 1 stored, else 0.
+  int OnDownloadSlotPos(int32_t handle, uint32_t doneKb, uint32_t totalKb, int32_t fileIndex);
+  // Queues the conversion of a device file to AVI in the folder. 0; -1 when no output
+  // name can be made (no folder, or no usable recording folder).
+  int AddConvertJob(int deviceId, const std::string& folder, const NetSdkRecordFile& record);
+
+  // Pictures of a main, playback or alarm-link window, with their index rows: the path,
+  // empty on any failure.
+  std::string CapturePicture(int window);
+  std::string CapturePlaybackPicture(int window);
+  std::string CaptureAlarmWindowPicture(int window);
+
+  // Space recycling: only regular files whose real path lies below a recording or picture
+  // folder that is or was configured (RememberRecordFolder) are deleted, and never one
+  // that is backed up, played or converted.
+  int CheckRecordSpace();
+  int RecycleRecordSpace(const std::string& folders);
+  // Mode 0 the drive of the first recording folder, 1 every indexed file. 0.
+  int ForceRecycle(int mode);
+  // Adds a folder that files were written below (kept in the operator's data folder).
+  void RememberRecordFolder(const std::string& folder);
+  int IsBackupFile(const std::string& path);
+  int AddBackupFile(const std::string& path);
+  int ClearBackupFiles();
+
+  CDownloadQueue& DownloadQueue() { return downloadQueue_; }
+  // The replay manager that starts and stops the slots' downloads (member 24).
+  void SetDownloadReplayManager(CReplayManager* manager);
+  // Byte budget of one cleaning pass, in KB.
+  static constexpr int64_t kRecycleBudgetKb = 102400;
+  static constexpr int kRecycleRowsPerPass = 200;
+
   // ---- end of downloads ----
 
 
@@ -378,6 +431,34 @@ class CClientCore {
 
 
   // ---- downloads: private ----
+  friend struct DownloadsTestAccess;
+  struct EarlyProgress {
+    uint32_t doneKb = 0;
+    uint32_t totalKb = 0;
+    int32_t fileIndex = 0;
+  };
+  // The folder choice and file naming of recordings (kind 0), downloads (1) and pictures (2).
+  std::string SelectDownloadFolder(const std::string& folders);
+  int BuildDownloadFilePath(const DeviceInfo& device, int channel, time_t time, const std::string& typeText,
+                            int kind, const std::string& alarmInfo, std::string& path);
+  void MoveSlotToBack(int32_t slotId);
+  void FinishSlotIfDone(int32_t slotId);
+  std::string SavePicture(const SubWndInfo& picture, int decodeCard, int rowChannel);
+  std::vector<std::string> RecycleRoots();
+  std::vector<std::string> RootsOnDrives(const std::vector<std::string>& roots, const std::vector<std::string>& drives);
+  int RecyclePass(const std::vector<RecordFileRow>& rows, const std::vector<std::string>& roots);
+  void LoadRecordFolders();
+  std::string RecordFoldersFile() const;
+
+  CSectionLock backupLock_;                  // 39
+  std::vector<std::string> backupFiles_;     // guarded by backupLock_
+  CDownloadQueue& downloadQueue_;            // 40
+  IDiskSpaceProvider& diskSpace_;
+  CReplayManager* downloadReplay_ = nullptr;  // set once, before the first step
+  int32_t startingSlotId_ = 0;                // guarded by playbackLock_: a slot whose start runs
+  std::map<int32_t, EarlyProgress> earlyProgress_;  // guarded by playbackLock_: during that start
+  std::vector<std::string> recordFolders_;    // UI thread: folders written below, real paths
+  std::string recordFoldersFile_;             // the file they were loaded from
 
   // ---- end of downloads: private ----
 

@@ -331,15 +331,7 @@ int CClientCore::OnReplayPos(int32_t handle, uint32_t doneKb, uint32_t totalKb, 
       found = true;
       break;
     }
-    if (!found && handle != 0 && !downloadList_.empty()) {
-      SubWndInfo& slot = downloadList_.front().pictures[0];
-      if (slot.realPlayHandle == handle) {
-        slot.doneKb = doneKb;
-        slot.totalKb = totalKb;
-        slot.bytesFed = value;  // the slot's third playback word: its current file index
-        slot.recordBlock.sizeKb = totalKb;
-      }
-    }
+    if (!found && handle != 0) OnDownloadSlotPos(handle, doneKb, totalKb, value);
   }
   if (replayDownloadHooks_.onDownloadPos) replayDownloadHooks_.onDownloadPos(handle, doneKb, totalKb);
   return 0;

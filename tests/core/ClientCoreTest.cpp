@@ -209,7 +209,8 @@ TEST_F(ClientCoreTest, LifecycleRunsItsStepsInOrder) {
   Calls().clear();
   EXPECT_EQ(core_->Shutdown(), 0);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"Shutdown", "CAlarmPublishServer::Stop", "NetSdk_Cleanup",
-                                               "sdk cleanup", "CDevProxy::DeleteAll", "proxy cleanup"}));
+                                               "sdk cleanup", "CDownloadQueue::CancelAll", "CDevProxy::DeleteAll",
+                                               "proxy cleanup"}));
 
   Calls().clear();
   const int64_t before = platform::MonotonicMs();

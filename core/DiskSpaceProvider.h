@@ -1,0 +1,22 @@
+#pragma once
+// Where the core learns a folder's free space and "drive". The program's provider asks
+// the file system (GetDiskFreeBytes, GetPathDrive: the mount point); tests give their own.
+// On Linux every folder of one file system shares a drive.
+#include <cstdint>
+#include <string>
+
+namespace tavix {
+
+class IDiskSpaceProvider {
+ public:
+  virtual ~IDiskSpaceProvider() = default;
+  // Free bytes of the file system holding the path; 0 when unknown.
+  virtual uint64_t FreeBytes(const std::string& path) = 0;
+  // The drive of the path; empty when it has none.
+  virtual std::string Drive(const std::string& path) = 0;
+};
+
+// The file system's answers. Stateless; any thread.
+IDiskSpaceProvider& SystemDiskSpace();
+
+}  // namespace tavix
