@@ -23,6 +23,9 @@ namespace tavix {
 
 namespace {
 
+// Set on a button whose clicks already reach OnCommand.
+constexpr const char* kWired = "skinDialogWired";
+
 bool IsColouredKind(const QWidget* control) {
   return qobject_cast<const QLineEdit*>(control) || qobject_cast<const QComboBox*>(control) ||
          qobject_cast<const QAbstractItemView*>(control) || qobject_cast<const QTextEdit*>(control) ||
@@ -34,6 +37,8 @@ bool IsColouredKind(const QWidget* control) {
 CSkinDialog::CSkinDialog(const ui::DialogTemplate& dialogTemplate, QWidget* parent)
     : ui::CTemplateDialog(dialogTemplate, parent) {
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+  // The template's own controls already report to OnCommand.
+  for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->setProperty(kWired, true);
 }
 
 CSkinDialog::~CSkinDialog() = default;
@@ -76,8 +81,8 @@ void CSkinDialog::ApplyControlColours(QWidget* control) const {
 void CSkinDialog::WireButton(QWidget* button) {
   auto* clickable = qobject_cast<QAbstractButton*>(button);
   const int id = ui::CDialogControls::ControlId(button);
-  if (!clickable || id == 0 || clickable->property("skinDialogWired").toBool()) return;
-  clickable->setProperty("skinDialogWired", true);
+  if (!clickable || id == 0 || clickable->property(kWired).toBool()) return;
+  clickable->setProperty(kWired, true);
   // Enter on a focused button goes to the dialog (OnOK), as on any other control.
   if (auto* push = qobject_cast<QPushButton*>(clickable)) {
     push->setAutoDefault(false);

@@ -231,6 +231,9 @@ TEST_F(LoginDlgTest, UntickingTheBoxDropsTheRememberedToken) {
   EXPECT_EQ(IniValue("Login_Info", "LoginToken"), "");
   EXPECT_EQ(IniValue("Login_Info", "UserName"), "op1");
   EXPECT_EQ(core.Users().LoginWithToken("op1", token), -1);
+  // Neither the configuration nor the account keeps any token.
+  EXPECT_EQ(skin.Config().LoginToken, "");
+  EXPECT_TRUE(core.Users().FindUser("op1").tokenHash.empty());
   // The next run shows empty boxes, and an empty password box is a wrong password.
   RunWith(*dialog, [&](CLoginDlg& d) {
     EXPECT_TRUE(d.SkinSet().userName.text().isEmpty());

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,7 +46,10 @@ class TinySet : public CLoadBmp {
 
 class TinyDialog : public CSkinDialog {
  public:
-  explicit TinyDialog(const SkinMainSettings& settings) { BindSkin(set, settings); }
+  explicit TinyDialog(const SkinMainSettings& settings, const ui::DialogTemplate& dialogTemplate = {})
+      : CSkinDialog(dialogTemplate) {
+    BindSkin(set, settings);
+  }
   using CSkinDialog::SetDraggable;
   using CSkinDialog::ShowMessage;
 
@@ -112,6 +116,18 @@ TEST_F(SkinDialogTest, BindingSizesTheDialogWiresTheButtonsAndColoursTheEdits) {
   }
   EXPECT_EQ(CCtrlColorChange::ToQColor(dialog.CtlBackColor()), back);
   EXPECT_TRUE(script.Calls().empty());
+}
+
+TEST_F(SkinDialogTest, AButtonOfTheTemplateReportsEachClickOnce) {
+  ui::DialogTemplate withButton;
+  withButton.controls.push_back({77, ui::CtrlKind::PushButton, "Go", 2, 2, 20, 10, 0});
+  TinyDialog dialog(settings, withButton);
+  dialog.show();
+  auto* go = dialog.Item<QPushButton>(77);
+  ASSERT_NE(go, nullptr);
+  go->click();
+  test::editinput::Click(&dialog.set.button, Qt::LeftButton);
+  EXPECT_EQ(dialog.commands, (std::vector<int>{77, kButtonId}));
 }
 
 TEST_F(SkinDialogTest, TheWindowIsCutToTheKeyColour) {
