@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -35,6 +36,29 @@ bool StaysInside(const std::string& relativePath) {
   return true;
 }
 
+// The user's home folder: $HOME, else the password database's entry; "" when neither.
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+  const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buffer(size > 0 ? static_cast<size_t>(size) : 16384u, '\0');
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+      *found->pw_dir == '/') {
+    return found->pw_dir;
+  }
+  return std::string();
+}
+
+// $XDG_DATA_HOME/tavix/, by default ~/.local/share/tavix/. A relative $XDG_DATA_HOME is
+// ignored, as the base directory rules say.
+std::string UserDataFolder() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') return WithTrailingSlash(data) + "tavix/";
+  const std::string home = HomeFolder();
+  if (home.empty()) return std::string();
+  return WithTrailingSlash(home) + ".local/share/tavix/";
+}
+
 bool Exists(const std::string& path) {
   std::error_code error;
   return fs::exists(path, error);
@@ -59,7 +83,7 @@ std::string ModuleFolder() {
 std::string ProgramFolder() {
   // Read at every call, so a test (or a launcher) that sets it later is followed.
   if (const char* home = std::getenv("TAVIX_HOME"); home && *home) return WithTrailingSlash(home);
-  return ModuleFolder();
+  return UserDataFolder();
 }
 
 std::string FindShippedFile(const std::string& relativePath) { return FindShippedFile(relativePath, ProgramFolder()); }

@@ -3,7 +3,8 @@
 //  - the module folder: where the binaries, plug-ins, controls and shipped resources lie
 //    (the folder of the running executable); read-only to the program;
 //  - the program folder: where every file the program writes goes ($TAVIX_HOME when set,
-//    else the module folder).
+//    else $XDG_DATA_HOME/tavix/, by default ~/.local/share/tavix/; never the module
+//    folder). The program creates and seeds it at start.
 // Both texts end with '/'.
 #include <string>
 
@@ -13,7 +14,9 @@ namespace tavix::platform {
 
 TAVIX_PLATFORM_API std::string ModulePath();     // full path of the running executable
 TAVIX_PLATFORM_API std::string ModuleFolder();   // its folder, ending with '/'
-TAVIX_PLATFORM_API std::string ProgramFolder();  // $TAVIX_HOME or the module folder, ending with '/'
+// $TAVIX_HOME, else $XDG_DATA_HOME/tavix/ (an absolute $XDG_DATA_HOME only), else
+// $HOME/.local/share/tavix/; ending with '/'. "" when not even a home folder is known.
+TAVIX_PLATFORM_API std::string ProgramFolder();
 
 // The path of a shipped read-only file (skin, language file, sound, demo file) or folder
 // given relative to the program folder: the program folder's copy when it exists (an operator's

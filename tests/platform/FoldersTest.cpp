@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -34,14 +35,40 @@ TEST(Folders, ProgramFolderFollowsTavixHome) {
     ScopedEnv env("TAVIX_HOME", std::string("/tmp/tavix-y/"));
     EXPECT_EQ(ProgramFolder(), "/tmp/tavix-y/");
   }
-  {
-    ScopedEnv env("TAVIX_HOME", std::optional<std::string>{});
-    EXPECT_EQ(ProgramFolder(), ModuleFolder());
+}
+
+// Without $TAVIX_HOME the program folder is the user's data folder, never the module folder.
+TEST(Folders, ProgramFolderFallsBackToTheUserDataFolder) {
+  using Value = std::optional<std::string>;
+  struct Case {
+    Value tavixHome, dataHome, home;
+    const char* expected;
+  } cases[] = {
+      {Value{}, Value{"/x/data"}, Value{"/h"}, "/x/data/tavix/"},
+      {Value{""}, Value{"/x/data/"}, Value{"/h"}, "/x/data/tavix/"},
+      {Value{}, Value{}, Value{"/h"}, "/h/.local/share/tavix/"},
+      {Value{}, Value{""}, Value{"/h/"}, "/h/.local/share/tavix/"},
+      {Value{}, Value{"relative/data"}, Value{"/h"}, "/h/.local/share/tavix/"},  // ignored
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    ScopedEnv tavixHome("TAVIX_HOME", c.tavixHome);
+    ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
+    ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(ProgramFolder(), c.expected);
+    EXPECT_NE(ProgramFolder(), ModuleFolder());
   }
-  {
-    ScopedEnv env("TAVIX_HOME", std::string(""));
-    EXPECT_EQ(ProgramFolder(), ModuleFolder());
-  }
+  // Without $HOME the password database names the home folder.
+  ScopedEnv tavixHome("TAVIX_HOME", Value{});
+  ScopedEnv dataHome("XDG_DATA_HOME", Value{});
+  ScopedEnv home("HOME", Value{});
+  const std::string folder = ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder[0], '/');
+  const std::string tail = "/.local/share/tavix/";
+  ASSERT_GT(folder.size(), tail.size());
+  EXPECT_EQ(folder.substr(folder.size() - tail.size()), tail);
+  EXPECT_NE(folder, ModuleFolder());
 }
 
 struct InsideCase {

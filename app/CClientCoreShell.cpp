@@ -1,0 +1,28 @@
+#include "app/CClientCoreShell.h"
+
+#include "config/CClientConfig.h"
+#include "core/CClientCore.h"
+#include "platform/Clock.h"
+
+namespace tavix {
+
+CClientCoreShell::CClientCoreShell(std::unique_ptr<CClientCore> core, CClientConfig& config)
+    : core_(std::move(core)), config_(config), users_(config) {
+  users_.Load(config_.UserInfoFile);
+  config_.SetUserLookup([this](const std::string& id) { return users_.FindUser(id); });
+}
+
+CClientCoreShell::~CClientCoreShell() {
+  config_.SetUserLookup(nullptr);
+  core_->Shutdown();
+  core_.reset();
+}
+
+int CClientCoreShell::LoadUserConfig() { return core_->LoadUserConfig(); }
+
+void CClientCoreShell::WriteAppLog(int logType, int subType, const std::string& info, const std::string& otherInfo) {
+  const int64_t now = platform::WallTime();
+  core_->WriteAppLog(logType, subType, info, otherInfo, 0, 0, 0, 0, now, now, now);
+}
+
+}  // namespace tavix

@@ -1,0 +1,75 @@
+#include "app/CExitSoftDlg.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/CLoginThrottle.h"
+#include "app/PromptPassword.h"
+#include "app/ShellText.h"
+#include "config/CClientConfig.h"
+#include "config/CUserStore.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/ModalService.h"
+#include "ui/ControlIds.h"
+
+namespace tavix {
+
+namespace id = ids::exitsoft;
+
+CExitSoftDlg::CExitSoftDlg(CClientConfig& config, CUserStore& users, CLoginThrottle& throttle, QWidget* parent)
+    : CSkinDialog(ui::DialogTemplate{}, parent), config_(config), users_(users), throttle_(throttle) {
+  BindSkin(skin_, config_.ExitSoft.MainSettings, config_.ExitSoft.MainSettings.TitleMode);
+}
+
+CExitSoftDlg::~CExitSoftDlg() = default;
+
+void CExitSoftDlg::Prepare() {
+  QRect place(QPoint(), size());
+  if (const QWidget* owner = parentWidget()) {
+    place.moveCenter(owner->mapToGlobal(owner->rect().center()));
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    place.moveCenter(screen->availableGeometry().center());
+  }
+  move(place.topLeft());
+  skin_.userName.setText(QString::fromStdString(users_.CurrentUser().id));
+  skin_.userName.setEnabled(false);
+  skin_.password.clear();
+  skin_.unlockErr.hide();
+  skin_.title.SetText(title_);
+  skin_.password.setFocus();
+}
+
+int CExitSoftDlg::Run() {
+  Prepare();
+  const int result = ui::RunModalDialog(this);
+  return result == platform::IDOK ? platform::IDOK : platform::IDCANCEL;
+}
+
+void CExitSoftDlg::OnCommand(int control, int code) {
+  if (code != kClicked) return;
+  if (control == id::kOk) {
+    OnConfirm();
+  } else if (control == id::kCancel) {
+    EndDialog(platform::IDCANCEL);
+  }
+}
+
+void CExitSoftDlg::OnConfirm() {
+  const std::string typed = skin_.password.text().toStdString();
+  skin_.password.clear();
+  switch (CheckPromptPassword(config_, users_, throttle_, typed)) {
+    case PromptCheck::Accepted:
+      EndDialog(platform::IDOK);
+      return;
+    case PromptCheck::Wrong:
+      skin_.unlockErr.SetText(Tr("Password is wrong!"));
+      break;
+    case PromptCheck::Waiting:
+      skin_.unlockErr.SetText(BriefWaitText(throttle_.RemainingSeconds()));
+      break;
+  }
+  skin_.unlockErr.show();
+  skin_.password.setFocus();
+}
+
+}  // namespace tavix

@@ -1,0 +1,177 @@
+#include "ui/CSkinDialog.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "platform/MessageBox.h"
+#include "platform/ui/ModalService.h"
+#include "ui/CCtrlColorChange.h"
+#include "ui/CLoadBmp.h"
+#include "ui/base/CInitLanguage.h"
+#include "ui/skin/SkinRecords.h"
+
+namespace tavix {
+
+namespace {
+
+// Set on a button whose clicks already reach OnCommand.
+constexpr const char* kWired = "skinDialogWired";
+
+bool IsColouredKind(const QWidget* control) {
+  return qobject_cast<const QLineEdit*>(control) || qobject_cast<const QComboBox*>(control) ||
+         qobject_cast<const QAbstractItemView*>(control) || qobject_cast<const QTextEdit*>(control) ||
+         qobject_cast<const QPlainTextEdit*>(control);
+}
+
+}  // namespace
+
+CSkinDialog::CSkinDialog(const ui::DialogTemplate& dialogTemplate, QWidget* parent)
+    : ui::CTemplateDialog(dialogTemplate, parent) {
+  setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+  // The template's own controls already report to OnCommand.
+  for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->setProperty(kWired, true);
+}
+
+CSkinDialog::~CSkinDialog() = default;
+
+std::string CSkinDialog::Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
+
+void CSkinDialog::EndDialog(int result) { done(result); }
+
+void CSkinDialog::BindSkin(CLoadBmp& skin, const SkinMainSettings& settings, int titleMode, const std::string& logo) {
+  skin_ = &skin;
+  textColour_ = ParseColor(settings.Ctl_TextColor);
+  backColour_ = ParseColor(settings.Ctl_BackColor);
+  key_ = settings.MaskColor.empty() ? std::nullopt : std::optional<COLORREF>(ParseColor(settings.MaskColor));
+  skin.InitDialogSkin(this, settings.BackImage_Up, settings.BackImage_Over, settings.BackImage_Down,
+                      settings.BackImage_Disable, logo, settings.MainWindow_Size, titleMode, Tr("System Prompt"),
+                      Tr("Load background image [FilePath] failed!"));
+  for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    WireButton(child);
+    ApplyControlColours(child);
+  }
+  Reshape();
+}
+
+void CSkinDialog::ApplyControlColours(QWidget* control) const {
+  if (!control || !IsColouredKind(control)) return;
+  const QColor text = CCtrlColorChange::ToQColor(textColour_);
+  const QColor back = CCtrlColorChange::ToQColor(backColour_);
+  QPalette palette = control->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Base, back);
+    palette.setColor(group, QPalette::Window, back);
+    palette.setColor(group, QPalette::Text, text);
+    palette.setColor(group, QPalette::WindowText, text);
+    palette.setColor(group, QPalette::ButtonText, text);
+  }
+  control->setPalette(palette);
+  control->setAutoFillBackground(true);
+}
+
+void CSkinDialog::WireButton(QWidget* button) {
+  auto* clickable = qobject_cast<QAbstractButton*>(button);
+  const int id = ui::CDialogControls::ControlId(button);
+  if (!clickable || id == 0 || clickable->property(kWired).toBool()) return;
+  clickable->setProperty(kWired, true);
+  // Enter on a focused button goes to the dialog (OnOK), as on any other control.
+  if (auto* push = qobject_cast<QPushButton*>(clickable)) {
+    push->setAutoDefault(false);
+    push->setDefault(false);
+  }
+  connect(clickable, &QAbstractButton::clicked, this, [this, id] { OnCommand(id, kClicked); });
+}
+
+int CSkinDialog::ShowMessage(const std::string& text, uint32_t type) {
+  return ui::ModalMessageBox(this, text, Tr("Tavix"), type);
+}
+
+void CSkinDialog::OnOK() {}
+void CSkinDialog::OnCancel() {}
+void CSkinDialog::OnCommand(int, int) {}
+
+void CSkinDialog::Reshape() {
+  if (!skin_ || !key_ || size().isEmpty()) return;
+  QImage painted(size(), QImage::Format_RGB32);
+  painted.fill(Qt::black);
+  QPainter painter(&painted);
+  skin_->DrawBackground(&painter);
+  painter.end();
+  QRegion shape;
+  if (CLoadBmp::MakeRegion(painted, *key_, shape) && !shape.isEmpty() && shape != QRegion(rect())) {
+    setMask(shape);
+  } else {
+    clearMask();
+  }
+}
+
+void CSkinDialog::paintEvent(QPaintEvent*) {
+  if (!skin_) return;
+  QPainter painter(this);
+  skin_->DrawBackground(&painter);
+}
+
+void CSkinDialog::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      OnOK();
+      event->accept();
+      return;
+    case Qt::Key_Escape:
+      OnCancel();
+      event->accept();
+      return;
+    default:
+      break;
+  }
+  ui::CTemplateDialog::keyPressEvent(event);
+}
+
+void CSkinDialog::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  OnCancel();
+}
+
+void CSkinDialog::mousePressEvent(QMouseEvent* event) {
+  if (draggable_ && event->button() == Qt::LeftButton) {
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    event->accept();
+    return;
+  }
+  ui::CTemplateDialog::mousePressEvent(event);
+}
+
+void CSkinDialog::mouseMoveEvent(QMouseEvent* event) {
+  if (dragOffset_ && (event->buttons() & Qt::LeftButton)) {
+    move(event->globalPosition().toPoint() - *dragOffset_);
+    event->accept();
+    return;
+  }
+  ui::CTemplateDialog::mouseMoveEvent(event);
+}
+
+void CSkinDialog::mouseReleaseEvent(QMouseEvent* event) {
+  if (dragOffset_ && event->button() == Qt::LeftButton) {
+    dragOffset_.reset();
+    event->accept();
+    return;
+  }
+  ui::CTemplateDialog::mouseReleaseEvent(event);
+}
+
+void CSkinDialog::resizeEvent(QResizeEvent* event) {
+  ui::CTemplateDialog::resizeEvent(event);
+  Reshape();
+}
+
+}  // namespace tavix

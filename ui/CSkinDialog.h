@@ -1,0 +1,92 @@
+#pragma once
+// The base of every skinned dialog, bar and panel: a template dialog without a frame that
+// binds a bitmap set once and then carries what each window would otherwise repeat:
+//  - the look: the set's four pictures, the window size and the controls the set makes,
+//    the background painted through the set, the window cut to the skin's key colour;
+//  - the colours: every edit, list and combo shows the skin's Ctl_TextColor on its
+//    Ctl_BackColor, in every state;
+//  - the controls' clicks: each tagged button the set made reaches OnCommand with its id;
+//  - translation: Tr, and message boxes through the modal seam captioned with the
+//    translated "Tavix".
+// Enter, Escape and a close request of the window system end nothing: they call OnOK and
+// OnCancel, which do nothing here; a dialog ends only through EndDialog. A draggable
+// dialog moves with the left button held anywhere on its background.
+#include <QPoint>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/ui/CTemplateDialog.h"
+#include "ui/base/ParseText.h"
+
+class QCloseEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QPaintEvent;
+class QResizeEvent;
+
+namespace tavix {
+
+class CLoadBmp;
+struct SkinMainSettings;
+
+class CSkinDialog : public ui::CTemplateDialog {
+ public:
+  explicit CSkinDialog(const ui::DialogTemplate& dialogTemplate = {}, QWidget* parent = nullptr);
+  ~CSkinDialog() override;
+
+  // The translation of the English text (the text itself when the language lacks it).
+  static std::string Tr(const std::string& english);
+
+  // Ends a modal run with the result (IDOK, IDCANCEL, ...).
+  void EndDialog(int result);
+
+  // The bound set (null before BindSkin) and the skin's control colours.
+  CLoadBmp* Skin() const { return skin_; }
+  COLORREF CtlTextColor() const { return textColour_; }
+  COLORREF CtlBackColor() const { return backColour_; }
+
+ protected:
+  // Binds the set to this dialog: loads the four pictures (a missing one is reported with
+  // the translated "Load background image [FilePath] failed!" under "System Prompt", and
+  // the dialog opens all the same), sizes the dialog, lets the set make its controls, then
+  // wires their clicks, colours them and cuts the window to the key colour (when the skin
+  // names one and the picture shows it).
+  void BindSkin(CLoadBmp& skin, const SkinMainSettings& settings, int titleMode = 0, const std::string& logo = {});
+  // Colours one more control (made after BindSkin) as BindSkin colours the set's controls.
+  void ApplyControlColours(QWidget* control) const;
+  // Wires a button made after BindSkin to OnCommand under its control id.
+  void WireButton(QWidget* button);
+
+  // A message box through the modal seam, captioned with the translated "Tavix".
+  int ShowMessage(const std::string& text, uint32_t type);
+
+  // Enter and Escape; the window system's close request calls OnCancel too.
+  virtual void OnOK();
+  virtual void OnCancel();
+  // Clicks of the buttons the set made (code CDialogControls::kClicked). The base ends
+  // nothing.
+  void OnCommand(int id, int code) override;
+
+  void SetDraggable(bool draggable) { draggable_ = draggable; }
+  // Recuts the window to the key colour from what the background paints now.
+  void Reshape();
+
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  CLoadBmp* skin_ = nullptr;
+  COLORREF textColour_ = 0;
+  COLORREF backColour_ = 0;
+  std::optional<COLORREF> key_;  // the key colour cut out of the window
+  bool draggable_ = false;
+  std::optional<QPoint> dragOffset_;  // pointer minus window position while dragged
+};
+
+}  // namespace tavix
