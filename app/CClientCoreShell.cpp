@@ -7,10 +7,11 @@
 namespace tavix {
 
 CClientCoreShell::CClientCoreShell(std::unique_ptr<CClientCore> core, CClientConfig& config)
-    : core_(std::move(core)), config_(config), users_(config) {
-  users_.Load(config_.UserInfoFile);
-  config_.SetUserLookup([this](const std::string& id) { return users_.FindUser(id); });
+    : core_(std::move(core)), config_(config) {
+  config_.SetUserLookup([this](const std::string& id) { return core_->Users().FindUser(id); });
 }
+
+CUserStore& CClientCoreShell::Users() { return core_->Users(); }
 
 CClientCoreShell::~CClientCoreShell() {
   config_.SetUserLookup(nullptr);

@@ -1,13 +1,11 @@
 #pragma once
 // The shell's view of the program's client core, which it owns: built after the
-// configuration object, shut down and destroyed when the shell ends. The core keeps its
-// own user store private, so until it hands that store out this object keeps the shell's
-// one, loaded from the same file ("UserInfo.XML" in the program folder), and points the
-// configuration's operator lookup at it.
+// configuration object, shut down and destroyed when the shell ends. The operators are the
+// core's user store ("UserInfo.XML" in the program folder); the configuration's operator
+// lookup reads it.
 #include <memory>
 
 #include "app/IShellCore.h"
-#include "config/CUserStore.h"
 
 namespace tavix {
 
@@ -24,14 +22,13 @@ class CClientCoreShell : public IShellCore {
 
   CClientCore& Core() { return *core_; }
 
-  CUserStore& Users() override { return users_; }
+  CUserStore& Users() override;
   int LoadUserConfig() override;
   void WriteAppLog(int logType, int subType, const std::string& info, const std::string& otherInfo) override;
 
  private:
   std::unique_ptr<CClientCore> core_;
   CClientConfig& config_;
-  CUserStore users_;
 };
 
 }  // namespace tavix
