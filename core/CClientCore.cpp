@@ -43,6 +43,10 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
       sdk_(parts_.netSdk),
       lanSearch_(parts_.lanSearch ? *parts_.lanSearch : RealLanScoutApi()),
       vorn_(parts_.vorn ? *parts_.vorn : NoVornApi()),
+      realPlayShare_(parts_.netSdk),
+      sdkCall_(parts_.netSdk),
+      decodeCards_(parts_.decodeCards ? *parts_.decodeCards
+                                      : *(parts_.decodeCards = std::make_unique<CDecodeCardMgrNone>())),
       users_(config),
       vornServers_(parts_.vornServers ? *parts_.vornServers
                                       : *(parts_.vornServers = std::make_unique<CVornServerMgrNone>())),
