@@ -71,6 +71,9 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
     list.query.dayMapLock.Init();
   }
   playPorts_.SetPlaySdkApi(parts_.playSdk);
+  playPorts_.SetDrawCallback(&CClientCore::OnDrawPicture, reinterpret_cast<intptr_t>(this));
+  realPlayShare_.SetDataCallback(&CClientCore::OnRealData, reinterpret_cast<intptr_t>(this));
+  routes_ = std::make_shared<RouteTable>();
   CClientCore* expected = nullptr;
   if (!g_instance.compare_exchange_strong(expected, this)) {
     TAVIX_LOG_ERROR("a second client core was created while one is alive");
@@ -80,6 +83,7 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
   devices_.SetProgramFolder(config_.ProgramDir);
   devices_.SetLogWriter(&logWriter_);
   devices_.SetDeviceCommand(&deviceCommand_);
+  devices_.SetDeviceLogout([this](int id) { return LogoutDevice(id, 1); });  // after a shut-down
   deviceCommand_.SetControlFunction(parts_.netSdk ? parts_.netSdk->ControlDevice : RealNetSdkApi().ControlDevice);
 
   Trace("TPStartup");
@@ -105,6 +109,11 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
 
   LoadUserConfig();
 
+  workerRun_.store(1);                                                        // 9
+  workerStopped_.store(0);
+  worker_ = std::thread([this] { RealDataWorker(); });
+  ClearRealDeque();                                                           // 10
+  sdk_.SetStreamEventCallback(&CClientCore::OnStreamEvent, 0);                  // 11
   Trace("VORN_Init");
   vorn_.Init(&CClientCore::OnVornDisconnect, 0);
   Trace("CDeviceCommand::Set");
@@ -127,6 +136,16 @@ CClientCore::~CClientCore() {
   sdk_.Cleanup();
   Trace("VORN_Cleanup");
   vorn_.Cleanup();
+  if (workerRun_.load() == 1 && !StopRealDataWorker(kWorkerStopWaitMs)) {      // 3
+    TAVIX_LOG_ERROR("the real-data worker did not stop; left running");
+  }
+  if (worker_.joinable()) {
+    if (workerStopped_.load() == 1) {
+      worker_.join();
+    } else {
+      worker_.detach();
+    }
+  }
   // The device table outlives the log writer and the command sender it was given.
   devices_.SetLogWriter(nullptr);
   devices_.SetDeviceCommand(nullptr);
@@ -149,6 +168,7 @@ int CClientCore::LoadUserConfig() {
   decoders_.SetMaxDecoders(config_.DevMaxCount);
   Trace("CVornServerMgr::Load");
   vornServers_.Load(config_.VornFile);                                        // 3
+  ClearRealDeque();                                                           // 4
   Trace("CRecordListDb::Open");
   if (recordList_.Open(config_.RecordListFile) == 0) recordList_.EnsureTable();  // 5
   devices_.SetManufactureType(manufactureType);                               // 6
@@ -206,6 +226,9 @@ int CClientCore::LoadUserConfig() {
 int CClientCore::Shutdown() {
   Trace("Shutdown");
   StopAlarmPublish();                                                         // 1
+  ClearRealDeque();                                                           // 2
+  workerRun_.store(0);                                                        // 3
+  realDeque_.Wake();
   const int talkDevice = devices_.TalkDevice();                               // 4
   if (talkDevice != 0) {
     Trace("end talk");
@@ -213,6 +236,8 @@ int CClientCore::Shutdown() {
   }
   Trace("NetSdk_Cleanup");
   sdk_.Cleanup();                                                             // 7
+  StopRealDataWorker(kShutdownWorkerWaitMs);                                  // 9
+  ClearRealDeque();
   Trace("CDevProxy::DeleteAll");
   proxy_.DeleteAll();                                                         // 10
   proxy_.Cleanup();

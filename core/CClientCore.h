@@ -230,6 +230,8 @@ class CClientCore {
   int CloseEmapWindowVideo(int index);
   // WM_USER + 120 (key, 0) when nothing shows the picture's device and channel any more.
   void AnnounceChannelClosed(const SubWndInfo& picture);
+  // A copy of the window-binding list (channels to reopen when their device logs in).
+  std::vector<MonitorWndItem> WindowBindings();
   // Pauses between PTZ commands (tests: a recorder).
   void SetPtzSleep(std::function<void(int ms)> sleep);
 
@@ -300,6 +302,8 @@ class CClientCore {
     std::unordered_map<int32_t, std::vector<RouteSink>> sinks;  // by real-play handle
     std::vector<int32_t> alarmMarkedPorts;
   };
+  static constexpr int64_t kWorkerStopWaitMs = 5000;
+  static constexpr int64_t kShutdownWorkerWaitMs = 500;
   void RealDataWorker();
   // Stops the worker and waits (bounded, on the monotonic clock) for it; true when stopped.
   bool StopRealDataWorker(int64_t waitMs);
@@ -307,6 +311,9 @@ class CClientCore {
   static void ClearLivePicture(VideoWndInfo& window, SubWndInfo& picture);
   // Adds the recording row of a stopped picture recording, keeping the file on failure.
   void StopPictureRecording(const SubWndInfo& picture, int32_t channelForRow);
+  // True while a window or an extended screen shows the device's channel with a stream.
+  bool ChannelShown(int deviceId, int channel);
+  void Pause(int ms);
 
   CRealPlayShare realPlayShare_;             // 30
   CSdkCallHelper sdkCall_;                   // 31
