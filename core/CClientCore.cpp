@@ -170,7 +170,7 @@ int CClientCore::LoadUserConfig() {
   vornServers_.Load(config_.VornFile);                                        // 3
   ClearRealDeque();                                                           // 4
   Trace("CRecordListDb::Open");
-  if (recordList_.Open(config_.RecordListFile) == 0) recordList_.EnsureTable();  // 5
+  if (recordList_.Open(config_.RecordListFile) == 1) recordList_.EnsureTable();  // 5
   devices_.SetManufactureType(manufactureType);                               // 6
   devices_.SetRefusedVersions(config_.SpecialSettings.NotSupportedDevVerList);
   devices_.SetDonotRealMonitorDevTypes(config_.SpecialSettings.DonotRealMonitorDevType);

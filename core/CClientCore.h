@@ -41,6 +41,7 @@
 #include "core/CSdkCallHelper.h"
 #include "core/CDeviceManager.h"
 #include "core/CoreLogWriter.h"
+#include "core/DriveSpace.h"
 #include "core/HostProbe.h"
 #include "core/LanScoutApi.h"
 #include "core/NetSdkApi.h"
@@ -253,6 +254,45 @@ class CClientCore {
 
   // ---- end of live windows ----
 
+  // ---- alarm-link, e-map and scheme windows; local recording ----
+  // Alarm-link windows: 0; -1 bad index; -203 no free play port; -204 the stream failed.
+  // (Their closes and the closed-channel announcement are with the live windows.)
+  int OpenAlarmWindowVideo(int index, intptr_t window, const AlarmLinkAction& action);
+  // E-map window (index 0 only): 0; -1 bad index; -2 device missing or logged out; -3
+  // channel out of range; -4 no free play port; -5 the stream failed.
+  int OpenEmapWindowVideo(intptr_t window, int index, int deviceId, int channel, int streamType);
+  // Monitor schemes: a running scheme is stopped before the next one takes its windows.
+  void RunScheme(const MonitorTask& scheme);
+  void StopScheme();
+  // A copy of the scheme window list (position = main window index).
+  std::vector<std::vector<SchemeChannelItem>> SchemeWindows();
+  // Saved monitor state ("LastMonitor.xml") and the bindings of logged-out devices.
+  void SetLastMonitorFlag(int flag) { lastMonitorFlag_.store(flag); }
+  void SaveLastMonitor(int windowType, int fullWindow, int fullWindowIndex);
+  void LoadLastMonitor(int& windowType, std::vector<int>& deviceIds, int& fullWindow, int& fullWindowIndex);
+  int TakeDeviceBindings(int deviceId, std::vector<MonitorWndItem>& out);
+  int RemoveWindowBinding(int deviceId, int channel);
+
+  // Local recording of live windows. File kinds: 0 recording, 1 download or conversion,
+  // 2 picture. 0 and the path of a file that does not exist yet, or -1.
+  int BuildRecordFilePath(const DeviceInfo& device, int channel, time_t time, const std::string& recordType,
+                          std::string& path, int kind, const std::string& alarmInfo);
+  // The folder with the most free space of a ";" list; empty when none is usable.
+  std::string SelectRecordFolder(const std::string& folders);
+  // Start: 0 and the new file's path; -1 (nothing started). Stop: 0; -1 when the file's row
+  // could not be added (the file is kept and the recording has ended either way).
+  int SetLocalRecord(int window, const std::string& recordType, int start, std::string& path);
+  // 0; -1 failure (the recording ended); -2 no next file could be named.
+  int RollOverLocalRecord(int window, std::string& path);
+  // 1 when the current file is due for replacement; noSpace 1 when it has to stop.
+  int IsRollOverDue(const VideoWndInfo& window, int& noSpace);
+  // The 1-second step: rolls over or stops the recordings of the main windows.
+  int CheckLocalRecords();
+  // Drives and free space (null: the machine's). Set before recording starts.
+  void SetDriveSpace(IDriveSpace* space) { driveSpace_ = space ? space : &RealDriveSpace(); }
+
+  // ---- end of alarm-link, e-map and scheme windows; local recording ----
+
 
   // ---- playback windows and their control ----
   // Stops every remote playback of the device and clears its file lists.
@@ -331,6 +371,21 @@ class CClientCore {
   std::function<void(int)> ptzSleep_;
 
   // ---- end of live windows: private ----
+
+  // ---- alarm-link, e-map and scheme windows; local recording: private ----
+  // Closes the scheme windows of the list and empties it; schemeWindowLock_ held.
+  void StopSchemeLocked();
+  // The window's only picture when it may record: a device and a stream; else null.
+  SubWndInfo* RecordablePicture(int window);
+  // Adds a finished file's index row; a file whose row fails is kept and its path logged.
+  int AddRecordRow(const SubWndInfo& picture, int channel, int sizeKb);
+
+  CSectionLock schemeWindowLock_;            // before windowTableLock_
+  std::vector<std::deque<SchemeChannelItem>> schemeWindows_;  // guarded by schemeWindowLock_
+  std::atomic<int> lastMonitorFlag_{0};
+  IDriveSpace* driveSpace_ = &RealDriveSpace();
+
+  // ---- end of alarm-link, e-map and scheme windows; local recording: private ----
 
 
   // ---- playback: private ----
