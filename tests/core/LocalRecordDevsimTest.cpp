@@ -358,6 +358,42 @@ TEST_F(LocalRecordDevsimTest, AlarmRequestThatResumesSavesTheWindowsPictures) {
   EXPECT_EQ(core_->OpenVideo(1001, 3, 0, 0, nullptr, 0), -201);
 }
 
+TEST_F(LocalRecordDevsimTest, SchemeClosesTheVideoOfItsWindowsOnly) {
+  ASSERT_EQ(core_->OpenVideo(1001, 2, 0, 0, nullptr, 0), 0);
+  ASSERT_EQ(core_->OpenVideo(1001, 3, 1, 0, nullptr, 0), 0);
+  Delivered();
+  MonitorTask scheme;
+  scheme.windowCount = 2;
+  scheme.windows[0] = {{1001, 4, 0, 10, -1}};
+  core_->RunScheme(scheme);
+  VideoWndInfo window;
+  ASSERT_EQ(core_->GetWindowInfo(0, window), 0);
+  EXPECT_EQ(window.schemeFlag, 1);
+  EXPECT_FALSE(window.pictures[0].HasStream());
+  ASSERT_EQ(core_->GetWindowInfo(1, window), 0);
+  EXPECT_EQ(window.schemeFlag, 0);
+  EXPECT_TRUE(window.pictures[0].HasStream());
+  EXPECT_EQ(Delivered(), (std::vector<Message>{{platform::WM_STREAM_STATE, 1001 * 10000 + 2, 0}}));
+  // The scheme runner opens its entries like any window.
+  ASSERT_EQ(core_->OpenVideo(1001, 4, 0, 0, nullptr, 0), 0);
+  core_->StopScheme();
+  ASSERT_EQ(core_->GetWindowInfo(0, window), 0);
+  EXPECT_EQ(window.schemeFlag, 0);
+  EXPECT_FALSE(window.pictures[0].HasStream());
+}
+
+TEST_F(LocalRecordDevsimTest, LogoutBindingsComeBackAtTheNextLogin) {
+  ASSERT_EQ(core_->OpenVideo(1001, 6, 4, 0, nullptr, 0), 0);
+  ASSERT_EQ(core_->LogoutDevice(1001, 0), 0);
+  ASSERT_EQ(core_->LoginDevice(1001), 0);
+  std::vector<MonitorWndItem> bindings;
+  EXPECT_EQ(core_->TakeDeviceBindings(1001, bindings), 0);
+  ASSERT_EQ(bindings.size(), 1u);
+  EXPECT_EQ(bindings[0].windowIndex, 4);
+  EXPECT_EQ(bindings[0].channelId, 6);
+  EXPECT_TRUE(core_->WindowBindings().empty());
+}
+
 TEST_F(LocalRecordDevsimTest, SavedMonitorStateComesBackWhenTheDeviceLogsIn) {
   ASSERT_EQ(core_->OpenVideo(1001, 2, 0, 0, nullptr, 0), 0);
   ASSERT_EQ(core_->OpenVideo(1001, 5, 3, 0, nullptr, 1), 0);
