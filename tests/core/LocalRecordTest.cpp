@@ -103,6 +103,50 @@ TEST_F(LocalRecordTest, RollOverIsDueWhenTheWholeMinutesReachRecordTime) {
   }
 }
 
+TEST_F(LocalRecordTest, FillingDriveMovesOrStopsTheRecording) {
+  const std::string current = test::MakeTempDir("current").string();
+  const std::string other = test::MakeTempDir("other").string();
+  MakeCore();
+  config_->DriveFreeSpaceLimit = 500;
+  SetLocalTime(2012, 3, 5, 10, 0, 0);
+  const std::string path = current + "/a.tvr";
+  constexpr int32_t kHandle = 77;
+  ASSERT_EQ(core_->RealPlayShare().SetRecordFile(kHandle, path, 1), 0);
+  VideoWndInfo window;
+  window.pictures[0].recordBlock.start = {2012, 3, 5, 10, 0, 0};
+  window.pictures[0].realPlayHandle = kHandle;
+  SetText(window.pictures[0].recordPath, path);
+  const std::vector<uint8_t> block(10 * 1024, 0x5A);
+
+  struct Case {
+    int writes;          // 10 KB each
+    int64_t currentMb;   // the recording's drive
+    int64_t otherMb;     // -1: the other folder is not configured
+    int due, noSpace;
+  } cases[] = {
+      {1, 50, -1, 0, 0},    // 10 KB or less is never moved for space
+      {1, 2000, -1, 0, 0},  // room enough
+      {1, 250, 5000, 1, 0}, // below two thirds of the limit and 300: next file on the roomier drive
+      {0, 320, 5000, 0, 0}, // below two thirds, not below 300
+      {0, 150, -1, 0, 0},   // the same drive, still 100 MB
+      {0, 90, -1, 0, 1},    // nothing usable: stop
+      {0, 90, 80, 0, 1},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < c.writes; ++i) {
+      core_->RealPlayShare().WriteRecordData(kHandle, block.data(), static_cast<int32_t>(block.size()));
+    }
+    drives_ = {};
+    drives_.Set(current, "C", c.currentMb);
+    drives_.Set(other, "O", c.otherMb);
+    config_->RecordDefalutDir = c.otherMb < 0 ? current : current + ";" + other;
+    int noSpace = -1;
+    EXPECT_EQ(core_->IsRollOverDue(window, noSpace), c.due) << c.currentMb << "/" << c.otherMb;
+    EXPECT_EQ(noSpace, c.noSpace) << c.currentMb << "/" << c.otherMb;
+  }
+  EXPECT_EQ(core_->RealPlayShare().SetRecordFile(kHandle, path, 0), 30);
+}
+
 TEST_F(LocalRecordTest, FreshRecordingIndexTakesRows) {
   MakeCore();
   RecordFileRow row;
