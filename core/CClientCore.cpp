@@ -43,9 +43,12 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
       sdk_(parts_.netSdk),
       lanSearch_(parts_.lanSearch ? *parts_.lanSearch : RealLanScoutApi()),
       vorn_(parts_.vorn ? *parts_.vorn : NoVornApi()),
+      realPlayShare_(parts_.netSdk),
+      sdkCall_(parts_.netSdk),
+      decodeCards_(parts_.decodeCards ? *parts_.decodeCards
+                                      : *(parts_.decodeCards = std::make_unique<CDecodeCardMgrNone>())),
       downloadQueue_(parts_.downloadQueue ? *parts_.downloadQueue
                                           : *(parts_.downloadQueue = std::make_unique<CDownloadQueueNone>())),
-      diskSpace_(parts_.diskSpace ? *parts_.diskSpace : SystemDiskSpace()),
       users_(config),
       vornServers_(parts_.vornServers ? *parts_.vornServers
                                       : *(parts_.vornServers = std::make_unique<CVornServerMgrNone>())),
@@ -66,6 +69,7 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
   foundLock_.Init();
   debugLogLock_.Init();
   windowTableLock_.Init();
+  SetDiskSpace(parts_.diskSpace);
   soundLock_.Init();
   alarmVideoLock_.Init();
   linkActions_.SetLog([this](const std::string& line) { WriteDebugLog(line); });
@@ -84,6 +88,9 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
     list.query.dayMapLock.Init();
   }
   playPorts_.SetPlaySdkApi(parts_.playSdk);
+  playPorts_.SetDrawCallback(&CClientCore::OnDrawPicture, reinterpret_cast<intptr_t>(this));
+  realPlayShare_.SetDataCallback(&CClientCore::OnRealData, reinterpret_cast<intptr_t>(this));
+  routes_ = std::make_shared<RouteTable>();
   CClientCore* expected = nullptr;
   if (!g_instance.compare_exchange_strong(expected, this)) {
     TAVIX_LOG_ERROR("a second client core was created while one is alive");
@@ -93,6 +100,7 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
   devices_.SetProgramFolder(config_.ProgramDir);
   devices_.SetLogWriter(&logWriter_);
   devices_.SetDeviceCommand(&deviceCommand_);
+  devices_.SetDeviceLogout([this](int id) { return LogoutDevice(id, 1); });  // after a shut-down
   deviceCommand_.SetControlFunction(parts_.netSdk ? parts_.netSdk->ControlDevice : RealNetSdkApi().ControlDevice);
 
   Trace("TPStartup");
@@ -118,6 +126,11 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
 
   LoadUserConfig();
 
+  workerRun_.store(1);                                                        // 9
+  workerStopped_.store(0);
+  worker_ = std::thread([this] { RealDataWorker(); });
+  ClearRealDeque();                                                           // 10
+  sdk_.SetStreamEventCallback(&CClientCore::OnStreamEvent, 0);                  // 11
   Trace("VORN_Init");
   vorn_.Init(&CClientCore::OnVornDisconnect, 0);
   Trace("CDeviceCommand::Set");
@@ -151,6 +164,16 @@ CClientCore::~CClientCore() {
   sdk_.Cleanup();
   Trace("VORN_Cleanup");
   vorn_.Cleanup();
+  if (workerRun_.load() == 1 && !StopRealDataWorker(kWorkerStopWaitMs)) {      // 3
+    TAVIX_LOG_ERROR("the real-data worker did not stop; left running");
+  }
+  if (worker_.joinable()) {
+    if (workerStopped_.load() == 1) {
+      worker_.join();
+    } else {
+      worker_.detach();
+    }
+  }
   // The local reader feeds the playback windows, which go before the replay manager.
   replay_.Stop();
   // The device table outlives the log writer and the command sender it was given.
@@ -175,6 +198,7 @@ int CClientCore::LoadUserConfig() {
   decoders_.SetMaxDecoders(config_.DevMaxCount);
   Trace("CVornServerMgr::Load");
   vornServers_.Load(config_.VornFile);                                        // 3
+  ClearRealDeque();                                                           // 4
   Trace("CRecordListDb::Open");
   if (recordList_.Open(config_.RecordListFile) == 1) recordList_.EnsureTable();  // 5
   LoadRecordFolders();
@@ -241,6 +265,9 @@ int CClientCore::LoadUserConfig() {
 int CClientCore::Shutdown() {
   Trace("Shutdown");
   StopAlarmPublish();                                                         // 1
+  ClearRealDeque();                                                           // 2
+  workerRun_.store(0);                                                        // 3
+  realDeque_.Wake();
   const int talkDevice = devices_.TalkDevice();                               // 4
   if (talkDevice != 0) {
     Trace("end talk");
@@ -251,6 +278,8 @@ int CClientCore::Shutdown() {
   sdk_.Cleanup();                                                             // 7
   Trace("CDownloadQueue::CancelAll");
   downloadQueue_.CancelAll();                                                 // 8
+  StopRealDataWorker(kShutdownWorkerWaitMs);                                  // 9
+  ClearRealDeque();
   Trace("CDevProxy::DeleteAll");
   proxy_.DeleteAll();                                                         // 10
   proxy_.Cleanup();

@@ -5,19 +5,24 @@
 // creates it once, after the configuration object; tests create and destroy it in turn.
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "View/alarms/model/CAlarmInfoOutput.h"
 #include "View/alarms/model/CAlarmLinkVideoOutput.h"
 #include "View/alarms/model/CAlarmPublishServer.h"
 #include "View/alarms/model/CDeviceCommand.h"
+#include "View/decoders/model/CDecodeCardMgr.h"
 #include "View/decoders/model/CNvdManager.h"
 #include "View/decoders/model/CVornServerMgr.h"
 #include "View/liveview/model/CExtScreenWndTable.h"
@@ -37,6 +42,9 @@
 #include "core/CDevProxy.h"
 #include "core/AlarmActionQueue.h"
 #include "core/CPlayPortPool.h"
+#include "core/CRealDeque.h"
+#include "core/CRealPlayShare.h"
+#include "core/CSdkCallHelper.h"
 #include "core/CDeviceManager.h"
 #include "core/CoreLogWriter.h"
 #include "core/DiskSpaceProvider.h"
@@ -82,6 +90,9 @@ struct CoreParts {
   std::unique_ptr<CExtScreenWndTable> extScreens;
   std::unique_ptr<CDownloadQueue> downloadQueue;
   IDiskSpaceProvider* diskSpace = nullptr;
+  std::unique_ptr<CDecodeCardMgr> decodeCards;
+  // Called by the real-data worker before each pass (tests stall the worker here).
+  std::function<void()> realDataWorkerPass;
   // Called with the name of each step of construction, reload, shutdown and destruction.
   std::function<void(const char*)> trace;
 };
@@ -215,9 +226,128 @@ class CClientCore {
   int SetAlarmOutput(int id, int index, int state);
 
   // ---- live windows: tables, opening and closing, routing ----
-  // (declarations of the live window operations)
+  // Whole copies of a main, alarm-link or e-map window (e-map: index 0 only). 0 / -1.
+  int GetWindowInfo(int index, VideoWndInfo& out);
+  int GetAlarmWindowInfo(int index, VideoWndInfo& out);
+  int GetEmapWindowInfo(int index, VideoWndInfo& out);
+  // Table 0 main, 1 playback (another table: 0, nothing done). 0; -1 bad a; -2 bad b.
+  int SwapWindows(int a, int b, int table);
+  int SwapAlarmWindows(int a, int b);
+  int FindFreeAlarmWindow();
+  int FindOtherAlarmWindow(const AlarmLinkAction& action);
+  int FindLastOtherAlarmWindow(const AlarmLinkAction& action);
+  int SetWindowStreamCount(int index, int count);
+  // 0 a picture was switched, 1 none was; -1 bad index or more than one picture.
+  int SetWindowSound(int index, int on);
+  int SetAlarmWindowSound(int index, int on);
+  int SetWindowDisplayRegion(int index, int region, const PlaySdkRect& rect, const PlaySdkRect& reference,
+                             intptr_t window, int enable);
+  int SetAlarmWindowDisplayRegion(int index, int region, const PlaySdkRect& rect, const PlaySdkRect& reference,
+                                  intptr_t window, int enable);
+  int SetEmapWindowDisplayRegion(int index, int region, const PlaySdkRect& rect, const PlaySdkRect& reference,
+                                 intptr_t window, int enable);
+  int SetWindowPictureQuality(int index, int quality);
+  int SetWindowFluency(int index, int level);
+  int GetWindowColour(int index, int* brightness, int* contrast, int* saturation, int* hue);
+  int SetWindowColour(int index, int brightness, int contrast, int saturation, int hue);
+  int GetWindowFrameRate(int index);
+  int GetWindowVideoState(int index);
+  int FindWindowsShowing(std::vector<SubWndInfo>& out, int deviceId, int channel);
+  void AnnounceOpenStreams();
+  // 1 when a main play-port window shows alarm video marked for view on the port.
+  int IsAlarmMarkedPort(int port);
+  // The play ports' draw callback: the alarm icon at (5, 5) of a marked port's picture.
+  static void OnDrawPicture(int32_t port, PlaySdkDrawContext* dc, intptr_t user);
+  CopiedVideoEntry* GetCopiedVideoInfo(CopiedVideoEntry* out);
+  int SetCopiedVideoHead(int32_t deviceId, int32_t channel);
+  int SetCopiedVideoInfo(const CopiedVideoInfo& info);
+  int CopiedVideoHasEntry(int kind);
+  void ResetPlaybackSpeeds();
+
+  // The stream key of WM_USER + 120: id x 10000 + channel below 1000, else id x 1000000 +
+  // channel, pointer-sized.
+  static intptr_t StreamKey(int deviceId, int channel);
+  // 0 opened or nothing to do; 201 another stream type; -1 bad index; -201 alarm video
+  // holds the window; -202 decode-card channel; -203 no play port; -204 no stream.
+  int OpenVideo(int deviceId, int channel, int window, intptr_t drawWindow, const AlarmLinkAction* action,
+                int streamType);
+  // Picture -1: every picture. 0; -1 bad index.
+  int CloseVideo(int window, int picture, int keepPort);
+  // Closes what uses the device, then logs it out; the logout's result.
+  int LogoutDevice(int deviceId, int keepBindings);
+  int PtzControl(int window, int command, int param1, int param2, int param3, int stop);
+  int PtzControlEx(int window, int command);
+  int StopWindowPtz(int window);
+  int AlarmWindowPtzControl(int window, int command, int param1, int param2, int param3, int stop);
+  // One value per main window in use: the summed stream rates, -1 for a window without.
+  int GetWindowBitRates(std::vector<int32_t>& out);
+  // Alarm-link and e-map windows (UI thread, no lock).
+  int CloseAlarmWindow(int index, int unused);
+  int CloseEmapWindowVideo(int index);
+  // WM_USER + 120 (key, 0) when nothing shows the picture's device and channel any more.
+  void AnnounceChannelClosed(const SubWndInfo& picture);
+  // A copy of the window-binding list (channels to reopen when their device logs in).
+  std::vector<MonitorWndItem> WindowBindings();
+  // Pauses between PTZ commands (tests: a recorder).
+  void SetPtzSleep(std::function<void(int ms)> sleep);
+
+  // Live data of every connection (network data threads).
+  static void OnRealData(int32_t handle, int32_t dataType, const uint8_t* data, uint32_t length, intptr_t user);
+  int RouteRealData(int32_t handle, const uint8_t* data, int32_t length);
+  static void OnStreamEvent(int32_t kind, int32_t reserved, int32_t handle, int32_t login, intptr_t user);
+  void ClearRealDeque();
+  // Routing and the alarm mark read a copy of the window tables; every change of a
+  // window's stream, port or alarm state republishes it (also for alarm-link and e-map
+  // windows). Returns once no routing pass can still use the old copy.
+  void RepublishRoutes();
+  CRealPlayShare& RealPlayShare() { return realPlayShare_; }
+  CDecodeCardMgr& DecodeCards() { return decodeCards_; }
+  size_t RealDequeSize() const { return realDeque_.Size(); }
+  bool RealDequeDropping() const { return realDeque_.DropMode(); }
+  // Blocks lost by recordings in drop mode, as reported when drop mode ended.
+  int64_t LostRecordBlocks() const { return lostRecordBlocks_.load(); }
 
   // ---- end of live windows ----
+
+  // ---- alarm-link, e-map and scheme windows; local recording ----
+  // Alarm-link windows: 0; -1 bad index; -203 no free play port; -204 the stream failed.
+  // (Their closes and the closed-channel announcement are with the live windows.)
+  int OpenAlarmWindowVideo(int index, intptr_t window, const AlarmLinkAction& action);
+  // E-map window (index 0 only): 0; -1 bad index; -2 device missing or logged out; -3
+  // channel out of range; -4 no free play port; -5 the stream failed.
+  int OpenEmapWindowVideo(intptr_t window, int index, int deviceId, int channel, int streamType);
+  // Monitor schemes: a running scheme is stopped before the next one takes its windows.
+  void RunScheme(const MonitorTask& scheme);
+  void StopScheme();
+  // A copy of the scheme window list (position = main window index).
+  std::vector<std::vector<SchemeChannelItem>> SchemeWindows();
+  // Saved monitor state ("LastMonitor.xml") and the bindings of logged-out devices.
+  void SetLastMonitorFlag(int flag) { lastMonitorFlag_.store(flag); }
+  void SaveLastMonitor(int windowType, int fullWindow, int fullWindowIndex);
+  void LoadLastMonitor(int& windowType, std::vector<int>& deviceIds, int& fullWindow, int& fullWindowIndex);
+  int TakeDeviceBindings(int deviceId, std::vector<MonitorWndItem>& out);
+  int RemoveWindowBinding(int deviceId, int channel);
+
+  // Local recording of live windows. File kinds: 0 recording, 1 download or conversion,
+  // 2 picture. 0 and the path of a file that does not exist yet, or -1.
+  int BuildRecordFilePath(const DeviceInfo& device, int channel, time_t time, const std::string& recordType,
+                          std::string& path, int kind, const std::string& alarmInfo);
+  // The folder with the most free space of a ";" list; empty when none is usable.
+  std::string SelectRecordFolder(const std::string& folders);
+  // Start: 0 and the new file's path; -1 (nothing started). Stop: 0; -1 when the file's row
+  // could not be added (the file is kept and the recording has ended either way).
+  int SetLocalRecord(int window, const std::string& recordType, int start, std::string& path);
+  // 0; -1 failure (the recording ended); -2 no next file could be named.
+  int RollOverLocalRecord(int window, std::string& path);
+  // 1 when the current file is due for replacement; noSpace 1 when it has to stop.
+  int IsRollOverDue(const VideoWndInfo& window, int& noSpace);
+  // The 1-second step: rolls over or stops the recordings of the main windows.
+  int CheckLocalRecords();
+  // Drives and free space (null: the machine's). Set before recording starts.
+  // Free space and drives of folders; null: the file system's.
+  void SetDiskSpace(IDiskSpaceProvider* space) { diskSpace_ = space ? space : &SystemDiskSpace(); }
+
+  // ---- end of alarm-link, e-map and scheme windows; local recording ----
 
 
   // ---- playback windows and their control ----
@@ -407,8 +537,57 @@ class CClientCore {
   const VornApi& vorn_;
 
   // ---- live windows: private ----
+  struct RouteSink {
+    int32_t target = -1;  // play port, or decode-card channel handle
+    bool decodeCard = false;
+  };
+  struct RouteTable {
+    std::unordered_map<int32_t, std::vector<RouteSink>> sinks;  // by real-play handle
+    std::vector<int32_t> alarmMarkedPorts;
+  };
+  static constexpr int64_t kWorkerStopWaitMs = 5000;
+  static constexpr int64_t kShutdownWorkerWaitMs = 500;
+  void RealDataWorker();
+  // Stops the worker and waits (bounded, on the monotonic clock) for it; true when stopped.
+  bool StopRealDataWorker(int64_t waitMs);
+  // Clears a picture's live fields and the window's alarm fields (CloseVideo steps 1.4, 2).
+  static void ClearLivePicture(VideoWndInfo& window, SubWndInfo& picture);
+  // Adds the recording row of a stopped picture recording, keeping the file on failure.
+  void StopPictureRecording(const SubWndInfo& picture, int32_t channelForRow);
+  // True while a window or an extended screen shows the device's channel with a stream.
+  bool ChannelShown(int deviceId, int channel);
+  void Pause(int ms);
+
+  CRealPlayShare realPlayShare_;             // 30
+  CSdkCallHelper sdkCall_;                   // 31
+  CDecodeCardMgr& decodeCards_;              // 32
+  CRealDeque realDeque_;                     // 36: its own lock and drop-mode flag
+  std::atomic<int> workerRun_{0};            // 37
+  std::atomic<int> workerStopped_{1};
+  std::mutex workerMutex_;                   // with workerDone_: the stopped flag's wait
+  std::condition_variable workerDone_;
+  std::thread worker_;
+  std::atomic<int64_t> lostRecordBlocks_{0};
+  std::shared_ptr<const RouteTable> CurrentRoutes() const;
+  mutable std::mutex routeMutex_;            // held only to copy or swap routes_
+  std::shared_ptr<const RouteTable> routes_;  // guarded by routeMutex_
+  std::function<void(int)> ptzSleep_;
 
   // ---- end of live windows: private ----
+
+  // ---- alarm-link, e-map and scheme windows; local recording: private ----
+  // Closes the scheme windows of the list and empties it; schemeWindowLock_ held.
+  void StopSchemeLocked();
+  // The window's only picture when it may record: a device and a stream; else null.
+  SubWndInfo* RecordablePicture(int window);
+  // Adds a finished file's index row; a file whose row fails is kept and its path logged.
+  int AddRecordRow(const SubWndInfo& picture, int channel, int sizeKb);
+
+  CSectionLock schemeWindowLock_;            // before windowTableLock_
+  std::vector<std::deque<SchemeChannelItem>> schemeWindows_;  // guarded by schemeWindowLock_
+  std::atomic<int> lastMonitorFlag_{0};
+
+  // ---- end of alarm-link, e-map and scheme windows; local recording: private ----
 
 
   // ---- playback: private ----
@@ -453,7 +632,7 @@ class CClientCore {
   CSectionLock backupLock_;                  // 39
   std::vector<std::string> backupFiles_;     // guarded by backupLock_
   CDownloadQueue& downloadQueue_;            // 40
-  IDiskSpaceProvider& diskSpace_;
+  IDiskSpaceProvider* diskSpace_ = &SystemDiskSpace();
   CReplayManager* downloadReplay_ = nullptr;  // set once, before the first step
   int32_t startingSlotId_ = 0;                // guarded by playbackLock_: a slot whose start runs
   std::map<int32_t, EarlyProgress> earlyProgress_;  // guarded by playbackLock_: during that start

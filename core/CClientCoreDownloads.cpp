@@ -100,8 +100,8 @@ std::string CClientCore::SelectDownloadFolder(const std::string& folders) {
   uint64_t bestMb = 0;
   std::string best;
   for (const std::string& part : SplitFolders(folders)) {
-    if (diskSpace_.Drive(part).empty()) continue;
-    const uint64_t mb = diskSpace_.FreeBytes(part) / 1048576;
+    if (diskSpace_->Drive(part).empty()) continue;
+    const uint64_t mb = diskSpace_->FreeBytes(part) / 1048576;
     if (static_cast<int64_t>(mb) > config_.DriveFreeSpaceLimit) someAbove = true;
     if (mb > bestMb) {
       bestMb = mb;

@@ -122,7 +122,7 @@ std::vector<std::string> CClientCore::RootsOnDrives(const std::vector<std::strin
                                                     const std::vector<std::string>& drives) {
   std::vector<std::string> out;
   for (const std::string& root : roots) {
-    const std::string drive = diskSpace_.Drive(root);
+    const std::string drive = diskSpace_->Drive(root);
     if (!drive.empty() && std::find(drives.begin(), drives.end(), drive) != drives.end()) out.push_back(root);
   }
   return out;
@@ -172,9 +172,9 @@ int CClientCore::RecycleRecordSpace(const std::string& folders) {
   bool allLow = true;
   std::vector<std::string> deferred;
   for (const std::string& part : parts) {
-    const std::string drive = diskSpace_.Drive(part);
+    const std::string drive = diskSpace_->Drive(part);
     if (drive.empty()) continue;
-    const uint64_t bytes = diskSpace_.FreeBytes(part);
+    const uint64_t bytes = diskSpace_->FreeBytes(part);
     const uint64_t mb = bytes / kBytesPerMb;
     if (static_cast<int64_t>(mb) > config_.DriveFreeSpaceLimit) {
       allLow = false;
@@ -206,7 +206,7 @@ int CClientCore::ForceRecycle(int mode) {
   std::vector<std::string> prefixes = candidates;
   if (mode == 0) {
     const std::vector<std::string> parts = SplitList(config_.RecordDefalutDir);
-    const std::string drive = parts.empty() ? std::string() : diskSpace_.Drive(parts.front());
+    const std::string drive = parts.empty() ? std::string() : diskSpace_->Drive(parts.front());
     if (drive.empty()) return 0;
     prefixes = RootsOnDrives(candidates, {drive});
   }

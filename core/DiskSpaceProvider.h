@@ -19,4 +19,9 @@ class IDiskSpaceProvider {
 // The file system's answers. Stateless; any thread.
 IDiskSpaceProvider& SystemDiskSpace();
 
+// Free space in whole MB (1,048,576 bytes).
+inline int64_t FreeMegabytes(IDiskSpaceProvider& space, const std::string& path) {
+  return static_cast<int64_t>(space.FreeBytes(path) / 1048576u);
+}
+
 }  // namespace tavix

@@ -1,8 +1,10 @@
+#include "View/decoders/model/CDecodeCardMgr.h"
 #include "View/decoders/model/CNvdManager.h"
 #include "View/decoders/model/CVornServerMgr.h"
 
 namespace tavix {
 
+CDecodeCardMgr::~CDecodeCardMgr() = default;
 CNvdManager::~CNvdManager() = default;
 CVornServerMgr::~CVornServerMgr() = default;
 
