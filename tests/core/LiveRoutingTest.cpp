@@ -62,9 +62,12 @@ struct WorkerGate {
   std::mutex mutex;
   std::condition_variable changed;
   bool open = false;
+  bool arrived = false;  // the worker waits at the gate
   size_t passes = 0;
   void Pass() {
     std::unique_lock lock(mutex);
+    arrived = true;
+    changed.notify_all();
     changed.wait(lock, [&] { return open; });
     ++passes;
     changed.notify_all();
@@ -188,6 +191,45 @@ TEST_F(LiveRoutingTest, RecordingIsKeptWhenItsRowOrItsStopFails) {
   EXPECT_EQ(core_->FinishPictureRecording(picture, 2), -1);
   EXPECT_TRUE(std::filesystem::exists(other));
   EXPECT_NE(Log().find("no such recording; the file is kept: " + other), std::string::npos);
+}
+
+TEST_F(LiveRoutingTest, ReloadAndShutdownDropTheQueuedBlocksAndStopTheWorker) {
+  CoreParts parts;
+  parts.realDataWorkerPass = [this] { gate_.Pass(); };
+  MakeCore(36, std::move(parts));
+  const std::string path = (test::MakeTempDir("shutdown") / "rec.tvr").string();
+  ASSERT_EQ(core_->RealPlayShare().SetRecordFile(9, path, 1), 0);
+  uint8_t data[8] = {};
+  for (int i = 0; i < 10; ++i) core_->RouteRealData(9, data, sizeof(data));
+  EXPECT_EQ(core_->RealDequeSize(), 10u);
+  EXPECT_EQ(core_->LoadUserConfig(), 0);
+  EXPECT_EQ(core_->RealDequeSize(), 0u);
+  for (int i = 0; i < 10; ++i) core_->RouteRealData(9, data, sizeof(data));
+  ASSERT_TRUE(gate_.WaitUntil([&] { return gate_.arrived; }));
+  EXPECT_EQ(core_->Shutdown(), 0);  // waits for the stalled worker only a bounded time
+  EXPECT_EQ(core_->RealDequeSize(), 0u);
+  // The stalled worker ends as soon as it may pass; nothing it had not taken is written.
+  gate_.Open();
+  core_->RouteRealData(9, data, sizeof(data));
+  EXPECT_EQ(core_->RealPlayShare().SetRecordFile(9, path, 0), 0);
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+}
+
+TEST_F(LiveRoutingTest, StreamEventsNameTheDeviceAndChannel) {
+  MakeCore();
+  devsim::DeviceServer& dev = StartDevice(4);
+  const int32_t login = AddLoggedIn(dev, 1003);
+  ASSERT_EQ(core_->OpenVideo(1003, 2, 0, Surface(0), nullptr, 0), 0);
+  const int32_t handle = Window(0).pictures[0].realPlayHandle;
+  Delivered();
+  CClientCore::OnStreamEvent(1, 0, handle, login, 0);
+  CClientCore::OnStreamEvent(2, 0, handle, login, 0);
+  CClientCore::OnStreamEvent(1, 0, handle + 1000, login, 0);  // not a connection
+  CClientCore::OnStreamEvent(5, 0, handle, login, 0);
+  CClientCore::OnStreamEvent(3, 0, handle, login, 0);  // no playback has it
+  CClientCore::OnStreamEvent(4, 0, handle, login, 0);  // no download
+  EXPECT_EQ(Delivered(), (std::vector<test::Message>{{platform::WM_STREAM_EVENT, 10030002, 1},
+                                                      {platform::WM_STREAM_EVENT, 10030000, 2}}));
 }
 
 // ---- window churn over fake libraries ----
