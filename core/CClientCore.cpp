@@ -164,7 +164,8 @@ CClientCore::~CClientCore() {
   sdk_.Cleanup();
   Trace("VORN_Cleanup");
   vorn_.Cleanup();
-  if (workerRun_.load() == 1 && !StopRealDataWorker(kWorkerStopWaitMs)) {      // 3
+  // 3: a worker still running (or still finishing its last pass) is waited for, bounded.
+  if (workerStopped_.load() == 0 && !StopRealDataWorker(kWorkerStopWaitMs)) {
     TAVIX_LOG_ERROR("the real-data worker did not stop; left running");
   }
   if (worker_.joinable()) {

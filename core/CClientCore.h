@@ -286,6 +286,11 @@ class CClientCore {
   int CloseEmapWindowVideo(int index);
   // WM_USER + 120 (key, 0) when nothing shows the picture's device and channel any more.
   void AnnounceChannelClosed(const SubWndInfo& picture);
+  // Stops a picture's local recording on its stream and adds its row to the recording
+  // index (channel as given: 1000 for a multi-picture view). The size in KB, or -1 when
+  // the stream had no such recording. The file is kept, and its path logged, when the
+  // stop or the row fails.
+  int32_t FinishPictureRecording(const SubWndInfo& picture, int32_t channelForRow);
   // A copy of the window-binding list (channels to reopen when their device logs in).
   std::vector<MonitorWndItem> WindowBindings();
   // Pauses between PTZ commands (tests: a recorder).
@@ -552,8 +557,6 @@ class CClientCore {
   bool StopRealDataWorker(int64_t waitMs);
   // Clears a picture's live fields and the window's alarm fields (CloseVideo steps 1.4, 2).
   static void ClearLivePicture(VideoWndInfo& window, SubWndInfo& picture);
-  // Adds the recording row of a stopped picture recording, keeping the file on failure.
-  void StopPictureRecording(const SubWndInfo& picture, int32_t channelForRow);
   // True while a window or an extended screen shows the device's channel with a stream.
   bool ChannelShown(int deviceId, int channel);
   void Pause(int ms);

@@ -60,11 +60,11 @@ void CClientCore::ClearLivePicture(VideoWndInfo& window, SubWndInfo& picture) {
   window.pictureQuality = 0;
 }
 
-void CClientCore::StopPictureRecording(const SubWndInfo& picture, int32_t channelForRow) {
+int32_t CClientCore::FinishPictureRecording(const SubWndInfo& picture, int32_t channelForRow) {
   const int32_t sizeKb = realPlayShare_.SetRecordFile(picture.realPlayHandle, picture.recordPath, 0);
   if (sizeKb < 0) {
     TAVIX_LOG_WARN(std::string("recording stop found no such recording; the file is kept: ") + picture.recordPath);
-    return;
+    return -1;
   }
   const NetSdkTime& start = picture.recordBlock.start;
   char startText[32];
@@ -83,6 +83,7 @@ void CClientCore::StopPictureRecording(const SubWndInfo& picture, int32_t channe
   if (recordList_.Insert(row) != 0) {
     TAVIX_LOG_WARN(std::string("recording row not added; the file is kept: ") + picture.recordPath);
   }
+  return sizeKb;
 }
 
 bool CClientCore::ChannelShown(int deviceId, int channel) {
@@ -263,7 +264,7 @@ int CClientCore::CloseVideo(int window, int picture, int keepPort) {
       SetWindowSound(window, 0);
       StopWindowPtz(window);
       if (sub.IsRecording()) {
-        StopPictureRecording(sub, sub.kind == kPictureMultiView ? kMultiViewRowChannel : sub.channel);
+        FinishPictureRecording(sub, sub.kind == kPictureMultiView ? kMultiViewRowChannel : sub.channel);
       }
       sub.lastPtzCommand = kNoPtzCommand;
       if (sub.realPlayHandle != 0) handles.push_back(sub.realPlayHandle);
