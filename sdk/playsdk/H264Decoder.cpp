@@ -6,11 +6,52 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/Log.h"
+#include "sdk/playsdk/internal/PictureAdjust.h"
 
 namespace tavix::playsdk {
+
+namespace {
+// 64 is neutral: brightness moves from -1 to +1 (16.16 fixed point, where 1 is the whole
+// range), contrast and saturation scale from 0 to 2 times.
+void SetColourDetails(SwsContext* sws, const ColourSettings& colour) {
+  const int* table = sws_getCoefficients(SWS_CS_DEFAULT);
+  sws_setColorspaceDetails(sws, table, 0, table, 1, ((colour.brightness - 64) << 16) / 64,
+                           (colour.contrast << 16) / 64, (colour.saturation << 16) / 64);
+}
+
+int ScaleFlags(bool highQuality) { return highQuality ? SWS_BICUBIC : SWS_FAST_BILINEAR; }
+}  // namespace
+
+DecodedPlanes::DecodedPlanes(const AVFrame* source) : frame(av_frame_clone(source)) {}
+
+DecodedPlanes::~DecodedPlanes() { av_frame_free(&frame); }
+
+std::shared_ptr<VideoFrame> DecodedPlanes::ToBgra() const {
+  if (frame == nullptr || frame->width <= 0 || frame->height <= 0) return nullptr;
+  SwsContext* sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                   frame->width, frame->height, AV_PIX_FMT_BGRA, ScaleFlags(highQuality), nullptr,
+                                   nullptr, nullptr);
+  if (sws == nullptr) return nullptr;
+  SetColourDetails(sws, colour);
+  auto picture = std::make_shared<VideoFrame>();
+  picture->width = frame->width;
+  picture->height = frame->height;
+  picture->stride = frame->width * 4;
+  picture->pixels.resize(static_cast<size_t>(picture->stride) * static_cast<size_t>(frame->height));
+  uint8_t* dst[4] = {picture->pixels.data(), nullptr, nullptr, nullptr};
+  int dstStride[4] = {picture->stride, 0, 0, 0};
+  const int rows = sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+  sws_freeContext(sws);
+  if (rows != frame->height) return nullptr;
+  RotateHue(*picture, colour.hue);
+  picture->timestampMs = timestampMs;
+  picture->frameNumber = frameNumber;
+  return picture;
+}
 
 H264Decoder::H264Decoder() {
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
@@ -45,7 +86,7 @@ void H264Decoder::Reset() {
 }
 
 bool H264Decoder::Decode(const uint8_t* data, size_t size, bool highQuality, const ColourSettings& colour,
-                         std::vector<std::shared_ptr<VideoFrame>>& out) {
+                         int width, int height, std::vector<DecodedPicture>& out) {
   if (context_ == nullptr || data == nullptr || size == 0 || size > INT32_MAX) return false;
   packet_->data = const_cast<uint8_t*>(data);
   packet_->size = static_cast<int>(size);
@@ -56,31 +97,44 @@ bool H264Decoder::Decode(const uint8_t* data, size_t size, bool highQuality, con
   for (;;) {
     const int got = avcodec_receive_frame(context_, frame_);
     if (got < 0) break;
-    if (auto picture = Convert(frame_, highQuality, colour)) out.push_back(std::move(picture));
+    DecodedPicture decoded;
+    decoded.decodedWidth = frame_->width;
+    decoded.decodedHeight = frame_->height;
+    // Never larger than decoded: a bigger window scales the picture up when it draws it.
+    const int w = width > 0 ? std::min(width, frame_->width) : frame_->width;
+    const int h = height > 0 ? std::min(height, frame_->height) : frame_->height;
+    decoded.picture = Convert(frame_, w, h, highQuality, colour);
+    if (decoded.picture && (w != frame_->width || h != frame_->height)) {
+      decoded.planes = std::make_shared<DecodedPlanes>(frame_);
+      decoded.planes->colour = colour;
+      decoded.planes->highQuality = highQuality;
+    }
+    if (decoded.picture) out.push_back(std::move(decoded));
     av_frame_unref(frame_);
   }
   return ok;
 }
 
-std::shared_ptr<VideoFrame> H264Decoder::Convert(const AVFrame* frame, bool highQuality, const ColourSettings& colour) {
-  if (frame->width <= 0 || frame->height <= 0) return nullptr;
-  const int flags = highQuality ? SWS_BICUBIC : SWS_FAST_BILINEAR;
+std::shared_ptr<VideoFrame> H264Decoder::Convert(const AVFrame* frame, int width, int height, bool highQuality,
+                                                 const ColourSettings& colour) {
+  if (frame->width <= 0 || frame->height <= 0 || width <= 0 || height <= 0) return nullptr;
+  const int flags = ScaleFlags(highQuality);
   SwsContext* previous = sws_;
-  sws_ = sws_getCachedContext(sws_, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                              frame->width, frame->height, AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr);
+  sws_ = sws_getCachedContext(sws_, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
+                              height, AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr);
   if (sws_ == nullptr) return nullptr;
-  if (sws_ != previous || !(colour == swsColour_)) {
-    // 64 is neutral: brightness moves from -1 to +1 (16.16 fixed point, where 1 is the
-    // whole range), contrast and saturation scale from 0 to 2 times.
-    const int* table = sws_getCoefficients(SWS_CS_DEFAULT);
-    sws_setColorspaceDetails(sws_, table, 0, table, 1, ((colour.brightness - 64) << 16) / 64,
-                             (colour.contrast << 16) / 64, (colour.saturation << 16) / 64);
+  if (sws_ != previous || !(colour == swsColour_) || width != swsWidth_ || height != swsHeight_ ||
+      flags != swsFlags_) {
+    SetColourDetails(sws_, colour);
     swsColour_ = colour;
+    swsWidth_ = width;
+    swsHeight_ = height;
+    swsFlags_ = flags;
   }
-  auto picture = Blank(frame->width, frame->height);
+  auto picture = Blank(width, height);
   uint8_t* dst[4] = {picture->pixels.data(), nullptr, nullptr, nullptr};
   int dstStride[4] = {picture->stride, 0, 0, 0};
-  if (sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, dst, dstStride) != frame->height) return nullptr;
+  if (sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, dst, dstStride) != height) return nullptr;
   return picture;
 }
 
