@@ -6,8 +6,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 
 #include "platform/Log.h"
 #include "sdk/playsdk/internal/PictureAdjust.h"
@@ -23,7 +28,53 @@ void SetColourDetails(SwsContext* sws, const ColourSettings& colour) {
                            (colour.contrast << 16) / 64, (colour.saturation << 16) / 64);
 }
 
+// libswscale's conversions write and read whole blocks of 16 pixels: rows of pictures
+// and planes are padded to them.
+constexpr int kRowAlign = 64;
+int AlignedRow(int bytes) { return (bytes + kRowAlign - 1) / kRowAlign * kRowAlign; }
+
 int ScaleFlags(bool highQuality) { return highQuality ? SWS_BICUBIC : SWS_FAST_BILINEAR; }
+
+// Halves a plane: each output byte is the mean of a 2 x 2 block of `source`, which has
+// 2 * width x 2 * height bytes.
+void HalvePlane(const uint8_t* source, int sourceStride, int width, int height, uint8_t* target, int targetStride) {
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* a = source + static_cast<ptrdiff_t>(2 * y) * sourceStride;
+    const uint8_t* b = a + sourceStride;
+    uint8_t* out = target + static_cast<ptrdiff_t>(y) * targetStride;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    for (; x + 16 <= width; x += 16) {
+      const __m128i v0 = _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x)));
+      const __m128i v1 = _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x + 16)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x + 16)));
+      const __m128i h0 = _mm_avg_epu16(_mm_and_si128(v0, low), _mm_srli_epi16(v0, 8));
+      const __m128i h1 = _mm_avg_epu16(_mm_and_si128(v1, low), _mm_srli_epi16(v1, 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(h0, h1));
+    }
+#endif
+    for (; x < width; ++x) {
+      out[x] = static_cast<uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) >> 2);
+    }
+  }
+}
+
+// How many times a picture is halved to be shown at width x height: as often as it still
+// covers that size, at most twice, and only 4:2:0 pictures whose sides halve evenly.
+int Halvings(const AVFrame* frame, int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
+  if (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P) return 0;
+  int shift = 0;
+  while (shift < 2) {
+    const int step = 2 << shift;  // the chroma planes halve too
+    if (frame->width % step != 0 || frame->height % step != 0) break;
+    if ((frame->width >> (shift + 1)) < width || (frame->height >> (shift + 1)) < height) break;
+    ++shift;
+  }
+  return shift;
+}
 }  // namespace
 
 DecodedPlanes::DecodedPlanes(const AVFrame* source) : frame(av_frame_clone(source)) {}
@@ -40,7 +91,7 @@ std::shared_ptr<VideoFrame> DecodedPlanes::ToBgra() const {
   auto picture = std::make_shared<VideoFrame>();
   picture->width = frame->width;
   picture->height = frame->height;
-  picture->stride = frame->width * 4;
+  picture->stride = AlignedRow(frame->width * 4);
   picture->pixels.resize(static_cast<size_t>(picture->stride) * static_cast<size_t>(frame->height));
   uint8_t* dst[4] = {picture->pixels.data(), nullptr, nullptr, nullptr};
   int dstStride[4] = {picture->stride, 0, 0, 0};
@@ -100,11 +151,9 @@ bool H264Decoder::Decode(const uint8_t* data, size_t size, bool highQuality, con
     DecodedPicture decoded;
     decoded.decodedWidth = frame_->width;
     decoded.decodedHeight = frame_->height;
-    // Never larger than decoded: a bigger window scales the picture up when it draws it.
-    const int w = width > 0 ? std::min(width, frame_->width) : frame_->width;
-    const int h = height > 0 ? std::min(height, frame_->height) : frame_->height;
-    decoded.picture = Convert(frame_, w, h, highQuality, colour);
-    if (decoded.picture && (w != frame_->width || h != frame_->height)) {
+    const int halvings = Halvings(frame_, width, height);
+    decoded.picture = halvings > 0 ? ConvertHalved(frame_, halvings, colour) : Convert(frame_, highQuality, colour);
+    if (decoded.picture && halvings > 0) {
       decoded.planes = std::make_shared<DecodedPlanes>(frame_);
       decoded.planes->colour = colour;
       decoded.planes->highQuality = highQuality;
@@ -115,13 +164,46 @@ bool H264Decoder::Decode(const uint8_t* data, size_t size, bool highQuality, con
   return ok;
 }
 
-std::shared_ptr<VideoFrame> H264Decoder::Convert(const AVFrame* frame, int width, int height, bool highQuality,
+std::shared_ptr<VideoFrame> H264Decoder::Convert(const AVFrame* frame, bool highQuality,
                                                  const ColourSettings& colour) {
-  if (frame->width <= 0 || frame->height <= 0 || width <= 0 || height <= 0) return nullptr;
-  const int flags = ScaleFlags(highQuality);
+  if (frame->width <= 0 || frame->height <= 0) return nullptr;
+  return ConvertPlanes(frame->data, frame->linesize, frame->width, frame->height, frame->format,
+                       ScaleFlags(highQuality), colour);
+}
+
+std::shared_ptr<VideoFrame> H264Decoder::ConvertHalved(const AVFrame* frame, int halvings,
+                                                       const ColourSettings& colour) {
+  // Halved planes go through the same unscaled conversion, which costs far less than
+  // libswscale's scaling; the surface scales what is left.
+  const uint8_t* source[3] = {frame->data[0], frame->data[1], frame->data[2]};
+  int sourceStride[3] = {frame->linesize[0], frame->linesize[1], frame->linesize[2]};
+  int width = frame->width;
+  int height = frame->height;
+  for (int pass = 0; pass < halvings; ++pass) {
+    width /= 2;
+    height /= 2;
+    auto& planes = halved_[pass];
+    for (int p = 0; p < 3; ++p) {
+      const int w = p == 0 ? width : width / 2;
+      const int h = p == 0 ? height : height / 2;
+      const int stride = AlignedRow(w);
+      planes[static_cast<size_t>(p)].resize(static_cast<size_t>(stride) * static_cast<size_t>(h) + kRowAlign);
+      HalvePlane(source[p], sourceStride[p], w, h, planes[static_cast<size_t>(p)].data(), stride);
+      source[p] = planes[static_cast<size_t>(p)].data();
+      sourceStride[p] = stride;
+    }
+  }
+  const uint8_t* const data[4] = {source[0], source[1], source[2], nullptr};
+  const int linesize[4] = {sourceStride[0], sourceStride[1], sourceStride[2], 0};
+  return ConvertPlanes(data, linesize, width, height, frame->format, SWS_BICUBIC, colour);
+}
+
+std::shared_ptr<VideoFrame> H264Decoder::ConvertPlanes(const uint8_t* const data[], const int linesize[], int width,
+                                                       int height, int format, int flags,
+                                                       const ColourSettings& colour) {
   SwsContext* previous = sws_;
-  sws_ = sws_getCachedContext(sws_, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
-                              height, AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr);
+  sws_ = sws_getCachedContext(sws_, width, height, static_cast<AVPixelFormat>(format), width, height, AV_PIX_FMT_BGRA,
+                              flags, nullptr, nullptr, nullptr);
   if (sws_ == nullptr) return nullptr;
   if (sws_ != previous || !(colour == swsColour_) || width != swsWidth_ || height != swsHeight_ ||
       flags != swsFlags_) {
@@ -134,7 +216,7 @@ std::shared_ptr<VideoFrame> H264Decoder::Convert(const AVFrame* frame, int width
   auto picture = Blank(width, height);
   uint8_t* dst[4] = {picture->pixels.data(), nullptr, nullptr, nullptr};
   int dstStride[4] = {picture->stride, 0, 0, 0};
-  if (sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, dst, dstStride) != height) return nullptr;
+  if (sws_scale(sws_, data, linesize, 0, height, dst, dstStride) != height) return nullptr;
   return picture;
 }
 
@@ -142,7 +224,8 @@ std::shared_ptr<VideoFrame> H264Decoder::Blank(int width, int height) {
   // Enough for the pictures a port keeps (queue, last clean and last shown) plus a few
   // held by the surface; beyond that pictures are allocated as before.
   constexpr size_t kPoolSize = 12;
-  const size_t bytes = static_cast<size_t>(width) * 4 * static_cast<size_t>(height);
+  const int stride = AlignedRow(width * 4);
+  const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
   std::shared_ptr<VideoFrame> picture;
   for (auto& pooled : pool_) {
     // The pool is this decoder's only, and one thread at a time uses the decoder: a count
@@ -159,7 +242,7 @@ std::shared_ptr<VideoFrame> H264Decoder::Blank(int width, int height) {
     picture = std::make_shared<VideoFrame>();
     if (pool_.size() < kPoolSize) pool_.push_back(picture);
   }
-  *picture = VideoFrame{width, height, width * 4, std::move(picture->pixels)};
+  *picture = VideoFrame{width, height, stride, std::move(picture->pixels)};
   picture->pixels.resize(bytes);
   return picture;
 }

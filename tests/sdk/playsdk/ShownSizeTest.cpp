@@ -1,5 +1,6 @@
-// Pictures made at the size their window shows them: the surface, the draw callback and the
-// queue get the smaller picture; snapshots and the picture size stay the decoded ones.
+// Pictures made at the size their window shows them (a half or a quarter of the decoded
+// size): the surface, the draw callback and the queue get the smaller picture; snapshots
+// and the picture size stay the decoded ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,16 +83,19 @@ std::string Snapshot(int32_t port, const std::string& name) {
   return tavix::test::ReadFile(path);
 }
 
-TEST_F(ShownSizeTest, PicturesAreMadeAtTheShownSizeNeverLarger) {
+TEST_F(ShownSizeTest, PicturesAreMadeAtAHalfOrAQuarterThatCoversTheShownSize) {
   struct Case {
     int shownWidth, shownHeight;
     int width, height;
   };
   const Case cases[] = {
-      {80, 60, 80, 60},          // a small window
+      {80, 60, 80, 60},          // half
+      {70, 50, 80, 60},          // half still covers it, a quarter does not
+      {40, 30, 40, 30},          // a quarter, the smallest made
+      {20, 15, 40, 30},
       {0, 0, kWidth, kHeight},   // not told: decoded size
-      {400, 90, kWidth, 90},     // wider than decoded: that side stays decoded
-      {kWidth, kHeight, kWidth, kHeight},
+      {100, 100, kWidth, kHeight},
+      {400, 90, kWidth, kHeight},
   };
   int32_t port = 140;
   for (const Case& c : cases) {
@@ -103,7 +107,8 @@ TEST_F(ShownSizeTest, PicturesAreMadeAtTheShownSizeNeverLarger) {
     ASSERT_TRUE(SetSurfaceSize(window, c.shownWidth, c.shownHeight));
     FeedAll(port);
     ASSERT_TRUE(surface.WaitForCount(kGop));
-    for (const auto& picture : surface.Pictures()) {
+    const auto pictures = surface.Pictures();
+    for (const auto& picture : pictures) {
       ASSERT_EQ(picture->width, c.width);
       ASSERT_EQ(picture->height, c.height);
       ASSERT_GE(picture->pixels.size(), static_cast<size_t>(picture->stride) * static_cast<size_t>(c.height));
@@ -114,6 +119,28 @@ TEST_F(ShownSizeTest, PicturesAreMadeAtTheShownSizeNeverLarger) {
     ASSERT_EQ(PlaySdk_GetPictureSize(port, &w, &h), 1);
     EXPECT_EQ(w, kWidth);
     EXPECT_EQ(h, kHeight);
+    // The last picture shown is the snapshot's picture reduced by block means.
+    const std::string bmp = Snapshot(port, "p" + std::to_string(port) + ".bmp");
+    ASSERT_EQ(bmp.size(), 54u + kWidth * 3 * kHeight);
+    const VideoFrame& shown = *pictures.back();
+    const int block = kWidth / c.width;
+    long difference = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        for (int channel = 0; channel < 3; ++channel) {
+          int sum = 0;
+          for (int dy = 0; dy < block; ++dy) {
+            for (int dx = 0; dx < block; ++dx) {
+              const int row = kHeight - 1 - (y * block + dy);  // BMP rows run bottom up
+              sum += static_cast<uint8_t>(bmp[54 + static_cast<size_t>(row * kWidth * 3 + (x * block + dx) * 3 + channel)]);
+            }
+          }
+          const int mean = sum / (block * block);
+          difference += std::abs(mean - shown.pixels[static_cast<size_t>(y * shown.stride + x * 4 + channel)]);
+        }
+      }
+    }
+    EXPECT_LE(difference / (c.width * c.height * 3), 3) << "the picture is not the decoded one made smaller";
     ++port;
   }
 }
