@@ -13,6 +13,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/Log.h"
 #include "sdk/playsdk/internal/PictureAdjust.h"
@@ -128,6 +129,7 @@ H264Decoder::H264Decoder() {
 H264Decoder::~H264Decoder() {
   sws_freeContext(sws_);
   av_packet_free(&packet_);
+  av_buffer_unref(&packetBuffer_);
   av_frame_free(&frame_);
   avcodec_free_context(&context_);
 }
@@ -139,11 +141,24 @@ void H264Decoder::Reset() {
 bool H264Decoder::Decode(const uint8_t* data, size_t size, bool highQuality, const ColourSettings& colour,
                          int width, int height, std::vector<DecodedPicture>& out) {
   if (context_ == nullptr || data == nullptr || size == 0 || size > INT32_MAX) return false;
-  packet_->data = const_cast<uint8_t*>(data);
+  // libavcodec keeps a packet that is not reference-counted by copying it into a buffer
+  // it allocates; handing it a buffer of ours that it has let go of again saves that
+  // allocation and free per packet.
+  const size_t needed = size + AV_INPUT_BUFFER_PADDING_SIZE;
+  if (packetBuffer_ == nullptr || !av_buffer_is_writable(packetBuffer_) ||
+      static_cast<size_t>(packetBuffer_->size) < needed) {
+    av_buffer_unref(&packetBuffer_);
+    packetBuffer_ = av_buffer_alloc(needed + needed / 2);  // room for somewhat larger frames
+    if (packetBuffer_ == nullptr) return false;
+  }
+  std::memcpy(packetBuffer_->data, data, size);
+  std::memset(packetBuffer_->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+  packet_->buf = av_buffer_ref(packetBuffer_);
+  if (packet_->buf == nullptr) return false;
+  packet_->data = packetBuffer_->data;
   packet_->size = static_cast<int>(size);
   const int sent = avcodec_send_packet(context_, packet_);
-  packet_->data = nullptr;
-  packet_->size = 0;
+  av_packet_unref(packet_);
   bool ok = sent >= 0;
   for (;;) {
     const int got = avcodec_receive_frame(context_, frame_);

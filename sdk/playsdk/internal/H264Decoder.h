@@ -9,6 +9,7 @@
 
 #include "sdk/playsdk/VideoSurface.h"
 
+struct AVBufferRef;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -82,6 +83,7 @@ class H264Decoder {
   AVCodecContext* context_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
+  AVBufferRef* packetBuffer_ = nullptr;  // the packets' bytes, reused once libavcodec let go of them
   SwsContext* sws_ = nullptr;
   ColourSettings swsColour_;
   int swsWidth_ = 0;   // output size and flags the colour details were set for
