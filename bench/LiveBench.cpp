@@ -9,7 +9,10 @@
 //
 // The simulated device runs in this process; its encoder and sender threads are named
 // "devsim-*" and their CPU is left out of the client's.
-// Usage: bench_live [seconds] [CIF|D1] [N]   (kind and N pick one run of the table)
+// The surfaces are the windows of a 1920 x 1080 wall of ceil(sqrt(N)) columns and rows
+// and tell the play library that size (SetSurfaceSize), unless "full" is given.
+// Usage: bench_live [seconds] [CIF|D1|all] [N|0] [wall|full] [live|clip]
+//   (kind and N pick one run of the table; "clip": the device replays a shared clip)
 #include <dirent.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -224,11 +227,21 @@ double InterleavedCpuPerFrame(const std::vector<const std::vector<std::vector<ui
 constexpr size_t kInterleavedFrames = 50;
 constexpr size_t kWarmFrames = 250;
 
-void Run(int streams, int sdkType, const char* name, int seconds, bool realTime) {
+// The size of one window of a 1920 x 1080 wall of N windows.
+void WallCell(int streams, int& width, int& height) {
+  int side = 1;
+  while (side * side < streams) ++side;
+  width = 1920 / side;
+  height = 1080 / side;
+}
+
+void Run(int streams, int sdkType, const char* name, int seconds, bool realTime, bool wallWindows, bool clip) {
   tavix::devsim::DeviceProfile profile;
   profile.channels = static_cast<uint8_t>(streams);
   profile.password = "bench";
-  tavix::devsim::DeviceServer server({}, profile);
+  tavix::devsim::DeviceServer::Settings settings;
+  settings.sharedClip = clip;
+  tavix::devsim::DeviceServer server(settings, profile);
   if (!server.Start()) {
     std::printf("%-5s N=%-3d device did not start\n", name, streams);
     return;
@@ -248,6 +261,12 @@ void Run(int streams, int sdkType, const char* name, int seconds, bool realTime)
   for (int i = 0; i < streams; ++i) {
     const intptr_t window = 0x6000 + i;
     tavix::playsdk::RegisterSurface(window, &surfaces[static_cast<size_t>(i)]);
+    if (wallWindows) {
+      int width = 0;
+      int height = 0;
+      WallCell(streams, width, height);
+      tavix::playsdk::SetSurfaceSize(window, width, height);
+    }
     PlaySdk_OpenStream(i, nullptr, 0, 4 * 1024 * 1024);
     PlaySdk_Play(i, window);
     auto& user = users[static_cast<size_t>(i)];
@@ -359,12 +378,16 @@ int main(int argc, char** argv) {
   }
   std::printf("%-4s %4s %7s %7s %7s %7s %7s %7s %6s %6s %6s %7s %7s %6s %6s\n", "kind", "N", "fps/str", "CPU/str",
               "client", "media", "warm", "interl", "r/warm", "r/intl", "drops", "ports", "all", "other", "device");
-  const std::string onlyKind = argc > 2 ? argv[2] : "";
+  const std::string onlyKind = argc > 2 && std::string(argv[2]) != "all" ? argv[2] : "";
   const int onlyN = argc > 3 ? std::atoi(argv[3]) : 0;
+  const bool wall = !(argc > 4 && std::string(argv[4]) == "full");
+  const bool clip = argc > 5 && std::string(argv[5]) == "clip";
+  std::printf("surfaces: %s; device: %s\n", wall ? "wall windows of 1920 x 1080 (SetSurfaceSize)" : "full size",
+              clip ? "shared clip" : "live encoders");
   for (int n : {1, 16, 64, 121}) {
     if (onlyN > 0 && n != onlyN) continue;
-    if (onlyKind.empty() || onlyKind == "CIF") Run(n, 3, "CIF", seconds, n == 121);
-    if (onlyKind.empty() || onlyKind == "D1") Run(n, 0, "D1", seconds, false);
+    if (onlyKind.empty() || onlyKind == "CIF") Run(n, 3, "CIF", seconds, n == 121, wall, clip);
+    if (onlyKind.empty() || onlyKind == "D1") Run(n, 0, "D1", seconds, false, wall, clip);
   }
   return 0;
 }

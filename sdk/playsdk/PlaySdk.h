@@ -21,7 +21,8 @@ typedef struct PlaySdkRect {
   int32_t bottom;
 } PlaySdkRect;
 
-// What the draw callback draws on: the picture about to be shown, 32-bit BGRA.
+// What the draw callback draws on: the picture about to be shown, 32-bit BGRA, at the size
+// its window shows it (SetSurfaceSize in VideoSurface.h; the decoded size by default).
 typedef struct PlaySdkDrawContext {
   uint8_t* pixels;
   int32_t width;

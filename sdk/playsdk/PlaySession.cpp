@@ -247,9 +247,9 @@ bool PlaySession::SetDisplayRegion(int32_t region, const PlaySdkRect& rect, intp
 
 bool PlaySession::PictureSize(int32_t& width, int32_t& height) {
   std::lock_guard lock(mutex_);
-  if (lastClean_) {
-    width = lastClean_->width;
-    height = lastClean_->height;
+  if (decodedWidth_ > 0 && decodedHeight_ > 0) {
+    width = decodedWidth_;
+    height = decodedHeight_;
     return true;
   }
   if (headerWidth_ > 0 && headerHeight_ > 0) {
@@ -301,8 +301,13 @@ int32_t PlaySession::Volume() {
 }
 
 std::shared_ptr<const VideoFrame> PlaySession::LastPicture() {
-  std::lock_guard lock(mutex_);
-  return lastClean_;
+  std::shared_ptr<const DecodedPlanes> planes;
+  {
+    std::lock_guard lock(mutex_);
+    if (lastClean_ || !lastPlanes_) return lastClean_;
+    planes = lastPlanes_;
+  }
+  return planes->ToBgra();  // shown smaller: the whole picture is made now
 }
 
 bool PlaySession::StartFileWrite(const std::string& path) {
@@ -319,9 +324,17 @@ bool PlaySession::StopFileWrite() {
 bool PlaySession::QueryInfo(int32_t kind, int32_t* words) {
   std::lock_guard lock(mutex_);
   if (kind == 1) {
-    const auto& picture = lastShown_ ? lastShown_ : lastClean_;
-    if (!picture) return false;
-    const std::time_t seconds = static_cast<std::time_t>(picture->timestampMs / 1000);
+    int64_t timestampMs = 0;
+    if (lastShown_) {
+      timestampMs = lastShown_->timestampMs;
+    } else if (lastClean_) {
+      timestampMs = lastClean_->timestampMs;
+    } else if (lastPlanes_) {
+      timestampMs = lastPlanes_->timestampMs;
+    } else {
+      return false;
+    }
+    const std::time_t seconds = static_cast<std::time_t>(timestampMs / 1000);
     std::tm local{};
     if (localtime_r(&seconds, &local) == nullptr) return false;
     words[0] = local.tm_year + 1900;
@@ -333,8 +346,8 @@ bool PlaySession::QueryInfo(int32_t kind, int32_t* words) {
     return true;
   }
   if (kind == 3) {
-    words[0] = lastClean_ ? lastClean_->width : headerWidth_;
-    words[1] = lastClean_ ? lastClean_->height : headerHeight_;
+    words[0] = decodedWidth_ > 0 ? decodedWidth_ : headerWidth_;
+    words[1] = decodedHeight_ > 0 ? decodedHeight_ : headerHeight_;
     words[2] = headerFps_;
     const int64_t span = lastVideoMs_ - firstVideoMs_;
     words[3] = span > 0 ? static_cast<int32_t>(videoBytes_ * 8 / static_cast<uint64_t>(span)) : 0;
@@ -425,16 +438,24 @@ PlaySession::Due PlaySession::WaitUntilDue(std::unique_lock<std::mutex>& lock, i
   }
 }
 
-void PlaySession::Deliver(std::unique_lock<std::mutex>& lock, std::shared_ptr<VideoFrame> picture) {
+void PlaySession::Deliver(std::unique_lock<std::mutex>& lock, DecodedPicture decoded) {
   const uint64_t generation = generation_;
-  picture->regionEnabled = regionEnabled_;
-  picture->region = region_;
-  lastClean_ = picture;
+  std::shared_ptr<VideoFrame> picture = std::move(decoded.picture);
+  // A picture made smaller than decoded shows the whole picture (ports with a region
+  // convert at the decoded size).
+  const bool whole = decoded.planes == nullptr;
+  picture->regionEnabled = whole && regionEnabled_;
+  picture->region = whole ? region_ : PlaySdkRect{0, 0, 0, 0};
+  lastClean_ = whole ? picture : nullptr;
+  lastPlanes_ = std::move(decoded.planes);
+  decodedWidth_ = decoded.decodedWidth;
+  decodedHeight_ = decoded.decodedHeight;
   ++decoded_;
+  // Snapshots keep the clean picture: the overlay goes on a copy of a whole picture, and
+  // straight on a smaller one (the snapshot is made from the planes).
   std::shared_ptr<VideoFrame> shown = picture;
   if (drawCallback_ != nullptr) {
-    // The overlay goes on a copy: snapshots keep the clean picture.
-    shown = std::make_shared<VideoFrame>(*picture);
+    if (whole) shown = std::make_shared<VideoFrame>(*picture);
     const PlaySdkDrawCallback callback = drawCallback_;
     const intptr_t user = drawUser_;
     PlaySdkDrawContext dc{shown->pixels.data(), shown->width, shown->height, shown->stride, shown->timestampMs,
@@ -445,11 +466,11 @@ void PlaySession::Deliver(std::unique_lock<std::mutex>& lock, std::shared_ptr<Vi
     if (stopping_ || generation != generation_) return;
   }
   if (overlayFlag_ == 1) {
-    if (shown == picture) shown = std::make_shared<VideoFrame>(*picture);
+    if (shown == picture && whole) shown = std::make_shared<VideoFrame>(*picture);
     DrawBorder(*shown, overlayColour_, kOverlayBorder);
   }
   lastShown_ = shown;
-  if (!regions_.empty()) {
+  if (!regions_.empty() && whole) {  // a region set after this picture was made waits for the next
     DeliverToRegions(lock, shown, generation);
     if (stopping_ || generation != generation_) return;
   }
@@ -540,12 +561,12 @@ void PlaySession::Drain() {
 
 bool PlaySession::DeliverReady(std::unique_lock<std::mutex>& lock) {
   while (!ready_.empty()) {
-    const Due due = WaitUntilDue(lock, ready_.front()->timestampMs, generation_);
+    const Due due = WaitUntilDue(lock, ready_.front().picture->timestampMs, generation_);
     if (due == Due::Later) return false;
     if (due == Due::Stale) return true;  // stop and flush dropped the pictures
-    std::shared_ptr<VideoFrame> picture = std::move(ready_.front());
+    DecodedPicture decoded = std::move(ready_.front());
     ready_.pop_front();
-    Deliver(lock, std::move(picture));
+    Deliver(lock, std::move(decoded));
   }
   return true;
 }
@@ -586,18 +607,27 @@ bool PlaySession::Step(std::unique_lock<std::mutex>& lock, H264Decoder& decoder,
   const bool high = highQuality_;
   const ColourSettings colour = colour_;
   const uint64_t generation = generation_;
+  // Pictures are made at the size the window shows them, unless a region needs the whole.
+  const intptr_t window = regionEnabled_ || !regions_.empty() ? 0 : window_;
   frameOut_.clear();
   lock.unlock();
-  decoder.Decode(frame.payload.data(), frame.header.payloadLength, high, colour, frameOut_);
-  for (auto& picture : frameOut_) {
-    RotateHue(*picture, colour.hue);
-    picture->timestampMs = frame.header.timestampMs;
-    picture->frameNumber = frame.header.frameNumber;
+  int width = 0;
+  int height = 0;
+  if (window != 0) SurfaceRegistry::Instance().ShownSize(window, width, height);
+  decoder.Decode(frame.payload.data(), frame.header.payloadLength, high, colour, width, height, frameOut_);
+  for (auto& decoded : frameOut_) {
+    RotateHue(*decoded.picture, colour.hue);
+    decoded.picture->timestampMs = frame.header.timestampMs;
+    decoded.picture->frameNumber = frame.header.frameNumber;
+    if (decoded.planes) {
+      decoded.planes->timestampMs = frame.header.timestampMs;
+      decoded.planes->frameNumber = frame.header.frameNumber;
+    }
   }
   lock.lock();
   KeepPayloadLocked(std::move(frame.payload));
   if (generation == generation_ && !stopping_) {
-    for (auto& picture : frameOut_) ready_.push_back(std::move(picture));
+    for (auto& decoded : frameOut_) ready_.push_back(std::move(decoded));
   }
   frameOut_.clear();
   DeliverReady(lock);

@@ -46,6 +46,30 @@ bool SurfaceRegistry::Notify(intptr_t window, int32_t port) {
   return true;
 }
 
+bool SurfaceRegistry::SetShownSize(intptr_t window, int width, int height) {
+  if (width < 0 || height < 0) return false;
+  std::lock_guard lock(mutex_);
+  auto it = surfaces_.find(window);
+  if (it == surfaces_.end()) return false;
+  it->second->shownWidth = width;
+  it->second->shownHeight = height;
+  return true;
+}
+
+void SurfaceRegistry::ShownSize(intptr_t window, int& width, int& height) {
+  width = 0;
+  height = 0;
+  std::lock_guard lock(mutex_);
+  auto it = surfaces_.find(window);
+  if (it == surfaces_.end()) return;
+  width = it->second->shownWidth;
+  height = it->second->shownHeight;
+}
+
+bool SetSurfaceSize(intptr_t window, int width, int height) {
+  return SurfaceRegistry::Instance().SetShownSize(window, width, height);
+}
+
 bool RegisterSurface(intptr_t window, VideoSurface* surface) {
   return SurfaceRegistry::Instance().Register(window, surface);
 }

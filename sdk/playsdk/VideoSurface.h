@@ -32,6 +32,14 @@ class VideoSurface {
 
 // Registers `surface` under `window` (nonzero); false when the handle is taken.
 PLAYSDK_API bool RegisterSurface(intptr_t window, VideoSurface* surface);
+// The size in pixels at which the surface shows pictures; its owner calls this when the
+// surface is shown or resized. Ports showing in `window` then make each picture at half or
+// a quarter of the decoded size when that still covers the shown size (the surface scales
+// the rest), and the draw callback draws on that picture; snapshots and the picture size
+// stay the decoded ones. 0 x 0, the default: the decoded size. Ports with a display region
+// make whole pictures. False when no surface is registered under `window` or a side is
+// negative.
+PLAYSDK_API bool SetSurfaceSize(intptr_t window, int width, int height);
 // After this returns, the surface gets no more calls.
 PLAYSDK_API void UnregisterSurface(intptr_t window);
 // The oldest queued picture of the port, or null when none.

@@ -64,6 +64,13 @@ void CVistagridWindow::TakePictures() {
   }
 }
 
+void CVistagridWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (handle_ == 0) return;
+  const qreal scale = devicePixelRatioF();
+  playsdk::SetSurfaceSize(handle_, qRound(width() * scale), qRound(height() * scale));
+}
+
 void CVistagridWindow::paintEvent(QPaintEvent*) {
   TakePictures();
   QPainter painter(this);

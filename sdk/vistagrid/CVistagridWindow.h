@@ -56,6 +56,8 @@ class VISTAGRID_API CVistagridWindow : public QWidget, public playsdk::VideoSurf
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Tells the play library the size pictures are shown at, so that they are made at it.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void TakePictures();

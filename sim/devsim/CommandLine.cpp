@@ -86,6 +86,7 @@ std::string CommandLineUsage() {
          "  --drop-after <bytes>       cut every link after it sent this many bytes\n"
          "  --silence-ms <ms>          close main links silent this long (default 60000)\n"
          "  --max-links <n>            connections each device serves at once, more are closed (default 256)\n"
+         "  --shared-clip              live video replays one clip per stream type, encoded once, on every channel\n"
          "  --help\n"
          "Standard input takes: drop, stall, resume, refuse <reason>, accept, malformed, oversized,\n"
          "drop-after <bytes>, notify <kind> <states>, quit; each optionally followed by @<device number>.\n"
@@ -156,6 +157,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       o.dropAfterBytes = bytes;
     } else if (name == "--silence-ms") {
       if (!value(&v) || !ParseNumber<int>(v, 1, 3600000, &o.silenceMs)) return fail("bad --silence-ms");
+    } else if (name == "--shared-clip") {
+      o.sharedClip = true;
     } else if (name == "--max-links") {
       if (!value(&v) || !ParseNumber<size_t>(v, 1, 65536, &o.maxLinks)) return fail("--max-links needs 1..65536");
     } else {
@@ -246,6 +249,7 @@ DemoSet::Settings SetSettingsFor(const CommandLineOptions& options) {
   s.registerPort = options.registerPort;
   s.silenceMs = options.silenceMs;
   s.maxLinks = options.maxLinks;
+  s.sharedClip = options.sharedClip;
   return s;
 }
 

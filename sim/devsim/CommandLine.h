@@ -31,6 +31,7 @@ struct CommandLineOptions {
   std::optional<uint64_t> dropAfterBytes;
   int silenceMs = 60000;
   size_t maxLinks = 256;  // connections each device serves at once
+  bool sharedClip = false;  // live streams replay one pre-encoded clip per stream type
 };
 
 struct CommandLineResult {

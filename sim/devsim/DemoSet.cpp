@@ -93,6 +93,7 @@ bool DemoSet::Start() {
     s.listenPort = d.port;
     s.silenceMs = settings_.silenceMs;
     s.maxLinks = settings_.maxLinks;
+    s.sharedClip = settings_.sharedClip;
     if (!settings_.configFolder.empty()) {
       s.configFolder = settings_.configFolder / d.profile.deviceId;
       std::error_code error;

@@ -35,6 +35,7 @@ class DemoSet {
     uint16_t registerPort = 0;
     int silenceMs = 60000;
     size_t maxLinks = 256;  // connections each device serves at once
+    bool sharedClip = false;  // live streams replay one clip per stream type (no encoder per channel)
   };
 
   // The description written for every device of a set; a device list whose devices all

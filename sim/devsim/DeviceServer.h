@@ -44,6 +44,7 @@ class DeviceServer {
     std::filesystem::path configFolder;  // where configuration records are saved (empty: kept in memory)
     size_t maxLinks = 256;  // accepted connections served at once; more are closed at once
     int loginDeadlineMs = 10000;  // a connection neither logged in nor bound this long after its accept is closed
+    bool sharedClip = false;  // live streams replay a clip encoded once per process (LiveStreams::Options)
   };
 
   DeviceServer(Settings settings, DeviceProfile device);

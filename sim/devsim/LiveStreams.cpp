@@ -5,17 +5,79 @@
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <tuple>
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "sdk/devproto/MediaPackets.h"
 #include "sdk/devproto/SessionPackets.h"
+#include "sdk/devproto/StreamFrame.h"
 #include "sim/devsim/SyntheticVideo.h"
 
 namespace tavix::devsim {
 
 using devproto::Packet;
 using Steady = std::chrono::steady_clock;
+
+namespace {
+
+// One group of pictures of a stream type and size, shared by every stream that replays it.
+struct Clip {
+  std::vector<SyntheticFrame> frames;  // a key frame first
+};
+
+std::atomic<uint64_t> gClipsEncoded{0};
+
+// The clip for these options, encoded on first use; null (and *error set) when it cannot be.
+std::shared_ptr<const Clip> SharedClip(const SyntheticVideoOptions& options, std::string* error) {
+  using Key = std::tuple<uint8_t, int, int, int, int>;  // stream type, width, height, fps, gop
+  static std::mutex mutex;
+  static auto* clips = new std::map<Key, std::shared_ptr<const Clip>>;  // lives to the end of the process
+  const Key key{options.streamType, options.width, options.height, options.fps, options.gop};
+  std::lock_guard<std::mutex> lock(mutex);  // a second stream waits for the first encoding
+  auto found = clips->find(key);
+  if (found != clips->end()) return found->second;
+  SyntheticVideoOptions o = options;
+  o.deviceName = "shared clip";
+  o.channel = 0;
+  auto video = SyntheticVideo::Create(o, error);
+  if (!video) return nullptr;
+  auto clip = std::make_shared<Clip>();
+  const int64_t startMs = platform::WallMs();
+  for (int i = 0; i < video->gop(); ++i) {
+    SyntheticFrame frame;
+    if (!video->Encode(startMs + i * 1000 / video->fps(), &frame, error)) return nullptr;
+    if (i == 0 && !frame.key) {
+      if (error != nullptr) *error = "the clip does not start with a key frame";
+      return nullptr;
+    }
+    clip->frames.push_back(std::move(frame));
+  }
+  gClipsEncoded.fetch_add(1);
+  clips->emplace(key, clip);
+  return clip;
+}
+
+// Frame `at` of the clip as the stream's own: its channel, time stamp and frame number.
+bool ClipFrame(const Clip& clip, size_t at, uint8_t channel, int64_t deviceMs, uint32_t number,
+               SyntheticFrame* frame) {
+  const SyntheticFrame& source = clip.frames[at];
+  auto header = devproto::DecodeFrameHeader(source.bytes.data(), source.bytes.size());
+  if (!header) return false;
+  header->channel = channel;
+  header->timestampMs = deviceMs;
+  header->frameNumber = number;
+  frame->bytes = source.bytes;
+  devproto::EncodeFrameHeader(*header, frame->bytes.data());
+  frame->key = source.key;
+  frame->timestampMs = deviceMs;
+  frame->frameNumber = number;
+  return true;
+}
+
+}  // namespace
+
+uint64_t LiveStreams::clipsEncoded() { return gClipsEncoded.load(); }
 
 struct LiveStreams::Link {
   uint32_t session = 0;
@@ -293,7 +355,8 @@ void LiveStreams::JoinRetired(bool all) {
 }
 
 void LiveStreams::Encode(const std::shared_ptr<Stream>& stream) {
-  pthread_setname_np(pthread_self(), "devsim-encode");  // benchmarks tell device work apart by it
+  // Benchmarks tell device work apart by the name.
+  pthread_setname_np(pthread_self(), options_.sharedClip ? "devsim-clip" : "devsim-encode");
   SyntheticVideoOptions o;
   o.deviceName = options_.deviceName;
   o.channel = stream->channel;
@@ -303,11 +366,20 @@ void LiveStreams::Encode(const std::shared_ptr<Stream>& stream) {
   o.fps = options_.fps;
   o.gop = options_.gop;
   std::string error;
-  auto video = SyntheticVideo::Create(o, &error);
-  if (!video) TAVIX_LOG_ERROR("device live: no encoder for channel " + std::to_string(o.channel) + ": " + error);
+  std::unique_ptr<SyntheticVideo> video;
+  std::shared_ptr<const Clip> clip;
+  if (options_.sharedClip) {
+    clip = SharedClip(o, &error);
+    if (!clip) TAVIX_LOG_ERROR("device live: no clip for channel " + std::to_string(o.channel) + ": " + error);
+  } else {
+    video = SyntheticVideo::Create(o, &error);
+    if (!video) TAVIX_LOG_ERROR("device live: no encoder for channel " + std::to_string(o.channel) + ": " + error);
+  }
+  size_t clipAt = 0;        // the clip's next frame
+  uint32_t clipNumber = 0;  // this stream's frame numbers
   const auto period = std::chrono::microseconds(1000000 / std::max(1, options_.fps));
   Steady::time_point next = Steady::now();
-  while (video) {
+  while (video || clip) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait_until(lock, next, [&] { return stream->stop; });
@@ -315,13 +387,23 @@ void LiveStreams::Encode(const std::shared_ptr<Stream>& stream) {
     }
     next += period;
     if (Steady::now() - next > std::chrono::seconds(1)) next = Steady::now();  // fell far behind
-    if (stream->keyWanted.exchange(false)) video->RequestKeyFrame();
+    const bool keyWanted = stream->keyWanted.exchange(false);
     const int64_t deviceMs = options_.deviceClockMs ? options_.deviceClockMs() : platform::WallMs();
-    const PtzView view = ptz_ ? ptz_->View(stream->channel, platform::MonotonicMs()) : PtzView{};
     SyntheticFrame frame;
-    if (!video->Encode(deviceMs, view, &frame, &error)) {
-      TAVIX_LOG_ERROR("device live: encoding failed: " + error);
-      break;
+    if (clip) {
+      if (keyWanted) clipAt = 0;  // a viewer joined: the clip starts again at its key frame
+      if (!ClipFrame(*clip, clipAt, static_cast<uint8_t>(stream->channel), deviceMs, clipNumber++, &frame)) {
+        TAVIX_LOG_ERROR("device live: the shared clip holds a bad frame");
+        break;
+      }
+      clipAt = (clipAt + 1) % clip->frames.size();
+    } else {
+      if (keyWanted) video->RequestKeyFrame();
+      const PtzView view = ptz_ ? ptz_->View(stream->channel, platform::MonotonicMs()) : PtzView{};
+      if (!video->Encode(deviceMs, view, &frame, &error)) {
+        TAVIX_LOG_ERROR("device live: encoding failed: " + error);
+        break;
+      }
     }
     std::vector<std::pair<std::shared_ptr<Link>, std::vector<std::vector<uint8_t>>>> out;
     {

@@ -4,7 +4,8 @@
 // chunks on the session's media link of the channel; each link has its own writer thread
 // and a bounded queue, and a link that stops reading is dropped instead of holding up the
 // encoder or the other viewers. A session's first data of a stream starts with a key
-// frame. Thread-safe.
+// frame. With Options::sharedClip the streams replay one clip per stream type and size,
+// encoded once per process, instead of encoding each channel. Thread-safe.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -35,6 +36,10 @@ class LiveStreams {
     size_t maxQueuedBytes = 4 << 20;        // per link; a link further behind is dropped
     std::function<int64_t()> deviceClockMs;  // the device clock (default: the wall clock)
     int heartbeatMs = 5000;                  // 0xB1 after this long with nothing else to send
+    // Every stream sends the frames of one clip (one group of pictures, encoded on first
+    // use) in a loop with its own time stamps, frame numbers and sequence, instead of
+    // encoding its channel: the picture shows no channel, clock or PTZ view of its own.
+    bool sharedClip = false;
   };
   // Sends whole serialized packets on a link (blocking); false when the link failed.
   using SendFn = std::function<bool(const std::vector<uint8_t>&)>;
@@ -70,6 +75,8 @@ class LiveStreams {
   size_t links() const;
   uint64_t droppedLinks() const { return dropped_.load(); }
   uint64_t framesSent() const { return framesSent_.load(); }
+  // Clips encoded for Options::sharedClip in this process so far.
+  static uint64_t clipsEncoded();
 
  private:
   struct Link;

@@ -1,6 +1,7 @@
 #pragma once
 // H.264 (Annex B) to BGRA pictures with libavcodec and libswscale. Used by one thread at a
 // time.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "sdk/playsdk/VideoSurface.h"
 
+struct AVBufferRef;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -23,6 +25,33 @@ struct ColourSettings {
   bool operator==(const ColourSettings&) const = default;
 };
 
+// A decoded picture kept in the decoder's own planes (a reference, no copy), for a
+// full-size BGRA picture made only when asked for (snapshots of ports shown smaller).
+struct DecodedPlanes {
+  explicit DecodedPlanes(const AVFrame* source);
+  ~DecodedPlanes();
+  DecodedPlanes(const DecodedPlanes&) = delete;
+  DecodedPlanes& operator=(const DecodedPlanes&) = delete;
+
+  // The whole picture in BGRA with the colour settings it was decoded with (hue turn
+  // included); null when the planes are missing or the conversion fails.
+  std::shared_ptr<VideoFrame> ToBgra() const;
+
+  AVFrame* frame = nullptr;
+  ColourSettings colour;
+  bool highQuality = true;
+  int64_t timestampMs = 0;
+  uint32_t frameNumber = 0;
+};
+
+// One picture out of the decoder.
+struct DecodedPicture {
+  std::shared_ptr<VideoFrame> picture;          // BGRA at the size asked for
+  std::shared_ptr<DecodedPlanes> planes;        // the whole picture, when `picture` is smaller
+  int decodedWidth = 0;
+  int decodedHeight = 0;
+};
+
 class H264Decoder {
  public:
   H264Decoder();
@@ -34,12 +63,19 @@ class H264Decoder {
   // Drops reference pictures (after a jump in the stream).
   void Reset();
   // Decodes one access unit; `data` has kPayloadPadding readable bytes past `size`. Every
-  // picture that comes out is converted and appended to `out`. False on a decode error.
-  bool Decode(const uint8_t* data, size_t size, bool highQuality, const ColourSettings& colour,
-              std::vector<std::shared_ptr<VideoFrame>>& out);
+  // picture that comes out is converted and appended to `out`. Shown at `width` x `height`
+  // (0 x 0: the decoded size), a picture is made at a half or a quarter of the decoded
+  // size when that still covers the shown size (2 x 2 means of its planes, then the
+  // conversion), else at the decoded size. False on a decode error.
+  bool Decode(const uint8_t* data, size_t size, bool highQuality, const ColourSettings& colour, int width,
+              int height, std::vector<DecodedPicture>& out);
 
  private:
   std::shared_ptr<VideoFrame> Convert(const AVFrame* frame, bool highQuality, const ColourSettings& colour);
+  std::shared_ptr<VideoFrame> ConvertHalved(const AVFrame* frame, int halvings, const ColourSettings& colour);
+  // BGRA at the planes' own size.
+  std::shared_ptr<VideoFrame> ConvertPlanes(const uint8_t* const data[], const int linesize[], int width, int height,
+                                            int format, int flags, const ColourSettings& colour);
   // A picture of this size to write into: a pooled one nobody else holds any more, or a
   // new one. Saves allocating, zeroing and faulting in a picture's pages per frame.
   std::shared_ptr<VideoFrame> Blank(int width, int height);
@@ -47,8 +83,13 @@ class H264Decoder {
   AVCodecContext* context_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
+  AVBufferRef* packetBuffer_ = nullptr;  // the packets' bytes, reused once libavcodec let go of them
   SwsContext* sws_ = nullptr;
   ColourSettings swsColour_;
+  int swsWidth_ = 0;   // output size and flags the colour details were set for
+  int swsHeight_ = 0;
+  int swsFlags_ = 0;
+  std::array<std::array<std::vector<uint8_t>, 3>, 2> halved_;  // the planes after each halving
   std::vector<std::shared_ptr<VideoFrame>> pool_;  // pictures handed out; reused once only the pool holds them
 };
 

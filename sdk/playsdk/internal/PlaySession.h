@@ -105,7 +105,7 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
   // Waits until the picture is due (file mode with a window). Stale when interrupted by
   // stop, flush, or a change that makes the picture stale; Later when a live port is paused.
   Due WaitUntilDue(std::unique_lock<std::mutex>& lock, int64_t timestampMs, uint64_t generation);
-  void Deliver(std::unique_lock<std::mutex>& lock, std::shared_ptr<VideoFrame> picture);
+  void Deliver(std::unique_lock<std::mutex>& lock, DecodedPicture decoded);
   // Hands the shown picture to every display region with a window of its own.
   void DeliverToRegions(std::unique_lock<std::mutex>& lock, const std::shared_ptr<VideoFrame>& shown,
                         uint64_t generation);
@@ -122,10 +122,13 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
   StreamScanner scanner_;
   std::deque<Encoded> encoded_;        // complete frames waiting for the worker
   size_t encodedBytes_ = 0;
-  std::deque<std::shared_ptr<VideoFrame>> ready_;  // decoded, not yet delivered
+  std::deque<DecodedPicture> ready_;               // decoded, not yet delivered
   std::vector<std::vector<uint8_t>> spare_;        // payload buffers to reuse
   std::deque<std::shared_ptr<const VideoFrame>> pictures_;  // for the surface
-  std::shared_ptr<const VideoFrame> lastClean_;  // last picture before the overlay
+  std::shared_ptr<const VideoFrame> lastClean_;  // last picture before the overlay, when whole
+  std::shared_ptr<const DecodedPlanes> lastPlanes_;  // or its planes, when shown smaller
+  int decodedWidth_ = 0;                         // of the last picture
+  int decodedHeight_ = 0;
   std::shared_ptr<const VideoFrame> lastShown_;  // last picture as delivered
   std::vector<KeyFrameIndexEntry> index_;
   AviWriter writer_;
@@ -165,7 +168,7 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
   std::thread::id runner_;       // live: that worker
   std::unique_ptr<H264Decoder> decoder_;  // live: used by the worker in its turn only
   uint64_t decoderGeneration_ = 0;        // live: the generation the decoder last saw
-  std::vector<std::shared_ptr<VideoFrame>> frameOut_;  // the worker's only: pictures of one frame
+  std::vector<DecodedPicture> frameOut_;  // the worker's only: pictures of one frame
 };
 
 }  // namespace tavix::playsdk

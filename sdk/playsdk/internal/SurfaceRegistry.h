@@ -22,11 +22,16 @@ class SurfaceRegistry {
   // Calls FrameReady on the window's surface, if one is registered, without holding the
   // table lock (a surface may call back into the play library from it).
   bool Notify(intptr_t window, int32_t port);
+  bool SetShownSize(intptr_t window, int width, int height);
+  // The size the window's surface shows pictures at; 0 x 0 when not set or not registered.
+  void ShownSize(intptr_t window, int& width, int& height);
 
  private:
   struct Entry {
     VideoSurface* surface = nullptr;         // not owned
     std::vector<std::thread::id> callers;    // threads inside FrameReady
+    int shownWidth = 0;
+    int shownHeight = 0;
   };
 
   std::mutex mutex_;                  // guards surfaces_ and every Entry

@@ -8,6 +8,7 @@
 
 #include "platform/Log.h"
 #include "sdk/devproto/MediaPackets.h"
+#include "sim/devsim/LiveStreams.h"
 #include "tests/sdk/netsdk/LiveFixture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -58,6 +59,52 @@ TEST_F(LiveTest, TwoChannelsAreDecodedIntoTheirSurfaces) {
   }
   EXPECT_TRUE(server_->live().WaitForViewers(0, 0, 0, kWaitMs));
   EXPECT_TRUE(server_->live().WaitForViewers(1, 1, 0, kWaitMs));
+}
+
+// The device replays one clip per stream type on every channel.
+class SharedClipLiveTest : public LiveTest {
+ protected:
+  devsim::DeviceServer::Settings ServerSettings() const override {
+    devsim::DeviceServer::Settings settings;
+    settings.sharedClip = true;
+    return settings;
+  }
+};
+
+TEST_F(SharedClipLiveTest, TwoChannelsOfTheClipAreDecodedAfterOneEncoding) {
+  const uint64_t clipsBefore = devsim::LiveStreams::clipsEncoded();
+  const int32_t ports[2] = {42, 43};
+  const intptr_t windows[2] = {0x4003, 0x4004};
+  CountingSurface surfaces[2];
+  RealDataLog logs[2];
+  int32_t handles[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(playsdk::RegisterSurface(windows[i], &surfaces[i]));
+    ASSERT_EQ(PlaySdk_OpenStream(ports[i], nullptr, 0, 2 * 1024 * 1024), 1);
+    ASSERT_EQ(PlaySdk_Play(ports[i], windows[i]), 1);
+    logs[i].FeedPort(ports[i]);
+    handles[i] = Start(i, 3, logs[i]);  // the sub stream of channels 0 and 1
+  }
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(surfaces[i].WaitReady(3)) << "channel " << i;
+    std::shared_ptr<const playsdk::VideoFrame> frame;
+    while (auto next = playsdk::TakeFrame(ports[i])) frame = next;
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, 352);
+    EXPECT_EQ(frame->height, 288);
+    const auto headers = logs[i].headers();
+    ASSERT_FALSE(headers.empty());
+    EXPECT_EQ(headers.front().type, kVideoKey);
+    EXPECT_EQ(headers.front().channel, i);
+    EXPECT_EQ(logs[i].broken(), 0u);
+  }
+  EXPECT_EQ(devsim::LiveStreams::clipsEncoded(), clipsBefore + 1) << "one encoding serves both channels";
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(NetSdk_StopRealPlay(handles[i]), 1);
+    PlaySdk_Stop(ports[i]);
+    PlaySdk_CloseStream(ports[i]);
+    playsdk::UnregisterSurface(windows[i]);
+  }
 }
 
 TEST_F(LiveTest, AThirdRealPlayJoinsTheRunningStreamAtAKeyFrame) {

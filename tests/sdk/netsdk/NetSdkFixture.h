@@ -51,8 +51,10 @@ class NetSdkTest : public ::testing::Test {
     return profile;
   }
 
+  virtual devsim::DeviceServer::Settings ServerSettings() const { return {}; }
+
   void SetUp() override {
-    server_ = std::make_unique<devsim::DeviceServer>(devsim::DeviceServer::Settings{}, Profile());
+    server_ = std::make_unique<devsim::DeviceServer>(ServerSettings(), Profile());
     ASSERT_TRUE(server_->Start());
     ASSERT_EQ(NetSdk_Init(&OnDisconnect, reinterpret_cast<intptr_t>(&recorder_)), 1);
     ASSERT_EQ(NetSdk_SetMessageCallback(&OnMessage, reinterpret_cast<intptr_t>(&recorder_)), 1);

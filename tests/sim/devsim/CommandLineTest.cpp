@@ -67,6 +67,12 @@ TEST(CommandLineTest, ParsesOptionsAndRefusesBadOnes) {
          EXPECT_EQ(o.password, "12345678");
        }},
       {{"--max-links", "4"}, true, [](const auto& o) { EXPECT_EQ(o.maxLinks, 4u); }},
+      {{"--shared-clip"}, true,
+       [](const auto& o) {
+         EXPECT_TRUE(o.sharedClip);
+         EXPECT_TRUE(SetSettingsFor(o).sharedClip);
+       }},
+      {{"--demo"}, true, [](const auto& o) { EXPECT_FALSE(SetSettingsFor(o).sharedClip); }},
       {{"--help"}, true, [](const auto& o) { EXPECT_TRUE(o.help); }},
       {{"--listen"}, false, nullptr},
       {{"--listen", "localhost"}, false, nullptr},

@@ -6,6 +6,10 @@
 #include <condition_variable>
 #include <mutex>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include "sdk/devproto/MediaPackets.h"
 #include "sdk/devproto/StreamFrame.h"
 #include "sim/devsim/LiveStreams.h"
@@ -188,6 +192,90 @@ TEST(LiveStreamsTest, TheMaskFormStartsAndStopsChannels) {
   ASSERT_TRUE(live.HandleRequest(1, devproto::EncodeLiveMaskRequest(mask)));
   EXPECT_EQ(live.viewers(1, 1), 0u);
   EXPECT_EQ(live.viewers(0, 0), 1u);
+}
+
+// Pictures libavcodec decodes from the frames carried by `chunks` (whole frames each), or
+// -1 when a frame does not decode.
+int DecodedPictures(const std::vector<devproto::LiveData>& chunks, std::vector<devproto::FrameHeader>* headers) {
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  int pictures = context && packet && frame && avcodec_open2(context, codec, nullptr) >= 0 ? 0 : -1;
+  for (const auto& chunk : chunks) {
+    if (pictures < 0) break;
+    auto header = devproto::DecodeFrameHeader(chunk.data.data(), chunk.data.size());
+    if (!header || chunk.data.size() != devproto::kFrameHeaderSize + header->payloadLength) {
+      pictures = -1;
+      break;
+    }
+    headers->push_back(*header);
+    std::vector<uint8_t> payload(chunk.data.begin() + devproto::kFrameHeaderSize, chunk.data.end());
+    payload.resize(payload.size() + AV_INPUT_BUFFER_PADDING_SIZE);
+    packet->data = payload.data();
+    packet->size = static_cast<int>(header->payloadLength);
+    if (avcodec_send_packet(context, packet) < 0) pictures = -1;
+    while (pictures >= 0 && avcodec_receive_frame(context, frame) >= 0) ++pictures;
+  }
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&context);
+  return pictures;
+}
+
+TEST(LiveStreamsTest, SharedClipServesEveryChannelFromOneEncoding) {
+  auto options = SmallOptions();
+  options.sharedClip = true;
+  options.fps = 50;
+  options.gop = 8;
+  options.subWidth = 112;  // a size no other test encodes a clip of
+  options.subHeight = 80;
+  int64_t clock = 1781518830000;
+  std::mutex clockMutex;
+  options.deviceClockMs = [&] {
+    std::lock_guard<std::mutex> lock(clockMutex);
+    return clock += 20;
+  };
+  const uint64_t clipsBefore = LiveStreams::clipsEncoded();
+  // Two devices of two channels each: four streams of one stream type.
+  FakeLink links[4];
+  FakeLink joiner;
+  LiveStreams first(options, nullptr);
+  LiveStreams second(options, nullptr);
+  LiveStreams* devices[4] = {&first, &first, &second, &second};
+  for (int i = 0; i < 4; ++i) {
+    devices[i]->AttachLink(1, i % 2, links[i].Sender(), links[i].Dropper());
+    ASSERT_TRUE(devices[i]->HandleRequest(1, Start(i % 2, 1)));
+  }
+  constexpr size_t kFrames = 20;  // past the clip's end: it loops
+  ASSERT_TRUE(links[0].WaitPackets(3));
+  first.AttachLink(2, 0, joiner.Sender(), joiner.Dropper());
+  ASSERT_TRUE(first.HandleRequest(2, Start(0, 1)));  // joins channel 0's running stream
+  for (auto& link : links) ASSERT_TRUE(link.WaitPackets(kFrames));
+  ASSERT_TRUE(joiner.WaitPackets(3));
+  first.Stop();
+  second.Stop();
+  EXPECT_EQ(LiveStreams::clipsEncoded(), clipsBefore + 1) << "one clip for every stream of the type";
+
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const auto chunks = links[i].Chunks();
+    ExpectStartsWithKeyFrame(chunks.front(), i % 2, 1);
+    std::vector<devproto::FrameHeader> headers;
+    EXPECT_EQ(DecodedPictures(chunks, &headers), static_cast<int>(chunks.size())) << "every frame decodes";
+    for (size_t k = 0; k < chunks.size(); ++k) {
+      EXPECT_EQ(chunks[k].sequence, k);
+      EXPECT_EQ(headers[k].channel, i % 2);
+      EXPECT_EQ(headers[k].width, 112);
+      if (k == 0) continue;
+      EXPECT_EQ(headers[k].frameNumber, headers[k - 1].frameNumber + 1) << "the stream's own numbers";
+      EXPECT_GT(headers[k].timestampMs, headers[k - 1].timestampMs) << "the device clock's time stamps";
+    }
+  }
+  const auto joined = joiner.Chunks();
+  ExpectStartsWithKeyFrame(joined.front(), 0, 1);
+  std::vector<devproto::FrameHeader> headers;
+  EXPECT_EQ(DecodedPictures(joined, &headers), static_cast<int>(joined.size())) << "a joining viewer decodes at once";
 }
 
 }  // namespace
