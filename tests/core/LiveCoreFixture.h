@@ -131,13 +131,16 @@ class LiveCoreFixture : public ::testing::Test {
     core_->SetPtzSleep([this](int ms) { pauses_.push_back(ms); });
   }
 
-  devsim::DeviceServer& StartDevice(uint8_t channels) {
+  // With a shared clip every channel replays one clip encoded once per process.
+  devsim::DeviceServer& StartDevice(uint8_t channels, bool sharedClip = false) {
     devsim::DeviceProfile profile;
     profile.deviceType = 31;
     profile.channels = channels;
     profile.user = "admin";
     profile.password = "12345";
-    servers_.push_back(std::make_unique<devsim::DeviceServer>(devsim::DeviceServer::Settings{}, profile));
+    devsim::DeviceServer::Settings settings;
+    settings.sharedClip = sharedClip;
+    servers_.push_back(std::make_unique<devsim::DeviceServer>(settings, profile));
     EXPECT_TRUE(servers_.back()->Start());
     return *servers_.back();
   }

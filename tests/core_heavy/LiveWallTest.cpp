@@ -22,7 +22,7 @@ TEST_F(LiveWallTest, AllWindowsShareOneStreamPerChannel) {
   constexpr int kChannelsShown = 24;  // 96 channels in 121 windows: 25 shown twice
   std::vector<devsim::DeviceServer*> devices;
   for (int d = 0; d < kDevices; ++d) {
-    devices.push_back(&StartDevice(32));
+    devices.push_back(&StartDevice(32, true));  // decoding is the cost, not encoding
     AddLoggedIn(*devices.back(), 1001 + d, 6);
   }
   auto deviceOf = [](int w) { return 1001 + w % kDevices; };
