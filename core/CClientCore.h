@@ -620,9 +620,6 @@ class CClientCore {
     int32_t fileIndex = 0;
   };
   // The folder choice and file naming of recordings (kind 0), downloads (1) and pictures (2).
-  std::string SelectDownloadFolder(const std::string& folders);
-  int BuildDownloadFilePath(const DeviceInfo& device, int channel, time_t time, const std::string& typeText,
-                            int kind, const std::string& alarmInfo, std::string& path);
   void MoveSlotToBack(int32_t slotId);
   void FinishSlotIfDone(int32_t slotId);
   std::string SavePicture(const SubWndInfo& picture, int decodeCard, int rowChannel);

@@ -34,7 +34,7 @@ std::string CClientCore::SavePicture(const SubWndInfo& picture, int decodeCard, 
   const DeviceInfo device = GetDevice(picture.deviceId);
   const time_t now = platform::WallTime();
   std::string path;
-  if (BuildDownloadFilePath(device, picture.channel, now, "Pic", 2, "", path) != 0) return {};
+  if (BuildRecordFilePath(device, picture.channel, now, "Pic", path, 2, "") != 0) return {};
   if (decodeCard != 0) {
     // Decode-card channels are saved by the decode-card manager, which finds no card here.
     TAVIX_LOG_WARN("picture of a decode-card window not saved: no decode card");

@@ -59,15 +59,6 @@ std::string TrimSeparators(std::string text) {
   return text;
 }
 
-std::vector<std::string> SplitFolders(std::string list) {
-  while (!list.empty() && list.back() == ';') list.pop_back();
-  std::vector<std::string> parts;
-  if (list.empty()) return parts;
-  SplitString(list + ";", ";", parts);
-  parts.erase(std::remove(parts.begin(), parts.end(), std::string()), parts.end());
-  return parts;
-}
-
 int32_t& SlotStarted(VideoWndInfo& slot) { return slot.decodeCard; }
 int32_t& SlotId(VideoWndInfo& slot) { return slot.displayChannel; }
 
@@ -94,60 +85,6 @@ RecordFileRow DownloadRow(const SubWndInfo& p, time_t now) {
 }  // namespace
 
 // ---- file naming ----
-
-std::string CClientCore::SelectDownloadFolder(const std::string& folders) {
-  bool someAbove = false;
-  uint64_t bestMb = 0;
-  std::string best;
-  for (const std::string& part : SplitFolders(folders)) {
-    if (diskSpace_->Drive(part).empty()) continue;
-    const uint64_t mb = diskSpace_->FreeBytes(part) / 1048576;
-    if (static_cast<int64_t>(mb) > config_.DriveFreeSpaceLimit) someAbove = true;
-    if (mb > bestMb) {
-      bestMb = mb;
-      best = part;
-    }
-  }
-  if (someAbove) return best;
-  return bestMb < 100 ? std::string() : best;
-}
-
-int CClientCore::BuildDownloadFilePath(const DeviceInfo& device, int channel, time_t time, const std::string& typeText,
-                                       int kind, const std::string& alarmInfo, std::string& path) {
-  path.clear();
-  std::string rule = config_.RecordFileNameRule;
-  std::string base = config_.RecordDefalutDir;
-  if (kind == 1) rule = config_.DownLoadFileNameRule;
-  if (kind == 2) {
-    rule = config_.CapturePicFileNameRule;
-    base = config_.CapturePicDefalutDir;
-  } else {
-    base = SelectDownloadFolder(base);
-  }
-  base = TrimSeparators(base);
-  if (base.empty()) return -1;
-  const std::string folder = base + "/" + std::to_string(device.id) + "/" + LocalText(time, "%Y-%m-%d") + "/";
-  MakeDirectoryPath(folder);
-  const bool multi = channel >= 1000;
-  const std::string channelText = multi ? "1000" : std::to_string(channel + 1);
-  std::string channelName = "MultiPlay";
-  if (!multi) channelName = channel >= 0 && channel < kMaxDeviceChannels ? GetText(device.channels[channel].name) : "";
-  const std::string name = ExpandFileNameRule(rule, std::to_string(device.id), channelText, GetText(device.title),
-                                              channelName, typeText, time, alarmInfo);
-  if (name.empty()) return -1;
-  std::string candidate = name;
-  for (int n = 0; FileExistsInFolder(candidate, folder, "") == 1; ++n) {
-    if (n == kMaxNameCounter) return -1;
-    candidate = "(" + std::to_string(n) + ")" + name;
-  }
-  path = JoinPath(folder, candidate);
-  if (path.size() >= sizeof(SubWndInfo::recordPath)) {  // would not fit a window record
-    path.clear();
-    return -1;
-  }
-  RememberRecordFolder(base);
-  return 0;
-}
 
 // ---- download slots ----
 
@@ -217,13 +154,12 @@ int CClientCore::StepDownloadSlots() {
       return 0;
     }
     if (downloadReplay_ == nullptr) return 0;
-    const std::string folder = TrimSeparators(SelectDownloadFolder(config_.RecordDefalutDir));
+    const std::string folder = TrimSeparators(SelectRecordFolder(config_.RecordDefalutDir));
     if (folder.empty()) return 0;  // waits at the front for space
     MakeDirectoryPath(folder + "/");
     const DeviceInfo device = GetDevice(p.deviceId);
     std::string path;
-    if (BuildDownloadFilePath(device, p.recordBlock.channel, LocalTimeOf(p.recordBlock.start), "DOWNLOAD", 1, "",
-                              path) != 0) {
+    if (BuildRecordFilePath(device, p.recordBlock.channel, LocalTimeOf(p.recordBlock.start), "DOWNLOAD", path, 1, "") != 0) {
       CScopedLock lock(playbackLock_);
       std::erase_if(downloadList_, [id](VideoWndInfo& s) { return SlotId(s) == id; });
       return 0;
@@ -374,7 +310,7 @@ int CClientCore::AddConvertJob(int deviceId, const std::string& folder, const Ne
   if (outFolder.empty() || outFolder.size() > 4000) return -1;
   const DeviceInfo device = GetDevice(deviceId);
   std::string named;
-  if (BuildDownloadFilePath(device, record.channel, LocalTimeOf(record.start), "DOWNLOAD", 1, "", named) != 0) {
+  if (BuildRecordFilePath(device, record.channel, LocalTimeOf(record.start), "DOWNLOAD", named, 1, "") != 0) {
     return -1;
   }
   std::string name = GetFileNameOfPath(named);

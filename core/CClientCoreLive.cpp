@@ -19,15 +19,6 @@ namespace {
 
 constexpr int32_t kMultiViewRowChannel = 1000;
 
-std::string NowText() {
-  const time_t now = platform::WallTime();
-  struct tm local {};
-  localtime_r(&now, &local);
-  char buffer[32];
-  const size_t n = std::strftime(buffer, sizeof(buffer), "%Y-%m-%d %H:%M:%S", &local);
-  return std::string(buffer, n);
-}
-
 void PostWindowState(int window, int32_t state) {
   platform::PostToMainWindow(platform::WM_VIDEO_STATE, window, state);
 }
@@ -66,23 +57,7 @@ int32_t CClientCore::FinishPictureRecording(const SubWndInfo& picture, int32_t c
     TAVIX_LOG_WARN(std::string("recording stop found no such recording; the file is kept: ") + picture.recordPath);
     return -1;
   }
-  const NetSdkTime& start = picture.recordBlock.start;
-  char startText[32];
-  std::snprintf(startText, sizeof(startText), "%d-%02d-%02d %02d:%02d:%02d", start.year, start.month, start.day,
-                start.hour, start.minute, start.second);
-  RecordFileRow row;
-  row.deviceId = picture.deviceId;
-  row.channelIndex = channelForRow;
-  row.type = 0;
-  row.fileType = 0;
-  row.startTime = startText;
-  row.endTime = NowText();
-  row.updateTime = row.endTime;
-  row.filePath = picture.recordPath;
-  row.fileLengthKb = sizeKb;
-  if (recordList_.Insert(row) != 0) {
-    TAVIX_LOG_WARN(std::string("recording row not added; the file is kept: ") + picture.recordPath);
-  }
+  AddRecordRow(picture, channelForRow, sizeKb);
   return sizeKb;
 }
 

@@ -112,6 +112,7 @@ int CClientCore::BuildRecordFilePath(const DeviceInfo& device, int channel, time
   }
   folder = WithoutTrailingSeparators(folder);
   if (folder.empty()) return -1;
+  const std::string base = folder;
   folder += '/' + std::to_string(device.id) + '/' + LocalText(time, "%Y-%m-%d") + '/';
   MakeDirectoryPath(folder);
 
@@ -128,6 +129,11 @@ int CClientCore::BuildRecordFilePath(const DeviceInfo& device, int channel, time
     unique = "(" + std::to_string(counter) + ")" + name;
   }
   path = JoinPath(folder, unique);
+  if (path.size() >= sizeof(SubWndInfo::recordPath)) {  // would not fit a window record
+    path.clear();
+    return -1;
+  }
+  RememberRecordFolder(base);  // the recycler keeps every folder ever recorded to
   return 0;
 }
 

@@ -182,7 +182,7 @@ TEST_F(LiveRoutingTest, RecordingIsKeptWhenItsRowOrItsStopFails) {
   core_->RecordList().Open(dir.string());  // a folder: no database, every insert fails
   EXPECT_EQ(core_->FinishPictureRecording(picture, 2), 4);
   EXPECT_EQ(std::filesystem::file_size(path), 5000u);
-  EXPECT_NE(Log().find("recording row not added; the file is kept: " + path), std::string::npos);
+  EXPECT_NE(Log().find("recording kept without its index row: " + path), std::string::npos);
 
   // A stop the stream sharing does not know keeps the file as well.
   const std::string other = (dir / "b.tvr").string();
