@@ -6,10 +6,10 @@
 #include <QPalette>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <vector>
 
 #include "platform/ui/CDialogControls.h"
+#include "tests/ui/FocusWait.h"
 #include "ui/CCtrlColorChange.h"
 
 namespace tavix {
@@ -21,19 +21,7 @@ constexpr COLORREF kFocus = RGB(195, 229, 242);
 constexpr COLORREF kNormal = RGB(255, 255, 255);
 constexpr COLORREF kReadOnly = RGB(217, 214, 197);
 
-// Gives the widget the focus and waits (at most 5 s) until it has it: under an X server the
-// focus arrives only once the window is active.
-bool FocusAndWait(QWidget* widget) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  widget->activateWindow();
-  widget->setFocus();
-  QApplication::processEvents();
-  while (!widget->hasFocus() && std::chrono::steady_clock::now() < deadline) {
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    widget->setFocus();
-  }
-  return widget->hasFocus();
-}
+using test::FocusAndWait;
 
 class CtrlColorChangeTest : public ::testing::Test {
  protected:
@@ -44,8 +32,7 @@ class CtrlColorChangeTest : public ::testing::Test {
     other->setGeometry(10, 40, 120, 24);
     dialog.resize(200, 100);
     dialog.show();
-    dialog.activateWindow();
-    QApplication::processEvents();
+    test::WaitForActiveWindow(&dialog);
   }
   // The colour the helper answers for the control, or -1 for no answer.
   long long Answer(uint32_t id) {

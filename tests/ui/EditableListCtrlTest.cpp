@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui/FocusWait.h"
 #include "config/CClientConfig.h"
 #include "platform/ProcessSlots.h"
 #include "platform/ProfileIni.h"
@@ -72,15 +73,11 @@ class EditableListTest : public ::testing::Test {
     });
     dialog.resize(420, 220);
     dialog.show();
-    dialog.activateWindow();
-    QApplication::processEvents();
+    test::WaitForActiveWindow(&dialog);
   }
 
   // Moves the focus away, which ends the edit.
-  void Leave() {
-    other->setFocus();
-    QApplication::processEvents();
-  }
+  void Leave() { EXPECT_TRUE(test::FocusAndWait(other)); }
   std::string Cell(int row, int column) const { return list->GetItemText(row, column); }
 
   ConfigScope config;
@@ -224,7 +221,7 @@ TEST_F(EditableListTest, ColumnZeroUsesTheLabelEditorWithoutFilter) {
   EXPECT_EQ(dynamic_cast<CSupperEdit*>(label), nullptr);
   EXPECT_EQ(list->Editor(), nullptr);
   EXPECT_TRUE(ui::QtTextWindow(label).IsNoTranslate());
-  label->setFocus();
+  ASSERT_TRUE(test::FocusAndWait(label));
   label->selectAll();
   Type(label, "2&");
   EXPECT_EQ(label->text().toStdString(), "2&");
@@ -240,7 +237,7 @@ TEST_F(EditableListTest, ColumnZeroUsesTheLabelEditorWithoutFilter) {
   endAnswer = 0;  // refused: the old text stays
   label = list->EditSubItem(2, 0);
   ASSERT_NE(label, nullptr);
-  label->setFocus();
+  ASSERT_TRUE(test::FocusAndWait(label));
   label->selectAll();
   Type(label, "9");
   Key(label, Qt::Key_Return, Qt::NoModifier, "\r");

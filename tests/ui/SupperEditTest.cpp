@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui/FocusWait.h"
 #include "platform/ui/QtTextWindow.h"
 #include "tests/ui/EditInput.h"
 #include "tests/ui/EditScreenshots.h"
@@ -31,9 +32,7 @@ class SupperEditTest : public ::testing::Test {
     layout->addWidget(edit);
     layout->addWidget(other);
     window.show();
-    window.activateWindow();
-    edit->setFocus();
-    QApplication::processEvents();
+    test::FocusAndWait(edit);
   }
   std::string Text() const { return edit->text().toStdString(); }
 
@@ -186,8 +185,7 @@ TEST_F(SupperEditTest, LosingTheFocusCutsAnOverlongText) {
   edit->SetMaxByteLength(4);
   edit->setText(QString::fromUtf8("aé€"));  // set by the program: not checked
   EXPECT_EQ(Text(), "aé€");
-  other->setFocus();
-  QApplication::processEvents();
+  ASSERT_TRUE(test::FocusAndWait(other));
   EXPECT_EQ(Text(), "aé");
   EXPECT_EQ(edit->cursorPosition(), 2);
   EXPECT_FALSE(edit->hasSelectedText());
@@ -267,7 +265,7 @@ TEST_F(SupperEditTest, ScreenshotOfARefusedPaste) {
   static_cast<QVBoxLayout*>(window.layout())->insertWidget(0, caption);
   edit->SetRefuseChars("\"'=&");
   edit->setText("Camera 01");
-  edit->setFocus();
+  ASSERT_TRUE(test::FocusAndWait(edit));
   QApplication::clipboard()->setText("a&b");
   Key(edit, Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
   ASSERT_EQ(Text(), "Camera 01");
