@@ -126,6 +126,7 @@ void CClientCore::ClearRealDeque() {
 void CClientCore::RealDataWorker() {
   while (workerRun_.load() == 1) {
     if (parts_.realDataWorkerPass) parts_.realDataWorkerPass();
+    if (workerRun_.load() != 1) break;  // stopped while this pass began: take nothing more
     RealDataBlock block;
     bool restored = false;
     if (realDeque_.Pop(block, &restored) != 0) {

@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -630,7 +632,15 @@ TEST_F(DeviceLogin, ProxyLoginGoesThroughRelayhubToTheRegisteredDevice) {
     SetText(d.user, "admin");
     SetText(d.password, "12345");
     ASSERT_EQ(manager_.AddDevice(d), 0);
-    ASSERT_EQ(manager_.LoginDevice(kId), 0);
+    // The device learns it is online as its last media link is bound; the proxy may still be
+    // taking the member in, so a login is tried again until the wait runs out.
+    int result = manager_.LoginDevice(kId);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (result != 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      result = manager_.LoginDevice(kId);
+    }
+    ASSERT_EQ(result, 0);
     const DeviceInfo after = manager_.GetDevice(kId);
     EXPECT_EQ(GetText(after.type), "NVR");
     EXPECT_EQ(after.channelCount, 16);
