@@ -1,4 +1,5 @@
 #include "core/CClientCore.h"
+#include "core/CoreTime.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,14 +27,6 @@ constexpr int32_t kRatePresets[5][6] = {
 };
 
 std::string Tr(const char* text) { return CInitLanguage::GetInstance()->GetString(text); }
-
-std::string LocalTimeText(time_t t, const char* format) {
-  struct tm local {};
-  localtime_r(&t, &local);
-  char buffer[64];
-  const size_t n = std::strftime(buffer, sizeof(buffer), format, &local);
-  return std::string(buffer, n);
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "config/FileNameRule.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
+#include "core/CoreTime.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "ui/base/CScopedLock.h"
@@ -27,31 +28,11 @@ bool SameTime(const NetSdkTime& a, const NetSdkTime& b) {
          a.second == b.second;
 }
 
-time_t LocalTimeOf(const NetSdkTime& t) {
-  tm fields{};
-  fields.tm_year = t.year - 1900;
-  fields.tm_mon = t.month - 1;
-  fields.tm_mday = t.day;
-  fields.tm_hour = t.hour;
-  fields.tm_min = t.minute;
-  fields.tm_sec = t.second;
-  fields.tm_isdst = -1;
-  return mktime(&fields);
-}
-
 std::string TimeText(const NetSdkTime& t) {
   char text[64];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
                 t.second);
   return text;
-}
-
-std::string LocalText(time_t t, const char* format) {
-  tm local{};
-  localtime_r(&t, &local);
-  char text[64];
-  const size_t n = std::strftime(text, sizeof text, format, &local);
-  return std::string(text, n);
 }
 
 std::string TrimSeparators(std::string text) {
@@ -78,7 +59,7 @@ RecordFileRow DownloadRow(const SubWndInfo& p, time_t now) {
   row.fileType = 0;
   row.filePath = GetText(p.recordPath);
   row.fileLengthKb = static_cast<int32_t>(std::min<int64_t>(p.totalKb, INT32_MAX));
-  row.updateTime = LocalText(now, "%Y-%m-%d %H:%M:%S");
+  row.updateTime = LocalTimeText(now, "%Y-%m-%d %H:%M:%S");
   return row;
 }
 
@@ -159,7 +140,7 @@ int CClientCore::StepDownloadSlots() {
     MakeDirectoryPath(folder + "/");
     const DeviceInfo device = GetDevice(p.deviceId);
     std::string path;
-    if (BuildRecordFilePath(device, p.recordBlock.channel, LocalTimeOf(p.recordBlock.start), "DOWNLOAD", path, 1, "") != 0) {
+    if (BuildRecordFilePath(device, p.recordBlock.channel, LocalSecondsOf(p.recordBlock.start), "DOWNLOAD", path, 1, "") != 0) {
       CScopedLock lock(playbackLock_);
       std::erase_if(downloadList_, [id](VideoWndInfo& s) { return SlotId(s) == id; });
       return 0;
@@ -310,7 +291,7 @@ int CClientCore::AddConvertJob(int deviceId, const std::string& folder, const Ne
   if (outFolder.empty() || outFolder.size() > 4000) return -1;
   const DeviceInfo device = GetDevice(deviceId);
   std::string named;
-  if (BuildRecordFilePath(device, record.channel, LocalTimeOf(record.start), "DOWNLOAD", named, 1, "") != 0) {
+  if (BuildRecordFilePath(device, record.channel, LocalSecondsOf(record.start), "DOWNLOAD", named, 1, "") != 0) {
     return -1;
   }
   std::string name = GetFileNameOfPath(named);

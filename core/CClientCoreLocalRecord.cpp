@@ -9,6 +9,7 @@
 #include "config/CClientConfig.h"
 #include "config/FileNameRule.h"
 #include "core/CClientCore.h"
+#include "core/CoreTime.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -24,43 +25,6 @@ constexpr int64_t kMinUsableFolderMb = 100;
 constexpr int32_t kMinMovableFileKb = 10;
 constexpr int kMaxNameCounter = 100000;
 constexpr int kMultiViewChannel = 1000;
-
-tm LocalTm(time_t t) {
-  tm local{};
-  localtime_r(&t, &local);
-  return local;
-}
-
-std::string LocalText(time_t t, const char* format) {
-  const tm local = LocalTm(t);
-  char buffer[64];
-  const size_t n = std::strftime(buffer, sizeof(buffer), format, &local);
-  return std::string(buffer, n);
-}
-
-NetSdkTime ToNetSdkTime(time_t t) {
-  const tm local = LocalTm(t);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
-}
-
-time_t FromNetSdkTime(const NetSdkTime& t) {
-  tm local{};
-  local.tm_year = t.year - 1900;
-  local.tm_mon = t.month - 1;
-  local.tm_mday = t.day;
-  local.tm_hour = t.hour;
-  local.tm_min = t.minute;
-  local.tm_sec = t.second;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
-}
-
-std::string StartText(const NetSdkTime& t) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof(buffer), "%d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  return buffer;
-}
 
 std::string WithoutTrailingSeparators(std::string folder) {
   while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
@@ -113,7 +77,7 @@ int CClientCore::BuildRecordFilePath(const DeviceInfo& device, int channel, time
   folder = WithoutTrailingSeparators(folder);
   if (folder.empty()) return -1;
   const std::string base = folder;
-  folder += '/' + std::to_string(device.id) + '/' + LocalText(time, "%Y-%m-%d") + '/';
+  folder += '/' + std::to_string(device.id) + '/' + LocalTimeText(time, "%Y-%m-%d") + '/';
   MakeDirectoryPath(folder);
 
   const bool multiView = channel >= kMultiViewChannel;
@@ -147,12 +111,12 @@ SubWndInfo* CClientCore::RecordablePicture(int window) {
 }
 
 int CClientCore::AddRecordRow(const SubWndInfo& picture, int channel, int sizeKb) {
-  const std::string now = LocalText(platform::WallTime(), "%Y-%m-%d %H:%M:%S");
+  const std::string now = LocalTimeText(platform::WallTime(), "%Y-%m-%d %H:%M:%S");
   RecordFileRow row;
   row.deviceId = picture.deviceId;
   row.channelIndex = channel;
   row.type = 0;
-  row.startTime = StartText(picture.recordBlock.start);
+  row.startTime = NetSdkTimeText(picture.recordBlock.start);
   row.endTime = now;
   row.fileType = 0;
   row.filePath = picture.recordPath;
@@ -184,7 +148,7 @@ int CClientCore::SetLocalRecord(int window, const std::string& recordType, int s
     if (realPlayShare_.SetRecordFile(picture->realPlayHandle, file, 1) < 0) return -1;
     PutText(picture->recordName, recordType, 64);
     PutText(picture->recordPath, file, 512);
-    picture->recordBlock.start = ToNetSdkTime(now);
+    picture->recordBlock.start = LocalNetSdkTime(now);
     path = file;
     return 0;
   }
@@ -212,7 +176,7 @@ int CClientCore::IsRollOverDue(const VideoWndInfo& window, int& noSpace) {
   noSpace = 0;
   const SubWndInfo& picture = window.pictures[0];
   const int64_t elapsed = static_cast<int64_t>(platform::WallTime()) -
-                          static_cast<int64_t>(FromNetSdkTime(picture.recordBlock.start));
+                          static_cast<int64_t>(LocalSecondsOf(picture.recordBlock.start));
   if (elapsed / 60 >= config_.RecordTime) return 1;
   const std::string path = picture.recordPath;
   if (realPlayShare_.GetRecordFileSize(picture.realPlayHandle, path) <= kMinMovableFileKb) return 0;
@@ -250,7 +214,7 @@ int CClientCore::RollOverLocalRecord(int window, std::string& path) {
     return -1;
   }
   PutText(picture->recordPath, next, 512);
-  picture->recordBlock.start = ToNetSdkTime(now);
+  picture->recordBlock.start = LocalNetSdkTime(now);
   path = next;
   return 0;
 }

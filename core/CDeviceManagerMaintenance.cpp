@@ -11,6 +11,7 @@
 
 #include "View/alarms/model/CDeviceCommand.h"
 #include "core/CDeviceManager.h"
+#include "core/CoreTime.h"
 #include "core/CoreLogWriter.h"
 #include "core/NetSdkOps.h"
 #include "platform/AppMessages.h"
@@ -47,35 +48,6 @@ int32_t WordAt(const uint8_t* bytes, size_t offset) {
   int32_t v;
   std::memcpy(&v, bytes + offset, sizeof v);
   return v;
-}
-
-// Device-local calendar fields counted as UTC seconds, and back.
-int64_t CivilSeconds(const NetSdkTime& t) {
-  tm fields{};
-  fields.tm_year = t.year - 1900;
-  fields.tm_mon = t.month - 1;
-  fields.tm_mday = t.day;
-  fields.tm_hour = t.hour;
-  fields.tm_min = t.minute;
-  fields.tm_sec = t.second;
-  return static_cast<int64_t>(timegm(&fields));
-}
-
-NetSdkTime CivilTime(int64_t seconds, int* weekday = nullptr) {
-  const time_t value = static_cast<time_t>(seconds);
-  tm fields{};
-  gmtime_r(&value, &fields);
-  if (weekday) *weekday = fields.tm_wday;
-  return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
-          fields.tm_hour,        fields.tm_min,       fields.tm_sec};
-}
-
-NetSdkTime LocalTimeOf(int64_t time) {
-  const time_t value = static_cast<time_t>(time);
-  tm fields{};
-  localtime_r(&value, &fields);
-  return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
-          fields.tm_hour,        fields.tm_min,       fields.tm_sec};
 }
 
 int32_t ClampToInt32(int64_t v) {
@@ -181,7 +153,7 @@ int CDeviceManager::CheckDeviceHealth(int id) {
       NetSdkTime now{};
       if (sdk.QueryDeviceTime(login, &now, 1000) == 0) {
         result = -5;
-        now = LocalTimeOf(platform::WallTime());
+        now = LocalNetSdkTime(platform::WallTime());
       }
       const int64_t deviceSeconds = CivilSeconds(now);
       int weekday = 0;
@@ -261,7 +233,7 @@ int CDeviceManager::CheckDeviceHealth(int id) {
 int CDeviceManager::SyncDeviceTime(int id, int64_t time, int restart) {
   const DeviceInfo d = GetDevice(id);
   if (d.id == 0 || d.loginHandle == 0) return -1;
-  const NetSdkTime t = LocalTimeOf(time);
+  const NetSdkTime t = LocalNetSdkTime(time);
   int result = sdk_->SetDeviceTime(d.loginHandle, &t) != 0 ? 0 : -1;
   if (restart == 1) {
     if (logWriter_) {
