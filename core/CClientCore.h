@@ -545,6 +545,14 @@ class CClientCore {
   // The scheme tour: per scheme window the item to switch to now, or five zero words.
   void StepSchemeWindows(std::vector<std::array<int32_t, 5>>& out);
 
+  // A lost stream (kind 1 live channel, 2 multi-picture view, 3 network playback, 4
+  // download; value: the channel or the record's channel): everything that used it is torn
+  // down. 0.
+  int HandleStreamEvent(int kind, int deviceId, int value);
+  // The logged-in device after the one returned last, cycling through the device table;
+  // an all-zero record when none is logged in.
+  DeviceInfo GetNextLoggedInDevice();
+
   // ---- end of alarm recording, record plan, scheme tour and stream loss ----
 
 
@@ -703,6 +711,8 @@ class CClientCore {
   AlarmRecordList alarmLinkRecords_;         // 45
   CSectionLock recordPlanLock_;              // 34: after playbackLock_
   std::map<int32_t, VideoWndInfo> recordPlans_;  // guarded by recordPlanLock_
+  CSectionLock rotationLock_;                // 17
+  std::deque<int32_t> rotation_;             // guarded by rotationLock_
 
   // ---- end of alarm recording, record plan, scheme tour and stream loss: private ----
 
