@@ -151,8 +151,7 @@ TEST_F(AlarmRecordTest, LongRecordingMovesToANewFileEveryMinuteAndEndsOnTime) {
 }
 
 TEST_F(AlarmRecordTest, ClockStartedNearTheWrapOfItsLowBitsEndsOnTime) {
-  platform::ManualClock nearWrap{(int64_t{1} << 32) - 5000, 1330934400000};
-  platform::SetClockSource(&nearWrap);
+  platform::ManualClock& nearWrap = UseClock((int64_t{1} << 32) - 5000);
   ASSERT_EQ(core_->StartAlarmRecord(Action(1001, 1, 30, 3)), 0);
   for (int second = 1; second <= 30; ++second) {
     nearWrap.Advance(1000);
@@ -163,7 +162,6 @@ TEST_F(AlarmRecordTest, ClockStartedNearTheWrapOfItsLowBitsEndsOnTime) {
   Step();
   EXPECT_EQ(Running(), 0u);
   EXPECT_EQ(Rows().size(), 1u);
-  platform::SetClockSource(&clock_);
 }
 
 TEST_F(AlarmRecordTest, PresetMovesTheCameraOnlyWhenSet) {

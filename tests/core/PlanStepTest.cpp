@@ -189,8 +189,7 @@ TEST_F(SchemeTourTest, FrontItemIsOutputWhenItsDwellHasPassed) {
   // Clocks started far from and near the wrap of the stamps' low 32 bits.
   for (int64_t start : {int64_t{1000}, (int64_t{1} << 32) - 5000}) {
     SCOPED_TRACE(start);
-    platform::ManualClock clock{start, 1330934400000};
-    platform::SetClockSource(&clock);
+    platform::ManualClock& clock = UseClock(start);
     MonitorTask scheme;
     scheme.windowCount = 2;
     scheme.windows[0] = {{1001, 1, 0, 10, -1}, {1001, 2, 1, 20, 3}};
@@ -211,7 +210,6 @@ TEST_F(SchemeTourTest, FrontItemIsOutputWhenItsDwellHasPassed) {
     EXPECT_EQ(Step(), (Out{b, none}));
     EXPECT_EQ(Step(), (Out{a, none}));
     core_->StopScheme();
-    platform::SetClockSource(&clock_);
   }
 }
 

@@ -145,6 +145,14 @@ class StreamRecordFixture : public AlarmRecordFixture {
 
   std::vector<IndexRow> Rows() { return ReadIndexRows(config_->RecordListFile); }
 
+  // Installs a clock of the test's own start (kept until the fixture ends).
+  platform::ManualClock& UseClock(int64_t monotonicMs) {
+    otherClocks_.push_back(std::make_unique<platform::ManualClock>(monotonicMs, 1330934400000));
+    platform::SetClockSource(otherClocks_.back().get());
+    return *otherClocks_.back();
+  }
+  std::vector<std::unique_ptr<platform::ManualClock>> otherClocks_;
+
   std::string recordings_;
 };
 
