@@ -283,16 +283,29 @@ TEST_F(AlarmRecordDevsimTest, RecordingSharesTheWindowsStreamAndLogoutEndsItWith
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_GE(core_->RealPlayShare().GetRecordFileSize(handle, path), 20);
+  // A preset moves the camera of the recorded channel.
+  EXPECT_EQ(server_->ptz().commands(1), 0u);
+  ASSERT_EQ(core_->StartAlarmLinkRecord(Action(1001, 1, 30, 3, 1002, 5, 3)), 0);
+  const auto ptzDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (server_->ptz().commands(1) == 0 && std::chrono::steady_clock::now() < ptzDeadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(server_->ptz().commands(1), 1u);
+  EXPECT_EQ(server_->ptz().lastCommand(1), 10);
   EXPECT_EQ(core_->LogoutDevice(1001, 1), 0);
   EXPECT_TRUE(core_->AlarmRecordings(0).empty());
+  EXPECT_TRUE(core_->AlarmRecordings(1).empty());
   EXPECT_EQ(core_->RealPlayShare().ConnectionCount(), 0u);
   const std::vector<IndexRow> rows = test::ReadIndexRows(config_->RecordListFile);
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].path, path);
-  EXPECT_EQ(rows[0].type, 100);
-  EXPECT_EQ(rows[0].srcDevice, 1002);
-  EXPECT_EQ(rows[0].lengthKb, static_cast<int64_t>(GetFileSizeOfPath(path) / 1024));
-  EXPECT_GE(rows[0].lengthKb, 20);
+  ASSERT_EQ(rows.size(), 2u);
+  // Logout ends the alarm-link list first.
+  EXPECT_EQ(rows[0].channel, 1);
+  EXPECT_EQ(rows[1].channel, 2);
+  EXPECT_EQ(rows[1].path, path);
+  EXPECT_EQ(rows[1].type, 100);
+  EXPECT_EQ(rows[1].srcDevice, 1002);
+  EXPECT_EQ(rows[1].lengthKb, static_cast<int64_t>(GetFileSizeOfPath(path) / 1024));
+  EXPECT_GE(rows[1].lengthKb, 20);
 }
 
 }  // namespace
