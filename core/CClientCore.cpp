@@ -267,6 +267,7 @@ int CClientCore::Shutdown() {
     Trace("end talk");
     devices_.DeviceOperation(talkDevice, 3, 0);
   }
+  RunRecordPlan(1);                                                           // 5
   replay_.RequestStop();                                                      // 6
   Trace("NetSdk_Cleanup");
   sdk_.Cleanup();                                                             // 7

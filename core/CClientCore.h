@@ -290,7 +290,8 @@ class CClientCore {
   // index (channel as given: 1000 for a multi-picture view). The size in KB, or -1 when
   // the stream had no such recording. The file is kept, and its path logged, when the
   // stop or the row fails.
-  int32_t FinishPictureRecording(const SubWndInfo& picture, int32_t channelForRow);
+  int32_t FinishPictureRecording(const SubWndInfo& picture, int32_t channelForRow, int32_t rowType = 0,
+                                 int32_t sourceDevice = 0, int32_t sourceChannel = 0);
   // A copy of the window-binding list (channels to reopen when their device logs in).
   std::vector<MonitorWndItem> WindowBindings();
   // Pauses between PTZ commands (tests: a recorder).
@@ -514,6 +515,47 @@ class CClientCore {
   // ---- end of alarm configuration ----
 
 
+  // ---- alarm recording, record plan, scheme tour and stream loss ----
+  // Alarm recordings: one stream reference and one chain of files per running entry, ended
+  // when the action's seconds have passed on the monotonic clock (word 9 keeps its low
+  // bits). 0 started or extended; -1 device not logged in, channel out of range, no folder,
+  // no stream or no file.
+  int StartAlarmRecord(const AlarmLinkAction& action);
+  int StartAlarmLinkRecord(const AlarmLinkAction& action);
+  // One step of a list: ends expired entries, rolls files over, stops on a full drive. 0.
+  int CheckAlarmRecords();
+  int CheckAlarmLinkRecords();
+  // Ends the device's entries (channel -1: every channel) with their rows. 0.
+  int StopAlarmRecords(int deviceId, int channel);
+  int StopAlarmLinkRecords(int deviceId, int channel);
+  // The recording index's type of an alarm action's files.
+  static int AlarmRecordType(const AlarmLinkAction& action);
+  // The row of the entry's current file (source columns when `source` is not 0); 0, or -1
+  // when the row failed (the file is kept and logged).
+  int WriteAlarmRecordRow(const VideoWndInfo& entry, int32_t sizeKb, int source);
+  // Copies of the running alarm-plan (link 0) or alarm-link (link 1) recordings.
+  std::vector<VideoWndInfo> AlarmRecordings(int link);
+
+  // Record plan: 1 ends every plan recording, any other value runs one step. 0.
+  int RunRecordPlan(int stop);
+  // Copies of the running plan recordings, by channel key (device id x 10000 + channel).
+  std::map<int32_t, VideoWndInfo> PlanRecordings();
+  // Ends the device's plan recordings (channel -1: every channel) with their rows. 0.
+  int StopPlanRecords(int deviceId, int channel);
+  // The scheme tour: per scheme window the item to switch to now, or five zero words.
+  void StepSchemeWindows(std::vector<std::array<int32_t, 5>>& out);
+
+  // A lost stream (kind 1 live channel, 2 multi-picture view, 3 network playback, 4
+  // download; value: the channel or the record's channel): everything that used it is torn
+  // down. 0.
+  int HandleStreamEvent(int kind, int deviceId, int value);
+  // The logged-in device after the one returned last, cycling through the device table;
+  // an all-zero record when none is logged in.
+  DeviceInfo GetNextLoggedInDevice();
+
+  // ---- end of alarm recording, record plan, scheme tour and stream loss ----
+
+
   // ---- members the windows reach ----
   CDeviceManager& Devices() { return devices_; }
   CLogDb& LogDb() { return logDb_; }
@@ -584,7 +626,8 @@ class CClientCore {
   // The window's only picture when it may record: a device and a stream; else null.
   SubWndInfo* RecordablePicture(int window);
   // Adds a finished file's index row; a file whose row fails is kept and its path logged.
-  int AddRecordRow(const SubWndInfo& picture, int channel, int sizeKb);
+  int AddRecordRow(const SubWndInfo& picture, int channel, int sizeKb, int type = 0, int sourceDevice = 0,
+                   int sourceChannel = 0);
 
   CSectionLock schemeWindowLock_;            // before windowTableLock_
   std::vector<std::deque<SchemeChannelItem>> schemeWindows_;  // guarded by schemeWindowLock_
@@ -648,6 +691,30 @@ class CClientCore {
   int SaveAlarmStores();
 
   // ---- end of alarm configuration: private ----
+
+
+  // ---- alarm recording, record plan, scheme tour and stream loss: private ----
+  struct AlarmRecordList {
+    CSectionLock lock;
+    std::vector<VideoWndInfo> entries;  // guarded by lock
+  };
+  int StartAlarmRecording(AlarmRecordList& list, const AlarmLinkAction& action, bool link);
+  int CheckAlarmRecordList(AlarmRecordList& list);
+  int StopAlarmRecordList(AlarmRecordList& list, int deviceId, int channel);
+  // Ends a recording that no window shows: stops the stream's file, adds its row with the
+  // type and source (a file whose stop or row fails is kept and logged) and releases the
+  // stream reference.
+  void EndStreamRecording(const SubWndInfo& picture, int32_t rowType, int32_t sourceDevice, int32_t sourceChannel);
+  void EndPlanRecordingLocked(std::map<int32_t, VideoWndInfo>::iterator entry);
+
+  AlarmRecordList alarmPlanRecords_;         // 42
+  AlarmRecordList alarmLinkRecords_;         // 45
+  CSectionLock recordPlanLock_;              // 34: after playbackLock_
+  std::map<int32_t, VideoWndInfo> recordPlans_;  // guarded by recordPlanLock_
+  CSectionLock rotationLock_;                // 17
+  std::deque<int32_t> rotation_;             // guarded by rotationLock_
+
+  // ---- end of alarm recording, record plan, scheme tour and stream loss: private ----
 
 
   // Members in construction order; later features insert theirs in place.

@@ -51,13 +51,14 @@ void CClientCore::ClearLivePicture(VideoWndInfo& window, SubWndInfo& picture) {
   window.pictureQuality = 0;
 }
 
-int32_t CClientCore::FinishPictureRecording(const SubWndInfo& picture, int32_t channelForRow) {
+int32_t CClientCore::FinishPictureRecording(const SubWndInfo& picture, int32_t channelForRow, int32_t rowType,
+                                            int32_t sourceDevice, int32_t sourceChannel) {
   const int32_t sizeKb = realPlayShare_.SetRecordFile(picture.realPlayHandle, picture.recordPath, 0);
   if (sizeKb < 0) {
     TAVIX_LOG_WARN(std::string("recording stop found no such recording; the file is kept: ") + picture.recordPath);
     return -1;
   }
-  AddRecordRow(picture, channelForRow, sizeKb);
+  AddRecordRow(picture, channelForRow, sizeKb, rowType, sourceDevice, sourceChannel);
   return sizeKb;
 }
 
@@ -316,6 +317,8 @@ int CClientCore::CloseEmapWindowVideo(int index) {
 }
 
 int CClientCore::LogoutDevice(int deviceId, int keepBindings) {
+  StopAlarmLinkRecords(deviceId, -1);
+  StopAlarmRecords(deviceId, -1);
   {
     CScopedLock lock(windowTableLock_);
     for (int w = 0; w < windowCount_; ++w) {
@@ -343,6 +346,7 @@ int CClientCore::LogoutDevice(int deviceId, int keepBindings) {
   extScreens_.CloseDevice(deviceId);
   StopDevicePlaybacks(deviceId);
   RequeueDeviceDownload(deviceId);
+  StopPlanRecords(deviceId, -1);
   return devices_.LogoutDeviceAndNotify(deviceId);
 }
 

@@ -110,12 +110,15 @@ SubWndInfo* CClientCore::RecordablePicture(int window) {
   return &picture;
 }
 
-int CClientCore::AddRecordRow(const SubWndInfo& picture, int channel, int sizeKb) {
+int CClientCore::AddRecordRow(const SubWndInfo& picture, int channel, int sizeKb, int type, int sourceDevice,
+                              int sourceChannel) {
   const std::string now = LocalTimeText(platform::WallTime(), "%Y-%m-%d %H:%M:%S");
   RecordFileRow row;
   row.deviceId = picture.deviceId;
   row.channelIndex = channel;
-  row.type = 0;
+  row.srcDeviceId = sourceDevice;
+  row.srcChannelIndex = sourceChannel;
+  row.type = type;
   row.startTime = NetSdkTimeText(picture.recordBlock.start);
   row.endTime = now;
   row.fileType = 0;

@@ -1,0 +1,92 @@
+// Lost streams: everything that used the stream is torn down (live pictures, alarm and
+// plan recordings, playback windows, the active download); and the rotation through the
+// logged-in devices.
+#include <algorithm>
+#include <vector>
+
+#include "core/CClientCore.h"
+#include "platform/AppMessages.h"
+#include "ui/base/CScopedLock.h"
+
+namespace tavix {
+
+int CClientCore::HandleStreamEvent(int kind, int deviceId, int value) {
+  if (kind == 1 || kind == 2) {
+    if (kind == 1) {
+      StopAlarmLinkRecords(deviceId, value);
+      StopAlarmRecords(deviceId, value);
+    }
+    const int32_t pictureKind = kind == 1 ? kPictureLive : kPictureMultiView;
+    {
+      CScopedLock lock(windowTableLock_);
+      for (int w = 0; w < windowCount_; ++w) {
+        const VideoWndInfo& info = mainWindows_[static_cast<size_t>(w)];
+        const int pictures = std::clamp(info.pictureCount, 1, kPicturesPerWindow);
+        for (int p = 0; p < pictures; ++p) {
+          const SubWndInfo& picture = info.pictures[static_cast<size_t>(p)];
+          if (picture.kind != pictureKind || picture.deviceId != deviceId) continue;
+          if (kind == 1 && picture.channel != value) continue;
+          CloseVideo(w, p, 0);
+          platform::PostToMainWindow(platform::WM_VIDEO_STATE, w, kTableMain + kWindowStateReset);
+        }
+      }
+    }
+    if (kind == 1) StopPlanRecords(deviceId, value);
+    return 0;
+  }
+  if (kind == 3) {
+    std::vector<int> windows;
+    {
+      CScopedLock lock(playbackLock_);
+      for (int w = 0; w < kPlaybackWindowCount; ++w) {
+        const VideoWndInfo& info = playbackWindows_[static_cast<size_t>(w)];
+        for (int p = 0; p < info.pictureCount && p < kPicturesPerWindow; ++p) {
+          const SubWndInfo& picture = info.pictures[static_cast<size_t>(p)];
+          if (picture.kind == kPictureNetPlayback && picture.deviceId == deviceId &&
+              picture.recordBlock.channel == value) {
+            windows.push_back(w);
+            break;
+          }
+        }
+      }
+    }
+    for (int w : windows) {
+      ClearPlaybackFileList(w);
+      StopPlaybackWindow(w);
+      platform::PostToMainWindow(platform::WM_VIDEO_STATE, w, kTablePlayback + kWindowStateReset);
+    }
+    return 0;
+  }
+  if (kind == 4) {
+    bool active = false;
+    {
+      CScopedLock lock(playbackLock_);
+      if (!downloadList_.empty()) {
+        const SubWndInfo& slot = downloadList_.front().pictures[0];
+        active = slot.deviceId == deviceId && slot.realPlayHandle != 0 && slot.recordBlock.channel == value;
+      }
+    }
+    if (active) RequeueDeviceDownload(deviceId);
+  }
+  return 0;
+}
+
+DeviceInfo CClientCore::GetNextLoggedInDevice() {
+  std::vector<DeviceInfo> devices;
+  ListDevices(devices);
+  CScopedLock lock(rotationLock_);
+  for (const DeviceInfo& device : devices) {
+    if (std::find(rotation_.begin(), rotation_.end(), device.id) == rotation_.end()) rotation_.push_back(device.id);
+  }
+  for (size_t n = rotation_.size(); n > 0; --n) {
+    const int32_t id = rotation_.front();
+    rotation_.pop_front();
+    const DeviceInfo device = GetDevice(id);
+    if (device.id != id) continue;  // removed: leaves the queue
+    rotation_.push_back(id);
+    if (device.loginHandle != 0) return device;
+  }
+  return DeviceInfo{};
+}
+
+}  // namespace tavix

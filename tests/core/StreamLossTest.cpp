@@ -1,0 +1,127 @@
+// Lost streams torn down by kind, and the rotation through the logged-in devices.
+#include <filesystem>
+
+#include "tests/core/StreamRecordFixture.h"
+
+namespace tavix {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FakeStreams;
+using test::IndexRow;
+using test::Message;
+
+std::vector<Message> OfKind(const std::vector<Message>& messages, uint32_t kind) {
+  std::vector<Message> out;
+  for (const Message& m : messages) {
+    if (std::get<0>(m) == kind) out.push_back(m);
+  }
+  return out;
+}
+
+class StreamLossTest : public test::StreamRecordFixture {
+ protected:
+  void SetUp() override {
+    StreamRecordFixture::SetUp();
+    MakeStreamCore();
+    AddDevice(1001, 8);
+  }
+};
+
+TEST_F(StreamLossTest, LostChannelClosesItsPicturesAndEndsItsRecordingsOnly) {
+  for (int channel : {2, 3}) {
+    RecordTaskInfo plan;
+    plan.dayTemplate.fill(kFullDayTempletId);
+    ASSERT_EQ(core_->RecordSchedule().AddChannelPlan(1001, channel, plan), 0);
+  }
+  SetLocalTime(2026, 12, 14, 10, 0, 0);
+  ASSERT_EQ(core_->RunRecordPlan(0), 0);
+  ASSERT_EQ(core_->PlanRecordings().size(), 2u);
+  ASSERT_EQ(core_->OpenVideo(1001, 2, 0, 0, nullptr, 0), 0);
+  ASSERT_EQ(core_->OpenVideo(1001, 2, 1, 0, nullptr, 0), 0);
+  ASSERT_EQ(core_->OpenVideo(1001, 3, 2, 0, nullptr, 0), 0);
+  AlarmLinkAction action;
+  action[AlarmLinkAction::kDevice] = 1001;
+  action[AlarmLinkAction::kChannel] = 2;
+  action[AlarmLinkAction::kPreset] = 255;
+  action[AlarmLinkAction::kStaySeconds] = 30;
+  action[AlarmLinkAction::kAlarmDevice] = 1001;
+  action[AlarmLinkAction::kAlarmChannel] = 2;
+  action[AlarmLinkAction::kAlarmType] = 3;
+  ASSERT_EQ(core_->StartAlarmRecord(action), 0);
+  ASSERT_EQ(core_->StartAlarmLinkRecord(action), 0);
+  action[AlarmLinkAction::kChannel] = 3;
+  ASSERT_EQ(core_->StartAlarmLinkRecord(action), 0);
+  Delivered();
+
+  EXPECT_EQ(core_->HandleStreamEvent(1, 1001, 2), 0);
+  const std::vector<Message> messages = Delivered();
+  EXPECT_EQ(OfKind(messages, platform::WM_VIDEO_STATE),
+            (std::vector<Message>{{platform::WM_VIDEO_STATE, 0, 256}, {platform::WM_VIDEO_STATE, 1, 256}}));
+  VideoWndInfo window;
+  ASSERT_EQ(core_->GetWindowInfo(0, window), 0);
+  EXPECT_FALSE(window.pictures[0].HasStream());
+  ASSERT_EQ(core_->GetWindowInfo(2, window), 0);
+  EXPECT_TRUE(window.pictures[0].HasStream()) << "channel 3 keeps streaming";
+  EXPECT_TRUE(core_->AlarmRecordings(0).empty());
+  ASSERT_EQ(core_->AlarmRecordings(1).size(), 1u);
+  EXPECT_EQ(core_->AlarmRecordings(1)[0].pictures[0].channel, 3);
+  ASSERT_EQ(core_->PlanRecordings().size(), 1u);
+  EXPECT_EQ(core_->PlanRecordings().count(10010003), 1u);
+  const std::vector<IndexRow> rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  for (const IndexRow& row : rows) EXPECT_EQ(row.channel, 2);
+  EXPECT_EQ(rows[0].type, 100);
+  EXPECT_EQ(rows[1].type, 100);
+  EXPECT_EQ(rows[2].type, 0);
+  EXPECT_EQ(core_->RealPlayShare().ConnectionCount(), 1u);
+}
+
+TEST_F(StreamLossTest, LostMultiPictureViewClosesOnlyItsWindows) {
+  ASSERT_EQ(core_->OpenVideo(1001, 4000, 3, 0, nullptr, 0), 0);
+  ASSERT_EQ(core_->OpenVideo(1001, 1, 4, 0, nullptr, 0), 0);
+  Delivered();
+  EXPECT_EQ(core_->HandleStreamEvent(2, 1001, 0), 0);
+  EXPECT_EQ(OfKind(Delivered(), platform::WM_VIDEO_STATE),
+            (std::vector<Message>{{platform::WM_VIDEO_STATE, 3, 256}}));
+  VideoWndInfo window;
+  ASSERT_EQ(core_->GetWindowInfo(4, window), 0);
+  EXPECT_TRUE(window.pictures[0].HasStream());
+  EXPECT_EQ(core_->HandleStreamEvent(9, 1001, 1), 0) << "another kind does nothing";
+  ASSERT_EQ(core_->GetWindowInfo(4, window), 0);
+  EXPECT_TRUE(window.pictures[0].HasStream());
+}
+
+TEST_F(StreamLossTest, RotationCyclesThroughTheLoggedInDevices) {
+  AddDevice(1002, 4, 0);
+  AddDevice(1003, 4);
+  struct Step {
+    const char* change;
+    std::vector<int> ids;
+  } steps[] = {
+      {"", {1001, 1003, 1001, 1003}},
+      {"remove 1003", {1001, 1001}},
+      {"log 1002 in", {1002, 1001, 1002}},
+      {"log both out", {0, 0}},
+      {"log 1001 in", {1001, 1001}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    const std::string change = step.change;
+    if (change == "remove 1003") {
+      ASSERT_EQ(core_->Devices().RemoveDevice(1003), 0);
+    }
+    if (change == "log 1002 in") SetLoggedIn(1002, 1);
+    if (change == "log both out") {
+      SetLoggedIn(1001, 0);
+      SetLoggedIn(1002, 0);
+    }
+    if (change == "log 1001 in") SetLoggedIn(1001, 1);
+    std::vector<int> ids;
+    for (size_t k = 0; k < step.ids.size(); ++k) ids.push_back(core_->GetNextLoggedInDevice().id);
+    EXPECT_EQ(ids, step.ids);
+  }
+}
+
+}  // namespace
+}  // namespace tavix
