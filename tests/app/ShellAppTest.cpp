@@ -23,6 +23,7 @@
 #include "platform/ProfileIni.h"
 #include "platform/ui/ScopedModalService.h"
 #include "platform/ui/ScriptedModalService.h"
+#include "tests/core/QuietCoreParts.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/EditInput.h"
@@ -33,34 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kResources = TAVIX_RESOURCES_DIR;
-
-// SDK, proxy and decoder-server tables that start nothing: the proxy would listen.
-const NetSdkApi& QuietSdk() {
-  static const NetSdkApi api = [] {
-    NetSdkApi a;
-    a.Init = [](NetSdkDisconnectCallback, intptr_t) { return int32_t{1}; };
-    a.Cleanup = [] {};
-    a.SetNetworkParam = [](const NetSdkNetworkParam*) { return int32_t{1}; };
-    a.SetMessageCallback = [](NetSdkMessageCallback, intptr_t) { return int32_t{1}; };
-    return a;
-  }();
-  return api;
-}
-const RelayHubApi& QuietProxy() {
-  static const RelayHubApi api = [] {
-    RelayHubApi a;
-    a.Init = [] { return int32_t{1}; };
-    a.Cleanup = [] { return int32_t{1}; };
-    a.AddDevice = [](int32_t, const ProxyDeviceRecord*) { return ProxyDeviceHandle{0}; };
-    a.DeleteDevice = [](ProxyDeviceHandle) { return int32_t{1}; };
-    return a;
-  }();
-  return api;
-}
-const VornApi& QuietVorn() {
-  static const VornApi api{[](VornNotifyCallback, intptr_t) { return int32_t{1}; }, [] {}};
-  return api;
-}
 
 class ShellAppTest : public ::testing::Test {
  protected:
@@ -80,9 +53,9 @@ class ShellAppTest : public ::testing::Test {
     ShellParts parts;
     parts.core = [](CClientConfig& config) -> std::unique_ptr<IShellCore> {
       CoreParts core;
-      core.netSdk = &QuietSdk();
-      core.proxy = &QuietProxy();
-      core.vorn = &QuietVorn();
+      core.netSdk = &test::QuietSdkApi();
+      core.proxy = &test::QuietProxyApi();
+      core.vorn = &test::QuietVornApi();
       return std::make_unique<CClientCoreShell>(std::make_unique<CClientCore>(config, std::move(core)), config);
     };
     parts.mainWindow = [this](IShellCore& core, CClientConfig&, CLoginDlg&) {

@@ -15,6 +15,7 @@
 #include "core/DiskSpaceProvider.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
+#include "tests/core/QuietCoreParts.h"
 #include "tests/config/ClientConfigTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -46,18 +47,6 @@ class TableDriveSpace : public IDiskSpaceProvider {
   std::map<std::string, std::pair<std::string, int64_t>> table_;
 };
 
-inline const RelayHubApi& QuietProxy() {
-  static const RelayHubApi api = [] {
-    RelayHubApi a;
-    a.Init = [] { return int32_t{1}; };
-    a.Cleanup = [] { return int32_t{1}; };
-    a.AddDevice = [](int32_t, const ProxyDeviceRecord*) { return ProxyDeviceHandle{1}; };
-    a.DeleteDevice = [](ProxyDeviceHandle) { return int32_t{1}; };
-    return a;
-  }();
-  return api;
-}
-
 class AlarmRecordFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,7 +76,7 @@ class AlarmRecordFixture : public ::testing::Test {
       ASSERT_TRUE(WriteFile(config_->DeviceFile, deviceXml));
     }
     CoreParts parts;
-    parts.proxy = &QuietProxy();
+    parts.proxy = &QuietProxyApi();
     parts.extScreens = std::move(extScreens_);
     core_ = std::make_unique<CClientCore>(*config_, std::move(parts));
     core_->SetDiskSpace(&drives_);

@@ -14,6 +14,7 @@
 #include "core/CClientCore.h"
 #include "platform/Log.h"
 #include "tests/config/ClientConfigTestSupport.h"
+#include "tests/core/QuietCoreParts.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {
@@ -93,35 +94,6 @@ class LogLines {
   std::vector<std::string> lines_;
 };
 
-inline const NetSdkApi& QuietSdk() {
-  static const NetSdkApi api = [] {
-    NetSdkApi a;
-    a.Init = [](NetSdkDisconnectCallback, intptr_t) { return int32_t{1}; };
-    a.Cleanup = [] {};
-    a.SetNetworkParam = [](const NetSdkNetworkParam*) { return int32_t{1}; };
-    a.SetMessageCallback = [](NetSdkMessageCallback, intptr_t) { return int32_t{1}; };
-    return a;
-  }();
-  return api;
-}
-
-inline const RelayHubApi& QuietProxy() {
-  static const RelayHubApi api = [] {
-    RelayHubApi a;
-    a.Init = [] { return int32_t{1}; };
-    a.Cleanup = [] { return int32_t{1}; };
-    a.AddDevice = [](int32_t, const ProxyDeviceRecord*) { return ProxyDeviceHandle{1}; };
-    a.DeleteDevice = [](ProxyDeviceHandle) { return int32_t{1}; };
-    return a;
-  }();
-  return api;
-}
-
-inline const VornApi& QuietVorn() {
-  static const VornApi api{[](VornNotifyCallback, intptr_t) { return int32_t{1}; }, [] {}};
-  return api;
-}
-
 inline NetSdkTime T(int y, int mo, int d, int h, int mi, int s) { return NetSdkTime{y, mo, d, h, mi, s}; }
 
 class CoreFilesTest : public ::testing::Test {
@@ -149,9 +121,9 @@ class CoreFilesTest : public ::testing::Test {
   // A core with the quiet SDK (or the real one) and a device 1001 "Gate".
   void MakeCore(bool realSdk = false) {
     CoreParts parts;
-    if (!realSdk) parts.netSdk = &QuietSdk();
-    parts.proxy = &QuietProxy();
-    parts.vorn = &QuietVorn();
+    if (!realSdk) parts.netSdk = &QuietSdkApi();
+    parts.proxy = &QuietProxyApi();
+    parts.vorn = &QuietVornApi();
     auto queue = std::make_unique<RecordingDownloadQueue>();
     queue_ = queue.get();
     parts.downloadQueue = std::move(queue);

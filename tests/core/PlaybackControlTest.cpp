@@ -263,7 +263,7 @@ TEST(PlaybackLifecycleTest, ReplayManagerGetsTheTimeoutsAndStopsBeforeTheSdk) {
   config.SetSaveOnDestroy(false);
   CoreParts parts;
   parts.netSdk = &WatchingSdk();
-  parts.proxy = &QuietProxy();
+  parts.proxy = &QuietProxyApi();
   auto core = std::make_unique<CClientCore>(config, std::move(parts));
   EXPECT_EQ(core->Replay().WaitTimes(), (std::array<int32_t, 5>{40000, 0, 0, 0, 0}));
   EXPECT_TRUE(core->Replay().IsReaderRunning());

@@ -25,6 +25,7 @@
 #include "platform/Clock.h"
 #include "sdk/playsdk/VideoSurface.h"
 #include "sim/devsim/DeviceServer.h"
+#include "tests/core/QuietCoreParts.h"
 #include "tests/config/ClientConfigTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/base/CScopedLock.h"
@@ -128,18 +129,6 @@ inline const PlaySdkApi& CountingPlaySdk() {
   return api;
 }
 
-inline const RelayHubApi& QuietProxy() {
-  static const RelayHubApi api = [] {
-    RelayHubApi a;
-    a.Init = [] { return int32_t{1}; };
-    a.Cleanup = [] { return int32_t{1}; };
-    a.AddDevice = [](int32_t, const ProxyDeviceRecord*) { return ProxyDeviceHandle{1}; };
-    a.DeleteDevice = [](ProxyDeviceHandle) { return int32_t{1}; };
-    return a;
-  }();
-  return api;
-}
-
 // The pictures of every port shown in one window.
 class PortPictures : public playsdk::VideoSurface {
  public:
@@ -234,7 +223,7 @@ class PlaybackCoreTest : public ::testing::Test {
                             "\" user=\"admin\" password=\"12345\" logintype=\"0\"/>\n</Organization>\n";
     ASSERT_TRUE(WriteFile(program_ + "device.xml", xml));
     CoreParts parts;
-    parts.proxy = &QuietProxy();
+    parts.proxy = &QuietProxyApi();
     parts.playSdk = &CountingPlaySdk();
     core_ = std::make_unique<CClientCore>(*config_, std::move(parts));
     ASSERT_EQ(core_->LoginDevice(kDevice), 0);

@@ -8,8 +8,9 @@
 
 namespace tavix::test {
 
-inline CoreParts QuietCoreParts() {
-  static const NetSdkApi sdk = [] {
+// SDK, proxy and decoder-server tables that start nothing (the proxy would listen).
+inline const NetSdkApi& QuietSdkApi() {
+  static const NetSdkApi api = [] {
     NetSdkApi a;
     a.Init = [](NetSdkDisconnectCallback, intptr_t) { return int32_t{1}; };
     a.Cleanup = [] {};
@@ -17,17 +18,31 @@ inline CoreParts QuietCoreParts() {
     a.SetMessageCallback = [](NetSdkMessageCallback, intptr_t) { return int32_t{1}; };
     return a;
   }();
-  static const RelayHubApi proxy = [] {
+  return api;
+}
+
+inline const RelayHubApi& QuietProxyApi() {
+  static const RelayHubApi api = [] {
     RelayHubApi a;
     a.Init = [] { return int32_t{1}; };
     a.Cleanup = [] { return int32_t{1}; };
-    a.AddDevice = [](int32_t, const ProxyDeviceRecord*) { return ProxyDeviceHandle{0}; };
+    a.AddDevice = [](int32_t, const ProxyDeviceRecord*) { return ProxyDeviceHandle{1}; };
     a.DeleteDevice = [](ProxyDeviceHandle) { return int32_t{1}; };
     return a;
   }();
+  return api;
+}
+
+inline const VornApi& QuietVornApi() {
+  static const VornApi api{[](VornNotifyCallback, intptr_t) { return int32_t{1}; }, [] {}};
+  return api;
+}
+
+inline CoreParts QuietCoreParts() {
   CoreParts parts;
-  parts.netSdk = &sdk;
-  parts.proxy = &proxy;
+  parts.netSdk = &QuietSdkApi();
+  parts.proxy = &QuietProxyApi();
+  parts.vorn = &QuietVornApi();
   parts.soundPlayer = std::make_unique<platform::FakeSoundPlayer>();  // no test plays a sound
   return parts;
 }
