@@ -44,13 +44,14 @@ TEST_F(PlaybackCoreTest, ByTimeShowsPicturesAndProgress) {
 
 // Each refusal comes before anything is asked of the device and leaves the window empty.
 TEST_F(PlaybackCoreTest, ChannelPlayedDownloadedOrConvertedIsRefused) {
-  ASSERT_EQ(core_->OpenPlaybackByTime(0, kDisplay, kDevice, 2, T(2012, 3, 5, 10), T(2012, 3, 5, 11)), 0);
-  PlaybackTestPeer::PushDownloadSlot(*core_, kDevice, 3, 77);
+  // The hooks are set before any playback starts, as their contract says.
   CClientCore::ReplayDownloadHooks hooks;
   hooks.hasJobForChannel = [](int device, const NetSdkRecordFile& record, int runningOnly) {
     return device == kDevice && record.channel == 1 && runningOnly == 1 ? 1 : 0;
   };
   core_->SetReplayDownloadHooks(hooks);
+  ASSERT_EQ(core_->OpenPlaybackByTime(0, kDisplay, kDevice, 2, T(2012, 3, 5, 10), T(2012, 3, 5, 11)), 0);
+  PlaybackTestPeer::PushDownloadSlot(*core_, kDevice, 3, 77);
   NetSdkRecordFile record{};
   record.start = T(2012, 3, 5, 10);
   record.end = T(2012, 3, 5, 10, 10);
