@@ -55,21 +55,7 @@ void CExitSoftDlg::OnCommand(int control, int code) {
 }
 
 void CExitSoftDlg::OnConfirm() {
-  const std::string typed = skin_.password.text().toStdString();
-  skin_.password.clear();
-  switch (CheckPromptPassword(config_, users_, throttle_, typed)) {
-    case PromptCheck::Accepted:
-      EndDialog(platform::IDOK);
-      return;
-    case PromptCheck::Wrong:
-      skin_.unlockErr.SetText(Tr("Password is wrong!"));
-      break;
-    case PromptCheck::Waiting:
-      skin_.unlockErr.SetText(BriefWaitText(throttle_.RemainingSeconds()));
-      break;
-  }
-  skin_.unlockErr.show();
-  skin_.password.setFocus();
+  if (ConfirmPromptPassword(config_, users_, throttle_, skin_)) EndDialog(platform::IDOK);
 }
 
 }  // namespace tavix

@@ -1,8 +1,11 @@
 #include "app/PromptPassword.h"
 
 #include "app/CLoginThrottle.h"
+#include "app/ShellText.h"
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
+#include "ui/CSkinDialog.h"
+#include "ui/CUnlockFormSkin.h"
 
 namespace tavix {
 
@@ -15,6 +18,25 @@ PromptCheck CheckPromptPassword(const CClientConfig& config, const CUserStore& u
   }
   throttle.Failed();
   return PromptCheck::Wrong;
+}
+
+bool ConfirmPromptPassword(const CClientConfig& config, const CUserStore& users, CLoginThrottle& throttle,
+                           CUnlockFormSkin& form) {
+  const std::string typed = form.password.text().toStdString();
+  form.password.clear();
+  switch (CheckPromptPassword(config, users, throttle, typed)) {
+    case PromptCheck::Accepted:
+      return true;
+    case PromptCheck::Wrong:
+      form.unlockErr.SetText(CSkinDialog::Tr("Password is wrong!"));
+      break;
+    case PromptCheck::Waiting:
+      form.unlockErr.SetText(BriefWaitText(throttle.RemainingSeconds()));
+      break;
+  }
+  form.unlockErr.show();
+  form.password.setFocus();
+  return false;
 }
 
 }  // namespace tavix

@@ -7,6 +7,7 @@ namespace tavix {
 
 class CClientConfig;
 class CLoginThrottle;
+class CUnlockFormSkin;
 class CUserStore;
 
 enum class PromptCheck { Accepted, Wrong, Waiting };
@@ -15,5 +16,11 @@ enum class PromptCheck { Accepted, Wrong, Waiting };
 // filled with the password, so the operator just clicks OK).
 PromptCheck CheckPromptPassword(const CClientConfig& config, const CUserStore& users, CLoginThrottle& throttle,
                                 const std::string& typed);
+
+// The lock's and exit prompt's OK: takes and clears the typed password, checks it and, when
+// it is refused, shows why on the form's error line and gives the box the focus again.
+// True when accepted.
+bool ConfirmPromptPassword(const CClientConfig& config, const CUserStore& users, CLoginThrottle& throttle,
+                           CUnlockFormSkin& form);
 
 }  // namespace tavix

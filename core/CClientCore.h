@@ -643,6 +643,10 @@ class CClientCore {
   void EmptyPlaybackWindow(int window);
   // -201 or -202 under the playback lock, -205 after it; 0 when the channel is free.
   int CheckReplayChannel(int deviceId, int channel);
+  // Starts a network playback into the window's port and fills its picture; the handle, or
+  // -1 with the port closed.
+  int32_t StartNetworkPlayback(int window, int deviceId, int32_t port, const NetSdkRecordFile& record,
+                               intptr_t display, const std::function<int32_t(int32_t login)>& start);
   // Opens one file-list item (the list lock held): 0 or the open's failure.
   int OpenListItem(int window, intptr_t display, const SubWndInfo& item);
   // Moves a port from one speed level to another, one step a call.

@@ -69,26 +69,14 @@ int CClientCore::CheckReplayChannel(int deviceId, int channel) {
   return 0;
 }
 
-int CClientCore::OpenPlaybackByTime(int window, intptr_t display, int deviceId, int channel, const NetSdkTime& start,
-                                    const NetSdkTime& end) {
-  if (!ValidWindow(window)) return -1;
-  NetSdkRecordFile record{};
-  record.channel = channel;
-  record.sizeKb = kByTimeSizeKb;
-  record.recordType = kByTimeRecordType;
-  record.start = start;
-  record.end = end;
-  EmptyPlaybackWindow(window);
-  const int refused = CheckReplayChannel(deviceId, channel);
-  if (refused != 0) return refused;
-  const int32_t port = playPorts_.OpenStreamPort(display, 1);
-  if (port < 0) return -203;
+int32_t CClientCore::StartNetworkPlayback(int window, int deviceId, int32_t port, const NetSdkRecordFile& record,
+                                          intptr_t display, const std::function<int32_t(int32_t login)>& start) {
   const int32_t login = devices_.GetDevice(deviceId).loginHandle;
   {
     CScopedLock lock(playbackLock_);
     ++playbackOpening_;
   }
-  const int32_t handle = replay_.PlayBackByTime(login, channel, &record.start, &record.end);
+  const int32_t handle = start(login);
   {
     CScopedLock lock(playbackLock_);
     --playbackOpening_;
@@ -103,14 +91,32 @@ int CClientCore::OpenPlaybackByTime(int window, intptr_t display, int deviceId, 
       picture.bytesFed = 0;
       picture.doneKb = 0;
       picture.speedLevel = 3;
-      picture.channel = channel;
-      picture.playbackWindow = display;
+      picture.channel = record.channel;
+      if (display != 0) picture.playbackWindow = display;
     }
   }
-  if (handle == -1) {
-    playPorts_.ClosePort(port);
-    return -204;
-  }
+  if (handle == -1) playPorts_.ClosePort(port);
+  return handle;
+}
+
+int CClientCore::OpenPlaybackByTime(int window, intptr_t display, int deviceId, int channel, const NetSdkTime& start,
+                                    const NetSdkTime& end) {
+  if (!ValidWindow(window)) return -1;
+  NetSdkRecordFile record{};
+  record.channel = channel;
+  record.sizeKb = kByTimeSizeKb;
+  record.recordType = kByTimeRecordType;
+  record.start = start;
+  record.end = end;
+  EmptyPlaybackWindow(window);
+  const int refused = CheckReplayChannel(deviceId, channel);
+  if (refused != 0) return refused;
+  const int32_t port = playPorts_.OpenStreamPort(display, 1);
+  if (port < 0) return -203;
+  const int32_t handle = StartNetworkPlayback(window, deviceId, port, record, display, [&](int32_t login) {
+    return replay_.PlayBackByTime(login, channel, &record.start, &record.end);
+  });
+  if (handle == -1) return -204;
   SubWndInfo item;
   {
     CScopedLock lock(playbackLock_);
@@ -130,33 +136,11 @@ int CClientCore::OpenPlaybackByFile(int window, intptr_t display, int deviceId, 
   if (refused != 0) return refused;
   const int32_t port = playPorts_.OpenStreamPort(display, 1);
   if (port < 0) return -203;
-  const int32_t login = devices_.GetDevice(deviceId).loginHandle;
-  {
-    CScopedLock lock(playbackLock_);
-    ++playbackOpening_;
-  }
-  const int32_t handle = replay_.PlayBackByFile(login, &record);
-  {
-    CScopedLock lock(playbackLock_);
-    --playbackOpening_;
-    if (handle != -1) {
-      SubWndInfo& picture = playbackWindows_[At(window)].pictures[0];
-      picture.realPlayHandle = handle;
-      picture.deviceId = deviceId;
-      picture.kind = kPictureNetPlayback;
-      picture.port = port;
-      picture.recordBlock = record;
-      picture.paused = 0;
-      picture.bytesFed = 0;
-      picture.doneKb = 0;
-      picture.speedLevel = 3;
-      picture.channel = record.channel;
-    }
-  }
-  if (handle == -1) {
-    playPorts_.ClosePort(port);
-    return -204;
-  }
+  // The display window is not stored for a single file.
+  const int32_t handle = StartNetworkPlayback(window, deviceId, port, record, 0, [&](int32_t login) {
+    return replay_.PlayBackByFile(login, &record);
+  });
+  if (handle == -1) return -204;
   return 1;
 }
 
