@@ -32,11 +32,11 @@ asan-ci:
 	$(MAKE) test BUILD=$(ASAN_BUILD) CMAKE_FLAGS="-DTAVIX_SANITIZE=ON" \
 	  TARGETS="tests_input tests_threaded" CTEST_ARGS="-L 'input|threaded'"
 
-# The threaded suites under ThreadSanitizer; races inside Qt and FFmpeg are suppressed by
-# library in tests/tsan.supp.
+# The threaded suites and the stores under ThreadSanitizer; races inside Qt and FFmpeg are
+# suppressed by library in tests/tsan.supp.
 tsan:
 	$(MAKE) test BUILD=$(TSAN_BUILD) CMAKE_FLAGS="-DTAVIX_TSAN=ON" \
-	  TARGETS="tests_threaded" CTEST_ARGS="-L threaded" \
+	  TARGETS="tests_threaded tests_stores" CTEST_ARGS="-L 'threaded|stores'" \
 	  TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1 history_size=4"
 
 # Fuzz targets under clang's libFuzzer, each run briefly on its seed corpus.
