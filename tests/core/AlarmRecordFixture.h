@@ -13,6 +13,7 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "core/DiskSpaceProvider.h"
+#include "sim/devsim/DeviceServer.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "tests/core/QuietCoreParts.h"
@@ -20,6 +21,25 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::test {
+
+// A devsim recorder on loopback (admin / 12345), started.
+inline std::unique_ptr<devsim::DeviceServer> StartRecorder(uint8_t channels) {
+  devsim::DeviceProfile profile;
+  profile.deviceType = 31;
+  profile.channels = channels;
+  profile.user = "admin";
+  profile.password = "12345";
+  auto server = std::make_unique<devsim::DeviceServer>(devsim::DeviceServer::Settings{}, profile);
+  EXPECT_TRUE(server->Start());
+  return server;
+}
+
+// A device list naming the recorder as device 1001 "Gate".
+inline std::string GateDeviceList(uint16_t port) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization MaxDeviceId=\"1001\">\n"
+         "<Device id=\"1001\" title=\"Gate\" ip=\"127.0.0.1\" port=\"" + std::to_string(port) +
+         "\" user=\"admin\" password=\"12345\" logintype=\"0\"/>\n</Organization>\n";
+}
 
 using Message = std::tuple<uint32_t, intptr_t, intptr_t>;
 

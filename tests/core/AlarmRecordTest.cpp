@@ -244,18 +244,10 @@ class AlarmRecordDevsimTest : public test::AlarmRecordFixture {
   void SetUp() override {
     AlarmRecordFixture::SetUp();
     platform::SetClockSource(nullptr);
-    devsim::DeviceProfile profile;
-    profile.deviceType = 31;
-    profile.channels = 4;
-    profile.user = "admin";
-    profile.password = "12345";
-    server_ = std::make_unique<devsim::DeviceServer>(devsim::DeviceServer::Settings{}, profile);
-    ASSERT_TRUE(server_->Start());
+    server_ = test::StartRecorder(4);
+    ASSERT_TRUE(server_->port() != 0);
     recordings_ = test::MakeTempDir("recordings").string();
-    const std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization MaxDeviceId=\"1001\">\n"
-        "<Device id=\"1001\" title=\"Gate\" ip=\"127.0.0.1\" port=\"" + std::to_string(server_->port()) +
-        "\" user=\"admin\" password=\"12345\" logintype=\"0\"/>\n</Organization>\n";
+    const std::string xml = test::GateDeviceList(server_->port());
     MakeCore("", "[Login_Info]\nRecordDefalutDir=" + recordings_ + "\n", xml);
     drives_.Set(recordings_, "R", 5000);
     ASSERT_EQ(core_->LoginDevice(1001), 0);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "config/CClientConfig.h"
+#include "core/CoreTime.h"
 #include "core/CClientCore.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
@@ -181,17 +182,7 @@ class PortPictures : public playsdk::VideoSurface {
 inline NetSdkTime T(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return NetSdkTime{y, mo, d, h, mi, s}; }
 
 // Device-local time as the devsim recordings stamp their frames.
-inline int64_t EpochMs(const NetSdkTime& t) {
-  tm fields{};
-  fields.tm_year = t.year - 1900;
-  fields.tm_mon = t.month - 1;
-  fields.tm_mday = t.day;
-  fields.tm_hour = t.hour;
-  fields.tm_min = t.minute;
-  fields.tm_sec = t.second;
-  fields.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&fields)) * 1000;
-}
+inline int64_t EpochMs(const NetSdkTime& t) { return static_cast<int64_t>(LocalSecondsOf(t)) * 1000; }
 
 class PlaybackCoreTest : public ::testing::Test {
  protected:
