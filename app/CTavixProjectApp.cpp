@@ -6,7 +6,7 @@
 #include "app/CLoginDlg.h"
 #include "app/CLoginThrottle.h"
 #include "app/IShellCore.h"
-#include "app/OperatorRights.h"
+#include "config/OperatorRights.h"
 #include "app/ProgramFolder.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"

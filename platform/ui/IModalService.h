@@ -5,9 +5,12 @@
 #include <string>
 
 class QDialog;
+class QPoint;
 class QWidget;
 
 namespace tavix::ui {
+
+class MenuModel;
 
 // File dialog flags, with the classic numbers callers pass.
 constexpr uint32_t OFN_READONLY = 0x00000001;
@@ -41,6 +44,8 @@ class IModalService {
   virtual FolderChoice ChooseFolder(QWidget* owner, const std::string& title) = 0;
   // Runs the dialog modally; returns its result (QDialog::Accepted, Rejected or a done() code).
   virtual int RunModal(QDialog* dialog) = 0;
+  // Tracks the popup menu at the screen point; the chosen command id, 0 when dismissed.
+  virtual uint32_t TrackMenu(const MenuModel& menu, const QPoint& screenPos, QWidget* owner) = 0;
 };
 
 }  // namespace tavix::ui

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "platform/ProcessSlots.h"
+#include "platform/ui/MenuModel.h"
 #include "platform/ui/QtModalService.h"
 
 namespace tavix::ui {
@@ -58,6 +59,11 @@ int RunModalDialog(QDialog* dialog) {
   if (!dialog) return -1;
   PopupsBlocked blocked;
   return CurrentModalService()->RunModal(dialog);
+}
+
+uint32_t ModalTrackMenu(const MenuModel& menu, const QPoint& screenPos, QWidget* owner) {
+  if (menu.GetMenuItemCount() == 0) return 0;
+  return CurrentModalService()->TrackMenu(menu, screenPos, owner);
 }
 
 platform::MessageBoxHandler InstallModalSeam() {

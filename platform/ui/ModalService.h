@@ -21,6 +21,9 @@ FileChoice ModalChooseFile(QWidget* parent, bool open, uint32_t flags, const std
 FolderChoice ModalChooseFolder(QWidget* owner, const std::string& title);
 // -1 for a null dialog.
 int RunModalDialog(QDialog* dialog);
+// Tracks a popup menu (the pop-ups flag is left as it is); the chosen command id, 0 when
+// the menu was dismissed or is empty.
+uint32_t ModalTrackMenu(const MenuModel& menu, const QPoint& screenPos, QWidget* owner);
 
 // Routes platform::ShowPlatformMessageBox into the seam. Returns the handler it replaced.
 platform::MessageBoxHandler InstallModalSeam();

@@ -1,5 +1,7 @@
 #include "platform/ui/QtModalService.h"
 
+#include "platform/ui/MenuModel.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -135,6 +137,11 @@ FolderChoice QtModalService::ChooseFolder(QWidget* owner, const std::string& tit
   choice.result = FolderResult::Chosen;
   choice.path = path.toStdString();
   return choice;
+}
+
+uint32_t QtModalService::TrackMenu(const MenuModel& menu, const QPoint& screenPos, QWidget* owner) {
+  if (!CanShowWidgets("menu")) return 0;
+  return menu.TrackPopup(screenPos, owner);
 }
 
 int QtModalService::RunModal(QDialog* dialog) {

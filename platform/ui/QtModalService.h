@@ -15,6 +15,7 @@ class QtModalService : public IModalService {
   FileChoice ChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter) override;
   FolderChoice ChooseFolder(QWidget* owner, const std::string& title) override;
   int RunModal(QDialog* dialog) override;
+  uint32_t TrackMenu(const MenuModel& menu, const QPoint& screenPos, QWidget* owner) override;
 };
 
 }  // namespace tavix::ui

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/MessageBox.h"
+#include "platform/ui/MenuModel.h"
 #include "platform/ui/ModalService.h"
 
 namespace tavix::ui {
@@ -63,6 +64,16 @@ void ScriptedModalService::QueueDialogDriver(DialogDriver driver) {
   dialogs_.emplace_back(std::move(driver));
 }
 
+void ScriptedModalService::QueueMenuAnswer(uint32_t command) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  menus_.emplace_back(command);
+}
+
+void ScriptedModalService::QueueMenuAnswer(MenuAnswer answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  menus_.emplace_back(std::move(answer));
+}
+
 std::vector<ModalCall> ScriptedModalService::Calls() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return calls_;
@@ -89,7 +100,7 @@ void ScriptedModalService::ClearCalls() {
 
 size_t ScriptedModalService::Pending() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return boxAnswers_.size() + files_.size() + folders_.size() + dialogs_.size();
+  return boxAnswers_.size() + files_.size() + folders_.size() + dialogs_.size() + menus_.size();
 }
 
 void ScriptedModalService::Record(const ModalCall& call) {
@@ -194,6 +205,30 @@ int ScriptedModalService::RunModal(QDialog* dialog) {
   if (guard && guard->isVisible()) guard->done(call.result);
   Record(call);
   return call.result;
+}
+
+uint32_t ScriptedModalService::TrackMenu(const MenuModel& menu, const QPoint&, QWidget* owner) {
+  ModalCall call;
+  call.kind = ModalKind::Menu;
+  call.owner = owner;
+  call.popupsAllowed = platform::PopupsAllowed();
+  call.menu = std::make_shared<MenuModel>(menu);
+  std::optional<std::variant<uint32_t, MenuAnswer>> answer;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answer = PopFront(menus_);
+  }
+  uint32_t chosen = 0;
+  if (!answer) {
+    call.defaulted = true;
+  } else if (const uint32_t* value = std::get_if<uint32_t>(&*answer)) {
+    chosen = *value;
+  } else {
+    chosen = std::get<MenuAnswer>(*answer)(menu);
+  }
+  call.result = static_cast<int>(chosen);
+  Record(call);
+  return chosen;
 }
 
 }  // namespace tavix::ui

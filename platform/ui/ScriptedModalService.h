@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <variant>
@@ -17,7 +18,9 @@
 
 namespace tavix::ui {
 
-enum class ModalKind { MessageBox, File, Folder, Dialog };
+enum class ModalKind { MessageBox, File, Folder, Dialog, Menu };
+
+class MenuModel;
 
 struct ModalCall {
   ModalKind kind = ModalKind::MessageBox;
@@ -30,12 +33,14 @@ struct ModalCall {
   bool popupsAllowed = true;   // the pop-ups flag while the call ran
   int result = 0;              // box button, dialog result, FolderResult as int
   std::string path;            // file or folder chosen
+  std::shared_ptr<MenuModel> menu;  // a copy of the tracked menu
 };
 
 class ScriptedModalService : public IModalService {
  public:
   using BoxAnswer = std::function<int(const ModalCall& call)>;
   using DialogDriver = std::function<int(QDialog* dialog)>;
+  using MenuAnswer = std::function<uint32_t(const MenuModel& menu)>;
 
   ScriptedModalService();
   ~ScriptedModalService() override;
@@ -51,6 +56,9 @@ class ScriptedModalService : public IModalService {
   // The driver gets the shown dialog, may work its controls, and returns the result; the
   // dialog is then closed with it unless the driver closed it.
   void QueueDialogDriver(DialogDriver driver);
+  // The command a tracked menu returns (0: dismissed), or a function that picks it.
+  void QueueMenuAnswer(uint32_t command);
+  void QueueMenuAnswer(MenuAnswer answer);
 
   std::vector<ModalCall> Calls() const;
   std::vector<ModalCall> CallsOf(ModalKind kind) const;
@@ -63,6 +71,7 @@ class ScriptedModalService : public IModalService {
   FileChoice ChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter) override;
   FolderChoice ChooseFolder(QWidget* owner, const std::string& title) override;
   int RunModal(QDialog* dialog) override;
+  uint32_t TrackMenu(const MenuModel& menu, const QPoint& screenPos, QWidget* owner) override;
 
  private:
   void Record(const ModalCall& call);
@@ -72,6 +81,7 @@ class ScriptedModalService : public IModalService {
   std::deque<std::string> files_;
   std::deque<FolderChoice> folders_;
   std::deque<std::variant<int, DialogDriver>> dialogs_;
+  std::deque<std::variant<uint32_t, MenuAnswer>> menus_;
   std::vector<ModalCall> calls_;
 };
 

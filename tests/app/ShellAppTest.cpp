@@ -14,7 +14,7 @@
 #include "app/CClientCoreShell.h"
 #include "app/CLoginDlg.h"
 #include "app/CTavixProjectApp.h"
-#include "app/OperatorRights.h"
+#include "config/OperatorRights.h"
 #include "config/CClientConfig.h"
 #include "config/CLogDb.h"
 #include "core/CClientCore.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/CLoginThrottle.h"
-#include "app/OperatorRights.h"
+#include "config/OperatorRights.h"
 #include "app/ProgramFolder.h"
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"

@@ -1,4 +1,4 @@
-#include "app/OperatorRights.h"
+#include "config/OperatorRights.h"
 
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"

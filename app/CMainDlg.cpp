@@ -1,0 +1,82 @@
+#include "app/CMainDlg.h"
+
+#include <QEvent>
+#include <QTimer>
+
+#include "View/liveview/CVideoDisplay.h"
+#include "app/CAutoRunDlg.h"
+#include "app/CLeftBar.h"
+#include "app/CLoginDlg.h"
+#include "app/CLoginThrottle.h"
+#include "app/CTopBar.h"
+#include "app/IAutoRunCore.h"
+#include "app/IShellCore.h"
+#include "platform/ui/HotKeys.h"
+#include "platform/ui/MenuModel.h"
+#include "ui/CMainSkin.h"
+#include "ui/CTaskbarNotifier.h"
+
+namespace tavix {
+
+CMainDlg::CMainDlg(CClientCore& core, CClientConfig& config, IShellCore& shellCore, MainDlgParts parts)
+    : core_(core), config_(config), shellCore_(shellCore), parts_(std::move(parts)) {
+  InstallMessageHandlers();
+}
+
+CMainDlg::~CMainDlg() = default;
+
+int CMainDlg::Run() { return OnInitDialog() ? exitCode_ : exitCode_; }
+bool CMainDlg::OnInitDialog() { return false; }
+bool CMainDlg::RunLogin() { return false; }
+void CMainDlg::InitAfterLogin() {}
+void CMainDlg::RestoreLastMonitor() {}
+void CMainDlg::StartStartupScheme(bool) {}
+void CMainDlg::StartStartupJobs() {}
+void CMainDlg::RestartStartupJobs() {}
+void CMainDlg::StartTimers() {}
+void CMainDlg::StopTimers() {}
+void CMainDlg::ApplyDecodeCardWindowModes() {}
+void CMainDlg::Relayout() {}
+void CMainDlg::ToggleFullScreen() {}
+void CMainDlg::ToggleMaximise() {}
+int CMainDlg::RegisterHotKeys() { return 0; }
+void CMainDlg::UnregisterHotKeys() {}
+void CMainDlg::OnHotKey(int) {}
+void CMainDlg::OnTimer(int) {}
+void CMainDlg::OnBitRateTimer() {}
+void CMainDlg::OnAlarmVideoTimer() {}
+void CMainDlg::ApplyRights() {}
+int CMainDlg::CaptureWindowPicture(int) { return -1; }
+void CMainDlg::PopupNotice(const std::string&, const std::string&, int, int, int, int, int) {}
+int CMainDlg::SelectNextWindow(int) { return 0; }
+void CMainDlg::ShowChannelAttr(intptr_t, intptr_t) {}
+std::string CMainDlg::HelpPageOf(QWidget*) { return {}; }
+CLoginDlg* CMainDlg::ActiveLoginDialog() { return loginRunning_ ? login_.get() : nullptr; }
+void CMainDlg::PostToggleMaximise() {}
+void CMainDlg::Minimise() {}
+void CMainDlg::SetSplitMode(int) {}
+QObject* CMainDlg::PtzPadReceiver() { return nullptr; }
+QObject* CMainDlg::ColourReceiver() { return nullptr; }
+int CMainDlg::FillTalkFormatMenu(ui::MenuModel&, const DeviceInfo&) { return 0; }
+void CMainDlg::TalkFormatChosen(const DeviceInfo&, uint32_t, bool) {}
+std::vector<std::string> CMainDlg::TaskNames() { return {}; }
+std::string CMainDlg::RunningTask() { return {}; }
+bool CMainDlg::MonitorTaskRunning() { return false; }
+int CMainDlg::AddChannelToTask(int, const std::string&, int, const TaskChannelEntry&) { return -1; }
+std::vector<std::string> CMainDlg::ExtScreenNames() { return {}; }
+void CMainDlg::OutputViewWindows(int, int, int) {}
+bool CMainDlg::TimersRunning() const { return !timers_.empty(); }
+bool CMainDlg::event(QEvent* e) { return router_.Dispatch(e) || CSkinDialog::event(e); }
+void CMainDlg::resizeEvent(QResizeEvent* e) { CSkinDialog::resizeEvent(e); }
+void CMainDlg::changeEvent(QEvent* e) { CSkinDialog::changeEvent(e); }
+void CMainDlg::closeEvent(QCloseEvent* e) { CSkinDialog::closeEvent(e); }
+bool CMainDlg::CreateChildren() { return false; }
+void CMainDlg::SetupNotifier() {}
+void CMainDlg::AddTray() {}
+void CMainDlg::RemoveTray() {}
+void CMainDlg::EndDialogNow(int code) {
+  exitCode_ = code;
+  ended_ = true;
+}
+
+}  // namespace tavix

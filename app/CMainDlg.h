@@ -1,0 +1,272 @@
+#pragma once
+// The program's main window: a borderless dialog that asks the operator to log in, hosts
+// the video grid and the four bars, owns the shell's long-lived dialogs, lays its children
+// out from the skin, keeps a tray icon, registers the hot keys, runs its timers, shows
+// pop-up notices, switches between normal, maximised and full-screen layouts, and ends an
+// operator's period by log off, reload or exit. It is the one receiver of the application
+// messages and the dispatcher of the menu commands.
+//
+// Files: CMainDlg.cpp (start, layout, tray, hot keys, timers, notices), CMainDlgExit.cpp
+// (lock, log off, reload, exit, destroy), CMainDlgMessages.cpp (the message table),
+// CMainDlgCommands.cpp (menus, commands, video and playback entry points, export and
+// import).
+#include <QPointer>
+#include <QRect>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "View/liveview/IVideoDisplayHost.h"
+#include "app/IMainWindowActions.h"
+#include "app/ShellStandIns.h"
+#include "core/CClientCore.h"
+#include "platform/AppMessages.h"
+#include "ui/CSkinDialog.h"
+#include "ui/CWndResizeInfo.h"
+#include "ui/TrayIcon.h"
+
+class QTimer;
+
+namespace tavix {
+
+namespace ui {
+class HotKeyRegistry;
+class MenuModel;
+}  // namespace ui
+
+class CAutoRunDlg;
+class CClientConfig;
+class CLeftBar;
+class CLoginDlg;
+class CLoginThrottle;
+class CMainSkin;
+class CTaskbarNotifier;
+class CTopBar;
+class CUnlockDlg;
+class CVideoDisplay;
+class IAutoRunCore;
+class IShellCore;
+
+// What the main dialog is built from besides the core and the configuration. Empty
+// members take the program's own.
+struct MainDlgParts {
+  // The windows later work builds (stand-ins by default).
+  std::function<ShellPanels(QWidget* parent, CClientCore& core, CClientConfig& config)> panels;
+  // The start-up worker's view of the core (MakeAutoRunCore by default).
+  std::unique_ptr<IAutoRunCore> autoRunCore;
+};
+
+class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowActions, public IVideoDisplayHost {
+ public:
+  static constexpr int kTemplateId = 102;
+  static constexpr int kTimerBitRate = 1;
+  static constexpr int kTimerAlarmVideo = 2;
+  static constexpr int kTimerRecordPlan = 8;
+  static constexpr int kTimerFreeSpace = 11;
+  static constexpr int kTrayIconResource = 141;
+  // The size the window first shows at, and the layout's reference size.
+  static constexpr int kStartWidth = 1024;
+  static constexpr int kStartHeight = 753;
+
+  CMainDlg(CClientCore& core, CClientConfig& config, IShellCore& shellCore, MainDlgParts parts = {});
+  ~CMainDlg() override;
+
+  // ---- start (CMainDlg.cpp) ----
+  // The program's run: OnInitDialog, then the window's loop until the dialog ends. The
+  // exit code: 0 after a cancelled login or an exit, 1 when a child could not be made.
+  int Run();
+  // Login, children, InitAfterLogin, notifier. False when the login was cancelled (the
+  // dialog has ended) or a child could not be made (a message was shown).
+  bool OnInitDialog();
+  // True once the dialog ended (login cancelled or exit).
+  bool Ended() const { return ended_; }
+  // Clears the pop-ups flag, runs the login dialog; after a login writes "Login
+  // Succeed!". False (and the dialog ends) when it was cancelled.
+  bool RunLogin();
+  void InitAfterLogin();
+  void RestoreLastMonitor();
+  // The start-up scheme or task choice (InitAfterLogin step 6); with lastMonitor the
+  // last monitor state is restored when nothing else starts.
+  void StartStartupScheme(bool lastMonitor);
+  // Fills the start-up worker's queues and starts its jobs as the settings say.
+  void StartStartupJobs();
+  // The same after a re-login: stops and restarts the jobs as the settings say.
+  void RestartStartupJobs();
+  void StartTimers();
+  void StopTimers();
+  // Decode-card windows get window mode 0 in the grid.
+  void ApplyDecodeCardWindowModes();
+
+  // ---- layout and window state (CMainDlg.cpp) ----
+  void Relayout();
+  void ToggleFullScreen() override;
+  bool FullScreen() const { return fullScreen_; }
+  // WM_TOGGLE_MAXIMISE: maximised to the work area, or back to the remembered rectangle.
+  void ToggleMaximise();
+  bool TrayShown() const { return trayShown_; }
+
+  // ---- hot keys (CMainDlg.cpp) ----
+  // 0, or the core's error when the hot-key list cannot be read.
+  int RegisterHotKeys();
+  void UnregisterHotKeys();
+  void OnHotKey(int id);
+
+  // ---- timers (CMainDlg.cpp) ----
+  void OnTimer(int id);
+  void OnBitRateTimer();
+  void OnAlarmVideoTimer();
+
+  // ---- services for other windows (CMainDlg.cpp) ----
+  void ApplyRights();
+  // Captures the picture of the window (-1: the selected one); -1 without a selection.
+  int CaptureWindowPicture(int window);
+  // Queues a notice (only while pop-ups are allowed).
+  void PopupNotice(const std::string& title, const std::string& text, int kind, int appearMs, int stayMs,
+                   int disappearMs, int spare) override;
+  int SelectNextWindow(int grid);
+  void ShowChannelAttr(intptr_t value1, intptr_t value2);
+  // The help page of the active window (F1), "" when none matches.
+  std::string HelpPageOf(QWidget* active);
+  // The login dialog while it runs (the Enter key), else null.
+  CLoginDlg* ActiveLoginDialog();
+
+  // ---- lock, log off, reload, exit (CMainDlgExit.cpp) ----
+  void LockScreen() override;
+  void CloseAllPopups() override;
+  void LogOff();
+  void ReloadAfterImport();
+  void ExitProgram() override;
+  void Shutdown();
+  // WM_CLOSE: the top bar's exit command while pop-ups are allowed.
+  void OnClose();
+  // The exit dialog captioned with the translated title; true on OK.
+  bool RunExitPrompt(const std::string& title, bool closePopups);
+  // The destroy handler: closes every window's video, logs everything out, stops the
+  // core's services and the notifier.
+  void OnDestroy();
+
+  // ---- application messages (CMainDlgMessages.cpp) ----
+  // Handles one application message as the main window does (also used by tests).
+  bool HandleMessage(platform::AppMessageEvent& message);
+  void OnTreeDrop(intptr_t item, intptr_t handle);
+  void OnEscapeKey();
+  void OnDeviceLoginState(intptr_t deviceId, intptr_t loggedIn);
+  void OnAlarmLinkAction(intptr_t growSplit);
+  void OnEmapAlarm(intptr_t alarmType, intptr_t key);
+  void OnVideoState(intptr_t window, intptr_t state);
+  void OnConnectionLost(intptr_t id, intptr_t kind);
+  void OnFreeDiskSpace(intptr_t mode);
+  void OnDecoderLoginState(intptr_t id, intptr_t loggedIn, bool server);
+  void OnAlarmsArrived();
+  void OnStreamEvent(intptr_t channelKey, intptr_t kind);
+  void OnNotifierClick(int kind, const std::string& text);
+  void OnAlarmRecordAction();
+  void OnTrayCallback(intptr_t mouseMessage);
+  // Grows the split mode to hold the window (WM_USER + 107 and + 110).
+  void GrowSplitFor(int window);
+
+  // ---- menus, commands, entry points (CMainDlgCommands.cpp) ----
+  void ShowMainMenu(int x, int y, QWidget* owner) override;
+  void ShowTrayMenu(int x, int y, QWidget* owner);
+  // The two menus as models (what ShowMainMenu and ShowTrayMenu track).
+  std::shared_ptr<ui::MenuModel> BuildMainMenu();
+  std::shared_ptr<ui::MenuModel> BuildTrayMenu();
+  int OnMenuCommand(uint32_t id);
+  int OpenChannelVideo(int window, int deviceId, int channel, const AlarmLinkAction* alarm, int streamType,
+                       int removeBinding, int quiet, QWidget* owner, int withTitle, int skipTaskCheck) override;
+  void ShowOpenVideoError(QWidget* owner, int result, int quiet, int window, const std::string& title);
+  int PlayBackByTime(int window, int deviceId, int channel, const NetSdkTime& start, const NetSdkTime& end);
+  int PlayRemoteFiles(int window, int deviceId, const std::vector<NetSdkRecordFile>& records);
+  int PlayRemoteFile(int window, int deviceId, const NetSdkRecordFile& record);
+  int PlayLocalFiles(int window, int deviceId, int channel, const std::vector<std::string>& paths);
+  int PlayLocalFile(int window, int deviceId, int channel, const std::string& path);
+  int PlaybackControl(int window, int command, int value);
+  int ExportUserConfig();
+  int ImportUserConfig();
+  void ShowViewQualityMenu(int x, int y, QWidget* owner) override;
+  void ShowSmoothMenu(int x, int y, QWidget* owner) override;
+
+  // ---- IMainWindowActions, IVideoDisplayHost (CMainDlg.cpp) ----
+  void PostToggleMaximise() override;
+  void Minimise() override;
+  void SetSplitMode(int mode) override;
+  QWidget* MainWindow() override { return this; }
+  bool MainFullScreen() override { return fullScreen_; }
+  void LeaveMainFullScreen() override { OnEscapeKey(); }
+  QObject* PtzPadReceiver() override;
+  QObject* ColourReceiver() override;
+  int FillTalkFormatMenu(ui::MenuModel& menu, const DeviceInfo& device) override;
+  void TalkFormatChosen(const DeviceInfo& device, uint32_t id, bool checked) override;
+  std::vector<std::string> TaskNames() override;
+  std::string RunningTask() override;
+  bool MonitorTaskRunning() override;
+  int AddChannelToTask(int kind, const std::string& task, int window, const TaskChannelEntry& entry) override;
+  std::vector<std::string> ExtScreenNames() override;
+  void OutputViewWindows(int screen, int window, int source) override;
+
+  // ---- members for other windows and tests ----
+  CClientCore& Core() { return core_; }
+  CClientConfig& Config() { return config_; }
+  CVideoDisplay* VideoDisplay() { return videoDisplay_.get(); }
+  CTopBar* TopBar() { return topBar_.get(); }
+  CLeftBar* LeftBar() { return leftBar_.get(); }
+  CAutoRunDlg* AutoRun() { return autoRun_.get(); }
+  ShellPanels& Panels() { return panels_; }
+  CTaskbarNotifier* Notifier() { return notifier_.get(); }
+  CLoginDlg& LoginDialog() { return *login_; }
+  ui::HotKeyRegistry* HotKeys() { return hotKeyRegistry_.get(); }
+  // Hot-key records of the last registration (index = id).
+  const std::vector<HotKeyEntry>& HotKeyList() const { return hotKeys_; }
+  bool TimersRunning() const;
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void InstallMessageHandlers();
+  bool CreateChildren();
+  void SetupNotifier();
+  void AddTray();
+  void RemoveTray();
+  void EndDialogNow(int code);
+
+  CClientCore& core_;
+  CClientConfig& config_;
+  IShellCore& shellCore_;
+  MainDlgParts parts_;
+
+  // Members in the specified construction order (destroyed in reverse).
+  std::unique_ptr<CTopBar> topBar_;
+  std::unique_ptr<CLeftBar> leftBar_;
+  ShellPanels panels_;  // right bar, bottom bar, progress, password, alarm video, channel attribute
+  std::unique_ptr<IAutoRunCore> autoRunCore_;
+  std::unique_ptr<CAutoRunDlg> autoRun_;
+  std::unique_ptr<CVideoDisplay> videoDisplay_;
+  std::unique_ptr<CTaskbarNotifier> notifier_;
+  std::unique_ptr<CMainSkin> skin_;
+  std::unique_ptr<CLoginThrottle> throttle_;
+  std::unique_ptr<CLoginDlg> login_;
+  bool loginRunning_ = false;
+  TrayIconRecord tray_;
+  bool trayShown_ = false;
+  bool deviceUpdateBusy_ = false;  // re-entry guard of WM_FREE_DISK_SPACE
+  bool fullScreen_ = false;
+  QRect savedPlacement_;  // geometry before full screen
+  QRect fullScreenRect_;
+  std::vector<HotKeyEntry> hotKeys_;
+  std::unique_ptr<ui::HotKeyRegistry> hotKeyRegistry_;
+  bool hotKeyBusy_ = false;
+  platform::AppMessageRouter router_;
+  std::vector<std::unique_ptr<QTimer>> timers_;  // 1, 2, 8, 11 while running
+  bool ended_ = false;
+  int exitCode_ = 0;
+  bool destroyed_ = false;  // OnDestroy ran
+};
+
+}  // namespace tavix

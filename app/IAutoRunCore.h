@@ -1,0 +1,51 @@
+#pragma once
+// What the start-up worker needs of the client core: device, decoder and decoder-server
+// lists and logins, health checks, clock setting and the backup list. The program's
+// implementation forwards to CClientCore (MakeAutoRunCore); tests give a fake.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "View/decoders/model/DecoderRecords.h"
+#include "core/DeviceInfo.h"
+
+namespace tavix {
+
+class CClientCore;
+
+// One backup job: source file, destination folder, result text.
+struct BackupFileItem {
+  std::string source;
+  std::string destination;
+  std::string result;
+};
+
+class IAutoRunCore {
+ public:
+  virtual ~IAutoRunCore() = default;
+  virtual int ListDevices(std::vector<DeviceInfo>& out) = 0;
+  virtual int ListLoggedInDevices(std::vector<DeviceInfo>& out) = 0;
+  virtual DeviceInfo GetDevice(int id) = 0;
+  virtual int LoginDevice(int id) = 0;
+  // The English text of the device's last login error ("" when none).
+  virtual std::string GetLoginErrorText(int id) = 0;
+  virtual int CheckDeviceHealth(int id) = 0;
+  virtual int SyncDeviceTime(int id, int64_t time, int restart) = 0;
+  virtual int ListDecoders(std::vector<NvdDeviceInfo>& out) = 0;
+  virtual NvdDeviceInfo GetDecoder(int id) = 0;
+  virtual int LoginDecoder(int id) = 0;
+  virtual int ListVornServers(std::vector<VornServerInfo>& out) = 0;
+  virtual VornServerInfo GetVornServer(int id) = 0;
+  virtual int LoginVornServer(int id) = 0;
+  // The decoder-server manager's text for an error code.
+  virtual std::string VornErrorText(int code) = 0;
+  virtual int GetBackupCount() = 0;
+  virtual BackupFileItem FrontBackupFile() = 0;
+  virtual int PopBackupFile() = 0;
+  virtual int ClearBackupFiles() = 0;
+};
+
+std::unique_ptr<IAutoRunCore> MakeAutoRunCore(CClientCore& core);
+
+}  // namespace tavix
