@@ -33,6 +33,5 @@ void CAutoRunDlg::StartTimeSyncTimer() {}
 void CAutoRunDlg::StopTimeSyncTimer() {}
 void CAutoRunDlg::CheckTimeSync(int, int, int) {}
 
-std::unique_ptr<IAutoRunCore> MakeAutoRunCore(CClientCore&) { return nullptr; }
 
 }  // namespace tavix

@@ -70,7 +70,25 @@ bool CMainDlg::event(QEvent* e) { return router_.Dispatch(e) || CSkinDialog::eve
 void CMainDlg::resizeEvent(QResizeEvent* e) { CSkinDialog::resizeEvent(e); }
 void CMainDlg::changeEvent(QEvent* e) { CSkinDialog::changeEvent(e); }
 void CMainDlg::closeEvent(QCloseEvent* e) { CSkinDialog::closeEvent(e); }
-bool CMainDlg::CreateChildren() { return false; }
+bool CMainDlg::CreateChildren() {
+  // In the specified order: grid host, top bar, bottom bar, left bar, right bar, start-up
+  // worker, channel attribute and alarm video dialogs; the first that fails stops it.
+  videoDisplay_ = std::make_unique<CVideoDisplay>(core_, config_, *this, this);
+  if (!videoDisplay_->Create()) return false;
+  topBar_ = std::make_unique<CTopBar>(*this, config_, this);
+  if (!topBar_->Create()) return false;
+  panels_ = parts_.panels ? parts_.panels(this, core_, config_) : MakeStandInPanels(this, core_, config_);
+  if (!panels_.bottomBar) return false;
+  leftBar_ = std::make_unique<CLeftBar>(*this, config_, this);
+  if (!leftBar_->Create()) return false;
+  if (!panels_.rightBar) return false;
+  autoRunCore_ = parts_.autoRunCore ? std::move(parts_.autoRunCore) : MakeAutoRunCore(core_);
+  if (!autoRunCore_) return false;
+  autoRun_ = std::make_unique<CAutoRunDlg>(*autoRunCore_, config_, this);
+  if (!autoRun_->Create()) return false;
+  if (!panels_.channelAttr || !panels_.alarmVideo) return false;
+  return true;
+}
 void CMainDlg::SetupNotifier() {}
 void CMainDlg::AddTray() {}
 void CMainDlg::RemoveTray() {}

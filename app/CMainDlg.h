@@ -221,6 +221,9 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   // Hot-key records of the last registration (index = id).
   const std::vector<HotKeyEntry>& HotKeyList() const { return hotKeys_; }
   bool TimersRunning() const;
+  // Makes the children in the specified order (OnInitDialog step 3); false at the first
+  // that cannot be made. Tests call it to drive handlers without a login.
+  bool CreateChildren();
 
  protected:
   bool event(QEvent* event) override;
@@ -230,7 +233,6 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
 
  private:
   void InstallMessageHandlers();
-  bool CreateChildren();
   void SetupNotifier();
   void AddTray();
   void RemoveTray();

@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "View/decoders/model/DecoderRecords.h"
+#include "core/BackupFileItem.h"
 #include "core/DeviceInfo.h"
 
 namespace tavix {
 
 class CClientCore;
-
-// One backup job: source file, destination folder, result text.
-struct BackupFileItem {
-  std::string source;
-  std::string destination;
-  std::string result;
-};
 
 class IAutoRunCore {
  public:

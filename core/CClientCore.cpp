@@ -353,6 +353,26 @@ void CClientCore::StartAlarmPublish() {
   publishServer_.Start(static_cast<uint16_t>(port), address);
 }
 
+int CClientCore::InitDecodeCardAndPublish(intptr_t progressA, intptr_t progressB) {
+  Trace("CClientCore::InitDecodeCardAndPublish");
+  if (config_.Tavix_AutoInitVDC) decodeCards_.Init(progressA, progressB);
+  BindDecodeCardOutputs();
+  return 0;  // the publish server already follows the settings LoadUserConfig read
+}
+
+int CClientCore::BindDecodeCardOutputs() {
+  CScopedLock lock(windowTableLock_);
+  // Binding to a card's outputs needs a card; the program finds none (no card driver).
+  if (config_.Tavix_AutoInitVDC) return 0;
+  for (int i = 0; i < windowCount_; ++i) {
+    VideoWndInfo& window = mainWindows_[static_cast<size_t>(i)];
+    window.decodeCard = 0;
+    window.maxPictureCount = 1;
+    window.pictureCount = 1;
+  }
+  return 0;
+}
+
 int CClientCore::StopAlarmPublish() {
   Trace("CAlarmPublishServer::Stop");
   publishServer_.Stop();

@@ -39,6 +39,7 @@
 #include "config/CRecordListDb.h"
 #include "config/CUserStore.h"
 #include "config/CVdcOutputConfig.h"
+#include "core/BackupFileItem.h"
 #include "core/CDevProxy.h"
 #include "core/AlarmActionQueue.h"
 #include "core/CPlayPortPool.h"
@@ -167,6 +168,13 @@ class CClientCore {
   std::string GetAlarmSoundPath();
   void StartAlarmPublish();
   int StopAlarmPublish();
+  // After a login: initialises the decode card once when Tavix_AutoInitVDC is set (its
+  // progress callback gets the two values) and binds the main windows to its outputs. 0.
+  int InitDecodeCardAndPublish(intptr_t progressA, intptr_t progressB);
+  // Without Tavix_AutoInitVDC every main window in use plays through a play port with one
+  // picture; with it, a window with one output on an existing display channel is bound to
+  // the card. 0.
+  int BindDecodeCardOutputs();
   int RegisterProxyDevices();
   int SetVornPlan(int serverId, int planWindow, std::vector<VornTaskRecord> records);
   int SendSchemeToVornServer(int serverId, int planWindow, const std::string& schemeName, int kind);
@@ -469,8 +477,17 @@ class CClientCore {
   int ForceRecycle(int mode);
   // Adds a folder that files were written below (kept in the operator's data folder).
   void RememberRecordFolder(const std::string& folder);
+  // The backup list: jobs the start-up worker copies; a listed source file is never
+  // recycled. 1 when the path is the source of a job, else 0.
   int IsBackupFile(const std::string& path);
+  // Appends a job (the path alone: no destination). 0.
+  int AddBackupFile(const BackupFileItem& item);
   int AddBackupFile(const std::string& path);
+  int GetBackupCount();
+  // A copy of the first job; an empty one when there is none.
+  BackupFileItem FrontBackupFile();
+  // Removes the first job; -1 when there is none.
+  int PopBackupFile();
   int ClearBackupFiles();
 
   CDownloadQueue& DownloadQueue() { return downloadQueue_; }
@@ -677,7 +694,7 @@ class CClientCore {
   std::string RecordFoldersFile() const;
 
   CSectionLock backupLock_;                  // 39
-  std::vector<std::string> backupFiles_;     // guarded by backupLock_
+  std::vector<BackupFileItem> backupFiles_;  // guarded by backupLock_
   CDownloadQueue& downloadQueue_;            // 40
   IDiskSpaceProvider* diskSpace_ = &SystemDiskSpace();
   CReplayManager* downloadReplay_ = nullptr;  // set once, before the first step

@@ -221,12 +221,34 @@ int CClientCore::ForceRecycle(int mode) {
 
 int CClientCore::IsBackupFile(const std::string& path) {
   CScopedLock lock(backupLock_);
-  return std::find(backupFiles_.begin(), backupFiles_.end(), path) != backupFiles_.end() ? 1 : 0;
+  for (const BackupFileItem& item : backupFiles_) {
+    if (item.source == path) return 1;
+  }
+  return 0;
 }
 
-int CClientCore::AddBackupFile(const std::string& path) {
+int CClientCore::AddBackupFile(const BackupFileItem& item) {
   CScopedLock lock(backupLock_);
-  backupFiles_.push_back(path);
+  backupFiles_.push_back(item);
+  return 0;
+}
+
+int CClientCore::AddBackupFile(const std::string& path) { return AddBackupFile(BackupFileItem{path, {}, {}}); }
+
+int CClientCore::GetBackupCount() {
+  CScopedLock lock(backupLock_);
+  return static_cast<int>(backupFiles_.size());
+}
+
+BackupFileItem CClientCore::FrontBackupFile() {
+  CScopedLock lock(backupLock_);
+  return backupFiles_.empty() ? BackupFileItem{} : backupFiles_.front();
+}
+
+int CClientCore::PopBackupFile() {
+  CScopedLock lock(backupLock_);
+  if (backupFiles_.empty()) return -1;
+  backupFiles_.erase(backupFiles_.begin());
   return 0;
 }
 

@@ -1,0 +1,406 @@
+#pragma once
+// Recording doubles of the main dialog's not-yet-built windows (app/ShellStandIns.h):
+// every call is written to one shared log as "Class::Method args", and every receiver
+// keeps the application messages it got. Each double owns a hidden widget as its window.
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ShellStandIns.h"
+#include "platform/AppMessages.h"
+
+namespace tavix::test {
+
+struct PanelMessage {
+  std::string receiver;
+  uint32_t message = 0;
+  intptr_t wParam = 0;
+  intptr_t lParam = 0;
+};
+
+struct PanelLog {
+  std::vector<std::string> calls;
+  std::vector<PanelMessage> messages;
+  void Add(const std::string& call) { calls.push_back(call); }
+  // How many calls start with the text.
+  int Count(const std::string& prefix) const {
+    int n = 0;
+    for (const std::string& call : calls) n += call.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
+  std::vector<PanelMessage> MessagesTo(const std::string& receiver) const {
+    std::vector<PanelMessage> out;
+    for (const PanelMessage& m : messages) {
+      if (m.receiver == receiver) out.push_back(m);
+    }
+    return out;
+  }
+};
+
+// A hidden window and a receiver that logs under a name.
+class RecordingWindow {
+ public:
+  RecordingWindow(PanelLog& log, std::string name, QWidget* parent)
+      : window_(std::make_unique<QWidget>(parent)),
+        receiver_(std::make_unique<platform::AppMessageReceiver>(
+            [&log, name](uint32_t message, intptr_t w, intptr_t l) { log.messages.push_back({name, message, w, l}); })) {
+    window_->setObjectName(QString::fromStdString(name));
+    window_->hide();
+  }
+  QWidget* Get() { return window_.get(); }
+  QObject* Receiver() { return receiver_.get(); }
+
+ private:
+  std::unique_ptr<QWidget> window_;
+  std::unique_ptr<platform::AppMessageReceiver> receiver_;
+};
+
+class RecordingPtz : public CPTZDlg {
+ public:
+  RecordingPtz(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CPTZDlg", parent) {}
+  QWidget* Window() override { return window_.Get(); }
+  void ClosePopups() override { log_.Add("CPTZDlg::ClosePopups"); }
+
+ private:
+  PanelLog& log_;
+  RecordingWindow window_;
+};
+
+class RecordingPtzPad : public CPTZ8OriDlg {
+ public:
+  RecordingPtzPad(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CPTZ8OriDlg", parent) {}
+  QWidget* Window() override { return window_.Get(); }
+  QObject* Receiver() override { return window_.Receiver(); }
+  void OnToggleDock() override { log_.Add("CPTZ8OriDlg::OnToggleDock"); }
+  void Dock() override { log_.Add("CPTZ8OriDlg::Dock"); }
+
+ private:
+  PanelLog& log_;
+  RecordingWindow window_;
+};
+
+class RecordingColour : public CColorDlg {
+ public:
+  RecordingColour(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CColorDlg", parent) {}
+  QWidget* Window() override { return window_.Get(); }
+  QObject* Receiver() override { return window_.Receiver(); }
+  void OnDefault() override { log_.Add("CColorDlg::OnDefault"); }
+  void Close() override { log_.Add("CColorDlg::Close"); }
+
+ private:
+  PanelLog& log_;
+  RecordingWindow window_;
+};
+
+class RecordingAudio : public CAudioControlDlg {
+ public:
+  RecordingAudio(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CAudioControlDlg", parent) {}
+  QWidget* Window() override { return window_.Get(); }
+  void StopAlarmSound() override { log_.Add("CAudioControlDlg::StopAlarmSound"); }
+  void Close() override { log_.Add("CAudioControlDlg::Close"); }
+
+ private:
+  PanelLog& log_;
+  RecordingWindow window_;
+};
+
+class RecordingScheme : public CSchemeDlg {
+ public:
+  RecordingScheme(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CSchemeDlg", parent) {}
+  QWidget* Window() override { return window_.Get(); }
+  void StartStopProject(const std::string& name, int state) override {
+    log_.Add("CSchemeDlg::StartStopProject " + name + " " + std::to_string(state));
+  }
+  void StartStopTask(const std::string& name, int state) override {
+    log_.Add("CSchemeDlg::StartStopTask " + name + " " + std::to_string(state));
+  }
+  int State() override { return state; }
+  void TogglePause() override { log_.Add("CSchemeDlg::TogglePause"); }
+  std::string CurrentProject() override { return project; }
+  std::string CurrentTask() override { return task; }
+  void StopScheme() override { log_.Add("CSchemeDlg::StopScheme"); }
+  bool RecordPlanRunning() override { return recordPlanRunning; }
+  void StartRecordPlan() override { log_.Add("CSchemeDlg::StartRecordPlan"); }
+  void StopRecordPlan() override { log_.Add("CSchemeDlg::StopRecordPlan"); }
+  void OnSchemeManage() override { log_.Add("CSchemeDlg::OnSchemeManage"); }
+  void EnableManageButton(bool enable) override {
+    log_.Add(std::string("CSchemeDlg::EnableManageButton ") + (enable ? "1" : "0"));
+  }
+  void ClosePopups() override { log_.Add("CSchemeDlg::ClosePopups"); }
+
+  int state = 0;
+  std::string project;
+  std::string task;
+  bool recordPlanRunning = false;
+
+ private:
+  PanelLog& log_;
+  RecordingWindow window_;
+};
+
+class RecordingMenuManage : public CMenuManageSettingDlg {
+ public:
+  RecordingMenuManage(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CMenuManageSettingDlg", parent) {}
+  QWidget* Window() override { return window_.Get(); }
+  void UpdateRights() override { log_.Add("CMenuManageSettingDlg::UpdateRights"); }
+
+ private:
+  PanelLog& log_;
+  RecordingWindow window_;
+};
+
+class RecordingDevices : public CDeviceDlg {
+ public:
+  RecordingDevices(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CDeviceDlg", parent) {}
+  QWidget* Window() override { return window_.Get(); }
+  QObject* Receiver() override { return window_.Receiver(); }
+  bool GetDeviceChannelFromItem(intptr_t item, int& deviceId, int& first, int& last) override {
+    log_.Add("CDeviceDlg::GetDeviceChannelFromItem " + std::to_string(item));
+    if (item != rangeItem) return false;
+    deviceId = rangeDevice;
+    first = rangeFirst;
+    last = rangeLast;
+    return true;
+  }
+  int ResolveChannelItem(intptr_t item, int& deviceId, int& channel, int& streamType) override {
+    log_.Add("CDeviceDlg::ResolveChannelItem " + std::to_string(item));
+    deviceId = resolveDevice;
+    channel = resolveChannel;
+    streamType = resolveStream;
+    return resolveResult;
+  }
+  void ShowDevManageDlg() override { log_.Add("CDeviceDlg::ShowDevManageDlg"); }
+  void ShowHealthReport() override { log_.Add("CDeviceDlg::ShowHealthReport"); }
+  bool GetSelectedDevice(DeviceInfo& out) override {
+    if (selected.id == 0) return false;
+    out = selected;
+    return true;
+  }
+  void LogoffSelectedDevice() override { log_.Add("CDeviceDlg::LogoffSelectedDevice"); }
+  void ClosePopups() override { log_.Add("CDeviceDlg::ClosePopups"); }
+
+  // What GetDeviceChannelFromItem answers for rangeItem (other items: unknown).
+  intptr_t rangeItem = -1;
+  int rangeDevice = 0;
+  int rangeFirst = -1;
+  int rangeLast = -1;
+  // What ResolveChannelItem answers.
+  int resolveResult = -3;
+  int resolveDevice = 0;
+  int resolveChannel = 0;
+  int resolveStream = 0;
+  DeviceInfo selected{};
+
+ private:
+  PanelLog& log_;
+  RecordingWindow window_;
+};
+
+class RecordingRightBar : public CRightBar {
+ public:
+  RecordingRightBar(PanelLog& log, QWidget* parent)
+      : log_(log),
+        window_(log, "CRightBar", parent),
+        ptz(log, parent),
+        ptzPad(log, parent),
+        colour(log, parent),
+        audio(log, parent),
+        scheme(log, parent),
+        menuManage(log, parent),
+        devices(log, parent) {}
+  QWidget* Window() override { return window_.Get(); }
+  void Refresh() override { log_.Add("CRightBar::Refresh"); }
+  void ExpandPanel(int panel) override { log_.Add("CRightBar::ExpandPanel " + std::to_string(panel)); }
+  CPTZDlg& Ptz() override { return ptz; }
+  CPTZ8OriDlg& PtzPad() override { return ptzPad; }
+  CColorDlg& Colour() override { return colour; }
+  CAudioControlDlg& Audio() override { return audio; }
+  CSchemeDlg& Scheme() override { return scheme; }
+  CMenuManageSettingDlg& MenuManage() override { return menuManage; }
+  CDeviceDlg& Devices() override { return devices; }
+
+ private:
+  PanelLog& log_;
+  RecordingWindow window_;
+
+ public:
+  RecordingPtz ptz;
+  RecordingPtzPad ptzPad;
+  RecordingColour colour;
+  RecordingAudio audio;
+  RecordingScheme scheme;
+  RecordingMenuManage menuManage;
+  RecordingDevices devices;
+};
+
+class RecordingAlarmVideo : public CAlarmLinkVideoDlg {
+ public:
+  RecordingAlarmVideo(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CAlarmLinkVideoDlg", parent) {}
+  QWidget* Window() override { return window_.Get(); }
+  bool InUse() override { return inUse; }
+  void OnAlarm(const AlarmLinkAction& action) override {
+    log_.Add("CAlarmLinkVideoDlg::OnAlarm " + std::to_string(action[AlarmLinkAction::kDevice]) + " " +
+             std::to_string(action[AlarmLinkAction::kChannel]));
+  }
+  void ShowAgain() override { log_.Add("CAlarmLinkVideoDlg::ShowAgain"); }
+  void Close() override { log_.Add("CAlarmLinkVideoDlg::Close"); }
+
+  bool inUse = false;
+
+ private:
+  PanelLog& log_;
+  RecordingWindow window_;
+};
+
+class RecordingChannelAttr : public CChannelAttrDlg {
+ public:
+  RecordingChannelAttr(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CChannelAttrDlg", parent) {}
+  QWidget* Window() override { return window_.Get(); }
+  void ShowAttr(intptr_t a, intptr_t b) override {
+    log_.Add("CChannelAttrDlg::ShowAttr " + std::to_string(a) + " " + std::to_string(b));
+  }
+  void Close() override { log_.Add("CChannelAttrDlg::Close"); }
+
+ private:
+  PanelLog& log_;
+  RecordingWindow window_;
+};
+
+class RecordingProgress : public CProgressDlg {
+ public:
+  RecordingProgress(PanelLog& log, QWidget* parent) : window_(log, "CProgressDlg", parent) {}
+  QWidget* Window() override { return window_.Get(); }
+
+ private:
+  RecordingWindow window_;
+};
+
+class RecordingPasswordModify : public CPasswordModifyDlg {
+ public:
+  explicit RecordingPasswordModify(PanelLog& log) : log_(log) {}
+  int Run(QWidget*, const std::string& oldPassword) override {
+    log_.Add("CPasswordModifyDlg::Run " + oldPassword);
+    return result;
+  }
+  std::string GetNewPassword() override { return newPassword; }
+
+  int result = 2;  // IDCANCEL
+  std::string newPassword;
+
+ private:
+  PanelLog& log_;
+};
+
+class RecordingBottomBar : public CBottomBar {
+ public:
+  RecordingBottomBar(PanelLog& log, QWidget* parent)
+      : log_(log),
+        window_(log, "CBottomBar", parent),
+        decoderPage_(log, "CNvdOperateDlg", parent),
+        emapPage_(log, "CEmapDlg", parent),
+        recordManager_(log, "CRecordManageDlg", parent) {}
+  QWidget* Window() override { return window_.Get(); }
+  void ApplyRights() override { log_.Add("CBottomBar::ApplyRights"); }
+  void ShowNvdManageDlg() override { log_.Add("CBottomBar::ShowNvdManageDlg"); }
+  void ShowNvdOperateDlg() override { log_.Add("CBottomBar::ShowNvdOperateDlg"); }
+  void ShowVORNManageDlg() override { log_.Add("CBottomBar::ShowVORNManageDlg"); }
+  void ShowDecodeCardManageDlg() override { log_.Add("CBottomBar::ShowDecodeCardManageDlg"); }
+  void ShowAlarmPlanDlg() override { log_.Add("CBottomBar::ShowAlarmPlanDlg"); }
+  void ShowAlarmConfigDlg() override { log_.Add("CBottomBar::ShowAlarmConfigDlg"); }
+  void ShowRecordPlanDlg() override { log_.Add("CBottomBar::ShowRecordPlanDlg"); }
+  void ShowEmapManageDlg() override { log_.Add("CBottomBar::ShowEmapManageDlg"); }
+  void ShowLogQueryDlg() override { log_.Add("CBottomBar::ShowLogQueryDlg"); }
+  void ShowUserManageDlg() override { log_.Add("CBottomBar::ShowUserManageDlg"); }
+  void ShowExtScreenManageDlg() override { log_.Add("CBottomBar::ShowExtScreenManageDlg"); }
+  void ShowSystemConfigDlg() override { log_.Add("CBottomBar::ShowSystemConfigDlg"); }
+  void ShowAlarmRecordDlg() override { log_.Add("CBottomBar::ShowAlarmRecordDlg"); }
+  void ShowRecordManage(int page) override { log_.Add("CBottomBar::ShowRecordManage " + std::to_string(page)); }
+  void ShowEmapPage() override { log_.Add("CBottomBar::ShowEmapPage"); }
+  void ShowDecoderPage(bool show) override {
+    log_.Add(std::string("CBottomBar::ShowDecoderPage ") + (show ? "1" : "0"));
+  }
+  QObject* DecoderPage() override { return pagesHaveWindows ? decoderPage_.Receiver() : nullptr; }
+  QObject* EmapPage() override { return pagesHaveWindows ? emapPage_.Receiver() : nullptr; }
+  QObject* RecordManager() override { return recordManager_.Receiver(); }
+  void FlashAlarmItem(int deviceId, int index, int kind) override {
+    log_.Add("CEmapDlg::FlashAlarmItem " + std::to_string(deviceId) + " " + std::to_string(index) + " " +
+             std::to_string(kind));
+  }
+  void ReleaseMap() override { log_.Add("CEmapDlg::ReleaseMap"); }
+  void ReloadMap() override { log_.Add("CEmapDlg::ReloadMap"); }
+  void DropOnDecoderPage(intptr_t item, intptr_t handle) override {
+    log_.Add("CNvdOperateDlg::Drop " + std::to_string(item) + " " + std::to_string(handle));
+  }
+  void ShowNoDecoder() override { log_.Add("CNvdOperateDlg::ShowNoDecoder"); }
+  std::string RecordManageTitle() override { return "Record Manage"; }
+  void ClosePopups() override { log_.Add("CBottomBar::ClosePopups"); }
+  std::string HelpPageOf(QWidget*) override { return {}; }
+
+  bool pagesHaveWindows = true;
+
+ private:
+  PanelLog& log_;
+  RecordingWindow window_;
+  RecordingWindow decoderPage_;
+  RecordingWindow emapPage_;
+  RecordingWindow recordManager_;
+};
+
+class RecordingExtScreens : public CExtScreens {
+ public:
+  explicit RecordingExtScreens(PanelLog& log) : log_(log) {}
+  void CreateExtScreens() override { log_.Add("CreateExtScreens"); }
+  void DestroyExtScreens() override { log_.Add("DestroyExtScreens"); }
+  void StopAllExtScreens() override { log_.Add("StopAllExtScreens"); }
+  void RefreshExtScreens() override { log_.Add("RefreshExtScreens"); }
+  void SetExtScreensModal(bool modal) override {
+    log_.Add(std::string("SetExtScreensModal ") + (modal ? "1" : "0"));
+  }
+  std::vector<std::string> ScreenNames() override { return names; }
+  void OutputViewWindows(int screen, int window, int source) override {
+    log_.Add("CExtScrVideo::OutputViewWindows " + std::to_string(screen) + " " + std::to_string(window) + " " +
+             std::to_string(source));
+  }
+
+  std::vector<std::string> names;
+
+ private:
+  PanelLog& log_;
+};
+
+// The raw pointers into the set the main dialog owns, for tests to set answers on.
+struct RecordingPanelSet {
+  RecordingRightBar* rightBar = nullptr;
+  RecordingBottomBar* bottomBar = nullptr;
+  RecordingAlarmVideo* alarmVideo = nullptr;
+  RecordingChannelAttr* channelAttr = nullptr;
+  RecordingPasswordModify* passwordModify = nullptr;
+  RecordingExtScreens* extScreens = nullptr;
+};
+
+// A panels factory for MainDlgParts::panels that fills `set` as it builds.
+inline auto RecordingPanelsFactory(PanelLog& log, RecordingPanelSet& set) {
+  return [&log, &set](QWidget* parent, CClientCore&, CClientConfig&) {
+    ShellPanels panels;
+    auto rightBar = std::make_unique<RecordingRightBar>(log, parent);
+    auto bottomBar = std::make_unique<RecordingBottomBar>(log, parent);
+    auto alarmVideo = std::make_unique<RecordingAlarmVideo>(log, parent);
+    auto channelAttr = std::make_unique<RecordingChannelAttr>(log, parent);
+    auto password = std::make_unique<RecordingPasswordModify>(log);
+    auto extScreens = std::make_unique<RecordingExtScreens>(log);
+    set = {rightBar.get(), bottomBar.get(), alarmVideo.get(), channelAttr.get(), password.get(), extScreens.get()};
+    panels.rightBar = std::move(rightBar);
+    panels.bottomBar = std::move(bottomBar);
+    panels.alarmVideo = std::move(alarmVideo);
+    panels.channelAttr = std::move(channelAttr);
+    panels.progress = std::make_unique<RecordingProgress>(log, parent);
+    panels.passwordModify = std::move(password);
+    panels.extScreens = std::move(extScreens);
+    return panels;
+  };
+}
+
+}  // namespace tavix::test
