@@ -590,6 +590,12 @@ class CClientCore {
   // Largest number of found devices kept for the search dialog; older ones are dropped.
   static constexpr size_t kMaxFoundDevices = 1024;
 
+  // ---- the video grid host (CClientCoreShellGrid.cpp) ----
+  // Removes the window-binding entries of a main window (picture -1: all of its pictures),
+  // so that a later login does not reopen what the operator closed there. 0; -1 bad index.
+  int RemoveWindowBindingsOf(int window, int picture);
+  // ---- end of the video grid host ----
+
  private:
   void Trace(const char* step) const;
   std::string StorePath(const std::string& path) const;

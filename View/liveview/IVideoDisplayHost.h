@@ -2,13 +2,14 @@
 // What the video grid host needs of the window that holds it (the main dialog) and of the
 // panels it reaches through that window: opening a channel with every check and report,
 // pop-up notices, the main window's full-screen mode, the device panel's talk formats, the
-// monitor tasks and the extended screens.
+// monitor tasks, the extended screens and the decoder servers' display channels.
 #include <QObject>
 #include <QWidget>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "View/decoders/model/DecoderRecords.h"
 #include "core/DeviceInfo.h"
 #include "core/VideoWndInfo.h"
 
@@ -59,6 +60,13 @@ class IVideoDisplayHost {
   // The extended-screen video windows' names, in order, and their output.
   virtual std::vector<std::string> ExtScreenNames() = 0;
   virtual void OutputViewWindows(int screen, int window, int source) = 0;
+  // The display channel names of a logged-in decoder server, in channel order (an empty
+  // name is shown as "Display" and the channel's number). None until the decoder servers'
+  // windows exist.
+  virtual std::vector<std::string> VornDisplayChannels(const VornServerInfo& server) {
+    static_cast<void>(server);
+    return {};
+  }
 };
 
 }  // namespace tavix
