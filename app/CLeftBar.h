@@ -3,7 +3,10 @@
 // drags the main window.
 #include <memory>
 
+#include "app/BarDrag.h"
 #include "ui/CSkinDialog.h"
+
+class QMouseEvent;
 
 namespace tavix {
 
@@ -18,12 +21,21 @@ class CLeftBar : public CSkinDialog {
   CLeftBar(IMainWindowActions& main, CClientConfig& config, QWidget* parent = nullptr);
   ~CLeftBar() override;
 
+  // Binds the skin (a missing picture is reported, the bar is made all the same).
   bool Create();
+
+  CLeftBarSkin& SkinSet() { return *skin_; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   IMainWindowActions& main_;
   CClientConfig& config_;
   std::unique_ptr<CLeftBarSkin> skin_;
+  BarDrag drag_;
 };
 
 }  // namespace tavix

@@ -1,14 +1,204 @@
 #include "app/CTopBar.h"
 
+#include <QCursor>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+#include "app/CAboutDlg.h"
 #include "app/IMainWindowActions.h"
+#include "config/CClientConfig.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/MenuModel.h"
+#include "platform/ui/ModalService.h"
+#include "ui/CLoadBmp.h"
 #include "ui/CTitleBarSkin.h"
+#include "ui/ControlIds.h"
+#include "ui/ResizeLayout.h"
+#include "ui/skin/SkinRecords.h"
 
 namespace tavix {
 
-CTopBar::CTopBar(IMainWindowActions& main, CClientConfig& config, QWidget* parent)
-    : CSkinDialog({}, parent), main_(main), config_(config) {}
+namespace id = ids::titlebar;
+
+namespace {
+
+// The view, split and about buttons in the order their places are recorded.
+constexpr int kFixedButtons[] = {id::kViewQuality, id::kRealSmooth, id::kFullScreen, id::k1Win,  id::k4Win,
+                                 id::k6Win,        id::k7Win,       id::k8Win,       id::k9Win,  id::k13Win,
+                                 id::k16Win,       id::k20Win,      id::k25Win,      id::k36Win, id::k49Win,
+                                 id::k64Win,       id::kAbout};
+
+}  // namespace
+
+CTopBar::CTopBar(IMainWindowActions& main, CClientConfig& config, QWidget* parent, ExitPrompt exitPrompt)
+    : CSkinDialog({}, parent),
+      main_(main),
+      config_(config),
+      exitPrompt_(std::move(exitPrompt)),
+      skin_(std::make_unique<CTitleBarSkin>()) {
+  // A child strip of the main window, not a window of its own.
+  setWindowFlags(Qt::Widget);
+}
+
 CTopBar::~CTopBar() = default;
-bool CTopBar::Create() { return true; }
-void CTopBar::OnCommand(int id, int code) { CSkinDialog::OnCommand(id, code); }
+
+bool CTopBar::Create() {
+  const TitleBarLook& look = config_.TitleBarLook;
+  SkinMainSettings settings;
+  settings.BackImage_Up = look.BackImage_Up;
+  settings.BackImage_Over = look.BackImage_Over;
+  settings.BackImage_Down = look.BackImage_Down;
+  settings.BackImage_Disable = look.BackImage_Disable;
+  settings.MainWindow_Size = look.MainWindow_Size;
+  settings.Ctl_BackColor = look.Ctl_BackColor;
+  settings.Ctl_TextColor = look.Ctl_TextColor;
+  settings.Btn_TextColor = look.Btn_TextColor;
+  BindSkin(*skin_, settings, 0, config_.LogoPath);
+  const CPoint size = CLoadBmp::ParsePosition(look.MainWindow_Size);
+  layout_.baseWidth = size.x;
+  layout_.baseHeight = size.y;
+  RegisterLayout();
+  return true;
+}
+
+void CTopBar::RegisterLayout() {
+  layout_.items.clear();
+  // The window buttons follow the right edge; the view, split and about buttons keep their
+  // place, except one that lies right of the background's stretched column: the picture it
+  // was cut from moves with the right edge, and so does the button.
+  for (int button : {id::kClose, id::kSizeSwitch, id::kMinimize, id::kMenu, id::kLock}) {
+    AddResizeItemById(this, button, 1, 0, 0, 1, 0, 0, layout_.items);
+  }
+  const int stretchColumn = skin_->SplitPoint().x;
+  for (int button : kFixedButtons) {
+    const QWidget* control = ui::CDialogControls::FindControl(this, button);
+    const bool right = control && !control->geometry().isEmpty() && control->geometry().left() >= stretchColumn;
+    AddResizeItemById(this, button, 1, 0, right ? 0 : 1, right ? 1 : 0, 0, 0, layout_.items);
+  }
+}
+
+void CTopBar::OnCommand(int control, int code) {
+  if (code != kClicked) return;
+  const QPoint cursor = QCursor::pos();
+  switch (control) {
+    case id::kClose:
+      OnExit();
+      return;
+    case id::kSizeSwitch:
+      main_.PostToggleMaximise();
+      return;
+    case id::kMinimize:
+      main_.Minimise();
+      return;
+    case id::kMenu:
+      main_.ShowMainMenu(cursor.x(), cursor.y(), this);
+      return;
+    case id::kLock:
+      main_.LockScreen();
+      return;
+    default:
+      RunSharedButton(control, main_, config_, this);
+      return;
+  }
+}
+
+void CTopBar::OnExit() {
+  platform::SetPopupsAllowed(false);
+  main_.CloseAllPopups();
+  const bool confirmed = exitPrompt_ ? exitPrompt_(Tr("Exit")) : false;
+  platform::SetPopupsAllowed(true);
+  if (confirmed) main_.ExitProgram();
+}
+
+int CTopBar::SplitModeOf(int control) {
+  switch (control) {
+    case id::k1Win: return 1;
+    case id::k4Win: return 4;
+    case id::k6Win: return 6;
+    case id::k7Win: return 7;
+    case id::k8Win: return 8;
+    case id::k9Win: return 9;
+    case id::k16Win: return 16;
+    case id::k13Win: return 13;
+    case id::k20Win: return 20;
+    case id::k25Win: return 25;
+    case id::k36Win: return 36;
+    case id::k49Win: return 49;
+    default: return 0;
+  }
+}
+
+int CTopBar::ChooseLargeSplit(const CClientConfig& config, QWidget* bar) {
+  ui::MenuModel menu;
+  for (int n = 8; n <= 12; ++n) {
+    if (n * n > config.VideoWndMax) break;
+    const std::string text = std::to_string(n) + " X " + std::to_string(n);
+    menu.AppendMenu(ui::MF_STRING, static_cast<uint32_t>(n * n + kSplitMenuBase), text);
+  }
+  if (menu.GetMenuItemCount() <= 1) return 64;
+  const uint32_t chosen = ui::ModalTrackMenu(menu, QCursor::pos(), bar);
+  return chosen > static_cast<uint32_t>(kSplitMenuBase) ? static_cast<int>(chosen) - kSplitMenuBase : 0;
+}
+
+bool CTopBar::RunSharedButton(int control, IMainWindowActions& main, const CClientConfig& config, QWidget* bar) {
+  const QPoint cursor = QCursor::pos();
+  switch (control) {
+    case id::kViewQuality:
+      main.ShowViewQualityMenu(cursor.x(), cursor.y(), bar);
+      return true;
+    case id::kRealSmooth:
+      main.ShowSmoothMenu(cursor.x(), cursor.y(), bar);
+      return true;
+    case id::kFullScreen:
+      main.ToggleFullScreen();
+      return true;
+    case id::kAbout: {
+      CAboutDlg about(config, bar);
+      about.Run();
+      return true;
+    }
+    case id::k64Win: {
+      const int mode = ChooseLargeSplit(config, bar);
+      if (mode > 0) main.SetSplitMode(mode);
+      return true;
+    }
+    default:
+      break;
+  }
+  const int mode = SplitModeOf(control);
+  if (mode == 0) return false;
+  main.SetSplitMode(mode);
+  return true;
+}
+
+void CTopBar::mousePressEvent(QMouseEvent* event) {
+  // Taken here: the main window underneath must not see the press.
+  if (event->button() == Qt::LeftButton) drag_.Press(main_.MainWindow(), event->globalPosition().toPoint());
+  event->accept();
+}
+
+void CTopBar::mouseMoveEvent(QMouseEvent* event) {
+  drag_.Move(event->globalPosition().toPoint());
+  event->accept();
+}
+
+void CTopBar::mouseReleaseEvent(QMouseEvent* event) {
+  drag_.Release();
+  event->accept();
+}
+
+void CTopBar::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() != Qt::LeftButton) return;
+  // Left of the menu button only; without one nothing happens.
+  const QWidget* menu = ui::CDialogControls::FindControl(this, id::kMenu);
+  if (menu && event->position().x() < menu->geometry().left()) main_.PostToggleMaximise();
+}
+
+void CTopBar::resizeEvent(QResizeEvent* event) {
+  CSkinDialog::resizeEvent(event);
+  ApplyResizeLayout(this, layout_.baseWidth, layout_.baseHeight, width(), height(), layout_.items);
+  update();
+}
 
 }  // namespace tavix

@@ -2,10 +2,18 @@
 // The title strip of the main window: window buttons (exit, maximise/restore, minimise,
 // main menu, lock), the view quality and smoothness menus, the split and full-screen
 // buttons and the about box, from "TitleBar_config.ini". Its clicks act on the main
-// window; a press drags the main window.
+// window; a press drags the main window; a double click left of the menu button
+// maximises or restores it.
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "app/BarDrag.h"
 #include "ui/CSkinDialog.h"
+#include "ui/CWndResizeInfo.h"
+
+class QMouseEvent;
+class QResizeEvent;
 
 namespace tavix {
 
@@ -16,20 +24,51 @@ class IMainWindowActions;
 class CTopBar : public CSkinDialog {
  public:
   static constexpr int kTemplateId = 132;
+  // Items of the 64-window menu: n * n + kSplitMenuBase for "n X n".
+  static constexpr int kSplitMenuBase = 1024;
 
-  CTopBar(IMainWindowActions& main, CClientConfig& config, QWidget* parent = nullptr);
+  // Runs the exit dialog captioned with the title; true when it ended with OK.
+  using ExitPrompt = std::function<bool(const std::string& title)>;
+
+  // Without an exit prompt the exit button leaves the program running.
+  CTopBar(IMainWindowActions& main, CClientConfig& config, QWidget* parent = nullptr, ExitPrompt exitPrompt = {});
   ~CTopBar() override;
 
-  // Binds the skin and makes the buttons; false when the bar cannot be made.
+  // Binds the skin and makes the buttons and their layout; false when the bar cannot be made.
   bool Create();
+
+  // The buttons both bars share (view quality and smoothness menus, split modes, full
+  // screen, about box): runs the one with the id; false for any other id.
+  static bool RunSharedButton(int id, IMainWindowActions& main, const CClientConfig& config, QWidget* bar);
+  // The split mode of a split button (2464 to 2475); 0 for any other id.
+  static int SplitModeOf(int id);
+  // The 64-window button: "n X n" for n = 8 to 12 within VideoWndMax; with more than one
+  // entry the operator chooses (0 when the menu is dismissed), else 64.
+  static int ChooseLargeSplit(const CClientConfig& config, QWidget* bar);
+
+  // The exit button: pop-ups off and closed, the exit dialog, pop-ups on; exits on OK.
+  void OnExit();
+
+  CTitleBarSkin& SkinSet() { return *skin_; }
+  CWndResizeInfo& Layout() { return layout_; }
 
  protected:
   void OnCommand(int id, int code) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void RegisterLayout();
+
   IMainWindowActions& main_;
   CClientConfig& config_;
+  ExitPrompt exitPrompt_;
+  CWndResizeInfo layout_;  // skin size and the buttons' anchors
   std::unique_ptr<CTitleBarSkin> skin_;
+  BarDrag drag_;
 };
 
 }  // namespace tavix

@@ -1,7 +1,275 @@
+// The program's stand-ins for the main dialog's windows that later work builds. The right
+// bar stand-in shows the right bar's skin background with nothing inside; the bottom bar
+// stand-in shows the bottom bar's skin with its buttons, whose clicks do nothing yet. Every
+// other stand-in has no window and does nothing.
 #include "app/ShellStandIns.h"
+
+#include <QPointer>
+#include <QResizeEvent>
+
+#include "config/CClientConfig.h"
+#include "platform/MessageBox.h"
+#include "ui/CBottomBarSkin.h"
+#include "ui/CLoadBmp.h"
+#include "ui/CSkinDialog.h"
+#include "ui/CWndResizeInfo.h"
+#include "ui/ResizeLayout.h"
+#include "ui/skin/SkinRecords.h"
 
 namespace tavix {
 
-ShellPanels MakeStandInPanels(QWidget*, CClientCore&, CClientConfig&) { return {}; }
+namespace {
+
+// A skin of pictures only: no controls.
+class BackgroundSkin : public CLoadBmp {
+ public:
+  void Load() override {}
+};
+
+template <class Look>
+SkinMainSettings PicturesOf(const Look& look) {
+  SkinMainSettings settings;
+  settings.BackImage_Up = look.BackImage_Up;
+  settings.BackImage_Over = look.BackImage_Over;
+  settings.BackImage_Down = look.BackImage_Down;
+  settings.BackImage_Disable = look.BackImage_Disable;
+  settings.MainWindow_Size = look.MainWindow_Size;
+  return settings;
+}
+
+// Stand-in: the right bar's background ("right_config.ini"), no panels.
+class RightBarWindow : public CSkinDialog {
+ public:
+  RightBarWindow(const CClientConfig& config, QWidget* parent) : CSkinDialog({}, parent) {
+    setWindowFlags(Qt::Widget);
+    setObjectName(QStringLiteral("CRightBar"));
+    BindSkin(skin_, PicturesOf(config.RightBarLook), 0, config.LogoPath);
+    hide();
+  }
+
+ private:
+  BackgroundSkin skin_;
+};
+
+// Stand-in: the bottom bar's skin and buttons ("bottom_config.ini"); clicks do nothing yet.
+class BottomBarWindow : public CSkinDialog {
+ public:
+  BottomBarWindow(const CClientConfig& config, QWidget* parent) : CSkinDialog({}, parent) {
+    setWindowFlags(Qt::Widget);
+    setObjectName(QStringLiteral("CBottomBar"));
+    SkinMainSettings settings = PicturesOf(config.BottomBarLook);
+    settings.Ctl_BackColor = config.TitleBarLook.Ctl_BackColor;
+    settings.Ctl_TextColor = config.TitleBarLook.Ctl_TextColor;
+    BindSkin(skin_, settings, 0, config.LogoPath);
+    skin_.SetCornerSize("800,60");
+    const CPoint size = CLoadBmp::ParsePosition(config.BottomBarLook.MainWindow_Size);
+    layout_.baseWidth = size.x;
+    layout_.baseHeight = size.y;
+    // Controls right of the stretched column follow the right edge (their pictures move
+    // with it); the rest keep their place.
+    const int stretchColumn = skin_.SplitPoint().x;
+    for (QWidget* control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      const bool right = !control->geometry().isEmpty() && control->geometry().left() >= stretchColumn;
+      AddResizeItemByWnd(this, control, 1, 0, right ? 0 : 1, right ? 1 : 0, 0, 0, layout_.items);
+    }
+    hide();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    CSkinDialog::resizeEvent(event);
+    ApplyResizeLayout(this, layout_.baseWidth, layout_.baseHeight, width(), height(), layout_.items);
+    update();
+  }
+
+ private:
+  CWndResizeInfo layout_;
+  CBottomBarSkin skin_;
+};
+
+// Stand-ins of the right bar's panels: no window, nothing done.
+class StandInPtz : public CPTZDlg {
+ public:
+  QWidget* Window() override { return nullptr; }
+  void ClosePopups() override {}
+};
+
+class StandInPtzPad : public CPTZ8OriDlg {
+ public:
+  QWidget* Window() override { return nullptr; }
+  QObject* Receiver() override { return nullptr; }
+  void OnToggleDock() override {}
+  void Dock() override {}
+};
+
+class StandInColour : public CColorDlg {
+ public:
+  QWidget* Window() override { return nullptr; }
+  QObject* Receiver() override { return nullptr; }
+  void OnDefault() override {}
+  void Close() override {}
+};
+
+class StandInAudio : public CAudioControlDlg {
+ public:
+  QWidget* Window() override { return nullptr; }
+  void StopAlarmSound() override {}
+  void Close() override {}
+};
+
+class StandInScheme : public CSchemeDlg {
+ public:
+  QWidget* Window() override { return nullptr; }
+  void StartStopProject(const std::string&, int) override {}
+  void StartStopTask(const std::string&, int) override {}
+  int State() override { return 0; }
+  void TogglePause() override {}
+  std::string CurrentProject() override { return {}; }
+  std::string CurrentTask() override { return {}; }
+  void StopScheme() override {}
+  bool RecordPlanRunning() override { return false; }
+  void StartRecordPlan() override {}
+  void StopRecordPlan() override {}
+  void OnSchemeManage() override {}
+  void EnableManageButton(bool) override {}
+  void ClosePopups() override {}
+};
+
+class StandInMenuManage : public CMenuManageSettingDlg {
+ public:
+  QWidget* Window() override { return nullptr; }
+  void UpdateRights() override {}
+};
+
+class StandInDevices : public CDeviceDlg {
+ public:
+  QWidget* Window() override { return nullptr; }
+  QObject* Receiver() override { return nullptr; }
+  bool GetDeviceChannelFromItem(intptr_t, int&, int&, int&) override { return false; }
+  int ResolveChannelItem(intptr_t, int&, int&, int&) override { return -3; }
+  void ShowDevManageDlg() override {}
+  void ShowHealthReport() override {}
+  bool GetSelectedDevice(DeviceInfo&) override { return false; }
+  void LogoffSelectedDevice() override {}
+  void ClosePopups() override {}
+};
+
+class StandInRightBar : public CRightBar {
+ public:
+  StandInRightBar(const CClientConfig& config, QWidget* parent) : window_(new RightBarWindow(config, parent)) {}
+  ~StandInRightBar() override { delete window_.data(); }
+  QWidget* Window() override { return window_; }
+  void Refresh() override {}
+  void ExpandPanel(int) override {}
+  CPTZDlg& Ptz() override { return ptz_; }
+  CPTZ8OriDlg& PtzPad() override { return pad_; }
+  CColorDlg& Colour() override { return colour_; }
+  CAudioControlDlg& Audio() override { return audio_; }
+  CSchemeDlg& Scheme() override { return scheme_; }
+  CMenuManageSettingDlg& MenuManage() override { return menuManage_; }
+  CDeviceDlg& Devices() override { return devices_; }
+
+ private:
+  QPointer<RightBarWindow> window_;  // owned; null once its parent deleted it
+  StandInPtz ptz_;
+  StandInPtzPad pad_;
+  StandInColour colour_;
+  StandInAudio audio_;
+  StandInScheme scheme_;
+  StandInMenuManage menuManage_;
+  StandInDevices devices_;
+};
+
+class StandInBottomBar : public CBottomBar {
+ public:
+  StandInBottomBar(const CClientConfig& config, QWidget* parent)
+      : window_(new BottomBarWindow(config, parent)), title_(CSkinDialog::Tr(config.RecordManage.Title.Text)) {}
+  ~StandInBottomBar() override { delete window_.data(); }
+  QWidget* Window() override { return window_; }
+  void ApplyRights() override {}
+  void ShowNvdManageDlg() override {}
+  void ShowNvdOperateDlg() override {}
+  void ShowVORNManageDlg() override {}
+  void ShowDecodeCardManageDlg() override {}
+  void ShowAlarmPlanDlg() override {}
+  void ShowAlarmConfigDlg() override {}
+  void ShowRecordPlanDlg() override {}
+  void ShowEmapManageDlg() override {}
+  void ShowLogQueryDlg() override {}
+  void ShowUserManageDlg() override {}
+  void ShowExtScreenManageDlg() override {}
+  void ShowSystemConfigDlg() override {}
+  void ShowAlarmRecordDlg() override {}
+  void ShowRecordManage(int) override {}
+  void ShowEmapPage() override {}
+  void ShowDecoderPage(bool) override {}
+  QObject* DecoderPage() override { return nullptr; }
+  QObject* EmapPage() override { return nullptr; }
+  QObject* RecordManager() override { return nullptr; }
+  void FlashAlarmItem(int, int, int) override {}
+  void ReleaseMap() override {}
+  void ReloadMap() override {}
+  void DropOnDecoderPage(intptr_t, intptr_t) override {}
+  void ShowNoDecoder() override {}
+  std::string RecordManageTitle() override { return title_; }
+  void ClosePopups() override {}
+  std::string HelpPageOf(QWidget*) override { return {}; }
+
+ private:
+  QPointer<BottomBarWindow> window_;  // owned; null once its parent deleted it
+  std::string title_;
+};
+
+class StandInAlarmVideo : public CAlarmLinkVideoDlg {
+ public:
+  QWidget* Window() override { return nullptr; }
+  bool InUse() override { return false; }
+  void OnAlarm(const AlarmLinkAction&) override {}
+  void ShowAgain() override {}
+  void Close() override {}
+};
+
+class StandInChannelAttr : public CChannelAttrDlg {
+ public:
+  QWidget* Window() override { return nullptr; }
+  void ShowAttr(intptr_t, intptr_t) override {}
+  void Close() override {}
+};
+
+class StandInProgress : public CProgressDlg {
+ public:
+  QWidget* Window() override { return nullptr; }
+};
+
+class StandInPasswordModify : public CPasswordModifyDlg {
+ public:
+  int Run(QWidget*, const std::string&) override { return platform::IDCANCEL; }
+  std::string GetNewPassword() override { return {}; }
+};
+
+class StandInExtScreens : public CExtScreens {
+ public:
+  void CreateExtScreens() override {}
+  void DestroyExtScreens() override {}
+  void StopAllExtScreens() override {}
+  void RefreshExtScreens() override {}
+  void SetExtScreensModal(bool) override {}
+  std::vector<std::string> ScreenNames() override { return {}; }
+  void OutputViewWindows(int, int, int) override {}
+};
+
+}  // namespace
+
+ShellPanels MakeStandInPanels(QWidget* parent, CClientCore&, CClientConfig& config) {
+  ShellPanels panels;
+  panels.rightBar = std::make_unique<StandInRightBar>(config, parent);
+  panels.bottomBar = std::make_unique<StandInBottomBar>(config, parent);
+  panels.alarmVideo = std::make_unique<StandInAlarmVideo>();
+  panels.channelAttr = std::make_unique<StandInChannelAttr>();
+  panels.progress = std::make_unique<StandInProgress>();
+  panels.passwordModify = std::make_unique<StandInPasswordModify>();
+  panels.extScreens = std::make_unique<StandInExtScreens>();
+  return panels;
+}
 
 }  // namespace tavix

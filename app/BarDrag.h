@@ -1,0 +1,27 @@
+#pragma once
+// Moves the main window while the left button is held on one of its bars: once the pointer
+// has left the press point, the window system's own move when it offers one, else the bar
+// moves the window itself. A click or a double click moves nothing.
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+namespace tavix {
+
+class BarDrag {
+ public:
+  void Press(QWidget* target, const QPoint& globalPos);
+  // True while a press is held (the event is taken).
+  bool Move(const QPoint& globalPos);
+  // True when a press ended.
+  bool Release();
+
+ private:
+  QPointer<QWidget> target_;
+  std::optional<QPoint> pressed_;  // global press point
+  QPoint start_;                   // the window's position at the press
+  bool byHand_ = false;            // the bar moves the window
+};
+
+}  // namespace tavix
