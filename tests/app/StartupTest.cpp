@@ -21,6 +21,7 @@
 #include "app/CMainDlg.h"
 #include "app/CTavixProjectApp.h"
 #include "config/CClientConfig.h"
+#include "config/CMonitorStateFile.h"
 #include "core/CClientCore.h"
 #include "platform/AppMessages.h"
 #include "platform/MessageBox.h"
@@ -358,6 +359,30 @@ TEST_F(StartupEnterTest, WithoutAMainDialogTheKeysDoNothingButEnterIsStillConsum
                                                               {QEvent::KeyRelease, Qt::Key_F1}};
   EXPECT_EQ(keys.keys, expected);
   app.KeyHook().Remove();
+}
+
+// The last monitor state make run seeds: a nine-window split with the demonstration
+// channels in windows 0 to 8 (recorder 1001 channels 1-4, recorder 1002 channels 1-4, the
+// camera 1003).
+TEST(DemoMonitorStateTest, TheDemoStateBindsNineWindowsToTheDemoChannels) {
+  CMonitorStateFile file;
+  ASSERT_EQ(file.Load(std::string(TAVIX_SOURCE_DIR) + "/resources/demo/LastMonitor.xml"), 0);
+  EXPECT_EQ(file.windowType, 9);
+  EXPECT_EQ(file.fullWindow, 0);
+  const int devices[] = {1001, 1001, 1001, 1001, 1002, 1002, 1002, 1002, 1003};
+  const int channels[] = {0, 1, 2, 3, 0, 1, 2, 3, 0};
+  for (int w = 0; w < 9; ++w) {
+    std::vector<MonitorWndItem> items;
+    file.GetWindows(w, -1, items);
+    ASSERT_EQ(items.size(), 1u) << w;
+    EXPECT_EQ(items[0].windowIndex, w);
+    EXPECT_EQ(items[0].subWindow, 0);
+    EXPECT_EQ(items[0].deviceId, devices[w]);
+    EXPECT_EQ(items[0].channelId, channels[w]);
+  }
+  std::vector<MonitorWndItem> none;
+  file.GetWindows(9, -1, none);
+  EXPECT_TRUE(none.empty());
 }
 
 }  // namespace
