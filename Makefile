@@ -8,7 +8,7 @@ CTEST_ARGS ?=
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 
-.PHONY: test deps configure build asan asan-ci tsan fuzz clean
+.PHONY: test run deps configure build asan asan-ci tsan fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -21,6 +21,10 @@ build: configure
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+# Builds and starts tavix against the device simulator's demonstration set, in build/run.
+run:
+	BUILD=$(BUILD) JOBS=$(JOBS) bash scripts/run.sh
 
 # The same suite with AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:

@@ -1,6 +1,7 @@
-// The program run in-process over the client core, with the modal seam's double: the
-// login writes its operation-log row, Cancel ends with 0 and writes none, and the program
-// folder is prepared (created, seeded) at start, outside the module folder.
+// The program run in-process over the client core, with the modal seam's double: start-up
+// reaches the main dialog, whose login (run here as the main dialog runs it) writes its
+// operation-log row, Cancel ends with 0 and writes none, and the program folder is
+// prepared (created, seeded) at start, outside the module folder.
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 
 #include "app/CClientCoreShell.h"
 #include "app/CLoginDlg.h"
+#include "app/CLoginThrottle.h"
+#include "app/CMainDlg.h"
 #include "app/CTavixProjectApp.h"
 #include "config/OperatorRights.h"
 #include "config/CClientConfig.h"
@@ -23,6 +26,7 @@
 #include "platform/ProfileIni.h"
 #include "platform/ui/ScopedModalService.h"
 #include "platform/ui/ScriptedModalService.h"
+#include "tests/app/StartupSupport.h"
 #include "tests/core/QuietCoreParts.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/TestEnvironment.h"
@@ -51,14 +55,20 @@ class ShellAppTest : public ::testing::Test {
 
   ShellParts Parts() {
     ShellParts parts;
-    parts.core = [](CClientConfig& config) -> std::unique_ptr<IShellCore> {
+    parts.core = [](CClientConfig& config) {
       CoreParts core;
       core.netSdk = &test::QuietSdkApi();
       core.proxy = &test::QuietProxyApi();
       core.vorn = &test::QuietVornApi();
       return std::make_unique<CClientCoreShell>(std::make_unique<CClientCore>(config, std::move(core)), config);
     };
-    parts.mainWindow = [this](IShellCore& core, CClientConfig&, CLoginDlg&) {
+    parts.moduleFolder = module.Path();
+    // The main dialog's login, then what the main window sees.
+    parts.mainWindow = [this](CMainDlg& dlg, IShellCore& core, CClientConfig& config) {
+      EXPECT_EQ(&dlg.Config(), &config);
+      CLoginThrottle throttle;
+      CLoginDlg login(config, core, throttle);
+      if (!RunLogin(login, core)) return 0;
       ++mainWindows;
       superUser = IsSuperUser();
       canReboot = HasRight(RIGHT_DEVICE_REBOOT);
@@ -110,6 +120,7 @@ class ShellAppTest : public ::testing::Test {
 
   ui::ScriptedModalService script;
   ui::ScopedModalService scope{&script};
+  test::StartupModuleFolder module;
   int mainWindows = 0;
   bool superUser = false;
   bool canReboot = false;

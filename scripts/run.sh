@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# make run: installs what is missing, builds, and starts tavix against the device
+# simulator's demonstration set, in a program folder of its own (build/run).
+#
+# The folder is seeded once with the operator's files only (settings, the last monitor
+# state, the operator's login settings; devsim writes the device list); nothing there is
+# ever overwritten, and the shipped read-only files (skins, language files, sounds) stay in
+# the module folder, where the program finds them.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+BUILD=${BUILD:-build}
+JOBS=${JOBS:-$(nproc)}
+PORT=${DEVSIM_PORT:-37100}
+RUN_HOME="$PWD/$BUILD/run"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "make run: no display (DISPLAY and WAYLAND_DISPLAY are empty); tavix needs a desktop session" >&2
+  exit 1
+fi
+
+bash scripts/install-deps.sh
+cmake -S . -B "$BUILD" -G Ninja >/dev/null
+cmake --build "$BUILD" -j "$JOBS" --target tavix devsim
+
+# Copies a file into the program folder unless it is there already.
+seed() {
+  if [ ! -e "$RUN_HOME/$2" ]; then
+    cp "$1" "$RUN_HOME/$2"
+    chmod 600 "$RUN_HOME/$2"
+  fi
+}
+mkdir -p "$RUN_HOME"
+chmod 700 "$RUN_HOME"
+seed resources/Tavix_Config.ini Tavix_Config.ini
+# Windows 0 to 8 of a nine-window split show the demonstration channels.
+seed resources/demo/LastMonitor.xml LastMonitor.xml
+if [ ! -e "$RUN_HOME/UserLogin.ini" ]; then
+  # The super user's own settings: restore the last monitor state, log the devices in at
+  # start, and log them in again after a lost connection.
+  printf '[Login_Info]\nSaveLastMonitorState=1\nTavix_AutoLoginDevice=1\nAutoReLogin=1\n' >"$RUN_HOME/UserLogin.ini"
+  chmod 600 "$RUN_HOME/UserLogin.ini"
+fi
+
+# The demonstration devices on fixed ports, so the device list stays valid between runs.
+TAVIX_HOME="$RUN_HOME" "$BUILD/bin/devsim" --demo --listen "127.0.0.1:$PORT" \
+  --device-list "$RUN_HOME/device.xml" </dev/null &
+DEVSIM_PID=$!
+stop_devsim() {
+  if kill -0 "$DEVSIM_PID" 2>/dev/null; then
+    kill "$DEVSIM_PID" 2>/dev/null || true
+    wait "$DEVSIM_PID" 2>/dev/null || true
+  fi
+}
+trap stop_devsim EXIT
+trap 'exit 130' INT TERM
+
+# Waits until the first device accepts connections (at most ten seconds).
+for _ in $(seq 100); do
+  if ! kill -0 "$DEVSIM_PID" 2>/dev/null; then
+    echo "make run: devsim ended at start (is port $PORT in use? set DEVSIM_PORT)" >&2
+    exit 1
+  fi
+  if (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; then
+    break
+  fi
+  sleep 0.1
+done
+
+set +e
+TAVIX_HOME="$RUN_HOME" "$BUILD/bin/tavix"
+status=$?
+set -e
+exit "$status"
