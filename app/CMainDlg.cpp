@@ -411,7 +411,7 @@ void CMainDlg::resizeEvent(QResizeEvent* e) {
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()), 10, 10);
   const QRegion region(path.toFillPolygon().toPolygon());
-  if (!region.isEmpty()) setMask(region);
+  if (!region.isEmpty() && mask() != region) setMask(region);
 }
 
 void CMainDlg::changeEvent(QEvent* e) {
@@ -599,7 +599,7 @@ void CMainDlg::ApplyRights() {
     panels_.rightBar->Scheme().EnableManageButton(HasRight(RIGHT_SCHEME_TASK_CONFIG));
     panels_.rightBar->ExpandPanel(0);
   }
-  if (panels_.bottomBar && !HasRight(RIGHT_NVD)) panels_.bottomBar->ShowDecoderPage(false);
+  if (panels_.bottomBar) panels_.bottomBar->ShowDecoderPage(HasRight(RIGHT_NVD));
 }
 
 int CMainDlg::CaptureWindowPicture(int window) {

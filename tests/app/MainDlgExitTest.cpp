@@ -123,6 +123,10 @@ TEST_F(MainDlgExitTest, LogOffLeavesNothingRunningAndTheNextOperatorStartsWithHi
   EXPECT_EQ(log.Count("CSchemeDlg::StartStopTask patrol 0"), 1);
   EXPECT_EQ(log.Count("CRightBar::Refresh"), 1);
   EXPECT_EQ(log.Count("RefreshExtScreens"), 1);
+  // And his rights: no scheme management, no decoder page.
+  EXPECT_EQ(log.Count("CSchemeDlg::EnableManageButton 0"), 1);
+  EXPECT_EQ(log.Count("CSchemeDlg::EnableManageButton 1"), 0);
+  EXPECT_EQ(log.Count("CBottomBar::ShowDecoderPage 0"), 1);
 }
 
 TEST_F(MainDlgExitTest, ALoginCancelledAfterLogOffEndsTheProgram) {
