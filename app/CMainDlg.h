@@ -10,6 +10,7 @@
 // (lock, log off, reload, exit, destroy), CMainDlgMessages.cpp (the message table),
 // CMainDlgCommands.cpp (menus, commands, video and playback entry points, export and
 // import).
+#include <QIcon>
 #include <QPointer>
 #include <QRect>
 #include <atomic>
@@ -28,6 +29,7 @@
 #include "ui/CWndResizeInfo.h"
 #include "ui/TrayIcon.h"
 
+class QEventLoop;
 class QTimer;
 
 namespace tavix {
@@ -237,6 +239,20 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   void AddTray();
   void RemoveTray();
   void EndDialogNow(int code);
+  // Minimised: the window leaves the screen and lives in the tray.
+  void HideToTray();
+  void SetMainTitle();
+  // The children placed at their skin positions and sizes (normal layout).
+  void PlaceChildrenFromSkin();
+  // Log off and reload share this: everything of the operator's period stopped and
+  // closed; logOff adds what only a log off does.
+  void EndOperatorPeriod(bool logOff);
+  // After a re-login: everything of the new operator's period started again.
+  void StartOperatorPeriod(bool refreshExtScreens);
+  void LogoutEverything(bool withLogRows);
+  void SaveViewState();
+  void PostSelectionToPanels();
+  QIcon ProgramIcon() const;
 
   CClientCore& core_;
   CClientConfig& config_;
@@ -254,7 +270,9 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   std::unique_ptr<CMainSkin> skin_;
   std::unique_ptr<CLoginThrottle> throttle_;
   std::unique_ptr<CLoginDlg> login_;
+  std::unique_ptr<CUnlockDlg> unlock_;
   bool loginRunning_ = false;
+  QEventLoop* loop_ = nullptr;  // the window's loop while Run runs
   TrayIconRecord tray_;
   bool trayShown_ = false;
   bool deviceUpdateBusy_ = false;  // re-entry guard of WM_FREE_DISK_SPACE

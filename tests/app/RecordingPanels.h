@@ -111,11 +111,11 @@ class RecordingScheme : public CSchemeDlg {
  public:
   RecordingScheme(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CSchemeDlg", parent) {}
   QWidget* Window() override { return window_.Get(); }
-  void StartStopProject(const std::string& name, int state) override {
-    log_.Add("CSchemeDlg::StartStopProject " + name + " " + std::to_string(state));
+  void StartStopProject(const std::string& name, int newState) override {
+    log_.Add("CSchemeDlg::StartStopProject " + name + " " + std::to_string(newState));
   }
-  void StartStopTask(const std::string& name, int state) override {
-    log_.Add("CSchemeDlg::StartStopTask " + name + " " + std::to_string(state));
+  void StartStopTask(const std::string& name, int newState) override {
+    log_.Add("CSchemeDlg::StartStopTask " + name + " " + std::to_string(newState));
   }
   int State() override { return state; }
   void TogglePause() override { log_.Add("CSchemeDlg::TogglePause"); }
