@@ -590,6 +590,12 @@ class CClientCore {
   // Largest number of found devices kept for the search dialog; older ones are dropped.
   static constexpr size_t kMaxFoundDevices = 1024;
 
+  // ---- the main dialog's additions ----
+  // Drops the entries of one main window from the binding list, so that a later login
+  // does not reopen them there. 0.
+  int RemoveWindowBindings(int window);
+  // ---- end of the main dialog's additions ----
+
  private:
   void Trace(const char* step) const;
   std::string StorePath(const std::string& path) const;

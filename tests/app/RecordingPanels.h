@@ -111,11 +111,11 @@ class RecordingScheme : public CSchemeDlg {
  public:
   RecordingScheme(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CSchemeDlg", parent) {}
   QWidget* Window() override { return window_.Get(); }
-  void StartStopProject(const std::string& name, int state) override {
-    log_.Add("CSchemeDlg::StartStopProject " + name + " " + std::to_string(state));
+  void StartStopProject(const std::string& name, int checkState) override {
+    log_.Add("CSchemeDlg::StartStopProject " + name + " " + std::to_string(checkState));
   }
-  void StartStopTask(const std::string& name, int state) override {
-    log_.Add("CSchemeDlg::StartStopTask " + name + " " + std::to_string(state));
+  void StartStopTask(const std::string& name, int checkState) override {
+    log_.Add("CSchemeDlg::StartStopTask " + name + " " + std::to_string(checkState));
   }
   int State() override { return state; }
   void TogglePause() override { log_.Add("CSchemeDlg::TogglePause"); }
