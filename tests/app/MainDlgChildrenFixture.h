@@ -1,6 +1,6 @@
 #pragma once
 // The main dialog with its children and no login: the generated skin in a fresh program
-// folder, a real client core that reaches no device, the core's user store behind the
+// folder, a real client core (by default one that reaches no device), the core's user store behind the
 // rights checks, recording panels, and a main dialog whose notices, login retries and
 // pauses are recorded. Messages are posted to the dialog and delivered at once.
 #include <QCoreApplication>
@@ -75,7 +75,8 @@ class RecordingMainDlg : public CMainDlg {
 
 class MainDlgChildrenFixture : public ::testing::Test {
  protected:
-  MainDlgChildrenFixture() {
+  explicit MainDlgChildrenFixture(CoreParts coreParts = QuietCoreParts())
+      : corePtr_(std::make_unique<CClientCore>(skin.Config(), std::move(coreParts))), core(*corePtr_) {
     platform::SetPopupsAllowed(true);
     SetRightsSource(&core.Users(), &skin.Config());
     MainDlgParts parts;
@@ -85,6 +86,7 @@ class MainDlgChildrenFixture : public ::testing::Test {
   }
   ~MainDlgChildrenFixture() override {
     dlg.reset();
+    for (int w = 0; w < core.WindowCount(); ++w) core.CloseVideo(w, -1, 0);
     SetRightsSource(nullptr, nullptr);
     platform::SetPopupsAllowed(true);
   }
@@ -132,7 +134,8 @@ class MainDlgChildrenFixture : public ::testing::Test {
   std::vector<ui::ModalCall> Boxes() const { return skin.script.CallsOf(ui::ModalKind::MessageBox); }
 
   GeneratedSkin skin;
-  CClientCore core{skin.Config(), QuietCoreParts()};
+  std::unique_ptr<CClientCore> corePtr_;
+  CClientCore& core;
   CoreShellAdapter shell{core};
   PanelLog log;
   RecordingPanelSet panels;

@@ -13,6 +13,7 @@
 #include "platform/ShellOpen.h"
 #include "platform/ui/MenuModel.h"
 #include "sdk/vistagrid/CVistagrid.h"
+#include "sim/devsim/DeviceServer.h"
 #include "tests/app/MainDlgChildrenFixture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -300,6 +301,81 @@ TEST_F(MainDlgMessagesTest, TheTrayRightPressTracksTheTrayMenu) {
   const auto menus = skin.script.CallsOf(ui::ModalKind::Menu);
   ASSERT_EQ(menus.size(), 1u);
   EXPECT_NE(menus[0].menu->FindCommand(6238), nullptr);  // the tray's "Close Alarm Sound"
+}
+
+
+// A device of devsim on loopback, logged in by the test.
+class MainDlgLiveTest : public test::MainDlgChildrenFixture {
+ protected:
+  MainDlgLiveTest() : MainDlgChildrenFixture(LiveParts()) {
+    devsim::DeviceProfile profile;
+    profile.deviceType = 31;
+    profile.channels = 4;
+    profile.user = "admin";
+    profile.password = "12345";
+    devsim::DeviceServer::Settings settings;
+    settings.sharedClip = true;
+    server_ = std::make_unique<devsim::DeviceServer>(settings, profile);
+    EXPECT_TRUE(server_->Start());
+    NetSdkDeviceInfo info{};
+    int32_t error = 0;
+    const int32_t login = NetSdk_LoginEx("127.0.0.1", server_->port(), "admin", "12345", 0, nullptr, &info, &error);
+    EXPECT_GT(login, 0);
+    DeviceInfo d;
+    d.id = 1001;
+    SetText(d.title, "dev1001");
+    SetText(d.ip, "127.0.0.1");
+    d.port = server_->port();
+    d.loggedIn = 1;
+    d.loginHandle = login;
+    d.channelCount = info.channels;
+    EXPECT_EQ(core.Devices().AddDevice(d), 0);
+  }
+  ~MainDlgLiveTest() override {
+    for (int w = 0; w < core.WindowCount(); ++w) core.CloseVideo(w, -1, 0);
+    core.LogoutDevice(1001, 0);
+    server_->Stop();
+  }
+  static CoreParts LiveParts() {
+    CoreParts parts;  // the real network SDK
+    parts.proxy = &test::QuietProxyApi();
+    parts.vorn = &test::QuietVornApi();
+    parts.soundPlayer = std::make_unique<platform::FakeSoundPlayer>();
+    return parts;
+  }
+
+  std::unique_ptr<devsim::DeviceServer> server_;
+};
+
+TEST_F(MainDlgLiveTest, AStreamErrorShowsANoticeAndClosesTheWindowOfTheChannel) {
+  ASSERT_EQ(dlg->OpenChannelVideo(0, 1001, 1, nullptr, 0, 1, 0, nullptr, 1, 0), 0);
+  ASSERT_EQ(dlg->OpenChannelVideo(1, 1001, 2, nullptr, 0, 1, 0, nullptr, 1, 0), 0);
+  EXPECT_EQ(core.GetWindowVideoState(0), kPictureLive);
+  EXPECT_TRUE(Boxes().empty());
+  Post(WM_STREAM_EVENT, 1001 * 10000 + 1, 1);
+  ASSERT_EQ(dlg->notices.size(), 1u);
+  EXPECT_EQ(dlg->notices[0].title, Translated("Prompt:"));
+  EXPECT_EQ(dlg->notices[0].text,
+            "[dev1001][" + Translated("Channel") + "1]: " + Translated("Play error!"));
+  EXPECT_EQ(core.GetWindowVideoState(0), kPictureEmpty);
+  EXPECT_EQ(core.GetWindowVideoState(1), kPictureLive);  // another channel stays
+}
+
+TEST_F(MainDlgLiveTest, ALoginReopensTheWindowsBoundToTheDevice) {
+  ASSERT_EQ(dlg->OpenChannelVideo(3, 1001, 2, nullptr, 0, 1, 0, nullptr, 1, 0), 0);
+  core.LogoutDevice(1001, 0);  // binds window 3 to the channel for the next login
+  ASSERT_EQ(core.GetWindowVideoState(3), kPictureEmpty);
+  ASSERT_EQ(core.WindowBindings().size(), 1u);
+  DeviceInfo d = core.GetDevice(1001);
+  NetSdkDeviceInfo info{};
+  int32_t error = 0;
+  d.loginHandle = NetSdk_LoginEx("127.0.0.1", server_->port(), "admin", "12345", 0, nullptr, &info, &error);
+  d.loggedIn = 1;
+  ASSERT_EQ(core.Devices().SetDevice(1001, d), 0);
+  Post(WM_DEVICE_LOGIN_STATE, 1001, 1);
+  EXPECT_EQ(core.GetWindowVideoState(3), kPictureLive);
+  EXPECT_TRUE(core.WindowBindings().empty());
+  EXPECT_TRUE(Boxes().empty());
 }
 
 }  // namespace
