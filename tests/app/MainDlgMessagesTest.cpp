@@ -261,6 +261,40 @@ TEST_F(MainDlgMessagesTest, MessagesForPanelsAreRepostedWithTheirValues) {
   EXPECT_EQ(log.MessagesTo("CNvdOperateDlg")[0].lParam, 3);
 }
 
+TEST_F(MainDlgMessagesTest, ATreeDropOpensTheItemsChannelsFromTheTargetWindowOn) {
+  AddDevice(1001, 8, "dev1001");  // not logged in: each open queues a login
+  test::RecordingDevices& tree = panels.rightBar->devices;
+  tree.rangeItem = 77;
+  tree.rangeDevice = 1001;
+  tree.rangeFirst = 0;
+  tree.rangeLast = 5;
+  // Four windows shown: a drop on window 2 fills windows 2 and 3, then stops.
+  Post(WM_TREE_DROP_ON_WINDOW, 77, Grid().GetWindowHandle(2));
+  EXPECT_EQ(dlg->loginRetries, std::vector<int>({1001, 1001}));
+  EXPECT_EQ(Grid().GetSelectedWindow(), 2);
+  EXPECT_TRUE(Boxes().empty());  // quiet
+  EXPECT_EQ(Grid().Control()->Window(1)->infoText, "");
+
+  // A device item (channels -1) opens nothing.
+  dlg->loginRetries.clear();
+  tree.rangeFirst = tree.rangeLast = -1;
+  Post(WM_TREE_DROP_ON_WINDOW, 77, Grid().GetWindowHandle(0));
+  EXPECT_TRUE(dlg->loginRetries.empty());
+
+  // A channel item opens in the target window, not quietly.
+  tree.resolveResult = 0;
+  tree.resolveDevice = 1001;
+  tree.resolveChannel = 3;
+  Post(WM_TREE_DROP_ON_WINDOW, 78, Grid().GetWindowHandle(1));
+  EXPECT_EQ(dlg->loginRetries, std::vector<int>({1001}));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, Translated("Device isn't login"));
+
+  // A handle that no main window has goes to the decoder page.
+  Post(WM_TREE_DROP_ON_WINDOW, 79, 0x7777);
+  EXPECT_EQ(log.Count("CNvdOperateDlg::Drop 79 30583"), 1);
+}
+
 TEST_F(MainDlgMessagesTest, EscapeOutsideFullScreenChangesNothing) {
   Post(WM_ESCAPE_KEY, 0, 0);
   EXPECT_EQ(dlg->fullScreenToggles, 0);
