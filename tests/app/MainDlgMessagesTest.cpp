@@ -412,5 +412,23 @@ TEST_F(MainDlgLiveTest, ALoginReopensTheWindowsBoundToTheDevice) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(MainDlgLiveTest, OpeningWithBindingRemovalDropsOnlyThatWindowsBindings) {
+  skin.Config().SaveLastMonitorState = 1;
+  CMonitorStateFile state;
+  state.AddWindow({2, 0, 4242, 1, 0});
+  state.AddWindow({3, 0, 4242, 2, 0});
+  ASSERT_EQ(state.Save(skin.Config().UserDataDir + "LastMonitor.xml"), 0);
+  int type = 0, full = 0, fullIndex = 0;
+  std::vector<int> ids;
+  core.LoadLastMonitor(type, ids, full, fullIndex);
+  ASSERT_EQ(core.WindowBindings().size(), 2u);
+  ASSERT_EQ(dlg->OpenChannelVideo(3, 1001, 0, nullptr, 0, 0, 0, nullptr, 1, 0), 0);  // keeps bindings
+  EXPECT_EQ(core.WindowBindings().size(), 2u);
+  ASSERT_EQ(dlg->OpenChannelVideo(3, 1001, 1, nullptr, 0, 1, 0, nullptr, 1, 0), 0);
+  const std::vector<MonitorWndItem> left = core.WindowBindings();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].windowIndex, 2);
+}
+
 }  // namespace
 }  // namespace tavix
