@@ -169,6 +169,10 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   void OnTrayCallback(intptr_t mouseMessage);
   // Grows the split mode to hold the window (WM_USER + 107 and + 110).
   void GrowSplitFor(int window);
+  // Queues the device for another login through the start-up worker (tests record it).
+  virtual void QueueDeviceLoginRetry(const DeviceInfo& device);
+  // The waits around an alarm's preset move (tests record them).
+  virtual void Pause(int ms);
 
   // ---- menus, commands, entry points (CMainDlgCommands.cpp) ----
   void ShowMainMenu(int x, int y, QWidget* owner) override;

@@ -1,26 +1,658 @@
 // The main dialog: the main and tray menus, the command dispatcher, the live video and
 // playback entry points, and the export and import of the operator's files.
-#include "app/CMainDlg.h"
+#include <QPoint>
 
+#include "View/liveview/CVideoDisplay.h"
+#include "app/CMainDlg.h"
+#include "app/IShellCore.h"
+#include "config/CClientConfig.h"
+#include "config/CUserStore.h"
+#include "config/OperatorRights.h"
+#include "platform/Log.h"
+#include "platform/MessageBox.h"
 #include "platform/ui/MenuModel.h"
+#include "platform/ui/ModalService.h"
 
 namespace tavix {
 
-void CMainDlg::ShowMainMenu(int, int, QWidget*) {}
-void CMainDlg::ShowTrayMenu(int, int, QWidget*) {}
-std::shared_ptr<ui::MenuModel> CMainDlg::BuildMainMenu() { return std::make_shared<ui::MenuModel>(); }
-std::shared_ptr<ui::MenuModel> CMainDlg::BuildTrayMenu() { return std::make_shared<ui::MenuModel>(); }
-int CMainDlg::OnMenuCommand(uint32_t) { return 0; }
-int CMainDlg::OpenChannelVideo(int, int, int, const AlarmLinkAction*, int, int, int, QWidget*, int, int) { return -1; }
-void CMainDlg::ShowOpenVideoError(QWidget*, int, int, int, const std::string&) {}
-int CMainDlg::PlayBackByTime(int, int, int, const NetSdkTime&, const NetSdkTime&) { return -1; }
-int CMainDlg::PlayRemoteFiles(int, int, const std::vector<NetSdkRecordFile>&) { return -1; }
-int CMainDlg::PlayRemoteFile(int, int, const NetSdkRecordFile&) { return -1; }
-int CMainDlg::PlayLocalFiles(int, int, int, const std::vector<std::string>&) { return -1; }
-int CMainDlg::PlayLocalFile(int, int, int, const std::string&) { return -1; }
-int CMainDlg::PlaybackControl(int, int, int) { return -1; }
-int CMainDlg::ExportUserConfig() { return -1; }
-int CMainDlg::ImportUserConfig() { return -1; }
+namespace {
+
+using ui::MenuModel;
+using ui::MF_CHECKED;
+using ui::MF_GRAYED;
+using ui::MF_POPUP;
+using ui::MF_SEPARATOR;
+using ui::MF_STRING;
+
+constexpr uint32_t kTaskBase = 5000;
+constexpr uint32_t kProjectBase = 5200;
+constexpr int kSchemeItemsMax = 100;
+
+void Separator(MenuModel& menu) { menu.AppendMenu(MF_SEPARATOR); }
+// A separator only when the menu already has items.
+void ConditionalSeparator(MenuModel& menu) {
+  if (menu.GetMenuItemCount() > 0) Separator(menu);
+}
+
+// The playback grid is the record management page's control; that page is not built yet.
+vistagrid::CVistagridctrl1* PlaybackGrid() { return nullptr; }
+
+bool InUse(const VideoWndInfo& info) {
+  for (int p = 0; p < info.pictureCount && p < kPicturesPerWindow; ++p) {
+    if (info.pictures[static_cast<size_t>(p)].kind != kPictureEmpty) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- menus ----
+
+namespace {
+
+struct SchemeItems {
+  std::vector<std::string> projects;
+  std::vector<std::string> tasks;
+};
+
+SchemeItems ListSchemes(CClientCore& core) {
+  SchemeItems items;
+  std::vector<MonitorProject> projects;
+  core.MonitorSchemes().GetProjects("", projects);
+  for (const MonitorProject& p : projects) {
+    if (static_cast<int>(items.projects.size()) < kSchemeItemsMax) items.projects.push_back(p.name);
+  }
+  std::vector<MonitorTask> tasks;
+  core.MonitorSchemes().GetTasks("", tasks);
+  for (const MonitorTask& t : tasks) {
+    if (static_cast<int>(items.tasks.size()) < kSchemeItemsMax) items.tasks.push_back(t.name);
+  }
+  return items;
+}
+
+}  // namespace
+
+std::shared_ptr<ui::MenuModel> CMainDlg::BuildMainMenu() {
+  auto menu = std::make_shared<MenuModel>();
+  const bool decodeCard = core_.DecodeCards().DisplayChannelCount() >= 1;
+  CAlarmGlobalConfig global;
+  CAlarmEnableConfig enable;
+  CAlarmLinkConfig link;
+  core_.CopyAlarmConfig(global, enable, link);
+  auto checked = [](bool on) { return on ? MF_CHECKED : MF_STRING; };
+
+  menu->AppendMenu(MF_STRING, 6201, Tr("Password Modify"));
+  Separator(*menu);
+
+  auto device = std::make_shared<MenuModel>();
+  if (HasRight(RIGHT_DEVICE_MANAGE)) device->AppendMenu(MF_STRING, 6203, Tr("DeviceManage"));
+  if (config_.Tavix_ShowAllDevHealthDlg != 0) device->AppendMenu(MF_STRING, 6204, Tr("Health Report"));
+  if (HasRight(RIGHT_NVD)) {
+    ConditionalSeparator(*device);
+    device->AppendMenu(MF_STRING, 6205, Tr("NVD Manage"));
+    device->AppendMenu(MF_STRING, 6206, Tr("VAROvadori"));
+  }
+  if (HasRight(RIGHT_VORN)) {
+    ConditionalSeparator(*device);
+    device->AppendMenu(MF_STRING, 6207, Tr("VORN Manage"));
+  }
+  if (HasRight(RIGHT_DECCARD_CONFIG) && decodeCard) {
+    ConditionalSeparator(*device);
+    device->AppendMenu(MF_STRING, 6208, Tr("DecCard Config"));
+  }
+  menu->AppendPopup(MF_POPUP, device, Tr("Device"));
+
+  auto alarm = std::make_shared<MenuModel>();
+  if (panels_.alarmVideo && panels_.alarmVideo->InUse()) alarm->AppendMenu(MF_STRING, 6210, Tr("Alarm Link Video"));
+  if (HasRight(RIGHT_ALARM_RECORD_CONFIG)) {
+    ConditionalSeparator(*alarm);
+    alarm->AppendMenu(MF_STRING, 6211, Tr("Alarm Record Plan Config"));
+  }
+  if (HasRight(RIGHT_ALARM_CONFIG)) {
+    ConditionalSeparator(*alarm);
+    alarm->AppendMenu(MF_STRING, 6212, Tr("AlarmConfig"));
+    alarm->AppendMenu(checked(core_.AlarmHandlingEnabled() != 0), 6213, Tr("Alarm Defend Enable"));
+    Separator(*alarm);
+    alarm->AppendMenu(checked(enable.IsTypeEnabled(3) != 0), 6214, Tr("Motion Detect"));
+    alarm->AppendMenu(checked(enable.IsTypeEnabled(1) != 0), 6215, Tr("Video Lost"));
+    alarm->AppendMenu(checked(enable.IsTypeEnabled(4) != 0), 6216, Tr("Video Cover"));
+    alarm->AppendMenu(checked(enable.IsTypeEnabled(2) != 0), 6217, Tr("Outer Alarm"));
+  }
+  menu->AppendPopup(MF_POPUP, alarm, Tr("Alarm"));
+
+  CSchemeDlg* scheme = panels_.rightBar ? &panels_.rightBar->Scheme() : nullptr;
+  auto record = std::make_shared<MenuModel>();
+  if (HasRight(RIGHT_RECORD_PLAN_CONFIG)) {
+    record->AppendMenu(MF_STRING, 6220, Tr("Record Plan Config"));
+    ConditionalSeparator(*record);
+    // The plan's start and stop need the same right as in the tray menu.
+    if (scheme && scheme->RecordPlanRunning()) {
+      record->AppendMenu(MF_STRING, 6222, Tr("Stop Record Plan"));
+    } else {
+      record->AppendMenu(MF_STRING, 6221, Tr("Start Record Plan"));
+    }
+    Separator(*record);
+  }
+  auto pages = std::make_shared<MenuModel>();
+  pages->AppendMenu(MF_STRING, 6223, Tr("DevRecord"));
+  pages->AppendMenu(MF_STRING, 6224, Tr("Linkage Record"));
+  pages->AppendMenu(MF_STRING, 6225, Tr("LocalRecord"));
+  record->AppendPopup(MF_POPUP, pages, panels_.bottomBar ? panels_.bottomBar->RecordManageTitle() : "");
+  menu->AppendPopup(MF_POPUP, record, Tr("Record Manage"));
+
+  const SchemeItems schemes = ListSchemes(core_);
+  auto appendSchemeItems = [&](MenuModel& popup) {
+    const int state = scheme ? scheme->State() : 0;
+    popup.AppendMenu(state == 2 || state == 3 ? MF_STRING : MF_GRAYED, 6228, Tr(state == 2 ? "Resume" : "Pause"));
+    const std::string project = scheme ? scheme->CurrentProject() : "";
+    const std::string task = scheme ? scheme->CurrentTask() : "";
+    if (!schemes.projects.empty()) Separator(popup);
+    for (size_t i = 0; i < schemes.projects.size(); ++i) {
+      popup.AppendMenu(checked(schemes.projects[i] == project), kProjectBase + static_cast<uint32_t>(i),
+                       schemes.projects[i]);
+    }
+    if (!schemes.tasks.empty()) Separator(popup);
+    for (size_t i = 0; i < schemes.tasks.size(); ++i) {
+      popup.AppendMenu(checked(project.empty() && schemes.tasks[i] == task), kTaskBase + static_cast<uint32_t>(i),
+                       schemes.tasks[i]);
+    }
+  };
+  auto schemeMenu = std::make_shared<MenuModel>();
+  if (HasRight(RIGHT_SCHEME_TASK_CONFIG)) schemeMenu->AppendMenu(MF_STRING, 6227, Tr("Scheme Task Config"));
+  ConditionalSeparator(*schemeMenu);
+  appendSchemeItems(*schemeMenu);
+  menu->AppendPopup(MF_POPUP, schemeMenu, Tr("Scheme Task"));
+
+  auto emap = std::make_shared<MenuModel>();
+  if (HasRight(RIGHT_EMAP_CONFIG)) emap->AppendMenu(MF_STRING, 6234, Tr("EMap Config"));
+  emap->AppendMenu(MF_STRING, 6235, Tr("EMapView"));
+  menu->AppendPopup(MF_POPUP, emap, Tr("Emap"));
+
+  auto config = std::make_shared<MenuModel>();
+  if (HasRight(RIGHT_SYSTEM_CONFIG)) config->AppendMenu(MF_STRING, 6240, Tr("Option"));
+  if (HasRight(RIGHT_SCHEME_TASK_CONFIG) || HasRight(RIGHT_RECORD_PLAN_CONFIG) || HasRight(RIGHT_ALARM_CONFIG) ||
+      HasRight(RIGHT_ALARM_RECORD_CONFIG) || HasRight(RIGHT_EMAP_CONFIG) || HasRight(RIGHT_EXTEND_SCREEN_MANAGE) ||
+      (HasRight(RIGHT_DECCARD_CONFIG) && decodeCard)) {
+    Separator(*config);
+  }
+  if (HasRight(RIGHT_SCHEME_TASK_CONFIG)) config->AppendMenu(MF_STRING, 6243, Tr("Scheme Task Config"));
+  if (HasRight(RIGHT_RECORD_PLAN_CONFIG)) config->AppendMenu(MF_STRING, 6242, Tr("Record Plan Config"));
+  if (HasRight(RIGHT_ALARM_CONFIG)) config->AppendMenu(MF_STRING, 6241, Tr("AlarmConfig"));
+  if (HasRight(RIGHT_ALARM_RECORD_CONFIG)) config->AppendMenu(MF_STRING, 6211, Tr("Alarm Record Plan Config"));
+  if (HasRight(RIGHT_EMAP_CONFIG)) config->AppendMenu(MF_STRING, 6244, Tr("EMap Config"));
+  if (HasRight(RIGHT_DECCARD_CONFIG) && decodeCard) config->AppendMenu(MF_STRING, 6245, Tr("DecCard Config"));
+  if (IsSuperUser() || HasRight(RIGHT_DEVICE_MANAGE) || HasRight(RIGHT_NVD) || HasRight(RIGHT_VORN)) Separator(*config);
+  if (IsSuperUser()) config->AppendMenu(MF_STRING, 6247, Tr("User Manage"));
+  if (HasRight(RIGHT_DEVICE_MANAGE)) config->AppendMenu(MF_STRING, 6248, Tr("Device Manage"));
+  if (HasRight(RIGHT_NVD)) config->AppendMenu(MF_STRING, 6249, Tr("NVD Manage"));
+  if (HasRight(RIGHT_VORN)) config->AppendMenu(MF_STRING, 6250, Tr("VORN Manage"));
+  if (HasRight(RIGHT_EXTEND_SCREEN_MANAGE)) config->AppendMenu(MF_STRING, 6251, Tr("Extend Screen Manage"));
+  if (HasRight(RIGHT_USER_CONFIG)) {
+    Separator(*config);
+    auto user = std::make_shared<MenuModel>();
+    user->AppendMenu(MF_STRING, 6253, Tr("Export User All Config Files"));
+    user->AppendMenu(MF_STRING, 6254, Tr("Import User All Config Files"));
+    config->AppendPopup(MF_POPUP, user, Tr("User Config"));
+  }
+  menu->AppendPopup(MF_POPUP, config, Tr("Config"));
+
+  menu->AppendMenu(MF_STRING, 6246, Tr("Log query"));
+  Separator(*menu);
+  menu->AppendMenu(MF_STRING, 6255, Tr("Logoff"));
+  Separator(*menu);
+  menu->AppendMenu(MF_STRING, 6256, Tr("Exit"));
+  return menu;
+}
+
+std::shared_ptr<ui::MenuModel> CMainDlg::BuildTrayMenu() {
+  auto menu = std::make_shared<MenuModel>();
+  auto checked = [](bool on) { return on ? MF_CHECKED : MF_STRING; };
+  menu->AppendMenu(MF_STRING, 6201, Tr("Password Modify"));
+  Separator(*menu);
+  if (HasRight(RIGHT_ALARM_CONFIG)) {
+    CAlarmGlobalConfig global;
+    CAlarmEnableConfig enable;
+    CAlarmLinkConfig link;
+    core_.CopyAlarmConfig(global, enable, link);
+    auto alarm = std::make_shared<MenuModel>();
+    alarm->AppendMenu(checked(core_.AlarmHandlingEnabled() != 0), 6213, Tr("Alarm Defend Enable"));
+    Separator(*alarm);
+    alarm->AppendMenu(checked(enable.IsTypeEnabled(3) != 0), 6214, Tr("Motion Detect"));
+    alarm->AppendMenu(checked(enable.IsTypeEnabled(1) != 0), 6215, Tr("Video Lost"));
+    alarm->AppendMenu(checked(enable.IsTypeEnabled(4) != 0), 6216, Tr("Video Cover"));
+    alarm->AppendMenu(checked(enable.IsTypeEnabled(2) != 0), 6217, Tr("Outer Alarm"));
+    menu->AppendPopup(MF_POPUP, alarm, Tr("Alarm"));
+  }
+  menu->AppendMenu(MF_STRING, 6235, Tr("EMapView"));
+  DeviceInfo selected;
+  if (panels_.rightBar && panels_.rightBar->Devices().GetSelectedDevice(selected)) {
+    menu->AppendMenu(MF_STRING, 6257, selected.loggedIn != 0 ? Tr("Device Logout ") : Tr("Device Login"));
+  }
+  if (config_.Tavix_ShowAllDevHealthDlg != 0) menu->AppendMenu(MF_STRING, 6204, Tr("Health Report"));
+  menu->AppendMenu(MF_STRING, 6237, Tr("Color Default Value"));
+
+  CSchemeDlg* scheme = panels_.rightBar ? &panels_.rightBar->Scheme() : nullptr;
+  const SchemeItems schemes = ListSchemes(core_);
+  auto schemeMenu = std::make_shared<MenuModel>();
+  const int state = scheme ? scheme->State() : 0;
+  schemeMenu->AppendMenu(state == 2 || state == 3 ? MF_STRING : MF_GRAYED, 6228, Tr(state == 2 ? "Resume" : "Pause"));
+  const std::string project = scheme ? scheme->CurrentProject() : "";
+  const std::string task = scheme ? scheme->CurrentTask() : "";
+  if (!schemes.projects.empty()) Separator(*schemeMenu);
+  for (size_t i = 0; i < schemes.projects.size(); ++i) {
+    schemeMenu->AppendMenu(checked(schemes.projects[i] == project), kProjectBase + static_cast<uint32_t>(i),
+                           schemes.projects[i]);
+  }
+  if (!schemes.tasks.empty()) Separator(*schemeMenu);
+  for (size_t i = 0; i < schemes.tasks.size(); ++i) {
+    schemeMenu->AppendMenu(checked(project.empty() && schemes.tasks[i] == task), kTaskBase + static_cast<uint32_t>(i),
+                           schemes.tasks[i]);
+  }
+  menu->AppendPopup(MF_POPUP, schemeMenu, Tr("Scheme Task"));
+
+  if (HasRight(RIGHT_RECORD_PLAN_CONFIG)) {
+    if (scheme && scheme->RecordPlanRunning()) {
+      menu->AppendMenu(MF_STRING, 6222, Tr("Stop Record Plan"));
+    } else {
+      menu->AppendMenu(MF_STRING, 6221, Tr("Start Record Plan"));
+    }
+  }
+  menu->AppendMenu(MF_STRING, 6246, Tr("Log query"));
+  menu->AppendMenu(MF_STRING, 6238, Tr("Close Alarm Sound"));
+  Separator(*menu);
+  menu->AppendMenu(MF_STRING, 6255, Tr("Logoff"));
+  Separator(*menu);
+  menu->AppendMenu(MF_STRING, 6256, Tr("Exit"));
+  return menu;
+}
+
+namespace {
+
+// What a tracked menu's result runs: commands, or a scheme item of the menu's own lists.
+void RunMenuResult(CMainDlg& dialog, MenuModel& menu, uint32_t id) {
+  if (id >= 5401 && id <= 9000) {
+    dialog.OnMenuCommand(id);
+    return;
+  }
+  const bool task = id >= kTaskBase && id < kTaskBase + kSchemeItemsMax;
+  const bool project = id >= kProjectBase && id < kProjectBase + kSchemeItemsMax;
+  if (!task && !project) return;
+  const ui::MenuItem* item = menu.FindCommand(id);
+  if (!item || !dialog.Panels().rightBar) return;
+  const int state = (item->flags & MF_CHECKED) != 0 ? 8 : 0;
+  CSchemeDlg& scheme = dialog.Panels().rightBar->Scheme();
+  if (task) {
+    scheme.StartStopTask(item->text, state);
+  } else {
+    scheme.StartStopProject(item->text, state);
+  }
+}
+
+}  // namespace
+
+void CMainDlg::ShowMainMenu(int x, int y, QWidget* owner) {
+  if (!platform::PopupsAllowed()) return;
+  std::shared_ptr<MenuModel> menu = BuildMainMenu();
+  const uint32_t id = ui::ModalTrackMenu(*menu, QPoint(x, y), owner ? owner : this);
+  RunMenuResult(*this, *menu, id);
+}
+
+void CMainDlg::ShowTrayMenu(int x, int y, QWidget* owner) {
+  if (!platform::PopupsAllowed()) return;
+  std::shared_ptr<MenuModel> menu = BuildTrayMenu();
+  const uint32_t id = ui::ModalTrackMenu(*menu, QPoint(x, y), owner ? owner : this);
+  RunMenuResult(*this, *menu, id);
+}
+
+// ---- commands ----
+
+int CMainDlg::OnMenuCommand(uint32_t id) {
+  // Every guarded command checks its right here too: menus are not the only way in.
+  auto allowed = [id](bool granted) {
+    if (!granted) TAVIX_LOG_WARN("command " + std::to_string(id) + " refused: the operator lacks its right");
+    return granted;
+  };
+  CRightBar* right = panels_.rightBar.get();
+  CBottomBar* bottom = panels_.bottomBar.get();
+  const bool decodeCard = core_.DecodeCards().DisplayChannelCount() >= 1;
+  switch (id) {
+    case 6201: {
+      if (!panels_.passwordModify) return -1;
+      const UserInfo user = shellCore_.Users().CurrentUser();
+      if (user.id.empty()) return -1;
+      if (panels_.passwordModify->Run(this, user.psw) != platform::IDOK) return 0;
+      const std::string newPassword = panels_.passwordModify->GetNewPassword();
+      if (newPassword == user.psw) return 0;
+      const int result = shellCore_.Users().ChangePassword(user.id, user.psw, newPassword);
+      // Logged once the store took the new password.
+      if (result == 0) shellCore_.WriteAppLog(0, 4, "Password Modify", "");
+      PopupNotice(Tr("Prompt:"), Tr(result == 0 ? "Change password succeed!" : "Password is wrong!"), 0, 10, 1000, 10,
+                  10);
+      return result == 0 ? 0 : -1;
+    }
+    case 6203:
+    case 6248:
+      if (!right || !allowed(HasRight(RIGHT_DEVICE_MANAGE))) return -1;
+      right->Devices().ShowDevManageDlg();
+      return 0;
+    case 6204:
+      if (!right) return -1;
+      right->Devices().ShowHealthReport();
+      return 0;
+    case 6205:
+    case 6249:
+      if (!bottom || !allowed(HasRight(RIGHT_NVD))) return -1;
+      bottom->ShowNvdManageDlg();
+      return 0;
+    case 6206:
+      if (!bottom || !allowed(HasRight(RIGHT_NVD))) return -1;
+      bottom->ShowNvdOperateDlg();
+      return 0;
+    case 6207:
+    case 6250:
+      if (!bottom || !allowed(HasRight(RIGHT_VORN))) return -1;
+      bottom->ShowVORNManageDlg();
+      return 0;
+    case 6208:
+    case 6245:
+      if (!bottom || !allowed(HasRight(RIGHT_DECCARD_CONFIG) && decodeCard)) return -1;
+      bottom->ShowDecodeCardManageDlg();
+      return 0;
+    case 6210:
+      if (!panels_.alarmVideo) return -1;
+      panels_.alarmVideo->ShowAgain();
+      return 0;
+    case 6211:
+      if (!bottom || !allowed(HasRight(RIGHT_ALARM_RECORD_CONFIG))) return -1;
+      bottom->ShowAlarmPlanDlg();
+      return 0;
+    case 6212:
+    case 6241:
+      if (!bottom || !allowed(HasRight(RIGHT_ALARM_CONFIG))) return -1;
+      bottom->ShowAlarmConfigDlg();
+      return 0;
+    case 6213:
+      if (!allowed(HasRight(RIGHT_ALARM_CONFIG))) return -1;
+      core_.SetAlarmHandlingEnabled(core_.AlarmHandlingEnabled() != 0 ? 0 : 1);
+      return 0;
+    case 6214:
+    case 6215:
+    case 6216:
+    case 6217: {
+      if (!allowed(HasRight(RIGHT_ALARM_CONFIG))) return -1;
+      static constexpr int kTypes[] = {3, 1, 4, 2};
+      return core_.ToggleAlarmType(kTypes[id - 6214]) < 0 ? -1 : 0;
+    }
+    case 6220:
+    case 6242:
+      if (!bottom || !allowed(HasRight(RIGHT_RECORD_PLAN_CONFIG))) return -1;
+      bottom->ShowRecordPlanDlg();
+      return 0;
+    case 6221:
+    case 6222:
+      if (!right || !allowed(HasRight(RIGHT_RECORD_PLAN_CONFIG))) return -1;
+      if (id == 6221) {
+        right->Scheme().StartRecordPlan();
+      } else {
+        right->Scheme().StopRecordPlan();
+      }
+      return 0;
+    case 6223:
+    case 6224:
+    case 6225:
+      if (!bottom) return -1;
+      bottom->ShowRecordManage(static_cast<int>(id - 6223));
+      return 0;
+    case 6227:
+    case 6243:
+      if (!right || !allowed(HasRight(RIGHT_SCHEME_TASK_CONFIG))) return -1;
+      right->Scheme().OnSchemeManage();
+      return 0;
+    case 6228:
+      if (!right) return -1;
+      right->Scheme().TogglePause();
+      return 0;
+    case 6234:
+    case 6244:
+      if (!bottom || !allowed(HasRight(RIGHT_EMAP_CONFIG))) return -1;
+      bottom->ShowEmapManageDlg();
+      return 0;
+    case 6235:
+      if (!bottom) return -1;
+      bottom->ShowEmapPage();
+      return 0;
+    case 6237:
+      if (!right) return -1;
+      right->Colour().OnDefault();
+      return 0;
+    case 6238:
+      if (!right) return -1;
+      right->Audio().StopAlarmSound();
+      return 0;
+    case 6240:
+      if (!bottom || !allowed(HasRight(RIGHT_SYSTEM_CONFIG))) return -1;
+      bottom->ShowSystemConfigDlg();
+      return 0;
+    case 6246:
+      if (!bottom) return -1;
+      bottom->ShowLogQueryDlg();
+      return 0;
+    case 6247:
+      if (!bottom || !allowed(IsSuperUser())) return -1;
+      bottom->ShowUserManageDlg();
+      return 0;
+    case 6251:
+      if (!bottom || !allowed(HasRight(RIGHT_EXTEND_SCREEN_MANAGE))) return -1;
+      bottom->ShowExtScreenManageDlg();
+      return 0;
+    case 6253:
+      return ExportUserConfig();
+    case 6254:
+      return ImportUserConfig();
+    case 6255:
+      if (!platform::PopupsAllowed()) return -1;
+      if (!RunExitPrompt(Tr("Logoff"), true)) return 0;
+      if (panels_.extScreens) panels_.extScreens->StopAllExtScreens();
+      LogOff();
+      return 0;
+    case 6256:
+      if (!RunExitPrompt(Tr("Exit"), false)) return 0;
+      ExitProgram();
+      return 0;
+    case 6257:
+      if (!right) return -1;
+      right->Devices().LogoffSelectedDevice();
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+// ---- live video ----
+
+int CMainDlg::OpenChannelVideo(int window, int deviceId, int channel, const AlarmLinkAction* alarm, int streamType,
+                               int removeBinding, int quiet, QWidget* owner, int withTitle, int skipTaskCheck) {
+  if (!videoDisplay_) return -1;
+  vistagrid::CVistagridctrl1& grid = videoDisplay_->Grid();
+  if (window == -1) {
+    window = grid.GetSelectedWindow();
+    if (window < 0) {
+      ShowOpenVideoError(owner, -101, quiet, window, "");
+      return -101;
+    }
+  }
+  VideoWndInfo info;
+  if (core_.GetWindowInfo(window, info) != 0) return -1;
+  if (skipTaskCheck == 0 && info.schemeFlag != 0 && InUse(info)) {
+    if (quiet == 0) {
+      ui::ModalMessageBox(owner ? owner : this, Tr("In Task or Project!"), Tr("Tavix"),
+                          platform::MB_OK | platform::MB_ICONWARNING);
+    }
+    return -1;
+  }
+  const DeviceInfo device = core_.GetDevice(deviceId);
+  if (device.id == 0) return -1;
+  if (channel < 1000 && (channel < 0 || channel >= device.channelCount)) return -1;
+  const std::string title = "[" + std::string(device.title) + "]";
+  const std::string shownTitle = withTitle != 0 ? title : std::string();
+  if (device.loggedIn == 0) {
+    QueueDeviceLoginRetry(device);
+    ShowOpenVideoError(owner, -205, quiet, window, shownTitle);
+    core_.CloseVideo(window, -1, info.decodeCard != 0 ? 1 : 0);
+    return -205;
+  }
+  if (removeBinding == 1) core_.RemoveWindowBindingsOf(window, -1);
+  const int result = core_.OpenVideo(deviceId, channel, window, grid.GetWindowHandle(window), alarm, streamType);
+  grid.EnableRectSelect(window, 0);
+  ShowOpenVideoError(owner, result, quiet, window, shownTitle);
+  if (result >= 0) {
+    VideoWndInfo after;
+    if (core_.GetWindowInfo(window, after) == 0 && after.pictures[0].kind == kPictureEmpty) {
+      platform::PostAppMessage(this, platform::WM_VIDEO_STATE, window, kWindowStateClearText);
+    }
+  }
+  return result;
+}
+
+void CMainDlg::ShowOpenVideoError(QWidget* owner, int result, int quiet, int window, const std::string& title) {
+  QWidget* boxOwner = owner ? owner : this;
+  auto box = [&](const std::string& text) {
+    ui::ModalMessageBox(boxOwner, Tr(text), Tr("Tavix"), platform::MB_OK | platform::MB_ICONWARNING);
+  };
+  std::string text;
+  switch (result) {
+    case -101: text = "Not Select Window!"; break;
+    case -102: text = "Dev Data Error!"; break;
+    case -201: text = "Window In Alarm!"; break;
+    case -202: text = "Open DecodeCard Error!"; break;
+    case -203: text = "Open Decoder Error!"; break;
+    case -204: text = "Request Error!"; break;
+    case -205: text = "Device isn't login"; break;
+    case 201:
+      PopupNotice("", Tr("StreamType Change!"), 0, 10, 1000, 10, 10);
+      platform::PostAppMessage(this, platform::WM_VIDEO_STATE, window, 0);
+      return;
+    default:
+      return;
+  }
+  if (result <= -202 && result >= -205 && !title.empty() && videoDisplay_) {
+    videoDisplay_->Grid().SetWindowInfoText(window, title + "\n" + Tr(text));
+    videoDisplay_->Grid().ResetWindow(window);
+  }
+  if (quiet == 0) box(text);
+  platform::PostAppMessage(this, platform::WM_VIDEO_STATE, window, 0);
+}
+
+// ---- playback ----
+
+int CMainDlg::PlayBackByTime(int window, int deviceId, int channel, const NetSdkTime& start, const NetSdkTime& end) {
+  vistagrid::CVistagridctrl1* grid = PlaybackGrid();
+  if (!grid) return -101;
+  if (window == -1) window = grid->GetSelectedWindow();
+  if (window < 0) return -101;
+  core_.ClearPlaybackFileList(window);
+  // Opening stops the window first, which resets its playback state.
+  return core_.OpenPlaybackByTime(window, grid->GetWindowHandle(window), deviceId, channel, start, end);
+}
+
+int CMainDlg::PlayRemoteFiles(int window, int deviceId, const std::vector<NetSdkRecordFile>& records) {
+  vistagrid::CVistagridctrl1* grid = PlaybackGrid();
+  if (!grid) return -101;
+  if (window == -1) window = grid->GetSelectedWindow();
+  if (window < 0) return -101;
+  core_.ClearPlaybackFileList(window);
+  return core_.PlayDeviceFiles(window, grid->GetWindowHandle(window), deviceId, records);
+}
+
+int CMainDlg::PlayRemoteFile(int window, int deviceId, const NetSdkRecordFile& record) {
+  return PlayRemoteFiles(window, deviceId, std::vector<NetSdkRecordFile>{record});
+}
+
+int CMainDlg::PlayLocalFiles(int window, int deviceId, int channel, const std::vector<std::string>& paths) {
+  vistagrid::CVistagridctrl1* grid = PlaybackGrid();
+  if (!grid) return -101;
+  if (window == -1) window = grid->GetSelectedWindow();
+  if (window < 0) return -101;
+  core_.ClearPlaybackFileList(window);
+  return core_.PlayLocalFiles(window, deviceId, channel, grid->GetWindowHandle(window), paths);
+}
+
+int CMainDlg::PlayLocalFile(int window, int deviceId, int channel, const std::string& path) {
+  return PlayLocalFiles(window, deviceId, channel, std::vector<std::string>{path});
+}
+
+int CMainDlg::PlaybackControl(int window, int command, int value) {
+  vistagrid::CVistagridctrl1* grid = PlaybackGrid();
+  if (!grid) return -1;
+  if (window == -1) window = grid->GetSelectedWindow();
+  if (window < 0) return -1;
+  core_.PlaybackControl(window, command, value);
+  return 0;
+}
+
+// ---- the operator's files ----
+
+namespace {
+
+// The chosen folder, or empty when cancelled or refused (a box told why).
+std::string ChooseFolder(QWidget* owner, const std::string& title, const std::string& failure) {
+  const ui::FolderChoice choice = ui::ModalChooseFolder(owner, CSkinDialog::Tr(title));
+  if (choice.result == ui::FolderResult::NoFileSystemPath) {
+    ui::ModalMessageBox(owner, CSkinDialog::Tr(failure), CSkinDialog::Tr("Tavix"),
+                        platform::MB_OK | platform::MB_ICONWARNING);
+    return {};
+  }
+  return choice.result == ui::FolderResult::Chosen ? choice.path : std::string();
+}
+
+bool Confirm(QWidget* owner, const std::string& question) {
+  return ui::ModalMessageBox(owner, CSkinDialog::Tr(question), CSkinDialog::Tr("Tavix"),
+                             platform::MB_OKCANCEL | platform::MB_ICONWARNING) == platform::IDOK;
+}
+
+void Inform(QWidget* owner, const std::string& text) {
+  ui::ModalMessageBox(owner, CSkinDialog::Tr(text), CSkinDialog::Tr("Tavix"),
+                      platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+int CMainDlg::ExportUserConfig() {
+  if (!HasRight(RIGHT_USER_CONFIG)) {
+    TAVIX_LOG_WARN("export refused: the operator lacks the user configuration right");
+    return -1;
+  }
+  const std::string folder = ChooseFolder(this, "Select export directory:", "Select export directory fail!");
+  if (folder.empty() || !Confirm(this, "Export user all config files?")) return 0;
+  if (core_.ExportConfigFiles(folder) < 0) {
+    Inform(this, "Export config files fail");
+    return -1;
+  }
+  return 0;
+}
+
+int CMainDlg::ImportUserConfig() {
+  if (!HasRight(RIGHT_USER_CONFIG)) {
+    TAVIX_LOG_WARN("import refused: the operator lacks the user configuration right");
+    return -1;
+  }
+  const std::string folder = ChooseFolder(this, "Select import directory:", "Select import directory fail!");
+  if (folder.empty() || !Confirm(this, "Import user all config files?")) return 0;
+  if (panels_.bottomBar) panels_.bottomBar->ReleaseMap();
+  const int result = core_.ImportConfigFiles(folder);
+  if (result == -2) {
+    Inform(this, "Lose some config files, import config files fail!");
+  } else if (result < 0) {
+    Inform(this, "Import config files fail!");
+  } else {
+    ReloadAfterImport();
+    shellCore_.WriteAppLog(0, 2, "Import User All Config Files", "");
+  }
+  if (panels_.bottomBar) panels_.bottomBar->ReloadMap();
+  return result < 0 ? result : 0;
+}
+
+// The view-quality and smoothness menus are the bottom bar's.
 void CMainDlg::ShowViewQualityMenu(int, int, QWidget*) {}
 void CMainDlg::ShowSmoothMenu(int, int, QWidget*) {}
 

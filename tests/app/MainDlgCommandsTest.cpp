@@ -1,0 +1,291 @@
+// The main dialog's menus and commands: items by rights and state, commands that check
+// their right where they run, opening live video with its checks and reports, the
+// playback entry points without a playback grid, and the import of the operator's files.
+#include <gtest/gtest.h>
+
+#include "platform/ui/MenuModel.h"
+#include "tests/app/MainDlgChildrenFixture.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace tavix {
+namespace {
+
+using namespace platform;
+using test::Translated;
+
+class MainDlgCommandsTest : public test::MainDlgChildrenFixture {
+ protected:
+  // The popup with the caption, or null.
+  static std::shared_ptr<ui::MenuModel> Popup(ui::MenuModel& menu, const std::string& caption) {
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+      const ui::MenuItem* item = menu.GetItem(i);
+      if (item->submenu && item->text == caption) return item->submenu;
+    }
+    return nullptr;
+  }
+  static std::vector<uint32_t> Ids(const ui::MenuModel& menu) {
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+      if (!menu.IsSeparator(i)) ids.push_back(menu.GetItem(i)->id);
+    }
+    return ids;
+  }
+};
+
+TEST_F(MainDlgCommandsTest, NoMenuAppearsWhileABoxIsOpen) {
+  LoginSuperUser();
+  SetPopupsAllowed(false);
+  dlg->ShowMainMenu(10, 10, nullptr);
+  dlg->ShowTrayMenu(10, 10, nullptr);
+  SetPopupsAllowed(true);
+  EXPECT_TRUE(skin.script.CallsOf(ui::ModalKind::Menu).empty());
+  skin.script.QueueMenuAnswer(6246u);
+  dlg->ShowMainMenu(10, 10, nullptr);
+  EXPECT_EQ(skin.script.CallsOf(ui::ModalKind::Menu).size(), 1u);
+  EXPECT_EQ(log.Count("CBottomBar::ShowLogQueryDlg"), 1);
+}
+
+TEST_F(MainDlgCommandsTest, WithoutTheAlarmRightsTheTrayHasNoAlarmPopupAndTheMainOneHoldsOnlyTheDialog) {
+  LoginOperator(RIGHT_DEVICE_MANAGE);
+  const std::string alarm = Translated("Alarm");
+  EXPECT_EQ(Popup(*dlg->BuildTrayMenu(), alarm), nullptr);
+  auto main = dlg->BuildMainMenu();
+  ASSERT_NE(Popup(*main, alarm), nullptr);
+  EXPECT_TRUE(Ids(*Popup(*main, alarm)).empty());
+  panels.alarmVideo->inUse = true;
+  main = dlg->BuildMainMenu();
+  EXPECT_EQ(Ids(*Popup(*main, alarm)), std::vector<uint32_t>({6210}));
+
+  // The super user sees the switches in both.
+  LoginSuperUser();
+  EXPECT_EQ(Ids(*Popup(*dlg->BuildTrayMenu(), alarm)), std::vector<uint32_t>({6213, 6214, 6215, 6216, 6217}));
+  EXPECT_EQ(Ids(*Popup(*dlg->BuildMainMenu(), alarm)),
+            std::vector<uint32_t>({6210, 6211, 6212, 6213, 6214, 6215, 6216, 6217}));
+}
+
+TEST_F(MainDlgCommandsTest, PauseIsGrayedWithoutASchemeAndReadsResumeWhilePaused) {
+  LoginSuperUser();
+  struct Case {
+    int state;
+    std::string text;
+    bool grayed;
+  } cases[] = {{0, "Pause", true}, {3, "Pause", false}, {2, "Resume", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    panels.rightBar->scheme.state = c.state;
+    for (auto menu : {dlg->BuildMainMenu(), dlg->BuildTrayMenu()}) {
+      const ui::MenuItem* item = menu->FindCommand(6228);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->text, Translated(c.text));
+      EXPECT_EQ((item->flags & ui::MF_GRAYED) != 0, c.grayed);
+    }
+  }
+}
+
+TEST_F(MainDlgCommandsTest, ItemsFollowTheOperatorsRights) {
+  LoginOperator(RIGHT_DEVICE_MANAGE);
+  auto main = dlg->BuildMainMenu();
+  EXPECT_NE(main->FindCommand(6203), nullptr);
+  EXPECT_NE(main->FindCommand(6248), nullptr);
+  for (uint32_t hidden : {6240u, 6247u, 6249u, 6250u, 6251u, 6253u, 6254u, 6220u, 6227u, 6234u}) {
+    EXPECT_EQ(main->FindCommand(hidden), nullptr) << hidden;
+  }
+  EXPECT_EQ(dlg->BuildTrayMenu()->FindCommand(6221), nullptr);
+  LoginSuperUser();
+  main = dlg->BuildMainMenu();
+  for (uint32_t shown : {6240u, 6247u, 6249u, 6250u, 6251u, 6253u, 6254u, 6220u, 6221u, 6227u, 6234u}) {
+    EXPECT_NE(main->FindCommand(shown), nullptr) << shown;
+  }
+}
+
+TEST_F(MainDlgCommandsTest, GuardedCommandsCheckTheRightWhereTheyRun) {
+  struct Case {
+    uint32_t id;
+    long right;  // 0: the super user's only
+    std::string call;
+  } cases[] = {
+      {6203, RIGHT_DEVICE_MANAGE, "CDeviceDlg::ShowDevManageDlg"},
+      {6249, RIGHT_NVD, "CBottomBar::ShowNvdManageDlg"},
+      {6250, RIGHT_VORN, "CBottomBar::ShowVORNManageDlg"},
+      {6211, RIGHT_ALARM_RECORD_CONFIG, "CBottomBar::ShowAlarmPlanDlg"},
+      {6241, RIGHT_ALARM_CONFIG, "CBottomBar::ShowAlarmConfigDlg"},
+      {6242, RIGHT_RECORD_PLAN_CONFIG, "CBottomBar::ShowRecordPlanDlg"},
+      {6221, RIGHT_RECORD_PLAN_CONFIG, "CSchemeDlg::StartRecordPlan"},
+      {6243, RIGHT_SCHEME_TASK_CONFIG, "CSchemeDlg::OnSchemeManage"},
+      {6244, RIGHT_EMAP_CONFIG, "CBottomBar::ShowEmapManageDlg"},
+      {6240, RIGHT_SYSTEM_CONFIG, "CBottomBar::ShowSystemConfigDlg"},
+      {6251, RIGHT_EXTEND_SCREEN_MANAGE, "CBottomBar::ShowExtScreenManageDlg"},
+      {6247, 0, "CBottomBar::ShowUserManageDlg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    // Every other right, but not this one.
+    LoginOperator(RIGHTS_ALL & ~(c.right == 0 ? 0L : c.right) & ~RIGHT_DEVICE_REBOOT);
+    EXPECT_EQ(dlg->OnMenuCommand(c.id), -1);
+    EXPECT_EQ(log.Count(c.call), 0);
+    LoginSuperUser();
+    EXPECT_EQ(dlg->OnMenuCommand(c.id), 0);
+    EXPECT_EQ(log.Count(c.call), 1);
+  }
+  // Unguarded commands run for anyone.
+  LoginOperator(RIGHT_DEVICE_MANAGE);
+  EXPECT_EQ(dlg->OnMenuCommand(6238), 0);
+  EXPECT_EQ(log.Count("CAudioControlDlg::StopAlarmSound"), 1);
+  EXPECT_EQ(dlg->OnMenuCommand(6224), 0);
+  EXPECT_EQ(log.Count("CBottomBar::ShowRecordManage 1"), 1);
+  EXPECT_EQ(dlg->OnMenuCommand(6999), -1);
+}
+
+TEST_F(MainDlgCommandsTest, ASchemeItemStartsOrStopsItsTaskByItsCheckMark) {
+  LoginSuperUser();
+  MonitorTask a;
+  a.name = "TourA";
+  MonitorTask b;
+  b.name = "TourB";
+  ASSERT_EQ(core.MonitorSchemes().AddTask("TourA", a), 0);
+  ASSERT_EQ(core.MonitorSchemes().AddTask("TourB", b), 0);
+  panels.rightBar->scheme.task = "TourB";
+  auto built = dlg->BuildTrayMenu();
+  ASSERT_NE(built->FindCommand(5001), nullptr);
+  EXPECT_NE(built->FindCommand(5001)->flags & ui::MF_CHECKED, 0u);
+  EXPECT_EQ(built->FindCommand(5000)->flags & ui::MF_CHECKED, 0u);
+  skin.script.QueueMenuAnswer(5001u);
+  dlg->ShowTrayMenu(0, 0, nullptr);
+  skin.script.QueueMenuAnswer(5000u);
+  dlg->ShowMainMenu(0, 0, nullptr);
+  EXPECT_EQ(log.Count("CSchemeDlg::StartStopTask TourB 8"), 1);
+  EXPECT_EQ(log.Count("CSchemeDlg::StartStopTask TourA 0"), 1);
+}
+
+TEST_F(MainDlgCommandsTest, OpeningAChannelChecksItsRangeAndReportsALoggedOutDevice) {
+  AddDevice(1001, 8, "dev1001");
+  struct Case {
+    int channel;
+    int quiet;
+    int result;
+    size_t boxes;
+    std::vector<int> retries;
+  } cases[] = {
+      {8, 0, -1, 0, {}},            // out of range: silent
+      {-1, 0, -1, 0, {}},
+      {1003, 1, -205, 0, {1001}},   // a multi-picture request passes the range check
+      {3, 0, -205, 1, {1001}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channel);
+    skin.script.ClearCalls();
+    dlg->loginRetries.clear();
+    log.messages.clear();
+    EXPECT_EQ(dlg->OpenChannelVideo(0, 1001, c.channel, nullptr, 0, 1, c.quiet, nullptr, 1, 0), c.result);
+    EXPECT_EQ(dlg->loginRetries, c.retries);
+    ASSERT_EQ(Boxes().size(), c.boxes);
+    if (c.boxes == 1) {
+      EXPECT_EQ(Boxes()[0].text, Translated("Device isn't login"));
+      EXPECT_EQ(Boxes()[0].caption, Translated("Tavix"));
+      EXPECT_EQ(Boxes()[0].type & MB_ICONMASK, MB_ICONWARNING);
+    }
+  }
+  EXPECT_EQ(Grid().Control()->Window(0)->infoText, "[dev1001]\n" + Translated("Device isn't login"));
+  EXPECT_EQ(core.GetWindowVideoState(0), kPictureEmpty);
+  // An unknown device.
+  EXPECT_EQ(dlg->OpenChannelVideo(0, 4242, 0, nullptr, 0, 1, 0, nullptr, 1, 0), -1);
+  // No window selected.
+  skin.script.ClearCalls();
+  EXPECT_EQ(dlg->OpenChannelVideo(-1, 1001, 0, nullptr, 0, 1, 0, nullptr, 1, 0), -101);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, Translated("Not Select Window!"));
+}
+
+TEST_F(MainDlgCommandsTest, ReportsByResult) {
+  struct Case {
+    int result;
+    int quiet;
+    std::string box;  // empty: none
+    bool notice;
+    bool posts;
+  } cases[] = {
+      {-101, 0, "Not Select Window!", false, true}, {-101, 1, "", false, true},
+      {-102, 0, "Dev Data Error!", false, true},    {-201, 0, "Window In Alarm!", false, true},
+      {-202, 0, "Open DecodeCard Error!", false, true}, {-203, 1, "", false, true},
+      {-204, 0, "Request Error!", false, true},      {201, 0, "", true, true},
+      {5, 0, "", false, false},                     {0, 0, "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    skin.script.ClearCalls();
+    dlg->notices.clear();
+    dlg->ShowOpenVideoError(nullptr, c.result, c.quiet, 2, "");
+    ASSERT_EQ(Boxes().size(), c.box.empty() ? 0u : 1u);
+    if (!c.box.empty()) {
+      EXPECT_EQ(Boxes()[0].text, Translated(c.box));
+    }
+    ASSERT_EQ(dlg->notices.size(), c.notice ? 1u : 0u);
+    if (c.notice) {
+      EXPECT_EQ(dlg->notices[0].title, "");
+      EXPECT_EQ(dlg->notices[0].text, Translated("StreamType Change!"));
+    }
+    // The report's WM_VIDEO_STATE (window, 0) reaches the dialog's own table: its handler
+    // releases the window's pressed buttons.
+    Grid().SetWindowState(2, 3, 1);
+    Deliver();
+    EXPECT_EQ(Grid().GetWindowState(2, 3), c.posts ? 0 : 1);
+    Grid().SetWindowState(2, 3, 0);
+  }
+}
+
+TEST_F(MainDlgCommandsTest, PlaybackEntriesWithoutAPlaybackGrid) {
+  NetSdkTime start{}, end{};
+  EXPECT_EQ(dlg->PlayBackByTime(-1, 1001, 0, start, end), -101);
+  EXPECT_EQ(dlg->PlayLocalFile(0, 0, 0, "/tmp/x.tvr"), -101);
+  EXPECT_EQ(dlg->PlayRemoteFile(0, 1001, NetSdkRecordFile{}), -101);
+  EXPECT_EQ(dlg->PlaybackControl(-1, 3, 0), -1);
+}
+
+TEST_F(MainDlgCommandsTest, AnImportLackingFilesSaysSoLogsNothingAndReloadsTheMap) {
+  LoginSuperUser();
+  skin.script.QueueFolder(test::MakeTempDir("empty-import").string());
+  skin.script.QueueMessageBoxAnswer(IDOK);
+  EXPECT_EQ(dlg->ImportUserConfig(), -2);
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, Translated("Import user all config files?"));
+  EXPECT_EQ(boxes[1].text, Translated("Lose some config files, import config files fail!"));
+  EXPECT_EQ(boxes[1].type & MB_ICONMASK, MB_ICONINFORMATION);
+  EXPECT_TRUE(shell.logs.empty());
+  EXPECT_EQ(log.Count("CEmapDlg::ReleaseMap"), 1);
+  EXPECT_EQ(log.Count("CEmapDlg::ReloadMap"), 1);
+
+  // Cancelled at the confirmation: nothing released or reloaded.
+  skin.script.QueueFolder(test::MakeTempDir("empty-import").string());
+  skin.script.QueueMessageBoxAnswer(IDCANCEL);
+  EXPECT_EQ(dlg->ImportUserConfig(), 0);
+  EXPECT_EQ(log.Count("CEmapDlg::ReloadMap"), 1);
+
+  // Without the right nothing is asked.
+  LoginOperator(RIGHT_DEVICE_MANAGE);
+  skin.script.ClearCalls();
+  EXPECT_EQ(dlg->ImportUserConfig(), -1);
+  EXPECT_EQ(dlg->ExportUserConfig(), -1);
+  EXPECT_EQ(skin.script.CallCount(), 0u);
+}
+
+TEST_F(MainDlgCommandsTest, APasswordChangeIsLoggedOnlyWhenTheStoreTookIt) {
+  LoginOperator(RIGHT_DEVICE_MANAGE);
+  // Cancelled: nothing.
+  EXPECT_EQ(dlg->OnMenuCommand(6201), 0);
+  EXPECT_EQ(log.Count("CPasswordModifyDlg::Run"), 1);
+  EXPECT_TRUE(dlg->notices.empty());
+  // Refused by the store (the old password does not match): a notice, no row.
+  panels.passwordModify->result = IDOK;
+  panels.passwordModify->newPassword = "Other_2";
+  ASSERT_FALSE(core.Users().CheckCurrentPassword(core.Users().CurrentUser().psw));
+  EXPECT_EQ(dlg->OnMenuCommand(6201), -1);
+  ASSERT_EQ(dlg->notices.size(), 1u);
+  EXPECT_EQ(dlg->notices[0].title, Translated("Prompt:"));
+  EXPECT_EQ(dlg->notices[0].text, Translated("Password is wrong!"));
+  EXPECT_TRUE(shell.logs.empty());
+  EXPECT_TRUE(core.Users().CheckCurrentPassword("Secret_1"));
+}
+
+}  // namespace
+}  // namespace tavix
