@@ -29,6 +29,7 @@ class AutoRunCore : public IAutoRunCore {
   BackupFileItem FrontBackupFile() override { return core_.FrontBackupFile(); }
   int PopBackupFile() override { return core_.PopBackupFile(); }
   int ClearBackupFiles() override { return core_.ClearBackupFiles(); }
+  int SdkWaitMs() override { return core_.Timeouts().words[0] > 0 ? core_.Timeouts().words[0] : 3000; }
 
  private:
   CClientCore& core_;

@@ -723,7 +723,8 @@ bool CMainDlg::CreateChildren() {
   // worker, channel attribute and alarm video dialogs; the first that fails stops it.
   videoDisplay_ = std::make_unique<CVideoDisplay>(core_, config_, *this, this);
   if (!videoDisplay_->Create()) return false;
-  topBar_ = std::make_unique<CTopBar>(*this, config_, this);
+  topBar_ = std::make_unique<CTopBar>(*this, config_, this,
+                                      [this](const std::string& title) { return RunExitPrompt(title, false); });
   if (!topBar_->Create()) return false;
   panels_ = parts_.panels ? parts_.panels(this, core_, config_) : MakeStandInPanels(this, core_, config_);
   if (!panels_.bottomBar) return false;

@@ -148,20 +148,6 @@ void CMainDlg::Pause(int ms) { std::this_thread::sleep_for(std::chrono::millisec
 
 namespace {
 
-// The live grid's window whose picture handle is the key, selected; -1 when none is.
-int SelectWindowOfHandle(CVideoDisplay* display, intptr_t handle) {
-  if (!display || handle == 0) return -1;
-  vistagrid::CVistagrid* grid = display->Grid().Control();
-  if (!grid) return -1;
-  for (int w = 0; w < grid->WindowCount(); ++w) {
-    if (grid->GetWindowHandle(w) == handle) {
-      display->Grid().SelectWindow(w);
-      return w;
-    }
-  }
-  return -1;
-}
-
 int WindowsShown(CVideoDisplay* display) {
   if (!display) return 0;
   int32_t full = 0;
@@ -177,7 +163,7 @@ bool ShowsLive(int state) { return state == kPictureLive || state == kPictureMul
 void CMainDlg::OnTreeDrop(intptr_t item, intptr_t handle) {
   if (!videoDisplay_ || !panels_.rightBar) return;
   CDeviceDlg& tree = panels_.rightBar->Devices();
-  const int target = SelectWindowOfHandle(videoDisplay_.get(), handle);
+  const int target = handle == 0 ? -1 : videoDisplay_->SelectWindowByKey(handle);
   if (target >= 0) {
     int deviceId = 0, first = -1, last = -1;
     if (tree.GetDeviceChannelFromItem(item, deviceId, first, last)) {

@@ -38,6 +38,9 @@ class IAutoRunCore {
   virtual BackupFileItem FrontBackupFile() = 0;
   virtual int PopBackupFile() = 0;
   virtual int ClearBackupFiles() = 0;
+  // The SDK wait time in ms (the first word of the core's timeout record): the longest
+  // that stopping the start-up worker waits for a worker in a core call.
+  virtual int SdkWaitMs() { return 3000; }
 };
 
 std::unique_ptr<IAutoRunCore> MakeAutoRunCore(CClientCore& core);
