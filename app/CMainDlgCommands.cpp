@@ -320,12 +320,14 @@ int CMainDlg::OnMenuCommand(uint32_t id) {
       if (!panels_.passwordModify) return -1;
       const UserInfo user = shellCore_.Users().CurrentUser();
       if (user.id.empty()) return -1;
-      if (panels_.passwordModify->Run(this, user.psw) != platform::IDOK) return 0;
+      if (panels_.passwordModify->Run(this) != platform::IDOK) return 0;
+      const std::string oldPassword = panels_.passwordModify->GetOldPassword();
       const std::string newPassword = panels_.passwordModify->GetNewPassword();
-      if (newPassword == user.psw) return 0;
-      const int result = shellCore_.Users().ChangePassword(user.id, user.psw, newPassword);
+      if (newPassword == oldPassword) return 0;
+      // The store checks the old password as typed (it keeps only a hash of it).
+      const int result = shellCore_.Users().ChangePassword(user.id, oldPassword, newPassword);
       // Logged once the store took the new password.
-      if (result == 0) shellCore_.WriteAppLog(0, 4, "Password Modify", "");
+      if (result == 0) shellCore_.WriteAppLog(0, 4, Tr("Password Modify"), "");
       PopupNotice(Tr("Prompt:"), Tr(result == 0 ? "Change password succeed!" : "Password is wrong!"), 0, 10, 1000, 10,
                   10);
       return result == 0 ? 0 : -1;

@@ -243,7 +243,8 @@ class StandInProgress : public CProgressDlg {
 
 class StandInPasswordModify : public CPasswordModifyDlg {
  public:
-  int Run(QWidget*, const std::string&) override { return platform::IDCANCEL; }
+  int Run(QWidget*) override { return platform::IDCANCEL; }
+  std::string GetOldPassword() override { return {}; }
   std::string GetNewPassword() override { return {}; }
 };
 

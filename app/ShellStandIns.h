@@ -161,12 +161,15 @@ class CProgressDlg {
   virtual QWidget* Window() = 0;
 };
 
-// The password change dialog, run modally by command 6201.
+// The password change dialog, run modally by command 6201. The user store keeps only a
+// hash of each password, so the dialog hands back the old password as typed, and the store
+// checks it when it changes the password.
 class CPasswordModifyDlg {
  public:
   virtual ~CPasswordModifyDlg() = default;
-  // Runs modally with the operator's current password; IDOK or IDCANCEL.
-  virtual int Run(QWidget* owner, const std::string& oldPassword) = 0;
+  // Runs modally; IDOK or IDCANCEL.
+  virtual int Run(QWidget* owner) = 0;
+  virtual std::string GetOldPassword() = 0;
   virtual std::string GetNewPassword() = 0;
 };
 

@@ -391,7 +391,7 @@ TEST_F(BarsTest, StandInsGiveBothBarsTheirSkinAndNothingElseAWindow) {
   EXPECT_FALSE(panels.alarmVideo->InUse());
   EXPECT_EQ(panels.channelAttr->Window(), nullptr);
   EXPECT_EQ(panels.progress->Window(), nullptr);
-  EXPECT_EQ(panels.passwordModify->Run(&mainWindow, "old"), platform::IDCANCEL);
+  EXPECT_EQ(panels.passwordModify->Run(&mainWindow), platform::IDCANCEL);
   EXPECT_TRUE(panels.extScreens->ScreenNames().empty());
   EXPECT_EQ(panels.bottomBar->DecoderPage(), nullptr);
   // Each bar and its windows go with it.

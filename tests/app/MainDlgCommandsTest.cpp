@@ -275,16 +275,24 @@ TEST_F(MainDlgCommandsTest, APasswordChangeIsLoggedOnlyWhenTheStoreTookIt) {
   EXPECT_EQ(dlg->OnMenuCommand(6201), 0);
   EXPECT_EQ(log.Count("CPasswordModifyDlg::Run"), 1);
   EXPECT_TRUE(dlg->notices.empty());
-  // Refused by the store (the old password does not match): a notice, no row.
+  // A wrong old password: the store refuses, a notice, no row.
   panels.passwordModify->result = IDOK;
+  panels.passwordModify->oldPassword = "Wrong_1";
   panels.passwordModify->newPassword = "Other_2";
-  ASSERT_FALSE(core.Users().CheckCurrentPassword(core.Users().CurrentUser().psw));
   EXPECT_EQ(dlg->OnMenuCommand(6201), -1);
   ASSERT_EQ(dlg->notices.size(), 1u);
   EXPECT_EQ(dlg->notices[0].title, Translated("Prompt:"));
   EXPECT_EQ(dlg->notices[0].text, Translated("Password is wrong!"));
   EXPECT_TRUE(shell.logs.empty());
   EXPECT_TRUE(core.Users().CheckCurrentPassword("Secret_1"));
+  // The right old password: changed, logged, told.
+  panels.passwordModify->oldPassword = "Secret_1";
+  EXPECT_EQ(dlg->OnMenuCommand(6201), 0);
+  ASSERT_EQ(dlg->notices.size(), 2u);
+  EXPECT_EQ(dlg->notices[1].text, Translated("Change password succeed!"));
+  ASSERT_EQ(shell.logs.size(), 1u);
+  EXPECT_EQ(shell.logs[0].subType, 4);
+  EXPECT_TRUE(core.Users().CheckCurrentPassword("Other_2"));
 }
 
 }  // namespace

@@ -281,13 +281,15 @@ class RecordingProgress : public CProgressDlg {
 class RecordingPasswordModify : public CPasswordModifyDlg {
  public:
   explicit RecordingPasswordModify(PanelLog& log) : log_(log) {}
-  int Run(QWidget*, const std::string& oldPassword) override {
-    log_.Add("CPasswordModifyDlg::Run " + oldPassword);
+  int Run(QWidget*) override {
+    log_.Add("CPasswordModifyDlg::Run");
     return result;
   }
+  std::string GetOldPassword() override { return oldPassword; }
   std::string GetNewPassword() override { return newPassword; }
 
   int result = 2;  // IDCANCEL
+  std::string oldPassword;
   std::string newPassword;
 
  private:
