@@ -200,7 +200,7 @@ TEST_F(StartupTest, TheFirstMissingPieceEndsStartUpWithItsMessage) {
     std::string message;
     std::set<std::string> registered;
   } cases[] = {
-      {"no decoder library", {}, false, "Can't find  JqDecode.dso", {}},
+      {"no decoder library", {}, false, "Can't find JqDecode.dso", {}},  // the language file's texts are trimmed
       {"no registration entry",
        {{"lenssetup.dsx", noEntry}},
        true,

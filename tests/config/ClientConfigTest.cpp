@@ -569,8 +569,11 @@ TEST(ShippedSettingsTest, ShippedMainFileHoldsEveryDefault) {
   CClientConfig defaults(test::MakeTempDir("none").string() + "/");
   for (const SettingKey& entry : GeneralSettingKeys()) {
     if (entry.file != SettingKey::File::Main) continue;
-    // The grid's idle picture is the one shipped value that is not a default.
-    if (entry.key == std::string("Tavix_WndPic") || entry.key == std::string("Tavix_WndPic_Size")) continue;
+    // The grid's idle picture and the product's names and version are the shipped values
+    // that are not defaults.
+    static const std::set<std::string> kShippedValues = {"Tavix_WndPic", "Tavix_WndPic_Size", "Version",
+                                                         "VersionDate", "Tavix_FullName", "Tavix_ShortName"};
+    if (kShippedValues.count(entry.key) != 0) continue;
     if (const auto* text = std::get_if<std::string ClientSettings::*>(&entry.member)) {
       EXPECT_EQ(loaded.**text, defaults.**text) << entry.key;
     } else if (const auto* number = std::get_if<int ClientSettings::*>(&entry.member)) {
