@@ -89,7 +89,8 @@ const char kGlobalFile[] =
     "    <MotionDetect sound=\"0\" view=\"1\" file=\"\" linkPriorty=\"0\"/>\n"
     "  </Notice>\n  <Other>\n    <AlarmStay value=\"15\"/>\n  </Other>\n</AlarmGlobal>\n";
 
-// The rows committed in an SQLite file's D_Logs (0 while it does not exist yet).
+// The rows committed in an SQLite file's D_Logs (0 while it does not exist yet): the last
+// row id, which a fresh file gives out one by one (a quick read that keeps clear of the writer).
 class RowCounter {
  public:
   explicit RowCounter(std::string path) : path_(std::move(path)) {}
@@ -109,7 +110,7 @@ class RowCounter {
       }
       sqlite3_busy_timeout(db_, 1000);
     }
-    if (count_ == nullptr && sqlite3_prepare_v2(db_, "SELECT COUNT(*) FROM D_Logs", -1, &count_, nullptr) != SQLITE_OK) {
+    if (count_ == nullptr && sqlite3_prepare_v2(db_, "SELECT COALESCE(MAX(L_ID), 0) FROM D_Logs", -1, &count_, nullptr) != SQLITE_OK) {
       sqlite3_finalize(count_);
       count_ = nullptr;
       return 0;  // the table is not made yet
@@ -157,7 +158,11 @@ struct Rig {
   std::unique_ptr<CClientCore> core;
   std::vector<std::unique_ptr<tavix::devsim::DeviceServer>> devices;
   std::atomic<uint64_t> posted{0};
-  tavix::platform::AppMessageReceiver receiver{[this](uint32_t, intptr_t, intptr_t) { posted.fetch_add(1); }};
+  std::atomic<Clock::rep> arrived{0};  // when the main window last took WM_ALARMS_ARRIVED
+  tavix::platform::AppMessageReceiver receiver{[this](uint32_t message, intptr_t, intptr_t) {
+    posted.fetch_add(1);
+    if (message == tavix::platform::WM_ALARMS_ARRIVED) arrived.store(Clock::now().time_since_epoch().count());
+  }};
 
   bool Start() {
     char pattern[] = "/tmp/bench_core_alarm_XXXXXX";
@@ -220,6 +225,7 @@ std::vector<uint8_t> States(int onChannel) {
 
 void Latency(Rig& rig, RowCounter& counter, int samples) {
   std::vector<double> ms;
+  std::vector<double> handled;  // to the main window's WM_ALARMS_ARRIVED, posted after the row was queued
   int64_t rows = counter.Rows();
   for (int i = 0; i < samples; ++i) {
     auto& device = *rig.devices[static_cast<size_t>(i % kDevices)];
@@ -231,61 +237,114 @@ void Latency(Rig& rig, RowCounter& counter, int samples) {
       break;
     }
     ms.push_back(Seconds(sent) * 1000);
+    while (Clock::time_point(Clock::duration(rig.arrived.load())) < sent && Seconds(sent) < 5) {
+      QCoreApplication::processEvents();
+    }
+    handled.push_back(std::chrono::duration<double, std::milli>(Clock::time_point(Clock::duration(rig.arrived.load())) -
+                                                                 sent).count());
     ++rows;
     device.SendNotification(kMotionKind, States(-1));  // the alarm ends: no row
   }
   if (ms.empty()) return;
   std::sort(ms.begin(), ms.end());
+  std::sort(handled.begin(), handled.end());
+  std::printf("latency, message to the main window's alarm message, one at a time: p50 %.2f ms, p99 %.2f ms\n",
+              handled[handled.size() / 2], handled[std::min(handled.size() - 1, handled.size() * 99 / 100)]);
   auto at = [&ms](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))]; };
   std::printf("latency, message to committed row, %zu alarms one at a time: p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, "
               "max %.2f ms\n",
               ms.size(), at(0.5), at(0.9), at(0.99), ms.back());
 }
 
-// Returns the rows written.
-int64_t Throughput(Rig& rig, RowCounter& counter, double seconds) {
+// One run of the toggling devices at `rate` messages per second (0: as fast as one sender
+// can send). Latency under load is read from the committed row count over time: rows go in
+// in the order their alarms began, so a count reached at time t belongs to the message
+// that made the expected count reach it (valid while nothing is dropped). Returns the rows
+// written.
+int64_t Throughput(Rig& rig, RowCounter& counter, double seconds, int rate) {
   const int64_t rowsBefore = counter.Rows();
   const uint64_t sdkDropsBefore = MessageDrops();
   const uint64_t logDropsBefore = rig.core->LogDb().DropCounts().Total();
+  const uint64_t postedBefore = rig.posted.load();
   const std::vector<uint8_t> on(kChannels, 1);
   const std::vector<uint8_t> off(kChannels, 0);
+  // Every channel off first (not counted): the run's first "on" then begins every alarm.
+  for (auto& device : rig.devices) device->SendNotification(kMotionKind, off);
   std::atomic<bool> running{true};
-  std::atomic<uint64_t> messages{0};
-  std::atomic<uint64_t> onMessages{0};
+  uint64_t messages = 0;
+  std::vector<std::pair<double, int64_t>> sent;  // seconds from the start, rows expected so far
+  sent.reserve(1 << 20);
   const auto start = Clock::now();
   std::thread sender([&] {
+    int64_t expected = 0;
     for (uint64_t round = 0; running.load(std::memory_order_relaxed); ++round) {
       const bool begin = round % 2 == 0;
       for (auto& device : rig.devices) {
+        if (rate > 0) {
+          std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>(static_cast<double>(messages) / rate)));
+        }
         device->SendNotification(kMotionKind, begin ? on : off);
-        messages.fetch_add(1, std::memory_order_relaxed);
-        if (begin) onMessages.fetch_add(1, std::memory_order_relaxed);
+        ++messages;
+        if (begin) {
+          expected += kChannels;
+          sent.emplace_back(Seconds(start), expected);
+        }
       }
     }
   });
-  while (Seconds(start) < seconds) {
+  // Samples of the committed rows while sending, then until every row is in or nothing
+  // has moved for 10 s.
+  std::vector<std::pair<double, int64_t>> committed;  // seconds from the start, rows committed
+  double sendSeconds = 0;
+  double lastRowSeconds = 0;  // when the last row came
+  int64_t expected = 0;
+  int64_t written = 0;
+  auto moved = Clock::now();
+  for (bool sending = true;;) {
     QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int64_t rows = counter.Rows() - rowsBefore;
+    if (committed.empty() || rows != committed.back().second) {
+      moved = Clock::now();
+      lastRowSeconds = Seconds(start);
+    }
+    committed.emplace_back(Seconds(start), rows);
+    written = rows;
+    if (sending && Seconds(start) >= seconds) {
+      running = false;
+      sender.join();
+      sending = false;
+      sendSeconds = Seconds(start);
+      expected = sent.empty() ? 0 : sent.back().second;
+    }
+    if (!sending && (written >= expected || Seconds(moved) > 10)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  running = false;
-  sender.join();
-  const double sendSeconds = Seconds(start);
-  const auto lastSent = Clock::now();
-  const int64_t expected = static_cast<int64_t>(onMessages.load()) * kChannels;
-  const int64_t written = AwaitRows(counter, rowsBefore + expected, 10000) - rowsBefore;
-  const double drainMs = Seconds(lastSent) * 1000;
-  const double allSeconds = Seconds(start);
+  const double drainMs = std::max(0.0, lastRowSeconds - sendSeconds) * 1000;
+  const double allSeconds = std::max(lastRowSeconds, sendSeconds);
   const uint64_t sdkDrops = MessageDrops() - sdkDropsBefore;
   const uint64_t logDrops = rig.core->LogDb().DropCounts().Total() - logDropsBefore;
-  std::printf("throughput, %d devices x %d channels toggling motion for %.1f s:\n", kDevices, kChannels, sendSeconds);
-  std::printf("  messages sent %llu (%.0f/s), alarm rows expected %lld, committed %lld (%.0f rows/s over %.1f s)\n",
-              static_cast<unsigned long long>(messages.load()), static_cast<double>(messages.load()) / sendSeconds,
-              static_cast<long long>(expected), static_cast<long long>(written),
-              static_cast<double>(written) / allSeconds, allSeconds);
-  std::printf("  drain after the last message %.0f ms; dropped: %llu messages (network library queue), %llu rows "
-              "(log queue), %lld rows missing in all; main window messages %llu\n",
-              drainMs, static_cast<unsigned long long>(sdkDrops), static_cast<unsigned long long>(logDrops),
-              static_cast<long long>(expected - written), static_cast<unsigned long long>(rig.posted.load()));
+  std::printf("%s %.0f messages/s sent (%llu), rows %lld of %lld committed, %.0f rows/s; last row %.0f ms after the last message; "
+              "dropped %llu messages, %llu rows; %llu main window messages\n",
+              rate > 0 ? "paced   " : "unpaced ", static_cast<double>(messages) / sendSeconds,
+              static_cast<unsigned long long>(messages), static_cast<long long>(written),
+              static_cast<long long>(expected), static_cast<double>(written) / allSeconds, drainMs,
+              static_cast<unsigned long long>(sdkDrops), static_cast<unsigned long long>(logDrops),
+              static_cast<unsigned long long>(rig.posted.load() - postedBefore));
+  if (written == expected && sdkDrops == 0 && logDrops == 0) {
+    // Each "on" message: from its send to the first sample that holds its rows.
+    std::vector<double> lag;
+    size_t j = 0;
+    for (const auto& [at, rows] : sent) {
+      while (j < committed.size() && committed[j].second < rows) ++j;
+      if (j < committed.size()) lag.push_back((committed[j].first - at) * 1000);
+    }
+    if (!lag.empty()) {
+      std::sort(lag.begin(), lag.end());
+      std::printf("         latency under load, message to committed row: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
+                  lag[lag.size() / 2], lag[std::min(lag.size() - 1, lag.size() * 99 / 100)], lag.back());
+    }
+  }
   return written;
 }
 
@@ -342,7 +401,9 @@ int main(int argc, char** argv) {
                 Seconds(start));
     RowCounter counter(rig.core->LogDb().MonthFilePath(time(nullptr), 1));
     Latency(rig, counter, samples);
-    written = Throughput(rig, counter, seconds);
+    std::printf("%d devices x %d channels toggling motion, %.0f s per line (each \"on\" message begins %d alarms):\n",
+                kDevices, kChannels, seconds, kChannels);
+    for (int rate : {250, 500, 1000, 2000, 3000, 0}) written = std::max(written, Throughput(rig, counter, seconds, rate));
   }
   BareWriter(std::max<int64_t>(written, 10000));
   return 0;
