@@ -3,11 +3,11 @@
 //  1. Latency: one motion alarm at a time from a simulated device (message over loopback,
 //     the network library's message thread, the core's alarm road, the log database's
 //     queue and writer) until its row is committed in "Alarm_{Y4}_{M2}.db".
-//  2. Throughput: 50 devices of 16 channels toggle motion on every channel as fast as one
-//     sender can send (each "on" message begins 16 alarms, one row each) for some seconds:
-//     messages per second sent, rows per second committed, the time the rows took to drain
-//     after the last message, and what was dropped (the network library's message queue,
-//     the log database's queue, rows missing).
+//  2. Throughput: 50 devices of 16 channels toggle motion on every channel (each "on"
+//     message begins 16 alarms, one row each) for some seconds, paced at several rates and
+//     then as fast as one sender can send: messages per second sent, rows per second
+//     committed, when the last row came, latency under load, and what was dropped (the
+//     network library's message queue, the log database's queue, rows missing).
 //  3. The bare log writer: the same number of alarm rows handed to CLogDb directly.
 // Everything on loopback in this process. Reports only; gates nothing.
 // Usage: bench_core_alarm [seconds of toggling] [latency samples]
