@@ -267,7 +267,9 @@ int CClientCore::Shutdown() {
     Trace("end talk");
     devices_.DeviceOperation(talkDevice, 3, 0);
   }
-  RunRecordPlan(1);                                                           // 5
+  StopAlarmLinkRecords(-1, -1);                                               // 5
+  StopAlarmRecords(-1, -1);
+  RunRecordPlan(1);
   replay_.RequestStop();                                                      // 6
   Trace("NetSdk_Cleanup");
   sdk_.Cleanup();                                                             // 7

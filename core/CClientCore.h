@@ -542,7 +542,8 @@ class CClientCore {
   // One step of a list: ends expired entries, rolls files over, stops on a full drive. 0.
   int CheckAlarmRecords();
   int CheckAlarmLinkRecords();
-  // Ends the device's entries (channel -1: every channel) with their rows. 0.
+  // Ends the device's entries (device -1: every device; channel -1: every channel) with
+  // their rows. 0.
   int StopAlarmRecords(int deviceId, int channel);
   int StopAlarmLinkRecords(int deviceId, int channel);
   // The recording index's type of an alarm action's files.

@@ -184,7 +184,7 @@ int CClientCore::StopAlarmRecordList(AlarmRecordList& list, int deviceId, int ch
   CScopedLock lock(list.lock);
   std::erase_if(list.entries, [&](const VideoWndInfo& entry) {
     const SubWndInfo& picture = entry.pictures[0];
-    if (picture.deviceId != deviceId || (channel != -1 && picture.channel != channel)) return false;
+    if ((deviceId != -1 && picture.deviceId != deviceId) || (channel != -1 && picture.channel != channel)) return false;
     const AlarmLinkAction& action = entry.alarmAction;
     EndStreamRecording(picture, AlarmRecordType(action), action[AlarmLinkAction::kAlarmDevice],
                        action[AlarmLinkAction::kAlarmChannel]);

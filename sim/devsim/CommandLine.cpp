@@ -88,8 +88,9 @@ std::string CommandLineUsage() {
          "  --max-links <n>            connections each device serves at once, more are closed (default 256)\n"
          "  --shared-clip              live video replays one clip per stream type, encoded once, on every channel\n"
          "  --help\n"
-         "Standard input takes: drop, stall, resume, refuse <reason>, accept, malformed, oversized,\n"
-         "drop-after <bytes>, notify <kind> <states>, quit; each optionally followed by @<device number>.\n"
+         "Standard input takes: drop, drop-live <channel>, stall, resume, refuse <reason>, accept,\n"
+         "malformed, oversized, drop-after <bytes>, notify <kind> <states>, quit; each optionally\n"
+         "followed by @<device number>.\n"
          "SIGTERM or SIGINT stops every device.\n";
 }
 
@@ -328,6 +329,13 @@ CommandOutcome RunCommand(DemoSet& set, const std::string& line) {
       s.DropAfterBytes(bytes);
       return size_t{1};
     });
+  } else if (verb == "drop-live" && words.size() == 2) {
+    uint16_t channel = 0;
+    if (!ParseNumber<uint16_t>(arg, 1, 255, &channel)) {
+      out.message = "drop-live needs a channel number 1..255";
+      return out;
+    }
+    each([&](DeviceServer& s) { return s.live().DropChannelLinks(channel - 1); });
   } else if (verb == "notify" && words.size() == 3) {
     uint8_t kind = 0;
     std::vector<uint8_t> states;

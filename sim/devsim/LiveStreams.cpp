@@ -512,6 +512,18 @@ size_t LiveStreams::DropLinks() {
   return links.size();
 }
 
+size_t LiveStreams::DropChannelLinks(int channel) {
+  std::vector<std::shared_ptr<Link>> links;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [key, link] : links_) {
+      if (key.second == channel) links.push_back(link);
+    }
+  }
+  for (const auto& link : links) CloseLink(link);
+  return links.size();
+}
+
 size_t LiveStreams::runningEncoders() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return streams_.size();

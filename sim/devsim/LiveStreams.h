@@ -68,6 +68,9 @@ class LiveStreams {
   size_t SendRaw(const std::vector<uint8_t>& bytes);
   // Drops every attached link; returns how many.
   size_t DropLinks();
+  // Drops the attached links of one channel (every session's); returns how many. The
+  // other channels keep streaming.
+  size_t DropChannelLinks(int channel);
 
   size_t runningEncoders() const;
   size_t viewers(int channel, int streamType) const;

@@ -216,6 +216,9 @@ TEST(CommandLineTest, CommandsReachTheChosenDevices) {
       {"oversized @3", true, {}},
       {"notify 1 1010", true, {}},
       {"drop-after 64 @1", true, {}},
+      {"drop-live 2 @1", true, {}},
+      {"drop-live 0", false, {}},
+      {"drop-live x", false, {}},
       {"", true, {}},
   };
   for (const Case& c : cases) {

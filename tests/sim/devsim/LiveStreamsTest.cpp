@@ -142,6 +142,27 @@ TEST(LiveStreamsTest, ALinkThatStopsReadingIsDroppedAndTheOthersGoOn) {
   EXPECT_EQ(live.viewers(0, 0), 1u);
 }
 
+TEST(LiveStreamsTest, DroppingAChannelsLinksLeavesTheOtherChannelStreaming) {
+  FakeLink a0, b0, a1;
+  LiveStreams live(SmallOptions(), nullptr);
+  live.AttachLink(1, 0, a0.Sender(), a0.Dropper(), &a0);
+  live.AttachLink(2, 0, b0.Sender(), b0.Dropper(), &b0);
+  live.AttachLink(1, 1, a1.Sender(), a1.Dropper(), &a1);
+  ASSERT_TRUE(live.HandleRequest(1, Start(0, 0)));
+  ASSERT_TRUE(live.HandleRequest(1, Start(1, 0)));
+  ASSERT_TRUE(a1.WaitPackets(1));
+  EXPECT_EQ(live.DropChannelLinks(0), 2u) << "both sessions' links of channel 0";
+  EXPECT_TRUE(a0.WaitDropped());
+  EXPECT_TRUE(b0.WaitDropped());
+  live.DetachLink(1, 0, &a0);  // what the server does once the dropped links have closed
+  live.DetachLink(2, 0, &b0);
+  EXPECT_EQ(live.viewers(0, 0), 0u);
+  EXPECT_EQ(live.viewers(1, 0), 1u);
+  const size_t before = a1.Chunks().size();
+  EXPECT_TRUE(a1.WaitPackets(before + 3)) << "channel 1 kept streaming";
+  EXPECT_EQ(live.DropChannelLinks(5), 0u);
+}
+
 TEST(LiveStreamsTest, AReplacedLinkClosingLateLeavesItsSuccessorAlone) {
   FakeLink first, second;
   LiveStreams live(SmallOptions(), nullptr);
