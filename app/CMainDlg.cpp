@@ -404,6 +404,15 @@ void CMainDlg::HideToTray() {
   trayShown_ = false;
 }
 
+// The children cover the window where the skin's places tile it; what they leave shows the
+// video area's colour, not the system's light window colour.
+void CMainDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const std::string& colour = config_.MainLayoutLook.VideoCtlBGColor;
+  const COLORREF back = ParseColor(colour.empty() ? std::string("27,27,27") : colour);
+  painter.fillRect(rect(), QColor(GetRValue(back), GetGValue(back), GetBValue(back)));
+}
+
 void CMainDlg::resizeEvent(QResizeEvent* e) {
   CSkinDialog::resizeEvent(e);
   Relayout();

@@ -233,6 +233,7 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
 
  protected:
   bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

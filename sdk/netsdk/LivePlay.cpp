@@ -220,10 +220,10 @@ int32_t LivePlay::Rate(int32_t login, int32_t handle) {
   const int64_t now = platform::MonotonicMs();
   const uint64_t bytes = play->bytes.load();
   const int64_t elapsed = std::max<int64_t>(1, now - play->rateSinceMs);
-  const uint64_t kbits = (bytes - play->rateBytes) * 8 / static_cast<uint64_t>(elapsed);  // bits per ms = kbit/s
+  const uint64_t perSecond = (bytes - play->rateBytes) * 1000 / static_cast<uint64_t>(elapsed);
   play->rateSinceMs = now;
   play->rateBytes = bytes;
-  return static_cast<int32_t>(std::min<uint64_t>(kbits, INT32_MAX));
+  return static_cast<int32_t>(std::min<uint64_t>(perSecond, INT32_MAX));
 }
 
 void LivePlay::Deliver(Play& play, int32_t type, const uint8_t* data, size_t size) {

@@ -196,8 +196,8 @@ NETSDK_API int32_t NetSdk_StartRealPlay(int32_t login, int32_t channel, intptr_t
 NETSDK_API int32_t NetSdk_StopRealPlay(int32_t handle);
 // A null callback stops delivery (and waits for a running call, unless made from it).
 NETSDK_API int32_t NetSdk_SetRealDataCallback(int32_t handle, NetSdkRealDataCallback callback, intptr_t user);
-// The real-play's received rate in kbit/s since the previous call (or its start); -1 for
-// an unknown handle.
+// The real-play's received rate in bytes per second since the previous call (or its
+// start); -1 for an unknown handle.
 NETSDK_API int32_t NetSdk_GetStreamRate(int32_t login, int32_t handle);
 // PTZ command to a channel (no reply: 1 = sent).
 NETSDK_API int32_t NetSdk_PtzControl(int32_t login, int32_t channel, int32_t command, int32_t param1,

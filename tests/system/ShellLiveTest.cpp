@@ -1,0 +1,202 @@
+// The whole shell against the device simulator: a program folder seeded as `make run`
+// seeds it (the demo device list, the demo last monitor state, automatic device login and
+// re-login), the program's own core, main dialog and stand-in panels, the modal seam's
+// double for the login, and devsim's demonstration set in-process on loopback.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "View/liveview/CVideoDisplay.h"
+#include "app/CClientCoreShell.h"
+#include "app/CLoginDlg.h"
+#include "app/CMainDlg.h"
+#include "app/IAutoRunCore.h"
+#include "config/CClientConfig.h"
+#include "config/CLogDb.h"
+#include "config/LogQuery.h"
+#include "config/OperatorRights.h"
+#include "core/CClientCore.h"
+#include "platform/AppMessages.h"
+#include "platform/MessageBox.h"
+#include "platform/ProfileIni.h"
+#include "sdk/vistagrid/CVistagrid.h"
+#include "sim/devsim/DemoSet.h"
+#include "tests/app/ShellTestSupport.h"
+
+namespace tavix {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLiveWindows = 9;
+
+// Runs the event loop until the condition holds or the time is up.
+bool Await(const std::function<bool()>& done, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+std::string ArtefactDir() {
+  const fs::path dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "system";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return dir.string();
+}
+
+class ShellLiveTest : public ::testing::Test {
+ protected:
+  ShellLiveTest() {
+    platform::SetPopupsAllowed(true);
+    devsim::DemoSet::Settings settings;
+    settings.listenAddress = "127.0.0.1";
+    settings.configFolder = test::MakeTempDir("shell-live-devsim");
+    demo_ = std::make_unique<devsim::DemoSet>(settings, devsim::DemoSet::DemonstrationDevices());
+    started_ = demo_->Start();
+    // The operator files as `make run` seeds them, in the super user's folder.
+    const std::string home = Config().ProgramDir;
+    demo_->WriteDeviceList(home + "device.xml", true);
+    fs::copy_file(fs::path(TAVIX_SOURCE_DIR) / "resources" / "demo" / "LastMonitor.xml", home + "LastMonitor.xml",
+                  fs::copy_options::overwrite_existing);
+    for (const char* key : {"SaveLastMonitorState", "Tavix_AutoLoginDevice", "AutoReLogin"}) {
+      platform::WritePrivateProfileString("Login_Info", key, "1", home + "UserLogin.ini");
+    }
+    Config().SetUserDataDir(Config().SUser_ID);
+    shell_ = std::make_unique<CClientCoreShell>(std::make_unique<CClientCore>(Config()), Config());
+    SetRightsSource(&shell_->Users(), &Config());
+  }
+  ~ShellLiveTest() override {
+    dlg_.reset();
+    SetRightsSource(nullptr, nullptr);
+    shell_.reset();
+    demo_->Stop();
+    platform::SetPopupsAllowed(true);
+  }
+
+  CClientConfig& Config() { return skin_.Config(); }
+  CClientCore& Core() { return shell_->Core(); }
+
+  void QueueAdminLogin() {
+    const std::string id = Config().SUser_ID;
+    const std::string password = Config().SUser_PSW;
+    skin_.script.QueueDialogDriver([id, password](QDialog* shown) {
+      auto* login = dynamic_cast<CLoginDlg*>(shown);
+      EXPECT_NE(login, nullptr) << "not the login dialog";
+      if (!login) return static_cast<int>(platform::IDCANCEL);
+      login->SkinSet().userName.setText(QString::fromStdString(id));
+      login->SkinSet().password.setText(QString::fromStdString(password));
+      login->OnLogin();
+      return login->result() == platform::IDOK ? static_cast<int>(platform::IDOK)
+                                               : static_cast<int>(platform::IDCANCEL);
+    });
+  }
+
+  int LoginRows(const std::string& text) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    LogQuery query;
+    query.year = local.tm_year + 1900;
+    query.month = local.tm_mon + 1;
+    query.logType = 0;
+    if (Core().LogDb().Query(query) < 0) return -1;
+    int n = 0;
+    for (const LogEntry& row : query.results) n += row.information == text ? 1 : 0;
+    return n;
+  }
+
+  vistagrid::CVistagrid& Grid() { return *dlg_->VideoDisplay()->Grid().Control(); }
+
+  // Channels with a viewer on the simulated devices.
+  size_t StreamsServed() {
+    size_t served = 0;
+    for (size_t d = 0; d < demo_->size(); ++d) {
+      for (int c = 0; c < demo_->device(d).profile.channels; ++c) {
+        for (int s = 0; s < 2; ++s) served += demo_->server(d).live().viewers(c, s) > 0 ? 1 : 0;
+      }
+    }
+    return served;
+  }
+
+  test::GeneratedSkin skin_;
+  std::unique_ptr<devsim::DemoSet> demo_;
+  bool started_ = false;
+  std::unique_ptr<CClientCoreShell> shell_;
+  std::unique_ptr<CMainDlg> dlg_;
+};
+
+TEST_F(ShellLiveTest, AdminLogsInAndTheDemoChannelsPlayUntilExit) {
+  ASSERT_TRUE(started_);
+  QueueAdminLogin();
+  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  ASSERT_TRUE(dlg_->OnInitDialog());
+  EXPECT_TRUE(Await([&] { return LoginRows(CSkinDialog::Tr("Login Succeed!")) == 1; }, 10000));
+
+  // First shown at the start size, then maximised through the posted message.
+  EXPECT_EQ(dlg_->size(), QSize(CMainDlg::kStartWidth, CMainDlg::kStartHeight));
+  EXPECT_TRUE(Await([&] { return dlg_->maximized == 1; }, 5000));
+
+  // The start-up worker logs the three devices in; their bound windows reopen.
+  for (int id : {1001, 1002, 1003}) {
+    EXPECT_TRUE(Await([&] { return Core().GetDevice(id).loggedIn == 1; }, 20000)) << "device " << id;
+  }
+  EXPECT_EQ(dlg_->VideoDisplay()->SplitMode(), kLiveWindows);
+  for (int w = 0; w < kLiveWindows; ++w) {
+    EXPECT_TRUE(Await([&] { return Grid().Window(w)->PicturesShown() > 0; }, 30000)) << "window " << w;
+  }
+  EXPECT_EQ(StreamsServed(), static_cast<size_t>(kLiveWindows));
+
+  // Timer 1: "[ <titles>] N Kbps M Fps S ".
+  ASSERT_TRUE(Await(
+      [&] {
+        std::vector<int32_t> rates;
+        Core().GetWindowBitRates(rates);
+        return rates.size() >= kLiveWindows && rates[0] > 0;
+      },
+      10000));
+  // The rate counts what arrived since the last question: a second, as the timer asks.
+  Await([] { return false; }, 1000);
+  dlg_->OnTimer(CMainDlg::kTimerBitRate);
+  const std::regex title(R"(\[ .+\] (\d+) Kbps \d+ Fps S )");
+  for (int w = 0; w < kLiveWindows; ++w) {
+    std::smatch match;
+    const std::string text = Grid().Window(w)->title;
+    ASSERT_TRUE(std::regex_match(text, match, title)) << w << ": " << text;
+    EXPECT_GT(std::stoi(match[1].str()), 0) << w << ": " << text;  // a moving picture is never 0 Kbps
+  }
+  EXPECT_NE(Grid().Window(0)->title.find(Core().GetDevice(1001).title), std::string::npos);
+
+  // The main window with its bars and nine moving pictures.
+  dlg_->setGeometry(0, 0, 1600, 1000);  // larger than the test screen, for legible pictures
+  Await([] { return false; }, 500);     // a few more pictures at that size
+  const QImage shot = dlg_->grab().toImage();
+  EXPECT_TRUE(shot.save(QString::fromStdString(ArtefactDir() + "/main_window_live.png")));
+
+  // Exit: every stream stops, every device logs out, the device list is saved.
+  const std::string deviceFile = Config().ProgramDir + "device.xml";
+  const auto before = fs::last_write_time(deviceFile);
+  dlg_->ExitProgram();
+  EXPECT_TRUE(dlg_->Ended());
+  dlg_->OnDestroy();  // what Run does once the dialog's loop has ended
+  for (size_t d = 0; d < demo_->size(); ++d) {
+    EXPECT_TRUE(demo_->server(d).WaitForTrace("logout", 10000)) << demo_->device(d).title;
+  }
+  EXPECT_TRUE(Await([&] { return StreamsServed() == 0; }, 10000));
+  EXPECT_GT(fs::last_write_time(deviceFile), before);
+}
+
+}  // namespace
+}  // namespace tavix
