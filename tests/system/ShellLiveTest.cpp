@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -50,8 +51,11 @@ bool Await(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
+// artefacts/system beside the test binary, or the folder TAVIX_SYSTEM_ARTEFACTS names.
 std::string ArtefactDir() {
-  const fs::path dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "system";
+  const char* chosen = std::getenv("TAVIX_SYSTEM_ARTEFACTS");
+  const fs::path dir = chosen && *chosen ? fs::path(chosen)
+                                         : fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "system";
   std::error_code ec;
   fs::create_directories(dir, ec);
   return dir.string();
