@@ -66,6 +66,19 @@ std::shared_ptr<ReceiverLife> LifeOf(QObject* receiver) {
   return life;
 }
 
+// Qt's event queue orders a post before its delivery with locks that ThreadSanitizer
+// cannot see, so under it every post and every look at an event also pass through one
+// mutex, which makes that order visible. Other builds do not take it.
+#if defined(__SANITIZE_THREAD__)
+std::mutex& SanitizerEdge() {
+  static std::mutex edge;
+  return edge;
+}
+#define TAVIX_SANITIZER_EDGE std::lock_guard<std::mutex> sanitizerEdge(SanitizerEdge())
+#else
+#define TAVIX_SANITIZER_EDGE static_cast<void>(0)
+#endif
+
 }  // namespace
 
 struct AppMessagePost {
@@ -74,6 +87,7 @@ struct AppMessagePost {
     auto* event = new AppMessageEvent(message, wParam, lParam, std::move(payload));
     event->receiverLife_ = std::move(life);
     // postEvent takes ownership and is safe from any thread.
+    TAVIX_SANITIZER_EDGE;
     QCoreApplication::postEvent(receiver, event);
   }
 };
@@ -124,7 +138,11 @@ QEvent::Type AppMessageEvent::EventType() {
 }
 
 const AppMessageEvent* AppMessageEvent::From(const QEvent* event) {
-  if (!event || event->type() != EventType()) return nullptr;
+  if (!event) return nullptr;
+  {
+    TAVIX_SANITIZER_EDGE;
+  }
+  if (event->type() != EventType()) return nullptr;
   const auto* message = static_cast<const AppMessageEvent*>(event);
   message->delivered_ = true;
   return message;

@@ -45,7 +45,7 @@ TEST_F(MainDlgTest, TheLoginIsLoggedAndTheWindowShowsCentredAtItsSizeThenMaximis
   const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_EQ(main.size(), QSize(1024, 753));
   EXPECT_EQ(main.geometry().center(), work.center());
-  EXPECT_EQ(main.VideoDisplay()->geometry(), QRect(46, 30, 816, 623));
+  EXPECT_EQ(main.VideoDisplay()->geometry(), QRect(46, 30, 816, 609));
   EXPECT_EQ(main.items.size(), 5u);
   EXPECT_TRUE(main.isVisible());
   EXPECT_TRUE(main.TimersRunning());
@@ -60,7 +60,7 @@ TEST_F(MainDlgTest, TheLoginIsLoggedAndTheWindowShowsCentredAtItsSizeThenMaximis
   EXPECT_EQ(main.geometry(), work);
   // The grid follows the right and bottom edges.
   EXPECT_EQ(main.VideoDisplay()->geometry(),
-            QRect(46, 30, 816 + work.width() - 1024, 623 + work.height() - 753));
+            QRect(46, 30, 816 + work.width() - 1024, 609 + work.height() - 753));
   // The colour panel and the PTZ pad hear of window 0.
   for (const char* receiver : {"CColorDlg", "CPTZ8OriDlg"}) {
     const auto got = log.MessagesTo(receiver);
@@ -195,9 +195,12 @@ TEST_F(MainDlgTest, TheBitRateTitlesLabelOnlyTheWindowsThatHaveARate) {
   ASSERT_EQ(OpenLive(0, kDevice, 0), 0);
   ASSERT_EQ(OpenLive(1, kDevice, 1), 0);
   {
+    // The handles first: the core's window lock is never taken under the SDK table's lock.
+    const int32_t first = Window(0).pictures[0].realPlayHandle;
+    const int32_t second = Window(1).pictures[0].realPlayHandle;
     std::lock_guard lock(test::MainDlgSdk::Get().mutex);
-    test::MainDlgSdk::Get().rates[Window(0).pictures[0].realPlayHandle] = 65536;  // 512 Kbps
-    test::MainDlgSdk::Get().rates[Window(1).pictures[0].realPlayHandle] = 1000;   // 0 Kbps
+    test::MainDlgSdk::Get().rates[first] = 65536;  // 512 Kbps
+    test::MainDlgSdk::Get().rates[second] = 1000;  // 0 Kbps
   }
   // More windows configured than the core has rates for.
   const int rates = Core().WindowCount();

@@ -253,7 +253,7 @@ TEST_F(LiveVideoTest, LogoutClosesEveryPictureOfTheDeviceThenLogsItOut) {
   EXPECT_EQ(core_->WindowBindings(), (std::vector<MonitorWndItem>{{0, 0, 1001, 0, 0}, {1, 0, 1001, 1, 0}, {2, 0, 1001, 0, 0}}));
   EXPECT_EQ(core_->GetDevice(1001).loggedIn, 0);
   EXPECT_EQ(Window(3).pictures[0].deviceId, 1002);
-  EXPECT_EQ(stays.live().viewers(0, 0), 1u);
+  EXPECT_TRUE(stays.live().WaitForViewers(0, 0, 1, kWaitMs));  // the other device's stream plays on
 
   // Logged out by its shut-down, the bindings are kept as they are.
   ASSERT_EQ(core_->OpenVideo(1002, 1, 4, Surface(4), nullptr, 0), 0);
