@@ -29,20 +29,10 @@ bool CLeftBar::Create() {
   return true;
 }
 
-void CLeftBar::mousePressEvent(QMouseEvent* event) {
-  // Taken here: the main window underneath must not see the press.
-  if (event->button() == Qt::LeftButton) drag_.Press(main_.MainWindow(), event->globalPosition().toPoint());
-  event->accept();
-}
+void CLeftBar::mousePressEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
 
-void CLeftBar::mouseMoveEvent(QMouseEvent* event) {
-  drag_.Move(event->globalPosition().toPoint());
-  event->accept();
-}
+void CLeftBar::mouseMoveEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
 
-void CLeftBar::mouseReleaseEvent(QMouseEvent* event) {
-  drag_.Release();
-  event->accept();
-}
+void CLeftBar::mouseReleaseEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
 
 }  // namespace tavix

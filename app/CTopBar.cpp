@@ -171,21 +171,11 @@ bool CTopBar::RunSharedButton(int control, IMainWindowActions& main, const CClie
   return true;
 }
 
-void CTopBar::mousePressEvent(QMouseEvent* event) {
-  // Taken here: the main window underneath must not see the press.
-  if (event->button() == Qt::LeftButton) drag_.Press(main_.MainWindow(), event->globalPosition().toPoint());
-  event->accept();
-}
+void CTopBar::mousePressEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
 
-void CTopBar::mouseMoveEvent(QMouseEvent* event) {
-  drag_.Move(event->globalPosition().toPoint());
-  event->accept();
-}
+void CTopBar::mouseMoveEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
 
-void CTopBar::mouseReleaseEvent(QMouseEvent* event) {
-  drag_.Release();
-  event->accept();
-}
+void CTopBar::mouseReleaseEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
 
 void CTopBar::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();

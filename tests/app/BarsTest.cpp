@@ -109,8 +109,9 @@ class BarsTest : public test::ShellFixture {
     test::ClickButton(*button);
   }
 
-  static void Mouse(QWidget& target, QEvent::Type type, QPoint at, Qt::MouseButtons held, QPoint global) {
-    QMouseEvent event(type, QPointF(at), QPointF(global), Qt::LeftButton, held, Qt::NoModifier);
+  static void Mouse(QWidget& target, QEvent::Type type, QPoint at, Qt::MouseButtons held, QPoint global,
+                    Qt::MouseButton button = Qt::LeftButton) {
+    QMouseEvent event(type, QPointF(at), QPointF(global), button, held, Qt::NoModifier);
     QApplication::sendEvent(&target, &event);
   }
   static void Mouse(QWidget& target, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
@@ -272,6 +273,11 @@ TEST_F(BarsTest, APressOnEitherBarDragsTheMainWindow) {
     const QPoint press(60, 12);
     // Screen points: the bar moves with the window under the pointer.
     const QPoint at = strip->mapToGlobal(press);
+    // Only the left button drags.
+    Mouse(*strip, QEvent::MouseButtonPress, press, Qt::RightButton, at, Qt::RightButton);
+    Mouse(*strip, QEvent::MouseMove, press, Qt::RightButton, at + QPoint(40, 25), Qt::NoButton);
+    Mouse(*strip, QEvent::MouseButtonRelease, press, Qt::NoButton, at + QPoint(40, 25), Qt::RightButton);
+    EXPECT_EQ(mainWindow.pos(), QPoint(200, 100)) << strip->metaObject()->className();
     Mouse(*strip, QEvent::MouseButtonPress, press, Qt::LeftButton, at);
     Mouse(*strip, QEvent::MouseMove, press, Qt::LeftButton, at + QPoint(40, 25));
     Mouse(*strip, QEvent::MouseMove, press, Qt::LeftButton, at + QPoint(-30, 5));
