@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include "app/BarLook.h"
 #include "app/CAboutDlg.h"
 #include "app/IMainWindowActions.h"
 #include "config/CClientConfig.h"
@@ -44,12 +45,7 @@ CTopBar::~CTopBar() = default;
 
 bool CTopBar::Create() {
   const TitleBarLook& look = config_.TitleBarLook;
-  SkinMainSettings settings;
-  settings.BackImage_Up = look.BackImage_Up;
-  settings.BackImage_Over = look.BackImage_Over;
-  settings.BackImage_Down = look.BackImage_Down;
-  settings.BackImage_Disable = look.BackImage_Disable;
-  settings.MainWindow_Size = look.MainWindow_Size;
+  SkinMainSettings settings = PicturesOf(look);
   settings.Ctl_BackColor = look.Ctl_BackColor;
   settings.Ctl_TextColor = look.Ctl_TextColor;
   settings.Btn_TextColor = look.Btn_TextColor;
