@@ -5,6 +5,24 @@
 
 namespace tavix {
 
+void BarDrag::Mouse(QWidget* target, QMouseEvent* event) {
+  const QPoint globalPos = event->globalPosition().toPoint();
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      if (event->button() == Qt::LeftButton) Press(target, globalPos);
+      break;
+    case QEvent::MouseMove:
+      Move(globalPos);
+      break;
+    case QEvent::MouseButtonRelease:
+      Release();
+      break;
+    default:
+      break;
+  }
+  event->accept();
+}
+
 void BarDrag::Press(QWidget* target, const QPoint& globalPos) {
   target_ = target;
   pressed_ = target ? std::optional<QPoint>(globalPos) : std::nullopt;

@@ -2,6 +2,7 @@
 // Moves the main window while the left button is held on one of its bars: once the pointer
 // has left the press point, the window system's own move when it offers one, else the bar
 // moves the window itself. A click or a double click moves nothing.
+#include <QMouseEvent>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -11,6 +12,10 @@ namespace tavix {
 
 class BarDrag {
  public:
+  // A bar's mouse press, move or release: a left press starts dragging target. The event is
+  // taken, so the main window underneath does not see it.
+  void Mouse(QWidget* target, QMouseEvent* event);
+
   void Press(QWidget* target, const QPoint& globalPos);
   // True while a press is held (the event is taken).
   bool Move(const QPoint& globalPos);

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include "app/BarLook.h"
 #include "app/IMainWindowActions.h"
 #include "config/CClientConfig.h"
 #include "ui/CLeftBarSkin.h"
@@ -18,31 +19,14 @@ CLeftBar::CLeftBar(IMainWindowActions& main, CClientConfig& config, QWidget* par
 CLeftBar::~CLeftBar() = default;
 
 bool CLeftBar::Create() {
-  const LeftBarLook& look = config_.LeftBarLook;
-  SkinMainSettings settings;
-  settings.BackImage_Up = look.BackImage_Up;
-  settings.BackImage_Over = look.BackImage_Over;
-  settings.BackImage_Down = look.BackImage_Down;
-  settings.BackImage_Disable = look.BackImage_Disable;
-  settings.MainWindow_Size = look.MainWindow_Size;
-  BindSkin(*skin_, settings, 0, config_.LogoPath);
+  BindSkin(*skin_, PicturesOf(config_.LeftBarLook), 0, config_.LogoPath);
   return true;
 }
 
-void CLeftBar::mousePressEvent(QMouseEvent* event) {
-  // Taken here: the main window underneath must not see the press.
-  if (event->button() == Qt::LeftButton) drag_.Press(main_.MainWindow(), event->globalPosition().toPoint());
-  event->accept();
-}
+void CLeftBar::mousePressEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
 
-void CLeftBar::mouseMoveEvent(QMouseEvent* event) {
-  drag_.Move(event->globalPosition().toPoint());
-  event->accept();
-}
+void CLeftBar::mouseMoveEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
 
-void CLeftBar::mouseReleaseEvent(QMouseEvent* event) {
-  drag_.Release();
-  event->accept();
-}
+void CLeftBar::mouseReleaseEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
 
 }  // namespace tavix

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include "app/BarLook.h"
 #include "app/CAboutDlg.h"
 #include "app/IMainWindowActions.h"
 #include "config/CClientConfig.h"
@@ -44,12 +45,7 @@ CTopBar::~CTopBar() = default;
 
 bool CTopBar::Create() {
   const TitleBarLook& look = config_.TitleBarLook;
-  SkinMainSettings settings;
-  settings.BackImage_Up = look.BackImage_Up;
-  settings.BackImage_Over = look.BackImage_Over;
-  settings.BackImage_Down = look.BackImage_Down;
-  settings.BackImage_Disable = look.BackImage_Disable;
-  settings.MainWindow_Size = look.MainWindow_Size;
+  SkinMainSettings settings = PicturesOf(look);
   settings.Ctl_BackColor = look.Ctl_BackColor;
   settings.Ctl_TextColor = look.Ctl_TextColor;
   settings.Btn_TextColor = look.Btn_TextColor;
@@ -171,21 +167,11 @@ bool CTopBar::RunSharedButton(int control, IMainWindowActions& main, const CClie
   return true;
 }
 
-void CTopBar::mousePressEvent(QMouseEvent* event) {
-  // Taken here: the main window underneath must not see the press.
-  if (event->button() == Qt::LeftButton) drag_.Press(main_.MainWindow(), event->globalPosition().toPoint());
-  event->accept();
-}
+void CTopBar::mousePressEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
 
-void CTopBar::mouseMoveEvent(QMouseEvent* event) {
-  drag_.Move(event->globalPosition().toPoint());
-  event->accept();
-}
+void CTopBar::mouseMoveEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
 
-void CTopBar::mouseReleaseEvent(QMouseEvent* event) {
-  drag_.Release();
-  event->accept();
-}
+void CTopBar::mouseReleaseEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
 
 void CTopBar::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 
+#include "app/BarLook.h"
 #include "config/CClientConfig.h"
 #include "platform/MessageBox.h"
 #include "ui/CBottomBarSkin.h"
@@ -25,17 +26,6 @@ class BackgroundSkin : public CLoadBmp {
  public:
   void Load() override {}
 };
-
-template <class Look>
-SkinMainSettings PicturesOf(const Look& look) {
-  SkinMainSettings settings;
-  settings.BackImage_Up = look.BackImage_Up;
-  settings.BackImage_Over = look.BackImage_Over;
-  settings.BackImage_Down = look.BackImage_Down;
-  settings.BackImage_Disable = look.BackImage_Disable;
-  settings.MainWindow_Size = look.MainWindow_Size;
-  return settings;
-}
 
 // Stand-in: the right bar's background ("right_config.ini"), no panels.
 class RightBarWindow : public CSkinDialog {

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "config/CClientConfig.h"
 #include "config/CLogDb.h"
 #include "core/CClientCore.h"
@@ -48,19 +49,8 @@ constexpr int kChannels = 16;
 constexpr int kFirstId = 1001;
 constexpr uint8_t kMotionKind = 2;
 
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-const tavix::RelayHubApi& QuietProxy() {
-  static const tavix::RelayHubApi api = [] {
-    tavix::RelayHubApi a;
-    a.Init = [] { return int32_t{1}; };
-    a.Cleanup = [] { return int32_t{1}; };
-    a.AddDevice = [](int32_t, const ProxyDeviceRecord*) { return ProxyDeviceHandle{0}; };
-    a.DeleteDevice = [](ProxyDeviceHandle) { return int32_t{1}; };
-    return a;
-  }();
-  return api;
-}
+using tavix::bench::QuietProxy;
+using tavix::bench::Seconds;
 
 bool Write(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);

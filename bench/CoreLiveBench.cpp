@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "core/CLocalRecordFile.h"
@@ -44,7 +45,8 @@ using tavix::CClientConfig;
 using tavix::CClientCore;
 using tavix::CoreParts;
 
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using tavix::bench::QuietProxy;
+using tavix::bench::Seconds;
 
 // CPU seconds of the whole process and of the simulated devices' threads ("devsim-*").
 struct Cpu {
@@ -99,18 +101,6 @@ const tavix::PlaySdkApi& CountingPlaySdk() {
       g_countedBlocks.fetch_add(1, std::memory_order_relaxed);
       return int32_t{1};
     };
-    return a;
-  }();
-  return api;
-}
-
-const tavix::RelayHubApi& QuietProxy() {
-  static const tavix::RelayHubApi api = [] {
-    tavix::RelayHubApi a;
-    a.Init = [] { return int32_t{1}; };
-    a.Cleanup = [] { return int32_t{1}; };
-    a.AddDevice = [](int32_t, const ProxyDeviceRecord*) { return ProxyDeviceHandle{0}; };
-    a.DeleteDevice = [](ProxyDeviceHandle) { return int32_t{1}; };
     return a;
   }();
   return api;

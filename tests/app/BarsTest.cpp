@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,8 +110,9 @@ class BarsTest : public test::ShellFixture {
     test::ClickButton(*button);
   }
 
-  static void Mouse(QWidget& target, QEvent::Type type, QPoint at, Qt::MouseButtons held, QPoint global) {
-    QMouseEvent event(type, QPointF(at), QPointF(global), Qt::LeftButton, held, Qt::NoModifier);
+  static void Mouse(QWidget& target, QEvent::Type type, QPoint at, Qt::MouseButtons held, QPoint global,
+                    Qt::MouseButton button = Qt::LeftButton) {
+    QMouseEvent event(type, QPointF(at), QPointF(global), button, held, Qt::NoModifier);
     QApplication::sendEvent(&target, &event);
   }
   static void Mouse(QWidget& target, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
@@ -272,6 +274,11 @@ TEST_F(BarsTest, APressOnEitherBarDragsTheMainWindow) {
     const QPoint press(60, 12);
     // Screen points: the bar moves with the window under the pointer.
     const QPoint at = strip->mapToGlobal(press);
+    // Only the left button drags.
+    Mouse(*strip, QEvent::MouseButtonPress, press, Qt::RightButton, at, Qt::RightButton);
+    Mouse(*strip, QEvent::MouseMove, press, Qt::RightButton, at + QPoint(40, 25), Qt::NoButton);
+    Mouse(*strip, QEvent::MouseButtonRelease, press, Qt::NoButton, at + QPoint(40, 25), Qt::RightButton);
+    EXPECT_EQ(mainWindow.pos(), QPoint(200, 100)) << strip->metaObject()->className();
     Mouse(*strip, QEvent::MouseButtonPress, press, Qt::LeftButton, at);
     Mouse(*strip, QEvent::MouseMove, press, Qt::LeftButton, at + QPoint(40, 25));
     Mouse(*strip, QEvent::MouseMove, press, Qt::LeftButton, at + QPoint(-30, 5));
@@ -397,6 +404,46 @@ TEST_F(BarsTest, StandInsGiveBothBarsTheirSkinAndNothingElseAWindow) {
   // Each bar and its windows go with it.
   panels = ShellPanels{};
   EXPECT_TRUE(mainWindow.findChildren<QWidget*>().isEmpty());
+}
+
+TEST_F(BarsTest, EachBarLoadsThePicturesOfItsOwnLook) {
+  CClientConfig& config = skin.Config();
+  CClientCore clientCore(config, test::QuietCoreParts());
+  // The up, over, down and disabled pictures of a look.
+  auto fields = [](auto& look) {
+    return std::array<std::string*, 4>{&look.BackImage_Up, &look.BackImage_Over, &look.BackImage_Down,
+                                       &look.BackImage_Disable};
+  };
+  const std::vector<std::pair<std::string, std::array<std::string*, 4>>> looks = {
+      {"top", fields(config.TitleBarLook)},
+      {"left", fields(config.LeftBarLook)},
+      {"right", fields(config.RightBarLook)},
+      {"bottom", fields(config.BottomBarLook)},
+  };
+  auto make = [&](const std::string& bar) {
+    if (bar == "top") {
+      MakeTopBar();
+    } else if (bar == "left") {
+      CLeftBar leftBar(actions, config, &mainWindow);
+      leftBar.Create();
+    } else {
+      ShellPanels panels = MakeStandInPanels(&mainWindow, clientCore, config);
+    }
+  };
+  for (const auto& [bar, pictures] : looks) {
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      SCOPED_TRACE(bar + " picture " + std::to_string(i));
+      const std::string kept = *pictures[i];
+      const std::string missing = config.ProgramDir + "missing-" + bar + std::to_string(i) + ".bmp";
+      *pictures[i] = missing;
+      const size_t before = BoxCount();
+      make(bar);
+      *pictures[i] = kept;
+      const std::vector<ui::ModalCall> boxes = skin.script.CallsOf(ui::ModalKind::MessageBox);
+      ASSERT_EQ(boxes.size(), before + 1);
+      EXPECT_NE(boxes.back().text.find(missing), std::string::npos) << boxes.back().text;
+    }
+  }
 }
 
 TEST_F(BarsTest, Screenshots) {

@@ -5,22 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/config/LogTestSupport.h"
 #include "ui/base/TextConvert.h"
 
 namespace tavix {
 namespace {
 
-time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-  struct tm t {};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return mktime(&t);
-}
+using test::LocalTime;
 
 struct RuleCase {
   const char* rule;

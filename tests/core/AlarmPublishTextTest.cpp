@@ -2,17 +2,10 @@
 // output rules' texts, and the whole road through the core to a loopback subscriber.
 #include "core/AlarmPublishText.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "View/alarms/model/AlarmPublishText.h"
@@ -167,16 +160,6 @@ TEST(AlarmPublishTextTest, NamedChannelsAndInputsAreCalledByTheirNamesTranslated
 
 // ---- through the core ----
 
-// Waits (yielding) until the condition holds; a generous bound guards against a hang.
-bool Await(const std::function<bool()>& done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
-
 class CorePublishTest : public ::testing::Test {
  protected:
   void MakeCore(bool output) {
@@ -200,49 +183,23 @@ class CorePublishTest : public ::testing::Test {
     ASSERT_EQ(core_->GetDevice(1002).id, 1002) << "device.xml fixture did not load";
   }
   void TearDown() override {
-    if (fd_ >= 0) close(fd_);
     if (core_) core_->Shutdown();
     core_.reset();
     config_.reset();
-  }
-  // Connects a subscriber and waits until the server counts it.
-  void Subscribe() {
-    CAlarmPublishServer& server = core_->AlarmPublisher();
-    ASSERT_NE(server.Port(), 0);
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    timeval timeout{20, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(server.Port());
-    ASSERT_EQ(connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-    ASSERT_TRUE(Await([&server] { return server.ClientCount() == 1; }));
-  }
-  std::string ReadMessage() {
-    std::string pending;
-    size_t length = 0;
-    char buffer[4096];
-    while ((length = test::WholeMessageLength(pending)) == 0) {
-      const ssize_t got = recv(fd_, buffer, sizeof(buffer), 0);
-      if (got <= 0) return pending;
-      pending.append(buffer, static_cast<size_t>(got));
-    }
-    return length == std::string::npos ? pending : pending.substr(0, length);
   }
 
   std::string program_;
   std::unique_ptr<CClientConfig> config_;
   std::unique_ptr<CClientCore> core_;
-  int fd_ = -1;
+  test::PublishSubscriber subscriber_;
 };
 
 TEST_F(CorePublishTest, AnAlarmReachesASubscriberAsTheHandWrittenLine) {
   MakeCore(true);
-  Subscribe();
+  ASSERT_TRUE(subscriber_.Connect(core_->AlarmPublisher()));
   EXPECT_EQ(core_->PublishAlarm(Alarm(0x2102, 1)), -1) << "no rule for channel 1";
   EXPECT_EQ(core_->PublishAlarm(Alarm(0x2102, 0)), 0);
-  EXPECT_EQ(ReadMessage(), test::ExpectedPublishMessage(kGolden));
+  EXPECT_EQ(subscriber_.ReadMessage(), test::ExpectedPublishMessage(kGolden));
 
   std::string info;
   std::string ext;

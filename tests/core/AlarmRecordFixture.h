@@ -18,6 +18,7 @@
 #include "platform/Clock.h"
 #include "tests/core/QuietCoreParts.h"
 #include "tests/config/ClientConfigTestSupport.h"
+#include "tests/config/LogTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::test {
@@ -109,15 +110,7 @@ class AlarmRecordFixture : public ::testing::Test {
 
   // Local time (the test zone) as the wall clock.
   void SetLocalTime(int year, int month, int day, int hour, int minute, int second) {
-    tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    clock_.SetWallMs(static_cast<int64_t>(mktime(&t)) * 1000);
+    clock_.SetWallMs(static_cast<int64_t>(LocalTime(year, month, day, hour, minute, second)) * 1000);
   }
 
   std::unique_ptr<CExtScreenWndTable> extScreens_;  // taken by MakeCore

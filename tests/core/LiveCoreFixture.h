@@ -145,8 +145,8 @@ class LiveCoreFixture : public ::testing::Test {
     return *servers_.back();
   }
 
-  // Logs in with the SDK and stores the logged-in record; `extra` is every channel's
-  // extra-stream capability (2 extra stream 1, 4 extra stream 2).
+  // Logs in with the SDK and stores the logged-in record with its credentials; `extra` is
+  // every channel's extra-stream capability (2 extra stream 1, 4 extra stream 2).
   int AddLoggedIn(devsim::DeviceServer& server, int id, int32_t extra = 0) {
     NetSdkDeviceInfo info{};
     int32_t error = 0;
@@ -156,6 +156,8 @@ class LiveCoreFixture : public ::testing::Test {
     d.id = id;
     SetText(d.title, "dev" + std::to_string(id));
     SetText(d.ip, "127.0.0.1");
+    SetText(d.user, "admin");
+    SetText(d.password, "12345");
     d.port = server.port();
     d.loggedIn = 1;
     d.loginHandle = login;

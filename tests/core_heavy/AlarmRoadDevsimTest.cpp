@@ -1,11 +1,7 @@
 // A motion alarm from a simulated device through the network library's message callback
 // into a client core logged in to it: filtered by arming, turned into link actions, listed,
 // logged in the monthly alarm database, published to a loopback subscriber and sounded.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -13,7 +9,6 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -27,6 +22,7 @@
 #include "sim/devsim/DeviceServer.h"
 #include "tests/View/alarms/model/PublishTestSupport.h"
 #include "tests/config/ClientConfigTestSupport.h"
+#include "tests/config/LogTestSupport.h"
 #include "tests/core/QuietCoreParts.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -52,18 +48,6 @@ class FixedWallClock : public platform::IClockSource {
  private:
   const int64_t wallMs_;
 };
-
-time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-  tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  return mktime(&t);
-}
 
 std::string DeviceList(uint16_t port) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization MaxDeviceId=\"1002\">\n"
@@ -140,45 +124,16 @@ class AlarmRoadDevsimTest : public ::testing::Test {
     core_ = std::make_unique<CClientCore>(*config_, std::move(parts));
     ASSERT_EQ(core_->LoginDevice(1002), 0);
     ASSERT_TRUE(server_->WaitForSubscribers(kMotionKind, 1, 20000));
-    Subscribe();
+    ASSERT_TRUE(subscriber_.Connect(core_->AlarmPublisher()));
     QCoreApplication::sendPostedEvents(nullptr, platform::AppMessageEvent::EventType());
     messages_.clear();  // the login's
   }
   void TearDown() override {
-    if (fd_ >= 0) close(fd_);
     core_.reset();
     config_.reset();
     if (server_) server_->Stop();
     platform::SetMainWindowTarget(nullptr);
     platform::SetClockSource(previousClock_);
-  }
-
-  // A loopback subscriber of the publish server, counted by the server before it returns.
-  void Subscribe() {
-    CAlarmPublishServer& server = core_->AlarmPublisher();
-    ASSERT_NE(server.Port(), 0);
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    timeval timeout{20, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(server.Port());
-    ASSERT_EQ(connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (server.ClientCount() != 1 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
-    ASSERT_EQ(server.ClientCount(), 1u);
-  }
-  std::string ReadMessage() {
-    std::string pending;
-    size_t length = 0;
-    char buffer[4096];
-    while ((length = test::WholeMessageLength(pending)) == 0) {
-      const ssize_t got = recv(fd_, buffer, sizeof(buffer), 0);
-      if (got <= 0) return pending;
-      pending.append(buffer, static_cast<size_t>(got));
-    }
-    return length == std::string::npos ? pending : pending.substr(0, length);
   }
 
   // Sends the device's motion states, one message after the other, and collects the posted
@@ -206,7 +161,7 @@ class AlarmRoadDevsimTest : public ::testing::Test {
     return query.results;
   }
 
-  const time_t now_ = LocalTime(2026, 12, 17, 9, 30, 0);
+  const time_t now_ = test::LocalTime(2026, 12, 17, 9, 30, 0);
   FixedWallClock clock_{static_cast<int64_t>(now_) * 1000};
   platform::IClockSource* previousClock_ = nullptr;
   std::unique_ptr<devsim::DeviceServer> server_;
@@ -214,7 +169,7 @@ class AlarmRoadDevsimTest : public ::testing::Test {
   std::unique_ptr<CClientConfig> config_;
   std::unique_ptr<CClientCore> core_;
   platform::FakeSoundPlayer* sound_ = nullptr;
-  int fd_ = -1;
+  test::PublishSubscriber subscriber_;
   std::vector<Message> messages_;
   platform::AppMessageReceiver receiver_{[this](uint32_t m, intptr_t w, intptr_t l) { messages_.emplace_back(m, w, l); }};
 };
@@ -249,7 +204,7 @@ TEST_F(AlarmRoadDevsimTest, DeviceMotionTravelsTheWholeRoad) {
                              "&&ddnsip=&&ddnspport=0&&ddnsdevname=&&alarmtype=3000&&alarmchannel=2"
                              "&&alarmtime=2026-12-17 09:30:00&&alarminfo=Lobby &amp; Hall-3-Motion Detect"
                              "&&alarminfoext=P3";
-  EXPECT_EQ(ReadMessage(), test::ExpectedPublishMessage(golden));
+  EXPECT_EQ(subscriber_.ReadMessage(), test::ExpectedPublishMessage(golden));
   EXPECT_EQ(sound_->calls, (std::vector<std::string>{"stop", "play motion.wav"}));
 
   // The motion ends and begins again: listed and logged again, the same sound not restarted.

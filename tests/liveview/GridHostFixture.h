@@ -28,6 +28,7 @@
 #include "platform/ui/ScriptedModalService.h"
 #include "sdk/vistagrid/CVistagrid.h"
 #include "tests/core/LiveCoreFixture.h"
+#include "tests/sdk/vistagrid/GridTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::test {
@@ -191,24 +192,9 @@ class RecordingDisplayHost : public IVideoDisplayHost {
   }};
 };
 
-inline void SendMouse(QWidget& widget, QEvent::Type type, Qt::MouseButton button, QPoint pos,
-                      Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  Qt::MouseButtons buttons = (type == QEvent::MouseButtonRelease) ? Qt::MouseButtons() : Qt::MouseButtons(button);
-  if (type == QEvent::MouseMove) buttons = Qt::LeftButton;
-  QMouseEvent event(type, QPointF(pos), QPointF(widget.mapToGlobal(pos)), type == QEvent::MouseMove ? Qt::NoButton : button,
-                    buttons, modifiers);
-  QApplication::sendEvent(&widget, &event);
-}
-inline void ClickAt(QWidget& w, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
-  SendMouse(w, QEvent::MouseButtonPress, button, pos);
-  SendMouse(w, QEvent::MouseButtonRelease, button, pos);
-}
-inline void DragFromTo(QWidget& w, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  SendMouse(w, QEvent::MouseButtonPress, Qt::LeftButton, from, modifiers);
-  SendMouse(w, QEvent::MouseMove, Qt::NoButton, (from + to) / 2, modifiers);
-  SendMouse(w, QEvent::MouseMove, Qt::NoButton, to, modifiers);
-  SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, to, modifiers);
-}
+using vistagrid::test::ClickAt;
+using vistagrid::test::DragFromTo;
+using vistagrid::test::SendMouse;
 
 // The texts of a menu's items, submenus as "text>{...}", separators as "-".
 inline std::string MenuText(const ui::MenuModel& menu) {
@@ -327,26 +313,8 @@ class GridHostFixture : public LiveCoreFixture {
     return dev;
   }
 
-  // Logs the device in with the SDK and stores it with its credentials; `extra` is every
-  // channel's extra-stream capability.
-  void AddDevice(devsim::DeviceServer& server, int id, int32_t extra = 0) {
-    NetSdkDeviceInfo sdkInfo{};
-    int32_t error = 0;
-    const int32_t login = NetSdk_LoginEx("127.0.0.1", server.port(), "admin", "12345", 0, nullptr, &sdkInfo, &error);
-    ASSERT_GT(login, 0);
-    DeviceInfo d;
-    d.id = id;
-    SetText(d.title, "dev" + std::to_string(id));
-    SetText(d.ip, "127.0.0.1");
-    SetText(d.user, "admin");
-    SetText(d.password, "12345");
-    d.port = server.port();
-    d.loggedIn = 1;
-    d.loginHandle = login;
-    d.channelCount = sdkInfo.channels;
-    for (int i = 0; i < sdkInfo.channels && i < kMaxDeviceChannels; ++i) d.channels[i].extraStreams = extra;
-    ASSERT_EQ(core_->Devices().AddDevice(d), 0);
-  }
+  // AddLoggedIn that stops the test when the login fails.
+  void AddDevice(devsim::DeviceServer& server, int id, int32_t extra = 0) { ASSERT_GT(AddLoggedIn(server, id, extra), 0); }
 
   // Waits (bounded) until the window showed a decoded picture.
   bool WaitForPicture(int window) {

@@ -1,20 +1,14 @@
 #include "ui/base/SystemUtils.h"
 
-#include <dlfcn.h>
-#include <sys/stat.h>
-
 #include <QLocale>
-#include <QString>
-#include <QUrl>
 
-#include <cstdint>
 #include <cstdlib>
 
 #include "platform/Autostart.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
-#include "platform/ShellOpen.h"
+#include "platform/com/ControlRegistration.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
 #include "ui/base/Product.h"
@@ -107,54 +101,11 @@ int RegisterControlFile(const std::string& path, const std::string& message) {
     ShowErrorBox(message);
     return 0;
   }
-  void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    const char* error = ::dlerror();
-    TAVIX_LOG_WARN("cannot load " + path + ": " + (error ? error : ""));
+  if (!com::RegisterControlFile(path).Ok()) {  // logs its own failure
     ShowErrorBox(message);
     return 0;
   }
-  using RegisterFunction = int32_t (*)();
-  auto registerServer = reinterpret_cast<RegisterFunction>(::dlsym(library, "DllRegisterServer"));
-  if (!registerServer) {
-    TAVIX_LOG_WARN(path + " has no DllRegisterServer");
-    ::dlclose(library);
-    ShowErrorBox(message);
-    return 0;
-  }
-  const int32_t result = registerServer();
-  if (result < 0) {
-    TAVIX_LOG_WARN(path + ": DllRegisterServer failed with " + std::to_string(result));
-    ::dlclose(library);
-    ShowErrorBox(message);
-    return 0;
-  }
-  return 1;  // the library stays loaded
-}
-
-std::string BuildHelpAddress(const std::string& helpFile, const std::string& topic, const std::string& anchor) {
-  std::string address = helpFile;
-  if (!topic.empty()) {
-    address += "::/" + topic;
-    if (!anchor.empty()) address += "#" + anchor;
-  }
-  return address;
-}
-
-void ShowHelpTopic(const std::string& helpFile, const std::string& topic, const std::string& anchor) {
-  struct stat st {};
-  if (helpFile.empty() || ::stat(helpFile.c_str(), &st) != 0) {
-    TAVIX_LOG_WARN("no help at " + BuildHelpAddress(helpFile, topic, anchor));
-    return;
-  }
-  QUrl url;
-  if (S_ISDIR(st.st_mode)) {
-    url = QUrl::fromLocalFile(QString::fromStdString(JoinPath(helpFile, topic.empty() ? "index.html" : topic)));
-    if (!topic.empty() && !anchor.empty()) url.setFragment(QString::fromStdString(anchor));
-  } else {
-    url = QUrl::fromLocalFile(QString::fromStdString(helpFile));
-  }
-  platform::ShellOpen(url.toString(QUrl::FullyEncoded).toStdString());
+  return 1;
 }
 
 }  // namespace tavix

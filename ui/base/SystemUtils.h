@@ -1,6 +1,6 @@
 #pragma once
 // The program's touch points with the operating system: version class, DPI, date order,
-// autostart, the single-instance guard, loading control files and opening help.
+// autostart, the single-instance guard and loading control files.
 #include <memory>
 #include <string>
 
@@ -32,20 +32,10 @@ int SetAutoStart(const std::string& valueName, const std::string& commandLine, i
 bool CreateSingleInstanceMutex(const std::string& name, std::unique_ptr<platform::SingleInstanceLock>& handle,
                                const std::string& message);
 
-// Loads a control library and runs its self-registration entry "DllRegisterServer". Only
-// absolute paths inside the module folder (also after resolving links) are loaded.
-// Returns 1 on success (the library stays loaded); otherwise shows the message (error
-// icon) and returns 0 (the library is released again).
+// Runs the self-registration of a control library (com::RegisterControlFile). Only absolute
+// paths inside the module folder (also after resolving links) are loaded. Returns 1 on
+// success (the library stays loaded); otherwise shows the message (error icon) and returns
+// 0 (the library is released again).
 int RegisterControlFile(const std::string& path, const std::string& message);
-
-// The help address: the file, then "::/<topic>" when the topic is not empty, then
-// "#<anchor>" when both topic and anchor are not empty (an anchor alone is dropped).
-std::string BuildHelpAddress(const std::string& helpFile, const std::string& topic, const std::string& anchor);
-
-// Opens help with the desktop's viewer. Help is HTML: when helpFile is a folder the topic is
-// a page inside it ("file://<folder>/<topic>[#anchor]", or "<folder>/index.html" without a
-// topic); when it is a file, that file is opened (topic and anchor ignored). Nothing is
-// opened when it does not exist.
-void ShowHelpTopic(const std::string& helpFile, const std::string& topic, const std::string& anchor);
 
 }  // namespace tavix

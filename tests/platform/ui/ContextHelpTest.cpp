@@ -51,6 +51,7 @@ TEST_F(ContextHelpTest, APageOpensFromTheHelpFilesPageFolder) {
       {dir / "Help.chm", "InterFace.htm", Url(dir / "Help" / "InterFace.htm")},
       {dir / "lower.chm", "Ptz.htm", Url(dir / "lower" / "Ptz.htm")},
       {dir / "Pages", "Ptz.htm", Url(dir / "Pages" / "Ptz.htm")},           // the help path is the folder
+      {dir / "Pages" / "", "Ptz.htm", Url(dir / "Pages" / "Ptz.htm")},
       {dir / "Help.chm", "Missing.htm", Url(dir / "Help.chm")},             // the file itself
       {dir / "Help.chm", "", Url(dir / "Help.chm")},
       {dir / "Help.chm", "../secret.htm", ""},                              // outside the page folder

@@ -11,7 +11,6 @@
 
 #include "platform/Autostart.h"
 #include "platform/MessageBox.h"
-#include "platform/ShellOpen.h"
 #include "ui/base/FileUtils.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestEnvironment.h"
@@ -25,26 +24,6 @@ using test::ReadFile;
 using test::WriteFile;
 
 using test::MessageBoxRecorder;
-
-// Records the programs that would be started; nothing is run.
-class LaunchRecorder {
- public:
-  struct Launch {
-    std::string program;
-    std::vector<std::string> args;
-  };
-  LaunchRecorder() {
-    previous_ = platform::SetProcessLauncher([this](const std::string& program, const std::vector<std::string>& args) {
-      launches.push_back({program, args});
-      return true;
-    });
-  }
-  ~LaunchRecorder() { platform::SetProcessLauncher(previous_); }
-  std::vector<Launch> launches;
-
- private:
-  platform::ProcessLauncher previous_;
-};
 
 // Sets an environment variable for one scope.
 class ScopedEnv {
@@ -204,47 +183,6 @@ TEST_F(RegisterControlTest, RefusesLibrariesOutsideTheModuleFolder) {
   void* loaded = dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD);
   EXPECT_EQ(loaded, nullptr);
   if (loaded) dlclose(loaded);
-}
-
-TEST(HelpTest, BuildsTheHelpAddress) {
-  struct Case {
-    std::string file, topic, anchor, expected;
-  } cases[] = {
-      {"help.chm", "main.htm", "top", "help.chm::/main.htm#top"},
-      {"help.chm", "main.htm", "", "help.chm::/main.htm"},
-      {"help.chm", "", "top", "help.chm"},
-      {"help.chm", "", "", "help.chm"},
-      {"", "main.htm", "", "::/main.htm"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(BuildHelpAddress(c.file, c.topic, c.anchor), c.expected) << c.expected;
-}
-
-TEST(HelpTest, OpensPagesWithTheDesktopViewer) {
-  const fs::path dir = MakeTempDir("help");
-  ASSERT_TRUE(WriteFile(dir / "index.html", "<html></html>"));
-  ASSERT_TRUE(WriteFile(dir / "main page.html", "<html></html>"));
-  ASSERT_TRUE(WriteFile(dir / "single.html", "<html></html>"));
-  const std::string root = "file://" + dir.string();
-  struct Case {
-    std::string file, topic, anchor, expected;
-  } cases[] = {
-      {dir.string(), "main page.html", "top", root + "/main%20page.html#top"},
-      {dir.string() + "/", "main page.html", "", root + "/main%20page.html"},
-      {dir.string(), "", "top", root + "/index.html"},
-      {dir.string(), "", "", root + "/index.html"},
-      {(dir / "single.html").string(), "ignored.html", "top", root + "/single.html"},
-  };
-  for (const Case& c : cases) {
-    LaunchRecorder launcher;
-    ShowHelpTopic(c.file, c.topic, c.anchor);
-    ASSERT_EQ(launcher.launches.size(), 1u) << c.expected;
-    ASSERT_FALSE(launcher.launches[0].args.empty());
-    EXPECT_EQ(launcher.launches[0].args.back(), c.expected);
-  }
-  LaunchRecorder launcher;
-  ShowHelpTopic((dir / "missing").string(), "main.html", "");
-  ShowHelpTopic("", "", "");
-  EXPECT_TRUE(launcher.launches.empty());
 }
 
 }  // namespace

@@ -1,6 +1,15 @@
 #pragma once
 // What a subscriber of the alarm publish server reads, shared by its tests.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
+
+#include "View/alarms/model/CAlarmPublishServer.h"
 
 namespace tavix::test {
 
@@ -26,5 +35,51 @@ inline size_t WholeMessageLength(const std::string& pending) {
   const size_t length = headEnd + std::stoul(pending.substr(at + 16));
   return pending.size() < length ? 0 : length;
 }
+
+// One loopback subscriber of a publish server; a read gives up after 20 s without data.
+class PublishSubscriber {
+ public:
+  PublishSubscriber() = default;
+  PublishSubscriber(const PublishSubscriber&) = delete;
+  PublishSubscriber& operator=(const PublishSubscriber&) = delete;
+  ~PublishSubscriber() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  // Connects and waits (yielding, bounded) until the server counts one client.
+  bool Connect(CAlarmPublishServer& server) {
+    if (server.Port() == 0) return false;
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    timeval timeout{20, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(server.Port());
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) return false;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (server.ClientCount() != 1) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  }
+
+  // The first whole message, or what came before the connection ended or the read timed out.
+  std::string ReadMessage() {
+    std::string pending;
+    size_t length = 0;
+    char buffer[4096];
+    while ((length = WholeMessageLength(pending)) == 0) {
+      const ssize_t got = recv(fd_, buffer, sizeof(buffer), 0);
+      if (got <= 0) return pending;
+      pending.append(buffer, static_cast<size_t>(got));
+    }
+    return length == std::string::npos ? pending : pending.substr(0, length);
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace tavix::test
