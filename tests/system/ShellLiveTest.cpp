@@ -163,23 +163,15 @@ TEST_F(ShellLiveTest, AdminLogsInAndTheDemoChannelsPlayUntilExit) {
   }
   EXPECT_EQ(StreamsServed(), static_cast<size_t>(kLiveWindows));
 
-  // Timer 1: "[ <titles>] N Kbps M Fps S ".
-  ASSERT_TRUE(Await(
-      [&] {
-        std::vector<int32_t> rates;
-        Core().GetWindowBitRates(rates);
-        return rates.size() >= kLiveWindows && rates[0] > 0;
-      },
-      10000));
-  // The rate counts what arrived since the last question: a second, as the timer asks.
-  Await([] { return false; }, 1000);
-  dlg_->OnTimer(CMainDlg::kTimerBitRate);
+  // Timer 1, once a second: "[ <titles>] N Kbps M Fps S ", never 0 Kbps for a moving picture.
   const std::regex title(R"(\[ .+\] (\d+) Kbps \d+ Fps S )");
-  for (int w = 0; w < kLiveWindows; ++w) {
+  auto titled = [&](int w) {
     std::smatch match;
     const std::string text = Grid().Window(w)->title;
-    ASSERT_TRUE(std::regex_match(text, match, title)) << w << ": " << text;
-    EXPECT_GT(std::stoi(match[1].str()), 0) << w << ": " << text;  // a moving picture is never 0 Kbps
+    return std::regex_match(text, match, title) && std::stoi(match[1].str()) > 0;
+  };
+  for (int w = 0; w < kLiveWindows; ++w) {
+    EXPECT_TRUE(Await([&] { return titled(w); }, 10000)) << w << ": " << Grid().Window(w)->title;
   }
   EXPECT_NE(Grid().Window(0)->title.find(Core().GetDevice(1001).title), std::string::npos);
 
