@@ -677,8 +677,10 @@ TEST_F(AutoRunDlgTest, StopWithNothingRunningReturnsAtOnce) {
   elapsed.start();
   Dlg().StopAllJobs();
   Dlg().StopAllJobs();
-  EXPECT_LT(elapsed.elapsed(), core_.sdkWaitMs.load());  // never waited for the bound
-  EXPECT_FALSE(log.Logged("waiting for"));
+  // Never waited for the bound (the backup worker may still be ending after its notice:
+  // that short wait is fine).
+  EXPECT_LT(elapsed.elapsed(), core_.sdkWaitMs.load());
+  EXPECT_FALSE(log.Logged("did not end within"));
   EXPECT_EQ(core_.Read(core_.backupClears), 2);
   EXPECT_EQ(inbox_.NoticeValues(), (std::vector<Values>{{"Prompt:", "Backup files succeed!", 0, 10, 1000, 10, 10}}));
 }

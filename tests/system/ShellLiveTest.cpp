@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "View/liveview/CVideoDisplay.h"
@@ -164,11 +164,15 @@ TEST_F(ShellLiveTest, AdminLogsInAndTheDemoChannelsPlayUntilExit) {
   EXPECT_EQ(StreamsServed(), static_cast<size_t>(kLiveWindows));
 
   // Timer 1, once a second: "[ <titles>] N Kbps M Fps S ", never 0 Kbps for a moving picture.
-  const std::regex title(R"(\[ .+\] (\d+) Kbps \d+ Fps S )");
   auto titled = [&](int w) {
-    std::smatch match;
     const std::string text = Grid().Window(w)->title;
-    return std::regex_match(text, match, title) && std::stoi(match[1].str()) > 0;
+    int kbps = -1;
+    int fps = -1;
+    const size_t close = text.find("] ");
+    if (text.rfind("[ ", 0) != 0 || close == std::string::npos || close < 3) return false;
+    if (std::sscanf(text.c_str() + close + 2, "%d Kbps %d Fps", &kbps, &fps) != 2) return false;
+    const std::string tail = " Kbps " + std::to_string(fps) + " Fps S ";
+    return kbps > 0 && text == text.substr(0, close + 2) + std::to_string(kbps) + tail;
   };
   for (int w = 0; w < kLiveWindows; ++w) {
     EXPECT_TRUE(Await([&] { return titled(w); }, 10000)) << w << ": " << Grid().Window(w)->title;
