@@ -306,6 +306,42 @@ void CMainDlg::ShowTrayMenu(int x, int y, QWidget* owner) {
 
 // ---- commands ----
 
+namespace {
+
+// The commands that open a page or management dialog of the bottom bar, with the right
+// each needs.
+constexpr long kNoRight = 0;
+constexpr long kSuperUserOnly = -1;
+struct BottomBarCommand {
+  uint32_t id;
+  long right;
+  bool needsDecodeCard;
+  void (CBottomBar::*show)();
+};
+constexpr BottomBarCommand kBottomBarCommands[] = {
+    {6205, RIGHT_NVD, false, &CBottomBar::ShowNvdManageDlg},
+    {6249, RIGHT_NVD, false, &CBottomBar::ShowNvdManageDlg},
+    {6206, RIGHT_NVD, false, &CBottomBar::ShowNvdOperateDlg},
+    {6207, RIGHT_VORN, false, &CBottomBar::ShowVORNManageDlg},
+    {6250, RIGHT_VORN, false, &CBottomBar::ShowVORNManageDlg},
+    {6208, RIGHT_DECCARD_CONFIG, true, &CBottomBar::ShowDecodeCardManageDlg},
+    {6245, RIGHT_DECCARD_CONFIG, true, &CBottomBar::ShowDecodeCardManageDlg},
+    {6211, RIGHT_ALARM_RECORD_CONFIG, false, &CBottomBar::ShowAlarmPlanDlg},
+    {6212, RIGHT_ALARM_CONFIG, false, &CBottomBar::ShowAlarmConfigDlg},
+    {6241, RIGHT_ALARM_CONFIG, false, &CBottomBar::ShowAlarmConfigDlg},
+    {6220, RIGHT_RECORD_PLAN_CONFIG, false, &CBottomBar::ShowRecordPlanDlg},
+    {6242, RIGHT_RECORD_PLAN_CONFIG, false, &CBottomBar::ShowRecordPlanDlg},
+    {6234, RIGHT_EMAP_CONFIG, false, &CBottomBar::ShowEmapManageDlg},
+    {6244, RIGHT_EMAP_CONFIG, false, &CBottomBar::ShowEmapManageDlg},
+    {6235, kNoRight, false, &CBottomBar::ShowEmapPage},
+    {6240, RIGHT_SYSTEM_CONFIG, false, &CBottomBar::ShowSystemConfigDlg},
+    {6246, kNoRight, false, &CBottomBar::ShowLogQueryDlg},
+    {6247, kSuperUserOnly, false, &CBottomBar::ShowUserManageDlg},
+    {6251, RIGHT_EXTEND_SCREEN_MANAGE, false, &CBottomBar::ShowExtScreenManageDlg},
+};
+
+}  // namespace
+
 int CMainDlg::OnMenuCommand(uint32_t id) {
   // Every guarded command checks its right here too: menus are not the only way in.
   auto allowed = [id](bool granted) {
@@ -315,6 +351,16 @@ int CMainDlg::OnMenuCommand(uint32_t id) {
   CRightBar* right = panels_.rightBar.get();
   CBottomBar* bottom = panels_.bottomBar.get();
   const bool decodeCard = core_.DecodeCards().DisplayChannelCount() >= 1;
+  for (const BottomBarCommand& command : kBottomBarCommands) {
+    if (command.id != id) continue;
+    if (!bottom) return -1;
+    const bool granted = command.right == kNoRight         ? true
+                         : command.right == kSuperUserOnly ? IsSuperUser()
+                                                           : HasRight(command.right);
+    if (!allowed(granted && (!command.needsDecodeCard || decodeCard))) return -1;
+    (bottom->*command.show)();
+    return 0;
+  }
   switch (id) {
     case 6201: {
       if (!panels_.passwordModify) return -1;
@@ -341,37 +387,9 @@ int CMainDlg::OnMenuCommand(uint32_t id) {
       if (!right) return -1;
       right->Devices().ShowHealthReport();
       return 0;
-    case 6205:
-    case 6249:
-      if (!bottom || !allowed(HasRight(RIGHT_NVD))) return -1;
-      bottom->ShowNvdManageDlg();
-      return 0;
-    case 6206:
-      if (!bottom || !allowed(HasRight(RIGHT_NVD))) return -1;
-      bottom->ShowNvdOperateDlg();
-      return 0;
-    case 6207:
-    case 6250:
-      if (!bottom || !allowed(HasRight(RIGHT_VORN))) return -1;
-      bottom->ShowVORNManageDlg();
-      return 0;
-    case 6208:
-    case 6245:
-      if (!bottom || !allowed(HasRight(RIGHT_DECCARD_CONFIG) && decodeCard)) return -1;
-      bottom->ShowDecodeCardManageDlg();
-      return 0;
     case 6210:
       if (!panels_.alarmVideo) return -1;
       panels_.alarmVideo->ShowAgain();
-      return 0;
-    case 6211:
-      if (!bottom || !allowed(HasRight(RIGHT_ALARM_RECORD_CONFIG))) return -1;
-      bottom->ShowAlarmPlanDlg();
-      return 0;
-    case 6212:
-    case 6241:
-      if (!bottom || !allowed(HasRight(RIGHT_ALARM_CONFIG))) return -1;
-      bottom->ShowAlarmConfigDlg();
       return 0;
     case 6213:
       if (!allowed(HasRight(RIGHT_ALARM_CONFIG))) return -1;
@@ -385,11 +403,6 @@ int CMainDlg::OnMenuCommand(uint32_t id) {
       static constexpr int kTypes[] = {3, 1, 4, 2};
       return core_.ToggleAlarmType(kTypes[id - 6214]) < 0 ? -1 : 0;
     }
-    case 6220:
-    case 6242:
-      if (!bottom || !allowed(HasRight(RIGHT_RECORD_PLAN_CONFIG))) return -1;
-      bottom->ShowRecordPlanDlg();
-      return 0;
     case 6221:
     case 6222:
       if (!right || !allowed(HasRight(RIGHT_RECORD_PLAN_CONFIG))) return -1;
@@ -414,15 +427,6 @@ int CMainDlg::OnMenuCommand(uint32_t id) {
       if (!right) return -1;
       right->Scheme().TogglePause();
       return 0;
-    case 6234:
-    case 6244:
-      if (!bottom || !allowed(HasRight(RIGHT_EMAP_CONFIG))) return -1;
-      bottom->ShowEmapManageDlg();
-      return 0;
-    case 6235:
-      if (!bottom) return -1;
-      bottom->ShowEmapPage();
-      return 0;
     case 6237:
       if (!right) return -1;
       right->Colour().OnDefault();
@@ -430,22 +434,6 @@ int CMainDlg::OnMenuCommand(uint32_t id) {
     case 6238:
       if (!right) return -1;
       right->Audio().StopAlarmSound();
-      return 0;
-    case 6240:
-      if (!bottom || !allowed(HasRight(RIGHT_SYSTEM_CONFIG))) return -1;
-      bottom->ShowSystemConfigDlg();
-      return 0;
-    case 6246:
-      if (!bottom) return -1;
-      bottom->ShowLogQueryDlg();
-      return 0;
-    case 6247:
-      if (!bottom || !allowed(IsSuperUser())) return -1;
-      bottom->ShowUserManageDlg();
-      return 0;
-    case 6251:
-      if (!bottom || !allowed(HasRight(RIGHT_EXTEND_SCREEN_MANAGE))) return -1;
-      bottom->ShowExtScreenManageDlg();
       return 0;
     case 6253:
       return ExportUserConfig();
