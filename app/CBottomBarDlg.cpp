@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 
 #include "app/BarLook.h"
+#include "app/CDeviceInfoDlg.h"
 #include "app/CTopBar.h"
 #include "app/IMainWindowActions.h"
 #include "config/CClientConfig.h"
@@ -45,7 +46,7 @@ constexpr ManagedSpec kManagedSpecs[CBottomBarDlg::kManagedCount] = {
     {"CVORNManageDlg", 245},      {"CExtScreenManageDlg", 283}, {"CLogQueryDlg", 262}};
 
 constexpr ManagedSpec kPageSpecs[CBottomBarDlg::kPageCount] = {
-    {"CDeviceInfoDlg", 158}, {"CNvdOperateDlg", 198}, {"CRecordManageDlg", 173}, {"CEmapDlg", 162}};
+    {"CNvdOperateDlg", 198}, {"CRecordManageDlg", 173}, {"CEmapDlg", 162}};
 
 bool Refused(const char* what) {
   TAVIX_LOG_WARN(std::string(what) + " refused: the operator lacks its right");
@@ -80,6 +81,7 @@ CBottomBarDlg::~CBottomBarDlg() {
   // The recording dialog goes first, then the other pages.
   delete pages_[kRecordManage].data();
   for (QPointer<BottomBarPage>& page : pages_) delete page.data();
+  delete deviceInfo_.data();
 }
 
 bool CBottomBarDlg::Create() {
@@ -90,15 +92,16 @@ bool CBottomBarDlg::Create() {
   settings.Btn_TextColor = config_.TitleBarLook.Btn_TextColor;
   BindSkin(*skin_, settings, 0, config_.LogoPath);
 
-  // The device information and decoder operation pages are children; the recording and
-  // e-map dialogs are windows of their own.
+  // The device information page is a child at its skin's rectangle; the decoder
+  // operation, recording and e-map pages are windows of their own.
+  deviceInfo_ = new CDeviceInfoDlg(core_, config_, this);
+  if (!deviceInfo_->Create()) return false;
   for (size_t i = 0; i < pages_.size(); ++i) {
-    const bool child = i == kDeviceInfo;
-    pages_[i] = new BottomBarPage(kPageSpecs[i].className, kPageSpecs[i].templateId, this, child);
+    pages_[i] = new BottomBarPage(kPageSpecs[i].className, kPageSpecs[i].templateId, this, false);
   }
   const CRect rect = CLoadBmp::ParseRectText(config_.DeviceInfoPageLook.Window_Rect);
-  pages_[kDeviceInfo]->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-  pages_[kDeviceInfo]->show();
+  deviceInfo_->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  deviceInfo_->show();
 
   const CPoint size = CLoadBmp::ParsePosition(look.MainWindow_Size);
   layout_.baseWidth = size.x;
@@ -130,7 +133,7 @@ void CBottomBarDlg::RegisterLayout() {
                            &skin_->sysConfigLabel, &skin_->title}) {
     if (label->parentWidget() == this) AddResizeItemByWnd(this, label, 1, 0, 1, 0, 0, 0, layout_.items);
   }
-  if (pages_[kDeviceInfo]) AddResizeItemByWnd(this, pages_[kDeviceInfo], 1, 0, 1, 0, 0, 0, layout_.items);
+  if (deviceInfo_) AddResizeItemByWnd(this, deviceInfo_, 1, 0, 1, 0, 0, 0, layout_.items);
 }
 
 int CBottomBarDlg::MaxWindows() const { return core_.WindowCount(); }
@@ -268,7 +271,7 @@ void CBottomBarDlg::ShowEmapPage() {
 }
 
 void CBottomBarDlg::ShowAlarmRecordDlg() {
-  QWidget* owner = pages_[kDeviceInfo] ? static_cast<QWidget*>(pages_[kDeviceInfo]) : this;
+  QWidget* owner = deviceInfo_ ? static_cast<QWidget*>(deviceInfo_) : this;
   if (!alarmRecords_) alarmRecords_ = new BottomBarPage("CDeviceAlarmPopupDlg", 161, owner, false);
   alarmRecords_->hide();
   alarmRecords_->showNormal();
@@ -328,7 +331,7 @@ void CBottomBarDlg::ApplyRights() {
       pages_[kNvdOperate]->Reload();
     }
   }
-  if (pages_[kDeviceInfo]) pages_[kDeviceInfo]->Reload();
+  if (deviceInfo_) deviceInfo_->ReloadSettings();
 }
 
 // ---- mouse and size ----

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/BarDrag.h"
+#include "app/CDeviceInfoDlg.h"
 #include "app/ShellStandIns.h"
 #include "ui/CSkinDialog.h"
 #include "ui/CWndResizeInfo.h"
@@ -67,7 +68,7 @@ class CBottomBarDlg : public CSkinDialog, public CBottomBar {
     kManagedCount
   };
   // The pages made with the bar.
-  enum Page { kDeviceInfo, kNvdOperate, kRecordManage, kEmap, kPageCount };
+  enum Page { kNvdOperate, kRecordManage, kEmap, kPageCount };
 
   // Runs a command of the main dialog's menu (the password change).
   using CommandRunner = std::function<void(uint32_t id)>;
@@ -89,6 +90,7 @@ class CBottomBarDlg : public CSkinDialog, public CBottomBar {
   // The dialog made (null before first use or after a rights refresh destroyed it).
   BottomBarPage* ManagedDialog(Managed which) const { return managed_[static_cast<size_t>(which)]; }
   BottomBarPage* PageOf(Page which) const { return pages_[static_cast<size_t>(which)]; }
+  CDeviceInfoDlg* DeviceInfoPage() const { return deviceInfo_; }
   // How many times each management dialog was made.
   int Made(Managed which) const { return made_[static_cast<size_t>(which)]; }
 
@@ -149,6 +151,7 @@ class CBottomBarDlg : public CSkinDialog, public CBottomBar {
   std::array<QPointer<BottomBarPage>, kPageCount> pages_{};
   std::array<QPointer<BottomBarPage>, kManagedCount> managed_{};
   std::array<int, kManagedCount> made_{};
+  QPointer<CDeviceInfoDlg> deviceInfo_;
   QPointer<BottomBarPage> alarmRecords_;  // the device information page's alarm record dialog
 };
 
