@@ -103,8 +103,8 @@ void CDeviceInfoDlg::ApplyLamps() {
   }
 }
 
-std::string CDeviceInfoDlg::TitleText() const { return skin_->devTag.text().toStdString(); }
-std::string CDeviceInfoDlg::AddressText() const { return skin_->devIp.text().toStdString(); }
+std::string CDeviceInfoDlg::TitleText() const { return skin_->devTag.Text(); }
+std::string CDeviceInfoDlg::AddressText() const { return skin_->devIp.Text(); }
 
 void CDeviceInfoDlg::OnTimer(int id) {
   if (id == kRefreshTimer && isVisible()) Refresh(true);

@@ -1,6 +1,8 @@
 // The device information page: its lamps by the device's states and the alarm kinds of
 // rows 2 and 3, and the page without a logged-in device.
+#include <cstdio>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "app/CDeviceInfoDlg.h"
@@ -94,6 +96,63 @@ TEST_F(DeviceInfoPageTest, WithoutALoggedInDeviceTheLabelsAreEmptyAndTheLampsDar
     EXPECT_FALSE(lamp->isEnabled()) << id;
   }
   EXPECT_TRUE(test::SaveSkinArtefact(page.grab().toImage(), "shell_deviceinfo_empty"));
+}
+
+void AddDevice(CClientCore& core, int id, int channels, bool loggedIn, int alarmInput = -1) {
+  auto d = std::make_unique<DeviceInfo>();
+  d->id = id;
+  const std::string title = "dev" + std::to_string(id);
+  std::snprintf(d->title, sizeof d->title, "%s", title.c_str());
+  std::snprintf(d->ip, sizeof d->ip, "%s", "127.0.0.1");
+  d->loggedIn = loggedIn ? 1 : 0;
+  d->loginHandle = loggedIn ? id : 0;  // made up: the page only asks whether there is one
+  d->channelCount = channels;
+  d->alarmInCount = 4;
+  if (alarmInput >= 0) d->alarmState.externalAlarm[alarmInput] = 1;
+  d->alarmState.externalAlarm[3] = alarmInput >= 0 ? 1 : 0;
+  ASSERT_EQ(core.Devices().AddDevice(*d), 0);
+}
+
+TEST_F(DeviceInfoPageTest, TheTimerRotatesThroughTheLoggedInDevicesOnly) {
+  skin.Config().DevInfoShowAlarm1 = 8449;
+  CClientCore clientCore(skin.Config(), test::QuietCoreParts());
+  AddDevice(clientCore, 1001, 4, true);
+  AddDevice(clientCore, 1002, 4, false, 1);
+  AddDevice(clientCore, 1003, 16, true, 1);
+  QWidget owner;
+  owner.setAttribute(Qt::WA_DontShowOnScreen);
+  CDeviceInfoDlg page(clientCore, skin.Config(), &owner);
+  ASSERT_TRUE(page.Create());
+  owner.show();
+  page.show();  // shows the first device at once
+  std::vector<int> shown{page.ShownDeviceId()};
+  for (int k = 0; k < 3; ++k) {
+    page.OnTimer(CDeviceInfoDlg::kRefreshTimer);
+    shown.push_back(page.ShownDeviceId());
+    if (page.ShownDeviceId() == 1003) {
+      EXPECT_EQ(page.TitleText(), "dev1003(16)");
+      EXPECT_EQ(page.AddressText(), "127.0.0.1");
+      for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(test::Control(page, info::kStateRow2 + i)->isEnabled(), i == 1 || i == 3) << i;
+      }
+      EXPECT_TRUE(test::SaveSkinArtefact(page.grab().toImage(), "shell_deviceinfo_lamps"));
+    }
+  }
+  EXPECT_EQ(shown, (std::vector<int>{1001, 1003, 1001, 1003}));
+  // A hidden page does not move on; shown again, it moves on at once.
+  page.hide();
+  page.OnTimer(CDeviceInfoDlg::kRefreshTimer);
+  EXPECT_EQ(page.ShownDeviceId(), 1003);
+  page.show();
+  EXPECT_EQ(page.ShownDeviceId(), 1001);
+  // A device logged out leaves the rotation.
+  DeviceInfo first = clientCore.GetDevice(1001);
+  first.loggedIn = 0;
+  first.loginHandle = 0;
+  ASSERT_EQ(clientCore.Devices().SetDevice(1001, first), 0);
+  page.OnTimer(CDeviceInfoDlg::kRefreshTimer);
+  page.OnTimer(CDeviceInfoDlg::kRefreshTimer);
+  EXPECT_EQ(page.ShownDeviceId(), 1003);
 }
 
 }  // namespace
