@@ -284,6 +284,8 @@ TEST_F(BottomBarTest, ScreenshotsAtTwoWidthsAndTheSkinVariants) {
     EXPECT_TRUE(test::SaveSkinArtefact(bb.grab().toImage(), c.name)) << c.name;
   }
   skin.Config().Tavix_WndType = -1;
+  // Every picture of the generated skin was found.
+  EXPECT_EQ(BoxCount(), 0u);
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ TEST_F(DeviceInfoPageTest, WithoutALoggedInDeviceTheLabelsAreEmptyAndTheLampsDar
     EXPECT_FALSE(lamp->isEnabled()) << id;
   }
   EXPECT_TRUE(test::SaveSkinArtefact(page.grab().toImage(), "shell_deviceinfo_empty"));
+  EXPECT_EQ(BoxCount(), 0u);  // every picture of the generated skin was found
 }
 
 void AddDevice(CClientCore& core, int id, int channels, bool loggedIn, int alarmInput = -1) {
