@@ -8,6 +8,8 @@
 #include <QResizeEvent>
 
 #include "app/BarLook.h"
+#include "app/CBottomBarDlg.h"
+#include "app/CMainDlg.h"
 #include "config/CClientConfig.h"
 #include "platform/MessageBox.h"
 #include "ui/CBottomBarSkin.h"
@@ -251,10 +253,20 @@ class StandInExtScreens : public CExtScreens {
 
 }  // namespace
 
-ShellPanels MakeStandInPanels(QWidget* parent, CClientCore&, CClientConfig& config) {
+ShellPanels MakeStandInPanels(QWidget* parent, CClientCore& core, CClientConfig& config) {
   ShellPanels panels;
   panels.rightBar = std::make_unique<StandInRightBar>(config, parent);
-  panels.bottomBar = std::make_unique<StandInBottomBar>(config, parent);
+  // The real bottom bar under the main dialog (its window actions and password command).
+  auto* main = dynamic_cast<CMainDlg*>(parent);
+  if (main) {
+    auto bottom = std::make_unique<CBottomBarDlg>(*main, core, config, parent,
+                                                  [main](uint32_t command) { main->OnMenuCommand(command); });
+    if (bottom->Create()) {
+      bottom->hide();
+      panels.bottomBar = std::move(bottom);
+    }
+  }
+  if (!panels.bottomBar) panels.bottomBar = std::make_unique<StandInBottomBar>(config, parent);
   panels.alarmVideo = std::make_unique<StandInAlarmVideo>();
   panels.channelAttr = std::make_unique<StandInChannelAttr>();
   panels.progress = std::make_unique<StandInProgress>();

@@ -1,0 +1,358 @@
+#include "app/CBottomBarDlg.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+#include "app/BarLook.h"
+#include "app/CDeviceInfoDlg.h"
+#include "app/CTopBar.h"
+#include "app/IMainWindowActions.h"
+#include "config/CClientConfig.h"
+#include "config/OperatorRights.h"
+#include "core/CClientCore.h"
+#include "platform/Log.h"
+#include "platform/ui/MenuModel.h"
+#include "platform/ui/ModalService.h"
+#include "ui/CBottomBarSkin.h"
+#include "ui/CLoadBmp.h"
+#include "ui/ControlIds.h"
+#include "ui/ResizeLayout.h"
+#include "ui/WindowUtils.h"
+#include "ui/skin/SkinRecords.h"
+
+namespace tavix {
+
+namespace id = ids::bottombar;
+
+namespace {
+
+// The view, split, about and page buttons, which keep their place (or follow the right
+// edge when they lie right of the background's stretched column).
+constexpr int kFixedButtons[] = {id::kViewQuality, id::kRealSmooth, id::kFullScreen, id::k1Win,    id::k4Win,
+                                 id::k6Win,        id::k7Win,       id::k8Win,       id::k9Win,    id::k13Win,
+                                 id::k16Win,       id::k20Win,      id::k25Win,      id::k36Win,   id::k49Win,
+                                 id::k64Win,       id::kAbout,      id::kSchemeRun,  id::kAlarmRec, id::kRecManage,
+                                 id::kEMap,        id::kSysConfig};
+
+struct ManagedSpec {
+  const char* className;
+  int templateId;
+};
+
+constexpr ManagedSpec kManagedSpecs[CBottomBarDlg::kManagedCount] = {
+    {"CSystemConfigDlg", 147},    {"CAlarmConfigDlg", 144}, {"CAlarmPlanDlg", 257},        {"CEmapManageDlg", 164},
+    {"CUserManageDlg", 172},      {"CRecordPlanDlg", 180},  {"CDecodeCardManageDlg", 181}, {"CNvdManageDlg", 197},
+    {"CVORNManageDlg", 245},      {"CExtScreenManageDlg", 283}, {"CLogQueryDlg", 262}};
+
+constexpr ManagedSpec kPageSpecs[CBottomBarDlg::kPageCount] = {
+    {"CNvdOperateDlg", 198}, {"CRecordManageDlg", 173}, {"CEmapDlg", 162}};
+
+bool Refused(const char* what) {
+  TAVIX_LOG_WARN(std::string(what) + " refused: the operator lacks its right");
+  return false;
+}
+
+}  // namespace
+
+BottomBarPage::BottomBarPage(const char* className, int templateId, QWidget* parent, bool child)
+    : QWidget(parent, child ? Qt::Widget : Qt::Dialog), templateId_(templateId) {
+  setObjectName(QString::fromLatin1(className));
+  setWindowTitle(QString::fromLatin1(className));
+  if (!child) resize(480, 360);
+  hide();
+}
+
+CBottomBarDlg::CBottomBarDlg(IMainWindowActions& main, CClientCore& core, CClientConfig& config, QWidget* parent,
+                             CommandRunner runCommand)
+    : CSkinDialog({}, parent),
+      main_(main),
+      core_(core),
+      config_(config),
+      runCommand_(std::move(runCommand)),
+      skin_(std::make_unique<CBottomBarSkin>()) {
+  setWindowFlags(Qt::Widget);
+  setObjectName(QStringLiteral("CBottomBar"));
+}
+
+CBottomBarDlg::~CBottomBarDlg() {
+  for (size_t i = 0; i < managed_.size(); ++i) Destroy(static_cast<Managed>(i));
+  delete alarmRecords_.data();
+  // The recording dialog goes first, then the other pages.
+  delete pages_[kRecordManage].data();
+  for (QPointer<BottomBarPage>& page : pages_) delete page.data();
+  delete deviceInfo_.data();
+}
+
+bool CBottomBarDlg::Create() {
+  const BottomBarLook& look = config_.BottomBarLook;
+  SkinMainSettings settings = PicturesOf(look);
+  settings.Ctl_BackColor = config_.TitleBarLook.Ctl_BackColor;
+  settings.Ctl_TextColor = config_.TitleBarLook.Ctl_TextColor;
+  settings.Btn_TextColor = config_.TitleBarLook.Btn_TextColor;
+  BindSkin(*skin_, settings, 0, config_.LogoPath);
+
+  // The device information page is a child at its skin's rectangle; the decoder
+  // operation, recording and e-map pages are windows of their own.
+  deviceInfo_ = new CDeviceInfoDlg(core_, config_, this);
+  if (!deviceInfo_->Create()) return false;
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    pages_[i] = new BottomBarPage(kPageSpecs[i].className, kPageSpecs[i].templateId, this, false);
+  }
+  const CRect rect = CLoadBmp::ParseRectText(config_.DeviceInfoPageLook.Window_Rect);
+  deviceInfo_->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  deviceInfo_->show();
+
+  const CPoint size = CLoadBmp::ParsePosition(look.MainWindow_Size);
+  layout_.baseWidth = size.x;
+  layout_.baseHeight = size.y;
+  skin_->SetCornerSize("800,60");
+  RegisterLayout();
+
+  // Split modes beyond the grid's window count are not offered.
+  for (int button : kFixedButtons) {
+    const int mode = button == id::k64Win ? 64 : CTopBar::SplitModeOf(button);
+    QWidget* control = ui::CDialogControls::FindControl(this, button);
+    if (control && mode > MaxWindows()) control->setEnabled(false);
+  }
+  return true;
+}
+
+void CBottomBarDlg::RegisterLayout() {
+  layout_.items.clear();
+  for (int button : {id::kClose, id::kSizeSwitch, id::kMinimize, id::kMenu}) {
+    AddResizeItemById(this, button, 1, 0, 0, 1, 0, 0, layout_.items);
+  }
+  const int stretchColumn = skin_->SplitPoint().x;
+  for (int button : kFixedButtons) {
+    const QWidget* control = ui::CDialogControls::FindControl(this, button);
+    const bool right = control && !control->geometry().isEmpty() && control->geometry().left() >= stretchColumn;
+    AddResizeItemById(this, button, 1, 0, right ? 0 : 1, right ? 1 : 0, 0, 0, layout_.items);
+  }
+  for (CStaticEx* label : {&skin_->schemeRunLabel, &skin_->alarmRecLabel, &skin_->recManageLabel, &skin_->eMapLabel,
+                           &skin_->sysConfigLabel, &skin_->title}) {
+    if (label->parentWidget() == this) AddResizeItemByWnd(this, label, 1, 0, 1, 0, 0, 0, layout_.items);
+  }
+  if (deviceInfo_) AddResizeItemByWnd(this, deviceInfo_, 1, 0, 1, 0, 0, 0, layout_.items);
+}
+
+int CBottomBarDlg::MaxWindows() const { return core_.WindowCount(); }
+
+void CBottomBarDlg::OnCommand(int control, int code) {
+  if (code != kClicked) return;
+  RunButton(control);
+}
+
+void CBottomBarDlg::RunButton(int control) {
+  const QPoint cursor = QCursor::pos();
+  switch (control) {
+    case id::kClose:
+      main_.ExitProgram();
+      return;
+    case id::kSizeSwitch:
+      main_.PostToggleMaximise();
+      return;
+    case id::kMinimize:
+      main_.Minimise();
+      return;
+    case id::kMenu:
+      main_.ShowMainMenu(cursor.x(), cursor.y(), this);
+      return;
+    case id::kRecManage:
+      ShowRecordManage(0);
+      return;
+    case id::kEMap:
+      ShowEmapPage();
+      return;
+    case id::kSchemeRun:
+      // The scheme panel's run menu belongs to the right bar, not built yet.
+      return;
+    case id::kAlarmRec:
+      ShowAlarmRecordDlg();
+      return;
+    case id::kSysConfig:
+      RunOptionsMenu();
+      return;
+    default:
+      break;
+  }
+  // Split modes beyond the grid's window count are refused here too.
+  const int mode = control == id::k64Win ? 64 : CTopBar::SplitModeOf(control);
+  if (mode > 0 && mode > MaxWindows()) {
+    TAVIX_LOG_WARN("split mode " + std::to_string(mode) + " refused: the grid has " + std::to_string(MaxWindows()) +
+                   " windows");
+    return;
+  }
+  CTopBar::RunSharedButton(control, main_, config_, this);
+}
+
+void CBottomBarDlg::RunOptionsMenu() {
+  ui::MenuModel menu;
+  menu.AppendMenu(ui::MF_STRING, kPasswordModifyItem, Tr("Password Modify"));
+  if (HasRight(RIGHT_SYSTEM_CONFIG)) {
+    menu.AppendMenu(ui::MF_SEPARATOR, 0, "");
+    menu.AppendMenu(ui::MF_STRING, kOptionItem, Tr("Option"));
+  }
+  const uint32_t chosen = ui::ModalTrackMenu(menu, QCursor::pos(), this);
+  if (chosen == kPasswordModifyItem) {
+    // The main dialog's command changes the password and logs the outcome.
+    if (runCommand_) runCommand_(kPasswordCommand);
+  } else if (chosen == kOptionItem) {
+    ShowSystemConfigDlg();
+  }
+}
+
+// ---- show functions ----
+
+void CBottomBarDlg::ShowCentred(QWidget* dialog, bool centre) {
+  dialog->hide();
+  if (centre) CenterWindowOnMonitor(window(), dialog);
+  dialog->show();
+  dialog->raise();
+}
+
+bool CBottomBarDlg::ShowManaged(Managed which, bool granted, bool centre) {
+  const ManagedSpec& spec = kManagedSpecs[which];
+  if (!granted) return Refused(spec.className);
+  QPointer<BottomBarPage>& dialog = managed_[which];
+  if (!dialog) {
+    dialog = new BottomBarPage(spec.className, spec.templateId, this, false);
+    ++made_[which];
+  }
+  dialog->Reload();
+  ShowCentred(dialog, centre);
+  return true;
+}
+
+void CBottomBarDlg::Destroy(Managed which) {
+  delete managed_[which].data();
+  managed_[which] = nullptr;
+}
+
+void CBottomBarDlg::ShowSystemConfigDlg() { ShowManaged(kSystemConfig, HasRight(RIGHT_SYSTEM_CONFIG)); }
+void CBottomBarDlg::ShowAlarmConfigDlg() { ShowManaged(kAlarmConfig, HasRight(RIGHT_ALARM_CONFIG)); }
+void CBottomBarDlg::ShowAlarmPlanDlg() { ShowManaged(kAlarmPlan, HasRight(RIGHT_ALARM_RECORD_CONFIG)); }
+void CBottomBarDlg::ShowUserManageDlg() { ShowManaged(kUserManage, IsSuperUser()); }
+void CBottomBarDlg::ShowRecordPlanDlg() { ShowManaged(kRecordPlan, HasRight(RIGHT_RECORD_PLAN_CONFIG)); }
+void CBottomBarDlg::ShowDecodeCardManageDlg() { ShowManaged(kDecodeCardManage, HasRight(RIGHT_DECCARD_CONFIG)); }
+void CBottomBarDlg::ShowNvdManageDlg() { ShowManaged(kNvdManage, HasRight(RIGHT_NVD)); }
+void CBottomBarDlg::ShowVORNManageDlg() { ShowManaged(kVornManage, HasRight(RIGHT_VORN)); }
+void CBottomBarDlg::ShowExtScreenManageDlg() { ShowManaged(kExtScreenManage, HasRight(RIGHT_EXTEND_SCREEN_MANAGE)); }
+void CBottomBarDlg::ShowLogQueryDlg() { ShowManaged(kLogQuery, true, false); }
+
+void CBottomBarDlg::ShowEmapManageDlg() {
+  // A new one every time.
+  if (!HasRight(RIGHT_EMAP_CONFIG)) {
+    Refused(kManagedSpecs[kEmapManage].className);
+    return;
+  }
+  Destroy(kEmapManage);
+  ShowManaged(kEmapManage, true);
+}
+
+void CBottomBarDlg::ShowNvdOperateDlg() {
+  if (!HasRight(RIGHT_NVD)) {
+    Refused(kPageSpecs[kNvdOperate].className);
+    return;
+  }
+  if (!pages_[kNvdOperate]) return;
+  pages_[kNvdOperate]->Reload();
+  ShowCentred(pages_[kNvdOperate], true);
+}
+
+void CBottomBarDlg::ShowRecordManage(int) {
+  if (!pages_[kRecordManage]) return;
+  pages_[kRecordManage]->Reload();
+  ShowCentred(pages_[kRecordManage], true);
+}
+
+void CBottomBarDlg::ShowEmapPage() {
+  if (pages_[kEmap]) ShowCentred(pages_[kEmap], true);
+}
+
+void CBottomBarDlg::ShowAlarmRecordDlg() {
+  QWidget* owner = deviceInfo_ ? static_cast<QWidget*>(deviceInfo_) : this;
+  if (!alarmRecords_) alarmRecords_ = new BottomBarPage("CDeviceAlarmPopupDlg", 161, owner, false);
+  alarmRecords_->hide();
+  alarmRecords_->showNormal();
+}
+
+void CBottomBarDlg::ShowDecoderPage(bool show) {
+  if (!show && pages_[kNvdOperate]) pages_[kNvdOperate]->hide();
+}
+
+void CBottomBarDlg::ReloadMap() {
+  if (pages_[kEmap]) pages_[kEmap]->Reload();
+}
+
+std::string CBottomBarDlg::RecordManageTitle() { return Tr(config_.RecordManage.Title.Text); }
+
+void CBottomBarDlg::ClosePopups() {
+  for (QPointer<BottomBarPage>& dialog : managed_) {
+    if (dialog) dialog->hide();
+  }
+  if (alarmRecords_) alarmRecords_->hide();
+  for (Page page : {kNvdOperate, kRecordManage, kEmap}) {
+    if (pages_[page]) pages_[page]->hide();
+  }
+}
+
+// ---- rights refresh ----
+
+void CBottomBarDlg::ApplyRights() {
+  auto visible = [this](Managed which) { return managed_[which] && managed_[which]->isVisible(); };
+  // Reloads a visible dialog whose right is held; destroys one whose right is not.
+  auto refresh = [&](Managed which, bool granted) {
+    if (!managed_[which]) return;
+    if (!granted) {
+      Destroy(which);
+    } else if (visible(which)) {
+      managed_[which]->Reload();
+    }
+  };
+  if (pages_[kRecordManage] && pages_[kRecordManage]->isVisible()) pages_[kRecordManage]->Reload();
+  refresh(kSystemConfig, HasRight(RIGHT_SYSTEM_CONFIG));
+  if (visible(kAlarmConfig)) managed_[kAlarmConfig]->Reload();
+  if (visible(kAlarmPlan)) managed_[kAlarmPlan]->Reload();
+  ReloadMap();
+  if (visible(kEmapManage)) {
+    Destroy(kEmapManage);
+    if (HasRight(RIGHT_EMAP_CONFIG)) ShowManaged(kEmapManage, true);
+  }
+  refresh(kUserManage, IsSuperUser());
+  refresh(kRecordPlan, HasRight(RIGHT_RECORD_PLAN_CONFIG));
+  refresh(kDecodeCardManage, HasRight(RIGHT_DECCARD_CONFIG));
+  refresh(kNvdManage, HasRight(RIGHT_NVD));
+  refresh(kVornManage, HasRight(RIGHT_VORN));
+  if (pages_[kNvdOperate]) {
+    if (!HasRight(RIGHT_NVD)) {
+      pages_[kNvdOperate]->hide();
+    } else if (pages_[kNvdOperate]->isVisible()) {
+      pages_[kNvdOperate]->Reload();
+    }
+  }
+  if (deviceInfo_) deviceInfo_->ReloadSettings();
+}
+
+// ---- mouse and size ----
+
+void CBottomBarDlg::mousePressEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
+
+void CBottomBarDlg::mouseMoveEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
+
+void CBottomBarDlg::mouseReleaseEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
+
+void CBottomBarDlg::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() != Qt::LeftButton) return;
+  const QWidget* menu = ui::CDialogControls::FindControl(this, id::kMenu);
+  if (menu && event->position().x() < menu->geometry().left()) main_.PostToggleMaximise();
+}
+
+void CBottomBarDlg::resizeEvent(QResizeEvent* event) {
+  CSkinDialog::resizeEvent(event);
+  ApplyResizeLayout(this, layout_.baseWidth, layout_.baseHeight, width(), height(), layout_.items);
+  update();
+}
+
+}  // namespace tavix

@@ -1,0 +1,158 @@
+#pragma once
+// The bottom strip of the main window ("bottom_config.ini"): the page buttons (scheme run
+// menu, alarm records, recordings, e-map, options), the view, split and full-screen
+// buttons it shares with the top bar, and the pages and management dialogs it owns. Pages
+// are made with the bar; management dialogs on first use, one of each for the life of the
+// bar. Every show function checks the operator's right itself, centres the dialog on the
+// owner's monitor and brings it to the front.
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/BarDrag.h"
+#include "app/CDeviceInfoDlg.h"
+#include "app/ShellStandIns.h"
+#include "ui/CSkinDialog.h"
+#include "ui/CWndResizeInfo.h"
+
+class QMouseEvent;
+class QResizeEvent;
+
+namespace tavix {
+
+class CBottomBarSkin;
+class CClientConfig;
+class CClientCore;
+class IMainWindowActions;
+
+// A page or management dialog of another subsystem that is not built yet: an empty dialog
+// window under its class name that counts its reloads.
+class BottomBarPage : public QWidget {
+ public:
+  BottomBarPage(const char* className, int templateId, QWidget* parent, bool child);
+  int TemplateId() const { return templateId_; }
+  // Its reload step before it is shown (LoadSettings, ReloadPages, ...).
+  void Reload() { ++reloads; }
+  int reloads = 0;
+
+ private:
+  int templateId_;
+};
+
+class CBottomBarDlg : public CSkinDialog, public CBottomBar {
+ public:
+  static constexpr int kTemplateId = 135;
+  // The options menu.
+  static constexpr uint32_t kPasswordModifyItem = 4005;
+  static constexpr uint32_t kOptionItem = 4006;
+  // The main dialog's password change command.
+  static constexpr uint32_t kPasswordCommand = 6201;
+
+  // The management dialogs made on first use.
+  enum Managed {
+    kSystemConfig,
+    kAlarmConfig,
+    kAlarmPlan,
+    kEmapManage,
+    kUserManage,
+    kRecordPlan,
+    kDecodeCardManage,
+    kNvdManage,
+    kVornManage,
+    kExtScreenManage,
+    kLogQuery,
+    kManagedCount
+  };
+  // The pages made with the bar.
+  enum Page { kNvdOperate, kRecordManage, kEmap, kPageCount };
+
+  // Runs a command of the main dialog's menu (the password change).
+  using CommandRunner = std::function<void(uint32_t id)>;
+
+  CBottomBarDlg(IMainWindowActions& main, CClientCore& core, CClientConfig& config, QWidget* parent,
+                CommandRunner runCommand = {});
+  ~CBottomBarDlg() override;
+
+  // Binds the skin, makes the pages and the layout; false when a page cannot be made.
+  bool Create();
+
+  // The split modes the grid can show: at most the core's window count.
+  int MaxWindows() const;
+  // Runs a button of the bar as a click on it does.
+  void RunButton(int id);
+  // The options menu at the cursor; runs the choice.
+  void RunOptionsMenu();
+
+  // The dialog made (null before first use or after a rights refresh destroyed it).
+  BottomBarPage* ManagedDialog(Managed which) const { return managed_[static_cast<size_t>(which)]; }
+  BottomBarPage* PageOf(Page which) const { return pages_[static_cast<size_t>(which)]; }
+  CDeviceInfoDlg* DeviceInfoPage() const { return deviceInfo_; }
+  // How many times each management dialog was made.
+  int Made(Managed which) const { return made_[static_cast<size_t>(which)]; }
+
+  // ---- CBottomBar ----
+  QWidget* Window() override { return this; }
+  void ApplyRights() override;
+  void ShowNvdManageDlg() override;
+  void ShowNvdOperateDlg() override;
+  void ShowVORNManageDlg() override;
+  void ShowDecodeCardManageDlg() override;
+  void ShowAlarmPlanDlg() override;
+  void ShowAlarmConfigDlg() override;
+  void ShowRecordPlanDlg() override;
+  void ShowEmapManageDlg() override;
+  void ShowLogQueryDlg() override;
+  void ShowUserManageDlg() override;
+  void ShowExtScreenManageDlg() override;
+  void ShowSystemConfigDlg() override;
+  void ShowAlarmRecordDlg() override;
+  void ShowRecordManage(int page) override;
+  void ShowEmapPage() override;
+  void ShowDecoderPage(bool show) override;
+  QObject* DecoderPage() override { return PageOf(kNvdOperate); }
+  QObject* EmapPage() override { return PageOf(kEmap); }
+  QObject* RecordManager() override { return PageOf(kRecordManage); }
+  void FlashAlarmItem(int, int, int) override {}
+  void ReleaseMap() override {}
+  void ReloadMap() override;
+  void DropOnDecoderPage(intptr_t, intptr_t) override {}
+  void ShowNoDecoder() override {}
+  std::string RecordManageTitle() override;
+  void ClosePopups() override;
+  std::string HelpPageOf(QWidget*) override { return {}; }
+
+ protected:
+  void OnCommand(int id, int code) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // Makes the dialog when it has none (and the right is held), reloads it and shows it
+  // centred; false when the right is missing.
+  bool ShowManaged(Managed which, bool granted, bool centre = true);
+  void Destroy(Managed which);
+  void ShowCentred(QWidget* dialog, bool centre);
+  void RegisterLayout();
+
+  IMainWindowActions& main_;
+  CClientCore& core_;
+  CClientConfig& config_;
+  CommandRunner runCommand_;
+  CWndResizeInfo layout_;
+  std::unique_ptr<CBottomBarSkin> skin_;
+  BarDrag drag_;
+  std::array<QPointer<BottomBarPage>, kPageCount> pages_{};
+  std::array<QPointer<BottomBarPage>, kManagedCount> managed_{};
+  std::array<int, kManagedCount> made_{};
+  QPointer<CDeviceInfoDlg> deviceInfo_;
+  QPointer<BottomBarPage> alarmRecords_;  // the device information page's alarm record dialog
+};
+
+}  // namespace tavix

@@ -1,0 +1,73 @@
+#pragma once
+// The device information page of the bottom bar ("DevInfo_config.ini"): one logged-in
+// device at a time, its title with its channel count, its address, three device lamps and
+// three rows of sixteen channel lamps. Each refresh moves on to the next logged-in device
+// of the core's rotation; timer 3 refreshes every interval while the page is visible.
+#include <QBasicTimer>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "core/DeviceInfo.h"
+#include "ui/CSkinDialog.h"
+
+namespace tavix {
+
+class CClientConfig;
+class CClientCore;
+class CDeviceInfoSkin;
+
+class CDeviceInfoDlg : public CSkinDialog {
+ public:
+  static constexpr int kTemplateId = 158;
+  static constexpr int kRefreshTimer = 3;
+
+  // Lit lamps: the three device lamps and the three rows of sixteen.
+  struct Lamps {
+    bool diskError = false;
+    bool diskFull = false;
+    bool encoderError = false;
+    std::array<std::array<bool, 16>, 3> rows{};
+    friend bool operator==(const Lamps&, const Lamps&) = default;
+  };
+  // The lamps of a device for the alarm kinds of rows 2 and 3 (8449 external alarm, 8450
+  // motion, 8451 video loss, 8452 shelter, 8453 sound; any other: dark).
+  static Lamps LampsOf(const DeviceInfo& device, int row2Kind, int row3Kind);
+
+  CDeviceInfoDlg(CClientCore& core, CClientConfig& config, QWidget* parent);
+  ~CDeviceInfoDlg() override;
+
+  bool Create();
+  // Copies the alarm kinds and the interval; restarts timer 3.
+  void ReloadSettings();
+  // With next set, the next logged-in device; without, no device.
+  void Refresh(bool next);
+  // Timer 3: the next device when visible.
+  void OnTimer(int id);
+
+  int IntervalSeconds() const { return intervalSeconds_; }
+  const Lamps& Shown() const { return lamps_; }
+  int ShownDeviceId() const { return shownDevice_; }
+  std::string TitleText() const;
+  std::string AddressText() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  void ApplyLamps();
+  void RestartTimer();
+
+  CClientCore& core_;
+  CClientConfig& config_;
+  std::unique_ptr<CDeviceInfoSkin> skin_;
+  int row2Kind_ = 8451;
+  int row3Kind_ = 8452;
+  int intervalSeconds_ = 0;
+  int shownDevice_ = 0;
+  Lamps lamps_;
+  QBasicTimer timer_;
+};
+
+}  // namespace tavix

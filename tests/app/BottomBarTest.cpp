@@ -1,0 +1,292 @@
+// The main window's bottom bar on the generated skin: the split modes it offers against the
+// grid's window count, the show functions (made once, centred on the owner's monitor, the
+// right checked inside), the options menu, the rights refresh and screenshots.
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CBottomBarDlg.h"
+#include "app/IMainWindowActions.h"
+#include "config/OperatorRights.h"
+#include "core/CClientCore.h"
+#include "platform/ui/MenuModel.h"
+#include "tests/app/ShellTestSupport.h"
+#include "tests/core/QuietCoreParts.h"
+#include "ui/ControlIds.h"
+#include "ui/WindowUtils.h"
+
+namespace tavix {
+namespace {
+
+namespace bar = ids::bottombar;
+using Calls = std::vector<std::string>;
+
+class RecordingActions : public IMainWindowActions {
+ public:
+  explicit RecordingActions(QWidget* main) : main_(main) {}
+  void PostToggleMaximise() override { calls.push_back("PostToggleMaximise"); }
+  void Minimise() override { calls.push_back("Minimise"); }
+  void ShowMainMenu(int, int, QWidget*) override { calls.push_back("ShowMainMenu"); }
+  void LockScreen() override { calls.push_back("LockScreen"); }
+  void CloseAllPopups() override { calls.push_back("CloseAllPopups"); }
+  void ExitProgram() override { calls.push_back("ExitProgram"); }
+  void SetSplitMode(int mode) override { calls.push_back("SetSplitMode " + std::to_string(mode)); }
+  void ToggleFullScreen() override { calls.push_back("ToggleFullScreen"); }
+  void ShowViewQualityMenu(int, int, QWidget*) override { calls.push_back("ShowViewQualityMenu"); }
+  void ShowSmoothMenu(int, int, QWidget*) override { calls.push_back("ShowSmoothMenu"); }
+  QWidget* MainWindow() override { return main_; }
+  Calls calls;
+
+ private:
+  QWidget* main_;
+};
+
+class BottomBarTest : public test::ShellFixture {
+ protected:
+  BottomBarTest() {
+    SetRightsSource(&core.Users(), &skin.Config());
+    mainWindow.setAttribute(Qt::WA_DontShowOnScreen);
+    mainWindow.resize(1080, 753);
+    mainWindow.show();
+  }
+  ~BottomBarTest() override {
+    bottom.reset();
+    clientCore.reset();
+    SetRightsSource(nullptr, nullptr);
+  }
+
+  CBottomBarDlg& MakeBar(int maxWindows = 64) {
+    bottom.reset();
+    clientCore.reset();
+    skin.Config().VideoWndMax = maxWindows;
+    clientCore = std::make_unique<CClientCore>(skin.Config(), test::QuietCoreParts());
+    bottom = std::make_unique<CBottomBarDlg>(actions, *clientCore, skin.Config(), &mainWindow,
+                                             [this](uint32_t id) { commands.push_back(id); });
+    EXPECT_TRUE(bottom->Create());
+    bottom->setGeometry(0, 673, 1080, 80);
+    bottom->show();
+    return *bottom;
+  }
+
+  void LoginSuperUser() { ASSERT_EQ(core.Users().Login("admin", "qelvo"), 0); }
+  void LoginOperator() { ASSERT_EQ(core.Users().Login("op1", "Secret_1"), 0); }  // rights 5
+
+  QWidget mainWindow;
+  RecordingActions actions{&mainWindow};
+  std::unique_ptr<CClientCore> clientCore;
+  std::unique_ptr<CBottomBarDlg> bottom;
+  std::vector<uint32_t> commands;
+};
+
+std::vector<uint32_t> OfferedIds(const ui::ModalCall& call) {
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < call.menu->GetMenuItemCount(); ++i) ids.push_back(call.menu->GetItem(i)->id);
+  return ids;
+}
+
+TEST_F(BottomBarTest, SplitModesFollowTheGridsWindowCount) {
+  struct Case {
+    int maxWindows;
+    int button;
+    uint32_t answer;
+    std::vector<uint32_t> offered;  // the 64-window menu; empty: none
+    Calls calls;
+    bool enabled;
+  } cases[] = {
+      {64, bar::k64Win, 0, {}, {"SetSplitMode 64"}, true},
+      {121, bar::k64Win, 1145, {1088, 1105, 1124, 1145}, {"SetSplitMode 121"}, true},
+      {64, bar::k16Win, 0, {}, {"SetSplitMode 16"}, true},
+      // A grid of 9 windows offers no 16 or 64 windows, by click or by button id.
+      {9, bar::k16Win, 0, {}, {}, false},
+      {9, bar::k64Win, 0, {}, {}, false},
+      {9, bar::k9Win, 0, {}, {"SetSplitMode 9"}, true},
+  };
+  for (const Case& c : cases) {
+    CBottomBarDlg& bb = MakeBar(c.maxWindows);
+    actions.calls.clear();
+    skin.script.ClearCalls();
+    if (!c.offered.empty()) skin.script.QueueMenuAnswer(c.answer);
+    QWidget* button = test::Control(bb, c.button);
+    ASSERT_NE(button, nullptr) << c.button;
+    EXPECT_EQ(button->isEnabled(), c.enabled) << c.maxWindows << "/" << c.button;
+    bb.RunButton(c.button);
+    EXPECT_EQ(actions.calls, c.calls) << c.maxWindows << "/" << c.button;
+    const auto menus = skin.script.CallsOf(ui::ModalKind::Menu);
+    ASSERT_EQ(menus.size(), c.offered.empty() ? 0u : 1u);
+    if (!menus.empty()) {
+      EXPECT_EQ(OfferedIds(menus[0]), c.offered);
+    }
+  }
+}
+
+TEST_F(BottomBarTest, EachShowFunctionMakesItsDialogOnceCentredOnTheMonitor) {
+  using M = CBottomBarDlg::Managed;
+  struct Case {
+    void (CBottomBarDlg::*show)();
+    M which;
+    const char* name;
+    bool centred;
+  } cases[] = {
+      {&CBottomBarDlg::ShowSystemConfigDlg, M::kSystemConfig, "CSystemConfigDlg", true},
+      {&CBottomBarDlg::ShowAlarmConfigDlg, M::kAlarmConfig, "CAlarmConfigDlg", true},
+      {&CBottomBarDlg::ShowAlarmPlanDlg, M::kAlarmPlan, "CAlarmPlanDlg", true},
+      {&CBottomBarDlg::ShowUserManageDlg, M::kUserManage, "CUserManageDlg", true},
+      {&CBottomBarDlg::ShowRecordPlanDlg, M::kRecordPlan, "CRecordPlanDlg", true},
+      {&CBottomBarDlg::ShowDecodeCardManageDlg, M::kDecodeCardManage, "CDecodeCardManageDlg", true},
+      {&CBottomBarDlg::ShowNvdManageDlg, M::kNvdManage, "CNvdManageDlg", true},
+      {&CBottomBarDlg::ShowVORNManageDlg, M::kVornManage, "CVORNManageDlg", true},
+      {&CBottomBarDlg::ShowExtScreenManageDlg, M::kExtScreenManage, "CExtScreenManageDlg", true},
+      {&CBottomBarDlg::ShowLogQueryDlg, M::kLogQuery, "CLogQueryDlg", false},
+  };
+  CBottomBarDlg& bb = MakeBar();
+  LoginSuperUser();
+  QRect work;
+  ASSERT_EQ(GetMonitorWorkArea(&mainWindow, work), 0);
+  for (const Case& c : cases) {
+    EXPECT_EQ(bb.ManagedDialog(c.which), nullptr) << c.name;
+    (bb.*c.show)();
+    BottomBarPage* dialog = bb.ManagedDialog(c.which);
+    ASSERT_NE(dialog, nullptr) << c.name;
+    EXPECT_EQ(dialog->objectName().toStdString(), c.name);
+    EXPECT_TRUE(dialog->isVisible()) << c.name;
+    EXPECT_TRUE(dialog->isWindow()) << c.name;
+    if (c.centred) {
+      EXPECT_EQ(dialog->pos(), CenteredTopLeft(work, dialog->size())) << c.name;
+    }
+    dialog->hide();
+    (bb.*c.show)();
+    EXPECT_EQ(bb.ManagedDialog(c.which), dialog) << c.name;
+    EXPECT_EQ(bb.Made(c.which), 1) << c.name;
+    EXPECT_EQ(dialog->reloads, 2) << c.name;
+    EXPECT_TRUE(dialog->isVisible()) << c.name;
+  }
+  // The e-map configuration is made anew each time.
+  bb.ShowEmapManageDlg();
+  bb.ShowEmapManageDlg();
+  EXPECT_EQ(bb.Made(M::kEmapManage), 2);
+  ASSERT_NE(bb.ManagedDialog(M::kEmapManage), nullptr);
+  // The page buttons show their pages.
+  bb.RunButton(bar::kRecManage);
+  EXPECT_TRUE(bb.PageOf(CBottomBarDlg::kRecordManage)->isVisible());
+  bb.RunButton(bar::kEMap);
+  EXPECT_TRUE(bb.PageOf(CBottomBarDlg::kEmap)->isVisible());
+  EXPECT_EQ(bb.PageOf(CBottomBarDlg::kEmap)->pos(),
+            CenteredTopLeft(work, bb.PageOf(CBottomBarDlg::kEmap)->size()));
+}
+
+TEST_F(BottomBarTest, ShowFunctionsCheckTheRightThemselves) {
+  using M = CBottomBarDlg::Managed;
+  CBottomBarDlg& bb = MakeBar();
+  LoginOperator();  // device manage and record plan only
+  bb.ShowUserManageDlg();
+  bb.ShowSystemConfigDlg();
+  bb.ShowNvdManageDlg();
+  bb.ShowEmapManageDlg();
+  bb.ShowNvdOperateDlg();
+  for (M which : {M::kUserManage, M::kSystemConfig, M::kNvdManage, M::kEmapManage}) {
+    EXPECT_EQ(bb.ManagedDialog(which), nullptr) << which;
+  }
+  EXPECT_FALSE(bb.PageOf(CBottomBarDlg::kNvdOperate)->isVisible());
+  bb.ShowRecordPlanDlg();
+  EXPECT_NE(bb.ManagedDialog(M::kRecordPlan), nullptr);
+}
+
+TEST_F(BottomBarTest, RightsRefreshDestroysWhatTheNewOperatorMayNotUse) {
+  using M = CBottomBarDlg::Managed;
+  CBottomBarDlg& bb = MakeBar();
+  LoginSuperUser();
+  bb.ShowNvdManageDlg();
+  bb.ShowUserManageDlg();
+  bb.ShowRecordPlanDlg();
+  bb.ShowNvdOperateDlg();
+  ASSERT_TRUE(bb.PageOf(CBottomBarDlg::kNvdOperate)->isVisible());
+  LoginOperator();
+  bb.ApplyRights();
+  EXPECT_EQ(bb.ManagedDialog(M::kNvdManage), nullptr);
+  EXPECT_EQ(bb.ManagedDialog(M::kUserManage), nullptr);
+  ASSERT_NE(bb.ManagedDialog(M::kRecordPlan), nullptr);
+  EXPECT_EQ(bb.ManagedDialog(M::kRecordPlan)->reloads, 2);
+  EXPECT_FALSE(bb.PageOf(CBottomBarDlg::kNvdOperate)->isVisible());
+  // Made again on the next show by a super user.
+  LoginSuperUser();
+  bb.ShowNvdManageDlg();
+  EXPECT_EQ(bb.Made(M::kNvdManage), 2);
+}
+
+TEST_F(BottomBarTest, OptionsMenuOffersOptionOnlyWithItsRight) {
+  struct Case {
+    bool super;
+    uint32_t answer;
+    std::vector<uint32_t> offered;
+    std::vector<uint32_t> commands;
+    bool systemConfig;
+  } cases[] = {
+      {false, 4005, {4005}, {6201}, false},
+      {true, 4006, {4005, 0, 4006}, {}, true},
+      {true, 0, {4005, 0, 4006}, {}, false},
+  };
+  for (const Case& c : cases) {
+    CBottomBarDlg& bb = MakeBar();
+    if (c.super) {
+      LoginSuperUser();
+    } else {
+      LoginOperator();
+    }
+    commands.clear();
+    skin.script.ClearCalls();
+    skin.script.QueueMenuAnswer(c.answer);
+    bb.RunButton(bar::kSysConfig);
+    const auto menus = skin.script.CallsOf(ui::ModalKind::Menu);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(OfferedIds(menus[0]), c.offered);
+    EXPECT_EQ(commands, c.commands);
+    EXPECT_EQ(bb.ManagedDialog(CBottomBarDlg::kSystemConfig) != nullptr, c.systemConfig);
+  }
+}
+
+TEST_F(BottomBarTest, ScreenshotsAtTwoWidthsAndTheSkinVariants) {
+  struct Case {
+    const char* name;
+    int width;
+    int haveSwitch;
+    int wndType;
+    bool viewButtons;
+    bool splitButtons;
+  } cases[] = {
+      {"shell_bottombar_1024", 1024, 1, -1, true, true},
+      {"shell_bottombar_1920", 1920, 1, -1, true, true},
+      {"shell_bottombar_noswitch", 1080, 0, -1, false, false},
+      {"shell_bottombar_wndtype9", 1080, 1, 9, true, false},
+  };
+  const BottomBarLook saved = skin.Config().BottomBarLook;
+  for (const Case& c : cases) {
+    skin.Config().BottomBarLook = saved;
+    skin.Config().BottomBarLook.HaveSwitchWindowButton = c.haveSwitch;
+    skin.Config().Tavix_WndType = c.wndType;
+    mainWindow.resize(c.width, 753);
+    CBottomBarDlg& bb = MakeBar();
+    bb.setGeometry(0, 673, c.width, 80);
+    for (int id : {bar::kSchemeRun, bar::kAlarmRec, bar::kRecManage, bar::kEMap, bar::kSysConfig, bar::kAbout}) {
+      EXPECT_NE(test::Control(bb, id), nullptr) << c.name << " " << id;
+    }
+    EXPECT_EQ(test::Control(bb, bar::kViewQuality) != nullptr, c.viewButtons) << c.name;
+    EXPECT_EQ(test::Control(bb, bar::kFullScreen) != nullptr, c.viewButtons) << c.name;
+    EXPECT_EQ(test::Control(bb, bar::k16Win) != nullptr, c.splitButtons) << c.name;
+    // Controls right of the stretched column end inside the bar.
+    for (QWidget* control : bb.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (control->isVisible()) {
+        EXPECT_LE(control->geometry().right(), c.width) << c.name;
+      }
+    }
+    EXPECT_TRUE(test::SaveSkinArtefact(bb.grab().toImage(), c.name)) << c.name;
+  }
+  skin.Config().Tavix_WndType = -1;
+  // Every picture of the generated skin was found.
+  EXPECT_EQ(BoxCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tavix
