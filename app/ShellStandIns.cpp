@@ -8,7 +8,11 @@
 #include <QResizeEvent>
 
 #include "app/BarLook.h"
+#include "app/ChannelAttrDialog.h"
+#include "app/PasswordModifyDialog.h"
+#include "app/ProgressDialog.h"
 #include "config/CClientConfig.h"
+#include "core/CClientCore.h"
 #include "platform/MessageBox.h"
 #include "ui/CBottomBarSkin.h"
 #include "ui/CLoadBmp.h"
@@ -219,25 +223,6 @@ class StandInAlarmVideo : public CAlarmLinkVideoDlg {
   void Close() override {}
 };
 
-class StandInChannelAttr : public CChannelAttrDlg {
- public:
-  QWidget* Window() override { return nullptr; }
-  void ShowAttr(intptr_t, intptr_t) override {}
-  void Close() override {}
-};
-
-class StandInProgress : public CProgressDlg {
- public:
-  QWidget* Window() override { return nullptr; }
-};
-
-class StandInPasswordModify : public CPasswordModifyDlg {
- public:
-  int Run(QWidget*) override { return platform::IDCANCEL; }
-  std::string GetOldPassword() override { return {}; }
-  std::string GetNewPassword() override { return {}; }
-};
-
 class StandInExtScreens : public CExtScreens {
  public:
   void CreateExtScreens() override {}
@@ -251,14 +236,14 @@ class StandInExtScreens : public CExtScreens {
 
 }  // namespace
 
-ShellPanels MakeStandInPanels(QWidget* parent, CClientCore&, CClientConfig& config) {
+ShellPanels MakeStandInPanels(QWidget* parent, CClientCore& core, CClientConfig& config) {
   ShellPanels panels;
   panels.rightBar = std::make_unique<StandInRightBar>(config, parent);
   panels.bottomBar = std::make_unique<StandInBottomBar>(config, parent);
   panels.alarmVideo = std::make_unique<StandInAlarmVideo>();
-  panels.channelAttr = std::make_unique<StandInChannelAttr>();
-  panels.progress = std::make_unique<StandInProgress>();
-  panels.passwordModify = std::make_unique<StandInPasswordModify>();
+  panels.channelAttr = std::make_unique<ChannelAttrDialog>(parent);
+  panels.progress = std::make_unique<ProgressDialog>(config, parent, parent);
+  panels.passwordModify = std::make_unique<PasswordModifyDialog>(config, &core.Users(), parent);
   panels.extScreens = std::make_unique<StandInExtScreens>();
   return panels;
 }
