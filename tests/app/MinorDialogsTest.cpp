@@ -31,6 +31,19 @@ using test::Translated;
 using MinorDialogsTest = test::ShellFixture;
 
 TEST_F(MinorDialogsTest, TheProgressCallbackPostsItsValueAndTheWindowShowsIt) {
+  // Bar pictures of their own colours (the generated pressed and disabled pictures look
+  // alike there).
+  SkinMainSettings& pictures = skin.Config().Progress.MainSettings;
+  const QImage normal(QString::fromStdString(pictures.BackImage_Up));
+  ASSERT_FALSE(normal.isNull());
+  const fs::path folder = test::MakeTempDir("progress");
+  for (auto [path, colour] : {std::pair{&pictures.BackImage_Down, qRgb(40, 200, 90)},
+                              std::pair{&pictures.BackImage_Disable, qRgb(90, 90, 90)}}) {
+    QImage picture(normal.size(), QImage::Format_RGB32);
+    picture.fill(colour);
+    *path = (folder / (std::to_string(colour) + ".bmp")).string();
+    ASSERT_TRUE(picture.save(QString::fromStdString(*path), "BMP"));
+  }
   QWidget mainWindow;
   ProgressDialog dialog(skin.Config(), &mainWindow, &mainWindow);
   dialog.Begin();
@@ -60,6 +73,7 @@ TEST_F(MinorDialogsTest, TheProgressCallbackPostsItsValueAndTheWindowShowsIt) {
   const QImage empty = dialog.SkinSet().BackgroundImage(CLoadBmp::kDisabled).convertToFormat(QImage::Format_RGB32);
   const int edge = bar.left() + bar.width() * 110 / 200;
   const int y = bar.center().y();
+  ASSERT_NE(full.pixel(bar.left() + 1, y), empty.pixel(bar.left() + 1, y)) << "the two pictures differ there";
   for (int x : {bar.left() + 1, edge - 2}) EXPECT_EQ(shot.pixel(x, y), full.pixel(x, y)) << x;
   for (int x : {edge + 2, bar.right() - 1}) EXPECT_EQ(shot.pixel(x, y), empty.pixel(x, y)) << x;
   test::CheckWindowLook(dialog, "progress_55");
