@@ -1,7 +1,8 @@
 // The program's stand-ins for the main dialog's windows that later work builds. The right
 // bar stand-in shows the right bar's skin background with nothing inside; the bottom bar
-// stand-in shows the bottom bar's skin with its buttons, whose clicks do nothing yet. Every
-// other stand-in has no window and does nothing.
+// stand-in shows the bottom bar's skin with its buttons, whose clicks do nothing yet. The
+// channel attribute, progress and password windows are the real ones; every other stand-in
+// has no window and does nothing.
 #include "app/ShellStandIns.h"
 
 #include <QPointer>
