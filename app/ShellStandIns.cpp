@@ -1,7 +1,8 @@
 // The program's stand-ins for the main dialog's windows that later work builds. The right
 // bar stand-in shows the right bar's skin background with nothing inside; the bottom bar
-// stand-in shows the bottom bar's skin with its buttons, whose clicks do nothing yet. Every
-// other stand-in has no window and does nothing.
+// stand-in shows the bottom bar's skin with its buttons, whose clicks do nothing yet. The
+// channel attribute, progress and password windows are the real ones; every other stand-in
+// has no window and does nothing.
 #include "app/ShellStandIns.h"
 
 #include <QPointer>
@@ -10,7 +11,11 @@
 #include "app/BarLook.h"
 #include "app/CBottomBarDlg.h"
 #include "app/CMainDlg.h"
+#include "app/ChannelAttrDialog.h"
+#include "app/PasswordModifyDialog.h"
+#include "app/ProgressDialog.h"
 #include "config/CClientConfig.h"
+#include "core/CClientCore.h"
 #include "platform/MessageBox.h"
 #include "ui/CBottomBarSkin.h"
 #include "ui/CLoadBmp.h"
@@ -221,25 +226,6 @@ class StandInAlarmVideo : public CAlarmLinkVideoDlg {
   void Close() override {}
 };
 
-class StandInChannelAttr : public CChannelAttrDlg {
- public:
-  QWidget* Window() override { return nullptr; }
-  void ShowAttr(intptr_t, intptr_t) override {}
-  void Close() override {}
-};
-
-class StandInProgress : public CProgressDlg {
- public:
-  QWidget* Window() override { return nullptr; }
-};
-
-class StandInPasswordModify : public CPasswordModifyDlg {
- public:
-  int Run(QWidget*) override { return platform::IDCANCEL; }
-  std::string GetOldPassword() override { return {}; }
-  std::string GetNewPassword() override { return {}; }
-};
-
 class StandInExtScreens : public CExtScreens {
  public:
   void CreateExtScreens() override {}
@@ -268,9 +254,9 @@ ShellPanels MakeStandInPanels(QWidget* parent, CClientCore& core, CClientConfig&
   }
   if (!panels.bottomBar) panels.bottomBar = std::make_unique<StandInBottomBar>(config, parent);
   panels.alarmVideo = std::make_unique<StandInAlarmVideo>();
-  panels.channelAttr = std::make_unique<StandInChannelAttr>();
-  panels.progress = std::make_unique<StandInProgress>();
-  panels.passwordModify = std::make_unique<StandInPasswordModify>();
+  panels.channelAttr = std::make_unique<ChannelAttrDialog>(parent);
+  panels.progress = std::make_unique<ProgressDialog>(config, parent, parent);
+  panels.passwordModify = std::make_unique<PasswordModifyDialog>(config, &core.Users(), parent);
   panels.extScreens = std::make_unique<StandInExtScreens>();
   return panels;
 }

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "app/CAboutDlg.h"
+#include "app/ChannelAttrDialog.h"
 #include "app/CLeftBar.h"
 #include "app/CTopBar.h"
 #include "app/IMainWindowActions.h"
+#include "app/PasswordModifyDialog.h"
+#include "app/ProgressDialog.h"
 #include "app/ShellStandIns.h"
 #include "core/CClientCore.h"
 #include "platform/MessageBox.h"
@@ -396,8 +399,14 @@ TEST_F(BarsTest, StandInsGiveBothBarsTheirSkinAndNothingElseAWindow) {
   EXPECT_EQ(rightBar.Scheme().State(), 0);
   EXPECT_EQ(panels.alarmVideo->Window(), nullptr);
   EXPECT_FALSE(panels.alarmVideo->InUse());
-  EXPECT_EQ(panels.channelAttr->Window(), nullptr);
-  EXPECT_EQ(panels.progress->Window(), nullptr);
+  // The channel attribute, progress and password windows are the real ones, hidden.
+  EXPECT_NE(dynamic_cast<ChannelAttrDialog*>(panels.channelAttr.get()), nullptr);
+  EXPECT_NE(dynamic_cast<ProgressDialog*>(panels.progress.get()), nullptr);
+  EXPECT_NE(dynamic_cast<PasswordModifyDialog*>(panels.passwordModify.get()), nullptr);
+  for (QWidget* window : {panels.channelAttr->Window(), panels.progress->Window()}) {
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isHidden());
+  }
   EXPECT_EQ(panels.passwordModify->Run(&mainWindow), platform::IDCANCEL);
   EXPECT_TRUE(panels.extScreens->ScreenNames().empty());
   EXPECT_EQ(panels.bottomBar->DecoderPage(), nullptr);

@@ -1,0 +1,72 @@
+#include "app/ProgressDialog.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <cstdio>
+
+#include "config/CClientConfig.h"
+#include "ui/WindowUtils.h"
+
+namespace tavix {
+
+void CProgressDlgSkin::Load() {
+  const SkinProgressBarKeys& bar = config_.Progress.ProgressPGS;
+  bar_ = ControlRect(bar.Isvisible == 1, bar.Position);
+}
+
+void CProgressDlgSkin::DrawBackground(QPainter* dc) {
+  CLoadBmp::DrawBackground(dc);
+  if (!dc || bar_.isEmpty()) return;
+  const QImage& empty = BackgroundImage(kDisabled);
+  const QImage& full = BackgroundImage(kPressed);
+  if (!empty.isNull()) dc->drawImage(bar_.topLeft(), empty, bar_);
+  const int filled = bar_.width() * value_ / kFull;
+  if (!full.isNull() && filled > 0) {
+    const QRect part(bar_.topLeft(), QSize(filled, bar_.height()));
+    dc->drawImage(part.topLeft(), full, part);
+  }
+}
+
+ProgressDialog::ProgressDialog(const CClientConfig& config, QWidget* titleWindow, QWidget* parent)
+    : CSkinDialog(ui::DialogTemplate{}, parent), skin_(config), titleWindow_(titleWindow) {
+  setObjectName(QStringLiteral("CProgressDlg"));
+  BindSkin(skin_, config.Progress.MainSettings);
+  title_ = Tr(config.Tavix_ShortName) + " " + config.Version;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect place(QPoint(), size());
+    place.moveCenter(screen->availableGeometry().center());
+    move(place.topLeft());
+  }
+  router_.On(platform::WM_DECODE_CARD_PROGRESS,
+             [this](platform::AppMessageEvent& m) { SetProgress(static_cast<int>(m.wParam())); });
+  hide();
+}
+
+ProgressDialog::~ProgressDialog() = default;
+
+void ProgressDialog::Begin() {
+  TitleWindow()->setWindowTitle(QString::fromStdString(title_));
+  CenterWindowOnMonitor(nullptr, this);
+  show();
+}
+
+bool ProgressDialog::event(QEvent* e) { return router_.Dispatch(e) || CSkinDialog::event(e); }
+
+void ProgressDialog::SetProgress(int value) {
+  skin_.SetValue(value);
+  char title[128];
+  std::snprintf(title, sizeof title, "%s %d%%", Tr("Loading...").c_str(), skin_.Value() * 100 / CProgressDlgSkin::kFull);
+  TitleWindow()->setWindowTitle(QString::fromUtf8(title));
+  update(skin_.BarRect());
+}
+
+int PostProgressCallback(int done, int total, intptr_t window) {
+  const int value = total <= 0 ? 110 : static_cast<int>(static_cast<int64_t>(done) * 100 / total + 10);
+  if (window == 0) return value;
+  QWidget* target = reinterpret_cast<QWidget*>(window);
+  platform::PostAppMessage(target, platform::WM_DECODE_CARD_PROGRESS, value, 0);
+  return value;
+}
+
+}  // namespace tavix

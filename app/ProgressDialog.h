@@ -1,0 +1,72 @@
+#pragma once
+// The loading progress while the decode card starts: a borderless skinned window whose bar
+// fills from the skin's pressed picture over its disabled one. Progress arrives as
+// WM_DECODE_CARD_PROGRESS (0 to 200) and also shows in the main window's title.
+#include <QRect>
+#include <QPointer>
+#include <cstdint>
+#include <string>
+
+#include "app/ShellStandIns.h"
+#include "platform/AppMessages.h"
+#include "ui/CLoadBmp.h"
+#include "ui/CSkinDialog.h"
+
+namespace tavix {
+
+class CClientConfig;
+
+// Bitmap set of "Progress_config.ini": pictures only, and the bar.
+class CProgressDlgSkin : public CLoadBmp {
+ public:
+  static constexpr int kFull = 200;
+
+  explicit CProgressDlgSkin(const CClientConfig& config) : config_(config) {}
+  void Load() override;
+  void DrawBackground(QPainter* dc) override;
+
+  int Value() const { return value_; }
+  void SetValue(int value) { value_ = value < 0 ? 0 : (value > kFull ? kFull : value); }
+  QRect BarRect() const { return bar_; }
+
+ private:
+  const CClientConfig& config_;
+  int value_ = 0;
+  QRect bar_;
+};
+
+class ProgressDialog : public CSkinDialog, public CProgressDlg {
+ public:
+  static constexpr int kTemplateId = 196;
+
+  // The title window shows "Loading... n%" (null: this window's own title).
+  ProgressDialog(const CClientConfig& config, QWidget* titleWindow, QWidget* parent = nullptr);
+  ~ProgressDialog() override;
+
+  QWidget* Window() override { return this; }
+  // Before the card starts: the title window shows the program's short name and version,
+  // and the dialog shows centred on the desktop.
+  void Begin();
+  // value 0 (empty) to 200 (full).
+  void SetProgress(int value);
+  int Progress() const { return skin_.Value(); }
+  CProgressDlgSkin& SkinSet() { return skin_; }
+
+ protected:
+  bool event(QEvent* e) override;
+
+ private:
+  QWidget* TitleWindow() { return titleWindow_ ? titleWindow_.data() : this; }
+
+  CProgressDlgSkin skin_;
+  std::string title_;
+  QPointer<QWidget> titleWindow_;
+  platform::AppMessageRouter router_;
+};
+
+// The decode card's progress callback: posts WM_DECODE_CARD_PROGRESS with
+// done * 100 / total + 10 to the window (a QWidget* as a value; 0: nothing is posted). A
+// total of 0 or less counts as done. The value posted.
+int PostProgressCallback(int done, int total, intptr_t window);
+
+}  // namespace tavix
