@@ -1,5 +1,6 @@
 #include "app/CUserManageDlg.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <algorithm>
 #include <array>
@@ -133,6 +134,12 @@ CUserManageDlg::CUserManageDlg(IShellCore& core, CClientConfig& config, QWidget*
     while (list->GetColumnCount() > 0) list->DeleteColumn(0);
     const char* headings[] = {"ID", "Compellation", "Sex", "Info", "SystemDir"};
     for (int i = 0; i < 5; ++i) list->InsertColumn(i, Tr(headings[i]), ui::ReportListView::kFormatLeft, widths[static_cast<size_t>(i)]);
+    // The headings in the skin's control colours, like the rows.
+    auto rgb = [](COLORREF c) {
+      return QString("rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF);
+    };
+    list->header()->setStyleSheet(QString("QHeaderView::section { color: %1; background: %2; }")
+                                      .arg(rgb(CtlTextColor()), rgb(CtlBackColor())));
   }
   SetMode(kBrowse);
 }
