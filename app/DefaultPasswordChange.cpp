@@ -1,6 +1,7 @@
 #include "app/DefaultPasswordChange.h"
 
 #include "app/IShellCore.h"
+#include "app/ShellStandIns.h"
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
 #include "config/OperatorRights.h"
@@ -44,6 +45,14 @@ bool ForceDefaultPasswordChange(CClientConfig& config, IShellCore& core, const A
     }
   }
   return true;
+}
+
+AskNewPassword AskThroughPasswordDialog(CPasswordModifyDlg& dialog, QWidget* owner) {
+  return [&dialog, owner](std::string& newPassword, std::string& confirmation) {
+    if (dialog.Run(owner) != platform::IDOK) return false;
+    newPassword = confirmation = dialog.GetNewPassword();
+    return true;
+  };
 }
 
 }  // namespace tavix

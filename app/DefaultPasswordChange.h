@@ -4,9 +4,12 @@
 #include <functional>
 #include <string>
 
+class QWidget;
+
 namespace tavix {
 
 class CClientConfig;
+class CPasswordModifyDlg;
 class IShellCore;
 
 // True when the logged-in operator is the super user and the stored super-user password
@@ -22,5 +25,9 @@ using AskNewPassword = std::function<bool(std::string& newPassword, std::string&
 // characters or the default itself is refused with a message box and asked again. Each
 // attempt at the store is logged after its result. False when the operator gave up.
 bool ForceDefaultPasswordChange(CClientConfig& config, IShellCore& core, const AskNewPassword& ask);
+
+// Asks through the password change dialog, run modally over the owner: its new password
+// serves as both texts (the dialog compares its two boxes itself); Cancel gives up.
+AskNewPassword AskThroughPasswordDialog(CPasswordModifyDlg& dialog, QWidget* owner);
 
 }  // namespace tavix

@@ -13,6 +13,7 @@
 #include "app/CUserManageDlg.h"
 #include "app/DefaultPasswordChange.h"
 #include "app/OperatorFolders.h"
+#include "app/ShellStandIns.h"
 #include "config/PasswordHash.h"
 #include "tests/app/ShellTestSupport.h"
 
@@ -257,6 +258,24 @@ TEST_F(DefaultPasswordTest, GivingUpEndsTheSessionAndOthersAreNotAsked) {
   bool asked = false;
   EXPECT_TRUE(ForceDefaultPasswordChange(skin.Config(), core, [&](std::string&, std::string&) { return asked = true; }));
   EXPECT_FALSE(asked);
+}
+
+// The password dialog as the main dialog runs it: Cancel first, then a good change.
+class ScriptedPasswordDlg : public CPasswordModifyDlg {
+ public:
+  int Run(QWidget*) override { return ++runs == 1 ? platform::IDCANCEL : platform::IDOK; }
+  std::string GetOldPassword() override { return kBuiltInSuperUserPassword; }
+  std::string GetNewPassword() override { return "Dialog_7"; }
+  int runs = 0;
+};
+
+TEST_F(DefaultPasswordTest, PasswordDialogCancelGivesUpAndOkChanges) {
+  ASSERT_EQ(core.Users().Login("admin", kBuiltInSuperUserPassword), 0);
+  ScriptedPasswordDlg dialog;
+  EXPECT_FALSE(ForceDefaultPasswordChange(skin.Config(), core, AskThroughPasswordDialog(dialog, nullptr)));
+  EXPECT_TRUE(ForceDefaultPasswordChange(skin.Config(), core, AskThroughPasswordDialog(dialog, nullptr)));
+  EXPECT_EQ(dialog.runs, 2);
+  EXPECT_EQ(core.Users().Login("admin", "Dialog_7"), 0);
 }
 
 }  // namespace
