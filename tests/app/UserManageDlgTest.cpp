@@ -141,6 +141,21 @@ TEST_F(UserManageTest, DeleteRemovesOnlyTheDeletedOperatorsFolder) {
   EXPECT_TRUE(core.Users().FindUser("op1").id.empty());
 }
 
+TEST_F(UserManageTest, DeleteThenReopenWithoutSaveKeepsOperatorAndFolder) {
+  fs::create_directories(Program() + "op1");
+  ASSERT_TRUE(Dlg().Open());
+  Dlg().SelectRow(RowOf("op1"));
+  skin.script.QueueMessageBoxAnswer(platform::IDOK);
+  Dlg().OnDelete();
+  ASSERT_EQ(RowOf("op1"), -1);
+  Dlg().hide();  // Cancel
+  ASSERT_TRUE(Dlg().Open());
+  EXPECT_GE(RowOf("op1"), 0);
+  ASSERT_TRUE(Dlg().OnSave());
+  EXPECT_TRUE(fs::is_directory(Program() + "op1"));
+  EXPECT_EQ(core.Users().FindUser("op1").id, "op1");
+}
+
 TEST_F(UserManageTest, DeletionOfForeignFoldersIsRefusedAndTheyStay) {
   const fs::path outside = MakeTempDir("outside");
   fs::create_directories(outside / "op3");
