@@ -18,6 +18,9 @@ namespace tavix {
 
 class CClientConfig;
 
+// The super user's password as shipped; a login that still verifies against it must change it.
+inline constexpr const char* kBuiltInSuperUserPassword = "qelvo";
+
 // The number in decimal: the form in which rights are held.
 std::string FormatLong(long number);
 
