@@ -5,6 +5,7 @@
 #include "View/liveview/CVideoDisplay.h"
 #include "app/CMainDlg.h"
 #include "app/IShellCore.h"
+#include "app/PasswordModifyDialog.h"
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
 #include "config/OperatorRights.h"
@@ -364,19 +365,15 @@ int CMainDlg::OnMenuCommand(uint32_t id) {
   switch (id) {
     case 6201: {
       if (!panels_.passwordModify) return -1;
-      const UserInfo user = shellCore_.Users().CurrentUser();
-      if (user.id.empty()) return -1;
-      if (panels_.passwordModify->Run(this) != platform::IDOK) return 0;
-      const std::string oldPassword = panels_.passwordModify->GetOldPassword();
-      const std::string newPassword = panels_.passwordModify->GetNewPassword();
-      if (newPassword == oldPassword) return 0;
-      // The store checks the old password as typed (it keeps only a hash of it).
-      const int result = shellCore_.Users().ChangePassword(user.id, oldPassword, newPassword);
-      // Logged once the store took the new password.
-      if (result == 0) shellCore_.WriteAppLog(0, 4, Tr("Password Modify"), "");
-      PopupNotice(Tr("Prompt:"), Tr(result == 0 ? "Change password succeed!" : "Password is wrong!"), 0, 10, 1000, 10,
-                  10);
-      return result == 0 ? 0 : -1;
+      PasswordChangeSinks sinks;
+      sinks.log = [this](int logType, int subType, const std::string& info) {
+        shellCore_.WriteAppLog(logType, subType, info, std::string());
+      };
+      sinks.notice = [this](const std::string& title, const std::string& text) {
+        PopupNotice(title, text, 0, 10, 1000, 10, 10);
+      };
+      const int result = ChangeOperatorPassword(*panels_.passwordModify, this, shellCore_.Users(), sinks);
+      return result < 0 ? -1 : 0;
     }
     case 6203:
     case 6248:

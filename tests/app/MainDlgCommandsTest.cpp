@@ -269,13 +269,14 @@ TEST_F(MainDlgCommandsTest, AnImportLackingFilesSaysSoLogsNothingAndReloadsTheMa
   EXPECT_EQ(skin.script.CallCount(), 0u);
 }
 
-TEST_F(MainDlgCommandsTest, APasswordChangeIsLoggedOnlyWhenTheStoreTookIt) {
+TEST_F(MainDlgCommandsTest, APasswordChangeIsLoggedWithItsResult) {
   LoginOperator(RIGHT_DEVICE_MANAGE);
   // Cancelled: nothing.
   EXPECT_EQ(dlg->OnMenuCommand(6201), 0);
   EXPECT_EQ(log.Count("CPasswordModifyDlg::Run"), 1);
   EXPECT_TRUE(dlg->notices.empty());
-  // A wrong old password: the store refuses, a notice, no row.
+  EXPECT_TRUE(shell.logs.empty());
+  // A wrong old password: the store refuses; one row that says so, and a notice.
   panels.passwordModify->result = IDOK;
   panels.passwordModify->oldPassword = "Wrong_1";
   panels.passwordModify->newPassword = "Other_2";
@@ -283,15 +284,17 @@ TEST_F(MainDlgCommandsTest, APasswordChangeIsLoggedOnlyWhenTheStoreTookIt) {
   ASSERT_EQ(dlg->notices.size(), 1u);
   EXPECT_EQ(dlg->notices[0].title, Translated("Prompt:"));
   EXPECT_EQ(dlg->notices[0].text, Translated("Password is wrong!"));
-  EXPECT_TRUE(shell.logs.empty());
+  ASSERT_EQ(shell.logs.size(), 1u);
+  EXPECT_EQ(shell.logs[0].subType, 4);
+  EXPECT_NE(shell.logs[0].info.find(Translated("Failed")), std::string::npos) << shell.logs[0].info;
   EXPECT_TRUE(core.Users().CheckCurrentPassword("Secret_1"));
-  // The right old password: changed, logged, told.
+  // The right old password: changed, one more row that says so, told.
   panels.passwordModify->oldPassword = "Secret_1";
   EXPECT_EQ(dlg->OnMenuCommand(6201), 0);
   ASSERT_EQ(dlg->notices.size(), 2u);
   EXPECT_EQ(dlg->notices[1].text, Translated("Change password succeed!"));
-  ASSERT_EQ(shell.logs.size(), 1u);
-  EXPECT_EQ(shell.logs[0].subType, 4);
+  ASSERT_EQ(shell.logs.size(), 2u);
+  EXPECT_NE(shell.logs[1].info.find(Translated("Succeed")), std::string::npos) << shell.logs[1].info;
   EXPECT_TRUE(core.Users().CheckCurrentPassword("Other_2"));
 }
 
