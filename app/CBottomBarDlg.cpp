@@ -65,8 +65,7 @@ BottomBarPage::BottomBarPage(const char* className, int templateId, QWidget* par
 
 CBottomBarDlg::CBottomBarDlg(IMainWindowActions& main, CClientCore& core, CClientConfig& config, QWidget* parent,
                              CommandRunner runCommand)
-    : CSkinDialog({}, parent),
-      main_(main),
+    : CMainWindowBar(main, id::kMenu, parent),
       core_(core),
       config_(config),
       runCommand_(std::move(runCommand)),
@@ -332,27 +331,6 @@ void CBottomBarDlg::ApplyRights() {
     }
   }
   if (deviceInfo_) deviceInfo_->ReloadSettings();
-}
-
-// ---- mouse and size ----
-
-void CBottomBarDlg::mousePressEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
-
-void CBottomBarDlg::mouseMoveEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
-
-void CBottomBarDlg::mouseReleaseEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
-
-void CBottomBarDlg::mouseDoubleClickEvent(QMouseEvent* event) {
-  event->accept();
-  if (event->button() != Qt::LeftButton) return;
-  const QWidget* menu = ui::CDialogControls::FindControl(this, id::kMenu);
-  if (menu && event->position().x() < menu->geometry().left()) main_.PostToggleMaximise();
-}
-
-void CBottomBarDlg::resizeEvent(QResizeEvent* event) {
-  CSkinDialog::resizeEvent(event);
-  ApplyResizeLayout(this, layout_.baseWidth, layout_.baseHeight, width(), height(), layout_.items);
-  update();
 }
 
 }  // namespace tavix

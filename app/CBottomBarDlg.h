@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/BarDrag.h"
+#include "app/CMainWindowBar.h"
 #include "app/CDeviceInfoDlg.h"
 #include "app/ShellStandIns.h"
 #include "ui/CSkinDialog.h"
@@ -43,7 +43,7 @@ class BottomBarPage : public QWidget {
   int templateId_;
 };
 
-class CBottomBarDlg : public CSkinDialog, public CBottomBar {
+class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
  public:
   static constexpr int kTemplateId = 135;
   // The options menu.
@@ -127,11 +127,6 @@ class CBottomBarDlg : public CSkinDialog, public CBottomBar {
 
  protected:
   void OnCommand(int id, int code) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // Makes the dialog when it has none (and the right is held), reloads it and shows it
@@ -141,13 +136,10 @@ class CBottomBarDlg : public CSkinDialog, public CBottomBar {
   void ShowCentred(QWidget* dialog, bool centre);
   void RegisterLayout();
 
-  IMainWindowActions& main_;
   CClientCore& core_;
   CClientConfig& config_;
   CommandRunner runCommand_;
-  CWndResizeInfo layout_;
   std::unique_ptr<CBottomBarSkin> skin_;
-  BarDrag drag_;
   std::array<QPointer<BottomBarPage>, kPageCount> pages_{};
   std::array<QPointer<BottomBarPage>, kManagedCount> managed_{};
   std::array<int, kManagedCount> made_{};

@@ -32,8 +32,7 @@ constexpr int kFixedButtons[] = {id::kViewQuality, id::kRealSmooth, id::kFullScr
 }  // namespace
 
 CTopBar::CTopBar(IMainWindowActions& main, CClientConfig& config, QWidget* parent, ExitPrompt exitPrompt)
-    : CSkinDialog({}, parent),
-      main_(main),
+    : CMainWindowBar(main, id::kMenu, parent),
       config_(config),
       exitPrompt_(std::move(exitPrompt)),
       skin_(std::make_unique<CTitleBarSkin>()) {
@@ -167,24 +166,6 @@ bool CTopBar::RunSharedButton(int control, IMainWindowActions& main, const CClie
   return true;
 }
 
-void CTopBar::mousePressEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
 
-void CTopBar::mouseMoveEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
-
-void CTopBar::mouseReleaseEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
-
-void CTopBar::mouseDoubleClickEvent(QMouseEvent* event) {
-  event->accept();
-  if (event->button() != Qt::LeftButton) return;
-  // Left of the menu button only; without one nothing happens.
-  const QWidget* menu = ui::CDialogControls::FindControl(this, id::kMenu);
-  if (menu && event->position().x() < menu->geometry().left()) main_.PostToggleMaximise();
-}
-
-void CTopBar::resizeEvent(QResizeEvent* event) {
-  CSkinDialog::resizeEvent(event);
-  ApplyResizeLayout(this, layout_.baseWidth, layout_.baseHeight, width(), height(), layout_.items);
-  update();
-}
 
 }  // namespace tavix

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/BarDrag.h"
+#include "app/CMainWindowBar.h"
 #include "ui/CSkinDialog.h"
 #include "ui/CWndResizeInfo.h"
 
@@ -21,7 +21,7 @@ class CClientConfig;
 class CTitleBarSkin;
 class IMainWindowActions;
 
-class CTopBar : public CSkinDialog {
+class CTopBar : public CMainWindowBar {
  public:
   static constexpr int kTemplateId = 132;
   // Items of the 64-window menu: n * n + kSplitMenuBase for "n X n".
@@ -50,25 +50,16 @@ class CTopBar : public CSkinDialog {
   void OnExit();
 
   CTitleBarSkin& SkinSet() { return *skin_; }
-  CWndResizeInfo& Layout() { return layout_; }
 
  protected:
   void OnCommand(int id, int code) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void RegisterLayout();
 
-  IMainWindowActions& main_;
   CClientConfig& config_;
   ExitPrompt exitPrompt_;
-  CWndResizeInfo layout_;  // skin size and the buttons' anchors
   std::unique_ptr<CTitleBarSkin> skin_;
-  BarDrag drag_;
 };
 
 }  // namespace tavix
