@@ -254,9 +254,11 @@ Window DevInfoPage() {
   Window w;
   w.file = "DevInfo_config.ini";
   w.picture = "devinfo";
-  w.size = QSize(450, 70);
+  // Between the bottom bar's last function label (ending at 366) and its picture buttons
+  // (from 812).
+  w.size = QSize(424, 70);
   w.frame = Window::Frame::Page;
-  w.values["MainSettings/Window_Rect"] = RectText(QRect(334, 5, 450, 70));
+  w.values["MainSettings/Window_Rect"] = RectText(QRect(376, 5, 424, 70));
   w.controls.push_back(Label("DevTag", QRect(10, 8, 150, 20), ""));
   w.controls.push_back(Label("DevIp", QRect(10, 28, 150, 20), ""));
   const char* device[] = {"IdeErr", "IdePoor", "EncodeErr"};
@@ -265,7 +267,7 @@ Window DevInfoPage() {
   for (int row = 1; row <= 3; ++row) {
     for (int i = 0; i < 16; ++i) {
       const std::string stem = "State_" + std::to_string(row) + "_" + std::to_string(i);
-      w.controls.push_back(Btn(stem, QRect(172 + i * 17, 10 + (row - 1) * 19, 13, 13), Icon::None, "", Kind::Lamp));
+      w.controls.push_back(Btn(stem, QRect(166 + i * 16, 10 + (row - 1) * 19, 13, 13), Icon::None, "", Kind::Lamp));
     }
   }
   return w;
