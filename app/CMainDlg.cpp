@@ -243,7 +243,7 @@ void CMainDlg::RestoreLastMonitor() {
 }
 
 void CMainDlg::StartStartupScheme(bool lastMonitor) {
-  CSchemeDlg* scheme = panels_.rightBar ? &panels_.rightBar->Scheme() : nullptr;
+  ISchemeDlg* scheme = panels_.rightBar ? &panels_.rightBar->Scheme() : nullptr;
   CMonitorSchemeStore& store = core_.MonitorSchemes();
   if (config_.Tavix_AutoStartLastRun == 1) {
     // "0:" marks a project, anything else a task; the name follows the two characters.
@@ -465,7 +465,7 @@ void CMainDlg::UnregisterHotKeys() {
 void CMainDlg::OnHotKey(int id) {
   if (!platform::PopupsAllowed() || hotKeyBusy_) return;
   BusyScope busy(hotKeyBusy_);
-  CRightBar* right = panels_.rightBar.get();
+  IRightBar* right = panels_.rightBar.get();
   CBottomBar* bottom = panels_.bottomBar.get();
   switch (id) {
     case 0: ToggleFullScreen(); break;
@@ -480,7 +480,7 @@ void CMainDlg::OnHotKey(int id) {
       break;
     case 4:
       if (right && HasRight(RIGHT_RECORD_PLAN_CONFIG)) {
-        CSchemeDlg& scheme = right->Scheme();
+        ISchemeDlg& scheme = right->Scheme();
         if (scheme.RecordPlanRunning()) {
           scheme.StopRecordPlan();
         } else {
@@ -701,7 +701,7 @@ std::string CMainDlg::RunningTask() { return panels_.rightBar ? panels_.rightBar
 
 bool CMainDlg::MonitorTaskRunning() {
   if (!panels_.rightBar) return false;
-  CSchemeDlg& scheme = panels_.rightBar->Scheme();
+  ISchemeDlg& scheme = panels_.rightBar->Scheme();
   return !scheme.CurrentProject().empty() || !scheme.CurrentTask().empty();
 }
 

@@ -121,7 +121,7 @@ std::shared_ptr<ui::MenuModel> CMainDlg::BuildMainMenu() {
   }
   menu->AppendPopup(MF_POPUP, alarm, Tr("Alarm"));
 
-  CSchemeDlg* scheme = panels_.rightBar ? &panels_.rightBar->Scheme() : nullptr;
+  ISchemeDlg* scheme = panels_.rightBar ? &panels_.rightBar->Scheme() : nullptr;
   auto record = std::make_shared<MenuModel>();
   if (HasRight(RIGHT_RECORD_PLAN_CONFIG)) {
     record->AppendMenu(MF_STRING, 6220, Tr("Record Plan Config"));
@@ -232,7 +232,7 @@ std::shared_ptr<ui::MenuModel> CMainDlg::BuildTrayMenu() {
   if (config_.Tavix_ShowAllDevHealthDlg != 0) menu->AppendMenu(MF_STRING, 6204, Tr("Health Report"));
   menu->AppendMenu(MF_STRING, 6237, Tr("Color Default Value"));
 
-  CSchemeDlg* scheme = panels_.rightBar ? &panels_.rightBar->Scheme() : nullptr;
+  ISchemeDlg* scheme = panels_.rightBar ? &panels_.rightBar->Scheme() : nullptr;
   const SchemeItems schemes = ListSchemes(core_);
   auto schemeMenu = std::make_shared<MenuModel>();
   const int state = scheme ? scheme->State() : 0;
@@ -281,7 +281,7 @@ void RunMenuResult(CMainDlg& dialog, MenuModel& menu, uint32_t id) {
   const ui::MenuItem* item = menu.FindCommand(id);
   if (!item || !dialog.Panels().rightBar) return;
   const int state = (item->flags & MF_CHECKED) != 0 ? 8 : 0;
-  CSchemeDlg& scheme = dialog.Panels().rightBar->Scheme();
+  ISchemeDlg& scheme = dialog.Panels().rightBar->Scheme();
   if (task) {
     scheme.StartStopTask(item->text, state);
   } else {
@@ -349,7 +349,7 @@ int CMainDlg::OnMenuCommand(uint32_t id) {
     if (!granted) TAVIX_LOG_WARN("command " + std::to_string(id) + " refused: the operator lacks its right");
     return granted;
   };
-  CRightBar* right = panels_.rightBar.get();
+  IRightBar* right = panels_.rightBar.get();
   CBottomBar* bottom = panels_.bottomBar.get();
   const bool decodeCard = core_.DecodeCards().DisplayChannelCount() >= 1;
   for (const BottomBarCommand& command : kBottomBarCommands) {

@@ -55,7 +55,7 @@ void CMainDlg::LockScreen() {
 }
 
 void CMainDlg::CloseAllPopups() {
-  if (CRightBar* right = panels_.rightBar.get()) {
+  if (IRightBar* right = panels_.rightBar.get()) {
     right->Colour().OnDefault();
     right->Colour().Close();
     right->Audio().StopAlarmSound();
@@ -114,7 +114,7 @@ void CMainDlg::LogoutEverything(bool withLogRows) {
 }
 
 void CMainDlg::EndOperatorPeriod(bool logOff) {
-  CSchemeDlg* scheme = panels_.rightBar ? &panels_.rightBar->Scheme() : nullptr;
+  ISchemeDlg* scheme = panels_.rightBar ? &panels_.rightBar->Scheme() : nullptr;
   if (logOff) core_.SaveDeviceFile(std::string());
   if (autoRun_) autoRun_->StopAllJobs();
   if (scheme) {

@@ -162,7 +162,7 @@ bool ShowsLive(int state) { return state == kPictureLive || state == kPictureMul
 
 void CMainDlg::OnTreeDrop(intptr_t item, intptr_t handle) {
   if (!videoDisplay_ || !panels_.rightBar) return;
-  CDeviceDlg& tree = panels_.rightBar->Devices();
+  IDeviceDlg& tree = panels_.rightBar->Devices();
   const int target = handle == 0 ? -1 : videoDisplay_->SelectWindowByKey(handle);
   if (target >= 0) {
     int deviceId = 0, first = -1, last = -1;

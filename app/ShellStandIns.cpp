@@ -39,7 +39,7 @@ class RightBarWindow : public CSkinDialog {
  public:
   RightBarWindow(const CClientConfig& config, QWidget* parent) : CSkinDialog({}, parent) {
     setWindowFlags(Qt::Widget);
-    setObjectName(QStringLiteral("CRightBar"));
+    setObjectName(QStringLiteral("IRightBar"));
     BindSkin(skin_, PicturesOf(config.RightBarLook), 0, config.LogoPath);
     hide();
   }
@@ -85,13 +85,13 @@ class BottomBarWindow : public CSkinDialog {
 };
 
 // Stand-ins of the right bar's panels: no window, nothing done.
-class StandInPtz : public CPTZDlg {
+class StandInPtz : public IPTZDlg {
  public:
   QWidget* Window() override { return nullptr; }
   void ClosePopups() override {}
 };
 
-class StandInPtzPad : public CPTZ8OriDlg {
+class StandInPtzPad : public IPTZ8OriDlg {
  public:
   QWidget* Window() override { return nullptr; }
   QObject* Receiver() override { return nullptr; }
@@ -99,7 +99,7 @@ class StandInPtzPad : public CPTZ8OriDlg {
   void Dock() override {}
 };
 
-class StandInColour : public CColorDlg {
+class StandInColour : public IColorDlg {
  public:
   QWidget* Window() override { return nullptr; }
   QObject* Receiver() override { return nullptr; }
@@ -107,14 +107,14 @@ class StandInColour : public CColorDlg {
   void Close() override {}
 };
 
-class StandInAudio : public CAudioControlDlg {
+class StandInAudio : public IAudioControlDlg {
  public:
   QWidget* Window() override { return nullptr; }
   void StopAlarmSound() override {}
   void Close() override {}
 };
 
-class StandInScheme : public CSchemeDlg {
+class StandInScheme : public ISchemeDlg {
  public:
   QWidget* Window() override { return nullptr; }
   void StartStopProject(const std::string&, int) override {}
@@ -132,13 +132,13 @@ class StandInScheme : public CSchemeDlg {
   void ClosePopups() override {}
 };
 
-class StandInMenuManage : public CMenuManageSettingDlg {
+class StandInMenuManage : public IMenuManageSettingDlg {
  public:
   QWidget* Window() override { return nullptr; }
   void UpdateRights() override {}
 };
 
-class StandInDevices : public CDeviceDlg {
+class StandInDevices : public IDeviceDlg {
  public:
   QWidget* Window() override { return nullptr; }
   QObject* Receiver() override { return nullptr; }
@@ -151,20 +151,20 @@ class StandInDevices : public CDeviceDlg {
   void ClosePopups() override {}
 };
 
-class StandInRightBar : public CRightBar {
+class StandInRightBar : public IRightBar {
  public:
   StandInRightBar(const CClientConfig& config, QWidget* parent) : window_(new RightBarWindow(config, parent)) {}
   ~StandInRightBar() override { delete window_.data(); }
   QWidget* Window() override { return window_; }
   void Refresh() override {}
   void ExpandPanel(int) override {}
-  CPTZDlg& Ptz() override { return ptz_; }
-  CPTZ8OriDlg& PtzPad() override { return pad_; }
-  CColorDlg& Colour() override { return colour_; }
-  CAudioControlDlg& Audio() override { return audio_; }
-  CSchemeDlg& Scheme() override { return scheme_; }
-  CMenuManageSettingDlg& MenuManage() override { return menuManage_; }
-  CDeviceDlg& Devices() override { return devices_; }
+  IPTZDlg& Ptz() override { return ptz_; }
+  IPTZ8OriDlg& PtzPad() override { return pad_; }
+  IColorDlg& Colour() override { return colour_; }
+  IAudioControlDlg& Audio() override { return audio_; }
+  ISchemeDlg& Scheme() override { return scheme_; }
+  IMenuManageSettingDlg& MenuManage() override { return menuManage_; }
+  IDeviceDlg& Devices() override { return devices_; }
 
  private:
   QPointer<RightBarWindow> window_;  // owned; null once its parent deleted it
@@ -226,7 +226,7 @@ class StandInAlarmVideo : public CAlarmLinkVideoDlg {
   void Close() override {}
 };
 
-class StandInExtScreens : public CExtScreens {
+class StandInExtScreens : public IExtScreens {
  public:
   void CreateExtScreens() override {}
   void DestroyExtScreens() override {}

@@ -15,122 +15,12 @@
 
 #include "core/DeviceInfo.h"
 #include "core/VideoWndInfo.h"
+#include "View/liveview/RightBarPanels.h"
 
 namespace tavix {
 
 class CClientConfig;
 class CClientCore;
-
-// The PTZ panel of the right bar.
-class CPTZDlg {
- public:
-  virtual ~CPTZDlg() = default;
-  virtual QWidget* Window() = 0;
-  // Closes its menu dialogs.
-  virtual void ClosePopups() = 0;
-};
-
-// The PTZ pad: docked in the right bar or floating in its own container.
-class CPTZ8OriDlg {
- public:
-  virtual ~CPTZ8OriDlg() = default;
-  virtual QWidget* Window() = 0;
-  // Receives WM_SELECTED_WINDOW_CHANGED.
-  virtual QObject* Receiver() = 0;
-  // Moves the pad between the right bar and its floating container.
-  virtual void OnToggleDock() = 0;
-  // Moves a floating pad back into the right bar.
-  virtual void Dock() = 0;
-};
-
-class CColorDlg {
- public:
-  virtual ~CColorDlg() = default;
-  virtual QWidget* Window() = 0;
-  // Receives WM_SELECTED_WINDOW_CHANGED.
-  virtual QObject* Receiver() = 0;
-  // The default colour values for the selected window.
-  virtual void OnDefault() = 0;
-  virtual void Close() = 0;
-};
-
-class CAudioControlDlg {
- public:
-  virtual ~CAudioControlDlg() = default;
-  virtual QWidget* Window() = 0;
-  virtual void StopAlarmSound() = 0;
-  virtual void Close() = 0;
-};
-
-// The scheme panel: monitor schemes (projects and tasks) and the record plan.
-class CSchemeDlg {
- public:
-  virtual ~CSchemeDlg() = default;
-  virtual QWidget* Window() = 0;
-  // state 0 starts it, 8 (it was checked) stops it.
-  virtual void StartStopProject(const std::string& name, int state) = 0;
-  virtual void StartStopTask(const std::string& name, int state) = 0;
-  // 0 idle, 2 paused, 3 running.
-  virtual int State() = 0;
-  virtual void TogglePause() = 0;
-  // The running project and task ("" for none).
-  virtual std::string CurrentProject() = 0;
-  virtual std::string CurrentTask() = 0;
-  // Stops the running project or task.
-  virtual void StopScheme() = 0;
-  virtual bool RecordPlanRunning() = 0;
-  virtual void StartRecordPlan() = 0;
-  virtual void StopRecordPlan() = 0;
-  // The scheme manager dialog.
-  virtual void OnSchemeManage() = 0;
-  virtual void EnableManageButton(bool enable) = 0;
-  virtual void ClosePopups() = 0;
-};
-
-class CMenuManageSettingDlg {
- public:
-  virtual ~CMenuManageSettingDlg() = default;
-  virtual QWidget* Window() = 0;
-  virtual void UpdateRights() = 0;
-};
-
-// The device tree panel.
-class CDeviceDlg {
- public:
-  virtual ~CDeviceDlg() = default;
-  virtual QWidget* Window() = 0;
-  // Receives the re-posted device, decoder, decoder-server and stream messages.
-  virtual QObject* Receiver() = 0;
-  // The device and channel range of a dropped tree item (channels -1 for a device item);
-  // false for an item it does not know.
-  virtual bool GetDeviceChannelFromItem(intptr_t item, int& deviceId, int& firstChannel, int& lastChannel) = 0;
-  // A channel item: 0 with device, channel and stream type; -2 a server device without a
-  // channel (device set); -3 and below: nothing to open.
-  virtual int ResolveChannelItem(intptr_t item, int& deviceId, int& channel, int& streamType) = 0;
-  virtual void ShowDevManageDlg() = 0;
-  virtual void ShowHealthReport() = 0;
-  // The device selected in the tree; false when none.
-  virtual bool GetSelectedDevice(DeviceInfo& out) = 0;
-  // Logs the selected device out, or in when it is logged out.
-  virtual void LogoffSelectedDevice() = 0;
-  virtual void ClosePopups() = 0;
-};
-
-// The right bar: stacked panels.
-class CRightBar {
- public:
-  virtual ~CRightBar() = default;
-  virtual QWidget* Window() = 0;
-  virtual void Refresh() = 0;
-  virtual void ExpandPanel(int panel) = 0;
-  virtual CPTZDlg& Ptz() = 0;
-  virtual CPTZ8OriDlg& PtzPad() = 0;
-  virtual CColorDlg& Colour() = 0;
-  virtual CAudioControlDlg& Audio() = 0;
-  virtual CSchemeDlg& Scheme() = 0;
-  virtual CMenuManageSettingDlg& MenuManage() = 0;
-  virtual CDeviceDlg& Devices() = 0;
-};
 
 // The alarm video dialog (alarm-linked video in a window of its own).
 class CAlarmLinkVideoDlg {
@@ -220,31 +110,15 @@ class CBottomBar {
   virtual std::string HelpPageOf(QWidget* active) = 0;
 };
 
-// The extended screens (windows on further monitors).
-class CExtScreens {
- public:
-  virtual ~CExtScreens() = default;
-  virtual void CreateExtScreens() = 0;
-  virtual void DestroyExtScreens() = 0;
-  virtual void StopAllExtScreens() = 0;
-  virtual void RefreshExtScreens() = 0;
-  // Begins or ends the modal state of every screen window.
-  virtual void SetExtScreensModal(bool modal) = 0;
-  // The names of the screen windows, in order.
-  virtual std::vector<std::string> ScreenNames() = 0;
-  // Screen k outputs the window (-1: all windows) of the source (0 main, 2 alarm-link).
-  virtual void OutputViewWindows(int screen, int window, int source) = 0;
-};
-
 // Everything above, as one set the main dialog owns.
 struct ShellPanels {
-  std::unique_ptr<CRightBar> rightBar;
+  std::unique_ptr<IRightBar> rightBar;
   std::unique_ptr<CBottomBar> bottomBar;
   std::unique_ptr<CAlarmLinkVideoDlg> alarmVideo;
   std::unique_ptr<CChannelAttrDlg> channelAttr;
   std::unique_ptr<CProgressDlg> progress;
   std::unique_ptr<CPasswordModifyDlg> passwordModify;
-  std::unique_ptr<CExtScreens> extScreens;
+  std::unique_ptr<IExtScreens> extScreens;
 };
 
 // The program's stand-ins, as children of parent (windows made with the main dialog as

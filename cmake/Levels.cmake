@@ -3,7 +3,8 @@
 # highest level a folder may include or link):
 #   0 platform, sdk/*            1 ui/base, ui/skin       2 config
 #   3 net, libs/*, View/*/model  4 core                   5 platform/ui, sdk/vistagrid, sdk/chronosel
-#   6 ui                         7 View/*, config/dialogs, controls/*     8 app
+#   6 ui                         7 View/* (View/devices below the other View folders),
+#   config/dialogs, controls/*     8 app
 #   tools/* (build-time generators) may use levels 0 and 1 only
 # Numbers are tenfold so that folders of one level can still be ordered
 # (sdk/devproto below the other SDK stand-ins, net below its users).
@@ -27,6 +28,7 @@ set(TAVIX_LEVEL_TABLE
   "^libs/[^/]+$|35|34"
   "^View/[^/]+/model$|35|34"
   "^core$|40|39"
+  "^View/devices$|65|64"
   "^View/[^/]+$|70|69"
   "^controls/[^/]+$|70|69"
   "^app$|80|79"

@@ -390,7 +390,7 @@ TEST_F(BarsTest, StandInsGiveBothBarsTheirSkinAndNothingElseAWindow) {
   Click(*bottom, ids::bottombar::kRecManage);
   EXPECT_EQ(skin.script.CallCount(), 0u);
   EXPECT_TRUE(actions.calls.empty());
-  CRightBar& rightBar = *panels.rightBar;
+  IRightBar& rightBar = *panels.rightBar;
   EXPECT_EQ(rightBar.Ptz().Window(), nullptr);
   EXPECT_EQ(rightBar.PtzPad().Window(), nullptr);
   EXPECT_EQ(rightBar.Devices().Receiver(), nullptr);

@@ -104,14 +104,14 @@ TEST_F(MainDlgCommandsTest, GuardedCommandsCheckTheRightWhereTheyRun) {
     long right;  // 0: the super user's only
     std::string call;
   } cases[] = {
-      {6203, RIGHT_DEVICE_MANAGE, "CDeviceDlg::ShowDevManageDlg"},
+      {6203, RIGHT_DEVICE_MANAGE, "IDeviceDlg::ShowDevManageDlg"},
       {6249, RIGHT_NVD, "CBottomBar::ShowNvdManageDlg"},
       {6250, RIGHT_VORN, "CBottomBar::ShowVORNManageDlg"},
       {6211, RIGHT_ALARM_RECORD_CONFIG, "CBottomBar::ShowAlarmPlanDlg"},
       {6241, RIGHT_ALARM_CONFIG, "CBottomBar::ShowAlarmConfigDlg"},
       {6242, RIGHT_RECORD_PLAN_CONFIG, "CBottomBar::ShowRecordPlanDlg"},
-      {6221, RIGHT_RECORD_PLAN_CONFIG, "CSchemeDlg::StartRecordPlan"},
-      {6243, RIGHT_SCHEME_TASK_CONFIG, "CSchemeDlg::OnSchemeManage"},
+      {6221, RIGHT_RECORD_PLAN_CONFIG, "ISchemeDlg::StartRecordPlan"},
+      {6243, RIGHT_SCHEME_TASK_CONFIG, "ISchemeDlg::OnSchemeManage"},
       {6244, RIGHT_EMAP_CONFIG, "CBottomBar::ShowEmapManageDlg"},
       {6240, RIGHT_SYSTEM_CONFIG, "CBottomBar::ShowSystemConfigDlg"},
       {6251, RIGHT_EXTEND_SCREEN_MANAGE, "CBottomBar::ShowExtScreenManageDlg"},
@@ -130,7 +130,7 @@ TEST_F(MainDlgCommandsTest, GuardedCommandsCheckTheRightWhereTheyRun) {
   // Unguarded commands run for anyone.
   LoginOperator(RIGHT_DEVICE_MANAGE);
   EXPECT_EQ(dlg->OnMenuCommand(6238), 0);
-  EXPECT_EQ(log.Count("CAudioControlDlg::StopAlarmSound"), 1);
+  EXPECT_EQ(log.Count("IAudioControlDlg::StopAlarmSound"), 1);
   EXPECT_EQ(dlg->OnMenuCommand(6224), 0);
   EXPECT_EQ(log.Count("CBottomBar::ShowRecordManage 1"), 1);
   EXPECT_EQ(dlg->OnMenuCommand(6999), -1);
@@ -153,8 +153,8 @@ TEST_F(MainDlgCommandsTest, ASchemeItemStartsOrStopsItsTaskByItsCheckMark) {
   dlg->ShowTrayMenu(0, 0, nullptr);
   skin.script.QueueMenuAnswer(5000u);
   dlg->ShowMainMenu(0, 0, nullptr);
-  EXPECT_EQ(log.Count("CSchemeDlg::StartStopTask TourB 8"), 1);
-  EXPECT_EQ(log.Count("CSchemeDlg::StartStopTask TourA 0"), 1);
+  EXPECT_EQ(log.Count("ISchemeDlg::StartStopTask TourB 8"), 1);
+  EXPECT_EQ(log.Count("ISchemeDlg::StartStopTask TourA 0"), 1);
 }
 
 TEST_F(MainDlgCommandsTest, OpeningAChannelChecksItsRangeAndReportsALoggedOutDevice) {

@@ -61,13 +61,13 @@ TEST_F(MainDlgExitTest, TheLockEndsOnlyWithTheRightPasswordAndFreesTheScreensAft
   EXPECT_EQ(results[1], platform::IDOK);
   EXPECT_TRUE(platform::PopupsAllowed());
   // Popups closed first, screens off, and on again only after the right password.
-  const int closed = CallIndex("CColorDlg::Close");
+  const int closed = CallIndex("IColorDlg::Close");
   const int off = CallIndex("SetExtScreensModal 1");
   const int on = CallIndex("SetExtScreensModal 0");
   ASSERT_GE(closed, 0);
   ASSERT_GT(off, closed);
   ASSERT_GT(on, off);
-  EXPECT_EQ(log.Count("CAudioControlDlg::Close"), 1);
+  EXPECT_EQ(log.Count("IAudioControlDlg::Close"), 1);
   EXPECT_FALSE(main.Ended());
 }
 
@@ -102,9 +102,9 @@ TEST_F(MainDlgExitTest, LogOffLeavesNothingRunningAndTheNextOperatorStartsWithHi
     const auto calls = test::MainDlgSdk::Calls();
     EXPECT_EQ(CountOf(calls, "stop"), 2u);
     EXPECT_EQ(CountOf(calls, "logout " + std::to_string(kDeviceLogin)), 1u);
-    EXPECT_EQ(log.Count("CSchemeDlg::StopScheme"), 1);
-    EXPECT_EQ(log.Count("CSchemeDlg::StopRecordPlan"), 1);
-    EXPECT_EQ(log.Count("CColorDlg::Close"), 1);
+    EXPECT_EQ(log.Count("ISchemeDlg::StopScheme"), 1);
+    EXPECT_EQ(log.Count("ISchemeDlg::StopRecordPlan"), 1);
+    EXPECT_EQ(log.Count("IColorDlg::Close"), 1);
     EXPECT_TRUE(std::filesystem::exists(Config().DeviceFile));
   });
   std::filesystem::remove(Config().DeviceFile);
@@ -120,12 +120,12 @@ TEST_F(MainDlgExitTest, LogOffLeavesNothingRunningAndTheNextOperatorStartsWithHi
   EXPECT_EQ(main.HotKeys()->Count(), 1u);
   EXPECT_TRUE(main.HotKeys()->IsRegistered(0));
   EXPECT_TRUE(main.TimersRunning());
-  EXPECT_EQ(log.Count("CSchemeDlg::StartStopTask patrol 0"), 1);
-  EXPECT_EQ(log.Count("CRightBar::Refresh"), 1);
+  EXPECT_EQ(log.Count("ISchemeDlg::StartStopTask patrol 0"), 1);
+  EXPECT_EQ(log.Count("IRightBar::Refresh"), 1);
   EXPECT_EQ(log.Count("RefreshExtScreens"), 1);
   // And his rights: no scheme management, no decoder page.
-  EXPECT_EQ(log.Count("CSchemeDlg::EnableManageButton 0"), 1);
-  EXPECT_EQ(log.Count("CSchemeDlg::EnableManageButton 1"), 0);
+  EXPECT_EQ(log.Count("ISchemeDlg::EnableManageButton 0"), 1);
+  EXPECT_EQ(log.Count("ISchemeDlg::EnableManageButton 1"), 0);
   EXPECT_EQ(log.Count("CBottomBar::ShowDecoderPage 0"), 1);
 }
 

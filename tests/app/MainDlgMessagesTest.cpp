@@ -123,7 +123,7 @@ TEST_F(MainDlgMessagesTest, AClosedLiveWindowIsResetItsButtonsReleasedAndItsText
   EXPECT_EQ(Grid().GetRectSelect(5), 0);
   EXPECT_EQ(Grid().Control()->Window(5)->infoText, "");
   EXPECT_EQ(Grid().Control()->Window(4)->infoText, "old");
-  for (const char* panel : {"CColorDlg", "CPTZ8OriDlg"}) {
+  for (const char* panel : {"IColorDlg", "IPTZ8OriDlg"}) {
     const auto got = log.MessagesTo(panel);
     ASSERT_EQ(got.size(), 1u) << panel;
     EXPECT_EQ(got[0].message, WM_SELECTED_WINDOW_CHANGED);
@@ -151,7 +151,7 @@ TEST_F(MainDlgMessagesTest, ALoginOfAnUnknownDeviceWritesNoRowButReopensItsBindi
   const std::vector<MonitorWndItem> left = core.WindowBindings();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].deviceId, 1001);
-  for (const char* receiver : {"CDeviceDlg", "CNvdOperateDlg", "CEmapDlg", "CRecordManageDlg"}) {
+  for (const char* receiver : {"IDeviceDlg", "CNvdOperateDlg", "CEmapDlg", "CRecordManageDlg"}) {
     const auto got = log.MessagesTo(receiver);
     ASSERT_EQ(got.size(), 1u) << receiver;
     EXPECT_EQ(got[0].message, WM_DEVICE_LOGIN_STATE);
@@ -162,7 +162,7 @@ TEST_F(MainDlgMessagesTest, ALoginOfAnUnknownDeviceWritesNoRowButReopensItsBindi
   panels.bottomBar->pagesHaveWindows = false;
   Post(WM_DEVICE_LOGIN_STATE, 4242, 0);
   EXPECT_EQ(log.MessagesTo("CEmapDlg").size(), 1u);
-  EXPECT_EQ(log.MessagesTo("CDeviceDlg").size(), 2u);
+  EXPECT_EQ(log.MessagesTo("IDeviceDlg").size(), 2u);
 }
 
 TEST_F(MainDlgMessagesTest, AKnownDeviceLoginAndLogoutWriteTheirRows) {
@@ -255,8 +255,8 @@ TEST_F(MainDlgMessagesTest, TheAlarmRecordDialogShowsOnlyWhenConfiguredAndNoBoxI
 TEST_F(MainDlgMessagesTest, MessagesForPanelsAreRepostedWithTheirValues) {
   Post(WM_STREAM_STATE, 1001 * 10000 + 2, 1);
   Post(WM_DECODE_ABILITY, 7, 3);
-  ASSERT_EQ(log.MessagesTo("CDeviceDlg").size(), 1u);
-  EXPECT_EQ(log.MessagesTo("CDeviceDlg")[0].wParam, 1001 * 10000 + 2);
+  ASSERT_EQ(log.MessagesTo("IDeviceDlg").size(), 1u);
+  EXPECT_EQ(log.MessagesTo("IDeviceDlg")[0].wParam, 1001 * 10000 + 2);
   ASSERT_EQ(log.MessagesTo("CNvdOperateDlg").size(), 1u);
   EXPECT_EQ(log.MessagesTo("CNvdOperateDlg")[0].lParam, 3);
 }

@@ -62,7 +62,7 @@ TEST_F(MainDlgTest, TheLoginIsLoggedAndTheWindowShowsCentredAtItsSizeThenMaximis
   EXPECT_EQ(main.VideoDisplay()->geometry(),
             QRect(46, 30, 816 + work.width() - 1024, 609 + work.height() - 753));
   // The colour panel and the PTZ pad hear of window 0.
-  for (const char* receiver : {"CColorDlg", "CPTZ8OriDlg"}) {
+  for (const char* receiver : {"IColorDlg", "IPTZ8OriDlg"}) {
     const auto got = log.MessagesTo(receiver);
     ASSERT_EQ(got.size(), 1u) << receiver;
     EXPECT_EQ(got[0].message, platform::WM_SELECTED_WINDOW_CHANGED);
@@ -151,10 +151,10 @@ TEST_F(MainDlgTest, HotKeysCheckTheirRightWhereTheyRun) {
     bool op1;  // RIGHT_DEVICE_MANAGE | RIGHT_RECORD_PLAN_CONFIG
     bool op2;  // RIGHT_SYSTEM_CONFIG | RIGHT_SCHEME_TASK_CONFIG
   } cases[] = {
-      {3, "CSchemeDlg::TogglePause", false, true},
-      {4, "CSchemeDlg::StartRecordPlan", true, false},
+      {3, "ISchemeDlg::TogglePause", false, true},
+      {4, "ISchemeDlg::StartRecordPlan", true, false},
       {7, "CBottomBar::ShowSystemConfigDlg", false, true},
-      {8, "CSchemeDlg::OnSchemeManage", false, true},
+      {8, "ISchemeDlg::OnSchemeManage", false, true},
       {5, "CBottomBar::ShowRecordManage 0", true, true},
   };
   TestMainDlg& main = MakeDialog();
@@ -172,7 +172,7 @@ TEST_F(MainDlgTest, HotKeysCheckTheirRightWhereTheyRun) {
   set.rightBar->scheme.recordPlanRunning = true;
   ASSERT_EQ(shell->Users().Login("op1", "Secret_1"), 0);
   main.OnHotKey(4);
-  EXPECT_EQ(log.Count("CSchemeDlg::StopRecordPlan"), 1);
+  EXPECT_EQ(log.Count("ISchemeDlg::StopRecordPlan"), 1);
 }
 
 TEST_F(MainDlgTest, TheCaptureKeyNeedsASelectedWindow) {

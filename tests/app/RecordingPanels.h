@@ -58,78 +58,78 @@ class RecordingWindow {
   std::unique_ptr<platform::AppMessageReceiver> receiver_;
 };
 
-class RecordingPtz : public CPTZDlg {
+class RecordingPtz : public IPTZDlg {
  public:
-  RecordingPtz(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CPTZDlg", parent) {}
+  RecordingPtz(PanelLog& log, QWidget* parent) : log_(log), window_(log, "IPTZDlg", parent) {}
   QWidget* Window() override { return window_.Get(); }
-  void ClosePopups() override { log_.Add("CPTZDlg::ClosePopups"); }
+  void ClosePopups() override { log_.Add("IPTZDlg::ClosePopups"); }
 
  private:
   PanelLog& log_;
   RecordingWindow window_;
 };
 
-class RecordingPtzPad : public CPTZ8OriDlg {
+class RecordingPtzPad : public IPTZ8OriDlg {
  public:
-  RecordingPtzPad(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CPTZ8OriDlg", parent) {}
-  QWidget* Window() override { return window_.Get(); }
-  QObject* Receiver() override { return window_.Receiver(); }
-  void OnToggleDock() override { log_.Add("CPTZ8OriDlg::OnToggleDock"); }
-  void Dock() override { log_.Add("CPTZ8OriDlg::Dock"); }
-
- private:
-  PanelLog& log_;
-  RecordingWindow window_;
-};
-
-class RecordingColour : public CColorDlg {
- public:
-  RecordingColour(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CColorDlg", parent) {}
+  RecordingPtzPad(PanelLog& log, QWidget* parent) : log_(log), window_(log, "IPTZ8OriDlg", parent) {}
   QWidget* Window() override { return window_.Get(); }
   QObject* Receiver() override { return window_.Receiver(); }
-  void OnDefault() override { log_.Add("CColorDlg::OnDefault"); }
-  void Close() override { log_.Add("CColorDlg::Close"); }
+  void OnToggleDock() override { log_.Add("IPTZ8OriDlg::OnToggleDock"); }
+  void Dock() override { log_.Add("IPTZ8OriDlg::Dock"); }
 
  private:
   PanelLog& log_;
   RecordingWindow window_;
 };
 
-class RecordingAudio : public CAudioControlDlg {
+class RecordingColour : public IColorDlg {
  public:
-  RecordingAudio(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CAudioControlDlg", parent) {}
+  RecordingColour(PanelLog& log, QWidget* parent) : log_(log), window_(log, "IColorDlg", parent) {}
   QWidget* Window() override { return window_.Get(); }
-  void StopAlarmSound() override { log_.Add("CAudioControlDlg::StopAlarmSound"); }
-  void Close() override { log_.Add("CAudioControlDlg::Close"); }
+  QObject* Receiver() override { return window_.Receiver(); }
+  void OnDefault() override { log_.Add("IColorDlg::OnDefault"); }
+  void Close() override { log_.Add("IColorDlg::Close"); }
 
  private:
   PanelLog& log_;
   RecordingWindow window_;
 };
 
-class RecordingScheme : public CSchemeDlg {
+class RecordingAudio : public IAudioControlDlg {
  public:
-  RecordingScheme(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CSchemeDlg", parent) {}
+  RecordingAudio(PanelLog& log, QWidget* parent) : log_(log), window_(log, "IAudioControlDlg", parent) {}
+  QWidget* Window() override { return window_.Get(); }
+  void StopAlarmSound() override { log_.Add("IAudioControlDlg::StopAlarmSound"); }
+  void Close() override { log_.Add("IAudioControlDlg::Close"); }
+
+ private:
+  PanelLog& log_;
+  RecordingWindow window_;
+};
+
+class RecordingScheme : public ISchemeDlg {
+ public:
+  RecordingScheme(PanelLog& log, QWidget* parent) : log_(log), window_(log, "ISchemeDlg", parent) {}
   QWidget* Window() override { return window_.Get(); }
   void StartStopProject(const std::string& name, int newState) override {
-    log_.Add("CSchemeDlg::StartStopProject " + name + " " + std::to_string(newState));
+    log_.Add("ISchemeDlg::StartStopProject " + name + " " + std::to_string(newState));
   }
   void StartStopTask(const std::string& name, int newState) override {
-    log_.Add("CSchemeDlg::StartStopTask " + name + " " + std::to_string(newState));
+    log_.Add("ISchemeDlg::StartStopTask " + name + " " + std::to_string(newState));
   }
   int State() override { return state; }
-  void TogglePause() override { log_.Add("CSchemeDlg::TogglePause"); }
+  void TogglePause() override { log_.Add("ISchemeDlg::TogglePause"); }
   std::string CurrentProject() override { return project; }
   std::string CurrentTask() override { return task; }
-  void StopScheme() override { log_.Add("CSchemeDlg::StopScheme"); }
+  void StopScheme() override { log_.Add("ISchemeDlg::StopScheme"); }
   bool RecordPlanRunning() override { return recordPlanRunning; }
-  void StartRecordPlan() override { log_.Add("CSchemeDlg::StartRecordPlan"); }
-  void StopRecordPlan() override { log_.Add("CSchemeDlg::StopRecordPlan"); }
-  void OnSchemeManage() override { log_.Add("CSchemeDlg::OnSchemeManage"); }
+  void StartRecordPlan() override { log_.Add("ISchemeDlg::StartRecordPlan"); }
+  void StopRecordPlan() override { log_.Add("ISchemeDlg::StopRecordPlan"); }
+  void OnSchemeManage() override { log_.Add("ISchemeDlg::OnSchemeManage"); }
   void EnableManageButton(bool enable) override {
-    log_.Add(std::string("CSchemeDlg::EnableManageButton ") + (enable ? "1" : "0"));
+    log_.Add(std::string("ISchemeDlg::EnableManageButton ") + (enable ? "1" : "0"));
   }
-  void ClosePopups() override { log_.Add("CSchemeDlg::ClosePopups"); }
+  void ClosePopups() override { log_.Add("ISchemeDlg::ClosePopups"); }
 
   int state = 0;
   std::string project;
@@ -141,24 +141,24 @@ class RecordingScheme : public CSchemeDlg {
   RecordingWindow window_;
 };
 
-class RecordingMenuManage : public CMenuManageSettingDlg {
+class RecordingMenuManage : public IMenuManageSettingDlg {
  public:
-  RecordingMenuManage(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CMenuManageSettingDlg", parent) {}
+  RecordingMenuManage(PanelLog& log, QWidget* parent) : log_(log), window_(log, "IMenuManageSettingDlg", parent) {}
   QWidget* Window() override { return window_.Get(); }
-  void UpdateRights() override { log_.Add("CMenuManageSettingDlg::UpdateRights"); }
+  void UpdateRights() override { log_.Add("IMenuManageSettingDlg::UpdateRights"); }
 
  private:
   PanelLog& log_;
   RecordingWindow window_;
 };
 
-class RecordingDevices : public CDeviceDlg {
+class RecordingDevices : public IDeviceDlg {
  public:
-  RecordingDevices(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CDeviceDlg", parent) {}
+  RecordingDevices(PanelLog& log, QWidget* parent) : log_(log), window_(log, "IDeviceDlg", parent) {}
   QWidget* Window() override { return window_.Get(); }
   QObject* Receiver() override { return window_.Receiver(); }
   bool GetDeviceChannelFromItem(intptr_t item, int& deviceId, int& first, int& last) override {
-    log_.Add("CDeviceDlg::GetDeviceChannelFromItem " + std::to_string(item));
+    log_.Add("IDeviceDlg::GetDeviceChannelFromItem " + std::to_string(item));
     if (item != rangeItem) return false;
     deviceId = rangeDevice;
     first = rangeFirst;
@@ -166,21 +166,21 @@ class RecordingDevices : public CDeviceDlg {
     return true;
   }
   int ResolveChannelItem(intptr_t item, int& deviceId, int& channel, int& streamType) override {
-    log_.Add("CDeviceDlg::ResolveChannelItem " + std::to_string(item));
+    log_.Add("IDeviceDlg::ResolveChannelItem " + std::to_string(item));
     deviceId = resolveDevice;
     channel = resolveChannel;
     streamType = resolveStream;
     return resolveResult;
   }
-  void ShowDevManageDlg() override { log_.Add("CDeviceDlg::ShowDevManageDlg"); }
-  void ShowHealthReport() override { log_.Add("CDeviceDlg::ShowHealthReport"); }
+  void ShowDevManageDlg() override { log_.Add("IDeviceDlg::ShowDevManageDlg"); }
+  void ShowHealthReport() override { log_.Add("IDeviceDlg::ShowHealthReport"); }
   bool GetSelectedDevice(DeviceInfo& out) override {
     if (selected.id == 0) return false;
     out = selected;
     return true;
   }
-  void LogoffSelectedDevice() override { log_.Add("CDeviceDlg::LogoffSelectedDevice"); }
-  void ClosePopups() override { log_.Add("CDeviceDlg::ClosePopups"); }
+  void LogoffSelectedDevice() override { log_.Add("IDeviceDlg::LogoffSelectedDevice"); }
+  void ClosePopups() override { log_.Add("IDeviceDlg::ClosePopups"); }
 
   // What GetDeviceChannelFromItem answers for rangeItem (other items: unknown).
   intptr_t rangeItem = -1;
@@ -199,11 +199,11 @@ class RecordingDevices : public CDeviceDlg {
   RecordingWindow window_;
 };
 
-class RecordingRightBar : public CRightBar {
+class RecordingRightBar : public IRightBar {
  public:
   RecordingRightBar(PanelLog& log, QWidget* parent)
       : log_(log),
-        window_(log, "CRightBar", parent),
+        window_(log, "IRightBar", parent),
         ptz(log, parent),
         ptzPad(log, parent),
         colour(log, parent),
@@ -212,15 +212,15 @@ class RecordingRightBar : public CRightBar {
         menuManage(log, parent),
         devices(log, parent) {}
   QWidget* Window() override { return window_.Get(); }
-  void Refresh() override { log_.Add("CRightBar::Refresh"); }
-  void ExpandPanel(int panel) override { log_.Add("CRightBar::ExpandPanel " + std::to_string(panel)); }
-  CPTZDlg& Ptz() override { return ptz; }
-  CPTZ8OriDlg& PtzPad() override { return ptzPad; }
-  CColorDlg& Colour() override { return colour; }
-  CAudioControlDlg& Audio() override { return audio; }
-  CSchemeDlg& Scheme() override { return scheme; }
-  CMenuManageSettingDlg& MenuManage() override { return menuManage; }
-  CDeviceDlg& Devices() override { return devices; }
+  void Refresh() override { log_.Add("IRightBar::Refresh"); }
+  void ExpandPanel(int panel) override { log_.Add("IRightBar::ExpandPanel " + std::to_string(panel)); }
+  IPTZDlg& Ptz() override { return ptz; }
+  IPTZ8OriDlg& PtzPad() override { return ptzPad; }
+  IColorDlg& Colour() override { return colour; }
+  IAudioControlDlg& Audio() override { return audio; }
+  ISchemeDlg& Scheme() override { return scheme; }
+  IMenuManageSettingDlg& MenuManage() override { return menuManage; }
+  IDeviceDlg& Devices() override { return devices; }
 
  private:
   PanelLog& log_;
@@ -351,7 +351,7 @@ class RecordingBottomBar : public CBottomBar {
   RecordingWindow recordManager_;
 };
 
-class RecordingExtScreens : public CExtScreens {
+class RecordingExtScreens : public IExtScreens {
  public:
   explicit RecordingExtScreens(PanelLog& log) : log_(log) {}
   void CreateExtScreens() override { log_.Add("CreateExtScreens"); }

@@ -1,0 +1,119 @@
+#pragma once
+// The right bar and its panels, and the extended screens, as the main dialog reaches them.
+// The program's windows implement these; tests give recording doubles.
+#include <string>
+#include <vector>
+
+#include "View/devices/IDeviceDlg.h"
+
+class QObject;
+class QWidget;
+
+namespace tavix {
+
+// The PTZ panel of the right bar.
+class IPTZDlg {
+ public:
+  virtual ~IPTZDlg() = default;
+  virtual QWidget* Window() = 0;
+  // Closes its menu dialogs.
+  virtual void ClosePopups() = 0;
+};
+
+// The PTZ pad: docked in the right bar or floating in its own container.
+class IPTZ8OriDlg {
+ public:
+  virtual ~IPTZ8OriDlg() = default;
+  virtual QWidget* Window() = 0;
+  // Receives WM_SELECTED_WINDOW_CHANGED.
+  virtual QObject* Receiver() = 0;
+  // Moves the pad between the right bar and its floating container.
+  virtual void OnToggleDock() = 0;
+  // Moves a floating pad back into the right bar.
+  virtual void Dock() = 0;
+};
+
+class IColorDlg {
+ public:
+  virtual ~IColorDlg() = default;
+  virtual QWidget* Window() = 0;
+  // Receives WM_SELECTED_WINDOW_CHANGED.
+  virtual QObject* Receiver() = 0;
+  // The default colour values for the selected window.
+  virtual void OnDefault() = 0;
+  virtual void Close() = 0;
+};
+
+class IAudioControlDlg {
+ public:
+  virtual ~IAudioControlDlg() = default;
+  virtual QWidget* Window() = 0;
+  virtual void StopAlarmSound() = 0;
+  virtual void Close() = 0;
+};
+
+// The scheme panel: monitor schemes (projects and tasks) and the record plan.
+class ISchemeDlg {
+ public:
+  virtual ~ISchemeDlg() = default;
+  virtual QWidget* Window() = 0;
+  // state 0 starts it, 8 (it was checked) stops it.
+  virtual void StartStopProject(const std::string& name, int state) = 0;
+  virtual void StartStopTask(const std::string& name, int state) = 0;
+  // 0 idle, 2 paused, 3 running.
+  virtual int State() = 0;
+  virtual void TogglePause() = 0;
+  // The running project and task ("" for none).
+  virtual std::string CurrentProject() = 0;
+  virtual std::string CurrentTask() = 0;
+  // Stops the running project or task.
+  virtual void StopScheme() = 0;
+  virtual bool RecordPlanRunning() = 0;
+  virtual void StartRecordPlan() = 0;
+  virtual void StopRecordPlan() = 0;
+  // The scheme manager dialog.
+  virtual void OnSchemeManage() = 0;
+  virtual void EnableManageButton(bool enable) = 0;
+  virtual void ClosePopups() = 0;
+};
+
+class IMenuManageSettingDlg {
+ public:
+  virtual ~IMenuManageSettingDlg() = default;
+  virtual QWidget* Window() = 0;
+  virtual void UpdateRights() = 0;
+};
+
+// The right bar: stacked panels.
+class IRightBar {
+ public:
+  virtual ~IRightBar() = default;
+  virtual QWidget* Window() = 0;
+  virtual void Refresh() = 0;
+  virtual void ExpandPanel(int panel) = 0;
+  virtual IPTZDlg& Ptz() = 0;
+  virtual IPTZ8OriDlg& PtzPad() = 0;
+  virtual IColorDlg& Colour() = 0;
+  virtual IAudioControlDlg& Audio() = 0;
+  virtual ISchemeDlg& Scheme() = 0;
+  virtual IMenuManageSettingDlg& MenuManage() = 0;
+  virtual IDeviceDlg& Devices() = 0;
+};
+
+// The extended screens (windows on further monitors).
+class IExtScreens {
+ public:
+  virtual ~IExtScreens() = default;
+  virtual void CreateExtScreens() = 0;
+  virtual void DestroyExtScreens() = 0;
+  virtual void StopAllExtScreens() = 0;
+  virtual void RefreshExtScreens() = 0;
+  // Begins or ends the modal state of every screen window.
+  virtual void SetExtScreensModal(bool modal) = 0;
+  // The names of the screen windows, in order.
+  virtual std::vector<std::string> ScreenNames() = 0;
+  // Screen k outputs the window (-1: all windows) of the source (0 main, 2 alarm-link).
+  virtual void OutputViewWindows(int screen, int window, int source) = 0;
+};
+
+}  // namespace tavix
