@@ -20,6 +20,8 @@
 #include "app/CLoginDlg.h"
 #include "app/CLoginThrottle.h"
 #include "app/CTopBar.h"
+#include "app/DefaultPasswordChange.h"
+#include "app/PasswordModifyDialog.h"
 #include "app/CUnlockDlg.h"
 #include "app/IAutoRunCore.h"
 #include "app/IShellCore.h"
@@ -151,6 +153,17 @@ bool CMainDlg::RunLogin() {
   }
   platform::SetPopupsAllowed(true);
   shellCore_.WriteAppLog(0, 0, Tr("Login Succeed!"), std::string());
+  // The super user's built-in password must be changed before the session goes on; the
+  // children do not exist yet, so the change has a password dialog of its own.
+  if (SuperUserHasDefaultPassword(config_, shellCore_)) {
+    std::unique_ptr<CPasswordModifyDlg> dialog =
+        parts_.passwordDialog ? parts_.passwordDialog(this)
+                              : std::make_unique<PasswordModifyDialog>(config_, &core_.Users(), this);
+    if (!dialog || !ForceDefaultPasswordChange(config_, shellCore_, AskThroughPasswordDialog(*dialog, this))) {
+      EndDialogNow(0);
+      return false;
+    }
+  }
   return true;
 }
 

@@ -59,6 +59,9 @@ struct MainDlgParts {
   std::function<ShellPanels(QWidget* parent, CClientCore& core, CClientConfig& config)> panels;
   // The start-up worker's view of the core (MakeAutoRunCore by default).
   std::unique_ptr<IAutoRunCore> autoRunCore;
+  // The password dialog of the forced change after a login with the super user's built-in
+  // password (the program's password dialog by default).
+  std::function<std::unique_ptr<CPasswordModifyDlg>(QWidget* owner)> passwordDialog;
 };
 
 class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowActions, public IVideoDisplayHost {

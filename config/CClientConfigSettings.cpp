@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "config/CClientConfig.h"
+#include "config/CUserStore.h"
 #include "config/PasswordHash.h"
 #include "platform/Log.h"
 #include "platform/ProfileIni.h"
@@ -10,8 +11,6 @@
 
 namespace tavix {
 namespace {
-
-constexpr const char* kDefaultSuperPassword = "qelvo";
 
 // The square window counts of the main grid, from 6 x 6 to 11 x 11.
 int NormaliseVideoWndMax(int value) {
@@ -214,12 +213,12 @@ void CClientConfig::SaveGeneral() {
 
 void CClientConfig::LoadSuperUser() {
   SUser_ID = iniGeneral->ReadString("Version_Info", "SUser_ID", "admin");
-  const std::string stored = iniGeneral->ReadString("Version_Info", "SUser_PSW", kDefaultSuperPassword);
+  const std::string stored = iniGeneral->ReadString("Version_Info", "SUser_PSW", kBuiltInSuperUserPassword);
   SUser_PSW.clear();
   SUser_PSWHash.clear();
   if (IsPasswordHash(stored)) {
     SUser_PSWHash = stored;
-  } else if (stored == kDefaultSuperPassword) {
+  } else if (stored == kBuiltInSuperUserPassword) {
     SUser_PSW = stored;
   } else {
     // An older scrambled password: accepted in clear until the next save hashes it.

@@ -19,7 +19,7 @@ class MainDlgExitTest : public test::MainDlgFixture {
   // The main window after the super user's login, its first messages handled.
   TestMainDlg& Started() {
     TestMainDlg& main = MakeDialog();
-    QueueLogin("admin", "qelvo");
+    QueueLogin("admin", kSuperPassword);
     EXPECT_TRUE(main.OnInitDialog());
     Deliver();
     return main;
@@ -51,7 +51,7 @@ TEST_F(MainDlgExitTest, TheLockEndsOnlyWithTheRightPasswordAndFreesTheScreensAft
     lock->OnUnlock();
     results[0] = lock->result();
     EXPECT_EQ(log.Count("SetExtScreensModal 0"), 0);
-    lock->SkinSet().password.setText("qelvo");
+    lock->SkinSet().password.setText(kSuperPassword);
     lock->OnUnlock();
     results[1] = lock->result();
     return lock->result();
@@ -140,7 +140,7 @@ TEST_F(MainDlgExitTest, ALoginCancelledAfterLogOffEndsTheProgram) {
 
 TEST_F(MainDlgExitTest, ExitAsksForThePasswordSavesTheDeviceListAndEndsTheLoop) {
   TestMainDlg& main = MakeDialog();
-  QueueLogin("admin", "qelvo", [&] {
+  QueueLogin("admin", kSuperPassword, [&] {
     QTimer::singleShot(0, &main, [&] {
       AddLoggedInDevice(kDevice, "Gate");
       ASSERT_EQ(OpenLive(0, kDevice, 0), 0);
@@ -151,7 +151,7 @@ TEST_F(MainDlgExitTest, ExitAsksForThePasswordSavesTheDeviceListAndEndsTheLoop) 
       EXPECT_FALSE(main.Ended());
       EXPECT_FALSE(std::filesystem::exists(Config().DeviceFile));
       std::string title;
-      QueueExitPrompt("qelvo", &title);
+      QueueExitPrompt(kSuperPassword, &title);
       main.OnClose();
       EXPECT_EQ(title, Translated("Exit"));
     });

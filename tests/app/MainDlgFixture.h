@@ -195,6 +195,7 @@ class MainDlgFixture : public ::testing::Test {
  protected:
   static constexpr int kDevice = 1001;
   static constexpr int kDeviceLogin = 7001;
+  static constexpr const char* kSuperPassword = "Root_99";
 
   MainDlgFixture() {
     platform::SetClockSource(&clock);
@@ -219,6 +220,8 @@ class MainDlgFixture : public ::testing::Test {
     op2.systemdir = "./op2";
     shell->Users().AddUser(op2);
     EXPECT_EQ(shell->Users().Save(""), 0);
+    // Not the built-in password, which would force a change at every login.
+    EXPECT_EQ(shell->Users().ChangePassword(Config().SUser_ID, kBuiltInSuperUserPassword, kSuperPassword), 0);
   }
   ~MainDlgFixture() override {
     // The play library's ports outlive a core: close what the windows hold.

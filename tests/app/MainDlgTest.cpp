@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "app/CLeftBar.h"
+#include "app/PasswordModifyDialog.h"
 #include "app/CTopBar.h"
 #include "tests/app/MainDlgFixture.h"
 
@@ -32,7 +33,7 @@ TEST_F(MainDlgTest, ACancelledLoginEndsTheProgramAndWritesNothing) {
 
 TEST_F(MainDlgTest, TheLoginIsLoggedAndTheWindowShowsCentredAtItsSizeThenMaximisesItself) {
   TestMainDlg& main = MakeDialog();
-  QueueLogin("admin", "qelvo", [] { EXPECT_FALSE(platform::PopupsAllowed()); });
+  QueueLogin("admin", kSuperPassword, [] { EXPECT_FALSE(platform::PopupsAllowed()); });
   ASSERT_TRUE(main.OnInitDialog());
   EXPECT_TRUE(platform::PopupsAllowed());
   ASSERT_EQ(logging->rows.size(), 1u);
@@ -92,7 +93,7 @@ TEST_F(MainDlgTest, AChildThatCannotBeMadeIsReportedAndTheProgramEndsCleanly) {
     panels.bottomBar.reset();
     return panels;
   });
-  QueueLogin("admin", "qelvo");
+  QueueLogin("admin", kSuperPassword);
   EXPECT_EQ(main.Run(), 1);
   EXPECT_TRUE(main.Ended());
   const auto boxes = skin.script.CallsOf(ui::ModalKind::MessageBox);
@@ -102,6 +103,41 @@ TEST_F(MainDlgTest, AChildThatCannotBeMadeIsReportedAndTheProgramEndsCleanly) {
   EXPECT_FALSE(main.TimersRunning());
   EXPECT_FALSE(main.TrayShown());
   EXPECT_EQ(main.HotKeys(), nullptr);
+}
+
+// The first login with the super user's built-in password: the password dialog runs before
+// the window is built; Cancel ends the program, a new password lets the session go on.
+TEST_F(MainDlgTest, TheBuiltInSuperUserPasswordMustBeChangedBeforeTheWindowOpens) {
+  ASSERT_EQ(shell->Users().ChangePassword("admin", kSuperPassword, kBuiltInSuperUserPassword), 0);
+  auto queueChange = [&](const std::string& fresh) {
+    skin.script.QueueDialogDriver([fresh](QDialog* shown) {
+      auto* dialog = dynamic_cast<PasswordModifyDialog*>(shown);
+      EXPECT_NE(dialog, nullptr) << "not the password dialog";
+      if (!dialog || fresh.empty()) return static_cast<int>(platform::IDCANCEL);
+      dialog->SkinSet().oldPassword.setText(QString::fromLatin1(kBuiltInSuperUserPassword));
+      dialog->SkinSet().newPassword.setText(QString::fromStdString(fresh));
+      dialog->SkinSet().confirm.setText(QString::fromStdString(fresh));
+      dialog->OnChangePassword();
+      return dialog->result();
+    });
+  };
+  {
+    TestMainDlg& main = MakeDialog();
+    QueueLogin("admin", kBuiltInSuperUserPassword);
+    queueChange("");
+    EXPECT_EQ(main.Run(), 0);
+    EXPECT_TRUE(main.Ended());
+    EXPECT_EQ(main.TopBar(), nullptr);
+    EXPECT_FALSE(main.TimersRunning());
+  }
+  TestMainDlg& main = MakeDialog();
+  QueueLogin("admin", kBuiltInSuperUserPassword);
+  queueChange("Fresh_42");
+  ASSERT_TRUE(main.OnInitDialog());
+  EXPECT_NE(main.TopBar(), nullptr);
+  EXPECT_EQ(logging->Count(Translated("Password Modify") + " " + Translated("Succeed!")), 1);
+  EXPECT_EQ(shell->Users().Login("admin", "Fresh_42"), 0);
+  EXPECT_NE(shell->Users().Login("admin", kBuiltInSuperUserPassword), 0);
 }
 
 // Ctrl+Alt and a letter for each id; id 4 has no key, the last repeats id 5's key.
@@ -121,7 +157,7 @@ std::vector<test::HotKeySetting> FifteenKeys() {
 TEST_F(MainDlgTest, HotKeysAreRegisteredByIndexAndAFailureIsANotice) {
   WriteOperatorSettings("", FifteenKeys());
   TestMainDlg& main = MakeDialog();
-  QueueLogin("admin", "qelvo");
+  QueueLogin("admin", kSuperPassword);
   ASSERT_TRUE(main.OnInitDialog());
   ui::HotKeyRegistry* keys = main.HotKeys();
   ASSERT_NE(keys, nullptr);

@@ -24,6 +24,7 @@
 #include "app/IAutoRunCore.h"
 #include "config/CClientConfig.h"
 #include "config/CLogDb.h"
+#include "config/CUserStore.h"
 #include "config/LogQuery.h"
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
@@ -63,6 +64,8 @@ std::string ArtefactDir() {
 
 class ShellLiveTest : public ::testing::Test {
  protected:
+  static constexpr const char* kSuperPassword = "Root_99";
+
   ShellLiveTest() {
     platform::SetPopupsAllowed(true);
     devsim::DemoSet::Settings settings;
@@ -81,6 +84,8 @@ class ShellLiveTest : public ::testing::Test {
     Config().SetUserDataDir(Config().SUser_ID);
     shell_ = std::make_unique<CClientCoreShell>(std::make_unique<CClientCore>(Config()), Config());
     SetRightsSource(&shell_->Users(), &Config());
+    // A changed super-user password: the built-in one forces a change at login.
+    EXPECT_EQ(shell_->Users().ChangePassword(Config().SUser_ID, kBuiltInSuperUserPassword, kSuperPassword), 0);
   }
   ~ShellLiveTest() override {
     dlg_.reset();
@@ -95,7 +100,7 @@ class ShellLiveTest : public ::testing::Test {
 
   void QueueAdminLogin() {
     const std::string id = Config().SUser_ID;
-    const std::string password = Config().SUser_PSW;
+    const std::string password = kSuperPassword;
     skin_.script.QueueDialogDriver([id, password](QDialog* shown) {
       auto* login = dynamic_cast<CLoginDlg*>(shown);
       EXPECT_NE(login, nullptr) << "not the login dialog";
