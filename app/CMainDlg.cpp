@@ -19,6 +19,7 @@
 #include "app/CLeftBar.h"
 #include "app/CLoginDlg.h"
 #include "app/CLoginThrottle.h"
+#include "app/CPreviewPicture.h"
 #include "app/CTopBar.h"
 #include "app/DefaultPasswordChange.h"
 #include "app/PasswordModifyDialog.h"

@@ -44,6 +44,7 @@ class CClientConfig;
 class CLeftBar;
 class CLoginDlg;
 class CLoginThrottle;
+class CPreviewPicture;
 class CMainSkin;
 class CTaskbarNotifier;
 class CTopBar;
@@ -168,6 +169,8 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   void OnAlarmsArrived();
   void OnStreamEvent(intptr_t channelKey, intptr_t kind);
   void OnNotifierClick(int kind, const std::string& text);
+  // The picture preview (made on first use) with the picture, centred on the monitor.
+  void ShowPicturePreview(const std::string& path);
   void OnAlarmRecordAction();
   void OnTrayCallback(intptr_t mouseMessage);
   // Grows the split mode to hold the window (WM_USER + 107 and + 110).
@@ -223,6 +226,7 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   CTopBar* TopBar() { return topBar_.get(); }
   CLeftBar* LeftBar() { return leftBar_.get(); }
   CAutoRunDlg* AutoRun() { return autoRun_.get(); }
+  CPreviewPicture* PicturePreview() { return preview_.get(); }
   ShellPanels& Panels() { return panels_; }
   CTaskbarNotifier* Notifier() { return notifier_.get(); }
   CLoginDlg& LoginDialog() { return *login_; }
@@ -279,6 +283,7 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   std::unique_ptr<CLoginThrottle> throttle_;
   std::unique_ptr<CLoginDlg> login_;
   std::unique_ptr<CUnlockDlg> unlock_;
+  std::unique_ptr<CPreviewPicture> preview_;  // made on first use
   bool loginRunning_ = false;
   QEventLoop* loop_ = nullptr;  // the window's loop while Run runs
   TrayIconRecord tray_;

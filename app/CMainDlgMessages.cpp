@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "View/liveview/CVideoDisplay.h"
+#include "app/CPreviewPicture.h"
 #include "app/CAutoRunDlg.h"
 #include "app/CMainDlg.h"
 #include "app/IShellCore.h"
@@ -17,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"
+#include "ui/WindowUtils.h"
 #include "ui/base/FileUtils.h"
 
 namespace tavix {
@@ -109,6 +111,10 @@ void CMainDlg::InstallMessageHandlers() {
             if (panels_.bottomBar) repost(panels_.bottomBar->DecoderPage(), m);
           })
       .On(platform::WM_TOGGLE_MAXIMISE, [this](AppMessageEvent&) { ToggleMaximise(); })
+      .On(platform::WM_DECODE_CARD_PROGRESS,
+          [this](AppMessageEvent& m) {
+            if (panels_.progress) panels_.progress->SetProgress(static_cast<int>(m.wParam()));
+          })
       .On(platform::WM_NOTICE_RECORD,
           [this](AppMessageEvent& m) {
             // An owned record: no pointer travels in the values.
@@ -423,6 +429,10 @@ void CMainDlg::OnStreamEvent(intptr_t channelKey, intptr_t kind) {
 
 void CMainDlg::OnNotifierClick(int kind, const std::string& text) {
   if (kind < 1 || kind > 3 || text.empty()) return;
+  if (kind == 1) {
+    ShowPicturePreview(text);
+    return;
+  }
   // Only files the program wrote are opened: below a configured recording or picture
   // folder, or listed in the recording index; and only pictures and recordings.
   static const char* const kTypes[] = {".bmp", ".jpg", ".jpeg", ".png", ".tvr", ".avi", ".mp4"};
@@ -443,9 +453,18 @@ void CMainDlg::OnNotifierClick(int kind, const std::string& text) {
     TAVIX_LOG_WARN(std::string("notice click: not a file the program wrote, not opened: ") + text);
     return;
   }
-  // Kind 1 asks for the picture preview dialog, which opens the picture the same way until
-  // it exists.
   platform::ShellOpen(kind == 3 ? GetFolderOfPath(real) : real);
+}
+
+void CMainDlg::ShowPicturePreview(const std::string& path) {
+  if (!preview_) {
+    preview_ = std::make_unique<CPreviewPicture>(
+        [this](const BackupFileItem& item) { return core_.AddBackupFile(item); }, autoRun_.get(), this);
+  }
+  preview_->LoadPicture(path);
+  CenterWindowOnMonitor(this, preview_.get());
+  preview_->show();
+  preview_->raise();
 }
 
 void CMainDlg::OnAlarmRecordAction() {

@@ -38,8 +38,6 @@ ProgressDialog::ProgressDialog(const CClientConfig& config, QWidget* titleWindow
     place.moveCenter(screen->availableGeometry().center());
     move(place.topLeft());
   }
-  router_.On(platform::WM_DECODE_CARD_PROGRESS,
-             [this](platform::AppMessageEvent& m) { SetProgress(static_cast<int>(m.wParam())); });
   hide();
 }
 
@@ -50,8 +48,6 @@ void ProgressDialog::Begin() {
   CenterWindowOnMonitor(nullptr, this);
   show();
 }
-
-bool ProgressDialog::event(QEvent* e) { return router_.Dispatch(e) || CSkinDialog::event(e); }
 
 void ProgressDialog::SetProgress(int value) {
   skin_.SetValue(value);
@@ -64,8 +60,7 @@ void ProgressDialog::SetProgress(int value) {
 int PostProgressCallback(int done, int total, intptr_t window) {
   const int value = total <= 0 ? 110 : static_cast<int>(static_cast<int64_t>(done) * 100 / total + 10);
   if (window == 0) return value;
-  QWidget* target = reinterpret_cast<QWidget*>(window);
-  platform::PostAppMessage(target, platform::WM_DECODE_CARD_PROGRESS, value, 0);
+  platform::PostToMainWindow(platform::WM_DECODE_CARD_PROGRESS, value, 0);
   return value;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The loading progress while the decode card starts: a borderless skinned window whose bar
 // fills from the skin's pressed picture over its disabled one. Progress arrives as
-// WM_DECODE_CARD_PROGRESS (0 to 200) and also shows in the main window's title.
+// WM_DECODE_CARD_PROGRESS (0 to 200) at the main window, which hands it on, and also shows
+// in the main window's title.
 #include <QRect>
 #include <QPointer>
 #include <cstdint>
@@ -48,12 +49,9 @@ class ProgressDialog : public CSkinDialog, public CProgressDlg {
   // and the dialog shows centred on the desktop.
   void Begin();
   // value 0 (empty) to 200 (full).
-  void SetProgress(int value);
+  void SetProgress(int value) override;
   int Progress() const { return skin_.Value(); }
   CProgressDlgSkin& SkinSet() { return skin_; }
-
- protected:
-  bool event(QEvent* e) override;
 
  private:
   QWidget* TitleWindow() { return titleWindow_ ? titleWindow_.data() : this; }
@@ -61,11 +59,11 @@ class ProgressDialog : public CSkinDialog, public CProgressDlg {
   CProgressDlgSkin skin_;
   std::string title_;
   QPointer<QWidget> titleWindow_;
-  platform::AppMessageRouter router_;
 };
 
 // The decode card's progress callback: posts WM_DECODE_CARD_PROGRESS with
-// done * 100 / total + 10 to the window (a QWidget* as a value; 0: nothing is posted). A
+// done * 100 / total + 10 to the main window, which hands it to its progress dialog. window
+// says whether there is one (0: nothing is posted); it is never used as an address. A
 // total of 0 or less counts as done. The value posted.
 int PostProgressCallback(int done, int total, intptr_t window);
 

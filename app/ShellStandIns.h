@@ -49,6 +49,8 @@ class CProgressDlg {
  public:
   virtual ~CProgressDlg() = default;
   virtual QWidget* Window() = 0;
+  // value 0 (empty) to 200 (full): WM_DECODE_CARD_PROGRESS through the main window.
+  virtual void SetProgress(int value) = 0;
 };
 
 // The password change dialog, run modally by command 6201. The user store keeps only a

@@ -1,11 +1,14 @@
 // The main dialog's application messages: each number posted with its values reaches its
 // handler through the dialog's event table, with the handler's effect checked on the core,
 // the grid, the panels and the notices.
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "app/CPreviewPicture.h"
+#include "app/ProgressDialog.h"
 #include "app/ShellNotice.h"
 #include "config/CMonitorStateFile.h"
 #include "core/DiskSpaceProvider.h"
@@ -100,6 +103,18 @@ TEST_F(MainDlgMessagesTest, ANoticeRecordTravelsOwnedAndIsShownWithItsValues) {
   // Values alone (a pointer from elsewhere) show nothing.
   Post(WM_NOTICE_RECORD, 0x1234, 0);
   EXPECT_EQ(dlg->notices.size(), 1u);
+}
+
+// The decode card's progress reaches the progress dialog through the main window, as a
+// value; without a progress window nothing is posted.
+TEST_F(MainDlgMessagesTest, DecodeCardProgressReachesTheProgressDialogThroughTheMainWindow) {
+  EXPECT_EQ(PostProgressCallback(1, 2, 1), 60);
+  EXPECT_EQ(PostProgressCallback(3, 0, 1), 110);
+  EXPECT_EQ(PostProgressCallback(1, 4, 0), 35);
+  Deliver();
+  EXPECT_EQ(log.Count("CProgressDlg::SetProgress"), 2);
+  EXPECT_EQ(log.Count("CProgressDlg::SetProgress 60"), 1);
+  EXPECT_EQ(log.Count("CProgressDlg::SetProgress 110"), 1);
 }
 
 TEST_F(MainDlgMessagesTest, EmapAlarmsFlashOnlyForTheFourAlarmTypes) {
@@ -327,6 +342,35 @@ TEST_F(MainDlgMessagesTest, ANoticeClickOpensOnlyPicturesAndRecordingsTheProgram
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[0], std::filesystem::canonical(records / "a.jpg").string());
   EXPECT_EQ(opened[1], std::filesystem::canonical(records).string() + "/");
+}
+
+// Kind 1 (a captured picture) shows the picture preview, made once, with the picture.
+TEST_F(MainDlgMessagesTest, APictureNoticeClickShowsThePreviewMadeOnce) {
+  std::vector<std::string> opened;
+  const ProcessLauncher previous =
+      SetProcessLauncher([&opened](const std::string&, const std::vector<std::string>& args) {
+        opened.push_back(args.empty() ? "" : args.back());
+        return true;
+      });
+  const std::filesystem::path folder = test::MakeTempDir("captures");
+  skin.Config().CapturePicDefalutDir = folder.string();
+  for (const char* name : {"a.jpg", "b.bmp"}) {
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(QString::fromStdString((folder / name).string())));
+  }
+  EXPECT_EQ(dlg->PicturePreview(), nullptr);
+  Post(WM_NOTIFIER_CLICK, 0, 1, std::make_unique<std::string>((folder / "a.jpg").string()));
+  CPreviewPicture* preview = dlg->PicturePreview();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_EQ(preview->Path(), (folder / "a.jpg").string());
+  EXPECT_FALSE(preview->Bitmap().isNull());
+  Post(WM_NOTIFIER_CLICK, 0, 1, std::make_unique<std::string>((folder / "b.bmp").string()));
+  EXPECT_EQ(dlg->PicturePreview(), preview);
+  EXPECT_EQ(preview->Path(), (folder / "b.bmp").string());
+  SetProcessLauncher(previous);
+  EXPECT_TRUE(opened.empty()) << "the picture is not handed to another program";
 }
 
 TEST_F(MainDlgMessagesTest, TheTrayRightPressTracksTheTrayMenu) {

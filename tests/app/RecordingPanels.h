@@ -271,10 +271,12 @@ class RecordingChannelAttr : public CChannelAttrDlg {
 
 class RecordingProgress : public CProgressDlg {
  public:
-  RecordingProgress(PanelLog& log, QWidget* parent) : window_(log, "CProgressDlg", parent) {}
+  RecordingProgress(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CProgressDlg", parent) {}
   QWidget* Window() override { return window_.Get(); }
+  void SetProgress(int value) override { log_.Add("CProgressDlg::SetProgress " + std::to_string(value)); }
 
  private:
+  PanelLog& log_;
   RecordingWindow window_;
 };
 
