@@ -1,0 +1,75 @@
+// The program's bottom bar under the main dialog: its split buttons drive the real grid.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "View/liveview/CVideoDisplay.h"
+#include "app/CBottomBarDlg.h"
+#include "sdk/vistagrid/CVistagrid.h"
+#include "tests/app/MainDlgChildrenFixture.h"
+#include "ui/ControlIds.h"
+
+namespace tavix {
+namespace {
+
+namespace bar = ids::bottombar;
+
+class BottomBarMainTest : public ::testing::Test {
+ protected:
+  ~BottomBarMainTest() override { Release(); }
+  void Release() {
+    if (core) {
+      for (int w = 0; w < core->WindowCount(); ++w) core->CloseVideo(w, -1, 0);
+    }
+    dlg.reset();
+    shell.reset();
+    SetRightsSource(nullptr, nullptr);
+    core.reset();
+  }
+
+  // The main dialog with the program's panels over a grid of maxWindows windows.
+  CBottomBarDlg& Make(int maxWindows) {
+    Release();
+    skin.Config().VideoWndMax = maxWindows;
+    core = std::make_unique<CClientCore>(skin.Config(), test::QuietCoreParts());
+    SetRightsSource(&core->Users(), &skin.Config());
+    shell = std::make_unique<test::CoreShellAdapter>(*core);
+    dlg = std::make_unique<test::RecordingMainDlg>(*core, skin.Config(), *shell, MainDlgParts{});
+    EXPECT_TRUE(dlg->CreateChildren());
+    auto* bottom = dynamic_cast<CBottomBarDlg*>(dlg->Panels().bottomBar.get());
+    EXPECT_NE(bottom, nullptr) << "the program's bottom bar";
+    return *bottom;
+  }
+  int Shown() { return dlg->VideoDisplay()->Grid().Control()->WindowsShown(); }
+
+  test::GeneratedSkin skin;
+  std::unique_ptr<CClientCore> core;
+  std::unique_ptr<test::CoreShellAdapter> shell;
+  std::unique_ptr<test::RecordingMainDlg> dlg;
+};
+
+TEST_F(BottomBarMainTest, ASplitButtonShowsThatManyWindowsAndNoMoreThanTheGridHas) {
+  struct Case {
+    int maxWindows;
+    int button;
+    int shown;  // windows shown after the click
+  } cases[] = {
+      {64, bar::k16Win, 16},
+      {64, bar::k4Win, 4},
+      {64, bar::k64Win, 64},
+      {9, bar::k16Win, 9},  // refused: the grid keeps its 9
+      {9, bar::k4Win, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.maxWindows) + " windows, button " + std::to_string(c.button));
+    CBottomBarDlg& bottom = Make(c.maxWindows);
+    dlg->VideoDisplay()->SetSplitMode(9);
+    ASSERT_EQ(Shown(), 9);
+    bottom.RunButton(c.button);
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_EQ(dlg->VideoDisplay()->SplitMode(), c.shown);
+  }
+}
+
+}  // namespace
+}  // namespace tavix
