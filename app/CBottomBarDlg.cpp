@@ -76,7 +76,6 @@ CBottomBarDlg::CBottomBarDlg(IMainWindowActions& main, CClientCore& core, CClien
 
 CBottomBarDlg::~CBottomBarDlg() {
   for (size_t i = 0; i < managed_.size(); ++i) Destroy(static_cast<Managed>(i));
-  delete alarmRecords_.data();
   // The recording dialog goes first, then the other pages.
   delete pages_[kRecordManage].data();
   for (QPointer<BottomBarPage>& page : pages_) delete page.data();
@@ -270,10 +269,11 @@ void CBottomBarDlg::ShowEmapPage() {
 }
 
 void CBottomBarDlg::ShowAlarmRecordDlg() {
-  QWidget* owner = deviceInfo_ ? static_cast<QWidget*>(deviceInfo_) : this;
-  if (!alarmRecords_) alarmRecords_ = new BottomBarPage("CDeviceAlarmPopupDlg", 161, owner, false);
-  alarmRecords_->hide();
-  alarmRecords_->showNormal();
+  if (deviceInfo_) deviceInfo_->ShowAlarmRecords();
+}
+
+void CBottomBarDlg::ShowAlarmRecordDlgIfHidden() {
+  if (deviceInfo_) deviceInfo_->ShowAlarmRecordsIfHidden();
 }
 
 void CBottomBarDlg::ShowDecoderPage(bool show) {
@@ -290,7 +290,7 @@ void CBottomBarDlg::ClosePopups() {
   for (QPointer<BottomBarPage>& dialog : managed_) {
     if (dialog) dialog->hide();
   }
-  if (alarmRecords_) alarmRecords_->hide();
+  if (deviceInfo_ && deviceInfo_->AlarmRecordDialog()) deviceInfo_->AlarmRecordDialog()->hide();
   for (Page page : {kNvdOperate, kRecordManage, kEmap}) {
     if (pages_[page]) pages_[page]->hide();
   }

@@ -110,6 +110,7 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
   void ShowExtScreenManageDlg() override;
   void ShowSystemConfigDlg() override;
   void ShowAlarmRecordDlg() override;
+  void ShowAlarmRecordDlgIfHidden() override;
   void ShowRecordManage(int page) override;
   void ShowEmapPage() override;
   void ShowDecoderPage(bool show) override;
@@ -144,7 +145,6 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
   std::array<QPointer<BottomBarPage>, kManagedCount> managed_{};
   std::array<int, kManagedCount> made_{};
   QPointer<CDeviceInfoDlg> deviceInfo_;
-  QPointer<BottomBarPage> alarmRecords_;  // the device information page's alarm record dialog
 };
 
 }  // namespace tavix

@@ -1,5 +1,10 @@
 #include "app/CDeviceInfoDlg.h"
 
+#include <QEvent>
+#include <QMouseEvent>
+
+#include "app/CBottomBarDlg.h"
+
 #include <QShowEvent>
 #include <QTimerEvent>
 #include <algorithm>
@@ -58,10 +63,37 @@ bool CDeviceInfoDlg::Create() {
   SkinMainSettings settings = PicturesOf(config_.DeviceInfoPageLook);
   settings.Ctl_BackColor = config_.TitleBarLook.Ctl_BackColor;
   settings.Ctl_TextColor = config_.TitleBarLook.Ctl_TextColor;
+  // The page's outline: its first picture without the key colour.
+  settings.MaskColor = config_.DeviceInfoPageLook.MaskColor;
   BindSkin(*skin_, settings, 0, config_.LogoPath);
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
   ReloadSettings();
   Refresh(false);
   return true;
+}
+
+void CDeviceInfoDlg::ShowAlarmRecords() {
+  if (!alarmRecords_) alarmRecords_ = new BottomBarPage("CDeviceAlarmPopupDlg", 161, this, false);
+  alarmRecords_->hide();
+  alarmRecords_->showNormal();
+}
+
+void CDeviceInfoDlg::ShowAlarmRecordsIfHidden() {
+  if (alarmRecords_ && alarmRecords_->isVisible()) {
+    alarmRecords_->showNormal();
+    return;
+  }
+  ShowAlarmRecords();
+}
+
+bool CDeviceInfoDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick) ShowAlarmRecords();
+  return CSkinDialog::eventFilter(watched, event);
+}
+
+void CDeviceInfoDlg::mouseDoubleClickEvent(QMouseEvent* event) {
+  ShowAlarmRecords();
+  CSkinDialog::mouseDoubleClickEvent(event);
 }
 
 void CDeviceInfoDlg::ReloadSettings() {

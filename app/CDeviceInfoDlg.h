@@ -4,6 +4,7 @@
 // three rows of sixteen channel lamps. Each refresh moves on to the next logged-in device
 // of the core's rotation; timer 3 refreshes every interval while the page is visible.
 #include <QBasicTimer>
+#include <QPointer>
 #include <array>
 #include <memory>
 #include <string>
@@ -44,6 +45,11 @@ class CDeviceInfoDlg : public CSkinDialog {
   void Refresh(bool next);
   // Timer 3: the next device when visible.
   void OnTimer(int id);
+  // The alarm record dialog (made on first use, owned by the page), hidden and shown again
+  // so that it comes to the front; IfHidden leaves a visible one where it is.
+  void ShowAlarmRecords();
+  void ShowAlarmRecordsIfHidden();
+  QWidget* AlarmRecordDialog() const { return alarmRecords_.data(); }
 
   int IntervalSeconds() const { return intervalSeconds_; }
   const Lamps& Shown() const { return lamps_; }
@@ -54,6 +60,10 @@ class CDeviceInfoDlg : public CSkinDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
+  // A double click on the page or any of its controls opens the alarm records; the click
+  // then goes its normal way.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void ApplyLamps();
@@ -68,6 +78,7 @@ class CDeviceInfoDlg : public CSkinDialog {
   int shownDevice_ = 0;
   Lamps lamps_;
   QBasicTimer timer_;
+  QPointer<QWidget> alarmRecords_;
 };
 
 }  // namespace tavix

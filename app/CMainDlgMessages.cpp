@@ -386,7 +386,7 @@ void CMainDlg::OnDecoderLoginState(intptr_t id, intptr_t loggedIn, bool server) 
 
 void CMainDlg::OnAlarmsArrived() {
   if (config_.Tavix_AutoShowAlarmInfoDlg != 1 || !platform::PopupsAllowed()) return;
-  if (panels_.bottomBar) panels_.bottomBar->ShowAlarmRecordDlg();
+  if (panels_.bottomBar) panels_.bottomBar->ShowAlarmRecordDlgIfHidden();
 }
 
 void CMainDlg::OnStreamEvent(intptr_t channelKey, intptr_t kind) {

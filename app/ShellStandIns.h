@@ -86,6 +86,8 @@ class CBottomBar {
   virtual void ShowSystemConfigDlg() = 0;
   // The alarm record dialog of the device information page.
   virtual void ShowAlarmRecordDlg() = 0;
+  // The same, except that a visible dialog is not hidden first.
+  virtual void ShowAlarmRecordDlgIfHidden() { ShowAlarmRecordDlg(); }
   // The record management page, on its page 0, 1 or 2 (-1: as it is).
   virtual void ShowRecordManage(int page) = 0;
   // The e-map page, centred on the monitor.

@@ -1,5 +1,7 @@
 // The device information page: its lamps by the device's states and the alarm kinds of
 // rows 2 and 3, and the page without a logged-in device.
+#include <QImage>
+#include <QMouseEvent>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -154,6 +156,59 @@ TEST_F(DeviceInfoPageTest, TheTimerRotatesThroughTheLoggedInDevicesOnly) {
   page.OnTimer(CDeviceInfoDlg::kRefreshTimer);
   page.OnTimer(CDeviceInfoDlg::kRefreshTimer);
   EXPECT_EQ(page.ShownDeviceId(), 1003);
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+void DoubleClick(QWidget* target, QPoint at) {
+  QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &press);
+}
+
+// A double click on the page or on a lamp opens the alarm record dialog, made once; the
+// page's outline leaves out the skin's key colour.
+TEST_F(DeviceInfoPageTest, DoubleClicksOpenTheAlarmRecordsAndTheKeyColourIsCutOut) {
+  // The page's picture with its top-left corner in the key colour.
+  QImage picture(424, 70, QImage::Format_RGB32);
+  picture.fill(qRgb(30, 34, 40));
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 6; ++x) picture.setPixel(x, y, qRgb(255, 0, 255));
+  }
+  const std::string path = skin.Config().ProgramDir + "devinfo_keyed.bmp";
+  ASSERT_TRUE(picture.save(QString::fromStdString(path), "BMP"));
+  skin.Config().DeviceInfoPageLook.BackImage_Up = path;
+  CClientCore clientCore(skin.Config(), test::QuietCoreParts());
+  QWidget owner;
+  owner.setAttribute(Qt::WA_DontShowOnScreen);
+  CDeviceInfoDlg page(clientCore, skin.Config(), &owner);
+  ASSERT_TRUE(page.Create());
+  owner.resize(600, 200);
+  page.setGeometry(0, 0, 424, 70);
+  owner.show();
+  page.show();
+  EXPECT_FALSE(page.mask().contains(QPoint(2, 2)));
+  EXPECT_TRUE(page.mask().contains(QPoint(8, 2)));
+  EXPECT_TRUE(page.mask().contains(QPoint(200, 35)));
+  EXPECT_EQ(page.AlarmRecordDialog(), nullptr);
+  QWidget* lamp = test::Control(page, info::kStateRow2 + 3);
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_FALSE(lamp->isEnabled()) << "a dark lamp";
+  DoubleClick(lamp, lamp->rect().center());
+  QWidget* records = page.AlarmRecordDialog();
+  ASSERT_NE(records, nullptr);
+  EXPECT_TRUE(records->isVisible());
+  records->hide();
+  DoubleClick(&page, QPoint(2, page.height() / 2));
+  EXPECT_EQ(page.AlarmRecordDialog(), records);
+  EXPECT_TRUE(records->isVisible());
+  // Visible already: left where it is.
+  page.ShowAlarmRecordsIfHidden();
+  EXPECT_TRUE(records->isVisible());
 }
 
 }  // namespace
