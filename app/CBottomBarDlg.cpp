@@ -258,10 +258,26 @@ void CBottomBarDlg::ShowNvdOperateDlg() {
   ShowCentred(pages_[kNvdOperate], true);
 }
 
-void CBottomBarDlg::ShowRecordManage(int) {
+void CBottomBarDlg::ShowRecordManage(int page) {
   if (!pages_[kRecordManage]) return;
   pages_[kRecordManage]->Reload();
+  if (page >= 0) pages_[kRecordManage]->page = page;
   ShowCentred(pages_[kRecordManage], true);
+}
+
+void CBottomBarDlg::ShowRecordManageDlgAt(int deviceId, int channel) {
+  if (!pages_[kRecordManage]) return;
+  BottomBarPage& page = *pages_[kRecordManage];
+  page.deviceId = deviceId;
+  page.channel = channel;
+  page.page = 0;
+  ShowCentred(&page, true);
+}
+
+void CBottomBarDlg::ShowRecordPlanDlgAt(int deviceId, int channel) {
+  if (!ShowManaged(kRecordPlan, HasRight(RIGHT_RECORD_PLAN_CONFIG))) return;
+  managed_[kRecordPlan]->deviceId = deviceId;
+  managed_[kRecordPlan]->channel = channel;
 }
 
 void CBottomBarDlg::ShowEmapPage() {

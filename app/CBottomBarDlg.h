@@ -38,6 +38,10 @@ class BottomBarPage : public QWidget {
   // Its reload step before it is shown (LoadSettings, ReloadPages, ...).
   void Reload() { ++reloads; }
   int reloads = 0;
+  // The page and the device channel it was last given (-1: none).
+  int page = -1;
+  int deviceId = -1;
+  int channel = -1;
 
  private:
   int templateId_;
@@ -112,6 +116,8 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
   void ShowAlarmRecordDlg() override;
   void ShowAlarmRecordDlgIfHidden() override;
   void ShowRecordManage(int page) override;
+  void ShowRecordManageDlgAt(int deviceId, int channel) override;
+  void ShowRecordPlanDlgAt(int deviceId, int channel) override;
   void ShowEmapPage() override;
   void ShowDecoderPage(bool show) override;
   QObject* DecoderPage() override { return PageOf(kNvdOperate); }

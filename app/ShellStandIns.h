@@ -90,6 +90,12 @@ class CBottomBar {
   virtual void ShowAlarmRecordDlgIfHidden() { ShowAlarmRecordDlg(); }
   // The record management page, on its page 0, 1 or 2 (-1: as it is).
   virtual void ShowRecordManage(int page) = 0;
+  // The record management page on its first page with the device's channel in its query
+  // pages.
+  virtual void ShowRecordManageDlgAt(int deviceId, int channel) { (void)deviceId, (void)channel; }
+  // The record plan dialog with the plan row of the device's channel selected (added when
+  // absent).
+  virtual void ShowRecordPlanDlgAt(int deviceId, int channel) { (void)deviceId, (void)channel; }
   // The e-map page, centred on the monitor.
   virtual void ShowEmapPage() = 0;
   // The decoder operation page shown or hidden (rights).

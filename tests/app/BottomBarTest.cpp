@@ -194,6 +194,37 @@ TEST_F(BottomBarTest, ShowFunctionsCheckTheRightThemselves) {
   EXPECT_NE(bb.ManagedDialog(M::kRecordPlan), nullptr);
 }
 
+// The device tree's record entries: the record page on its first page and the record plan,
+// each given the device's channel; the plan needs its right.
+TEST_F(BottomBarTest, TheRecordPageAndPlanOpenAtADevicesChannel) {
+  using M = CBottomBarDlg::Managed;
+  CBottomBarDlg& bb = MakeBar();
+  LoginSuperUser();
+  bb.ShowRecordManage(2);
+  BottomBarPage* records = bb.PageOf(CBottomBarDlg::kRecordManage);
+  EXPECT_EQ(records->page, 2);
+  records->hide();
+  bb.ShowRecordManageDlgAt(1001, 3);
+  EXPECT_TRUE(records->isVisible());
+  EXPECT_EQ(std::vector<int>({records->page, records->deviceId, records->channel}), std::vector<int>({0, 1001, 3}));
+  bb.ShowRecordPlanDlgAt(1002, 5);
+  BottomBarPage* plan = bb.ManagedDialog(M::kRecordPlan);
+  ASSERT_NE(plan, nullptr);
+  EXPECT_TRUE(plan->isVisible());
+  EXPECT_EQ(std::vector<int>({plan->deviceId, plan->channel}), std::vector<int>({1002, 5}));
+
+  CBottomBarDlg& other = MakeBar();
+  UserInfo viewer;
+  viewer.id = "viewer";
+  viewer.psw = "Secret_9";
+  viewer.rights = std::to_string(RIGHT_DEVICE_MANAGE);
+  viewer.systemdir = "./viewer";
+  core.Users().AddUser(viewer);
+  ASSERT_EQ(core.Users().Login("viewer", "Secret_9"), 0);
+  other.ShowRecordPlanDlgAt(1002, 5);
+  EXPECT_EQ(other.ManagedDialog(M::kRecordPlan), nullptr);
+}
+
 TEST_F(BottomBarTest, RightsRefreshDestroysWhatTheNewOperatorMayNotUse) {
   using M = CBottomBarDlg::Managed;
   CBottomBarDlg& bb = MakeBar();

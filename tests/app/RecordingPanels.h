@@ -322,6 +322,12 @@ class RecordingBottomBar : public CBottomBar {
   void ShowSystemConfigDlg() override { log_.Add("CBottomBar::ShowSystemConfigDlg"); }
   void ShowAlarmRecordDlg() override { log_.Add("CBottomBar::ShowAlarmRecordDlg"); }
   void ShowRecordManage(int page) override { log_.Add("CBottomBar::ShowRecordManage " + std::to_string(page)); }
+  void ShowRecordManageDlgAt(int deviceId, int channel) override {
+    log_.Add("CBottomBar::ShowRecordManageDlgAt " + std::to_string(deviceId) + " " + std::to_string(channel));
+  }
+  void ShowRecordPlanDlgAt(int deviceId, int channel) override {
+    log_.Add("CBottomBar::ShowRecordPlanDlgAt " + std::to_string(deviceId) + " " + std::to_string(channel));
+  }
   void ShowEmapPage() override { log_.Add("CBottomBar::ShowEmapPage"); }
   void ShowDecoderPage(bool show) override {
     log_.Add(std::string("CBottomBar::ShowDecoderPage ") + (show ? "1" : "0"));
