@@ -163,7 +163,7 @@ void CBottomBarDlg::RunButton(int control) {
       ShowEmapPage();
       return;
     case id::kSchemeRun:
-      // The scheme panel's run menu belongs to the right bar, not built yet.
+      main_.RunSchemeMenu();
       return;
     case id::kAlarmRec:
       ShowAlarmRecordDlg();

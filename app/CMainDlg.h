@@ -200,6 +200,7 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   int ImportUserConfig();
   void ShowViewQualityMenu(int x, int y, QWidget* owner) override;
   void ShowSmoothMenu(int x, int y, QWidget* owner) override;
+  void RunSchemeMenu() override;
 
   // ---- IMainWindowActions, IVideoDisplayHost (CMainDlg.cpp) ----
   void PostToggleMaximise() override;

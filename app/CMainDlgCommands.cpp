@@ -3,6 +3,7 @@
 #include <QPoint>
 
 #include "View/liveview/CVideoDisplay.h"
+#include "app/ViewMenus.h"
 #include "app/CMainDlg.h"
 #include "app/IShellCore.h"
 #include "app/PasswordModifyDialog.h"
@@ -639,8 +640,19 @@ int CMainDlg::ImportUserConfig() {
   return result < 0 ? result : 0;
 }
 
-// The view-quality and smoothness menus are the bottom bar's.
-void CMainDlg::ShowViewQualityMenu(int, int, QWidget*) {}
-void CMainDlg::ShowSmoothMenu(int, int, QWidget*) {}
+// The view buttons' menus, for the selected window.
+void CMainDlg::ShowViewQualityMenu(int x, int y, QWidget* owner) {
+  if (!videoDisplay_) return;
+  RunViewQualityMenu(core_, videoDisplay_->Grid().GetSelectedWindow(), QPoint(x, y), owner ? owner : this);
+}
+
+void CMainDlg::RunSchemeMenu() {
+  if (panels_.rightBar) panels_.rightBar->Scheme().RunSchemeMenu();
+}
+
+void CMainDlg::ShowSmoothMenu(int x, int y, QWidget* owner) {
+  if (!videoDisplay_) return;
+  RunSmoothMenu(core_, videoDisplay_->Grid().GetSelectedWindow(), QPoint(x, y), owner ? owner : this);
+}
 
 }  // namespace tavix

@@ -23,6 +23,8 @@ class IMainWindowActions {
   // The view quality and real-time/smooth menus at a screen point.
   virtual void ShowViewQualityMenu(int x, int y, QWidget* owner) = 0;
   virtual void ShowSmoothMenu(int x, int y, QWidget* owner) = 0;
+  // The scheme panel's run menu (projects and tasks: start, stop, pause, resume).
+  virtual void RunSchemeMenu() {}
   // The main window as the drag target of the bars (a press on a bar moves it).
   virtual QWidget* MainWindow() = 0;
 };

@@ -73,6 +73,8 @@ class ISchemeDlg {
   virtual void StopRecordPlan() = 0;
   // The scheme manager dialog.
   virtual void OnSchemeManage() = 0;
+  // The run menu of projects and tasks at the cursor (start, stop, pause, resume).
+  virtual void RunSchemeMenu() {}
   virtual void EnableManageButton(bool enable) = 0;
   virtual void ClosePopups() = 0;
 };

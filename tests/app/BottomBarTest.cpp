@@ -37,6 +37,7 @@ class RecordingActions : public IMainWindowActions {
   void ToggleFullScreen() override { calls.push_back("ToggleFullScreen"); }
   void ShowViewQualityMenu(int, int, QWidget*) override { calls.push_back("ShowViewQualityMenu"); }
   void ShowSmoothMenu(int, int, QWidget*) override { calls.push_back("ShowSmoothMenu"); }
+  void RunSchemeMenu() override { calls.push_back("RunSchemeMenu"); }
   QWidget* MainWindow() override { return main_; }
   Calls calls;
 
@@ -223,6 +224,13 @@ TEST_F(BottomBarTest, TheRecordPageAndPlanOpenAtADevicesChannel) {
   ASSERT_EQ(core.Users().Login("viewer", "Secret_9"), 0);
   other.ShowRecordPlanDlgAt(1002, 5);
   EXPECT_EQ(other.ManagedDialog(M::kRecordPlan), nullptr);
+}
+
+TEST_F(BottomBarTest, TheSchemeRunButtonRunsTheSchemePanelsMenu) {
+  CBottomBarDlg& bb = MakeBar();
+  actions.calls.clear();
+  bb.RunButton(bar::kSchemeRun);
+  EXPECT_EQ(actions.calls, (Calls{"RunSchemeMenu"}));
 }
 
 TEST_F(BottomBarTest, RightsRefreshDestroysWhatTheNewOperatorMayNotUse) {

@@ -310,6 +310,11 @@ TEST_F(MainDlgMessagesTest, ATreeDropOpensTheItemsChannelsFromTheTargetWindowOn)
   EXPECT_EQ(log.Count("CNvdOperateDlg::Drop 79 30583"), 1);
 }
 
+TEST_F(MainDlgMessagesTest, TheBarsSchemeRunReachesTheSchemePanel) {
+  dlg->RunSchemeMenu();
+  EXPECT_EQ(log.Count("ISchemeDlg::RunSchemeMenu"), 1);
+}
+
 TEST_F(MainDlgMessagesTest, EscapeOutsideFullScreenChangesNothing) {
   Post(WM_ESCAPE_KEY, 0, 0);
   EXPECT_EQ(dlg->fullScreenToggles, 0);

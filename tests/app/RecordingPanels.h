@@ -111,6 +111,7 @@ class RecordingScheme : public ISchemeDlg {
  public:
   RecordingScheme(PanelLog& log, QWidget* parent) : log_(log), window_(log, "ISchemeDlg", parent) {}
   QWidget* Window() override { return window_.Get(); }
+  void RunSchemeMenu() override { log_.Add("ISchemeDlg::RunSchemeMenu"); }
   void StartStopProject(const std::string& name, int newState) override {
     log_.Add("ISchemeDlg::StartStopProject " + name + " " + std::to_string(newState));
   }
