@@ -64,8 +64,8 @@ BottomBarPage::BottomBarPage(const char* className, int templateId, QWidget* par
 }
 
 CBottomBarDlg::CBottomBarDlg(IMainWindowActions& main, CClientCore& core, CClientConfig& config, QWidget* parent,
-                             CommandRunner runCommand)
-    : CMainWindowBar(main, id::kMenu, parent),
+                             CommandRunner runCommand, ExitPrompt exitPrompt)
+    : CMainWindowBar(main, id::kMenu, parent, std::move(exitPrompt)),
       core_(core),
       config_(config),
       runCommand_(std::move(runCommand)),
@@ -145,7 +145,7 @@ void CBottomBarDlg::RunButton(int control) {
   const QPoint cursor = QCursor::pos();
   switch (control) {
     case id::kClose:
-      main_.ExitProgram();
+      OnExit();
       return;
     case id::kSizeSwitch:
       main_.PostToggleMaximise();

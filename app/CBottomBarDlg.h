@@ -78,7 +78,7 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
   using CommandRunner = std::function<void(uint32_t id)>;
 
   CBottomBarDlg(IMainWindowActions& main, CClientCore& core, CClientConfig& config, QWidget* parent,
-                CommandRunner runCommand = {});
+                CommandRunner runCommand = {}, ExitPrompt exitPrompt = {});
   ~CBottomBarDlg() override;
 
   // Binds the skin, makes the pages and the layout; false when a page cannot be made.

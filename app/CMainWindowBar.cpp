@@ -4,13 +4,22 @@
 #include <QResizeEvent>
 
 #include "app/IMainWindowActions.h"
+#include "platform/MessageBox.h"
 #include "platform/ui/CDialogControls.h"
 #include "ui/ResizeLayout.h"
 
 namespace tavix {
 
-CMainWindowBar::CMainWindowBar(IMainWindowActions& main, int menuId, QWidget* parent)
-    : CSkinDialog({}, parent), main_(main), menuId_(menuId) {}
+CMainWindowBar::CMainWindowBar(IMainWindowActions& main, int menuId, QWidget* parent, ExitPrompt exitPrompt)
+    : CSkinDialog({}, parent), main_(main), exitPrompt_(std::move(exitPrompt)), menuId_(menuId) {}
+
+void CMainWindowBar::OnExit() {
+  platform::SetPopupsAllowed(false);
+  main_.CloseAllPopups();
+  const bool confirmed = exitPrompt_ ? exitPrompt_(Tr("Exit")) : false;
+  platform::SetPopupsAllowed(true);
+  if (confirmed) main_.ExitProgram();
+}
 
 void CMainWindowBar::mousePressEvent(QMouseEvent* event) { drag_.Mouse(main_.MainWindow(), event); }
 

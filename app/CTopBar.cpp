@@ -32,9 +32,8 @@ constexpr int kFixedButtons[] = {id::kViewQuality, id::kRealSmooth, id::kFullScr
 }  // namespace
 
 CTopBar::CTopBar(IMainWindowActions& main, CClientConfig& config, QWidget* parent, ExitPrompt exitPrompt)
-    : CMainWindowBar(main, id::kMenu, parent),
+    : CMainWindowBar(main, id::kMenu, parent, std::move(exitPrompt)),
       config_(config),
-      exitPrompt_(std::move(exitPrompt)),
       skin_(std::make_unique<CTitleBarSkin>()) {
   // A child strip of the main window, not a window of its own.
   setWindowFlags(Qt::Widget);
@@ -95,14 +94,6 @@ void CTopBar::OnCommand(int control, int code) {
       RunSharedButton(control, main_, config_, this);
       return;
   }
-}
-
-void CTopBar::OnExit() {
-  platform::SetPopupsAllowed(false);
-  main_.CloseAllPopups();
-  const bool confirmed = exitPrompt_ ? exitPrompt_(Tr("Exit")) : false;
-  platform::SetPopupsAllowed(true);
-  if (confirmed) main_.ExitProgram();
 }
 
 int CTopBar::SplitModeOf(int control) {

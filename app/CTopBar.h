@@ -27,9 +27,6 @@ class CTopBar : public CMainWindowBar {
   // Items of the 64-window menu: n * n + kSplitMenuBase for "n X n".
   static constexpr int kSplitMenuBase = 1024;
 
-  // Runs the exit dialog captioned with the title; true when it ended with OK.
-  using ExitPrompt = std::function<bool(const std::string& title)>;
-
   // Without an exit prompt the exit button leaves the program running.
   CTopBar(IMainWindowActions& main, CClientConfig& config, QWidget* parent = nullptr, ExitPrompt exitPrompt = {});
   ~CTopBar() override;
@@ -46,9 +43,6 @@ class CTopBar : public CMainWindowBar {
   // entry the operator chooses (0 when the menu is dismissed), else 64.
   static int ChooseLargeSplit(const CClientConfig& config, QWidget* bar);
 
-  // The exit button: pop-ups off and closed, the exit dialog, pop-ups on; exits on OK.
-  void OnExit();
-
   CTitleBarSkin& SkinSet() { return *skin_; }
 
  protected:
@@ -58,7 +52,6 @@ class CTopBar : public CMainWindowBar {
   void RegisterLayout();
 
   CClientConfig& config_;
-  ExitPrompt exitPrompt_;
   std::unique_ptr<CTitleBarSkin> skin_;
 };
 

@@ -245,8 +245,9 @@ ShellPanels MakeStandInPanels(QWidget* parent, CClientCore& core, CClientConfig&
   // The real bottom bar under the main dialog (its window actions and password command).
   auto* main = dynamic_cast<CMainDlg*>(parent);
   if (main) {
-    auto bottom = std::make_unique<CBottomBarDlg>(*main, core, config, parent,
-                                                  [main](uint32_t command) { main->OnMenuCommand(command); });
+    auto bottom = std::make_unique<CBottomBarDlg>(
+        *main, core, config, parent, [main](uint32_t command) { main->OnMenuCommand(command); },
+        [main](const std::string& title) { return main->RunExitPrompt(title, false); });
     if (bottom->Create()) {
       bottom->hide();
       panels.bottomBar = std::move(bottom);

@@ -233,6 +233,27 @@ TEST_F(BottomBarTest, TheSchemeRunButtonRunsTheSchemePanelsMenu) {
   EXPECT_EQ(actions.calls, (Calls{"RunSchemeMenu"}));
 }
 
+// The close button asks for the exit as the title strip's does; unasked, nothing ends.
+TEST_F(BottomBarTest, TheCloseButtonExitsOnlyThroughTheExitPrompt) {
+  CBottomBarDlg& unasked = MakeBar();
+  actions.calls.clear();
+  unasked.RunButton(bar::kClose);
+  EXPECT_EQ(actions.calls, (Calls{"CloseAllPopups"}));
+  for (const bool ok : {false, true}) {
+    std::vector<std::string> titles;
+    CBottomBarDlg asked(actions, *clientCore, skin.Config(), &mainWindow, {}, [&](const std::string& title) {
+      titles.push_back(title);
+      return ok;
+    });
+    ASSERT_TRUE(asked.Create());
+    actions.calls.clear();
+    asked.RunButton(bar::kClose);
+    EXPECT_EQ(titles, std::vector<std::string>{test::Translated("Exit")});
+    EXPECT_EQ(actions.calls, ok ? Calls({"CloseAllPopups", "ExitProgram"}) : Calls({"CloseAllPopups"}));
+    EXPECT_TRUE(platform::PopupsAllowed());
+  }
+}
+
 TEST_F(BottomBarTest, RightsRefreshDestroysWhatTheNewOperatorMayNotUse) {
   using M = CBottomBarDlg::Managed;
   CBottomBarDlg& bb = MakeBar();
