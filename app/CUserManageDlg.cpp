@@ -1,5 +1,6 @@
 #include "app/CUserManageDlg.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <algorithm>
@@ -141,10 +142,41 @@ CUserManageDlg::CUserManageDlg(IShellCore& core, CClientConfig& config, QWidget*
     list->header()->setStyleSheet(QString("QHeaderView::section { color: %1; background: %2; }")
                                       .arg(rgb(CtlTextColor()), rgb(CtlBackColor())));
   }
+  // A hint in the prompt line for the control under the pointer.
+  prompt_.Init(this, kPrompt);
+  const std::pair<int, const char*> hints[] = {
+      {kId, "Please input user's ID!"},          {kPsw, "Please input user's password!"},
+      {kPsw2, "Please reinput user's password!"}, {kName, "Please input user's desc!"},
+      {kSex, "Please select user's sex!"},        {kInfo, "Please input user's information!"},
+      {kDir, "User's current files dirctory!"},   {kReset, "Clear all input information!"},
+      {kAddBtn, "Add user information!"},         {kUpdateBtn, "Update user information!"},
+      {kDeleteBtn, "Delete user information!"}};
+  for (const auto& [control, hint] : hints) prompt_.SetText(control, Tr(hint));
+  for (const RightBox& box : kRightBoxes) prompt_.SetText(box.id, Tr("Please select user's right!"));
+  for (const auto& [control, hint] : hints) {
+    if (QWidget* widget = GetDlgItem(control)) widget->installEventFilter(this);
+  }
+  for (const RightBox& box : kRightBoxes) {
+    if (QWidget* widget = GetDlgItem(box.id)) widget->installEventFilter(this);
+  }
+  // The edits' focus, normal and read-only colours.
+  for (int control : {kId, kPsw, kPsw2, kName, kInfo, kDir}) {
+    colours_.SetCtrlColor(this, static_cast<uint32_t>(control), ParseColor(config_.Ctrl_FocusColor),
+                          ParseColor(config_.Ctrl_NormalColor), ParseColor(config_.Ctrl_ReadOnlyColor));
+  }
+  // Borderless: dragged by its title strip and its edges only.
+  SetDragMargins(30, 10, 10, 10);
   SetMode(kBrowse);
 }
 
 CUserManageDlg::~CUserManageDlg() = default;
+
+bool CUserManageDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
+    if (auto* control = qobject_cast<QWidget*>(watched)) prompt_.ShowFor(control);
+  }
+  return CSkinDialog::eventFilter(watched, event);
+}
 
 bool CUserManageDlg::Allowed() const {
   const UserInfo& current = users_.CurrentUser();

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "config/UserInfo.h"
+#include "ui/CCtrlColorChange.h"
+#include "ui/CPromptText.h"
 #include "ui/CSkinDialog.h"
 #include "ui/TitleDialogSkins.h"
 
@@ -47,6 +49,8 @@ class CUserManageDlg : public CSkinDialog {
  protected:
   void OnCommand(int id, int code) override;
   void showEvent(QShowEvent* event) override;
+  // The pointer over a control shows its hint in the prompt line.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void LoadUsers();
@@ -67,6 +71,8 @@ class CUserManageDlg : public CSkinDialog {
   std::vector<UserInfo> rows_;      // one record per list row, in row order
   std::vector<UserInfo> deleted_;   // deleted since the last save or reload
   Mode mode_ = kBrowse;
+  CPromptText prompt_;
+  CCtrlColorChange colours_;
 };
 
 }  // namespace tavix

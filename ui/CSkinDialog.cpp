@@ -143,7 +143,10 @@ void CSkinDialog::closeEvent(QCloseEvent* event) {
 }
 
 void CSkinDialog::mousePressEvent(QMouseEvent* event) {
-  if (draggable_ && event->button() == Qt::LeftButton) {
+  const QPoint at = event->position().toPoint();
+  const bool nearEdge = !dragMargins_ || at.x() < dragMargins_->left() || at.x() > width() - dragMargins_->right() ||
+                        at.y() < dragMargins_->top() || at.y() > height() - dragMargins_->bottom();
+  if (draggable_ && nearEdge && event->button() == Qt::LeftButton) {
     dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
     event->accept();
     return;

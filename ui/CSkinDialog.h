@@ -11,6 +11,7 @@
 // Enter, Escape and a close request of the window system end nothing: they call OnOK and
 // OnCancel, which do nothing here; a dialog ends only through EndDialog. A draggable
 // dialog moves with the left button held anywhere on its background.
+#include <QMargins>
 #include <QPoint>
 #include <cstdint>
 #include <optional>
@@ -69,6 +70,9 @@ class CSkinDialog : public ui::CTemplateDialog {
   void OnCommand(int id, int code) override;
 
   void SetDraggable(bool draggable) { draggable_ = draggable; }
+  // A press drags the window only this close to its edges (top, left, bottom, right in
+  // pixels); without margins anywhere on its surface.
+  void SetDragMargins(int top, int left, int bottom, int right) { dragMargins_ = QMargins(left, top, right, bottom); }
   // Recuts the window to the key colour from what the background paints now.
   void Reshape();
 
@@ -87,6 +91,7 @@ class CSkinDialog : public ui::CTemplateDialog {
   std::optional<COLORREF> key_;  // the key colour cut out of the window
   bool draggable_ = false;
   std::optional<QPoint> dragOffset_;  // pointer minus window position while dragged
+  std::optional<QMargins> dragMargins_;
 };
 
 }  // namespace tavix

@@ -3,6 +3,9 @@
 // user's check; the forced change of the default super-user password.
 #include <QLineEdit>
 #include <QPixmap>
+#include <QMouseEvent>
+#include <QCoreApplication>
+#include <QEvent>
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
@@ -11,11 +14,13 @@
 #include <fstream>
 
 #include "app/CUserManageDlg.h"
+#include "ui/CCtrlColorChange.h"
 #include "app/DefaultPasswordChange.h"
 #include "app/OperatorFolders.h"
 #include "app/ShellStandIns.h"
 #include "config/PasswordHash.h"
 #include "tests/app/ShellTestSupport.h"
+#include "tests/ui/FocusWait.h"
 
 namespace tavix::test {
 namespace {
@@ -236,6 +241,77 @@ TEST_F(UserManageTest, AddRefusesInvalidInput) {
     EXPECT_EQ(Dlg().CurrentMode(), CUserManageDlg::kAdd) << c.id;
   }
   EXPECT_EQ(RowOf("op9"), -1);
+}
+
+// The pointer over a control shows its hint in the prompt line; the edits take the focus
+// and normal colours; only the title strip and the edges drag the borderless window.
+TEST_F(UserManageTest, HintsColoursAndDraggingByTheEdges) {
+  CUserManageDlg& dlg = Dlg();
+  ASSERT_TRUE(dlg.Open());
+  // Browsing: the read-only boxes show no hint and take the read-only colour.
+  const QColor readOnly = CCtrlColorChange::ToQColor(ParseColor(skin.Config().Ctrl_ReadOnlyColor));
+  EXPECT_EQ(dlg.GetDlgItem(kId)->palette().color(dlg.GetDlgItem(kId)->backgroundRole()), readOnly);
+  dlg.OnAdd();
+  const std::pair<int, const char*> hints[] = {{kId, "Please input user's ID!"},
+                                               {kPsw2, "Please reinput user's password!"},
+                                               {1011, "Add user information!"},
+                                               {1026, "Please select user's right!"}};
+  for (const auto& [control, hint] : hints) {
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(dlg.GetDlgItem(control), &enter);
+    EXPECT_EQ(dlg.GetItemText(1856), Translated(hint)) << control;
+  }
+
+  auto background = [&](int control) {
+    return dlg.GetDlgItem(control)->palette().color(dlg.GetDlgItem(control)->backgroundRole());
+  };
+  const QColor focus = CCtrlColorChange::ToQColor(ParseColor(skin.Config().Ctrl_FocusColor));
+  const QColor normal = CCtrlColorChange::ToQColor(ParseColor(skin.Config().Ctrl_NormalColor));
+  ASSERT_NE(focus, normal);
+  dlg.show();
+  ASSERT_TRUE(WaitForActiveWindow(&dlg));
+  ASSERT_TRUE(FocusAndWait(dlg.GetDlgItem(kName)));
+  EXPECT_EQ(background(kName), focus);
+  EXPECT_EQ(background(kId), normal);
+
+  auto press = [&](QPoint at) {
+    const QPoint before = dlg.pos();
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), dlg.mapToGlobal(QPointF(at)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dlg, &down);
+    const QPointF to = dlg.mapToGlobal(QPointF(at + QPoint(40, 25)));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(40, 25)), to, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&dlg, &move);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at + QPoint(40, 25)), to, Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QCoreApplication::sendEvent(&dlg, &up);
+    const bool moved = dlg.pos() != before;
+    dlg.move(before);
+    return moved;
+  };
+  EXPECT_TRUE(press(QPoint(dlg.width() / 2, 12)));                 // the title strip
+  EXPECT_TRUE(press(QPoint(4, dlg.height() / 2)));                 // the left edge
+  EXPECT_TRUE(press(QPoint(dlg.width() / 2, dlg.height() - 4)));   // the bottom edge
+  EXPECT_FALSE(press(QPoint(dlg.width() / 2, dlg.height() / 2)));  // the middle
+}
+
+// The ID and password boxes take 32 characters of their set; the texts refuse a quote.
+TEST_F(UserManageTest, TheBoxesRefuseA33rdCharacterAndAQuote) {
+  CUserManageDlg& dlg = Dlg();
+  ASSERT_TRUE(dlg.Open());
+  dlg.OnAdd();
+  for (int control : {kId, kPsw, kPsw2}) {
+    QWidget* edit = dlg.GetDlgItem(control);
+    edit->setFocus();
+    editinput::Type(edit, QString(33, QChar('a')));
+    EXPECT_EQ(dlg.Item<QLineEdit>(control)->text().size(), 32) << control;
+    editinput::Type(edit, QStringLiteral("-"));
+    EXPECT_EQ(dlg.Item<QLineEdit>(control)->text().size(), 32) << control;
+  }
+  QWidget* name = dlg.GetDlgItem(kName);
+  editinput::Type(name, QStringLiteral("a\"b"));
+  EXPECT_EQ(dlg.Item<QLineEdit>(kName)->text(), QStringLiteral("ab"));
 }
 
 class DefaultPasswordTest : public ShellFixture {};
