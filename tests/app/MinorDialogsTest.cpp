@@ -30,9 +30,23 @@ using test::Translated;
 
 using MinorDialogsTest = test::ShellFixture;
 
+// The shipped skin's bar: its full picture differs from its empty one along the bar.
+TEST_F(MinorDialogsTest, TheShippedProgressBarFillsVisibly) {
+  QWidget mainWindow;
+  ProgressDialog dialog(skin.Config(), &mainWindow, &mainWindow);
+  const QRect bar = dialog.SkinSet().BarRect();
+  ASSERT_FALSE(bar.isEmpty());
+  const QImage full = dialog.SkinSet().BackgroundImage(CLoadBmp::kPressed).convertToFormat(QImage::Format_RGB32);
+  const QImage empty = dialog.SkinSet().BackgroundImage(CLoadBmp::kDisabled).convertToFormat(QImage::Format_RGB32);
+  for (int x : {bar.left() + 2, bar.center().x(), bar.right() - 2}) {
+    EXPECT_NE(full.pixel(x, bar.center().y()), empty.pixel(x, bar.center().y())) << x;
+  }
+  dialog.SetProgress(150);
+  test::CheckWindowLook(dialog, "progress_shipped_75");
+}
+
 TEST_F(MinorDialogsTest, TheProgressCallbackPostsItsValueAndTheWindowShowsIt) {
-  // Bar pictures of their own colours (the generated pressed and disabled pictures look
-  // alike there).
+  // Bar pictures of their own colours.
   SkinMainSettings& pictures = skin.Config().Progress.MainSettings;
   const QImage normal(QString::fromStdString(pictures.BackImage_Up));
   ASSERT_FALSE(normal.isNull());

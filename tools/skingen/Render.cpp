@@ -172,8 +172,9 @@ void DrawControl(QPainter& p, const Control& c, int state) {
       break;
     }
     case Kind::Progress:
+      // The pressed picture is the full bar, the disabled one the empty bar.
       p.fillRect(r, kBorder);
-      p.fillRect(r.adjusted(1, 1, -1, -1), kWell);
+      p.fillRect(r.adjusted(1, 1, -1, -1), state == kStatePressed ? kAccent : kWell);
       break;
   }
 }
