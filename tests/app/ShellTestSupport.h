@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,8 +26,11 @@
 namespace tavix::test {
 
 inline std::string ShellArtefactDir() {
+  // TAVIX_SHELL_ARTEFACTS moves them (the run under a real X server keeps its own).
+  const char* chosen = std::getenv("TAVIX_SHELL_ARTEFACTS");
   const std::filesystem::path dir =
-      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "shell";
+      chosen && *chosen ? std::filesystem::path(chosen)
+                        : std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "shell";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   return dir.string();
