@@ -305,5 +305,21 @@ TEST_F(ConversionDevsimTest, CancelsDeleteThePartialFileAndStopTheDevice) {
   EXPECT_TRUE(server_->recordings().WaitForRunningStreams(0, 20000));
 }
 
+// The core's shutdown cancels a running device conversion after the network library is
+// cleaned up: the partial file goes, and nothing is left running.
+TEST_F(ConversionDevsimTest, ShutdownEndsARunningConversion) {
+  const NetSdkRecordFile span = SpanOf(3, kSeven, NetSdkTime{2012, 3, 5, 7, 4, 59});
+  ASSERT_EQ(Queue().AddJob(DeviceJob(span, "shutdown.avi")), 0);
+  ASSERT_TRUE(DriveUntil([&] { Queue().Schedule(); },
+                         [&] {
+                           const std::vector<DownloadJob> jobs = Jobs();
+                           return jobs.size() == 1 && jobs[0].done > 0;
+                         }));
+  EXPECT_EQ(core_->Shutdown(), 0);
+  EXPECT_TRUE(Jobs().empty());
+  EXPECT_FALSE(fs::exists(out_ + "/shutdown.avi"));
+  EXPECT_TRUE(server_->recordings().WaitForRunningStreams(0, 20000));
+}
+
 }  // namespace
 }  // namespace tavix
