@@ -41,7 +41,7 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
       decodeCards_(parts_.decodeCards ? *parts_.decodeCards
                                       : *(parts_.decodeCards = std::make_unique<CDecodeCardMgrNone>())),
       downloadQueue_(parts_.downloadQueue ? *parts_.downloadQueue
-                                          : *(parts_.downloadQueue = std::make_unique<CDownloadQueueNone>())),
+                                          : *(parts_.downloadQueue = MakeDownloadQueue(*this))),
       users_(config),
       vornServers_(parts_.vornServers ? *parts_.vornServers
                                       : *(parts_.vornServers = std::make_unique<CVornServerMgrNone>())),

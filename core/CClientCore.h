@@ -700,6 +700,9 @@ class CClientCore {
   void LoadRecordFolders();
   std::string RecordFoldersFile() const;
 
+  // The real conversion queue over the core (core/CClientCoreDownloadQueue.cpp).
+  static std::unique_ptr<CDownloadQueue> MakeDownloadQueue(CClientCore& core);
+
   CSectionLock backupLock_;                  // 39
   std::vector<BackupFileItem> backupFiles_;  // guarded by backupLock_
   CDownloadQueue& downloadQueue_;            // 40

@@ -305,8 +305,7 @@ int CClientCore::AddConvertJob(int deviceId, const std::string& folder, const Ne
   job.sourcePath.assign(record.fileName, strnlen(record.fileName, sizeof record.fileName));
   job.outputPath = outFolder + "/" + name + ".avi";
   job.state = 0;
-  downloadQueue_.AddJob(job);
-  return 0;
+  return downloadQueue_.AddJob(job) == 0 ? 0 : -1;
 }
 
 }  // namespace tavix
