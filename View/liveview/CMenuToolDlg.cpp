@@ -103,9 +103,12 @@ bool CMenuToolDlg::RunCommand(uint32_t command) {
   }
 }
 
-void CMenuToolDlg::ShowRecordPlanCaption() {
-  skin_.recordPlanRunning = CurrentState().recordPlanRunning;
-  skin_.recPlan.SetButtonText(RecordPlanCaption(skin_.recordPlanRunning));
+void CMenuToolDlg::ShowRecordPlanCaption() { OnRightsApplied(CurrentState()); }
+
+void CMenuToolDlg::OnRightsApplied(const MenuPanelState& state) {
+  if (skin_.recordPlanRunning == state.recordPlanRunning) return;
+  skin_.recordPlanRunning = state.recordPlanRunning;
+  skin_.recPlan.SetButtonText(RecordPlanCaption(state.recordPlanRunning));
 }
 
 }  // namespace tavix

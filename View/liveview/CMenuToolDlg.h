@@ -48,6 +48,8 @@ class CMenuToolDlg : public RightBarMenuPanel {
   ButtonStates ButtonStatesOf(const MenuPanelState& state) const override;
   void BuildMenu(ui::MenuModel& menu, const MenuPanelState& state) const override;
   void OnCommand(int id, int code) override;
+  // The record plan button names what it will do now.
+  void OnRightsApplied(const MenuPanelState& state) override;
 
  private:
   void ShowRecordPlanCaption();

@@ -45,7 +45,9 @@ MenuPanelState RightBarMenuPanel::CurrentState() const {
 }
 
 void RightBarMenuPanel::UpdateRights() {
-  for (const auto& [id, enabled] : ButtonStatesOf(CurrentState())) EnableItem(id, enabled);
+  const MenuPanelState state = CurrentState();
+  for (const auto& [id, enabled] : ButtonStatesOf(state)) EnableItem(id, enabled);
+  OnRightsApplied(state);
 }
 
 void RightBarMenuPanel::TrackMenu(const ui::MenuModel& menu) {

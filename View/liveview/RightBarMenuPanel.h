@@ -32,6 +32,8 @@ class RightBarMenuPanel : public CSkinDialog {
   void Bind(CLoadBmp& skin, const std::string& up, const std::string& over, const std::string& down,
             const std::string& disable, const std::string& size, int isUseMask, const std::string& titlePosition);
   virtual ButtonStates ButtonStatesOf(const MenuPanelState& state) const = 0;
+  // After the rights were applied (the state may have changed since).
+  virtual void OnRightsApplied(const MenuPanelState&) {}
   // Builds the pop-up menu of the menu button.
   virtual void BuildMenu(ui::MenuModel& menu, const MenuPanelState& state) const = 0;
   // Tracks the menu at the cursor and runs the chosen command (none: nothing).

@@ -212,6 +212,11 @@ TEST_F(MenuPanelTest, EveryToolButtonReachesItsFunction) {
   EXPECT_EQ(recPlan->Caption(), CSkinDialog::Tr("Stop Record Plan"));
   EXPECT_EQ(Click(tool_, t::kRecPlan), (std::vector<std::string>{"plan 1"}));
   EXPECT_FALSE(bar_->Scheme().RecordPlanRunning());
+  // Started elsewhere (hot key, tray): the caption follows at the bar's refresh.
+  bar_->Scheme().StartRecordPlan();
+  bar_->Refresh();
+  EXPECT_EQ(recPlan->Caption(), CSkinDialog::Tr("Stop Record Plan"));
+  EXPECT_EQ(Click(tool_, t::kRecPlan), (std::vector<std::string>{"plan 0", "plan 1"}));
 
   EXPECT_EQ(Click(tool_, t::kNvdOperate), (std::vector<std::string>{"main 6206"}));
   EXPECT_EQ(Click(tool_, t::kLogQuery), (std::vector<std::string>{"main 6246"}));
