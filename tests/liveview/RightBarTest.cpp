@@ -2,6 +2,7 @@
 // the pop-ups at the cursor; what its refresh reaches; creation failures; screenshots.
 #include <QAbstractButton>
 #include <QImage>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include <map>
@@ -191,6 +192,28 @@ TEST_F(RightBarTest, APressOnATitleStripTogglesItsMenuPanel) {
   EXPECT_EQ(bar_->Collapsed(rb::kToolMenu), 0);
   Press(bar_->ToolMenu(), QPoint(title.left + 2, (title.top + title.bottom) / 2));
   EXPECT_EQ(bar_->Collapsed(rb::kToolMenu), 1);
+}
+
+// Counts the key presses a widget receives.
+class KeyCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) keys.push_back(static_cast<QKeyEvent*>(event)->key());
+    return false;
+  }
+  std::vector<int> keys;
+};
+
+TEST_F(RightBarTest, KeysPressedOnTheBarGoToTheMainWindow) {
+  MakeBar();
+  KeyCounter counter;
+  main_->installEventFilter(&counter);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(bar_->Window(), &escape);
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QCoreApplication::sendEvent(bar_->Window(), &f1);
+  EXPECT_EQ(counter.keys, (std::vector<int>{Qt::Key_Escape, Qt::Key_F1}));
+  main_->removeEventFilter(&counter);
 }
 
 struct PopupCase {
