@@ -31,6 +31,10 @@ class IPTZ8OriDlg {
   virtual void OnToggleDock() = 0;
   // Moves a floating pad back into the right bar.
   virtual void Dock() = 0;
+  // True while the pad sits in the right bar.
+  virtual bool IsDocked() { return true; }
+  // The pop-up that holds the pad while it floats (null: none).
+  virtual QWidget* FloatingContainer() { return nullptr; }
 };
 
 class IColorDlg {
