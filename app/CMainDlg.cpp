@@ -537,7 +537,10 @@ void CMainDlg::OnTimer(int id) {
   switch (id) {
     case kTimerBitRate: OnBitRateTimer(); break;
     case kTimerAlarmVideo: OnAlarmVideoTimer(); break;
-    case kTimerRecordPlan: core_.RunRecordPlan(0); break;
+    case kTimerRecordPlan:
+      // The plan steps only while the scheme panel has it started.
+      if (panels_.rightBar && panels_.rightBar->Scheme().RecordPlanRunning()) core_.RunRecordPlan(0);
+      break;
     case kTimerFreeSpace: core_.CheckRecordSpace(); break;
     default: break;
   }

@@ -14,6 +14,7 @@
 #include "app/ChannelAttrDialog.h"
 #include "app/PasswordModifyDialog.h"
 #include "app/ProgressDialog.h"
+#include "View/liveview/CRightBar.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "platform/MessageBox.h"
@@ -237,13 +238,32 @@ class StandInExtScreens : public IExtScreens {
   void OutputViewWindows(int, int, int) override {}
 };
 
+// The panels of the right bar that the program has.
+RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConfig& config) {
+  (void)main, (void)core, (void)config;
+  RightBarMakers makers;
+  return makers;
+}
+
 }  // namespace
 
 ShellPanels MakeStandInPanels(QWidget* parent, CClientCore& core, CClientConfig& config) {
   ShellPanels panels;
-  panels.rightBar = std::make_unique<StandInRightBar>(config, parent);
-  // The real bottom bar under the main dialog (its window actions and password command).
   auto* main = dynamic_cast<CMainDlg*>(parent);
+  if (main) {
+    // The real right bar under the main dialog; a panel it cannot make fails the start.
+    MenuPanelRoutes routes;
+    routes.mainCommand = [main](uint32_t command) { return main->OnMenuCommand(command); };
+    routes.alarmVideoInUse = [main] {
+      const ShellPanels& made = main->Panels();
+      return made.alarmVideo && made.alarmVideo->InUse();
+    };
+    auto bar = std::make_unique<CRightBar>(core, config, MakeRightBarMakers(*main, core, config), routes, parent);
+    if (bar->Create()) panels.rightBar = std::move(bar);
+  } else {
+    panels.rightBar = std::make_unique<StandInRightBar>(config, parent);
+  }
+  // The real bottom bar under the main dialog (its window actions and password command).
   if (main) {
     auto bottom = std::make_unique<CBottomBarDlg>(
         *main, core, config, parent, [main](uint32_t command) { main->OnMenuCommand(command); },
