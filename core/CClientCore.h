@@ -27,6 +27,7 @@
 #include "View/decoders/model/CVornServerMgr.h"
 #include "View/liveview/model/CExtScreenWndTable.h"
 #include "View/records/model/CDownloadQueue.h"
+#include "View/records/model/CRecordQuery.h"
 #include "View/records/model/CReplayManager.h"
 #include "View/schedules/model/CRecordScheme.h"
 #include "config/CAlarmEnableConfig.h"
@@ -92,6 +93,8 @@ struct CoreParts {
   std::unique_ptr<CDownloadQueue> downloadQueue;
   IDiskSpaceProvider* diskSpace = nullptr;
   std::unique_ptr<CDecodeCardMgr> decodeCards;
+  // Pause between the record-day query's passes.
+  std::chrono::milliseconds recordQueryPass = CRecordQuery::kPassInterval;
   // Called by the real-data worker before each pass (tests stall the worker here).
   std::function<void()> realDataWorkerPass;
   // Called with the name of each step of construction, reload, shutdown and destruction.
@@ -433,6 +436,8 @@ class CClientCore {
   };
   void SetReplayDownloadHooks(ReplayDownloadHooks hooks) { replayDownloadHooks_ = std::move(hooks); }
   CReplayManager& Replay() { return replay_; }
+  // The record-day query; each playback window's request is PlaybackFiles(w)->query.
+  CRecordQuery& RecordQuery() { return recordQuery_; }
 
   // ---- end of playback windows ----
 
@@ -770,6 +775,11 @@ class CClientCore {
   CSectionLock playbackLock_;                // 23: guards 25, 27, 28 and 64
   std::array<VideoWndInfo, kPlaybackWindowCount> playbackWindows_{};  // 25
   std::array<PlaybackFileList, kPlaybackWindowCount> fileLists_;      // 26
+  // The record-day query over the windows' requests (CClientCoreRecordQuery.cpp); ends
+  // before them.
+  std::unique_ptr<IRecordQueryHost> MakeRecordQueryHost();
+  std::unique_ptr<IRecordQueryHost> recordQueryHost_{MakeRecordQueryHost()};
+  CRecordQuery recordQuery_{*recordQueryHost_, parts_.recordQueryPass};
   std::array<int32_t, kPlaybackWindowCount> syncFlags_{};             // 27
   std::deque<VideoWndInfo> downloadList_;    // 28
   AlarmActionQueue linkActions_{"link-action"};           // 22

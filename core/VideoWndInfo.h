@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "View/records/model/CRecordQuery.h"
 #include "sdk/netsdk/NetSdk.h"
 #include "ui/base/CSectionLock.h"
 
@@ -176,20 +177,14 @@ struct DayQueryRequest {
   int32_t notifyValue = 0;
 };
 
-// One second per byte: 127 nothing known, 126 nothing to the end of the day, else a type.
+// One second per byte: 127 nothing known, 126 nothing to the end of the day, else a type
+// (RecordDayMap, of the record-day query).
 inline constexpr size_t kRecordDaySeconds = 86400;
-using RecordDayMap = std::array<uint8_t, kRecordDaySeconds>;
 
-// The record query's working state for one playback window.
-struct RecordQueryState {
+// The record-day query's request of one playback window (its map behind its block lock,
+// dayMapLock), with the span the record pages asked for.
+struct RecordQueryState : RecordQueryRequest {
   DayQueryRequest dayQuery{};
-  CSectionLock dayMapLock;
-  std::unique_ptr<RecordDayMap> dayMap;  // guarded by dayMapLock
-  int32_t queryState = 0;
-  int32_t login = 0;
-  int32_t failures = 0;
-  NetSdkTime cursor{};
-  intptr_t doneEvent = 0;
   uint8_t byTime = 0;
 };
 

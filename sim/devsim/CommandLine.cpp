@@ -83,14 +83,15 @@ std::string CommandLineUsage() {
          "  --user <name>, --password <text>   credentials of every device (at most 8 bytes each)\n"
          "  --refuse-logins <reason>   refuse every login with this reason (0..6)\n"
          "  --stall                    read requests and answer none (\"resume\" on standard input ends it)\n"
+         "  --refuse-records           refuse every record query (\"accept-records\" on standard input ends it)\n"
          "  --drop-after <bytes>       cut every link after it sent this many bytes\n"
          "  --silence-ms <ms>          close main links silent this long (default 60000)\n"
          "  --max-links <n>            connections each device serves at once, more are closed (default 256)\n"
          "  --shared-clip              live video replays one clip per stream type, encoded once, on every channel\n"
          "  --help\n"
          "Standard input takes: drop, drop-live <channel>, stall, resume, refuse <reason>, accept,\n"
-         "malformed, oversized, drop-after <bytes>, notify <kind> <states>, quit; each optionally\n"
-         "followed by @<device number>.\n"
+         "refuse-records, accept-records, malformed, oversized, drop-after <bytes>, notify <kind> <states>,\n"
+         "quit; each optionally followed by @<device number>.\n"
          "SIGTERM or SIGINT stops every device.\n";
 }
 
@@ -118,6 +119,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       o.overwrite = true;
     } else if (name == "--stall") {
       o.stall = true;
+    } else if (name == "--refuse-records") {
+      o.refuseRecords = true;
     } else if (name == "--listen") {
       if (!value(&v)) return fail("--listen needs an address");
       std::string host = v;
@@ -259,6 +262,7 @@ void ApplyFaults(const CommandLineOptions& options, DemoSet& set) {
     DeviceServer& server = set.server(i);
     if (options.refuseLogins) server.RefuseLogins(options.refuseLogins);
     if (options.stall) server.SetStalled(true);
+    if (options.refuseRecords) server.recordings().RefuseRecordQueries(true);
     if (options.dropAfterBytes) server.DropAfterBytes(options.dropAfterBytes);
   }
 }
@@ -313,6 +317,11 @@ CommandOutcome RunCommand(DemoSet& set, const std::string& line) {
     }
     each([&](DeviceServer& s) {
       s.RefuseLogins(reason);
+      return size_t{1};
+    });
+  } else if ((verb == "refuse-records" || verb == "accept-records") && words.size() == 1) {
+    each([&](DeviceServer& s) {
+      s.recordings().RefuseRecordQueries(verb == "refuse-records");
       return size_t{1};
     });
   } else if (verb == "malformed" && words.size() == 1) {

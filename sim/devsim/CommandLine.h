@@ -28,6 +28,7 @@ struct CommandLineOptions {
   // Faults from the start.
   std::optional<uint8_t> refuseLogins;
   bool stall = false;
+  bool refuseRecords = false;            // refuse every record query
   std::optional<uint64_t> dropAfterBytes;
   int silenceMs = 60000;
   size_t maxLinks = 256;  // connections each device serves at once
@@ -59,7 +60,7 @@ DemoSet::Settings SetSettingsFor(const CommandLineOptions& options);
 void ApplyFaults(const CommandLineOptions& options, DemoSet& set);
 
 // One command read while running: "drop", "stall", "resume", "refuse <reason>", "accept",
-// "malformed", "oversized", "drop-after <bytes>", "notify <kind> <states>", "quit", each
+// "refuse-records", "accept-records", "malformed", "oversized", "drop-after <bytes>", "notify <kind> <states>", "quit", each
 // optionally followed by "@<device number>" (1-based; default every device).
 struct CommandOutcome {
   bool ok = false;

@@ -35,7 +35,21 @@ void RecordingService::SetVideo(const SyntheticVideoOptions& options) {
   if (video_.deviceName.empty()) video_.deviceName = deviceName_;
 }
 
+namespace {
+
+// Record types of a query that search by card number or by text fields.
+constexpr uint8_t kCardSearch = 5;
+constexpr uint8_t kFieldSearch = 10;
+
+}  // namespace
+
+std::string RecordingService::lastSearchText() const {
+  std::lock_guard<std::mutex> lock(searchMutex_);
+  return lastSearch_;
+}
+
 Packet RecordingService::AnswerRecordQuery(const Packet& request) const {
+  ++recordQueries_;
   auto query = devproto::DecodeRecordQuery(request);
   auto reply = [&](int channel, ResultCode result, const std::vector<devproto::WireRecord>& records) {
     auto encoded = devproto::EncodeRecordReply(channel, result, records);
@@ -45,13 +59,20 @@ Packet RecordingService::AnswerRecordQuery(const Packet& request) const {
     TAVIX_LOG_WARN("device server: record query refused: " + query.what());
     return reply(0, ResultCode::InvalidParameter, {});
   }
+  {
+    std::lock_guard<std::mutex> lock(searchMutex_);
+    lastSearch_ = query->card;
+  }
+  if (refuseQueries_.load()) return reply(query->channel, ResultCode::Failed, {});
   if (query->channel >= channels_) return reply(query->channel, ResultCode::NoSuchChannel, {});
   const int64_t from = RecordingSchedule::ToLocalSeconds(query->start);
   const int64_t to = RecordingSchedule::ToLocalSeconds(query->end);
+  const bool cardSearch = query->recordType == kCardSearch || query->recordType == kFieldSearch;
+  const uint8_t type = cardSearch ? 0 : query->recordType;
   std::vector<devproto::WireRecord> records;
-  for (const RecordedFile& file : schedule_.Find(query->channel, from, to, query->recordType, query->maxRecords)) {
+  for (const RecordedFile& file : schedule_.Find(query->channel, from, to, type, query->maxRecords)) {
     devproto::WireRecord record;
-    record.recordType = file.type;
+    record.recordType = cardSearch ? static_cast<uint8_t>(devproto::RecordType::Card) : file.type;
     record.start = RecordingSchedule::FromLocalSeconds(file.start);
     record.end = RecordingSchedule::FromLocalSeconds(file.end);
     record.sizeKb = file.sizeKb;

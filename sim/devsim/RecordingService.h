@@ -40,7 +40,16 @@ class RecordingService {
   void SetHeartbeatMs(int ms) { heartbeatMs_ = ms; }
   int heartbeatMs() const { return heartbeatMs_.load(); }
 
+  // Record queries: type 0 every file, 1 and 2 that type; card (5) and field (10)
+  // searches answer with the card recordings (the channel's files as type 3).
   devproto::Packet AnswerRecordQuery(const devproto::Packet& request) const;
+  // Fault: every record query is refused (result Failed) while on.
+  void RefuseRecordQueries(bool refuse) { refuseQueries_ = refuse; }
+  bool refusingRecordQueries() const { return refuseQueries_.load(); }
+  // The search text of the last record query (empty for one without), and the queries
+  // received so far, refused ones included.
+  std::string lastSearchText() const;
+  uint64_t recordQueries() const { return recordQueries_.load(); }
 
   // Writes bytes on a bound extra link (false: the link failed or is being dropped), and
   // drops the link.
@@ -97,6 +106,10 @@ class RecordingService {
   std::map<uint32_t, std::shared_ptr<Session>> sessions_;    // guarded by mutex_
   std::optional<uint64_t> cutAfter_;                         // guarded by mutex_
   std::atomic<int> heartbeatMs_{5000};
+  std::atomic<bool> refuseQueries_{false};
+  mutable std::atomic<uint64_t> recordQueries_{0};
+  mutable std::mutex searchMutex_;
+  mutable std::string lastSearch_;  // guarded by searchMutex_
 };
 
 }  // namespace tavix::devsim

@@ -55,7 +55,7 @@ const std::map<std::string, std::string> kClassIds = {
     {"lenssetup.dsx", "{4A75457C-9F57-4E9B-A128-89523F5044B4}"},
     {"lenspanel.dsx", "{F46D1E93-5CC3-4E1E-836E-369779FFD061}"},
     {"optionhost.dsx", "{58A60D5B-23AE-4161-B25C-7054DA44FE5C}"},
-    {"chronosel.dsx", "{70F0149F-ACFD-4F22-89AD-9F3A71CEA239}"},
+    {"chronosel.dsx", "{990BA5F0-FA53-4925-9402-5CA695D0EDE2}"},
 };
 
 std::string Url(const fs::path& path) {
