@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 
+#include "View/liveview/CMenuToolDlg.h"
 #include "View/liveview/RightBarMenus.h"
 #include "View/liveview/RightBarPanels.h"
 #include "View/liveview/RightBarStandIns.h"
