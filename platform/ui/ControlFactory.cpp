@@ -88,7 +88,7 @@ QWidget* NotInstalledArea(QWidget* parent) {
   area->setAlignment(Qt::AlignCenter);
   area->setWordWrap(true);
   area->setAutoFillBackground(true);
-  area->setStyleSheet("QLabel { background: rgb(32,32,32); color: rgb(200,200,200); font-size: 14px; }");
+  area->setStyleSheet("QLabel { background: rgb(24,26,29); color: rgb(200,200,200); font-size: 14px; border: 1px solid rgb(70,74,80); }");
   return area;
 }
 
