@@ -1,9 +1,11 @@
 // The e-map page over fake viewer controls: what a reload marks and in which order, login
 // changes, alarm flashes, opening video from the map, the context menu by rights and item,
 // and the page without its control.
+#include <QAbstractButton>
 #include <QCoreApplication>
 
 #include "config/OperatorRights.h"
+#include "platform/ui/CDialogControls.h"
 #include "tests/liveview/EmapFixture.h"
 
 namespace tavix::test {
@@ -192,6 +194,36 @@ TEST_F(EmapPageTest, WithoutTheViewerThePageShowsNotInstalledAndCallsFail) {
   EXPECT_EQ(page.Viewer().FlashInMap(1, "10010000"), -1);
   page.ReloadMap();  // nothing to call, nothing breaks
   SavePng(page, "emap-page-not-installed.png");
+}
+
+TEST_F(EmapPageTest, TitleButtonsCloseAndMaximiseTheShownPage) {
+  MakeCore();
+  CEmapDlg& page = MakePage();
+  page.show();
+  auto* close = qobject_cast<QAbstractButton*>(ui::CDialogControls::FindControl(&page, CEmapDlg::kClose));
+  auto* size = qobject_cast<QAbstractButton*>(ui::CDialogControls::FindControl(&page, CEmapDlg::kSizeSwitch));
+  ASSERT_NE(close, nullptr);
+  ASSERT_NE(size, nullptr);
+  const QRect normal = page.geometry();
+  size->click();
+  EXPECT_EQ(page.ResizeInfo().maximized, 1);
+  EXPECT_EQ(page.Viewer().Widget()->geometry(), QRect(16, 40, page.width() - 32, page.height() - 60));
+  // Maximised, it does not move when dragged.
+  const QRect maximised = page.geometry();
+  SendMouse(page, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(100, 10));
+  SendMouse(page, QEvent::MouseMove, Qt::LeftButton, QPoint(160, 70));
+  SendMouse(page, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(160, 70));
+  EXPECT_EQ(page.geometry(), maximised);
+  // A double click on the title strip restores it; one beside the title buttons does not.
+  SendMouse(page, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(page.width() - 40, 10));
+  EXPECT_EQ(page.ResizeInfo().maximized, 1);
+  SendMouse(page, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(100, 10));
+  EXPECT_EQ(page.ResizeInfo().maximized, 0);
+  EXPECT_EQ(page.geometry(), normal);
+  // Close hides the viewer's panel, then the page.
+  close->click();
+  EXPECT_EQ(TakeViewerLog(), (Strings{"HidePanel(0)"}));
+  EXPECT_FALSE(page.isVisible());
 }
 
 TEST_F(EmapPageTest, PagePictures) {

@@ -74,6 +74,15 @@ TEST_F(EmapVideoTest, PlayInExclusiveWindowPlaysInThePopupAndZoomsEitherWay) {
   popup->CloseVideo();
   EXPECT_FALSE(popup->isVisible());
   EXPECT_FALSE(EmapWindow().pictures[0].HasStream());
+
+  // Playing again reuses the pop-up; the page going away ends the video with it.
+  script_.QueueMenuAnswer(CEmapDlg::kCmdPlayExclusive);
+  viewer->FireEvent(CAtlasviewerctrl::kOnRBtnDownOnCtrl, {int64_t{1}, int64_t{1}, std::string("10010002"), int64_t{0}});
+  EXPECT_EQ(page_->VideoDlg(), popup);
+  EXPECT_EQ(EmapWindow().pictures[0].channel, 2);
+  EXPECT_TRUE(EmapWindow().pictures[0].HasStream());
+  page_.reset();
+  EXPECT_FALSE(EmapWindow().pictures[0].HasStream());
 }
 
 TEST_F(EmapVideoTest, WithoutPictureTheZoomButtonStaysUp) {
