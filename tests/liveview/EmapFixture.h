@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -190,9 +191,11 @@ class EmapFixture : public GridHostFixture {
 
   std::vector<std::string> TakeViewerLog() { return std::exchange(viewerLog, {}); }
 
-  // build/tests/artefacts/liveview/.
+  // build/tests/artefacts/liveview/, or $TAVIX_LIVEVIEW_ARTEFACTS (runs under a real X server).
   static std::string ArtefactDir() {
-    const fs::path dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "liveview";
+    const char* chosen = std::getenv("TAVIX_LIVEVIEW_ARTEFACTS");
+    const fs::path dir = chosen && *chosen ? fs::path(chosen)
+                                           : fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "liveview";
     std::error_code ec;
     fs::create_directories(dir, ec);
     return dir.string();
