@@ -1,0 +1,83 @@
+#include "View/liveview/CAtlasviewerctrl.h"
+
+#include <QVariant>
+
+namespace tavix {
+
+using ui::ControlArgs;
+using ui::ControlValue;
+
+CAtlasviewerctrl::CAtlasviewerctrl() = default;
+CAtlasviewerctrl::~CAtlasviewerctrl() = default;
+
+QWidget* CAtlasviewerctrl::Create(QWidget* parent, int controlId) {
+  if (widget_) return widget_;
+  handle_ = ui::CreateControlByClassId(kClassId, parent);
+  if (handle_) {
+    widget_ = handle_->Widget();
+    handle_->SetEventSink([this](int id, const ControlArgs& args) { OnEvent(id, args); });
+  } else {
+    widget_ = ui::NotInstalledArea(parent);
+  }
+  widget_->setProperty("tavixControlId", controlId);
+  return widget_;
+}
+
+int64_t CAtlasviewerctrl::Invoke(int dispatchId, const ControlArgs& args, int64_t failed) {
+  ControlValue result;
+  if (!handle_ || !handle_->Call(dispatchId, args, &result)) return failed;
+  return ui::ControlInt(result, failed);
+}
+
+int32_t CAtlasviewerctrl::LoadXMLFile(const std::string& path) {
+  return static_cast<int32_t>(Invoke(kLoadXMLFile, {path}, -1));
+}
+
+void CAtlasviewerctrl::HidePanel(int32_t show) { Invoke(kHidePanel, {int64_t{show}}, 0); }
+
+int32_t CAtlasviewerctrl::FlashInMap(int32_t itemType, const std::string& id) {
+  return static_cast<int32_t>(Invoke(kFlashInMap, {int64_t{itemType}, id}, -1));
+}
+
+int16_t CAtlasviewerctrl::EnableCameraNode(const std::string& id, int16_t enable, int16_t reserved) {
+  return static_cast<int16_t>(Invoke(kEnableCameraNode, {id, int64_t{enable}, int64_t{reserved}}, 0));
+}
+
+int16_t CAtlasviewerctrl::EnableAlarmDevNode(const std::string& id, int16_t enable, int16_t reserved) {
+  return static_cast<int16_t>(Invoke(kEnableAlarmDevNode, {id, int64_t{enable}, int64_t{reserved}}, 0));
+}
+
+int16_t CAtlasviewerctrl::ClearNodeRight() { return static_cast<int16_t>(Invoke(kClearNodeRight, {}, 0)); }
+
+int16_t CAtlasviewerctrl::SetNodeInfo(const std::string& id, const EmapNodeInfo& info) {
+  const void* record = &info;
+  return static_cast<int16_t>(Invoke(kSetNodeInfo, {id, record}, 0));
+}
+
+int16_t CAtlasviewerctrl::RefreshCurrentMap() { return static_cast<int16_t>(Invoke(kRefreshCurrentMap, {}, 0)); }
+
+int32_t CAtlasviewerctrl::EnableIconZoom(int32_t on) {
+  return static_cast<int32_t>(Invoke(kEnableIconZoom, {int64_t{on}}, -1));
+}
+
+void CAtlasviewerctrl::SetImgPath(const std::string& folder) {
+  if (handle_) handle_->SetProperty(kImgPath, folder);
+}
+
+std::string CAtlasviewerctrl::GetImgPath() const {
+  ControlValue value;
+  if (!handle_ || !handle_->GetProperty(kImgPath, &value)) return {};
+  return ui::ControlText(value);
+}
+
+void CAtlasviewerctrl::OnEvent(int dispatchId, const ControlArgs& args) {
+  auto arg = [&args](size_t i) { return i < args.size() ? args[i] : ControlValue{}; };
+  auto number = [&](size_t i) { return static_cast<int32_t>(ui::ControlInt(arg(i))); };
+  if (dispatchId == kOnCameraDoubleClicked && onCameraDoubleClicked) {
+    onCameraDoubleClicked(number(0), ui::ControlText(arg(1)));
+  } else if (dispatchId == kOnRBtnDownOnCtrl && onRBtnDownOnCtrl) {
+    onRBtnDownOnCtrl(number(0), number(1), ui::ControlText(arg(2)), number(3));
+  }
+}
+
+}  // namespace tavix

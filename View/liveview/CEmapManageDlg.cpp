@@ -1,0 +1,98 @@
+#include "View/liveview/CEmapManageDlg.h"
+
+#include <QMouseEvent>
+#include <cstring>
+
+#include "View/liveview/CEmapDlg.h"
+#include "View/liveview/EmapDialogFrame.h"
+#include "View/liveview/EmapHost.h"
+#include "config/CClientConfig.h"
+#include "core/CClientCore.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "ui/base/FileUtils.h"
+
+namespace tavix {
+
+namespace {
+constexpr int kNoticePlain = 0;
+}  // namespace
+
+CEmapManageDlg::CEmapManageDlg(CClientCore& core, CClientConfig& config, IEmapHost& host, CEmapDlg* page,
+                               QWidget* parent)
+    : CSkinDialog({}, parent), core_(core), config_(config), host_(host), page_(page) {
+  setObjectName(QStringLiteral("CEmapManageDlg"));
+}
+
+CEmapManageDlg::~CEmapManageDlg() = default;
+
+bool CEmapManageDlg::Create() {
+  if (editor_.Widget() != nullptr) return true;
+  BindSkin(skin_, config_.EmapMge.MainSettings, 0, config_.LogoPath);
+  if (width() < 64 || height() < 80) resize(900, 640);
+  QWidget* control = editor_.Create(this, kEditorId);
+  ApplyControlColours(control);
+  editor_.onSaveMapXmlData = [this](const std::string& text, int32_t) { SaveMapXml(text); };
+  editor_.onDelMap = [this] { OnDelMap(); };
+  SetUpEmapFrame(this, control, {kClose, kSizeSwitch}, resize_);
+  ApplyEmapFrame(this, resize_);
+  SetDraggable(true);
+  control->show();
+  hide();
+  return true;
+}
+
+void CEmapManageDlg::ReloadMapControl() {
+  editor_.SetFileRootPath(JoinPath(config_.EMapImageDir, "LocalDomain"));
+  editor_.SetLoginFileName(config_.CurLanguageFilePath, 0);
+  editor_.LoadDeviceXML(config_.DeviceFile);
+  editor_.LoadMapXML(config_.EMapFile);
+}
+
+bool CEmapManageDlg::SaveMapXml(const std::string& text) {
+  // The map as the editor gave it, up to a terminator it may have passed along.
+  const std::string bytes(text.data(), strnlen(text.data(), text.size()));
+  if (!platform::WriteFileAtomically(config_.EMapFile, bytes)) {
+    TAVIX_LOG_WARN("e-map file not saved: " + config_.EMapFile);
+    host_.PopupNotice(Tr("Prompt:"), Tr("Save failed!") + " " + Tr(config_.EmapMge.Title.Text), kNoticePlain);
+    return false;
+  }
+  const std::string notice = Tr("Save succeed!") + " " + Tr(config_.EmapMge.Title.Text);
+  host_.PopupNotice(Tr("Prompt:"), notice, kNoticePlain);
+  const int64_t now = platform::WallTime();
+  core_.WriteAppLog(0, 2, "", notice, 0, 0, 0, 0, now, now, now);
+  if (page_) page_->ReloadMap();
+  return true;
+}
+
+void CEmapManageDlg::OnDelMap() {
+  if (page_) page_->ReloadMap();
+}
+
+void CEmapManageDlg::OnCommand(int id, int code) {
+  if (id == kClose) {
+    hide();
+  } else if (id == kSizeSwitch) {
+    resize_.Toggle(this);
+    SetDraggable(resize_.maximized == 0);
+    update();
+  } else {
+    CSkinDialog::OnCommand(id, code);
+  }
+}
+
+void CEmapManageDlg::resizeEvent(QResizeEvent* event) {
+  CSkinDialog::resizeEvent(event);
+  ApplyEmapFrame(this, resize_);
+}
+
+void CEmapManageDlg::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && InEmapTitleStrip(event->position().toPoint(), width())) {
+    OnCommand(kSizeSwitch, 0);
+    return;
+  }
+  CSkinDialog::mouseDoubleClickEvent(event);
+}
+
+}  // namespace tavix
