@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -26,6 +27,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;
+
+// build/tests/artefacts/liveview/, or $TAVIX_LIVEVIEW_ARTEFACTS when set (runs under xvfb).
+fs::path PanelArtefactDir() {
+  fs::path dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "liveview";
+  if (const char* env = std::getenv("TAVIX_LIVEVIEW_ARTEFACTS"); env && *env) dir = env;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return dir;
+}
 
 class AudioPanelTest : public ::testing::Test {
  protected:
@@ -91,9 +101,7 @@ TEST_F(AudioPanelTest, StartsAtTheMicrophoneAndSpeakersVolumes) {
   EXPECT_EQ(panel_->SkinSet().mic.GetPos(), 30);
   EXPECT_EQ(panel_->SkinSet().sound.GetPos(), 70);
   EXPECT_TRUE(mixer_.Writes().empty()) << "opening writes nothing";
-  panel_->grab().save(QString::fromStdString(
-      (fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "liveview" / "audio-panel.png")
-          .string()));
+  panel_->grab().save(QString::fromStdString((PanelArtefactDir() / "audio-panel.png").string()));
 }
 
 TEST_F(AudioPanelTest, PlaybackAtFiftySetsTheFivePlaybackLinesToHalf) {

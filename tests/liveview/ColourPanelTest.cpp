@@ -16,8 +16,10 @@
 namespace tavix::test {
 namespace {
 
-fs::path LiveviewArtefactDir() {
-  const fs::path dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "liveview";
+// build/tests/artefacts/liveview/, or $TAVIX_LIVEVIEW_ARTEFACTS when set (runs under xvfb).
+fs::path PanelArtefactDir() {
+  fs::path dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "liveview";
+  if (const char* env = std::getenv("TAVIX_LIVEVIEW_ARTEFACTS"); env && *env) dir = env;
   std::error_code ec;
   fs::create_directories(dir, ec);
   return dir;
@@ -118,7 +120,7 @@ TEST_F(ColourPanelTest, SlidersChangeTheSelectedWindowsPicture) {
   EXPECT_EQ(CoreColour(0), (std::array<int, 4>{128, 64, 64, 64}));
   const PictureStats brighter = StatsOf(PictureAfterFrames(0));
   EXPECT_GE(brighter.luma, neutral.luma + 20) << neutral.luma << " -> " << brighter.luma;
-  panel_->grab().save(QString::fromStdString((LiveviewArtefactDir() / "colour-panel-bright.png").string()));
+  panel_->grab().save(QString::fromStdString((PanelArtefactDir() / "colour-panel-bright.png").string()));
 
   // Default: the sliders and the window's picture back to 64 each.
   panel_->OnDefault();
@@ -131,7 +133,7 @@ TEST_F(ColourPanelTest, SlidersChangeTheSelectedWindowsPicture) {
   EXPECT_LE(grey.redGreen, 8.0);
   EXPECT_LE(grey.greenBlue, 8.0);
   QImage shot = display_->grab().toImage();
-  shot.save(QString::fromStdString((LiveviewArtefactDir() / "colour-grey-window.png").string()));
+  shot.save(QString::fromStdString((PanelArtefactDir() / "colour-grey-window.png").string()));
 }
 
 TEST_F(ColourPanelTest, SelectionReadsTheWindowsColourOrNeutralForAnEmptyWindow) {
@@ -167,7 +169,7 @@ TEST_F(ColourPanelTest, DefaultButtonAndCloseButton) {
   EXPECT_EQ(panel_->Values(), (std::array<int, 4>{64, 64, 64, 64}));
   EXPECT_EQ(CoreColour(0), (std::array<int, 4>{64, 64, 64, 64}));
 
-  panel_->grab().save(QString::fromStdString((LiveviewArtefactDir() / "colour-panel.png").string()));
+  panel_->grab().save(QString::fromStdString((PanelArtefactDir() / "colour-panel.png").string()));
   auto* close = panel_->GetDlgItem(ids::colour::kClose);
   ASSERT_NE(close, nullptr);
   vistagrid::test::ClickAt(*close, QPoint(3, 3));

@@ -3,6 +3,9 @@
 // changes only while it is shown, hidden by OK.
 #include <QPushButton>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/ui/CTemplateDialog.h"
 
 #include "View/liveview/CVideoAttrDlg.h"
@@ -11,6 +14,15 @@
 
 namespace tavix::test {
 namespace {
+
+// build/tests/artefacts/liveview/, or $TAVIX_LIVEVIEW_ARTEFACTS when set (runs under xvfb).
+std::filesystem::path PanelArtefactDir() {
+  std::filesystem::path dir = std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "liveview";
+  if (const char* env = std::getenv("TAVIX_LIVEVIEW_ARTEFACTS"); env && *env) dir = env;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return dir;
+}
 
 using Texts = std::array<std::string, CVideoAttrDlg::kRows>;
 
@@ -120,9 +132,9 @@ TEST_F(VideoAttrPopupTest, FollowsTheSelectionAndLoginsOnlyWhileShown) {
   Post(platform::WM_DEVICE_LOGIN_STATE, 1001);
   EXPECT_EQ(Fields(), Texts{});
 
-  Popup().Window()->grab().save(QString::fromStdString(GridArtefactDir() + "/../liveview/video-attribute-empty.png"));
+  Popup().Window()->grab().save(QString::fromStdString((PanelArtefactDir() / "video-attribute-empty.png").string()));
   Post(platform::WM_SELECTED_WINDOW_CHANGED, 1);
-  Popup().Window()->grab().save(QString::fromStdString(GridArtefactDir() + "/../liveview/video-attribute.png"));
+  Popup().Window()->grab().save(QString::fromStdString((PanelArtefactDir() / "video-attribute.png").string()));
   EXPECT_EQ(Popup().FieldText(2), Tr("Major"));
 }
 
