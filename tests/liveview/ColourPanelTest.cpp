@@ -120,6 +120,7 @@ TEST_F(ColourPanelTest, SlidersChangeTheSelectedWindowsPicture) {
   EXPECT_EQ(CoreColour(0), (std::array<int, 4>{128, 64, 64, 64}));
   const PictureStats brighter = StatsOf(PictureAfterFrames(0));
   EXPECT_GE(brighter.luma, neutral.luma + 20) << neutral.luma << " -> " << brighter.luma;
+  RecordProperty("luma", std::to_string(neutral.luma) + " -> " + std::to_string(brighter.luma));
   panel_->grab().save(QString::fromStdString((PanelArtefactDir() / "colour-panel-bright.png").string()));
 
   // Default: the sliders and the window's picture back to 64 each.
@@ -132,6 +133,8 @@ TEST_F(ColourPanelTest, SlidersChangeTheSelectedWindowsPicture) {
   const PictureStats grey = StatsOf(PictureAfterFrames(0));
   EXPECT_LE(grey.redGreen, 8.0);
   EXPECT_LE(grey.greenBlue, 8.0);
+  RecordProperty("chroma", std::to_string(neutral.redGreen) + "," + std::to_string(neutral.greenBlue) + " -> " +
+                               std::to_string(grey.redGreen) + "," + std::to_string(grey.greenBlue));
   QImage shot = display_->grab().toImage();
   shot.save(QString::fromStdString((PanelArtefactDir() / "colour-grey-window.png").string()));
 }
