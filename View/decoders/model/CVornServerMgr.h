@@ -14,7 +14,11 @@ class CVornServerMgr {
   virtual ~CVornServerMgr();
   virtual int Load(const std::string& path) = 0;
   virtual int Save(const std::string& path) = 0;
+  // A copy of the server's record, taken under the manager's lock; an empty record (id 0)
+  // for an unknown id.
   virtual VornServerInfo GetServer(int id) = 0;
+  // Names a display channel (up to 256 characters); 0 or -1.
+  virtual int SetChannelName(int id, int display, const std::string& name) = 0;
   virtual VornServerInfo FindByLoginHandle(int handle) = 0;
   virtual int GetServers(std::vector<VornServerInfo>& out) = 0;
   virtual int GetLoggedServers(std::vector<VornServerInfo>& out) = 0;
@@ -36,6 +40,7 @@ class CVornServerMgrNone : public CVornServerMgr {
   int Load(const std::string&) override { return 0; }
   int Save(const std::string&) override { return -1; }
   VornServerInfo GetServer(int) override { return {}; }
+  int SetChannelName(int, int, const std::string&) override { return -1; }
   VornServerInfo FindByLoginHandle(int) override { return {}; }
   int GetServers(std::vector<VornServerInfo>&) override { return 0; }
   int GetLoggedServers(std::vector<VornServerInfo>&) override { return 0; }

@@ -1,9 +1,14 @@
 #pragma once
-// The network decoder and decoder-server records the core passes through. They hold only
-// what the core reads of them until the decoders are built.
+// The network decoder and decoder-server records the core passes through, and the decode
+// channel's configuration block. The records hold what the core and the menus read of them
+// until the decoders are built.
 #include <cstdint>
 
 namespace tavix {
+
+inline constexpr int kMaxNvdDisplays = 4;
+inline constexpr int kMaxVornDisplays = 32;
+inline constexpr int kDisplayNameSize = 257;
 
 struct NvdDeviceInfo {
   int32_t id = 0;  // 0: not found
@@ -12,6 +17,11 @@ struct NvdDeviceInfo {
   uint16_t port = 0;
   int32_t loggedIn = 0;
   int32_t loginHandle = 0;
+  int32_t displayCount = 0;        // configured displays, at most kMaxNvdDisplays
+  int32_t outputDisplayCount = 0;  // displays the decoder reports
+  int32_t decodeChannelCount = 0;
+  char displayNames[kMaxNvdDisplays][kDisplayNameSize] = {};  // empty: unnamed
+  uint8_t tourCapacity = 0;        // most entries of a decode channel's tour; 0: no tours
 };
 
 struct VornServerInfo {
@@ -21,7 +31,32 @@ struct VornServerInfo {
   uint16_t port = 0;
   int32_t loggedIn = 0;
   int32_t loginHandle = 0;
+  int32_t displayCount = 0;  // display channels, at most kMaxVornDisplays
+  char displayNames[kMaxVornDisplays][kDisplayNameSize] = {};  // empty: unnamed
 };
+
+// One source of a decode channel's tour (272 bytes, zeroed before it is filled).
+struct DecodeTourEntry {
+  char ip[128];        // the source device's address text, zero-terminated
+  int32_t port;        // its TCP port
+  int32_t channel;     // 1-based
+  int32_t subStream;   // the task entry's stream type
+  char user[32];       // zero-terminated: at most 31 bytes
+  char password[32];   // zero-terminated: at most 31 bytes
+  int32_t timeSpan;    // the task entry's stay time in seconds
+  uint8_t reserved[64];
+};
+static_assert(sizeof(DecodeTourEntry) == 272);
+
+// A decode channel's configuration block (configuration command 69, 17,668 bytes). It holds
+// source passwords: never log it.
+struct DecodeChannelBlock {
+  static constexpr int kMaxEntries = 64;
+  int32_t entryCount;  // entries in use
+  DecodeTourEntry entries[kMaxEntries];
+  uint8_t rest[256];   // kept as read
+};
+static_assert(sizeof(DecodeChannelBlock) == 17668);
 
 // One channel of a decoder-server task window (the library's 128-byte record).
 struct VornTaskRecord {
