@@ -14,7 +14,10 @@
 #include "app/ChannelAttrDialog.h"
 #include "app/PasswordModifyDialog.h"
 #include "app/ProgressDialog.h"
+#include "View/liveview/CAudioControlDlg.h"
+#include "View/liveview/CColorDlg.h"
 #include "View/liveview/CRightBar.h"
+#include "View/liveview/CVideoDisplay.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "platform/MessageBox.h"
@@ -240,8 +243,18 @@ class StandInExtScreens : public IExtScreens {
 
 // The panels of the right bar that the program has.
 RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConfig& config) {
-  (void)main, (void)core, (void)config;
   RightBarMakers makers;
+  CMainDlg* owner = &main;
+  auto selected = [owner] {
+    CVideoDisplay* display = owner->VideoDisplay();
+    return display ? display->Grid().GetSelectedWindow() : -1;
+  };
+  makers.colour = [&core, &config, selected](QWidget* parent) -> std::unique_ptr<IColorDlg> {
+    return std::make_unique<CColorDlg>(core, config, selected, parent);
+  };
+  makers.audio = [&core, &config](QWidget* parent) -> std::unique_ptr<IAudioControlDlg> {
+    return std::make_unique<CAudioControlDlg>(core, config, nullptr, parent);
+  };
   return makers;
 }
 
