@@ -213,6 +213,7 @@ void CDeviceDlg::LogoffSelectedDevice() {
 
 void CDeviceDlg::RebuildTree() {
   if (tree_ == nullptr) return;
+  deviceNodes_.clear();
   tree_->DeleteAllItems();
   std::vector<std::string> types;
   core_.ListDeviceTypes(types);
@@ -261,6 +262,7 @@ void CDeviceDlg::AddDeviceNode(QTreeWidgetItem* parent, const DeviceInfo& device
     node = AddItem(parent, GetText(device.title),
                    MakeTag(server ? devtree::kKindServerDevice : devtree::kKindPlain, static_cast<uint32_t>(device.id)),
                    kImgOffline);
+    deviceNodes_.emplace(device.id, node);
   } else {
     qDeleteAll(node->takeChildren());
   }
@@ -384,15 +386,8 @@ void CDeviceDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
 }
 
 QTreeWidgetItem* CDeviceDlg::FindDeviceNode(int deviceId) const {
-  if (tree_ == nullptr) return nullptr;
-  for (int g = 0; g < tree_->topLevelItemCount(); ++g) {
-    QTreeWidgetItem* group = tree_->topLevelItem(g);
-    if (CMyTreeCtrl::GetItemData(group) != MakeTag(devtree::kKindPlain, devtree::kGroupDeviceType)) continue;
-    for (int i = 0; i < group->childCount(); ++i) {
-      if (static_cast<int>(ValueOf(CMyTreeCtrl::GetItemData(group->child(i)))) == deviceId) return group->child(i);
-    }
-  }
-  return nullptr;
+  const auto found = deviceNodes_.find(deviceId);
+  return found == deviceNodes_.end() ? nullptr : found->second;
 }
 
 QTreeWidgetItem* CDeviceDlg::FindOutputItem(int deviceId, int outputKey) const {

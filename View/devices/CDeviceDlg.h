@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "View/decoders/model/DecoderRecords.h"
@@ -181,6 +182,8 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
   std::unique_ptr<CDeviceSkin> skin_;
   CMyTreeCtrl* tree_ = nullptr;
   std::vector<QIcon> icons_;
+  // Device nodes by device id, as the last rebuild made them (nodes live until the next).
+  std::unordered_map<int, QTreeWidgetItem*> deviceNodes_;
   int expandFlag_ = 1;
   platform::AppMessageReceiver receiver_{
       [this](uint32_t message, intptr_t wParam, intptr_t lParam) { OnMessage(message, wParam, lParam); }};
