@@ -114,9 +114,12 @@ TEST_F(DeviceTreeActionsTest, DoubleClickedOutputSwitchesByTheRecordWhateverItsI
 
 TEST_F(DeviceTreeActionsTest, ChannelRangePostsValuesAndWithoutAWindowWarns) {
   StartDemo("[Version_Info]\nMulSubChannel=1\n");
-  DeviceInfo dvr = core_->GetDevice(1001);
-  dvr.multiPlay = 0;
-  ASSERT_EQ(core_->Devices().SetDevice(1001, dvr), 0);
+  // Both recorders get "Multiply Channel" ranges, so the tag "1-4" alone names no device.
+  for (int id : {1001, 1002}) {
+    DeviceInfo recorder = core_->GetDevice(id);
+    recorder.multiPlay = 0;
+    ASSERT_EQ(core_->Devices().SetDevice(id, recorder), 0);
+  }
   MakePanel();
   display_->Grid().SelectWindow(4);
   DoubleClick(Item({"DVR", "Demo DVR 4", "Multiply Channel", "1-4"}));
