@@ -17,6 +17,7 @@
 
 #include "View/devices/CDeviceDlg.h"
 #include "View/devices/IDeviceTreeHost.h"
+#include "platform/ProcessSlots.h"
 #include "sim/devsim/DemoSet.h"
 #include "tests/liveview/GridHostFixture.h"
 #include "ui/CMyTreeCtrl.h"
@@ -75,6 +76,7 @@ class DeviceTreeFixture : public GridHostFixture {
   void TearDown() override {
     if (panel_) panel_->Worker().WaitIdle();
     panel_.reset();
+    if (slotTaken_) platform::SetProcessSlot(platform::ProcessSlot::ClientConfig, previousConfig_);
     GridHostFixture::TearDown();
   }
 
@@ -108,6 +110,10 @@ class DeviceTreeFixture : public GridHostFixture {
       std::error_code ec;
       std::filesystem::create_symlink(std::filesystem::path(TAVIX_RESOURCES_DIR) / name, std::filesystem::path(program_) / name, ec);
     }
+    // The skin sets read the process's configuration: this one.
+    previousConfig_ = platform::GetProcessSlot(platform::ProcessSlot::ClientConfig);
+    platform::SetProcessSlot(platform::ProcessSlot::ClientConfig, config_.get());
+    slotTaken_ = true;
     tree_.display = display_.get();
     tree_.grid = &host_;
     panel_ = std::make_unique<CDeviceDlg>(*core_, *config_, tree_);
@@ -199,6 +205,8 @@ class DeviceTreeFixture : public GridHostFixture {
   RecordingTreeHost tree_;
   std::unique_ptr<CDeviceDlg> panel_;
   std::vector<Message> relayedSeen_;
+  void* previousConfig_ = nullptr;
+  bool slotTaken_ = false;
 };
 
 }  // namespace tavix::test

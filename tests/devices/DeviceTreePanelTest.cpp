@@ -4,6 +4,10 @@
 #include <QImage>
 
 #include "config/OperatorRights.h"
+#include "ui/CStaticEx.h"
+#include "ui/CxSkinButton.h"
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include "tests/devices/DeviceTreeFixture.h"
 
 namespace tavix::test {
@@ -71,7 +75,13 @@ TEST_F(DeviceTreePanelTest, DumpEqualsTheGoldenAndPicturesShowOnlineThenOffline)
   StartDemo();
   tree_.screens = {{"Left", true}, {"Middle", false}, {"Right", true}};
   MakePanel();
-  panel_->resize(260, 900);
+  SavePicture("tree_panel_skin_size.png");
+  // The skin's title and Deploy button, as the right bar shows them.
+  const auto labels = panel_->findChildren<CStaticEx*>();
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_EQ(labels[0]->Text(), "Devices");
+  EXPECT_EQ(labels[0]->geometry(), QRect(10, 3, 140, 20));
+  panel_->resize(panel_->width(), 900);
   EXPECT_EQ(panel_->DumpTree(), kGolden);
   SavePicture("tree_all_online.png");
 
@@ -202,6 +212,36 @@ TEST_F(DeviceTreePanelTest, MessagesCarryValuesThatOutliveARebuild) {
   // "1-4" is carried by the ranges of 1001 and 1002: a bare tag that is not current names nothing.
   panel_->Tree().setCurrentItem(Item({"DVR"}));
   EXPECT_EQ(panel_->ResolveChannelItem(static_cast<intptr_t>(CMyTreeCtrl::GetItemData(range)), device, index, stream), -1);
+}
+
+}  // namespace
+}  // namespace tavix::test
+
+namespace tavix::test {
+namespace {
+
+TEST_F(DeviceTreePanelTest, TitleStripAndDeployAskTheRightBarAndKeysCloseNothing) {
+  StartDemo();
+  MakePanel();
+  std::vector<std::pair<int, int>> expands;
+  CDeviceDlg::Hooks hooks;
+  hooks.expandPanel = [&](int panel, int flag) { expands.emplace_back(panel, flag); };
+  panel_->SetHooks(hooks);
+  ClickAt(*panel_, QPoint(60, 10));
+  EXPECT_EQ(expands, (std::vector<std::pair<int, int>>{{138, 1}}));
+  ClickAt(*panel_, QPoint(3, 28));  // below the strip, beside the tree
+  EXPECT_EQ(expands.size(), 1u);
+  auto* deploy = dynamic_cast<QAbstractButton*>(panel_->findChild<CxSkinButton*>());
+  ASSERT_NE(deploy, nullptr);
+  deploy->click();
+  EXPECT_EQ(expands.size(), 2u);
+
+  panel_->Tree().setFocus();
+  for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel_.get(), &press);
+  }
+  EXPECT_TRUE(panel_->isVisible());
 }
 
 }  // namespace
