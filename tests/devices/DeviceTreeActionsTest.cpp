@@ -294,3 +294,48 @@ TEST_F(DeviceTreeActionsTest, TimeSyncThatRestartsNeedsTheRebootRight) {
 
 }  // namespace
 }  // namespace tavix::test
+
+namespace tavix::test {
+namespace {
+
+TEST_F(DeviceTreeActionsTest, LaterWindowsRunThroughTheSeamAndScreensGoToTheirMenu) {
+  StartDemo();
+  tree_.screens = {{"Left", true}};
+  MakePanel();
+  std::vector<int> screenMenus;
+  CDeviceDlg::Hooks hooks;
+  hooks.showExtScreenMenu = [&](int screen) {
+    screenMenus.push_back(screen);
+    return 0;
+  };
+  panel_->SetHooks(hooks);
+
+  panel_->OnRClickTree(PointOf(Item({"Extend Screen", "Left"})));
+  EXPECT_EQ(screenMenus, std::vector<int>{0});
+  EXPECT_EQ(LastMenu(), "<none>");
+  // The root gets the general part.
+  RightClick(Item({"Extend Screen"}), devtree::kCmdDeviceManage);
+  RightClick(Item({"IPC", "Demo Camera"}), devtree::kCmdAttribute);
+  const std::vector<ui::ModalCall> dialogs = script_.CallsOf(ui::ModalKind::Dialog);
+  const std::vector<ui::ModalCall> menus = script_.CallsOf(ui::ModalKind::Menu);
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_EQ(devtree::MenuSummary(*menus[0].menu),
+            "Device Manage:4003|-|NVD Manage:6249|-|VORN Manage:6207|-|Extend Screen Manage:6251");
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0].caption, "Device Manage");
+  EXPECT_EQ(dialogs[1].caption, "Attribute 1003");
+  for (const ui::ModalCall& call : dialogs) {
+    EXPECT_TRUE(call.defaulted);
+    EXPECT_FALSE(call.popupsAllowed);
+  }
+}
+
+TEST(DeviceStandInDialogTest, TheProgramsStandInCancelsItself) {
+  DeviceStandInDialog dialog("Change Channel Name", nullptr);
+  dialog.SetText("Channel 1");
+  EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+  EXPECT_EQ(dialog.Text(), "Channel 1");
+}
+
+}  // namespace
+}  // namespace tavix::test

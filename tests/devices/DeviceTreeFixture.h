@@ -177,16 +177,22 @@ class DeviceTreeFixture : public GridHostFixture {
     return found;
   }
 
-  // A right click on the item (null: empty space below the items), answered with `command`.
-  void RightClick(QTreeWidgetItem* item, uint32_t command) {
+  // Where the item shows in the tree's viewport (expanded to and scrolled into view); null:
+  // empty space below the items.
+  QPoint PointOf(QTreeWidgetItem* item) {
     CMyTreeCtrl& tree = panel_->Tree();
-    QPoint point(5, tree.viewport()->height() - 2);
-    if (item == nullptr) tree.collapseAll();
-    if (item != nullptr) {
-      for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
-      tree.scrollToItem(item);
-      point = tree.visualItemRect(item).center();
+    if (item == nullptr) {
+      tree.collapseAll();
+      return QPoint(5, tree.viewport()->height() - 2);
     }
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    tree.scrollToItem(item);
+    return tree.visualItemRect(item).center();
+  }
+
+  // A right click on the item (null: empty space), answered with `command`.
+  void RightClick(QTreeWidgetItem* item, uint32_t command) {
+    const QPoint point = PointOf(item);
     script_.QueueMenuAnswer(command);
     panel_->OnRClickTree(point);
   }

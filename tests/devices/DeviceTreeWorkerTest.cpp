@@ -53,8 +53,7 @@ TEST_F(DeviceTreeStallTest, AStalledDeviceDoesNotHoldTheTreeUp) {
   QTreeWidgetItem* output = Item({"DVR", "Demo DVR 4", "Alarm Output", "AlarmOutputChannel1"});
   Server(1001).SetStalled(true);
   script_.QueueMenuAnswer(devtree::kCmdOutputOpen);
-  panel_->Tree().scrollToItem(output);
-  panel_->OnRClickTree(panel_->Tree().visualItemRect(output).center());
+  panel_->OnRClickTree(PointOf(output));
   // Back at once: the switch waits for the device on the worker, the image for its result.
   EXPECT_EQ(CDeviceDlg::ImageOf(output), CDeviceDlg::kImgOutputOff);
   Server(1001).SetStalled(false);
