@@ -226,6 +226,8 @@ void CDeviceDlg::RebuildTree() {
         if (GetText(device.type) == type) AddDeviceNode(group, device, true);
       }
     }
+    // The shown states come back as stream-state messages through the main window.
+    core_.AnnounceOpenStreams();
   }
   if (HasRight(RIGHT_NVD)) {
     std::vector<NvdDeviceInfo> decoders;
@@ -294,7 +296,13 @@ void CDeviceDlg::AddMultiPlayNodes(QTreeWidgetItem* node, const DeviceInfo& devi
   const std::vector<devtree::RangeNode> ranges = devtree::MultiPlayRanges(device.channelCount);
   if (ranges.empty()) return;
   QTreeWidgetItem* group = AddItem(node, Tr("MultiPlay"), MakeTag(devtree::kKindMultiPlay, static_cast<uint32_t>(device.id)), kImgOnline);
-  for (const devtree::RangeNode& range : ranges) AddItem(group, range.label, range.tag, kImgIdle);
+  for (const devtree::RangeNode& range : ranges) {
+    int id = 0, code = 0;
+    devtree::GetMultiPlayFromItem({range.tag, devtree::MakeTag(devtree::kKindMultiPlay, static_cast<uint32_t>(device.id)), 4}, id, code);
+    std::vector<SubWndInfo> showing;
+    core_.FindWindowsShowing(showing, device.id, code);
+    AddItem(group, range.label, range.tag, showing.empty() ? kImgIdle : kImgShown);
+  }
 }
 
 void CDeviceDlg::AddMultiChannelNodes(QTreeWidgetItem* node, const DeviceInfo& device) {

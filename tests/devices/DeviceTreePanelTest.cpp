@@ -143,6 +143,14 @@ TEST_F(DeviceTreePanelTest, ShownChannelsFollowTheStreamMessages) {
   Relay();
   EXPECT_EQ(CDeviceDlg::ImageOf(channel), CDeviceDlg::kImgIdle);
 
+  // A multi-play block, by its message and after a rebuild.
+  ASSERT_EQ(host_.OpenChannelVideo(5, 1001, 4000, nullptr, 0, 1, 1, nullptr, 1, 0), 0);
+  Relay();
+  EXPECT_EQ(CDeviceDlg::ImageOf(Item({"DVR", "Demo DVR 4", "MultiPlay", "1-4"})), CDeviceDlg::kImgShown);
+  panel_->RebuildTree();
+  EXPECT_EQ(CDeviceDlg::ImageOf(Item({"DVR", "Demo DVR 4", "MultiPlay", "1-4"})), CDeviceDlg::kImgShown);
+  channel = Item({"DVR", "Demo DVR 4", "Channel 2"});
+
   // States 2 and 3, and a multi-play block of a device id beyond 32-bit codes' reach.
   platform::PostAppMessage(panel_->Receiver(), platform::WM_STREAM_STATE, CClientCore::StreamKey(1001, 1), 3);
   QCoreApplication::sendPostedEvents();
