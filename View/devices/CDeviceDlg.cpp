@@ -99,9 +99,6 @@ bool CDeviceDlg::Create() {
   tree_->setPalette(palette);
   connect(tree_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& point) { OnRClickTree(point); });
   connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { OnDblClickTree(); });
-  tree_->SetDeviceTypeShown([this](const char* type) {
-    return config_.SpecialSettings.IsDonotRealMonitorDevType(type == nullptr ? "" : type) == 0;
-  });
   LoadImages();
   resizeEvent(nullptr);
   tree_->show();

@@ -50,39 +50,39 @@ MenuRights CurrentMenuRights() {
   return rights;
 }
 
-std::string TrText(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
+std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
 
 MenuModel BuildChannelMenu(const ChannelMenuInput& in, const MenuRights& rights) {
   MenuModel menu;
   if (!in.output) {
-    if (!in.serverChannel || in.enableNvrOpenReal) menu.AppendMenu(ui::MF_STRING, kCmdMajor, TrText("Major"));
+    if (!in.serverChannel || in.enableNvrOpenReal) menu.AppendMenu(ui::MF_STRING, kCmdMajor, Tr("Major"));
     if ((in.channelFlags & 2) != 0 && (in.channelFlags & 4) != 0) {
-      menu.AppendMenu(ui::MF_STRING, kCmdAccessory1, TrText("Accessory") + " 1");
-      menu.AppendMenu(ui::MF_STRING, kCmdAccessory2, TrText("Accessory") + " 2");
+      menu.AppendMenu(ui::MF_STRING, kCmdAccessory1, Tr("Accessory") + " 1");
+      menu.AppendMenu(ui::MF_STRING, kCmdAccessory2, Tr("Accessory") + " 2");
     } else {
-      menu.AppendMenu(ui::MF_STRING, kCmdAccessory1, TrText("Accessory"));
+      menu.AppendMenu(ui::MF_STRING, kCmdAccessory1, Tr("Accessory"));
     }
     for (const int stream : in.shownStreams) {
       menu.CheckMenuItem(stream == 0 ? kCmdMajor : stream == 1 ? kCmdAccessory1 : kCmdAccessory2, true);
     }
   } else {
     SeparateIfNeeded(menu);
-    menu.AppendMenu(ui::MF_STRING, kCmdOutputOpen, TrText("Open"));
-    menu.AppendMenu(ui::MF_STRING, kCmdOutputClose, TrText("Close"));
+    menu.AppendMenu(ui::MF_STRING, kCmdOutputOpen, Tr("Open"));
+    menu.AppendMenu(ui::MF_STRING, kCmdOutputClose, Tr("Close"));
   }
   if (!NoRecordType(in.deviceType)) {
     SeparateIfNeeded(menu);
-    menu.AppendMenu(ui::MF_STRING, kCmdChannelName, TrText("Change Channel Name"));
+    menu.AppendMenu(ui::MF_STRING, kCmdChannelName, Tr("Change Channel Name"));
   }
   if (!in.output && in.alarmInputs > 0) {
-    menu.AppendMenu(ui::MF_STRING, kCmdAlarmInputNames, TrText("Modify alarm channel's name"));
+    menu.AppendMenu(ui::MF_STRING, kCmdAlarmInputNames, Tr("Modify alarm channel's name"));
   }
   if ((!in.serverChannel || in.enableNvrOpenReal) && !in.output) {
     SeparateIfNeeded(menu);
     menu.AppendMenu(ui::MF_STRING, kCmdRecordManage, in.recordManageText);
     if (rights.Has(RIGHT_RECORD_PLAN_CONFIG) && !NoRecordType(in.deviceType)) {
       SeparateIfNeeded(menu);
-      menu.AppendMenu(ui::MF_STRING, kCmdRecordPlan, TrText("Record Plan Config"));
+      menu.AppendMenu(ui::MF_STRING, kCmdRecordPlan, Tr("Record Plan Config"));
     }
   }
   if (rights.Has(RIGHT_ALARM_CONFIG) && !in.output && !NoRecordType(in.deviceType)) {
@@ -95,12 +95,12 @@ MenuModel BuildChannelMenu(const ChannelMenuInput& in, const MenuRights& rights)
                 {in.lostType, in.lostOn, kCmdVideoLost, "Video Lost"},
                 {in.coverType, in.coverOn, kCmdVideoCover, "Video Cover"}};
     for (const auto& row : rows) {
-      if (row.type) alarm->AppendMenu(ui::MF_STRING | (row.on ? ui::MF_CHECKED : 0u), row.id, TrText(row.text));
+      if (row.type) alarm->AppendMenu(ui::MF_STRING | (row.on ? ui::MF_CHECKED : 0u), row.id, Tr(row.text));
     }
     if (alarm->GetMenuItemCount() > 0) {
       alarm->AppendMenu(ui::MF_SEPARATOR);
-      alarm->AppendMenu(ui::MF_STRING, kCmdLinkage, TrText("LinkageStrategy"));
-      menu.AppendPopup(ui::MF_POPUP, alarm, TrText("AlarmConfig"));
+      alarm->AppendMenu(ui::MF_STRING, kCmdLinkage, Tr("LinkageStrategy"));
+      menu.AppendPopup(ui::MF_POPUP, alarm, Tr("AlarmConfig"));
     }
   }
   DropTrailingSeparator(menu);
@@ -113,12 +113,12 @@ bool SyncTimeAllowed(bool syncRestarts, const MenuRights& rights) {
 
 void AppendAdvancedMenu(MenuModel& menu, const AdvancedMenuInput& in, const MenuRights& rights) {
   if (SyncTimeAllowed(in.syncRestarts, rights)) {
-    menu.AppendMenu(ui::MF_STRING, kCmdSyncTime, TrText("Sync PC time to device"));
+    menu.AppendMenu(ui::MF_STRING, kCmdSyncTime, Tr("Sync PC time to device"));
   }
-  if (rights.Has(RIGHT_DEVICE_REBOOT)) menu.AppendMenu(ui::MF_STRING, kCmdReboot, TrText("Reboot"));
+  if (rights.Has(RIGHT_DEVICE_REBOOT)) menu.AppendMenu(ui::MF_STRING, kCmdReboot, Tr("Reboot"));
   if (rights.Has(RIGHT_DEVICE_CONFIG) && !in.configRefused) {
     SeparateIfNeeded(menu);
-    menu.AppendMenu(ui::MF_STRING, kCmdDeviceConfig, TrText("Device Config"));
+    menu.AppendMenu(ui::MF_STRING, kCmdDeviceConfig, Tr("Device Config"));
   }
 }
 
@@ -137,31 +137,31 @@ MenuModel BuildNodeMenu(const NodeMenuInput& in, const DeviceInfo* device, const
   if (!in.exists) return menu;
   if (in.group == kGroupDeviceType) {
     if (in.loggedIn) {
-      menu.AppendMenu(ui::MF_STRING, kCmdLogoff, TrText("Logoff"));
+      menu.AppendMenu(ui::MF_STRING, kCmdLogoff, Tr("Logoff"));
       menu.AppendMenu(ui::MF_SEPARATOR);
-      menu.AppendMenu(ui::MF_STRING, kCmdAttribute, TrText("Attribute"));
+      menu.AppendMenu(ui::MF_STRING, kCmdAttribute, Tr("Attribute"));
       menu.AppendMenu(ui::MF_SEPARATOR);
       if (!in.talkRefused && device != nullptr) {
         auto talk = std::make_shared<MenuModel>();
-        if (AppendTalkFormatMenu(*device, *talk) > 0) menu.AppendPopup(ui::MF_POPUP, talk, TrText("Talk Audio Format"));
+        if (AppendTalkFormatMenu(*device, *talk) > 0) menu.AppendPopup(ui::MF_POPUP, talk, Tr("Talk Audio Format"));
       }
       auto advanced = std::make_shared<MenuModel>();
       AppendAdvancedMenu(*advanced, in.advanced, rights);
-      if (advanced->GetMenuItemCount() > 0) menu.AppendPopup(ui::MF_POPUP, advanced, TrText("Advanced"));
+      if (advanced->GetMenuItemCount() > 0) menu.AppendPopup(ui::MF_POPUP, advanced, Tr("Advanced"));
       DropTrailingSeparator(menu);
     } else {
-      menu.AppendMenu(ui::MF_STRING, kCmdLogin, TrText("Login"));
+      menu.AppendMenu(ui::MF_STRING, kCmdLogin, Tr("Login"));
       menu.AppendMenu(ui::MF_SEPARATOR);
-      menu.AppendMenu(ui::MF_STRING, kCmdAttribute, TrText("Attribute"));
+      menu.AppendMenu(ui::MF_STRING, kCmdAttribute, Tr("Attribute"));
     }
     return menu;
   }
-  menu.AppendMenu(ui::MF_STRING, in.loggedIn ? kCmdLogoff : kCmdLogin, TrText(in.loggedIn ? "Logoff" : "Login"));
+  menu.AppendMenu(ui::MF_STRING, in.loggedIn ? kCmdLogoff : kCmdLogin, Tr(in.loggedIn ? "Logoff" : "Login"));
   menu.AppendMenu(ui::MF_SEPARATOR);
-  menu.AppendMenu(ui::MF_STRING, kCmdAttribute, TrText("Attribute"));
+  menu.AppendMenu(ui::MF_STRING, kCmdAttribute, Tr("Attribute"));
   if (in.group == kGroupDecoders) {
     menu.AppendMenu(ui::MF_SEPARATOR);
-    menu.AppendMenu(ui::MF_STRING, kCmdNvdOperate, TrText("VAROvadori"));
+    menu.AppendMenu(ui::MF_STRING, kCmdNvdOperate, Tr("VAROvadori"));
   }
   return menu;
 }
@@ -178,25 +178,25 @@ void AppendGeneralMenu(MenuModel& menu, const MenuRights& rights) {
   for (const auto& row : rows) {
     if (!rights.Has(row.right)) continue;
     SeparateIfNeeded(menu);
-    menu.AppendMenu(ui::MF_STRING, row.id, TrText(row.text));
+    menu.AppendMenu(ui::MF_STRING, row.id, Tr(row.text));
   }
 }
 
 MenuModel BuildServerDisplayMenu(const std::vector<std::string>& projects, const std::vector<std::string>& tasks) {
   MenuModel menu;
-  menu.AppendMenu(ui::MF_STRING, kCmdDisplayName, TrText("Modify display's name"));
+  menu.AppendMenu(ui::MF_STRING, kCmdDisplayName, Tr("Modify display's name"));
   auto projectMenu = std::make_shared<MenuModel>();
   for (size_t j = 0; j < projects.size() && j < kMaxSchemeItems; ++j) {
     projectMenu->AppendMenu(ui::MF_STRING, kCmdProjectFirst + static_cast<uint32_t>(j), projects[j]);
   }
-  if (projectMenu->GetMenuItemCount() > 0) menu.AppendPopup(ui::MF_POPUP, projectMenu, TrText("Output Project"));
+  if (projectMenu->GetMenuItemCount() > 0) menu.AppendPopup(ui::MF_POPUP, projectMenu, Tr("Output Project"));
   auto taskMenu = std::make_shared<MenuModel>();
   for (size_t k = 0; k < tasks.size() && k < kMaxSchemeItems; ++k) {
     taskMenu->AppendMenu(ui::MF_STRING, kCmdTaskFirst + static_cast<uint32_t>(k), tasks[k]);
   }
-  if (taskMenu->GetMenuItemCount() > 0) menu.AppendPopup(ui::MF_POPUP, taskMenu, TrText("Output Task"));
+  if (taskMenu->GetMenuItemCount() > 0) menu.AppendPopup(ui::MF_POPUP, taskMenu, Tr("Output Task"));
   menu.AppendMenu(ui::MF_SEPARATOR);
-  menu.AppendMenu(ui::MF_STRING, kCmdStopOutput, TrText("Stop Output"));
+  menu.AppendMenu(ui::MF_STRING, kCmdStopOutput, Tr("Stop Output"));
   return menu;
 }
 

@@ -60,7 +60,7 @@ struct MenuRights {
 MenuRights CurrentMenuRights();
 
 // The translated text of an English key.
-std::string TrText(const std::string& english);
+std::string Tr(const std::string& english);
 
 // A channel or alarm output of a device.
 struct ChannelMenuInput {
