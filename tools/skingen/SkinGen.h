@@ -123,6 +123,10 @@ QImage RenderIdlePicture();
 QImage RenderOutputMode(int windows);
 QImage RenderCursor();
 QImage RenderAppIcon();
+// The device tree's pictures: their resource ids in image-list order, and each picture
+// (20 x 20 with alpha; null for another id), written as "icon_<id>.png".
+std::vector<int> TreeIconIds();
+QImage RenderTreeIcon(int id);
 // The uniformity check of a stretched window: empty when the centre column and row that
 // the window stretches equal their neighbours, else what differs.
 std::string CheckStretch(const Window& w, const QImage& normal);

@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
   for (int mode : {1, 4, 9, 16, 32}) out.Picture("VDC_OutPutMode_" + std::to_string(mode) + ".bmp", RenderOutputMode(mode));
   out.Picture("cursor_148.png", RenderCursor());
   out.Picture("icon_141.png", RenderAppIcon());
+  for (const int id : TreeIconIds()) out.Picture("icon_" + std::to_string(id) + ".png", RenderTreeIcon(id));
 
   for (const std::string& e : out.errors) std::fprintf(stderr, "skingen: %s\n", e.c_str());
   return out.errors.empty() ? 0 : 1;
