@@ -22,6 +22,7 @@
 #include "app/CPreviewPicture.h"
 #include "app/CTopBar.h"
 #include "app/DefaultPasswordChange.h"
+#include "app/MainDlgTreeHost.h"
 #include "app/PasswordModifyDialog.h"
 #include "app/CUnlockDlg.h"
 #include "app/IAutoRunCore.h"
@@ -90,6 +91,7 @@ CMainDlg::CMainDlg(CClientCore& core, CClientConfig& config, IShellCore& shellCo
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose, false);
   login_ = std::make_unique<CLoginDlg>(config_, shellCore_, *throttle_);
+  treeHost_ = std::make_unique<MainDlgTreeHost>(*this);
   platform::SetMainWindowTarget(this);
   InstallMessageHandlers();
 }

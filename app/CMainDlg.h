@@ -45,6 +45,7 @@ class CLeftBar;
 class CLoginDlg;
 class CLoginThrottle;
 class CPreviewPicture;
+class IDeviceTreeHost;
 class CMainSkin;
 class CTaskbarNotifier;
 class CTopBar;
@@ -228,6 +229,8 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   CLeftBar* LeftBar() { return leftBar_.get(); }
   CAutoRunDlg* AutoRun() { return autoRun_.get(); }
   CPreviewPicture* PicturePreview() { return preview_.get(); }
+  // The device tree panel's view of this dialog.
+  IDeviceTreeHost& TreeHost() { return *treeHost_; }
   ShellPanels& Panels() { return panels_; }
   CTaskbarNotifier* Notifier() { return notifier_.get(); }
   CLoginDlg& LoginDialog() { return *login_; }
@@ -285,6 +288,7 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   std::unique_ptr<CLoginDlg> login_;
   std::unique_ptr<CUnlockDlg> unlock_;
   std::unique_ptr<CPreviewPicture> preview_;  // made on first use
+  std::unique_ptr<IDeviceTreeHost> treeHost_;
   bool loginRunning_ = false;
   QEventLoop* loop_ = nullptr;  // the window's loop while Run runs
   TrayIconRecord tray_;

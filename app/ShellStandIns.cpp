@@ -14,6 +14,7 @@
 #include "app/ChannelAttrDialog.h"
 #include "app/PasswordModifyDialog.h"
 #include "app/ProgressDialog.h"
+#include "View/devices/CDeviceDlg.h"
 #include "View/liveview/CAudioControlDlg.h"
 #include "View/liveview/CColorDlg.h"
 #include "View/liveview/CRightBar.h"
@@ -254,6 +255,16 @@ RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConf
   };
   makers.audio = [&core, &config](QWidget* parent) -> std::unique_ptr<IAudioControlDlg> {
     return std::make_unique<CAudioControlDlg>(core, config, nullptr, parent);
+  };
+  makers.devices = [&core, &config, owner](QWidget* parent) -> std::unique_ptr<IDeviceDlg> {
+    auto tree = std::make_unique<CDeviceDlg>(core, config, owner->TreeHost(), parent);
+    CDeviceDlg::Hooks hooks;
+    hooks.expandPanel = [owner](int panel, int flag) {
+      if (auto* bar = dynamic_cast<CRightBar*>(owner->Panels().rightBar.get())) bar->ExpandPanel(panel, flag);
+    };
+    tree->SetHooks(std::move(hooks));
+    if (!tree->Create()) return nullptr;
+    return tree;
   };
   return makers;
 }

@@ -1,0 +1,83 @@
+#include "app/MainDlgTreeHost.h"
+
+#include "View/liveview/CVideoDisplay.h"
+#include "app/CAutoRunDlg.h"
+#include "app/CMainDlg.h"
+#include "app/ShellStandIns.h"
+
+namespace tavix {
+namespace {
+
+CBottomBar* Bottom(CMainDlg& main) { return main.Panels().bottomBar.get(); }
+
+}  // namespace
+
+int MainDlgTreeHost::OpenChannelVideo(int window, int deviceId, int channel, int streamType) {
+  return main_.OpenChannelVideo(window, deviceId, channel, nullptr, streamType, 1, 0, nullptr, 0, 0);
+}
+
+void MainDlgTreeHost::SelectNextWindow() {
+  if (CVideoDisplay* display = main_.VideoDisplay()) display->SelectNextWindow();
+}
+
+int MainDlgTreeHost::SelectedWindow() {
+  CVideoDisplay* display = main_.VideoDisplay();
+  return display ? display->Grid().GetSelectedWindow() : -1;
+}
+
+intptr_t MainDlgTreeHost::WindowHandle(int window) {
+  CVideoDisplay* display = main_.VideoDisplay();
+  return display ? display->Grid().GetWindowHandle(window) : 0;
+}
+
+void MainDlgTreeHost::PopupNotice(const std::string& title, const std::string& text) {
+  main_.PopupNotice(title, text, 0, 10, 1000, 10, 10);
+}
+
+void MainDlgTreeHost::QueueDeviceLogin(const DeviceInfo& device) {
+  if (CAutoRunDlg* worker = main_.AutoRun()) worker->QueueDeviceLogin(device);
+}
+
+void MainDlgTreeHost::QueueNvdLogin(const NvdDeviceInfo& decoder) {
+  if (CAutoRunDlg* worker = main_.AutoRun()) worker->QueueNvdLogin(decoder);
+}
+
+void MainDlgTreeHost::ShowNvdOperateDlg(int) {
+  if (CBottomBar* bottom = Bottom(main_)) bottom->ShowNvdOperateDlg();
+}
+
+void MainDlgTreeHost::ShowVornManageDlg() {
+  if (CBottomBar* bottom = Bottom(main_)) bottom->ShowVORNManageDlg();
+}
+
+void MainDlgTreeHost::ShowNvdManageDlg() {
+  if (CBottomBar* bottom = Bottom(main_)) bottom->ShowNvdManageDlg();
+}
+
+void MainDlgTreeHost::ShowExtScreenManageDlg() {
+  if (CBottomBar* bottom = Bottom(main_)) bottom->ShowExtScreenManageDlg();
+}
+
+void MainDlgTreeHost::ShowAlarmLinkPage(int, int) {
+  // The alarm configuration's link page; the dialog itself until it has pages.
+  if (CBottomBar* bottom = Bottom(main_)) bottom->ShowAlarmConfigDlg();
+}
+
+void MainDlgTreeHost::ShowRecordPlanDlg(int deviceId, int channel) {
+  if (CBottomBar* bottom = Bottom(main_)) bottom->ShowRecordPlanDlgAt(deviceId, channel);
+}
+
+void MainDlgTreeHost::ShowRecordManageDlg(int deviceId, int channel) {
+  if (CBottomBar* bottom = Bottom(main_)) bottom->ShowRecordManageDlgAt(deviceId, channel);
+}
+
+std::string MainDlgTreeHost::RecordManageTitle() {
+  CBottomBar* bottom = Bottom(main_);
+  return bottom ? bottom->RecordManageTitle() : IDeviceTreeHost::RecordManageTitle();
+}
+
+void MainDlgTreeHost::ReloadMaps() {
+  if (CBottomBar* bottom = Bottom(main_)) bottom->ReloadMap();
+}
+
+}  // namespace tavix
