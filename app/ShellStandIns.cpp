@@ -5,6 +5,7 @@
 // has no window and does nothing.
 #include "app/ShellStandIns.h"
 
+#include <QCursor>
 #include <QPointer>
 #include <QResizeEvent>
 
@@ -15,6 +16,8 @@
 #include "app/PasswordModifyDialog.h"
 #include "app/ProgressDialog.h"
 #include "View/devices/CDeviceDlg.h"
+#include "View/devices/DecoderDisplayMenus.h"
+#include "View/devices/DeviceTreeTags.h"
 #include "View/liveview/CAudioControlDlg.h"
 #include "View/liveview/CColorDlg.h"
 #include "View/liveview/CRightBar.h"
@@ -261,6 +264,23 @@ RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConf
     CDeviceDlg::Hooks hooks;
     hooks.expandPanel = [owner](int panel, int flag) {
       if (auto* bar = dynamic_cast<CRightBar*>(owner->Panels().rightBar.get())) bar->ExpandPanel(panel, flag);
+    };
+    // A decoder display's menu: its calls to the decoder go through the panel's ordered
+    // worker; a rename refreshes the display names of the decoder's node.
+    CDeviceDlg* panel = tree.get();
+    hooks.showDisplayMenu = [&core, panel](intptr_t packed) {
+      int decoderId = 0, display = -1;
+      if (devtree::GetDisplayFromItem(devtree::UnpackItemValues(packed), decoderId, display) != 0) return -1;
+      decodermenu::DecoderMenuContext context = decodermenu::MakeContext(core, core.Decoders());
+      context.run = [panel](std::function<void()> job) {
+        panel->Worker().Post(
+            [job] {
+              job();
+              return 0;
+            },
+            panel, [](int) {});
+      };
+      return decodermenu::ShowDisplayMenu(context, decoderId, display, QCursor::pos(), panel, [] {});
     };
     tree->SetHooks(std::move(hooks));
     if (!tree->Create()) return nullptr;

@@ -496,6 +496,9 @@ class CClientCore {
   int ClearBackupFiles();
 
   CDownloadQueue& DownloadQueue() { return downloadQueue_; }
+  // The decoder and decoder-server tables.
+  CNvdManager& Decoders() { return decoders_; }
+  CVornServerMgr& VornServers() { return vornServers_; }
   // The replay manager that starts and stops the slots' downloads (member 24).
   void SetDownloadReplayManager(CReplayManager* manager);
   // Byte budget of one cleaning pass, in KB.
