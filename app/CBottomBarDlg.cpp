@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include "View/liveview/CEmapDlg.h"
+#include "View/liveview/CEmapManageDlg.h"
 #include "app/BarLook.h"
 #include "app/CDeviceInfoDlg.h"
 #include "app/CTopBar.h"
@@ -76,6 +78,8 @@ CBottomBarDlg::CBottomBarDlg(IMainWindowActions& main, CClientCore& core, CClien
 
 CBottomBarDlg::~CBottomBarDlg() {
   for (size_t i = 0; i < managed_.size(); ++i) Destroy(static_cast<Managed>(i));
+  delete emapManage_.data();
+  delete emapPage_.data();
   // The recording dialog goes first, then the other pages.
   delete pages_[kRecordManage].data();
   for (QPointer<BottomBarPage>& page : pages_) delete page.data();
@@ -94,7 +98,9 @@ bool CBottomBarDlg::Create() {
   // operation, recording and e-map pages are windows of their own.
   deviceInfo_ = new CDeviceInfoDlg(core_, config_, this);
   if (!deviceInfo_->Create()) return false;
+  if (emapMakers_.page) emapPage_ = emapMakers_.page(this);
   for (size_t i = 0; i < pages_.size(); ++i) {
+    if (i == kEmap && emapPage_) continue;
     pages_[i] = new BottomBarPage(kPageSpecs[i].className, kPageSpecs[i].templateId, this, false);
   }
   const CRect rect = CLoadBmp::ParseRectText(config_.DeviceInfoPageLook.Window_Rect);
@@ -244,6 +250,15 @@ void CBottomBarDlg::ShowEmapManageDlg() {
     Refused(kManagedSpecs[kEmapManage].className);
     return;
   }
+  if (emapMakers_.manage) {
+    delete emapManage_.data();
+    emapManage_ = emapMakers_.manage(emapPage_.data(), this);
+    if (!emapManage_) return;
+    ++made_[kEmapManage];
+    emapManage_->ReloadMapControl();
+    ShowCentred(emapManage_, true);
+    return;
+  }
   Destroy(kEmapManage);
   ShowManaged(kEmapManage, true);
 }
@@ -281,7 +296,25 @@ void CBottomBarDlg::ShowRecordPlanDlgAt(int deviceId, int channel) {
 }
 
 void CBottomBarDlg::ShowEmapPage() {
+  if (emapPage_) {
+    emapPage_->ReloadMap();
+    ShowCentred(emapPage_, true);
+    return;
+  }
   if (pages_[kEmap]) ShowCentred(pages_[kEmap], true);
+}
+
+CEmapDlg* CBottomBarDlg::EmapDialog() const { return emapPage_.data(); }
+CEmapManageDlg* CBottomBarDlg::EmapManageDialog() const { return emapManage_.data(); }
+
+QObject* CBottomBarDlg::EmapPage() { return emapPage_ ? emapPage_->Receiver() : PageOf(kEmap); }
+
+void CBottomBarDlg::FlashAlarmItem(int deviceId, int index, int kind) {
+  if (emapPage_) emapPage_->FlashAlarmItem(deviceId, index, kind);
+}
+
+void CBottomBarDlg::ReleaseMap() {
+  if (emapPage_) emapPage_->ReleaseMap();
 }
 
 void CBottomBarDlg::ShowAlarmRecordDlg() {
@@ -297,6 +330,7 @@ void CBottomBarDlg::ShowDecoderPage(bool show) {
 }
 
 void CBottomBarDlg::ReloadMap() {
+  if (emapPage_) emapPage_->ReloadMap();
   if (pages_[kEmap]) pages_[kEmap]->Reload();
 }
 
@@ -310,6 +344,8 @@ void CBottomBarDlg::ClosePopups() {
   for (Page page : {kNvdOperate, kRecordManage, kEmap}) {
     if (pages_[page]) pages_[page]->hide();
   }
+  if (emapManage_) emapManage_->hide();
+  if (emapPage_) emapPage_->hide();
 }
 
 // ---- rights refresh ----
@@ -333,6 +369,10 @@ void CBottomBarDlg::ApplyRights() {
   if (visible(kEmapManage)) {
     Destroy(kEmapManage);
     if (HasRight(RIGHT_EMAP_CONFIG)) ShowManaged(kEmapManage, true);
+  }
+  if (emapManage_ && emapManage_->isVisible()) {
+    delete emapManage_.data();
+    if (HasRight(RIGHT_EMAP_CONFIG)) ShowEmapManageDlg();
   }
   refresh(kUserManage, IsSuperUser());
   refresh(kRecordPlan, HasRight(RIGHT_RECORD_PLAN_CONFIG));

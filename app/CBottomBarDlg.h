@@ -26,6 +26,8 @@ namespace tavix {
 
 class CBottomBarSkin;
 class CClientConfig;
+class CEmapDlg;
+class CEmapManageDlg;
 class CClientCore;
 class IMainWindowActions;
 
@@ -81,6 +83,16 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
                 CommandRunner runCommand = {}, ExitPrompt exitPrompt = {});
   ~CBottomBarDlg() override;
 
+  // The program's e-map page and configuration dialog (made and created by the makers;
+  // null: not made). Without them the bar keeps stand-ins. Set before Create.
+  struct EmapMakers {
+    std::function<CEmapDlg*(QWidget* parent)> page;
+    std::function<CEmapManageDlg*(CEmapDlg* page, QWidget* parent)> manage;
+  };
+  void SetEmapMakers(EmapMakers makers) { emapMakers_ = std::move(makers); }
+  CEmapDlg* EmapDialog() const;
+  CEmapManageDlg* EmapManageDialog() const;
+
   // Binds the skin, makes the pages and the layout; false when a page cannot be made.
   bool Create();
 
@@ -121,10 +133,10 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
   void ShowEmapPage() override;
   void ShowDecoderPage(bool show) override;
   QObject* DecoderPage() override { return PageOf(kNvdOperate); }
-  QObject* EmapPage() override { return PageOf(kEmap); }
+  QObject* EmapPage() override;
   QObject* RecordManager() override { return PageOf(kRecordManage); }
-  void FlashAlarmItem(int, int, int) override {}
-  void ReleaseMap() override {}
+  void FlashAlarmItem(int deviceId, int index, int kind) override;
+  void ReleaseMap() override;
   void ReloadMap() override;
   void DropOnDecoderPage(intptr_t, intptr_t) override {}
   void ShowNoDecoder() override {}
@@ -151,6 +163,9 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
   std::array<QPointer<BottomBarPage>, kManagedCount> managed_{};
   std::array<int, kManagedCount> made_{};
   QPointer<CDeviceInfoDlg> deviceInfo_;
+  EmapMakers emapMakers_;
+  QPointer<CEmapDlg> emapPage_;
+  QPointer<CEmapManageDlg> emapManage_;
 };
 
 }  // namespace tavix

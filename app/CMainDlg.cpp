@@ -92,6 +92,7 @@ CMainDlg::CMainDlg(CClientCore& core, CClientConfig& config, IShellCore& shellCo
   setAttribute(Qt::WA_DeleteOnClose, false);
   login_ = std::make_unique<CLoginDlg>(config_, shellCore_, *throttle_);
   treeHost_ = std::make_unique<MainDlgTreeHost>(*this);
+  emapHost_ = std::make_unique<MainDlgEmapHost>(*this);
   platform::SetMainWindowTarget(this);
   InstallMessageHandlers();
 }

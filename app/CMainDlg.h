@@ -46,6 +46,7 @@ class CLoginDlg;
 class CLoginThrottle;
 class CPreviewPicture;
 class IDeviceTreeHost;
+class IEmapHost;
 class CMainSkin;
 class CTaskbarNotifier;
 class CTopBar;
@@ -231,6 +232,8 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   CPreviewPicture* PicturePreview() { return preview_.get(); }
   // The device tree panel's view of this dialog.
   IDeviceTreeHost& TreeHost() { return *treeHost_; }
+  // The e-map windows' view of this dialog.
+  IEmapHost& EmapHost() { return *emapHost_; }
   ShellPanels& Panels() { return panels_; }
   CTaskbarNotifier* Notifier() { return notifier_.get(); }
   CLoginDlg& LoginDialog() { return *login_; }
@@ -289,6 +292,7 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   std::unique_ptr<CUnlockDlg> unlock_;
   std::unique_ptr<CPreviewPicture> preview_;  // made on first use
   std::unique_ptr<IDeviceTreeHost> treeHost_;
+  std::unique_ptr<IEmapHost> emapHost_;
   bool loginRunning_ = false;
   QEventLoop* loop_ = nullptr;  // the window's loop while Run runs
   TrayIconRecord tray_;

@@ -80,4 +80,23 @@ void MainDlgTreeHost::ReloadMaps() {
   if (CBottomBar* bottom = Bottom(main_)) bottom->ReloadMap();
 }
 
+int MainDlgEmapHost::OpenChannelVideo(int window, int deviceId, int channel, int streamType) {
+  return main_.OpenChannelVideo(window, deviceId, channel, nullptr, streamType, 1, 0, nullptr, 0, 0);
+}
+
+void MainDlgEmapHost::PopupNotice(const std::string& title, const std::string& text, int kind) {
+  main_.PopupNotice(title, text, kind, 10, 1000, 10, 10);
+}
+
+void MainDlgEmapHost::ShowChannelAttr(const std::string& deviceTitle, const std::string& name) {
+  // The dialog copies both texts at once.
+  main_.ShowChannelAttr(reinterpret_cast<intptr_t>(deviceTitle.c_str()), reinterpret_cast<intptr_t>(name.c_str()));
+}
+
+void MainDlgEmapHost::ShowEmapManageDlg() {
+  if (CBottomBar* bottom = Bottom(main_)) bottom->ShowEmapManageDlg();
+}
+
+QWidget* MainDlgEmapHost::MainWindow() { return &main_; }
+
 }  // namespace tavix

@@ -1,6 +1,7 @@
 #pragma once
-// The device tree panel's view of the main dialog.
+// The device tree panel's and the e-map windows' views of the main dialog.
 #include "View/devices/IDeviceTreeHost.h"
+#include "View/liveview/EmapHost.h"
 
 namespace tavix {
 
@@ -26,6 +27,20 @@ class MainDlgTreeHost : public IDeviceTreeHost {
   void ShowRecordManageDlg(int deviceId, int channel) override;
   std::string RecordManageTitle() override;
   void ReloadMaps() override;
+
+ private:
+  CMainDlg& main_;
+};
+
+class MainDlgEmapHost : public IEmapHost {
+ public:
+  explicit MainDlgEmapHost(CMainDlg& main) : main_(main) {}
+
+  int OpenChannelVideo(int window, int deviceId, int channel, int streamType) override;
+  void PopupNotice(const std::string& title, const std::string& text, int kind) override;
+  void ShowChannelAttr(const std::string& deviceTitle, const std::string& name) override;
+  void ShowEmapManageDlg() override;
+  QWidget* MainWindow() override;
 
  private:
   CMainDlg& main_;

@@ -20,6 +20,8 @@
 #include "View/devices/DeviceTreeTags.h"
 #include "View/liveview/CAudioControlDlg.h"
 #include "View/liveview/CColorDlg.h"
+#include "View/liveview/CEmapDlg.h"
+#include "View/liveview/CEmapManageDlg.h"
 #include "View/liveview/CRightBar.h"
 #include "View/liveview/CVideoDisplay.h"
 #include "config/CClientConfig.h"
@@ -312,6 +314,20 @@ ShellPanels MakeStandInPanels(QWidget* parent, CClientCore& core, CClientConfig&
     auto bottom = std::make_unique<CBottomBarDlg>(
         *main, core, config, parent, [main](uint32_t command) { main->OnMenuCommand(command); },
         [main](const std::string& title) { return main->RunExitPrompt(title, false); });
+    CBottomBarDlg::EmapMakers emap;
+    emap.page = [&core, &config, main](QWidget*) -> CEmapDlg* {
+      auto* page = new CEmapDlg(core, config, main->EmapHost(), main);
+      if (page->Create()) return page;
+      delete page;
+      return nullptr;
+    };
+    emap.manage = [&core, &config, main](CEmapDlg* page, QWidget*) -> CEmapManageDlg* {
+      auto* dialog = new CEmapManageDlg(core, config, main->EmapHost(), page, main);
+      if (dialog->Create()) return dialog;
+      delete dialog;
+      return nullptr;
+    };
+    bottom->SetEmapMakers(std::move(emap));
     if (bottom->Create()) {
       bottom->hide();
       panels.bottomBar = std::move(bottom);

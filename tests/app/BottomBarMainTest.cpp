@@ -4,7 +4,10 @@
 #include <memory>
 
 #include "View/liveview/CVideoDisplay.h"
+#include "View/liveview/CEmapDlg.h"
+#include "View/liveview/CEmapManageDlg.h"
 #include "app/CBottomBarDlg.h"
+#include "config/CUserStore.h"
 #include "sdk/vistagrid/CVistagrid.h"
 #include "tests/app/MainDlgChildrenFixture.h"
 #include "ui/ControlIds.h"
@@ -69,6 +72,27 @@ TEST_F(BottomBarMainTest, ASplitButtonShowsThatManyWindowsAndNoMoreThanTheGridHa
     EXPECT_EQ(Shown(), c.shown);
     EXPECT_EQ(dlg->VideoDisplay()->SplitMode(), c.shown);
   }
+}
+
+// The program's e-map page and configuration dialog under the bottom bar.
+TEST_F(BottomBarMainTest, TheEmapPageAndItsConfigurationAreTheProgramsOwn) {
+  CBottomBarDlg& bottom = Make(16);
+  CEmapDlg* page = bottom.EmapDialog();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(bottom.PageOf(CBottomBarDlg::kEmap), nullptr) << "no stand-in beside it";
+  EXPECT_EQ(bottom.EmapPage(), page->Receiver());
+  bottom.RunButton(bar::kEMap);
+  EXPECT_TRUE(page->isVisible());
+  ASSERT_EQ(core->Users().Login("admin", kBuiltInSuperUserPassword), 0);
+  bottom.ShowEmapManageDlg();
+  CEmapManageDlg* first = bottom.EmapManageDialog();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isVisible());
+  bottom.ShowEmapManageDlg();
+  EXPECT_NE(bottom.EmapManageDialog(), nullptr);
+  EXPECT_EQ(bottom.Made(CBottomBarDlg::kEmapManage), 2);
+  bottom.ClosePopups();
+  EXPECT_FALSE(page->isVisible());
 }
 
 }  // namespace
