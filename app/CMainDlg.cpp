@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "View/liveview/CVideoDisplay.h"
+#include "View/devices/CDeviceDlg.h"
 #include "app/CAutoRunDlg.h"
 #include "app/CLeftBar.h"
 #include "app/CLoginDlg.h"
@@ -706,8 +707,17 @@ QObject* CMainDlg::PtzPadReceiver() { return panels_.rightBar ? panels_.rightBar
 QObject* CMainDlg::ColourReceiver() { return panels_.rightBar ? panels_.rightBar->Colour().Receiver() : nullptr; }
 
 // The device panel offers no talk formats until it is built.
-int CMainDlg::FillTalkFormatMenu(ui::MenuModel&, const DeviceInfo&) { return 0; }
-void CMainDlg::TalkFormatChosen(const DeviceInfo&, uint32_t, bool) {}
+// The talk formats are the device tree panel's.
+int CMainDlg::FillTalkFormatMenu(ui::MenuModel& menu, const DeviceInfo& device) {
+  auto* tree = panels_.rightBar ? dynamic_cast<CDeviceDlg*>(&panels_.rightBar->Devices()) : nullptr;
+  return tree ? tree->AppendTalkFormatMenu(device, menu) : 0;
+}
+
+void CMainDlg::TalkFormatChosen(const DeviceInfo& device, uint32_t id, bool checked) {
+  if (auto* tree = panels_.rightBar ? dynamic_cast<CDeviceDlg*>(&panels_.rightBar->Devices()) : nullptr) {
+    tree->OnTalkFormatCommand(device, id, checked);
+  }
+}
 
 std::vector<std::string> CMainDlg::TaskNames() {
   std::vector<MonitorTask> tasks;
