@@ -111,6 +111,11 @@ void CMainDlg::InstallMessageHandlers() {
             if (panels_.bottomBar) repost(panels_.bottomBar->DecoderPage(), m);
           })
       .On(platform::WM_TOGGLE_MAXIMISE, [this](AppMessageEvent&) { ToggleMaximise(); })
+      // A record-day query's progress: to the record manager, values only.
+      .On(platform::WM_RECORD_DAY_QUERY,
+          [this, repost](AppMessageEvent& m) {
+            if (panels_.bottomBar) repost(panels_.bottomBar->RecordManager(), m);
+          })
       .On(platform::WM_DECODE_CARD_PROGRESS,
           [this](AppMessageEvent& m) {
             if (panels_.progress) panels_.progress->SetProgress(static_cast<int>(m.wParam()));

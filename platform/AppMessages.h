@@ -55,6 +55,8 @@ constexpr uint32_t WM_DECODER_SERVER_LOGIN_STATE = WM_USER + 124;  // server id;
 constexpr uint32_t WM_ALARM_RECORD_ACTION = WM_USER + 125;  // 0; 1
 constexpr uint32_t WM_TRAY_CALLBACK = WM_APP + 100;         // icon id; mouse message
 constexpr uint32_t WM_DECODE_CARD_PROGRESS = WM_USER + 1291;  // for the progress dialog: 0 to 200; 0
+constexpr uint32_t WM_RECORD_DAY_QUERY = WM_USER + 128;       // for the record manager: playback window;
+                                                              // request generation
 
 inline constexpr std::array kMainWindowMessages = {
     WM_TREE_DROP_ON_WINDOW, WM_ESCAPE_KEY,      WM_DEVICE_LOGIN_STATE, WM_ALARM_LINK_ACTION,
@@ -62,7 +64,7 @@ inline constexpr std::array kMainWindowMessages = {
     WM_DECODER_LOGIN_STATE, WM_ALARMS_ARRIVED,  WM_DECODE_ABILITY,     WM_TOGGLE_MAXIMISE,
     WM_NOTICE_RECORD,       WM_STREAM_STATE,    WM_DEVICE_FOUND,       WM_STREAM_EVENT,
     WM_NOTIFIER_CLICK,      WM_DECODER_SERVER_LOGIN_STATE, WM_ALARM_RECORD_ACTION, WM_TRAY_CALLBACK,
-    WM_DECODE_CARD_PROGRESS,
+    WM_DECODE_CARD_PROGRESS, WM_RECORD_DAY_QUERY,
 };
 
 // Received by panels and dialogs of the application (never by the main window).
@@ -73,8 +75,6 @@ constexpr uint32_t WM_SLIDER_POSITION = WM_USER + 108;           // parent of a 
 constexpr uint32_t WM_SELECTED_WINDOW_CHANGED = WM_USER + 109;   // PTZ pad, colour panel, video attribute
                                                                  // popup: window (-1 none); 0
 constexpr uint32_t WM_ALL_ALARM_OUTPUTS = WM_USER + 126;         // device tree panel: 1 all on, 0 all off
-constexpr uint32_t WM_RECORD_DAY_QUERY = WM_USER + 128;          // notify window of a record-day query:
-                                                                 // notify value; day-map lock
 constexpr uint32_t WM_FILE_PLAYBACK_STARTED = WM_USER + 130;     // record manager: playback window; 0
 constexpr uint32_t WM_DAY_LINE_DOUBLE_CLICK = WM_USER + 2178;    // record plan dialog: day line id
 
