@@ -1,6 +1,7 @@
 #include "sim/devsim/PtzState.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace tavix::devsim {
 
@@ -22,7 +23,14 @@ void PtzState::Advance(Camera& c, int64_t nowMs) {
 
 bool PtzState::Apply(const devproto::PtzCommand& command, int64_t nowMs) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (command.channel >= cameras_.size()) return false;
+  const bool refused = command.channel >= cameras_.size();
+  log_.push_back(LogEntry{command.channel, command.command, static_cast<int32_t>(command.param1),
+                          static_cast<int32_t>(command.param2), static_cast<int32_t>(command.param3), command.stop,
+                          refused, nowMs});
+  if (log_.size() > kLogCapacity) log_.pop_front();
+  ++logCount_;
+  logged_.notify_all();
+  if (refused) return false;
   Camera& c = cameras_[command.channel];
   Advance(c, nowMs);
   ++c.commands;
@@ -102,6 +110,28 @@ int PtzState::lastCommand(int channel) const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (channel < 0 || static_cast<size_t>(channel) >= cameras_.size()) return -1;
   return cameras_[static_cast<size_t>(channel)].last;
+}
+
+std::vector<PtzState::LogEntry> PtzState::Log() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return {log_.begin(), log_.end()};
+}
+
+size_t PtzState::LogCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return logCount_;
+}
+
+bool PtzState::WaitForLog(size_t count, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return logged_.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                          [&] { return logCount_ >= count; });
+}
+
+void PtzState::ClearLog() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  log_.clear();
+  logCount_ = 0;
 }
 
 }  // namespace tavix::devsim
