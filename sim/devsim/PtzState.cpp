@@ -12,13 +12,19 @@ int Speed(uint32_t value) { return static_cast<int>(std::clamp<uint32_t>(value =
 
 PtzState::PtzState(int channels) : cameras_(static_cast<size_t>(std::max(0, channels))) {}
 
-void PtzState::Advance(Camera& c, int64_t nowMs) {
+PtzView PtzState::At(const Camera& c, int64_t nowMs) {
+  // From where the movement started, so that close calls lose nothing below a pixel.
   const int64_t dt = std::max<int64_t>(0, nowMs - c.since);
+  PtzView v = c.view;
+  v.pan = static_cast<int>(std::clamp<int64_t>(c.view.pan + c.vx * dt / 1000, -kPanRange, kPanRange));
+  v.tilt = static_cast<int>(std::clamp<int64_t>(c.view.tilt + c.vy * dt / 1000, -kPanRange, kPanRange));
+  v.zoom = static_cast<int>(std::clamp<int64_t>(c.view.zoom + c.vz * dt / 1000, kMinZoom, kMaxZoom));
+  return v;
+}
+
+void PtzState::Advance(Camera& c, int64_t nowMs) {
+  c.view = At(c, nowMs);
   c.since = std::max(c.since, nowMs);
-  if (dt == 0) return;
-  c.view.pan = static_cast<int>(std::clamp<int64_t>(c.view.pan + c.vx * dt / 1000, -kPanRange, kPanRange));
-  c.view.tilt = static_cast<int>(std::clamp<int64_t>(c.view.tilt + c.vy * dt / 1000, -kPanRange, kPanRange));
-  c.view.zoom = static_cast<int>(std::clamp<int64_t>(c.view.zoom + c.vz * dt / 1000, kMinZoom, kMaxZoom));
 }
 
 bool PtzState::Apply(const devproto::PtzCommand& command, int64_t nowMs) {
@@ -96,8 +102,7 @@ bool PtzState::Apply(const devproto::PtzCommand& command, int64_t nowMs) {
 PtzView PtzState::View(int channel, int64_t nowMs) const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (channel < 0 || static_cast<size_t>(channel) >= cameras_.size()) return {};
-  Advance(cameras_[static_cast<size_t>(channel)], nowMs);
-  return cameras_[static_cast<size_t>(channel)].view;
+  return At(cameras_[static_cast<size_t>(channel)], nowMs);
 }
 
 size_t PtzState::commands(int channel) const {

@@ -65,6 +65,9 @@ class PtzState {
     size_t commands = 0;
     int last = -1;
   };
+  // The view at a time, worked out from the last command's view and time.
+  static PtzView At(const Camera& camera, int64_t nowMs);
+  // Makes the view at nowMs the camera's starting point (before a command changes it).
   static void Advance(Camera& camera, int64_t nowMs);
 
   mutable std::mutex mutex_;

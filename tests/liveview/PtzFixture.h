@@ -5,6 +5,7 @@
 // one sequence, and devsim logs what it received.
 #include <QCoreApplication>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,9 +23,11 @@ namespace tavix::test {
 
 namespace fsx = std::filesystem;
 
-// build/tests/artefacts/liveview/.
+// build/tests/artefacts/liveview/, or $TAVIX_LIVEVIEW_ARTEFACTS when set (runs under xvfb).
 inline std::string PtzArtefactDir() {
-  const fsx::path dir = fsx::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "liveview";
+  const char* env = std::getenv("TAVIX_LIVEVIEW_ARTEFACTS");
+  const fsx::path dir = env && *env ? fsx::path(env)
+                                    : fsx::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "liveview";
   std::error_code ec;
   fsx::create_directories(dir, ec);
   return dir.string();
@@ -42,8 +45,8 @@ class PtzFixture : public GridHostFixture {
  protected:
   void TearDown() override {
     pad_.reset();
-    bar_.reset();
     panel_.reset();
+    bar_.reset();
     if (calls_) calls_->Close();
     platform::SetProcessSlot(platform::ProcessSlot::ClientConfig, nullptr);
     if (core_) DownloadsTestAccess::Main(*core_, 0).pictureCount = std::min(DownloadsTestAccess::Main(*core_, 0).pictureCount, 1);
@@ -66,19 +69,23 @@ class PtzFixture : public GridHostFixture {
     }
     host_.opens.clear();
     calls_ = std::make_unique<DeviceCallQueue>("ptz test calls");
-    panel_ = std::make_unique<CPTZDlg>(*core_, *config_, *display_, *calls_);
+    // Both in one bar window, as in the right bar: the pad on top, the panel below.
+    bar_ = std::make_unique<QWidget>();
+    bar_->resize(240, 420);
+    panel_ = std::make_unique<CPTZDlg>(*core_, *config_, *display_, *calls_, bar_.get());
     panel_->SetExpandHandler([this](int panel, int expand) { expands_.emplace_back(panel, expand); });
     ASSERT_TRUE(panel_->Create());
-    bar_ = std::make_unique<QWidget>();
-    bar_->resize(240, 400);
     pad_ = std::make_unique<CPTZ8OriDlg>(*core_, *config_, *display_, *calls_, bar_.get());
     pad_->SetExpandHandler([this](int panel, int expand) { expands_.emplace_back(panel, expand); });
     ASSERT_TRUE(pad_->Create());
+    panel_->move(0, pad_->height());
     bar_->show();
     pad_->show();
     panel_->show();
-    // The windows' activation settles before anything is held.
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    // The bar is the active window before anything is held: a window that deactivates
+    // lets go of a held pad button.
+    bar_->activateWindow();
+    ASSERT_TRUE(Await([this] { return QApplication::activeWindow() == bar_.get(); }));
     Select(0);
     LiveSdkCalls::Take();
   }

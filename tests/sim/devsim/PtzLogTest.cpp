@@ -64,5 +64,20 @@ TEST(PtzLogTest, WaitForLogReturnsOnceTheCommandsArrived) {
   EXPECT_EQ(ptz.Log().size(), 2u);
 }
 
+// The encoder and tests read the view many times a second: a movement must not get lost in
+// steps below a pixel between two reads.
+TEST(PtzLogTest, AMovementReadEveryMillisecondStillMovesAtItsSpeed) {
+  PtzState ptz(1);
+  ptz.Apply(Cmd(PtzState::kUp, 0, 0, 5, 0, false), 0);
+  for (int64_t t = 1; t <= 1000; ++t) ptz.View(0, t);
+  EXPECT_EQ(ptz.View(0, 1000).tilt, -5 * PtzState::kPixelsPerSecondPerStep);
+  ptz.Apply(Cmd(PtzState::kUp, 0, 0, 5, 0, true), 1000);
+  ptz.Apply(Cmd(PtzState::kZoomIn, 0, 0, 1, 0, false), 1000);
+  for (int64_t t = 1001; t <= 3000; ++t) ptz.View(0, t);
+  const PtzView view = ptz.View(0, 3000);
+  EXPECT_EQ(view.tilt, -5 * PtzState::kPixelsPerSecondPerStep);
+  EXPECT_EQ(view.zoom, 100 + 2 * PtzState::kZoomPercentPerSecondPerStep);
+}
+
 }  // namespace
 }  // namespace tavix::devsim
