@@ -1,6 +1,7 @@
 #include "sim/devsim/PtzState.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace tavix::devsim {
 
@@ -11,18 +12,31 @@ int Speed(uint32_t value) { return static_cast<int>(std::clamp<uint32_t>(value =
 
 PtzState::PtzState(int channels) : cameras_(static_cast<size_t>(std::max(0, channels))) {}
 
-void PtzState::Advance(Camera& c, int64_t nowMs) {
+PtzView PtzState::At(const Camera& c, int64_t nowMs) {
+  // From where the movement started, so that close calls lose nothing below a pixel.
   const int64_t dt = std::max<int64_t>(0, nowMs - c.since);
+  PtzView v = c.view;
+  v.pan = static_cast<int>(std::clamp<int64_t>(c.view.pan + c.vx * dt / 1000, -kPanRange, kPanRange));
+  v.tilt = static_cast<int>(std::clamp<int64_t>(c.view.tilt + c.vy * dt / 1000, -kPanRange, kPanRange));
+  v.zoom = static_cast<int>(std::clamp<int64_t>(c.view.zoom + c.vz * dt / 1000, kMinZoom, kMaxZoom));
+  return v;
+}
+
+void PtzState::Advance(Camera& c, int64_t nowMs) {
+  c.view = At(c, nowMs);
   c.since = std::max(c.since, nowMs);
-  if (dt == 0) return;
-  c.view.pan = static_cast<int>(std::clamp<int64_t>(c.view.pan + c.vx * dt / 1000, -kPanRange, kPanRange));
-  c.view.tilt = static_cast<int>(std::clamp<int64_t>(c.view.tilt + c.vy * dt / 1000, -kPanRange, kPanRange));
-  c.view.zoom = static_cast<int>(std::clamp<int64_t>(c.view.zoom + c.vz * dt / 1000, kMinZoom, kMaxZoom));
 }
 
 bool PtzState::Apply(const devproto::PtzCommand& command, int64_t nowMs) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (command.channel >= cameras_.size()) return false;
+  const bool refused = command.channel >= cameras_.size();
+  log_.push_back(LogEntry{command.channel, command.command, static_cast<int32_t>(command.param1),
+                          static_cast<int32_t>(command.param2), static_cast<int32_t>(command.param3), command.stop,
+                          refused, nowMs});
+  if (log_.size() > kLogCapacity) log_.pop_front();
+  ++logCount_;
+  logged_.notify_all();
+  if (refused) return false;
   Camera& c = cameras_[command.channel];
   Advance(c, nowMs);
   ++c.commands;
@@ -88,8 +102,7 @@ bool PtzState::Apply(const devproto::PtzCommand& command, int64_t nowMs) {
 PtzView PtzState::View(int channel, int64_t nowMs) const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (channel < 0 || static_cast<size_t>(channel) >= cameras_.size()) return {};
-  Advance(cameras_[static_cast<size_t>(channel)], nowMs);
-  return cameras_[static_cast<size_t>(channel)].view;
+  return At(cameras_[static_cast<size_t>(channel)], nowMs);
 }
 
 size_t PtzState::commands(int channel) const {
@@ -102,6 +115,28 @@ int PtzState::lastCommand(int channel) const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (channel < 0 || static_cast<size_t>(channel) >= cameras_.size()) return -1;
   return cameras_[static_cast<size_t>(channel)].last;
+}
+
+std::vector<PtzState::LogEntry> PtzState::Log() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return {log_.begin(), log_.end()};
+}
+
+size_t PtzState::LogCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return logCount_;
+}
+
+bool PtzState::WaitForLog(size_t count, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return logged_.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                          [&] { return logCount_ >= count; });
+}
+
+void PtzState::ClearLog() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  log_.clear();
+  logCount_ = 0;
 }
 
 }  // namespace tavix::devsim

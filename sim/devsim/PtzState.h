@@ -1,8 +1,12 @@
 #pragma once
 // Where each channel's simulated camera looks, moved by PTZ commands (0x12). Movements run
 // until their stop arrives; the view is worked out from the time that passed, so the
-// picture moves smoothly whichever thread asks. Thread-safe.
+// picture moves smoothly whichever thread asks. Every command received is also logged
+// (channel, command, parameters, stop flag, time), the newest kLogCapacity kept, for tests
+// to read (DeviceServer::ptz()). Thread-safe.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -24,6 +28,17 @@ class PtzState {
   static constexpr int kZoomPercentPerSecondPerStep = 25;
   static constexpr int kMinZoom = 100, kMaxZoom = 800;
 
+  // One command as received; refused: its channel is outside the device.
+  struct LogEntry {
+    int channel = 0;
+    int command = 0;
+    int32_t param1 = 0, param2 = 0, param3 = 0;
+    bool stop = false;
+    bool refused = false;
+    int64_t timeMs = 0;  // the monotonic time it was applied at
+  };
+  static constexpr size_t kLogCapacity = 1024;
+
   explicit PtzState(int channels);
 
   // Applies a command at the monotonic time nowMs. False for a channel out of range.
@@ -32,6 +47,14 @@ class PtzState {
   // Commands received for the channel, and the last one (-1: none).
   size_t commands(int channel) const;
   int lastCommand(int channel) const;
+
+  // The logged commands, oldest first (at most kLogCapacity).
+  std::vector<LogEntry> Log() const;
+  // Commands logged since construction or the last ClearLog, those pushed out included.
+  size_t LogCount() const;
+  // Waits until LogCount reaches count; false after timeoutMs.
+  bool WaitForLog(size_t count, int timeoutMs) const;
+  void ClearLog();
 
  private:
   struct Camera {
@@ -42,10 +65,16 @@ class PtzState {
     size_t commands = 0;
     int last = -1;
   };
+  // The view at a time, worked out from the last command's view and time.
+  static PtzView At(const Camera& camera, int64_t nowMs);
+  // Makes the view at nowMs the camera's starting point (before a command changes it).
   static void Advance(Camera& camera, int64_t nowMs);
 
   mutable std::mutex mutex_;
   mutable std::vector<Camera> cameras_;  // guarded by mutex_
+  std::deque<LogEntry> log_;             // guarded by mutex_
+  size_t logCount_ = 0;                  // guarded by mutex_
+  mutable std::condition_variable logged_;
 };
 
 }  // namespace tavix::devsim
