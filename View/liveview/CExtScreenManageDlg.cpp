@@ -102,6 +102,7 @@ void CExtScreenManageDlg::ReloadConfig() {
 void CExtScreenManageDlg::Fill() {
   filling_ = true;
   list_->DeleteAllItems();
+  checks_.clear();
   ticked_ = 0;
   const std::vector<ExtScreenMonitor>& monitors = copy_.GetMonitors();
   for (size_t i = 0; i < monitors.size(); ++i) {
@@ -109,6 +110,7 @@ void CExtScreenManageDlg::Fill() {
     list_->SetItemText(row, 1, monitors[i].name);
     list_->SetCheck(row, monitors[i].enable != 0);
     list_->SetItemData(row, monitors[i].index);
+    checks_.push_back(monitors[i].enable != 0);
     if (monitors[i].enable != 0) ++ticked_;
   }
   filling_ = false;
@@ -126,13 +128,17 @@ void CExtScreenManageDlg::OnRowSelected(int row) {
 }
 
 void CExtScreenManageDlg::OnCheckChanged(int row) {
-  if (row < 0 || row >= list_->GetItemCount()) return;
-  if (list_->GetCheck(row)) {
+  if (row < 0 || row >= list_->GetItemCount() || static_cast<size_t>(row) >= checks_.size()) return;
+  const bool checked = list_->GetCheck(row);
+  if (checked == checks_[static_cast<size_t>(row)]) return;  // another change of the row
+  checks_[static_cast<size_t>(row)] = checked;
+  if (checked) {
     if (++ticked_ > kMaxEnabled) {
       Message("The number of the extend screen is not larger than 3.");
       filling_ = true;
       list_->SetCheck(row, false);
       filling_ = false;
+      checks_[static_cast<size_t>(row)] = false;
       --ticked_;
     }
   } else if (ticked_ > 0) {

@@ -2,6 +2,7 @@
 // The extended screens' management dialog: names the extra monitors, chooses at most three
 // of them and shows each one's number on it. Its changes take effect at the next start.
 #include <string>
+#include <vector>
 
 #include "View/liveview/model/CExtScreenConfig.h"
 #include "platform/ui/CTemplateDialog.h"
@@ -61,6 +62,7 @@ class CExtScreenManageDlg : public ui::CTemplateDialog {
   CSupperEdit* name_ = nullptr;
   ui::ReportListView* list_ = nullptr;
   CExtScreenConfig copy_;
+  std::vector<bool> checks_;  // each row's box as last seen
   int ticked_ = 0;
   bool filling_ = false;
 };

@@ -288,5 +288,19 @@ TEST_F(ExtScreenVideoTest, TheLastOutputIsSavedAndPlayedAgain) {
   again.StopOutput();
 }
 
+TEST_F(ExtScreenVideoTest, ADisplayChangeMovesTheWindowOntoItsMonitor) {
+  auto monitors = std::make_shared<FakeMonitorEnumerator>();
+  monitors->displays = {{"HDMI-1", "", {0, 0, 640, 480}}};
+  table_.GetExtScreenConfig().SetMonitorEnumerator(monitors);
+  table_.GetExtScreenConfig().Load(program_ + "ExtScrCfg.xml");
+  EXPECT_EQ(video_->geometry(), QRect(0, 0, 640, 480));
+  monitors->displays = {{"DP-9", "", {0, 0, 100, 100}}, {"HDMI-1", "", {1920, 0, 2720, 600}}};
+  video_->OnDisplayChange();
+  EXPECT_EQ(video_->geometry(), QRect(1920, 0, 800, 600));
+  EXPECT_EQ(video_->Grid().Control()->geometry(), QRect(0, 0, 800, 600));
+  // A display change adds no monitor.
+  EXPECT_EQ(table_.GetExtScreenConfig().GetMonitors().size(), 1u);
+}
+
 }  // namespace
 }  // namespace tavix::test

@@ -43,7 +43,7 @@ CExtScreenWndTable::CExtScreenWndTable() : routes_(std::make_shared<const Routes
 CExtScreenWndTable::~CExtScreenWndTable() = default;
 
 void CExtScreenWndTable::SetHost(IExtScreenHost* host) {
-  host_ = host;
+  host_.store(host, std::memory_order_release);
   ExtScreenLookup lookup;
   if (host != nullptr) {
     lookup.channelCount = [host](int deviceId) {
@@ -56,13 +56,13 @@ void CExtScreenWndTable::SetHost(IExtScreenHost* host) {
 }
 
 int CExtScreenWndTable::Load(const std::string& path, const std::string& lastStatePath) {
-  if (host_ != nullptr) SetHost(host_);  // the scheme store may have been replaced
+  if (Host() != nullptr) SetHost(Host());  // the scheme store may have been replaced
   config_.SetLastStatePath(lastStatePath);
   return config_.Load(path);
 }
 
 int CExtScreenWndTable::MaxWindows() {
-  const int value = host_ != nullptr ? host_->MaxWindowSetting() : 16;
+  const int value = Host() != nullptr ? Host()->MaxWindowSetting() : 16;
   return std::clamp(value, 0, kExtScreenWindows);
 }
 
@@ -83,11 +83,11 @@ int CExtScreenWndTable::GetWindowInfo(int screen, int window, ExtScreenWndInfo& 
 }
 
 int CExtScreenWndTable::OpenChannel(ExtScreenOpenRequest& r) {
-  if (!InRange(r.screen, r.window) || host_ == nullptr) {
+  if (!InRange(r.screen, r.window) || Host() == nullptr) {
     r.message = Tr("Invalid Device ID");
     return -1;
   }
-  const ExtScreenDevice device = host_->GetDevice(r.deviceId);
+  const ExtScreenDevice device = Host()->GetDevice(r.deviceId);
   if (device.id != r.deviceId || device.id == 0) {
     r.message = Tr("Invalid Device ID");
     return -1;
@@ -107,14 +107,14 @@ int CExtScreenWndTable::OpenChannel(ExtScreenOpenRequest& r) {
     platform::PostToMainWindow(platform::WM_CONNECTION_LOST, r.deviceId, 0);
     return fail("Device isn't login");
   }
-  const int32_t port = host_->OpenStreamPort(r.nativeWindow);
+  const int32_t port = Host()->OpenStreamPort(r.nativeWindow);
   if (port < 0) return fail("Open Decoder Error!");
-  const int32_t handle = host_->StartRealPlay(device.login, r.channel, r.streamType);
+  const int32_t handle = Host()->StartRealPlay(device.login, r.channel, r.streamType);
   if (handle == 0) {
-    host_->ClosePort(port);
+    Host()->ClosePort(port);
     return fail("Request Error!");
   }
-  if (r.preset != -1) host_->GotoPreset(device.login, r.channel, r.preset);
+  if (r.preset != -1) Host()->GotoPreset(device.login, r.channel, r.preset);
   {
     std::lock_guard guard(mutex_);
     ExtScreenWndInfo& w = windowRecords_[static_cast<size_t>(r.screen)][static_cast<size_t>(r.window)];
@@ -140,10 +140,10 @@ int CExtScreenWndTable::CloseWindow(int screen, int window) {
   }
   if (picture.HasStream()) {
     RepublishRoutes();  // no pass feeds the port after this
-    if (host_ != nullptr) {
-      host_->StopRealPlay(picture.realPlayHandle);
-      if (picture.port >= 0) host_->ClosePort(picture.port);
-      host_->NotifyChannelClosed(picture.deviceId, picture.channel);
+    if (Host() != nullptr) {
+      Host()->StopRealPlay(picture.realPlayHandle);
+      if (picture.port >= 0) Host()->ClosePort(picture.port);
+      Host()->NotifyChannelClosed(picture.deviceId, picture.channel);
     }
   }
   if (windows_ != nullptr && windows_->HasScreen(screen)) {
@@ -181,19 +181,19 @@ int CExtScreenWndTable::IsChannelShown(int deviceId, int channel) {
 }
 
 std::string CExtScreenWndTable::Snapshot(int screen, int window) {
-  if (!InRange(screen, window) || host_ == nullptr) return {};
+  if (!InRange(screen, window) || Host() == nullptr) return {};
   ExtScreenPicture p;
   {
     std::lock_guard guard(mutex_);
     p = windowRecords_[static_cast<size_t>(screen)][static_cast<size_t>(window)].picture;
   }
   if (!p.HasStream()) return {};
-  const ExtScreenDevice device = host_->GetDevice(p.deviceId);
+  const ExtScreenDevice device = Host()->GetDevice(p.deviceId);
   if (device.id == 0 || device.id != p.deviceId) return {};
-  const time_t now = host_->Now();
-  const std::string path = host_->MakePictureFile(device, p.channel, now);
+  const time_t now = Host()->Now();
+  const std::string path = Host()->MakePictureFile(device, p.channel, now);
   if (path.empty()) return {};
-  if (!host_->SnapshotPort(p.port, path)) {
+  if (!Host()->SnapshotPort(p.port, path)) {
     std::remove(path.c_str());
     return {};
   }
@@ -207,7 +207,7 @@ std::string CExtScreenWndTable::Snapshot(int screen, int window) {
   row.fileType = 1;
   row.filePath = path;
   row.fileLengthKb = static_cast<int32_t>(std::min<int64_t>(bytes / 1024, INT32_MAX));
-  if (host_->InsertRecordRow(row) != 0) {
+  if (Host()->InsertRecordRow(row) != 0) {
     std::remove(path.c_str());
     TAVIX_LOG_WARN("extended-screen picture removed: its index row could not be added");
     return {};
@@ -240,18 +240,20 @@ std::shared_ptr<const CExtScreenWndTable::Routes> CExtScreenWndTable::CurrentRou
 }
 
 int CExtScreenWndTable::InputStreamData(int32_t handle, const uint8_t* data, size_t length) {
-  if (data == nullptr || length == 0 || length > INT32_MAX || host_ == nullptr) return 0;
+  if (data == nullptr || length == 0 || length > INT32_MAX) return 0;
   const std::shared_ptr<const Routes> routes = CurrentRoutes();  // held for this block
   auto found = routes->find(handle);
   if (found == routes->end()) return 0;
-  for (int32_t port : found->second) host_->InputData(port, data, static_cast<int32_t>(length));
+  IExtScreenHost* host = Host();
+  if (host == nullptr) return 0;
+  for (int32_t port : found->second) host->InputData(port, data, static_cast<int32_t>(length));
   return static_cast<int>(found->second.size());
 }
 
 int CExtScreenWndTable::MakeTaskFromView(MonitorTask& out, int window, int source) {
   out = MonitorTask{};
   int n = 0;
-  if (host_ != nullptr && (source == 0 || source == 2)) n = host_->ViewWindowCount(source);
+  if (Host() != nullptr && (source == 0 || source == 2)) n = Host()->ViewWindowCount(source);
   if (n < 1) return -1;
   n = std::min(n, MaxWindows());
   if (n < 1) return -1;
@@ -264,7 +266,7 @@ int CExtScreenWndTable::MakeTaskFromView(MonitorTask& out, int window, int sourc
   const bool single = window != -1;
   for (int w = first; w <= last; ++w) {
     ExtScreenPicture p;
-    if (!host_->GetViewPicture(source, w, p)) continue;
+    if (!Host()->GetViewPicture(source, w, p)) continue;
     if (!p.HasStream() || (p.state != 1 && p.state != 2)) continue;
     out.windows[single ? 0 : w].push_back(MonitorTaskChannel{p.deviceId, p.channel, p.streamType, 0, 255});
   }

@@ -2,6 +2,7 @@
 // What the extended screens show: three screens of up to 64 windows, each window with its
 // own play port and its own connection, and what each screen outputs.
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -59,7 +60,7 @@ class CExtScreenWndTable {
   void SetHost(IExtScreenHost* host);
   void SetWindows(IExtScreenWindows* windows) { windows_ = windows; }
   IExtScreenWindows* Windows() { return windows_; }
-  IExtScreenHost* Host() { return host_; }
+  IExtScreenHost* Host() { return host_.load(std::memory_order_acquire); }
 
   CExtScreenConfig& GetExtScreenConfig() { return config_; }
   // Loads the operator's configuration (empty last-state path: beside the configuration).
@@ -91,7 +92,7 @@ class CExtScreenWndTable {
   std::shared_ptr<const Routes> CurrentRoutes() const;
 
   CExtScreenConfig config_;
-  IExtScreenHost* host_ = nullptr;
+  std::atomic<IExtScreenHost*> host_{nullptr};  // set on the UI thread, read by InputStreamData
   IExtScreenWindows* windows_ = nullptr;
   std::array<ExtScreenRecord, kExtScreenCount> screens_;  // UI thread
   mutable std::mutex mutex_;

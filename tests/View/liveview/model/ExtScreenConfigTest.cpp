@@ -161,6 +161,26 @@ TEST_F(ExtScreenConfigTest, AnUnparsableConfigurationIsSetAsideNotOverwritten) {
   EXPECT_EQ(doc.LoadFile(cfgPath_.c_str()), tinyxml2::XML_SUCCESS);
 }
 
+TEST_F(ExtScreenConfigTest, AnUnparsableLastStateIsSetAsideToo) {
+  enumerator_->displays = {Display("A", 0)};
+  CExtScreenConfig first = Make();
+  first.Load(cfgPath_);
+  const std::string broken = "<TavixExtendScreenConfig><ExtendScreenConfig";
+  ASSERT_TRUE(WriteFile(lastPath_, broken));
+  CExtScreenConfig cfg = Make();
+  cfg.Load(cfgPath_);
+  ASSERT_EQ(cfg.GetMonitors().size(), 1u);
+  EXPECT_EQ(cfg.GetMonitors()[0].output, NoExtScreenOutput());
+  int aside = 0;
+  for (const auto& e : fs::directory_iterator(dir_ / "user")) {
+    if (e.path().filename().string().find(".bad-") != std::string::npos) {
+      ++aside;
+      EXPECT_EQ(ReadFile(e.path()), broken);
+    }
+  }
+  EXPECT_EQ(aside, 1);
+}
+
 struct BadElementCase {
   const char* name;
   const char* element;
