@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 #include "View/liveview/CExtScreenManageDlg.h"
 #include "View/liveview/CExtScreens.h"
@@ -111,6 +112,21 @@ class ExtScreenScreensChild : public GridHostFixture {
     return std::to_string(info.picture.deviceId) + ":" + std::to_string(info.picture.channel);
   }
 
+  // Every file below the picture folder.
+  std::set<std::string> PictureFiles() {
+    std::set<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(files_ + "/pic")) {
+      if (e.is_regular_file()) out.insert(e.path().string());
+    }
+    return out;
+  }
+  static std::string Sqlite(const std::string& db, const std::string& query) {
+    QProcess p;
+    p.start("sqlite3", {QString::fromStdString(db), QString::fromStdString(query)});
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput().toStdString();
+  }
+
   bool started_ = false;
   std::unique_ptr<CExtScreens> screens_;
 };
@@ -163,6 +179,26 @@ TEST_F(ExtScreenScreensChild, TwoExtraScreens) {
   }
   EXPECT_TRUE(WaitForScreenPictures(1, 4));
   screens_->Screen(1)->grab().save(QString::fromStdString(ExtArtefactDir() + "/extscreen-output-all.png"));
+
+  // Snapshot of a screen's window: the picture and its index row.
+  const std::string db = files_ + "/RecordList.db";
+  ASSERT_EQ(core_->RecordList().Open(db), 1);
+  core_->RecordList().EnsureTable();
+  host_.notices.clear();
+  screens_->Screen(1)->OnToolButton(2, 2, 0);
+  ASSERT_EQ(host_.notices.size(), 1u);
+  const std::string picture = host_.notices[0].text;
+  ASSERT_TRUE(fs::exists(picture)) << picture;
+  EXPECT_EQ(Sqlite(db, "SELECT L_DevID, I_ChannelIndex, I_Type, I_FileType, C_StartTime = C_EndTime, C_FilePath "
+                       "FROM D_RecordList"),
+            "1001|2|0|1|1|" + picture + "\n");
+  // A row that cannot be added leaves no file.
+  core_->RecordList().Open(files_ + "/missing/RecordList.db");
+  const auto before = PictureFiles();
+  screens_->Screen(1)->OnToolButton(3, 2, 0);
+  ASSERT_EQ(host_.notices.size(), 2u);
+  EXPECT_EQ(host_.notices[1].text, "Capture Pic Fail");
+  EXPECT_EQ(PictureFiles(), before);
 
   // Restart: the last output comes back.
   screens_->DestroyExtScreens();
