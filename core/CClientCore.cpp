@@ -55,7 +55,7 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
                                 ? *parts_.alarmLinkVideoOutput
                                 : *(parts_.alarmLinkVideoOutput = std::make_unique<CAlarmLinkVideoOutputNone>())),
       extScreens_(parts_.extScreens ? *parts_.extScreens
-                                    : *(parts_.extScreens = std::make_unique<CExtScreenWndTableNone>())) {
+                                    : *(parts_.extScreens = std::make_unique<CExtScreenWndTable>())) {
   messageLock_.Init();
   hotKeyLock_.Init();
   alarmConfigLock_.Init();
@@ -247,7 +247,7 @@ int CClientCore::LoadUserConfig() {
   alarmHandling_.store(config_.Tavix_DefineAllAarm);                          // 18
   StartAlarmPublish();                                                        // 19
   Trace("CExtScreenConfig::Load");
-  extScreens_.Load(config_.ExtScrCfgFile);                                    // 20
+  extScreens_.Load(config_.ExtScrCfgFile, config_.ExtScrLastStateFile);       // 20
   {                                                                           // 18 (group flags), 21
     CScopedLock lock(playbackLock_);
     syncFlags_.fill(0);

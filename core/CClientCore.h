@@ -318,6 +318,7 @@ class CClientCore {
   // windows). Returns once no routing pass can still use the old copy.
   void RepublishRoutes();
   CRealPlayShare& RealPlayShare() { return realPlayShare_; }
+  CExtScreenWndTable& ExtScreens() { return extScreens_; }
   CDecodeCardMgr& DecodeCards() { return decodeCards_; }
   size_t RealDequeSize() const { return realDeque_.Size(); }
   bool RealDequeDropping() const { return realDeque_.DropMode(); }

@@ -35,7 +35,7 @@ int CClientCore::RouteRealData(int32_t handle, const uint8_t* data, int32_t leng
       }
     }
   }
-  extScreens_.ForEachHandleWindow(handle, data, static_cast<size_t>(length));
+  extScreens_.InputStreamData(handle, data, static_cast<size_t>(length));
   // Only connections that record are queued for the worker.
   if (!realPlayShare_.HasRecordings(handle)) return 0;
   RealDataBlock block;
