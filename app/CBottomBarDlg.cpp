@@ -6,6 +6,7 @@
 
 #include "View/liveview/CEmapDlg.h"
 #include "View/liveview/CEmapManageDlg.h"
+#include "View/liveview/CExtScreenManageDlg.h"
 #include "app/BarLook.h"
 #include "app/CDeviceInfoDlg.h"
 #include "app/CTopBar.h"
@@ -78,6 +79,7 @@ CBottomBarDlg::CBottomBarDlg(IMainWindowActions& main, CClientCore& core, CClien
 
 CBottomBarDlg::~CBottomBarDlg() {
   for (size_t i = 0; i < managed_.size(); ++i) Destroy(static_cast<Managed>(i));
+  delete extScreenManage_.data();
   delete emapManage_.data();
   delete emapPage_.data();
   // The recording dialog goes first, then the other pages.
@@ -241,7 +243,25 @@ void CBottomBarDlg::ShowRecordPlanDlg() { ShowManaged(kRecordPlan, HasRight(RIGH
 void CBottomBarDlg::ShowDecodeCardManageDlg() { ShowManaged(kDecodeCardManage, HasRight(RIGHT_DECCARD_CONFIG)); }
 void CBottomBarDlg::ShowNvdManageDlg() { ShowManaged(kNvdManage, HasRight(RIGHT_NVD)); }
 void CBottomBarDlg::ShowVORNManageDlg() { ShowManaged(kVornManage, HasRight(RIGHT_VORN)); }
-void CBottomBarDlg::ShowExtScreenManageDlg() { ShowManaged(kExtScreenManage, HasRight(RIGHT_EXTEND_SCREEN_MANAGE)); }
+void CBottomBarDlg::ShowExtScreenManageDlg() {
+  if (!extScreenManageMaker_) {
+    ShowManaged(kExtScreenManage, HasRight(RIGHT_EXTEND_SCREEN_MANAGE));
+    return;
+  }
+  if (!HasRight(RIGHT_EXTEND_SCREEN_MANAGE)) {
+    Refused(kManagedSpecs[kExtScreenManage].className);
+    return;
+  }
+  if (!extScreenManage_) {
+    extScreenManage_ = extScreenManageMaker_(this);
+    if (!extScreenManage_) return;
+    ++made_[kExtScreenManage];
+  }
+  extScreenManage_->ReloadConfig();
+  ShowCentred(extScreenManage_, true);
+}
+
+CExtScreenManageDlg* CBottomBarDlg::ExtScreenManageDialog() const { return extScreenManage_.data(); }
 void CBottomBarDlg::ShowLogQueryDlg() { ShowManaged(kLogQuery, true, false); }
 
 void CBottomBarDlg::ShowEmapManageDlg() {
@@ -346,6 +366,7 @@ void CBottomBarDlg::ClosePopups() {
   }
   if (emapManage_) emapManage_->hide();
   if (emapPage_) emapPage_->hide();
+  if (extScreenManage_) extScreenManage_->hide();
 }
 
 // ---- rights refresh ----

@@ -28,6 +28,7 @@ class CBottomBarSkin;
 class CClientConfig;
 class CEmapDlg;
 class CEmapManageDlg;
+class CExtScreenManageDlg;
 class CClientCore;
 class IMainWindowActions;
 
@@ -90,6 +91,11 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
     std::function<CEmapManageDlg*(CEmapDlg* page, QWidget* parent)> manage;
   };
   void SetEmapMakers(EmapMakers makers) { emapMakers_ = std::move(makers); }
+  // The program's extended-screen management dialog (null: not made); without it a stand-in.
+  void SetExtScreenManageMaker(std::function<CExtScreenManageDlg*(QWidget* parent)> maker) {
+    extScreenManageMaker_ = std::move(maker);
+  }
+  CExtScreenManageDlg* ExtScreenManageDialog() const;
   CEmapDlg* EmapDialog() const;
   CEmapManageDlg* EmapManageDialog() const;
 
@@ -166,6 +172,8 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
   EmapMakers emapMakers_;
   QPointer<CEmapDlg> emapPage_;
   QPointer<CEmapManageDlg> emapManage_;
+  std::function<CExtScreenManageDlg*(QWidget* parent)> extScreenManageMaker_;
+  QPointer<CExtScreenManageDlg> extScreenManage_;
 };
 
 }  // namespace tavix

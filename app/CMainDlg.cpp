@@ -16,6 +16,7 @@
 
 #include "View/liveview/CVideoDisplay.h"
 #include "View/devices/CDeviceDlg.h"
+#include "View/liveview/DeviceCallQueue.h"
 #include "app/CAutoRunDlg.h"
 #include "app/CLeftBar.h"
 #include "app/CLoginDlg.h"
@@ -94,6 +95,7 @@ CMainDlg::CMainDlg(CClientCore& core, CClientConfig& config, IShellCore& shellCo
   login_ = std::make_unique<CLoginDlg>(config_, shellCore_, *throttle_);
   treeHost_ = std::make_unique<MainDlgTreeHost>(*this);
   emapHost_ = std::make_unique<MainDlgEmapHost>(*this);
+  deviceCalls_ = std::make_unique<DeviceCallQueue>("device calls");
   platform::SetMainWindowTarget(this);
   InstallMessageHandlers();
 }

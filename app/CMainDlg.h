@@ -45,6 +45,7 @@ class CLeftBar;
 class CLoginDlg;
 class CLoginThrottle;
 class CPreviewPicture;
+class DeviceCallQueue;
 class IDeviceTreeHost;
 class IEmapHost;
 class CMainSkin;
@@ -234,6 +235,7 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   IDeviceTreeHost& TreeHost() { return *treeHost_; }
   // The e-map windows' view of this dialog.
   IEmapHost& EmapHost() { return *emapHost_; }
+  DeviceCallQueue& DeviceCalls() { return *deviceCalls_; }
   ShellPanels& Panels() { return panels_; }
   CTaskbarNotifier* Notifier() { return notifier_.get(); }
   CLoginDlg& LoginDialog() { return *login_; }
@@ -281,6 +283,9 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   // Members in the specified construction order (destroyed in reverse).
   std::unique_ptr<CTopBar> topBar_;
   std::unique_ptr<CLeftBar> leftBar_;
+  // Calls that reach a device, in order off the UI thread; it outlives the panels that
+  // post to it and runs what they posted before it closes.
+  std::unique_ptr<DeviceCallQueue> deviceCalls_;
   ShellPanels panels_;  // right bar, bottom bar, progress, password, alarm video, channel attribute
   std::unique_ptr<IAutoRunCore> autoRunCore_;
   std::unique_ptr<CAutoRunDlg> autoRun_;

@@ -20,6 +20,10 @@
 #include "View/devices/DeviceTreeTags.h"
 #include "View/liveview/CAudioControlDlg.h"
 #include "View/liveview/CColorDlg.h"
+#include "View/liveview/CExtScreenManageDlg.h"
+#include "View/liveview/CExtScreens.h"
+#include "View/liveview/CPTZ8OriDlg.h"
+#include "View/liveview/CPTZDlg.h"
 #include "View/liveview/CEmapDlg.h"
 #include "View/liveview/CEmapManageDlg.h"
 #include "View/liveview/CRightBar.h"
@@ -261,6 +265,25 @@ RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConf
   makers.audio = [&core, &config](QWidget* parent) -> std::unique_ptr<IAudioControlDlg> {
     return std::make_unique<CAudioControlDlg>(core, config, nullptr, parent);
   };
+  // The PTZ panel and pad steer the selected window's camera through the main dialog's
+  // ordered device calls.
+  auto expand = [owner](int panel, int flag) {
+    if (auto* bar = dynamic_cast<CRightBar*>(owner->Panels().rightBar.get())) bar->ExpandPanel(panel, flag);
+  };
+  makers.ptz = [&core, &config, owner, expand](QWidget* parent) -> std::unique_ptr<IPTZDlg> {
+    if (!owner->VideoDisplay()) return nullptr;
+    auto ptz = std::make_unique<CPTZDlg>(core, config, *owner->VideoDisplay(), owner->DeviceCalls(), parent);
+    if (!ptz->Create()) return nullptr;
+    ptz->SetExpandHandler(expand);
+    return ptz;
+  };
+  makers.ptzPad = [&core, &config, owner, expand](QWidget* parent) -> std::unique_ptr<IPTZ8OriDlg> {
+    if (!owner->VideoDisplay()) return nullptr;
+    auto pad = std::make_unique<CPTZ8OriDlg>(core, config, *owner->VideoDisplay(), owner->DeviceCalls(), parent);
+    if (!pad->Create()) return nullptr;
+    pad->SetExpandHandler(expand);
+    return pad;
+  };
   makers.devices = [&core, &config, owner](QWidget* parent) -> std::unique_ptr<IDeviceDlg> {
     auto tree = std::make_unique<CDeviceDlg>(core, config, owner->TreeHost(), parent);
     CDeviceDlg::Hooks hooks;
@@ -328,6 +351,9 @@ ShellPanels MakeStandInPanels(QWidget* parent, CClientCore& core, CClientConfig&
       return nullptr;
     };
     bottom->SetEmapMakers(std::move(emap));
+    bottom->SetExtScreenManageMaker([&core, &config, main](QWidget*) -> CExtScreenManageDlg* {
+      return new CExtScreenManageDlg(core.ExtScreens(), config, main);
+    });
     if (bottom->Create()) {
       bottom->hide();
       panels.bottomBar = std::move(bottom);
@@ -338,7 +364,11 @@ ShellPanels MakeStandInPanels(QWidget* parent, CClientCore& core, CClientConfig&
   panels.channelAttr = std::make_unique<ChannelAttrDialog>(parent);
   panels.progress = std::make_unique<ProgressDialog>(config, parent, parent);
   panels.passwordModify = std::make_unique<PasswordModifyDialog>(config, &core.Users(), parent);
-  panels.extScreens = std::make_unique<StandInExtScreens>();
+  if (main) {
+    panels.extScreens = std::make_unique<CExtScreens>(core, config, main->VideoDisplay(), main);
+  } else {
+    panels.extScreens = std::make_unique<StandInExtScreens>();
+  }
   return panels;
 }
 

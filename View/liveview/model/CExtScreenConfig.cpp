@@ -229,7 +229,7 @@ void CExtScreenConfig::RefreshMonitors(bool addNew) {
     } else if (addNew) {
       ExtScreenMonitor m;
       m.index = index;
-      m.name = Utf8TruncateChars(Tr("Extend Screen ") + std::to_string(index), kExtMonitorNameChars);
+      m.name = Utf8TruncateChars(Tr("Extend Screen") + " " + std::to_string(index), kExtMonitorNameChars);
       m.systemName = Utf8TruncateChars(d.name, kExtSystemNameChars);
       m.systemId = Utf8TruncateChars(d.id, kExtSystemIdChars);
       m.rect = d.rect;
