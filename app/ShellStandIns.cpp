@@ -21,6 +21,7 @@
 #include "View/liveview/CAudioControlDlg.h"
 #include "View/liveview/CColorDlg.h"
 #include "View/liveview/CExtScreenManageDlg.h"
+#include "View/liveview/CExtScrVideo.h"
 #include "View/liveview/CExtScreens.h"
 #include "View/liveview/CPTZ8OriDlg.h"
 #include "View/liveview/CPTZDlg.h"
@@ -306,6 +307,55 @@ RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConf
             panel, [](int) {});
       };
       return decodermenu::ShowDisplayMenu(context, decoderId, display, QCursor::pos(), panel, [] {});
+    };
+    // A screen's menu: what it outputs, the store's projects and tasks; the choice runs on
+    // the screen's video window.
+    hooks.showExtScreenMenu = [&core, owner, panel](int screen) {
+      auto* screens = dynamic_cast<CExtScreens*>(owner->Panels().extScreens.get());
+      CExtScrVideo* video = screens && screen >= 0 ? screens->GetExtScreenVideo(screen) : nullptr;
+      decodermenu::ExtScreenMenuState state;
+      if (video) {
+        state.state = video->GetOutputState();
+        if (const ExtScreenRecord* record = core.ExtScreens().Screen(video->ScreenIndex())) {
+          state.projectName = record->project.name;
+          state.taskName = record->task.name;
+        }
+      }
+      std::vector<MonitorTask> tasks;
+      core.MonitorSchemes().GetTasks("", tasks);
+      for (const MonitorTask& task : tasks) state.tasks.push_back(task.name);
+      std::vector<MonitorProject> projects;
+      core.MonitorSchemes().GetProjects("", projects);
+      for (const MonitorProject& project : projects) state.projects.push_back(project.name);
+      return decodermenu::ShowExtScreenMenu(
+          state, video != nullptr, QCursor::pos(), panel, [&core, video](const decodermenu::ExtScreenCommand& c) {
+            using decodermenu::ExtScreenAction;
+            switch (c.action) {
+              case ExtScreenAction::Recognize:
+                core.ExtScreens().GetExtScreenConfig().ShowMonitorNumbers(-1);
+                break;
+              case ExtScreenAction::StopOutput:
+                video->StopOutput();
+                break;
+              case ExtScreenAction::TogglePause:
+                video->TogglePause();
+                break;
+              case ExtScreenAction::StartProject: {
+                std::vector<MonitorProject> found;
+                core.MonitorSchemes().GetProjects(c.name, found);
+                if (!found.empty()) video->OutputProject(found.front());
+                break;
+              }
+              case ExtScreenAction::OutputTask: {
+                std::vector<MonitorTask> found;
+                core.MonitorSchemes().GetTasks(c.name, found);
+                if (!found.empty()) video->OutputTask(found.front());
+                break;
+              }
+              case ExtScreenAction::None:
+                break;
+            }
+          });
     };
     tree->SetHooks(std::move(hooks));
     if (!tree->Create()) return nullptr;
