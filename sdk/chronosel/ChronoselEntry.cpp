@@ -6,9 +6,8 @@
 #include <atomic>
 #include <string>
 
-#include "platform/Folders.h"
 #include "platform/Log.h"
-#include "platform/ProfileIni.h"
+#include "platform/com/ComRegistry.h"
 #include "sdk/chronosel/CChronosel.h"
 #include "sdk/chronosel/ChronoselIds.h"
 
@@ -39,8 +38,6 @@ std::string LibraryPath() {
   return info.dli_fname;
 }
 
-std::string RegistryFile() { return platform::ProgramFolder() + kRegistryFileName; }
-std::string ClassSection() { return std::string("CLSID\\") + kChronoselClassId; }
 
 }  // namespace
 }  // namespace tavix::chronosel
@@ -49,20 +46,14 @@ using namespace tavix::chronosel;
 
 extern "C" int32_t DllRegisterServer(void) {
   const std::string path = LibraryPath();
-  if (path.empty() || !tavix::platform::IsPathInside(path, tavix::platform::ModuleFolder())) {
-    TAVIX_LOG_WARN("day bar: not registered, the library lies outside the module folder: " + path);
+  if (path.empty()) {
+    TAVIX_LOG_WARN("day bar: not registered, the library's path is unknown");
     return kE_ACCESSDENIED;
   }
-  if (!tavix::platform::WritePrivateProfileString(ClassSection(), "InprocServer32", path, RegistryFile())) {
-    TAVIX_LOG_WARN("day bar: cannot write " + RegistryFile());
-    return kSELFREG_E_CLASS;
-  }
-  return kS_OK;
+  return TavixRegisterClass(kChronoselClassId, nullptr, path.c_str());
 }
 
-extern "C" int32_t DllUnregisterServer(void) {
-  return tavix::platform::DeletePrivateProfileSection(ClassSection(), RegistryFile()) ? kS_OK : kSELFREG_E_CLASS;
-}
+extern "C" int32_t DllUnregisterServer(void) { return TavixUnregisterClass(kChronoselClassId); }
 
 extern "C" int32_t DllGetClassObject(const char* classId, const char* interfaceId, void** object) {
   if (!object) return kE_POINTER;

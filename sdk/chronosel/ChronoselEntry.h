@@ -5,21 +5,24 @@
 // "CLSID\{class id}", key "InprocServer32"), only for a library inside the module folder.
 #include <cstdint>
 
+#include "platform/com/ComRegistry.h"
+#include "platform/com/ComResult.h"
 #include "sdk/chronosel/ChronoselExport.h"
 
 class QWidget;
 
 namespace tavix::chronosel {
 
-inline constexpr int32_t kS_OK = 0;
-inline constexpr int32_t kS_FALSE = 1;
-inline constexpr int32_t kE_NOINTERFACE = static_cast<int32_t>(0x80004002u);
-inline constexpr int32_t kE_POINTER = static_cast<int32_t>(0x80004003u);
-inline constexpr int32_t kE_ACCESSDENIED = static_cast<int32_t>(0x80070005u);
-inline constexpr int32_t kSELFREG_E_CLASS = static_cast<int32_t>(0x80040201u);
-inline constexpr int32_t kCLASS_E_CLASSNOTAVAILABLE = static_cast<int32_t>(0x80040111u);
-inline constexpr const char* kClassFactoryInterface = "IClassFactory";
-inline constexpr const char* kRegistryFileName = "ComRegistry.ini";
+// COM's result values, as the component layer has them.
+using com::kCLASS_E_CLASSNOTAVAILABLE;
+using com::kE_ACCESSDENIED;
+using com::kE_NOINTERFACE;
+using com::kE_POINTER;
+using com::kS_FALSE;
+using com::kS_OK;
+using com::kSELFREG_E_CLASS;
+using com::kClassFactoryInterface;
+using com::kRegistryFileName;
 
 // The class object: makes controls (widgets of class CChronosel) and keeps the library
 // loaded while locked. Process-wide; never freed.
