@@ -16,7 +16,7 @@
 
 #include "View/liveview/CVideoDisplay.h"
 #include "View/devices/CDeviceDlg.h"
-#include "View/liveview/DeviceCallQueue.h"
+#include "ui/DeviceCallQueue.h"
 #include "app/CAutoRunDlg.h"
 #include "app/CLeftBar.h"
 #include "app/CLoginDlg.h"

@@ -1,46 +1,28 @@
 #pragma once
-// An ordered worker for the calls that reach a device (outputs, reboot, time, talk,
-// renames): they run one after another on one thread, off the UI thread, and each result
-// comes back on the thread of a context object. The context must outlive the worker (the
-// worker's destructor runs what is queued); results still queued when the context goes
-// are dropped with its events.
+// The device tree's ordered worker for the calls that reach a device (outputs, reboot,
+// time, talk, renames): the program's ordered device-call queue, with results as ints
+// that come back on the thread of a context object (dropped when the context is gone).
+// Its destruction runs what is queued.
 #include <QObject>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
+
+#include "ui/DeviceCallQueue.h"
 
 namespace tavix {
 
-class DeviceCallWorker {
+class DeviceCallWorker : public DeviceCallQueue {
  public:
-  DeviceCallWorker();
-  // Runs what is queued, then joins the thread.
-  ~DeviceCallWorker();
-  DeviceCallWorker(const DeviceCallWorker&) = delete;
-  DeviceCallWorker& operator=(const DeviceCallWorker&) = delete;
+  DeviceCallWorker() : DeviceCallQueue("device tree calls") {}
 
   // Queues the call; `done` gets its result on the context's thread (queued event).
-  void Post(std::function<int()> call, QObject* context, std::function<void(int result)> done);
+  void Post(std::function<int()> call, QObject* context, std::function<void(int result)> done) {
+    DeviceCallQueue::Post<int>(std::move(call), context, std::move(done));
+  }
   // Blocks until every call queued so far has run (their results may still be posted).
-  void WaitIdle();
-
- private:
-  struct Job {
-    std::function<int()> call;
-    QObject* context = nullptr;
-    std::function<void(int)> done;
-  };
-  void Run();
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable idle_;
-  std::deque<Job> jobs_;  // guarded by mutex_
-  bool busy_ = false;     // guarded by mutex_
-  bool stop_ = false;     // guarded by mutex_
-  std::thread thread_;
+  void WaitIdle() {
+    while (!DeviceCallQueue::WaitIdle(1000)) {
+    }
+  }
 };
 
 }  // namespace tavix

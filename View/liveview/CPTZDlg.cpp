@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "View/liveview/CVideoDisplay.h"
-#include "View/liveview/DeviceCallQueue.h"
+#include "ui/DeviceCallQueue.h"
 #include "View/liveview/PtzCommands.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"

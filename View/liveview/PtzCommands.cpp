@@ -1,6 +1,6 @@
 #include "View/liveview/PtzCommands.h"
 
-#include "View/liveview/DeviceCallQueue.h"
+#include "ui/DeviceCallQueue.h"
 #include "core/CClientCore.h"
 
 namespace tavix {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "View/liveview/DeviceCallQueue.h"
+#include "ui/DeviceCallQueue.h"
 #include "View/liveview/model/PtzPreset.h"
 
 namespace tavix::test {

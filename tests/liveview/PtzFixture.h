@@ -12,7 +12,7 @@
 
 #include "View/liveview/CPTZ8OriDlg.h"
 #include "View/liveview/CPTZDlg.h"
-#include "View/liveview/DeviceCallQueue.h"
+#include "ui/DeviceCallQueue.h"
 #include "platform/Clock.h"
 #include "platform/ProcessSlots.h"
 #include "tests/core/CoreFilesSupport.h"

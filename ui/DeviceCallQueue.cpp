@@ -1,4 +1,4 @@
-#include "View/liveview/DeviceCallQueue.h"
+#include "ui/DeviceCallQueue.h"
 
 #include <chrono>
 #include <exception>
