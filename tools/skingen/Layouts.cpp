@@ -360,7 +360,7 @@ Window PtzPad() {
     w.controls.push_back(Btn(lens[i].add, QRect(kPanelRight - 24, y, 24, 24), Icon::Plus, std::string(lens[i].text) + " In"));
   }
   w.controls.push_back(Label("Step", QRect(102, 36, kPanelRight - 102, 20), "Step"));
-  w.controls.push_back(Other("ComboBox", "Step", Kind::Combo, QRect(102, 60, kPanelRight - 102, 24)));
+  w.controls.push_back(Other("ComboBox", "Step", Kind::Combo, QRect(102, 64, kPanelRight - 102, 24)));
   return w;
 }
 
@@ -440,9 +440,11 @@ Window MenuPanel(const std::string& file, const std::string& picture, const std:
   const int height = kPanelTitle + 6 + static_cast<int>(rows.size()) * 28 + 4;
   Window w = Panel(file, picture, height, title, kPanelTitle);
   w.controls.push_back(Btn("Menu", kDeployRect, Icon::Menu, "Menu", Kind::Flat));
+  // Rows nearly as wide as the panel: the longest caption, "Alarm Record Plan Config", is
+  // about 153 pixels in the default font.
   int y = kPanelTitle + 6;
   for (const auto& [stem, tip] : rows) {
-    w.controls.push_back(Btn(stem, QRect(kPanelLeft, y, kPanelRight - kPanelLeft, 24), Icon::None, tip));
+    w.controls.push_back(Btn(stem, QRect(3, y, kRightWidth - 6, 24), Icon::None, tip));
     y += 28;
   }
   return w;
