@@ -68,7 +68,7 @@ class BarsTest : public test::ShellFixture {
  protected:
   BarsTest() {
     mainWindow.setAttribute(Qt::WA_DontShowOnScreen);
-    mainWindow.resize(1080, 753);
+    mainWindow.resize(1024, 753);
     // Shown (off screen), so that the bars get their size changes at once.
     mainWindow.show();
   }
@@ -372,9 +372,9 @@ TEST_F(BarsTest, StandInsGiveBothBarsTheirSkinAndNothingElseAWindow) {
     EXPECT_TRUE(window->isHidden());
   }
   mainWindow.show();
-  EXPECT_EQ(right->size(), QSize(218, 609));
+  EXPECT_EQ(right->size(), QSize(162, 609));
   EXPECT_TRUE(right->findChildren<QWidget*>().isEmpty());
-  EXPECT_EQ(bottom->size(), QSize(1080, 80));
+  EXPECT_EQ(bottom->size(), QSize(1024, 114));
   for (int id : {ids::bottombar::kSchemeRun, ids::bottombar::kRecManage, bar::k1Win, bar::k64Win}) {
     EXPECT_NE(test::Control(*bottom, id), nullptr) << id;
   }

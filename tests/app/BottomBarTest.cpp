@@ -50,7 +50,7 @@ class BottomBarTest : public test::ShellFixture {
   BottomBarTest() {
     SetRightsSource(&core.Users(), &skin.Config());
     mainWindow.setAttribute(Qt::WA_DontShowOnScreen);
-    mainWindow.resize(1080, 753);
+    mainWindow.resize(1024, 753);
     mainWindow.show();
   }
   ~BottomBarTest() override {
@@ -67,7 +67,7 @@ class BottomBarTest : public test::ShellFixture {
     bottom = std::make_unique<CBottomBarDlg>(actions, *clientCore, skin.Config(), &mainWindow,
                                              [this](uint32_t id) { commands.push_back(id); });
     EXPECT_TRUE(bottom->Create());
-    bottom->setGeometry(0, 673, 1080, 80);
+    bottom->setGeometry(0, 639, 1024, 114);
     bottom->show();
     return *bottom;
   }
@@ -318,8 +318,8 @@ TEST_F(BottomBarTest, ScreenshotsAtTwoWidthsAndTheSkinVariants) {
   } cases[] = {
       {"shell_bottombar_1024", 1024, 1, -1, true, true},
       {"shell_bottombar_1920", 1920, 1, -1, true, true},
-      {"shell_bottombar_noswitch", 1080, 0, -1, false, false},
-      {"shell_bottombar_wndtype9", 1080, 1, 9, true, false},
+      {"shell_bottombar_noswitch", 1024, 0, -1, false, false},
+      {"shell_bottombar_wndtype9", 1024, 1, 9, true, false},
   };
   const BottomBarLook saved = skin.Config().BottomBarLook;
   for (const Case& c : cases) {
@@ -328,7 +328,7 @@ TEST_F(BottomBarTest, ScreenshotsAtTwoWidthsAndTheSkinVariants) {
     skin.Config().Tavix_WndType = c.wndType;
     mainWindow.resize(c.width, 753);
     CBottomBarDlg& bb = MakeBar();
-    bb.setGeometry(0, 673, c.width, 80);
+    bb.setGeometry(0, 639, c.width, 114);
     for (int id : {bar::kSchemeRun, bar::kAlarmRec, bar::kRecManage, bar::kEMap, bar::kSysConfig, bar::kAbout}) {
       EXPECT_NE(test::Control(bb, id), nullptr) << c.name << " " << id;
     }

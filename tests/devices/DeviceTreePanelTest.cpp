@@ -80,7 +80,7 @@ TEST_F(DeviceTreePanelTest, DumpEqualsTheGoldenAndPicturesShowOnlineThenOffline)
   const auto labels = panel_->findChildren<CStaticEx*>();
   ASSERT_EQ(labels.size(), 1);
   EXPECT_EQ(labels[0]->Text(), "Devices");
-  EXPECT_EQ(labels[0]->geometry(), QRect(10, 3, 140, 20));
+  EXPECT_EQ(labels[0]->geometry(), QRect(10, 3, 118, 20));
   panel_->resize(panel_->width(), 900);
   EXPECT_EQ(panel_->DumpTree(), kGolden);
   SavePicture("tree_all_online.png");

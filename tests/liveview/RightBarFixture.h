@@ -75,7 +75,7 @@ class RightBarFixture : public GridHostFixture {
   void MakeBar(RightBarMakers makers = {}, bool withTree = true, bool create = true) {
     if (!core_) MakeCore();
     main_ = std::make_unique<QWidget>();
-    main_->resize(1080, 720);
+    main_->resize(1024, 753);
     if (withTree && !makers.devices) {
       makers.devices = [this](QWidget* parent) { return std::make_unique<RecordingTreePanel>(log_, parent); };
     }

@@ -12,13 +12,14 @@ namespace {
 constexpr const char* kButtons = "MainButtons";
 constexpr const char* kStatics = "StaticText";
 
-// The main window's frame: bar places as in section SkinStyle of Tavix_Config.ini.
-constexpr int kMainWidth = 1080;
+// The main window's frame: the program's start size, 1024 x 753, with the bar places of
+// section SkinStyle of Tavix_Config.ini.
+constexpr int kMainWidth = 1024;
 constexpr int kTitleBarHeight = 30;  // SideBarPos y
 constexpr int kSideWidth = 46;       // VideoDialogRect x
 constexpr int kRightX = 862;         // AllFunBarPos x
 constexpr int kBottomY = 639;        // MainFunBarPos y
-constexpr int kBottomHeight = 80;
+constexpr int kBottomHeight = 114;
 constexpr int kRightWidth = kMainWidth - kRightX;
 constexpr int kSideHeight = kBottomY - kTitleBarHeight;
 
@@ -26,6 +27,9 @@ constexpr int kSideHeight = kBottomY - kTitleBarHeight;
 // share (right_config.ini places it; it is cut from each panel's own pictures).
 constexpr int kPanelTitle = 26;
 const QRect kDeployRect(kRightWidth - 30, 3, 24, 20);
+// The inner column of a panel: 8 pixels on either side.
+constexpr int kPanelLeft = 8;
+constexpr int kPanelRight = kRightWidth - 8;
 
 Control Btn(const std::string& stem, QRect r, Icon icon, std::string tip = "", Kind kind = Kind::Button) {
   Control c;
@@ -139,7 +143,7 @@ void AddOkCancel(Window& w, const std::string& ok = "OK", const std::string& can
 
 // A panel of the right bar: the title strip with its label.
 Window Panel(const std::string& file, const std::string& picture, int height, const std::string& title,
-             int minHeight) {
+             int minHeight, int titleWidth = kDeployRect.left() - 14) {
   Window w;
   w.file = file;
   w.picture = picture;
@@ -148,7 +152,8 @@ Window Panel(const std::string& file, const std::string& picture, int height, co
   w.titleHeight = kPanelTitle;
   w.rounded = false;
   w.frame = Window::Frame::Page;
-  w.controls.push_back(Label("TiltleInfo", QRect(10, 3, 140, 20), title));
+  // The title ends short of the title buttons (the expand button, the pad's lock).
+  w.controls.push_back(Label("TiltleInfo", QRect(10, 3, titleWidth, 20), title));
   return w;
 }
 
@@ -224,11 +229,12 @@ Window BottomBar() {
                     {"EMap", Icon::Map, "Electronic Map", "E-Map"},
                     {"SysConfig", Icon::System, "System Options", "Options"}};
   // Labels are 16 pixels high: the label's font fills its height, and the longest caption
-  // must fit the width.
+  // must fit the width. Button and label, 62 pixels together, are centred in the bar.
+  const int top = (kBottomHeight - 62) / 2;
   int x = 10;
   for (const Fn& f : fns) {
-    w.controls.push_back(Btn(f.stem, QRect(x + 8, 8, 52, 40), f.icon, f.tip));
-    w.controls.push_back(Label(f.stem, QRect(x, 54, 68, 16), f.label));
+    w.controls.push_back(Btn(f.stem, QRect(x + 8, top, 52, 40), f.icon, f.tip));
+    w.controls.push_back(Label(f.stem, QRect(x, top + 46, 68, 16), f.label));
     x += 72;
   }
   // The picture and split buttons, right of the stretched column.
@@ -241,10 +247,15 @@ Window BottomBar() {
     c.gridCells = m.cells;
     picture.push_back(c);
   }
+  // Rows of six at a 32-pixel pitch from 828 end at 1016, inside the bar; the rows are
+  // centred in its height.
+  constexpr int kPerRow = 6;
+  const int rows = static_cast<int>((picture.size() + kPerRow - 1) / kPerRow);
+  const int pictureTop = (kBottomHeight - (rows * 32 - 4)) / 2;
   for (size_t i = 0; i < picture.size(); ++i) {
-    const int col = static_cast<int>(i % 8);
-    const int row = static_cast<int>(i / 8);
-    picture[i].rect = QRect(812 + col * 32, 10 + row * 32, 28, 28);
+    const int col = static_cast<int>(i % kPerRow);
+    const int row = static_cast<int>(i / kPerRow);
+    picture[i].rect = QRect(828 + col * 32, pictureTop + row * 32, 28, 28);
     w.controls.push_back(picture[i]);
   }
   return w;
@@ -254,11 +265,11 @@ Window DevInfoPage() {
   Window w;
   w.file = "DevInfo_config.ini";
   w.picture = "devinfo";
-  // Between the bottom bar's last function label (ending at 366) and its picture buttons
-  // (from 812).
+  // Between the bottom bar's last function label (ending at 366) and its stretch column
+  // (800), centred in the bar's height.
   w.size = QSize(424, 70);
   w.frame = Window::Frame::Page;
-  w.values["MainSettings/Window_Rect"] = RectText(QRect(376, 5, 424, 70));
+  w.values["MainSettings/Window_Rect"] = RectText(QRect(376, (kBottomHeight - 70) / 2, 424, 70));
   w.controls.push_back(Label("DevTag", QRect(10, 8, 150, 20), ""));
   w.controls.push_back(Label("DevIp", QRect(10, 28, 150, 20), ""));
   const char* device[] = {"IdeErr", "IdePoor", "EncodeErr"};
@@ -276,7 +287,9 @@ Window DevInfoPage() {
 Window PtzPanel() {
   // The set captions every button with its tool tip: caption faces, no icons, wide enough
   // for the words; the run buttons later read "Run" or "Stop".
-  Window w = Panel("PTZ_config.ini", "ptz", 184, "PTZ Control", kPanelTitle);
+  // Two columns of function buttons; each preset row in two lines: its label and list,
+  // then its run and setup buttons under the list.
+  Window w = Panel("PTZ_config.ini", "ptz", 286, "PTZ Control", kPanelTitle);
   w.controls.push_back(Deploy());
   struct Fn {
     const char* stem;
@@ -284,8 +297,10 @@ Window PtzPanel() {
   };
   const Fn fns[] = {{"Aux", "Auxiliary"}, {"Flip", "Flip"},   {"AutoPan", "Auto Pan"},
                     {"AutoScan", "Auto Scan"}, {"Light", "Light"}, {"Wiper", "Wiper"}};
+  constexpr int kHalf = (kPanelRight - kPanelLeft - 4) / 2;
   for (int i = 0; i < 6; ++i) {
-    w.controls.push_back(Btn(fns[i].stem, QRect(8 + (i % 3) * 68, 32 + (i / 3) * 28, 64, 24), Icon::None, fns[i].tip));
+    w.controls.push_back(
+        Btn(fns[i].stem, QRect(kPanelLeft + (i % 2) * (kHalf + 4), 32 + (i / 2) * 26, kHalf, 24), Icon::None, fns[i].tip));
   }
   struct Row {
     const char* label;
@@ -298,18 +313,21 @@ Window PtzPanel() {
   const Row rows[] = {{"Preset", "Preset", "GoPreset", "Go", "SetupPreset", "Set"},
                       {"AutoTour", "Tour", "RunAutoTour", "Run", "SetupAutoTour", "Edit"},
                       {"Pattern", "Pattern", "RunPattern", "Run", "SetupPattern", "Record"}};
+  constexpr int kListX = 62;
+  constexpr int kButton = (kPanelRight - kListX - 4) / 2;
   for (int i = 0; i < 3; ++i) {
-    const int y = 92 + i * 30;
-    w.controls.push_back(Label(rows[i].label, QRect(8, y + 4, 50, 16), rows[i].text));
-    w.controls.push_back(Other("ComboBox", rows[i].label, Kind::Combo, QRect(60, y, 54, 24)));
-    w.controls.push_back(Btn(rows[i].run, QRect(118, y, 42, 24), Icon::None, rows[i].runTip));
-    w.controls.push_back(Btn(rows[i].setup, QRect(164, y, 46, 24), Icon::None, rows[i].setupTip));
+    const int y = 116 + i * 56;
+    w.controls.push_back(Label(rows[i].label, QRect(kPanelLeft, y + 4, kListX - 4 - kPanelLeft, 16), rows[i].text));
+    w.controls.push_back(Other("ComboBox", rows[i].label, Kind::Combo, QRect(kListX, y, kPanelRight - kListX, 24)));
+    w.controls.push_back(Btn(rows[i].run, QRect(kListX, y + 26, kButton, 24), Icon::None, rows[i].runTip));
+    w.controls.push_back(Btn(rows[i].setup, QRect(kListX + kButton + 4, y + 26, kButton, 24), Icon::None, rows[i].setupTip));
   }
   return w;
 }
 
 Window PtzPad() {
-  Window w = Panel("PTZ8_config.ini", "ptzpad", 170, "Direction", kPanelTitle);
+  // The direction pad top left with the step list beside it, the lens rows under them.
+  Window w = Panel("PTZ8_config.ini", "ptzpad", 214, "Direction", kPanelTitle, kDeployRect.left() - 42);
   w.controls.push_back(Deploy());
   w.controls.push_back(Btn("Lock", QRect(kDeployRect.left() - 28, 3, 24, 20), Icon::Lock, "Dock or Float", Kind::Flat));
   struct Dir {
@@ -323,7 +341,9 @@ Window PtzPad() {
                       {"Sit", Icon::Target, 1, 1, "Positioning"},     {"Right", Icon::ArrowE, 2, 1, "Right"},
                       {"Leftdown", Icon::ArrowSW, 0, 2, "Down Left"}, {"Down", Icon::ArrowS, 1, 2, "Down"},
                       {"Rightdown", Icon::ArrowSE, 2, 2, "Down Right"}};
-  for (const Dir& d : dirs) w.controls.push_back(Btn(d.stem, QRect(10 + d.col * 32, 34 + d.row * 32, 30, 30), d.icon, d.tip));
+  for (const Dir& d : dirs) {
+    w.controls.push_back(Btn(d.stem, QRect(kPanelLeft + d.col * 30, 32 + d.row * 30, 28, 28), d.icon, d.tip));
+  }
   struct Lens {
     const char* label;
     const char* text;
@@ -334,13 +354,13 @@ Window PtzPad() {
                        {"Focus", "Focus", "Reducefocus", "Addfocus"},
                        {"Aperture", "Iris", "Reduceaperture", "Addaperture"}};
   for (int i = 0; i < 3; ++i) {
-    const int y = 36 + i * 32;
-    w.controls.push_back(Label(lens[i].label, QRect(112, y + 2, 48, 20), lens[i].text));
-    w.controls.push_back(Btn(lens[i].reduce, QRect(162, y, 22, 24), Icon::Minus, std::string(lens[i].text) + " Out"));
-    w.controls.push_back(Btn(lens[i].add, QRect(188, y, 22, 24), Icon::Plus, std::string(lens[i].text) + " In"));
+    const int y = 128 + i * 28;
+    w.controls.push_back(Label(lens[i].label, QRect(kPanelLeft + 2, y + 2, 80, 20), lens[i].text));
+    w.controls.push_back(Btn(lens[i].reduce, QRect(kPanelRight - 52, y, 24, 24), Icon::Minus, std::string(lens[i].text) + " Out"));
+    w.controls.push_back(Btn(lens[i].add, QRect(kPanelRight - 24, y, 24, 24), Icon::Plus, std::string(lens[i].text) + " In"));
   }
-  w.controls.push_back(Label("Step", QRect(112, 134, 40, 20), "Step"));
-  w.controls.push_back(Other("ComboBox", "Step", Kind::Combo, QRect(154, 132, 56, 24)));
+  w.controls.push_back(Label("Step", QRect(102, 36, kPanelRight - 102, 20), "Step"));
+  w.controls.push_back(Other("ComboBox", "Step", Kind::Combo, QRect(102, 64, kPanelRight - 102, 24)));
   return w;
 }
 
@@ -361,9 +381,9 @@ Window ColorPanel() {
   for (int i = 0; i < 4; ++i) {
     const int y = 36 + i * 28;
     w.decorations.push_back({sliders[i].icon, QRect(10, y + 1, 18, 18)});
-    w.controls.push_back(Other("Sliders", sliders[i].stem, Kind::Slider, QRect(36, y, 172, 20)));
+    w.controls.push_back(Other("Sliders", sliders[i].stem, Kind::Slider, QRect(36, y, kPanelRight - 36, 20)));
   }
-  w.controls.push_back(Caption("DefaultValue", QRect(114, 148, 96, 26), "Default", "Restore Defaults"));
+  w.controls.push_back(Caption("DefaultValue", QRect(kPanelRight - 96, 148, 96, 26), "Default", "Restore Defaults"));
   w.values["Sliders/BackImage_Up"] = "slider_thumb_up.bmp";
   w.values["Sliders/BackImage_Over"] = "slider_thumb_over.bmp";
   w.values["Sliders/BackImage_Down"] = "slider_thumb_down.bmp";
@@ -374,17 +394,20 @@ Window ColorPanel() {
 Window AudioPanel() {
   Window w = SliderPanel("audio_config.ini", "audio", 126, "Audio");
   w.decorations.push_back({Icon::Mic, QRect(10, 37, 18, 18)});
-  w.controls.push_back(Other("Sliders", "Mic", Kind::Slider, QRect(36, 36, 172, 20)));
+  w.controls.push_back(Other("Sliders", "Mic", Kind::Slider, QRect(36, 36, kPanelRight - 36, 20)));
   w.decorations.push_back({Icon::Speaker, QRect(10, 65, 18, 18)});
-  w.controls.push_back(Other("Sliders", "Sound", Kind::Slider, QRect(36, 64, 172, 20)));
-  w.controls.push_back(Caption("AudioOff", QRect(74, 92, 136, 26), "Close Alarm Sound", "Close Alarm Sound"));
+  w.controls.push_back(Other("Sliders", "Sound", Kind::Slider, QRect(36, 64, kPanelRight - 36, 20)));
+  w.controls.push_back(
+      Caption("AudioOff", QRect(kPanelLeft, 92, kPanelRight - kPanelLeft, 26), "Close Alarm Sound", "Close Alarm Sound"));
   return w;
 }
 
 Window AlarmOutPanel() {
   Window w = SliderPanel("alarmoutctl_config.ini", "alarmout", 72, "Alarm Output");
-  w.controls.push_back(Caption("AlarmOutCtlClose", QRect(8, 36, 98, 26), "Switch Off", "Switch Alarm Output Off"));
-  w.controls.push_back(Caption("AlarmOutCtlOpen", QRect(112, 36, 98, 26), "Switch On", "Switch Alarm Output On"));
+  constexpr int kHalf = (kPanelRight - kPanelLeft - 4) / 2;
+  w.controls.push_back(Caption("AlarmOutCtlClose", QRect(kPanelLeft, 36, kHalf, 26), "Switch Off", "Switch Alarm Output Off"));
+  w.controls.push_back(
+      Caption("AlarmOutCtlOpen", QRect(kPanelRight - kHalf, 36, kHalf, 26), "Switch On", "Switch Alarm Output On"));
   return w;
 }
 
@@ -405,7 +428,10 @@ Window SchemePanel() {
                  {"SchRun", Icon::Run, "Run Scheme"},
                  {"RecSchRun", Icon::RecordStart, "Start Record Plan"},
                  {"RecSchStop", Icon::RecordStop, "Stop Record Plan"}};
-  for (int i = 0; i < 4; ++i) w.controls.push_back(Btn(buttons[i].stem, QRect(10 + i * 51, 34, 45, 28), buttons[i].icon, buttons[i].tip));
+  // Four buttons across the inner column, 34 wide at a 37-pixel pitch.
+  for (int i = 0; i < 4; ++i) {
+    w.controls.push_back(Btn(buttons[i].stem, QRect(kPanelLeft + i * 37, 34, 34, 28), buttons[i].icon, buttons[i].tip));
+  }
   return w;
 }
 
@@ -414,9 +440,11 @@ Window MenuPanel(const std::string& file, const std::string& picture, const std:
   const int height = kPanelTitle + 6 + static_cast<int>(rows.size()) * 28 + 4;
   Window w = Panel(file, picture, height, title, kPanelTitle);
   w.controls.push_back(Btn("Menu", kDeployRect, Icon::Menu, "Menu", Kind::Flat));
+  // Rows nearly as wide as the panel: the longest caption, "Alarm Record Plan Config", is
+  // about 153 pixels in the default font.
   int y = kPanelTitle + 6;
   for (const auto& [stem, tip] : rows) {
-    w.controls.push_back(Btn(stem, QRect(8, y, kRightWidth - 16, 24), Icon::None, tip));
+    w.controls.push_back(Btn(stem, QRect(3, y, kRightWidth - 6, 24), Icon::None, tip));
     y += 28;
   }
   return w;

@@ -10,6 +10,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include <QImage>
 #include <QProcess>
@@ -239,6 +240,71 @@ TEST(SkinSetTest, ControlRectanglesLieInsideTheirPicturesWithoutOverlapping) {
         EXPECT_FALSE(cells[i].second.intersects(cells[j].second)) << cells[i].first << " and " << cells[j].first;
       }
     }
+  }
+}
+
+// The numbers of a comma list of the main settings file's section SkinStyle.
+std::vector<int> StyleNumbers(const std::string& key) {
+  std::vector<int> numbers;
+  std::stringstream in(Read(kMainIniFileName, "SkinStyle", key));
+  for (std::string part; std::getline(in, part, ',');) numbers.push_back(std::atoi(part.c_str()));
+  return numbers;
+}
+
+TEST(SkinSetTest, TheBarsFillTheProgramsStartFrameAtTheSettingsPlaces) {
+  // The program opens its main window at 1024 x 753; the bars stand where Tavix_Config.ini
+  // puts them and reach the frame's edges.
+  const QSize main = SizeOf("maindlg_config.ini");
+  ASSERT_EQ(main, QSize(1024, 753));
+  const std::vector<int> side = StyleNumbers("SideBarPos"), right = StyleNumbers("AllFunBarPos"),
+                         bottom = StyleNumbers("MainFunBarPos"), video = StyleNumbers("VideoDialogRect");
+  ASSERT_EQ(side.size(), 2u);
+  ASSERT_EQ(right.size(), 2u);
+  ASSERT_EQ(bottom.size(), 2u);
+  ASSERT_EQ(video.size(), 4u);  // x, y, width, height
+  EXPECT_EQ(video[0] + video[2], right[0]);
+  EXPECT_EQ(video[1] + video[3], bottom[1]);
+  const struct {
+    const char* file;
+    QSize size;
+  } bars[] = {{"TitleBar_config.ini", {main.width(), side[1]}},
+              {"LeftBar_config.ini", {video[0], bottom[1] - side[1]}},
+              {"right_config.ini", {main.width() - right[0], bottom[1] - right[1]}},
+              {"bottom_config.ini", {main.width(), main.height() - bottom[1]}}};
+  for (const auto& bar : bars) EXPECT_EQ(SizeOf(bar.file), bar.size) << bar.file;
+  // Every panel of the right bar is as wide as the bar.
+  for (const char* panel : {"DEV_config.ini", "PTZ_config.ini", "PTZ8_config.ini", "color_config.ini", "audio_config.ini",
+                            "SCH_config.ini", "menutool_config.ini", "menumanagecfg_config.ini", "alarmoutctl_config.ini"}) {
+    EXPECT_EQ(SizeOf(panel).width(), main.width() - right[0]) << panel;
+  }
+}
+
+TEST(SkinSetTest, TheBottomBarKeepsItsGroupsApartAndCentred) {
+  const QSize bar = SizeOf("bottom_config.ini");
+  const QRect page = RectOf(Read("DevInfo_config.ini", "MainSettings", "Window_Rect"));
+  constexpr int kStretchX = 800;  // the program's stretch point of the bar
+  EXPECT_LE(page.right(), kStretchX - 1);
+  EXPECT_LE(std::abs(page.top() - (bar.height() - 1 - page.bottom())), 1) << "page not centred";
+  const std::set<std::string> picture = {"ViewQuality", "RealSmooth", "FullScreen", "1Win",  "4Win",  "6Win",
+                                         "7Win",        "8Win",       "9Win",       "16Win", "13Win", "20Win",
+                                         "25Win",       "36Win",      "49Win",      "64Win"};
+  QRect pictureGroup, functionGroup;
+  size_t pictures = 0;
+  for (const auto& [key, rect] : ControlRects("bottom_config.ini")) {
+    const std::string stem = key.substr(key.find('/') + 1, key.rfind('_') - key.find('/') - 1);
+    if (picture.count(stem) && key.rfind("MainButtons/", 0) == 0) {
+      ++pictures;
+      EXPECT_GT(rect.left(), kStretchX) << key;
+      pictureGroup |= rect;
+    } else {
+      EXPECT_FALSE(rect.intersects(page)) << key;
+      functionGroup |= rect;
+    }
+  }
+  EXPECT_EQ(pictures, picture.size());
+  EXPECT_TRUE(QRect(QPoint(0, 0), bar).contains(pictureGroup));
+  for (const QRect& group : {pictureGroup, functionGroup}) {
+    EXPECT_LE(std::abs(group.top() - (bar.height() - 1 - group.bottom())), 1) << "group not centred";
   }
 }
 
