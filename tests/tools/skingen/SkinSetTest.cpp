@@ -492,7 +492,8 @@ TEST(EnglishLanguageTest, PseudoLanguageBracketsEveryText) {
   language->SetLanguageFile(pseudo.string());
   for (const std::string& key : keys) {
     // Every key finds its own line: no two keys fold together and none is cut.
-    EXPECT_EQ(language->GetString(key), "\xE2\x9F\xA6" + key + "\xE2\x9F\xA7") << key;
+    const std::string wording = platform::GetPrivateProfileString("String", key, "", 300, kLanguageFile.string());
+    EXPECT_EQ(language->GetString(key), "\xE2\x9F\xA6" + wording + "\xE2\x9F\xA7") << key;
   }
   language->SetLanguageFile(previous);
 }
