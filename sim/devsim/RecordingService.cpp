@@ -218,18 +218,29 @@ void RecordingService::StartStream(uint32_t loginId, const std::shared_ptr<Sessi
   }
   for (auto& old : previous) old->Stop();
   previous.clear();  // joins
-  try {
-    raw->Start([this] {
-      std::lock_guard<std::mutex> lock(mutex_);
-      changed_.notify_all();
-    });
-  } catch (const std::system_error& error) {
-    TAVIX_LOG_ERROR(std::string("device server: extra link closed, no thread to play on: ") + error.what());
-    if (session->drop) session->drop();  // the stream stays without a thread until the link ends
-    return;
+  bool started = false;
+  {
+    // Started under the lock, and only while the session still holds it: a link that ends
+    // meanwhile takes the stream away under the same lock, before or after its thread is
+    // there, never while it is being made.
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = sessions_.find(loginId);
+    if (it == sessions_.end() || it->second != session) return;
+    auto slot = session->streams.find(request.channel);
+    if (slot == session->streams.end() || slot->second.get() != raw) return;
+    try {
+      raw->Start([this] {
+        std::lock_guard<std::mutex> guard(mutex_);
+        changed_.notify_all();
+      });
+      started = true;
+    } catch (const std::system_error& error) {
+      TAVIX_LOG_ERROR(std::string("device server: extra link closed, no thread to play on: ") + error.what());
+    }
+    changed_.notify_all();
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  changed_.notify_all();
+  // The stream stays without a thread until the link ends.
+  if (!started && session->drop) session->drop();
 }
 
 void RecordingService::OnPlayRequest(uint32_t loginId, const Packet& request) {
