@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -67,6 +68,13 @@ CMyTreeCtrl::DragRule CMyTreeCtrl::RuleForKind(uint32_t kind, bool nvrShown) {
 CMyTreeCtrl::CMyTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
   setMouseTracking(true);
   setDragEnabled(false);
+  // A narrow panel: a small indent, and names shown whole with a horizontal scroll bar
+  // rather than cut short.
+  setIndentation(14);
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setTextElideMode(Qt::ElideNone);
   // A new selection shows at once.
   connect(this, &QTreeWidget::currentItemChanged, this, [this] { viewport()->update(); });
 }

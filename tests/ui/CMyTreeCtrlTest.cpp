@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -124,6 +125,23 @@ class CMyTreeCtrlTest : public ::testing::Test {
   QTreeWidgetItem* screens = nullptr;
   QTreeWidgetItem* screen = nullptr;
 };
+
+// In a narrow panel a long name is shown whole: the column takes the name's width and the
+// tree scrolls sideways.
+TEST(CMyTreeCtrlLook, ALongNameIsNotCutShortInANarrowTree) {
+  CMyTreeCtrl tree;
+  tree.setHeaderHidden(true);
+  tree.resize(120, 200);
+  auto* device = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("Demo Recorder In The Lobby")});
+  auto* channel = new QTreeWidgetItem(device, QStringList{QStringLiteral("Channel 12 Back Door")});
+  device->setExpanded(true);
+  tree.show();
+  QApplication::processEvents();
+  const int needed = tree.fontMetrics().horizontalAdvance(channel->text(0)) + tree.indentation();
+  EXPECT_GE(tree.columnWidth(0), needed);
+  EXPECT_EQ(tree.textElideMode(), Qt::ElideNone);
+  EXPECT_GT(tree.horizontalScrollBar()->maximum(), 0);
+}
 
 TEST(CMyTreeCtrlRules, KindsThatMove) {
   struct Case {
