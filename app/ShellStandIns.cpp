@@ -28,6 +28,7 @@
 #include "View/liveview/CEmapDlg.h"
 #include "View/liveview/CEmapManageDlg.h"
 #include "View/liveview/CRightBar.h"
+#include "View/liveview/RightBarStandIns.h"
 #include "View/liveview/CVideoDisplay.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
@@ -99,73 +100,6 @@ class BottomBarWindow : public CSkinDialog {
   CBottomBarSkin skin_;
 };
 
-// Stand-ins of the right bar's panels: no window, nothing done.
-class StandInPtz : public IPTZDlg {
- public:
-  QWidget* Window() override { return nullptr; }
-  void ClosePopups() override {}
-};
-
-class StandInPtzPad : public IPTZ8OriDlg {
- public:
-  QWidget* Window() override { return nullptr; }
-  QObject* Receiver() override { return nullptr; }
-  void OnToggleDock() override {}
-  void Dock() override {}
-};
-
-class StandInColour : public IColorDlg {
- public:
-  QWidget* Window() override { return nullptr; }
-  QObject* Receiver() override { return nullptr; }
-  void OnDefault() override {}
-  void Close() override {}
-};
-
-class StandInAudio : public IAudioControlDlg {
- public:
-  QWidget* Window() override { return nullptr; }
-  void StopAlarmSound() override {}
-  void Close() override {}
-};
-
-class StandInScheme : public ISchemeDlg {
- public:
-  QWidget* Window() override { return nullptr; }
-  void StartStopProject(const std::string&, int) override {}
-  void StartStopTask(const std::string&, int) override {}
-  int State() override { return 0; }
-  void TogglePause() override {}
-  std::string CurrentProject() override { return {}; }
-  std::string CurrentTask() override { return {}; }
-  void StopScheme() override {}
-  bool RecordPlanRunning() override { return false; }
-  void StartRecordPlan() override {}
-  void StopRecordPlan() override {}
-  void OnSchemeManage() override {}
-  void EnableManageButton(bool) override {}
-  void ClosePopups() override {}
-};
-
-class StandInMenuManage : public IMenuManageSettingDlg {
- public:
-  QWidget* Window() override { return nullptr; }
-  void UpdateRights() override {}
-};
-
-class StandInDevices : public IDeviceDlg {
- public:
-  QWidget* Window() override { return nullptr; }
-  QObject* Receiver() override { return nullptr; }
-  bool GetDeviceChannelFromItem(intptr_t, int&, int&, int&) override { return false; }
-  int ResolveChannelItem(intptr_t, int&, int&, int&) override { return -3; }
-  void ShowDevManageDlg() override {}
-  void ShowHealthReport() override {}
-  bool GetSelectedDevice(DeviceInfo&) override { return false; }
-  void LogoffSelectedDevice() override {}
-  void ClosePopups() override {}
-};
-
 class StandInRightBar : public IRightBar {
  public:
   StandInRightBar(const CClientConfig& config, QWidget* parent) : window_(new RightBarWindow(config, parent)) {}
@@ -183,13 +117,13 @@ class StandInRightBar : public IRightBar {
 
  private:
   QPointer<RightBarWindow> window_;  // owned; null once its parent deleted it
-  StandInPtz ptz_;
-  StandInPtzPad pad_;
-  StandInColour colour_;
-  StandInAudio audio_;
-  StandInScheme scheme_;
-  StandInMenuManage menuManage_;
-  StandInDevices devices_;
+  InertPtz ptz_;
+  InertPtzPad pad_;
+  InertColour colour_;
+  InertAudio audio_;
+  InertScheme scheme_;
+  InertMenuManage menuManage_;
+  InertDevices devices_;
 };
 
 class StandInBottomBar : public CBottomBar {
