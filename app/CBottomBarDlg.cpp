@@ -150,20 +150,8 @@ void CBottomBarDlg::OnCommand(int control, int code) {
 }
 
 void CBottomBarDlg::RunButton(int control) {
-  const QPoint cursor = QCursor::pos();
+  if (RunWindowButton(control)) return;
   switch (control) {
-    case id::kClose:
-      OnExit();
-      return;
-    case id::kSizeSwitch:
-      main_.PostToggleMaximise();
-      return;
-    case id::kMinimize:
-      main_.Minimise();
-      return;
-    case id::kMenu:
-      main_.ShowMainMenu(cursor.x(), cursor.y(), this);
-      return;
     case id::kRecManage:
       ShowRecordManage(0);
       return;

@@ -1,17 +1,41 @@
 #include "app/CMainWindowBar.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QResizeEvent>
 
 #include "app/IMainWindowActions.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/CDialogControls.h"
+#include "ui/ControlIds.h"
 #include "ui/ResizeLayout.h"
 
 namespace tavix {
 
 CMainWindowBar::CMainWindowBar(IMainWindowActions& main, int menuId, QWidget* parent, ExitPrompt exitPrompt)
     : CSkinDialog({}, parent), main_(main), exitPrompt_(std::move(exitPrompt)), menuId_(menuId) {}
+
+bool CMainWindowBar::RunWindowButton(int control) {
+  namespace id = ids::titlebar;
+  switch (control) {
+    case id::kClose:
+      OnExit();
+      return true;
+    case id::kSizeSwitch:
+      main_.PostToggleMaximise();
+      return true;
+    case id::kMinimize:
+      main_.Minimise();
+      return true;
+    case id::kMenu: {
+      const QPoint cursor = QCursor::pos();
+      main_.ShowMainMenu(cursor.x(), cursor.y(), this);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
 
 void CMainWindowBar::OnExit() {
   platform::SetPopupsAllowed(false);

@@ -22,6 +22,9 @@ class CMainWindowBar : public CSkinDialog {
   // The exit button: pop-ups off and closed, the exit dialog, pop-ups on; exits on OK.
   // Without an exit prompt the program keeps running.
   void OnExit();
+  // The window buttons both bars carry (close, maximise, minimise, main menu): runs the
+  // one with the id; false for any other id.
+  bool RunWindowButton(int id);
 
  protected:
   // menuId: the bar's menu button, the right end of its maximising double click.

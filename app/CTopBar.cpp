@@ -72,21 +72,8 @@ void CTopBar::RegisterLayout() {
 }
 
 void CTopBar::OnCommand(int control, int code) {
-  if (code != kClicked) return;
-  const QPoint cursor = QCursor::pos();
+  if (code != kClicked || RunWindowButton(control)) return;
   switch (control) {
-    case id::kClose:
-      OnExit();
-      return;
-    case id::kSizeSwitch:
-      main_.PostToggleMaximise();
-      return;
-    case id::kMinimize:
-      main_.Minimise();
-      return;
-    case id::kMenu:
-      main_.ShowMainMenu(cursor.x(), cursor.y(), this);
-      return;
     case id::kLock:
       main_.LockScreen();
       return;
