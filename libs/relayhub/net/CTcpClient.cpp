@@ -146,12 +146,16 @@ bool CTcpClient::Activate() {
     connected_ = true;
   }
   lastReceive_ = platform::MonotonicMs();
+  // Armed before the first receive: once it is posted, the peer's end may reach the
+  // handler, which can free this client on another thread, so nothing of it is touched
+  // after a successful post.
+  disconnectNotice_ = true;
   if (PostReceive() < 0) {
+    disconnectNotice_ = false;
     CLockGuard guard(connLock_, true);
     connected_ = false;
     return false;
   }
-  disconnectNotice_ = true;
   return true;
 }
 
