@@ -39,7 +39,7 @@ std::string AlarmInputId(int32_t deviceId, int index) { return std::to_string(de
 }  // namespace
 
 CEmapDlg::CEmapDlg(CClientCore& core, CClientConfig& config, IEmapHost& host, QWidget* parent)
-    : CSkinDialog({}, parent), core_(core), config_(config), host_(host) {
+    : CEmapFrameDialog(kClose, kSizeSwitch, parent), core_(core), config_(config), host_(host) {
   setObjectName(QStringLiteral("CEmapDlg"));
   receiver_ = std::make_unique<platform::AppMessageReceiver>([this](uint32_t message, intptr_t wParam, intptr_t lParam) {
     if (message == platform::WM_DEVICE_LOGIN_STATE) OnDeviceLoginState(static_cast<int>(wParam), lParam == 1);
@@ -240,30 +240,9 @@ void CEmapDlg::PlayInExclusiveWindow(const std::string& id) {
 
 // ---- window ----
 
-void CEmapDlg::OnCommand(int id, int code) {
-  if (id == kClose) {
-    viewer_.HidePanel(0);
-    hide();
-  } else if (id == kSizeSwitch) {
-    resize_.Toggle(this);
-    SetDraggable(resize_.maximized == 0);
-    update();
-  } else {
-    CSkinDialog::OnCommand(id, code);
-  }
-}
-
-void CEmapDlg::resizeEvent(QResizeEvent* event) {
-  CSkinDialog::resizeEvent(event);
-  ApplyEmapFrame(this, resize_);
-}
-
-void CEmapDlg::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && InEmapTitleStrip(event->position().toPoint(), width())) {
-    OnCommand(kSizeSwitch, 0);
-    return;
-  }
-  CSkinDialog::mouseDoubleClickEvent(event);
+void CEmapDlg::OnCloseButton() {
+  viewer_.HidePanel(0);
+  hide();
 }
 
 }  // namespace tavix

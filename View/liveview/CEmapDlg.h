@@ -14,6 +14,7 @@
 
 #include "View/liveview/CAtlasviewerctrl.h"
 #include "platform/AppMessages.h"
+#include "View/liveview/EmapDialogFrame.h"
 #include "ui/CSkinDialog.h"
 #include "ui/CWndResizeInfo.h"
 #include "ui/TitleDialogSkins.h"
@@ -26,7 +27,7 @@ class CEmapVideoDlg;
 class IEmapHost;
 struct DeviceInfo;
 
-class CEmapDlg : public CSkinDialog {
+class CEmapDlg : public CEmapFrameDialog {
  public:
   static constexpr int kTemplateId = 162;
   static constexpr int kViewerId = 1023;
@@ -75,12 +76,9 @@ class CEmapDlg : public CSkinDialog {
   CAtlasviewerctrl& Viewer() { return viewer_; }
   // The pop-up (null before its first use).
   CEmapVideoDlg* VideoDlg() const { return videoDlg_.get(); }
-  CWndResizeInfo& ResizeInfo() { return resize_; }
 
  protected:
-  void OnCommand(int id, int code) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void OnCloseButton() override;
 
  private:
   void MarkDevice(const DeviceInfo& device, int state);
@@ -91,7 +89,6 @@ class CEmapDlg : public CSkinDialog {
   IEmapHost& host_;
   CEmapDlgSkin skin_;
   CAtlasviewerctrl viewer_;
-  CWndResizeInfo resize_;
   std::unique_ptr<CEmapVideoDlg> videoDlg_;
   std::unique_ptr<platform::AppMessageReceiver> receiver_;
 };

@@ -21,7 +21,7 @@ constexpr int kNoticePlain = 0;
 
 CEmapManageDlg::CEmapManageDlg(CClientCore& core, CClientConfig& config, IEmapHost& host, CEmapDlg* page,
                                QWidget* parent)
-    : CSkinDialog({}, parent), core_(core), config_(config), host_(host), page_(page) {
+    : CEmapFrameDialog(kClose, kSizeSwitch, parent), core_(core), config_(config), host_(host), page_(page) {
   setObjectName(QStringLiteral("CEmapManageDlg"));
 }
 
@@ -68,31 +68,6 @@ bool CEmapManageDlg::SaveMapXml(const std::string& text) {
 
 void CEmapManageDlg::OnDelMap() {
   if (page_) page_->ReloadMap();
-}
-
-void CEmapManageDlg::OnCommand(int id, int code) {
-  if (id == kClose) {
-    hide();
-  } else if (id == kSizeSwitch) {
-    resize_.Toggle(this);
-    SetDraggable(resize_.maximized == 0);
-    update();
-  } else {
-    CSkinDialog::OnCommand(id, code);
-  }
-}
-
-void CEmapManageDlg::resizeEvent(QResizeEvent* event) {
-  CSkinDialog::resizeEvent(event);
-  ApplyEmapFrame(this, resize_);
-}
-
-void CEmapManageDlg::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && InEmapTitleStrip(event->position().toPoint(), width())) {
-    OnCommand(kSizeSwitch, 0);
-    return;
-  }
-  CSkinDialog::mouseDoubleClickEvent(event);
 }
 
 }  // namespace tavix

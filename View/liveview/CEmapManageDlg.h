@@ -8,6 +8,7 @@
 #include <string>
 
 #include "View/liveview/CAtlaseditorctrl.h"
+#include "View/liveview/EmapDialogFrame.h"
 #include "ui/CSkinDialog.h"
 #include "ui/CWndResizeInfo.h"
 #include "ui/TitleDialogSkins.h"
@@ -19,7 +20,7 @@ class CClientCore;
 class CEmapDlg;
 class IEmapHost;
 
-class CEmapManageDlg : public CSkinDialog {
+class CEmapManageDlg : public CEmapFrameDialog {
  public:
   static constexpr int kTemplateId = 164;
   static constexpr int kEditorId = 1024;
@@ -40,12 +41,6 @@ class CEmapManageDlg : public CSkinDialog {
   void OnDelMap();
 
   CAtlaseditorctrl& Editor() { return editor_; }
-  CWndResizeInfo& ResizeInfo() { return resize_; }
-
- protected:
-  void OnCommand(int id, int code) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   CClientCore& core_;
@@ -54,7 +49,6 @@ class CEmapManageDlg : public CSkinDialog {
   CEmapDlg* page_;
   CEmapManageDlgSkin skin_;
   CAtlaseditorctrl editor_;
-  CWndResizeInfo resize_;
 };
 
 }  // namespace tavix

@@ -17,7 +17,7 @@ constexpr int32_t kZoomButton = vistagrid::kButtonZoom;
 }  // namespace
 
 CEmapVideoDlg::CEmapVideoDlg(CClientCore& core, CClientConfig& config, QWidget* parent)
-    : CSkinDialog({}, parent), core_(core), config_(config) {
+    : CEmapFrameDialog(kClose, kSizeSwitch, parent), core_(core), config_(config) {
   setObjectName(QStringLiteral("CEmapVideoDlg"));
 }
 
@@ -110,35 +110,6 @@ void CEmapVideoDlg::OnRectDrawn(int32_t window, int32_t left, int32_t top, int32
 
 void CEmapVideoDlg::OnRightClick() {
   if (grid_.GetWindowState(0, kZoomButton) == 1) ResetZoom(0);
-}
-
-void CEmapVideoDlg::ToggleSize() {
-  resize_.Toggle(this);
-  SetDraggable(resize_.maximized == 0);
-  update();
-}
-
-void CEmapVideoDlg::OnCommand(int id, int code) {
-  if (id == kClose) {
-    CloseVideo();
-  } else if (id == kSizeSwitch) {
-    ToggleSize();
-  } else {
-    CSkinDialog::OnCommand(id, code);
-  }
-}
-
-void CEmapVideoDlg::resizeEvent(QResizeEvent* event) {
-  CSkinDialog::resizeEvent(event);
-  ApplyEmapFrame(this, resize_);
-}
-
-void CEmapVideoDlg::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && InEmapTitleStrip(event->position().toPoint(), width())) {
-    ToggleSize();
-    return;
-  }
-  CSkinDialog::mouseDoubleClickEvent(event);
 }
 
 }  // namespace tavix

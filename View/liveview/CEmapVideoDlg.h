@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "sdk/vistagrid/CVistagridctrl1.h"
+#include "View/liveview/EmapDialogFrame.h"
 #include "ui/CSkinDialog.h"
 #include "ui/CWndResizeInfo.h"
 #include "ui/TitleDialogSkins.h"
@@ -14,7 +15,7 @@ namespace tavix {
 class CClientConfig;
 class CClientCore;
 
-class CEmapVideoDlg : public CSkinDialog {
+class CEmapVideoDlg : public CEmapFrameDialog {
  public:
   static constexpr int kTemplateId = 266;
   static constexpr int kGridId = 1931;
@@ -37,12 +38,9 @@ class CEmapVideoDlg : public CSkinDialog {
   void OnRightClick();
 
   vistagrid::CVistagridctrl1& Grid() { return grid_; }
-  CWndResizeInfo& ResizeInfo() { return resize_; }
 
  protected:
-  void OnCommand(int id, int code) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void OnCloseButton() override { CloseVideo(); }
 
  private:
   // Control-wide options and window 0's, again after every successful play.
@@ -50,13 +48,11 @@ class CEmapVideoDlg : public CSkinDialog {
   // The zoom released and the whole picture shown again.
   void ResetZoom(int32_t window);
   bool ShowsOnePicture(int32_t window);
-  void ToggleSize();
 
   CClientCore& core_;
   CClientConfig& config_;
   CEmapVideoDlgSkin skin_;
   vistagrid::CVistagridctrl1 grid_;
-  CWndResizeInfo resize_;
 };
 
 }  // namespace tavix

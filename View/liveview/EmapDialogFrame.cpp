@@ -1,6 +1,8 @@
 #include "View/liveview/EmapDialogFrame.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
@@ -39,5 +41,37 @@ void ApplyEmapFrame(QWidget* dialog, const CWndResizeInfo& layout) {
 }
 
 bool InEmapTitleStrip(QPoint point, int dialogWidth) { return point.y() < 30 && point.x() < dialogWidth - 55; }
+
+CEmapFrameDialog::CEmapFrameDialog(int closeId, int sizeSwitchId, QWidget* parent)
+    : CSkinDialog({}, parent), closeId_(closeId), sizeSwitchId_(sizeSwitchId) {}
+
+void CEmapFrameDialog::ToggleSize() {
+  resize_.Toggle(this);
+  SetDraggable(resize_.maximized == 0);
+  update();
+}
+
+void CEmapFrameDialog::OnCommand(int id, int code) {
+  if (id == closeId_) {
+    OnCloseButton();
+  } else if (id == sizeSwitchId_) {
+    ToggleSize();
+  } else {
+    CSkinDialog::OnCommand(id, code);
+  }
+}
+
+void CEmapFrameDialog::resizeEvent(QResizeEvent* event) {
+  CSkinDialog::resizeEvent(event);
+  ApplyEmapFrame(this, resize_);
+}
+
+void CEmapFrameDialog::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && InEmapTitleStrip(event->position().toPoint(), width())) {
+    ToggleSize();
+    return;
+  }
+  CSkinDialog::mouseDoubleClickEvent(event);
+}
 
 }  // namespace tavix

@@ -6,8 +6,11 @@
 #include <QPoint>
 #include <initializer_list>
 
+#include "ui/CSkinDialog.h"
 #include "ui/CWndResizeInfo.h"
 
+class QMouseEvent;
+class QResizeEvent;
 class QWidget;
 
 namespace tavix {
@@ -20,5 +23,29 @@ void SetUpEmapFrame(QWidget* dialog, QWidget* control, std::initializer_list<int
 void ApplyEmapFrame(QWidget* dialog, const CWndResizeInfo& layout);
 // True for a point of the title strip that maximises or restores on a double click.
 bool InEmapTitleStrip(QPoint point, int dialogWidth);
+
+// An e-map dialog: its close and size buttons, its layout on resizing, and the title
+// strip's double click.
+class CEmapFrameDialog : public CSkinDialog {
+ public:
+  CWndResizeInfo& ResizeInfo() { return resize_; }
+  // The size button and the title strip's double click: maximises or restores; no
+  // dragging while maximised.
+  void ToggleSize();
+
+ protected:
+  CEmapFrameDialog(int closeId, int sizeSwitchId, QWidget* parent);
+  // The close button; hides the dialog.
+  virtual void OnCloseButton() { hide(); }
+  void OnCommand(int id, int code) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  CWndResizeInfo resize_;
+
+ private:
+  int closeId_;
+  int sizeSwitchId_;
+};
 
 }  // namespace tavix
