@@ -13,8 +13,8 @@
 #include <string>
 
 #include "View/liveview/CAtlasviewerctrl.h"
-#include "platform/AppMessages.h"
 #include "View/liveview/EmapDialogFrame.h"
+#include "platform/AppMessages.h"
 #include "ui/CSkinDialog.h"
 #include "ui/CWndResizeInfo.h"
 #include "ui/TitleDialogSkins.h"

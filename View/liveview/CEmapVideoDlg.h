@@ -4,8 +4,8 @@
 // video. UI thread only.
 #include <cstdint>
 
-#include "sdk/vistagrid/CVistagridctrl1.h"
 #include "View/liveview/EmapDialogFrame.h"
+#include "sdk/vistagrid/CVistagridctrl1.h"
 #include "ui/CSkinDialog.h"
 #include "ui/CWndResizeInfo.h"
 #include "ui/TitleDialogSkins.h"
