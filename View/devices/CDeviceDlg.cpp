@@ -16,6 +16,7 @@
 #include "core/CClientCore.h"
 #include "platform/Folders.h"
 #include "platform/ui/ModalService.h"
+#include "ui/LookSettings.h"
 #include "ui/CDeviceSkin.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CMyTreeCtrl.h"
@@ -71,19 +72,7 @@ CDeviceDlg::CDeviceDlg(CClientCore& core, CClientConfig& config, IDeviceTreeHost
 CDeviceDlg::~CDeviceDlg() { worker_.WaitIdle(); }
 
 bool CDeviceDlg::Create() {
-  const DevicePanelLook& look = config_.DevicePanelLook;
-  SkinMainSettings settings;
-  settings.BackImage_Up = look.BackImage_Up;
-  settings.BackImage_Over = look.BackImage_Over;
-  settings.BackImage_Down = look.BackImage_Down;
-  settings.BackImage_Disable = look.BackImage_Disable;
-  settings.MainWindow_Size = look.MainWindow_Size;
-  settings.IsUseMask = look.IsUseMask;
-  settings.MaskColor = look.MaskColor;
-  settings.Ctl_BackColor = config_.TitleBarLook.Ctl_BackColor;
-  settings.Ctl_TextColor = config_.TitleBarLook.Ctl_TextColor;
-  settings.Btn_TextColor = config_.TitleBarLook.Btn_TextColor;
-  BindSkin(*skin_, settings, 0, config_.LogoPath);
+  BindSkin(*skin_, WithTitleColours(MaskedPicturesOf(config_.DevicePanelLook), config_), 0, config_.LogoPath);
 
   tree_ = new CMyTreeCtrl(this);
   tree_->setObjectName(QString::number(kTreeId));

@@ -5,6 +5,7 @@
 #include "platform/AppMessages.h"
 #include "platform/Log.h"
 #include "platform/ui/CDialogControls.h"
+#include "ui/LookSettings.h"
 #include "ui/ControlIds.h"
 #include "ui/skin/SkinRecords.h"
 
@@ -14,16 +15,7 @@ CAlarmOutputControlDlg::CAlarmOutputControlDlg(const CClientConfig& config, Targ
     : CSkinDialog({}, parent), target_(std::move(target)) {
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   setObjectName(QStringLiteral("CAlarmOutputControlDlg"));
-  const AlarmOutPanelLook& look = config.AlarmOutPanelLook;
-  SkinMainSettings settings;
-  settings.BackImage_Up = look.BackImage_Up;
-  settings.BackImage_Over = look.BackImage_Over;
-  settings.BackImage_Down = look.BackImage_Down;
-  settings.BackImage_Disable = look.BackImage_Disable;
-  settings.MainWindow_Size = look.MainWindow_Size;
-  settings.IsUseMask = look.IsUseMask;
-  settings.MaskColor = look.MaskColor;
-  BindSkin(skin_, settings, 0, config.LogoPath);
+  BindSkin(skin_, MaskedPicturesOf(config.AlarmOutPanelLook), 0, config.LogoPath);
   SetDraggable(true);
   hide();
 }

@@ -1,6 +1,6 @@
 #include "View/liveview/CAudioControlDlg.h"
 
-#include "View/liveview/ColourPanelLooks.h"
+#include "ui/LookSettings.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "platform/AppMessages.h"
@@ -13,7 +13,7 @@ CAudioControlDlg::CAudioControlDlg(CClientCore& core, const CClientConfig& confi
     : CSkinDialog({}, parent), core_(core), mixer_(mixerBackend) {
   setObjectName(QStringLiteral("CAudioControlDlg"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-  BindSkin(skin_, PanelSettingsOf(config.AudioPanelLook), 0, config.LogoPath);
+  BindSkin(skin_, MaskedPicturesOf(config.AudioPanelLook), 0, config.LogoPath);
   SetDraggable(true);
   skin_.mic.SetPos(mixer_.GetVolume(kMicLines[0]));
   skin_.sound.SetPos(mixer_.GetVolume(kSoundLines[0]));

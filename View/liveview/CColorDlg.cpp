@@ -1,6 +1,6 @@
 #include "View/liveview/CColorDlg.h"
 
-#include "View/liveview/ColourPanelLooks.h"
+#include "ui/LookSettings.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "platform/AppMessages.h"
@@ -13,7 +13,7 @@ CColorDlg::CColorDlg(CClientCore& core, const CClientConfig& config, std::functi
     : CSkinDialog({}, parent), core_(core), selectedWindow_(std::move(selectedWindow)) {
   setObjectName(QStringLiteral("CColorDlg"));
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-  BindSkin(skin_, PanelSettingsOf(config.ColorPanelLook), 0, config.LogoPath);
+  BindSkin(skin_, MaskedPicturesOf(config.ColorPanelLook), 0, config.LogoPath);
   SetDraggable(true);
   SetValues(kNeutral, kNeutral, kNeutral, kNeutral);
   hide();

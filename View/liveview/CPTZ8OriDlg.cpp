@@ -11,26 +11,11 @@
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
+#include "ui/LookSettings.h"
 
 namespace tavix {
 
 namespace {
-
-SkinMainSettings PadSettings(const CClientConfig& config) {
-  const PtzPadLook& look = config.PtzPadLook;
-  SkinMainSettings settings;
-  settings.BackImage_Up = look.BackImage_Up;
-  settings.BackImage_Over = look.BackImage_Over;
-  settings.BackImage_Down = look.BackImage_Down;
-  settings.BackImage_Disable = look.BackImage_Disable;
-  settings.MainWindow_Size = look.MainWindow_Size;
-  settings.IsUseMask = look.IsUseMask;
-  settings.MaskColor = look.IsUseMask == 1 ? look.MaskColor : std::string();
-  settings.Ctl_BackColor = config.TitleBarLook.Ctl_BackColor;
-  settings.Ctl_TextColor = config.TitleBarLook.Ctl_TextColor;
-  settings.Btn_TextColor = config.TitleBarLook.Btn_TextColor;
-  return settings;
-}
 
 constexpr int kDefaultSpeed = 3;
 constexpr int kSpeedSteps = 8;
@@ -69,7 +54,7 @@ CPTZ8OriDlg::~CPTZ8OriDlg() {
 }
 
 bool CPTZ8OriDlg::Create() {
-  BindSkin(skin_, PadSettings(config_), 0, config_.LogoPath);
+  BindSkin(skin_, WithTitleColours(MaskedPicturesOf(config_.PtzPadLook), config_), 0, config_.LogoPath);
   skin_.stepList.clear();
   for (int i = 1; i <= kSpeedSteps; ++i) skin_.stepList.addItem(QString::number(i));
   if (skin_.stepList.count() > kStartSpeedIndex) skin_.stepList.setCurrentIndex(kStartSpeedIndex);

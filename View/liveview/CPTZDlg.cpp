@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "View/liveview/CVideoDisplay.h"
+#include "ui/LookSettings.h"
 #include "ui/DeviceCallQueue.h"
 #include "View/liveview/PtzCommands.h"
 #include "config/CClientConfig.h"
@@ -17,22 +18,6 @@
 namespace tavix {
 
 namespace {
-
-SkinMainSettings PanelSettings(const CClientConfig& config) {
-  const PtzPanelLook& look = config.PtzPanelLook;
-  SkinMainSettings settings;
-  settings.BackImage_Up = look.BackImage_Up;
-  settings.BackImage_Over = look.BackImage_Over;
-  settings.BackImage_Down = look.BackImage_Down;
-  settings.BackImage_Disable = look.BackImage_Disable;
-  settings.MainWindow_Size = look.MainWindow_Size;
-  settings.IsUseMask = look.IsUseMask;
-  settings.MaskColor = look.IsUseMask == 1 ? look.MaskColor : std::string();
-  settings.Ctl_BackColor = config.TitleBarLook.Ctl_BackColor;
-  settings.Ctl_TextColor = config.TitleBarLook.Ctl_TextColor;
-  settings.Btn_TextColor = config.TitleBarLook.Btn_TextColor;
-  return settings;
-}
 
 }  // namespace
 
@@ -51,7 +36,7 @@ CPTZDlg::CPTZDlg(CClientCore& core, CClientConfig& config, CVideoDisplay& grid, 
 CPTZDlg::~CPTZDlg() { timer_.stop(); }
 
 bool CPTZDlg::Create() {
-  BindSkin(skin_, PanelSettings(config_), 0, config_.LogoPath);
+  BindSkin(skin_, WithTitleColours(MaskedPicturesOf(config_.PtzPanelLook), config_), 0, config_.LogoPath);
   const SpecialSettings& special = config_.SpecialSettings;
   FillList(skin_.presetList, special.PresetMaxValue);
   FillList(skin_.autoTourList, special.AutoTourMaxValue);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "View/liveview/RightBarPanels.h"
+#include "ui/LookSettings.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CSkinDialog.h"
 #include "ui/CStaticEx.h"
@@ -54,12 +55,7 @@ class RightBarEmptyPanel : public CSkinDialog {
 // The settings of a look's four pictures, size and mask.
 template <class Look>
 SkinMainSettings RightBarPictures(const Look& look) {
-  SkinMainSettings s;
-  s.BackImage_Up = look.BackImage_Up;
-  s.BackImage_Over = look.BackImage_Over;
-  s.BackImage_Down = look.BackImage_Down;
-  s.BackImage_Disable = look.BackImage_Disable;
-  s.MainWindow_Size = look.MainWindow_Size;
+  SkinMainSettings s = PicturesOf(look);
   if constexpr (requires { look.IsUseMask; }) s.IsUseMask = look.IsUseMask;
   return s;
 }
