@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "View/liveview/IVideoDisplayHost.h"
+#include "View/liveview/CVideoDisplay.h"
 #include "config/CClientConfig.h"
 #include "config/CMonitorSchemeStore.h"
 #include "platform/Clock.h"
@@ -97,17 +98,7 @@ bool CExtScrVideo::Create() {
 }
 
 void CExtScrVideo::Initialise() {
-  const std::string& back = config_.MainLayoutLook.VideoCtlBGColor;
-  grid_.SetBackColor(ParseColor(back.empty() ? std::string("27,27,27") : back));
-  const int language = config_.DefaultLanguage;
-  const std::string skinFolder = language >= 1 && static_cast<size_t>(language) <= config_.SkinFileDir.size()
-                                     ? config_.SkinFileDir[static_cast<size_t>(language - 1)]
-                                     : config_.CurSkinFileDir;
-  grid_.SetSkinPath(skinFolder);
-  if (!config_.Tavix_WndPic.empty()) {
-    const CPoint size = ParsePoint(config_.Tavix_WndPic_Size);
-    grid_.SetBackImage(config_.Tavix_WndPic, size.x, size.y);
-  }
+  ApplyGridLook(grid_, config_);
   grid_.SetMaxWindowCount(static_cast<int16_t>(std::max(maxWindows_, 1)));
   SetSplit(splitCount_);
   for (int w = 0; w < maxWindows_; ++w) grid_.SetWindowMode(w, 0);

@@ -85,18 +85,22 @@ void CVideoDisplay::ConnectEvents() {
   control->DblClick.Connect([this] { OnDblClick(); });
 }
 
-void CVideoDisplay::Initialise() {
-  const std::string& back = config_.MainLayoutLook.VideoCtlBGColor;
-  grid_.SetBackColor(ParseColor(back.empty() ? std::string("27,27,27") : back));
-  const int language = config_.DefaultLanguage;
-  const std::string skinFolder = language >= 1 && static_cast<size_t>(language) <= config_.SkinFileDir.size()
-                                     ? config_.SkinFileDir[static_cast<size_t>(language - 1)]
-                                     : config_.CurSkinFileDir;
-  grid_.SetSkinPath(skinFolder);
-  if (!config_.Tavix_WndPic.empty()) {
-    const CPoint size = ParsePoint(config_.Tavix_WndPic_Size);
-    grid_.SetBackImage(config_.Tavix_WndPic, size.x, size.y);
+void ApplyGridLook(vistagrid::CVistagridctrl1& grid, const CClientConfig& config) {
+  const std::string& back = config.MainLayoutLook.VideoCtlBGColor;
+  grid.SetBackColor(ParseColor(back.empty() ? std::string("27,27,27") : back));
+  const int language = config.DefaultLanguage;
+  const std::string skinFolder = language >= 1 && static_cast<size_t>(language) <= config.SkinFileDir.size()
+                                     ? config.SkinFileDir[static_cast<size_t>(language - 1)]
+                                     : config.CurSkinFileDir;
+  grid.SetSkinPath(skinFolder);
+  if (!config.Tavix_WndPic.empty()) {
+    const CPoint size = ParsePoint(config.Tavix_WndPic_Size);
+    grid.SetBackImage(config.Tavix_WndPic, size.x, size.y);
   }
+}
+
+void CVideoDisplay::Initialise() {
+  ApplyGridLook(grid_, config_);
   grid_.SetMaxWindowCount(static_cast<int16_t>(std::clamp(core_.WindowCount(), 1, int{kMainWindowTableSize})));
   SetSplitMode(config_.Tavix_WndType == -1 ? kDefaultSplitMode : config_.Tavix_WndType);
 }

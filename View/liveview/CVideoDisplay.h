@@ -135,4 +135,8 @@ class CVideoDisplay : public QWidget {
   int splitMode_ = 0;
 };
 
+// The grid control's look from the configuration: background colour, skin folder of the
+// current language and the idle picture.
+void ApplyGridLook(vistagrid::CVistagridctrl1& grid, const CClientConfig& config);
+
 }  // namespace tavix
