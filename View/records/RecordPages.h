@@ -13,7 +13,9 @@
 
 namespace tavix {
 
+namespace vistagrid {
 class CVistagridctrl1;
+}
 
 // The picture preview window a page opens for a picture row (modeless, kept).
 class IPreviewPicture {
@@ -64,7 +66,7 @@ class IRecordManage {
   // The conversion page re-reads its list.
   virtual void RefreshConversionList() = 0;
   // The playback grid (null before it exists).
-  virtual CVistagridctrl1* Grid() = 0;
+  virtual vistagrid::CVistagridctrl1* Grid() = 0;
 };
 
 // One tab page as the container drives it. Members a page does not have do nothing.
