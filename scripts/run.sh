@@ -12,6 +12,7 @@ cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
 JOBS=${JOBS:-$(nproc)}
 PORT=${DEVSIM_PORT:-37100}
+SEARCH_PORT=${DEVSIM_SEARCH_PORT:-37099}
 RUN_HOME="$PWD/$BUILD/run"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -33,6 +34,10 @@ seed() {
 mkdir -p "$RUN_HOME"
 chmod 700 "$RUN_HOME"
 seed resources/Tavix_Config.ini Tavix_Config.ini
+# The LAN search asks devsim's responder on loopback, never the network (also in a folder
+# seeded by an older run).
+sed -i -e "s/^Tavix_LanSearchIP=.*/Tavix_LanSearchIP=127.0.0.1/" \
+       -e "s/^Tavix_LanSearchPort=.*/Tavix_LanSearchPort=$SEARCH_PORT/" "$RUN_HOME/Tavix_Config.ini"
 # Windows 0 to 8 of a nine-window split show the demonstration channels.
 seed resources/demo/LastMonitor.xml LastMonitor.xml
 if [ ! -e "$RUN_HOME/UserLogin.ini" ]; then
@@ -43,7 +48,7 @@ if [ ! -e "$RUN_HOME/UserLogin.ini" ]; then
 fi
 
 # The demonstration devices on fixed ports, so the device list stays valid between runs.
-TAVIX_HOME="$RUN_HOME" "$BUILD/bin/devsim" --demo --listen "127.0.0.1:$PORT" \
+TAVIX_HOME="$RUN_HOME" "$BUILD/bin/devsim" --demo --listen "127.0.0.1:$PORT" --search-port "$SEARCH_PORT" \
   --device-list "$RUN_HOME/device.xml" </dev/null &
 DEVSIM_PID=$!
 stop_devsim() {
