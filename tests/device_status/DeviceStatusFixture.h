@@ -59,6 +59,13 @@ class OneServer : public CVornServerMgrNone {
 class StatusHost : public IDeviceStatusHost {
  public:
   int CollectHealth(CClientCore& core, int deviceId) override {
+    // Marks the end of the thread that collects: its thread-local objects go as it exits.
+    struct ExitMark {
+      std::atomic<int>* exited;
+      ~ExitMark() { exited->fetch_add(1); }
+    };
+    thread_local ExitMark mark{&threadsExited};
+    static_cast<void>(mark);
     std::unique_lock lock(mutex_);
     ids.push_back(deviceId);
     ++started;
@@ -100,6 +107,7 @@ class StatusHost : public IDeviceStatusHost {
 
   bool passThrough = true;
   int hidden = 0;
+  std::atomic<int> threadsExited{0};
   std::vector<int> ids;
 
  private:

@@ -209,7 +209,9 @@ TEST_F(DeviceStatusPanelTest, DestroyingThePanelJoinsTheWorker) {
   // The running collection ends only once the stop was asked for; the destructor waits.
   panel_->Worker()->SetStopHook([this] { host_.Release(); });
   panel_.reset();
+  // The collection ran to its end and the worker's thread is gone when the destructor returns.
   EXPECT_EQ(host_.Finished(), 1);
+  EXPECT_EQ(host_.threadsExited.load(), 1);
   EXPECT_EQ(host_.Started(), 1);
 }
 
@@ -235,9 +237,16 @@ TEST_F(DeviceStatusPanelTest, DecodersServersAndTheAllDevicesSetting) {
   EXPECT_FALSE(panel_->GetDlgItem(D::kLoginState)->isVisible());
   panel_->ShowDevice(kDevice, "");
   EXPECT_EQ(Field(D::kLoginState), "Not Login");
+  // The small layout hides every run-state row, so none shows half under OK.
+  for (int id : {D::kCapacity, D::kCapacityLabel, D::kVideoLost, D::kVideoLostLabel, D::kLegend}) {
+    EXPECT_FALSE(panel_->GetDlgItem(id)->isVisible()) << id;
+  }
   ClickRunState();
   EXPECT_EQ(panel_->size(), panel_->LayoutSize(1));
   EXPECT_TRUE(panel_->GetDlgItem(D::kLoginState)->isVisible());
+  for (int id : {D::kCapacity, D::kCapacityLabel, D::kVideoLost, D::kVideoLostLabel, D::kLegend}) {
+    EXPECT_TRUE(panel_->GetDlgItem(id)->isVisible()) << id;
+  }
 
   struct Case {
     int id;

@@ -136,6 +136,20 @@ TEST_F(LocalRecordPageTest, PlayUsesEachRowsOwnTypeDeviceAndChannel) {
   test::CheckNoBox(skin.script);
 }
 
+TEST_F(LocalRecordPageTest, ADoubleClickPlaysTheSelectedRowAndKeepsTheChecks) {
+  SeedRows();
+  MakePage();
+  WholeSpan();
+  Query(D::kUnknownDevice, -1, D::kTypeRecord, 0);
+  page_->OnRowDoubleClicked();  // nothing selected
+  EXPECT_TRUE(host.calls.empty());
+  Check({0});
+  List().SetItemSelected(2, true);
+  page_->OnRowDoubleClicked();
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"play -1 1002 0 " + c_, "next"}));
+  EXPECT_TRUE(List().GetCheck(0));
+}
+
 TEST_F(LocalRecordPageTest, MixedRowsPlayRecordingsAndShowThePicture) {
   SeedRows();
   MakePage();
@@ -437,7 +451,10 @@ TEST_F(LocalRecordPageTest, ScreenshotWithResults) {
   WholeSpan();
   Query(D::kUnknownDevice, -1, D::kTypeRecord, 0);
   Check({1});
-  page_->resize(page_->size());
+  // Whole time texts show in both time columns.
+  const int timeText = List().fontMetrics().horizontalAdvance(QString::fromStdString(List().GetItemText(0, D::kColStart)));
+  EXPECT_GT(List().columnWidth(D::kColStart), timeText);
+  EXPECT_GT(List().columnWidth(D::kColEnd), timeText);
   const QImage shot = page_->grab().toImage();
   EXPECT_TRUE(shot.save(QString::fromStdString(test::RecordsArtefactDir() + "/local_record_page.png")));
   // Taller, as the container's tab grows: the list and its group follow, the buttons move.
