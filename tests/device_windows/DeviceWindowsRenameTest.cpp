@@ -49,6 +49,7 @@ class ChannelRenameTest : public DeviceWindowsFixture {
   }
   CSupperEdit* NewEdit() { return dlg_->Item<CSupperEdit>(CChangeChannelNameDlg::kNewName); }
   std::unique_ptr<CChangeChannelNameDlg> dlg_;
+  QWidget parent_;
 };
 
 TEST_F(ChannelRenameTest, OkTakesOneToThirtyTwoBytesAndOtherwiseStaysOpenWithItsMessage) {
@@ -121,6 +122,40 @@ TEST_F(ChannelRenameTest, ShowsBothNamesAndRefusesQuotesEqualsAmpersandAndBacksl
   NewEdit()->clear();
   test::editinput::Type(NewEdit(), QString::fromUtf8(Repeat("\xE6\xB0\xB4", 12).c_str()));
   EXPECT_EQ(NewEdit()->text().toStdString(), Repeat("\xE6\xB0\xB4", 10));
+}
+
+// The device tree's road with this dialog: the accepted name goes to the core on the
+// device-call worker, and reaches the device and "device.xml".
+TEST_F(ChannelRenameTest, AnAcceptedNameReachesTheDeviceAndTheFileFromTheWorker) {
+  devsim::DeviceServer& server = LoggedInDevice(1001, 0);
+  const std::string name = "Caf\xC3\xA9 door";
+  dlg_->SetOldName("Channel 2");
+  dlg_->SetNewName("Channel 2");
+  script_.QueueDialogDriver([&](QDialog*) {
+    NewEdit()->clear();
+    test::editinput::Type(NewEdit(), QString::fromStdString(name));
+    dlg_->OnOk();
+    return dlg_->result();
+  });
+  ASSERT_EQ(dlg_->DoModal(), platform::IDOK);
+  DeviceCallQueue calls("rename road");
+  std::thread::id caller;
+  int result = -99;
+  const std::string chosen = dlg_->NewName();
+  calls.Post<int>(
+      [&, chosen] {
+        caller = std::this_thread::get_id();
+        return core_->RenameChannel(1001, 1, chosen);
+      },
+      &parent_, [&](int r) { result = r; });
+  ASSERT_TRUE(calls.WaitIdle(20000));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(caller, std::this_thread::get_id());
+  ASSERT_GE(server.channelNames().size(), 2u);
+  EXPECT_EQ(server.channelNames()[1], name);
+  EXPECT_EQ(GetText(core_->GetDevice(1001).channels[1].name), name);
+  EXPECT_NE(ReadText(DeviceFile()).find(name), std::string::npos);
 }
 
 TEST_F(ChannelRenameTest, Picture) {
