@@ -97,23 +97,28 @@ std::string CDevConfigDlg::CaptionText() const { return skin_.title.Text(); }
 
 int CDevConfigDlg::OpenDevice(int deviceId, int) {
   skin_.title.SetText(TitleText() + "      " + Tr("Loading..."));
-  std::unique_ptr<QTimer>& timer = timers_[deviceId];
-  if (!timer) {
-    timer = std::make_unique<QTimer>();
-    timer->setSingleShot(true);
-    timer->setInterval(1);
-    QObject::connect(timer.get(), &QTimer::timeout, this, [this, deviceId] { OnTimer(deviceId); });
+  PendingLoad& load = loads_[deviceId];
+  if (!load.timer) {
+    load.timer = std::make_unique<QTimer>();
+    load.timer->setSingleShot(true);
+    load.timer->setInterval(1);
+    QObject::connect(load.timer.get(), &QTimer::timeout, this, [this, deviceId] { OnTimer(deviceId); });
   }
-  timer->start();
+  load.pending = true;
+  load.timer->start();
   return 1;
 }
 
+bool CDevConfigDlg::TimerPending(int deviceId) const {
+  const auto it = loads_.find(deviceId);
+  return it != loads_.end() && it->second.pending;
+}
+
 void CDevConfigDlg::OnTimer(int deviceId) {
-  auto it = timers_.find(deviceId);
-  if (it == timers_.end()) return;
-  // The timer object may be the one running this slot: delete it later.
-  it->second.release()->deleteLater();
-  timers_.erase(it);
+  auto it = loads_.find(deviceId);
+  if (it == loads_.end() || !it->second.pending) return;
+  it->second.pending = false;
+  it->second.timer->stop();
   LoadDevice(deviceId);
   skin_.title.SetText(TitleText());
   update();

@@ -87,7 +87,7 @@ class CDevConfigDlg : public CSkinDialog {
   COptionHost& Control() { return control_; }
   // The caption text shown now, and the devices whose timer is pending.
   std::string CaptionText() const;
-  bool TimerPending(int deviceId) const { return timers_.count(deviceId) != 0; }
+  bool TimerPending(int deviceId) const;
 
  protected:
   void OnCommand(int id, int code) override;
@@ -102,7 +102,12 @@ class CDevConfigDlg : public CSkinDialog {
   COptionHost control_;
   QPointer<QWidget> notInstalled_;
   bool created_ = false;
-  std::map<int, std::unique_ptr<QTimer>> timers_;
+  // One timer per device opened so far; pending until it fired or was handled.
+  struct PendingLoad {
+    std::unique_ptr<QTimer> timer;
+    bool pending = false;
+  };
+  std::map<int, PendingLoad> loads_;
 };
 
 }  // namespace tavix
