@@ -138,6 +138,22 @@ class CClientConfig : public ClientSettings {
   std::unique_ptr<CIniFile> iniUserGeneral;   // Login_Info
   std::unique_ptr<CIniFile> iniUserShortKey;  // ShortKey
 
+  // ---- default device login ----
+  // The user name and password every device added from the LAN search gets: keys
+  // DefaultDevUser and DefaultDevPassword of section Login_Info in the main settings file.
+  // The password is stored sealed under the program folder's device key (as device
+  // passwords are); it is never logged. A missing key gives the built-in value.
+  static constexpr const char* kDefaultDevLoginSection = "Login_Info";
+  static constexpr int kDefaultDevLoginMaxBytes = 8;  // what a device record holds
+  std::string DefaultDevUser() const;
+  // The opened password; "" when the stored value cannot be opened (logged, without it).
+  std::string DefaultDevPassword() const;
+  // Writes both, the password sealed. 0; -1 for an empty user, a text over the byte limit
+  // or with a zero byte; -2 when no key could be had or sealing failed; -3 when the file
+  // could not be written.
+  int SaveDefaultDevLogin(const std::string& user, const std::string& password);
+  // ---- end of default device login ----
+
  private:
   // Publishes once when the outermost of nested operations ends, so that no snapshot shows
   // a half-done load.

@@ -1,0 +1,162 @@
+#include "View/devices/CDevConfigDlg.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+
+#include "config/CClientConfig.h"
+#include "core/CClientCore.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "ui/WindowUtils.h"
+
+namespace tavix {
+
+// ---- the control wrapper ----
+
+COptionHost::COptionHost() = default;
+COptionHost::~COptionHost() = default;
+
+bool COptionHost::Create(QWidget* parent, int controlId) {
+  if (handle_) return true;
+  handle_ = ui::CreateControlByClassId(kClassId, parent);
+  if (!handle_) return false;
+  handle_->Widget()->setProperty("tavixControlId", controlId);
+  return true;
+}
+
+QWidget* COptionHost::Widget() const { return handle_ ? handle_->Widget() : nullptr; }
+
+int32_t COptionHost::ShowCfgUI(int32_t show, int32_t parameter) {
+  ui::ControlValue result;
+  if (!handle_ || !handle_->Call(kShowCfgUI, {int64_t{show}, int64_t{parameter}}, &result)) return 0;
+  return static_cast<int32_t>(ui::ControlInt(result, 0));
+}
+
+int32_t COptionHost::SetLoginHandleIni(int32_t login, const std::string& user, const std::string& languageFile,
+                                       const std::string& parameters) {
+  ui::ControlValue result;
+  if (!handle_ || !handle_->Call(kSetLoginHandleIni, {int64_t{login}, user, languageFile, parameters}, &result)) {
+    return 0;
+  }
+  return ui::ControlInt(result, 0) != 0 ? 1 : 0;
+}
+
+// ---- the window ----
+
+CDevConfigDlg::CDevConfigDlg(CClientCore& core, CClientConfig& config, QWidget* parent)
+    : CSkinDialog({}, parent), core_(core), config_(config) {
+  setObjectName(QStringLiteral("CDevConfigDlg"));
+  setProperty("tavixTemplateId", kTemplateId);
+}
+
+CDevConfigDlg::~CDevConfigDlg() = default;
+
+std::string CDevConfigDlg::TitleText() const { return Tr(config_.DevCfg.Title.Text); }
+
+QRect CDevConfigDlg::ControlArea() const {
+  const ui::DluBase base = ui::DluBaseOf(font());
+  const QRect wanted = ui::DluToPixels(base, kControlX, kControlY, kControlCx, kControlCy);
+  // Within the skin's window, as far from the right and bottom edges as from the left.
+  const int cx = std::min(wanted.width(), width() - 2 * wanted.x());
+  const int cy = std::min(wanted.height(), height() - wanted.y() - wanted.x());
+  return QRect(wanted.x(), wanted.y(), std::max(cx, 0), std::max(cy, 0));
+}
+
+bool CDevConfigDlg::Create() {
+  if (created_) return true;
+  BindSkin(skin_, config_.DevCfg.MainSettings);
+  if (width() < 200 || height() < 150) resize(860, 620);
+  skin_.title.SetText(TitleText());
+  SetDraggable(true);
+  SetDragMargins(30, 10, 10, 10);
+  const QRect area = ControlArea();
+  if (control_.Create(this, kControlId)) {
+    control_.Widget()->setGeometry(area);
+    control_.Widget()->show();
+  } else {
+    // The factory logs the missing class id once.
+    notInstalled_ = ui::NotInstalledArea(this);
+    notInstalled_->setObjectName(QStringLiteral("DevConfigNotInstalled"));
+    TagControl(notInstalled_, kNotInstalledId);
+    if (auto* label = qobject_cast<QLabel*>(notInstalled_.data())) {
+      label->setText(QString::fromStdString(Tr("Device configuration is not installed.")));
+    }
+    notInstalled_->setGeometry(area);
+    notInstalled_->show();
+  }
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(CenteredTopLeft(screen->geometry(), size()));
+  hide();
+  created_ = true;
+  return true;
+}
+
+std::string CDevConfigDlg::CaptionText() const { return skin_.title.Text(); }
+
+int CDevConfigDlg::OpenDevice(int deviceId, int) {
+  skin_.title.SetText(TitleText() + "      " + Tr("Loading..."));
+  PendingLoad& load = loads_[deviceId];
+  if (!load.timer) {
+    load.timer = std::make_unique<QTimer>();
+    load.timer->setSingleShot(true);
+    load.timer->setInterval(1);
+    QObject::connect(load.timer.get(), &QTimer::timeout, this, [this, deviceId] { OnTimer(deviceId); });
+  }
+  load.pending = true;
+  load.timer->start();
+  return 1;
+}
+
+bool CDevConfigDlg::TimerPending(int deviceId) const {
+  const auto it = loads_.find(deviceId);
+  return it != loads_.end() && it->second.pending;
+}
+
+void CDevConfigDlg::OnTimer(int deviceId) {
+  auto it = loads_.find(deviceId);
+  if (it == loads_.end() || !it->second.pending) return;
+  it->second.pending = false;
+  it->second.timer->stop();
+  LoadDevice(deviceId);
+  skin_.title.SetText(TitleText());
+  update();
+}
+
+std::string CDevConfigDlg::BuildParameters(const std::string& address, const std::string& iniPath) {
+  return "Exparam[]=" + std::string("IP") + "[:]" + address + "\r\n" + "IniFile" + "[:]" + iniPath + "\r\n";
+}
+
+int CDevConfigDlg::LoadDevice(int deviceId) {
+  control_.ShowCfgUI(0, 256);
+  const DeviceInfo device = core_.GetDevice(deviceId);
+  if (device.id == 0 || device.loggedIn != 1 || device.loginHandle == 0) return 0;
+  const std::string iniPath = config_.iniGeneral ? config_.iniGeneral->path : std::string();
+  const std::string parameters = BuildParameters(GetText(device.ip), iniPath);
+  if (control_.SetLoginHandleIni(device.loginHandle, GetText(device.user), config_.CurDevCfgOcxLanguageFilePath,
+                                 parameters) == 0) {
+    return 0;
+  }
+  control_.ShowCfgUI(1, 0);
+  const int64_t now = platform::WallTime();
+  core_.WriteAppLog(kLogType, kLogCode, "[" + GetText(device.title) + "]:" + Tr("Device Config"), "", 0, 0, 0, 0, now,
+                    now, now);
+  return 1;
+}
+
+void CDevConfigDlg::Close() {
+  control_.ShowCfgUI(0, -1);
+  EndDialog(platform::IDCANCEL);
+  hide();
+}
+
+void CDevConfigDlg::OnCommand(int id, int code) {
+  if (id == kClose && code == kClicked) {
+    Close();
+    return;
+  }
+  CSkinDialog::OnCommand(id, code);
+}
+
+}  // namespace tavix

@@ -1,0 +1,113 @@
+#pragma once
+// The device configuration window: a skinned, captionless pop-up that hosts the
+// configuration host control and hands it the client's login of one device, the device's
+// address and the main settings file's path; the control builds the pages and does the
+// device traffic over that login. Made once by the device tree panel, kept hidden between
+// uses. Without the control (its class not registered) the window shows "not installed"
+// in the control's place, makes no call and still closes. UI thread only.
+#include <QPointer>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/ui/ControlFactory.h"
+#include "ui/CSkinDialog.h"
+#include "ui/TitleDialogSkins.h"
+
+class QTimer;
+
+namespace tavix {
+
+class CClientConfig;
+class CClientCore;
+
+// The host's typed wrapper of the configuration host control over the generic handle.
+// Without the control no call is dispatched: ShowCfgUI gives 0 and SetLoginHandleIni FALSE.
+class COptionHost {
+ public:
+  static constexpr const char* kClassId = "{58A60D5B-23AE-4161-B25C-7054DA44FE5C}";
+  static constexpr int kShowCfgUI = 4;
+  static constexpr int kSetLoginHandleIni = 8;
+
+  COptionHost();
+  ~COptionHost();
+  COptionHost(const COptionHost&) = delete;
+  COptionHost& operator=(const COptionHost&) = delete;
+
+  // Makes the control as a child of parent; false (and nothing made) when the class has
+  // no creator.
+  bool Create(QWidget* parent, int controlId);
+  bool Installed() const { return handle_ != nullptr; }
+  QWidget* Widget() const;
+
+  // Dispatch 4: show flag (BOOL), parameter (long) -> long.
+  int32_t ShowCfgUI(int32_t show, int32_t parameter);
+  // Dispatch 8: login handle, user name, language file path, parameter text -> BOOL.
+  int32_t SetLoginHandleIni(int32_t login, const std::string& user, const std::string& languageFile,
+                            const std::string& parameters);
+
+ private:
+  std::unique_ptr<ui::ControlHandle> handle_;
+};
+
+class CDevConfigDlg : public CSkinDialog {
+ public:
+  static constexpr int kTemplateId = 167;
+  static constexpr int kControlId = 1025;
+  static constexpr int kClose = 2331;
+  static constexpr int kNotInstalledId = 1026;
+  // The control's place in dialog units.
+  static constexpr int kControlX = 16, kControlY = 28, kControlCx = 502, kControlCy = 325;
+  // The operation-log record of a device opened.
+  static constexpr int kLogType = 1;
+  static constexpr int kLogCode = 1007;
+
+  CDevConfigDlg(CClientCore& core, CClientConfig& config, QWidget* parent = nullptr);
+  ~CDevConfigDlg() override;
+
+  // Binds the skin, makes the control (or the "not installed" area) and centres the
+  // window on the desktop; stays hidden. True once made.
+  bool Create();
+  // The caller has centred and shown the window: shows "Loading..." in the caption and
+  // loads the device from a one-shot timer (its id the device id) so that the caption
+  // paints first. 1.
+  int OpenDevice(int deviceId, int unused = 0);
+  // The timer of a device: loads it and restores the caption.
+  void OnTimer(int deviceId);
+  // Hands the device's login to the control and shows its pages: 1, or 0 when the device
+  // is unknown or logged out, or the control refused the login (or is missing).
+  int LoadDevice(int deviceId);
+  // The close button (and the main window's close-all): pages torn down, window hidden.
+  void Close();
+
+  // The parameter text handed to the control.
+  static std::string BuildParameters(const std::string& address, const std::string& iniPath);
+
+  COptionHost& Control() { return control_; }
+  // The caption text shown now, and the devices whose timer is pending.
+  std::string CaptionText() const;
+  bool TimerPending(int deviceId) const;
+
+ protected:
+  void OnCommand(int id, int code) override;
+
+ private:
+  std::string TitleText() const;
+  QRect ControlArea() const;
+
+  CClientCore& core_;
+  CClientConfig& config_;
+  CDevConfigSkin skin_;
+  COptionHost control_;
+  QPointer<QWidget> notInstalled_;
+  bool created_ = false;
+  // One timer per device opened so far; pending until it fired or was handled.
+  struct PendingLoad {
+    std::unique_ptr<QTimer> timer;
+    bool pending = false;
+  };
+  std::map<int, PendingLoad> loads_;
+};
+
+}  // namespace tavix
