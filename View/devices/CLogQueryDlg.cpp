@@ -2,6 +2,10 @@
 
 #include <QComboBox>
 #include <QCursor>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
+#include <QStyledItemDelegate>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLocale>
@@ -117,6 +121,44 @@ constexpr std::array<Column, 6> kColumns{{{"No.", 40, ui::ReportListView::kForma
                                           {"Desc", 240, ui::ReportListView::kFormatLeft},
                                           {"BeginEndTime", 240, ui::ReportListView::kFormatLeft}}};
 
+// Rows in their band colours (the selected row in the selection colours), each cell's text
+// 5 pixels in from its sides on one line, column 0 centred; grid lines.
+class BandDelegate : public QStyledItemDelegate {
+ public:
+  BandDelegate(QObject* parent, QColor selBack, QColor selText)
+      : QStyledItemDelegate(parent), selBack_(selBack), selText_(selText) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    painter->save();
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    const QVariant back = index.data(Qt::BackgroundRole);
+    if (selected) {
+      painter->fillRect(option.rect, selBack_);
+    } else if (back.canConvert<QBrush>()) {
+      painter->fillRect(option.rect, back.value<QBrush>());
+    }
+    const QVariant fore = index.data(Qt::ForegroundRole);
+    painter->setPen(selected ? selText_ : (fore.canConvert<QBrush>() ? fore.value<QBrush>().color() : option.palette.color(QPalette::Text)));
+    const QRect text = option.rect.adjusted(5, 0, -5, 0);
+    const Qt::Alignment align = (index.column() == 0 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+    painter->setFont(option.font);
+    painter->drawText(text, static_cast<int>(align | Qt::TextSingleLine),
+                      option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+    painter->setPen(QColor(200, 200, 200));
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QSize base = QStyledItemDelegate::sizeHint(option, index);
+    return QSize(base.width() + 10, base.height() + 4);
+  }
+
+ private:
+  QColor selBack_;
+  QColor selText_;
+};
+
 QColor Colour(COLORREF c) { return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)); }
 QString Css(COLORREF c) { return Colour(c).name(); }
 
@@ -150,6 +192,14 @@ CLogQueryDlg::CLogQueryDlg(CLogDb& logs, CUserStore& users, CClientConfig& confi
 
   RecordLayout(resize_);
 
+  // A drop list paints its face with the button colour: the skin's colours there too.
+  if (auto* combo = Item<QComboBox>(kUsers)) {
+    QPalette palette = combo->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      palette.setColor(group, QPalette::Button, palette.color(group, QPalette::Base));
+    }
+    combo->setPalette(palette);
+  }
   if (ui::DateTimePicker* picker = DatePicker()) {
     SetDateRange2000To2020(picker);
     QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this] { RunQuery(0); });
@@ -161,11 +211,11 @@ CLogQueryDlg::CLogQueryDlg(CLogDb& logs, CUserStore& users, CClientConfig& confi
     const SkinListViewColors& c = config_.ListViewColors;
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
+    list->setItemDelegate(new BandDelegate(list, Colour(c.ListView_ColorSelBack), Colour(c.ListView_ColorSelText)));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->header()->setSectionsClickable(false);
     list->setStyleSheet(QStringLiteral("QTreeView { background: %1; }"
-                                       "QTreeView::item { border-right: 1px solid #c8c8c8; border-bottom: 1px solid #c8c8c8; }"
                                        "QTreeView::item:selected { background: %2; color: %3; }")
                             .arg(Css(c.ListView_ColorBack), Css(c.ListView_ColorSelBack), Css(c.ListView_ColorSelText)));
   }
@@ -300,8 +350,16 @@ void CLogQueryDlg::InitColumns() {
   if (!list) return;
   list->DeleteAllItems();
   while (list->GetColumnCount() > 0) list->DeleteColumn(0);
+  // The time columns are at least as wide as their texts in the list's font.
+  const QFontMetrics metrics(list->font());
+  const int stamp = metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
+  // The widths are those of a 6-pixel average character; a wider font widens them.
+  const double scale = std::max(1.0, metrics.averageCharWidth() / 6.0);
   for (size_t i = 0; i < kColumns.size(); ++i) {
-    list->InsertColumn(static_cast<int>(i), Tr(kColumns[i].heading), kColumns[i].format, kColumns[i].width);
+    int width = static_cast<int>(kColumns[i].width * scale);
+    if (i == 1) width = std::max(width, stamp);
+    if (i == 5) width = std::max(width, 2 * stamp);
+    list->InsertColumn(static_cast<int>(i), Tr(kColumns[i].heading), kColumns[i].format, width);
   }
 }
 
