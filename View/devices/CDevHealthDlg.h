@@ -47,6 +47,9 @@ class CDevHealthDlg : public CSkinDialog {
   // 0 written; 1 cancelled (question or chooser); -1 the file could not be opened.
   int ExportReport();
 
+  // Exit (command 2), as the main window's close-all runs it: hides the report.
+  void Exit() { OnCancel(); }
+
   // Check box 1094 as the operator leaves it: starts or stops timer 10.
   void OnAutoRefresh();
   // One step of the spin: +1 up, -1 down. The interval stays within 15 .. 120 s.

@@ -276,6 +276,10 @@ TEST_F(DeviceReportsHealthTest, ExitHidesAndTellsTheHost) {
   EXPECT_FALSE(report_->isVisible());
   EXPECT_EQ(host_.hidden, 1);
   EXPECT_TRUE(report_->TimerRunning());  // the timer keeps rebuilding while hidden
+  report_->show();
+  report_->Exit();
+  EXPECT_FALSE(report_->isVisible());
+  EXPECT_EQ(host_.hidden, 2);
 }
 
 }  // namespace
