@@ -2,6 +2,9 @@
 // the cells of the records, refresh, the timer and spin, and the appended text export.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/ReportListView.h"
+#include "sdk/devproto/NotifyPackets.h"
 #include "sdk/netsdk/NetSdk.h"
 #include "tests/core/RecordConfigBlock.h"
 #include "tests/device_reports/DeviceReportsFixture.h"
@@ -107,6 +111,36 @@ TEST_F(DeviceReportsHealthTest, DevicesThatShareATitleKeepARowEachWithTheirHealt
   EXPECT_EQ(report_->LegendText(),
             "    [\u25A0]:Secheme Record; [\u25B2]:Manual Record; [\u25CB]:No Recording; [\u25C7]:In secheme but not records;");
   SavePicture(*report_, "health_report.png");
+}
+
+// Alarms the device notifies reach the alarm columns through the core.
+TEST_F(DeviceReportsHealthTest, NotifiedAlarmsShowInTheirColumns) {
+  MakeReport();
+  devsim::DeviceServer& gate = AddDevsimDevice(1001, "Gate", "", 4);
+  for (uint8_t kind : {devproto::kind::kMotion, devproto::kind::kVideoLoss, devproto::kind::kDiskFull}) {
+    ASSERT_TRUE(gate.WaitForSubscribers(kind, 1, 20000)) << int(kind);
+  }
+  EXPECT_EQ(gate.SendNotification(devproto::kind::kMotion, {0, 1, 0, 1}), 1u);
+  EXPECT_EQ(gate.SendNotification(devproto::kind::kVideoLoss, {0, 0, 1, 0}), 1u);
+  EXPECT_EQ(gate.SendNotification(devproto::kind::kDiskFull, {1}), 1u);
+  // Bounded wait for the core to take the messages in.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto arrived = [this] {
+    const DeviceInfo d = core_->GetDevice(1001);
+    return d.alarmState.motion[3] == 1 && d.alarmState.videoLoss[2] == 1 && d.alarmState.diskFull == 1;
+  };
+  while (!arrived() && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(arrived());
+  const DeviceInfo d = core_->GetDevice(1001);
+
+  report_->RefreshReport();
+  ASSERT_EQ(List().GetItemCount(), 1);
+  const int64_t motionTime = std::max(d.alarmState.motionTime[1], d.alarmState.motionTime[3]);
+  EXPECT_EQ(List().GetItemText(0, 9), "Channel2,4Alarm/" + devhealth::LocalTimeText(motionTime));
+  EXPECT_EQ(List().GetItemText(0, 10), "Channel3Alarm/" + devhealth::LocalTimeText(d.alarmState.videoLossTime[2]));
+  EXPECT_EQ(List().GetItemText(0, 8), "No Alarm");
+  EXPECT_EQ(List().GetItemText(0, 11), "No Alarm");
+  EXPECT_EQ(List().GetItemText(0, 6).rfind("Disk Full", 0), 0u) << List().GetItemText(0, 6);
 }
 
 TEST(DevHealthCells, TextsOfTheRecords) {

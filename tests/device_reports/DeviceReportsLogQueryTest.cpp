@@ -143,6 +143,28 @@ TEST_F(DeviceReportsLogQueryTest, PagesOfAThousandForwardAndBack) {
   }
 }
 
+// Exactly 1,000 entries make one page; the 1,001st makes a second page numbered from 1001.
+TEST_F(DeviceReportsLogQueryTest, APageBoundaryAtOneThousand) {
+  LoginSuper();
+  for (int i = 0; i < 1000; ++i) Seed(1, 1012, "admin", "april", Local(2026, 4, 2, 8, i / 60, i % 60));
+  for (int i = 0; i < 1001; ++i) Seed(1, 1012, "admin", "may " + std::to_string(i + 1), Local(2026, 5, 2, 8, i / 60, i % 60));
+  Flush();
+  Open();
+  Select(C::kCategoryBit | 1);
+  Month(2026, 4);
+  EXPECT_EQ(List().GetItemCount(), 1000);
+  EXPECT_FALSE(Enabled(C::kNext));
+  Month(2026, 5);
+  EXPECT_EQ(List().GetItemCount(), 1000);
+  ASSERT_TRUE(Enabled(C::kNext));
+  Click(C::kNext);
+  ASSERT_EQ(List().GetItemCount(), 1);
+  EXPECT_EQ(List().GetItemText(0, 0), "1001");
+  EXPECT_EQ(List().GetItemText(0, 4), "may 1001");
+  EXPECT_FALSE(Enabled(C::kNext));
+  EXPECT_TRUE(Enabled(C::kPrevious));
+}
+
 TEST_F(DeviceReportsLogQueryTest, TypeSubTypeAndUserFilters) {
   LoginSuper();
   const time_t t = Local(2026, 3, 5);
