@@ -192,7 +192,10 @@ void CSystemConfigDlg::ApplyInputColours() {
 }
 
 void CSystemConfigDlg::ShowTextStart(int id) {
-  if (auto* edit = Item<QLineEdit>(id)) edit->setCursorPosition(0);
+  if (auto* edit = Item<QLineEdit>(id)) {
+    edit->setCursorPosition(0);
+    edit->setToolTip(edit->text());
+  }
 }
 
 void CSystemConfigDlg::SetUpHints() {

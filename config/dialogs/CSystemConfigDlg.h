@@ -6,11 +6,10 @@
 // applies what applies at once, saves both files and announces the save. Items marked
 // with '*' take effect at the next start: changing one asks before saving.
 //
-// Faithful where it matters to the operator, and safe where the stored form was lossy:
-// a record time or alarm item that the lists do not offer keeps its stored value; ports
-// are 1 to 65535; the health switch asks the start-up worker (through the host) instead
-// of waiting here; "Auto Restart Device" is offered only to operators who may reboot
-// devices.
+// A record time or alarm item that the lists do not offer keeps its stored value; ports
+// are 1 to 65535; a change of the health switch goes to the start-up worker through the
+// host, and nothing here waits for it; "Auto Restart Device" is offered only to operators
+// who may reboot devices.
 #include <QPointer>
 #include <array>
 #include <cstdint>
@@ -168,7 +167,7 @@ class CSystemConfigDlg : public CSkinDialog {
 
   void MakeControls();
   void ApplyInputColours();
-  // A long path or rule shows its beginning.
+  // A long path or rule shows its beginning, and all of it as its tool tip.
   void ShowTextStart(int id);
   void SetUpHints();
   void FillCombos();

@@ -497,6 +497,33 @@ TEST_F(SystemConfigDlgTest, CancelHidesAndEndsTheRuleEditorWithoutSaving) {
   EXPECT_EQ(Dlg().IsDlgButtonChecked(kVerifyPassword), Config().Tavix_VerifyPSW == 1 ? 1 : 0) << "refilled";
 }
 
+// ---- hints ------------------------------------------------------------------------------
+
+TEST_F(SystemConfigDlgTest, PointerOverAControlShowsItsHint) {
+  LoginAs("admin", "qelvo");
+  Open();
+  struct Hint {
+    int control;
+    const char* text;
+  };
+  for (const Hint& h : {Hint{kRecordTime, "Please select Record Time(unit:Minute)!"},
+                        Hint{kRestartDevice, "Select this Tavix will auto restart device after sync PC time to device!"},
+                        Hint{kAlarmOutputPort, "Please input the port for alarm information output!"}}) {
+    QWidget* control = Dlg().GetDlgItem(h.control);
+    control->setEnabled(true);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(control, &enter);
+    EXPECT_EQ(Text(kPrompt), Translated(h.text)) << h.control;
+  }
+  // A disabled control shows nothing new.
+  Dlg().SetItemText(kPrompt, "");
+  QWidget* language = Dlg().GetDlgItem(kLanguage);
+  ASSERT_FALSE(language->isEnabled());
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(language, &enter);
+  EXPECT_EQ(Text(kPrompt), "");
+}
+
 // ---- the look ---------------------------------------------------------------------------
 
 TEST_F(SystemConfigDlgTest, Screenshot) {
