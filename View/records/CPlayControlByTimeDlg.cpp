@@ -15,6 +15,7 @@
 #include "sdk/chronosel/CChronosel.h"
 #include "sdk/vistagrid/CVistagridctrl1.h"
 #include "ui/ControlIds.h"
+#include "ui/CxSkinButton.h"
 #include "ui/ResizeLayout.h"
 
 namespace tavix {
@@ -25,6 +26,8 @@ namespace id = ids::playbytime;
 
 constexpr uint8_t kTimeSpanRecord = 255;
 constexpr intptr_t kPlaybackTable = 257;
+constexpr int kDayBarLeft = 3;
+constexpr int kDayBarTop = 20;
 
 }  // namespace
 
@@ -39,18 +42,24 @@ CPlayControlByTimeDlg::CPlayControlByTimeDlg(IRecordPlayback& playback, IRecordM
                             Tr("Load background image [FilePath] failed!"));
   for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) WireButton(child);
   skin_.start.hide();
-  const CPoint size = ParsePoint(ms.MainWindow_Size);
+  // The day bar fills the strip from (3, 20), or from under the skin's buttons when they
+  // reach lower; the strip grows when the bar would not fit in it.
+  const CPoint skinSize = ParsePoint(ms.MainWindow_Size);
+  int top = kDayBarTop;
+  for (const CxSkinButton* button : {&skin_.pause, &skin_.start, &skin_.stop, &skin_.fast, &skin_.slow}) {
+    if (button->parentWidget() == this) top = std::max(top, button->geometry().bottom() + 3);
+  }
   if (chronosel::CChronosel* bar = dayBar_.Create(this)) {
     TagControl(bar, kDayBar);
-    bar->setGeometry(3, 20, std::max(0, size.x - 3), std::max(0, size.y - 20));
+    const int barHeight = std::max(skinSize.y - top, bar->minimumHeight());
+    const QSize base(std::max(skinSize.x, kDayBarLeft + 1), top + barHeight);
+    resize(base);
+    bar->setGeometry(kDayBarLeft, top, base.width() - kDayBarLeft, barHeight);
     bar->TimePicked.Connect([this](int32_t h, int32_t m, int32_t s) { OnTimePicked(h, m, s); });
-    if (size.x > 0 && size.y > 0) {
-      resize(size.x, size.y);
-      AddResizeItemByWnd(this, bar, 1, 1, 1, 1, 0, 0, layout_.items);
-    }
+    AddResizeItemByWnd(this, bar, 1, 1, 1, 1, 0, 0, layout_.items);
+    layout_.baseWidth = base.width();
+    layout_.baseHeight = base.height();
   }
-  layout_.baseWidth = size.x;
-  layout_.baseHeight = size.y;
   timer_.setObjectName(QStringLiteral("timer1"));
   connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
   timer_.start(kTimerMs);

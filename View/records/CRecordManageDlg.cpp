@@ -91,14 +91,27 @@ CRecordManageDlg::CRecordManageDlg(std::unique_ptr<IRecordPlayback> playback, CC
 
   tabControl_ = new QWidget(this);
   TagControl(tabControl_, kTabControl);
-  tabControl_->setGeometry(kMargin, kTop, kTabWidth, height() - kTop - kMargin);
   tabs_ = new QTabBar(tabControl_);
   tabs_->setDrawBase(false);
   tabs_->setExpanding(false);
+  tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 4px; }"));
   for (int i = 0; i < kPageCount; ++i) tabs_->addTab(QString::fromStdString(TabText(i)));
+  // All five tabs in one row.
+  const int tabWidth = std::max(kTabWidth, tabs_->sizeHint().width() + 2);
+  tabControl_->setGeometry(kMargin, kTop, tabWidth, height() - kTop - kMargin);
   tabs_->setGeometry(0, 0, tabControl_->width(), tabs_->sizeHint().height());
 
-  const int gridLeft = kMargin + kTabWidth + kGap;
+  const int gridLeft = kMargin + tabWidth + kGap;
+  fileBar_ = new CPlayControlDlg(*playback_, host_, grid_, this);
+  // The grid is at least as wide as the file bar under it.
+  const int barWidth = fileBar_->width() > 0 ? fileBar_->width() : kFileBarWidth;
+  const int growth = gridLeft + barWidth + kMargin - width();
+  if (growth > 0) {
+    resize(width() + growth, height());
+    for (QWidget* button : {static_cast<QWidget*>(&skin_.close), static_cast<QWidget*>(&skin_.sizeSwitch)}) {
+      if (button->parentWidget() == this) button->move(button->x() + growth, button->y());
+    }
+  }
   const int tabBottom = tabControl_->geometry().bottom() + 1;
   vistagrid::CVistagrid* control = grid_.Create(this);
   if (control != nullptr) {
@@ -118,7 +131,6 @@ CRecordManageDlg::CRecordManageDlg(std::unique_ptr<IRecordPlayback> playback, CC
   const std::string& back = config_.MainLayoutLook.VideoCtlBGColor;
   grid_.SetBackColor(ParseColor(back.empty() ? std::string("27,27,27") : back));
 
-  fileBar_ = new CPlayControlDlg(*playback_, host_, grid_, this);
   timeBar_ = new CPlayControlByTimeDlg(*playback_, *this, grid_, this);
   CreatePages(makers);
   PlaceChildren();
