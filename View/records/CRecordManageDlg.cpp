@@ -436,7 +436,8 @@ void CRecordManageDlg::OnTimer() {
     if (picture.recordBlock.sizeKb == 0) continue;
     const bool ended =
         (picture.kind == kPictureNetPlayback && static_cast<uint32_t>(picture.doneKb) == 0xFFFFFFFFu) ||
-        (picture.kind == kPictureLocalFile && picture.bytesFed / 1024 >= static_cast<int64_t>(picture.recordBlock.sizeKb));
+        (picture.kind == kPictureLocalFile &&
+         picture.bytesFed / 1024 >= static_cast<int64_t>(picture.recordBlock.sizeKb));
     if (!ended || playback_->IsPlaybackDrained(w) != 1) continue;
     if (playback_->PlayNextFile(w, grid_.GetWindowHandle(w)) != 0) continue;
     for (int s = step; s > 3; --s) playback_->PlaybackControl(w, 5, 0);
@@ -560,7 +561,8 @@ void CRecordManageDlg::OnWindowRectSelected(int window, int x1, int y1, int x2, 
   if (x1 == x2 || y1 == y2) return;
   const vistagrid::CVistagrid* control = grid_.Control();
   const QWidget* surface = control != nullptr ? control->Window(window) : nullptr;
-  const PlaySdkRect reference{0, 0, surface != nullptr ? surface->width() : 0, surface != nullptr ? surface->height() : 0};
+  const PlaySdkRect reference{0, 0, surface != nullptr ? surface->width() : 0,
+                              surface != nullptr ? surface->height() : 0};
   playback_->SetPlaybackWindowDisplayRegion(window, 0, PlaySdkRect{x1, y1, x2, y2}, reference,
                                             grid_.GetWindowHandle(window), 1);
   grid_.EnableRectSelect(window, 0);

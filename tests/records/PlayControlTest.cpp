@@ -190,7 +190,8 @@ TEST_F(PlayControlTest, OpeningLocalFilesPlaysThemOrSaysWhyNot) {
     std::string box;  // English text, empty: none
     int next;
   };
-  const std::vector<Case> cases = {{0, "", 1}, {-101, "Not Select Window", 0}, {-1, "Open File Fail", 0}, {-204, "", 1}};
+  const std::vector<Case> cases = {
+      {0, "", 1}, {-101, "Not Select Window", 0}, {-1, "Open File Fail", 0}, {-204, "", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
     skin.script.ClearCalls();
