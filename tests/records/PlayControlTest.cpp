@@ -313,7 +313,7 @@ TEST_F(PlayControlTest, PicturesOfTheWindowAndItsBars) {
   EXPECT_TRUE(dlg->grab().save(QString::fromStdString((dir / "record_manage.png").string())));
   for (int i = 1; i < 5; ++i) {
     dlg->SelectPage(i);
-    EXPECT_TRUE(dlg->TabControl()->grab().save(
+    EXPECT_TRUE(dlg->grab().save(
         QString::fromStdString((dir / ("record_manage_tab" + std::to_string(i) + ".png")).string())));
   }
   EXPECT_TRUE(Bar().grab().save(QString::fromStdString((dir / "play_control_bar.png").string())));
