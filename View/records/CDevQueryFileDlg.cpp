@@ -2,11 +2,14 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
+
+#include <algorithm>
 
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
@@ -28,49 +31,49 @@ std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()
 
 constexpr int kItemKey = Qt::UserRole;
 
-// The dialog resource: 170 x 380 dialog units.
+// The dialog resource: 170 x 332 dialog units.
 ui::DialogTemplate PageTemplate() {
   using D = CDevQueryFileDlg;
   using ui::CtrlKind;
   using ui::CtrlStyle;
   ui::DialogTemplate t;
   t.cx = 170;
-  t.cy = 380;
+  t.cy = 332;
   t.controls = {
-      {D::kStaticId, CtrlKind::Static, "Device:", 6, 7, 40, 8, 0},
-      {D::kDevice, CtrlKind::ComboDropList, "", 48, 5, 116, 120, 0},
-      {D::kStaticId, CtrlKind::Static, "Channel", 6, 23, 40, 8, 0},
-      {D::kChannel, CtrlKind::ComboDropList, "", 48, 21, 116, 120, 0},
-      {D::kStaticId, CtrlKind::GroupBox, "MultiChannel", 5, 37, 160, 74, 0},
-      {D::kAllChannel, CtrlKind::CheckBox, "All Channel", 11, 48, 70, 10, 0},
-      {D::kMultiChannel, CtrlKind::CheckBox, "MultiChannel", 11, 61, 70, 10, 0},
-      {D::kAssociate, CtrlKind::CheckBox, "Associate", 11, 74, 70, 10, 0},
-      {D::kAdd, CtrlKind::PushButton, "Add", 11, 91, 33, 14, 0},
-      {D::kDelete, CtrlKind::PushButton, "Delete", 47, 91, 33, 14, 0},
-      {D::kMultiList, CtrlKind::ListBox, "", 84, 47, 76, 59, 0},
-      {D::kStaticId, CtrlKind::Static, "Date:", 6, 119, 40, 8, 0},
-      {D::kDate, CtrlKind::DateTimePicker, "", 48, 117, 116, 13, 0},
-      {D::kStaticId, CtrlKind::Static, "Time:", 6, 135, 40, 8, 0},
-      {D::kTimeFrom, CtrlKind::DateTimePicker, "", 48, 133, 54, 13, 0},
-      {D::kStaticId, CtrlKind::Static, "-", 104, 135, 6, 8, CtrlStyle::NoTranslate},
-      {D::kTimeTo, CtrlKind::DateTimePicker, "", 110, 133, 54, 13, 0},
-      {D::kStaticId, CtrlKind::GroupBox, "Query Mode", 5, 150, 160, 26, 0},
-      {D::kByFile, CtrlKind::RadioButton, "By File", 12, 161, 66, 10, CtrlStyle::GroupStart},
-      {D::kByTime, CtrlKind::RadioButton, "By Time", 86, 161, 66, 10, 0},
-      {D::kStaticId, CtrlKind::GroupBox, "File Type", 5, 180, 160, 60, 0},
-      {D::kTypeRecord, CtrlKind::RadioButton, "Record", 12, 191, 66, 10, CtrlStyle::GroupStart},
-      {D::kTypeAlarm, CtrlKind::RadioButton, "Alarm", 86, 191, 66, 10, 0},
-      {D::kTypeMotion, CtrlKind::RadioButton, "Motion", 12, 204, 66, 10, 0},
-      {D::kTypeCard, CtrlKind::RadioButton, "Card", 86, 204, 66, 10, 0},
-      {D::kStaticId, CtrlKind::Static, "Card Type:", 12, 222, 44, 8, 0},
-      {D::kCardType, CtrlKind::ComboDropList, "", 58, 220, 52, 60, 0},
-      {D::kConfig, CtrlKind::PushButton, "Config", 114, 219, 46, 14, 0},
-      {D::kQuery, CtrlKind::PushButton, "Query", 60, 246, 50, 15, 0},
-      {D::kResultGroup, CtrlKind::GroupBox, "Result", 5, 266, 160, 90, 0},
-      {D::kResults, CtrlKind::ReportList, "", 10, 277, 150, 74, CtrlStyle::CheckBoxes},
-      {D::kToAvi, CtrlKind::PushButton, "To AVI", 8, 361, 48, 14, 0},
-      {D::kDownload, CtrlKind::PushButton, "DownLoad", 61, 361, 48, 14, 0},
-      {D::kPlay, CtrlKind::PushButton, "Play", 114, 361, 48, 14, 0},
+      {D::kStaticId, CtrlKind::Static, "Device:", 6, 6, 40, 8, 0},
+      {D::kDevice, CtrlKind::ComboDropList, "", 48, 4, 116, 120, 0},
+      {D::kStaticId, CtrlKind::Static, "Channel:", 6, 21, 40, 8, 0},
+      {D::kChannel, CtrlKind::ComboDropList, "", 48, 19, 116, 120, 0},
+      {D::kStaticId, CtrlKind::GroupBox, "MultiChannel", 5, 33, 160, 62, 0},
+      {D::kAllChannel, CtrlKind::CheckBox, "All Channel", 10, 43, 62, 10, 0},
+      {D::kMultiChannel, CtrlKind::CheckBox, "MultiChannel", 10, 54, 62, 10, 0},
+      {D::kAssociate, CtrlKind::CheckBox, "Associate", 10, 65, 62, 10, 0},
+      {D::kAdd, CtrlKind::PushButton, "Add", 10, 77, 30, 13, 0},
+      {D::kDelete, CtrlKind::PushButton, "Delete", 42, 77, 30, 13, 0},
+      {D::kMultiList, CtrlKind::ListBox, "", 75, 42, 86, 48, 0},
+      {D::kStaticId, CtrlKind::Static, "Date:", 6, 102, 40, 8, 0},
+      {D::kDate, CtrlKind::DateTimePicker, "", 48, 100, 116, 12, 0},
+      {D::kStaticId, CtrlKind::Static, "Time:", 6, 117, 40, 8, 0},
+      {D::kTimeFrom, CtrlKind::DateTimePicker, "", 48, 115, 54, 12, 0},
+      {D::kStaticId, CtrlKind::Static, "-", 104, 117, 6, 8, CtrlStyle::NoTranslate},
+      {D::kTimeTo, CtrlKind::DateTimePicker, "", 110, 115, 54, 12, 0},
+      {D::kStaticId, CtrlKind::GroupBox, "Query Mode", 5, 130, 160, 23, 0},
+      {D::kByFile, CtrlKind::RadioButton, "By File", 12, 140, 66, 10, CtrlStyle::GroupStart},
+      {D::kByTime, CtrlKind::RadioButton, "By Time", 86, 140, 66, 10, 0},
+      {D::kStaticId, CtrlKind::GroupBox, "File Type", 5, 156, 160, 52, 0},
+      {D::kTypeRecord, CtrlKind::RadioButton, "Record", 12, 166, 66, 10, CtrlStyle::GroupStart},
+      {D::kTypeAlarm, CtrlKind::RadioButton, "Alarm", 86, 166, 66, 10, 0},
+      {D::kTypeMotion, CtrlKind::RadioButton, "Motion", 12, 178, 66, 10, 0},
+      {D::kTypeCard, CtrlKind::RadioButton, "Card", 86, 178, 66, 10, 0},
+      {D::kStaticId, CtrlKind::Static, "Card Type:", 12, 193, 44, 8, 0},
+      {D::kCardType, CtrlKind::ComboDropList, "", 58, 191, 52, 60, 0},
+      {D::kConfig, CtrlKind::PushButton, "Config", 114, 190, 46, 13, 0},
+      {D::kQuery, CtrlKind::PushButton, "Query", 60, 212, 50, 14, 0},
+      {D::kResultGroup, CtrlKind::GroupBox, "Result", 5, 229, 160, 81, 0},
+      {D::kResults, CtrlKind::ReportList, "", 10, 239, 150, 66, CtrlStyle::CheckBoxes},
+      {D::kToAvi, CtrlKind::PushButton, "To AVI", 8, 314, 48, 14, 0},
+      {D::kDownload, CtrlKind::PushButton, "DownLoad", 61, 314, 48, 14, 0},
+      {D::kPlay, CtrlKind::PushButton, "Play", 114, 314, 48, 14, 0},
   };
   return t;
 }
@@ -113,10 +116,13 @@ void CDevQueryFileDlg::BuildControls() {
   list_->setRootIsDecorated(false);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setAlternatingRowColors(false);
+  // The widths of the resource, widened where the list's font needs more for a time.
+  const QFontMetrics metrics(list_->font());
+  const int timeWidth = std::max(120, metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
   list_->InsertColumn(0, Tr("No."), ui::ReportListView::kFormatCenter, 50);
-  list_->InsertColumn(1, Tr("StartTime"), ui::ReportListView::kFormatCenter, 120);
-  list_->InsertColumn(2, Tr("EndTime"), ui::ReportListView::kFormatCenter, 120);
-  list_->InsertColumn(3, Tr("Length") + "(KB)", ui::ReportListView::kFormatCenter, 60);
+  list_->InsertColumn(1, Tr("StartTime"), ui::ReportListView::kFormatCenter, timeWidth);
+  list_->InsertColumn(2, Tr("EndTime"), ui::ReportListView::kFormatCenter, timeWidth);
+  list_->InsertColumn(3, Tr("Length") + "(KB)", ui::ReportListView::kFormatCenter, 80);
   list_->InsertColumn(4, Tr("RecordType"), ui::ReportListView::kFormatCenter, 170);
   QObject::connect(list_->header(), &QHeaderView::sectionDoubleClicked, this, [this](int) { CheckAll(); });
   QObject::connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { PlayRow(); });
