@@ -497,5 +497,55 @@ TEST_F(RecordsQueryPageTest, LockToDeviceAndResetDevices) {
   page.hide();
 }
 
+TEST_F(RecordsQueryPageTest, TheCoreReadsTheTradeListsOfALoggedInDeviceOnly) {
+  std::vector<std::string> types{"stale"};
+  std::vector<std::string> conditions{"stale"};
+  ASSERT_EQ(core_->GetCardTradeLists(kDevice, types, conditions), 0);
+  EXPECT_EQ(types.size(), 2u);  // the simulator's default lists
+  EXPECT_EQ(conditions.size(), 1u);
+  for (const std::string& text : types) EXPECT_NE(text, "stale");
+  // An unknown device and a block of another length: -1 with both lists empty.
+  types = {"stale"};
+  conditions = {"stale"};
+  EXPECT_EQ(core_->GetCardTradeLists(4242, types, conditions), -1);
+  EXPECT_TRUE(types.empty() && conditions.empty());
+  server_->config().Put(28, -1, std::vector<uint8_t>(100, 0));
+  types = {"stale"};
+  EXPECT_EQ(core_->GetCardTradeLists(kDevice, types, conditions), -1);
+  EXPECT_TRUE(types.empty() && conditions.empty());
+}
+
+TEST_F(RecordsQueryPageTest, RecordersOfTheServerTypesGetSerialsFromTheClock) {
+  struct Case {
+    const char* type;
+    bool byClient;
+  };
+  const Case cases[] = {{"SVR", true}, {"SVR_BS", true}, {"DVR", false}, {"SVR2", false}};
+  D& page = Page();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    DeviceInfo device = core_->GetDevice(kDevice);
+    SetText(device.type, c.type);
+    ASSERT_EQ(core_->Devices().SetDevice(kDevice, device), 0);
+    page.ResetDevices();
+    SelectDevice(kDevice, 0);
+    SetSpan(day_, QTime(4, 0, 0), QTime(5, 0, 0));
+    Click(D::kQuery);
+    const std::vector<devsim::RecordedFile> files = Files(0, day_, 4 * 3600, 5 * 3600);
+    ASSERT_EQ(page.Results().size(), files.size());
+    ASSERT_GE(files.size(), 2u);
+    if (c.byClient) {
+      EXPECT_NE(page.Results()[0].serial, files[0].serial);
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (c.byClient) {
+        EXPECT_EQ(page.Results()[i].serial, page.Results()[0].serial + i);
+      } else {
+        EXPECT_EQ(page.Results()[i].serial, files[i].serial);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavix::test
