@@ -168,6 +168,15 @@ TEST_F(RecordsQueryPageTest, ByFileListsTheDevicesFilesAndPlaysOneAloneOrSeveral
   Click(D::kPlay);
   EXPECT_EQ(Boxes(), std::vector<std::string>{Translated("Please select record to play!")});
   EXPECT_EQ(host_->calls.size(), 2u);
+
+  // A device that refuses record queries: "Query Fail" after three tries, no rows.
+  server_->recordings().RefuseRecordQueries(true);
+  const uint64_t before = server_->recordings().recordQueries();
+  Click(D::kQuery);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Translated("Query Fail")});
+  EXPECT_EQ(server_->recordings().recordQueries(), before + 3);
+  EXPECT_EQ(Rows()->GetItemCount(), 0);
+  EXPECT_TRUE(page.Results().empty());
 }
 
 TEST_F(RecordsQueryPageTest, CardAndFieldSearchTextsReachTheDeviceWithItsTradeLists) {
