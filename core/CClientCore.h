@@ -509,6 +509,15 @@ class CClientCore {
   // ---- end of downloads ----
 
 
+  // ---- card search lists (CClientCoreCardLists.cpp) ----
+  // The device's trade types and abnormal conditions (configuration block 28, each text
+  // translated); both lists are emptied first. 0; -1 when the device is not logged in or
+  // the block could not be read whole.
+  int GetCardTradeLists(int deviceId, std::vector<std::string>& tradeTypes, std::vector<std::string>& conditions);
+
+  // ---- end of card search lists ----
+
+
   // ---- alarm configuration and publish text ----
   // Copies of the three alarm stores, taken under the alarm configuration lock, for a dialog
   // to edit and hand back.
