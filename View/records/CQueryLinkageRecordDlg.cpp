@@ -1,6 +1,7 @@
 #include "View/records/CQueryLinkageRecordDlg.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -114,6 +115,21 @@ std::string DateTimeText(const QDateTime& date, const QDateTime& time) {
   return QDateTime(date.date(), QTime(time.time().hour(), time.time().minute(), time.time().second()))
       .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
       .toStdString();
+}
+
+// Widens (never narrows) each shown column after the check boxes to its widest text and
+// its heading.
+void WidenColumnsToTexts(ui::ReportListView* list) {
+  constexpr int kPadding = 12;
+  const QFontMetrics metrics(list->font());
+  for (int c = 1; c < list->GetColumnCount(); ++c) {
+    if (list->isColumnHidden(c)) continue;
+    int need = list->header()->sectionSizeHint(c);
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+      need = std::max(need, metrics.horizontalAdvance(QString::fromStdString(list->GetItemText(row, c))) + kPadding);
+    }
+    if (need > list->columnWidth(c)) list->setColumnWidth(c, need);
+  }
 }
 
 }  // namespace
@@ -426,6 +442,7 @@ void CQueryLinkageRecordDlg::OnQuery() {
     list_->SetItemText(row, kColChannel, std::to_string(r.channelIndex));
     list_->SetItemText(row, kColFileType, std::to_string(r.fileType));
   }
+  WidenColumnsToTexts(list_);
 }
 
 // ---- actions ----

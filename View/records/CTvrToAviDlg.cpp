@@ -1,8 +1,10 @@
 #include "View/records/CTvrToAviDlg.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -35,6 +37,21 @@ ui::DialogTemplate ConversionTemplate() {
       {CTvrToAviDlg::kStop, CtrlKind::PushButton, "Stop", 139, 272, 50, 14, 0},
   };
   return t;
+}
+
+// Widens (never narrows) each shown column after the check boxes to its widest text and
+// its heading.
+void WidenColumnsToTexts(ui::ReportListView* list) {
+  constexpr int kPadding = 12;
+  const QFontMetrics metrics(list->font());
+  for (int c = 1; c < list->GetColumnCount(); ++c) {
+    if (list->isColumnHidden(c)) continue;
+    int need = list->header()->sectionSizeHint(c);
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+      need = std::max(need, metrics.horizontalAdvance(QString::fromStdString(list->GetItemText(row, c))) + kPadding);
+    }
+    if (need > list->columnWidth(c)) list->setColumnWidth(c, need);
+  }
 }
 
 }  // namespace
@@ -130,6 +147,7 @@ void CTvrToAviDlg::RefreshList() {
     list_->setCurrentItem(list_->topLevelItem(row));
     timer_.start();
   }
+  WidenColumnsToTexts(list_);
   list_->setUpdatesEnabled(true);
   list_->viewport()->update();
 }
@@ -143,6 +161,7 @@ void CTvrToAviDlg::RefreshCurrent() {
       rebuilding_ = true;
       list_->SetItemText(row, kColStatus, FormatJobStatus(job));
       rebuilding_ = false;
+      WidenColumnsToTexts(list_);
     }
     return;
   }

@@ -232,6 +232,7 @@ TEST_F(ConversionPageTest, Screenshot) {
   page_.resize(330, 520);
   page_.show();
   EXPECT_TRUE(page_.grab().save(QString::fromStdString((RecordArtefacts() / "conversion_list.png").string())));
+  EXPECT_EQ(ClippedCells(page_.List()), std::vector<std::string>{});
 }
 
 }  // namespace

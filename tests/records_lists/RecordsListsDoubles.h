@@ -3,6 +3,7 @@
 // play answers scripted, a preview window that keeps what it shows) and the record
 // management window (pages selected, conversion refreshes counted).
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QString>
 #include <deque>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "View/records/RecordPages.h"
+#include "platform/ui/ReportListView.h"
 
 namespace tavix::test {
 
@@ -109,6 +111,20 @@ inline std::filesystem::path RecordArtefacts() {
       std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "records";
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+// The texts of shown columns (after the check-box column) that their column cuts.
+inline std::vector<std::string> ClippedCells(ui::ReportListView* list) {
+  std::vector<std::string> clipped;
+  const QFontMetrics metrics(list->font());
+  for (int c = 1; c < list->GetColumnCount(); ++c) {
+    if (list->isColumnHidden(c)) continue;
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+      const std::string text = list->GetItemText(r, c);
+      if (metrics.horizontalAdvance(QString::fromStdString(text)) > list->columnWidth(c)) clipped.push_back(text);
+    }
+  }
+  return clipped;
 }
 
 }  // namespace tavix::test

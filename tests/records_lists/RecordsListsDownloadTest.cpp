@@ -240,6 +240,7 @@ TEST_F(DownloadListPageTest, Screenshot) {
   page_->resize(330, 520);
   page_->show();
   EXPECT_TRUE(page_->grab().save(QString::fromStdString((RecordArtefacts() / "download_list.png").string())));
+  EXPECT_EQ(ClippedCells(page_->List()), std::vector<std::string>{});
   const QWidget* stop = page_->GetDlgItem(CDownLoadListDlg::kStop);
   EXPECT_LE(stop->geometry().bottom(), page_->height());
   EXPECT_GE(stop->x(), 0);

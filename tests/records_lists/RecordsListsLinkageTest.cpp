@@ -453,6 +453,9 @@ TEST_F(LinkagePageTest, Screenshot) {
   page_->resize(330, 560);
   page_->show();
   EXPECT_TRUE(page_->grab().save(QString::fromStdString((RecordArtefacts() / "linkage_records.png").string())));
+  EXPECT_EQ(ClippedCells(page_->List()), std::vector<std::string>{});
+  page_->resize(1000, 560);  // every column in view
+  EXPECT_TRUE(page_->grab().save(QString::fromStdString((RecordArtefacts() / "linkage_records_wide.png").string())));
   for (int id : {Page::kAlarmCheck, Page::kLinkageCheck, Page::kOuterAlarm, Page::kMotion, Page::kVideoLost,
                  Page::kVideoCover, Page::kStartLabel, Page::kEndLabel}) {
     QWidget* w = page_->GetDlgItem(id);
