@@ -592,6 +592,13 @@ class CClientCore {
   // ---- end of alarm recording, record plan, scheme tour and stream loss ----
 
 
+  // ---- lost conversion streams (CClientCoreConversionLoss.cpp) ----
+  // A network stream that no playback window plays was lost: the conversion job reading
+  // it fails. 0, or -1 when no job reads it.
+  int OnUnownedPlaybackLost(int32_t handle);
+  // ---- end of lost conversion streams ----
+
+
   // ---- members the windows reach ----
   CDeviceManager& Devices() { return devices_; }
   CLogDb& LogDb() { return logDb_; }

@@ -183,7 +183,11 @@ void CClientCore::OnStreamEvent(int32_t kind, int32_t, int32_t handle, int32_t l
     } else if (!core->downloadList_.empty() && core->downloadList_.front().pictures[0].realPlayHandle == handle) {
       found = &core->downloadList_.front().pictures[0];
     }
-    if (found == nullptr) return;
+    if (found == nullptr) {
+      // No window plays it: a conversion reads it (the queue takes no lock of the core).
+      if (kind == 3) core->OnUnownedPlaybackLost(handle);
+      return;
+    }
     deviceId = found->deviceId;
     channel = found->recordBlock.channel;
   } else {

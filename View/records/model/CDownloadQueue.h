@@ -84,6 +84,13 @@ class CDownloadQueue {
   // One scheduler step: 1 when something changed, 0 when nothing did and jobs remain, -1
   // when no job is listed.
   virtual int32_t Schedule() { return -1; }
+  // The network stream of the handle was lost: the job it feeds fails as a source error
+  // at the next step. 0, or -1 when no running job reads the handle (or its stream had
+  // already delivered everything).
+  virtual int32_t OnSourceLost(int32_t handle) {
+    (void)handle;
+    return -1;
+  }
 };
 
 class CDownloadQueueNone : public CDownloadQueue {

@@ -473,4 +473,14 @@ void DownloadConversionQueue::OnDownloadPos(int32_t handle, uint32_t doneKb, uin
   if (doneKb == kDoneAll || doneKb >= totalKb) run_.exhausted = true;
 }
 
+int32_t DownloadConversionQueue::OnSourceLost(int32_t handle) {
+  if (handle == 0) return -1;
+  Lock lock(mutex_);
+  if (run_.jobId == 0 || run_.opening || run_.source != handle || run_.local || run_.exhausted) return -1;
+  DownloadJob* job = FindActive(run_.jobId);
+  if (job == nullptr || job->state != DownloadJob::kConverting) return -1;
+  job->state = DownloadJob::kSourceError;
+  return 0;
+}
+
 }  // namespace tavix

@@ -47,6 +47,7 @@ class DownloadConversionQueue : public CDownloadQueue {
   int32_t Schedule() override;
   int32_t OnDownloadData(int32_t handle, const uint8_t* data, uint32_t length) override;
   void OnDownloadPos(int32_t handle, uint32_t doneKb, uint32_t totalKb) override;
+  int32_t OnSourceLost(int32_t handle) override;
 
   // The first free name of "folder/(n)name" for n = 1, 2 ... when the path exists; the
   // path itself when it does not; "" when every candidate exists.

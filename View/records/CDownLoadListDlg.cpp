@@ -1,0 +1,189 @@
+#include "View/records/CDownLoadListDlg.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QResizeEvent>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "View/records/model/RecordFileRecord.h"
+#include "core/CClientCore.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/ReportListView.h"
+#include "ui/ResizeLayout.h"
+#include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
+
+namespace tavix {
+
+namespace {
+
+std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
+
+ui::DialogTemplate DownloadTemplate() {
+  using ui::CtrlKind;
+  using ui::CtrlStyle;
+  ui::DialogTemplate t;
+  t.caption = "DownLoad";
+  t.cx = 192;
+  t.cy = 290;
+  t.controls = {
+      {CDownLoadListDlg::kGroup, CtrlKind::GroupBox, "DownLoadList", 3, 2, 186, 266, 0},
+      {CDownLoadListDlg::kList, CtrlKind::ReportList, "", 8, 13, 176, 250, CtrlStyle::CheckBoxes},
+      {CDownLoadListDlg::kStop, CtrlKind::PushButton, "Stop", 139, 272, 50, 14, 0},
+  };
+  return t;
+}
+
+std::string Name(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+
+// Widens (never narrows) each shown column after the check boxes to its widest text and
+// its heading.
+void WidenColumnsToTexts(ui::ReportListView* list) {
+  constexpr int kPadding = 12;
+  const QFontMetrics metrics(list->font());
+  for (int c = 1; c < list->GetColumnCount(); ++c) {
+    if (list->isColumnHidden(c)) continue;
+    int need = list->header()->sectionSizeHint(c);
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+      need = std::max(need, metrics.horizontalAdvance(QString::fromStdString(list->GetItemText(row, c))) + kPadding);
+    }
+    if (need > list->columnWidth(c)) list->setColumnWidth(c, need);
+  }
+}
+
+}  // namespace
+
+CDownLoadListDlg::CDownLoadListDlg(CClientCore& core, IRecordPagesHost& host, QWidget* parent)
+    : ui::CTemplateDialog(DownloadTemplate(), parent), core_(core), host_(host) {
+  setObjectName(QStringLiteral("CDownLoadListDlg"));
+  setProperty("tavixTemplateId", kTemplateId);
+  setWindowFlags(Qt::Widget);
+  list_ = Item<ui::ReportListView>(kList);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  struct Heading {
+    const char* text;
+    int width;
+  };
+  const Heading headings[] = {{"No.", 50},       {"Channel", 100}, {"Percent", 60},
+                              {"StartTime", 150}, {"EndTime", 150}, {"RecordType", 170}};
+  int column = 0;
+  for (const Heading& h : headings) list_->InsertColumn(column++, Tr(h.text), ui::ReportListView::kFormatCenter, h.width);
+  layout_.baseWidth = width();
+  layout_.baseHeight = height();
+  AddResizeItemById(this, kGroup, 1, 1, 1, 1, 0, 0, layout_.items);
+  AddResizeItemById(this, kList, 1, 1, 1, 1, 0, 0, layout_.items);
+  AddResizeItemById(this, kStop, 0, 1, 1, 1, 0, 0, layout_.items);
+  timer_.setInterval(kTimerMs);
+  QObject::connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
+  timer_.start();
+}
+
+CDownLoadListDlg::~CDownLoadListDlg() = default;
+
+std::string CDownLoadListDlg::TimeText(const NetSdkTime& t) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%d-%0d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  return text;
+}
+
+std::string CDownLoadListDlg::ChannelText(const DeviceInfo& device, const VideoWndInfo& slot) {
+  const SubWndInfo& p = slot.pictures[0];
+  const int32_t channel = p.recordBlock.channel;
+  std::string channelName;
+  if (channel >= 0 && channel < kMaxDeviceChannels) {
+    channelName = Name(device.channels[channel].name, sizeof device.channels[channel].name);
+  }
+  if (channelName.empty()) channelName = std::to_string(channel);
+  std::string text = "[" + Name(device.title, sizeof device.title) + "][" + channelName + "]";
+  if (p.recordBlock.recordType == records::kTypeTimeSpan && CClientCore::DownloadSlotStarted(slot) != 0) {
+    text += "[" + Tr("File") + " " + std::to_string(p.bytesFed + 1) + "]";
+  }
+  return text;
+}
+
+std::string CDownLoadListDlg::PercentText(const VideoWndInfo& slot) {
+  const SubWndInfo& p = slot.pictures[0];
+  if (p.totalKb == 0) return "0%";
+  return std::to_string(p.doneKb * 100 / p.totalKb) + "%";
+}
+
+int CDownLoadListDlg::FindRow(int32_t id) const {
+  for (int row = 0; row < list_->GetItemCount(); ++row) {
+    if (list_->GetItemData(row) == id) return row;
+  }
+  return -1;
+}
+
+void CDownLoadListDlg::OnTimer() {
+  core_.StepDownloadSlots();
+  RefreshRows();
+}
+
+void CDownLoadListDlg::RefreshRows() {
+  std::vector<VideoWndInfo> entries;
+  core_.GetDownloadSlots(entries);
+  std::set<int32_t> listed;
+  for (const VideoWndInfo& slot : entries) {
+    const int32_t id = CClientCore::DownloadSlotId(slot);
+    listed.insert(id);
+    const SubWndInfo& p = slot.pictures[0];
+    const std::string channel = ChannelText(core_.GetDevice(p.deviceId), slot);
+    int row = FindRow(id);
+    if (row < 0) {
+      row = list_->InsertItem(list_->GetItemCount(), std::to_string(list_->GetItemCount() + 1));
+      list_->SetItemData(row, id);
+      list_->SetItemText(row, kColChannel, channel);
+      list_->SetItemText(row, kColPercent, "");
+      list_->SetItemText(row, kColStart, TimeText(p.recordBlock.start));
+      list_->SetItemText(row, kColEnd, TimeText(p.recordBlock.end));
+      list_->SetItemText(row, kColType, Tr(records::RecordTypeText(p.recordBlock.recordType)));
+      continue;
+    }
+    list_->SetItemText(row, kColChannel, channel);
+    if (p.realPlayHandle == -1) {
+      list_->SetItemText(row, kColPercent, Tr("Error"));
+    } else if (CClientCore::DownloadSlotStarted(slot) != 0) {
+      list_->SetItemText(row, kColPercent, PercentText(slot));
+    } else {
+      list_->SetItemText(row, kColPercent, "");
+    }
+  }
+  for (int row = list_->GetItemCount() - 1; row >= 0; --row) {
+    if (listed.count(static_cast<int32_t>(list_->GetItemData(row))) == 0) list_->DeleteItem(row);
+  }
+  for (int row = 0; row < list_->GetItemCount(); ++row) list_->SetItemText(row, kColNo, std::to_string(row + 1));
+  WidenColumnsToTexts(list_);
+}
+
+void CDownLoadListDlg::OnStop() {
+  std::vector<int32_t> checked;
+  for (int row = 0; row < list_->GetItemCount(); ++row) {
+    if (list_->GetCheck(row)) checked.push_back(static_cast<int32_t>(list_->GetItemData(row)));
+  }
+  if (checked.empty()) {
+    ShowMessageBox(this, Tr("Please select item to cancel!"), platform::MB_OK | platform::MB_ICONINFORMATION,
+                   Tr("Tavix"));
+    return;
+  }
+  if (ShowMessageBox(this, Tr("You sure to cancel download those selected?"),
+                     platform::MB_OKCANCEL | platform::MB_ICONQUESTION, Tr("Tavix")) != platform::IDOK) {
+    return;
+  }
+  for (int32_t id : checked) core_.CancelDownloadSlot(id);
+  host_.PopupNotice(Tr("Prompt:"), Tr("Stop Record Download succeed!"), 0, 10, 1000, 10, 10);
+  RefreshRows();
+}
+
+void CDownLoadListDlg::OnCommand(int id, int code) {
+  if (code == kClicked && id == kStop) OnStop();
+}
+
+void CDownLoadListDlg::resizeEvent(QResizeEvent* event) {
+  ui::CTemplateDialog::resizeEvent(event);
+  ApplyResizeLayout(this, layout_.baseWidth, layout_.baseHeight, width(), height(), layout_.items);
+}
+
+}  // namespace tavix

@@ -1,0 +1,228 @@
+#include "View/records/CTvrToAviDlg.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QResizeEvent>
+#include <QTreeWidgetItem>
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <vector>
+
+#include "View/records/model/CDownloadQueue.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/ReportListView.h"
+#include "ui/ResizeLayout.h"
+#include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
+
+namespace tavix {
+
+namespace {
+
+std::string Tr(const std::string& english) {
+  return english.empty() ? std::string() : CInitLanguage::GetInstance()->GetString(english);
+}
+
+ui::DialogTemplate ConversionTemplate() {
+  using ui::CtrlKind;
+  using ui::CtrlStyle;
+  ui::DialogTemplate t;
+  t.caption = "Tvr To Avi";
+  t.cx = 192;
+  t.cy = 290;
+  t.controls = {
+      {CTvrToAviDlg::kGroup, CtrlKind::GroupBox, "Tvr To Avi", 3, 2, 186, 266, 0},
+      {CTvrToAviDlg::kList, CtrlKind::ReportList, "", 8, 13, 176, 250, CtrlStyle::CheckBoxes},
+      {CTvrToAviDlg::kStop, CtrlKind::PushButton, "Stop", 139, 272, 50, 14, 0},
+  };
+  return t;
+}
+
+// Widens (never narrows) each shown column after the check boxes to its widest text and
+// its heading.
+void WidenColumnsToTexts(ui::ReportListView* list) {
+  constexpr int kPadding = 12;
+  const QFontMetrics metrics(list->font());
+  for (int c = 1; c < list->GetColumnCount(); ++c) {
+    if (list->isColumnHidden(c)) continue;
+    int need = list->header()->sectionSizeHint(c);
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+      need = std::max(need, metrics.horizontalAdvance(QString::fromStdString(list->GetItemText(row, c))) + kPadding);
+    }
+    if (need > list->columnWidth(c)) list->setColumnWidth(c, need);
+  }
+}
+
+}  // namespace
+
+CTvrToAviDlg::CTvrToAviDlg(CDownloadQueue& queue, QWidget* parent)
+    : ui::CTemplateDialog(ConversionTemplate(), parent), queue_(queue) {
+  setObjectName(QStringLiteral("CTvrToAviDlg"));
+  setProperty("tavixTemplateId", kTemplateId);
+  setWindowFlags(Qt::Widget);
+  list_ = Item<ui::ReportListView>(kList);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  struct Heading {
+    const char* text;
+    int width;
+  };
+  const Heading headings[] = {{"No.", 50}, {"Percent", 120}, {"DstFileName", 150}, {"SrcFileName", 150}};
+  int column = 0;
+  for (const Heading& h : headings) list_->InsertColumn(column++, Tr(h.text), ui::ReportListView::kFormatCenter, h.width);
+  QObject::connect(list_->header(), &QHeaderView::sectionDoubleClicked, this,
+                   [this](int section) { OnHeaderDblClick(section); });
+  QObject::connect(list_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int changed) {
+    if (!rebuilding_ && changed == 0) CountChecked();
+  });
+  layout_.baseWidth = width();
+  layout_.baseHeight = height();
+  AddResizeItemById(this, kGroup, 1, 1, 1, 1, 0, 0, layout_.items);
+  AddResizeItemById(this, kList, 1, 1, 1, 1, 0, 0, layout_.items);
+  AddResizeItemById(this, kStop, 0, 1, 1, 1, 0, 0, layout_.items);
+  timer_.setInterval(kTimerMs);
+  QObject::connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
+  list_->setFocus();
+}
+
+CTvrToAviDlg::~CTvrToAviDlg() = default;
+
+std::string CTvrToAviDlg::FormatJobStatus(const DownloadJob& job) {
+  const std::string state = Tr(DownloadJobStateText(job.state));
+  if (job.state == DownloadJob::kConverting) currentJobId_ = job.id;
+  if (job.total == 0) return state;
+  char text[64];
+  if (job.type == DownloadJob::kTypeDevice) {
+    std::snprintf(text, sizeof text, "%llu%%", static_cast<unsigned long long>(job.done * 100 / job.total));
+  } else {
+    std::snprintf(text, sizeof text, "%.1f%%", static_cast<double>(job.done) / 1024.0 * 100.0 / job.total);
+  }
+  return std::string(text) + "[" + state + "]";
+}
+
+void CTvrToAviDlg::CountChecked() {
+  int count = 0;
+  for (int row = 0; row < list_->GetItemCount(); ++row) count += list_->GetCheck(row) ? 1 : 0;
+  checkedCount_ = count;
+}
+
+void CTvrToAviDlg::ClearRows() {
+  rebuilding_ = true;
+  list_->DeleteAllItems();
+  rebuilding_ = false;
+  allChecked_ = false;
+  checkedCount_ = 0;
+}
+
+void CTvrToAviDlg::RefreshList() {
+  list_->setUpdatesEnabled(false);
+  const int selectedRow = list_->GetSelectionMark();
+  const int32_t selectedId = selectedRow >= 0 ? static_cast<int32_t>(list_->GetItemData(selectedRow)) : 0;
+  std::set<int32_t> checked;
+  for (int row = 0; row < list_->GetItemCount(); ++row) {
+    if (list_->GetCheck(row)) checked.insert(static_cast<int32_t>(list_->GetItemData(row)));
+  }
+  ClearRows();
+  std::vector<DownloadJob> jobs;
+  queue_.GetJob(-1, nullptr, &jobs);
+  rebuilding_ = true;
+  int selectRow = -1;
+  int currentRow = -1;
+  for (const DownloadJob& job : jobs) {
+    if (job.state == DownloadJob::kCancelled) continue;
+    const int row = list_->InsertItem(list_->GetItemCount(), std::to_string(list_->GetItemCount() + 1));
+    list_->SetItemData(row, job.id);
+    list_->SetItemText(row, kColStatus, FormatJobStatus(job));
+    list_->SetItemText(row, kColOutput, job.outputPath);
+    list_->SetItemText(row, kColSource, job.sourcePath);
+    if (checked.count(job.id) != 0) list_->SetCheck(row, true);
+    if (job.id == selectedId) selectRow = row;
+    if (job.id == currentJobId_) currentRow = row;
+  }
+  rebuilding_ = false;
+  CountChecked();
+  if (list_->GetItemCount() > 0) {
+    const int row = selectRow >= 0 ? selectRow : currentRow >= 0 ? currentRow : 0;
+    list_->SetItemSelected(row, true);
+    list_->setCurrentItem(list_->topLevelItem(row));
+    timer_.start();
+  }
+  WidenColumnsToTexts(list_);
+  list_->setUpdatesEnabled(true);
+  list_->viewport()->update();
+}
+
+void CTvrToAviDlg::RefreshCurrent() {
+  for (int row = 0; row < list_->GetItemCount(); ++row) {
+    if (list_->GetItemData(row) != currentJobId_) continue;
+    DownloadJob job;
+    if (queue_.GetJob(currentJobId_, &job, nullptr) == 0) {
+      job.id = currentJobId_;
+      rebuilding_ = true;
+      list_->SetItemText(row, kColStatus, FormatJobStatus(job));
+      rebuilding_ = false;
+      WidenColumnsToTexts(list_);
+    }
+    return;
+  }
+}
+
+void CTvrToAviDlg::OnTimer() {
+  const int32_t result = queue_.Schedule();
+  if (result == 0) {
+    RefreshCurrent();
+    list_->viewport()->update();
+  } else if (result > 0) {
+    RefreshList();
+  } else {
+    timer_.stop();
+    currentJobId_ = 0;
+    ClearRows();
+    list_->viewport()->update();
+  }
+}
+
+void CTvrToAviDlg::OnStop() {
+  if (checkedCount_ == 0) {
+    ShowMessageBox(this, Tr("Please select item to cancel!"), platform::MB_OK | platform::MB_ICONINFORMATION,
+                   Tr("Tavix"));
+    return;
+  }
+  if (ShowMessageBox(this, Tr("Are you sure to cancel the selected task?"),
+                     platform::MB_YESNO | platform::MB_ICONQUESTION, Tr("Tavix")) != platform::IDYES) {
+    return;
+  }
+  int cancelled = 0;
+  for (int row = 0; row < list_->GetItemCount(); ++row) {
+    if (!list_->GetCheck(row)) continue;
+    queue_.CancelJob(static_cast<int32_t>(list_->GetItemData(row)));
+    ++cancelled;
+  }
+  if (cancelled > 0) {
+    queue_.Schedule();
+    RefreshList();
+  }
+}
+
+void CTvrToAviDlg::OnHeaderDblClick(int column) {
+  if (column != kColNo || list_->GetItemCount() == 0) return;
+  allChecked_ = !allChecked_;
+  list_->setUpdatesEnabled(false);
+  rebuilding_ = true;
+  for (int row = 0; row < list_->GetItemCount(); ++row) list_->SetCheck(row, allChecked_);
+  rebuilding_ = false;
+  list_->setUpdatesEnabled(true);
+  list_->viewport()->update();
+  checkedCount_ = allChecked_ ? list_->GetItemCount() : 0;
+}
+
+void CTvrToAviDlg::OnCommand(int id, int code) {
+  if (code == kClicked && id == kStop) OnStop();
+}
+
+void CTvrToAviDlg::resizeEvent(QResizeEvent* event) {
+  ui::CTemplateDialog::resizeEvent(event);
+  ApplyResizeLayout(this, layout_.baseWidth, layout_.baseHeight, width(), height(), layout_.items);
+}
+
+}  // namespace tavix
