@@ -583,6 +583,16 @@ class CClientCore {
   // ---- end of alarm recording, record plan, scheme tour and stream loss ----
 
 
+  // ---- device list editor (CClientCoreDeviceStores.cpp) ----
+  // Gives a private device store what the live table has: the network SDK, the host probe,
+  // the program folder (the password key), the SDK wait time, the device limit, the
+  // manufacturer type, the refused versions and the types written without channels.
+  void PrepareDeviceStore(CDeviceManager& store);
+  // The SDK wait time in ms that bounds one connection test.
+  int SdkWaitTime() const { return timeouts_.words[0]; }
+  // ---- end of device list editor ----
+
+
   // ---- members the windows reach ----
   CDeviceManager& Devices() { return devices_; }
   CLogDb& LogDb() { return logDb_; }
