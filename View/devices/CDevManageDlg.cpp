@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPalette>
 #include <QTreeWidgetItem>
 #include <algorithm>
 #include <array>
@@ -37,62 +38,63 @@ constexpr int kTitleLabel = 1944, kDescLabel = 1945, kIpLabel = 1946, kPortLabel
               kLoginTypeLabel = 1952, kDdnsIpLabel = 1941, kDdnsPortLabel = 1942, kDdnsNameLabel = 1943;
 
 ui::DialogTemplate MakeTemplate() {
+  // Sized to the skin's 860 x 600 window with the dialog font.
   ui::DialogTemplate t;
   t.caption = "Device Manage";
-  t.cx = 600;
-  t.cy = 318;
+  t.cx = 488;
+  t.cy = 316;
   auto& c = t.controls;
   c.push_back({kStatic, CtrlKind::Static, "User:", 10, 24, 30, 10, 0});
   c.push_back({D::kUserList, CtrlKind::ComboDropList, "", 42, 22, 160, 80, 0});
   c.push_back({D::kSearch, CtrlKind::PushButton, "Search Device", 212, 21, 80, 14, 0});
-  c.push_back({D::kDeviceList, CtrlKind::ReportList, "", 10, 40, 580, 118, CtrlStyle::CheckBoxes});
+  c.push_back({D::kDeviceList, CtrlKind::ReportList, "", 10, 40, 468, 108, CtrlStyle::CheckBoxes});
   // Left column: title, description and the DDNS group.
-  const int y0 = 166;
-  c.push_back({kTitleLabel, CtrlKind::Static, "Title:", 10, y0 + 2, 44, 10, 0});
-  c.push_back({D::kTitle, CtrlKind::Edit, "", 56, y0, 130, 12, 0});
-  c.push_back({kDescLabel, CtrlKind::Static, "Desc:", 10, y0 + 18, 44, 10, 0});
-  c.push_back({D::kDesc, CtrlKind::Edit, "", 56, y0 + 16, 130, 12, 0});
-  c.push_back({D::kDdnsGroup, CtrlKind::GroupBox, "DDNS Service Info", 10, y0 + 32, 176, 74, 0});
-  c.push_back({D::kUseDdns, CtrlKind::CheckBox, "Use DDNS", 16, y0 + 43, 100, 12, 0});
-  c.push_back({kDdnsIpLabel, CtrlKind::Static, "IP:", 16, y0 + 60, 58, 10, 0});
-  c.push_back({D::kDdnsIp, CtrlKind::Edit, "", 76, y0 + 58, 104, 12, 0});
-  c.push_back({kDdnsPortLabel, CtrlKind::Static, "Port:", 16, y0 + 75, 58, 10, 0});
-  c.push_back({D::kDdnsPort, CtrlKind::Edit, "7070", 76, y0 + 73, 50, 12, 0});
-  c.push_back({kDdnsNameLabel, CtrlKind::Static, "DDNS Device Name:", 16, y0 + 90, 58, 10, 0});
-  c.push_back({D::kDdnsName, CtrlKind::Edit, "", 76, y0 + 88, 104, 12, 0});
+  const int y0 = 156;
+  c.push_back({kTitleLabel, CtrlKind::Static, "Title:", 10, y0 + 2, 40, 10, 0});
+  c.push_back({D::kTitle, CtrlKind::Edit, "", 52, y0, 118, 12, 0});
+  c.push_back({kDescLabel, CtrlKind::Static, "Desc:", 10, y0 + 18, 40, 10, 0});
+  c.push_back({D::kDesc, CtrlKind::Edit, "", 52, y0 + 16, 118, 12, 0});
+  c.push_back({D::kDdnsGroup, CtrlKind::GroupBox, "DDNS Service Info", 10, y0 + 32, 162, 78, 0});
+  c.push_back({D::kUseDdns, CtrlKind::CheckBox, "Use DDNS", 16, y0 + 44, 100, 12, 0});
+  c.push_back({kDdnsIpLabel, CtrlKind::Static, "IP:", 16, y0 + 62, 60, 10, 0});
+  c.push_back({D::kDdnsIp, CtrlKind::Edit, "", 78, y0 + 60, 88, 12, 0});
+  c.push_back({kDdnsPortLabel, CtrlKind::Static, "Port:", 16, y0 + 77, 60, 10, 0});
+  c.push_back({D::kDdnsPort, CtrlKind::Edit, "7070", 78, y0 + 75, 40, 12, 0});
+  c.push_back({kDdnsNameLabel, CtrlKind::Static, "DDNS Device Name:", 16, y0 + 92, 68, 10, 0});
+  c.push_back({D::kDdnsName, CtrlKind::Edit, "", 86, y0 + 90, 80, 12, 0});
   // Middle column: address, model, type, user and the channel count.
-  const int x1 = 200;
-  c.push_back({kIpLabel, CtrlKind::Static, "IP:", x1, y0 + 2, 60, 10, 0});
-  c.push_back({D::kIp, CtrlKind::Edit, "", x1 + 62, y0, 120, 12, 0});
-  c.push_back({kPortLabel, CtrlKind::Static, "Port:", x1, y0 + 18, 60, 10, 0});
-  c.push_back({D::kPort, CtrlKind::Edit, "", x1 + 62, y0 + 16, 120, 12, 0});
-  c.push_back({kModelLabel, CtrlKind::Static, "Model:", x1, y0 + 34, 60, 10, 0});
-  c.push_back({D::kModel, CtrlKind::ComboDropList, "", x1 + 62, y0 + 32, 120, 80, 0});
-  c.push_back({kTypeLabel, CtrlKind::Static, "Type:", x1, y0 + 50, 60, 10, 0});
-  c.push_back({D::kType, CtrlKind::ComboDropList, "", x1 + 62, y0 + 48, 120, 100, 0});
-  c.push_back({kUserLabel, CtrlKind::Static, "User:", x1, y0 + 66, 60, 10, 0});
-  c.push_back({D::kUser, CtrlKind::Edit, "", x1 + 62, y0 + 64, 120, 12, 0});
-  c.push_back({D::kChannelCountLabel, CtrlKind::Static, "Channel Count:", x1, y0 + 82, 60, 10, 0});
-  c.push_back({D::kChannelCount, CtrlKind::Edit, "4", x1 + 62, y0 + 80, 120, 12, 0});
+  const int x1 = 180;
+  c.push_back({kIpLabel, CtrlKind::Static, "IP:", x1, y0 + 2, 54, 10, 0});
+  c.push_back({D::kIp, CtrlKind::Edit, "", x1 + 56, y0, 100, 12, 0});
+  c.push_back({kPortLabel, CtrlKind::Static, "Port:", x1, y0 + 18, 54, 10, 0});
+  c.push_back({D::kPort, CtrlKind::Edit, "", x1 + 56, y0 + 16, 100, 12, 0});
+  c.push_back({kModelLabel, CtrlKind::Static, "Model:", x1, y0 + 34, 54, 10, 0});
+  c.push_back({D::kModel, CtrlKind::ComboDropList, "", x1 + 56, y0 + 32, 100, 80, 0});
+  c.push_back({kTypeLabel, CtrlKind::Static, "Type:", x1, y0 + 50, 54, 10, 0});
+  c.push_back({D::kType, CtrlKind::ComboDropList, "", x1 + 56, y0 + 48, 100, 100, 0});
+  c.push_back({kUserLabel, CtrlKind::Static, "User:", x1, y0 + 66, 54, 10, 0});
+  c.push_back({D::kUser, CtrlKind::Edit, "", x1 + 56, y0 + 64, 100, 12, 0});
+  c.push_back({D::kChannelCountLabel, CtrlKind::Static, "Channel Count:", x1, y0 + 82, 54, 10, 0});
+  c.push_back({D::kChannelCount, CtrlKind::Edit, "4", x1 + 56, y0 + 80, 100, 12, 0});
   // Right column: password, login type and the card serial number.
-  const int x2 = 396;
-  c.push_back({kPasswordLabel, CtrlKind::Static, "PassWord:", x2, y0 + 2, 66, 10, 0});
-  c.push_back({D::kPassword, CtrlKind::Edit, "", x2 + 68, y0, 120, 12, CtrlStyle::Password});
-  c.push_back({kConfirmLabel, CtrlKind::Static, "Confirm Password:", x2, y0 + 18, 66, 10, 0});
-  c.push_back({D::kConfirm, CtrlKind::Edit, "", x2 + 68, y0 + 16, 120, 12, CtrlStyle::Password});
-  c.push_back({kLoginTypeLabel, CtrlKind::Static, "Login Type:", x2, y0 + 34, 66, 10, 0});
-  c.push_back({D::kLoginType, CtrlKind::ComboDropList, "", x2 + 68, y0 + 32, 120, 80, 0});
-  c.push_back({D::kCardSnLabel, CtrlKind::Static, "Card SN:", x2, y0 + 50, 66, 10, 0});
-  c.push_back({D::kCardSn, CtrlKind::Edit, "", x2 + 68, y0 + 48, 120, 12, 0});
+  const int x2 = 344;
+  c.push_back({kPasswordLabel, CtrlKind::Static, "PassWord:", x2, y0 + 2, 64, 10, 0});
+  c.push_back({D::kPassword, CtrlKind::Edit, "", x2 + 66, y0, 68, 12, CtrlStyle::Password});
+  c.push_back({kConfirmLabel, CtrlKind::Static, "Confirm Password:", x2, y0 + 18, 64, 10, 0});
+  c.push_back({D::kConfirm, CtrlKind::Edit, "", x2 + 66, y0 + 16, 68, 12, CtrlStyle::Password});
+  c.push_back({kLoginTypeLabel, CtrlKind::Static, "Login Type:", x2, y0 + 34, 64, 10, 0});
+  c.push_back({D::kLoginType, CtrlKind::ComboDropList, "", x2 + 66, y0 + 32, 68, 80, 0});
+  c.push_back({D::kCardSnLabel, CtrlKind::Static, "Card SN:", x2, y0 + 50, 64, 10, 0});
+  c.push_back({D::kCardSn, CtrlKind::Edit, "", x2 + 66, y0 + 48, 68, 12, 0});
   // Buttons and the hint line.
-  const int yb = 252;
-  c.push_back({D::kReset, CtrlKind::PushButton, "Reset", x1, yb, 52, 16, 0});
-  c.push_back({D::kAdd, CtrlKind::PushButton, "Add", x1 + 58, yb, 52, 16, 0});
-  c.push_back({D::kUpdate, CtrlKind::PushButton, "Update", x1 + 116, yb, 52, 16, 0});
-  c.push_back({D::kDelete, CtrlKind::PushButton, "Delete", x1 + 174, yb, 52, 16, 0});
-  c.push_back({D::kOk, CtrlKind::PushButton, "OK", 470, yb + 26, 56, 16, 0});
-  c.push_back({D::kCancel, CtrlKind::PushButton, "Cancel", 534, yb + 26, 56, 16, 0});
-  c.push_back({D::kHint, CtrlKind::Static, "", 10, yb + 30, 440, 10, CtrlStyle::NoTranslate});
+  const int yb = 254;
+  c.push_back({D::kReset, CtrlKind::PushButton, "Reset", x1, yb, 50, 16, 0});
+  c.push_back({D::kAdd, CtrlKind::PushButton, "Add", x1 + 56, yb, 50, 16, 0});
+  c.push_back({D::kUpdate, CtrlKind::PushButton, "Update", x1 + 112, yb, 50, 16, 0});
+  c.push_back({D::kDelete, CtrlKind::PushButton, "Delete", x1 + 168, yb, 50, 16, 0});
+  c.push_back({D::kOk, CtrlKind::PushButton, "OK", 364, yb + 28, 54, 16, 0});
+  c.push_back({D::kCancel, CtrlKind::PushButton, "Cancel", 424, yb + 28, 54, 16, 0});
+  c.push_back({D::kHint, CtrlKind::Static, "", 10, yb + 32, 340, 10, CtrlStyle::NoTranslate});
   return t;
 }
 
@@ -177,8 +179,18 @@ constexpr std::array<std::pair<int, const char*>, 22> kHints{{
     {D::kDelete, "Delete device information!"},
 }};
 
-// The edits made read-only outside adding and updating.
-constexpr std::array<int, 7> kFormEdits{D::kTitle, D::kDesc, D::kIp, D::kPort, D::kUser, D::kPassword, D::kConfirm};
+// Dark text in every state, for controls on light backgrounds.
+QPalette DarkText(QPalette palette) {
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Text, Qt::black);
+    palette.setColor(group, QPalette::ButtonText, Qt::black);
+    palette.setColor(group, QPalette::WindowText, Qt::black);
+  }
+  palette.setColor(QPalette::Disabled, QPalette::Text, QColor(90, 90, 90));
+  palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(90, 90, 90));
+  return palette;
+}
+
 
 }  // namespace
 
@@ -235,7 +247,7 @@ void CDevManageDlg::BuildControls() {
     edit->SetAllowPaste(rule.paste);
     delete old;
     TagControl(edit, rule.id);
-    ApplyControlColours(edit);
+    edit->setPalette(DarkText(edit->palette()));  // the colour helper paints light backgrounds
     edit->show();
     colours_.SetCtrlColor(this, static_cast<uint32_t>(rule.id), ParseColor(config_.Ctrl_FocusColor),
                           ParseColor(config_.Ctrl_NormalColor), ParseColor(config_.Ctrl_ReadOnlyColor));
@@ -243,6 +255,9 @@ void CDevManageDlg::BuildControls() {
   if (auto* edit = Item<CSupperEdit>(kDdnsPort)) edit->SetDefaultText("7070");
   if (auto* edit = Item<CSupperEdit>(kChannelCount)) edit->SetDefaultText("4");
 
+  for (int id : {kUserList, kModel, kType, kLoginType}) {
+    if (QWidget* combo = GetDlgItem(id)) combo->setPalette(DarkText(QPalette()));
+  }
   if (auto* combo = Item<QComboBox>(kType)) {
     for (const char* type : kTypes) combo->addItem(QString::fromStdString(Tr(type)));
     combo->setCurrentIndex(0);
