@@ -54,38 +54,38 @@ ui::DialogTemplate MakeTemplate() {
   c.push_back({D::kTitle, CtrlKind::Edit, "", 52, y0, 118, 12, 0});
   c.push_back({kDescLabel, CtrlKind::Static, "Desc:", 10, y0 + 18, 40, 10, 0});
   c.push_back({D::kDesc, CtrlKind::Edit, "", 52, y0 + 16, 118, 12, 0});
-  c.push_back({D::kDdnsGroup, CtrlKind::GroupBox, "DDNS Service Info", 10, y0 + 32, 162, 78, 0});
+  c.push_back({D::kDdnsGroup, CtrlKind::GroupBox, "DDNS Service Info", 10, y0 + 32, 162, 88, 0});
   c.push_back({D::kUseDdns, CtrlKind::CheckBox, "Use DDNS", 16, y0 + 44, 100, 12, 0});
   c.push_back({kDdnsIpLabel, CtrlKind::Static, "IP:", 16, y0 + 62, 60, 10, 0});
   c.push_back({D::kDdnsIp, CtrlKind::Edit, "", 78, y0 + 60, 88, 12, 0});
   c.push_back({kDdnsPortLabel, CtrlKind::Static, "Port:", 16, y0 + 77, 60, 10, 0});
   c.push_back({D::kDdnsPort, CtrlKind::Edit, "7070", 78, y0 + 75, 40, 12, 0});
-  c.push_back({kDdnsNameLabel, CtrlKind::Static, "DDNS Device Name:", 16, y0 + 92, 68, 10, 0});
-  c.push_back({D::kDdnsName, CtrlKind::Edit, "", 86, y0 + 90, 80, 12, 0});
+  c.push_back({kDdnsNameLabel, CtrlKind::Static, "DDNS Device Name:", 16, y0 + 92, 150, 10, 0});
+  c.push_back({D::kDdnsName, CtrlKind::Edit, "", 78, y0 + 104, 88, 12, 0});
   // Middle column: address, model, type, user and the channel count.
-  const int x1 = 180;
-  c.push_back({kIpLabel, CtrlKind::Static, "IP:", x1, y0 + 2, 54, 10, 0});
-  c.push_back({D::kIp, CtrlKind::Edit, "", x1 + 56, y0, 100, 12, 0});
+  const int x1 = 176;
+  c.push_back({kIpLabel, CtrlKind::Static, "IP:", x1, y0 + 2, 52, 10, 0});
+  c.push_back({D::kIp, CtrlKind::Edit, "", x1 + 54, y0, 94, 12, 0});
   c.push_back({kPortLabel, CtrlKind::Static, "Port:", x1, y0 + 18, 54, 10, 0});
-  c.push_back({D::kPort, CtrlKind::Edit, "", x1 + 56, y0 + 16, 100, 12, 0});
+  c.push_back({D::kPort, CtrlKind::Edit, "", x1 + 54, y0 + 16, 94, 12, 0});
   c.push_back({kModelLabel, CtrlKind::Static, "Model:", x1, y0 + 34, 54, 10, 0});
-  c.push_back({D::kModel, CtrlKind::ComboDropList, "", x1 + 56, y0 + 32, 100, 80, 0});
+  c.push_back({D::kModel, CtrlKind::ComboDropList, "", x1 + 54, y0 + 32, 94, 80, 0});
   c.push_back({kTypeLabel, CtrlKind::Static, "Type:", x1, y0 + 50, 54, 10, 0});
-  c.push_back({D::kType, CtrlKind::ComboDropList, "", x1 + 56, y0 + 48, 100, 100, 0});
+  c.push_back({D::kType, CtrlKind::ComboDropList, "", x1 + 54, y0 + 48, 94, 100, 0});
   c.push_back({kUserLabel, CtrlKind::Static, "User:", x1, y0 + 66, 54, 10, 0});
-  c.push_back({D::kUser, CtrlKind::Edit, "", x1 + 56, y0 + 64, 100, 12, 0});
+  c.push_back({D::kUser, CtrlKind::Edit, "", x1 + 54, y0 + 64, 94, 12, 0});
   c.push_back({D::kChannelCountLabel, CtrlKind::Static, "Channel Count:", x1, y0 + 82, 54, 10, 0});
-  c.push_back({D::kChannelCount, CtrlKind::Edit, "4", x1 + 56, y0 + 80, 100, 12, 0});
+  c.push_back({D::kChannelCount, CtrlKind::Edit, "4", x1 + 54, y0 + 80, 94, 12, 0});
   // Right column: password, login type and the card serial number.
-  const int x2 = 344;
-  c.push_back({kPasswordLabel, CtrlKind::Static, "PassWord:", x2, y0 + 2, 64, 10, 0});
-  c.push_back({D::kPassword, CtrlKind::Edit, "", x2 + 66, y0, 68, 12, CtrlStyle::Password});
-  c.push_back({kConfirmLabel, CtrlKind::Static, "Confirm Password:", x2, y0 + 18, 64, 10, 0});
-  c.push_back({D::kConfirm, CtrlKind::Edit, "", x2 + 66, y0 + 16, 68, 12, CtrlStyle::Password});
-  c.push_back({kLoginTypeLabel, CtrlKind::Static, "Login Type:", x2, y0 + 34, 64, 10, 0});
-  c.push_back({D::kLoginType, CtrlKind::ComboDropList, "", x2 + 66, y0 + 32, 68, 80, 0});
-  c.push_back({D::kCardSnLabel, CtrlKind::Static, "Card SN:", x2, y0 + 50, 64, 10, 0});
-  c.push_back({D::kCardSn, CtrlKind::Edit, "", x2 + 66, y0 + 48, 68, 12, 0});
+  const int x2 = 332;
+  c.push_back({kPasswordLabel, CtrlKind::Static, "PassWord:", x2, y0 + 2, 62, 10, 0});
+  c.push_back({D::kPassword, CtrlKind::Edit, "", x2 + 64, y0, 82, 12, CtrlStyle::Password});
+  c.push_back({kConfirmLabel, CtrlKind::Static, "Confirm Password:", x2, y0 + 18, 62, 10, 0});
+  c.push_back({D::kConfirm, CtrlKind::Edit, "", x2 + 64, y0 + 16, 82, 12, CtrlStyle::Password});
+  c.push_back({kLoginTypeLabel, CtrlKind::Static, "Login Type:", x2, y0 + 34, 62, 10, 0});
+  c.push_back({D::kLoginType, CtrlKind::ComboDropList, "", x2 + 64, y0 + 32, 82, 80, 0});
+  c.push_back({D::kCardSnLabel, CtrlKind::Static, "Card SN:", x2, y0 + 50, 62, 10, 0});
+  c.push_back({D::kCardSn, CtrlKind::Edit, "", x2 + 64, y0 + 48, 82, 12, 0});
   // Buttons and the hint line.
   const int yb = 254;
   c.push_back({D::kReset, CtrlKind::PushButton, "Reset", x1, yb, 50, 16, 0});
@@ -339,7 +339,11 @@ void CDevManageDlg::Refresh() {
 }
 
 void CDevManageDlg::ReleaseUserStores() {
-  ++generation_;
+  ++generation_;  // results of running probes are dropped
+  if (probesPending_ > 0) {
+    probesPending_ = 0;
+    SetFormBusy(false);
+  }
   entries_.clear();
   if (auto* combo = Item<QComboBox>(kUserList)) combo->clear();
 }
@@ -537,8 +541,6 @@ void CDevManageDlg::OnOk() {
 void CDevManageDlg::OnBnClickedExit() {
   if (search_ && search_->Window() && search_->Window()->isVisible()) search_->Close();
   ReleaseUserStores();
-  probesPending_ = 0;
-  SetFormBusy(false);
   EndDialog(platform::IDCANCEL);
 }
 

@@ -64,6 +64,7 @@ void CopyEditableFields(DeviceInfo& target, const DeviceInfo& source) {
 }  // namespace
 
 int CDevManageDlg::SaveAll() {
+  if (entries_.empty()) return 0;  // nothing was loaded: nothing to write or announce
   const std::string operatorName = entries_.empty() ? core_.Users().CurrentUser().id : entries_.front().operatorId;
   auto failed = [this](const std::vector<std::string>& operators) {
     std::string names;

@@ -3,11 +3,14 @@
 // and the failures that keep the editor open.
 #include <sys/stat.h>
 
+#include <QHeaderView>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "config/CMonitorSchemeStore.h"
+#include "config/OperatorRights.h"
 #include "tests/device_editor/DeviceEditorFixture.h"
 
 namespace tavix::test {
@@ -327,6 +330,91 @@ TEST_F(DeviceEditorFlowTest, FormErrorPicture) {
   Click(D::kAdd);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Card serial number length can not be more than 32 !"});
   Shot("device_editor_form_error.png");
+}
+
+
+TEST_F(DeviceEditorFlowTest, CheckingDeletingAndDropping) {
+  StartDemo();
+  MakePanel();
+  MakeEditor();
+  auto* list = editor_->Item<ui::ReportListView>(D::kDeviceList);
+  // The header's double click checks every row, then clears them.
+  emit list->header()->sectionDoubleClicked(0);
+  EXPECT_EQ(editor_->CheckedCount(), 3);
+  EXPECT_TRUE(editor_->GetDlgItem(D::kDelete)->isEnabled());
+  emit list->header()->sectionDoubleClicked(0);
+  EXPECT_EQ(editor_->CheckedCount(), 0);
+  EXPECT_FALSE(editor_->GetDlgItem(D::kDelete)->isEnabled());
+
+  // A channel of 1003 dropped on the list selects its row; on the user list it does nothing.
+  editor_->OnDropItem(MakeChannelKey(1003, kChannelVideo, 0), D::kUserList);
+  EXPECT_EQ(editor_->GetCurSel(D::kDeviceList), 0);
+  editor_->OnDropItem(MakeChannelKey(1003, kChannelVideo, 0), D::kDeviceList);
+  EXPECT_EQ(editor_->GetCurSel(D::kDeviceList), 2);
+  EXPECT_EQ(editor_->GetItemText(D::kTitle), GetText(core_->GetDevice(1003).title));
+
+  // Answering Cancel keeps the rows; deleting the last row selects the new last one.
+  CheckRow(2);
+  script_.QueueMessageBoxAnswer(platform::IDCANCEL);
+  Click(D::kDelete);
+  EXPECT_EQ(editor_->RowCount(), 3);
+  script_.QueueMessageBoxAnswer(platform::IDOK);
+  Click(D::kDelete);
+  ASSERT_EQ(editor_->RowCount(), 2);
+  EXPECT_EQ(editor_->GetCurSel(D::kDeviceList), 1);
+  // Deleting the first row renumbers the rest from 1.
+  CheckRow(0);
+  script_.QueueMessageBoxAnswer(platform::IDOK);
+  Click(D::kDelete);
+  ASSERT_EQ(editor_->RowCount(), 1);
+  EXPECT_EQ(list->GetItemText(0, 0), "1");
+  EXPECT_EQ(editor_->RowDeviceId(0), 1002);
+  EXPECT_EQ(editor_->GetCurSel(D::kDeviceList), 0);
+}
+
+
+TEST_F(DeviceEditorFlowTest, RefreshDuringAProbeDropsItsResult) {
+  StartDemo();
+  MakePanel();
+  MakeEditor();
+  devsim::DeviceServer& device = NewDevice(2);
+  device.SetStalled(true);
+  Click(D::kAdd);
+  FormInput in;
+  in.title = "Late";
+  in.port = std::to_string(device.port());
+  Fill(in);
+  Click(D::kAdd);
+  ASSERT_EQ(editor_->ProbesPending(), 1);
+  editor_->Refresh();  // the stores come back from the files
+  EXPECT_EQ(editor_->ProbesPending(), 0);
+  EXPECT_TRUE(editor_->GetDlgItem(D::kOk)->isEnabled());
+  EXPECT_TRUE(editor_->GetDlgItem(D::kDeviceList)->isEnabled());
+  device.SetStalled(false);
+  editor_->WaitProbesIdle();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(editor_->RowCount(), 3);
+  EXPECT_EQ(RowOf("Late"), -1);
+  EXPECT_EQ(editor_->CurrentMode(), D::kViewing);
+}
+
+
+TEST_F(DeviceEditorFlowTest, OperatorsSeeTheirOwnListOnlyWithTheRight) {
+  MakeGrid(4);
+  MakePanel();
+  AddOperator("bob", {});
+  LoginAs("carol", "pw", RIGHT_DEVICE_MANAGE);
+  MakeEditor();
+  ASSERT_EQ(editor_->UserCount(), 1);
+  EXPECT_EQ(editor_->UserText(0), "carol");
+  EXPECT_FALSE(editor_->GetDlgItem(D::kUserList)->isEnabled());
+
+  LoginAs("eve", "pw", 0);
+  editor_->Refresh();
+  EXPECT_EQ(editor_->UserCount(), 0);
+  Click(D::kOk);  // nothing loaded: nothing written or announced
+  EXPECT_TRUE(editorHost_.notices.empty());
+  EXPECT_TRUE(SaveRows().empty());
 }
 
 }  // namespace
