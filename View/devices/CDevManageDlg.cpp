@@ -77,15 +77,15 @@ ui::DialogTemplate MakeTemplate() {
   c.push_back({D::kChannelCountLabel, CtrlKind::Static, "Channel Count:", x1, y0 + 82, 54, 10, 0});
   c.push_back({D::kChannelCount, CtrlKind::Edit, "4", x1 + 54, y0 + 80, 94, 12, 0});
   // Right column: password, login type and the card serial number.
-  const int x2 = 332;
-  c.push_back({kPasswordLabel, CtrlKind::Static, "PassWord:", x2, y0 + 2, 62, 10, 0});
-  c.push_back({D::kPassword, CtrlKind::Edit, "", x2 + 64, y0, 82, 12, CtrlStyle::Password});
-  c.push_back({kConfirmLabel, CtrlKind::Static, "Confirm Password:", x2, y0 + 18, 62, 10, 0});
-  c.push_back({D::kConfirm, CtrlKind::Edit, "", x2 + 64, y0 + 16, 82, 12, CtrlStyle::Password});
-  c.push_back({kLoginTypeLabel, CtrlKind::Static, "Login Type:", x2, y0 + 34, 62, 10, 0});
-  c.push_back({D::kLoginType, CtrlKind::ComboDropList, "", x2 + 64, y0 + 32, 82, 80, 0});
-  c.push_back({D::kCardSnLabel, CtrlKind::Static, "Card SN:", x2, y0 + 50, 62, 10, 0});
-  c.push_back({D::kCardSn, CtrlKind::Edit, "", x2 + 64, y0 + 48, 82, 12, 0});
+  const int x2 = 328;
+  c.push_back({kPasswordLabel, CtrlKind::Static, "PassWord:", x2, y0 + 2, 66, 10, 0});
+  c.push_back({D::kPassword, CtrlKind::Edit, "", x2 + 68, y0, 82, 12, CtrlStyle::Password});
+  c.push_back({kConfirmLabel, CtrlKind::Static, "Confirm Password:", x2, y0 + 18, 66, 10, 0});
+  c.push_back({D::kConfirm, CtrlKind::Edit, "", x2 + 68, y0 + 16, 82, 12, CtrlStyle::Password});
+  c.push_back({kLoginTypeLabel, CtrlKind::Static, "Login Type:", x2, y0 + 34, 66, 10, 0});
+  c.push_back({D::kLoginType, CtrlKind::ComboDropList, "", x2 + 68, y0 + 32, 82, 80, 0});
+  c.push_back({D::kCardSnLabel, CtrlKind::Static, "Card SN:", x2, y0 + 50, 66, 10, 0});
+  c.push_back({D::kCardSn, CtrlKind::Edit, "", x2 + 68, y0 + 48, 82, 12, 0});
   // Buttons and the hint line.
   const int yb = 254;
   c.push_back({D::kReset, CtrlKind::PushButton, "Reset", x1, yb, 50, 16, 0});
