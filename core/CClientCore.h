@@ -598,6 +598,13 @@ class CClientCore {
   int OnUnownedPlaybackLost(int32_t handle);
   // ---- end of lost conversion streams ----
 
+  // ---- device list editor (CClientCoreDeviceStores.cpp) ----
+  // Gives a private device store what the live table has: the network SDK, the host probe,
+  // the program folder (the password key), the SDK wait time, the device limit, the
+  // manufacturer type, the refused versions and the types written without channels.
+  void PrepareDeviceStore(CDeviceManager& store);
+  // ---- end of device list editor ----
+
 
   // ---- members the windows reach ----
   CDeviceManager& Devices() { return devices_; }
