@@ -396,6 +396,13 @@ void CAutoRunDlg::StopHealthJob() {
   ReapEnded(j.health);
 }
 
+void CAutoRunDlg::RestartHealthJob(bool on) {
+  Jobs& j = *jobs_;
+  Disown(j.stateMutex, j.health);
+  j.stateChanged.notify_all();
+  if (on) StartHealthJob();
+}
+
 void CAutoRunDlg::StopAllJobs() {
   Jobs& j = *jobs_;
   Disown(j.stateMutex, j.health);

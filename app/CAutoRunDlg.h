@@ -62,6 +62,9 @@ class CAutoRunDlg : public QWidget {
   void StopStartupVornJob();
   // Stops the health check and waits (bounded) until it ended.
   void StopHealthJob();
+  // Restarts the health check without waiting (the settings dialog): a running check ends
+  // at its next step and is joined later; on: a new one starts.
+  void RestartHealthJob(bool on);
   // Stops every job and empties their queues; returns once every started worker ended, or
   // after the SDK wait time at the latest.
   void StopAllJobs();

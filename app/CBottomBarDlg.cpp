@@ -1,18 +1,22 @@
 #include "app/CBottomBarDlg.h"
 
+
 #include <QCursor>
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include "View/devices/CLogQueryDlg.h"
 #include "View/liveview/CEmapDlg.h"
 #include "View/liveview/CEmapManageDlg.h"
 #include "View/liveview/CExtScreenManageDlg.h"
+#include "View/records/CRecordManageDlg.h"
 #include "app/BarLook.h"
 #include "app/CDeviceInfoDlg.h"
 #include "app/CTopBar.h"
 #include "app/IMainWindowActions.h"
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
+#include "config/dialogs/CSystemConfigDlg.h"
 #include "core/CClientCore.h"
 #include "platform/Log.h"
 #include "platform/ui/MenuModel.h"
@@ -82,7 +86,10 @@ CBottomBarDlg::~CBottomBarDlg() {
   delete extScreenManage_.data();
   delete emapManage_.data();
   delete emapPage_.data();
+  delete logQuery_.data();
+  delete systemConfig_.data();
   // The recording dialog goes first, then the other pages.
+  delete recordManage_.data();
   delete pages_[kRecordManage].data();
   for (QPointer<BottomBarPage>& page : pages_) delete page.data();
   delete deviceInfo_.data();
@@ -101,8 +108,10 @@ bool CBottomBarDlg::Create() {
   deviceInfo_ = new CDeviceInfoDlg(core_, config_, this);
   if (!deviceInfo_->Create()) return false;
   if (emapMakers_.page) emapPage_ = emapMakers_.page(this);
+  if (windowMakers_.recordManage) recordManage_ = windowMakers_.recordManage(this);
   for (size_t i = 0; i < pages_.size(); ++i) {
     if (i == kEmap && emapPage_) continue;
+    if (i == kRecordManage && recordManage_) continue;
     pages_[i] = new BottomBarPage(kPageSpecs[i].className, kPageSpecs[i].templateId, this, false);
   }
   const CRect rect = CLoadBmp::ParseRectText(config_.DeviceInfoPageLook.Window_Rect);
@@ -223,7 +232,22 @@ void CBottomBarDlg::Destroy(Managed which) {
   managed_[which] = nullptr;
 }
 
-void CBottomBarDlg::ShowSystemConfigDlg() { ShowManaged(kSystemConfig, HasRight(RIGHT_SYSTEM_CONFIG)); }
+void CBottomBarDlg::ShowSystemConfigDlg() {
+  if (!windowMakers_.systemConfig) {
+    ShowManaged(kSystemConfig, HasRight(RIGHT_SYSTEM_CONFIG));
+    return;
+  }
+  if (!HasRight(RIGHT_SYSTEM_CONFIG)) {
+    Refused(kManagedSpecs[kSystemConfig].className);
+    return;
+  }
+  if (!systemConfig_) {
+    systemConfig_ = windowMakers_.systemConfig(this);
+    if (!systemConfig_) return;
+    ++made_[kSystemConfig];
+  }
+  systemConfig_->Open();
+}
 void CBottomBarDlg::ShowAlarmConfigDlg() { ShowManaged(kAlarmConfig, HasRight(RIGHT_ALARM_CONFIG)); }
 void CBottomBarDlg::ShowAlarmPlanDlg() { ShowManaged(kAlarmPlan, HasRight(RIGHT_ALARM_RECORD_CONFIG)); }
 void CBottomBarDlg::ShowUserManageDlg() { ShowManaged(kUserManage, IsSuperUser()); }
@@ -250,7 +274,28 @@ void CBottomBarDlg::ShowExtScreenManageDlg() {
 }
 
 CExtScreenManageDlg* CBottomBarDlg::ExtScreenManageDialog() const { return extScreenManage_.data(); }
-void CBottomBarDlg::ShowLogQueryDlg() { ShowManaged(kLogQuery, true, false); }
+void CBottomBarDlg::ShowLogQueryDlg() {
+  if (!windowMakers_.logQuery) {
+    ShowManaged(kLogQuery, true, false);
+    return;
+  }
+  if (!logQuery_) {
+    logQuery_ = windowMakers_.logQuery(this);
+    if (!logQuery_) return;
+    ++made_[kLogQuery];
+  }
+  ShowCentred(logQuery_, false);
+  logQuery_->Refresh();
+}
+
+CRecordManageDlg* CBottomBarDlg::RecordManageDialog() const { return recordManage_.data(); }
+CSystemConfigDlg* CBottomBarDlg::SystemConfigDialog() const { return systemConfig_.data(); }
+CLogQueryDlg* CBottomBarDlg::LogQueryDialog() const { return logQuery_.data(); }
+
+QObject* CBottomBarDlg::RecordManager() {
+  if (recordManage_) return recordManage_.data();
+  return PageOf(kRecordManage);
+}
 
 void CBottomBarDlg::ShowEmapManageDlg() {
   // A new one every time.
@@ -282,6 +327,16 @@ void CBottomBarDlg::ShowNvdOperateDlg() {
 }
 
 void CBottomBarDlg::ShowRecordManage(int page) {
+  if (recordManage_) {
+    if (page == 0) {
+      recordManage_->ShowForAll();
+      return;
+    }
+    recordManage_->ResetPlayback();
+    if (page > 0) recordManage_->SelectPage(page);
+    ShowCentred(recordManage_, true);
+    return;
+  }
   if (!pages_[kRecordManage]) return;
   pages_[kRecordManage]->Reload();
   if (page >= 0) pages_[kRecordManage]->page = page;
@@ -289,6 +344,10 @@ void CBottomBarDlg::ShowRecordManage(int page) {
 }
 
 void CBottomBarDlg::ShowRecordManageDlgAt(int deviceId, int channel) {
+  if (recordManage_) {
+    recordManage_->ShowForChannel(deviceId, channel);
+    return;
+  }
   if (!pages_[kRecordManage]) return;
   BottomBarPage& page = *pages_[kRecordManage];
   page.deviceId = deviceId;
@@ -355,6 +414,9 @@ void CBottomBarDlg::ClosePopups() {
   if (emapManage_) emapManage_->hide();
   if (emapPage_) emapPage_->hide();
   if (extScreenManage_) extScreenManage_->hide();
+  if (recordManage_ && recordManage_->isVisible()) recordManage_->OnBnClickedClose();
+  if (systemConfig_ && systemConfig_->isVisible()) systemConfig_->OnClose();
+  if (logQuery_ && logQuery_->isVisible()) logQuery_->OnBnClickedClose();
 }
 
 // ---- rights refresh ----
@@ -371,7 +433,15 @@ void CBottomBarDlg::ApplyRights() {
     }
   };
   if (pages_[kRecordManage] && pages_[kRecordManage]->isVisible()) pages_[kRecordManage]->Reload();
+  if (recordManage_ && recordManage_->isVisible()) recordManage_->ResetPlayback();
   refresh(kSystemConfig, HasRight(RIGHT_SYSTEM_CONFIG));
+  if (systemConfig_) {
+    if (!HasRight(RIGHT_SYSTEM_CONFIG)) {
+      delete systemConfig_.data();
+    } else if (systemConfig_->isVisible()) {
+      systemConfig_->LoadSettings();
+    }
+  }
   if (visible(kAlarmConfig)) managed_[kAlarmConfig]->Reload();
   if (visible(kAlarmPlan)) managed_[kAlarmPlan]->Reload();
   ReloadMap();

@@ -29,6 +29,9 @@ class CClientConfig;
 class CEmapDlg;
 class CEmapManageDlg;
 class CExtScreenManageDlg;
+class CLogQueryDlg;
+class CRecordManageDlg;
+class CSystemConfigDlg;
 class CClientCore;
 class IMainWindowActions;
 
@@ -96,6 +99,17 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
     extScreenManageMaker_ = std::move(maker);
   }
   CExtScreenManageDlg* ExtScreenManageDialog() const;
+  // The program's record management window, general settings dialog and log query (made
+  // by the makers, kept; null: the stand-ins stay). Set before Create.
+  struct WindowMakers {
+    std::function<CRecordManageDlg*(QWidget* parent)> recordManage;
+    std::function<CSystemConfigDlg*(QWidget* parent)> systemConfig;
+    std::function<CLogQueryDlg*(QWidget* parent)> logQuery;
+  };
+  void SetWindowMakers(WindowMakers makers) { windowMakers_ = std::move(makers); }
+  CRecordManageDlg* RecordManageDialog() const;
+  CSystemConfigDlg* SystemConfigDialog() const;
+  CLogQueryDlg* LogQueryDialog() const;
   CEmapDlg* EmapDialog() const;
   CEmapManageDlg* EmapManageDialog() const;
 
@@ -140,7 +154,7 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
   void ShowDecoderPage(bool show) override;
   QObject* DecoderPage() override { return PageOf(kNvdOperate); }
   QObject* EmapPage() override;
-  QObject* RecordManager() override { return PageOf(kRecordManage); }
+  QObject* RecordManager() override;
   void FlashAlarmItem(int deviceId, int index, int kind) override;
   void ReleaseMap() override;
   void ReloadMap() override;
@@ -174,6 +188,10 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
   QPointer<CEmapManageDlg> emapManage_;
   std::function<CExtScreenManageDlg*(QWidget* parent)> extScreenManageMaker_;
   QPointer<CExtScreenManageDlg> extScreenManage_;
+  WindowMakers windowMakers_;
+  QPointer<CRecordManageDlg> recordManage_;
+  QPointer<CSystemConfigDlg> systemConfig_;
+  QPointer<CLogQueryDlg> logQuery_;
 };
 
 }  // namespace tavix

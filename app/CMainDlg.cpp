@@ -24,7 +24,11 @@
 #include "app/CPreviewPicture.h"
 #include "app/CTopBar.h"
 #include "app/DefaultPasswordChange.h"
+#include "View/records/CRecordManageDlg.h"
+#include "app/CBottomBarDlg.h"
+#include "app/MainDlgRecordHost.h"
 #include "app/MainDlgTreeHost.h"
+#include "app/MainDlgWindowHosts.h"
 #include "app/PasswordModifyDialog.h"
 #include "app/CUnlockDlg.h"
 #include "app/IAutoRunCore.h"
@@ -95,6 +99,9 @@ CMainDlg::CMainDlg(CClientCore& core, CClientConfig& config, IShellCore& shellCo
   login_ = std::make_unique<CLoginDlg>(config_, shellCore_, *throttle_);
   treeHost_ = std::make_unique<MainDlgTreeHost>(*this);
   emapHost_ = std::make_unique<MainDlgEmapHost>(*this);
+  recordHost_ = std::make_unique<MainDlgRecordHost>(*this);
+  devManageHost_ = std::make_unique<MainDlgDevManageHost>(*this);
+  systemConfigHost_ = std::make_unique<MainDlgSystemConfigHost>(*this);
   deviceCalls_ = std::make_unique<DeviceCallQueue>("device calls");
   platform::SetMainWindowTarget(this);
   InstallMessageHandlers();
@@ -673,7 +680,17 @@ void CMainDlg::SetupNotifier() {
 
 int CMainDlg::SelectNextWindow(int grid) {
   if (grid == 0 && videoDisplay_) videoDisplay_->SelectNextWindow();
+  if (grid == 1) {
+    auto* bar = dynamic_cast<CBottomBarDlg*>(panels_.bottomBar.get());
+    if (CRecordManageDlg* records = bar ? bar->RecordManageDialog() : nullptr) records->SelectNextWindow();
+  }
   return 0;
+}
+
+vistagrid::CVistagridctrl1* CMainDlg::PlaybackGrid() {
+  auto* bar = dynamic_cast<CBottomBarDlg*>(panels_.bottomBar.get());
+  CRecordManageDlg* records = bar ? bar->RecordManageDialog() : nullptr;
+  return records ? records->Grid() : nullptr;
 }
 
 void CMainDlg::ShowChannelAttr(intptr_t value1, intptr_t value2) {

@@ -34,6 +34,9 @@ class QTimer;
 
 namespace tavix {
 
+namespace vistagrid {
+class CVistagridctrl1;
+}
 namespace ui {
 class HotKeyRegistry;
 class MenuModel;
@@ -48,6 +51,9 @@ class CPreviewPicture;
 class DeviceCallQueue;
 class IDeviceTreeHost;
 class IEmapHost;
+class IDevManageHost;
+class IRecordPagesHost;
+class ISystemConfigHost;
 class CMainSkin;
 class CTaskbarNotifier;
 class CTopBar;
@@ -235,6 +241,13 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   IDeviceTreeHost& TreeHost() { return *treeHost_; }
   // The e-map windows' view of this dialog.
   IEmapHost& EmapHost() { return *emapHost_; }
+  // The record management window's and its pages' view of this dialog.
+  IRecordPagesHost& RecordHost() { return *recordHost_; }
+  // What the device list editor and the general settings reach through this dialog.
+  IDevManageHost& DevManageHost() { return *devManageHost_; }
+  ISystemConfigHost& SystemConfigHost() { return *systemConfigHost_; }
+  // The record management window's playback grid (null without that window).
+  vistagrid::CVistagridctrl1* PlaybackGrid();
   DeviceCallQueue& DeviceCalls() { return *deviceCalls_; }
   ShellPanels& Panels() { return panels_; }
   CTaskbarNotifier* Notifier() { return notifier_.get(); }
@@ -298,6 +311,9 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   std::unique_ptr<CPreviewPicture> preview_;  // made on first use
   std::unique_ptr<IDeviceTreeHost> treeHost_;
   std::unique_ptr<IEmapHost> emapHost_;
+  std::unique_ptr<IRecordPagesHost> recordHost_;
+  std::unique_ptr<IDevManageHost> devManageHost_;
+  std::unique_ptr<ISystemConfigHost> systemConfigHost_;
   bool loginRunning_ = false;
   QEventLoop* loop_ = nullptr;  // the window's loop while Run runs
   TrayIconRecord tray_;

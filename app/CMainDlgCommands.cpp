@@ -36,9 +36,6 @@ void ConditionalSeparator(MenuModel& menu) {
   if (menu.GetMenuItemCount() > 0) Separator(menu);
 }
 
-// The playback grid is the record management page's control; that page is not built yet.
-vistagrid::CVistagridctrl1* PlaybackGrid() { return nullptr; }
-
 bool InUse(const VideoWndInfo& info) {
   for (int p = 0; p < info.pictureCount && p < kPicturesPerWindow; ++p) {
     if (info.pictures[static_cast<size_t>(p)].kind != kPictureEmpty) return true;

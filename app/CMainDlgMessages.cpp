@@ -10,6 +10,7 @@
 
 #include "View/liveview/CVideoDisplay.h"
 #include "app/CPreviewPicture.h"
+#include "View/devices/CDeviceDlg.h"
 #include "app/CAutoRunDlg.h"
 #include "app/CMainDlg.h"
 #include "app/IShellCore.h"
@@ -132,8 +133,12 @@ void CMainDlg::InstallMessageHandlers() {
           [this, repost](AppMessageEvent& m) {
             if (panels_.rightBar) repost(panels_.rightBar->Devices().Receiver(), m);
           })
-      // The device list editor's search dialog takes it once that editor exists.
-      .On(platform::WM_DEVICE_FOUND, [](AppMessageEvent&) {})
+      // One found device to the device list editor's search dialog (when the editor exists).
+      .On(platform::WM_DEVICE_FOUND,
+          [this](AppMessageEvent&) {
+            if (!panels_.rightBar) return;
+            if (auto* tree = dynamic_cast<CDeviceDlg*>(&panels_.rightBar->Devices())) tree->OnDeviceFoundMessage();
+          })
       .On(platform::WM_STREAM_EVENT, [this](AppMessageEvent& m) { OnStreamEvent(m.wParam(), m.lParam()); })
       .On(platform::WM_NOTIFIER_CLICK,
           [this](AppMessageEvent& m) {

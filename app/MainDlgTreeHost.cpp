@@ -99,4 +99,6 @@ void MainDlgEmapHost::ShowEmapManageDlg() {
 
 QWidget* MainDlgEmapHost::MainWindow() { return &main_; }
 
+IDevManageHost* MainDlgTreeHost::DevManageHost() { return &main_.DevManageHost(); }
+
 }  // namespace tavix

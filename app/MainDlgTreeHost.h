@@ -27,6 +27,7 @@ class MainDlgTreeHost : public IDeviceTreeHost {
   void ShowRecordManageDlg(int deviceId, int channel) override;
   std::string RecordManageTitle() override;
   void ReloadMaps() override;
+  IDevManageHost* DevManageHost() override;
 
  private:
   CMainDlg& main_;

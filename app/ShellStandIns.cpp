@@ -16,6 +16,14 @@
 #include "app/PasswordModifyDialog.h"
 #include "app/ProgressDialog.h"
 #include "View/devices/CDeviceDlg.h"
+#include "View/devices/CLogQueryDlg.h"
+#include "View/records/CDevQueryFileDlg.h"
+#include "View/records/CDownLoadListDlg.h"
+#include "View/records/CLocalRecordQueryDlg.h"
+#include "View/records/CQueryLinkageRecordDlg.h"
+#include "View/records/CRecordManageDlg.h"
+#include "View/records/CTvrToAviDlg.h"
+#include "config/dialogs/CSystemConfigDlg.h"
 #include "View/devices/DecoderDisplayMenus.h"
 #include "View/devices/DeviceTreeTags.h"
 #include "View/liveview/CAudioControlDlg.h"
@@ -240,7 +248,8 @@ RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConf
             },
             panel, [](int) {});
       };
-      return decodermenu::ShowDisplayMenu(context, decoderId, display, QCursor::pos(), panel, [] {});
+      return decodermenu::ShowDisplayMenu(context, decoderId, display, QCursor::pos(), panel,
+                                          [panel, decoderId] { panel->RenameDisplays(decoderId, 1); });
     };
     // A screen's menu: what it outputs, the store's projects and tasks; the choice runs on
     // the screen's video window.
@@ -335,6 +344,36 @@ ShellPanels MakeStandInPanels(QWidget* parent, CClientCore& core, CClientConfig&
       return nullptr;
     };
     bottom->SetEmapMakers(std::move(emap));
+    // The record management window with its five pages, the general settings and the log
+    // query; the windows are the main dialog's, as its other pop-ups are.
+    CBottomBarDlg::WindowMakers windows;
+    windows.recordManage = [&core, &config, main](QWidget*) -> CRecordManageDlg* {
+      IRecordPagesHost& host = main->RecordHost();
+      RecordPageMakers pages;
+      pages.device = [&core, &config, &host](QWidget* tab, IRecordManage& container) -> IRecordPage* {
+        return new CDevQueryFileDlg(core, config, host, container, tab);
+      };
+      pages.linkage = [&core, &config, &host](QWidget* tab, IRecordManage& container) -> IRecordPage* {
+        return new CQueryLinkageRecordDlg(core, config, host, container, tab);
+      };
+      pages.local = [&core, &config, &host](QWidget* tab, IRecordManage& container) -> IRecordPage* {
+        return new CLocalRecordQueryDlg(core, config, host, container, tab);
+      };
+      pages.download = [&core, &host](QWidget* tab, IRecordManage&) -> IRecordPage* {
+        return new CDownLoadListDlg(core, host, tab);
+      };
+      pages.conversion = [&core](QWidget* tab, IRecordManage&) -> IRecordPage* {
+        return new CTvrToAviDlg(core.DownloadQueue(), tab);
+      };
+      return new CRecordManageDlg(core, config, host, std::move(pages), main);
+    };
+    windows.systemConfig = [&core, &config, main](QWidget*) -> CSystemConfigDlg* {
+      return new CSystemConfigDlg(core, config, main->SystemConfigHost(), main);
+    };
+    windows.logQuery = [&core, &config, main](QWidget*) -> CLogQueryDlg* {
+      return new CLogQueryDlg(core.LogDb(), core.Users(), config, nullptr, main);
+    };
+    bottom->SetWindowMakers(std::move(windows));
     bottom->SetExtScreenManageMaker([&core, &config, main](QWidget*) -> CExtScreenManageDlg* {
       return new CExtScreenManageDlg(core.ExtScreens(), config, main);
     });

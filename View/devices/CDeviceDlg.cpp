@@ -8,7 +8,11 @@
 #include <QTreeWidgetItem>
 #include <functional>
 
-#include "View/devices/DeviceStandInDialog.h"
+#include "View/devices/CDevConfigDlg.h"
+#include "View/devices/CDeviceDlgWindowsHost.h"
+#include "View/devices/CDevHealthDlg.h"
+#include "View/devices/CDevManageDlg.h"
+#include "View/devices/CDeviceInfoSimpleDlg.h"
 #include "View/devices/DeviceTreeMenus.h"
 #include "View/devices/IDeviceTreeHost.h"
 #include "config/CClientConfig.h"
@@ -556,31 +560,6 @@ void CDeviceDlg::ToggleVornServerLogin(const VornServerInfo& server) {
     return;
   }
   core_.LogoutVornServer(server.id);
-}
-
-namespace {
-
-int RunStandIn(const std::string& title, QWidget* parent) {
-  DeviceStandInDialog dialog(title, parent);
-  return ui::RunModalDialog(&dialog);
-}
-
-}  // namespace
-
-void CDeviceDlg::ShowDevManageDlg() {
-  if (!HasRight(RIGHT_DEVICE_MANAGE)) return;
-  RunStandIn(Tr("Device Manage"), this);
-}
-
-void CDeviceDlg::ShowHealthReport() { RunStandIn(Tr("Health Report"), this); }
-
-int CDeviceDlg::ShowDeviceStatus(int id, const std::string& kind) {
-  return RunStandIn(Tr("Attribute") + " " + kind + (kind.empty() ? "" : " ") + std::to_string(id), this);
-}
-
-int CDeviceDlg::ShowDevConfig(int deviceId) {
-  if (!HasRight(RIGHT_DEVICE_CONFIG)) return -1;
-  return RunStandIn(Tr("Device Config") + " " + std::to_string(deviceId), this);
 }
 
 // ---- talk ----

@@ -34,6 +34,10 @@ namespace tavix {
 class CClientConfig;
 class CClientCore;
 class CDeviceSkin;
+class CDevConfigDlg;
+class CDevHealthDlg;
+class CDevManageDlg;
+class CDeviceInfoSimpleDlg;
 class CMyTreeCtrl;
 class IDeviceTreeHost;
 
@@ -102,12 +106,27 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
   void ShowHealthReport() override;
   bool GetSelectedDevice(DeviceInfo& out) override;
   void LogoffSelectedDevice() override;
-  void ClosePopups() override {}
+  // Closes the windows the panel opened (the main window's close-all).
+  void ClosePopups() override;
 
   // ---- the panel's operations ----
   void RebuildTree();
+  // The device status panel for a device ("" kind), a decoder ("NVD") or a decoder server
+  // ("VORN"): 0.
   int ShowDeviceStatus(int id, const std::string& kind);
+  // The configuration window of a device: 0; -1 without the right.
   int ShowDevConfig(int deviceId);
+  // Renames the alarm inputs of a device (mode 0), the displays of a decoder (1) or of a
+  // decoder server (2); the names are stored in order off the UI thread.
+  int RenameDisplays(int id, int mode);
+  // Message 1145: the device list editor's search dialog takes one found device (-1 when
+  // no editor exists).
+  int OnDeviceFoundMessage();
+  // The windows the panel made on first use (null until then).
+  CDevManageDlg* DevManageDialog() const { return devManage_.get(); }
+  CDevHealthDlg* HealthDialog() const { return health_.get(); }
+  CDeviceInfoSimpleDlg* StatusDialog() const { return status_.get(); }
+  CDevConfigDlg* ConfigDialog() const { return devConfig_.get(); }
   void ToggleDeviceLogin(const DeviceInfo& device);
   void ToggleDecoderLogin(const NvdDeviceInfo& decoder);
   void ToggleVornServerLogin(const VornServerInfo& server);
@@ -171,6 +190,7 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
   void ServerDisplayMenu(QTreeWidgetItem* item, QPoint screenPoint);
   void RenameChannel(uint32_t tag, const std::string& text, int deviceId);
   void RefreshServerDisplays(int serverId);
+  void RefreshDecoderDisplays(int decoderId);
   void SwitchOutput(int deviceId, int outputKey, int on);
   void Reboot(const DeviceInfo& device);
   void SyncTime(const DeviceInfo& device);
@@ -185,6 +205,13 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
   // Device nodes by device id, as the last rebuild made them (nodes live until the next).
   std::unordered_map<int, QTreeWidgetItem*> deviceNodes_;
   int expandFlag_ = 1;
+  // The windows it opens and what they reach in other windows (CDeviceDlgWindows.cpp).
+  class WindowsHost;
+  std::unique_ptr<WindowsHost> windowsHost_;
+  std::unique_ptr<CDevManageDlg> devManage_;
+  std::unique_ptr<CDevHealthDlg> health_;
+  std::unique_ptr<CDeviceInfoSimpleDlg> status_;
+  std::unique_ptr<CDevConfigDlg> devConfig_;
   platform::AppMessageReceiver receiver_{
       [this](uint32_t message, intptr_t wParam, intptr_t lParam) { OnMessage(message, wParam, lParam); }};
   // Last: joined before anything it reports to goes.

@@ -4,7 +4,7 @@
 #include <QTreeWidgetItem>
 
 #include "View/devices/CDeviceDlg.h"
-#include "View/devices/DeviceStandInDialog.h"
+#include "View/devices/CChangeChannelNameDlg.h"
 #include "View/devices/DeviceTreeMenus.h"
 #include "View/devices/IDeviceTreeHost.h"
 #include "config/CAlarmEnableConfig.h"
@@ -38,14 +38,6 @@ bool Checked(const ui::MenuModel& menu, uint32_t command) {
   ui::MenuModel copy = menu;
   const ui::MenuItem* item = copy.FindCommand(command);
   return item != nullptr && (item->flags & ui::MF_CHECKED) != 0;
-}
-
-int RunRenameStandIn(const std::string& title, const std::string& text, QWidget* parent, std::string& name) {
-  DeviceStandInDialog dialog(title, parent);
-  dialog.SetText(text);
-  const int result = ui::RunModalDialog(&dialog);
-  name = dialog.Text();
-  return result;
 }
 
 }  // namespace
@@ -183,11 +175,9 @@ void CDeviceDlg::RunChannelCommand(uint32_t command, uint32_t tag, const std::st
     case devtree::kCmdOutputClose:
       SwitchOutput(deviceId, value, command == devtree::kCmdOutputOpen ? 1 : 0);
       break;
-    case devtree::kCmdAlarmInputNames: {
-      std::string unused;
-      if (RunRenameStandIn(Tr("Modify alarm channel's name"), {}, this, unused) == QDialog::Accepted) host_.ReloadMaps();
+    case devtree::kCmdAlarmInputNames:
+      RenameDisplays(deviceId, 0);
       break;
-    }
     case devtree::kCmdChannelName:
       RenameChannel(tag, text, deviceId);
       break;
@@ -300,8 +290,7 @@ void CDeviceDlg::ServerDisplayMenu(QTreeWidgetItem* item, QPoint screenPoint) {
   const ui::MenuModel menu = devtree::BuildServerDisplayMenu(projectNames, taskNames);
   const uint32_t command = ui::ModalTrackMenu(menu, screenPoint, this);
   if (command == devtree::kCmdDisplayName) {
-    std::string unused;
-    if (RunRenameStandIn(Tr("Modify display's name"), text, this, unused) == QDialog::Accepted) RefreshServerDisplays(serverId);
+    RenameDisplays(serverId, 2);
     return;
   }
   std::string name;
@@ -355,8 +344,11 @@ void CDeviceDlg::RenameChannel(uint32_t tag, const std::string& text, int device
   const int value = static_cast<int>(ValueOf(tag));
   const bool output = (value % 10000) / 1000 == kChannelAlarmOut;
   const int index = value % 1000;
-  std::string name;
-  if (RunRenameStandIn(Tr("Change Channel Name"), text, this, name) != QDialog::Accepted) return;
+  CChangeChannelNameDlg dialog(config_, this);
+  dialog.SetOldName(text);
+  dialog.SetNewName(text);
+  if (dialog.DoModal() != platform::IDOK) return;
+  const std::string name = dialog.NewName();
   worker_.Post(
       [this, deviceId, index, output, name] {
         return output ? core_.RenameAlarmOutput(deviceId, index, name) : core_.RenameChannel(deviceId, index, name);

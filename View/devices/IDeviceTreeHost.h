@@ -13,6 +13,8 @@
 
 namespace tavix {
 
+class IDevManageHost;
+
 // One configured extra monitor: its name and whether it is enabled.
 struct ExtScreenEntry {
   std::string name;
@@ -63,6 +65,9 @@ class IDeviceTreeHost {
   // manager reload their maps (after an alarm-input rename).
   virtual void ReloadChannelNames() {}
   virtual void ReloadMaps() {}
+  // What the device list editor reaches in other windows after a save (null: the panel's
+  // own notices and tree only).
+  virtual IDevManageHost* DevManageHost() { return nullptr; }
   // The configured extra monitors, in list order.
   virtual std::vector<ExtScreenEntry> ExtScreens() { return {}; }
 };

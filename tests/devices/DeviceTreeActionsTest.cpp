@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "View/devices/DeviceStandInDialog.h"
+#include "View/devices/CChangeChannelNameDlg.h"
+#include "View/devices/CDevManageDlg.h"
+#include "View/devices/CDeviceInfoSimpleDlg.h"
 #include "View/devices/DeviceTreeMenus.h"
 #include "config/LogQuery.h"
 #include "platform/Clock.h"
@@ -214,16 +216,20 @@ TEST_F(DeviceTreeActionsTest, OutputCommandsSwitchDevsimAfterTheResult) {
 TEST_F(DeviceTreeActionsTest, ScriptedRenameSendsTheNamesSavesTheListAndLogsTheResult) {
   StartDemo();
   MakePanel();
-  script_.QueueDialogDriver([](QDialog* dialog) {
-    auto* rename = dynamic_cast<DeviceStandInDialog*>(dialog);
+  // The rename dialog shows the item's text and sends what OK accepts.
+  std::string shown;
+  script_.QueueDialogDriver([&shown](QDialog* dialog) {
+    auto* rename = dynamic_cast<CChangeChannelNameDlg*>(dialog);
     EXPECT_NE(rename, nullptr);
     if (rename == nullptr) return static_cast<int>(QDialog::Rejected);
-    EXPECT_EQ(rename->Text(), "Channel 2");
-    rename->SetText("Gate");
-    return static_cast<int>(QDialog::Accepted);
+    shown = rename->GetItemText(CChangeChannelNameDlg::kOldName);
+    rename->SetItemText(CChangeChannelNameDlg::kNewName, "Gate");
+    rename->OnOk();
+    return rename->result();
   });
   RightClick(Item({"DVR", "Demo DVR 4", "Channel 2"}), devtree::kCmdChannelName);
   Drain();
+  EXPECT_EQ(shown, "Channel 2");
   EXPECT_EQ(Server(1001).channelNames().at(1), "Gate");
   EXPECT_NE(Item({"DVR", "Demo DVR 4", "Gate"}), nullptr);
   EXPECT_EQ(tree_.calls, std::vector<std::string>{"names"});
@@ -236,24 +242,26 @@ TEST_F(DeviceTreeActionsTest, ScriptedRenameSendsTheNamesSavesTheListAndLogsTheR
   EXPECT_EQ(rows[0].information, "[Demo DVR 4]Change Channel Name: Succeed");
   EXPECT_EQ(std::make_pair(rows[0].srcDeviceId, rows[0].srcChannelIndex), std::make_pair(1001, 1));
 
-  // A failed rename (name over 32 bytes) is reported and logged as failed.
-  script_.QueueDialogDriver([](QDialog* dialog) {
-    dynamic_cast<DeviceStandInDialog*>(dialog)->SetText(std::string(40, 'x'));
-    return static_cast<int>(QDialog::Accepted);
+  // A name over 32 bytes is refused by the dialog, which stays open: nothing is sent.
+  bool stayedOpen = false;
+  script_.QueueDialogDriver([&stayedOpen](QDialog* dialog) {
+    auto* rename = dynamic_cast<CChangeChannelNameDlg*>(dialog);
+    if (rename == nullptr) return static_cast<int>(QDialog::Rejected);
+    rename->SetItemText(CChangeChannelNameDlg::kNewName, std::string(40, 'x'));
+    rename->OnOk();
+    stayedOpen = rename->isVisible() || rename->result() != QDialog::Accepted;
+    return static_cast<int>(QDialog::Rejected);
   });
   RightClick(Item({"DVR", "Demo DVR 4", "Gate"}), devtree::kCmdChannelName);
   Drain();
-  ASSERT_EQ(tree_.notices.size(), 1u);
-  EXPECT_NE(tree_.notices[0].find("Change Channel Name Faild!"), std::string::npos);
-  const std::vector<LogEntry> after = LogRows(1009);
-  ASSERT_EQ(after.size(), 2u);
-  EXPECT_EQ(after[1].information, "[Demo DVR 4]Change Channel Name: Failed");
-  EXPECT_NE(Item({"DVR", "Demo DVR 4", "Gate"}), nullptr);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(LogRows(1009).size(), 1u);
+  EXPECT_EQ(Server(1001).channelNames().at(1), "Gate");
 
-  // The program's stand-in cancels: nothing is sent.
+  // Cancel sends nothing either.
   RightClick(Item({"DVR", "Demo DVR 4", "Gate"}), devtree::kCmdChannelName);
   Drain();
-  EXPECT_EQ(LogRows(1009).size(), 2u);
+  EXPECT_EQ(LogRows(1009).size(), 1u);
 }
 
 TEST_F(DeviceTreeActionsTest, RebootNeedsItsRightAndIsLoggedWithItsResult) {
@@ -316,25 +324,20 @@ TEST_F(DeviceTreeActionsTest, LaterWindowsRunThroughTheSeamAndScreensGoToTheirMe
   // The root gets the general part.
   RightClick(Item({"Extend Screen"}), devtree::kCmdDeviceManage);
   RightClick(Item({"IPC", "Demo Camera"}), devtree::kCmdAttribute);
-  const std::vector<ui::ModalCall> dialogs = script_.CallsOf(ui::ModalKind::Dialog);
   const std::vector<ui::ModalCall> menus = script_.CallsOf(ui::ModalKind::Menu);
   ASSERT_EQ(menus.size(), 2u);
   EXPECT_EQ(devtree::MenuSummary(*menus[0].menu),
             "Device Manage:4003|-|NVD Manage:6249|-|VORN Manage:6207|-|Extend Screen Manage:6251");
-  ASSERT_EQ(dialogs.size(), 2u);
-  EXPECT_EQ(dialogs[0].caption, "Device Manage");
-  EXPECT_EQ(dialogs[1].caption, "Attribute 1003");
-  for (const ui::ModalCall& call : dialogs) {
-    EXPECT_TRUE(call.defaulted);
-    EXPECT_FALSE(call.popupsAllowed);
-  }
-}
-
-TEST(DeviceStandInDialogTest, TheProgramsStandInCancelsItself) {
-  DeviceStandInDialog dialog("Change Channel Name", nullptr);
-  dialog.SetText("Channel 1");
-  EXPECT_EQ(dialog.exec(), QDialog::Rejected);
-  EXPECT_EQ(dialog.Text(), "Channel 1");
+  // The device list editor and the status panel are modeless windows kept by the panel.
+  ASSERT_NE(panel_->DevManageDialog(), nullptr);
+  EXPECT_TRUE(panel_->DevManageDialog()->isVisible());
+  ASSERT_NE(panel_->StatusDialog(), nullptr);
+  EXPECT_TRUE(panel_->StatusDialog()->isVisible());
+  EXPECT_EQ(panel_->StatusDialog()->DeviceId(), 1003);
+  EXPECT_EQ(panel_->StatusDialog()->Kind(), "");
+  panel_->ClosePopups();
+  EXPECT_FALSE(panel_->DevManageDialog()->isVisible());
+  EXPECT_FALSE(panel_->StatusDialog()->isVisible());
 }
 
 }  // namespace

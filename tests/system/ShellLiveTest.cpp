@@ -11,13 +11,28 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "View/devices/CDevManageDlg.h"
+#include "View/devices/CDeviceDlg.h"
+#include "View/devices/CLogQueryDlg.h"
+#include "View/devices/CSearchDeviceDlg.h"
 #include "View/liveview/CVideoDisplay.h"
+#include "View/records/CDevQueryFileDlg.h"
+#include "View/records/CDownLoadListDlg.h"
+#include "View/records/CLocalRecordQueryDlg.h"
+#include "View/records/CQueryLinkageRecordDlg.h"
+#include "View/records/CRecordManageDlg.h"
+#include "View/records/CTvrToAviDlg.h"
+#include "app/CBottomBarDlg.h"
+#include "config/dialogs/CSystemConfigDlg.h"
+#include "libs/lanscout/LanScout.h"
+#include "platform/ui/ReportListView.h"
 #include "app/CClientCoreShell.h"
 #include "app/CLoginDlg.h"
 #include "app/CMainDlg.h"
@@ -201,6 +216,91 @@ TEST_F(ShellLiveTest, AdminLogsInAndTheDemoChannelsPlayUntilExit) {
   }
   EXPECT_TRUE(Await([&] { return StreamsServed() == 0; }, 10000));
   EXPECT_GT(fs::last_write_time(deviceFile), before);
+}
+
+TEST_F(ShellLiveTest, TheRecordAndDeviceWindowsAreTheProgramsOwnAndReachTheDevices) {
+  ASSERT_TRUE(started_);
+  QueueAdminLogin();
+  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  ASSERT_TRUE(dlg_->OnInitDialog());
+  EXPECT_TRUE(Await([&] { return Core().GetDevice(1001).loggedIn == 1; }, 20000));
+  auto* bar = dynamic_cast<CBottomBarDlg*>(dlg_->Panels().bottomBar.get());
+  ASSERT_NE(bar, nullptr);
+
+  // The record button opens the record management window on its device page; its five
+  // pages are the program's, its grid is where the main dialog plays recordings, and the
+  // re-posted record-day messages reach it.
+  bar->ShowRecordManage(0);
+  CRecordManageDlg* records = bar->RecordManageDialog();
+  ASSERT_NE(records, nullptr);
+  EXPECT_TRUE(records->isVisible());
+  EXPECT_EQ(records->CurrentPage(), 0);
+  EXPECT_EQ(bar->RecordManager(), records);
+  EXPECT_EQ(dlg_->PlaybackGrid(), records->Grid());
+  EXPECT_NE(dynamic_cast<CDevQueryFileDlg*>(records->Page(0)), nullptr);
+  EXPECT_NE(dynamic_cast<CQueryLinkageRecordDlg*>(records->Page(1)), nullptr);
+  EXPECT_NE(dynamic_cast<CLocalRecordQueryDlg*>(records->Page(2)), nullptr);
+  EXPECT_NE(dynamic_cast<CDownLoadListDlg*>(records->Page(3)), nullptr);
+  EXPECT_NE(dynamic_cast<CTvrToAviDlg*>(records->Page(4)), nullptr);
+
+  records->Grid()->SelectWindow(2);
+  const std::time_t yesterday = std::time(nullptr) - 24 * 3600;
+  std::tm day{};
+  localtime_r(&yesterday, &day);
+  NetSdkTime start{};
+  start.year = static_cast<uint32_t>(day.tm_year + 1900);
+  start.month = static_cast<uint32_t>(day.tm_mon + 1);
+  start.day = static_cast<uint32_t>(day.tm_mday);
+  start.hour = 10;
+  NetSdkTime end = start;
+  end.hour = 11;
+  EXPECT_EQ(dlg_->RecordHost().PlayBackByTime(-1, 1001, 0, start, end), 0);
+  VideoWndInfo played;
+  ASSERT_EQ(Core().GetPlaybackWindowInfo(2, played), 0);
+  EXPECT_EQ(played.pictures[0].deviceId, 1001);
+  EXPECT_NE(played.pictures[0].realPlayHandle, 0);
+  platform::PostAppMessage(dlg_.get(), platform::WM_DEVICE_LOGIN_STATE, 1001, 1);
+  Await([] { return false; }, 300);
+  const QImage recordShot = records->grab().toImage();
+  EXPECT_TRUE(recordShot.save(QString::fromStdString(ArtefactDir() + "/record_manage_program.png")));
+  records->OnBnClickedClose();
+  EXPECT_FALSE(records->isVisible());
+  EXPECT_EQ(Core().GetPlaybackWindowInfo(2, played), 0);
+  EXPECT_EQ(played.pictures[0].realPlayHandle, 0);
+
+  // The device list editor takes a found device through the main window's message.
+  auto* tree = dynamic_cast<CDeviceDlg*>(&dlg_->Panels().rightBar->Devices());
+  ASSERT_NE(tree, nullptr);
+  tree->ShowDevManageDlg();
+  ASSERT_NE(tree->DevManageDialog(), nullptr);
+  EXPECT_TRUE(tree->DevManageDialog()->isVisible());
+  auto* search = dynamic_cast<CSearchDeviceDlg*>(tree->DevManageDialog()->SearchDlg());
+  ASSERT_NE(search, nullptr);
+  ::FoundDeviceRecord found{};
+  found.address = 0x0100007F;
+  found.mask = 0x00FFFFFF;
+  found.gateway = 0xFE00007F;
+  found.port = 37777;
+  std::strncpy(found.ipText, "127.0.0.1", sizeof(found.ipText) - 1);
+  std::strncpy(found.macText, "00:11:22:33:44:55", sizeof(found.macText) - 1);
+  Core().QueueFoundDevice(found);
+  platform::PostAppMessage(dlg_.get(), platform::WM_DEVICE_FOUND, 0, 0);
+  EXPECT_TRUE(Await([&] { return search->List().GetItemCount() == 1; }, 5000));
+
+  // The general settings and the log query are the bottom bar's own windows.
+  bar->ShowSystemConfigDlg();
+  ASSERT_NE(bar->SystemConfigDialog(), nullptr);
+  EXPECT_TRUE(bar->SystemConfigDialog()->isVisible());
+  bar->ShowLogQueryDlg();
+  ASSERT_NE(bar->LogQueryDialog(), nullptr);
+  EXPECT_TRUE(bar->LogQueryDialog()->isVisible());
+  dlg_->CloseAllPopups();
+  EXPECT_FALSE(tree->DevManageDialog()->isVisible());
+  EXPECT_FALSE(bar->SystemConfigDialog()->isVisible());
+  EXPECT_FALSE(bar->LogQueryDialog()->isVisible());
+
+  dlg_->ExitProgram();
+  dlg_->OnDestroy();
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// The windows the device tree panel opens: the device list editor with its LAN search, the
+// health report, the device status panel, the configuration window and the alarm-input and
+// display rename dialog. Each is made on first use and kept with the panel.
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "View/devices/CDevConfigDlg.h"
+#include "View/devices/CDeviceDlgWindowsHost.h"
+#include "View/devices/CDevHealthDlg.h"
+#include "View/devices/CDevManageDlg.h"
+#include "View/devices/CDevManageDlgHost.h"
+#include "View/devices/CDeviceDlg.h"
+#include "View/devices/CDeviceInfoSimpleDlg.h"
+#include "View/devices/CModifyAlarmChnlNameDlg.h"
+#include "View/devices/CSearchDeviceDlg.h"
+#include "View/devices/IDeviceTreeHost.h"
+#include "config/OperatorRights.h"
+#include "core/CClientCore.h"
+#include "ui/WindowUtils.h"
+
+namespace tavix {
+
+namespace {
+
+// Shows a kept window centred on the panel's monitor (hidden first, so it comes forward).
+void ShowCentred(QWidget* reference, QWidget* window) {
+  CenterWindowOnMonitor(reference, window);
+  window->hide();
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace
+
+void CDeviceDlg::ShowDevManageDlg() {
+  if (!HasRight(RIGHT_DEVICE_MANAGE)) return;
+  if (!windowsHost_) windowsHost_ = std::make_unique<WindowsHost>(*this, host_);
+  if (!devManage_) {
+    WindowsHost* hosts = windowsHost_.get();
+    CClientCore& core = core_;
+    CClientConfig& config = config_;
+    auto maker = [&core, &config, hosts](QWidget* parent, ISearchedDeviceSink& sink) -> std::unique_ptr<ISearchDeviceDlg> {
+      return std::make_unique<CSearchDeviceDlg>(core, config, sink, *hosts, parent);
+    };
+    devManage_ = std::make_unique<CDevManageDlg>(core_, config_, *windowsHost_, maker, this);
+  }
+  ShowCentred(this, devManage_.get());
+  devManage_->Refresh();
+}
+
+void CDeviceDlg::ShowHealthReport() {
+  if (!windowsHost_) windowsHost_ = std::make_unique<WindowsHost>(*this, host_);
+  if (!health_) health_ = std::make_unique<CDevHealthDlg>(core_, config_, windowsHost_.get(), this);
+  ShowCentred(this, health_.get());
+  health_->RefreshReport();
+}
+
+int CDeviceDlg::ShowDeviceStatus(int id, const std::string& kind) {
+  if (!windowsHost_) windowsHost_ = std::make_unique<WindowsHost>(*this, host_);
+  if (!status_) status_ = std::make_unique<CDeviceInfoSimpleDlg>(core_, config_, *windowsHost_, this);
+  if (!status_->isVisible()) CenterWindowOnMonitor(this, status_.get());
+  status_->show();
+  status_->raise();
+  status_->ShowDevice(id, kind);
+  return 0;
+}
+
+int CDeviceDlg::ShowDevConfig(int deviceId) {
+  if (!HasRight(RIGHT_DEVICE_CONFIG)) return -1;
+  if (!devConfig_) {
+    devConfig_ = std::make_unique<CDevConfigDlg>(core_, config_, this);
+    if (!devConfig_->Create()) {
+      devConfig_.reset();
+      return -1;
+    }
+  }
+  ShowCentred(this, devConfig_.get());
+  devConfig_->OpenDevice(deviceId);
+  return 0;
+}
+
+int CDeviceDlg::RenameDisplays(int id, int mode) {
+  if (!windowsHost_) windowsHost_ = std::make_unique<WindowsHost>(*this, host_);
+  CModifyAlarmChnlNameDlg dialog(core_, worker_, *windowsHost_, this);
+  if (dialog.SetTarget(id, mode) != 0) return -1;
+  return dialog.DoModal();
+}
+
+int CDeviceDlg::OnDeviceFoundMessage() { return devManage_ ? devManage_->OnDeviceFound() : -1; }
+
+void CDeviceDlg::ClosePopups() {
+  if (devManage_ && devManage_->isVisible()) devManage_->OnBnClickedExit();
+  if (health_ && health_->isVisible()) health_->Exit();
+  if (status_ && status_->isVisible()) status_->OnOK();
+  if (devConfig_ && devConfig_->isVisible()) devConfig_->Close();
+}
+
+void CDeviceDlg::RefreshDecoderDisplays(int decoderId) {
+  const NvdDeviceInfo decoder = core_.GetDecoder(decoderId);
+  if (decoder.id == 0 || decoder.loggedIn != 1) return;
+  OnDecoderLoginChanged(decoderId, 0);
+  OnDecoderLoginChanged(decoderId, 1);
+}
+
+}  // namespace tavix
