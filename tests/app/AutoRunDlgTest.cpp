@@ -154,10 +154,20 @@ class FakeAutoRunCore : public IAutoRunCore {
   }
   std::string GetLoginErrorText(int) override { return "Password is wrong!"; }
   int CheckDeviceHealth(int id) override {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     health.push_back(id);
     changed_.notify_all();
+    changed_.wait_for(lock, 10s, [this] { return !blockHealth_; });
+    ++healthEnded;
+    changed_.notify_all();
     return 0;
+  }
+  void BlockHealth(bool block) {
+    {
+      std::lock_guard lock(mutex_);
+      blockHealth_ = block;
+    }
+    changed_.notify_all();
   }
   int SyncDeviceTime(int id, int64_t time, int restart) override {
     std::lock_guard lock(mutex_);
@@ -228,6 +238,7 @@ class FakeAutoRunCore : public IAutoRunCore {
   int loginsEntered = 0;
   int loginsEnded = 0;
   std::vector<int> health;
+  int healthEnded = 0;
   std::vector<Sync> syncs;
   std::vector<int> decoderLogins;
   std::vector<int> vornLogins;
@@ -236,6 +247,7 @@ class FakeAutoRunCore : public IAutoRunCore {
   std::atomic<int> sdkWaitMs{60000};
 
  private:
+  bool blockHealth_ = false;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool blockLogins_ = false;
@@ -624,6 +636,30 @@ TEST_F(AutoRunDlgTest, HealthCheckRunsAtOnceThenEveryThirtySeconds) {
   Dlg().StopHealthJob();  // returns once the worker ended
   clock_.Advance(30001);
   EXPECT_EQ(core_.Read(core_.health), (std::vector<int>{1001, 1003, 1001, 1003}));
+}
+
+TEST_F(AutoRunDlgTest, RestartingTheHealthCheckNeverWaitsForARunningCheck) {
+  LogTap log;
+  core_.sdkWaitMs = 200;
+  core_.AddDevice(1001, "A", true);
+  UseManualClock(0);
+  core_.BlockHealth(true);
+  Dlg().StartHealthJob();
+  ASSERT_TRUE(core_.WaitUntil([&] { return core_.health.size() == 1; }));
+  // Restarted while the check is held: the call returns at once (a waiting stop would give
+  // up after the SDK wait time and warn) and a new worker takes over.
+  Dlg().RestartHealthJob(true);
+  EXPECT_EQ(core_.Read(core_.healthEnded), 0);
+  core_.BlockHealth(false);
+  ASSERT_TRUE(core_.WaitUntil([&] { return core_.health.size() == 2 && core_.healthEnded == 2; }));
+  EXPECT_TRUE(log.Warnings().empty());
+
+  // Switched off: the running worker ends and no check follows.
+  Dlg().RestartHealthJob(false);
+  clock_.Advance(30001);
+  Dlg().StopHealthJob();
+  EXPECT_EQ(core_.Read(core_.health), (std::vector<int>{1001, 1001}));
+  EXPECT_TRUE(log.Warnings().empty());
 }
 
 // ---- backup ------------------------------------------------------------------------------
