@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "View/records/model/CDownloadQueue.h"
+#include "View/records/RecordFileRules.h"
 #include "config/CClientConfig.h"
 #include "config/RecordListFilter.h"
 #include "config/RecordTimeQuery.h"
@@ -91,24 +92,6 @@ int32_t SelectedData(const QComboBox* combo) { return ItemData(combo, combo->cur
 void Reselect(QComboBox* combo, int index) {
   combo->setCurrentIndex(-1);
   combo->setCurrentIndex(index);
-}
-
-std::vector<std::string> SplitFolders(const std::string& list) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start < list.size()) {
-    size_t end = list.find(';', start);
-    if (end == std::string::npos) end = list.size();
-    if (end > start) parts.push_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
-bool HasImageExtension(const std::string& path) {
-  std::string ext = fs::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".png" || ext == ".gif";
 }
 
 std::string DateTimeText(const QDateTime& date, const QDateTime& time) {
@@ -496,24 +479,12 @@ void CQueryLinkageRecordDlg::PlayRows(const std::vector<RowValues>& rows) {
 }
 
 bool CQueryLinkageRecordDlg::IsManagedFile(const std::string& path) const {
-  std::error_code ec;
-  if (path.empty() || !fs::is_regular_file(fs::symlink_status(path, ec))) return false;
-  const fs::path real = fs::canonical(path, ec);
-  if (ec) return false;
-  std::vector<std::string> folders = SplitFolders(config_.RecordDefalutDir);
-  folders.push_back(config_.CapturePicDefalutDir);
-  for (const std::string& folder : folders) {
-    if (folder.empty()) continue;
-    const fs::path root = fs::canonical(folder, ec);
-    if (ec || root == root.root_path()) continue;
-    const fs::path relative = real.lexically_relative(root);
-    if (!relative.empty() && *relative.begin() != ".." && relative != ".") return true;
-  }
-  return false;
+  return recordfiles::IsRegularFileBelow(
+      path, recordfiles::AllowedFolders(config_.RecordDefalutDir, config_.CapturePicDefalutDir));
 }
 
 void CQueryLinkageRecordDlg::ShowPicture(const std::string& path) {
-  if (config_.PreviewPictureMode != 0 && HasImageExtension(path) && IsManagedFile(path)) {
+  if (config_.PreviewPictureMode != 0 && recordfiles::HasImageExtension(path) && IsManagedFile(path)) {
     platform::ShellOpen(path);
     return;
   }
