@@ -39,21 +39,6 @@ ui::DialogTemplate DownloadTemplate() {
 
 std::string Name(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-// Widens (never narrows) each shown column after the check boxes to its widest text and
-// its heading.
-void WidenColumnsToTexts(ui::ReportListView* list) {
-  constexpr int kPadding = 12;
-  const QFontMetrics metrics(list->font());
-  for (int c = 1; c < list->GetColumnCount(); ++c) {
-    if (list->isColumnHidden(c)) continue;
-    int need = list->header()->sectionSizeHint(c);
-    for (int row = 0; row < list->GetItemCount(); ++row) {
-      need = std::max(need, metrics.horizontalAdvance(QString::fromStdString(list->GetItemText(row, c))) + kPadding);
-    }
-    if (need > list->columnWidth(c)) list->setColumnWidth(c, need);
-  }
-}
-
 }  // namespace
 
 CDownLoadListDlg::CDownLoadListDlg(CClientCore& core, IRecordPagesHost& host, QWidget* parent)
@@ -155,7 +140,7 @@ void CDownLoadListDlg::RefreshRows() {
     if (listed.count(static_cast<int32_t>(list_->GetItemData(row))) == 0) list_->DeleteItem(row);
   }
   for (int row = 0; row < list_->GetItemCount(); ++row) list_->SetItemText(row, kColNo, std::to_string(row + 1));
-  WidenColumnsToTexts(list_);
+  list_->WidenColumnsToTexts();
 }
 
 void CDownLoadListDlg::OnStop() {

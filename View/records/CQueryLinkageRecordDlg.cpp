@@ -100,21 +100,6 @@ std::string DateTimeText(const QDateTime& date, const QDateTime& time) {
       .toStdString();
 }
 
-// Widens (never narrows) each shown column after the check boxes to its widest text and
-// its heading.
-void WidenColumnsToTexts(ui::ReportListView* list) {
-  constexpr int kPadding = 12;
-  const QFontMetrics metrics(list->font());
-  for (int c = 1; c < list->GetColumnCount(); ++c) {
-    if (list->isColumnHidden(c)) continue;
-    int need = list->header()->sectionSizeHint(c);
-    for (int row = 0; row < list->GetItemCount(); ++row) {
-      need = std::max(need, metrics.horizontalAdvance(QString::fromStdString(list->GetItemText(row, c))) + kPadding);
-    }
-    if (need > list->columnWidth(c)) list->setColumnWidth(c, need);
-  }
-}
-
 }  // namespace
 
 CQueryLinkageRecordDlg::CQueryLinkageRecordDlg(CClientCore& core, CClientConfig& config, IRecordPagesHost& host,
@@ -425,7 +410,7 @@ void CQueryLinkageRecordDlg::OnQuery() {
     list_->SetItemText(row, kColChannel, std::to_string(r.channelIndex));
     list_->SetItemText(row, kColFileType, std::to_string(r.fileType));
   }
-  WidenColumnsToTexts(list_);
+  list_->WidenColumnsToTexts();
 }
 
 // ---- actions ----

@@ -39,21 +39,6 @@ ui::DialogTemplate ConversionTemplate() {
   return t;
 }
 
-// Widens (never narrows) each shown column after the check boxes to its widest text and
-// its heading.
-void WidenColumnsToTexts(ui::ReportListView* list) {
-  constexpr int kPadding = 12;
-  const QFontMetrics metrics(list->font());
-  for (int c = 1; c < list->GetColumnCount(); ++c) {
-    if (list->isColumnHidden(c)) continue;
-    int need = list->header()->sectionSizeHint(c);
-    for (int row = 0; row < list->GetItemCount(); ++row) {
-      need = std::max(need, metrics.horizontalAdvance(QString::fromStdString(list->GetItemText(row, c))) + kPadding);
-    }
-    if (need > list->columnWidth(c)) list->setColumnWidth(c, need);
-  }
-}
-
 }  // namespace
 
 CTvrToAviDlg::CTvrToAviDlg(CDownloadQueue& queue, QWidget* parent)
@@ -147,7 +132,7 @@ void CTvrToAviDlg::RefreshList() {
     list_->setCurrentItem(list_->topLevelItem(row));
     timer_.start();
   }
-  WidenColumnsToTexts(list_);
+  list_->WidenColumnsToTexts();
   list_->setUpdatesEnabled(true);
   list_->viewport()->update();
 }
@@ -161,7 +146,7 @@ void CTvrToAviDlg::RefreshCurrent() {
       rebuilding_ = true;
       list_->SetItemText(row, kColStatus, FormatJobStatus(job));
       rebuilding_ = false;
-      WidenColumnsToTexts(list_);
+      list_->WidenColumnsToTexts();
     }
     return;
   }

@@ -1,5 +1,6 @@
 #include "platform/ui/ReportListView.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <algorithm>
 
@@ -189,6 +190,19 @@ std::vector<int> ReportListView::GetSelectedRows() const {
 QTreeWidgetItem* ReportListView::Row(int row) const {
   if (row < 0 || row >= topLevelItemCount()) return nullptr;
   return topLevelItem(row);
+}
+
+void ReportListView::WidenColumnsToTexts(int firstColumn) {
+  constexpr int kPadding = 12;
+  const QFontMetrics metrics(font());
+  for (int c = std::max(0, firstColumn); c < GetColumnCount(); ++c) {
+    if (isColumnHidden(c)) continue;
+    int need = header()->sectionSizeHint(c);
+    for (int row = 0; row < GetItemCount(); ++row) {
+      need = std::max(need, metrics.horizontalAdvance(QString::fromStdString(GetItemText(row, c))) + kPadding);
+    }
+    if (need > columnWidth(c)) setColumnWidth(c, need);
+  }
 }
 
 }  // namespace tavix::ui

@@ -39,6 +39,10 @@ class ReportListView : public QTreeWidget {
   bool SetItemText(int row, int column, const std::string& text);
   std::string GetItemText(int row, int column) const;  // "" when out of range
 
+  // Widens (never narrows) each shown column from `firstColumn` on to its widest text and
+  // its heading.
+  void WidenColumnsToTexts(int firstColumn = 1);
+
   bool SetCheck(int row, bool checked);
   bool GetCheck(int row) const;
 
