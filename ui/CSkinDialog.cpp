@@ -70,6 +70,7 @@ void CSkinDialog::ApplyControlColours(QWidget* control) const {
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     palette.setColor(group, QPalette::Base, back);
     palette.setColor(group, QPalette::Window, back);
+    palette.setColor(group, QPalette::Button, back);  // a drop-down list's face
     palette.setColor(group, QPalette::Text, text);
     palette.setColor(group, QPalette::WindowText, text);
     palette.setColor(group, QPalette::ButtonText, text);

@@ -113,6 +113,8 @@ TEST_F(SkinDialogTest, BindingSizesTheDialogWiresTheButtonsAndColoursTheEdits) {
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     EXPECT_EQ(dialog.set.edit.palette().color(group, QPalette::Base), back) << group;
     EXPECT_EQ(dialog.set.edit.palette().color(group, QPalette::Text), text) << group;
+    // Drop-down lists paint their face with the button colour under their text.
+    EXPECT_EQ(dialog.set.edit.palette().color(group, QPalette::Button), back) << group;
   }
   EXPECT_EQ(CCtrlColorChange::ToQColor(dialog.CtlBackColor()), back);
   EXPECT_TRUE(script.Calls().empty());
