@@ -202,10 +202,10 @@ void CPlayControlDlg::OnFileList() {
 void CPlayControlDlg::OnOpenFiles() {
   const std::string filter =
       Tr("Record Files") + "(*.tvr)|*.tvr|" + Tr("All Files") + "(*.*)|*.*|";
-  const std::string path =
-      ShowFileDialog(this, 1, ui::OFN_ALLOWMULTISELECT | ui::OFN_HIDEREADONLY | ui::OFN_OVERWRITEPROMPT, filter);
-  if (path.empty()) return;
-  const int result = host_.PlayLocalFiles(-1, 1, 0, {path});
+  const std::vector<std::string> paths =
+      ShowFilesDialog(this, ui::OFN_ALLOWMULTISELECT | ui::OFN_HIDEREADONLY | ui::OFN_OVERWRITEPROMPT, filter);
+  if (paths.empty()) return;
+  const int result = host_.PlayLocalFiles(-1, 1, 0, paths);
   if (result == -101) {
     ShowMessage(Tr("Not Select Window"), platform::MB_OK | platform::MB_ICONINFORMATION);
   } else if (result == -1) {

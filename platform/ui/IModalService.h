@@ -3,6 +3,7 @@
 // dialogs goes through one service, so that tests can answer them from a script.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QDialog;
 class QPoint;
@@ -24,7 +25,8 @@ constexpr uint32_t OFN_EXPLORER = 0x00080000;
 
 struct FileChoice {
   bool accepted = false;  // false: cancelled
-  std::string path;
+  std::string path;       // the (first) chosen file
+  std::vector<std::string> paths;  // every chosen file in order (OFN_ALLOWMULTISELECT)
 };
 
 enum class FolderResult { Chosen, Cancelled, NoFileSystemPath };

@@ -110,7 +110,11 @@ FileChoice QtModalService::ChooseFile(QWidget* parent, bool open, uint32_t flags
   if (!CanShowWidgets("file dialog")) return choice;
   QFileDialog dialog(parent);
   dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-  dialog.setFileMode(open && (flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (open && (flags & OFN_ALLOWMULTISELECT)) {
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+  } else {
+    dialog.setFileMode(open && (flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  }
   if (!open && !(flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   const QString qtFilter = QString::fromStdString(ConvertFileFilter(filter));
   if (!qtFilter.isEmpty()) dialog.setNameFilters(qtFilter.split(QStringLiteral(";;")));
@@ -119,6 +123,7 @@ FileChoice QtModalService::ChooseFile(QWidget* parent, bool open, uint32_t flags
   if (files.isEmpty() || files.first().isEmpty()) return choice;
   choice.accepted = true;
   choice.path = files.first().toStdString();
+  for (const QString& file : files) choice.paths.push_back(file.toStdString());
   return choice;
 }
 

@@ -36,7 +36,12 @@ void ScriptedModalService::QueueMessageBoxAnswer(BoxAnswer answer) {
 
 void ScriptedModalService::QueueFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
-  files_.push_back(path);
+  files_.push_back(path.empty() ? std::vector<std::string>{} : std::vector<std::string>{path});
+}
+
+void ScriptedModalService::QueueFiles(const std::vector<std::string>& paths) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  files_.push_back(paths);
 }
 
 void ScriptedModalService::QueueFolder(const std::string& path) {
@@ -143,16 +148,17 @@ FileChoice ScriptedModalService::ChooseFile(QWidget* parent, bool open, uint32_t
   call.type = flags;
   call.open = open;
   call.popupsAllowed = platform::PopupsAllowed();
-  std::optional<std::string> path;
+  std::optional<std::vector<std::string>> paths;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    path = PopFront(files_);
+    paths = PopFront(files_);
   }
-  call.defaulted = !path.has_value();
+  call.defaulted = !paths.has_value();
   FileChoice choice;
-  if (path && !path->empty()) {
+  if (paths && !paths->empty() && !paths->front().empty()) {
     choice.accepted = true;
-    choice.path = *path;
+    choice.path = paths->front();
+    choice.paths = *paths;
   }
   call.path = choice.path;
   call.result = choice.accepted ? 1 : 0;

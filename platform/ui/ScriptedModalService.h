@@ -49,6 +49,8 @@ class ScriptedModalService : public IModalService {
   void QueueMessageBoxAnswer(BoxAnswer answer);
   // An empty path answers "cancelled".
   void QueueFile(const std::string& path);
+  // Several files chosen at once (an empty list answers "cancelled").
+  void QueueFiles(const std::vector<std::string>& paths);
   void QueueFolder(const std::string& path);
   void QueueFolderCancel();
   void QueueFolderNoPath();
@@ -78,7 +80,7 @@ class ScriptedModalService : public IModalService {
 
   mutable std::mutex mutex_;  // guards the queues and the record
   std::deque<std::variant<int, BoxAnswer>> boxAnswers_;
-  std::deque<std::string> files_;
+  std::deque<std::vector<std::string>> files_;  // an empty entry answers "cancelled"
   std::deque<FolderChoice> folders_;
   std::deque<std::variant<int, DialogDriver>> dialogs_;
   std::deque<std::variant<uint32_t, MenuAnswer>> menus_;

@@ -197,10 +197,11 @@ TEST_F(PlayControlTest, OpeningLocalFilesPlaysThemOrSaysWhyNot) {
     skin.script.ClearCalls();
     host.nextWindow = 0;
     host.localResult = c.result;
-    skin.script.QueueFile("/rec/b.tvr");
+    // Every chosen file, in the order chosen, plays as one list.
+    skin.script.QueueFiles({"/rec/b.tvr", "/rec/a.tvr"});
     Bar().OnOpenFiles();
     EXPECT_EQ(host.localPlays.back(), (Command{-1, 1, 0}));
-    EXPECT_EQ(host.localPaths, std::vector<std::string>{"/rec/b.tvr"});
+    EXPECT_EQ(host.localPaths, (std::vector<std::string>{"/rec/b.tvr", "/rec/a.tvr"}));
     EXPECT_EQ(host.nextWindow, c.next);
     const auto boxes = skin.script.CallsOf(ui::ModalKind::MessageBox);
     ASSERT_EQ(boxes.size(), c.box.empty() ? 0u : 1u);

@@ -202,7 +202,7 @@ TEST(ModalServiceSlotTest, SetAndRestoreTheService) {
 TEST(QtModalServiceTest, RefusesBoxesOffTheUiThread) {
   QtModalService service;
   int answer = 0;
-  FileChoice file{true, "x"};
+  FileChoice file{true, "x", {}};
   FolderChoice folder{FolderResult::Chosen, "x"};
   std::thread worker([&] {
     answer = service.MessageBox(nullptr, "from a worker", "Tavix", MB_YESNO);
