@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
@@ -46,6 +45,7 @@
 #include "ui/CTaskbarNotifier.h"
 #include "ui/ResizeLayout.h"
 #include "ui/base/ParseText.h"
+#include "ui/WindowUtils.h"
 
 namespace tavix {
 
@@ -444,10 +444,7 @@ void CMainDlg::resizeEvent(QResizeEvent* e) {
   CSkinDialog::resizeEvent(e);
   Relayout();
   if (fullScreen_) return;
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 10, 10);
-  const QRegion region(path.toFillPolygon().toPolygon());
-  if (!region.isEmpty() && mask() != region) setMask(region);
+  ApplyRoundedMask(this, 10);
 }
 
 void CMainDlg::changeEvent(QEvent* e) {

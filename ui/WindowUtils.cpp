@@ -1,6 +1,8 @@
 #include "ui/WindowUtils.h"
 
 #include <QGuiApplication>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
 #include <QWidget>
 #include <limits>
@@ -77,6 +79,16 @@ int CenterWindowOnMonitor(QWidget* reference, QWidget* window) {
   }
   return 0;
 }
+
+void ApplyRoundedMask(QWidget* window, double radius) {
+  if (!window) return;
+  QPainterPath path;
+  path.addRoundedRect(QRectF(window->rect()), radius, radius);
+  const QRegion region(path.toFillPolygon().toPolygon());
+  if (!region.isEmpty() && window->mask() != region) window->setMask(region);
+}
+
+bool InTitleStrip(QPoint point, int windowWidth) { return point.y() < 30 && point.x() < windowWidth - 55; }
 
 int OffsetDlgItem(QWidget* dialog, int id, int dx, int dy) {
   QWidget* item = ui::CDialogControls::FindControl(dialog, id);

@@ -24,6 +24,14 @@ QPoint CenteredTopLeft(QRect workArea, QSize windowSize);
 // (the window's own screen without a reference). 0; -1 for a null window or no screen.
 int CenterWindowOnMonitor(QWidget* reference, QWidget* window);
 
+// Cuts the window to a rounded rectangle of its own size (corners of radius r); nothing
+// when the mask would not change.
+void ApplyRoundedMask(QWidget* window, double radius);
+
+// True for a point (client co-ordinates) in a pop-up window's title strip: the top 30
+// pixels, left of the rightmost 55 (its title buttons), where a double click maximises.
+bool InTitleStrip(QPoint point, int windowWidth);
+
 // Moves the dialog's control by dx, dy. -1 when there is no such control, else 0.
 int OffsetDlgItem(QWidget* dialog, int id, int dx, int dy);
 

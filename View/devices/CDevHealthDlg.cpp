@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QPainterPath>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
@@ -24,6 +23,7 @@
 #include "platform/ui/ModalService.h"
 #include "platform/ui/ReportListView.h"
 #include "ui/ResizeLayout.h"
+#include "ui/WindowUtils.h"
 
 namespace tavix {
 
@@ -300,15 +300,12 @@ void CDevHealthDlg::resizeEvent(QResizeEvent* event) {
   if (resize_.baseWidth > 0 && resize_.baseHeight > 0) {
     ApplyResizeLayout(this, resize_.baseWidth, resize_.baseHeight, width(), height(), resize_.items);
   }
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 17.5, 17.5);
-  const QRegion region(path.toFillPolygon().toPolygon());
-  if (!region.isEmpty() && mask() != region) setMask(region);
+  ApplyRoundedMask(this, 17.5);
 }
 
 void CDevHealthDlg::mouseDoubleClickEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  if (event->button() == Qt::LeftButton && p.y() < 30 && p.x() < width() - 55) {
+  if (event->button() == Qt::LeftButton && InTitleStrip(p, width())) {
     ToggleSize();
     return;
   }

@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QPainterPath>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
@@ -35,6 +34,7 @@
 #include "ui/LogExcelExport.h"
 #include "ui/ResizeLayout.h"
 #include "ui/base/ParseText.h"
+#include "ui/WindowUtils.h"
 
 namespace tavix {
 
@@ -570,15 +570,12 @@ void CLogQueryDlg::resizeEvent(QResizeEvent* event) {
   if (resize_.baseWidth > 0 && resize_.baseHeight > 0) {
     ApplyResizeLayout(this, resize_.baseWidth, resize_.baseHeight, width(), height(), resize_.items);
   }
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 17.5, 17.5);
-  const QRegion region(path.toFillPolygon().toPolygon());
-  if (!region.isEmpty() && mask() != region) setMask(region);
+  ApplyRoundedMask(this, 17.5);
 }
 
 void CLogQueryDlg::mouseDoubleClickEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  if (event->button() == Qt::LeftButton && p.y() < 30 && p.x() < width() - 55) {
+  if (event->button() == Qt::LeftButton && InTitleStrip(p, width())) {
     ToggleSize();
     return;
   }

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QResizeEvent>
-#include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
 #include <QWidget>
@@ -11,6 +10,7 @@
 
 #include "platform/ui/CDialogControls.h"
 #include "ui/ResizeLayout.h"
+#include "ui/WindowUtils.h"
 
 namespace tavix {
 
@@ -34,13 +34,10 @@ void ApplyEmapFrame(QWidget* dialog, const CWndResizeInfo& layout) {
   if (layout.baseWidth > 0 && layout.baseHeight > 0) {
     ApplyResizeLayout(dialog, layout.baseWidth, layout.baseHeight, dialog->width(), dialog->height(), layout.items);
   }
-  QPainterPath path;
-  path.addRoundedRect(QRectF(dialog->rect()), 17.5, 17.5);
-  const QRegion region(path.toFillPolygon().toPolygon());
-  if (!region.isEmpty() && dialog->mask() != region) dialog->setMask(region);
+  ApplyRoundedMask(dialog, 17.5);
 }
 
-bool InEmapTitleStrip(QPoint point, int dialogWidth) { return point.y() < 30 && point.x() < dialogWidth - 55; }
+bool InEmapTitleStrip(QPoint point, int dialogWidth) { return InTitleStrip(point, dialogWidth); }
 
 CEmapFrameDialog::CEmapFrameDialog(int closeId, int sizeSwitchId, QWidget* parent)
     : CSkinDialog({}, parent), closeId_(closeId), sizeSwitchId_(sizeSwitchId) {}

@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QPainterPath>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
@@ -19,6 +18,7 @@
 #include "sdk/vistagrid/VistagridIds.h"
 #include "ui/ControlIds.h"
 #include "ui/ResizeLayout.h"
+#include "ui/WindowUtils.h"
 
 namespace tavix {
 
@@ -260,15 +260,12 @@ void CRecordManageDlg::resizeEvent(QResizeEvent* event) {
     ApplyResizeLayout(tabControl_, pageLayout_.baseWidth, pageLayout_.baseHeight, tabControl_->width(),
                       tabControl_->height(), pageLayout_.items);
   }
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-  const QRegion region(path.toFillPolygon().toPolygon());
-  if (!region.isEmpty()) setMask(region);
+  ApplyRoundedMask(this, kCornerRadius);
 }
 
 void CRecordManageDlg::mouseDoubleClickEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  if (event->button() == Qt::LeftButton && at.y() < kTitleStripHeight && at.x() < width() - kTitleButtonsWidth) {
+  if (event->button() == Qt::LeftButton && InTitleStrip(at, width())) {
     ToggleSize();
     event->accept();
     return;

@@ -48,7 +48,6 @@ class CRecordManageDlg : public CSkinDialog, public IRecordManage {
   static constexpr uint32_t kMotionColour = 0xFFFF;
   // The title strip: its height, and the right part whose double click does nothing.
   static constexpr int kTitleStripHeight = 30;
-  static constexpr int kTitleButtonsWidth = 55;
 
   CRecordManageDlg(CClientCore& core, CClientConfig& config, IRecordPagesHost& host, RecordPageMakers makers,
                    QWidget* parent = nullptr);
