@@ -1,9 +1,10 @@
 // Live video cost per stream: N streams (1, 16, 64, 121) of the simulated device's main
 // (D1) or sub (CIF) stream through the network library and the play library (receive,
-// frame assembly, decode, scale to BGRA, hand-over to a surface), beside two bare
+// frame assembly, decode, scale to BGRA, hand-over to a surface), beside three bare
 // libavcodec decode and scale loops over the same frames: a warm one (one stream's frames,
-// one decoder) and an interleaved one (N streams' frames, N decoders, taken in turn frame
-// by frame on one thread). Prints frames per second, CPU per stream, the ratios of the
+// one decoder), an interleaved one (N streams' frames, N decoders, taken in turn frame
+// by frame on one thread) and a paced one (the interleaved one at the streams' arrival
+// rate). Prints frames per second, CPU per stream, the ratios of the
 // client's CPU per frame to each loop's, dropped pictures and resident memory per stream.
 // It reports; it gates nothing.
 //
@@ -18,6 +19,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -190,42 +192,85 @@ struct BareDecoder {
   }
 };
 
-// CPU seconds per frame of decode and scale to BGRA with libavcodec and libswscale alone:
-// one stream's frames `rounds` times through one warm decoder.
-double WarmCpuPerFrame(const std::vector<std::vector<uint8_t>>& frames, int rounds) {
-  BareDecoder decoder;
-  uint64_t decoded = 0;
-  const double start = ThisThreadCpu();
-  for (int r = 0; r < rounds; ++r) {
-    for (const auto& frame : frames) decoded += decoder.Feed(frame);
-  }
-  const double seconds = ThisThreadCpu() - start;
-  return decoded ? seconds / static_cast<double>(decoded) : 0;
-}
+using Frames = std::vector<std::vector<uint8_t>>;
 
-// The same with every stream's frames through a decoder of its own, frame by frame in
-// turn on one thread: the cold caches that N windows cannot avoid.
-double InterleavedCpuPerFrame(const std::vector<const std::vector<std::vector<uint8_t>>*>& streams,
-                              size_t perStream, int rounds) {
-  std::vector<std::unique_ptr<BareDecoder>> decoders;
-  for (size_t i = 0; i < streams.size(); ++i) decoders.push_back(std::make_unique<BareDecoder>());
-  uint64_t decoded = 0;
-  const double start = ThisThreadCpu();
-  for (int r = 0; r < rounds; ++r) {
-    for (size_t f = 0; f < perStream; ++f) {
-      for (size_t i = 0; i < streams.size(); ++i) {
-        if (f < streams[i]->size()) decoded += decoders[i]->Feed((*streams[i])[f]);
-      }
-    }
-  }
-  const double seconds = ThisThreadCpu() - start;
-  return decoded ? seconds / static_cast<double>(decoded) : 0;
-}
-
-// Frames each stream keeps for the interleaved loop: one group of pictures (the device
-// sends a key frame every 50 frames), and the rounds that make at least 1000 frames.
+// Frames each stream keeps for the bare loops: one group of pictures (the device sends a
+// key frame every 50 frames); the first stream keeps five for the warm loop.
 constexpr size_t kInterleavedFrames = 50;
 constexpr size_t kWarmFrames = 250;
+constexpr int kBareBlocks = 3;
+
+// Decoders over N streams' frames, taken in turn frame by frame on one thread.
+class BareWall {
+ public:
+  explicit BareWall(const std::vector<const Frames*>& streams) : streams_(streams) {
+    for (size_t i = 0; i < streams.size(); ++i) decoders_.push_back(std::make_unique<BareDecoder>());
+  }
+
+  // One pass over the first `perStream` frames of every stream, `rounds` times; with a
+  // gap, one frame per gap (sleeping until its time, as frames arriving in real time
+  // leave a consumer idle in between). CPU seconds per decoded picture.
+  double Pass(size_t perStream, int rounds, Clock::duration gap) {
+    uint64_t decoded = 0;
+    const double start = ThisThreadCpu();
+    auto next = Clock::now();
+    for (int r = 0; r < rounds; ++r) {
+      for (size_t f = 0; f < perStream; ++f) {
+        for (size_t i = 0; i < streams_.size(); ++i) {
+          if (f >= streams_[i]->size()) continue;
+          decoded += decoders_[i]->Feed((*streams_[i])[f]);
+          if (gap.count() > 0) {
+            next += gap;
+            std::this_thread::sleep_until(next);
+          }
+        }
+      }
+    }
+    const double seconds = ThisThreadCpu() - start;
+    return decoded ? seconds / static_cast<double>(decoded) : 0;
+  }
+
+ private:
+  std::vector<const Frames*> streams_;
+  std::vector<std::unique_ptr<BareDecoder>> decoders_;
+};
+
+// The bare loops, CPU ms per picture, each the median of its blocks:
+// - warm: one decoder over one stream's first 250 frames (the floor);
+// - interleaved: N decoders over the N streams' first 50 frames in turn, back to back,
+//   at least 1000 frames a block (the cold caches that N windows cannot avoid);
+// - paced: the same on other decoders, one frame every 1 / (25 N) s, the rate at which
+//   N live streams arrive (2 s a block).
+// The three run block by block in turn, so that a change of the machine's speed during
+// the run reaches all three alike.
+struct BareCosts {
+  double warm = 0;
+  double interleaved = 0;
+  double paced = 0;
+};
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+BareCosts MeasureBare(const Frames& warmFrames, const std::vector<const Frames*>& streams) {
+  BareWall warm({&warmFrames});
+  BareWall interleaved(streams);
+  BareWall paced(streams);
+  const size_t perRound = kInterleavedFrames * streams.size();
+  const int rounds = static_cast<int>(std::max<size_t>(1, (1000 + perRound - 1) / perRound));
+  const auto gap = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(1.0 / (25.0 * static_cast<double>(streams.size()))));
+  std::vector<double> w, i, p;
+  for (int b = 0; b < kBareBlocks; ++b) {
+    w.push_back(warm.Pass(kWarmFrames, 1, Clock::duration::zero()));
+    i.push_back(interleaved.Pass(kInterleavedFrames, rounds, Clock::duration::zero()));
+    p.push_back(paced.Pass(kInterleavedFrames, 1, gap));
+  }
+  return {Median(w), Median(i), Median(p)};
+}
 
 // The size of one window of a 1920 x 1080 wall of N windows.
 void WallCell(int streams, int& width, int& height) {
@@ -331,18 +376,19 @@ void Run(int streams, int sdkType, const char* name, int seconds, bool realTime,
   const double cpuPerStream = 100.0 * clientCpu / wall / streams;
   const double clientPerFrame = frames ? clientCpu / static_cast<double>(frames) : 0;
   const double mediaPerFrame = frames ? (cpu1.media - cpu0.media) / static_cast<double>(frames) : 0;
-  const double warmPerFrame = WarmCpuPerFrame(users[0].frames, 4);
-  std::vector<const std::vector<std::vector<uint8_t>>*> sample;
+  std::vector<const Frames*> sample;
   for (const auto& user : users) sample.push_back(&user.frames);
-  const size_t perRound = kInterleavedFrames * static_cast<size_t>(streams);
-  const int rounds = static_cast<int>(std::max<size_t>(1, (1000 + perRound - 1) / perRound));
-  const double interleavedPerFrame = InterleavedCpuPerFrame(sample, kInterleavedFrames, rounds);
+  const BareCosts bare = MeasureBare(users[0].frames, sample);
+  const double warmPerFrame = bare.warm;
+  const double interleavedPerFrame = bare.interleaved;
+  const double pacedRatio = bare.paced > 0 ? clientPerFrame / bare.paced : 0.0;
   const double warmRatio = warmPerFrame > 0 ? clientPerFrame / warmPerFrame : 0.0;
   const double interleavedRatio = interleavedPerFrame > 0 ? clientPerFrame / interleavedPerFrame : 0.0;
   const double mb = 1024.0 * 1024.0;
-  std::printf("%-4s %4d %7.1f %6.1f%% %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f %6llu %7.2f %7.2f %6.1f %6.1f", name,
-              streams, fpsPerStream, cpuPerStream, clientPerFrame * 1000, mediaPerFrame * 1000, warmPerFrame * 1000,
-              interleavedPerFrame * 1000, warmRatio, interleavedRatio, static_cast<unsigned long long>(dropped),
+  std::printf("%-4s %4d %7.1f %6.1f%% %7.3f %7.3f %7.3f %7.3f %7.3f %6.2f %6.2f %6.2f %6llu %7.2f %7.2f %6.1f %6.1f",
+              name, streams, fpsPerStream, cpuPerStream, clientPerFrame * 1000, mediaPerFrame * 1000,
+              warmPerFrame * 1000, interleavedPerFrame * 1000, bare.paced * 1000, warmRatio, interleavedRatio,
+              pacedRatio, static_cast<unsigned long long>(dropped),
               (residentPlaying - residentLinks) / mb / streams, (residentPlaying - residentBefore) / mb / streams,
               cpu1.other - cpu0.other, cpu1.device - cpu0.device);
   if (realTime) {
@@ -364,11 +410,13 @@ int main(int argc, char** argv) {
   std::printf("live video through netsdk + playsdk against bare decode + scale loops (%d s per run)\n"
               "client ms/frame: CPU of the media link and decode threads per shown frame (media: the link's\n"
               "share); warm: one decoder over one stream's frames; interl: N decoders over N streams' frames\n"
-              "in turn, one thread; r/warm, r/intl = client / warm, client / interl (target <= 1.15 against\n"
-              "interl). drops: pictures dropped from full queues. MB/str: resident memory per stream, of\n"
+              "in turn, one thread, back to back; paced: the same at the N streams' arrival rate (25 N frames\n"
+              "a second, idle in between); bare loops: medians of %d blocks run in turn with each other.\n"
+              "r/warm, r/intl, r/pace = client / warm, interl, paced (target <= 1.15 against interl).\n"
+              "drops: pictures dropped from full queues. MB/str: resident memory per stream, of\n"
               "the play ports (ports) and of everything the streams added, device encoders included (all).\n"
               "other/device: CPU s of the remaining threads, left out.\n",
-              seconds);
+              seconds, kBareBlocks);
   {
     std::ifstream load("/proc/loadavg");
     std::string one, five, fifteen;
@@ -376,8 +424,9 @@ int main(int argc, char** argv) {
     std::printf("load average at start: %s %s %s on %u cores\n", one.c_str(), five.c_str(), fifteen.c_str(),
                 std::thread::hardware_concurrency());
   }
-  std::printf("%-4s %4s %7s %7s %7s %7s %7s %7s %6s %6s %6s %7s %7s %6s %6s\n", "kind", "N", "fps/str", "CPU/str",
-              "client", "media", "warm", "interl", "r/warm", "r/intl", "drops", "ports", "all", "other", "device");
+  std::printf("%-4s %4s %7s %7s %7s %7s %7s %7s %7s %6s %6s %6s %6s %7s %7s %6s %6s\n", "kind", "N", "fps/str",
+              "CPU/str", "client", "media", "warm", "interl", "paced", "r/warm", "r/intl", "r/pace", "drops", "ports",
+              "all", "other", "device");
   const std::string onlyKind = argc > 2 && std::string(argv[2]) != "all" ? argv[2] : "";
   const int onlyN = argc > 3 ? std::atoi(argv[3]) : 0;
   const bool wall = !(argc > 4 && std::string(argv[4]) == "full");

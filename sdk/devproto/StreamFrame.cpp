@@ -68,7 +68,10 @@ Result<FrameHeader> DecodeFrameHeader(const uint8_t* data, size_t size) {
 size_t FindFrameStart(const uint8_t* data, size_t size, size_t from) {
   if (data == nullptr) return size;
   for (size_t i = from; i < size; ++i) {
-    if (data[i] != kFrameSync[0]) continue;
+    // memchr skips payload bytes a block at a time.
+    const void* sync = std::memchr(data + i, kFrameSync[0], size - i);
+    if (sync == nullptr) break;
+    i = static_cast<size_t>(static_cast<const uint8_t*>(sync) - data);
     const size_t left = size - i;
     if (left < kFrameHeaderSize) {
       // A partial header: keep it if what is there could still be one.

@@ -1,5 +1,7 @@
 #include "sdk/netsdk/internal/LivePlay.h"
 
+#include <array>
+
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "sdk/devproto/MediaPackets.h"
@@ -32,10 +34,10 @@ struct LivePlay::Feed {
   int32_t login = 0;
   int32_t channel = 0;
   std::shared_ptr<MediaLink> link;
-  std::map<int32_t, StreamAssembler> assemblers;  // by stream type; the link's thread only
+  std::array<StreamAssembler, 3> assemblers;  // by stream type; the link's thread only
   std::set<int32_t> handles;                      // guarded by LivePlay::mutex_
   // The link's thread only: the real-plays of each stream type as of playsVersion.
-  std::map<int32_t, std::vector<std::shared_ptr<Play>>> targets;
+  std::array<std::vector<std::shared_ptr<Play>>, 3> targets;
   uint64_t playsVersion = UINT64_MAX;
 };
 
@@ -264,16 +266,17 @@ void LivePlay::OnPacket(const std::shared_ptr<Feed>& feed, const devproto::Packe
   if (feed->playsVersion != playsVersion_.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> lock(mutex_);
     feed->playsVersion = playsVersion_.load(std::memory_order_relaxed);
-    feed->targets.clear();
+    for (auto& list : feed->targets) list.clear();
     for (int32_t h : feed->handles) {
       auto it = plays_.find(h);
-      if (it != plays_.end()) feed->targets[it->second->streamType].push_back(it->second);
+      const int32_t type = it != plays_.end() ? it->second->streamType : -1;
+      if (type >= 0 && type < static_cast<int32_t>(feed->targets.size())) feed->targets[type].push_back(it->second);
     }
   }
   // A real-play stopped since then is skipped by Deliver.
-  const std::vector<std::shared_ptr<Play>>& targets = feed->targets[streamType];
+  const std::vector<std::shared_ptr<Play>>& targets = feed->targets[static_cast<size_t>(streamType)];
   for (const auto& play : targets) play->bytes.fetch_add(packet.size());
-  feed->assemblers[streamType].Feed(
+  feed->assemblers[static_cast<size_t>(streamType)].Feed(
       data->sequence, data->data, data->size,
       [&](const devproto::FrameHeader& header, const uint8_t* frame, size_t size) {
         const bool audio = header.type == static_cast<uint8_t>(devproto::FrameType::Audio);

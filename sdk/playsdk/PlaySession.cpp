@@ -84,7 +84,7 @@ bool PlaySession::InputData(const uint8_t* data, uint32_t size) {
   }
   KeepPayloadLocked(std::move(frame.payload));
   if (added) {
-    changed_.notify_all();
+    if (!pooled_) changed_.notify_all();  // pool workers never wait for data
     ScheduleLocked();
   }
   return true;
