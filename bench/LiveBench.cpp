@@ -13,7 +13,8 @@
 // The surfaces are the windows of a 1920 x 1080 wall of ceil(sqrt(N)) columns and rows
 // and tell the play library that size (SetSurfaceSize), unless "full" is given.
 // Usage: bench_live [seconds] [CIF|D1|all] [N|0] [wall|full] [live|clip]
-//   (kind and N pick one run of the table; "clip": the device replays a shared clip)
+//   (kind and N pick one run of the table, any N runs alone; "clip": the device replays a
+//   shared clip)
 #include <dirent.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -227,8 +228,11 @@ class BareWall {
       }
     }
     const double seconds = ThisThreadCpu() - start;
+    pictures += decoded;
     return decoded ? seconds / static_cast<double>(decoded) : 0;
   }
+
+  uint64_t pictures = 0;  // over every pass
 
  private:
   std::vector<const Frames*> streams_;
@@ -247,6 +251,7 @@ struct BareCosts {
   double warm = 0;
   double interleaved = 0;
   double paced = 0;
+  uint64_t pictures = 0;  // decoded by all three, every block
 };
 
 double Median(std::vector<double> values) {
@@ -269,7 +274,7 @@ BareCosts MeasureBare(const Frames& warmFrames, const std::vector<const Frames*>
     i.push_back(interleaved.Pass(kInterleavedFrames, rounds, Clock::duration::zero()));
     p.push_back(paced.Pass(kInterleavedFrames, 1, gap));
   }
-  return {Median(w), Median(i), Median(p)};
+  return {Median(w), Median(i), Median(p), warm.pictures + interleaved.pictures + paced.pictures};
 }
 
 // The size of one window of a 1920 x 1080 wall of N windows.
@@ -400,6 +405,11 @@ void Run(int streams, int sdkType, const char* name, int seconds, bool realTime,
                 static_cast<unsigned long long>(pending), arrivedFps >= 0.98 * 25 ? "" : "; device below 25 fps");
   }
   std::printf("\n");
+  if (std::getenv("TAVIX_BENCH_TOTALS") != nullptr) {
+    // For instruction counts over the whole run (bench/live_instructions.sh).
+    std::printf("totals: %llu pictures shown over the run, %llu decoded by the bare loops\n",
+                static_cast<unsigned long long>(framesNow()), static_cast<unsigned long long>(bare.pictures));
+  }
   std::fflush(stdout);
 }
 
@@ -433,8 +443,9 @@ int main(int argc, char** argv) {
   const bool clip = argc > 5 && std::string(argv[5]) == "clip";
   std::printf("surfaces: %s; device: %s\n", wall ? "wall windows of 1920 x 1080 (SetSurfaceSize)" : "full size",
               clip ? "shared clip" : "live encoders");
-  for (int n : {1, 16, 64, 121}) {
-    if (onlyN > 0 && n != onlyN) continue;
+  // Any N given runs alone; the table's are 1, 16, 64 and 121.
+  const std::vector<int> counts = onlyN > 0 ? std::vector<int>{onlyN} : std::vector<int>{1, 16, 64, 121};
+  for (int n : counts) {
     if (onlyKind.empty() || onlyKind == "CIF") Run(n, 3, "CIF", seconds, n == 121, wall, clip);
     if (onlyKind.empty() || onlyKind == "D1") Run(n, 0, "D1", seconds, false, wall, clip);
   }
