@@ -118,7 +118,9 @@ TEST_F(LiveVideoTest, ExtraStreamsFollowTheCapabilityAndTheStreamThatRuns) {
 }
 
 TEST_F(LiveVideoTest, AlarmRequestSavesThePicturesMarksThePictureAndHoldsTheWindow) {
-  platform::ManualClock clock((int64_t{1} << 32) + 1234, platform::WallMs());
+  // The device's threads read the clock until the fixture stops them, after this body:
+  // it must outlive them, so it is not on this body's stack.
+  static platform::ManualClock clock((int64_t{1} << 32) + 1234, platform::WallMs());
   platform::IClockSource* previous = platform::SetClockSource(&clock);
   MakeCore();
   devsim::DeviceServer& dev = StartDevice(4);
