@@ -239,7 +239,7 @@ class BareWall {
   std::vector<std::unique_ptr<BareDecoder>> decoders_;
 };
 
-// The bare loops, CPU ms per picture, each the median of its blocks:
+// The bare loops, CPU seconds per picture, each the median of its blocks:
 // - warm: one decoder over one stream's first 250 frames (the floor);
 // - interleaved: N decoders over the N streams' first 50 frames in turn, back to back,
 //   at least 1000 frames a block (the cold caches that N windows cannot avoid);
