@@ -63,6 +63,7 @@ QString LabelText(const std::string& text) {
 
 CAboutDlg::CAboutDlg(const CClientConfig& config, QWidget* parent)
     : ui::CTemplateDialog(AboutTemplate(), parent), config_(config) {
+  setObjectName(QStringLiteral("CAboutDlg"));
   OnInitDialog();
 }
 

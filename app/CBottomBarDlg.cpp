@@ -13,7 +13,9 @@
 #include "app/BarLook.h"
 #include "app/CDeviceInfoDlg.h"
 #include "app/CTopBar.h"
+#include "app/CUserManageDlg.h"
 #include "app/IMainWindowActions.h"
+#include "app/ProgramPanels.h"
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
 #include "config/dialogs/CSystemConfigDlg.h"
@@ -42,33 +44,28 @@ constexpr int kFixedButtons[] = {id::kViewQuality, id::kRealSmooth, id::kFullScr
                                  id::k64Win,       id::kAbout,      id::kSchemeRun,  id::kAlarmRec, id::kRecManage,
                                  id::kEMap,        id::kSysConfig};
 
+// The management dialogs and pages by class; the built ones come from the bar's makers,
+// the others are the program's not-built-yet dialogs.
 struct ManagedSpec {
   const char* className;
-  int templateId;
 };
 
 constexpr ManagedSpec kManagedSpecs[CBottomBarDlg::kManagedCount] = {
-    {"CSystemConfigDlg", 147},    {"CAlarmConfigDlg", 144}, {"CAlarmPlanDlg", 257},        {"CEmapManageDlg", 164},
-    {"CUserManageDlg", 172},      {"CRecordPlanDlg", 180},  {"CDecodeCardManageDlg", 181}, {"CNvdManageDlg", 197},
-    {"CVORNManageDlg", 245},      {"CExtScreenManageDlg", 283}, {"CLogQueryDlg", 262}};
+    {"CSystemConfigDlg"}, {"CAlarmConfigDlg"},      {"CAlarmPlanDlg"}, {"CEmapManageDlg"},
+    {"CUserManageDlg"},   {"CRecordPlanDlg"},       {"CDecodeCardManageDlg"}, {"CNvdManageDlg"},
+    {"CVORNManageDlg"},   {"CExtScreenManageDlg"}, {"CLogQueryDlg"}};
 
-constexpr ManagedSpec kPageSpecs[CBottomBarDlg::kPageCount] = {
-    {"CNvdOperateDlg", 198}, {"CRecordManageDlg", 173}, {"CEmapDlg", 162}};
+constexpr ManagedSpec kPageSpecs[CBottomBarDlg::kPageCount] = {{"CNvdOperateDlg"}, {"CRecordManageDlg"}, {"CEmapDlg"}};
 
 bool Refused(const char* what) {
   TAVIX_LOG_WARN(std::string(what) + " refused: the operator lacks its right");
   return false;
 }
 
-}  // namespace
+// A built window whose maker the bar was not given.
+void NotMade(const char* what) { TAVIX_LOG_WARN(std::string(what) + " is not offered: no maker"); }
 
-BottomBarPage::BottomBarPage(const char* className, int templateId, QWidget* parent, bool child)
-    : QWidget(parent, child ? Qt::Widget : Qt::Dialog), templateId_(templateId) {
-  setObjectName(QString::fromLatin1(className));
-  setWindowTitle(QString::fromLatin1(className));
-  if (!child) resize(480, 360);
-  hide();
-}
+}  // namespace
 
 CBottomBarDlg::CBottomBarDlg(IMainWindowActions& main, CClientCore& core, CClientConfig& config, QWidget* parent,
                              CommandRunner runCommand, ExitPrompt exitPrompt)
@@ -86,12 +83,13 @@ CBottomBarDlg::~CBottomBarDlg() {
   delete extScreenManage_.data();
   delete emapManage_.data();
   delete emapPage_.data();
+  delete userManage_.data();
   delete logQuery_.data();
   delete systemConfig_.data();
   // The recording dialog goes first, then the other pages.
   delete recordManage_.data();
   delete pages_[kRecordManage].data();
-  for (QPointer<BottomBarPage>& page : pages_) delete page.data();
+  for (QPointer<NotBuiltYetDlg>& page : pages_) delete page.data();
   delete deviceInfo_.data();
 }
 
@@ -107,13 +105,16 @@ bool CBottomBarDlg::Create() {
   // operation, recording and e-map pages are windows of their own.
   deviceInfo_ = new CDeviceInfoDlg(core_, config_, this);
   if (!deviceInfo_->Create()) return false;
-  if (emapMakers_.page) emapPage_ = emapMakers_.page(this);
-  if (windowMakers_.recordManage) recordManage_ = windowMakers_.recordManage(this);
-  for (size_t i = 0; i < pages_.size(); ++i) {
-    if (i == kEmap && emapPage_) continue;
-    if (i == kRecordManage && recordManage_) continue;
-    pages_[i] = new BottomBarPage(kPageSpecs[i].className, kPageSpecs[i].templateId, this, false);
+  if (emapMakers_.page) {
+    emapPage_ = emapMakers_.page(this);
+    if (!emapPage_) return false;
   }
+  if (windowMakers_.recordManage) {
+    recordManage_ = windowMakers_.recordManage(this);
+    if (!recordManage_) return false;
+  }
+  pages_[kNvdOperate] = MakeNotBuiltYetDlg(kPageSpecs[kNvdOperate].className, this);
+  if (!pages_[kNvdOperate]) return false;
   const CRect rect = CLoadBmp::ParseRectText(config_.DeviceInfoPageLook.Window_Rect);
   deviceInfo_->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
   deviceInfo_->show();
@@ -217,9 +218,10 @@ void CBottomBarDlg::ShowCentred(QWidget* dialog, bool centre) {
 bool CBottomBarDlg::ShowManaged(Managed which, bool granted, bool centre) {
   const ManagedSpec& spec = kManagedSpecs[which];
   if (!granted) return Refused(spec.className);
-  QPointer<BottomBarPage>& dialog = managed_[which];
+  QPointer<NotBuiltYetDlg>& dialog = managed_[which];
   if (!dialog) {
-    dialog = new BottomBarPage(spec.className, spec.templateId, this, false);
+    dialog = MakeNotBuiltYetDlg(spec.className, this);
+    if (!dialog) return false;
     ++made_[which];
   }
   dialog->Reload();
@@ -233,10 +235,7 @@ void CBottomBarDlg::Destroy(Managed which) {
 }
 
 void CBottomBarDlg::ShowSystemConfigDlg() {
-  if (!windowMakers_.systemConfig) {
-    ShowManaged(kSystemConfig, HasRight(RIGHT_SYSTEM_CONFIG));
-    return;
-  }
+  if (!windowMakers_.systemConfig) return NotMade(kManagedSpecs[kSystemConfig].className);
   if (!HasRight(RIGHT_SYSTEM_CONFIG)) {
     Refused(kManagedSpecs[kSystemConfig].className);
     return;
@@ -250,16 +249,28 @@ void CBottomBarDlg::ShowSystemConfigDlg() {
 }
 void CBottomBarDlg::ShowAlarmConfigDlg() { ShowManaged(kAlarmConfig, HasRight(RIGHT_ALARM_CONFIG)); }
 void CBottomBarDlg::ShowAlarmPlanDlg() { ShowManaged(kAlarmPlan, HasRight(RIGHT_ALARM_RECORD_CONFIG)); }
-void CBottomBarDlg::ShowUserManageDlg() { ShowManaged(kUserManage, IsSuperUser()); }
+void CBottomBarDlg::ShowUserManageDlg() {
+  if (!windowMakers_.userManage) return NotMade(kManagedSpecs[kUserManage].className);
+  if (!IsSuperUser()) {
+    Refused(kManagedSpecs[kUserManage].className);
+    return;
+  }
+  if (!userManage_) {
+    userManage_ = windowMakers_.userManage(this);
+    if (!userManage_) return;
+    ++made_[kUserManage];
+  }
+  if (!userManage_->ReloadUsers()) return;
+  ShowCentred(userManage_, true);
+}
+
+CUserManageDlg* CBottomBarDlg::UserManageDialog() const { return userManage_.data(); }
 void CBottomBarDlg::ShowRecordPlanDlg() { ShowManaged(kRecordPlan, HasRight(RIGHT_RECORD_PLAN_CONFIG)); }
 void CBottomBarDlg::ShowDecodeCardManageDlg() { ShowManaged(kDecodeCardManage, HasRight(RIGHT_DECCARD_CONFIG)); }
 void CBottomBarDlg::ShowNvdManageDlg() { ShowManaged(kNvdManage, HasRight(RIGHT_NVD)); }
 void CBottomBarDlg::ShowVORNManageDlg() { ShowManaged(kVornManage, HasRight(RIGHT_VORN)); }
 void CBottomBarDlg::ShowExtScreenManageDlg() {
-  if (!extScreenManageMaker_) {
-    ShowManaged(kExtScreenManage, HasRight(RIGHT_EXTEND_SCREEN_MANAGE));
-    return;
-  }
+  if (!extScreenManageMaker_) return NotMade(kManagedSpecs[kExtScreenManage].className);
   if (!HasRight(RIGHT_EXTEND_SCREEN_MANAGE)) {
     Refused(kManagedSpecs[kExtScreenManage].className);
     return;
@@ -275,10 +286,7 @@ void CBottomBarDlg::ShowExtScreenManageDlg() {
 
 CExtScreenManageDlg* CBottomBarDlg::ExtScreenManageDialog() const { return extScreenManage_.data(); }
 void CBottomBarDlg::ShowLogQueryDlg() {
-  if (!windowMakers_.logQuery) {
-    ShowManaged(kLogQuery, true, false);
-    return;
-  }
+  if (!windowMakers_.logQuery) return NotMade(kManagedSpecs[kLogQuery].className);
   if (!logQuery_) {
     logQuery_ = windowMakers_.logQuery(this);
     if (!logQuery_) return;
@@ -292,10 +300,7 @@ CRecordManageDlg* CBottomBarDlg::RecordManageDialog() const { return recordManag
 CSystemConfigDlg* CBottomBarDlg::SystemConfigDialog() const { return systemConfig_.data(); }
 CLogQueryDlg* CBottomBarDlg::LogQueryDialog() const { return logQuery_.data(); }
 
-QObject* CBottomBarDlg::RecordManager() {
-  if (recordManage_) return recordManage_.data();
-  return PageOf(kRecordManage);
-}
+QObject* CBottomBarDlg::RecordManager() { return recordManage_.data(); }
 
 void CBottomBarDlg::ShowEmapManageDlg() {
   // A new one every time.
@@ -303,17 +308,13 @@ void CBottomBarDlg::ShowEmapManageDlg() {
     Refused(kManagedSpecs[kEmapManage].className);
     return;
   }
-  if (emapMakers_.manage) {
-    delete emapManage_.data();
-    emapManage_ = emapMakers_.manage(emapPage_.data(), this);
-    if (!emapManage_) return;
-    ++made_[kEmapManage];
-    emapManage_->ReloadMapControl();
-    ShowCentred(emapManage_, true);
-    return;
-  }
-  Destroy(kEmapManage);
-  ShowManaged(kEmapManage, true);
+  if (!emapMakers_.manage) return NotMade(kManagedSpecs[kEmapManage].className);
+  delete emapManage_.data();
+  emapManage_ = emapMakers_.manage(emapPage_.data(), this);
+  if (!emapManage_) return;
+  ++made_[kEmapManage];
+  emapManage_->ReloadMapControl();
+  ShowCentred(emapManage_, true);
 }
 
 void CBottomBarDlg::ShowNvdOperateDlg() {
@@ -327,33 +328,19 @@ void CBottomBarDlg::ShowNvdOperateDlg() {
 }
 
 void CBottomBarDlg::ShowRecordManage(int page) {
-  if (recordManage_) {
-    if (page == 0) {
-      recordManage_->ShowForAll();
-      return;
-    }
-    recordManage_->ResetPlayback();
-    if (page > 0) recordManage_->SelectPage(page);
-    ShowCentred(recordManage_, true);
+  if (!recordManage_) return NotMade(kPageSpecs[kRecordManage].className);
+  if (page == 0) {
+    recordManage_->ShowForAll();
     return;
   }
-  if (!pages_[kRecordManage]) return;
-  pages_[kRecordManage]->Reload();
-  if (page >= 0) pages_[kRecordManage]->page = page;
-  ShowCentred(pages_[kRecordManage], true);
+  recordManage_->ResetPlayback();
+  if (page > 0) recordManage_->SelectPage(page);
+  ShowCentred(recordManage_, true);
 }
 
 void CBottomBarDlg::ShowRecordManageDlgAt(int deviceId, int channel) {
-  if (recordManage_) {
-    recordManage_->ShowForChannel(deviceId, channel);
-    return;
-  }
-  if (!pages_[kRecordManage]) return;
-  BottomBarPage& page = *pages_[kRecordManage];
-  page.deviceId = deviceId;
-  page.channel = channel;
-  page.page = 0;
-  ShowCentred(&page, true);
+  if (!recordManage_) return NotMade(kPageSpecs[kRecordManage].className);
+  recordManage_->ShowForChannel(deviceId, channel);
 }
 
 void CBottomBarDlg::ShowRecordPlanDlgAt(int deviceId, int channel) {
@@ -363,18 +350,15 @@ void CBottomBarDlg::ShowRecordPlanDlgAt(int deviceId, int channel) {
 }
 
 void CBottomBarDlg::ShowEmapPage() {
-  if (emapPage_) {
-    emapPage_->ReloadMap();
-    ShowCentred(emapPage_, true);
-    return;
-  }
-  if (pages_[kEmap]) ShowCentred(pages_[kEmap], true);
+  if (!emapPage_) return NotMade(kPageSpecs[kEmap].className);
+  emapPage_->ReloadMap();
+  ShowCentred(emapPage_, true);
 }
 
 CEmapDlg* CBottomBarDlg::EmapDialog() const { return emapPage_.data(); }
 CEmapManageDlg* CBottomBarDlg::EmapManageDialog() const { return emapManage_.data(); }
 
-QObject* CBottomBarDlg::EmapPage() { return emapPage_ ? emapPage_->Receiver() : PageOf(kEmap); }
+QObject* CBottomBarDlg::EmapPage() { return emapPage_ ? emapPage_->Receiver() : nullptr; }
 
 void CBottomBarDlg::FlashAlarmItem(int deviceId, int index, int kind) {
   if (emapPage_) emapPage_->FlashAlarmItem(deviceId, index, kind);
@@ -398,25 +382,58 @@ void CBottomBarDlg::ShowDecoderPage(bool show) {
 
 void CBottomBarDlg::ReloadMap() {
   if (emapPage_) emapPage_->ReloadMap();
-  if (pages_[kEmap]) pages_[kEmap]->Reload();
 }
 
 std::string CBottomBarDlg::RecordManageTitle() { return Tr(config_.RecordManage.Title.Text); }
 
 void CBottomBarDlg::ClosePopups() {
-  for (QPointer<BottomBarPage>& dialog : managed_) {
+  for (QPointer<NotBuiltYetDlg>& dialog : managed_) {
     if (dialog) dialog->hide();
   }
   if (deviceInfo_ && deviceInfo_->AlarmRecordDialog()) deviceInfo_->AlarmRecordDialog()->hide();
-  for (Page page : {kNvdOperate, kRecordManage, kEmap}) {
-    if (pages_[page]) pages_[page]->hide();
-  }
+  if (pages_[kNvdOperate]) pages_[kNvdOperate]->hide();
+  if (userManage_) userManage_->hide();
   if (emapManage_) emapManage_->hide();
   if (emapPage_) emapPage_->hide();
   if (extScreenManage_) extScreenManage_->hide();
   if (recordManage_ && recordManage_->isVisible()) recordManage_->OnBnClickedClose();
   if (systemConfig_ && systemConfig_->isVisible()) systemConfig_->OnClose();
   if (logQuery_ && logQuery_->isVisible()) logQuery_->OnBnClickedClose();
+}
+
+vistagrid::CVistagridctrl1* CBottomBarDlg::PlaybackGrid() { return recordManage_ ? recordManage_->Grid() : nullptr; }
+
+void CBottomBarDlg::SelectNextPlaybackWindow() {
+  if (recordManage_) recordManage_->SelectNextWindow();
+}
+
+CEmapVideoDlg* CBottomBarDlg::EmapVideoPopup() { return emapPage_ ? emapPage_->VideoDlg() : nullptr; }
+
+void CBottomBarDlg::ResetPlayback() {
+  if (recordManage_) recordManage_->ResetPlayback();
+}
+
+void CBottomBarDlg::ReloadAfterDeviceChange(DeviceListReload what) {
+  auto reload = [](NotBuiltYetDlg* dialog) {
+    if (dialog) dialog->Reload();
+  };
+  switch (what) {
+    case DeviceListReload::kAlarmPlanDevices:
+      reload(ManagedDialog(kAlarmPlan));
+      break;
+    case DeviceListReload::kRecordPlanDevices:
+      reload(ManagedDialog(kRecordPlan));
+      break;
+    case DeviceListReload::kAlarmConfigPages:
+      reload(ManagedDialog(kAlarmConfig));
+      break;
+    case DeviceListReload::kDecoderOperation:
+      reload(PageOf(kNvdOperate));
+      break;
+    case DeviceListReload::kEmapControl:
+      if (emapManage_) emapManage_->ReloadMapControl();
+      break;
+  }
 }
 
 // ---- rights refresh ----
@@ -432,9 +449,7 @@ void CBottomBarDlg::ApplyRights() {
       managed_[which]->Reload();
     }
   };
-  if (pages_[kRecordManage] && pages_[kRecordManage]->isVisible()) pages_[kRecordManage]->Reload();
   if (recordManage_ && recordManage_->isVisible()) recordManage_->ResetPlayback();
-  refresh(kSystemConfig, HasRight(RIGHT_SYSTEM_CONFIG));
   if (systemConfig_) {
     if (!HasRight(RIGHT_SYSTEM_CONFIG)) {
       delete systemConfig_.data();
@@ -445,15 +460,17 @@ void CBottomBarDlg::ApplyRights() {
   if (visible(kAlarmConfig)) managed_[kAlarmConfig]->Reload();
   if (visible(kAlarmPlan)) managed_[kAlarmPlan]->Reload();
   ReloadMap();
-  if (visible(kEmapManage)) {
-    Destroy(kEmapManage);
-    if (HasRight(RIGHT_EMAP_CONFIG)) ShowManaged(kEmapManage, true);
-  }
   if (emapManage_ && emapManage_->isVisible()) {
     delete emapManage_.data();
     if (HasRight(RIGHT_EMAP_CONFIG)) ShowEmapManageDlg();
   }
-  refresh(kUserManage, IsSuperUser());
+  if (userManage_) {
+    if (!IsSuperUser()) {
+      delete userManage_.data();
+    } else if (userManage_->isVisible()) {
+      userManage_->ReloadUsers();
+    }
+  }
   refresh(kRecordPlan, HasRight(RIGHT_RECORD_PLAN_CONFIG));
   refresh(kDecodeCardManage, HasRight(RIGHT_DECCARD_CONFIG));
   refresh(kNvdManage, HasRight(RIGHT_NVD));

@@ -13,10 +13,12 @@
 #include <memory>
 #include <string>
 
+#include "ui/ControlIds.h"
 #include "app/CMainWindowBar.h"
 #include "app/CDeviceInfoDlg.h"
-#include "app/ShellStandIns.h"
+#include "app/ShellPanels.h"
 #include "ui/CSkinDialog.h"
+#include "ui/NotBuiltYetDlg.h"
 #include "ui/CWndResizeInfo.h"
 
 class QMouseEvent;
@@ -32,35 +34,18 @@ class CExtScreenManageDlg;
 class CLogQueryDlg;
 class CRecordManageDlg;
 class CSystemConfigDlg;
+class CUserManageDlg;
 class CClientCore;
 class IMainWindowActions;
 
-// A page or management dialog of another subsystem that is not built yet: an empty dialog
-// window under its class name that counts its reloads.
-class BottomBarPage : public QWidget {
- public:
-  BottomBarPage(const char* className, int templateId, QWidget* parent, bool child);
-  int TemplateId() const { return templateId_; }
-  // Its reload step before it is shown (LoadSettings, ReloadPages, ...).
-  void Reload() { ++reloads; }
-  int reloads = 0;
-  // The page and the device channel it was last given (-1: none).
-  int page = -1;
-  int deviceId = -1;
-  int channel = -1;
-
- private:
-  int templateId_;
-};
-
-class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
+class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
  public:
   static constexpr int kTemplateId = 135;
   // The options menu.
   static constexpr uint32_t kPasswordModifyItem = 4005;
   static constexpr uint32_t kOptionItem = 4006;
   // The main dialog's password change command.
-  static constexpr uint32_t kPasswordCommand = 6201;
+  static constexpr uint32_t kPasswordCommand = kCmdPasswordModify;
 
   // The management dialogs made on first use.
   enum Managed {
@@ -88,28 +73,31 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
   ~CBottomBarDlg() override;
 
   // The program's e-map page and configuration dialog (made and created by the makers;
-  // null: not made). Without them the bar keeps stand-ins. Set before Create.
+  // null: not made). Set before Create.
   struct EmapMakers {
     std::function<CEmapDlg*(QWidget* parent)> page;
     std::function<CEmapManageDlg*(CEmapDlg* page, QWidget* parent)> manage;
   };
   void SetEmapMakers(EmapMakers makers) { emapMakers_ = std::move(makers); }
-  // The program's extended-screen management dialog (null: not made); without it a stand-in.
+  // The program's extended-screen management dialog (null: not made).
   void SetExtScreenManageMaker(std::function<CExtScreenManageDlg*(QWidget* parent)> maker) {
     extScreenManageMaker_ = std::move(maker);
   }
   CExtScreenManageDlg* ExtScreenManageDialog() const;
-  // The program's record management window, general settings dialog and log query (made
-  // by the makers, kept; null: the stand-ins stay). Set before Create.
+  // The program's record management window, general settings dialog, log query and user
+  // management (made by the makers on first use, kept; a window without its maker is not
+  // offered). Set before Create.
   struct WindowMakers {
     std::function<CRecordManageDlg*(QWidget* parent)> recordManage;
     std::function<CSystemConfigDlg*(QWidget* parent)> systemConfig;
     std::function<CLogQueryDlg*(QWidget* parent)> logQuery;
+    std::function<CUserManageDlg*(QWidget* parent)> userManage;
   };
   void SetWindowMakers(WindowMakers makers) { windowMakers_ = std::move(makers); }
   CRecordManageDlg* RecordManageDialog() const;
   CSystemConfigDlg* SystemConfigDialog() const;
   CLogQueryDlg* LogQueryDialog() const;
+  CUserManageDlg* UserManageDialog() const;
   CEmapDlg* EmapDialog() const;
   CEmapManageDlg* EmapManageDialog() const;
 
@@ -123,14 +111,16 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
   // The options menu at the cursor; runs the choice.
   void RunOptionsMenu();
 
-  // The dialog made (null before first use or after a rights refresh destroyed it).
-  BottomBarPage* ManagedDialog(Managed which) const { return managed_[static_cast<size_t>(which)]; }
-  BottomBarPage* PageOf(Page which) const { return pages_[static_cast<size_t>(which)]; }
+  // The not-built-yet dialog made (null before first use, after a rights refresh destroyed
+  // it, and for the windows that are built).
+  NotBuiltYetDlg* ManagedDialog(Managed which) const { return managed_[static_cast<size_t>(which)]; }
+  // The decoder operation page (not built yet); null for the pages that are built.
+  NotBuiltYetDlg* PageOf(Page which) const { return pages_[static_cast<size_t>(which)]; }
   CDeviceInfoDlg* DeviceInfoPage() const { return deviceInfo_; }
   // How many times each management dialog was made.
   int Made(Managed which) const { return made_[static_cast<size_t>(which)]; }
 
-  // ---- CBottomBar ----
+  // ---- IBottomBar ----
   QWidget* Window() override { return this; }
   void ApplyRights() override;
   void ShowNvdManageDlg() override;
@@ -162,14 +152,18 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
   void ShowNoDecoder() override {}
   std::string RecordManageTitle() override;
   void ClosePopups() override;
-  std::string HelpPageOf(QWidget*) override { return {}; }
+  vistagrid::CVistagridctrl1* PlaybackGrid() override;
+  void SelectNextPlaybackWindow() override;
+  void ResetPlayback() override;
+  CEmapVideoDlg* EmapVideoPopup() override;
+  void ReloadAfterDeviceChange(DeviceListReload what) override;
 
  protected:
   void OnCommand(int id, int code) override;
 
  private:
-  // Makes the dialog when it has none (and the right is held), reloads it and shows it
-  // centred; false when the right is missing.
+  // Makes the not-built-yet dialog when it has none (and the right is held), reloads it and
+  // shows it centred; false when the right is missing.
   bool ShowManaged(Managed which, bool granted, bool centre = true);
   void Destroy(Managed which);
   void ShowCentred(QWidget* dialog, bool centre);
@@ -179,8 +173,8 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
   CClientConfig& config_;
   CommandRunner runCommand_;
   std::unique_ptr<CBottomBarSkin> skin_;
-  std::array<QPointer<BottomBarPage>, kPageCount> pages_{};
-  std::array<QPointer<BottomBarPage>, kManagedCount> managed_{};
+  std::array<QPointer<NotBuiltYetDlg>, kPageCount> pages_{};
+  std::array<QPointer<NotBuiltYetDlg>, kManagedCount> managed_{};
   std::array<int, kManagedCount> made_{};
   QPointer<CDeviceInfoDlg> deviceInfo_;
   EmapMakers emapMakers_;
@@ -192,6 +186,7 @@ class CBottomBarDlg : public CMainWindowBar, public CBottomBar {
   QPointer<CRecordManageDlg> recordManage_;
   QPointer<CSystemConfigDlg> systemConfig_;
   QPointer<CLogQueryDlg> logQuery_;
+  QPointer<CUserManageDlg> userManage_;
 };
 
 }  // namespace tavix

@@ -3,7 +3,8 @@
 #include <QEvent>
 #include <QMouseEvent>
 
-#include "app/CBottomBarDlg.h"
+#include "app/ProgramPanels.h"
+#include "ui/NotBuiltYetDlg.h"
 
 #include <QShowEvent>
 #include <QTimerEvent>
@@ -73,7 +74,8 @@ bool CDeviceInfoDlg::Create() {
 }
 
 void CDeviceInfoDlg::ShowAlarmRecords() {
-  if (!alarmRecords_) alarmRecords_ = new BottomBarPage("CDeviceAlarmPopupDlg", 161, this, false);
+  if (!alarmRecords_) alarmRecords_ = MakeNotBuiltYetDlg("CDeviceAlarmPopupDlg", this);
+  if (!alarmRecords_) return;
   alarmRecords_->hide();
   alarmRecords_->showNormal();
 }

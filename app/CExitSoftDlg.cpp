@@ -18,6 +18,7 @@ namespace id = ids::exitsoft;
 
 CExitSoftDlg::CExitSoftDlg(CClientConfig& config, CUserStore& users, CLoginThrottle& throttle, QWidget* parent)
     : CSkinDialog(ui::DialogTemplate{}, parent), config_(config), users_(users), throttle_(throttle) {
+  setObjectName(QStringLiteral("CExitSoftDlg"));
   BindSkin(skin_, config_.ExitSoft.MainSettings, config_.ExitSoft.MainSettings.TitleMode);
 }
 

@@ -1,4 +1,5 @@
 #include "app/CMainDlg.h"
+#include "ui/NoticeTiming.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,7 +15,6 @@
 #include <cstring>
 
 #include "View/liveview/CVideoDisplay.h"
-#include "View/devices/CDeviceDlg.h"
 #include "ui/DeviceCallQueue.h"
 #include "app/CAutoRunDlg.h"
 #include "app/CLeftBar.h"
@@ -23,13 +23,12 @@
 #include "app/CPreviewPicture.h"
 #include "app/CTopBar.h"
 #include "app/DefaultPasswordChange.h"
-#include "View/records/CRecordManageDlg.h"
-#include "app/CBottomBarDlg.h"
 #include "app/MainDlgRecordHost.h"
 #include "app/MainDlgTreeHost.h"
 #include "app/MainDlgWindowHosts.h"
 #include "app/PasswordModifyDialog.h"
 #include "app/CUnlockDlg.h"
+#include "app/ProgramPanels.h"
 #include "app/IAutoRunCore.h"
 #include "app/IShellCore.h"
 #include "config/CClientConfig.h"
@@ -53,11 +52,6 @@ namespace {
 
 constexpr int kTimerPeriodMs = 1000;
 constexpr int kFreeSpacePeriodMs = 5000;
-// The notices of the main dialog: slide in, stay, slide out, spare.
-constexpr int kNoticeIn = 10;
-constexpr int kNoticeStay = 1000;
-constexpr int kNoticeOut = 10;
-constexpr int kNoticeSpare = 10;
 
 template <size_t N>
 std::string FixedText(const char (&text)[N]) {
@@ -94,6 +88,7 @@ CMainDlg::CMainDlg(CClientCore& core, CClientConfig& config, IShellCore& shellCo
       notifier_(std::make_unique<CTaskbarNotifier>()),
       skin_(std::make_unique<CMainSkin>()),
       throttle_(std::make_unique<CLoginThrottle>()) {
+  setObjectName(QStringLiteral("CMainDlg"));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose, false);
   login_ = std::make_unique<CLoginDlg>(config_, shellCore_, *throttle_);
@@ -170,7 +165,7 @@ bool CMainDlg::RunLogin() {
   // The super user's built-in password must be changed before the session goes on; the
   // children do not exist yet, so the change has a password dialog of its own.
   if (SuperUserHasDefaultPassword(config_, shellCore_)) {
-    std::unique_ptr<CPasswordModifyDlg> dialog =
+    std::unique_ptr<IPasswordModify> dialog =
         parts_.passwordDialog ? parts_.passwordDialog(this)
                               : std::make_unique<PasswordModifyDialog>(config_, &core_.Users(), this);
     if (!dialog || !ForceDefaultPasswordChange(config_, shellCore_, AskThroughPasswordDialog(*dialog, this))) {
@@ -475,8 +470,8 @@ int CMainDlg::RegisterHotKeys() {
     const HotKeyEntry& key = hotKeys_[i];
     if (key.keyValue == 0 && key.keyModifiers == 0) continue;
     if (hotKeyRegistry_->Register(static_cast<int>(i), key.keyModifiers, key.keyValue)) continue;
-    PopupNotice(Tr("Prompt:"), Tr(key.name) + "(" + key.keyText + ") " + Tr("RegisterHotKey Faild!"), 0, kNoticeIn,
-                kNoticeStay, kNoticeOut, kNoticeSpare);
+    PopupNotice(Tr("Prompt:"), Tr(key.name) + "(" + key.keyText + ") " + Tr("RegisterHotKey Faild!"), 0, kNoticeAppearMs,
+                kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
   }
   return 0;
 }
@@ -490,7 +485,7 @@ void CMainDlg::OnHotKey(int id) {
   if (!platform::PopupsAllowed() || hotKeyBusy_) return;
   BusyScope busy(hotKeyBusy_);
   IRightBar* right = panels_.rightBar.get();
-  CBottomBar* bottom = panels_.bottomBar.get();
+  IBottomBar* bottom = panels_.bottomBar.get();
   switch (id) {
     case 0: ToggleFullScreen(); break;
     case 1:
@@ -626,6 +621,8 @@ void CMainDlg::OnAlarmVideoTimer() {
   }
   core_.CheckAlarmRecords();
   core_.CheckAlarmLinkRecords();
+  // Manual local recordings roll over at the recording time and stop when space runs out.
+  core_.CheckLocalRecords();
 }
 
 // ---- services for other windows ----
@@ -633,7 +630,7 @@ void CMainDlg::OnAlarmVideoTimer() {
 void CMainDlg::ApplyRights() {
   if (panels_.rightBar) {
     panels_.rightBar->Scheme().EnableManageButton(HasRight(RIGHT_SCHEME_TASK_CONFIG));
-    panels_.rightBar->ExpandPanel(0);
+    panels_.rightBar->ExpandPanel(0, 1);
   }
   if (panels_.bottomBar) panels_.bottomBar->ShowDecoderPage(HasRight(RIGHT_NVD));
 }
@@ -643,9 +640,9 @@ int CMainDlg::CaptureWindowPicture(int window) {
   if (window < 0) return -1;
   const std::string path = core_.CapturePicture(window);
   if (path.empty()) {
-    PopupNotice(Tr("Capture Pic:"), Tr("Capture Pic Fail"), 0, kNoticeIn, kNoticeStay, kNoticeOut, kNoticeSpare);
+    PopupNotice(Tr("Capture Pic:"), Tr("Capture Pic Fail"), 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
   } else {
-    PopupNotice(Tr("Capture Pic:"), path, config_.PreviewPictureMode != 0 ? 2 : 1, kNoticeIn, kNoticeStay, kNoticeOut,
+    PopupNotice(Tr("Capture Pic:"), path, config_.PreviewPictureMode != 0 ? 2 : 1, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs,
                 kNoticeSpare);
   }
   return 0;
@@ -677,17 +674,12 @@ void CMainDlg::SetupNotifier() {
 
 int CMainDlg::SelectNextWindow(int grid) {
   if (grid == 0 && videoDisplay_) videoDisplay_->SelectNextWindow();
-  if (grid == 1) {
-    auto* bar = dynamic_cast<CBottomBarDlg*>(panels_.bottomBar.get());
-    if (CRecordManageDlg* records = bar ? bar->RecordManageDialog() : nullptr) records->SelectNextWindow();
-  }
+  if (grid == 1 && panels_.bottomBar) panels_.bottomBar->SelectNextPlaybackWindow();
   return 0;
 }
 
 vistagrid::CVistagridctrl1* CMainDlg::PlaybackGrid() {
-  auto* bar = dynamic_cast<CBottomBarDlg*>(panels_.bottomBar.get());
-  CRecordManageDlg* records = bar ? bar->RecordManageDialog() : nullptr;
-  return records ? records->Grid() : nullptr;
+  return panels_.bottomBar ? panels_.bottomBar->PlaybackGrid() : nullptr;
 }
 
 void CMainDlg::ShowChannelAttr(intptr_t value1, intptr_t value2) {
@@ -699,8 +691,63 @@ void CMainDlg::ShowChannelAttr(intptr_t value1, intptr_t value2) {
   panels_.channelAttr->ShowAttr(value1, value2);
 }
 
+namespace {
+
+// The help page of each of the main dialog's windows (by class), in the order they are
+// matched.
+struct HelpRow {
+  std::vector<const char*> classes;
+  const char* page;
+};
+const HelpRow kHelpPages[] = {
+    {{"CMainDlg"}, "InterFace.htm"},
+    {{"CVideoDisplay"}, "VideoDisplay.htm"},
+    {{"CBottomBar"}, "BottomBar.htm"},
+    {{"CRightBar"}, "RightBar.htm"},
+    {{"CDeviceAlarmPopupDlg"}, "AlmRecord.htm"},
+    {{"CRecordManageDlg"}, "PlayBack.htm"},
+    {{"CEmapDlg"}, "E-Map.htm"},
+    {{"CAlarmConfigDlg"}, "AlmConfig.htm"},
+    {{"CAlarmPlanDlg"}, "AlmRecPlan.htm"},
+    {{"CSystemConfigDlg"}, "Option.htm"},
+    {{"CDeviceDlg"}, "DevList.htm"},
+    {{"CPTZ8OriDlg", "CPTZDlg"}, "Ptz.htm"},
+    {{"CMenuToolDlg"}, "Tools.htm"},
+    {{"CNvdOperateDlg"}, "NvdOperate.htm"},
+    {{"CDevHealthDlg"}, "HealthReport.htm"},
+    {{"CColorDlg"}, "ClrConfig.htm"},
+    {{"CAudioControlDlg"}, "Volume.htm"},
+    {{"CMenuManageSettingDlg"}, "ConfigMGE.htm"},
+    {{"CSchemeManageDlg"}, "SchTask.htm"},
+    {{"CRecordPlanDlg"}, "RecPlan.htm"},
+    {{"CEmapManageDlg"}, "MapConfig.htm"},
+    {{"CDecodeCardManageDlg"}, "DecCard.htm"},
+    {{"CUserManageDlg"}, "UserManage.htm"},
+    {{"CDevManageDlg"}, "DevManage.htm"},
+    {{"CNvdManageDlg"}, "NvdManage.htm"},
+    {{"CVORNManageDlg"}, "VOrnManage.htm"},
+};
+
+// True when the widget is this dialog or one of its windows (children and the pop-ups it
+// owns).
+bool OwnedBy(const QWidget* widget, const QWidget* main) {
+  for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+    if (w == main) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string CMainDlg::HelpPageOf(QWidget* active) {
-  return panels_.bottomBar ? panels_.bottomBar->HelpPageOf(active) : std::string();
+  if (!active || !OwnedBy(active, this)) return {};
+  const std::string name = active->objectName().toStdString();
+  for (const HelpRow& row : kHelpPages) {
+    for (const char* className : row.classes) {
+      if (name == className) return row.page;
+    }
+  }
+  return {};
 }
 
 CLoginDlg* CMainDlg::ActiveLoginDialog() { return loginRunning_ ? login_.get() : nullptr; }
@@ -725,14 +772,11 @@ QObject* CMainDlg::ColourReceiver() { return panels_.rightBar ? panels_.rightBar
 // The device panel offers no talk formats until it is built.
 // The talk formats are the device tree panel's.
 int CMainDlg::FillTalkFormatMenu(ui::MenuModel& menu, const DeviceInfo& device) {
-  auto* tree = panels_.rightBar ? dynamic_cast<CDeviceDlg*>(&panels_.rightBar->Devices()) : nullptr;
-  return tree ? tree->AppendTalkFormatMenu(device, menu) : 0;
+  return panels_.rightBar ? panels_.rightBar->Devices().AppendTalkFormatMenu(device, menu) : 0;
 }
 
 void CMainDlg::TalkFormatChosen(const DeviceInfo& device, uint32_t id, bool checked) {
-  if (auto* tree = panels_.rightBar ? dynamic_cast<CDeviceDlg*>(&panels_.rightBar->Devices()) : nullptr) {
-    tree->OnTalkFormatCommand(device, id, checked);
-  }
+  if (panels_.rightBar) panels_.rightBar->Devices().OnTalkFormatCommand(device, id, checked);
 }
 
 std::vector<std::string> CMainDlg::TaskNames() {
@@ -781,7 +825,7 @@ bool CMainDlg::CreateChildren() {
   topBar_ = std::make_unique<CTopBar>(*this, config_, this,
                                       [this](const std::string& title) { return RunExitPrompt(title, false); });
   if (!topBar_->Create()) return false;
-  panels_ = parts_.panels ? parts_.panels(this, core_, config_) : MakeStandInPanels(this, core_, config_);
+  panels_ = parts_.panels ? parts_.panels(this, core_, config_) : MakeProgramPanels(*this, core_, config_);
   if (!panels_.bottomBar) return false;
   leftBar_ = std::make_unique<CLeftBar>(*this, config_, this);
   if (!leftBar_->Create()) return false;

@@ -22,7 +22,7 @@
 
 #include "View/liveview/IVideoDisplayHost.h"
 #include "app/IMainWindowActions.h"
-#include "app/ShellStandIns.h"
+#include "app/ShellPanels.h"
 #include "core/CClientCore.h"
 #include "platform/AppMessages.h"
 #include "ui/CSkinDialog.h"
@@ -65,13 +65,13 @@ class IShellCore;
 // What the main dialog is built from besides the core and the configuration. Empty
 // members take the program's own.
 struct MainDlgParts {
-  // The windows later work builds (stand-ins by default).
+  // The windows the main dialog owns (the program's own, MakeProgramPanels, by default).
   std::function<ShellPanels(QWidget* parent, CClientCore& core, CClientConfig& config)> panels;
   // The start-up worker's view of the core (MakeAutoRunCore by default).
   std::unique_ptr<IAutoRunCore> autoRunCore;
   // The password dialog of the forced change after a login with the super user's built-in
   // password (the program's password dialog by default).
-  std::function<std::unique_ptr<CPasswordModifyDlg>(QWidget* owner)> passwordDialog;
+  std::function<std::unique_ptr<IPasswordModify>(QWidget* owner)> passwordDialog;
 };
 
 class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowActions, public IVideoDisplayHost {
@@ -232,6 +232,7 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   // ---- members for other windows and tests ----
   CClientCore& Core() { return core_; }
   CClientConfig& Config() { return config_; }
+  IShellCore& ShellCore() { return shellCore_; }
   CVideoDisplay* VideoDisplay() { return videoDisplay_.get(); }
   CTopBar* TopBar() { return topBar_.get(); }
   CLeftBar* LeftBar() { return leftBar_.get(); }

@@ -2,6 +2,8 @@
 // playback entry points, and the export and import of the operator's files.
 #include <QPoint>
 
+#include "ui/ControlIds.h"
+#include "ui/NoticeTiming.h"
 #include "View/liveview/CVideoDisplay.h"
 #include "app/ViewMenus.h"
 #include "app/CMainDlg.h"
@@ -80,69 +82,69 @@ std::shared_ptr<ui::MenuModel> CMainDlg::BuildMainMenu() {
   core_.CopyAlarmConfig(global, enable, link);
   auto checked = [](bool on) { return on ? MF_CHECKED : MF_STRING; };
 
-  menu->AppendMenu(MF_STRING, 6201, Tr("Password Modify"));
+  menu->AppendMenu(MF_STRING, kCmdPasswordModify, Tr("Password Modify"));
   Separator(*menu);
 
   auto device = std::make_shared<MenuModel>();
-  if (HasRight(RIGHT_DEVICE_MANAGE)) device->AppendMenu(MF_STRING, 6203, Tr("DeviceManage"));
-  if (config_.Tavix_ShowAllDevHealthDlg != 0) device->AppendMenu(MF_STRING, 6204, Tr("Health Report"));
+  if (HasRight(RIGHT_DEVICE_MANAGE)) device->AppendMenu(MF_STRING, kCmdDeviceManage, Tr("DeviceManage"));
+  if (config_.Tavix_ShowAllDevHealthDlg != 0) device->AppendMenu(MF_STRING, kCmdHealthReport, Tr("Health Report"));
   if (HasRight(RIGHT_NVD)) {
     ConditionalSeparator(*device);
-    device->AppendMenu(MF_STRING, 6205, Tr("NVD Manage"));
-    device->AppendMenu(MF_STRING, 6206, Tr("VAROvadori"));
+    device->AppendMenu(MF_STRING, kCmdNvdManage, Tr("NVD Manage"));
+    device->AppendMenu(MF_STRING, kCmdNvdOperate, Tr("VAROvadori"));
   }
   if (HasRight(RIGHT_VORN)) {
     ConditionalSeparator(*device);
-    device->AppendMenu(MF_STRING, 6207, Tr("VORN Manage"));
+    device->AppendMenu(MF_STRING, kCmdVornManage, Tr("VORN Manage"));
   }
   if (HasRight(RIGHT_DECCARD_CONFIG) && decodeCard) {
     ConditionalSeparator(*device);
-    device->AppendMenu(MF_STRING, 6208, Tr("DecCard Config"));
+    device->AppendMenu(MF_STRING, kCmdDecCardConfig, Tr("DecCard Config"));
   }
   menu->AppendPopup(MF_POPUP, device, Tr("Device"));
 
   auto alarm = std::make_shared<MenuModel>();
-  if (panels_.alarmVideo && panels_.alarmVideo->InUse()) alarm->AppendMenu(MF_STRING, 6210, Tr("Alarm Link Video"));
+  if (panels_.alarmVideo && panels_.alarmVideo->InUse()) alarm->AppendMenu(MF_STRING, kCmdAlarmLinkVideo, Tr("Alarm Link Video"));
   if (HasRight(RIGHT_ALARM_RECORD_CONFIG)) {
     ConditionalSeparator(*alarm);
-    alarm->AppendMenu(MF_STRING, 6211, Tr("Alarm Record Plan Config"));
+    alarm->AppendMenu(MF_STRING, kCmdAlarmRecordPlanConfig, Tr("Alarm Record Plan Config"));
   }
   if (HasRight(RIGHT_ALARM_CONFIG)) {
     ConditionalSeparator(*alarm);
-    alarm->AppendMenu(MF_STRING, 6212, Tr("AlarmConfig"));
-    alarm->AppendMenu(checked(core_.AlarmHandlingEnabled() != 0), 6213, Tr("Alarm Defend Enable"));
+    alarm->AppendMenu(MF_STRING, kCmdAlarmConfig, Tr("AlarmConfig"));
+    alarm->AppendMenu(checked(core_.AlarmHandlingEnabled() != 0), kCmdAlarmDefendEnable, Tr("Alarm Defend Enable"));
     Separator(*alarm);
-    alarm->AppendMenu(checked(enable.IsTypeEnabled(3) != 0), 6214, Tr("Motion Detect"));
-    alarm->AppendMenu(checked(enable.IsTypeEnabled(1) != 0), 6215, Tr("Video Lost"));
-    alarm->AppendMenu(checked(enable.IsTypeEnabled(4) != 0), 6216, Tr("Video Cover"));
-    alarm->AppendMenu(checked(enable.IsTypeEnabled(2) != 0), 6217, Tr("Outer Alarm"));
+    alarm->AppendMenu(checked(enable.IsTypeEnabled(3) != 0), kCmdMotionDetect, Tr("Motion Detect"));
+    alarm->AppendMenu(checked(enable.IsTypeEnabled(1) != 0), kCmdVideoLost, Tr("Video Lost"));
+    alarm->AppendMenu(checked(enable.IsTypeEnabled(4) != 0), kCmdVideoCover, Tr("Video Cover"));
+    alarm->AppendMenu(checked(enable.IsTypeEnabled(2) != 0), kCmdOuterAlarm, Tr("Outer Alarm"));
   }
   menu->AppendPopup(MF_POPUP, alarm, Tr("Alarm"));
 
   ISchemeDlg* scheme = panels_.rightBar ? &panels_.rightBar->Scheme() : nullptr;
   auto record = std::make_shared<MenuModel>();
   if (HasRight(RIGHT_RECORD_PLAN_CONFIG)) {
-    record->AppendMenu(MF_STRING, 6220, Tr("Record Plan Config"));
+    record->AppendMenu(MF_STRING, kCmdRecordPlanConfig, Tr("Record Plan Config"));
     ConditionalSeparator(*record);
     // The plan's start and stop need the same right as in the tray menu.
     if (scheme && scheme->RecordPlanRunning()) {
-      record->AppendMenu(MF_STRING, 6222, Tr("Stop Record Plan"));
+      record->AppendMenu(MF_STRING, kCmdStopRecordPlan, Tr("Stop Record Plan"));
     } else {
-      record->AppendMenu(MF_STRING, 6221, Tr("Start Record Plan"));
+      record->AppendMenu(MF_STRING, kCmdStartRecordPlan, Tr("Start Record Plan"));
     }
     Separator(*record);
   }
   auto pages = std::make_shared<MenuModel>();
-  pages->AppendMenu(MF_STRING, 6223, Tr("DevRecord"));
-  pages->AppendMenu(MF_STRING, 6224, Tr("Linkage Record"));
-  pages->AppendMenu(MF_STRING, 6225, Tr("LocalRecord"));
+  pages->AppendMenu(MF_STRING, kCmdDevRecord, Tr("DevRecord"));
+  pages->AppendMenu(MF_STRING, kCmdLinkageRecord, Tr("Linkage Record"));
+  pages->AppendMenu(MF_STRING, kCmdLocalRecord, Tr("LocalRecord"));
   record->AppendPopup(MF_POPUP, pages, panels_.bottomBar ? panels_.bottomBar->RecordManageTitle() : "");
   menu->AppendPopup(MF_POPUP, record, Tr("Record Manage"));
 
   const SchemeItems schemes = ListSchemes(core_);
   auto appendSchemeItems = [&](MenuModel& popup) {
     const int state = scheme ? scheme->State() : 0;
-    popup.AppendMenu(state == 2 || state == 3 ? MF_STRING : MF_GRAYED, 6228, Tr(state == 2 ? "Resume" : "Pause"));
+    popup.AppendMenu(state == 2 || state == 3 ? MF_STRING : MF_GRAYED, kCmdSchemePause, Tr(state == 2 ? "Resume" : "Pause"));
     const std::string project = scheme ? scheme->CurrentProject() : "";
     const std::string task = scheme ? scheme->CurrentTask() : "";
     if (!schemes.projects.empty()) Separator(popup);
@@ -157,56 +159,56 @@ std::shared_ptr<ui::MenuModel> CMainDlg::BuildMainMenu() {
     }
   };
   auto schemeMenu = std::make_shared<MenuModel>();
-  if (HasRight(RIGHT_SCHEME_TASK_CONFIG)) schemeMenu->AppendMenu(MF_STRING, 6227, Tr("Scheme Task Config"));
+  if (HasRight(RIGHT_SCHEME_TASK_CONFIG)) schemeMenu->AppendMenu(MF_STRING, kCmdSchemeTaskConfig, Tr("Scheme Task Config"));
   ConditionalSeparator(*schemeMenu);
   appendSchemeItems(*schemeMenu);
   menu->AppendPopup(MF_POPUP, schemeMenu, Tr("Scheme Task"));
 
   auto emap = std::make_shared<MenuModel>();
-  if (HasRight(RIGHT_EMAP_CONFIG)) emap->AppendMenu(MF_STRING, 6234, Tr("EMap Config"));
-  emap->AppendMenu(MF_STRING, 6235, Tr("EMapView"));
+  if (HasRight(RIGHT_EMAP_CONFIG)) emap->AppendMenu(MF_STRING, kCmdEmapConfig, Tr("EMap Config"));
+  emap->AppendMenu(MF_STRING, kCmdEmapView, Tr("EMapView"));
   menu->AppendPopup(MF_POPUP, emap, Tr("Emap"));
 
   auto config = std::make_shared<MenuModel>();
-  if (HasRight(RIGHT_SYSTEM_CONFIG)) config->AppendMenu(MF_STRING, 6240, Tr("Option"));
+  if (HasRight(RIGHT_SYSTEM_CONFIG)) config->AppendMenu(MF_STRING, kCmdOption, Tr("Option"));
   if (HasRight(RIGHT_SCHEME_TASK_CONFIG) || HasRight(RIGHT_RECORD_PLAN_CONFIG) || HasRight(RIGHT_ALARM_CONFIG) ||
       HasRight(RIGHT_ALARM_RECORD_CONFIG) || HasRight(RIGHT_EMAP_CONFIG) || HasRight(RIGHT_EXTEND_SCREEN_MANAGE) ||
       (HasRight(RIGHT_DECCARD_CONFIG) && decodeCard)) {
     Separator(*config);
   }
-  if (HasRight(RIGHT_SCHEME_TASK_CONFIG)) config->AppendMenu(MF_STRING, 6243, Tr("Scheme Task Config"));
-  if (HasRight(RIGHT_RECORD_PLAN_CONFIG)) config->AppendMenu(MF_STRING, 6242, Tr("Record Plan Config"));
-  if (HasRight(RIGHT_ALARM_CONFIG)) config->AppendMenu(MF_STRING, 6241, Tr("AlarmConfig"));
-  if (HasRight(RIGHT_ALARM_RECORD_CONFIG)) config->AppendMenu(MF_STRING, 6211, Tr("Alarm Record Plan Config"));
-  if (HasRight(RIGHT_EMAP_CONFIG)) config->AppendMenu(MF_STRING, 6244, Tr("EMap Config"));
-  if (HasRight(RIGHT_DECCARD_CONFIG) && decodeCard) config->AppendMenu(MF_STRING, 6245, Tr("DecCard Config"));
+  if (HasRight(RIGHT_SCHEME_TASK_CONFIG)) config->AppendMenu(MF_STRING, kCmdConfigSchemeTask, Tr("Scheme Task Config"));
+  if (HasRight(RIGHT_RECORD_PLAN_CONFIG)) config->AppendMenu(MF_STRING, kCmdConfigRecordPlan, Tr("Record Plan Config"));
+  if (HasRight(RIGHT_ALARM_CONFIG)) config->AppendMenu(MF_STRING, kCmdConfigAlarmConfig, Tr("AlarmConfig"));
+  if (HasRight(RIGHT_ALARM_RECORD_CONFIG)) config->AppendMenu(MF_STRING, kCmdAlarmRecordPlanConfig, Tr("Alarm Record Plan Config"));
+  if (HasRight(RIGHT_EMAP_CONFIG)) config->AppendMenu(MF_STRING, kCmdConfigEmap, Tr("EMap Config"));
+  if (HasRight(RIGHT_DECCARD_CONFIG) && decodeCard) config->AppendMenu(MF_STRING, kCmdConfigDecCard, Tr("DecCard Config"));
   if (IsSuperUser() || HasRight(RIGHT_DEVICE_MANAGE) || HasRight(RIGHT_NVD) || HasRight(RIGHT_VORN)) Separator(*config);
-  if (IsSuperUser()) config->AppendMenu(MF_STRING, 6247, Tr("User Manage"));
-  if (HasRight(RIGHT_DEVICE_MANAGE)) config->AppendMenu(MF_STRING, 6248, Tr("Device Manage"));
-  if (HasRight(RIGHT_NVD)) config->AppendMenu(MF_STRING, 6249, Tr("NVD Manage"));
-  if (HasRight(RIGHT_VORN)) config->AppendMenu(MF_STRING, 6250, Tr("VORN Manage"));
-  if (HasRight(RIGHT_EXTEND_SCREEN_MANAGE)) config->AppendMenu(MF_STRING, 6251, Tr("Extend Screen Manage"));
+  if (IsSuperUser()) config->AppendMenu(MF_STRING, kCmdUserManage, Tr("User Manage"));
+  if (HasRight(RIGHT_DEVICE_MANAGE)) config->AppendMenu(MF_STRING, kCmdConfigDeviceManage, Tr("Device Manage"));
+  if (HasRight(RIGHT_NVD)) config->AppendMenu(MF_STRING, kCmdConfigNvdManage, Tr("NVD Manage"));
+  if (HasRight(RIGHT_VORN)) config->AppendMenu(MF_STRING, kCmdConfigVornManage, Tr("VORN Manage"));
+  if (HasRight(RIGHT_EXTEND_SCREEN_MANAGE)) config->AppendMenu(MF_STRING, kCmdExtScreenManage, Tr("Extend Screen Manage"));
   if (HasRight(RIGHT_USER_CONFIG)) {
     Separator(*config);
     auto user = std::make_shared<MenuModel>();
-    user->AppendMenu(MF_STRING, 6253, Tr("Export User All Config Files"));
-    user->AppendMenu(MF_STRING, 6254, Tr("Import User All Config Files"));
+    user->AppendMenu(MF_STRING, kCmdExportUserConfig, Tr("Export User All Config Files"));
+    user->AppendMenu(MF_STRING, kCmdImportUserConfig, Tr("Import User All Config Files"));
     config->AppendPopup(MF_POPUP, user, Tr("User Config"));
   }
   menu->AppendPopup(MF_POPUP, config, Tr("Config"));
 
-  menu->AppendMenu(MF_STRING, 6246, Tr("Log query"));
+  menu->AppendMenu(MF_STRING, kCmdLogQuery, Tr("Log query"));
   Separator(*menu);
-  menu->AppendMenu(MF_STRING, 6255, Tr("Logoff"));
+  menu->AppendMenu(MF_STRING, kCmdLogoff, Tr("Logoff"));
   Separator(*menu);
-  menu->AppendMenu(MF_STRING, 6256, Tr("Exit"));
+  menu->AppendMenu(MF_STRING, kCmdExit, Tr("Exit"));
   return menu;
 }
 
 std::shared_ptr<ui::MenuModel> CMainDlg::BuildTrayMenu() {
   auto menu = std::make_shared<MenuModel>();
   auto checked = [](bool on) { return on ? MF_CHECKED : MF_STRING; };
-  menu->AppendMenu(MF_STRING, 6201, Tr("Password Modify"));
+  menu->AppendMenu(MF_STRING, kCmdPasswordModify, Tr("Password Modify"));
   Separator(*menu);
   if (HasRight(RIGHT_ALARM_CONFIG)) {
     CAlarmGlobalConfig global;
@@ -214,27 +216,27 @@ std::shared_ptr<ui::MenuModel> CMainDlg::BuildTrayMenu() {
     CAlarmLinkConfig link;
     core_.CopyAlarmConfig(global, enable, link);
     auto alarm = std::make_shared<MenuModel>();
-    alarm->AppendMenu(checked(core_.AlarmHandlingEnabled() != 0), 6213, Tr("Alarm Defend Enable"));
+    alarm->AppendMenu(checked(core_.AlarmHandlingEnabled() != 0), kCmdAlarmDefendEnable, Tr("Alarm Defend Enable"));
     Separator(*alarm);
-    alarm->AppendMenu(checked(enable.IsTypeEnabled(3) != 0), 6214, Tr("Motion Detect"));
-    alarm->AppendMenu(checked(enable.IsTypeEnabled(1) != 0), 6215, Tr("Video Lost"));
-    alarm->AppendMenu(checked(enable.IsTypeEnabled(4) != 0), 6216, Tr("Video Cover"));
-    alarm->AppendMenu(checked(enable.IsTypeEnabled(2) != 0), 6217, Tr("Outer Alarm"));
+    alarm->AppendMenu(checked(enable.IsTypeEnabled(3) != 0), kCmdMotionDetect, Tr("Motion Detect"));
+    alarm->AppendMenu(checked(enable.IsTypeEnabled(1) != 0), kCmdVideoLost, Tr("Video Lost"));
+    alarm->AppendMenu(checked(enable.IsTypeEnabled(4) != 0), kCmdVideoCover, Tr("Video Cover"));
+    alarm->AppendMenu(checked(enable.IsTypeEnabled(2) != 0), kCmdOuterAlarm, Tr("Outer Alarm"));
     menu->AppendPopup(MF_POPUP, alarm, Tr("Alarm"));
   }
-  menu->AppendMenu(MF_STRING, 6235, Tr("EMapView"));
+  menu->AppendMenu(MF_STRING, kCmdEmapView, Tr("EMapView"));
   DeviceInfo selected;
   if (panels_.rightBar && panels_.rightBar->Devices().GetSelectedDevice(selected)) {
-    menu->AppendMenu(MF_STRING, 6257, selected.loggedIn != 0 ? Tr("Device Logout ") : Tr("Device Login"));
+    menu->AppendMenu(MF_STRING, kCmdDeviceLogin, selected.loggedIn != 0 ? Tr("Device Logout ") : Tr("Device Login"));
   }
-  if (config_.Tavix_ShowAllDevHealthDlg != 0) menu->AppendMenu(MF_STRING, 6204, Tr("Health Report"));
-  menu->AppendMenu(MF_STRING, 6237, Tr("Color Default Value"));
+  if (config_.Tavix_ShowAllDevHealthDlg != 0) menu->AppendMenu(MF_STRING, kCmdHealthReport, Tr("Health Report"));
+  menu->AppendMenu(MF_STRING, kCmdColourDefault, Tr("Color Default Value"));
 
   ISchemeDlg* scheme = panels_.rightBar ? &panels_.rightBar->Scheme() : nullptr;
   const SchemeItems schemes = ListSchemes(core_);
   auto schemeMenu = std::make_shared<MenuModel>();
   const int state = scheme ? scheme->State() : 0;
-  schemeMenu->AppendMenu(state == 2 || state == 3 ? MF_STRING : MF_GRAYED, 6228, Tr(state == 2 ? "Resume" : "Pause"));
+  schemeMenu->AppendMenu(state == 2 || state == 3 ? MF_STRING : MF_GRAYED, kCmdSchemePause, Tr(state == 2 ? "Resume" : "Pause"));
   const std::string project = scheme ? scheme->CurrentProject() : "";
   const std::string task = scheme ? scheme->CurrentTask() : "";
   if (!schemes.projects.empty()) Separator(*schemeMenu);
@@ -251,17 +253,17 @@ std::shared_ptr<ui::MenuModel> CMainDlg::BuildTrayMenu() {
 
   if (HasRight(RIGHT_RECORD_PLAN_CONFIG)) {
     if (scheme && scheme->RecordPlanRunning()) {
-      menu->AppendMenu(MF_STRING, 6222, Tr("Stop Record Plan"));
+      menu->AppendMenu(MF_STRING, kCmdStopRecordPlan, Tr("Stop Record Plan"));
     } else {
-      menu->AppendMenu(MF_STRING, 6221, Tr("Start Record Plan"));
+      menu->AppendMenu(MF_STRING, kCmdStartRecordPlan, Tr("Start Record Plan"));
     }
   }
-  menu->AppendMenu(MF_STRING, 6246, Tr("Log query"));
-  menu->AppendMenu(MF_STRING, 6238, Tr("Close Alarm Sound"));
+  menu->AppendMenu(MF_STRING, kCmdLogQuery, Tr("Log query"));
+  menu->AppendMenu(MF_STRING, kCmdCloseAlarmSound, Tr("Close Alarm Sound"));
   Separator(*menu);
-  menu->AppendMenu(MF_STRING, 6255, Tr("Logoff"));
+  menu->AppendMenu(MF_STRING, kCmdLogoff, Tr("Logoff"));
   Separator(*menu);
-  menu->AppendMenu(MF_STRING, 6256, Tr("Exit"));
+  menu->AppendMenu(MF_STRING, kCmdExit, Tr("Exit"));
   return menu;
 }
 
@@ -315,28 +317,28 @@ struct BottomBarCommand {
   uint32_t id;
   long right;
   bool needsDecodeCard;
-  void (CBottomBar::*show)();
+  void (IBottomBar::*show)();
 };
 constexpr BottomBarCommand kBottomBarCommands[] = {
-    {6205, RIGHT_NVD, false, &CBottomBar::ShowNvdManageDlg},
-    {6249, RIGHT_NVD, false, &CBottomBar::ShowNvdManageDlg},
-    {6206, RIGHT_NVD, false, &CBottomBar::ShowNvdOperateDlg},
-    {6207, RIGHT_VORN, false, &CBottomBar::ShowVORNManageDlg},
-    {6250, RIGHT_VORN, false, &CBottomBar::ShowVORNManageDlg},
-    {6208, RIGHT_DECCARD_CONFIG, true, &CBottomBar::ShowDecodeCardManageDlg},
-    {6245, RIGHT_DECCARD_CONFIG, true, &CBottomBar::ShowDecodeCardManageDlg},
-    {6211, RIGHT_ALARM_RECORD_CONFIG, false, &CBottomBar::ShowAlarmPlanDlg},
-    {6212, RIGHT_ALARM_CONFIG, false, &CBottomBar::ShowAlarmConfigDlg},
-    {6241, RIGHT_ALARM_CONFIG, false, &CBottomBar::ShowAlarmConfigDlg},
-    {6220, RIGHT_RECORD_PLAN_CONFIG, false, &CBottomBar::ShowRecordPlanDlg},
-    {6242, RIGHT_RECORD_PLAN_CONFIG, false, &CBottomBar::ShowRecordPlanDlg},
-    {6234, RIGHT_EMAP_CONFIG, false, &CBottomBar::ShowEmapManageDlg},
-    {6244, RIGHT_EMAP_CONFIG, false, &CBottomBar::ShowEmapManageDlg},
-    {6235, kNoRight, false, &CBottomBar::ShowEmapPage},
-    {6240, RIGHT_SYSTEM_CONFIG, false, &CBottomBar::ShowSystemConfigDlg},
-    {6246, kNoRight, false, &CBottomBar::ShowLogQueryDlg},
-    {6247, kSuperUserOnly, false, &CBottomBar::ShowUserManageDlg},
-    {6251, RIGHT_EXTEND_SCREEN_MANAGE, false, &CBottomBar::ShowExtScreenManageDlg},
+    {kCmdNvdManage, RIGHT_NVD, false, &IBottomBar::ShowNvdManageDlg},
+    {kCmdConfigNvdManage, RIGHT_NVD, false, &IBottomBar::ShowNvdManageDlg},
+    {kCmdNvdOperate, RIGHT_NVD, false, &IBottomBar::ShowNvdOperateDlg},
+    {kCmdVornManage, RIGHT_VORN, false, &IBottomBar::ShowVORNManageDlg},
+    {kCmdConfigVornManage, RIGHT_VORN, false, &IBottomBar::ShowVORNManageDlg},
+    {kCmdDecCardConfig, RIGHT_DECCARD_CONFIG, true, &IBottomBar::ShowDecodeCardManageDlg},
+    {kCmdConfigDecCard, RIGHT_DECCARD_CONFIG, true, &IBottomBar::ShowDecodeCardManageDlg},
+    {kCmdAlarmRecordPlanConfig, RIGHT_ALARM_RECORD_CONFIG, false, &IBottomBar::ShowAlarmPlanDlg},
+    {kCmdAlarmConfig, RIGHT_ALARM_CONFIG, false, &IBottomBar::ShowAlarmConfigDlg},
+    {kCmdConfigAlarmConfig, RIGHT_ALARM_CONFIG, false, &IBottomBar::ShowAlarmConfigDlg},
+    {kCmdRecordPlanConfig, RIGHT_RECORD_PLAN_CONFIG, false, &IBottomBar::ShowRecordPlanDlg},
+    {kCmdConfigRecordPlan, RIGHT_RECORD_PLAN_CONFIG, false, &IBottomBar::ShowRecordPlanDlg},
+    {kCmdEmapConfig, RIGHT_EMAP_CONFIG, false, &IBottomBar::ShowEmapManageDlg},
+    {kCmdConfigEmap, RIGHT_EMAP_CONFIG, false, &IBottomBar::ShowEmapManageDlg},
+    {kCmdEmapView, kNoRight, false, &IBottomBar::ShowEmapPage},
+    {kCmdOption, RIGHT_SYSTEM_CONFIG, false, &IBottomBar::ShowSystemConfigDlg},
+    {kCmdLogQuery, kNoRight, false, &IBottomBar::ShowLogQueryDlg},
+    {kCmdUserManage, kSuperUserOnly, false, &IBottomBar::ShowUserManageDlg},
+    {kCmdExtScreenManage, RIGHT_EXTEND_SCREEN_MANAGE, false, &IBottomBar::ShowExtScreenManageDlg},
 };
 
 }  // namespace
@@ -348,7 +350,7 @@ int CMainDlg::OnMenuCommand(uint32_t id) {
     return granted;
   };
   IRightBar* right = panels_.rightBar.get();
-  CBottomBar* bottom = panels_.bottomBar.get();
+  IBottomBar* bottom = panels_.bottomBar.get();
   const bool decodeCard = core_.DecodeCards().DisplayChannelCount() >= 1;
   for (const BottomBarCommand& command : kBottomBarCommands) {
     if (command.id != id) continue;
@@ -361,90 +363,90 @@ int CMainDlg::OnMenuCommand(uint32_t id) {
     return 0;
   }
   switch (id) {
-    case 6201: {
+    case kCmdPasswordModify: {
       if (!panels_.passwordModify) return -1;
       PasswordChangeSinks sinks;
       sinks.log = [this](int logType, int subType, const std::string& info) {
         shellCore_.WriteAppLog(logType, subType, info, std::string());
       };
       sinks.notice = [this](const std::string& title, const std::string& text) {
-        PopupNotice(title, text, 0, 10, 1000, 10, 10);
+        PopupNotice(title, text, 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
       };
       const int result = ChangeOperatorPassword(*panels_.passwordModify, this, shellCore_.Users(), sinks);
       return result < 0 ? -1 : 0;
     }
-    case 6203:
-    case 6248:
+    case kCmdDeviceManage:
+    case kCmdConfigDeviceManage:
       if (!right || !allowed(HasRight(RIGHT_DEVICE_MANAGE))) return -1;
       right->Devices().ShowDevManageDlg();
       return 0;
-    case 6204:
+    case kCmdHealthReport:
       if (!right) return -1;
       right->Devices().ShowHealthReport();
       return 0;
-    case 6210:
+    case kCmdAlarmLinkVideo:
       if (!panels_.alarmVideo) return -1;
       panels_.alarmVideo->ShowAgain();
       return 0;
-    case 6213:
+    case kCmdAlarmDefendEnable:
       if (!allowed(HasRight(RIGHT_ALARM_CONFIG))) return -1;
       core_.SetAlarmHandlingEnabled(core_.AlarmHandlingEnabled() != 0 ? 0 : 1);
       return 0;
-    case 6214:
-    case 6215:
-    case 6216:
-    case 6217: {
+    case kCmdMotionDetect:
+    case kCmdVideoLost:
+    case kCmdVideoCover:
+    case kCmdOuterAlarm: {
       if (!allowed(HasRight(RIGHT_ALARM_CONFIG))) return -1;
       static constexpr int kTypes[] = {3, 1, 4, 2};
-      return core_.ToggleAlarmType(kTypes[id - 6214]) < 0 ? -1 : 0;
+      return core_.ToggleAlarmType(kTypes[id - kCmdMotionDetect]) < 0 ? -1 : 0;
     }
-    case 6221:
-    case 6222:
+    case kCmdStartRecordPlan:
+    case kCmdStopRecordPlan:
       if (!right || !allowed(HasRight(RIGHT_RECORD_PLAN_CONFIG))) return -1;
-      if (id == 6221) {
+      if (id == kCmdStartRecordPlan) {
         right->Scheme().StartRecordPlan();
       } else {
         right->Scheme().StopRecordPlan();
       }
       return 0;
-    case 6223:
-    case 6224:
-    case 6225:
+    case kCmdDevRecord:
+    case kCmdLinkageRecord:
+    case kCmdLocalRecord:
       if (!bottom) return -1;
-      bottom->ShowRecordManage(static_cast<int>(id - 6223));
+      bottom->ShowRecordManage(static_cast<int>(id - kCmdDevRecord));
       return 0;
-    case 6227:
-    case 6243:
+    case kCmdSchemeTaskConfig:
+    case kCmdConfigSchemeTask:
       if (!right || !allowed(HasRight(RIGHT_SCHEME_TASK_CONFIG))) return -1;
       right->Scheme().OnSchemeManage();
       return 0;
-    case 6228:
+    case kCmdSchemePause:
       if (!right) return -1;
       right->Scheme().TogglePause();
       return 0;
-    case 6237:
+    case kCmdColourDefault:
       if (!right) return -1;
       right->Colour().OnDefault();
       return 0;
-    case 6238:
+    case kCmdCloseAlarmSound:
       if (!right) return -1;
       right->Audio().StopAlarmSound();
       return 0;
-    case 6253:
+    case kCmdExportUserConfig:
       return ExportUserConfig();
-    case 6254:
+    case kCmdImportUserConfig:
       return ImportUserConfig();
-    case 6255:
+    case kCmdLogoff:
       if (!platform::PopupsAllowed()) return -1;
       if (!RunExitPrompt(Tr("Logoff"), true)) return 0;
       if (panels_.extScreens) panels_.extScreens->StopAllExtScreens();
       LogOff();
       return 0;
-    case 6256:
+    case kCmdExit:
       if (!RunExitPrompt(Tr("Exit"), false)) return 0;
       ExitProgram();
       return 0;
-    case 6257:
+    case kCmdDeviceLogin:
       if (!right) return -1;
       right->Devices().LogoffSelectedDevice();
       return 0;
@@ -514,7 +516,7 @@ void CMainDlg::ShowOpenVideoError(QWidget* owner, int result, int quiet, int win
     case -204: text = "Request Error!"; break;
     case -205: text = "Device isn't login"; break;
     case 201:
-      PopupNotice("", Tr("StreamType Change!"), 0, 10, 1000, 10, 10);
+      PopupNotice("", Tr("StreamType Change!"), 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
       platform::PostAppMessage(this, platform::WM_VIDEO_STATE, window, 0);
       return;
     default:

@@ -8,9 +8,10 @@
 #include <thread>
 #include <chrono>
 
+#include "View/liveview/CEmapVideoDlg.h"
+#include "ui/NoticeTiming.h"
 #include "View/liveview/CVideoDisplay.h"
 #include "app/CPreviewPicture.h"
-#include "View/devices/CDeviceDlg.h"
 #include "app/CAutoRunDlg.h"
 #include "app/CMainDlg.h"
 #include "app/IShellCore.h"
@@ -33,6 +34,7 @@ constexpr int kPtzGotoPreset = 10;
 constexpr int kButtonSound = 1;
 constexpr int kButtonRecord = 3;
 constexpr int kButtonZoom = 5;
+constexpr int kEmapPopupOption = 32;  // switched on while the e-map popup shows a channel
 
 std::string Format3(const std::string& a, const std::string& b, const std::string& c, const char* pattern) {
   char text[512];
@@ -93,7 +95,7 @@ void CMainDlg::InstallMessageHandlers() {
               repost(panels_.bottomBar->EmapPage(), m);
               repost(panels_.bottomBar->RecordManager(), m);
             }
-            // The grid host's video attribute popup gets it once the grid host has one.
+            if (videoDisplay_) repost(videoDisplay_->AttrDlg().Receiver(), m);
           })
       .On(platform::WM_ALARM_LINK_ACTION, [this](AppMessageEvent& m) { OnAlarmLinkAction(m.lParam()); })
       .On(platform::WM_EMAP_ALARM, [this](AppMessageEvent& m) { OnEmapAlarm(m.wParam(), m.lParam()); })
@@ -136,8 +138,7 @@ void CMainDlg::InstallMessageHandlers() {
       // One found device to the device list editor's search dialog (when the editor exists).
       .On(platform::WM_DEVICE_FOUND,
           [this](AppMessageEvent&) {
-            if (!panels_.rightBar) return;
-            if (auto* tree = dynamic_cast<CDeviceDlg*>(&panels_.rightBar->Devices())) tree->OnDeviceFoundMessage();
+            if (panels_.rightBar) panels_.rightBar->Devices().OnDeviceFoundMessage();
           })
       .On(platform::WM_STREAM_EVENT, [this](AppMessageEvent& m) { OnStreamEvent(m.wParam(), m.lParam()); })
       .On(platform::WM_NOTIFIER_CLICK,
@@ -332,18 +333,33 @@ void CMainDlg::OnVideoState(intptr_t windowValue, intptr_t state) {
   const int grid = static_cast<int>(state & 0xFF);
   const bool closed = ((state >> 8) & 0xFF) == 1;
   const bool clearText = (state & kWindowStateClearText) != 0;
-  if (grid != kTableMain) {
-    // The playback grid (1), the alarm video dialog's (2) and the e-map popup's (3) belong
-    // to windows that are stand-ins so far: they have no grid yet.
+  // A window's picture, its pressed tool buttons and its rectangle drawing let go.
+  auto release = [window, closed](vistagrid::CVistagridctrl1& target) {
+    if (closed) target.ResetWindow(window);
+    for (int button : {kButtonRecord, kButtonZoom, kButtonSound}) {
+      if (target.GetWindowState(window, button) != 0) target.SetWindowState(window, button, 0);
+    }
+    target.EnableRectSelect(window, 0);
+  };
+  if (grid == kTablePlayback) {
+    if (vistagrid::CVistagridctrl1* playback = PlaybackGrid()) release(*playback);
     return;
   }
-  if (!videoDisplay_) return;
-  vistagrid::CVistagridctrl1& live = videoDisplay_->Grid();
-  if (closed) live.ResetWindow(window);
-  for (int button : {kButtonRecord, kButtonZoom, kButtonSound}) {
-    if (live.GetWindowState(window, button) != 0) live.SetWindowState(window, button, 0);
+  if (grid == kTableEmap) {
+    // The e-map video popup, while it has a window.
+    CEmapVideoDlg* popup = panels_.bottomBar ? panels_.bottomBar->EmapVideoPopup() : nullptr;
+    if (!popup) return;
+    vistagrid::CVistagridctrl1& emap = popup->Grid();
+    if (emap.GetWindowState(window, kButtonZoom) != 0) emap.SetWindowState(window, kButtonZoom, 0);
+    emap.SetWindowOption(window, kEmapPopupOption, 0);
+    emap.EnableRectSelect(window, 0);
+    emap.ResetWindow(window);
+    return;
   }
-  live.EnableRectSelect(window, 0);
+  // The alarm video dialog's grid (2) is not built yet.
+  if (grid != kTableMain || !videoDisplay_) return;
+  vistagrid::CVistagridctrl1& live = videoDisplay_->Grid();
+  release(live);
   if (panels_.rightBar) {
     platform::PostAppMessage(panels_.rightBar->Colour().Receiver(), platform::WM_SELECTED_WINDOW_CHANGED, 0, 0);
     platform::PostAppMessage(panels_.rightBar->PtzPad().Receiver(), platform::WM_SELECTED_WINDOW_CHANGED, 0, 0);
@@ -434,7 +450,7 @@ void CMainDlg::OnStreamEvent(intptr_t channelKey, intptr_t kind) {
       break;
   }
   core_.HandleStreamEvent(static_cast<int>(kind), deviceId, channel);
-  if (text[0] != '\0') PopupNotice(Tr("Prompt:"), text, 0, 10, 1000, 10, 10);
+  if (text[0] != '\0') PopupNotice(Tr("Prompt:"), text, 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
 }
 
 void CMainDlg::OnNotifierClick(int kind, const std::string& text) {

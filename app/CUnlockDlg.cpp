@@ -22,6 +22,7 @@ CUnlockDlg::CUnlockDlg(CClientConfig& config, CUserStore& users, CLoginThrottle&
       users_(users),
       throttle_(throttle),
       panel_(config, this) {
+  setObjectName(QStringLiteral("CUnlockDlg"));
   BindSkin(skin_, config_.Unlock.MainSettings, config_.Unlock.MainSettings.TitleMode);
   panel_.SetOwnerDlg(this);
   panel_.move(0, 0);

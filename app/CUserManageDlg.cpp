@@ -101,6 +101,7 @@ bool IsFemale(const std::string& sex) { return sex == "1" || sex == "female"; }
 
 CUserManageDlg::CUserManageDlg(IShellCore& core, CClientConfig& config, QWidget* parent)
     : CSkinDialog(MakeTemplate(), parent), core_(core), users_(core.Users()), config_(config) {
+  setObjectName(QStringLiteral("CUserManageDlg"));
   const QSize wanted = size();
   BindSkin(skin_, config_.UserManage.MainSettings);
   resize(std::max(width(), wanted.width()), std::max(height(), wanted.height()));

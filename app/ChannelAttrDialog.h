@@ -3,12 +3,12 @@
 // two read-only boxes. Modeless and kept; OK and closing only hide it.
 #include <string>
 
-#include "app/ShellStandIns.h"
+#include "app/ShellPanels.h"
 #include "platform/ui/CTemplateDialog.h"
 
 namespace tavix {
 
-class ChannelAttrDialog : public ui::CTemplateDialog, public CChannelAttrDlg {
+class ChannelAttrDialog : public ui::CTemplateDialog, public IChannelAttr {
  public:
   static constexpr int kTemplateId = 268;
   static constexpr int kDeviceName = 1922;

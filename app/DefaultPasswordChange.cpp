@@ -1,7 +1,7 @@
 #include "app/DefaultPasswordChange.h"
 
 #include "app/IShellCore.h"
-#include "app/ShellStandIns.h"
+#include "app/ShellPanels.h"
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
 #include "config/OperatorRights.h"
@@ -47,7 +47,7 @@ bool ForceDefaultPasswordChange(CClientConfig& config, IShellCore& core, const A
   return true;
 }
 
-AskNewPassword AskThroughPasswordDialog(CPasswordModifyDlg& dialog, QWidget* owner) {
+AskNewPassword AskThroughPasswordDialog(IPasswordModify& dialog, QWidget* owner) {
   return [&dialog, owner](std::string& newPassword, std::string& confirmation) {
     if (dialog.Run(owner) != platform::IDOK) return false;
     newPassword = confirmation = dialog.GetNewPassword();

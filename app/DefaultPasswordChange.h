@@ -9,7 +9,7 @@ class QWidget;
 namespace tavix {
 
 class CClientConfig;
-class CPasswordModifyDlg;
+class IPasswordModify;
 class IShellCore;
 
 // True when the logged-in operator is the super user and the stored super-user password
@@ -28,6 +28,6 @@ bool ForceDefaultPasswordChange(CClientConfig& config, IShellCore& core, const A
 
 // Asks through the password change dialog, run modally over the owner: its new password
 // serves as both texts (the dialog compares its two boxes itself); Cancel gives up.
-AskNewPassword AskThroughPasswordDialog(CPasswordModifyDlg& dialog, QWidget* owner);
+AskNewPassword AskThroughPasswordDialog(IPasswordModify& dialog, QWidget* owner);
 
 }  // namespace tavix

@@ -1,14 +1,15 @@
 #include "app/MainDlgTreeHost.h"
+#include "ui/NoticeTiming.h"
 
 #include "View/liveview/CVideoDisplay.h"
 #include "app/CAutoRunDlg.h"
 #include "app/CMainDlg.h"
-#include "app/ShellStandIns.h"
+#include "app/ShellPanels.h"
 
 namespace tavix {
 namespace {
 
-CBottomBar* Bottom(CMainDlg& main) { return main.Panels().bottomBar.get(); }
+IBottomBar* Bottom(CMainDlg& main) { return main.Panels().bottomBar.get(); }
 
 }  // namespace
 
@@ -31,7 +32,7 @@ intptr_t MainDlgTreeHost::WindowHandle(int window) {
 }
 
 void MainDlgTreeHost::PopupNotice(const std::string& title, const std::string& text) {
-  main_.PopupNotice(title, text, 0, 10, 1000, 10, 10);
+  main_.PopupNotice(title, text, 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
 }
 
 void MainDlgTreeHost::QueueDeviceLogin(const DeviceInfo& device) {
@@ -43,41 +44,41 @@ void MainDlgTreeHost::QueueNvdLogin(const NvdDeviceInfo& decoder) {
 }
 
 void MainDlgTreeHost::ShowNvdOperateDlg(int) {
-  if (CBottomBar* bottom = Bottom(main_)) bottom->ShowNvdOperateDlg();
+  if (IBottomBar* bottom = Bottom(main_)) bottom->ShowNvdOperateDlg();
 }
 
 void MainDlgTreeHost::ShowVornManageDlg() {
-  if (CBottomBar* bottom = Bottom(main_)) bottom->ShowVORNManageDlg();
+  if (IBottomBar* bottom = Bottom(main_)) bottom->ShowVORNManageDlg();
 }
 
 void MainDlgTreeHost::ShowNvdManageDlg() {
-  if (CBottomBar* bottom = Bottom(main_)) bottom->ShowNvdManageDlg();
+  if (IBottomBar* bottom = Bottom(main_)) bottom->ShowNvdManageDlg();
 }
 
 void MainDlgTreeHost::ShowExtScreenManageDlg() {
-  if (CBottomBar* bottom = Bottom(main_)) bottom->ShowExtScreenManageDlg();
+  if (IBottomBar* bottom = Bottom(main_)) bottom->ShowExtScreenManageDlg();
 }
 
 void MainDlgTreeHost::ShowAlarmLinkPage(int, int) {
   // The alarm configuration's link page; the dialog itself until it has pages.
-  if (CBottomBar* bottom = Bottom(main_)) bottom->ShowAlarmConfigDlg();
+  if (IBottomBar* bottom = Bottom(main_)) bottom->ShowAlarmConfigDlg();
 }
 
 void MainDlgTreeHost::ShowRecordPlanDlg(int deviceId, int channel) {
-  if (CBottomBar* bottom = Bottom(main_)) bottom->ShowRecordPlanDlgAt(deviceId, channel);
+  if (IBottomBar* bottom = Bottom(main_)) bottom->ShowRecordPlanDlgAt(deviceId, channel);
 }
 
 void MainDlgTreeHost::ShowRecordManageDlg(int deviceId, int channel) {
-  if (CBottomBar* bottom = Bottom(main_)) bottom->ShowRecordManageDlgAt(deviceId, channel);
+  if (IBottomBar* bottom = Bottom(main_)) bottom->ShowRecordManageDlgAt(deviceId, channel);
 }
 
 std::string MainDlgTreeHost::RecordManageTitle() {
-  CBottomBar* bottom = Bottom(main_);
+  IBottomBar* bottom = Bottom(main_);
   return bottom ? bottom->RecordManageTitle() : IDeviceTreeHost::RecordManageTitle();
 }
 
 void MainDlgTreeHost::ReloadMaps() {
-  if (CBottomBar* bottom = Bottom(main_)) bottom->ReloadMap();
+  if (IBottomBar* bottom = Bottom(main_)) bottom->ReloadMap();
 }
 
 int MainDlgEmapHost::OpenChannelVideo(int window, int deviceId, int channel, int streamType) {
@@ -85,7 +86,7 @@ int MainDlgEmapHost::OpenChannelVideo(int window, int deviceId, int channel, int
 }
 
 void MainDlgEmapHost::PopupNotice(const std::string& title, const std::string& text, int kind) {
-  main_.PopupNotice(title, text, kind, 10, 1000, 10, 10);
+  main_.PopupNotice(title, text, kind, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
 }
 
 void MainDlgEmapHost::ShowChannelAttr(const std::string& deviceTitle, const std::string& name) {
@@ -94,7 +95,7 @@ void MainDlgEmapHost::ShowChannelAttr(const std::string& deviceTitle, const std:
 }
 
 void MainDlgEmapHost::ShowEmapManageDlg() {
-  if (CBottomBar* bottom = Bottom(main_)) bottom->ShowEmapManageDlg();
+  if (IBottomBar* bottom = Bottom(main_)) bottom->ShowEmapManageDlg();
 }
 
 QWidget* MainDlgEmapHost::MainWindow() { return &main_; }

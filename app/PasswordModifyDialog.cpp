@@ -87,7 +87,7 @@ void PasswordModifyDialog::OnChangePassword() {
   EndDialog(platform::IDOK);
 }
 
-int ChangeOperatorPassword(CPasswordModifyDlg& dialog, QWidget* owner, CUserStore& users,
+int ChangeOperatorPassword(IPasswordModify& dialog, QWidget* owner, CUserStore& users,
                            const PasswordChangeSinks& sinks) {
   const std::string operatorId = users.CurrentUser().id;
   if (operatorId.empty()) return -1;

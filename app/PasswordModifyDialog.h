@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/ShellStandIns.h"
+#include "app/ShellPanels.h"
 #include "platform/MessageBox.h"
 #include "ui/CPasswordModifyDlgSkin.h"
 #include "ui/CSkinDialog.h"
@@ -17,7 +17,7 @@ namespace tavix {
 class CClientConfig;
 class CUserStore;
 
-class PasswordModifyDialog : public CSkinDialog, public CPasswordModifyDlg {
+class PasswordModifyDialog : public CSkinDialog, public IPasswordModify {
  public:
   static constexpr int kTemplateId = 193;
   static constexpr int kMaxPasswordLength = 32;
@@ -57,7 +57,7 @@ struct PasswordChangeSinks {
   std::function<void(int logType, int subType, const std::string& info)> log;
   std::function<void(const std::string& title, const std::string& text)> notice;
 };
-int ChangeOperatorPassword(CPasswordModifyDlg& dialog, QWidget* owner, CUserStore& users,
+int ChangeOperatorPassword(IPasswordModify& dialog, QWidget* owner, CUserStore& users,
                            const PasswordChangeSinks& sinks);
 
 }  // namespace tavix

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/ShellStandIns.h"
+#include "app/ShellPanels.h"
 #include "platform/AppMessages.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CSkinDialog.h"
@@ -36,7 +36,7 @@ class CProgressDlgSkin : public CLoadBmp {
   QRect bar_;
 };
 
-class ProgressDialog : public CSkinDialog, public CProgressDlg {
+class ProgressDialog : public CSkinDialog, public IProgress {
  public:
   static constexpr int kTemplateId = 196;
 

@@ -1,6 +1,62 @@
 #pragma once
 // Control ids of the skinned windows, as their dialogs, bars and panels address them.
 // One namespace per window; the bitmap sets create their controls under these ids.
+// The main window's menu commands, which the bars, panels and the device tree also send.
+#include <cstdint>
+
+namespace tavix {
+
+// The main window's commands (CMainDlg::OnMenuCommand): its main and tray menus, the bars'
+// and panels' menus and the device tree's items that run them.
+enum MainCommand : uint32_t {
+  kCmdPasswordModify = 6201,
+  kCmdDeviceManage = 6203,
+  kCmdHealthReport = 6204,
+  kCmdNvdManage = 6205,
+  kCmdNvdOperate = 6206,
+  kCmdVornManage = 6207,
+  kCmdDecCardConfig = 6208,
+  kCmdAlarmLinkVideo = 6210,
+  kCmdAlarmRecordPlanConfig = 6211,
+  kCmdAlarmConfig = 6212,
+  kCmdAlarmDefendEnable = 6213,
+  kCmdMotionDetect = 6214,
+  kCmdVideoLost = 6215,
+  kCmdVideoCover = 6216,
+  kCmdOuterAlarm = 6217,
+  kCmdLinkageStrategy = 6218,
+  kCmdRecordPlanConfig = 6220,
+  kCmdStartRecordPlan = 6221,
+  kCmdStopRecordPlan = 6222,
+  kCmdDevRecord = 6223,
+  kCmdLinkageRecord = 6224,
+  kCmdLocalRecord = 6225,
+  kCmdSchemeTaskConfig = 6227,
+  kCmdSchemePause = 6228,
+  kCmdEmapConfig = 6234,
+  kCmdEmapView = 6235,
+  kCmdColourDefault = 6237,
+  kCmdCloseAlarmSound = 6238,
+  kCmdOption = 6240,
+  kCmdConfigAlarmConfig = 6241,
+  kCmdConfigRecordPlan = 6242,
+  kCmdConfigSchemeTask = 6243,
+  kCmdConfigEmap = 6244,
+  kCmdConfigDecCard = 6245,
+  kCmdLogQuery = 6246,
+  kCmdUserManage = 6247,
+  kCmdConfigDeviceManage = 6248,
+  kCmdConfigNvdManage = 6249,
+  kCmdConfigVornManage = 6250,
+  kCmdExtScreenManage = 6251,
+  kCmdExportUserConfig = 6253,
+  kCmdImportUserConfig = 6254,
+  kCmdLogoff = 6255,
+  kCmdExit = 6256,
+  kCmdDeviceLogin = 6257,
+};
+
+}  // namespace tavix
 
 namespace tavix::ids {
 

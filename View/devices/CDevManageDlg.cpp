@@ -197,6 +197,7 @@ QPalette DarkText(QPalette palette) {
 CDevManageDlg::CDevManageDlg(CClientCore& core, CClientConfig& config, IDevManageHost& host,
                              SearchDlgMaker searchMaker, QWidget* parent)
     : CSkinDialog(MakeTemplate(), parent), core_(core), config_(config), host_(host) {
+  setObjectName(QStringLiteral("CDevManageDlg"));
   const QSize wanted = size();
   BindSkin(skin_, config_.DevMge.MainSettings);
   resize(std::max(width(), wanted.width()), std::max(height(), wanted.height()));

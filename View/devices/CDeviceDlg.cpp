@@ -69,6 +69,7 @@ CDeviceDlg::CDeviceDlg(CClientCore& core, CClientConfig& config, IDeviceTreeHost
       config_(config),
       host_(host),
       skin_(std::make_unique<CDeviceSkin>()) {
+  setObjectName(QStringLiteral("CDeviceDlg"));
   // A child panel of the right bar, not a window of its own.
   setWindowFlags(Qt::Widget);
 }

@@ -108,9 +108,13 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
   void LogoffSelectedDevice() override;
   // Closes the windows the panel opened (the main window's close-all).
   void ClosePopups() override;
+  void RebuildTree() override;
+  int OnDeviceFoundMessage() override;
+  int AppendTalkFormatMenu(const DeviceInfo& device, ui::MenuModel& menu) override;
+  void OnTalkFormatCommand(const DeviceInfo& device, uint32_t command, bool checked) override;
+  void RefreshStatus() override;
 
   // ---- the panel's operations ----
-  void RebuildTree();
   // The device status panel for a device ("" kind), a decoder ("NVD") or a decoder server
   // ("VORN"): 0.
   int ShowDeviceStatus(int id, const std::string& kind);
@@ -119,9 +123,6 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
   // Renames the alarm inputs of a device (mode 0), the displays of a decoder (1) or of a
   // decoder server (2); the names are stored in order off the UI thread.
   int RenameDisplays(int id, int mode);
-  // Message 1145: the device list editor's search dialog takes one found device (-1 when
-  // no editor exists).
-  int OnDeviceFoundMessage();
   // The windows the panel made on first use (null until then).
   CDevManageDlg* DevManageDialog() const { return devManage_.get(); }
   CDevHealthDlg* HealthDialog() const { return health_.get(); }
@@ -130,9 +131,6 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
   void ToggleDeviceLogin(const DeviceInfo& device);
   void ToggleDecoderLogin(const NvdDeviceInfo& decoder);
   void ToggleVornServerLogin(const VornServerInfo& server);
-  // Talk formats (also for the video display's window menu and the main window).
-  int AppendTalkFormatMenu(const DeviceInfo& device, ui::MenuModel& menu);
-  void OnTalkFormatCommand(const DeviceInfo& device, uint32_t command, bool checked);
 
   // The values of a tree item, and of a number a message carries (packed values, or a bare
   // tag from the tree's drag code, matched against the current and then every item).

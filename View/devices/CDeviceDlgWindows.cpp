@@ -89,6 +89,10 @@ int CDeviceDlg::RenameDisplays(int id, int mode) {
 
 int CDeviceDlg::OnDeviceFoundMessage() { return devManage_ ? devManage_->OnDeviceFound() : -1; }
 
+void CDeviceDlg::RefreshStatus() {
+  if (status_) status_->Refresh();
+}
+
 void CDeviceDlg::ClosePopups() {
   if (devManage_ && devManage_->isVisible()) devManage_->OnBnClickedExit();
   if (health_ && health_->isVisible()) health_->Exit();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/ControlIds.h"
 #include "platform/ui/MenuModel.h"
 
 namespace tavix {
@@ -38,16 +39,16 @@ enum MenuCommand : uint32_t {
   kCmdProjectFirst = 5200,
   kCmdTalkFirst = 5301,
   kCmdTalkLast = 5364,
-  kCmdNvdOperate = 6206,
-  kCmdVornManage = 6207,
-  kCmdMotionDetect = 6214,
-  kCmdVideoLost = 6215,
-  kCmdVideoCover = 6216,
-  kCmdLinkage = 6218,
-  kCmdRecordPlan = 6220,
-  kCmdRecordManage = 6223,
-  kCmdNvdManage = 6249,
-  kCmdExtScreenManage = 6251,
+  kCmdNvdOperate = ::tavix::kCmdNvdOperate,
+  kCmdVornManage = ::tavix::kCmdVornManage,
+  kCmdMotionDetect = ::tavix::kCmdMotionDetect,
+  kCmdVideoLost = ::tavix::kCmdVideoLost,
+  kCmdVideoCover = ::tavix::kCmdVideoCover,
+  kCmdLinkage = ::tavix::kCmdLinkageStrategy,
+  kCmdRecordPlan = ::tavix::kCmdRecordPlanConfig,
+  kCmdRecordManage = ::tavix::kCmdDevRecord,
+  kCmdNvdManage = ::tavix::kCmdConfigNvdManage,
+  kCmdExtScreenManage = ::tavix::kCmdExtScreenManage,
 };
 inline constexpr int kMaxSchemeItems = 100;
 

@@ -9,6 +9,10 @@ class QWidget;
 
 namespace tavix {
 
+namespace ui {
+class MenuModel;
+}
+
 // The device tree panel.
 class IDeviceDlg {
  public:
@@ -29,6 +33,21 @@ class IDeviceDlg {
   // Logs the selected device out, or in when it is logged out.
   virtual void LogoffSelectedDevice() = 0;
   virtual void ClosePopups() = 0;
+  // Fills the tree again from the core's tables (a change of operator, an import, a reload)
+  // and brings a visible device list editor in line.
+  virtual void RebuildTree() {}
+  // One found device to the device list editor's search dialog (-1 when no editor exists).
+  virtual int OnDeviceFoundMessage() { return -1; }
+  // The device's talk formats as menu items; the number of items added.
+  virtual int AppendTalkFormatMenu(const DeviceInfo& device, ui::MenuModel& menu) {
+    (void)device, (void)menu;
+    return 0;
+  }
+  virtual void OnTalkFormatCommand(const DeviceInfo& device, uint32_t command, bool checked) {
+    (void)device, (void)command, (void)checked;
+  }
+  // The device status panel shows its values again (when it was made).
+  virtual void RefreshStatus() {}
 };
 
 }  // namespace tavix

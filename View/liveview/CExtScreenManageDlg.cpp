@@ -59,6 +59,7 @@ const char* TipOf(int id) {
 CExtScreenManageDlg::CExtScreenManageDlg(CExtScreenWndTable& table, CClientConfig& config, QWidget* parent)
     : ui::CTemplateDialog(ManageTemplate(), parent), table_(table), config_(config),
       copy_(table.GetExtScreenConfig()) {
+  setObjectName(QStringLiteral("CExtScreenManageDlg"));
   setProperty("tavixTemplateId", kTemplateId);
   list_ = Item<ui::ReportListView>(kList);
   list_->InsertColumn(0, Tr("No.") + "(*)", ui::ReportListView::kFormatLeft, 70);

@@ -253,7 +253,7 @@ void CRightBar::Refresh() {
       own->Refresh();
     }
   }
-  if (devices_.panel && makers_.rebuildTree) makers_.rebuildTree(*devices_.panel);
+  if (devices_.panel) devices_.panel->RebuildTree();
   if (manage_) manage_->UpdateRights();
   if (tool_) tool_->UpdateRights();
 }

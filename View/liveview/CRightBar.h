@@ -51,8 +51,7 @@ struct RightBarMakers {
   Maker<IPTZ8OriDlg> ptzPad;
   Maker<ISchemeDlg> scheme;  // empty: CSchemeDlg over the core
   Maker<IAudioControlDlg> audio;
-  // What the bar's refresh asks of the device tree and scheme panels (empty: nothing).
-  std::function<void(IDeviceDlg&)> rebuildTree;
+  // What the bar's refresh asks of the scheme panel (empty: CSchemeDlg's own refresh).
   std::function<void(ISchemeDlg&)> refreshScheme;
 };
 
@@ -78,10 +77,9 @@ class CRightBar : public IRightBar {
 
   QWidget* Window() override;
   void Refresh() override;
-  void ExpandPanel(int panel) override { ExpandPanel(panel, 1); }
   // Expands (1) or collapses (0) a stacked panel (0: the DefaultOutSpreadItem panel) and
   // lays the stack out again.
-  void ExpandPanel(int panel, int expand);
+  void ExpandPanel(int panel, int expand) override;
   // Toggles a stacked panel (its title strip or expand button).
   void TogglePanel(int panel) { ExpandPanel(panel, Collapsed(panel)); }
   // 1 while the stacked panel is collapsed.

@@ -32,6 +32,15 @@ void CSchemeDlg::StopRecordPlan() {
   if (runner_) runner_(1);
 }
 
+void CSchemeDlg::Refresh() {
+  if (!autoStart_) return;
+  if (autoStart_()) {
+    StartRecordPlan();
+  } else {
+    StopRecordPlan();
+  }
+}
+
 void CSchemeDlg::StepRecordPlan() {
   if (recordPlanRunning_ == 1 && runner_) runner_(0);
 }

@@ -39,17 +39,26 @@ class CSchemeDlg : public ISchemeDlg {
   // Ends every plan recording. Always allowed: log off and exit stop the plan whoever
   // is logged in.
   void StopRecordPlan() override;
-  void OnSchemeManage() override {}
+  // The scheme manager: what the handler opens (nothing without one).
+  void OnSchemeManage() override {
+    if (manage_) manage_();
+  }
+  void SetManageHandler(std::function<void()> manage) { manage_ = std::move(manage); }
   void EnableManageButton(bool) override {}
   void ClosePopups() override {}
 
   // One step of the running plan (the main dialog's plan timer); nothing while stopped.
   void StepRecordPlan();
-  // The right bar's refresh after a change of operator.
-  void Refresh() {}
+  // The right bar's refresh after a login: the operator's settings applied (the record plan
+  // started or stopped as the auto-start setting says).
+  void Refresh();
+  // Where the auto-start setting of the record plan is read (none: the plan is left as it is).
+  void SetAutoStartRecordPlan(std::function<bool()> autoStart) { autoStart_ = std::move(autoStart); }
 
  private:
   PlanRunner runner_;
+  std::function<void()> manage_;
+  std::function<bool()> autoStart_;
   QPointer<QWidget> window_;
   int recordPlanRunning_ = 0;  // 1 while the plan runs
 };

@@ -48,6 +48,7 @@ std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()
 
 CVideoDisplay::CVideoDisplay(CClientCore& core, CClientConfig& config, IVideoDisplayHost& host, QWidget* parent)
     : QWidget(parent), core_(core), config_(config), host_(host) {
+  setObjectName(QStringLiteral("CVideoDisplay"));
   setProperty("tavixTemplateId", kTemplateId);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/ControlIds.h"
 #include "platform/ui/MenuModel.h"
 
 namespace tavix {
@@ -29,29 +30,29 @@ inline constexpr int kAlarmOutputControl = 2430;
 
 // Commands of the two pop-up menus (and of the buttons, which run the same commands).
 namespace menucmd {
-inline constexpr uint32_t kStartRecordPlan = 6221;
-inline constexpr uint32_t kStopRecordPlan = 6222;
-inline constexpr uint32_t kNvdOperate = 6206;
+inline constexpr uint32_t kStartRecordPlan = kCmdStartRecordPlan;
+inline constexpr uint32_t kStopRecordPlan = kCmdStopRecordPlan;
+inline constexpr uint32_t kNvdOperate = kCmdNvdOperate;
 inline constexpr uint32_t kHealthReport = 4014;
-inline constexpr uint32_t kLogQuery = 6246;
-inline constexpr uint32_t kAlarmLinkVideo = 6210;
+inline constexpr uint32_t kLogQuery = kCmdLogQuery;
+inline constexpr uint32_t kAlarmLinkVideo = kCmdAlarmLinkVideo;
 inline constexpr uint32_t kAlarmOutputs = 4017;
 inline constexpr uint32_t kColour = 4015;
 inline constexpr uint32_t kAudio = 4016;
 
-inline constexpr uint32_t kSchemeTaskConfig = 6227;
-inline constexpr uint32_t kRecordPlanConfig = 6220;
-inline constexpr uint32_t kAlarmConfig = 6212;
-inline constexpr uint32_t kAlarmRecordPlanConfig = 6211;
-inline constexpr uint32_t kEmapConfig = 6234;
-inline constexpr uint32_t kDecCardConfig = 6245;
-inline constexpr uint32_t kUserManage = 6247;
-inline constexpr uint32_t kDeviceManage = 6248;
-inline constexpr uint32_t kNvdManage = 6249;
-inline constexpr uint32_t kVornManage = 6207;
-inline constexpr uint32_t kExtScreenManage = 6251;
-inline constexpr uint32_t kExportUserConfig = 6253;
-inline constexpr uint32_t kImportUserConfig = 6254;
+inline constexpr uint32_t kSchemeTaskConfig = kCmdSchemeTaskConfig;
+inline constexpr uint32_t kRecordPlanConfig = kCmdRecordPlanConfig;
+inline constexpr uint32_t kAlarmConfig = kCmdAlarmConfig;
+inline constexpr uint32_t kAlarmRecordPlanConfig = kCmdAlarmRecordPlanConfig;
+inline constexpr uint32_t kEmapConfig = kCmdEmapConfig;
+inline constexpr uint32_t kDecCardConfig = kCmdConfigDecCard;
+inline constexpr uint32_t kUserManage = kCmdUserManage;
+inline constexpr uint32_t kDeviceManage = kCmdConfigDeviceManage;
+inline constexpr uint32_t kNvdManage = kCmdConfigNvdManage;
+inline constexpr uint32_t kVornManage = kCmdVornManage;
+inline constexpr uint32_t kExtScreenManage = kCmdExtScreenManage;
+inline constexpr uint32_t kExportUserConfig = kCmdExportUserConfig;
+inline constexpr uint32_t kImportUserConfig = kCmdImportUserConfig;
 }  // namespace menucmd
 
 // What the menus depend on, read when a menu is built or a command runs.

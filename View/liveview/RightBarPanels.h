@@ -96,7 +96,8 @@ class IRightBar {
   virtual ~IRightBar() = default;
   virtual QWidget* Window() = 0;
   virtual void Refresh() = 0;
-  virtual void ExpandPanel(int panel) = 0;
+  // Expands (1) or collapses (0) a stacked panel (0: the default panel).
+  virtual void ExpandPanel(int panel, int expand) = 0;
   virtual IPTZDlg& Ptz() = 0;
   virtual IPTZ8OriDlg& PtzPad() = 0;
   virtual IColorDlg& Colour() = 0;

@@ -1,4 +1,5 @@
 #include "View/records/CDownLoadListDlg.h"
+#include "ui/NoticeTiming.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -158,7 +159,7 @@ void CDownLoadListDlg::OnStop() {
     return;
   }
   for (int32_t id : checked) core_.CancelDownloadSlot(id);
-  host_.PopupNotice(Tr("Prompt:"), Tr("Stop Record Download succeed!"), 0, 10, 1000, 10, 10);
+  host_.PopupNotice(Tr("Prompt:"), Tr("Stop Record Download succeed!"), 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
   RefreshRows();
 }
 

@@ -1,4 +1,5 @@
 #include "View/records/CQueryLinkageRecordDlg.h"
+#include "ui/NoticeTiming.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -535,7 +536,7 @@ void CQueryLinkageRecordDlg::OnToAvi() {
     core_.DownloadQueue().AddJob(job);
   }
   if (pictures > 0) {
-    host_.PopupNotice(Tr("Prompt:"), Tr("Pictures are not converted to AVI"), 0, 10, 1000, 10, 10);
+    host_.PopupNotice(Tr("Prompt:"), Tr("Pictures are not converted to AVI"), 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
   }
   manage_.RefreshConversionList();
   manage_.SelectPage(4);

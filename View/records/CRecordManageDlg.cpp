@@ -1,4 +1,5 @@
 #include "View/records/CRecordManageDlg.h"
+#include "ui/NoticeTiming.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -474,9 +475,9 @@ void CRecordManageDlg::OnWindowButton(int window, int button, int state) {
       if (known && picture.HasStream() && info.pictureCount == 1) {
         const std::string path = playback_->SnapshotPlaybackWindow(window);
         if (path.empty()) {
-          host_.PopupNotice(Tr("Capture Pic:"), Tr("Capture Pic Fail"), 0, 10, 1000, 10, 10);
+          host_.PopupNotice(Tr("Capture Pic:"), Tr("Capture Pic Fail"), 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
         } else {
-          host_.PopupNotice(Tr("Capture Pic:"), path, config_.PreviewPictureMode != 0 ? 2 : 1, 10, 1000, 10, 10);
+          host_.PopupNotice(Tr("Capture Pic:"), path, config_.PreviewPictureMode != 0 ? 2 : 1, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
         }
       }
       break;

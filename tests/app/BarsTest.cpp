@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "View/liveview/CRightBar.h"
 #include "app/CAboutDlg.h"
+#include "app/CBottomBarDlg.h"
 #include "app/ChannelAttrDialog.h"
 #include "app/CLeftBar.h"
 #include "app/CTopBar.h"
 #include "app/IMainWindowActions.h"
 #include "app/PasswordModifyDialog.h"
 #include "app/ProgressDialog.h"
-#include "app/ShellStandIns.h"
+#include "app/ShellPanels.h"
 #include "core/CClientCore.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/MenuModel.h"
@@ -358,63 +360,6 @@ TEST_F(BarsTest, AboutBoxTitleAndTexts) {
   EXPECT_FALSE(about.isVisible());
 }
 
-TEST_F(BarsTest, StandInsGiveBothBarsTheirSkinAndNothingElseAWindow) {
-  CClientCore clientCore(skin.Config(), test::QuietCoreParts());
-  ShellPanels panels = MakeStandInPanels(&mainWindow, clientCore, skin.Config());
-  ASSERT_TRUE(panels.rightBar && panels.bottomBar && panels.alarmVideo && panels.channelAttr && panels.progress &&
-              panels.passwordModify && panels.extScreens);
-  QWidget* right = panels.rightBar->Window();
-  QWidget* bottom = panels.bottomBar->Window();
-  ASSERT_TRUE(right && bottom);
-  for (QWidget* window : {right, bottom}) {
-    EXPECT_EQ(window->parentWidget(), &mainWindow);
-    EXPECT_FALSE(window->isWindow());
-    EXPECT_TRUE(window->isHidden());
-  }
-  mainWindow.show();
-  EXPECT_EQ(right->size(), QSize(162, 609));
-  EXPECT_TRUE(right->findChildren<QWidget*>().isEmpty());
-  EXPECT_EQ(bottom->size(), QSize(1024, 114));
-  for (int id : {ids::bottombar::kSchemeRun, ids::bottombar::kRecManage, bar::k1Win, bar::k64Win}) {
-    EXPECT_NE(test::Control(*bottom, id), nullptr) << id;
-  }
-  // Its controls right of the stretched column (800) move with the right edge.
-  const QRect scheme = test::Control(*bottom, ids::bottombar::kSchemeRun)->geometry();
-  const QRect oneWindow = test::Control(*bottom, bar::k1Win)->geometry();
-  bottom->show();
-  bottom->resize(bottom->width() + 300, bottom->height());
-  EXPECT_EQ(test::Control(*bottom, ids::bottombar::kSchemeRun)->geometry(), scheme);
-  EXPECT_EQ(test::Control(*bottom, bar::k1Win)->geometry(), oneWindow.translated(300, 0));
-  // Its clicks do nothing yet.
-  Click(*bottom, bar::k1Win);
-  Click(*bottom, ids::bottombar::kRecManage);
-  EXPECT_EQ(skin.script.CallCount(), 0u);
-  EXPECT_TRUE(actions.calls.empty());
-  IRightBar& rightBar = *panels.rightBar;
-  EXPECT_EQ(rightBar.Ptz().Window(), nullptr);
-  EXPECT_EQ(rightBar.PtzPad().Window(), nullptr);
-  EXPECT_EQ(rightBar.Devices().Receiver(), nullptr);
-  int device = 0, first = 0, last = 0;
-  EXPECT_FALSE(rightBar.Devices().GetDeviceChannelFromItem(1, device, first, last));
-  EXPECT_EQ(rightBar.Scheme().State(), 0);
-  EXPECT_EQ(panels.alarmVideo->Window(), nullptr);
-  EXPECT_FALSE(panels.alarmVideo->InUse());
-  // The channel attribute, progress and password windows are the real ones, hidden.
-  EXPECT_NE(dynamic_cast<ChannelAttrDialog*>(panels.channelAttr.get()), nullptr);
-  EXPECT_NE(dynamic_cast<ProgressDialog*>(panels.progress.get()), nullptr);
-  EXPECT_NE(dynamic_cast<PasswordModifyDialog*>(panels.passwordModify.get()), nullptr);
-  for (QWidget* window : {panels.channelAttr->Window(), panels.progress->Window()}) {
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->isHidden());
-  }
-  EXPECT_EQ(panels.passwordModify->Run(&mainWindow), platform::IDCANCEL);
-  EXPECT_TRUE(panels.extScreens->ScreenNames().empty());
-  EXPECT_EQ(panels.bottomBar->DecoderPage(), nullptr);
-  // Each bar and its windows go with it.
-  panels = ShellPanels{};
-  EXPECT_TRUE(mainWindow.findChildren<QWidget*>().isEmpty());
-}
-
 TEST_F(BarsTest, EachBarLoadsThePicturesOfItsOwnLook) {
   CClientConfig& config = skin.Config();
   CClientCore clientCore(config, test::QuietCoreParts());
@@ -435,8 +380,12 @@ TEST_F(BarsTest, EachBarLoadsThePicturesOfItsOwnLook) {
     } else if (bar == "left") {
       CLeftBar leftBar(actions, config, &mainWindow);
       leftBar.Create();
+    } else if (bar == "right") {
+      CRightBar rightBar(clientCore, config, RightBarMakers{}, MenuPanelRoutes{}, &mainWindow);
+      rightBar.Create();
     } else {
-      ShellPanels panels = MakeStandInPanels(&mainWindow, clientCore, config);
+      CBottomBarDlg bottomBar(actions, clientCore, config, &mainWindow);
+      bottomBar.Create();
     }
   };
   for (const auto& [bar, pictures] : looks) {
@@ -462,10 +411,6 @@ TEST_F(BarsTest, Screenshots) {
   ASSERT_TRUE(leftBar.Create());
   EXPECT_EQ(leftBar.size(), QSize(46, 609));
   test::CheckWindowLook(leftBar, "shell_leftbar");
-  CClientCore clientCore(skin.Config(), test::QuietCoreParts());
-  ShellPanels panels = MakeStandInPanels(&mainWindow, clientCore, skin.Config());
-  test::CheckBothSizes(*panels.bottomBar->Window(), "shell_bottombar_standin", Qt::Horizontal);
-  test::CheckWindowLook(*panels.rightBar->Window(), "shell_rightbar_standin");
   CClientConfig& config = skin.Config();
   config.Tavix_ShortName = "Tavix";
   config.Tavix_FullName = "Tavix Video Surveillance Client";

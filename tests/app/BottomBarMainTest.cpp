@@ -1,4 +1,7 @@
-// The program's bottom bar under the main dialog: its split buttons drive the real grid.
+// The program's windows under the main dialog (its own composition, no panels given): the
+// bottom bar's split buttons drive the real grid, its windows are the program's classes,
+// the windows not built yet are the table's, and the playback grid's buttons follow the
+// window state messages.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +9,13 @@
 #include "View/liveview/CVideoDisplay.h"
 #include "View/liveview/CEmapDlg.h"
 #include "View/liveview/CEmapManageDlg.h"
+#include "View/liveview/CRightBar.h"
+#include "View/records/CRecordManageDlg.h"
 #include "app/CBottomBarDlg.h"
+#include "app/CUserManageDlg.h"
+#include "app/ProgramPanels.h"
+#include "platform/AppMessages.h"
+#include "ui/NotBuiltYetDlg.h"
 #include "config/CUserStore.h"
 #include "sdk/vistagrid/CVistagrid.h"
 #include "tests/app/MainDlgChildrenFixture.h"
@@ -93,6 +102,142 @@ TEST_F(BottomBarMainTest, TheEmapPageAndItsConfigurationAreTheProgramsOwn) {
   EXPECT_EQ(bottom.Made(CBottomBarDlg::kEmapManage), 2);
   bottom.ClosePopups();
   EXPECT_FALSE(page->isVisible());
+}
+
+// User management: the main menu's command opens the program's user manager for the super
+// user only, made once; another operator's rights refresh destroys it.
+TEST_F(BottomBarMainTest, UserManageIsTheProgramsUserManagerForTheSuperUserOnly) {
+  CBottomBarDlg& bottom = Make(16);
+  UserInfo op;
+  op.id = "op1";
+  op.psw = "Secret_1";
+  op.rights = std::to_string(RIGHT_SYSTEM_CONFIG);
+  op.systemdir = "./op1";
+  ASSERT_EQ(core->Users().AddUser(op), 0);
+  ASSERT_EQ(core->Users().Login("admin", kBuiltInSuperUserPassword), 0);
+  EXPECT_EQ(dlg->OnMenuCommand(kCmdUserManage), 0);
+  CUserManageDlg* users = bottom.UserManageDialog();
+  ASSERT_NE(users, nullptr);
+  EXPECT_EQ(users->objectName().toStdString(), "CUserManageDlg");
+  EXPECT_TRUE(users->isVisible());
+  ASSERT_EQ(users->RowCount(), 1);
+  EXPECT_EQ(users->Row(0).id, "op1");
+  EXPECT_EQ(dlg->HelpPageOf(users), "UserManage.htm");
+  users->hide();
+  EXPECT_EQ(dlg->OnMenuCommand(kCmdUserManage), 0);
+  EXPECT_EQ(bottom.UserManageDialog(), users);
+  EXPECT_EQ(bottom.Made(CBottomBarDlg::kUserManage), 1);
+
+  ASSERT_EQ(core->Users().Login("op1", "Secret_1"), 0);
+  bottom.ApplyRights();
+  EXPECT_EQ(bottom.UserManageDialog(), nullptr);
+  EXPECT_EQ(dlg->OnMenuCommand(kCmdUserManage), -1);
+  EXPECT_EQ(bottom.UserManageDialog(), nullptr);
+}
+
+// The record plan starts after a login when the operator's settings say so, and stops when
+// they do not.
+TEST_F(BottomBarMainTest, TheRecordPlanStartsAfterALoginAsTheSettingSays) {
+  for (const int autoStart : {1, 0}) {
+    SCOPED_TRACE(autoStart);
+    skin.Config().Tavix_AutoStartRecordPlan = autoStart;
+    Make(16);
+    ASSERT_EQ(core->Users().Login("admin", kBuiltInSuperUserPassword), 0);
+    dlg->Panels().rightBar->Refresh();
+    EXPECT_EQ(dlg->Panels().rightBar->Scheme().RecordPlanRunning(), autoStart == 1);
+  }
+}
+
+// Every window the main dialog owns is the program's: built windows under their classes,
+// the rest the not-built-yet windows of the table.
+TEST_F(BottomBarMainTest, CommandsOpenTheProgramsWindowsOrTheTablesNotBuiltYetWindows) {
+  Make(16);
+  ASSERT_EQ(core->Users().Login("admin", kBuiltInSuperUserPassword), 0);
+  struct Case {
+    uint32_t command;
+    const char* shown;
+    bool notBuilt;
+  } cases[] = {
+      {kCmdOption, "CSystemConfigDlg", false},
+      {kCmdLogQuery, "CLogQueryDlg", false},
+      {kCmdExtScreenManage, "CExtScreenManageDlg", false},
+      {kCmdEmapView, "CEmapDlg", false},
+      {kCmdDevRecord, "CRecordManageDlg", false},
+      {kCmdConfigDeviceManage, "CDevManageDlg", false},
+      {kCmdAlarmConfig, "CAlarmConfigDlg", true},
+      {kCmdAlarmRecordPlanConfig, "CAlarmPlanDlg", true},
+      {kCmdRecordPlanConfig, "CRecordPlanDlg", true},
+      {kCmdSchemeTaskConfig, "CSchemeManageDlg", true},
+      {kCmdNvdManage, "CNvdManageDlg", true},
+      {kCmdNvdOperate, "CNvdOperateDlg", true},
+      {kCmdVornManage, "CVORNManageDlg", true},
+      {kCmdAlarmLinkVideo, "CAlarmLinkVideoDlg", true},
+  };
+  auto visibleNamed = [](const char* name) -> QWidget* {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->isVisible() && top->objectName() == name) return top;
+    }
+    return nullptr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    dlg->CloseAllPopups();
+    EXPECT_EQ(dlg->OnMenuCommand(c.command), 0);
+    QWidget* shown = visibleNamed(c.shown);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(dynamic_cast<NotBuiltYetDlg*>(shown) != nullptr, c.notBuilt);
+    if (c.notBuilt) {
+      bool listed = false;
+      for (const NotBuiltYetRow& row : NotBuiltYetTable()) listed = listed || std::string(row.name) == c.shown;
+      EXPECT_TRUE(listed);
+    }
+  }
+}
+
+// F1: the page of the active window, matched by the table; a window that is not the main
+// dialog's opens nothing.
+TEST_F(BottomBarMainTest, TheHelpPageFollowsTheActiveWindow) {
+  CBottomBarDlg& bottom = Make(16);
+  ASSERT_EQ(core->Users().Login("admin", kBuiltInSuperUserPassword), 0);
+  bottom.ShowRecordManage(0);
+  bottom.ShowAlarmConfigDlg();
+  auto& right = *dlg->Panels().rightBar;
+  const std::vector<std::pair<QWidget*, std::string>> cases = {
+      {dlg.get(), "InterFace.htm"},
+      {dlg->VideoDisplay(), "VideoDisplay.htm"},
+      {&bottom, "BottomBar.htm"},
+      {right.Window(), "RightBar.htm"},
+      {bottom.RecordManageDialog(), "PlayBack.htm"},
+      {bottom.ManagedDialog(CBottomBarDlg::kAlarmConfig), "AlmConfig.htm"},
+      {right.Devices().Window(), "DevList.htm"},
+      {right.Colour().Window(), "ClrConfig.htm"},
+      {right.Audio().Window(), "Volume.htm"},
+      {right.MenuManage().Window(), "ConfigMGE.htm"},
+  };
+  for (const auto& [window, page] : cases) {
+    ASSERT_NE(window, nullptr) << page;
+    EXPECT_EQ(dlg->HelpPageOf(window), page);
+  }
+  QDialog foreign;
+  foreign.setObjectName("CUserManageDlg");
+  EXPECT_EQ(dlg->HelpPageOf(&foreign), "");
+  EXPECT_EQ(dlg->HelpPageOf(nullptr), "");
+}
+
+// Window state messages for the record window's playback grid: the window lets go of its
+// picture (when closed), its record, zoom and sound buttons and its rectangle drawing.
+TEST_F(BottomBarMainTest, APlaybackWindowStateMessageReleasesThePlaybackGridsButtons) {
+  CBottomBarDlg& bottom = Make(16);
+  bottom.ShowRecordManage(0);
+  vistagrid::CVistagridctrl1* grid = dlg->PlaybackGrid();
+  ASSERT_NE(grid, nullptr);
+  constexpr int kWindow = 2;
+  for (int button : {1, 3, 5}) grid->SetWindowState(kWindow, button, 1);
+  grid->EnableRectSelect(kWindow, 1);
+  ASSERT_TRUE(platform::PostAppMessage(dlg.get(), platform::WM_VIDEO_STATE, kWindow, kTablePlayback + kWindowStateReset));
+  QCoreApplication::sendPostedEvents(nullptr, platform::AppMessageEvent::EventType());
+  for (int button : {1, 3, 5}) EXPECT_EQ(grid->GetWindowState(kWindow, button), 0) << button;
+  EXPECT_EQ(grid->GetRectSelect(kWindow), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The main window's bottom bar on the generated skin: the split modes it offers against the
 // grid's window count, the show functions (made once, centred on the owner's monitor, the
 // right checked inside), the options menu, the rights refresh and screenshots.
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -66,6 +67,13 @@ class BottomBarTest : public test::ShellFixture {
     clientCore = std::make_unique<CClientCore>(skin.Config(), test::QuietCoreParts());
     bottom = std::make_unique<CBottomBarDlg>(actions, *clientCore, skin.Config(), &mainWindow,
                                              [this](uint32_t id) { commands.push_back(id); });
+    // The general settings are asked for and counted, not made.
+    CBottomBarDlg::WindowMakers windows;
+    windows.systemConfig = [this](QWidget*) -> CSystemConfigDlg* {
+      ++systemConfigAsked;
+      return nullptr;
+    };
+    bottom->SetWindowMakers(std::move(windows));
     EXPECT_TRUE(bottom->Create());
     bottom->setGeometry(0, 639, 1024, 114);
     bottom->show();
@@ -80,6 +88,7 @@ class BottomBarTest : public test::ShellFixture {
   std::unique_ptr<CClientCore> clientCore;
   std::unique_ptr<CBottomBarDlg> bottom;
   std::vector<uint32_t> commands;
+  int systemConfigAsked = 0;
 };
 
 std::vector<uint32_t> OfferedIds(const ui::ModalCall& call) {
@@ -123,24 +132,19 @@ TEST_F(BottomBarTest, SplitModesFollowTheGridsWindowCount) {
   }
 }
 
-TEST_F(BottomBarTest, EachShowFunctionMakesItsDialogOnceCentredOnTheMonitor) {
+TEST_F(BottomBarTest, EachWindowNotBuiltYetIsMadeOnceCentredAndSaysSo) {
   using M = CBottomBarDlg::Managed;
   struct Case {
     void (CBottomBarDlg::*show)();
     M which;
     const char* name;
-    bool centred;
   } cases[] = {
-      {&CBottomBarDlg::ShowSystemConfigDlg, M::kSystemConfig, "CSystemConfigDlg", true},
-      {&CBottomBarDlg::ShowAlarmConfigDlg, M::kAlarmConfig, "CAlarmConfigDlg", true},
-      {&CBottomBarDlg::ShowAlarmPlanDlg, M::kAlarmPlan, "CAlarmPlanDlg", true},
-      {&CBottomBarDlg::ShowUserManageDlg, M::kUserManage, "CUserManageDlg", true},
-      {&CBottomBarDlg::ShowRecordPlanDlg, M::kRecordPlan, "CRecordPlanDlg", true},
-      {&CBottomBarDlg::ShowDecodeCardManageDlg, M::kDecodeCardManage, "CDecodeCardManageDlg", true},
-      {&CBottomBarDlg::ShowNvdManageDlg, M::kNvdManage, "CNvdManageDlg", true},
-      {&CBottomBarDlg::ShowVORNManageDlg, M::kVornManage, "CVORNManageDlg", true},
-      {&CBottomBarDlg::ShowExtScreenManageDlg, M::kExtScreenManage, "CExtScreenManageDlg", true},
-      {&CBottomBarDlg::ShowLogQueryDlg, M::kLogQuery, "CLogQueryDlg", false},
+      {&CBottomBarDlg::ShowAlarmConfigDlg, M::kAlarmConfig, "CAlarmConfigDlg"},
+      {&CBottomBarDlg::ShowAlarmPlanDlg, M::kAlarmPlan, "CAlarmPlanDlg"},
+      {&CBottomBarDlg::ShowRecordPlanDlg, M::kRecordPlan, "CRecordPlanDlg"},
+      {&CBottomBarDlg::ShowDecodeCardManageDlg, M::kDecodeCardManage, "CDecodeCardManageDlg"},
+      {&CBottomBarDlg::ShowNvdManageDlg, M::kNvdManage, "CNvdManageDlg"},
+      {&CBottomBarDlg::ShowVORNManageDlg, M::kVornManage, "CVORNManageDlg"},
   };
   CBottomBarDlg& bb = MakeBar();
   LoginSuperUser();
@@ -149,14 +153,13 @@ TEST_F(BottomBarTest, EachShowFunctionMakesItsDialogOnceCentredOnTheMonitor) {
   for (const Case& c : cases) {
     EXPECT_EQ(bb.ManagedDialog(c.which), nullptr) << c.name;
     (bb.*c.show)();
-    BottomBarPage* dialog = bb.ManagedDialog(c.which);
+    NotBuiltYetDlg* dialog = bb.ManagedDialog(c.which);
     ASSERT_NE(dialog, nullptr) << c.name;
     EXPECT_EQ(dialog->objectName().toStdString(), c.name);
+    EXPECT_EQ(dialog->Line(), test::Translated(NotBuiltYetDlg::kLine)) << c.name;
     EXPECT_TRUE(dialog->isVisible()) << c.name;
     EXPECT_TRUE(dialog->isWindow()) << c.name;
-    if (c.centred) {
-      EXPECT_EQ(dialog->pos(), CenteredTopLeft(work, dialog->size())) << c.name;
-    }
+    EXPECT_EQ(dialog->pos(), CenteredTopLeft(work, dialog->size())) << c.name;
     dialog->hide();
     (bb.*c.show)();
     EXPECT_EQ(bb.ManagedDialog(c.which), dialog) << c.name;
@@ -164,30 +167,48 @@ TEST_F(BottomBarTest, EachShowFunctionMakesItsDialogOnceCentredOnTheMonitor) {
     EXPECT_EQ(dialog->reloads, 2) << c.name;
     EXPECT_TRUE(dialog->isVisible()) << c.name;
   }
-  // The e-map configuration is made anew each time.
-  bb.ShowEmapManageDlg();
-  bb.ShowEmapManageDlg();
-  EXPECT_EQ(bb.Made(M::kEmapManage), 2);
-  ASSERT_NE(bb.ManagedDialog(M::kEmapManage), nullptr);
-  // The page buttons show their pages.
-  bb.RunButton(bar::kRecManage);
-  EXPECT_TRUE(bb.PageOf(CBottomBarDlg::kRecordManage)->isVisible());
-  bb.RunButton(bar::kEMap);
-  EXPECT_TRUE(bb.PageOf(CBottomBarDlg::kEmap)->isVisible());
-  EXPECT_EQ(bb.PageOf(CBottomBarDlg::kEmap)->pos(),
-            CenteredTopLeft(work, bb.PageOf(CBottomBarDlg::kEmap)->size()));
+}
+
+// A window that is built comes only from the bar's maker: without one nothing opens, and
+// never a stand-in under its name.
+TEST_F(BottomBarTest, ABuiltWindowWithoutItsMakerOpensNothing) {
+  using M = CBottomBarDlg::Managed;
+  CBottomBarDlg& bb = MakeBar();
+  LoginSuperUser();
+  const size_t before = QApplication::topLevelWidgets().size();
+  for (void (CBottomBarDlg::*show)() :
+       {&CBottomBarDlg::ShowUserManageDlg, &CBottomBarDlg::ShowExtScreenManageDlg,
+        &CBottomBarDlg::ShowLogQueryDlg, &CBottomBarDlg::ShowEmapManageDlg, &CBottomBarDlg::ShowEmapPage}) {
+    (bb.*show)();
+  }
+  bb.ShowRecordManage(0);
+  for (M which : {M::kUserManage, M::kExtScreenManage, M::kLogQuery, M::kEmapManage}) {
+    EXPECT_EQ(bb.ManagedDialog(which), nullptr) << which;
+    EXPECT_EQ(bb.Made(which), 0) << which;
+  }
+  EXPECT_EQ(bb.PageOf(CBottomBarDlg::kRecordManage), nullptr);
+  EXPECT_EQ(bb.PageOf(CBottomBarDlg::kEmap), nullptr);
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+}
+
+// A window the bar makes with itself that cannot be made fails the bar (and so the start).
+TEST_F(BottomBarTest, AWindowThatCannotBeMadeFailsTheBar) {
+  clientCore = std::make_unique<CClientCore>(skin.Config(), test::QuietCoreParts());
+  CBottomBarDlg failing(actions, *clientCore, skin.Config(), &mainWindow);
+  CBottomBarDlg::WindowMakers windows;
+  windows.recordManage = [](QWidget*) -> CRecordManageDlg* { return nullptr; };
+  failing.SetWindowMakers(std::move(windows));
+  EXPECT_FALSE(failing.Create());
 }
 
 TEST_F(BottomBarTest, ShowFunctionsCheckTheRightThemselves) {
   using M = CBottomBarDlg::Managed;
   CBottomBarDlg& bb = MakeBar();
   LoginOperator();  // device manage and record plan only
-  bb.ShowUserManageDlg();
-  bb.ShowSystemConfigDlg();
   bb.ShowNvdManageDlg();
-  bb.ShowEmapManageDlg();
+  bb.ShowAlarmConfigDlg();
   bb.ShowNvdOperateDlg();
-  for (M which : {M::kUserManage, M::kSystemConfig, M::kNvdManage, M::kEmapManage}) {
+  for (M which : {M::kNvdManage, M::kAlarmConfig}) {
     EXPECT_EQ(bb.ManagedDialog(which), nullptr) << which;
   }
   EXPECT_FALSE(bb.PageOf(CBottomBarDlg::kNvdOperate)->isVisible());
@@ -195,21 +216,14 @@ TEST_F(BottomBarTest, ShowFunctionsCheckTheRightThemselves) {
   EXPECT_NE(bb.ManagedDialog(M::kRecordPlan), nullptr);
 }
 
-// The device tree's record entries: the record page on its first page and the record plan,
-// each given the device's channel; the plan needs its right.
-TEST_F(BottomBarTest, TheRecordPageAndPlanOpenAtADevicesChannel) {
+// The device tree's record plan entry: the plan given the device's channel; it needs its
+// right.
+TEST_F(BottomBarTest, ThePlanOpensAtADevicesChannel) {
   using M = CBottomBarDlg::Managed;
   CBottomBarDlg& bb = MakeBar();
   LoginSuperUser();
-  bb.ShowRecordManage(2);
-  BottomBarPage* records = bb.PageOf(CBottomBarDlg::kRecordManage);
-  EXPECT_EQ(records->page, 2);
-  records->hide();
-  bb.ShowRecordManageDlgAt(1001, 3);
-  EXPECT_TRUE(records->isVisible());
-  EXPECT_EQ(std::vector<int>({records->page, records->deviceId, records->channel}), std::vector<int>({0, 1001, 3}));
   bb.ShowRecordPlanDlgAt(1002, 5);
-  BottomBarPage* plan = bb.ManagedDialog(M::kRecordPlan);
+  NotBuiltYetDlg* plan = bb.ManagedDialog(M::kRecordPlan);
   ASSERT_NE(plan, nullptr);
   EXPECT_TRUE(plan->isVisible());
   EXPECT_EQ(std::vector<int>({plan->deviceId, plan->channel}), std::vector<int>({1002, 5}));
@@ -259,14 +273,12 @@ TEST_F(BottomBarTest, RightsRefreshDestroysWhatTheNewOperatorMayNotUse) {
   CBottomBarDlg& bb = MakeBar();
   LoginSuperUser();
   bb.ShowNvdManageDlg();
-  bb.ShowUserManageDlg();
   bb.ShowRecordPlanDlg();
   bb.ShowNvdOperateDlg();
   ASSERT_TRUE(bb.PageOf(CBottomBarDlg::kNvdOperate)->isVisible());
   LoginOperator();
   bb.ApplyRights();
   EXPECT_EQ(bb.ManagedDialog(M::kNvdManage), nullptr);
-  EXPECT_EQ(bb.ManagedDialog(M::kUserManage), nullptr);
   ASSERT_NE(bb.ManagedDialog(M::kRecordPlan), nullptr);
   EXPECT_EQ(bb.ManagedDialog(M::kRecordPlan)->reloads, 2);
   EXPECT_FALSE(bb.PageOf(CBottomBarDlg::kNvdOperate)->isVisible());
@@ -296,6 +308,7 @@ TEST_F(BottomBarTest, OptionsMenuOffersOptionOnlyWithItsRight) {
       LoginOperator();
     }
     commands.clear();
+    systemConfigAsked = 0;
     skin.script.ClearCalls();
     skin.script.QueueMenuAnswer(c.answer);
     bb.RunButton(bar::kSysConfig);
@@ -303,7 +316,7 @@ TEST_F(BottomBarTest, OptionsMenuOffersOptionOnlyWithItsRight) {
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(OfferedIds(menus[0]), c.offered);
     EXPECT_EQ(commands, c.commands);
-    EXPECT_EQ(bb.ManagedDialog(CBottomBarDlg::kSystemConfig) != nullptr, c.systemConfig);
+    EXPECT_EQ(systemConfigAsked, c.systemConfig ? 1 : 0);
   }
 }
 

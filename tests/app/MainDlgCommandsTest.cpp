@@ -42,7 +42,7 @@ TEST_F(MainDlgCommandsTest, NoMenuAppearsWhileABoxIsOpen) {
   skin.script.QueueMenuAnswer(6246u);
   dlg->ShowMainMenu(10, 10, nullptr);
   EXPECT_EQ(skin.script.CallsOf(ui::ModalKind::Menu).size(), 1u);
-  EXPECT_EQ(log.Count("CBottomBar::ShowLogQueryDlg"), 1);
+  EXPECT_EQ(log.Count("IBottomBar::ShowLogQueryDlg"), 1);
 }
 
 TEST_F(MainDlgCommandsTest, WithoutTheAlarmRightsTheTrayHasNoAlarmPopupAndTheMainOneHoldsOnlyTheDialog) {
@@ -105,17 +105,17 @@ TEST_F(MainDlgCommandsTest, GuardedCommandsCheckTheRightWhereTheyRun) {
     std::string call;
   } cases[] = {
       {6203, RIGHT_DEVICE_MANAGE, "IDeviceDlg::ShowDevManageDlg"},
-      {6249, RIGHT_NVD, "CBottomBar::ShowNvdManageDlg"},
-      {6250, RIGHT_VORN, "CBottomBar::ShowVORNManageDlg"},
-      {6211, RIGHT_ALARM_RECORD_CONFIG, "CBottomBar::ShowAlarmPlanDlg"},
-      {6241, RIGHT_ALARM_CONFIG, "CBottomBar::ShowAlarmConfigDlg"},
-      {6242, RIGHT_RECORD_PLAN_CONFIG, "CBottomBar::ShowRecordPlanDlg"},
+      {6249, RIGHT_NVD, "IBottomBar::ShowNvdManageDlg"},
+      {6250, RIGHT_VORN, "IBottomBar::ShowVORNManageDlg"},
+      {6211, RIGHT_ALARM_RECORD_CONFIG, "IBottomBar::ShowAlarmPlanDlg"},
+      {6241, RIGHT_ALARM_CONFIG, "IBottomBar::ShowAlarmConfigDlg"},
+      {6242, RIGHT_RECORD_PLAN_CONFIG, "IBottomBar::ShowRecordPlanDlg"},
       {6221, RIGHT_RECORD_PLAN_CONFIG, "ISchemeDlg::StartRecordPlan"},
       {6243, RIGHT_SCHEME_TASK_CONFIG, "ISchemeDlg::OnSchemeManage"},
-      {6244, RIGHT_EMAP_CONFIG, "CBottomBar::ShowEmapManageDlg"},
-      {6240, RIGHT_SYSTEM_CONFIG, "CBottomBar::ShowSystemConfigDlg"},
-      {6251, RIGHT_EXTEND_SCREEN_MANAGE, "CBottomBar::ShowExtScreenManageDlg"},
-      {6247, 0, "CBottomBar::ShowUserManageDlg"},
+      {6244, RIGHT_EMAP_CONFIG, "IBottomBar::ShowEmapManageDlg"},
+      {6240, RIGHT_SYSTEM_CONFIG, "IBottomBar::ShowSystemConfigDlg"},
+      {6251, RIGHT_EXTEND_SCREEN_MANAGE, "IBottomBar::ShowExtScreenManageDlg"},
+      {6247, 0, "IBottomBar::ShowUserManageDlg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -132,7 +132,7 @@ TEST_F(MainDlgCommandsTest, GuardedCommandsCheckTheRightWhereTheyRun) {
   EXPECT_EQ(dlg->OnMenuCommand(6238), 0);
   EXPECT_EQ(log.Count("IAudioControlDlg::StopAlarmSound"), 1);
   EXPECT_EQ(dlg->OnMenuCommand(6224), 0);
-  EXPECT_EQ(log.Count("CBottomBar::ShowRecordManage 1"), 1);
+  EXPECT_EQ(log.Count("IBottomBar::ShowRecordManage 1"), 1);
   EXPECT_EQ(dlg->OnMenuCommand(6999), -1);
 }
 
@@ -273,7 +273,7 @@ TEST_F(MainDlgCommandsTest, APasswordChangeIsLoggedWithItsResult) {
   LoginOperator(RIGHT_DEVICE_MANAGE);
   // Cancelled: nothing.
   EXPECT_EQ(dlg->OnMenuCommand(6201), 0);
-  EXPECT_EQ(log.Count("CPasswordModifyDlg::Run"), 1);
+  EXPECT_EQ(log.Count("IPasswordModify::Run"), 1);
   EXPECT_TRUE(dlg->notices.empty());
   EXPECT_TRUE(shell.logs.empty());
   // A wrong old password: the store refuses; one row that says so, and a notice.

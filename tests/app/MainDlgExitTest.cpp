@@ -126,7 +126,7 @@ TEST_F(MainDlgExitTest, LogOffLeavesNothingRunningAndTheNextOperatorStartsWithHi
   // And his rights: no scheme management, no decoder page.
   EXPECT_EQ(log.Count("ISchemeDlg::EnableManageButton 0"), 1);
   EXPECT_EQ(log.Count("ISchemeDlg::EnableManageButton 1"), 0);
-  EXPECT_EQ(log.Count("CBottomBar::ShowDecoderPage 0"), 1);
+  EXPECT_EQ(log.Count("IBottomBar::ShowDecoderPage 0"), 1);
 }
 
 TEST_F(MainDlgExitTest, ALoginCancelledAfterLogOffEndsTheProgram) {

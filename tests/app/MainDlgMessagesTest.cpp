@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "View/liveview/CVideoAttrDlg.h"
 #include "app/CPreviewPicture.h"
 #include "app/ProgressDialog.h"
 #include "app/ShellNotice.h"
@@ -142,9 +143,9 @@ TEST_F(MainDlgMessagesTest, DecodeCardProgressReachesTheProgressDialogThroughThe
   EXPECT_EQ(PostProgressCallback(3, 0, 1), 110);
   EXPECT_EQ(PostProgressCallback(1, 4, 0), 35);
   Deliver();
-  EXPECT_EQ(log.Count("CProgressDlg::SetProgress"), 2);
-  EXPECT_EQ(log.Count("CProgressDlg::SetProgress 60"), 1);
-  EXPECT_EQ(log.Count("CProgressDlg::SetProgress 110"), 1);
+  EXPECT_EQ(log.Count("IProgress::SetProgress"), 2);
+  EXPECT_EQ(log.Count("IProgress::SetProgress 60"), 1);
+  EXPECT_EQ(log.Count("IProgress::SetProgress 110"), 1);
 }
 
 TEST_F(MainDlgMessagesTest, EmapAlarmsFlashOnlyForTheFourAlarmTypes) {
@@ -242,7 +243,7 @@ TEST_F(MainDlgMessagesTest, PendingAlarmVideoOfALoginOpensWithPresetWaitsOrGoesB
   // With the alarm video dialog in use the entry goes there instead.
   panels.alarmVideo->inUse = true;
   Post(WM_DEVICE_LOGIN_STATE, 1001, 1);
-  EXPECT_EQ(log.Count("CAlarmLinkVideoDlg::OnAlarm 1001 1"), 1);
+  EXPECT_EQ(log.Count("IAlarmLinkVideo::OnAlarm 1001 1"), 1);
   EXPECT_TRUE(core.PendingAlarmVideos().empty());
 }
 
@@ -287,14 +288,30 @@ TEST_F(MainDlgMessagesTest, AFreeSpaceRequestArrivingDuringAPassIsDropped) {
 
 TEST_F(MainDlgMessagesTest, TheAlarmRecordDialogShowsOnlyWhenConfiguredAndNoBoxIsOpen) {
   Post(WM_ALARMS_ARRIVED, 0, 0);
-  EXPECT_EQ(log.Count("CBottomBar::ShowAlarmRecordDlg"), 0);
+  EXPECT_EQ(log.Count("IBottomBar::ShowAlarmRecordDlg"), 0);
   skin.Config().Tavix_AutoShowAlarmInfoDlg = 1;
   SetPopupsAllowed(false);
   Post(WM_ALARMS_ARRIVED, 0, 0);
   SetPopupsAllowed(true);
-  EXPECT_EQ(log.Count("CBottomBar::ShowAlarmRecordDlg"), 0);
+  EXPECT_EQ(log.Count("IBottomBar::ShowAlarmRecordDlg"), 0);
   Post(WM_ALARMS_ARRIVED, 0, 0);
-  EXPECT_EQ(log.Count("CBottomBar::ShowAlarmRecordDlg"), 1);
+  EXPECT_EQ(log.Count("IBottomBar::ShowAlarmRecordDlg"), 1);
+}
+
+// A login change reaches the grid host's video attribute popup, which fills itself again
+// while it is shown.
+TEST_F(MainDlgMessagesTest, ALoginChangeRefillsAShownVideoAttributePopup) {
+  CVideoAttrDlg& attr = dlg->VideoDisplay()->AttrDlg();
+  ASSERT_TRUE(attr.Create(dlg->VideoDisplay()));
+  Grid().SelectWindow(3);
+  attr.Window()->show();
+  const int fills = attr.fills;
+  Post(WM_DEVICE_LOGIN_STATE, 1001, 0);
+  EXPECT_EQ(attr.fills, fills + 1);
+  EXPECT_EQ(attr.filledWindow, 3);
+  attr.Window()->hide();
+  Post(WM_DEVICE_LOGIN_STATE, 1001, 1);
+  EXPECT_EQ(attr.fills, fills + 1);
 }
 
 TEST_F(MainDlgMessagesTest, MessagesForPanelsAreRepostedWithTheirValues) {

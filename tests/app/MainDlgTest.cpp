@@ -175,9 +175,9 @@ TEST_F(MainDlgTest, HotKeysAreRegisteredByIndexAndAFailureIsANotice) {
   platform::SetPopupsAllowed(false);
   EXPECT_TRUE(keys->Trigger(ui::MOD_CONTROL | ui::MOD_ALT, 'F'));
   platform::SetPopupsAllowed(true);
-  EXPECT_EQ(log.Count("CBottomBar::ShowRecordManage"), 0);
+  EXPECT_EQ(log.Count("IBottomBar::ShowRecordManage"), 0);
   EXPECT_TRUE(keys->Trigger(ui::MOD_CONTROL | ui::MOD_ALT, 'F'));
-  EXPECT_EQ(log.Count("CBottomBar::ShowRecordManage 0"), 1);
+  EXPECT_EQ(log.Count("IBottomBar::ShowRecordManage 0"), 1);
 }
 
 TEST_F(MainDlgTest, HotKeysCheckTheirRightWhereTheyRun) {
@@ -189,9 +189,9 @@ TEST_F(MainDlgTest, HotKeysCheckTheirRightWhereTheyRun) {
   } cases[] = {
       {3, "ISchemeDlg::TogglePause", false, true},
       {4, "ISchemeDlg::StartRecordPlan", true, false},
-      {7, "CBottomBar::ShowSystemConfigDlg", false, true},
+      {7, "IBottomBar::ShowSystemConfigDlg", false, true},
       {8, "ISchemeDlg::OnSchemeManage", false, true},
-      {5, "CBottomBar::ShowRecordManage 0", true, true},
+      {5, "IBottomBar::ShowRecordManage 0", true, true},
   };
   TestMainDlg& main = MakeDialog();
   ASSERT_TRUE(main.CreateChildren());

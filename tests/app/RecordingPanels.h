@@ -1,5 +1,5 @@
 #pragma once
-// Recording doubles of the main dialog's not-yet-built windows (app/ShellStandIns.h):
+// Recording doubles of the main dialog's not-yet-built windows (app/ShellPanels.h):
 // every call is written to one shared log as "Class::Method args", and every receiver
 // keeps the application messages it got. Each double owns a hidden widget as its window.
 #include <QWidget>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ShellStandIns.h"
+#include "app/ShellPanels.h"
 #include "platform/AppMessages.h"
 
 namespace tavix::test {
@@ -214,7 +214,9 @@ class RecordingRightBar : public IRightBar {
         devices(log, parent) {}
   QWidget* Window() override { return window_.Get(); }
   void Refresh() override { log_.Add("IRightBar::Refresh"); }
-  void ExpandPanel(int panel) override { log_.Add("IRightBar::ExpandPanel " + std::to_string(panel)); }
+  void ExpandPanel(int panel, int expand) override {
+    log_.Add("IRightBar::ExpandPanel " + std::to_string(panel) + (expand == 1 ? "" : " " + std::to_string(expand)));
+  }
   IPTZDlg& Ptz() override { return ptz; }
   IPTZ8OriDlg& PtzPad() override { return ptzPad; }
   IColorDlg& Colour() override { return colour; }
@@ -237,17 +239,17 @@ class RecordingRightBar : public IRightBar {
   RecordingDevices devices;
 };
 
-class RecordingAlarmVideo : public CAlarmLinkVideoDlg {
+class RecordingAlarmVideo : public IAlarmLinkVideo {
  public:
-  RecordingAlarmVideo(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CAlarmLinkVideoDlg", parent) {}
+  RecordingAlarmVideo(PanelLog& log, QWidget* parent) : log_(log), window_(log, "IAlarmLinkVideo", parent) {}
   QWidget* Window() override { return window_.Get(); }
   bool InUse() override { return inUse; }
   void OnAlarm(const AlarmLinkAction& action) override {
-    log_.Add("CAlarmLinkVideoDlg::OnAlarm " + std::to_string(action[AlarmLinkAction::kDevice]) + " " +
+    log_.Add("IAlarmLinkVideo::OnAlarm " + std::to_string(action[AlarmLinkAction::kDevice]) + " " +
              std::to_string(action[AlarmLinkAction::kChannel]));
   }
-  void ShowAgain() override { log_.Add("CAlarmLinkVideoDlg::ShowAgain"); }
-  void Close() override { log_.Add("CAlarmLinkVideoDlg::Close"); }
+  void ShowAgain() override { log_.Add("IAlarmLinkVideo::ShowAgain"); }
+  void Close() override { log_.Add("IAlarmLinkVideo::Close"); }
 
   bool inUse = false;
 
@@ -256,36 +258,36 @@ class RecordingAlarmVideo : public CAlarmLinkVideoDlg {
   RecordingWindow window_;
 };
 
-class RecordingChannelAttr : public CChannelAttrDlg {
+class RecordingChannelAttr : public IChannelAttr {
  public:
-  RecordingChannelAttr(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CChannelAttrDlg", parent) {}
+  RecordingChannelAttr(PanelLog& log, QWidget* parent) : log_(log), window_(log, "IChannelAttr", parent) {}
   QWidget* Window() override { return window_.Get(); }
   void ShowAttr(intptr_t a, intptr_t b) override {
-    log_.Add("CChannelAttrDlg::ShowAttr " + std::to_string(a) + " " + std::to_string(b));
+    log_.Add("IChannelAttr::ShowAttr " + std::to_string(a) + " " + std::to_string(b));
   }
-  void Close() override { log_.Add("CChannelAttrDlg::Close"); }
+  void Close() override { log_.Add("IChannelAttr::Close"); }
 
  private:
   PanelLog& log_;
   RecordingWindow window_;
 };
 
-class RecordingProgress : public CProgressDlg {
+class RecordingProgress : public IProgress {
  public:
-  RecordingProgress(PanelLog& log, QWidget* parent) : log_(log), window_(log, "CProgressDlg", parent) {}
+  RecordingProgress(PanelLog& log, QWidget* parent) : log_(log), window_(log, "IProgress", parent) {}
   QWidget* Window() override { return window_.Get(); }
-  void SetProgress(int value) override { log_.Add("CProgressDlg::SetProgress " + std::to_string(value)); }
+  void SetProgress(int value) override { log_.Add("IProgress::SetProgress " + std::to_string(value)); }
 
  private:
   PanelLog& log_;
   RecordingWindow window_;
 };
 
-class RecordingPasswordModify : public CPasswordModifyDlg {
+class RecordingPasswordModify : public IPasswordModify {
  public:
   explicit RecordingPasswordModify(PanelLog& log) : log_(log) {}
   int Run(QWidget*) override {
-    log_.Add("CPasswordModifyDlg::Run");
+    log_.Add("IPasswordModify::Run");
     return result;
   }
   std::string GetOldPassword() override { return oldPassword; }
@@ -299,39 +301,39 @@ class RecordingPasswordModify : public CPasswordModifyDlg {
   PanelLog& log_;
 };
 
-class RecordingBottomBar : public CBottomBar {
+class RecordingBottomBar : public IBottomBar {
  public:
   RecordingBottomBar(PanelLog& log, QWidget* parent)
       : log_(log),
-        window_(log, "CBottomBar", parent),
+        window_(log, "IBottomBar", parent),
         decoderPage_(log, "CNvdOperateDlg", parent),
         emapPage_(log, "CEmapDlg", parent),
         recordManager_(log, "CRecordManageDlg", parent) {}
   QWidget* Window() override { return window_.Get(); }
-  void ApplyRights() override { log_.Add("CBottomBar::ApplyRights"); }
-  void ShowNvdManageDlg() override { log_.Add("CBottomBar::ShowNvdManageDlg"); }
-  void ShowNvdOperateDlg() override { log_.Add("CBottomBar::ShowNvdOperateDlg"); }
-  void ShowVORNManageDlg() override { log_.Add("CBottomBar::ShowVORNManageDlg"); }
-  void ShowDecodeCardManageDlg() override { log_.Add("CBottomBar::ShowDecodeCardManageDlg"); }
-  void ShowAlarmPlanDlg() override { log_.Add("CBottomBar::ShowAlarmPlanDlg"); }
-  void ShowAlarmConfigDlg() override { log_.Add("CBottomBar::ShowAlarmConfigDlg"); }
-  void ShowRecordPlanDlg() override { log_.Add("CBottomBar::ShowRecordPlanDlg"); }
-  void ShowEmapManageDlg() override { log_.Add("CBottomBar::ShowEmapManageDlg"); }
-  void ShowLogQueryDlg() override { log_.Add("CBottomBar::ShowLogQueryDlg"); }
-  void ShowUserManageDlg() override { log_.Add("CBottomBar::ShowUserManageDlg"); }
-  void ShowExtScreenManageDlg() override { log_.Add("CBottomBar::ShowExtScreenManageDlg"); }
-  void ShowSystemConfigDlg() override { log_.Add("CBottomBar::ShowSystemConfigDlg"); }
-  void ShowAlarmRecordDlg() override { log_.Add("CBottomBar::ShowAlarmRecordDlg"); }
-  void ShowRecordManage(int page) override { log_.Add("CBottomBar::ShowRecordManage " + std::to_string(page)); }
+  void ApplyRights() override { log_.Add("IBottomBar::ApplyRights"); }
+  void ShowNvdManageDlg() override { log_.Add("IBottomBar::ShowNvdManageDlg"); }
+  void ShowNvdOperateDlg() override { log_.Add("IBottomBar::ShowNvdOperateDlg"); }
+  void ShowVORNManageDlg() override { log_.Add("IBottomBar::ShowVORNManageDlg"); }
+  void ShowDecodeCardManageDlg() override { log_.Add("IBottomBar::ShowDecodeCardManageDlg"); }
+  void ShowAlarmPlanDlg() override { log_.Add("IBottomBar::ShowAlarmPlanDlg"); }
+  void ShowAlarmConfigDlg() override { log_.Add("IBottomBar::ShowAlarmConfigDlg"); }
+  void ShowRecordPlanDlg() override { log_.Add("IBottomBar::ShowRecordPlanDlg"); }
+  void ShowEmapManageDlg() override { log_.Add("IBottomBar::ShowEmapManageDlg"); }
+  void ShowLogQueryDlg() override { log_.Add("IBottomBar::ShowLogQueryDlg"); }
+  void ShowUserManageDlg() override { log_.Add("IBottomBar::ShowUserManageDlg"); }
+  void ShowExtScreenManageDlg() override { log_.Add("IBottomBar::ShowExtScreenManageDlg"); }
+  void ShowSystemConfigDlg() override { log_.Add("IBottomBar::ShowSystemConfigDlg"); }
+  void ShowAlarmRecordDlg() override { log_.Add("IBottomBar::ShowAlarmRecordDlg"); }
+  void ShowRecordManage(int page) override { log_.Add("IBottomBar::ShowRecordManage " + std::to_string(page)); }
   void ShowRecordManageDlgAt(int deviceId, int channel) override {
-    log_.Add("CBottomBar::ShowRecordManageDlgAt " + std::to_string(deviceId) + " " + std::to_string(channel));
+    log_.Add("IBottomBar::ShowRecordManageDlgAt " + std::to_string(deviceId) + " " + std::to_string(channel));
   }
   void ShowRecordPlanDlgAt(int deviceId, int channel) override {
-    log_.Add("CBottomBar::ShowRecordPlanDlgAt " + std::to_string(deviceId) + " " + std::to_string(channel));
+    log_.Add("IBottomBar::ShowRecordPlanDlgAt " + std::to_string(deviceId) + " " + std::to_string(channel));
   }
-  void ShowEmapPage() override { log_.Add("CBottomBar::ShowEmapPage"); }
+  void ShowEmapPage() override { log_.Add("IBottomBar::ShowEmapPage"); }
   void ShowDecoderPage(bool show) override {
-    log_.Add(std::string("CBottomBar::ShowDecoderPage ") + (show ? "1" : "0"));
+    log_.Add(std::string("IBottomBar::ShowDecoderPage ") + (show ? "1" : "0"));
   }
   QObject* DecoderPage() override { return pagesHaveWindows ? decoderPage_.Receiver() : nullptr; }
   QObject* EmapPage() override { return pagesHaveWindows ? emapPage_.Receiver() : nullptr; }
@@ -347,8 +349,7 @@ class RecordingBottomBar : public CBottomBar {
   }
   void ShowNoDecoder() override { log_.Add("CNvdOperateDlg::ShowNoDecoder"); }
   std::string RecordManageTitle() override { return "Record Manage"; }
-  void ClosePopups() override { log_.Add("CBottomBar::ClosePopups"); }
-  std::string HelpPageOf(QWidget*) override { return {}; }
+  void ClosePopups() override { log_.Add("IBottomBar::ClosePopups"); }
 
   bool pagesHaveWindows = true;
 

@@ -265,20 +265,16 @@ TEST_F(StartupTest, F1OpensTheMainDialogsTabledPageAndEnterReleasesAreConsumed) 
   inMainWindow = [&](CMainDlg& dlg, CClientConfig& config) {
     config.CurHelpFile = (help / "Tavix.chm").string();
     ASSERT_TRUE(test::WriteFile(help / "Tavix.chm", "chm"));
-    const std::string page = dlg.HelpPageOf(&dlg);
-    if (!page.empty()) {
-      ASSERT_TRUE(test::WriteFile(help / "Tavix" / page, "<html/>"));
-    }
+    const std::string page = "InterFace.htm";
+    ASSERT_TRUE(test::WriteFile(help / "Tavix" / page, "<html/>"));
     Key(dlg, QEvent::KeyRelease, Qt::Key_F1);
-    EXPECT_EQ(opened, page.empty() ? std::vector<std::string>{} : std::vector<std::string>{Url(help / "Tavix" / page)});
+    EXPECT_EQ(opened, std::vector<std::string>{Url(help / "Tavix" / page)});
 
     // A window that is none of the table's opens nothing.
     opened.clear();
     QDialog other;
-    if (dlg.HelpPageOf(&other).empty()) {
-      Key(other, QEvent::KeyRelease, Qt::Key_F1);
-      EXPECT_TRUE(opened.empty());
-    }
+    Key(other, QEvent::KeyRelease, Qt::Key_F1);
+    EXPECT_TRUE(opened.empty());
 
     // Enter: the press reaches the window, the release never does.
     Receiver keys(&dlg);

@@ -17,7 +17,7 @@
 #include "ui/CCtrlColorChange.h"
 #include "app/DefaultPasswordChange.h"
 #include "app/OperatorFolders.h"
-#include "app/ShellStandIns.h"
+#include "app/ShellPanels.h"
 #include "config/PasswordHash.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/ui/FocusWait.h"
@@ -352,7 +352,7 @@ TEST_F(DefaultPasswordTest, GivingUpEndsTheSessionAndOthersAreNotAsked) {
 }
 
 // The password dialog as the main dialog runs it: Cancel first, then a good change.
-class ScriptedPasswordDlg : public CPasswordModifyDlg {
+class ScriptedPasswordDlg : public IPasswordModify {
  public:
   int Run(QWidget*) override { return ++runs == 1 ? platform::IDCANCEL : platform::IDOK; }
   std::string GetOldPassword() override { return kBuiltInSuperUserPassword; }

@@ -48,6 +48,8 @@ class RecordingTreePanel : public IDeviceDlg {
   bool GetSelectedDevice(DeviceInfo&) override { return false; }
   void LogoffSelectedDevice() override {}
   void ClosePopups() override {}
+  void RebuildTree() override { ++rebuilds; }
+  int rebuilds = 0;
 
  private:
   std::vector<std::string>& log_;

@@ -287,12 +287,13 @@ TEST_F(RightBarTest, TheAlarmOutputPopupAndItsSwitchesNeedTheAlarmRight) {
 
 TEST_F(RightBarTest, RefreshReachesTheTreeTheSchemeAndTheMenusRights) {
   RightBarMakers makers;
-  int rebuilds = 0;
   int schemeRefreshes = 0;
-  makers.rebuildTree = [&](IDeviceDlg&) { ++rebuilds; };
   makers.refreshScheme = [&](ISchemeDlg&) { ++schemeRefreshes; };
   MakeBar(makers);
-  EXPECT_EQ(rebuilds, 1);
+  auto* tree = dynamic_cast<RecordingTreePanel*>(&bar_->Devices());
+  ASSERT_NE(tree, nullptr);
+  auto rebuilds = [tree] { return tree->rebuilds; };
+  EXPECT_EQ(rebuilds(), 1);
   EXPECT_EQ(schemeRefreshes, 1);
   auto* manage = dynamic_cast<CMenuManageSettingDlg*>(bar_->MenuManage().Window());
   ASSERT_NE(manage, nullptr);
@@ -300,7 +301,7 @@ TEST_F(RightBarTest, RefreshReachesTheTreeTheSchemeAndTheMenusRights) {
   EXPECT_TRUE(bar_->ToolMenu()->GetDlgItem(ids::toolmenu::kRecPlan)->isEnabled());
   // Another operator: the same panels follow the new rights.
   Operator(RIGHT_DEVICE_MANAGE);
-  EXPECT_EQ(rebuilds, 2);
+  EXPECT_EQ(rebuilds(), 2);
   EXPECT_FALSE(manage->GetDlgItem(ids::managemenu::kUserManage)->isEnabled());
   EXPECT_TRUE(manage->GetDlgItem(ids::managemenu::kDevMge)->isEnabled());
   EXPECT_FALSE(bar_->ToolMenu()->GetDlgItem(ids::toolmenu::kRecPlan)->isEnabled());

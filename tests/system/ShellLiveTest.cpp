@@ -1,7 +1,5 @@
-// The whole shell against the device simulator: a program folder seeded as `make run`
-// seeds it (the demo device list, the demo last monitor state, automatic device login and
-// re-login), the program's own core, main dialog and stand-in panels, the modal seam's
-// double for the login, and devsim's demonstration set in-process on loopback.
+// The whole program against the device simulator (tests/system/ProgramFixture.h): live
+// video from login to exit, and the record and device windows reaching the devices.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
@@ -49,118 +47,16 @@
 #include "sdk/vistagrid/CVistagrid.h"
 #include "sim/devsim/DemoSet.h"
 #include "tests/app/ShellTestSupport.h"
+#include "tests/system/ProgramFixture.h"
 
 namespace tavix {
 namespace {
 
+using test::Await;
+using test::ArtefactDir;
+using test::kLiveWindows;
 namespace fs = std::filesystem;
-
-constexpr int kLiveWindows = 9;
-
-// Runs the event loop until the condition holds or the time is up.
-bool Await(const std::function<bool()>& done, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
-// artefacts/system beside the test binary, or the folder TAVIX_SYSTEM_ARTEFACTS names.
-std::string ArtefactDir() {
-  const char* chosen = std::getenv("TAVIX_SYSTEM_ARTEFACTS");
-  const fs::path dir = chosen && *chosen ? fs::path(chosen)
-                                         : fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "system";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  return dir.string();
-}
-
-class ShellLiveTest : public ::testing::Test {
- protected:
-  static constexpr const char* kSuperPassword = "Root_99";
-
-  ShellLiveTest() {
-    platform::SetPopupsAllowed(true);
-    devsim::DemoSet::Settings settings;
-    settings.listenAddress = "127.0.0.1";
-    settings.configFolder = test::MakeTempDir("shell-live-devsim");
-    demo_ = std::make_unique<devsim::DemoSet>(settings, devsim::DemoSet::DemonstrationDevices());
-    started_ = demo_->Start();
-    // The operator files as `make run` seeds them, in the super user's folder.
-    const std::string home = Config().ProgramDir;
-    demo_->WriteDeviceList(home + "device.xml", true);
-    fs::copy_file(fs::path(TAVIX_SOURCE_DIR) / "resources" / "demo" / "LastMonitor.xml", home + "LastMonitor.xml",
-                  fs::copy_options::overwrite_existing);
-    for (const char* key : {"SaveLastMonitorState", "Tavix_AutoLoginDevice", "AutoReLogin"}) {
-      platform::WritePrivateProfileString("Login_Info", key, "1", home + "UserLogin.ini");
-    }
-    Config().SetUserDataDir(Config().SUser_ID);
-    shell_ = std::make_unique<CClientCoreShell>(std::make_unique<CClientCore>(Config()), Config());
-    SetRightsSource(&shell_->Users(), &Config());
-    // A changed super-user password: the built-in one forces a change at login.
-    EXPECT_EQ(shell_->Users().ChangePassword(Config().SUser_ID, kBuiltInSuperUserPassword, kSuperPassword), 0);
-  }
-  ~ShellLiveTest() override {
-    dlg_.reset();
-    SetRightsSource(nullptr, nullptr);
-    shell_.reset();
-    demo_->Stop();
-    platform::SetPopupsAllowed(true);
-  }
-
-  CClientConfig& Config() { return skin_.Config(); }
-  CClientCore& Core() { return shell_->Core(); }
-
-  void QueueAdminLogin() {
-    const std::string id = Config().SUser_ID;
-    const std::string password = kSuperPassword;
-    skin_.script.QueueDialogDriver([id, password](QDialog* shown) {
-      auto* login = dynamic_cast<CLoginDlg*>(shown);
-      EXPECT_NE(login, nullptr) << "not the login dialog";
-      if (!login) return static_cast<int>(platform::IDCANCEL);
-      login->SkinSet().userName.setText(QString::fromStdString(id));
-      login->SkinSet().password.setText(QString::fromStdString(password));
-      login->OnLogin();
-      return login->result() == platform::IDOK ? static_cast<int>(platform::IDOK)
-                                               : static_cast<int>(platform::IDCANCEL);
-    });
-  }
-
-  int LoginRows(const std::string& text) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    LogQuery query;
-    query.year = local.tm_year + 1900;
-    query.month = local.tm_mon + 1;
-    query.logType = 0;
-    if (Core().LogDb().Query(query) < 0) return -1;
-    int n = 0;
-    for (const LogEntry& row : query.results) n += row.information == text ? 1 : 0;
-    return n;
-  }
-
-  vistagrid::CVistagrid& Grid() { return *dlg_->VideoDisplay()->Grid().Control(); }
-
-  // Channels with a viewer on the simulated devices.
-  size_t StreamsServed() {
-    size_t served = 0;
-    for (size_t d = 0; d < demo_->size(); ++d) {
-      for (int c = 0; c < demo_->device(d).profile.channels; ++c) {
-        for (int s = 0; s < 2; ++s) served += demo_->server(d).live().viewers(c, s) > 0 ? 1 : 0;
-      }
-    }
-    return served;
-  }
-
-  test::GeneratedSkin skin_;
-  std::unique_ptr<devsim::DemoSet> demo_;
-  bool started_ = false;
-  std::unique_ptr<CClientCoreShell> shell_;
-  std::unique_ptr<CMainDlg> dlg_;
-};
+using ShellLiveTest = test::ProgramFixture;
 
 TEST_F(ShellLiveTest, AdminLogsInAndTheDemoChannelsPlayUntilExit) {
   ASSERT_TRUE(started_);

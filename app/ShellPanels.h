@@ -1,8 +1,8 @@
 #pragma once
-// The windows of the main dialog that later work builds, each an interface under its class
-// name. The main dialog reaches them only through these interfaces; MakeStandInPanels gives
-// stand-ins that show their skin's background (or nothing) and do nothing else, and tests
-// give recording doubles. Window() is the widget the main dialog places (null: none).
+// The windows the main dialog owns besides its grid and its top and left bars, each as the
+// interface the main dialog reaches it through. The program's windows come from
+// MakeProgramPanels (app/ProgramPanels.h); tests give recording doubles. Window() is the
+// widget the main dialog places (null: none).
 //
 // A receiver (QObject*) is where the main dialog re-posts an application message; null
 // means "has no window" and the re-post is skipped.
@@ -19,13 +19,15 @@
 
 namespace tavix {
 
-class CClientConfig;
-class CClientCore;
+namespace vistagrid {
+class CVistagridctrl1;
+}
+class CEmapVideoDlg;
 
 // The alarm video dialog (alarm-linked video in a window of its own).
-class CAlarmLinkVideoDlg {
+class IAlarmLinkVideo {
  public:
-  virtual ~CAlarmLinkVideoDlg() = default;
+  virtual ~IAlarmLinkVideo() = default;
   virtual QWidget* Window() = 0;
   // True when alarm-linked video goes to this dialog instead of the main grid.
   virtual bool InUse() = 0;
@@ -36,18 +38,18 @@ class CAlarmLinkVideoDlg {
 };
 
 // The channel attribute dialog.
-class CChannelAttrDlg {
+class IChannelAttr {
  public:
-  virtual ~CChannelAttrDlg() = default;
+  virtual ~IChannelAttr() = default;
   virtual QWidget* Window() = 0;
   virtual void ShowAttr(intptr_t value1, intptr_t value2) = 0;
   virtual void Close() = 0;
 };
 
 // The progress dialog that the core's progress callback reports to.
-class CProgressDlg {
+class IProgress {
  public:
-  virtual ~CProgressDlg() = default;
+  virtual ~IProgress() = default;
   virtual QWidget* Window() = 0;
   // value 0 (empty) to 200 (full): WM_DECODE_CARD_PROGRESS through the main window.
   virtual void SetProgress(int value) = 0;
@@ -56,9 +58,9 @@ class CProgressDlg {
 // The password change dialog, run modally by command 6201. The user store keeps only a
 // hash of each password, so the dialog hands back the old password as typed, and the store
 // checks it when it changes the password.
-class CPasswordModifyDlg {
+class IPasswordModify {
  public:
-  virtual ~CPasswordModifyDlg() = default;
+  virtual ~IPasswordModify() = default;
   // Runs modally; IDOK or IDCANCEL.
   virtual int Run(QWidget* owner) = 0;
   virtual std::string GetOldPassword() = 0;
@@ -66,9 +68,9 @@ class CPasswordModifyDlg {
 };
 
 // The bottom bar and the pages and management dialogs it creates on first use.
-class CBottomBar {
+class IBottomBar {
  public:
-  virtual ~CBottomBar() = default;
+  virtual ~IBottomBar() = default;
   virtual QWidget* Window() = 0;
   // Applies the operator's rights to its pages.
   virtual void ApplyRights() = 0;
@@ -116,23 +118,27 @@ class CBottomBar {
   virtual std::string RecordManageTitle() = 0;
   // Closes every page and management dialog it made.
   virtual void ClosePopups() = 0;
-  // The help page of an active window it owns ("" when none): F1.
-  virtual std::string HelpPageOf(QWidget* active) = 0;
+  // The record management window's playback grid (null without that window), its next
+  // window selected, its playback stopped.
+  virtual vistagrid::CVistagridctrl1* PlaybackGrid() { return nullptr; }
+  virtual void SelectNextPlaybackWindow() {}
+  virtual void ResetPlayback() {}
+  // The e-map page's video popup (null while it has none).
+  virtual CEmapVideoDlg* EmapVideoPopup() { return nullptr; }
+  // What a window of the bar reloads after the device list changed.
+  enum class DeviceListReload { kAlarmPlanDevices, kRecordPlanDevices, kAlarmConfigPages, kDecoderOperation, kEmapControl };
+  virtual void ReloadAfterDeviceChange(DeviceListReload what) { (void)what; }
 };
 
 // Everything above, as one set the main dialog owns.
 struct ShellPanels {
   std::unique_ptr<IRightBar> rightBar;
-  std::unique_ptr<CBottomBar> bottomBar;
-  std::unique_ptr<CAlarmLinkVideoDlg> alarmVideo;
-  std::unique_ptr<CChannelAttrDlg> channelAttr;
-  std::unique_ptr<CProgressDlg> progress;
-  std::unique_ptr<CPasswordModifyDlg> passwordModify;
+  std::unique_ptr<IBottomBar> bottomBar;
+  std::unique_ptr<IAlarmLinkVideo> alarmVideo;
+  std::unique_ptr<IChannelAttr> channelAttr;
+  std::unique_ptr<IProgress> progress;
+  std::unique_ptr<IPasswordModify> passwordModify;
   std::unique_ptr<IExtScreens> extScreens;
 };
-
-// The program's stand-ins, as children of parent (windows made with the main dialog as
-// parent; none shown yet).
-ShellPanels MakeStandInPanels(QWidget* parent, CClientCore& core, CClientConfig& config);
 
 }  // namespace tavix

@@ -1,0 +1,331 @@
+// The program's composition root: every window the main dialog owns is made here, the
+// program's own, and the windows not built yet come from one table.
+#include "app/ProgramPanels.h"
+
+#include <QCursor>
+#include <QPointer>
+
+#include "app/CBottomBarDlg.h"
+#include "app/CMainDlg.h"
+#include "app/CUserManageDlg.h"
+#include "app/ChannelAttrDialog.h"
+#include "app/IShellCore.h"
+#include "app/PasswordModifyDialog.h"
+#include "app/ProgressDialog.h"
+#include "View/devices/CDeviceDlg.h"
+#include "View/devices/CLogQueryDlg.h"
+#include "View/devices/DecoderDisplayMenus.h"
+#include "View/devices/DeviceTreeTags.h"
+#include "View/liveview/CAudioControlDlg.h"
+#include "View/liveview/CColorDlg.h"
+#include "View/liveview/CEmapDlg.h"
+#include "View/liveview/CEmapManageDlg.h"
+#include "View/liveview/CExtScrVideo.h"
+#include "View/liveview/CExtScreenManageDlg.h"
+#include "View/liveview/CExtScreens.h"
+#include "View/liveview/CPTZ8OriDlg.h"
+#include "View/liveview/CPTZDlg.h"
+#include "View/liveview/CRightBar.h"
+#include "View/liveview/CSchemeDlg.h"
+#include "View/liveview/CVideoDisplay.h"
+#include "View/records/CDevQueryFileDlg.h"
+#include "View/records/CDownLoadListDlg.h"
+#include "View/records/CLocalRecordQueryDlg.h"
+#include "View/records/CQueryLinkageRecordDlg.h"
+#include "View/records/CRecordManageDlg.h"
+#include "View/records/CTvrToAviDlg.h"
+#include "config/CClientConfig.h"
+#include "config/dialogs/CSystemConfigDlg.h"
+#include "core/CClientCore.h"
+#include "platform/Log.h"
+#include "ui/NotBuiltYetDlg.h"
+#include "ui/WindowUtils.h"
+
+namespace tavix {
+
+namespace {
+
+using Row = NotBuiltYetRow;
+
+// Every window and control the program does not have yet, and where the operator meets it.
+const std::vector<Row> kNotBuiltYet = {
+    {Row::kWindow, "CAlarmConfigDlg", 144, "AlarmConfig",
+     "main menu Alarm and Config, management menu, tray: alarm configuration"},
+    {Row::kWindow, "CAlarmPlanDlg", 257, "Alarm Record Plan Config",
+     "main menu Alarm and Config, management menu: alarm record plan"},
+    {Row::kWindow, "CRecordPlanDlg", 180, "Record Plan Config",
+     "main menu Record Manage and Config, management menu, device tree: record plan"},
+    {Row::kWindow, "CSchemeManageDlg", 0, "Scheme Manage",
+     "main menu Scheme Task and Config, management menu, scheme panel: scheme and task manager"},
+    {Row::kWindow, "CDecodeCardManageDlg", 181, "DecCard Config", "main menu Device and Config: decode card"},
+    {Row::kWindow, "CNvdManageDlg", 197, "NVD Manage", "main menu Device and Config, management menu: decoders"},
+    {Row::kWindow, "CNvdOperateDlg", 198, "VAROvadori", "main menu Device, tool menu: decoder operation"},
+    {Row::kWindow, "CVORNManageDlg", 245, "VORN Manage",
+     "main menu Device and Config, management menu: decoder servers"},
+    {Row::kWindow, "CDeviceAlarmPopupDlg", 161, "Alarm Information",
+     "bottom bar alarm button, device information page: alarm records"},
+    {Row::kWindow, "CAlarmLinkVideoDlg", 0, "Alarm Link Video", "main menu Alarm, tool menu: alarm video"},
+    {Row::kPlaceholder, "Control not installed", 0, "", "e-map page and e-map configuration: the map controls"},
+    {Row::kPlaceholder, "Device configuration is not installed.", 0, "",
+     "device tree: the device configuration window's control"},
+};
+
+// Hides and shows a not-built-yet dialog again, centred on its owner's monitor.
+void ShowNotBuiltYet(QWidget* owner, NotBuiltYetDlg* dialog) {
+  if (!dialog) return;
+  dialog->hide();
+  CenterWindowOnMonitor(owner->window(), dialog);
+  dialog->show();
+  dialog->raise();
+}
+
+// The alarm video dialog is not built yet: alarm video goes to the main grid, and the
+// command that shows the dialog shows the not-built-yet window.
+class NotBuiltAlarmVideo : public IAlarmLinkVideo {
+ public:
+  explicit NotBuiltAlarmVideo(QWidget* owner) : owner_(owner) {}
+  ~NotBuiltAlarmVideo() override { delete dialog_.data(); }
+  QWidget* Window() override { return nullptr; }
+  bool InUse() override { return false; }
+  void OnAlarm(const AlarmLinkAction&) override {}
+  void ShowAgain() override {
+    if (!dialog_) dialog_ = MakeNotBuiltYetDlg("CAlarmLinkVideoDlg", owner_);
+    ShowNotBuiltYet(owner_, dialog_);
+  }
+  void Close() override {
+    if (dialog_) dialog_->hide();
+  }
+
+ private:
+  QWidget* owner_;
+  QPointer<NotBuiltYetDlg> dialog_;
+};
+
+// The panels of the right bar that the program has.
+RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConfig& config,
+                                  std::shared_ptr<CExtScreens*> extScreens) {
+  RightBarMakers makers;
+  CMainDlg* owner = &main;
+  auto selected = [owner] {
+    CVideoDisplay* display = owner->VideoDisplay();
+    return display ? display->Grid().GetSelectedWindow() : -1;
+  };
+  makers.colour = [&core, &config, selected](QWidget* parent) -> std::unique_ptr<IColorDlg> {
+    return std::make_unique<CColorDlg>(core, config, selected, parent);
+  };
+  makers.audio = [&core, &config](QWidget* parent) -> std::unique_ptr<IAudioControlDlg> {
+    return std::make_unique<CAudioControlDlg>(core, config, nullptr, parent);
+  };
+  // The PTZ panel and pad steer the selected window's camera through the main dialog's
+  // ordered device calls.
+  auto expand = [owner](int panel, int flag) {
+    if (IRightBar* bar = owner->Panels().rightBar.get()) bar->ExpandPanel(panel, flag);
+  };
+  makers.ptz = [&core, &config, owner, expand](QWidget* parent) -> std::unique_ptr<IPTZDlg> {
+    if (!owner->VideoDisplay()) return nullptr;
+    auto ptz = std::make_unique<CPTZDlg>(core, config, *owner->VideoDisplay(), owner->DeviceCalls(), parent);
+    if (!ptz->Create()) return nullptr;
+    ptz->SetExpandHandler(expand);
+    return ptz;
+  };
+  makers.ptzPad = [&core, &config, owner, expand](QWidget* parent) -> std::unique_ptr<IPTZ8OriDlg> {
+    if (!owner->VideoDisplay()) return nullptr;
+    auto pad = std::make_unique<CPTZ8OriDlg>(core, config, *owner->VideoDisplay(), owner->DeviceCalls(), parent);
+    if (!pad->Create()) return nullptr;
+    pad->SetExpandHandler(expand);
+    return pad;
+  };
+  makers.devices = [&core, &config, owner, expand, extScreens](QWidget* parent) -> std::unique_ptr<IDeviceDlg> {
+    auto tree = std::make_unique<CDeviceDlg>(core, config, owner->TreeHost(), parent);
+    CDeviceDlg::Hooks hooks;
+    hooks.expandPanel = expand;
+    // A decoder display's menu: its calls to the decoder go through the panel's ordered
+    // worker; a rename refreshes the display names of the decoder's node.
+    CDeviceDlg* panel = tree.get();
+    hooks.showDisplayMenu = [&core, panel](intptr_t packed) {
+      int decoderId = 0, display = -1;
+      if (devtree::GetDisplayFromItem(devtree::UnpackItemValues(packed), decoderId, display) != 0) return -1;
+      decodermenu::DecoderMenuContext context = decodermenu::MakeContext(core, core.Decoders());
+      context.run = [panel](std::function<void()> job) {
+        panel->Worker().Post(
+            [job] {
+              job();
+              return 0;
+            },
+            panel, [](int) {});
+      };
+      return decodermenu::ShowDisplayMenu(context, decoderId, display, QCursor::pos(), panel,
+                                          [panel, decoderId] { panel->RenameDisplays(decoderId, 1); });
+    };
+    // A screen's menu: what it outputs, the store's projects and tasks; the choice runs on
+    // the screen's video window.
+    hooks.showExtScreenMenu = [&core, extScreens, panel](int screen) {
+      CExtScreens* screens = *extScreens;
+      CExtScrVideo* video = screens && screen >= 0 ? screens->GetExtScreenVideo(screen) : nullptr;
+      decodermenu::ExtScreenMenuState state;
+      if (video) {
+        state.state = video->GetOutputState();
+        if (const ExtScreenRecord* record = core.ExtScreens().Screen(video->ScreenIndex())) {
+          state.projectName = record->project.name;
+          state.taskName = record->task.name;
+        }
+      }
+      std::vector<MonitorTask> tasks;
+      core.MonitorSchemes().GetTasks("", tasks);
+      for (const MonitorTask& task : tasks) state.tasks.push_back(task.name);
+      std::vector<MonitorProject> projects;
+      core.MonitorSchemes().GetProjects("", projects);
+      for (const MonitorProject& project : projects) state.projects.push_back(project.name);
+      return decodermenu::ShowExtScreenMenu(
+          state, video != nullptr, QCursor::pos(), panel,
+          [&core, video, screen](const decodermenu::ExtScreenCommand& c) {
+            using decodermenu::ExtScreenAction;
+            switch (c.action) {
+              case ExtScreenAction::Recognize:
+                // Only the chosen screen's monitor shows its number.
+                core.ExtScreens().GetExtScreenConfig().ShowMonitorNumbers(screen);
+                break;
+              case ExtScreenAction::StopOutput:
+                video->StopOutput();
+                break;
+              case ExtScreenAction::TogglePause:
+                video->TogglePause();
+                break;
+              case ExtScreenAction::StartProject: {
+                std::vector<MonitorProject> found;
+                core.MonitorSchemes().GetProjects(c.name, found);
+                if (!found.empty()) video->OutputProject(found.front());
+                break;
+              }
+              case ExtScreenAction::OutputTask: {
+                std::vector<MonitorTask> found;
+                core.MonitorSchemes().GetTasks(c.name, found);
+                if (!found.empty()) video->OutputTask(found.front());
+                break;
+              }
+              case ExtScreenAction::None:
+                break;
+            }
+          });
+    };
+    tree->SetHooks(std::move(hooks));
+    if (!tree->Create()) return nullptr;
+    return tree;
+  };
+  // The scheme panel's manager is not built yet.
+  makers.scheme = [&core, &config, owner](QWidget* parent) -> std::unique_ptr<ISchemeDlg> {
+    auto scheme = std::make_unique<CSchemeDlg>(core, parent);
+    scheme->SetAutoStartRecordPlan([&config] { return config.Tavix_AutoStartRecordPlan == 1; });
+    auto manager = std::make_shared<QPointer<NotBuiltYetDlg>>();
+    scheme->SetManageHandler([owner, manager] {
+      if (!*manager) *manager = MakeNotBuiltYetDlg("CSchemeManageDlg", owner);
+      ShowNotBuiltYet(owner, *manager);
+    });
+    return scheme;
+  };
+  return makers;
+}
+
+
+}  // namespace
+
+const std::vector<NotBuiltYetRow>& NotBuiltYetTable() { return kNotBuiltYet; }
+
+NotBuiltYetDlg* MakeNotBuiltYetDlg(const std::string& className, QWidget* parent) {
+  for (const Row& row : kNotBuiltYet) {
+    if (row.kind == Row::kWindow && className == row.name) {
+      return new NotBuiltYetDlg(row.name, row.title, row.templateId, parent);
+    }
+  }
+  TAVIX_LOG_ERROR("no not-built-yet window for " + className);
+  return nullptr;
+}
+
+ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& config) {
+  ShellPanels panels;
+  CMainDlg* owner = &main;
+  auto extScreens = std::make_shared<CExtScreens*>(nullptr);
+
+  // The right bar; a panel it cannot make fails the start.
+  MenuPanelRoutes routes;
+  routes.mainCommand = [owner](uint32_t command) { return owner->OnMenuCommand(command); };
+  routes.alarmVideoInUse = [owner] {
+    const ShellPanels& made = owner->Panels();
+    return made.alarmVideo && made.alarmVideo->InUse();
+  };
+  auto right = std::make_unique<CRightBar>(core, config, MakeRightBarMakers(main, core, config, extScreens), routes,
+                                           &main);
+  if (right->Create()) panels.rightBar = std::move(right);
+
+  // The bottom bar with its window actions, its password command, its pages and dialogs.
+  auto bottom = std::make_unique<CBottomBarDlg>(
+      main, core, config, &main, [owner](uint32_t command) { owner->OnMenuCommand(command); },
+      [owner](const std::string& title) { return owner->RunExitPrompt(title, false); });
+  CBottomBarDlg::EmapMakers emap;
+  emap.page = [&core, &config, owner](QWidget*) -> CEmapDlg* {
+    auto* page = new CEmapDlg(core, config, owner->EmapHost(), owner);
+    if (page->Create()) return page;
+    delete page;
+    return nullptr;
+  };
+  emap.manage = [&core, &config, owner](CEmapDlg* page, QWidget*) -> CEmapManageDlg* {
+    auto* dialog = new CEmapManageDlg(core, config, owner->EmapHost(), page, owner);
+    if (dialog->Create()) return dialog;
+    delete dialog;
+    return nullptr;
+  };
+  bottom->SetEmapMakers(std::move(emap));
+  // The record management window with its five pages, the general settings, the log query
+  // and the user management; the windows are the main dialog's, as its other pop-ups are.
+  CBottomBarDlg::WindowMakers windows;
+  windows.recordManage = [&core, &config, owner](QWidget*) -> CRecordManageDlg* {
+    IRecordPagesHost& host = owner->RecordHost();
+    RecordPageMakers pages;
+    pages.device = [&core, &config, &host](QWidget* tab, IRecordManage& container) -> IRecordPage* {
+      return new CDevQueryFileDlg(core, config, host, container, tab);
+    };
+    pages.linkage = [&core, &config, &host](QWidget* tab, IRecordManage& container) -> IRecordPage* {
+      return new CQueryLinkageRecordDlg(core, config, host, container, tab);
+    };
+    pages.local = [&core, &config, &host](QWidget* tab, IRecordManage& container) -> IRecordPage* {
+      return new CLocalRecordQueryDlg(core, config, host, container, tab);
+    };
+    pages.download = [&core, &host](QWidget* tab, IRecordManage&) -> IRecordPage* {
+      return new CDownLoadListDlg(core, host, tab);
+    };
+    pages.conversion = [&core](QWidget* tab, IRecordManage&) -> IRecordPage* {
+      return new CTvrToAviDlg(core.DownloadQueue(), tab);
+    };
+    return new CRecordManageDlg(core, config, host, std::move(pages), owner);
+  };
+  windows.systemConfig = [&core, &config, owner](QWidget*) -> CSystemConfigDlg* {
+    return new CSystemConfigDlg(core, config, owner->SystemConfigHost(), owner);
+  };
+  windows.logQuery = [&core, &config, owner](QWidget*) -> CLogQueryDlg* {
+    return new CLogQueryDlg(core.LogDb(), core.Users(), config, nullptr, owner);
+  };
+  windows.userManage = [&config, owner](QWidget*) -> CUserManageDlg* {
+    return new CUserManageDlg(owner->ShellCore(), config, owner);
+  };
+  bottom->SetWindowMakers(std::move(windows));
+  bottom->SetExtScreenManageMaker([&core, &config, owner](QWidget*) -> CExtScreenManageDlg* {
+    return new CExtScreenManageDlg(core.ExtScreens(), config, owner);
+  });
+  if (bottom->Create()) {
+    bottom->hide();
+    panels.bottomBar = std::move(bottom);
+  } else {
+    TAVIX_LOG_ERROR("the bottom bar could not be made");
+  }
+
+  panels.alarmVideo = std::make_unique<NotBuiltAlarmVideo>(&main);
+  panels.channelAttr = std::make_unique<ChannelAttrDialog>(&main);
+  panels.progress = std::make_unique<ProgressDialog>(config, &main, &main);
+  panels.passwordModify = std::make_unique<PasswordModifyDialog>(config, &core.Users(), &main);
+  auto screens = std::make_unique<CExtScreens>(core, config, main.VideoDisplay(), &main);
+  *extScreens = screens.get();
+  panels.extScreens = std::move(screens);
+  return panels;
+}
+
+}  // namespace tavix

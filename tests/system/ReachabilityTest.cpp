@@ -1,0 +1,411 @@
+// Every entry point of the running program, walked from one table: the bottom bar's
+// buttons and menus, the main and tray menus, the right bar's tool and management panels,
+// the device tree's context items, the grid's right-click items and the hot keys. Each row
+// names the window (by its class, the Qt object name) that must appear, or the effect that
+// must follow. A window that is built never opens as a stand-in; the windows not built yet
+// are exactly the program's table of them. One picture per window is kept in
+// artefacts/system/reach/.
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "View/devices/CDeviceDlg.h"
+#include "ui/CMyTreeCtrl.h"
+#include "View/devices/DeviceTreeMenus.h"
+#include "View/devices/DeviceTreeTags.h"
+#include "View/liveview/CSchemeDlg.h"
+#include "View/liveview/CVideoDisplay.h"
+#include "View/liveview/RightBarMenus.h"
+#include "View/liveview/RightBarPanels.h"
+#include "View/records/CRecordManageDlg.h"
+#include "app/CBottomBarDlg.h"
+#include "app/CTopBar.h"
+#include "app/ProgramPanels.h"
+#include "platform/ui/CDialogControls.h"
+#include "platform/ui/MenuModel.h"
+#include "tests/system/ProgramFixture.h"
+#include "tests/ui/EditInput.h"
+#include "ui/ControlIds.h"
+#include "ui/NotBuiltYetDlg.h"
+
+namespace tavix {
+namespace {
+
+using test::ArtefactDir;
+using test::Await;
+
+// What a row's action must bring up.
+enum class Shows {
+  kWindow,       // a window of the program's own class
+  kNotBuiltYet,  // the not-built-yet window of the table's class
+  kModal,        // a dialog of that class run through the modal seam
+  kChooser,      // a file or folder chooser
+  kEffect,       // no window: the check holds
+};
+
+struct Entry {
+  std::string where;
+  Shows shows;
+  std::string name;  // the class that must appear (empty for an effect)
+  std::function<void()> act;
+  std::function<bool()> check = {};
+};
+
+class ReachabilityTest : public test::ProgramFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(started_);
+    // Every offer of the menus, and the health report among them.
+    platform::WritePrivateProfileString("Login_Info", "Tavix_ShowAllDevHealthDlg", "1",
+                                        Config().ProgramDir + "UserLogin.ini");
+    QueueAdminLogin();
+    dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+    ASSERT_TRUE(dlg_->OnInitDialog());
+    ASSERT_TRUE(Await([&] { return Core().GetDevice(1001).loggedIn == 1; }, 20000));
+    dlg_->setGeometry(0, 0, 1280, 900);
+    bottom_ = dynamic_cast<CBottomBarDlg*>(dlg_->Panels().bottomBar.get());
+    tree_ = dynamic_cast<CDeviceDlg*>(&dlg_->Panels().rightBar->Devices());
+    ASSERT_NE(bottom_, nullptr);
+    ASSERT_NE(tree_, nullptr);
+  }
+  void TearDown() override {
+    if (dlg_) {
+      dlg_->CloseAllPopups();
+      dlg_->ExitProgram();
+      dlg_->OnDestroy();
+    }
+  }
+
+  IRightBar& Right() { return *dlg_->Panels().rightBar; }
+
+  static QWidget* VisibleNamed(const std::string& name) {
+    for (QWidget* top : QApplication::allWidgets()) {
+      if (top->isVisible() && top->objectName().toStdString() == name) return top;
+    }
+    return nullptr;
+  }
+
+  // A click on the control of the window (found by id).
+  static void ClickControl(QWidget* window, int id) {
+    QWidget* control = window ? ui::CDialogControls::FindControl(window, id) : nullptr;
+    ASSERT_NE(control, nullptr) << "control " << id;
+    ASSERT_TRUE(control->isEnabled()) << "control " << id;
+    ASSERT_TRUE(control->isVisible() && !control->size().isEmpty()) << "control " << id << " is not on the screen";
+    test::editinput::Click(control, Qt::LeftButton, control->rect().center());
+  }
+
+  // The menu answer that picks the command, only when the menu offers it enabled.
+  void AnswerMenu(uint32_t command) {
+    skin_.script.QueueMenuAnswer([command](const ui::MenuModel& menu) -> uint32_t {
+      const ui::MenuItem* item = const_cast<ui::MenuModel&>(menu).FindCommand(command);
+      return item && (item->flags & ui::MF_GRAYED) == 0 ? command : 0;
+    });
+  }
+  std::function<void()> MainMenu(uint32_t command) {
+    return [this, command] {
+      AnswerMenu(command);
+      dlg_->ShowMainMenu(0, 0, dlg_.get());
+    };
+  }
+  std::function<void()> TrayMenu(uint32_t command) {
+    return [this, command] {
+      AnswerMenu(command);
+      dlg_->ShowTrayMenu(0, 0, dlg_.get());
+    };
+  }
+  std::function<void()> BottomButton(int id, uint32_t menuAnswer = 0) {
+    return [this, id, menuAnswer] {
+      if (menuAnswer != 0) AnswerMenu(menuAnswer);
+      ClickControl(bottom_, id);
+    };
+  }
+  QWidget* Panel(const char* name) { return Right().Window()->findChild<QWidget*>(name); }
+  std::function<void()> ToolButton(int id) {
+    return [this, id] { ClickControl(Panel("CMenuToolDlg"), id); };
+  }
+  std::function<void()> ManageButton(int id) {
+    return [this, id] { ClickControl(Panel("CMenuManageSettingDlg"), id); };
+  }
+
+  // The tree item of the device (channel -1) or of its channel; a device id of 0 gives the
+  // first group.
+  QTreeWidgetItem* TreeItem(int deviceId, int channel) {
+    QTreeWidget& tree = tree_->Tree();
+    if (deviceId == 0) return tree.topLevelItem(0);
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+      const intptr_t packed = devtree::PackItemValues(CDeviceDlg::ValuesOf(*it));
+      int device = 0, stream = 0, resolved = -1;
+      if (channel < 0) {
+        const devtree::TreeItemValues values = CDeviceDlg::ValuesOf(*it);
+        const uint32_t kind = devtree::KindOf(values.tag);
+        const bool deviceNode = values.depth == 2 && (kind == devtree::kKindPlain || kind == devtree::kKindServerDevice);
+        if (deviceNode && devtree::DeviceIdOfItem(values) == deviceId) return *it;
+      } else if (tree_->ResolveChannelItem(packed, device, resolved, stream) == 0 && device == deviceId &&
+                 resolved == channel) {
+        return *it;
+      }
+    }
+    return nullptr;
+  }
+  std::function<void()> TreeMenu(int deviceId, int channel, uint32_t command) {
+    return [this, deviceId, channel, command] {
+      QTreeWidgetItem* item = TreeItem(deviceId, channel);
+      ASSERT_NE(item, nullptr) << deviceId << "/" << channel;
+      QTreeWidget& tree = tree_->Tree();
+      for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+      tree.scrollToItem(item);
+      tree.setCurrentItem(item);
+      AnswerMenu(command);
+      tree_->OnRClickTree(tree.visualItemRect(item).center());
+    };
+  }
+
+  // Runs the row; true when what it names appeared.
+  void Walk(const Entry& row) {
+    SCOPED_TRACE(row.where + " -> " + (row.name.empty() ? "effect" : row.name));
+    dlg_->CloseAllPopups();
+    test::Await([] { return false; }, 30);
+    skin_.script.ClearCalls();
+    std::string modalSeen;
+    if (row.shows == Shows::kModal) {
+      skin_.script.QueueDialogDriver([this, &modalSeen](QDialog* shown) {
+        modalSeen = shown->objectName().toStdString();
+        Save(shown, modalSeen);
+        return static_cast<int>(platform::IDCANCEL);
+      });
+    }
+    if (row.shows == Shows::kChooser) {
+      skin_.script.QueueFile("");
+      skin_.script.QueueFolderCancel();
+    }
+    row.act();
+    test::Await([] { return false; }, 50);
+    switch (row.shows) {
+      case Shows::kWindow:
+      case Shows::kNotBuiltYet: {
+        QWidget* shown = VisibleNamed(row.name);
+        ASSERT_NE(shown, nullptr) << "no visible " << row.name;
+        const bool notBuilt = dynamic_cast<NotBuiltYetDlg*>(shown) != nullptr;
+        EXPECT_EQ(notBuilt, row.shows == Shows::kNotBuiltYet) << row.name;
+        if (notBuilt) {
+          notBuiltSeen_.insert(row.name);
+          EXPECT_EQ(static_cast<NotBuiltYetDlg*>(shown)->Line(), CSkinDialog::Tr(NotBuiltYetDlg::kLine));
+        }
+        Save(shown, row.name);
+        break;
+      }
+      case Shows::kModal:
+        EXPECT_EQ(modalSeen, row.name);
+        break;
+      case Shows::kChooser: {
+        const size_t choosers =
+            skin_.script.CallsOf(ui::ModalKind::File).size() + skin_.script.CallsOf(ui::ModalKind::Folder).size();
+        EXPECT_GE(choosers, 1u);
+        break;
+      }
+      case Shows::kEffect:
+        EXPECT_TRUE(row.check && Await(row.check, 5000));
+        break;
+    }
+  }
+
+  void Save(QWidget* window, const std::string& name) {
+    if (!saved_.insert(name).second) return;
+    const QImage shot = window->grab().toImage();
+    EXPECT_TRUE(shot.save(QString::fromStdString(ArtefactDir("reach") + "/" + name + ".png"))) << name;
+  }
+
+  CBottomBarDlg* bottom_ = nullptr;
+  CDeviceDlg* tree_ = nullptr;
+  std::set<std::string> saved_;
+  std::set<std::string> notBuiltSeen_;
+};
+
+TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
+  namespace bar = ids::bottombar;
+  namespace tool = ids::toolmenu;
+  namespace manage = ids::managemenu;
+  using S = Shows;
+  ISchemeDlg& scheme = Right().Scheme();
+  auto planRunning = [&scheme] { return scheme.RecordPlanRunning(); };
+  auto planStopped = [&scheme] { return !scheme.RecordPlanRunning(); };
+  const bool alarmsOn = Core().AlarmHandlingEnabled() != 0;
+  auto alarmsToggled = [this, alarmsOn] { return (Core().AlarmHandlingEnabled() != 0) != alarmsOn; };
+  auto recordPage = [this](int page) {
+    return [this, page] {
+      CRecordManageDlg* records = bottom_->RecordManageDialog();
+      return records && records->isVisible() && records->CurrentPage() == page;
+    };
+  };
+  auto windowShows = [this](int window, int deviceId) {
+    return [this, window, deviceId] {
+      VideoWndInfo info;
+      return Core().GetWindowInfo(window, info) == 0 && info.pictures[0].deviceId == deviceId;
+    };
+  };
+
+  const std::vector<Entry> rows = {
+      // The bottom bar's buttons and its options menu.
+      {"bottom bar: record", S::kWindow, "CRecordManageDlg", BottomButton(bar::kRecManage)},
+      {"bottom bar: e-map", S::kWindow, "CEmapDlg", BottomButton(bar::kEMap)},
+      {"bottom bar: alarm records", S::kNotBuiltYet, "CDeviceAlarmPopupDlg", BottomButton(bar::kAlarmRec)},
+      {"bottom bar: options, Option", S::kWindow, "CSystemConfigDlg",
+       BottomButton(bar::kSysConfig, CBottomBarDlg::kOptionItem)},
+      {"bottom bar: options, Password Modify", S::kModal, "CPasswordModifyDlg",
+       BottomButton(bar::kSysConfig, CBottomBarDlg::kPasswordModifyItem)},
+      {"top bar: about", S::kModal, "CAboutDlg",
+       [this] { ClickControl(dlg_->TopBar(), ids::titlebar::kAbout); }},
+      {"top bar: lock", S::kModal, "CUnlockDlg",
+       [this] { ClickControl(dlg_->TopBar(), ids::titlebar::kLock); }},
+
+      // The main menu.
+      {"main menu: Password Modify", S::kModal, "CPasswordModifyDlg", MainMenu(kCmdPasswordModify)},
+      {"main menu: Device, DeviceManage", S::kWindow, "CDevManageDlg", MainMenu(kCmdDeviceManage)},
+      {"main menu: Device, Health Report", S::kWindow, "CDevHealthDlg", MainMenu(kCmdHealthReport)},
+      {"main menu: Device, NVD Manage", S::kNotBuiltYet, "CNvdManageDlg", MainMenu(kCmdNvdManage)},
+      {"main menu: Device, decoder operation", S::kNotBuiltYet, "CNvdOperateDlg", MainMenu(kCmdNvdOperate)},
+      {"main menu: Device, VORN Manage", S::kNotBuiltYet, "CVORNManageDlg", MainMenu(kCmdVornManage)},
+      {"main menu: Alarm, Alarm Record Plan Config", S::kNotBuiltYet, "CAlarmPlanDlg",
+       MainMenu(kCmdAlarmRecordPlanConfig)},
+      {"main menu: Alarm, AlarmConfig", S::kNotBuiltYet, "CAlarmConfigDlg", MainMenu(kCmdAlarmConfig)},
+      {"main menu: Alarm, Alarm Defend Enable", S::kEffect, "", MainMenu(kCmdAlarmDefendEnable), alarmsToggled},
+      {"main menu: Record Manage, Record Plan Config", S::kNotBuiltYet, "CRecordPlanDlg",
+       MainMenu(kCmdRecordPlanConfig)},
+      {"main menu: Record Manage, device records", S::kWindow, "CRecordManageDlg", MainMenu(kCmdDevRecord)},
+      {"main menu: Record Manage, linkage records", S::kEffect, "", MainMenu(kCmdLinkageRecord), recordPage(1)},
+      {"main menu: Record Manage, local records", S::kEffect, "", MainMenu(kCmdLocalRecord), recordPage(2)},
+      {"main menu: Scheme Task, Scheme Task Config", S::kNotBuiltYet, "CSchemeManageDlg",
+       MainMenu(kCmdSchemeTaskConfig)},
+      {"main menu: Emap, EMap Config", S::kWindow, "CEmapManageDlg", MainMenu(kCmdEmapConfig)},
+      {"main menu: Emap, EMapView", S::kWindow, "CEmapDlg", MainMenu(kCmdEmapView)},
+      {"main menu: Config, Option", S::kWindow, "CSystemConfigDlg", MainMenu(kCmdOption)},
+      {"main menu: Config, Scheme Task Config", S::kNotBuiltYet, "CSchemeManageDlg", MainMenu(kCmdConfigSchemeTask)},
+      {"main menu: Config, Record Plan Config", S::kNotBuiltYet, "CRecordPlanDlg", MainMenu(kCmdConfigRecordPlan)},
+      {"main menu: Config, AlarmConfig", S::kNotBuiltYet, "CAlarmConfigDlg", MainMenu(kCmdConfigAlarmConfig)},
+      {"main menu: Config, EMap Config", S::kWindow, "CEmapManageDlg", MainMenu(kCmdConfigEmap)},
+      {"main menu: Config, User Manage", S::kWindow, "CUserManageDlg", MainMenu(kCmdUserManage)},
+      {"main menu: Config, Device Manage", S::kWindow, "CDevManageDlg", MainMenu(kCmdConfigDeviceManage)},
+      {"main menu: Config, NVD Manage", S::kNotBuiltYet, "CNvdManageDlg", MainMenu(kCmdConfigNvdManage)},
+      {"main menu: Config, VORN Manage", S::kNotBuiltYet, "CVORNManageDlg", MainMenu(kCmdConfigVornManage)},
+      {"main menu: Config, Extend Screen Manage", S::kWindow, "CExtScreenManageDlg", MainMenu(kCmdExtScreenManage)},
+      {"main menu: Config, export", S::kChooser, "", MainMenu(kCmdExportUserConfig)},
+      {"main menu: Config, import", S::kChooser, "", MainMenu(kCmdImportUserConfig)},
+      {"main menu: Log query", S::kWindow, "CLogQueryDlg", MainMenu(kCmdLogQuery)},
+      {"main menu: Logoff", S::kModal, "CExitSoftDlg", MainMenu(kCmdLogoff)},
+      {"main menu: Exit", S::kModal, "CExitSoftDlg", MainMenu(kCmdExit)},
+      {"main menu: Record Manage, Start Record Plan", S::kEffect, "", MainMenu(kCmdStartRecordPlan), planRunning},
+      {"main menu: Record Manage, Stop Record Plan", S::kEffect, "", MainMenu(kCmdStopRecordPlan), planStopped},
+
+      // The tray menu.
+      {"tray menu: EMapView", S::kWindow, "CEmapDlg", TrayMenu(kCmdEmapView)},
+      {"tray menu: Health Report", S::kWindow, "CDevHealthDlg", TrayMenu(kCmdHealthReport)},
+      {"tray menu: Log query", S::kWindow, "CLogQueryDlg", TrayMenu(kCmdLogQuery)},
+      {"tray menu: Password Modify", S::kModal, "CPasswordModifyDlg", TrayMenu(kCmdPasswordModify)},
+      {"tray menu: Exit", S::kModal, "CExitSoftDlg", TrayMenu(kCmdExit)},
+
+      // The right bar's tool panel.
+      {"tool panel: record plan", S::kEffect, "", ToolButton(tool::kRecPlan), planRunning},
+      {"tool panel: record plan again", S::kEffect, "", ToolButton(tool::kRecPlan), planStopped},
+      {"tool panel: decoder operation", S::kNotBuiltYet, "CNvdOperateDlg", ToolButton(tool::kNvdOperate)},
+      {"tool panel: health report", S::kWindow, "CDevHealthDlg", ToolButton(tool::kDevHealth)},
+      {"tool panel: colour", S::kWindow, "CColorDlg", ToolButton(tool::kColor)},
+      {"tool panel: audio", S::kWindow, "CAudioControlDlg", ToolButton(tool::kAudio)},
+      {"tool panel: log query", S::kWindow, "CLogQueryDlg", ToolButton(tool::kLogQuery)},
+      {"tool panel: menu, Alarm Link Video", S::kNotBuiltYet, "CAlarmLinkVideoDlg",
+       [this] {
+         AnswerMenu(kCmdAlarmLinkVideo);
+         ClickControl(Panel("CMenuToolDlg"), tool::kMenu);
+       }},
+      {"tool panel: alarm outputs", S::kWindow, "CAlarmOutputControlDlg", ToolButton(tool::kAlarmOutputControl)},
+
+      // The right bar's management panel.
+      {"management panel: schemes", S::kNotBuiltYet, "CSchemeManageDlg", ManageButton(manage::kSchMge)},
+      {"management panel: record plan", S::kNotBuiltYet, "CRecordPlanDlg", ManageButton(manage::kRecPlan)},
+      {"management panel: alarm configuration", S::kNotBuiltYet, "CAlarmConfigDlg", ManageButton(manage::kAlarmConfig)},
+      {"management panel: alarm record plan", S::kNotBuiltYet, "CAlarmPlanDlg",
+       ManageButton(manage::kAlarmRecordPlanCfg)},
+      {"management panel: e-map", S::kWindow, "CEmapManageDlg", ManageButton(manage::kEmap)},
+      {"management panel: users", S::kWindow, "CUserManageDlg", ManageButton(manage::kUserManage)},
+      {"management panel: devices", S::kWindow, "CDevManageDlg", ManageButton(manage::kDevMge)},
+      {"management panel: decoders", S::kNotBuiltYet, "CNvdManageDlg", ManageButton(manage::kNvdManage)},
+      {"management panel: decoder servers", S::kNotBuiltYet, "CVORNManageDlg", ManageButton(manage::kVORNManage)},
+      {"management panel: extended screens", S::kWindow, "CExtScreenManageDlg",
+       ManageButton(manage::kExtScreenConfig)},
+
+      // The device tree's context items.
+      {"tree channel: main stream", S::kEffect, "",
+       [this] {
+         dlg_->VideoDisplay()->Grid().SelectWindow(8);
+         TreeMenu(1001, 1, devtree::kCmdMajor)();
+       },
+       windowShows(8, 1001)},
+      {"tree channel: record manage", S::kWindow, "CRecordManageDlg", TreeMenu(1001, 0, devtree::kCmdRecordManage)},
+      {"tree channel: record plan", S::kNotBuiltYet, "CRecordPlanDlg", TreeMenu(1001, 0, devtree::kCmdRecordPlan)},
+      {"tree device: attribute", S::kWindow, "CDeviceInfoSimpleDlg", TreeMenu(1001, -1, devtree::kCmdAttribute)},
+      {"tree device: configuration", S::kWindow, "CDevConfigDlg", TreeMenu(1001, -1, devtree::kCmdDeviceConfig)},
+      {"tree device: device manage", S::kWindow, "CDevManageDlg", TreeMenu(0, -1, devtree::kCmdDeviceManage)},
+
+      // The grid's right-click menu.
+      {"grid: Video Attribute", S::kWindow, "CVideoAttrDlg",
+       [this] {
+         dlg_->VideoDisplay()->Grid().SelectWindow(0);
+         AnswerMenu(CVideoDisplay::kCmdVideoAttribute);
+         dlg_->VideoDisplay()->OnRightClick();
+       }},
+
+      // The hot keys.
+      {"hot key: alarm records", S::kNotBuiltYet, "CDeviceAlarmPopupDlg", [this] { dlg_->OnHotKey(2); }},
+      {"hot key: record plan", S::kEffect, "", [this] { dlg_->OnHotKey(4); }, planRunning},
+      {"hot key: record plan again", S::kEffect, "", [this] { dlg_->OnHotKey(4); }, planStopped},
+      {"hot key: record", S::kWindow, "CRecordManageDlg", [this] { dlg_->OnHotKey(5); }},
+      {"hot key: e-map", S::kWindow, "CEmapDlg", [this] { dlg_->OnHotKey(6); }},
+      {"hot key: options", S::kWindow, "CSystemConfigDlg", [this] { dlg_->OnHotKey(7); }},
+      {"hot key: schemes", S::kNotBuiltYet, "CSchemeManageDlg", [this] { dlg_->OnHotKey(8); }},
+      {"hot key: logoff", S::kModal, "CExitSoftDlg", [this] { dlg_->OnHotKey(9); }},
+      {"hot key: health report", S::kWindow, "CDevHealthDlg", [this] { dlg_->OnHotKey(11); }},
+  };
+  for (const Entry& row : rows) Walk(row);
+
+  // The decode card's window needs a decode card: without one every entry refuses it.
+  EXPECT_EQ(dlg_->OnMenuCommand(kCmdDecCardConfig), -1);
+  EXPECT_EQ(VisibleNamed("CDecodeCardManageDlg"), nullptr);
+  bottom_->ShowDecodeCardManageDlg();  // what the refused entries would open with a card
+  ASSERT_NE(VisibleNamed("CDecodeCardManageDlg"), nullptr);
+  EXPECT_NE(dynamic_cast<NotBuiltYetDlg*>(VisibleNamed("CDecodeCardManageDlg")), nullptr);
+  notBuiltSeen_.insert("CDecodeCardManageDlg");
+
+  // The controls not installed yet show their placeholder texts.
+  std::set<std::string> placeholdersSeen;
+  Walk({"e-map page's map control", S::kWindow, "CEmapDlg", BottomButton(bar::kEMap)});
+  for (QLabel* label : VisibleNamed("CEmapDlg")->findChildren<QLabel*>()) {
+    if (label->text().toStdString() == CSkinDialog::Tr("Control not installed")) {
+      placeholdersSeen.insert("Control not installed");
+    }
+  }
+  Walk({"device configuration's control", S::kWindow, "CDevConfigDlg", TreeMenu(1001, -1, devtree::kCmdDeviceConfig)});
+  for (QLabel* label : VisibleNamed("CDevConfigDlg")->findChildren<QLabel*>()) {
+    if (label->text().toStdString() == CSkinDialog::Tr("Device configuration is not installed.")) {
+      placeholdersSeen.insert("Device configuration is not installed.");
+    }
+  }
+
+  // The windows not built yet are exactly the program's table.
+  std::set<std::string> tableWindows;
+  std::set<std::string> tablePlaceholders;
+  for (const NotBuiltYetRow& row : NotBuiltYetTable()) {
+    (row.kind == NotBuiltYetRow::kWindow ? tableWindows : tablePlaceholders).insert(row.name);
+  }
+  EXPECT_EQ(notBuiltSeen_, tableWindows);
+  EXPECT_EQ(placeholdersSeen, tablePlaceholders);
+}
+
+}  // namespace
+}  // namespace tavix
