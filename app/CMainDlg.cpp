@@ -128,7 +128,9 @@ int CMainDlg::Run() {
 bool CMainDlg::OnInitDialog() {
   if (!RunLogin()) return false;
   if (!CreateChildren()) {
-    // Nothing of a half-built window stays: the operator is told, the program ends.
+    // Nothing of a half-built window stays: the operator is told, the program ends, and the
+    // monitor state of a window that never started is not saved.
+    core_.SetLastMonitorFlag(0);
     ui::ModalMessageBox(this, Tr("The main window could not be created. The program ends."), Tr("Tavix"),
                         platform::MB_OK | platform::MB_ICONERROR);
     EndDialogNow(1);
@@ -148,6 +150,8 @@ bool CMainDlg::OnInitDialog() {
   show();
   InitAfterLogin();
   SetupNotifier();
+  // Started: the monitor state may be saved from now on (log off, exit).
+  core_.SetLastMonitorFlag(1);
   return true;
 }
 

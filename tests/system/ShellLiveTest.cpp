@@ -114,6 +114,32 @@ TEST_F(ShellLiveTest, AdminLogsInAndTheDemoChannelsPlayUntilExit) {
   EXPECT_GT(fs::last_write_time(deviceFile), before);
 }
 
+// "Save last monitor state": the split mode and the windows an exit leaves are what the next
+// start shows.
+TEST_F(ShellLiveTest, TheMonitorStateOfAnExitIsTheNextStartsState) {
+  ASSERT_TRUE(started_);
+  QueueAdminLogin();
+  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  ASSERT_TRUE(dlg_->OnInitDialog());
+  ASSERT_TRUE(Await([&] { return Core().GetDevice(1001).loggedIn == 1; }, 20000));
+  ASSERT_TRUE(Await([&] { return Core().GetWindowVideoState(0) != 0; }, 20000));
+  dlg_->SetSplitMode(25);
+  ASSERT_EQ(dlg_->VideoDisplay()->SplitMode(), 25);
+  dlg_->ExitProgram();
+  dlg_->OnDestroy();
+  dlg_.reset();
+  const std::string saved = test::ReadFile(Config().UserDataDir + "LastMonitor.xml");
+  EXPECT_NE(saved.find("WndType=\"25\""), std::string::npos) << saved;
+
+  QueueAdminLogin();
+  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  ASSERT_TRUE(dlg_->OnInitDialog());
+  // (The core's services ended with the first window: only the state read back is checked.)
+  EXPECT_EQ(dlg_->VideoDisplay()->SplitMode(), 25);
+  dlg_->ExitProgram();
+  dlg_->OnDestroy();
+}
+
 TEST_F(ShellLiveTest, TheRecordAndDeviceWindowsAreTheProgramsOwnAndReachTheDevices) {
   ASSERT_TRUE(started_);
   QueueAdminLogin();
