@@ -3,7 +3,7 @@
 // drags the main window.
 #include <memory>
 
-#include "app/BarDrag.h"
+#include "ui/BarDrag.h"
 #include "ui/CSkinDialog.h"
 
 class QMouseEvent;

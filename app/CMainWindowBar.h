@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/BarDrag.h"
+#include "ui/BarDrag.h"
 #include "ui/CSkinDialog.h"
 #include "ui/CWndResizeInfo.h"
 

@@ -226,6 +226,8 @@ void CMyTreeCtrl::FinishDrag(QPoint globalPoint) {
 }
 
 void CMyTreeCtrl::mousePressEvent(QMouseEvent* event) {
+  // A press while dragging: the drag's release was lost; the drag ends without a drop.
+  if (dragging_) EndDrag();
   QTreeWidget::mousePressEvent(event);
   if (event->button() == Qt::LeftButton) {
     pressPoint_ = event->position().toPoint();
@@ -242,6 +244,12 @@ void CMyTreeCtrl::mouseMoveEvent(QMouseEvent* event) {
     QTreeWidgetItem* item = itemFromIndex(pressed_);
     pressed_ = QPersistentModelIndex();
     BeginDrag(item, pressPoint_);
+  }
+  if (dragging_ && !(event->buttons() & Qt::LeftButton)) {
+    // The button is up but no release came (the grab was lost): no drop, nothing held.
+    EndDrag();
+    event->accept();
+    return;
   }
   if (dragging_) {
     TrackDrag(point);

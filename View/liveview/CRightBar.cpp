@@ -14,11 +14,13 @@
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
 #include "platform/Log.h"
+#include "ui/BarDrag.h"
 #include "ui/WindowUtils.h"
 
 namespace tavix {
 
-// The bar's own window: the skin background; a press drags the main window, keys go to it.
+// The bar's own window: the skin background; a press and a move past the drag distance drag
+// the main window, keys go to it.
 class CRightBarWindow : public CSkinDialog {
  public:
   CRightBarWindow(const CClientConfig& config, QWidget* parent) : CSkinDialog({}, parent) {
@@ -30,12 +32,16 @@ class CRightBarWindow : public CSkinDialog {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && parentWidget() != nullptr) {
-      if (QWindow* handle = window()->windowHandle()) handle->startSystemMove();
-      event->accept();
-      return;
-    }
-    CSkinDialog::mousePressEvent(event);
+    if (parentWidget() == nullptr) return CSkinDialog::mousePressEvent(event);
+    drag_.Mouse(window(), event);
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (parentWidget() == nullptr) return CSkinDialog::mouseMoveEvent(event);
+    drag_.Mouse(window(), event);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (parentWidget() == nullptr) return CSkinDialog::mouseReleaseEvent(event);
+    drag_.Mouse(window(), event);
   }
   void keyPressEvent(QKeyEvent* event) override {
     if (QWidget* parent = parentWidget()) {
@@ -49,6 +55,7 @@ class CRightBarWindow : public CSkinDialog {
 
  private:
   RightBarBackgroundSkin skin_;
+  BarDrag drag_;
 };
 
 namespace {

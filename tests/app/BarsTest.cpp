@@ -296,6 +296,33 @@ TEST_F(BarsTest, APressOnEitherBarDragsTheMainWindow) {
   EXPECT_TRUE(actions.calls.empty());
 }
 
+// A press moves the window only past the drag distance; a press while another widget holds
+// the mouse (a drag under way) moves nothing.
+TEST_F(BarsTest, ABarDragNeedsTheDragDistanceTheButtonAndNoOtherGrab) {
+  auto topBar = MakeTopBar();
+  QWidget& strip = *topBar;
+  const QPoint press(60, 12);
+  const int distance = QApplication::startDragDistance();
+  mainWindow.move(200, 100);
+  QPoint at = strip.mapToGlobal(press);
+  Mouse(strip, QEvent::MouseButtonPress, press, Qt::LeftButton, at);
+  Mouse(strip, QEvent::MouseMove, press, Qt::LeftButton, at + QPoint(distance - 1, 0));
+  EXPECT_EQ(mainWindow.pos(), QPoint(200, 100)) << "within the drag distance";
+  Mouse(strip, QEvent::MouseButtonRelease, press, Qt::NoButton, at + QPoint(distance - 1, 0));
+  EXPECT_EQ(mainWindow.pos(), QPoint(200, 100)) << "a click";
+
+  mainWindow.show();
+  QWidget grabber(&mainWindow);
+  grabber.show();
+  grabber.grabMouse();
+  ASSERT_EQ(QWidget::mouseGrabber(), &grabber);
+  Mouse(strip, QEvent::MouseButtonPress, press, Qt::LeftButton, at);
+  Mouse(strip, QEvent::MouseMove, press, Qt::LeftButton, at + QPoint(40, 25));
+  Mouse(strip, QEvent::MouseButtonRelease, press, Qt::NoButton, at + QPoint(40, 25));
+  grabber.releaseMouse();
+  EXPECT_EQ(mainWindow.pos(), QPoint(200, 100)) << "another widget holds the mouse";
+}
+
 TEST_F(BarsTest, WindowButtonsFollowTheRightEdgeAndTheOthersKeepTheirPlace) {
   ShowEveryButton();  // view and split buttons from x 420 on, the about button at 874
   auto topBar = MakeTopBar();

@@ -1,6 +1,7 @@
 // The right bar: the accordion stack by DefaultOutSpreadItem, rights and the pad's place;
 // the pop-ups at the cursor; what its refresh reaches; creation failures; screenshots.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QScreen>
@@ -214,6 +215,30 @@ TEST_F(RightBarTest, KeysPressedOnTheBarGoToTheMainWindow) {
   QCoreApplication::sendEvent(bar_->Window(), &f1);
   EXPECT_EQ(counter.keys, (std::vector<int>{Qt::Key_Escape, Qt::Key_F1}));
   main_->removeEventFilter(&counter);
+}
+
+// A press on the bar moves the main window only once the pointer has gone the drag distance
+// with the button held; a click moves nothing.
+TEST_F(RightBarTest, APressOnTheBarMovesTheMainWindowOnlyPastTheDragDistance) {
+  MakeBar();
+  QWidget* window = bar_->Window();
+  main_->move(200, 100);
+  const QPoint at(20, 300);
+  auto mouse = [&](QEvent::Type type, QPoint offset, Qt::MouseButtons held) {
+    const QPoint global = window->mapToGlobal(at) + offset;
+    QMouseEvent event(type, QPointF(at), QPointF(global), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+  };
+  const int distance = QApplication::startDragDistance();
+  mouse(QEvent::MouseButtonPress, {}, Qt::LeftButton);
+  mouse(QEvent::MouseMove, QPoint(distance - 1, 0), Qt::LeftButton);
+  EXPECT_EQ(main_->pos(), QPoint(200, 100));
+  mouse(QEvent::MouseButtonRelease, QPoint(distance - 1, 0), Qt::NoButton);
+  EXPECT_EQ(main_->pos(), QPoint(200, 100));
+  mouse(QEvent::MouseButtonPress, {}, Qt::LeftButton);
+  mouse(QEvent::MouseMove, QPoint(30, 20), Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, QPoint(30, 20), Qt::NoButton);
+  EXPECT_EQ(main_->pos(), QPoint(230, 120));
 }
 
 struct PopupCase {

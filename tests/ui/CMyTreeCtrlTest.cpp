@@ -275,6 +275,33 @@ TEST_F(CMyTreeCtrlTest, DeleteAllItemsEndsADragSilently) {
   EXPECT_TRUE(toMain.Take().empty());
 }
 
+// A release that never reached the tree (the window system took the grab): the next move
+// without the button, or the next press, ends the drag with no drop and lets go of the mouse.
+TEST_F(CMyTreeCtrlTest, ALostReleaseEndsTheDragWithoutADrop) {
+  struct Case {
+    const char* name;
+    std::function<void()> after;
+  } cases[] = {
+      {"move without the button", [&] { Mouse(QEvent::MouseMove, CentreOf(edit), Qt::NoButton, Qt::NoButton); }},
+      {"a new press", [&] { Mouse(QEvent::MouseButtonPress, CentreOf(device), Qt::LeftButton, Qt::LeftButton); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::AppMessageSpy toPanel(panel);
+    test::AppMessageSpy toMain(&mainWindow);
+    DragTo(channel, CentreOf(edit));
+    ASSERT_TRUE(tree->IsDragging());
+    c.after();
+    EXPECT_FALSE(tree->IsDragging());
+    EXPECT_EQ(tree->DragImage(), nullptr);
+    EXPECT_NE(QWidget::mouseGrabber(), tree);
+    Release(CentreOf(edit));
+    EXPECT_TRUE(toPanel.Take().empty());
+    EXPECT_TRUE(toMain.Take().empty());
+    EXPECT_EQ(edit->text(), QString());
+  }
+}
+
 TEST_F(CMyTreeCtrlTest, ToolTipIsTheTextOfItemsWithAnIdentifier) {
   Mouse(QEvent::MouseMove, CentreOf(channel), Qt::NoButton, Qt::NoButton);
   Mouse(QEvent::MouseMove, CentreOf(screens), Qt::NoButton, Qt::NoButton);

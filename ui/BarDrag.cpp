@@ -1,4 +1,4 @@
-#include "app/BarDrag.h"
+#include "ui/BarDrag.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -12,6 +12,10 @@ void BarDrag::Mouse(QWidget* target, QMouseEvent* event) {
       if (event->button() == Qt::LeftButton) Press(target, globalPos);
       break;
     case QEvent::MouseMove:
+      if (!(event->buttons() & Qt::LeftButton)) {
+        Release();  // the release went elsewhere
+        break;
+      }
       Move(globalPos);
       break;
     case QEvent::MouseButtonRelease:
@@ -23,11 +27,14 @@ void BarDrag::Mouse(QWidget* target, QMouseEvent* event) {
   event->accept();
 }
 
-void BarDrag::Press(QWidget* target, const QPoint& globalPos) {
+bool BarDrag::Press(QWidget* target, const QPoint& globalPos) {
+  // A widget that holds the mouse (the device tree while it drags) has a drag under way.
+  if (QWidget::mouseGrabber() != nullptr) target = nullptr;
   target_ = target;
   pressed_ = target ? std::optional<QPoint>(globalPos) : std::nullopt;
   start_ = target ? target->pos() : QPoint();
   byHand_ = false;
+  return pressed_.has_value();
 }
 
 bool BarDrag::Move(const QPoint& globalPos) {

@@ -1,7 +1,9 @@
 #pragma once
 // Moves the main window while the left button is held on one of its bars: once the pointer
-// has left the press point, the window system's own move when it offers one, else the bar
-// moves the window itself. A click or a double click moves nothing.
+// has left the press point by the platform's drag distance, the window system's own move
+// when it offers one, else the bar moves the window itself. A click or a double click moves
+// nothing; nor does a press while another widget holds the mouse (a drag under way), and a
+// move that comes without the button held (its release was lost) ends the press.
 #include <QMouseEvent>
 #include <QPoint>
 #include <QPointer>
@@ -16,7 +18,8 @@ class BarDrag {
   // taken, so the main window underneath does not see it.
   void Mouse(QWidget* target, QMouseEvent* event);
 
-  void Press(QWidget* target, const QPoint& globalPos);
+  // False (nothing held) while another widget holds the mouse.
+  bool Press(QWidget* target, const QPoint& globalPos);
   // True while a press is held (the event is taken).
   bool Move(const QPoint& globalPos);
   // True when a press ended.
