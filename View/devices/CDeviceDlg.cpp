@@ -244,6 +244,7 @@ void CDeviceDlg::RebuildTree() {
     }
   }
   RebuildExtScreenNodes();
+  RefreshDevManageDlg();
 }
 
 void CDeviceDlg::AddDeviceNode(QTreeWidgetItem* parent, const DeviceInfo& device, bool insert) {
