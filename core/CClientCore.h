@@ -179,6 +179,7 @@ class CClientCore {
   // the card. 0.
   int BindDecodeCardOutputs();
   int RegisterProxyDevices();
+  CDevProxy& DevProxy() { return proxy_; }
   int SetVornPlan(int serverId, int planWindow, std::vector<VornTaskRecord> records);
   int SendSchemeToVornServer(int serverId, int planWindow, const std::string& schemeName, int kind);
   int SaveVornServers(const std::string& path);

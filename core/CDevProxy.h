@@ -24,6 +24,9 @@ class CDevProxy {
   // or the library refuses the device.
   int AddDevice(int kind, const ProxyDeviceRecord& record);
   int DeleteAll();
+  // Log off: the operator's devices leave the proxy library (the next login registers its
+  // own). 0.
+  int RemoveAllDevices() { return DeleteAll(); }
   int State() const { return state_; }
   size_t DeviceCount();
 

@@ -245,6 +245,7 @@ void CDeviceDlg::RebuildTree() {
     }
   }
   RebuildExtScreenNodes();
+  RefreshDevManageDlg();
 }
 
 void CDeviceDlg::AddDeviceNode(QTreeWidgetItem* parent, const DeviceInfo& device, bool insert) {

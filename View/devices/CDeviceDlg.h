@@ -176,6 +176,9 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
   void AddDecoderDisplayNodes(QTreeWidgetItem* node, const NvdDeviceInfo& decoder);
   void AddServerDisplayNodes(QTreeWidgetItem* node, const VornServerInfo& server);
   void RebuildExtScreenNodes();
+  // A visible device list editor is refreshed; without the right to manage devices it is
+  // closed and dropped.
+  void RefreshDevManageDlg();
   QTreeWidgetItem* FindDeviceNode(int deviceId) const;
   QTreeWidgetItem* FindOutputItem(int deviceId, int outputKey) const;
   void Notice(const std::string& text);

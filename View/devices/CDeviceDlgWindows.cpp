@@ -87,6 +87,19 @@ int CDeviceDlg::RenameDisplays(int id, int mode) {
   return dialog.DoModal();
 }
 
+void CDeviceDlg::RefreshDevManageDlg() {
+  if (!devManage_) return;
+  if (HasRight(RIGHT_DEVICE_MANAGE)) {
+    if (devManage_->isVisible()) devManage_->Refresh();
+    return;
+  }
+  // Closed as by its Cancel and gone from the panel now; deleted once control is back in
+  // the event loop, since the editor may be on the stack (its save rebuilds the tree).
+  CDevManageDlg* editor = devManage_.release();
+  editor->OnBnClickedExit();
+  editor->deleteLater();
+}
+
 int CDeviceDlg::OnDeviceFoundMessage() { return devManage_ ? devManage_->OnDeviceFound() : -1; }
 
 void CDeviceDlg::RefreshStatus() {

@@ -175,8 +175,14 @@ int CVideoDisplay::WindowsInView() const { return std::min(core_.WindowCount(), 
 void CVideoDisplay::SetSplitMode(int mode) {
   int selected = grid_.GetSelectedWindow();
   if (std::find(kSplitModes.begin(), kSplitModes.end(), mode) == kSplitModes.end()) mode = kDefaultSplitMode;
-  // The control cannot show more windows than the core has main windows.
-  mode = std::min(mode, std::max(core_.WindowCount(), 1));
+  // The control cannot show more windows than the core has main windows: the largest
+  // layout that fits (a single window at least).
+  if (mode > core_.WindowCount()) {
+    mode = kSplitModes.front();
+    for (const int layout : kSplitModes) {
+      if (layout <= core_.WindowCount()) mode = layout;
+    }
+  }
   if (FullScreen()) {
     grid_.SetFullScreen(0);
     grid_.SelectWindow(0);

@@ -64,6 +64,10 @@ std::map<std::string, int>& ProxySerials() {
   static std::map<std::string, int> serials;
   return serials;
 }
+std::vector<ProxyDeviceHandle>& ProxyDeleted() {
+  static std::vector<ProxyDeviceHandle> handles;
+  return handles;
+}
 
 const RelayHubApi& CountingProxy() {
   static const RelayHubApi api = [] {
@@ -81,8 +85,9 @@ const RelayHubApi& CountingProxy() {
       ++ProxySerials()[r->registrationName];
       return ProxyDeviceHandle{static_cast<int32_t>(ProxySerials().size())};
     };
-    a.DeleteDevice = [](ProxyDeviceHandle) {
+    a.DeleteDevice = [](ProxyDeviceHandle handle) {
       Calls().push_back("proxy delete");
+      ProxyDeleted().push_back(handle);
       return int32_t{1};
     };
     return a;
@@ -117,6 +122,7 @@ class ClientCoreTest : public ::testing::Test {
   void SetUp() override {
     Calls().clear();
     ProxySerials().clear();
+    ProxyDeleted().clear();
     LastParam() = {};
     platform::SetMainWindowTarget(&receiver_);
   }
@@ -295,6 +301,41 @@ TEST_F(ClientCoreTest, ProxyDevicesAreRegisteredOncePerSerial) {
   ASSERT_EQ(GetText(listed[0].cardSn), "SN-1");
   // The second device with the same serial is refused by the wrapper, never offered.
   EXPECT_EQ(ProxySerials(), (std::map<std::string, int>{{"SN-1", 1}}));
+}
+
+TEST_F(ClientCoreTest, LogOffTakesTheOperatorsDevicesOutOfTheProxyUntilTheNextLogin) {
+  MakeConfig("");
+  const auto deviceList = [](const std::vector<std::string>& serials) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization MaxDeviceId=\"1010\">\n";
+    int id = 1001;
+    for (const std::string& serial : serials) {
+      xml += "<Device id=\"" + std::to_string(id) + "\" title=\"T" + std::to_string(id) + "\" ip=\"127.0.0.1\" port=\"" +
+             std::to_string(40000 + id) + "\" user=\"admin\" password=\"1\" logintype=\"2\" cardsn=\"" + serial + "\"/>\n";
+      ++id;
+    }
+    return xml + "</Organization>\n";
+  };
+  ASSERT_TRUE(test::WriteFile(program_ + "device.xml", deviceList({"SN-1", "SN-2"})));
+  core_ = std::make_unique<CClientCore>(*config_, FakeParts(false));
+  ASSERT_EQ(core_->DevProxy().DeviceCount(), 2u);
+  ASSERT_TRUE(ProxyDeleted().empty());
+
+  EXPECT_EQ(core_->DevProxy().RemoveAllDevices(), 0);
+  EXPECT_EQ(core_->DevProxy().DeviceCount(), 0u);
+  std::vector<ProxyDeviceHandle> deleted = ProxyDeleted();
+  std::sort(deleted.begin(), deleted.end());
+  EXPECT_EQ(deleted, (std::vector<ProxyDeviceHandle>{1, 2})) << "each device the library holds, once";
+  EXPECT_EQ(core_->DevProxy().RemoveAllDevices(), 0);
+  EXPECT_EQ(ProxyDeleted().size(), 2u) << "nothing is deleted twice";
+  EXPECT_EQ(core_->DevProxy().State(), 1) << "the library stays started for the next operator";
+
+  // The next operator's login registers that operator's devices only.
+  ASSERT_TRUE(test::WriteFile(program_ + "device.xml", deviceList({"SN-9"})));
+  ProxySerials().clear();
+  EXPECT_EQ(core_->LoadUserConfig(), 0);
+  EXPECT_EQ(core_->DevProxy().DeviceCount(), 1u);
+  EXPECT_EQ(ProxySerials(), (std::map<std::string, int>{{"SN-9", 1}}));
+  EXPECT_EQ(ProxyDeleted().size(), 2u);
 }
 
 TEST_F(ClientCoreTest, DecoderReportPostsItsFirstByte) {

@@ -254,6 +254,54 @@ TEST_F(LocalRecordDevsimTest, FullDriveStopsTheRecordingWithItsRow) {
   }
 }
 
+TEST_F(LocalRecordDevsimTest, FillingDriveMovesTheRecordingToTheRoomierFolderWithItsRow) {
+  struct Case {
+    int window;
+    bool nextFileCanBeMade;  // false: a file lies where the roomier folder should be
+  } cases[] = {{1, true}, {2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    std::string other = test::MakeTempDir("other").string();
+    if (!c.nextFileCanBeMade) {
+      other += "/blocker";
+      ASSERT_TRUE(test::WriteFile(other, "x"));
+    }
+    config_->RecordDefalutDir = recordings_ + ";" + other;
+    drives_.Set(recordings_, "R", 5000);
+    drives_.Set(other, "O", 1000);
+    ASSERT_EQ(core_->OpenVideo(1001, c.window, c.window, 0, nullptr, 0), 0);
+    std::string first;
+    ASSERT_EQ(core_->SetLocalRecord(c.window, "Record", 1, first), 0);
+    ASSERT_EQ(first.rfind(recordings_ + "/", 0), 0u) << first;
+    ASSERT_TRUE(WaitForKb(c.window, 20));
+    Delivered();
+    const size_t rowsBefore = ReadRows(config_->RecordListFile).size();
+    EXPECT_EQ(core_->CheckLocalRecords(), 0);
+    EXPECT_EQ(RecordPath(c.window), first) << "room enough on the recording's drive";
+
+    // Below two thirds of the limit and 300 MB, with the other folder above the limit.
+    drives_.Set(recordings_, "R", 250);
+    drives_.Set(other, "O", 5000);
+    EXPECT_EQ(core_->CheckLocalRecords(), 0);
+    const std::vector<Row> rows = ReadRows(config_->RecordListFile);
+    ASSERT_EQ(rows.size(), rowsBefore + 1);
+    EXPECT_EQ(rows.back().path, first);
+    EXPECT_EQ(rows.back().channel, c.window);
+    EXPECT_EQ(rows.back().lengthKb, static_cast<int64_t>(GetFileSizeOfPath(first) / 1024));
+    if (c.nextFileCanBeMade) {
+      EXPECT_EQ(RecordPath(c.window).rfind(other + "/1001/", 0), 0u) << RecordPath(c.window);
+      EXPECT_TRUE(Delivered().empty()) << "the window still records";
+      ASSERT_TRUE(WaitForKb(c.window, 1));
+      std::string none;
+      EXPECT_EQ(core_->SetLocalRecord(c.window, "", 0, none), 0);
+    } else {
+      EXPECT_EQ(RecordPath(c.window), "") << "the recording ended with its old file";
+      EXPECT_EQ(Delivered(), (std::vector<Message>{{platform::WM_VIDEO_STATE, c.window, 0}}));
+      EXPECT_GT(GetFileSizeOfPath(first), 20 * 1024);
+    }
+  }
+}
+
 TEST_F(LocalRecordDevsimTest, FileWhoseRowFailsIsKeptAndTheRecordingStillEnds) {
   ASSERT_EQ(core_->OpenVideo(1001, 1, 0, 0, nullptr, 0), 0);
   std::string path;

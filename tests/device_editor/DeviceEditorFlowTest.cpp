@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QHeaderView>
+#include <QPointer>
 
 #include <cstdlib>
 #include <fstream>
@@ -415,6 +416,58 @@ TEST_F(DeviceEditorFlowTest, OperatorsSeeTheirOwnListOnlyWithTheRight) {
   Click(D::kOk);  // nothing loaded: nothing written or announced
   EXPECT_TRUE(editorHost_.notices.empty());
   EXPECT_TRUE(SaveRows().empty());
+}
+
+TEST_F(DeviceEditorFlowTest, TreeRebuildRefreshesTheShownEditorAndDropsItWithTheRight) {
+  MakeGrid(4);
+  MakePanel();
+  LoginAs("carol", "pw", RIGHT_DEVICE_MANAGE);
+  const auto writeList = [this](int count) {
+    CDeviceManager store;
+    store.SetProgramFolder(config_->ProgramDir);
+    for (int i = 0; i < count; ++i) {
+      DeviceInfo d;
+      d.id = 1001 + i;
+      SetText(d.title, "Device " + std::to_string(i));
+      SetText(d.ip, "127.0.0." + std::to_string(10 + i));
+      SetText(d.user, "admin");
+      SetText(d.password, "pw");
+      EXPECT_EQ(store.AddDevice(d), 0);
+    }
+    ASSERT_EQ(store.SaveToXml(config_->DeviceFile), 0);
+  };
+  writeList(1);
+  panel_->ShowDevManageDlg();
+  QPointer<CDevManageDlg> editor = panel_->DevManageDialog();
+  ASSERT_FALSE(editor.isNull());
+  ASSERT_TRUE(editor->isVisible());
+  ASSERT_EQ(editor->RowCount(), 1);
+
+  writeList(2);
+  panel_->RebuildTree();
+  EXPECT_EQ(editor->RowCount(), 2) << "the shown editor reads the lists again";
+
+  editor->hide();
+  writeList(3);
+  panel_->RebuildTree();
+  EXPECT_EQ(editor->RowCount(), 2) << "a hidden editor is left alone";
+
+  editor->show();
+  LoginAs("eve", "pw", 0);
+  panel_->RebuildTree();
+  EXPECT_EQ(panel_->DevManageDialog(), nullptr);
+  ASSERT_FALSE(editor.isNull());
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(editor->UserCount(), 0) << "its stores are thrown away as by Cancel";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(editor.isNull());
+  panel_->RebuildTree();  // nothing left to close
+
+  // With the right back the panel makes a new editor.
+  LoginAs("carol", "pw");
+  panel_->ShowDevManageDlg();
+  ASSERT_NE(panel_->DevManageDialog(), nullptr);
+  EXPECT_EQ(panel_->DevManageDialog()->RowCount(), 3);
 }
 
 }  // namespace

@@ -256,6 +256,7 @@ class GridHostFixture : public LiveCoreFixture {
     program_ = program.string() + "/";
     config_ = std::make_unique<CClientConfig>(program_);
     config_->SetSaveOnDestroy(false);
+    if (exactWindowCount_ > 0) config_->VideoWndMax = exactWindowCount_;
     files_ = fs::canonical(MakeTempDir("grid-files")).string();
     fs::create_directories(files_ + "/rec");
     fs::create_directories(files_ + "/pic");
@@ -345,6 +346,8 @@ class GridHostFixture : public LiveCoreFixture {
   RoomyDisk disk_;
   RecordingVornServers* vorn_ = nullptr;
   std::string files_;
+  // A main window count the settings file cannot give (it keeps squares); 0: as loaded.
+  int exactWindowCount_ = 0;
   std::unique_ptr<CVideoDisplay> display_;
 };
 

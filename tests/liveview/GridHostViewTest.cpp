@@ -62,6 +62,31 @@ TEST_F(GridHostViewTest, SplitModesAreCheckedAndClampedToTheCoresWindows) {
   }
 }
 
+TEST_F(GridHostViewTest, WindowCountBetweenLayoutsGivesTheLargestLayoutThatFits) {
+  const struct {
+    int coreWindows;
+    int mode;
+    int expected;
+  } cases[] = {
+      {50, 64, 49}, {50, 144, 49}, {50, 49, 49}, {50, 36, 36}, {30, 36, 25}, {12, 16, 9},
+      {12, 13, 9},  {7, 8, 7},     {5, 9, 4},    {5, 77, 4},   {3, 4, 1},   {3, 5, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.coreWindows) + " windows, mode " + std::to_string(c.mode));
+    if (!core_ || core_->WindowCount() != c.coreWindows) {
+      display_.reset();
+      core_.reset();
+      config_.reset();
+      exactWindowCount_ = c.coreWindows;
+      MakeGrid(c.coreWindows);
+      ASSERT_EQ(core_->WindowCount(), c.coreWindows);
+    }
+    display_->SetSplitMode(c.mode);
+    EXPECT_EQ(display_->SplitMode(), c.expected);
+    EXPECT_EQ(Control().WindowsShown(), c.expected);
+  }
+}
+
 TEST_F(GridHostViewTest, SplitChangeInFullScreenLeavesItAndSelectsWindowZero) {
   MakeGrid(36);
   display_->SetSplitMode(9);
