@@ -137,6 +137,8 @@ void CMainDlg::EndOperatorPeriod(bool logOff) {
   UnregisterHotKeys();
   if (logOff) {
     core_.DownloadQueue().CancelAll();
+    // The next operator's login registers its own devices with the proxy.
+    core_.DevProxy().RemoveAllDevices();
     CloseAllPopups();
   }
 }

@@ -2,6 +2,7 @@
 // after an import, and the exit with the destroy handler.
 #include <QTimer>
 
+#include <cstring>
 #include <filesystem>
 
 #include "tests/app/MainDlgFixture.h"
@@ -84,6 +85,11 @@ TEST_F(MainDlgExitTest, LogOffLeavesNothingRunningAndTheNextOperatorStartsWithHi
   ASSERT_EQ(OpenLive(0, kDevice, 0), 0);
   ASSERT_EQ(OpenLive(3, kDevice, 2), 0);
   ASSERT_EQ(StreamsOpen(), 2);
+  // A registering device the proxy holds for this operator.
+  ProxyDeviceRecord registering{};
+  std::strncpy(registering.registrationName, "SN-1", sizeof(registering.registrationName) - 1);
+  ASSERT_EQ(Core().DevProxy().AddDevice(2, registering), 0);
+  ASSERT_EQ(Core().DevProxy().DeviceCount(), 1u);
   log.calls.clear();
 
   // While a box is open, log off does nothing.
@@ -106,6 +112,8 @@ TEST_F(MainDlgExitTest, LogOffLeavesNothingRunningAndTheNextOperatorStartsWithHi
     EXPECT_EQ(log.Count("ISchemeDlg::StopRecordPlan"), 1);
     EXPECT_EQ(log.Count("IColorDlg::Close"), 1);
     EXPECT_TRUE(std::filesystem::exists(Config().DeviceFile));
+    EXPECT_EQ(Core().DevProxy().DeviceCount(), 0u);
+    EXPECT_TRUE(test::MainDlgProxy::Held().empty());
   });
   std::filesystem::remove(Config().DeviceFile);
   main.LogOff();

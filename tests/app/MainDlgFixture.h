@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "config/CUserStore.h"
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
+#include "core/RelayHubApi.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -43,6 +45,30 @@ namespace tavix::test {
 
 // The live entry points of the SDK for devices that exist only in the device table: every
 // stream starts, gets a handle and reports the rate set for it.
+// A device proxy library that keeps the handles of the devices it holds.
+struct MainDlgProxy {
+  static std::set<ProxyDeviceHandle>& Held() {
+    static std::set<ProxyDeviceHandle> held;
+    return held;
+  }
+  static const RelayHubApi& Api() {
+    static const RelayHubApi api = [] {
+      RelayHubApi a;
+      a.Init = [] { return int32_t{1}; };
+      a.Cleanup = [] { return int32_t{1}; };
+      a.AddDevice = [](int32_t, const ProxyDeviceRecord*) {
+        static int32_t next = 0;
+        const ProxyDeviceHandle handle{++next};
+        Held().insert(handle);
+        return handle;
+      };
+      a.DeleteDevice = [](ProxyDeviceHandle handle) { return Held().erase(handle) == 1 ? int32_t{1} : int32_t{0}; };
+      return a;
+    }();
+    return api;
+  }
+};
+
 struct MainDlgSdk {
   std::mutex mutex;
   int32_t nextHandle = 100;
@@ -203,6 +229,8 @@ class MainDlgFixture : public ::testing::Test {
     MainDlgSdk::Reset();
     CoreParts parts = QuietCoreParts();
     parts.netSdk = &MainDlgSdk::Api();
+    MainDlgProxy::Held().clear();
+    parts.proxy = &MainDlgProxy::Api();
     shell = std::make_unique<CClientCoreShell>(std::make_unique<CClientCore>(Config(), std::move(parts)), Config());
     logging = std::make_unique<LoggingShellCore>(*shell);
     SetRightsSource(&shell->Users(), &Config());
