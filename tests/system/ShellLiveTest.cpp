@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,7 @@
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
 #include "platform/AppMessages.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
 #include "sdk/vistagrid/CVistagrid.h"
@@ -112,6 +114,64 @@ TEST_F(ShellLiveTest, AdminLogsInAndTheDemoChannelsPlayUntilExit) {
   }
   EXPECT_TRUE(Await([&] { return StreamsServed() == 0; }, 10000));
   EXPECT_GT(fs::last_write_time(deviceFile), before);
+}
+
+// The system clocks, the wall clock shifted by a chosen offset.
+class ShiftedWallClock : public platform::IClockSource {
+ public:
+  int64_t MonotonicMs() override {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
+  int64_t WallMs() override {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + offsetMs.load();
+  }
+  std::atomic<int64_t> offsetMs{0};
+};
+
+// A live window's recording, started from its record button, rolls over once it has run
+// the configured recording time: the main window's once-a-second timer does it, and the
+// finished file gets its row in the recording index.
+TEST_F(ShellLiveTest, ALiveRecordingRollsOverAtTheRecordingTimeWithItsRow) {
+  ASSERT_TRUE(started_);
+  QueueAdminLogin();
+  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  ASSERT_TRUE(dlg_->OnInitDialog());
+  ASSERT_TRUE(Await([&] { return Grid().Window(0)->PicturesShown() > 0; }, 30000));
+  const std::string folder = test::MakeTempDir("shell-live-records");
+  Config().RecordDefalutDir = folder;
+  Config().RecordTime = 2;
+  dlg_->VideoDisplay()->OnToolButton(0, vistagrid::kButtonRecord, 1);
+  VideoWndInfo info;
+  ASSERT_EQ(Core().GetWindowInfo(0, info), 0);
+  ASSERT_TRUE(info.pictures[0].IsRecording());
+  const std::string first = info.pictures[0].recordPath;
+  auto rows = [&] {
+    std::vector<RecordFileRow> found;
+    Core().RecordList().QueryByPaths(found, 8, {folder});
+    return found;
+  };
+  ASSERT_TRUE(rows().empty());
+  Await([] { return false; }, 1500);  // the timer runs and nothing rolls over yet
+  ASSERT_EQ(Core().GetWindowInfo(0, info), 0);
+  EXPECT_EQ(std::string(info.pictures[0].recordPath), first);
+
+  ShiftedWallClock clock;
+  platform::SetClockSource(&clock);
+  clock.offsetMs = 3 * 60 * 1000;
+  const bool rolled = Await([&] { return rows().size() == 1; }, 5000);
+  platform::SetClockSource(nullptr);
+  EXPECT_TRUE(rolled);
+  ASSERT_EQ(Core().GetWindowInfo(0, info), 0);
+  EXPECT_TRUE(info.pictures[0].IsRecording());
+  EXPECT_NE(std::string(info.pictures[0].recordPath), first);
+  if (rolled) {
+    EXPECT_EQ(rows()[0].filePath, first);
+  }
+  dlg_->VideoDisplay()->OnToolButton(0, vistagrid::kButtonRecord, 1);
+  dlg_->ExitProgram();
+  dlg_->OnDestroy();
 }
 
 // "Save last monitor state": the split mode and the windows an exit leaves are what the next
