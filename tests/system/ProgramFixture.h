@@ -97,9 +97,8 @@ class ProgramFixture : public ::testing::Test {
   CClientConfig& Config() { return skin_.Config(); }
   CClientCore& Core() { return shell_->Core(); }
 
-  void QueueAdminLogin() {
-    const std::string id = Config().SUser_ID;
-    const std::string password = kSuperPassword;
+  void QueueAdminLogin() { QueueLogin(Config().SUser_ID, kSuperPassword); }
+  void QueueLogin(const std::string& id, const std::string& password) {
     skin_.script.QueueDialogDriver([id, password](QDialog* shown) {
       auto* login = dynamic_cast<CLoginDlg*>(shown);
       EXPECT_NE(login, nullptr) << "not the login dialog";

@@ -407,5 +407,29 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
   EXPECT_EQ(placeholdersSeen, tablePlaceholders);
 }
 
+// A change of operator: log off, another operator logs in, and the device tree shows that
+// operator's devices only; a visible device list editor goes when its right does.
+TEST_F(ReachabilityTest, AnOperatorChangeRebuildsTheTreeForTheNextOperator) {
+  ASSERT_NE(TreeItem(1001, -1), nullptr);
+  UserInfo viewer;
+  viewer.id = "viewer";
+  viewer.psw = "Viewer_1";
+  viewer.rights = std::to_string(RIGHT_SYSTEM_CONFIG);
+  viewer.systemdir = "./viewer";
+  ASSERT_EQ(shell_->Users().AddUser(viewer), 0);
+  ASSERT_EQ(shell_->Users().Save(""), 0);
+  Right().Devices().ShowDevManageDlg();
+  ASSERT_NE(VisibleNamed("CDevManageDlg"), nullptr);
+  skin_.script.QueueDialogDriver([](QDialog*) { return static_cast<int>(platform::IDOK); });  // the exit box
+  QueueLogin("viewer", "Viewer_1");
+  AnswerMenu(kCmdLogoff);
+  dlg_->ShowMainMenu(0, 0, dlg_.get());
+  ASSERT_TRUE(Await([&] { return shell_->Users().CurrentUser().id == "viewer"; }, 10000));
+  test::Await([] { return false; }, 200);
+  for (int id : {1001, 1002, 1003}) EXPECT_EQ(TreeItem(id, -1), nullptr) << id;
+  EXPECT_EQ(VisibleNamed("CDevManageDlg"), nullptr);
+  Save(Right().Devices().Window(), "tree_after_operator_change");
+}
+
 }  // namespace
 }  // namespace tavix

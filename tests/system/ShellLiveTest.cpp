@@ -26,6 +26,7 @@
 #include "View/records/CDownLoadListDlg.h"
 #include "View/records/CLocalRecordQueryDlg.h"
 #include "View/records/CQueryLinkageRecordDlg.h"
+#include "View/records/CPlayControlByTimeDlg.h"
 #include "View/records/CRecordManageDlg.h"
 #include "View/records/CTvrToAviDlg.h"
 #include "app/CBottomBarDlg.h"
@@ -245,6 +246,17 @@ TEST_F(ShellLiveTest, TheRecordAndDeviceWindowsAreTheProgramsOwnAndReachTheDevic
   Await([] { return false; }, 300);
   const QImage recordShot = records->grab().toImage();
   EXPECT_TRUE(recordShot.save(QString::fromStdString(ArtefactDir() + "/record_manage_program.png")));
+  // Stop on the time bar: the window lets go of its stream, its picture and its pressed
+  // buttons through the main window's window-state message.
+  vistagrid::CVistagridctrl1& playback = *records->Grid();
+  EXPECT_TRUE(Await([&] { return playback.Control()->Window(2)->PicturesShown() > 0; }, 10000));
+  playback.SetWindowState(2, vistagrid::kButtonZoom, 1);
+  records->TimeBar()->OnStop();
+  EXPECT_TRUE(Await([&] { return playback.GetWindowState(2, vistagrid::kButtonZoom) == 0; }, 5000));
+  ASSERT_EQ(Core().GetPlaybackWindowInfo(2, played), 0);
+  EXPECT_EQ(played.pictures[0].realPlayHandle, 0);
+  Await([] { return false; }, 200);
+  EXPECT_TRUE(records->grab().toImage().save(QString::fromStdString(ArtefactDir() + "/record_manage_after_stop.png")));
   records->OnBnClickedClose();
   EXPECT_FALSE(records->isVisible());
   EXPECT_EQ(Core().GetPlaybackWindowInfo(2, played), 0);
