@@ -37,6 +37,7 @@ void CExitSoftDlg::Prepare() {
   skin_.password.clear();
   skin_.unlockErr.hide();
   skin_.title.SetText(title_);
+  setWindowTitle(QString::fromStdString(title_));
   skin_.password.setFocus();
 }
 

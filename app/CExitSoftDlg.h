@@ -1,7 +1,8 @@
 #pragma once
 // The password confirmation of a log off or of the program's end: the logged-in
 // operator's id (fixed) and a password box that always starts empty. OK ends the dialog
-// with IDOK only after the right password; Cancel ends it with IDCANCEL.
+// with IDOK only after the right password, and Enter does what OK does; Cancel ends it with
+// IDCANCEL.
 #include <string>
 
 #include "ui/CExitSoftDlgSkin.h"
@@ -33,6 +34,7 @@ class CExitSoftDlg : public CSkinDialog {
   CExitSoftDlgSkin& SkinSet() { return skin_; }
 
  protected:
+  void OnOK() override { OnConfirm(); }
   void OnCommand(int id, int code) override;
 
  private:

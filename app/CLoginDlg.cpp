@@ -11,6 +11,9 @@
 #include "platform/MessageBox.h"
 #include "platform/ui/ModalService.h"
 #include "ui/ControlIds.h"
+#include "ui/base/ParseText.h"
+
+#include <algorithm>
 
 namespace tavix {
 
@@ -19,6 +22,10 @@ namespace id = ids::login;
 CLoginDlg::CLoginDlg(CClientConfig& config, IShellCore& core, CLoginThrottle& throttle, QWidget* parent)
     : CSkinDialog(ui::DialogTemplate{}, parent), config_(config), core_(core), throttle_(throttle) {
   BindSkin(skin_, config_.Login.MainSettings, config_.Login.MainSettings.TitleMode, config_.LogoPath);
+  // The title in the strip beside the skin's icon, in the skin's caption colours.
+  titleText_.Create(QRect(36, 5, std::max(0, width() - 72), 20), this, CStaticEx::kStaticId);
+  titleText_.SetBackColor(ParseColor(config_.Login.MainSettings.Ctl_BackColor));
+  titleText_.SetTextColor(ParseColor(config_.Login.MainSettings.Btn_TextColor));
   SetDraggable(true);
 }
 
@@ -29,6 +36,7 @@ void CLoginDlg::Prepare() {
   std::string title = shortName;
   if (!config_.Version.empty()) title += (title.empty() ? "" : " ") + config_.Version;
   setWindowTitle(QString::fromStdString(title));
+  titleText_.SetText(title);
 
   const bool remembered = config_.Check == 1 && !config_.UserName.empty();
   skin_.savePassword.SetChecked(config_.Check == 1);

@@ -41,6 +41,8 @@ class CLoginDlg : public CSkinDialog {
   void OnLogin();
 
   CLoginSkin& SkinSet() { return skin_; }
+  // The window title shown in the skin's title strip.
+  const CStaticEx& TitleText() const { return titleText_; }
 
  protected:
   void OnCommand(int id, int code) override;
@@ -57,6 +59,7 @@ class CLoginDlg : public CSkinDialog {
   IShellCore& core_;
   CLoginThrottle& throttle_;
   CLoginSkin skin_;
+  CStaticEx titleText_;
   bool suppressAutoLogin_ = false;
 };
 

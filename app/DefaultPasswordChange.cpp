@@ -49,6 +49,7 @@ bool ForceDefaultPasswordChange(CClientConfig& config, IShellCore& core, const A
 
 AskNewPassword AskThroughPasswordDialog(IPasswordModify& dialog, QWidget* owner) {
   return [&dialog, owner](std::string& newPassword, std::string& confirmation) {
+    dialog.SetNotice(CSkinDialog::Tr("The built-in password must be changed."));
     if (dialog.Run(owner) != platform::IDOK) return false;
     newPassword = confirmation = dialog.GetNewPassword();
     return true;

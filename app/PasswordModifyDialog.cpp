@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/ModalService.h"
+#include "ui/base/ParseText.h"
 #include "ui/ControlIds.h"
 
 namespace tavix {
@@ -28,7 +29,18 @@ PasswordModifyDialog::PasswordModifyDialog(CClientConfig& config, CUserStore* us
     box->SetAllowChars(kPasswordChars);
     box->SetAllowPaste(false);
   }
+  setWindowTitle(QString::fromStdString(Tr("Password Modify")));
+  // The line between the boxes and the buttons, in the captions' colours.
+  notice_.Create(QRect(24, height() - 82, width() - 48, 16), this, CStaticEx::kStaticId);
+  notice_.SetBackColor(ParseColor(config.PswModify.MainSettings.Ctl_BackColor));
+  notice_.SetTextColor(ParseColor(config.PswModify.MainSettings.Ctl_TextColor));
+  notice_.hide();
   SetDraggable(true);
+}
+
+void PasswordModifyDialog::SetNotice(const std::string& text) {
+  notice_.SetText(text);
+  notice_.setVisible(!text.empty());
 }
 
 PasswordModifyDialog::~PasswordModifyDialog() = default;
@@ -37,10 +49,12 @@ int PasswordModifyDialog::Run(QWidget* owner) {
   oldPassword_.clear();
   newPassword_.clear();
   for (CSupperEdit* box : {&skin_.oldPassword, &skin_.newPassword, &skin_.confirm}) box->clear();
+  // Over a shown owner, else centred on the owner's monitor (the primary one without owner).
   QRect place(QPoint(), size());
-  if (owner) {
+  const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+  if (owner && owner->isVisible()) {
     place.moveCenter(owner->mapToGlobal(owner->rect().center()));
-  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+  } else if (screen) {
     place.moveCenter(screen->availableGeometry().center());
   }
   move(place.topLeft());

@@ -31,6 +31,8 @@ class PasswordModifyDialog : public CSkinDialog, public IPasswordModify {
   int Run(QWidget* owner) override;
   std::string GetOldPassword() override { return oldPassword_; }
   std::string GetNewPassword() override { return newPassword_; }
+  void SetNotice(const std::string& text) override;
+  const CStaticEx& Notice() const { return notice_; }
 
   // OK and Enter: the checks; ends with IDOK when they pass.
   void OnChangePassword();
@@ -45,6 +47,7 @@ class PasswordModifyDialog : public CSkinDialog, public IPasswordModify {
  private:
   CUserStore* users_;
   CPasswordModifyDlgSkin skin_;
+  CStaticEx notice_;
   std::string oldPassword_;
   std::string newPassword_;
 };

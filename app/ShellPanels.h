@@ -65,6 +65,8 @@ class IPasswordModify {
   virtual int Run(QWidget* owner) = 0;
   virtual std::string GetOldPassword() = 0;
   virtual std::string GetNewPassword() = 0;
+  // A line the dialog shows above its buttons saying why it is open (empty: none).
+  virtual void SetNotice(const std::string& text) { (void)text; }
 };
 
 // The bottom bar and the pages and management dialogs it creates on first use.

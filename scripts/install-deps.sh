@@ -22,6 +22,9 @@ PACKAGES=(
   # encoder of the test streams), sqlite3 reads log databases, xmllint checks written XML,
   # unzip opens written .xlsx files, xvfb-run (with xauth) gives widget tests a display
   ffmpeg sqlite3 libxml2-utils unzip xvfb xauth
+  # the desktop tests: a light window manager over Xvfb, real X input, the xcb headers of
+  # the screen reader
+  openbox xdotool libxcb1-dev
   # clang with libFuzzer for fuzz targets
   clang libclang-rt-14-dev
 )

@@ -90,7 +90,13 @@ bool CDevManageDlg::FormToControls() {
   SetItemText(kUser, form_.user);
   SetItemText(kPassword, form_.password);
   SetItemText(kConfirm, form_.confirm);
-  if (auto* combo = Item<QComboBox>(kModel)) combo->setCurrentIndex(combo->findText(QString::fromStdString(form_.model)));
+  if (auto* combo = Item<QComboBox>(kModel)) {
+    // A model the list does not offer (a device's own, as read from it) joins the list, so
+    // the box shows what the record holds and an update keeps it.
+    const QString model = QString::fromStdString(form_.model);
+    if (!model.isEmpty() && combo->findText(model) < 0) combo->addItem(model);
+    combo->setCurrentIndex(combo->findText(model));
+  }
   if (auto* combo = Item<QComboBox>(kType)) combo->setCurrentIndex(combo->findText(QString::fromStdString(form_.type)));
   SetItemText(kCardSn, form_.cardSn);
   SetDlgItemInt(kChannelCount, form_.channelCount);

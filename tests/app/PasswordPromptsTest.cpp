@@ -148,7 +148,7 @@ TEST_F(PasswordPromptsTest, WithoutAnAnchorTheLockStaysCentred) {
   EXPECT_EQ(dialog.result(), platform::IDOK);
 }
 
-TEST_F(PasswordPromptsTest, EnterAndEscapeDoNothingInThePrompts) {
+TEST_F(PasswordPromptsTest, EnterAndEscapeDoNothingInTheLock) {
   CUnlockDlg unlock(skin.Config(), core.Users(), throttle, &anchor);
   LockWith(unlock, [&](CUnlockDlg& d) {
     ClickButton(d.Panel().SkinSet().unlock);
@@ -162,18 +162,25 @@ TEST_F(PasswordPromptsTest, EnterAndEscapeDoNothingInThePrompts) {
     ClickButton(d.SkinSet().ok);
   });
   EXPECT_EQ(unlock.result(), platform::IDOK);
+}
+
+TEST_F(PasswordPromptsTest, EnterInTheExitBoxPressesOkAndEscapeDoesNothing) {
   CExitSoftDlg exit(skin.Config(), core.Users(), throttle, &anchor);
   ExitWith(exit, [&](CExitSoftDlg& d) {
     d.SkinSet().password.setText("Secret_1");
-    for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
-      test::editinput::Key(&d.SkinSet().password, key);
-      test::editinput::Key(&d, key);
-    }
+    test::editinput::Key(&d.SkinSet().password, Qt::Key_Escape);
+    test::editinput::Key(&d, Qt::Key_Escape);
     d.close();
     EXPECT_TRUE(d.isVisible());
-    ClickButton(d.SkinSet().cancel);
+    Type(d.SkinSet().password, "Wrong_1");
+    test::editinput::Key(&d.SkinSet().password, Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.SkinSet().unlockErr.isVisible());
+    Type(d.SkinSet().password, "Secret_1");
+    test::editinput::Key(&d.SkinSet().password, Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible());
   });
-  EXPECT_EQ(exit.result(), platform::IDCANCEL);
+  EXPECT_EQ(exit.result(), platform::IDOK);
 }
 
 TEST_F(PasswordPromptsTest, TheExitConfirmationChecksThePasswordAndCancelEndsIt) {

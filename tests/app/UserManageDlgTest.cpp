@@ -1,6 +1,7 @@
 // The user manager over the real user store of a fresh program folder: the file it writes,
 // the password boxes, the birthday, the folders it prepares and deletes, and the super
 // user's check; the forced change of the default super-user password.
+#include <QScreen>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include "app/CUserManageDlg.h"
 #include "ui/CCtrlColorChange.h"
 #include "app/DefaultPasswordChange.h"
+#include "app/PasswordModifyDialog.h"
 #include "app/OperatorFolders.h"
 #include "app/ShellPanels.h"
 #include "config/PasswordHash.h"
@@ -357,7 +359,9 @@ class ScriptedPasswordDlg : public IPasswordModify {
   int Run(QWidget*) override { return ++runs == 1 ? platform::IDCANCEL : platform::IDOK; }
   std::string GetOldPassword() override { return kBuiltInSuperUserPassword; }
   std::string GetNewPassword() override { return "Dialog_7"; }
+  void SetNotice(const std::string& text) override { notice = text; }
   int runs = 0;
+  std::string notice;
 };
 
 TEST_F(DefaultPasswordTest, PasswordDialogCancelGivesUpAndOkChanges) {
@@ -366,7 +370,31 @@ TEST_F(DefaultPasswordTest, PasswordDialogCancelGivesUpAndOkChanges) {
   EXPECT_FALSE(ForceDefaultPasswordChange(skin.Config(), core, AskThroughPasswordDialog(dialog, nullptr)));
   EXPECT_TRUE(ForceDefaultPasswordChange(skin.Config(), core, AskThroughPasswordDialog(dialog, nullptr)));
   EXPECT_EQ(dialog.runs, 2);
+  EXPECT_EQ(dialog.notice, Translated("The built-in password must be changed."));
   EXPECT_EQ(core.Users().Login("admin", "Dialog_7"), 0);
+}
+
+// Over an owner not shown yet (the main window before its first show) the dialog is
+// centred on the owner's monitor and shows the line it was given.
+TEST_F(DefaultPasswordTest, TheForcedChangeIsCentredOnTheMonitorWithItsLine) {
+  ASSERT_EQ(core.Users().Login("admin", kBuiltInSuperUserPassword), 0);
+  QWidget owner;
+  owner.setGeometry(0, 0, 10, 10);
+  PasswordModifyDialog dialog(skin.Config(), &core.Users(), &owner);
+  QRect shownAt;
+  bool lineShown = false;
+  std::string line;
+  skin.script.QueueDialogDriver([&](QDialog* shown) {
+    shownAt = shown->geometry();
+    lineShown = !dialog.Notice().isHidden();
+    line = dialog.Notice().Text();
+    return static_cast<int>(platform::IDCANCEL);
+  });
+  EXPECT_FALSE(ForceDefaultPasswordChange(skin.Config(), core, AskThroughPasswordDialog(dialog, &owner)));
+  const QRect work = owner.screen()->availableGeometry();
+  EXPECT_LE((shownAt.center() - work.center()).manhattanLength(), 2);
+  EXPECT_TRUE(lineShown);
+  EXPECT_EQ(line, Translated("The built-in password must be changed."));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The editor over the running client: adding, updating and deleting with devsim devices,
 // the probe login on its worker, OK bringing the live table and the device files in line,
 // and the failures that keep the editor open.
+#include <QComboBox>
 #include <sys/stat.h>
 
 #include <QHeaderView>
@@ -119,6 +120,30 @@ TEST_F(DeviceEditorFlowTest, AddedDeviceIsProbedOffTheUiThreadAndSavedOnOk) {
   const std::vector<LogEntry> rows = SaveRows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].information, "Device Manage Save succeed!");
+}
+
+TEST_F(DeviceEditorFlowTest, TheModelBoxShowsEachDevicesModelAndAnUpdateKeepsIt) {
+  StartDemo();
+  MakePanel();
+  MakeEditor();
+  for (const char* title : {"Demo DVR 4", "Demo NVR 16", "Demo Camera"}) {
+    SCOPED_TRACE(title);
+    const int row = RowOf(title);
+    ASSERT_GE(row, 0);
+    const std::string stored = GetText(editor_->SelectedStore()->GetDevice(editor_->RowDeviceId(row)).model);
+    ASSERT_FALSE(stored.empty());
+    SelectRow(row);
+    auto* model = editor_->Item<QComboBox>(D::kModel);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->currentText().toStdString(), stored);
+  }
+  SelectRow(RowOf("Demo DVR 4"));
+  const int id = editor_->RowDeviceId(RowOf("Demo DVR 4"));
+  const std::string before = GetText(editor_->SelectedStore()->GetDevice(id).model);
+  Click(D::kUpdate);
+  Set(D::kTitle, "Yard DVR");
+  Click(D::kUpdate);
+  EXPECT_EQ(GetText(editor_->SelectedStore()->GetDevice(id).model), before);
 }
 
 TEST_F(DeviceEditorFlowTest, TitleChangeKeepsTheLoginAndPasswordChangeLogsOut) {

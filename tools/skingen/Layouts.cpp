@@ -483,8 +483,8 @@ std::vector<Window> SkinWindows() {
   login.controls.push_back(Field("TxtUserName", QRect(128, 56, 248, 22)));
   login.controls.push_back(Label("Password", QRect(24, 94, 96, 18), "Password"));
   login.controls.push_back(Field("TxtPsw", QRect(128, 92, 248, 22)));
-  login.controls.push_back(Btn("SavePassword", QRect(128, 131, 14, 14), Icon::None, "Remember the password", Kind::Check));
-  login.controls.push_back(Label("SavePassword", QRect(150, 128, 226, 20), "Save Password"));
+  login.controls.push_back(Btn("SavePassword", QRect(128, 131, 14, 14), Icon::None, "Remember the login on this computer", Kind::Check));
+  login.controls.push_back(Label("SavePassword", QRect(150, 128, 226, 20), "Remember me"));
   AddOkCancel(login, "Login", "Cancel");
   all.push_back(login);
 

@@ -1,0 +1,225 @@
+#include "tests/desktop/DesktopSession.h"
+
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <fstream>
+
+namespace tavix::desktop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPollMs = 100;
+
+// Runs until the condition holds or the time is up, checking every poll interval.
+template <typename Condition>
+bool PollUntil(Condition done, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > timeoutMs) return false;
+    QThread::msleep(kPollMs);
+  }
+  return true;
+}
+
+// Reads the process's output lines until one starts with the text; the rest of that line.
+bool AwaitLine(QProcess& process, const QString& start, int timeoutMs, QString& rest, QString& seen) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < timeoutMs) {
+    while (process.canReadLine()) {
+      const QString line = QString::fromUtf8(process.readLine()).trimmed();
+      seen += line + "\n";
+      if (line.startsWith(start)) {
+        rest = line.mid(start.size()).trimmed();
+        return true;
+      }
+    }
+    if (process.state() != QProcess::Running) return false;
+    process.waitForReadyRead(kPollMs);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool LooksPainted(const QImage& picture) {
+  return !picture.isNull() && BlackShare(picture) < 0.5 && ColourCount(picture, 16) >= 8;
+}
+
+DesktopSession::DesktopSession(fs::path binDir, fs::path sourceDir, fs::path home)
+    : binDir_(std::move(binDir)), sourceDir_(std::move(sourceDir)), home_(std::move(home)) {}
+
+DesktopSession::~DesktopSession() {
+  Stop(program_);
+  Stop(devsim_);
+  Stop(windowManager_);
+  screen_.reset();
+  Stop(xvfb_);
+}
+
+bool DesktopSession::StartProcess(QProcess& process, const QString& program, const QStringList& arguments) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  if (!display_.empty()) environment.insert("DISPLAY", QString::fromStdString(display_));
+  environment.insert("TAVIX_HOME", QString::fromStdString(home_.string()));
+  environment.remove("QT_QPA_PLATFORM");
+  environment.remove("WAYLAND_DISPLAY");
+  process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  process.start(program, arguments);
+  return process.waitForStarted(10000);
+}
+
+void DesktopSession::Stop(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (!process.waitForFinished(5000)) {
+    process.kill();
+    process.waitForFinished(5000);
+  }
+}
+
+bool DesktopSession::SeedHome(int searchPort, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(home_, ec);
+  fs::permissions(home_, fs::perms::owner_all, ec);
+  // The shipped settings, the LAN search pointed at devsim's responder on loopback.
+  std::ifstream shipped(sourceDir_ / "resources" / "Tavix_Config.ini");
+  std::ofstream settings(home_ / "Tavix_Config.ini");
+  if (!shipped || !settings) {
+    error = "cannot seed Tavix_Config.ini";
+    return false;
+  }
+  for (std::string line; std::getline(shipped, line);) {
+    if (line.rfind("Tavix_LanSearchIP=", 0) == 0) line = "Tavix_LanSearchIP=127.0.0.1";
+    if (line.rfind("Tavix_LanSearchPort=", 0) == 0) line = "Tavix_LanSearchPort=" + std::to_string(searchPort);
+    settings << line << "\n";
+  }
+  settings.close();
+  fs::copy_file(sourceDir_ / "resources" / "demo" / "LastMonitor.xml", home_ / "LastMonitor.xml",
+                fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    error = "cannot seed LastMonitor.xml: " + ec.message();
+    return false;
+  }
+  std::ofstream own(home_ / "UserLogin.ini");
+  own << "[Login_Info]\nSaveLastMonitorState=1\nTavix_AutoLoginDevice=1\nAutoReLogin=1\n";
+  return static_cast<bool>(own);
+}
+
+bool DesktopSession::Start(std::string& error) {
+  // Xvfb picks a free display and names it on its standard output.
+  if (!StartProcess(xvfb_, "Xvfb",
+                    {"-displayfd", "1", "-screen", "0", QString("%1x%2x24").arg(kWidth).arg(kHeight), "-nolisten",
+                     "tcp", "-noreset"})) {
+    error = "Xvfb did not start";
+    return false;
+  }
+  if (!xvfb_.waitForReadyRead(20000)) {
+    error = "Xvfb named no display: " + xvfb_.readAllStandardError().toStdString();
+    return false;
+  }
+  display_ = ":" + QString::fromUtf8(xvfb_.readLine()).trimmed().toStdString();
+  screen_ = std::make_unique<XScreen>(display_);
+  if (!screen_->Connected()) {
+    error = "cannot connect to " + display_;
+    return false;
+  }
+  if (!StartProcess(windowManager_, "openbox", {}) ||
+      !PollUntil([&] { return screen_->HasWindowManager(); }, 20000)) {
+    error = "openbox did not take the screen";
+    return false;
+  }
+  if (!StartProcess(devsim_, QString::fromStdString((binDir_ / "devsim").string()),
+                    {"--demo", "--listen", "127.0.0.1", "--search-port", "0", "--device-list",
+                     QString::fromStdString((home_ / "device.xml").string())})) {
+    error = "devsim did not start";
+    return false;
+  }
+  QString searchPort, seen, ignored;
+  if (!AwaitLine(devsim_, "search-port", 20000, searchPort, seen) || !AwaitLine(devsim_, "ready", 20000, ignored, seen)) {
+    error = "devsim did not get ready: " + seen.toStdString() + devsim_.readAllStandardError().toStdString();
+    return false;
+  }
+  if (!SeedHome(searchPort.toInt(), error)) return false;
+  program_.setWorkingDirectory(QString::fromStdString(home_.string()));
+  program_.setStandardOutputFile(QString::fromStdString((home_ / "tavix-output.log").string()));
+  program_.setStandardErrorFile(QString::fromStdString((home_ / "tavix-output.log").string()), QIODevice::Append);
+  if (!StartProcess(program_, QString::fromStdString((binDir_ / "tavix").string()), {})) {
+    error = "tavix did not start";
+    return false;
+  }
+  return true;
+}
+
+bool DesktopSession::Xdo(const QStringList& arguments, QString* output) {
+  QProcess xdo;
+  if (!StartProcess(xdo, "xdotool", arguments) || !xdo.waitForFinished(20000)) return false;
+  if (output) *output = QString::fromUtf8(xdo.readAllStandardOutput());
+  return xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
+}
+
+bool DesktopSession::Click(QPoint at) {
+  return Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}) && Xdo({"click", "1"});
+}
+
+unsigned long DesktopSession::AwaitWindow(const std::string& title, int timeoutMs) {
+  const QString pattern = "^" + QRegularExpression::escape(QString::fromStdString(title)) + "$";
+  unsigned long found = 0;
+  PollUntil(
+      [&] {
+        QString output;
+        if (!Xdo({"search", "--onlyvisible", "--name", pattern}, &output)) return false;
+        found = output.split('\n', Qt::SkipEmptyParts).value(0).toULong();
+        return found != 0;
+      },
+      timeoutMs);
+  return found;
+}
+
+bool DesktopSession::AwaitNoWindow(const std::string& title, int timeoutMs) {
+  const QString pattern = "^" + QRegularExpression::escape(QString::fromStdString(title)) + "$";
+  return PollUntil([&] { return !Xdo({"search", "--onlyvisible", "--name", pattern}); }, timeoutMs);
+}
+
+QRect DesktopSession::Geometry(unsigned long window) {
+  QString output;
+  if (!Xdo({"getwindowgeometry", "--shell", QString::number(window)}, &output)) return {};
+  QRect place;
+  for (const QString& line : output.split('\n', Qt::SkipEmptyParts)) {
+    const QString key = line.section('=', 0, 0);
+    const int value = line.section('=', 1).toInt();
+    if (key == "X") place.moveLeft(value);
+    if (key == "Y") place.moveTop(value);
+    if (key == "WIDTH") place.setWidth(value);
+    if (key == "HEIGHT") place.setHeight(value);
+  }
+  return place;
+}
+
+bool DesktopSession::AwaitPainted(const QRect& area, int timeoutMs, QImage* last) {
+  QImage picture;
+  const bool painted = PollUntil(
+      [&] {
+        picture = screen_->Grab(area);
+        return LooksPainted(picture);
+      },
+      timeoutMs);
+  if (last) *last = picture;
+  return painted;
+}
+
+bool DesktopSession::ProgramRunning() { return program_.state() != QProcess::NotRunning; }
+
+bool DesktopSession::AwaitProgramEnd(int timeoutMs, int* exitCode) {
+  if (!program_.waitForFinished(timeoutMs)) return false;
+  if (exitCode) *exitCode = program_.exitStatus() == QProcess::NormalExit ? program_.exitCode() : -1;
+  return true;
+}
+
+}  // namespace tavix::desktop

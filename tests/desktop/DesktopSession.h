@@ -1,0 +1,70 @@
+#pragma once
+// The program as an operator meets it: Xvfb with the openbox window manager, devsim's
+// demonstration set on loopback, and build/bin/tavix as a process in a program folder of
+// its own, seeded as `make run` seeds build/run. Input is real X input (xdotool); pictures
+// come from the X server.
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tests/desktop/XScreen.h"
+
+namespace tavix::desktop {
+
+class DesktopSession {
+ public:
+  // The screen the program gets: one 1280x1024 monitor.
+  static constexpr int kWidth = 1280;
+  static constexpr int kHeight = 1024;
+
+  DesktopSession(std::filesystem::path binDir, std::filesystem::path sourceDir, std::filesystem::path home);
+  ~DesktopSession();
+
+  // Starts the X server, the window manager, devsim and the program; the error says what
+  // failed.
+  bool Start(std::string& error);
+
+  const std::string& Display() const { return display_; }
+  const std::filesystem::path& Home() const { return home_; }
+  XScreen& Screen() { return *screen_; }
+
+  // The first mapped window whose title is exactly the text, waited for up to the time
+  // given; 0 when none appeared.
+  unsigned long AwaitWindow(const std::string& title, int timeoutMs);
+  // Waits until no mapped window has the title.
+  bool AwaitNoWindow(const std::string& title, int timeoutMs);
+  // The window's place on the screen (its client area); empty when unknown.
+  QRect Geometry(unsigned long window);
+
+  // xdotool with the arguments; true when it succeeded.
+  bool Xdo(const QStringList& arguments, QString* output = nullptr);
+  bool Type(const std::string& text) { return Xdo({"type", "--delay", "15", QString::fromStdString(text)}); }
+  bool Key(const std::string& key) { return Xdo({"key", QString::fromStdString(key)}); }
+  bool Click(QPoint at);
+
+  // Waits until the area shows a painted picture (not black, more than a few colours).
+  bool AwaitPainted(const QRect& area, int timeoutMs, QImage* last = nullptr);
+
+  // Whether the program is still running; its exit code once it ended.
+  bool ProgramRunning();
+  bool AwaitProgramEnd(int timeoutMs, int* exitCode);
+
+ private:
+  bool StartProcess(QProcess& process, const QString& program, const QStringList& arguments);
+  void Stop(QProcess& process);
+  bool SeedHome(int searchPort, std::string& error);
+
+  std::filesystem::path binDir_, sourceDir_, home_;
+  std::string display_;
+  QProcess xvfb_, windowManager_, devsim_, program_;
+  std::unique_ptr<XScreen> screen_;
+};
+
+// True when a picture looks painted: mostly not black and with some variety.
+bool LooksPainted(const QImage& picture);
+
+}  // namespace tavix::desktop

@@ -1,0 +1,174 @@
+// The program under a real desktop: one walk over Xvfb with openbox, driven by X input,
+// each step a row of what to do and what the screen must show. Every step's picture, as
+// the X server has it, is kept in artefacts/desktop/.
+#include <QCoreApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/desktop/DesktopSession.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace tavix::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPassword = "Desk_42";
+constexpr int kWindowMs = 20000;  // a window of the program mapped
+constexpr int kPaintMs = 5000;    // a mapped window painted
+
+fs::path ArtefactDir() {
+  const char* chosen = std::getenv("TAVIX_DESKTOP_ARTEFACTS");
+  const fs::path dir = chosen && *chosen
+                           ? fs::path(chosen)
+                           : fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "desktop";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return dir;
+}
+
+// What the screen must show after a row's action.
+struct Expect {
+  std::string window;      // title of the window that must be mapped (empty: none)
+  bool painted = true;     // its client area painted within kPaintMs, not black
+  bool centred = false;    // centred on the monitor (within 2 pixels)
+  std::function<void(const QImage&, const QRect&)> more = {};  // further checks on its picture
+  bool programEnds = false;  // the program ends with code 0
+};
+
+struct Row {
+  std::string name;
+  std::function<void(DesktopSession&)> act;
+  Expect expect;
+};
+
+// Where a window lies relative to another one's top left corner.
+QPoint At(const QRect& window, int x, int y) { return window.topLeft() + QPoint(x, y); }
+
+// Pixels of the picture's area that differ clearly from the colour at its first pixel.
+int MarkedPixels(const QImage& picture, const QRect& area) {
+  const QRect inside = area.intersected(picture.rect());
+  if (inside.isEmpty()) return 0;
+  const QColor ground = picture.pixelColor(inside.topLeft());
+  int marked = 0;
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      marked += std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                            std::abs(c.blue() - ground.blue()) > 90
+                    ? 1
+                    : 0;
+    }
+  }
+  return marked;
+}
+
+class DesktopWalkTest : public ::testing::Test {
+ protected:
+  DesktopWalkTest()
+      : session_(fs::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "bin",
+                 TAVIX_SOURCE_DIR, test::MakeTempDir("desktop-home")) {}
+
+  // Saves the screen and the window's area under the row's name.
+  void Keep(int index, const std::string& name, const QImage& window) {
+    char stem[16];
+    std::snprintf(stem, sizeof stem, "%02d-", index);
+    const fs::path dir = ArtefactDir();
+    session_.Screen().GrabAll().save(QString::fromStdString((dir / (stem + name + "-screen.png")).string()));
+    if (!window.isNull()) window.save(QString::fromStdString((dir / (stem + name + ".png")).string()));
+  }
+
+  QRect main_;  // the main window, once it is there
+  DesktopSession session_;
+};
+
+TEST_F(DesktopWalkTest, OperatorWalk) {
+  std::string error;
+  ASSERT_TRUE(session_.Start(error)) << error;
+  unsigned long lastWindow = 0;  // the window of the row before: keys go to it
+  auto type = [&lastWindow](std::vector<std::string> keys) {
+    return [keys, &lastWindow](DesktopSession& s) {
+      if (lastWindow != 0) s.Xdo({"windowactivate", "--sync", QString::number(lastWindow)});
+      for (const std::string& k : keys) {
+        if (k.size() > 1 && k[0] == '@') {
+          s.Key(k.substr(1));
+        } else {
+          s.Type(k);
+        }
+      }
+    };
+  };
+  auto click = [this](int x, int y) { return [this, x, y](DesktopSession& s) { s.Click(At(main_, x, y)); }; };
+  QRect last;  // the window of the row before
+  auto clickInLast = [&last](int x, int y) { return [&last, x, y](DesktopSession& s) { s.Click(At(last, x, y)); }; };
+
+  const std::vector<Row> rows = {
+      {"login",
+       [](DesktopSession&) {},
+       {"Tavix 1.0", true, true,
+        [](const QImage& picture, const QRect&) {
+          // The title strip beside the camera icon carries the skin's title text.
+          EXPECT_GT(MarkedPixels(picture, QRect(36, 4, 200, 22)), 40) << "no title in the login box's strip";
+        }}},
+      {"forced-password-change",
+       type({"admin", "@Tab", "qelvo", "@Return"}),
+       {"Password Modify", true, true}},
+      {"main-window",
+       type({"qelvo", "@Tab", kPassword, "@Tab", kPassword, "@Return"}),
+       {"Tavix 1.0", true, false}},
+      {"about", click(1089, 15), {"About Tavix 1.0"}},
+      {"about-closed", type({"@Return"}), {"", false}},
+      {"management-panel", click(1180, 420), {"Tavix 1.0"}},
+      {"device-manage", click(1199, 373), {"Device Manage"}},
+      {"search-device", clickInLast(441, 47), {"Search Device"}},
+      {"search-closed", clickInLast(534, 365), {"Device Manage"}},
+      {"device-manage-closed", clickInLast(788, 506), {"Tavix 1.0"}},
+      {"exit-box", click(1260, 15), {"Exit"}},
+      {"exit-with-enter", type({kPassword, "@Return"}), {"", false, false, {}, true}},
+  };
+
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE("row " + row.name);
+    ASSERT_TRUE(session_.ProgramRunning()) << "the program ended before this row";
+    row.act(session_);
+    const Expect& expect = row.expect;
+    QImage picture;
+    if (!expect.window.empty()) {
+      const unsigned long window = session_.AwaitWindow(expect.window, kWindowMs);
+      ASSERT_NE(window, 0u) << "no window \"" << expect.window << "\" mapped";
+      const QRect place = session_.Geometry(window);
+      ASSERT_FALSE(place.isEmpty());
+      last = place;
+      lastWindow = window;
+      if (expect.window == "Tavix 1.0" && place.width() >= DesktopSession::kWidth / 2) main_ = place;
+      if (expect.painted) {
+        EXPECT_TRUE(session_.AwaitPainted(place, kPaintMs, &picture))
+            << "\"" << expect.window << "\" still black or blank on the screen after " << kPaintMs << " ms";
+      } else {
+        picture = session_.Screen().Grab(place);
+      }
+      if (expect.centred) {
+        const QPoint centre(DesktopSession::kWidth / 2, DesktopSession::kHeight / 2);
+        EXPECT_LE((place.center() - centre).manhattanLength(), 4)
+            << "\"" << expect.window << "\" at " << place.x() << "," << place.y() << " is not centred";
+      }
+      if (expect.more) expect.more(picture, place);
+    }
+    if (expect.programEnds) {
+      int code = -1;
+      EXPECT_TRUE(session_.AwaitProgramEnd(kWindowMs, &code)) << "the program did not end";
+      EXPECT_EQ(code, 0);
+    }
+    Keep(static_cast<int>(i), row.name, picture);
+  }
+}
+
+}  // namespace
+}  // namespace tavix::desktop
