@@ -92,6 +92,7 @@ class DeviceTreeFixture : public GridHostFixture {
       DeviceInfo d;
       d.id = 1000 + static_cast<int>(servers_.size());
       SetText(d.title, demo.title);
+      SetText(d.model, demo.model);
       SetText(d.ip, "127.0.0.1");
       SetText(d.user, demo.profile.user);
       SetText(d.password, demo.profile.password);
