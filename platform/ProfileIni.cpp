@@ -145,8 +145,9 @@ ParsedLine ParseLine(std::string_view text) {
   return out;
 }
 
-// The key name of a key line as the file spells it: everything before '=', blanks kept.
-std::string SpelledKey(const std::string& lineText) { return lineText.substr(0, lineText.find('=')); }
+// The key name of a key line as the file spells it (its case, inner blanks), without the
+// blanks around it.
+std::string SpelledKey(const std::string& lineText) { return Trim(lineText.substr(0, lineText.find('='))); }
 
 // Calls line(text, eol) for every line of the bytes after the byte-order mark; eol is the
 // line break that ended it, "" for a last line without one. Returns whether a BOM was there.
@@ -382,7 +383,7 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
       ParsedLine p = ParseLine(doc.lines[i].text);
       if (p.kind != LineKind::Key) continue;
       if (NamesEqual(p.name, keyName)) {
-        // The key keeps its spelling in the file: case and blanks around the name.
+        // The line becomes "key=value"; the key keeps its spelling in the file.
         const std::string newLine = SpelledKey(doc.lines[i].text) + "=" + value;
         if (doc.lines[i].text == newLine) return true;  // nothing changes
         doc.lines[i].text = newLine;

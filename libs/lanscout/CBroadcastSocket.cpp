@@ -50,6 +50,11 @@ bool CBroadcastSocket::SetTarget(const std::string& address, uint16_t port) {
   return true;
 }
 
+uint16_t CBroadcastSocket::TargetPort() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ntohs(target_.sin_port);
+}
+
 bool CBroadcastSocket::IsOpen() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return run_ != nullptr;
@@ -114,7 +119,7 @@ void CBroadcastSocket::Close() {
   std::fflush(stdout);
 }
 
-void CBroadcastSocket::OnReceive(const uint8_t*, size_t) {}
+void CBroadcastSocket::OnReceive(const uint8_t*, size_t, const sockaddr_in&) {}
 
 void CBroadcastSocket::ReceiveLoop(std::shared_ptr<Run> run) {
   while (!run->stop.IsSet()) {
@@ -124,12 +129,15 @@ void CBroadcastSocket::ReceiveLoop(std::shared_ptr<Run> run) {
     // descriptor may already be closed.
     if (run->stop.IsSet()) break;
     if (ready <= 0) continue;
-    const ssize_t n = recv(run->fd, run->buffer.data(), run->buffer.size(), 0);
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t n = recvfrom(run->fd, run->buffer.data(), run->buffer.size(), 0,
+                               reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n < 0) {
       if (errno != EINTR && errno != EAGAIN) run->stop.Wait(kPollMs);
       continue;
     }
-    OnReceive(run->buffer.data(), static_cast<size_t>(n));
+    OnReceive(run->buffer.data(), static_cast<size_t>(n), from);
   }
   std::printf("exit thread %s:%d\n", kSourceName, __LINE__);
   std::fflush(stdout);

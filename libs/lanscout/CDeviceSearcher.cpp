@@ -1,5 +1,7 @@
 #include "libs/lanscout/internal/CDeviceSearcher.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -53,7 +55,7 @@ void CDeviceSearcher::Close() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tags_.clear();
-    modifyTags_.clear();
+    modifies_.clear();
     EndDropBurst();
   }
   CBroadcastSocket::Close();
@@ -77,6 +79,7 @@ int CDeviceSearcher::StartSearch() {
     tags_.clear();
     records_.clear();
     configs_.clear();
+    origins_.clear();
     EndDropBurst();
   }
   const std::vector<uint8_t> query = EncodeSearchQuery(kSearchBinary);
@@ -107,11 +110,32 @@ int64_t CDeviceSearcher::droppedDevices() const {
   return dropped_;
 }
 
+int64_t CDeviceSearcher::foreignReplies() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return foreign_;
+}
+
 void CDeviceSearcher::EndDropBurst() {
+  if (foreign_ != 0) {
+    TAVIX_LOG_WARN("LAN search: " + std::to_string(foreign_) +
+                   " login or modify replies from other senders than the devices were dropped");
+    foreign_ = 0;
+  }
   if (dropped_ == 0) return;
   TAVIX_LOG_WARN("LAN search: " + std::to_string(dropped_) + " replies of devices beyond the list's " +
                  std::to_string(maxFound_) + " were dropped");
   dropped_ = 0;
+}
+
+void CDeviceSearcher::DropForeignReply(const char* what, const Origin& from) {
+  if (foreign_++ == 0) {
+    TAVIX_LOG_WARN(std::string("LAN search: a ") + what + " reply from " + Ipv4Text(from.address) + ":" +
+                   std::to_string(ntohs(from.port)) + " is not from the device's address and search port; dropped");
+  }
+}
+
+CDeviceSearcher::Origin CDeviceSearcher::SearchOrigin(const sockaddr_in& from) const {
+  return Origin{from.sin_addr.s_addr, htons(TargetPort())};
 }
 
 bool CDeviceSearcher::DeviceTag(int device, std::vector<uint8_t>& tag) const {
@@ -123,9 +147,11 @@ bool CDeviceSearcher::DeviceTag(int device, std::vector<uint8_t>& tag) const {
 int CDeviceSearcher::Login(const std::string& user, const std::string& password, int device) {
   std::lock_guard<std::mutex> serial(loginMutex_);
   LanLogin login{user, password, {}};
+  Origin origin;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!DeviceTag(device, login.tag)) return NET_ERR_BAD_ARGUMENT;
+    origin = origins_[static_cast<size_t>(device) - 1];
   }
   Result<std::vector<uint8_t>> request = EncodeLanLogin(login);
   if (!request) return NET_ERR_BAD_ARGUMENT;
@@ -133,6 +159,7 @@ int CDeviceSearcher::Login(const std::string& user, const std::string& password,
     std::lock_guard<std::mutex> lock(mutex_);
     loginPending_ = true;
     loginTag_ = login.tag;
+    loginOrigin_ = origin;
     loginStatus_ = -1;
     loginReason_ = -1;
   }
@@ -165,30 +192,36 @@ int CDeviceSearcher::Login(const std::string& user, const std::string& password,
 }
 
 int CDeviceSearcher::ModifyIP(uint32_t address, uint32_t mask, uint32_t gateway, int device) {
-  std::vector<uint8_t> tag;
+  PendingModify pending;
   DeviceNetConfig config;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!DeviceTag(device, tag) || static_cast<size_t>(device) > configs_.size()) return NET_ERR_BAD_ARGUMENT;
+    if (!DeviceTag(device, pending.tag) || static_cast<size_t>(device) > configs_.size()) {
+      return NET_ERR_BAD_ARGUMENT;
+    }
     DeviceNetConfig& stored = configs_[static_cast<size_t>(device) - 1];
     stored.SetAddress(address);
     stored.SetMask(mask);
     stored.SetGateway(gateway);
     config = stored;
-    modifyTags_.push_back(tag);
+    pending.origin = origins_[static_cast<size_t>(device) - 1];
+    modifies_.push_back(pending);
   }
-  Result<std::vector<uint8_t>> request = EncodeModifyRequest(config, tag);
+  Result<std::vector<uint8_t>> request = EncodeModifyRequest(config, pending.tag);
   const int sent = request ? Send(request->data(), request->size()) : -1;
   if (sent <= 0) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = std::find(modifyTags_.begin(), modifyTags_.end(), tag);
-    if (it != modifyTags_.end()) modifyTags_.erase(it);
+    auto it = std::find_if(modifies_.rbegin(), modifies_.rend(), [&pending](const PendingModify& m) {
+      return m.tag == pending.tag && m.origin == pending.origin;
+    });
+    if (it != modifies_.rend()) modifies_.erase(std::next(it).base());
     return -1;
   }
   return sent;
 }
 
-void CDeviceSearcher::OnReceive(const uint8_t* data, size_t size) {
+void CDeviceSearcher::OnReceive(const uint8_t* data, size_t size, const sockaddr_in& from) {
+  const Origin sender{from.sin_addr.s_addr, from.sin_port};
   switch (parser_.Parse(data, size)) {
     case CSearchReplyParser::kBinaryReply: {
       const DeviceNetConfig& config = parser_.searchReply().config;
@@ -200,7 +233,7 @@ void CDeviceSearcher::OnReceive(const uint8_t* data, size_t size) {
       record.port = config.port();
       CopyText(record.ipText, sizeof record.ipText, Ipv4Text(record.address));
       CopyText(record.macText, sizeof record.macText, MacFromTag(parser_.currentTag()));
-      OnSearchReply(record, config);
+      OnSearchReply(record, config, SearchOrigin(from));
       break;
     }
     case CSearchReplyParser::kTextReply: {
@@ -214,21 +247,22 @@ void CDeviceSearcher::OnReceive(const uint8_t* data, size_t size) {
       if (fields.size() > kTextGatewayField) record.gateway = ParseIpv4(fields[kTextGatewayField]);
       CopyText(record.ipText, sizeof record.ipText, fields[kTextIpField]);
       if (fields.size() > kTextMacField) CopyText(record.macText, sizeof record.macText, fields[kTextMacField]);
-      OnSearchReply(record, DeviceNetConfig{});
+      OnSearchReply(record, DeviceNetConfig{}, SearchOrigin(from));
       break;
     }
     case CSearchReplyParser::kLoginReply:
-      OnLoginReply();
+      OnLoginReply(sender);
       break;
     case CSearchReplyParser::kModifyReply:
-      OnModifyReply();
+      OnModifyReply(sender);
       break;
     default:
       break;
   }
 }
 
-void CDeviceSearcher::OnSearchReply(const FoundDeviceRecord& record, const DeviceNetConfig& config) {
+void CDeviceSearcher::OnSearchReply(const FoundDeviceRecord& record, const DeviceNetConfig& config,
+                                    const Origin& from) {
   NET_SearchCallback callback;
   int user;
   {
@@ -245,6 +279,7 @@ void CDeviceSearcher::OnSearchReply(const FoundDeviceRecord& record, const Devic
     tags_.push_back(parser_.currentTag());
     records_.push_back(record);
     configs_.push_back(config);
+    origins_.push_back(from);
     callback = searchCallback_;
     user = searchUser_;
   }
@@ -252,11 +287,15 @@ void CDeviceSearcher::OnSearchReply(const FoundDeviceRecord& record, const Devic
   if (callback) callback(&record, user);
 }
 
-void CDeviceSearcher::OnLoginReply() {
+void CDeviceSearcher::OnLoginReply(const Origin& from) {
   std::lock_guard<std::mutex> lock(mutex_);
-  // Only the reply of the device being logged in to counts: a reply without a tag is
-  // taken as its reply, one with a tag must carry the device's.
+  // Only the reply of the device being logged in to counts: it comes from the device's
+  // address and the search port, and carries no tag or the device's.
   if (!loginPending_) return;
+  if (from != loginOrigin_) {
+    DropForeignReply("login", from);
+    return;
+  }
   if (!parser_.replyTag().empty() && parser_.replyTag() != loginTag_) return;
   loginStatus_ = parser_.loginStatus();
   loginReason_ = parser_.refusalReason();
@@ -264,17 +303,25 @@ void CDeviceSearcher::OnLoginReply() {
   loginEvent_.Set();
 }
 
-void CDeviceSearcher::OnModifyReply() {
+void CDeviceSearcher::OnModifyReply(const Origin& from) {
   NET_ModifyCallback callback;
   int user;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    // Only a device whose address change is awaited counts. A reply without a tag answers
-    // the oldest change awaited.
-    auto it = parser_.replyTag().empty() ? modifyTags_.begin()
-                                         : std::find(modifyTags_.begin(), modifyTags_.end(), parser_.replyTag());
-    if (it == modifyTags_.end()) return;
-    modifyTags_.erase(it);
+    // Only a device whose address change is awaited counts, answering from its address
+    // and the search port. A reply without a tag answers the oldest change awaited from
+    // that sender.
+    const std::vector<uint8_t>& tag = parser_.replyTag();
+    auto fromSender = [&from](const PendingModify& m) { return m.origin == from; };
+    if (std::none_of(modifies_.begin(), modifies_.end(), fromSender)) {
+      if (!modifies_.empty()) DropForeignReply("modify", from);
+      return;
+    }
+    auto it = std::find_if(modifies_.begin(), modifies_.end(), [&](const PendingModify& m) {
+      return m.origin == from && (tag.empty() || m.tag == tag);
+    });
+    if (it == modifies_.end()) return;
+    modifies_.erase(it);
     callback = modifyCallback_;
     user = modifyUser_;
   }

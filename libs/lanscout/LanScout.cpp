@@ -43,6 +43,8 @@ LANSCOUT_API int NET_SetMaxFoundDevices(int count) { return g_searcher.SetMaxFou
 
 LANSCOUT_API int64_t NET_GetDroppedDevices(void) { return g_searcher.droppedDevices(); }
 
+LANSCOUT_API int64_t NET_GetForeignReplies(void) { return g_searcher.foreignReplies(); }
+
 LANSCOUT_API void NET_FinishOperate(void) {
   if (!g_searcher.IsOpen()) return;
   g_searcher.Close();

@@ -51,6 +51,9 @@ LANSCOUT_API int NET_SetMaxFoundDevices(int count);
 // Replies of new devices dropped because the list was full, since the last search began
 // (0 again after NET_FinishOperate).
 LANSCOUT_API int64_t NET_GetDroppedDevices(void);
+// Login and modify replies dropped since the last search began because their sender was
+// not the device's address (where its search reply came from) and the search port.
+LANSCOUT_API int64_t NET_GetForeignReplies(void);
 // Stops the receive thread, closes the socket and forgets the search callback.
 LANSCOUT_API void NET_FinishOperate(void);
 // Where every datagram goes (default 255.255.255.255, port 5050). The socket binds the

@@ -99,6 +99,27 @@ Packet MakeBareReply(uint8_t command, ResultCode result) {
   return packet;
 }
 
+bool ReplyNamesRequest(const Packet& request, const Packet& reply) {
+  auto same = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (request.U8(i) != reply.U8(i)) return false;
+    }
+    return true;
+  };
+  switch (reply.command()) {
+    case cmd::kGetConfigReply:
+    case cmd::kSetConfig:
+      return same(16, 18) && same(20, 26);
+    case cmd::kStateReply:
+    case cmd::kControlReply:
+      return same(12, 16);
+    case cmd::kNamesReply:
+      return same(8, 9);
+    default:
+      return true;
+  }
+}
+
 const char* DecodeErrorName(DecodeError error) {
   switch (error) {
     case DecodeError::None: return "none";

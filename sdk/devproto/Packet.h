@@ -69,4 +69,10 @@ struct PacketView {
 // A 32-byte reply with the given code and result, every other byte 0.
 Packet MakeBareReply(uint8_t command, ResultCode result);
 
+// Whether a reply names the request it answers: the header fields that every reply of its
+// code copies from the request (configuration: command number, fragment offset and channel
+// field; state and control: the type; names: the kind) are equal. Replies of other codes
+// carry nothing that tells them apart and always match.
+bool ReplyNamesRequest(const Packet& request, const Packet& reply);
+
 }  // namespace tavix::devproto

@@ -285,10 +285,15 @@ bool DeviceSession::Handle(const Packet& packet) {
 }
 
 void DeviceSession::DeliverReply(const Packet& packet) {
+  const char* why = "no request waits for it";
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = std::find_if(waiters_.begin(), waiters_.end(),
                            [&](const std::shared_ptr<Waiter>& w) { return w->code == packet.command(); });
+    if (it != waiters_.end() && !devproto::ReplyNamesRequest((*it)->request, packet)) {
+      why = "it names another request than the one waiting";
+      it = waiters_.end();
+    }
     if (it != waiters_.end() && (*it)->last) {  // a series keeps its place until its last packet
       std::shared_ptr<Waiter> waiter = *it;
       waiter->packets.push_back(packet);
@@ -312,7 +317,7 @@ void DeviceSession::DeliverReply(const Packet& packet) {
   }
   char code[8];
   std::snprintf(code, sizeof code, "0x%02X", packet.command());
-  TAVIX_LOG_WARN(std::string("unexpected packet ") + code + " from " + address_ + " dropped");
+  TAVIX_LOG_WARN(std::string("unexpected packet ") + code + " from " + address_ + " dropped: " + why);
 }
 
 int32_t DeviceSession::SendLocked(const Packet& packet, int64_t deadlineMs, const char* what) {
@@ -372,6 +377,7 @@ int32_t DeviceSession::SendAndWait(const Packet& request, const std::shared_ptr<
 int32_t DeviceSession::Request(const Packet& request, uint8_t replyCode, int64_t deadlineMs, Packet& reply) {
   auto waiter = std::make_shared<Waiter>();
   waiter->code = replyCode;
+  waiter->request.header() = request.header();
   const int32_t code = SendAndWait(request, waiter, deadlineMs);
   if (code != NETSDK_NOERROR) return code;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -384,6 +390,7 @@ int32_t DeviceSession::RequestSeries(const Packet& request, uint8_t replyCode, i
   replies.clear();
   auto waiter = std::make_shared<Waiter>();
   waiter->code = replyCode;
+  waiter->request.header() = request.header();
   waiter->last = std::move(last);
   waiter->maxPackets = std::max<size_t>(maxPackets, 1);
   const int32_t code = SendAndWait(request, waiter, deadlineMs);

@@ -365,10 +365,14 @@ bool DeviceServer::AnswerPending(Link& link) {
     if (Swallow(request)) continue;
     bool closeAfter = false;
     if (request.command() == cmd::kControl && LinkLoggedIn(link)) {
+      const std::vector<uint8_t> outputsBefore = alarmOutputs();
       if (!SendTo(link, AnswerControl(request, &closeAfter))) return false;
       if (closeAfter) {
         DropLinks();  // a restarting device closes every link after its reply
         return false;
+      }
+      if (const std::vector<uint8_t> outputs = alarmOutputs(); outputs != outputsBefore) {
+        SendNotification(devproto::kind::kAlarmOutputs, outputs);  // after the reply
       }
       continue;
     }
@@ -595,8 +599,14 @@ std::vector<Packet> DeviceServer::AnswerSubscribe(Link& link, const Packet& requ
   }
   link.kinds.insert(subscription->kind);
   changed_.notify_all();
-  if (!HasDeviceMessage(subscription->kind)) return {};
-  return {NotificationOf(subscription->kind)};  // the current state right away
+  // The current state right away; talk audio has none, nor a device without outputs.
+  if (subscription->kind == devproto::kind::kAlarmOutputs) {
+    if (outputs_.empty()) return {};
+    states_[devproto::kind::kAlarmOutputs] = outputs_;
+  } else if (!HasDeviceMessage(subscription->kind)) {
+    return {};
+  }
+  return {NotificationOf(subscription->kind)};
 }
 
 Packet DeviceServer::NotificationOf(uint8_t kind) const {

@@ -57,7 +57,9 @@ Packet RecordingService::AnswerRecordQuery(const Packet& request) const {
   };
   if (!query) {
     TAVIX_LOG_WARN("device server: record query refused: " + query.what());
-    return reply(0, ResultCode::InvalidParameter, {});
+    Packet refusal = devproto::MakeBareReply(cmd::kRecordReply, ResultCode::InvalidParameter);
+    refusal.SetU8(8, request.U8(8));  // the channel field as asked
+    return refusal;
   }
   {
     std::lock_guard<std::mutex> lock(searchMutex_);
@@ -258,8 +260,18 @@ void RecordingService::OnPlayRequest(uint32_t loginId, const Packet& request) {
     case cmd::kPlayByTime:
     case cmd::kPlayByFile: {
       auto start = devproto::DecodePlayStart(request);
-      if (!start || start->channel >= channels_) {
-        TAVIX_LOG_WARN("device server: playback start refused: " + (start ? std::string("no such channel") : start.what()));
+      if (!start) {
+        TAVIX_LOG_WARN("device server: playback start refused: " + start.what());
+        return;
+      }
+      if (start->channel >= channels_) {
+        // Answered like a span without recordings: "started" with the result, nothing after.
+        TAVIX_LOG_WARN("device server: playback start refused: no such channel");
+        devproto::PlayData d;
+        d.channel = start->channel;
+        d.event = devproto::PlayEvent::Started;
+        d.result = ResultCode::NoSuchChannel;
+        if (auto packet = devproto::EncodePlayData(d)) Send(session, *packet, std::atomic<bool>{false});
         return;
       }
       RecordingStream::Request r;

@@ -151,7 +151,7 @@ TEST(ProfileIniWrite, Table) {
       {"adds a key after a last line without break", "[s]\na=1", "s", "k", "v", "[s]\na=1\nk=v\n"},
       {"replaces only the key's line",
        ";top comment\n[ Other ]\n  k = keep\n\n[S]\n  A =  1 \n;k=commented\n K = old \nz=\"q\"\n", "s", "k", "new",
-       ";top comment\n[ Other ]\n  k = keep\n\n[S]\n  A =  1 \n;k=commented\n K =new\nz=\"q\"\n"},
+       ";top comment\n[ Other ]\n  k = keep\n\n[S]\n  A =  1 \n;k=commented\nK=new\nz=\"q\"\n"},
       {"first duplicate replaced", "[s]\nk=1\nk=2\n", "s", "k", "3", "[s]\nk=3\nk=2\n"},
       {"CRLF kept and used for new lines", "[a]\r\nx=1\r\n", "a", "k", "v", "[a]\r\nx=1\r\nk=v\r\n"},
       {"CRLF new section", "[a]\r\nx=1\r\n", "b", "k", "v", "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
@@ -160,9 +160,10 @@ TEST(ProfileIniWrite, Table) {
       {"UTF-8 value", "", "a", "k", "\xE2\x82\xAC", "[a]\nk=\xE2\x82\xAC\n"},
       {"request names trimmed", "", " s ", " k ", "v", "[s]\nk=v\n"},
       {"key keeps its case", "[s]\nMyKey=1\n", "s", "MYKEY", "2", "[s]\nMyKey=2\n"},
-      {"key keeps its blanks", "[s]\n\t My Key  = 1\n", "s", "my key", "2", "[s]\n\t My Key  =2\n"},
+      {"no blanks around the equals sign", "[s]\n\t My Key  = 1\n", "s", "my key", "2", "[s]\nMy Key=2\n"},
+      {"blanks go even when the value stays", "[s]\nKey = v\n", "s", "key", "v", "[s]\nKey=v\n"},
       {"non-ASCII key keeps its case", "[s]\n\xC3\x84pfel=1\n", "s", "\xC3\xA4PFEL", "2", "[s]\n\xC3\x84pfel=2\n"},
-      {"key without equals sign gets its value", "[s]\n  Flag \nx=1\n", "s", "flag", "on", "[s]\n  Flag =on\nx=1\n"},
+      {"key without equals sign gets its value", "[s]\n  Flag \nx=1\n", "s", "flag", "on", "[s]\nFlag=on\nx=1\n"},
       {"same line is left alone", "[s]\nKey=v\r\n", "s", "KEY", "v", "[s]\nKey=v\r\n"},
   };
   for (const WriteCase& c : cases) {

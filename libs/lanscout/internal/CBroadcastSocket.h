@@ -35,10 +35,12 @@ class CBroadcastSocket {
   int Send(const uint8_t* data, size_t size);
   // False for a text that is no IPv4 address or for port 0; the target then stays.
   bool SetTarget(const std::string& address, uint16_t port);
+  // The target's port (host byte order): the search port devices answer from.
+  uint16_t TargetPort() const;
 
  protected:
-  // Called on the receive thread for each datagram.
-  virtual void OnReceive(const uint8_t* data, size_t size);
+  // Called on the receive thread for each datagram, with its sender.
+  virtual void OnReceive(const uint8_t* data, size_t size, const sockaddr_in& from);
 
  private:
   // One open period of the socket: a thread that outlives a timed-out stop keeps only

@@ -2,7 +2,9 @@
 // One login on one device: the main link, its receiving thread (replies, notifications,
 // old-style alarm reports, heartbeats) and the requests of the caller's threads. Replies
 // carry no request id: they are matched to the oldest outstanding request of their reply
-// code. A request that gets no reply in time, or a send that cannot finish in time, ends
+// code, and where the reply copies fields of its request (command number, offset,
+// channel field, type, kind) they must be that request's: a reply naming another request
+// is a stray (sent twice, say), dropped with a log line. A request that gets no reply in time, or a send that cannot finish in time, ends
 // the login as a lost link: the link closes, `lost` is reported and every other waiting
 // request fails at once, so a late reply never answers a later request.
 #include <condition_variable>
@@ -76,6 +78,7 @@ class DeviceSession {
  private:
   struct Waiter {
     uint8_t code = 0;
+    devproto::Packet request;  // header only: the fields a reply names it by
     bool done = false;
     bool abandoned = false;
     devproto::Packet packet;

@@ -246,6 +246,54 @@ TEST_F(LanScoutReplyTest, AddressChangeTakesOnlyTheModifiedDevicesReply) {
   EXPECT_EQ(outcomes[0].user, 9);
 }
 
+// A device found at 127.0.0.2: login and modify replies count only from its address and
+// the search port; replies of other senders are dropped and counted, even with its tag.
+TEST(LanScoutSenderTest, RepliesFromOtherSendersAreRefused) {
+  struct Finish {
+    ~Finish() { NET_FinishOperate(); }
+  } finish;
+  CallbackLog::Get().Reset();
+  ScriptedDevice device("127.0.0.2");
+  ASSERT_TRUE(device.bound());
+  ASSERT_EQ(NET_SetSearchTarget("127.0.0.2", device.port()), 1);
+  ASSERT_EQ(NET_SearchDev(&CallbackLog::OnFound, 0), 1);
+  ASSERT_TRUE(device.Receive().has_value());
+  ASSERT_TRUE(device.Receive().has_value());
+  device.Reply(*EncodeBinarySearchReply(Config("127.0.0.2", 37777), kTag));
+  ASSERT_TRUE(CallbackLog::Get().WaitRecords(1));
+
+  ScriptedDevice otherPort("127.0.0.1");
+  ScriptedDevice sameAddressOtherPort("127.0.0.2");
+  ScriptedDevice otherAddressSearchPort("127.0.0.1", device.port());
+  std::vector<const ScriptedDevice*> spoofers = {&otherPort, &sameAddressOtherPort};
+  if (otherAddressSearchPort.bound()) spoofers.push_back(&otherAddressSearchPort);
+
+  auto login = std::async(std::launch::async, [] { return NET_LoginDev("admin", "pw", 1); });
+  ASSERT_TRUE(device.Receive().has_value());
+  for (const ScriptedDevice* spoofer : spoofers) {
+    spoofer->ReplyTo(device.peer(), *EncodeLanLoginReply({0, 0, kTag}));
+    spoofer->ReplyTo(device.peer(), *EncodeLanLoginReply({0, 0, {}}));
+  }
+  device.Reply(*EncodeLanLoginReply({1, 1, kTag}));  // the device itself refuses
+  EXPECT_EQ(login.get(), -2);
+  EXPECT_EQ(NET_GetForeignReplies(), static_cast<int64_t>(2 * spoofers.size()));
+
+  ASSERT_GT(NET_ModifyDevIP(ParseIpv4("127.0.0.3"), ParseIpv4("255.0.0.0"), ParseIpv4("127.0.0.1"), 1,
+                            &CallbackLog::OnModify, 5),
+            0);
+  ASSERT_TRUE(device.Receive().has_value());
+  for (const ScriptedDevice* spoofer : spoofers) {
+    spoofer->ReplyTo(device.peer(), *EncodeModifyReply(0, kTag));
+    spoofer->ReplyTo(device.peer(), *EncodeModifyReply(0, {}));
+  }
+  device.Reply(*EncodeModifyReply(4, kTag));
+  ASSERT_TRUE(CallbackLog::Get().WaitModifies(1));
+  const std::vector<test::ModifyOutcome> outcomes = CallbackLog::Get().Modifies();
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0].code, 3);
+  EXPECT_EQ(NET_GetForeignReplies(), static_cast<int64_t>(4 * spoofers.size()));
+}
+
 TEST_F(LanScoutReplyTest, SearchTargetRefusesBadValuesAndKeepsTheOldOne) {
   EXPECT_EQ(NET_SetSearchTarget(nullptr, 5050), -1);
   EXPECT_EQ(NET_SetSearchTarget("not an address", 5050), -1);

@@ -89,15 +89,17 @@ class CallbackLog {
   std::vector<ModifyOutcome> modifies_;
 };
 
-// A device on 127.0.0.1 that answers whoever last sent to it.
+// A device on a loopback address (127.0.0.1 unless told) that answers whoever last sent
+// to it; port 0 takes a free one.
 class ScriptedDevice {
  public:
-  ScriptedDevice() {
+  explicit ScriptedDevice(const char* address = "127.0.0.1", uint16_t port = 0) {
     fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    inet_pton(AF_INET, address, &sa.sin_addr);
+    sa.sin_port = htons(port);
+    bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
     socklen_t len = sizeof sa;
     getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len);
     port_ = ntohs(sa.sin_port);
@@ -107,6 +109,13 @@ class ScriptedDevice {
   ScriptedDevice& operator=(const ScriptedDevice&) = delete;
 
   uint16_t port() const { return port_; }
+  bool bound() const { return bound_; }
+  // Whoever last sent to this device.
+  const sockaddr_in& peer() const { return peer_; }
+  // Sends to another device's last sender, as if it answered.
+  void ReplyTo(const sockaddr_in& to, const std::vector<uint8_t>& bytes) const {
+    sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  }
 
   // The next datagram sent to this device; its sender becomes the reply address.
   std::optional<std::vector<uint8_t>> Receive() {
@@ -126,6 +135,7 @@ class ScriptedDevice {
  private:
   int fd_ = -1;
   uint16_t port_ = 0;
+  bool bound_ = false;
   sockaddr_in peer_{};
 };
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
 
+#include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/netsdk/NetSdk.h"
 #include "tests/sdk/netsdk/ScriptedDevice.h"
@@ -119,6 +122,77 @@ TEST_F(DeviceRepliesTest, LoginRefusedByItsResultByteFails) {
     EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_LOGIN);
     EXPECT_EQ(loginError, c.loginError);
   }
+}
+
+// A device that sends, before each reply, the reply it gave the previous request of the
+// same reply code again. The stale copy names another request (command number, channel,
+// state or control type) and must not answer the one waiting.
+TEST_F(DeviceRepliesTest, AStaleReplyNamingAnotherRequestIsDropped) {
+  std::map<uint8_t, devproto::Packet> previous;
+  ScriptedDevice device([&](const devproto::Packet& request) -> std::vector<devproto::Packet> {
+    devproto::Packet reply;
+    std::vector<uint8_t> word(4);
+    switch (request.command()) {
+      case devproto::cmd::kGetConfig:
+        // The record holds its command number and channel field.
+        devproto::WriteU32(word.data(), request.U32(16) << 16 | request.U8(24) << 8 | request.U8(25));
+        reply = *devproto::EncodeGetConfigReply(request, devproto::ResultCode::Ok, 4, word);
+        break;
+      case devproto::cmd::kStateQuery: {
+        std::vector<uint8_t> words(12, 0);  // the three words of a state; the type in the first
+        devproto::WriteU32(words.data(), request.U32(12));
+        reply = *devproto::EncodeStateReply(request.U32(12), devproto::ResultCode::Ok, words);
+        break;
+      }
+      case devproto::cmd::kControl: {
+        std::vector<uint8_t> body;
+        if (request.U32(12) == static_cast<uint32_t>(devproto::ControlType::GetTime)) {
+          body.resize(devproto::kDeviceTimeSize);
+          devproto::EncodeDeviceTime({2031, 5, 6, 7, 8, 9}, body.data());
+        }
+        reply = *devproto::EncodeControlReply(request.U32(12), devproto::ResultCode::Ok, body);
+        break;
+      }
+      default:
+        return {};
+    }
+    std::vector<devproto::Packet> out;
+    if (auto it = previous.find(reply.command()); it != previous.end()) out.push_back(it->second);
+    out.push_back(reply);
+    previous[reply.command()] = reply;
+    return out;
+  });
+  const int32_t login = Login(device);
+  ASSERT_GT(login, 0);
+  uint8_t buffer[12];
+  uint32_t length = 0;
+  auto word = [&] { return devproto::ReadU32(buffer); };
+  const struct {
+    const char* what;
+    std::function<int32_t()> call;
+    uint32_t expected;
+  } steps[] = {
+      {"block 17", [&] { return NetSdk_GetDevConfig(login, 17, buffer, 4, &length, kWaitMs); }, 17u << 16},
+      {"block 8 after 17's reply again", [&] { return NetSdk_GetDevConfig(login, 8, buffer, 4, &length, kWaitMs); },
+       8u << 16},
+      {"block 8 of channel 2 after the device-wide one again",
+       [&] { return NetSdk_GetChannelConfig(login, 8, 2, buffer, 4, &length, kWaitMs); }, 8u << 16 | 3},
+      {"state 0x101", [&] { return NetSdk_QueryDevState(login, 0x101, buffer, 12, &length, kWaitMs); }, 0x101},
+      {"state 0x102 after 0x101's reply again",
+       [&] { return NetSdk_QueryDevState(login, 0x102, buffer, 12, &length, kWaitMs); }, 0x102},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_EQ(step.call(), 1) << NetSdk_GetLastError();
+    EXPECT_EQ(word(), step.expected);
+  }
+  const NetSdkTime set{2031, 1, 2, 3, 4, 5};
+  ASSERT_EQ(NetSdk_SetDeviceTime(login, &set), 1);
+  NetSdkTime read{};
+  ASSERT_EQ(NetSdk_QueryDeviceTime(login, &read, kWaitMs), 1) << "the set-time reply again is no clock reading";
+  EXPECT_EQ(read.year, 2031);
+  EXPECT_EQ(read.second, 9);
+  NetSdk_Logout(login);
 }
 
 }  // namespace
