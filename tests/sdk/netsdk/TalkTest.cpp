@@ -194,6 +194,11 @@ TEST_F(NetSdkTest, WithoutAChosenFormatTheTalkUsesTheDevicesFirstFormat) {
     EXPECT_EQ(encoding, 2) << "the simulator lists G.711 A-law first";
     ASSERT_EQ(NetSdk_StopTalk(talk), 1);
   }
+  // A device that lists no talk format: no talk, rather than one in a format never offered.
+  server_->config().Put(9, -1, std::vector<uint8_t>(4932, 0));
+  EXPECT_EQ(NetSdk_StartTalk(login, &RelayTalk, 0), 0);
+  EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_NOT_SUPPORTED);
+  EXPECT_EQ(server_->talk().activeTalks(), 0u);
 }
 
 TEST_F(NetSdkTest, TalkRefusesBadArguments) {
