@@ -97,8 +97,9 @@ PLAYSDK_API int32_t PlaySdk_GetVolume(int32_t port);
 PLAYSDK_API int32_t PlaySdk_Snapshot(int32_t port, const char* path);
 // Format 0 BMP, 1 JPEG.
 PLAYSDK_API int32_t PlaySdk_SnapshotAs(int32_t port, const char* path, int32_t format);
-// Writes the port's video from the next key frame into an AVI file (format 1; stream
-// copy); the file is created now and complete after PlaySdk_StopFileWrite.
+// Writes the port's video from the next key frame, and its sound as a second stream, into
+// an AVI file (format 1; stream copy); the file is created now and complete after
+// PlaySdk_StopFileWrite.
 PLAYSDK_API int32_t PlaySdk_StartFileWrite(int32_t port, const char* path, int32_t format);
 PLAYSDK_API int32_t PlaySdk_StopFileWrite(int32_t port);
 // Kind 1: play time, six 32-bit words year, month, day, hour, minute, second (local time)

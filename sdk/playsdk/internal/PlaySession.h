@@ -1,5 +1,6 @@
 #pragma once
-// One open play port: its source buffer, frame scanner, decoder and picture queue. A live
+// One open play port: its source buffer, frame scanner, decoders and picture queue; audio
+// frames wait among the pictures and go to the sound output in their turn. A live
 // port is decoded on the shared decode pool, one worker at a time; a file port, whose
 // pictures wait for their time, on a thread of its own. Play, pause, speed, flush and stop
 // are flags latched under the session mutex; the worker runs callbacks with the mutex
