@@ -74,6 +74,7 @@ set(TAVIX_TEST_ENV
   "XDG_CONFIG_HOME=${TAVIX_TEST_HOME}/config"
   "TAVIX_HOME=${TAVIX_TEST_HOME}/tavix"
   "QT_QPA_PLATFORM=offscreen"
+  "TAVIX_SOUND_DEVICE=none"
   "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
 )

@@ -214,8 +214,12 @@ NETSDK_API int32_t NetSdk_SetTalkOption(int32_t login, int32_t option, const voi
 NETSDK_API int32_t NetSdk_StartTalk(int32_t login, NetSdkTalkDataCallback callback, intptr_t user);
 NETSDK_API int32_t NetSdk_StopTalk(int32_t talk);
 NETSDK_API int32_t NetSdk_SendTalkData(int32_t talk, const void* data, uint32_t length);
-// Without a sound card: capture hands 20 ms frames of silence in each talk's format to
-// the running talks every 20 ms; playback only counts the bytes it is given.
+// Capture reads the default sound capture device (8 kHz mono) and hands each running talk
+// a 20 ms frame in its format every 20 ms (silence without a capture device; nothing for a
+// format other than PCM and G.711). NetSdk_PlayTalkAudio plays device audio in the format
+// of the talk started last through the sound output (nothing without a sound card).
+// NetSdk_StartTalk without a chosen format (none set, or all zero) talks in the device's
+// first talk format (command 9); a device that lists none refuses the talk.
 NETSDK_API int32_t NetSdk_StartAudioCapture(void);
 NETSDK_API int32_t NetSdk_StopAudioCapture(void);
 NETSDK_API int32_t NetSdk_PlayTalkAudio(const void* data, uint32_t length);

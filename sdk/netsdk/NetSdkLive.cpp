@@ -110,7 +110,7 @@ NETSDK_API int32_t NetSdk_StopAudioCapture(void) {
 
 NETSDK_API int32_t NetSdk_PlayTalkAudio(const void* data, uint32_t length) {
   if (data == nullptr || length == 0) return FailWith(NETSDK_ERR_BAD_ARGUMENT);
-  TalkManager::Instance().Play(length);
+  TalkManager::Instance().Play(static_cast<const uint8_t*>(data), length);
   return Succeed();
 }
 

@@ -4,8 +4,11 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/AudioOutput.h"
+#include "platform/AudioSource.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "sdk/devproto/G711.h"
 #include "sdk/devproto/MediaPackets.h"
 #include "sdk/devproto/NotifyPackets.h"
 #include "sdk/netsdk/internal/SdkContext.h"
@@ -35,13 +38,49 @@ TalkManager& TalkManager::Instance() {
 namespace {
 constexpr int32_t kOptionProbe = 1;
 constexpr int32_t kOptionFormat = 2;
+// Talk encodings (the first word of a talk format) this library captures and plays.
+constexpr int32_t kEncodingPcm = 0;  // "NoHead PCM": 16-bit little-endian samples
 constexpr int32_t kEncodingG711A = 2;
 constexpr int32_t kEncodingG711U = 4;
+constexpr uint16_t kTalkFormatsBlock = 9;
 
-uint8_t SilenceByte(int32_t encoding) {
-  if (encoding == kEncodingG711A) return 0xD5;
-  if (encoding == kEncodingG711U) return 0xFF;
-  return 0;
+bool CanCode(int32_t encoding) {
+  return encoding == kEncodingPcm || encoding == kEncodingG711A || encoding == kEncodingG711U;
+}
+
+std::vector<uint8_t> EncodeSamples(int32_t encoding, const std::vector<int16_t>& samples) {
+  std::vector<uint8_t> out;
+  if (encoding == kEncodingPcm) {
+    out.reserve(samples.size() * 2);
+    for (int16_t s : samples) {
+      out.push_back(static_cast<uint8_t>(s & 0xFF));
+      out.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+    }
+  } else {
+    out.reserve(samples.size());
+    for (int16_t s : samples) {
+      out.push_back(encoding == kEncodingG711A ? devproto::LinearToALaw(s) : devproto::LinearToMuLaw(s));
+    }
+  }
+  return out;
+}
+
+std::vector<int16_t> DecodeSamples(int32_t encoding, const uint8_t* data, size_t length) {
+  std::vector<int16_t> out;
+  if (encoding == kEncodingPcm) {
+    out.reserve(length / 2);
+    for (size_t i = 0; i + 1 < length; i += 2) out.push_back(static_cast<int16_t>(data[i] | data[i + 1] << 8));
+  } else if (encoding == kEncodingG711A || encoding == kEncodingG711U) {
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+      out.push_back(encoding == kEncodingG711A ? devproto::ALawToLinear(data[i]) : devproto::MuLawToLinear(data[i]));
+    }
+  }
+  return out;
+}
+
+bool AllZero(const std::vector<uint8_t>& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
 }
 }  // namespace
 
@@ -74,6 +113,22 @@ int32_t TalkManager::Start(int32_t login, NetSdkTalkDataCallback callback, intpt
     if (it != formats_.end()) format = it->second;
     if (!delivery_.joinable()) delivery_ = std::thread([this] { DeliveryLoop(); });
   }
+  if (AllZero(format)) {
+    // No format chosen: the device's first talk format (command 9: count, 76-byte entries).
+    std::vector<uint8_t> formats;
+    const int64_t deadline = platform::MonotonicMs() + SdkContext::Instance().WaitMs(0);
+    const int32_t read = session->GetConfig(kTalkFormatsBlock, devproto::kDeviceWide, deadline, formats);
+    uint32_t count = 0;
+    if (read == NETSDK_NOERROR && formats.size() >= 4 + devproto::kTalkFormatSize) {
+      std::memcpy(&count, formats.data(), sizeof count);
+    }
+    if (count == 0) {
+      TAVIX_LOG_WARN("talk refused: no talk format chosen and the device lists none");
+      *error = read != NETSDK_NOERROR ? read : NETSDK_ERR_NOT_SUPPORTED;
+      return 0;
+    }
+    format.assign(formats.begin() + 4, formats.begin() + 4 + devproto::kTalkFormatSize);
+  }
   // Device audio arrives as notification kind 156: subscribe before starting.
   if (int32_t sent = session->Send(devproto::EncodeSubscribe({devproto::kind::kTalkAudio, false}));
       sent != NETSDK_NOERROR) {
@@ -98,7 +153,11 @@ int32_t TalkManager::Start(int32_t login, NetSdkTalkDataCallback callback, intpt
   talk->encoding = encoding;
   talk->callback = callback;
   talk->user = user;
+  if (!CanCode(encoding)) {
+    TAVIX_LOG_WARN("talk format " + std::to_string(encoding) + " is neither PCM nor G.711: nothing is captured or played");
+  }
   std::lock_guard<std::mutex> lock(mutex_);
+  playEncoding_ = encoding;
   while (talks_.count(nextTalk_) || nextTalk_ <= 0) nextTalk_ = nextTalk_ <= 0 ? 1 : nextTalk_ + 1;
   talk->handle = nextTalk_++;
   talks_[talk->handle] = talk;
@@ -288,16 +347,28 @@ void TalkManager::StopCapture() {
 }
 
 void TalkManager::CaptureLoop(uint64_t generation) {
+  // Declared before the lock, so the device is closed after the lock is let go.
+  std::unique_ptr<platform::IAudioCapture> capture = platform::CurrentAudioSource()->Open(kCaptureSampleRate);
+  std::vector<int16_t> samples(kCaptureFrameSamples, 0);
   auto next = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> lock(mutex_);
+  const auto ended = [&] { return !capturing_ || captureGeneration_ != generation; };
   while (true) {
     next += std::chrono::milliseconds(kCaptureFrameMs);
-    captureWake_.wait_until(lock, next, [&] { return !capturing_ || captureGeneration_ != generation; });
-    if (!capturing_ || captureGeneration_ != generation) return;
+    captureWake_.wait_until(lock, next, ended);
+    if (ended()) return;
+    lock.unlock();
+    if (capture && !capture->Read(samples.data(), samples.size())) {
+      TAVIX_LOG_WARN("sound capture failed: silence is sent instead");
+      capture.reset();
+    }
+    if (!capture) std::fill(samples.begin(), samples.end(), int16_t{0});
+    lock.lock();
+    if (ended()) return;
     bool burstStarts = false;
     for (const auto& [handle, talk] : talks_) {
-      burstStarts =
-          PushLocked({handle, 0, std::vector<uint8_t>(kCaptureFrameBytes, SilenceByte(talk->encoding))}) || burstStarts;
+      if (!CanCode(talk->encoding)) continue;
+      burstStarts = PushLocked({handle, 0, EncodeSamples(talk->encoding, samples)}) || burstStarts;
     }
     queued_.notify_one();
     if (burstStarts) {
@@ -308,9 +379,15 @@ void TalkManager::CaptureLoop(uint64_t generation) {
   }
 }
 
-void TalkManager::Play(uint32_t length) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  played_ += length;
+void TalkManager::Play(const uint8_t* data, uint32_t length) {
+  int32_t encoding = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    played_ += length;
+    encoding = playEncoding_;
+  }
+  std::vector<int16_t> samples = DecodeSamples(encoding, data, length);
+  if (!samples.empty()) platform::AudioOutput::Instance().Queue(std::move(samples), kCaptureSampleRate);
 }
 
 uint64_t TalkManager::playedBytes() const {

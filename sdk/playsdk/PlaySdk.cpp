@@ -22,6 +22,7 @@ struct PortSlot {
 struct PortTable {
   std::mutex mutex;  // guards slots; never held while a session runs a callback
   std::array<PortSlot, PLAYSDK_MAX_PORTS> slots;
+  int32_t soundPort = -1;  // the one port whose sound is on, or -1
 };
 
 PortTable& Table() {
@@ -83,6 +84,7 @@ int32_t PlaySdk_CloseStream(int32_t port) {
     auto& table = Table();
     std::lock_guard lock(table.mutex);
     session = std::move(table.slots[static_cast<size_t>(port)].session);
+    if (table.soundPort == port) table.soundPort = -1;
   }
   if (!session) return 0;
   session->Stop();
@@ -221,15 +223,32 @@ int32_t PlaySdk_SetFluency(int32_t port, int32_t level) {
 }
 
 int32_t PlaySdk_PlaySound(int32_t port) {
-  auto session = Session(port);
-  if (!session) return 0;
-  session->SetSound(true);
+  if (!InRange(port)) return 0;
+  std::shared_ptr<PlaySession> session;
+  std::shared_ptr<PlaySession> previous;
+  {
+    auto& table = Table();
+    std::lock_guard lock(table.mutex);
+    session = table.slots[static_cast<size_t>(port)].session;
+    if (!session) return 0;
+    if (table.soundPort >= 0 && table.soundPort != port) {
+      previous = table.slots[static_cast<size_t>(table.soundPort)].session;
+    }
+    table.soundPort = port;
+    // Under the table's lock, so that two callers leave one port with sound.
+    if (previous) previous->SetSound(false);
+    session->SetSound(true);
+  }
   return 1;
 }
 
 int32_t PlaySdk_StopSound(int32_t port) {
-  auto session = Session(port);
+  if (!InRange(port)) return 0;
+  auto& table = Table();
+  std::lock_guard lock(table.mutex);
+  auto& session = table.slots[static_cast<size_t>(port)].session;
   if (!session) return 0;
+  if (table.soundPort == port) table.soundPort = -1;
   session->SetSound(false);
   return 1;
 }

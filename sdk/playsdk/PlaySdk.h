@@ -80,8 +80,11 @@ PLAYSDK_API int32_t PlaySdk_GetColour(int32_t port, int32_t region, int32_t* bri
 PLAYSDK_API int32_t PlaySdk_SetPictureQuality(int32_t port, int32_t high);
 // Pictures the queue holds before the oldest is dropped: level 1 to 6 (default 3).
 PLAYSDK_API int32_t PlaySdk_SetFluency(int32_t port, int32_t level);
-// The port's sound switch and volume are kept while the port is open (sound off and full
-// volume when opened). No sound is played: audio frames are skipped.
+// Sound: the audio frames of the port whose sound is on are decoded (G.711 µ-law and
+// A-law, PCM 16-bit) and played through the platform's sound output (AudioOutput.h) at
+// the port's volume, in their turn among the pictures and only at the normal speed. One
+// port at a time: PlaySound on a port turns the sound of the port that had it off. The
+// switch and volume are kept while the port is open (sound off and full volume when opened).
 PLAYSDK_API int32_t PlaySdk_PlaySound(int32_t port);
 PLAYSDK_API int32_t PlaySdk_StopSound(int32_t port);
 // 1 while the port's sound is on; 0 when off or the port is not open.
@@ -94,8 +97,9 @@ PLAYSDK_API int32_t PlaySdk_GetVolume(int32_t port);
 PLAYSDK_API int32_t PlaySdk_Snapshot(int32_t port, const char* path);
 // Format 0 BMP, 1 JPEG.
 PLAYSDK_API int32_t PlaySdk_SnapshotAs(int32_t port, const char* path, int32_t format);
-// Writes the port's video from the next key frame into an AVI file (format 1; stream
-// copy); the file is created now and complete after PlaySdk_StopFileWrite.
+// Writes the port's video from the next key frame, and its sound as a second stream, into
+// an AVI file (format 1; stream copy); the file is created now and complete after
+// PlaySdk_StopFileWrite.
 PLAYSDK_API int32_t PlaySdk_StartFileWrite(int32_t port, const char* path, int32_t format);
 PLAYSDK_API int32_t PlaySdk_StopFileWrite(int32_t port);
 // Kind 1: play time, six 32-bit words year, month, day, hour, minute, second (local time)

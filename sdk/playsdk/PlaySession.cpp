@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/AudioOutput.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "sdk/playsdk/internal/DecodePool.h"
@@ -24,6 +25,7 @@ bool IsVideo(const devproto::FrameHeader& h) {
          (h.type == static_cast<uint8_t>(FrameType::VideoKey) || h.type == static_cast<uint8_t>(FrameType::VideoDelta));
 }
 bool IsKey(const devproto::FrameHeader& h) { return h.type == static_cast<uint8_t>(FrameType::VideoKey); }
+bool IsAudio(const devproto::FrameHeader& h) { return h.type == static_cast<uint8_t>(FrameType::Audio); }
 // A pacing wait rechecks the monotonic clock at least this often, so that an injected
 // clock moved by a test is seen.
 constexpr int64_t kPacingRecheckMs = 20;
@@ -65,7 +67,14 @@ bool PlaySession::InputData(const uint8_t* data, uint32_t size) {
   while (scanner_.Next(frame)) {
     const auto& h = frame.header;
     if (writer_.IsOpen()) writer_.Write(h, frame.payload.data(), h.payloadLength);
-    if (!IsVideo(h)) continue;  // audio is not played
+    if (IsAudio(h)) {  // played in its turn among the pictures, while the port's sound is on
+      encodedBytes_ += kFrameHeaderSize + h.payloadLength;
+      encoded_.push_back(Encoded{h, std::move(frame.payload)});
+      frame.payload = SparePayloadLocked();
+      added = true;
+      continue;
+    }
+    if (!IsVideo(h)) continue;
     headerWidth_ = h.width;
     headerHeight_ = h.height;
     headerFps_ = h.fps;
@@ -597,6 +606,10 @@ bool PlaySession::Step(std::unique_lock<std::mutex>& lock, H264Decoder& decoder,
     decoder.Reset();
     seen = generation_;
   }
+  if (IsAudio(frame.header)) {
+    PlayAudio(lock, std::move(frame));
+    return true;
+  }
   if (waitKey_) {
     if (!IsKey(frame.header)) {  // joined mid-stream: start at a key frame
       KeepPayloadLocked(std::move(frame.payload));
@@ -632,6 +645,24 @@ bool PlaySession::Step(std::unique_lock<std::mutex>& lock, H264Decoder& decoder,
   frameOut_.clear();
   DeliverReady(lock);
   return true;
+}
+
+void PlaySession::PlayAudio(std::unique_lock<std::mutex>& lock, Encoded frame) {
+  // Sound follows the pictures once they run, and only at the normal speed.
+  const bool play = sound_ && !waitKey_ && (!fileMode_ || pacer_.speedStep() == 0);
+  const int32_t volume = volume_;
+  if (play) {
+    lock.unlock();
+    std::vector<int16_t> samples;
+    if (audioDecoder_.Decode(frame.header, frame.payload.data(), frame.header.payloadLength, samples)) {
+      if (volume < 0xFFFF) {
+        for (auto& s : samples) s = static_cast<int16_t>(s * volume / 0xFFFF);
+      }
+      platform::AudioOutput::Instance().Queue(std::move(samples), frame.header.width);
+    }
+    lock.lock();
+  }
+  KeepPayloadLocked(std::move(frame.payload));
 }
 
 void PlaySession::Run() {

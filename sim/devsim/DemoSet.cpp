@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/SecretBox.h"
 #include "sdk/devproto/SearchPackets.h"
+#include "sdk/devproto/StreamFrame.h"
 
 namespace tavix::devsim {
 
@@ -50,9 +51,18 @@ void AddNamedChildren(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* device, 
 }  // namespace
 
 std::vector<DemoDevice> DemoSet::DemonstrationDevices() {
-  return {MakeDevice("1001", "Demo DVR 4", "TVX-DVR4", 0, 4, 4, 1, 1),
-          MakeDevice("1002", "Demo NVR 16", "TVX-NVR16", 31, 16, 16, 4, 2),
-          MakeDevice("1003", "Demo Camera", "TVX-IPC1", 20, 1, 1, 1, 3)};
+  std::vector<DemoDevice> devices{MakeDevice("1001", "Demo DVR 4", "TVX-DVR4", 0, 4, 4, 1, 1),
+                                  MakeDevice("1002", "Demo NVR 16", "TVX-NVR16", 31, 16, 16, 4, 2),
+                                  MakeDevice("1003", "Demo Camera", "TVX-IPC1", 20, 1, 1, 1, 3)};
+  // Sound on the first channel of each: µ-law on the DVR and the camera, A-law on the NVR.
+  const uint8_t codecs[] = {static_cast<uint8_t>(devproto::FrameCodec::G711Mu),
+                            static_cast<uint8_t>(devproto::FrameCodec::G711A),
+                            static_cast<uint8_t>(devproto::FrameCodec::G711Mu)};
+  for (size_t i = 0; i < devices.size(); ++i) {
+    devices[i].profile.audioChannels = {0};
+    devices[i].profile.audioCodec = codecs[i];
+  }
+  return devices;
 }
 
 std::string DemoSet::TypeText(uint8_t deviceType) {

@@ -2,6 +2,13 @@
 
 namespace tavix::devsim {
 
+std::vector<uint8_t> DeviceProfile::AudioCodecs() const {
+  std::vector<uint8_t> codecs(channels, 0);
+  for (uint8_t channel : audioChannels) {
+    if (channel < codecs.size()) codecs[channel] = audioCodec;
+  }
+  return codecs;
+}
 
 devproto::DeviceSummary DeviceProfile::Summary() const {
   devproto::DeviceSummary s;

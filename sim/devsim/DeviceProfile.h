@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sdk/devproto/SearchPackets.h"
 #include "sdk/devproto/SessionPackets.h"
@@ -31,6 +32,13 @@ struct DeviceProfile {
   std::string firmware = "1.0.0";
   // A changed address is refused with "cannot be changed" when set.
   bool addressLocked = false;
+  // Channels (0-based) that send sound beside their video, and its codec
+  // (devproto::FrameCodec: 2 G.711 µ-law, 3 G.711 A-law).
+  std::vector<uint8_t> audioChannels;
+  uint8_t audioCodec = 2;
+
+  // The audio codec of each channel, 0 for a channel without sound.
+  std::vector<uint8_t> AudioCodecs() const;
 
   devproto::DeviceSummary Summary() const;
   devproto::DeviceNetConfig NetConfig() const;

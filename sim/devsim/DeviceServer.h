@@ -264,7 +264,7 @@ class DeviceServer {
   PtzState ptz_{device_.channels};
   TalkAudio talk_;
   std::unique_ptr<LiveStreams> live_ = NewLiveStreams();
-  RecordingService recordings_{device_.name, device_.channels};
+  RecordingService recordings_{device_.name, device_.channels, device_.AudioCodecs()};
   DeviceLog log_;
   std::vector<std::string> alarmInNames_;                // guarded by mutex_
   std::vector<std::string> alarmOutNames_;               // guarded by mutex_

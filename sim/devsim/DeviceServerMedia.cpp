@@ -28,6 +28,7 @@ std::unique_ptr<LiveStreams> DeviceServer::NewLiveStreams() {
   options.deviceName = device_.name;
   options.channels = device_.channels;
   options.sharedClip = settings_.sharedClip;
+  options.audioCodecs = device_.AudioCodecs();
   options.deviceClockMs = [this] { return platform::WallMs() + clockOffset() * 1000; };
   return std::make_unique<LiveStreams>(std::move(options), &ptz_);
 }

@@ -12,6 +12,7 @@
 #include "sdk/devproto/MediaPackets.h"
 #include "sdk/devproto/SessionPackets.h"
 #include "sdk/devproto/StreamFrame.h"
+#include "sim/devsim/SyntheticAudio.h"
 #include "sim/devsim/SyntheticVideo.h"
 
 namespace tavix::devsim {
@@ -377,6 +378,13 @@ void LiveStreams::Encode(const std::shared_ptr<Stream>& stream) {
   }
   size_t clipAt = 0;        // the clip's next frame
   uint32_t clipNumber = 0;  // this stream's frame numbers
+  std::unique_ptr<SyntheticAudio> sound;
+  if (static_cast<size_t>(stream->channel) < options_.audioCodecs.size() &&
+      options_.audioCodecs[static_cast<size_t>(stream->channel)] != 0) {
+    sound = std::make_unique<SyntheticAudio>(stream->channel, options_.audioCodecs[static_cast<size_t>(stream->channel)],
+                                             static_cast<uint8_t>(stream->type));
+  }
+  int64_t framesMade = 0;
   const auto period = std::chrono::microseconds(1000000 / std::max(1, options_.fps));
   Steady::time_point next = Steady::now();
   while (video || clip) {
@@ -405,6 +413,10 @@ void LiveStreams::Encode(const std::shared_ptr<Stream>& stream) {
         break;
       }
     }
+    // The sound of the frame's time follows the frame.
+    const std::vector<uint8_t> audio =
+        sound ? sound->Next(SyntheticAudio::SamplesForFrame(framesMade, options_.fps), deviceMs) : std::vector<uint8_t>{};
+    ++framesMade;
     std::vector<std::pair<std::shared_ptr<Link>, std::vector<std::vector<uint8_t>>>> out;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -414,17 +426,19 @@ void LiveStreams::Encode(const std::shared_ptr<Stream>& stream) {
         if (viewer.waitKey && !frame.key) continue;
         viewer.waitKey = false;
         std::vector<std::vector<uint8_t>> packets;
-        for (size_t at = 0; at < frame.bytes.size(); at += devproto::kMaxBodySize) {
-          const size_t n = std::min(devproto::kMaxBodySize, frame.bytes.size() - at);
-          devproto::LiveData chunk;
-          chunk.channel = static_cast<uint8_t>(stream->channel);
-          chunk.streamType = static_cast<uint8_t>(stream->type);
-          chunk.sequence = viewer.sequence++;
-          chunk.channelForm = viewer.channelForm;
-          chunk.data.assign(frame.bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                            frame.bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
-          auto packet = devproto::EncodeLiveData(chunk);
-          if (packet) packets.push_back(packet->Serialize());
+        for (const std::vector<uint8_t>* bytes : {static_cast<const std::vector<uint8_t>*>(&frame.bytes), &audio}) {
+          for (size_t at = 0; at < bytes->size(); at += devproto::kMaxBodySize) {
+            const size_t n = std::min(devproto::kMaxBodySize, bytes->size() - at);
+            devproto::LiveData chunk;
+            chunk.channel = static_cast<uint8_t>(stream->channel);
+            chunk.streamType = static_cast<uint8_t>(stream->type);
+            chunk.sequence = viewer.sequence++;
+            chunk.channelForm = viewer.channelForm;
+            chunk.data.assign(bytes->begin() + static_cast<std::ptrdiff_t>(at),
+                              bytes->begin() + static_cast<std::ptrdiff_t>(at + n));
+            auto packet = devproto::EncodeLiveData(chunk);
+            if (packet) packets.push_back(packet->Serialize());
+          }
         }
         out.emplace_back(link->second, std::move(packets));
       }

@@ -40,6 +40,9 @@ class LiveStreams {
     // use) in a loop with its own time stamps, frame numbers and sequence, instead of
     // encoding its channel: the picture shows no channel, clock or PTZ view of its own.
     bool sharedClip = false;
+    // The audio codec of each channel (devproto::FrameCodec), 0 or missing: no sound. A
+    // channel with sound sends an audio frame after each video frame, as long as it.
+    std::vector<uint8_t> audioCodecs;
   };
   // Sends whole serialized packets on a link (blocking); false when the link failed.
   using SendFn = std::function<bool(const std::vector<uint8_t>&)>;

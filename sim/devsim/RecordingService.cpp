@@ -18,8 +18,8 @@ using devproto::ResultCode;
 using Steady = std::chrono::steady_clock;
 namespace cmd = devproto::cmd;
 
-RecordingService::RecordingService(std::string deviceName, int channels)
-    : deviceName_(std::move(deviceName)), channels_(channels), schedule_(channels) {
+RecordingService::RecordingService(std::string deviceName, int channels, std::vector<uint8_t> audioCodecs)
+    : deviceName_(std::move(deviceName)), channels_(channels), audioCodecs_(std::move(audioCodecs)), schedule_(channels) {
   video_.deviceName = deviceName_;
   video_.width = 352;
   video_.height = 288;
@@ -194,6 +194,9 @@ void RecordingService::StartStream(uint32_t loginId, const std::shared_ptr<Sessi
   {
     std::lock_guard<std::mutex> lock(mutex_);
     video = video_;
+  }
+  if (request.channel >= 0 && static_cast<size_t>(request.channel) < audioCodecs_.size()) {
+    request.audioCodec = audioCodecs_[static_cast<size_t>(request.channel)];
   }
   auto stream = std::make_unique<RecordingStream>(
       schedule_, video, request,

@@ -26,7 +26,8 @@ namespace tavix::devsim {
 
 class RecordingService {
  public:
-  RecordingService(std::string deviceName, int channels);
+  // `audioCodecs`: as DeviceProfile::AudioCodecs; recordings of a channel with sound keep it.
+  RecordingService(std::string deviceName, int channels, std::vector<uint8_t> audioCodecs = {});
   ~RecordingService();
   RecordingService(const RecordingService&) = delete;
   RecordingService& operator=(const RecordingService&) = delete;
@@ -98,6 +99,7 @@ class RecordingService {
 
   const std::string deviceName_;
   const int channels_;
+  const std::vector<uint8_t> audioCodecs_;
   RecordingSchedule schedule_;
 
   mutable std::mutex mutex_;

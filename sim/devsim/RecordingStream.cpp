@@ -191,6 +191,7 @@ void RecordingStream::Run() {
   uint64_t bytesSent = 0;
   uint32_t lastKb = UINT32_MAX;
   std::unique_ptr<SyntheticVideo> encoder;
+  std::unique_ptr<SyntheticAudio> sound;
   size_t encoderSegment = SIZE_MAX;
   uint64_t seenChanges = UINT64_MAX;
   Clock::time_point anchorClock;
@@ -259,6 +260,9 @@ void RecordingStream::Run() {
       std::string error;
       encoder = SyntheticVideo::Create(options, &error);
       encoderSegment = cursor.segment;
+      if (request_.audioCodec != 0) {
+        sound = std::make_unique<SyntheticAudio>(request_.channel, request_.audioCodec, options.streamType);
+      }
       if (!encoder) {
         TAVIX_LOG_ERROR("device server: recording encoder failed: " + error);
         failed = true;
@@ -272,6 +276,11 @@ void RecordingStream::Run() {
       break;
     }
     if (!SendFrame(frame.bytes)) {
+      failed = true;
+      break;
+    }
+    // The sound of the frame's time; positions count the video only.
+    if (sound && !SendFrame(sound->Next(SyntheticAudio::SamplesForFrame(cursor.frame, video_.fps), epochMs))) {
       failed = true;
       break;
     }

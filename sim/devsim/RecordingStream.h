@@ -16,6 +16,7 @@
 #include "sdk/devproto/MediaPackets.h"
 #include "sdk/devproto/Packet.h"
 #include "sim/devsim/RecordingSchedule.h"
+#include "sim/devsim/SyntheticAudio.h"
 #include "sim/devsim/SyntheticVideo.h"
 
 namespace tavix::devsim {
@@ -35,6 +36,9 @@ class RecordingStream {
     // By file: the file (start and end above are ignored).
     bool byFile = false;
     RecordedFile file;
+    // The channel's sound (devproto::FrameCodec), 0: none. Each video frame is followed
+    // by the sound of its time.
+    uint8_t audioCodec = 0;
   };
 
   RecordingStream(const RecordingSchedule& schedule, SyntheticVideoOptions video, Request request, Sender sender);

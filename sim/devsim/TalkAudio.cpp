@@ -20,6 +20,7 @@ Packet TalkAudio::HandleTalk(uint32_t session, const Packet& request) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (talk->start) {
     talks_[session] = talk->format;
+    lastFormat_ = talk->format;
   } else {
     talks_.erase(session);
   }
@@ -71,6 +72,11 @@ std::vector<uint8_t> TalkAudio::format(uint32_t session) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = talks_.find(session);
   return it == talks_.end() ? std::vector<uint8_t>{} : it->second;
+}
+
+std::vector<uint8_t> TalkAudio::lastFormat() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lastFormat_;
 }
 
 bool TalkAudio::WaitForBytes(uint64_t count, int timeoutMs) const {

@@ -30,6 +30,8 @@ class TalkAudio {
   size_t activeTalks() const;
   uint64_t bytesReceived() const;
   std::vector<uint8_t> format(uint32_t session) const;
+  // The format of the talk started last (empty before the first).
+  std::vector<uint8_t> lastFormat() const;
   bool WaitForBytes(uint64_t count, int timeoutMs) const;
 
  private:
@@ -37,6 +39,7 @@ class TalkAudio {
   mutable std::condition_variable changed_;
   std::map<uint32_t, std::vector<uint8_t>> talks_;  // session -> format; guarded by mutex_
   uint64_t received_ = 0;                            // guarded by mutex_
+  std::vector<uint8_t> lastFormat_;                  // guarded by mutex_
 };
 
 }  // namespace tavix::devsim

@@ -13,6 +13,7 @@
 #include "View/records/model/DownloadConversionQueue.h"
 #include "sdk/playsdk/internal/StreamScanner.h"
 #include "tests/core/AlarmRecordFixture.h"
+#include "tests/support/MediaProbe.h"
 
 namespace tavix {
 namespace {
@@ -82,7 +83,8 @@ size_t FramesFromFirstKey(const std::string& bytes) {
   return frames;
 }
 
-// The checks every converted file passes.
+// The checks every converted file passes: the recorder's sound is the second stream, as
+// long as the video.
 void ExpectPlayableAvi(const std::string& avi, size_t sourceFrames) {
   SCOPED_TRACE(avi);
   ASSERT_TRUE(fs::exists(avi));
@@ -97,6 +99,10 @@ void ExpectPlayableAvi(const std::string& avi, size_t sourceFrames) {
   ASSERT_EQ(count.status, 0);
   EXPECT_GT(sourceFrames, 0u);
   EXPECT_EQ(std::stoul(count.output), sourceFrames);
+  EXPECT_EQ(test::ProbeStreams(avi), "h264,video\npcm_mulaw,audio\n");
+  const double video = test::ProbeEnd(avi, "v");
+  EXPECT_GT(video, 0);
+  EXPECT_NEAR(test::ProbeEnd(avi, "a"), video, 0.1);
 }
 
 NetSdkRecordFile SpanOf(int channel, const NetSdkTime& start, const NetSdkTime& end) {
@@ -115,7 +121,14 @@ class ConversionDevsimTest : public test::AlarmRecordFixture {
     if (!HaveTools()) GTEST_SKIP() << "ffprobe and ffmpeg are not installed";
     AlarmRecordFixture::SetUp();
     platform::SetClockSource(&clock_);
-    server_ = test::StartRecorder(4);
+    devsim::DeviceProfile profile;
+    profile.deviceType = 31;
+    profile.channels = 4;
+    profile.user = "admin";
+    profile.password = "12345";
+    profile.audioChannels = {0, 1, 2, 3};  // every recording keeps its sound
+    server_ = std::make_unique<devsim::DeviceServer>(devsim::DeviceServer::Settings{}, profile);
+    ASSERT_TRUE(server_->Start());
     ASSERT_NE(server_->port(), 0);
     devsim::SyntheticVideoOptions video;
     video.width = 352;

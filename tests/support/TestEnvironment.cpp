@@ -25,6 +25,8 @@ void SetUpTestEnvironment() {
   // Offscreen unless a run under a display server asks for another platform.
   const char* platform = std::getenv("TAVIX_TEST_QPA");
   setenv("QT_QPA_PLATFORM", platform != nullptr && *platform ? platform : "offscreen", 1);
+  // No test plays or captures sound on the host: tests that check sound install fakes.
+  setenv("TAVIX_SOUND_DEVICE", "none", 1);
 
   std::string base = "/tmp";
   if (const char* t = std::getenv("TMPDIR"); t && *t) base = t;

@@ -1,8 +1,10 @@
 #pragma once
-// Talks with devices: the talk format per login, the talk handles, audio to the device
-// (0xCE) and from it (notification kind 156), and a clock-driven capture source that hands
-// silence to the running talks (there is no sound card behind this library). Every talk
-// callback runs on one delivery thread of the library, never under a library lock.
+// Talks with devices: the talk format per login (none chosen: the device's first), the talk
+// handles, audio to the device (0xCE) and from it (notification kind 156), a capture that
+// reads the platform's sound source (AudioSource.h) every 20 ms and hands each running talk
+// the frame coded in its format (PCM 16-bit, G.711 A-law or µ-law; silence when there is
+// no capture device), and the playing of device audio through the platform's sound output.
+// Every talk callback runs on one delivery thread of the library, never under a library lock.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -20,7 +22,8 @@ class TalkManager {
  public:
   static TalkManager& Instance();
   static constexpr int kCaptureFrameMs = 20;
-  static constexpr size_t kCaptureFrameBytes = 160;  // 20 ms at 8 kHz, one byte per sample
+  static constexpr uint32_t kCaptureSampleRate = 8000;
+  static constexpr size_t kCaptureFrameSamples = 160;  // 20 ms at 8 kHz
   // Audio waiting for the talk callbacks: at most this many items (4 s of 20 ms frames);
   // the oldest goes first when a new one finds the queue full.
   static constexpr size_t kMaxQueuedItems = 200;
@@ -33,7 +36,8 @@ class TalkManager {
   int32_t Send(int32_t talk, const void* data, uint32_t length, int32_t* error);
   void StartCapture();
   void StopCapture();
-  void Play(uint32_t length);
+  // Device audio in the format of the talk started last.
+  void Play(const uint8_t* data, uint32_t length);
   uint64_t playedBytes() const;
 
   // Device audio of a login (its session's reading thread).
@@ -73,6 +77,7 @@ class TalkManager {
   uint64_t captureGeneration_ = 0;                    // guarded by mutex_
   std::thread capture_;                               // guarded by mutex_
   uint64_t played_ = 0;                               // guarded by mutex_
+  int32_t playEncoding_ = 4;                          // guarded by mutex_: of the talk started last
 };
 
 }  // namespace tavix::netsdk

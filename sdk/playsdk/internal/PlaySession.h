@@ -1,5 +1,6 @@
 #pragma once
-// One open play port: its source buffer, frame scanner, decoder and picture queue. A live
+// One open play port: its source buffer, frame scanner, decoders and picture queue; audio
+// frames wait among the pictures and go to the sound output in their turn. A live
 // port is decoded on the shared decode pool, one worker at a time; a file port, whose
 // pictures wait for their time, on a thread of its own. Play, pause, speed, flush and stop
 // are flags latched under the session mutex; the worker runs callbacks with the mutex
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "sdk/playsdk/internal/AudioDecoder.h"
 #include "sdk/playsdk/internal/AviWriter.h"
 #include "sdk/playsdk/internal/H264Decoder.h"
 #include "sdk/playsdk/internal/PlayPacer.h"
@@ -109,6 +111,8 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
   // Hands the shown picture to every display region with a window of its own.
   void DeliverToRegions(std::unique_lock<std::mutex>& lock, const std::shared_ptr<VideoFrame>& shown,
                         uint64_t generation);
+  // Decodes an audio frame and queues it on the sound output when the port's sound is on.
+  void PlayAudio(std::unique_lock<std::mutex>& lock, Encoded frame);
   void BeginCallback(std::unique_lock<std::mutex>& lock);
   void EndCallback(std::unique_lock<std::mutex>& lock);
 
@@ -150,7 +154,7 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
   bool highQuality_ = true;
   size_t queueLimit_ = 3;
   bool sound_ = false;
-  int32_t volume_ = 0xFFFF;      // kept for the sound; nothing is played
+  int32_t volume_ = 0xFFFF;      // scales the sound
   int32_t overlayFlag_ = 0;
   uint32_t overlayColour_ = 0;
   uint32_t dropped_ = 0;
@@ -169,6 +173,7 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
   std::unique_ptr<H264Decoder> decoder_;  // live: used by the worker in its turn only
   uint64_t decoderGeneration_ = 0;        // live: the generation the decoder last saw
   std::vector<DecodedPicture> frameOut_;  // the worker's only: pictures of one frame
+  AudioDecoder audioDecoder_;             // the worker's only
 };
 
 }  // namespace tavix::playsdk

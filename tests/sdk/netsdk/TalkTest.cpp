@@ -1,10 +1,15 @@
-// Talk with the simulated device: the chosen format, audio there and back, the silence
-// capture source and stopping from inside the talk callback.
+// Talk with the simulated device: the chosen format (or the device's first), audio there
+// and back from a tone source to a recording sink, silence without a capture device, and
+// stopping from inside the talk callback.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "platform/AudioOutput.h"
+#include "platform/AudioSink.h"
+#include "platform/AudioSource.h"
 #include "tests/sdk/netsdk/NetSdkFixture.h"
+#include "tests/support/ToneCheck.h"
 
 namespace tavix::netsdk::test {
 namespace {
@@ -109,6 +114,91 @@ TEST_F(NetSdkTest, CaptureHandsSilenceInTheTalkFormatAndStopWorksFromTheCallback
   EXPECT_EQ(frames.size(), 3u) << "a callback came after the talk stopped";
   for (const auto& frame : frames) EXPECT_EQ(frame, std::vector<uint8_t>(160, 0xD5));
   EXPECT_EQ(NetSdk_StopTalk(talk), 0) << "already stopped from the callback";
+}
+
+// Talks as the client core does: captured audio goes to the device, the device's audio
+// is played.
+void RelayTalk(int32_t talk, const uint8_t* data, uint32_t length, uint8_t kind, intptr_t) {
+  if (kind == 0) {
+    NetSdk_SendTalkData(talk, data, length);
+  } else if (kind == 1) {
+    NetSdk_PlayTalkAudio(data, length);
+  }
+}
+
+// A tone source and a recording sink in place of the sound card.
+class SoundCard {
+ public:
+  explicit SoundCard(double hz) : source_(hz, 9000) {
+    previousSource_ = platform::SetAudioSource(&source_);
+    previousSink_ = platform::SetAudioSink(&sink_);
+  }
+  ~SoundCard() {
+    NetSdk_StopAudioCapture();
+    platform::AudioOutput::Instance().WaitIdle(kWaitMs);
+    platform::SetAudioSource(previousSource_);
+    platform::SetAudioSink(previousSink_);
+  }
+  platform::RecordingAudioSink& sink() { return sink_; }
+
+ private:
+  platform::ToneAudioSource source_;
+  platform::RecordingAudioSink sink_;
+  platform::IAudioSource* previousSource_ = nullptr;
+  platform::IAudioSink* previousSink_ = nullptr;
+};
+
+TEST_F(NetSdkTest, ACapturedToneComesBackFromTheDeviceAndIsPlayedInEveryFormat) {
+  struct Case {
+    const char* name;
+    int32_t encoding;
+    double hz;
+  };
+  const Case cases[] = {{"G.711 µ-law", 4, 1000}, {"G.711 A-law", 2, 650}, {"PCM", 0, 1800}};
+  const int32_t login = Login();
+  ASSERT_GT(login, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SoundCard card(c.hz);
+    ASSERT_EQ(NetSdk_SetTalkOption(login, 2, Format(c.encoding).data()), 1);
+    const int32_t talk = NetSdk_StartTalk(login, &RelayTalk, 0);
+    ASSERT_GT(talk, 0);
+    ASSERT_EQ(NetSdk_StartAudioCapture(), 1);
+    // Half a second of sound: 25 packets of 20 ms.
+    ASSERT_TRUE(card.sink().WaitForSamples(4000, kWaitMs));
+    NetSdk_StopAudioCapture();
+    ASSERT_EQ(NetSdk_StopTalk(talk), 1);
+    const size_t bytesPerPacket = c.encoding == 0 ? 320 : 160;
+    EXPECT_EQ(server_->talk().bytesReceived() % bytesPerPacket, 0u) << "whole 20 ms packets";
+    const auto samples = card.sink().samples();
+    EXPECT_EQ(card.sink().sampleRate(), 8000u);
+    EXPECT_NEAR(tavix::test::StrongestFrequency(samples, 8000), c.hz, c.hz * 0.02);
+    EXPECT_NEAR(tavix::test::Rms(samples), 9000 / std::sqrt(2.0), 9000 * 0.05);
+  }
+}
+
+TEST_F(NetSdkTest, WithoutAChosenFormatTheTalkUsesTheDevicesFirstFormat) {
+  const int32_t login = Login();
+  ASSERT_GT(login, 0);
+  for (bool setZero : {false, true}) {
+    SCOPED_TRACE(setZero ? "an all-zero format set" : "no format set");
+    if (setZero) {
+      ASSERT_EQ(NetSdk_SetTalkOption(login, 2, std::vector<uint8_t>(76, 0).data()), 1);
+    }
+    const int32_t talk = NetSdk_StartTalk(login, &RelayTalk, 0);
+    ASSERT_GT(talk, 0) << std::hex << NetSdk_GetLastError();
+    const auto format = server_->talk().lastFormat();
+    ASSERT_EQ(format.size(), 76u);
+    int32_t encoding = -1;
+    std::memcpy(&encoding, format.data(), 4);
+    EXPECT_EQ(encoding, 2) << "the simulator lists G.711 A-law first";
+    ASSERT_EQ(NetSdk_StopTalk(talk), 1);
+  }
+  // A device that lists no talk format: no talk, rather than one in a format never offered.
+  server_->config().Put(9, -1, std::vector<uint8_t>(4932, 0));
+  EXPECT_EQ(NetSdk_StartTalk(login, &RelayTalk, 0), 0);
+  EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_NOT_SUPPORTED);
+  EXPECT_EQ(server_->talk().activeTalks(), 0u);
 }
 
 TEST_F(NetSdkTest, TalkRefusesBadArguments) {
