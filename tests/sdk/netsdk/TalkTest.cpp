@@ -160,6 +160,7 @@ TEST_F(NetSdkTest, ACapturedToneComesBackFromTheDeviceAndIsPlayedInEveryFormat) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SoundCard card(c.hz);
+    const uint64_t receivedBefore = server_->talk().bytesReceived();
     ASSERT_EQ(NetSdk_SetTalkOption(login, 2, Format(c.encoding).data()), 1);
     const int32_t talk = NetSdk_StartTalk(login, &RelayTalk, 0);
     ASSERT_GT(talk, 0);
@@ -169,7 +170,9 @@ TEST_F(NetSdkTest, ACapturedToneComesBackFromTheDeviceAndIsPlayedInEveryFormat) 
     NetSdk_StopAudioCapture();
     ASSERT_EQ(NetSdk_StopTalk(talk), 1);
     const size_t bytesPerPacket = c.encoding == 0 ? 320 : 160;
-    EXPECT_EQ(server_->talk().bytesReceived() % bytesPerPacket, 0u) << "whole 20 ms packets";
+    const uint64_t received = server_->talk().bytesReceived() - receivedBefore;
+    EXPECT_GT(received, 0u);
+    EXPECT_EQ(received % bytesPerPacket, 0u) << "whole 20 ms packets";
     const auto samples = card.sink().samples();
     EXPECT_EQ(card.sink().sampleRate(), 8000u);
     EXPECT_NEAR(tavix::test::StrongestFrequency(samples, 8000), c.hz, c.hz * 0.02);
