@@ -12,10 +12,6 @@ void BarDrag::Mouse(QWidget* target, QMouseEvent* event) {
       if (event->button() == Qt::LeftButton) Press(target, globalPos);
       break;
     case QEvent::MouseMove:
-      if (!(event->buttons() & Qt::LeftButton)) {
-        Release();  // the release went elsewhere
-        break;
-      }
       Move(globalPos);
       break;
     case QEvent::MouseButtonRelease:

@@ -2,8 +2,7 @@
 // Moves the main window while the left button is held on one of its bars: once the pointer
 // has left the press point by the platform's drag distance, the window system's own move
 // when it offers one, else the bar moves the window itself. A click or a double click moves
-// nothing; nor does a press while another widget holds the mouse (a drag under way), and a
-// move that comes without the button held (its release was lost) ends the press.
+// nothing; nor does a press while another widget holds the mouse (a drag under way).
 #include <QMouseEvent>
 #include <QPoint>
 #include <QPointer>

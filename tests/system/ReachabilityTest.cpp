@@ -168,7 +168,7 @@ class ReachabilityTest : public test::ProgramFixture {
     };
   }
 
-  // Runs the row; true when what it names appeared.
+  // Runs the row and checks that what it names appeared.
   void Walk(const Entry& row) {
     SCOPED_TRACE(row.where + " -> " + (row.name.empty() ? "effect" : row.name));
     dlg_->CloseAllPopups();
