@@ -35,6 +35,27 @@ QWidget* TextBoxOf(QWidget* widget) {
   return nullptr;
 }
 
+// The innermost visible widget at the point, as the window system sees windows: widgets
+// that let the mouse through to their parent still count (a video picture inside the
+// grid that takes the mouse).
+QWidget* WidgetUnder(QPoint globalPoint) {
+  QWidget* widget = QApplication::widgetAt(globalPoint);
+  for (bool deeper = widget != nullptr; deeper;) {
+    deeper = false;
+    const QObjectList& children = widget->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      auto* child = qobject_cast<QWidget*>(*it);
+      if (!child || child->isWindow() || !child->isVisible()) continue;
+      if (child->rect().contains(child->mapFromGlobal(globalPoint))) {
+        widget = child;
+        deeper = true;
+        break;
+      }
+    }
+  }
+  return widget;
+}
+
 void SendIdTo(QObject* window, uint32_t id) {
   platform::AppMessageEvent message(platform::WM_TREE_DROP_ON_CONTROL, static_cast<intptr_t>(id), 0);
   QCoreApplication::sendEvent(window, &message);
@@ -81,6 +102,10 @@ CMyTreeCtrl::CMyTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
 
 CMyTreeCtrl::~CMyTreeCtrl() { StopDragging(); }
 
+void CMyTreeCtrl::SetItemClassifier(std::function<DragItem(const QTreeWidgetItem*)> classify) {
+  classify_ = std::move(classify);
+}
+
 void CMyTreeCtrl::SetDeviceTypeShown(std::function<bool(const char* type)> shown) {
   deviceTypeShown_ = std::move(shown);
 }
@@ -94,10 +119,16 @@ QTreeWidgetItem* CMyTreeCtrl::DropTarget() const {
 bool CMyTreeCtrl::BeginDrag(QTreeWidgetItem* item, QPoint point) {
   textDropRefused_ = false;
   if (!item || item->treeWidget() != this || dragging_) return false;
-  const bool nvrShown = !deviceTypeShown_ || deviceTypeShown_("NVR");
-  const DragRule rule = RuleForKind(TagKind(GetItemData(item)), nvrShown);
-  if (!rule.draggable) return false;
-  textDropRefused_ = rule.textDropRefused;
+  DragItem described;
+  if (classify_) {
+    described = classify_(item);
+  } else {
+    const bool nvrShown = !deviceTypeShown_ || deviceTypeShown_("NVR");
+    described = {RuleForKind(TagKind(GetItemData(item)), nvrShown), static_cast<intptr_t>(GetItemData(item))};
+  }
+  if (!described.rule.draggable) return false;
+  textDropRefused_ = described.rule.textDropRefused;
+  dropValue_ = described.dropValue;
 
   dragged_ = indexFromItem(item);
   SetDropTarget(nullptr);
@@ -116,7 +147,9 @@ bool CMyTreeCtrl::BeginDrag(QTreeWidgetItem* item, QPoint point) {
   MoveDragImage(point);
   dragImage_->show();
   dragImage_->raise();
-  if (isVisible()) grabMouse();
+  // The viewport reads the moves: a grab on the scroll area itself would swallow them
+  // and the release, and the drag would never end.
+  if (isVisible()) viewport()->grabMouse();
   return true;
 }
 
@@ -158,7 +191,7 @@ void CMyTreeCtrl::StopDragging() {
   dragging_ = false;
   delete dragImage_.data();
   dragImage_ = nullptr;
-  if (wasDragging && mouseGrabber() == this) releaseMouse();
+  if (wasDragging && mouseGrabber() == viewport()) viewport()->releaseMouse();
   if (dropTarget_.isValid()) {
     dropTarget_ = QPersistentModelIndex();
     viewport()->update();
@@ -203,6 +236,7 @@ void CMyTreeCtrl::FinishDrag(QPoint globalPoint) {
   QTreeWidgetItem* dragged = DraggedItem();
   QTreeWidgetItem* target = DropTarget();
   const uint32_t tag = GetItemData(dragged);
+  const intptr_t dropValue = dropValue_;
   StopDragging();
   if (!dragged || target == dragged) return;
   if (target) {
@@ -210,7 +244,7 @@ void CMyTreeCtrl::FinishDrag(QPoint globalPoint) {
     return;
   }
   // Only widgets of this program can be under the point; elsewhere nothing happens.
-  QWidget* widget = QApplication::widgetAt(globalPoint);
+  QWidget* widget = WidgetUnder(globalPoint);
   if (!widget) return;
   if (QWidget* box = TextBoxOf(widget)) {
     if (!textDropRefused_ && TagId(tag) != 0 && box->parentWidget()) SendIdTo(box->parentWidget(), TagId(tag));
@@ -221,8 +255,7 @@ void CMyTreeCtrl::FinishDrag(QPoint globalPoint) {
     targetWidget = area;
   }
   if (targetWidget->isWindow()) return;
-  platform::PostToMainWindow(platform::WM_TREE_DROP_ON_WINDOW, static_cast<intptr_t>(tag),
-                             platform::ObjectHandle(targetWidget));
+  platform::PostToMainWindow(platform::WM_TREE_DROP_ON_WINDOW, dropValue, platform::ObjectHandle(targetWidget));
 }
 
 void CMyTreeCtrl::mousePressEvent(QMouseEvent* event) {

@@ -4,7 +4,7 @@
 //
 // A drop on a combo box or an edit box sends WM_TREE_DROP_ON_CONTROL (identifier; 0) to
 // the box's parent; a drop on any other widget of the program (not a top-level window)
-// posts WM_TREE_DROP_ON_WINDOW (the item's whole tag; the handle of the widget, see
+// posts WM_TREE_DROP_ON_WINDOW (the item's whole tag or the owner's value; the handle of the widget, see
 // platform/ObjectHandles.h) to the main window. Messages carry values only, so a refill of
 // the tree before the message is handled changes nothing. A drop on a point where no
 // widget of the program lies does nothing. A drop on another item only expands it.
@@ -42,6 +42,14 @@ class CMyTreeCtrl : public QTreeWidget {
 
   explicit CMyTreeCtrl(QWidget* parent = nullptr);
   ~CMyTreeCtrl() override;
+
+  // How the owner names its items: whether one may be dragged, and the value a drop on a
+  // window carries. Without it, the rule goes by the tag's kind and a drop carries the tag.
+  struct DragItem {
+    DragRule rule;
+    intptr_t dropValue = 0;
+  };
+  void SetItemClassifier(std::function<DragItem(const QTreeWidgetItem*)> classify);
 
   // Answers whether devices of a type are shown (the client core's setting); without one
   // every type is shown.
@@ -83,7 +91,9 @@ class CMyTreeCtrl : public QTreeWidget {
   QPixmap MakeDragImage(const QTreeWidgetItem* item, int height) const;
 
   std::function<bool(const char*)> deviceTypeShown_;
+  std::function<DragItem(const QTreeWidgetItem*)> classify_;
   bool dragging_ = false;
+  intptr_t dropValue_ = 0;  // what a drop on a window of the dragged item carries
   bool textDropRefused_ = false;
   QPersistentModelIndex dragged_;
   QPersistentModelIndex dropTarget_;

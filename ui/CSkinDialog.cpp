@@ -1,10 +1,13 @@
 #include "ui/CSkinDialog.h"
 
+#include "ui/CStaticEx.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +19,7 @@
 #include "platform/ui/ModalService.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/CLoadBmp.h"
+#include "ui/CStaticEx.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/skin/SkinRecords.h"
 
@@ -60,6 +64,22 @@ void CSkinDialog::BindSkin(CLoadBmp& skin, const SkinMainSettings& settings, int
     ApplyControlColours(child);
   }
   Reshape();
+}
+
+void CSkinDialog::showEvent(QShowEvent* event) {
+  ui::CTemplateDialog::showEvent(event);
+  if (!isWindow() || !windowTitle().isEmpty()) return;
+  // The title strip's text: the highest visible text of the top 30 pixels, leftmost first.
+  constexpr int kStrip = 30;
+  const CStaticEx* best = nullptr;
+  for (const QLabel* label : findChildren<QLabel*>()) {
+    const auto* text = dynamic_cast<const CStaticEx*>(label);  // no meta-object of its own
+    if (!text) continue;
+    const QRect place(text->mapTo(this, QPoint(0, 0)), text->size());
+    if (!text->isVisibleTo(this) || text->Text().empty() || place.top() >= kStrip) continue;
+    if (!best || place.left() < best->mapTo(this, QPoint(0, 0)).x()) best = text;
+  }
+  if (best) setWindowTitle(QString::fromStdString(best->Text()));
 }
 
 void CSkinDialog::ApplyControlColours(QWidget* control) const {

@@ -83,6 +83,9 @@ class CSkinDialog : public ui::CTemplateDialog {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // A window without a title takes the text of its title strip, so that the window
+  // manager and the task bar name it.
+  void showEvent(QShowEvent* event) override;
 
  private:
   CLoadBmp* skin_ = nullptr;

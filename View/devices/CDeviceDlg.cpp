@@ -76,6 +76,32 @@ CDeviceDlg::CDeviceDlg(CClientCore& core, CClientConfig& config, IDeviceTreeHost
 
 CDeviceDlg::~CDeviceDlg() { worker_.WaitIdle(); }
 
+// Whether an item may be dragged out of the tree, and whether a combo or edit box takes it.
+static CMyTreeCtrl::DragRule DragRuleOf(CClientCore& core, const TreeItemValues& values) {
+  switch (KindOf(values.tag)) {
+    case devtree::kKindPlain: {
+      // A video channel: below a device node that plays.
+      int device = 0, channel = 0, stream = 0;
+      const auto lookup = [&core](int id) {
+        const DeviceInfo d = core.GetDevice(id);
+        return devtree::DeviceKind{d.id != 0, GetText(d.type)};
+      };
+      const bool channelItem = values.depth >= 3 && devtree::ResolveChannelItem(values, lookup, device, channel, stream) == 0;
+      return {channelItem, true};
+    }
+    case devtree::kKindChannelRange:
+    case devtree::kKindMultiPlayRange:
+      return {true, true};
+    case devtree::kKindServerChannel:
+      return {core.IsDeviceTypeShown("NVR") != 0, false};
+    case devtree::kKindExtScreenRoot:
+    case devtree::kKindExtScreen:
+      return {true, false};
+    default:
+      return {false, false};
+  }
+}
+
 bool CDeviceDlg::Create() {
   BindSkin(*skin_, WithTitleColours(MaskedPicturesOf(config_.DevicePanelLook), config_), 0, config_.LogoPath);
 
@@ -93,6 +119,10 @@ bool CDeviceDlg::Create() {
   tree_->setPalette(palette);
   connect(tree_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& point) { OnRClickTree(point); });
   connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { OnDblClickTree(); });
+  tree_->SetItemClassifier([this](const QTreeWidgetItem* item) {
+    const TreeItemValues values = ValuesOf(item);
+    return CMyTreeCtrl::DragItem{DragRuleOf(core_, values), devtree::PackItemValues(values)};
+  });
   LoadImages();
   resizeEvent(nullptr);
   tree_->show();
@@ -142,6 +172,7 @@ QTreeWidgetItem* CDeviceDlg::AddItem(QTreeWidgetItem* parent, const std::string&
 }
 
 // ---- values ----
+
 
 TreeItemValues CDeviceDlg::ValuesOf(const QTreeWidgetItem* item) {
   TreeItemValues values;

@@ -10,6 +10,7 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "platform/AppMessages.h"
+#include "platform/ObjectHandles.h"
 #include "platform/ui/MenuModel.h"
 #include "platform/ui/ModalService.h"
 #include "sdk/vistagrid/CVistagrid.h"
@@ -200,8 +201,18 @@ void CVideoDisplay::SetSplitMode(int mode) {
 }
 
 int CVideoDisplay::SelectWindowByKey(intptr_t key) {
+  // The key names a window's picture or a widget inside it.
+  QObject* named = key > 0 && key <= INT32_MAX ? platform::ObjectFromHandle(static_cast<int32_t>(key)) : nullptr;
+  const auto inside = [named](intptr_t handle) {
+    QObject* picture = handle > 0 && handle <= INT32_MAX ? platform::ObjectFromHandle(static_cast<int32_t>(handle)) : nullptr;
+    for (QObject* o = named; o != nullptr && picture != nullptr; o = o->parent()) {
+      if (o == picture) return true;
+    }
+    return false;
+  };
   for (int window = 0; window < core_.WindowCount(); ++window) {
-    if (grid_.GetWindowHandle(window) != key) continue;
+    const intptr_t handle = grid_.GetWindowHandle(window);
+    if (handle != key && !inside(handle)) continue;
     if (grid_.GetSelectedWindow() == window) return window;
     grid_.SelectWindow(window);
     PostSelectionChanged(window);

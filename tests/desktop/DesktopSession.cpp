@@ -168,6 +168,24 @@ bool DesktopSession::Click(QPoint at) {
   return Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}) && Xdo({"click", "1"});
 }
 
+bool DesktopSession::DoubleClick(QPoint at) {
+  return Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}) &&
+         Xdo({"click", "--repeat", "2", "--delay", "80", "1"});
+}
+
+bool DesktopSession::Drag(QPoint from, QPoint to) {
+  if (!Xdo({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())}) || !Xdo({"mousedown", "1"})) {
+    return false;
+  }
+  constexpr int kSteps = 12;
+  bool moved = true;
+  for (int i = 1; i <= kSteps && moved; ++i) {
+    const QPoint at = from + (to - from) * i / kSteps;
+    moved = Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+  }
+  return Xdo({"mouseup", "1"}) && moved;
+}
+
 unsigned long DesktopSession::AwaitWindow(const std::string& title, int timeoutMs) {
   const QString pattern = "^" + QRegularExpression::escape(QString::fromStdString(title)) + "$";
   unsigned long found = 0;
@@ -180,6 +198,17 @@ unsigned long DesktopSession::AwaitWindow(const std::string& title, int timeoutM
       },
       timeoutMs);
   return found;
+}
+
+std::string DesktopSession::MappedTitles() {
+  QString ids;
+  if (!Xdo({"search", "--onlyvisible", "--name", "."}, &ids)) return {};
+  std::string titles;
+  for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+    QString name;
+    if (Xdo({"getwindowname", id}, &name)) titles += "\"" + name.trimmed().toStdString() + "\" ";
+  }
+  return titles;
 }
 
 bool DesktopSession::AwaitNoWindow(const std::string& title, int timeoutMs) {
@@ -212,6 +241,11 @@ bool DesktopSession::AwaitPainted(const QRect& area, int timeoutMs, QImage* last
       timeoutMs);
   if (last) *last = picture;
   return painted;
+}
+
+bool DesktopSession::AwaitVideo(const QRect& area, int timeoutMs) {
+  constexpr int kVideoColours = 400;
+  return PollUntil([&] { return ColourCount(screen_->Grab(area), kVideoColours) >= kVideoColours; }, timeoutMs);
 }
 
 bool DesktopSession::ProgramRunning() { return program_.state() != QProcess::NotRunning; }

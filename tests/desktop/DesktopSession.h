@@ -35,6 +35,8 @@ class DesktopSession {
   // The first mapped window whose title is exactly the text, waited for up to the time
   // given; 0 when none appeared.
   unsigned long AwaitWindow(const std::string& title, int timeoutMs);
+  // The titles of the mapped windows (for a failure's message).
+  std::string MappedTitles();
   // Waits until no mapped window has the title.
   bool AwaitNoWindow(const std::string& title, int timeoutMs);
   // The window's place on the screen (its client area); empty when unknown.
@@ -45,9 +47,15 @@ class DesktopSession {
   bool Type(const std::string& text) { return Xdo({"type", "--delay", "15", QString::fromStdString(text)}); }
   bool Key(const std::string& key) { return Xdo({"key", QString::fromStdString(key)}); }
   bool Click(QPoint at);
+  bool DoubleClick(QPoint at);
+  // Presses at one point, moves in steps to the other and releases there.
+  bool Drag(QPoint from, QPoint to);
 
   // Waits until the area shows a painted picture (not black, more than a few colours).
   bool AwaitPainted(const QRect& area, int timeoutMs, QImage* last = nullptr);
+  // Waits until the area shows a moving picture's variety of colours (an empty video
+  // window's ground and icon have a few dozen at most).
+  bool AwaitVideo(const QRect& area, int timeoutMs);
 
   // Whether the program is still running; its exit code once it ended.
   bool ProgramRunning();

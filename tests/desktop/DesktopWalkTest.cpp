@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 constexpr const char* kPassword = "Desk_42";
 constexpr int kWindowMs = 20000;  // a window of the program mapped
 constexpr int kPaintMs = 5000;    // a mapped window painted
+// Video areas of the main window's fourth and eighth grid windows at split 9 (below their title strips).
+const QRect kWindow4(60, 360, 300, 240);
+const QRect kWindow8(420, 650, 300, 240);
 
 fs::path ArtefactDir() {
   const char* chosen = std::getenv("TAVIX_DESKTOP_ARTEFACTS");
@@ -40,6 +43,7 @@ struct Expect {
   bool centred = false;    // centred on the monitor (within 2 pixels)
   std::function<void(const QImage&, const QRect&)> more = {};  // further checks on its picture
   bool programEnds = false;  // the program ends with code 0
+  QRect video = {};          // an area of the window (its own coordinates) that must show video
 };
 
 struct Row {
@@ -90,6 +94,11 @@ class DesktopWalkTest : public ::testing::Test {
 
 TEST_F(DesktopWalkTest, OperatorWalk) {
   std::string error;
+  {
+    // Pictures of an earlier walk would pass for this one's.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(ArtefactDir(), ec)) fs::remove(entry.path(), ec);
+  }
   ASSERT_TRUE(session_.Start(error)) << error;
   unsigned long lastWindow = 0;  // the window of the row before: keys go to it
   auto type = [&lastWindow](std::vector<std::string> keys) {
@@ -129,6 +138,18 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
       {"search-device", clickInLast(441, 47), {"Search Device"}},
       {"search-closed", clickInLast(534, 365), {"Device Manage"}},
       {"device-manage-closed", clickInLast(788, 506), {"Tavix 1.0"}},
+      {"tree-panel", click(1170, 42), {"Tavix 1.0"}},
+      {"tree-dvr-group", click(1131, 70), {"Tavix 1.0"}},
+      {"tree-dvr-device", click(1150, 92), {"Tavix 1.0"}},
+      {"close-windows-4-and-8", [this](DesktopSession& s) { s.Click(At(main_, 392, 332)); s.Click(At(main_, 748, 625)); },
+       {"Tavix 1.0"}},
+      {"select-window-4", click(225, 478), {"Tavix 1.0"}},
+      // Channel 2 opens in the selected window, channel 3 where it is dropped.
+      {"tree-double-click", [this](DesktopSession& s) { s.DoubleClick(At(main_, 1200, 136)); },
+       {"Tavix 1.0", true, false, {}, false, kWindow4}},
+      {"tree-drag", [this](DesktopSession& s) { s.Drag(At(main_, 1200, 157), At(main_, 580, 770)); },
+       {"Tavix 1.0", true, false, {}, false, kWindow8}},
+      {"records", click(188, 956), {"Record Manage"}},
       {"exit-box", click(1260, 15), {"Exit"}},
       {"exit-with-enter", type({kPassword, "@Return"}), {"", false, false, {}, true}},
   };
@@ -142,7 +163,8 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
     QImage picture;
     if (!expect.window.empty()) {
       const unsigned long window = session_.AwaitWindow(expect.window, kWindowMs);
-      ASSERT_NE(window, 0u) << "no window \"" << expect.window << "\" mapped";
+      if (window == 0) Keep(static_cast<int>(i), row.name, QImage());
+      ASSERT_NE(window, 0u) << "no window \"" << expect.window << "\" mapped; mapped: " << session_.MappedTitles();
       const QRect place = session_.Geometry(window);
       ASSERT_FALSE(place.isEmpty());
       last = place;
@@ -158,6 +180,11 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
         const QPoint centre(DesktopSession::kWidth / 2, DesktopSession::kHeight / 2);
         EXPECT_LE((place.center() - centre).manhattanLength(), 4)
             << "\"" << expect.window << "\" at " << place.x() << "," << place.y() << " is not centred";
+      }
+      if (!expect.video.isNull()) {
+        const QRect area = expect.video.translated(place.topLeft());
+        EXPECT_TRUE(session_.AwaitVideo(area, kPaintMs)) << "no video at " << area.x() << "," << area.y();
+        picture = session_.Screen().Grab(place);
       }
       if (expect.more) expect.more(picture, place);
     }

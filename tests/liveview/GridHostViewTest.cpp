@@ -3,6 +3,7 @@
 // area, and the screenshot of the idle grid.
 #include <QImage>
 
+#include "platform/ObjectHandles.h"
 #include "tests/liveview/GridHostFixture.h"
 #include "ui/base/ParseText.h"
 
@@ -121,6 +122,12 @@ TEST_F(GridHostViewTest, SelectionChangesArePostedToThePanelsAndThePopup) {
   EXPECT_EQ(display_->SelectWindowByKey(Control().GetWindowHandle(7)), 7);
   EXPECT_EQ(display_->SelectWindowByKey(Control().GetWindowHandle(7)), 7);
   EXPECT_EQ(display_->SelectWindowByKey(0x7fffffff), -1);
+  // A widget inside a window's picture names that window; the grid itself names none.
+  auto* picture = platform::ObjectFromHandle(static_cast<int32_t>(Control().GetWindowHandle(7)));
+  ASSERT_NE(picture, nullptr);
+  QWidget inner(qobject_cast<QWidget*>(picture));
+  EXPECT_EQ(display_->SelectWindowByKey(platform::ObjectHandle(&inner)), 7);
+  EXPECT_EQ(display_->SelectWindowByKey(platform::ObjectHandle(&Control())), -1);
   EXPECT_EQ(host_.PtzMessages(), (std::vector<intptr_t>{7}));
 
   // On to the next window, but not beyond the windows shown.

@@ -219,6 +219,10 @@ class ReachabilityTest : public test::ProgramFixture {
 
   void Save(QWidget* window, const std::string& name) {
     if (!saved_.insert(name).second) return;
+    // The window manager, the task bar and the operator's window list name it.
+    if (window->isWindow()) {
+      EXPECT_FALSE(window->windowTitle().isEmpty()) << name << " has no window title";
+    }
     const QImage shot = window->grab().toImage();
     EXPECT_TRUE(shot.save(QString::fromStdString(ArtefactDir("reach") + "/" + name + ".png"))) << name;
   }

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -63,6 +64,9 @@ class CMyTreeCtrlTest : public ::testing::Test {
     video = new QWidget(panel);
     video->setGeometry(20, 150, 220, 180);
     video->setAutoFillBackground(true);
+    picture = new QWidget(video);  // lets the mouse through to the video widget
+    picture->setGeometry(10, 110, 200, 60);
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     Fill();
     tree->expandAll();
     platform::SetMainWindowTarget(&mainWindow);
@@ -118,6 +122,7 @@ class CMyTreeCtrlTest : public ::testing::Test {
   QComboBox* editableCombo = nullptr;
   QComboBox* fixedCombo = nullptr;
   QWidget* video = nullptr;
+  QWidget* picture = nullptr;
   QTreeWidgetItem* device = nullptr;
   QTreeWidgetItem* channel = nullptr;
   QTreeWidgetItem* server = nullptr;
@@ -186,6 +191,9 @@ TEST_F(CMyTreeCtrlTest, DropsOnBoxesAndWidgets) {
        {{WM_TREE_DROP_ON_CONTROL, 2001, 0}}, {}},
       {"channel on the video widget", [&] { return channel; }, [&] { return CentreOf(video); }, {},
        {{WM_TREE_DROP_ON_WINDOW, static_cast<intptr_t>(Tag(2, 0x0100)), videoHandle}}},
+      {"channel on a picture that lets the mouse through", [&] { return channel; },
+       [&] { return tree->viewport()->mapFromGlobal(picture->mapToGlobal(picture->rect().center())); }, {},
+       {{WM_TREE_DROP_ON_WINDOW, static_cast<intptr_t>(Tag(2, 0x0100)), platform::ObjectHandle(picture)}}},
       {"channel near the tree's own edge", [&] { return channel; }, [&] { return QPoint(4, CentreOf(channel).y()); },
        {}, {{WM_TREE_DROP_ON_WINDOW, static_cast<intptr_t>(Tag(2, 0x0100)), treeHandle}}},
       {"extended screen on a foreign point", [&] { return screen; }, [&] { return QPoint(-3000, -3000); }, {}, {}},
@@ -201,6 +209,30 @@ TEST_F(CMyTreeCtrlTest, DropsOnBoxesAndWidgets) {
     EXPECT_EQ(toMain.Take(), c.main);
   }
   EXPECT_EQ(platform::ObjectFromHandle(static_cast<int32_t>(videoHandle)), video);
+}
+
+// Events given to the top-level window, as the window system gives them: the window
+// routes them to the widget holding the mouse, so the grab decides who sees the drag.
+TEST_F(CMyTreeCtrlTest, ADragRoutedByTheWindowEndsWithADrop) {
+  test::AppMessageSpy toMain(&mainWindow);
+  QWindow* handle = window.windowHandle();
+  ASSERT_NE(handle, nullptr);
+  auto send = [&](QEvent::Type type, QPoint inViewport, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    const QPoint local = tree->viewport()->mapTo(&window, inViewport);
+    QMouseEvent event(type, QPointF(local), QPointF(window.mapToGlobal(local)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &event);
+  };
+  const QPoint start = CentreOf(channel);
+  send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, start + QPoint(QApplication::startDragDistance() + 2, 0), Qt::NoButton, Qt::LeftButton);
+  ASSERT_TRUE(tree->IsDragging());
+  send(QEvent::MouseMove, CentreOf(video), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, CentreOf(video), Qt::LeftButton, Qt::NoButton);
+  EXPECT_FALSE(tree->IsDragging());
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  const std::vector<PostedMessage> dropped = {
+      {WM_TREE_DROP_ON_WINDOW, static_cast<intptr_t>(Tag(2, 0x0100)), platform::ObjectHandle(video)}};
+  EXPECT_EQ(toMain.Take(), dropped);
 }
 
 TEST_F(CMyTreeCtrlTest, ServerChannelsMoveOnlyWhileNvrShown) {
@@ -294,7 +326,7 @@ TEST_F(CMyTreeCtrlTest, ALostReleaseEndsTheDragWithoutADrop) {
     c.after();
     EXPECT_FALSE(tree->IsDragging());
     EXPECT_EQ(tree->DragImage(), nullptr);
-    EXPECT_NE(QWidget::mouseGrabber(), tree);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     Release(CentreOf(edit));
     EXPECT_TRUE(toPanel.Take().empty());
     EXPECT_TRUE(toMain.Take().empty());
