@@ -153,6 +153,9 @@ CRecordManageDlg::CRecordManageDlg(std::unique_ptr<IRecordPlayback> playback, CC
     grid_.GetWindowOption(i, 0);
   }
   playbackLayoutCount_ = 4;
+  // The first window takes the first play: a play with no window selected would only
+  // answer "Not Select Window".
+  if (grid_.GetSelectedWindow() < 0) grid_.SelectWindow(0);
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();

@@ -150,6 +150,16 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
       {"tree-drag", [this](DesktopSession& s) { s.Drag(At(main_, 1200, 157), At(main_, 580, 770)); },
        {"Tavix 1.0", true, false, {}, false, kWindow8}},
       {"records", click(188, 956), {"Record Manage"}},
+      {"record-device-list", clickInLast(215, 75), {"Record Manage"}},
+      {"record-device-chosen", type({"@Down", "@Return"}), {"Record Manage"}},
+      {"record-channel-chosen", [&](DesktopSession& s) { s.Click(At(last, 215, 101)); s.Key("Down"); s.Key("Return"); },
+       {"Record Manage"}},
+      {"record-query", clickInLast(160, 440), {"Record Manage"}},
+      // Play plays the ticked rows; a double click plays its row.
+      {"record-tick", clickInLast(42, 500), {"Record Manage"}},
+      {"record-play", clickInLast(298, 622), {"Record Manage", true, false, {}, false, QRect(430, 70, 260, 190)}},
+      {"record-row-double-click", [&](DesktopSession& s) { s.DoubleClick(At(last, 134, 514)); },
+       {"Record Manage", true, false, {}, false, QRect(430, 70, 260, 190)}},
       {"exit-box", click(1260, 15), {"Exit"}},
       {"exit-with-enter", type({kPassword, "@Return"}), {"", false, false, {}, true}},
   };

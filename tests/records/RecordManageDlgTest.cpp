@@ -46,6 +46,7 @@ TEST_F(RecordManageDlgTest, MakesItsFivePagesInTheTabControlAndShowsTheSelectedO
   const char* texts[5] = {"DevRecord", "Linkage Record", "LocalRecord", "DownLoad", "Tvr To Avi"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(dlg->Tabs()->tabText(i).toStdString(), test::Translated(texts[i]));
   EXPECT_EQ(ShownPage(), 0);
+  EXPECT_EQ(Grid().GetSelectedWindow(), 0);  // a first play has a window
   for (int i : {4, 2, 0}) {
     dlg->SelectPage(i);
     EXPECT_EQ(dlg->CurrentPage(), i);
@@ -346,8 +347,8 @@ TEST_F(RecordManageDlgTest, CloseButtonEndsTheWindowAndItsDayQuery) {
 TEST_F(RecordManageDlgTest, SwapsAndNextWindowGoThroughTheGrid) {
   dlg->OnWindowsSwapped(2, 7);
   EXPECT_EQ(playback->Calls("swap"), std::vector<std::string>{"swap 2 7"});
-  dlg->SelectNextWindow();  // nothing selected
-  EXPECT_EQ(Grid().GetSelectedWindow(), -1);
+  dlg->SelectNextWindow();  // from the first window, selected at the start
+  EXPECT_EQ(Grid().GetSelectedWindow(), 1);
   Grid().SelectWindow(2);
   dlg->SelectNextWindow();
   EXPECT_EQ(Grid().GetSelectedWindow(), 3);
