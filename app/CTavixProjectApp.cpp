@@ -152,6 +152,7 @@ int CTavixProjectApp::Run() {
     return 1;
   }
   CClientConfig* config = CClientConfig::Instance();
+  CSkinDialog::ApplyProgramPalette(config->Login.MainSettings);
   int exitCode = 1;
   KeyHook().Install();
   // The text is translated before the lock is taken.

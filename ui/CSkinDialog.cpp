@@ -3,6 +3,7 @@
 #include "ui/CStaticEx.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -50,6 +53,70 @@ CSkinDialog::~CSkinDialog() = default;
 std::string CSkinDialog::Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
 
 void CSkinDialog::EndDialog(int result) { done(result); }
+
+namespace {
+
+// The platform style draws the frames of check boxes and radio buttons a shade darker than
+// the window: on a dark skin they vanish. This one rings them in the text's muted colour.
+class IndicatorRingStyle : public QProxyStyle {
+ public:
+  explicit IndicatorRingStyle(QColor ring) : ring_(ring) {}
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, element == PE_IndicatorRadioButton);
+    QColor ring = ring_;
+    if (!(option->state & State_Enabled)) ring.setAlpha(110);
+    painter->setPen(QPen(ring, 1));
+    painter->setBrush(Qt::NoBrush);
+    const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (element == PE_IndicatorRadioButton) {
+      painter->drawEllipse(box);
+    } else {
+      painter->drawRoundedRect(box, 2, 2);
+    }
+    painter->restore();
+  }
+
+ private:
+  QColor ring_;
+};
+
+}  // namespace
+
+void CSkinDialog::ApplyProgramPalette(const SkinMainSettings& settings) {
+  if (settings.Ctl_BackColor.empty() || settings.Ctl_TextColor.empty()) return;
+  const QColor back = CCtrlColorChange::ToQColor(ParseColor(settings.Ctl_BackColor));
+  const QColor text = CCtrlColorChange::ToQColor(ParseColor(settings.Ctl_TextColor));
+  const bool dark = back.lightness() < 128;
+  // Fields and indicators stand a shade off the ground so that their frames show.
+  const QColor field = dark ? back.lighter(125) : back;
+  const QColor raised = dark ? back.lighter(150) : back.darker(110);
+  const QColor muted = dark ? text.darker(170) : text.lighter(170);
+  QPalette palette = QApplication::palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const bool off = group == QPalette::Disabled;
+    palette.setColor(group, QPalette::Window, back);
+    palette.setColor(group, QPalette::Base, field);
+    palette.setColor(group, QPalette::AlternateBase, dark ? field.lighter(110) : raised);
+    palette.setColor(group, QPalette::Button, raised);
+    palette.setColor(group, QPalette::ToolTipBase, raised);
+    palette.setColor(group, QPalette::WindowText, off ? muted : text);
+    palette.setColor(group, QPalette::Text, off ? muted : text);
+    palette.setColor(group, QPalette::ButtonText, off ? muted : text);
+    palette.setColor(group, QPalette::ToolTipText, text);
+    palette.setColor(group, QPalette::PlaceholderText, muted);
+    palette.setColor(group, QPalette::Light, raised.lighter(130));
+    palette.setColor(group, QPalette::Midlight, raised);
+    palette.setColor(group, QPalette::Mid, raised.darker(130));
+    palette.setColor(group, QPalette::Dark, back.darker(150));
+    palette.setColor(group, QPalette::Shadow, back.darker(200));
+  }
+  QApplication::setPalette(palette);
+  if (dark) QApplication::setStyle(new IndicatorRingStyle(muted));
+}
 
 void CSkinDialog::BindSkin(CLoadBmp& skin, const SkinMainSettings& settings, int titleMode, const std::string& logo) {
   skin_ = &skin;

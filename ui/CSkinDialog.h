@@ -39,6 +39,10 @@ class CSkinDialog : public ui::CTemplateDialog {
   // The translation of the English text (the text itself when the language lacks it).
   static std::string Tr(const std::string& english);
 
+  // Gives the whole program the skin's control colours, so that lists, drop-down lists,
+  // pickers and message boxes inside the skinned windows match them.
+  static void ApplyProgramPalette(const SkinMainSettings& settings);
+
   // Ends a modal run with the result (IDOK, IDCANCEL, ...).
   void EndDialog(int result);
 

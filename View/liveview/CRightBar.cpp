@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
+#include <algorithm>
+#include <functional>
 
 #include "View/liveview/CAlarmOutputControlDlg.h"
 #include "View/liveview/CMenuManageSettingDlg.h"
@@ -30,7 +32,13 @@ class CRightBarWindow : public CSkinDialog {
     hide();
   }
 
+  std::function<void()> onResize;  // the panels follow the bar's height
+
  protected:
+  void resizeEvent(QResizeEvent* event) override {
+    CSkinDialog::resizeEvent(event);
+    if (onResize) onResize();
+  }
   void mousePressEvent(QMouseEvent* event) override {
     if (parentWidget() == nullptr) return CSkinDialog::mousePressEvent(event);
     drag_.Mouse(window(), event);
@@ -99,9 +107,14 @@ CRightBar::CRightBar(CClientCore& core, CClientConfig& config, RightBarMakers ma
       config_(config),
       makers_(std::move(makers)),
       routes_(std::move(routes)),
-      window_(new CRightBarWindow(config, parent)) {}
+      window_(new CRightBarWindow(config, parent)) {
+  window_->onResize = [this] {
+    if (!laidOut_.empty()) Layout(laidOut_, laidOutGranted_);
+  };
+}
 
 CRightBar::~CRightBar() {
+  if (window_) window_->onResize = nullptr;
   delete alarmOutputs_.data();
   delete manage_.data();
   delete tool_.data();
@@ -226,8 +239,21 @@ void CRightBar::ExpandPanel(int panel, int expand) {
   Layout(sizes, granted);
 }
 
-void CRightBar::Layout(const std::map<int, QSize>& sizes, bool granted) {
+void CRightBar::Layout(const std::map<int, QSize>& skinSizes, bool granted) {
   namespace rb = rightbar;
+  laidOut_ = skinSizes;
+  laidOutGranted_ = granted;
+  std::map<int, QSize> sizes = skinSizes;
+  // An open device tree takes the bar's height the other panels leave.
+  if (Collapsed(rb::kDevices) == 0 && !sizes.at(rb::kDevices).isEmpty()) {
+    int others = 0;
+    for (const auto& [id, size] : sizes) {
+      const bool padFloats = id == rb::kPtzPad && pad_.panel != nullptr && !pad_.panel->IsDocked();
+      if (id != rb::kDevices && !padFloats) others += size.height();
+    }
+    QSize& tree = sizes[rb::kDevices];
+    tree.setHeight(std::max(tree.height(), window_->height() - others));
+  }
   const QPoint origin = window_->rect().topLeft();
   int y = origin.y();
   const auto place = [&](QWidget* panel, int id) {

@@ -134,6 +134,8 @@ class CRightBar : public IRightBar {
   QPointer<CMenuManageSettingDlg> manage_;
   QPointer<CAlarmOutputControlDlg> alarmOutputs_;
   std::map<int, int> collapsed_;
+  std::map<int, QSize> laidOut_;  // the skin sizes of the last layout
+  bool laidOutGranted_ = false;
 
   InertPtz inertPtz_;
   InertPtzPad inertPad_;

@@ -98,7 +98,7 @@ CRecordManageDlg::CRecordManageDlg(std::unique_ptr<IRecordPlayback> playback, CC
   tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 4px; }"));
   for (int i = 0; i < kPageCount; ++i) tabs_->addTab(QString::fromStdString(TabText(i)));
   // All five tabs in one row.
-  const int tabWidth = std::max(kTabWidth, tabs_->sizeHint().width() + 2);
+  const int tabWidth = std::max(kTabWidth, tabs_->sizeHint().width() + 8);  // room for the last frame
   tabControl_->setGeometry(kMargin, kTop, tabWidth, height() - kTop - kMargin);
   tabs_->setGeometry(0, 0, tabControl_->width(), tabs_->sizeHint().height());
 

@@ -133,7 +133,7 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
        {"Tavix 1.0", true, false}},
       {"about", click(1089, 15), {"About Tavix 1.0"}},
       {"about-closed", type({"@Return"}), {"", false}},
-      {"management-panel", click(1180, 420), {"Tavix 1.0"}},
+      {"management-panel", click(1180, 897), {"Tavix 1.0"}},
       {"device-manage", click(1199, 373), {"Device Manage"}},
       {"search-device", clickInLast(441, 47), {"Search Device"}},
       {"search-closed", clickInLast(534, 365), {"Device Manage"}},

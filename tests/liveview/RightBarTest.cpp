@@ -71,11 +71,22 @@ class RightBarTest : public RightBarFixture {
         out += "0";
         continue;
       }
-      const int h = look == 'M' ? heights.at(id).first : heights.at(id).second;
+      int h = look == 'M' ? heights.at(id).first : heights.at(id).second;
+      if (id == rb::kDevices && look == 'M') h = std::max(h, bar_->Window()->height() - OthersHeight(looks, heights));
       out += std::to_string(y) + "+" + std::to_string(h);
       y += h;
     }
     return out;
+  }
+
+  // The stacked height of every panel but the tree (an open tree takes the rest of the bar).
+  static int OthersHeight(const std::map<int, char>& looks, const std::map<int, std::pair<int, int>>& heights) {
+    int sum = 0;
+    for (const auto& [id, look] : looks) {
+      if (id == rb::kDevices || look == 'F' || look == '0') continue;
+      sum += look == 'M' ? heights.at(id).first : heights.at(id).second;
+    }
+    return sum;
   }
 
   int ExpandedCount() {
@@ -178,6 +189,31 @@ TEST_F(RightBarTest, StackFollowsDefaultItemRightsAndOneExpandedPanel) {
     bar_.reset();
     main_.reset();
   }
+}
+
+// An open device tree fills the height the other panels leave, and follows the bar's
+// height; it never shrinks below its skin height, and a closed tree keeps its strip.
+TEST_F(RightBarTest, AnOpenDeviceTreeTakesTheBarsFreeHeight) {
+  MakeCore();
+  LoginAs("admin", "qelvo");
+  config_->DefaultOutSpreadItem = 1;
+  MakeBar();
+  QWidget* bar = bar_->Window();
+  QWidget* tree = bar_->Devices().Window();
+  const int open = ParsePoint(config_->DevicePanelLook.MainWindow_Size).y;
+  const int closed = ParsePoint(config_->DevicePanelLook.MinWindow_Size).y;
+  const auto others = [&] {
+    return bar_->PtzPad().Window()->height() + bar_->Ptz().Window()->height() + bar_->ToolMenu()->height() +
+           bar_->MenuManage().Window()->height();
+  };
+  bar->resize(bar->width(), open + others() + 300);
+  EXPECT_EQ(tree->height(), open + 300);
+  EXPECT_EQ(bar_->MenuManage().Window()->geometry().bottom(), bar->height() - 1);
+  bar->resize(bar->width(), open + others() - 50);  // too short: the skin height stays
+  EXPECT_EQ(tree->height(), open);
+  bar->resize(bar->width(), open + others() + 500);
+  bar_->ExpandPanel(rb::kToolMenu, 1);
+  EXPECT_EQ(tree->height(), closed);
 }
 
 TEST_F(RightBarTest, APressOnATitleStripTogglesItsMenuPanel) {

@@ -187,7 +187,8 @@ void DrawIcon(QPainter& p, Icon icon, const QRect& box, const QColor& c, int gri
       p.translate(8, 8);
       p.rotate(45.0 * step);
       p.translate(-8, -8);
-      Fill(p, QPolygonF({{8, 2.5}, {12.5, 11}, {3.5, 11}}), c);
+      // A head on a shaft: a bare triangle reads both ways once turned.
+      Fill(p, QPolygonF({{8, 1.5}, {13, 7.5}, {9.3, 7.5}, {9.3, 14}, {6.7, 14}, {6.7, 7.5}, {3, 7.5}}), c);
       break;
     }
     case Icon::Target:
