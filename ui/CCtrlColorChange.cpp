@@ -80,7 +80,10 @@ const QBrush* CCtrlColorChange::GetCtrlBrush(QWidget* dialog, QPalette* dc, uint
   }
   const auto brush = brushes_.find(colour);
   if (brush == brushes_.end()) return nullptr;
-  dc->setColor(QPalette::Base, brush->second.color());
+  const QColor ground = brush->second.color();
+  dc->setColor(QPalette::Base, ground);
+  // The text stands out from whatever ground the settings give.
+  dc->setColor(QPalette::Text, ground.lightness() >= 128 ? QColor(Qt::black) : QColor(232, 234, 237));
   return &brush->second;
 }
 

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPalette>
 #include <QTreeWidgetItem>
 #include <algorithm>
 #include <array>
@@ -179,19 +178,6 @@ constexpr std::array<std::pair<int, const char*>, 22> kHints{{
     {D::kDelete, "Delete device information!"},
 }};
 
-// Dark text in every state, for controls on light backgrounds.
-QPalette DarkText(QPalette palette) {
-  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    palette.setColor(group, QPalette::Text, Qt::black);
-    palette.setColor(group, QPalette::ButtonText, Qt::black);
-    palette.setColor(group, QPalette::WindowText, Qt::black);
-  }
-  palette.setColor(QPalette::Disabled, QPalette::Text, QColor(90, 90, 90));
-  palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(90, 90, 90));
-  return palette;
-}
-
-
 }  // namespace
 
 CDevManageDlg::CDevManageDlg(CClientCore& core, CClientConfig& config, IDevManageHost& host,
@@ -248,7 +234,6 @@ void CDevManageDlg::BuildControls() {
     edit->SetAllowPaste(rule.paste);
     delete old;
     TagControl(edit, rule.id);
-    edit->setPalette(DarkText(edit->palette()));  // the colour helper paints light backgrounds
     edit->show();
     colours_.SetCtrlColor(this, static_cast<uint32_t>(rule.id), ParseColor(config_.Ctrl_FocusColor),
                           ParseColor(config_.Ctrl_NormalColor), ParseColor(config_.Ctrl_ReadOnlyColor));
@@ -256,9 +241,6 @@ void CDevManageDlg::BuildControls() {
   if (auto* edit = Item<CSupperEdit>(kDdnsPort)) edit->SetDefaultText("7070");
   if (auto* edit = Item<CSupperEdit>(kChannelCount)) edit->SetDefaultText("4");
 
-  for (int id : {kUserList, kModel, kType, kLoginType}) {
-    if (QWidget* combo = GetDlgItem(id)) combo->setPalette(DarkText(QPalette()));
-  }
   if (auto* combo = Item<QComboBox>(kType)) {
     for (const char* type : kTypes) combo->addItem(QString::fromStdString(Tr(type)));
     combo->setCurrentIndex(0);

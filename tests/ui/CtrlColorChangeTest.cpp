@@ -98,6 +98,20 @@ TEST_F(CtrlColorChangeTest, ColourOfEachState) {
   EXPECT_NE(colors.OnCtlColor(&dialog, &dc, edit), nullptr);
 }
 
+// Whatever ground the settings give, the text stays readable on it.
+TEST_F(CtrlColorChangeTest, TextContrastsWithTheGround) {
+  const struct {
+    COLORREF ground;
+    bool darkText;
+  } cases[] = {{kNormal, true}, {kReadOnly, true}, {RGB(42, 46, 52), false}, {RGB(36, 62, 80), false}};
+  for (const auto& c : cases) {
+    colors.SetCtrlColor(&dialog, 1010, c.ground, c.ground, c.ground);
+    QPalette dc;
+    ASSERT_NE(colors.GetCtrlBrush(&dialog, &dc, 1010), nullptr);
+    EXPECT_EQ(dc.color(QPalette::Text).lightness() < 128, c.darkText) << c.ground;
+  }
+}
+
 TEST_F(CtrlColorChangeTest, RegisteredControlFollowsItsState) {
   colors.SetCtrlColorByWnd(edit, RGB(10, 20, 30), RGB(40, 50, 60), RGB(70, 80, 90));
   ASSERT_TRUE(FocusAndWait(other));
