@@ -124,6 +124,9 @@ bool DemoSet::Start() {
     d.port = server->port();
     d.profile.servicePort = d.port;
     d.profile.address = address;
+    // A whole network set: a search list leaves out devices with a zero mask or gateway.
+    d.profile.mask = devproto::ParseIpv4("255.255.255.0");
+    d.profile.gateway = (address & d.profile.mask) | devproto::ParseIpv4("0.0.0.1");
     servers_.push_back(std::move(server));
   }
   if (settings_.searchPort) {

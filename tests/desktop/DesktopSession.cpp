@@ -216,20 +216,7 @@ bool DesktopSession::AwaitNoWindow(const std::string& title, int timeoutMs) {
   return PollUntil([&] { return !Xdo({"search", "--onlyvisible", "--name", pattern}); }, timeoutMs);
 }
 
-QRect DesktopSession::Geometry(unsigned long window) {
-  QString output;
-  if (!Xdo({"getwindowgeometry", "--shell", QString::number(window)}, &output)) return {};
-  QRect place;
-  for (const QString& line : output.split('\n', Qt::SkipEmptyParts)) {
-    const QString key = line.section('=', 0, 0);
-    const int value = line.section('=', 1).toInt();
-    if (key == "X") place.moveLeft(value);
-    if (key == "Y") place.moveTop(value);
-    if (key == "WIDTH") place.setWidth(value);
-    if (key == "HEIGHT") place.setHeight(value);
-  }
-  return place;
-}
+QRect DesktopSession::Geometry(unsigned long window) { return screen_->ClientArea(window); }
 
 bool DesktopSession::AwaitPainted(const QRect& area, int timeoutMs, QImage* last) {
   QImage picture;

@@ -2,7 +2,9 @@
 // each step a row of what to do and what the screen must show. Every step's picture, as
 // the X server has it, is kept in artefacts/desktop/.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,7 +43,9 @@ struct Expect {
   std::string window;      // title of the window that must be mapped (empty: none)
   bool painted = true;     // its client area painted within kPaintMs, not black
   bool centred = false;    // centred on the monitor (within 2 pixels)
-  std::function<void(const QImage&, const QRect&)> more = {};  // further checks on its picture
+  // A further condition on its picture, awaited within kPaintMs: empty when it holds, else
+  // what is wrong.
+  std::function<std::string(const QImage&)> more = {};
   bool programEnds = false;  // the program ends with code 0
   QRect video = {};          // an area of the window (its own coordinates) that must show video
 };
@@ -121,9 +125,9 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
       {"login",
        [](DesktopSession&) {},
        {"Tavix 1.0", true, true,
-        [](const QImage& picture, const QRect&) {
+        [](const QImage& picture) {
           // The title strip beside the camera icon carries the skin's title text.
-          EXPECT_GT(MarkedPixels(picture, QRect(36, 4, 200, 22)), 40) << "no title in the login box's strip";
+          return MarkedPixels(picture, QRect(36, 4, 200, 22)) > 40 ? "" : "no title in the login box's strip";
         }}},
       {"forced-password-change",
        type({"admin", "@Tab", "qelvo", "@Return"}),
@@ -136,7 +140,11 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
       {"management-panel", click(1180, 897), {"Tavix 1.0"}},
       {"device-manage", click(1199, 373), {"Device Manage"}},
       {"search-device", clickInLast(441, 47), {"Search Device"}},
-      {"search-closed", clickInLast(534, 365), {"Device Manage"}},
+      // devsim's responder on loopback answers for its three devices.
+      {"search-run", clickInLast(72, 385),
+       {"Search Device", true, false,
+        [](const QImage& picture) { return MarkedPixels(picture, QRect(30, 60, 500, 60)) > 200 ? "" : "no device listed"; }}},
+      {"search-closed", clickInLast(534, 385), {"Device Manage"}},
       {"device-manage-closed", clickInLast(788, 506), {"Tavix 1.0"}},
       {"tree-panel", click(1170, 42), {"Tavix 1.0"}},
       {"tree-dvr-group", click(1131, 70), {"Tavix 1.0"}},
@@ -169,6 +177,12 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
     SCOPED_TRACE("row " + row.name);
     ASSERT_TRUE(session_.ProgramRunning()) << "the program ended before this row";
     row.act(session_);
+    if (std::getenv("TAVIX_DESKTOP_SERIES") && row.name == std::getenv("TAVIX_DESKTOP_SERIES")) {
+      for (int shot = 0; shot < 12; ++shot) {
+        session_.Screen().GrabAll().save(QString::fromStdString((ArtefactDir() / ("series-" + std::to_string(shot) + ".png")).string()));
+        QThread::msleep(400);
+      }
+    }
     const Expect& expect = row.expect;
     QImage picture;
     if (!expect.window.empty()) {
@@ -196,7 +210,17 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
         EXPECT_TRUE(session_.AwaitVideo(area, kPaintMs)) << "no video at " << area.x() << "," << area.y();
         picture = session_.Screen().Grab(place);
       }
-      if (expect.more) expect.more(picture, place);
+      if (expect.more) {
+        QElapsedTimer clock;
+        clock.start();
+        std::string wrong = expect.more(picture);
+        while (!wrong.empty() && clock.elapsed() < kPaintMs) {
+          QThread::msleep(100);
+          picture = session_.Screen().Grab(place);
+          wrong = expect.more(picture);
+        }
+        EXPECT_EQ(wrong, "");
+      }
     }
     if (expect.programEnds) {
       int code = -1;
@@ -204,6 +228,10 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
       EXPECT_EQ(code, 0);
     }
     Keep(static_cast<int>(i), row.name, picture);
+    if (std::getenv("TAVIX_DESKTOP_DEBUG")) {
+      std::error_code ec;
+      fs::copy(session_.Home(), ArtefactDir() / "home", fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    }
   }
 }
 

@@ -58,6 +58,21 @@ QImage XScreen::Grab(const QRect& area) const {
   return picture;
 }
 
+QRect XScreen::ClientArea(unsigned long window) const {
+  if (!connection_ || window == 0) return {};
+  const auto id = static_cast<xcb_window_t>(window);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id), nullptr);
+  if (!geometry) return {};
+  const QSize size(geometry->width, geometry->height);
+  free(geometry);
+  xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+      connection_, xcb_translate_coordinates(connection_, id, root_, 0, 0), nullptr);
+  if (!origin) return {};
+  const QRect area(QPoint(origin->dst_x, origin->dst_y), size);
+  free(origin);
+  return area;
+}
+
 bool XScreen::HasWindowManager() const {
   if (!connection_) return false;
   const char* name = "_NET_SUPPORTING_WM_CHECK";

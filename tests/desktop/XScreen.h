@@ -23,6 +23,9 @@ class XScreen {
   // The root window's picture inside the rectangle (clipped to the screen); null on failure.
   QImage Grab(const QRect& area) const;
   QImage GrabAll() const { return Grab(QRect(QPoint(0, 0), size_)); }
+  // The window's client area in root co-ordinates, exactly as the server has it (a window
+  // manager's frame around it left out); empty when the window is unknown.
+  QRect ClientArea(unsigned long window) const;
   // Whether a window manager has announced itself on the root window.
   bool HasWindowManager() const;
 

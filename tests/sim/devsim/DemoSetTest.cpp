@@ -182,6 +182,8 @@ TEST_F(DemoSetTest, EveryDeviceAnswersLoginsAndTheSearch) {
     auto reply = devproto::DecodeSearchReply(*datagram);
     ASSERT_TRUE(reply);
     EXPECT_EQ(devproto::Ipv4Text(reply->config.address()), "127.0.0.1");
+    EXPECT_EQ(devproto::Ipv4Text(reply->config.mask()), "255.255.255.0");
+    EXPECT_EQ(devproto::Ipv4Text(reply->config.gateway()), "127.0.0.1");
     announced.insert(reply->config.port());
   }
   EXPECT_EQ(announced, ports);
