@@ -7,6 +7,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,7 @@ constexpr const char* kPassword = "Desk_42";
 constexpr int kWindowMs = 20000;  // a window of the program mapped
 constexpr int kPaintMs = 5000;    // a mapped window painted
 // Video areas of the main window's fourth and eighth grid windows at split 9 (below their title strips).
+const QRect kWindow1(60, 70, 300, 240);
 const QRect kWindow4(60, 360, 300, 240);
 const QRect kWindow8(420, 650, 300, 240);
 
@@ -98,6 +100,8 @@ class DesktopWalkTest : public ::testing::Test {
 
 TEST_F(DesktopWalkTest, OperatorWalk) {
   std::string error;
+  QElapsedTimer walk;  // reported, not asserted: the start to the login box and to live video
+  walk.start();
   {
     // Pictures of an earlier walk would pass for this one's.
     std::error_code ec;
@@ -134,7 +138,7 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
        {"Password Modify", true, true}},
       {"main-window",
        type({"qelvo", "@Tab", kPassword, "@Tab", kPassword, "@Return"}),
-       {"Tavix 1.0", true, false}},
+       {"Tavix 1.0", true, false, {}, false, kWindow1}},
       {"about", click(1089, 15), {"About Tavix 1.0"}},
       {"about-closed", type({"@Return"}), {"", false}},
       {"management-panel", click(1180, 897), {"Tavix 1.0"}},
@@ -228,6 +232,10 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
       EXPECT_EQ(code, 0);
     }
     Keep(static_cast<int>(i), row.name, picture);
+    if (row.name == "login" || row.name == "main-window") {
+      std::printf("timed walk: %s after %lld ms\n", row.name == "login" ? "login box" : "first live picture",
+                  static_cast<long long>(walk.elapsed()));
+    }
     if (std::getenv("TAVIX_DESKTOP_DEBUG")) {
       std::error_code ec;
       fs::copy(session_.Home(), ArtefactDir() / "home", fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
