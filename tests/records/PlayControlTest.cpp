@@ -85,9 +85,9 @@ TEST_F(PlayControlTest, ButtonsReachTheSelectedWindowOrAllItsAssociatedWindows) 
   };
   namespace id = ids::playcontrol;
   const std::vector<Case> cases = {{id::kPause, 3}, {id::kStart, 4}, {id::kFast, 5}, {id::kSlow, 6}};
-  // No window selected: nothing.
+  // At the start the first window is the selected one.
   for (const Case& c : cases) dynamic_cast<CxSkinButton*>(test::Control(Bar(), c.button))->click();
-  EXPECT_TRUE(playback->commands.empty());
+  EXPECT_EQ(playback->commands, (std::vector<Command>{{0, 3, 0}, {0, 4, 0}, {0, 5, 0}, {0, 6, 0}}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     auto* button = dynamic_cast<CxSkinButton*>(test::Control(Bar(), c.button));
@@ -223,9 +223,7 @@ TEST_F(PlayControlTest, OpeningLocalFilesPlaysThemOrSaysWhyNot) {
 }
 
 TEST_F(PlayControlTest, APickedTimeSeeksTheSelectedWindowToThatSecond) {
-  TimeBar().OnTimePicked(13, 30, 15);  // nothing selected
-  EXPECT_TRUE(playback->commands.empty());
-  Grid().SelectWindow(0);
+  Grid().SelectWindow(0);  // the selection at the start
   TimeBar().OnTimePicked(13, 30, 15);
   EXPECT_EQ(playback->commands, (std::vector<Command>{{0, 8, 48615}}));
   EXPECT_TRUE(skin.script.CallsOf(ui::ModalKind::MessageBox).empty());
