@@ -79,6 +79,17 @@ int MarkedPixels(const QImage& picture, const QRect& area) {
   return marked;
 }
 
+// Text on a plain ground: at least half the area in the colour of its first pixel and some
+// marks on it. Stale pixels of a video picture under a window not painted yet fail it.
+std::string TextOnGround(const QImage& picture, const QRect& area) {
+  const QRect inside = area.intersected(picture.rect());
+  if (inside.isEmpty()) return "nothing to look at";
+  const int all = inside.width() * inside.height();
+  const int marked = MarkedPixels(picture, inside);
+  if (marked * 2 > all) return "no plain ground: the window is not painted";
+  return marked >= 30 ? "" : "no text";
+}
+
 class DesktopWalkTest : public ::testing::Test {
  protected:
   DesktopWalkTest()
@@ -139,7 +150,8 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
       {"main-window",
        type({"qelvo", "@Tab", kPassword, "@Tab", kPassword, "@Return"}),
        {"Tavix 1.0", true, false, {}, false, kWindow1}},
-      {"about", click(1089, 15), {"About Tavix 1.0"}},
+      {"about", click(1089, 15),
+       {"About Tavix 1.0", true, false, [](const QImage& picture) { return TextOnGround(picture, QRect(70, 20, 260, 40)); }}},
       {"about-closed", type({"@Return"}), {"", false}},
       {"management-panel", click(1180, 897), {"Tavix 1.0"}},
       {"device-manage", click(1199, 373), {"Device Manage"}},
