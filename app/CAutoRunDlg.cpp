@@ -9,6 +9,7 @@
 #include <ctime>
 #include <deque>
 #include <initializer_list>
+#include <map>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -103,6 +104,14 @@ struct CAutoRunDlg::Jobs {
   std::deque<DeviceInfo> requestedQueue;
   mutable std::mutex retryLock;
   std::deque<DeviceInfo> retryQueue;
+  // Failed retries in a row and the earliest next attempt (steady clock, ms), by device id;
+  // kept while the device stays out, so queueing it again does not hurry it.
+  struct RetryState {
+    int failures = 0;
+    int64_t dueMs = 0;
+  };
+  std::map<int, RetryState> retryStates;  // guarded by retryLock
+  RetryBackoff retryBackoff{kLoginRetryFirstMs, kLoginRetryCeilingMs};  // the device login worker's
   mutable std::mutex timeSyncLock;
   std::deque<int> timeSyncQueue;
   mutable std::mutex startupDecodersLock;
@@ -595,15 +604,19 @@ void CAutoRunDlg::DeviceLoginWorker(const Ticket& ticket) {
     }
     if (!Running(ticket)) break;
 
-    // 3. Retries: a device stays queued until it logs in or leaves the table. Only a
-    // retry that ended (in, or gone) counts as work, so failing retries do not spin.
+    // 3. Retries: a device stays queued until it logs in or leaves the table, and each
+    // waits its backoff between attempts. Only a retry that ended (in, or gone) counts as
+    // work: a pass that logged nobody in sleeps.
     id = 0;
     {
+      const int64_t now = RetryBackoff::NowMs();
       std::lock_guard lock(j.retryLock);
-      if (!j.retryQueue.empty()) {
-        id = j.retryQueue.front().id;
-        work += static_cast<int>(j.retryQueue.size()) - 1;
-        j.retryQueue.pop_front();
+      for (auto it = j.retryQueue.begin(); it != j.retryQueue.end(); ++it) {
+        const auto state = j.retryStates.find(it->id);
+        if (state != j.retryStates.end() && state->second.dueMs > now) continue;
+        id = it->id;
+        j.retryQueue.erase(it);
+        break;
       }
     }
     if (id != 0) {
@@ -615,10 +628,17 @@ void CAutoRunDlg::DeviceLoginWorker(const Ticket& ticket) {
         if (d.id == id && d.loginHandle == 0) {
           ended = false;
           std::lock_guard lock(j.retryLock);
+          Jobs::RetryState& state = j.retryStates[id];
+          ++state.failures;
+          state.dueMs = RetryBackoff::NowMs() + j.retryBackoff.DelayMs(state.failures);
           if (!HasId(j.retryQueue, id)) j.retryQueue.push_back(d);
         }
       }
-      if (ended) ++work;
+      if (ended) {
+        std::lock_guard lock(j.retryLock);
+        j.retryStates.erase(id);
+        ++work;
+      }
     }
     if (!Running(ticket)) break;
 

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "View/decoders/model/DecoderRecords.h"
+#include "app/RetryBackoff.h"
 #include "core/DeviceInfo.h"
 
 class QTimer;
@@ -32,6 +33,11 @@ class CAutoRunDlg : public QWidget {
   static constexpr int kTemplateId = 192;
   static constexpr int kTimeSyncTimer = 12;
   static constexpr int kTimeSyncIntervalMs = 10000;
+  // A device that fails its login retry waits before the next one: twice as long after
+  // each failure, from about the first wait up to the ceiling, each wait cut by a random
+  // part of up to half.
+  static constexpr int kLoginRetryFirstMs = 500;
+  static constexpr int kLoginRetryCeilingMs = kRetryCeilingMs;
 
   CAutoRunDlg(IAutoRunCore& core, CClientConfig& config, QWidget* parent = nullptr);
   // Stops every job (StopAllJobs) and joins every worker.

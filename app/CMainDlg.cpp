@@ -544,7 +544,10 @@ void CMainDlg::OnHotKey(int id) {
 
 void CMainDlg::OnTimer(int id) {
   switch (id) {
-    case kTimerBitRate: OnBitRateTimer(); break;
+    case kTimerBitRate:
+      OnBitRateTimer();
+      ReopenLostStreams();
+      break;
     case kTimerAlarmVideo: OnAlarmVideoTimer(); break;
     case kTimerRecordPlan:
       // The plan steps only while the scheme panel has it started.

@@ -16,12 +16,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "View/liveview/IVideoDisplayHost.h"
 #include "app/IMainWindowActions.h"
+#include "app/RetryBackoff.h"
 #include "app/ShellPanels.h"
 #include "core/CClientCore.h"
 #include "platform/AppMessages.h"
@@ -133,6 +135,17 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   void OnTimer(int id);
   void OnBitRateTimer();
   void OnAlarmVideoTimer();
+
+  // ---- windows waiting for a lost live stream (CMainDlgReopen.cpp) ----
+  // A window bound to a channel of a logged-in device (its stream was lost, or its reopen
+  // at the device's login failed) tries the channel again after a wait that grows with
+  // each failure, from about kReopenFirstMs up to one re-login period, and shows the loss
+  // in its title meanwhile. Runs with the once-a-second timer; the operator's close or
+  // another channel opened there ends the binding, and so the retries.
+  static constexpr int kReopenFirstMs = 2000;
+  void ReopenLostStreams();
+  // "[device][channel]: Play error!" (translated), the text of the stream-loss notice.
+  static std::string PlayErrorText(const DeviceInfo& device, int channel);
 
   // ---- services for other windows (CMainDlg.cpp) ----
   void ApplyRights();
@@ -328,6 +341,13 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   bool hotKeyBusy_ = false;
   platform::AppMessageRouter router_;
   std::vector<std::unique_ptr<QTimer>> timers_;  // 1, 2, 8, 11 while running
+  // Failed reopens in a row and the time of the next one, by window and picture.
+  struct ReopenState {
+    int failures = 0;
+    int64_t dueMs = 0;
+  };
+  std::map<std::pair<int, int>, ReopenState> reopens_;
+  RetryBackoff reopenBackoff_{kReopenFirstMs, kRetryCeilingMs};
   bool ended_ = false;
   int exitCode_ = 0;
   bool destroyed_ = false;  // OnDestroy ran

@@ -243,8 +243,10 @@ void CMainDlg::OnDeviceLoginState(intptr_t deviceIdValue, intptr_t loggedIn) {
   std::vector<MonitorWndItem> bindings;
   core_.TakeDeviceBindings(deviceId, bindings);
   for (const MonitorWndItem& binding : bindings) {
-    OpenChannelVideo(binding.windowIndex, deviceId, binding.channelId, nullptr, binding.streamType, 0, 1, nullptr, 0,
-                     0);
+    const int result = OpenChannelVideo(binding.windowIndex, deviceId, binding.channelId, nullptr,
+                                        binding.streamType, 0, 1, nullptr, 0, 0);
+    // A stream that would not open now stays bound; the window tries it again later.
+    if (result <= -202 && result >= -205) core_.AddWindowBinding(binding);
   }
 
   // Only entries queued within the last minute come back; older ones are dropped.
@@ -423,19 +425,9 @@ void CMainDlg::OnStreamEvent(intptr_t channelKey, intptr_t kind) {
   const std::string title = device.title;
   char text[512] = {};
   switch (kind) {
-    case 1: {
-      std::string name;
-      if (channel >= 0 && channel < device.channelCount && channel < kMaxDeviceChannels) {
-        name = device.channels[channel].name;
-      }
-      if (name.empty()) {
-        char numbered[128];
-        std::snprintf(numbered, sizeof(numbered), "%s%d", Tr("Channel").c_str(), channel);
-        name = numbered;
-      }
-      std::snprintf(text, sizeof(text), "[%s][%s]: %s", title.c_str(), name.c_str(), Tr("Play error!").c_str());
+    case 1:
+      std::snprintf(text, sizeof(text), "%s", PlayErrorText(device, channel).c_str());
       break;
-    }
     case 2:
       std::snprintf(text, sizeof(text), "[%s][%s]: %s", title.c_str(), Tr("MultiPlay").c_str(),
                     Tr("Play error!").c_str());

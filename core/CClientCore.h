@@ -346,6 +346,11 @@ class CClientCore {
   void LoadLastMonitor(int& windowType, std::vector<int>& deviceIds, int& fullWindow, int& fullWindowIndex);
   int TakeDeviceBindings(int deviceId, std::vector<MonitorWndItem>& out);
   int RemoveWindowBinding(int deviceId, int channel);
+  // Binds the window's picture to the channel again (a reopen that failed, a lost stream),
+  // replacing what the picture was bound to. 0; -1 bad window index.
+  int AddWindowBinding(const MonitorWndItem& item);
+  // Drops exactly this entry (a reopen that worked). 0.
+  int DropWindowBinding(const MonitorWndItem& item);
 
   // Local recording of live windows. File kinds: 0 recording, 1 download or conversion,
   // 2 picture. 0 and the path of a file that does not exist yet, or -1.
@@ -632,6 +637,8 @@ class CClientCore {
 
  private:
   void Trace(const char* step) const;
+  // Under the window-table lock: the binding of the item's window and picture becomes it.
+  void BindWindowLocked(const MonitorWndItem& item);
   std::string StorePath(const std::string& path) const;
 
   CClientConfig& config_;

@@ -326,9 +326,7 @@ int CClientCore::LogoutDevice(int deviceId, int keepBindings) {
       for (int p = 0; p < kPicturesPerWindow; ++p) {
         const SubWndInfo& picture = info.pictures[static_cast<size_t>(p)];
         if (!IsLive(picture) || picture.deviceId != deviceId) continue;
-        if (keepBindings == 0) {
-          windowBindings_.push_back(MonitorWndItem{w, 0, deviceId, picture.channel, picture.streamType});
-        }
+        if (keepBindings == 0) BindWindowLocked(MonitorWndItem{w, p, deviceId, picture.channel, picture.streamType});
         CloseVideo(w, p, 0);
         PostWindowState(w, kWindowStateReset);
       }

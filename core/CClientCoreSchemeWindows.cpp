@@ -129,6 +129,26 @@ int CClientCore::TakeDeviceBindings(int deviceId, std::vector<MonitorWndItem>& o
   return 0;
 }
 
+int CClientCore::AddWindowBinding(const MonitorWndItem& item) {
+  CScopedLock lock(windowTableLock_);
+  if (item.windowIndex < 0 || item.windowIndex >= windowCount_) return -1;
+  BindWindowLocked(item);
+  return 0;
+}
+
+void CClientCore::BindWindowLocked(const MonitorWndItem& item) {
+  std::erase_if(windowBindings_, [&item](const MonitorWndItem& bound) {
+    return bound.windowIndex == item.windowIndex && bound.subWindow == item.subWindow;
+  });
+  windowBindings_.push_back(item);
+}
+
+int CClientCore::DropWindowBinding(const MonitorWndItem& item) {
+  CScopedLock lock(windowTableLock_);
+  std::erase(windowBindings_, item);
+  return 0;
+}
+
 int CClientCore::RemoveWindowBinding(int deviceId, int channel) {
   CScopedLock lock(windowTableLock_);
   std::erase_if(windowBindings_, [deviceId, channel](const MonitorWndItem& item) {

@@ -1,6 +1,6 @@
 // Lost streams: everything that used the stream is torn down (live pictures, alarm and
-// plan recordings, playback windows, the active download); and the rotation through the
-// logged-in devices.
+// plan recordings, playback windows, the active download), the live windows keeping their
+// bindings; and the rotation through the logged-in devices.
 #include <algorithm>
 #include <vector>
 
@@ -26,6 +26,9 @@ int CClientCore::HandleStreamEvent(int kind, int deviceId, int value) {
           const SubWndInfo& picture = info.pictures[static_cast<size_t>(p)];
           if (picture.kind != pictureKind || picture.deviceId != deviceId) continue;
           if (kind == 1 && picture.channel != value) continue;
+          // The window stays bound to the channel: it shows it again once the stream can
+          // be opened, or after its device's next login.
+          BindWindowLocked(MonitorWndItem{w, p, deviceId, picture.channel, picture.streamType});
           CloseVideo(w, p, 0);
           platform::PostToMainWindow(platform::WM_VIDEO_STATE, w, kTableMain + kWindowStateReset);
         }

@@ -11,8 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
 JOBS=${JOBS:-$(nproc)}
-PORT=${DEVSIM_PORT:-37100}
-SEARCH_PORT=${DEVSIM_SEARCH_PORT:-37099}
+PORT=${DEVSIM_PORT:-27100}
+SEARCH_PORT=${DEVSIM_SEARCH_PORT:-27099}
 RUN_HOME="$PWD/$BUILD/run"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -817,6 +818,78 @@ TEST(AutoRunDlgLiveTest, StartupJobLogsInDevsimDevices) {
     EXPECT_GT(d.loginHandle, 0) << id;
     EXPECT_EQ(d.channelCount, 2) << id;
   }
+}
+
+// Two devices that refuse every login: the retries back off per device instead of
+// spinning. Each attempt is one login the device sees; over any span the attempts of a
+// device are bounded by the shortest wait (half the first), however slow the machine.
+TEST(AutoRunDlgLiveTest, RetriesOfRefusedDevicesBackOff) {
+  std::vector<std::unique_ptr<devsim::DeviceServer>> servers;
+  std::string devices;
+  for (int id : {1001, 1002}) {
+    devsim::DeviceProfile profile;
+    profile.deviceType = 31;
+    profile.channels = 1;
+    profile.user = "admin";
+    profile.password = "12345";
+    servers.push_back(std::make_unique<devsim::DeviceServer>(devsim::DeviceServer::Settings{}, profile));
+    ASSERT_TRUE(servers.back()->Start());
+    servers.back()->RefuseLogins(4);
+    devices += "<Device id=\"" + std::to_string(id) + "\" title=\"Dev" + std::to_string(id) +
+               "\" ip=\"127.0.0.1\" port=\"" + std::to_string(servers.back()->port()) +
+               "\" user=\"admin\" password=\"12345\" logintype=\"0\"/>\n";
+  }
+  const std::string program = test::MakeProgramFolder();
+  ASSERT_TRUE(test::WriteFile(program + "device.xml",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization MaxDeviceId=\"1002\">\n" +
+                                  devices + "</Organization>\n"));
+  CClientConfig config(program);
+  config.SetSaveOnDestroy(false);
+  MainWindowInbox inbox;
+  CoreParts parts;
+  parts.proxy = &test::QuietProxyApi();
+  parts.vorn = &test::QuietVornApi();
+  parts.soundPlayer = std::make_unique<platform::FakeSoundPlayer>();
+  CClientCore core(config, std::move(parts));
+  std::unique_ptr<IAutoRunCore> view = MakeAutoRunCore(core);
+  CAutoRunDlg dlg(*view, config);
+  ASSERT_TRUE(dlg.Create());
+  const auto attempts = [&](size_t i) { return servers[i]->loginUsers().size(); };
+  // What devsim saw, read until it holds (at most 15 s).
+  const auto await = [](const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+      if (waited.elapsed() > 15000) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      std::this_thread::sleep_for(10ms);
+    }
+    return true;
+  };
+
+  QElapsedTimer elapsed;
+  elapsed.start();
+  dlg.StartDeviceLoginWorker();
+  for (int id : {1001, 1002}) dlg.QueueDeviceLoginRetry(core.GetDevice(id));
+  // The attempts go on while the devices stay out.
+  ASSERT_TRUE(await([&] { return attempts(0) >= 3 && attempts(1) >= 3; }));
+  // Queueing again (as every lost connection does) does not hurry a device.
+  for (int n = 0; n < 50; ++n) dlg.QueueDeviceLoginRetry(core.GetDevice(1001));
+  ASSERT_TRUE(await([&] { return attempts(0) >= 4 && attempts(1) >= 4; }));
+  dlg.StopAllJobs();
+  const int64_t spanMs = elapsed.elapsed();
+  const size_t bound = 1 + static_cast<size_t>(spanMs / (CAutoRunDlg::kLoginRetryFirstMs / 2));
+  for (size_t i = 0; i < servers.size(); ++i) {
+    EXPECT_LE(attempts(i), bound) << "device " << i << " over " << spanMs << " ms";
+  }
+  EXPECT_EQ(core.GetDevice(1001).loggedIn, 0);
+
+  // Once the device lets it in, the next retry logs it in.
+  servers[0]->RefuseLogins(std::nullopt);
+  dlg.StartDeviceLoginWorker();
+  dlg.QueueDeviceLoginRetry(core.GetDevice(1001));
+  EXPECT_TRUE(await([&] { return core.GetDevice(1001).loggedIn == 1; }));
+  dlg.StopAllJobs();
 }
 
 }  // namespace

@@ -489,6 +489,10 @@ TEST_F(MainDlgLiveTest, AStreamErrorShowsANoticeAndClosesTheWindowOfTheChannel) 
             "[dev1001][" + Translated("Channel") + "1]: " + Translated("Play error!"));
   EXPECT_EQ(core.GetWindowVideoState(0), kPictureEmpty);
   EXPECT_EQ(core.GetWindowVideoState(1), kPictureLive);  // another channel stays
+  // The window keeps the channel and shows the loss in its title while it waits.
+  EXPECT_EQ(core.WindowBindings(), (std::vector<MonitorWndItem>{{0, 0, 1001, 1, 0}}));
+  dlg->ReopenLostStreams();
+  EXPECT_EQ(Grid().Control()->Window(0)->title, dlg->notices[0].text);
 }
 
 TEST_F(MainDlgLiveTest, ALoginReopensTheWindowsBoundToTheDevice) {

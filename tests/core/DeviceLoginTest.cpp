@@ -17,6 +17,7 @@
 
 #include "core/CDeviceManager.h"
 #include "core/RelayHubApi.h"
+#include "core/internal/ProbeConnect.h"
 #include "platform/AppMessages.h"
 #include "platform/Folders.h"
 #include "sdk/devproto/ByteOrder.h"
@@ -676,6 +677,41 @@ TEST(HostProbe, ResolvesDottedTextsAndTestsConnectionsOnLoopback) {
   close(fd);
   EXPECT_FALSE(probe.Probe("127.0.0.1", ClosedPort(), 3000));
   EXPECT_FALSE(probe.Probe("not an address", open, 3000));
+}
+
+// With no one listening, a connect from the probed port to itself completes (a TCP
+// self-connection, as when the kernel hands out the probed port as the source port);
+// the probe does not take that as a device that answers.
+TEST(HostProbe, RefusesASelfConnection) {
+  const auto loopback = [](uint16_t port) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(port);
+    return sa;
+  };
+  const int on = 1;
+
+  // The fault itself: a plain socket bound to a port no one listens on connects to it.
+  const sockaddr_in shown = loopback(ClosedPort());
+  ASSERT_NE(shown.sin_port, 0);
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&shown), sizeof shown), 0);
+  ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&shown), sizeof shown), 0);
+  close(fd);
+
+  // The probe makes the same connection on a fresh port and refuses it.
+  const sockaddr_in sa = loopback(ClosedPort());
+  ASSERT_NE(sa.sin_port, 0);
+  EXPECT_FALSE(ProbeConnect(sa, &sa, 3000));
+  // From a port of the kernel's choice a listener there is accepted.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&sa), sizeof sa), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  EXPECT_TRUE(ProbeConnect(sa, nullptr, 3000));
+  close(listener);
 }
 
 }  // namespace

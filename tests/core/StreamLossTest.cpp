@@ -63,6 +63,8 @@ TEST_F(StreamLossTest, LostChannelClosesItsPicturesAndEndsItsRecordingsOnly) {
   EXPECT_FALSE(window.pictures[0].HasStream());
   ASSERT_EQ(core_->GetWindowInfo(2, window), 0);
   EXPECT_TRUE(window.pictures[0].HasStream()) << "channel 3 keeps streaming";
+  // The closed windows stay bound to the lost channel.
+  EXPECT_EQ(core_->WindowBindings(), (std::vector<MonitorWndItem>{{0, 0, 1001, 2, 0}, {1, 0, 1001, 2, 0}}));
   EXPECT_TRUE(core_->AlarmRecordings(0).empty());
   ASSERT_EQ(core_->AlarmRecordings(1).size(), 1u);
   EXPECT_EQ(core_->AlarmRecordings(1)[0].pictures[0].channel, 3);
@@ -75,6 +77,30 @@ TEST_F(StreamLossTest, LostChannelClosesItsPicturesAndEndsItsRecordingsOnly) {
   EXPECT_EQ(rows[1].type, 100);
   EXPECT_EQ(rows[2].type, 0);
   EXPECT_EQ(core_->RealPlayShare().ConnectionCount(), 1u);
+}
+
+// A window whose stream was lost before its device went away is bound like the windows
+// the logout closed, once each: the next login reopens them all.
+TEST_F(StreamLossTest, WindowsOfALostStreamAreBoundForTheNextLogin) {
+  ASSERT_EQ(core_->OpenVideo(1001, 2, 0, 0, nullptr, 0), 0);
+  ASSERT_EQ(core_->OpenVideo(1001, 3, 1, 0, nullptr, 0), 0);
+  ASSERT_EQ(core_->HandleStreamEvent(1, 1001, 2), 0);
+  ASSERT_EQ(core_->HandleStreamEvent(1, 1001, 2), 0);  // reported twice: bound once
+  ASSERT_EQ(core_->LogoutDevice(1001, 0), 0);
+  std::vector<MonitorWndItem> bindings;
+  ASSERT_EQ(core_->TakeDeviceBindings(1001, bindings), 0);
+  EXPECT_EQ(bindings, (std::vector<MonitorWndItem>{{0, 0, 1001, 2, 0}, {1, 0, 1001, 3, 0}}));
+  EXPECT_TRUE(core_->WindowBindings().empty());
+
+  // Bound again after a failed reopen, the picture's newest binding replaces the older.
+  EXPECT_EQ(core_->AddWindowBinding({0, 0, 1001, 2, 0}), 0);
+  EXPECT_EQ(core_->AddWindowBinding({0, 0, 1001, 5, 0}), 0);
+  EXPECT_EQ(core_->AddWindowBinding({core_->WindowCount(), 0, 1001, 5, 0}), -1);
+  EXPECT_EQ(core_->WindowBindings(), (std::vector<MonitorWndItem>{{0, 0, 1001, 5, 0}}));
+  EXPECT_EQ(core_->DropWindowBinding({0, 0, 1001, 2, 0}), 0);  // not that one: kept
+  EXPECT_EQ(core_->WindowBindings().size(), 1u);
+  EXPECT_EQ(core_->DropWindowBinding({0, 0, 1001, 5, 0}), 0);
+  EXPECT_TRUE(core_->WindowBindings().empty());
 }
 
 TEST_F(StreamLossTest, LostMultiPictureViewClosesOnlyItsWindows) {
