@@ -142,7 +142,7 @@ NETSDK_API int32_t NetSdk_GetDevConfigEx(int32_t login, int32_t command, int32_t
 NETSDK_API int32_t NetSdk_SetDevConfigEx(int32_t login, int32_t command, int32_t channel, int32_t reserved,
                                          const void* buffer, uint32_t size, int32_t waitMs);
 // Recording state per channel (configuration block 3, 256 bytes: byte c = channel c). The
-// query copies at most size bytes (*length = 256).
+// query copies the first min(size, 256) bytes; *length = the bytes copied.
 NETSDK_API int32_t NetSdk_QueryRecordState(int32_t login, void* buffer, uint32_t size, uint32_t* length,
                                            int32_t waitMs);
 // Changes the state of the first size channels (1..256 bytes, byte c = channel c): reads

@@ -104,7 +104,7 @@ bool DemoSet::Start() {
     s.silenceMs = settings_.silenceMs;
     s.maxLinks = settings_.maxLinks;
     s.sharedClip = settings_.sharedClip;
-    s.webPort = 0;  // every device serves its rule file on a free port
+    s.webPort = d.webPort;  // every device serves its rule file
     if (!settings_.configFolder.empty()) {
       s.configFolder = settings_.configFolder / d.profile.deviceId;
       std::error_code error;
@@ -124,7 +124,8 @@ bool DemoSet::Start() {
     }
     d.port = server->port();
     d.profile.servicePort = d.port;
-    d.profile.httpPort = server->webPort();
+    d.webPort = server->webPort();
+    d.profile.httpPort = d.webPort;
     d.profile.address = address;
     servers_.push_back(std::move(server));
   }
