@@ -44,6 +44,7 @@ class Builder {
       at = field.offset + field.width;
     }
     if (at < table_.size) Reserve(at, table_.size - at);
+    for (size_t i = 0; i < fields.size(); ++i) table_.index.emplace(fields[i].name, i);
     return std::move(table_);
   }
 

@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "sdk/devproto/ByteOrder.h"
@@ -173,21 +172,18 @@ int32_t Parse(const FieldTable& table, const char* name, const char* text, std::
     return WEBJSON_ERR_NAME_MISMATCH;
   }
   if (fields->type != Type::Object) return WEBJSON_ERR_SYNTAX;
-  std::unordered_set<std::string_view> seen;
+  std::vector<bool> seen(table.fields.size(), false);
+  size_t given = 0;
   record.assign(table.size, 0);
   for (const auto& [key, value] : fields->members) {
-    if (!seen.insert(key).second) return WEBJSON_ERR_UNKNOWN_FIELD;
-    const WebJsonField* field = nullptr;
-    for (const WebJsonField& candidate : table.fields) {
-      if (key == candidate.name) {
-        field = &candidate;
-        break;
-      }
-    }
-    if (!field) return WEBJSON_ERR_UNKNOWN_FIELD;
-    if (const int32_t error = ParseField(*field, value, record.data()); error != WEBJSON_OK) return error;
+    const auto found = table.index.find(key);
+    if (found == table.index.end() || seen[found->second]) return WEBJSON_ERR_UNKNOWN_FIELD;
+    seen[found->second] = true;
+    ++given;
+    const WebJsonField& field = table.fields[found->second];
+    if (const int32_t error = ParseField(field, value, record.data()); error != WEBJSON_OK) return error;
   }
-  if (seen.size() != table.fields.size()) return WEBJSON_ERR_MISSING_FIELD;
+  if (given != table.fields.size()) return WEBJSON_ERR_MISSING_FIELD;
   return WEBJSON_OK;
 }
 
