@@ -692,9 +692,15 @@ Packet DeviceServer::AnswerSetConfig(Link& link, const Packet& request) {
     link.assembler.Reset();
     return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
   }
-  if (fragment->command == devproto::host::kAccounts && fragment->total != devproto::host::kAccountsSize) {
+  if (fragment->command == devproto::host::kAccounts || fragment->command == devproto::host::kAccountsShort) {
+    // Accounts change through their operations only, which check the user's rights; the
+    // records themselves cannot be written.
     link.assembler.Reset();
-    return OperateAccount(link, request, *fragment);
+    if (fragment->command == devproto::host::kAccounts && fragment->total != devproto::host::kAccountsSize) {
+      return OperateAccount(link, request, *fragment);
+    }
+    TAVIX_LOG_WARN("device server: a write of the account record refused");
+    return devproto::EncodeSetConfigReply(request, ResultCode::Failed, 4);
   }
   const int channel = RecordChannel(fragment->command, fragment->channel);
   const bool text = ConfigStore::IsTextCommand(fragment->command);

@@ -254,6 +254,10 @@ TEST_F(NetSdkHostTest, AccountLimitsAndArgumentsAreRefused) {
   EXPECT_EQ(NetSdk_OperateUser(login_, 5, entry.data(), nullptr, kWaitMs), 0) << "modify needs the old entry";
   EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_BAD_ARGUMENT);
   EXPECT_EQ(NetSdk_OperateUser(login_, 3, User("u1", "pw", 2, {}).data(), nullptr, kWaitMs), 0) << "a name twice";
+  // The record itself cannot be written past the rights check.
+  const auto record = Accounts();
+  EXPECT_EQ(NetSdk_SetChannelConfig(login_, host::kAccounts, -1, record.data(), host::kAccountsSize, kWaitMs), 0);
+  EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_REFUSED);
 }
 
 TEST_F(NetSdkHostTest, SetRecordStateChangesOnlyTheGivenChannels) {
