@@ -26,6 +26,11 @@ namespace tavix {
   X(GetDevConfigEx) \
   X(SetDevConfigEx) \
   X(QueryRecordState) \
+  X(SetRecordState) \
+  X(GetJsonConfig) \
+  X(SetJsonConfig) \
+  X(OperateUser) \
+  X(OperateUserEx) \
   X(QueryDevState) \
   X(QueryChannelNames) \
   X(SetChannelNames) \

@@ -68,8 +68,16 @@ Result<ControlMessage> CheckControlBody(ControlMessage m, bool reply) {
     case ControlType::GetTime: expected = reply ? kDeviceTimeSize : 0; break;
     case ControlType::SetAlarmOutput: expected = reply ? 0 : 12; break;
     case ControlType::AlarmOutputStates: fixed = !reply; break;
-    case ControlType::Reboot:
-    case ControlType::Shutdown: break;
+    case ControlType::Shutdown:
+      // Shut down without a body, a disk operation with the disk control record.
+      if (!reply && m.body.size() == kDiskControlSize) expected = kDiskControlSize;
+      break;
+    case ControlType::Reboot: break;
+    case ControlType::SdCardControl:
+    case ControlType::RestoreDefaults:
+    case ControlType::ClearLog:
+    case ControlType::Record210:
+    case ControlType::Record211: expected = reply ? 0 : ControlRecordSize(m.type); break;
     default: fixed = false; break;
   }
   // A failed reply carries no body whatever the type.
@@ -128,6 +136,7 @@ Result<Packet> EncodeSetConfig(const ConfigFragment& f) {
   p.SetU16(kCommandOffset, f.command);
   p.SetU32(kTotalOffset, f.total);
   p.SetU32(kFragmentOffset, f.offset);
+  p.SetU32(8, f.operation);
   if (!EncodeChannel(f.channel, p)) return {DecodeError::BadField, "channel out of range"};
   p.SetBody(f.data);
   return p;
@@ -135,15 +144,18 @@ Result<Packet> EncodeSetConfig(const ConfigFragment& f) {
 
 Result<ConfigFragment> DecodeSetConfig(const Packet& p) {
   if (p.command() != cmd::kSetConfig) return {DecodeError::WrongCommand, "not a configuration write"};
-  return CheckFragmentBounds(ReadFragmentFields(p));
+  ConfigFragment f = ReadFragmentFields(p);
+  f.operation = p.U32(8);
+  return CheckFragmentBounds(std::move(f));
 }
 
-Packet EncodeSetConfigReply(const Packet& request, ResultCode result, uint8_t setResult) {
+Packet EncodeSetConfigReply(const Packet& request, ResultCode result, uint8_t setResult, uint8_t reason) {
   Packet p(cmd::kSetConfig);
   std::memcpy(p.header().data() + 8, request.header().data() + 8, kHeaderSize - 8);
   p.SetResult(result);
   p.SetU32(8, 0);
   p.SetU8(8, setResult);
+  p.SetU8(9, reason);
   return p;
 }
 
@@ -152,6 +164,7 @@ Result<ConfigFragment> DecodeSetConfigReply(const Packet& p) {
   if (!p.body().empty()) return {DecodeError::LengthMismatch, "configuration write reply with a body"};
   ConfigFragment f = ReadFragmentFields(p);
   f.setResult = p.U8(8);
+  f.reason = p.U8(9);
   return f;
 }
 
@@ -320,6 +333,19 @@ Result<ControlMessage> DecodeControl(const Packet& p) {
 Result<ControlMessage> DecodeControlReply(const Packet& p) {
   if (p.command() != cmd::kControlReply) return {DecodeError::WrongCommand, "not a device control reply"};
   return CheckControlBody(ControlMessage{p.U32(12), p.result(), p.body()}, true);
+}
+
+size_t ControlRecordSize(uint32_t type) {
+  switch (static_cast<ControlType>(type)) {
+    case ControlType::Shutdown:
+    case ControlType::SdCardControl: return kDiskControlSize;
+    case ControlType::SetAlarmOutput: return 12;
+    case ControlType::RestoreDefaults:
+    case ControlType::ClearLog: return 4;
+    case ControlType::Record210:
+    case ControlType::Record211: return kControlRecordSize;
+    default: return 0;
+  }
 }
 
 std::vector<uint8_t> EncodeAlarmOutputRecord(uint32_t output, uint32_t state) {

@@ -22,6 +22,8 @@ struct ConfigFragment {
   std::vector<uint8_t> data;
   ResultCode result = ResultCode::Ok;
   uint8_t setResult = 0;  // 0xC1 replies: 0 done, 1 failed, 3 invalid data, 4 cannot be changed
+  uint32_t operation = 0;  // 0xC1 requests, bytes 8..11: the account operation of command 500
+  uint8_t reason = 0;      // 0xC1 replies, byte 9: why an account operation was refused
   bool operator==(const ConfigFragment&) const = default;
 };
 
@@ -38,8 +40,18 @@ Result<ConfigFragment> DecodeGetConfigReply(const Packet& packet);
 // 0xC1 request: one fragment of the record to write.
 Result<Packet> EncodeSetConfig(const ConfigFragment& fragment);
 Result<ConfigFragment> DecodeSetConfig(const Packet& packet);
-// 0xC1 reply: 32 bytes, request bytes 8..31 copied, result in bytes 2 and 8.
-Packet EncodeSetConfigReply(const Packet& request, ResultCode result, uint8_t setResult);
+// 0xC1 reply: 32 bytes, request bytes 8..31 copied, result in bytes 2 and 8, the account
+// refusal reason (AccountRefusal) in byte 9.
+Packet EncodeSetConfigReply(const Packet& request, ResultCode result, uint8_t setResult, uint8_t reason = 0);
+
+// Why a device refused an account operation (0xC1 reply byte 9).
+enum class AccountRefusal : uint8_t {
+  None = 0,
+  GroupUsersFull = 1,  // the group holds as many users as it may
+  GroupsFull = 2,      // the device holds as many groups as it may
+  NoRight = 3,         // the logged-in user lacks the "Account" right
+  OldPassword = 4,     // the old password of a password change is wrong
+};
 Result<ConfigFragment> DecodeSetConfigReply(const Packet& packet);
 
 // --- 0xA6 / 0xB5 device state ---
@@ -72,12 +84,21 @@ Result<std::vector<std::string>> DecodeSetChannelNames(const Packet& packet);
 // --- 0xC7 / 0xBA device control ---
 enum class ControlType : uint32_t {
   Reboot = 1,
-  Shutdown = 2,
+  Shutdown = 2,  // with the 12-byte disk control record: a disk operation instead
   SetTime = 3,
   GetTime = 4,
   AlarmOutputStates = 5,
   SetAlarmOutput = 101,
+  SdCardControl = 103,    // the 12-byte disk control record for SD cards
+  RestoreDefaults = 110,  // one 32-bit word
+  ClearLog = 112,         // one 32-bit word
+  Record210 = 210,        // a 1,676-byte record
+  Record211 = 211,        // a 1,676-byte record
 };
+inline constexpr size_t kDiskControlSize = 12;
+inline constexpr size_t kControlRecordSize = 1676;
+// The record size a client sends with a control type: 0 for a type without a record.
+size_t ControlRecordSize(uint32_t type);
 
 struct DeviceTime {
   int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;

@@ -16,6 +16,34 @@ inline constexpr size_t kAccountsShortSize = 108576;
 inline constexpr size_t kTypedListCapacity = 128;  // entries a typed list record holds
 inline constexpr size_t kGpsSubscriptionSize = 12;
 
+// The account record (kAccounts): rights, groups and users.
+inline constexpr size_t kRightCountAt = 0;
+inline constexpr size_t kRightsAt = 4;
+inline constexpr size_t kRightEntrySize = 68;      // id, 32-byte name, 32-byte memo
+inline constexpr size_t kMaxRights = 100;
+inline constexpr size_t kGroupCountAt = 6804;
+inline constexpr size_t kGroupsAt = 6808;
+inline constexpr size_t kGroupEntrySize = 456;     // id, 16-byte name, right count, 100 right ids, memo
+inline constexpr size_t kMaxGroups = 20;
+inline constexpr size_t kUserCountAt = 15928;
+inline constexpr size_t kUsersAt = 15932;
+inline constexpr size_t kUserEntrySize = 512;      // id, group id, 16-byte name, 16-byte password, right count, ids
+inline constexpr size_t kMaxUsers = 200;
+inline constexpr size_t kAccountCapsAt = 118332;
+inline constexpr size_t kMaxNameLengthAt = 118336;
+inline constexpr size_t kMaxPasswordLengthAt = 118337;
+// Offsets inside the entries.
+inline constexpr size_t kGroupNameAt = 4;
+inline constexpr size_t kGroupRightCountAt = 20;
+inline constexpr size_t kGroupRightIdsAt = 24;
+inline constexpr size_t kUserGroupIdAt = 4;
+inline constexpr size_t kUserNameAt = 8;
+inline constexpr size_t kUserPasswordAt = 24;
+inline constexpr size_t kUserRightCountAt = 40;
+inline constexpr size_t kUserRightIdsAt = 44;
+inline constexpr size_t kEntryNameBytes = 16;
+inline constexpr size_t kEntryRightIds = 100;
+
 // Entry size of a typed list: 32 bytes for type 7, 4 bytes otherwise.
 inline size_t TypedListEntry(int type) { return type == 7 ? 32 : 4; }
 // A typed list record: 32-bit count, then kTypedListCapacity entries.

@@ -451,7 +451,8 @@ int32_t DeviceSession::GetConfig(uint16_t command, int channel, int64_t deadline
 }
 
 int32_t DeviceSession::SetConfig(uint16_t command, int channel, const std::vector<uint8_t>& record,
-                                 int64_t deadlineMs) {
+                                 int64_t deadlineMs, uint32_t operation, uint8_t* reason) {
+  if (reason) *reason = 0;
   if (record.size() > kMaxRecordSize) return NETSDK_ERR_BAD_ARGUMENT;
   size_t offset = 0;
   do {
@@ -461,6 +462,7 @@ int32_t DeviceSession::SetConfig(uint16_t command, int channel, const std::vecto
     fragment.channel = channel;
     fragment.total = static_cast<uint32_t>(record.size());
     fragment.offset = static_cast<uint32_t>(offset);
+    fragment.operation = operation;
     fragment.data.assign(record.begin() + static_cast<std::ptrdiff_t>(offset),
                          record.begin() + static_cast<std::ptrdiff_t>(offset + size));
     auto request = devproto::EncodeSetConfig(fragment);
@@ -473,8 +475,10 @@ int32_t DeviceSession::SetConfig(uint16_t command, int channel, const std::vecto
       TAVIX_LOG_WARN("configuration answer from " + address_ + " refused: " + answer.what());
       return NETSDK_ERR_MALFORMED;
     }
-    if (answer->result != ResultCode::Ok) return ErrorFromResult(answer->result);
-    if (answer->setResult != 0) return NETSDK_ERR_REFUSED;
+    if (answer->result != ResultCode::Ok || answer->setResult != 0) {
+      if (reason) *reason = answer->reason;
+      return answer->result != ResultCode::Ok ? ErrorFromResult(answer->result) : NETSDK_ERR_REFUSED;
+    }
     offset += size;
   } while (offset < record.size());
   return NETSDK_NOERROR;

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "sdk/devproto/ConfigPackets.h"
+#include "sdk/devproto/JsonConfigNames.h"
 #include "sdk/devproto/NotifyPackets.h"
 #include "sdk/devproto/WireText.h"
 #include "sdk/netsdk/internal/LastError.h"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr size_t kNameEntryBytes = 32;
 constexpr int32_t kRecordStateBlock = 3;
+constexpr size_t kRecordStateSize = 256;
 
 thread_local int32_t t_lastError = NETSDK_NOERROR;
 
@@ -76,6 +78,25 @@ int32_t SetRecord(int32_t login, int32_t command, int channel, const void* buffe
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   const std::vector<uint8_t> record(bytes, bytes + size);
   return Finish(session->SetConfig(static_cast<uint16_t>(command), channel, record, Deadline(waitMs)));
+}
+
+// The 256-byte recording state record; false (last error set) when it cannot be read or
+// has another size.
+bool ReadRecordState(int32_t login, std::vector<uint8_t>& record, int32_t waitMs) {
+  auto session = Session(login);
+  if (!session) return false;
+  const int32_t code = session->GetConfig(kRecordStateBlock, devproto::kDeviceWide, Deadline(waitMs), record);
+  if (code != NETSDK_NOERROR) {
+    Fail(code);
+    return false;
+  }
+  if (record.size() != kRecordStateSize) {
+    TAVIX_LOG_WARN("recording state from " + session->address() + " refused: " + std::to_string(record.size()) +
+                   " bytes");
+    Fail(NETSDK_ERR_MALFORMED);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -188,16 +209,40 @@ int32_t NetSdk_SetChannelConfig(int32_t login, int32_t command, int32_t channel,
 
 int32_t NetSdk_GetDevConfigEx(int32_t login, int32_t command, int32_t channel, int32_t /*reserved*/, void* buffer,
                               uint32_t size, uint32_t* length, int32_t waitMs) {
-  return NetSdk_GetChannelConfig(login, command, channel, buffer, size, length, waitMs);
+  int wire = 0;
+  if (command < 0 || command > devproto::extended::kMaxNumber || !ConfigChannel(channel, wire)) {
+    return Fail(NETSDK_ERR_BAD_ARGUMENT);
+  }
+  return GetRecord(login, devproto::extended::kCommandBase + command, wire, buffer, size, length, waitMs);
 }
 
 int32_t NetSdk_SetDevConfigEx(int32_t login, int32_t command, int32_t channel, int32_t /*reserved*/,
                               const void* buffer, uint32_t size, int32_t waitMs) {
-  return NetSdk_SetChannelConfig(login, command, channel, buffer, size, waitMs);
+  int wire = 0;
+  if (command < 0 || command > devproto::extended::kMaxNumber || !ConfigChannel(channel, wire)) {
+    return Fail(NETSDK_ERR_BAD_ARGUMENT);
+  }
+  return SetRecord(login, devproto::extended::kCommandBase + command, wire, buffer, size, waitMs);
 }
 
 int32_t NetSdk_QueryRecordState(int32_t login, void* buffer, uint32_t size, uint32_t* length, int32_t waitMs) {
-  return GetRecord(login, kRecordStateBlock, devproto::kDeviceWide, buffer, size, length, waitMs);
+  if (!buffer || size == 0) return Fail(NETSDK_ERR_BAD_ARGUMENT);
+  std::vector<uint8_t> record;
+  if (!ReadRecordState(login, record, waitMs)) return 0;
+  // The device keeps 256 channels; a caller may ask for its first channels only.
+  const size_t copied = std::min<size_t>(size, record.size());
+  std::memcpy(buffer, record.data(), copied);
+  if (length) *length = static_cast<uint32_t>(copied);
+  return Done();
+}
+
+int32_t NetSdk_SetRecordState(int32_t login, const void* buffer, uint32_t size) {
+  if (!buffer || size == 0 || size > kRecordStateSize) return Fail(NETSDK_ERR_BAD_ARGUMENT);
+  std::vector<uint8_t> record;
+  if (!ReadRecordState(login, record, 0)) return 0;
+  std::memcpy(record.data(), buffer, size);
+  return SetRecord(login, kRecordStateBlock, devproto::kDeviceWide, record.data(),
+                   static_cast<uint32_t>(record.size()), 0);
 }
 
 int32_t NetSdk_QueryDevState(int32_t login, int32_t type, void* buffer, uint32_t size, uint32_t* length,
@@ -271,15 +316,13 @@ int32_t NetSdk_SetChannelNames(int32_t login, const void* buffer, uint32_t size)
 }
 
 int32_t NetSdk_ControlDevice(int32_t login, int32_t type, const void* buffer, int32_t waitMs) {
-  std::vector<uint8_t> body;
+  // Each type sends its own record size; a buffer is never read beyond it.
   const auto* bytes = static_cast<const uint8_t*>(buffer);
-  if (type == static_cast<int32_t>(devproto::ControlType::SetAlarmOutput)) {
-    if (!bytes) return Fail(NETSDK_ERR_BAD_ARGUMENT);
-    body.assign(bytes, bytes + 12);
-  } else if (type != static_cast<int32_t>(devproto::ControlType::Reboot) &&
-             type != static_cast<int32_t>(devproto::ControlType::Shutdown) && bytes) {
-    body.assign(bytes, bytes + 4);
-  }
+  const size_t recordSize = devproto::ControlRecordSize(static_cast<uint32_t>(type));
+  const bool optional = type == static_cast<int32_t>(devproto::ControlType::Shutdown);
+  if ((recordSize == 0 && bytes) || (recordSize != 0 && !bytes && !optional)) return Fail(NETSDK_ERR_BAD_ARGUMENT);
+  std::vector<uint8_t> body;
+  if (bytes) body.assign(bytes, bytes + recordSize);
   auto request = devproto::EncodeControl(static_cast<uint32_t>(type), body);
   if (!request) return Fail(NETSDK_ERR_BAD_ARGUMENT);
   auto session = Session(login);

@@ -36,6 +36,11 @@ enum {
   NETSDK_ERR_LOGIN = (int32_t)0x8000000C,          // the login was refused (reason: error output)
   NETSDK_ERR_NO_DATA = (int32_t)0x8000000D,        // the device has no such record
   NETSDK_ERR_TOO_MANY = (int32_t)0x80000055,       // too many logins or streams in the library
+  // Refusals of account operations (NetSdk_OperateUser):
+  NETSDK_ERR_NO_RIGHT = (int32_t)0x80000019,           // the login's user may not manage accounts
+  NETSDK_ERR_OLD_PASSWORD = (int32_t)0x80000096,       // the old password of a change is wrong
+  NETSDK_ERR_GROUPS_FULL = (int32_t)0x80000166,        // the device holds as many groups as it may
+  NETSDK_ERR_GROUP_USERS_FULL = (int32_t)0x80000167,   // the group holds as many users as it may
 };
 
 // Login error output of NetSdk_LoginEx (the client keeps its own texts for them).
@@ -130,13 +135,53 @@ NETSDK_API int32_t NetSdk_GetChannelConfig(int32_t login, int32_t command, int32
                                            uint32_t size, uint32_t* length, int32_t waitMs);
 NETSDK_API int32_t NetSdk_SetChannelConfig(int32_t login, int32_t command, int32_t channel, const void* buffer,
                                            uint32_t size, int32_t waitMs);
+// Extended configurations by number (0..999) and channel, apart from the numbers above:
+// extended 49 is the "UPNP" text (5,120 bytes a channel), not configuration 49.
 NETSDK_API int32_t NetSdk_GetDevConfigEx(int32_t login, int32_t command, int32_t channel, int32_t reserved,
                                          void* buffer, uint32_t size, uint32_t* length, int32_t waitMs);
 NETSDK_API int32_t NetSdk_SetDevConfigEx(int32_t login, int32_t command, int32_t channel, int32_t reserved,
                                          const void* buffer, uint32_t size, int32_t waitMs);
-// Recording state per channel (configuration block 3).
+// Recording state per channel (configuration block 3, 256 bytes: byte c = channel c). The
+// query copies the first min(size, 256) bytes; *length = the bytes copied.
 NETSDK_API int32_t NetSdk_QueryRecordState(int32_t login, void* buffer, uint32_t size, uint32_t* length,
                                            int32_t waitMs);
+// Changes the state of the first size channels (1..256 bytes, byte c = channel c): reads
+// the 256-byte record, replaces those bytes and writes it back; the other channels keep
+// their state.
+NETSDK_API int32_t NetSdk_SetRecordState(int32_t login, const void* buffer, uint32_t size);
+
+// Named configurations as JSON texts (docs/webjson.md). The get writes the text with its
+// NUL into `text` (NETSDK_ERR_BUFFER_SMALL when capacity cannot hold both); the set sends
+// the text up to its NUL, which must lie within capacity. Per-channel names need a channel
+// of 0 or more; device-wide names ignore the channel. `error` (may be null for the get)
+// gets 0 or the failure code, `restart` 1 when the device must restart to apply the text
+// (never yet).
+NETSDK_API int32_t NetSdk_GetJsonConfig(int32_t login, const char* name, int32_t channel, char* text,
+                                        uint32_t capacity, int32_t* error, int32_t waitMs);
+NETSDK_API int32_t NetSdk_SetJsonConfig(int32_t login, const char* name, int32_t channel, const char* text,
+                                        uint32_t capacity, int32_t* error, int32_t* restart, int32_t waitMs);
+
+// Account operations on the device's account record (NetSdk_Ordinal124: groups of 456
+// bytes, users of 512 bytes). Types: 0 add group, 1 delete group, 2 modify group (new
+// entry, old entry), 3 add user, 4 delete user, 5 modify user (new, old), 6 change password
+// (the entry with the new password, the same with the old one). The SDK sends exactly the
+// type's entry from `record` and, for 2, 5 and 6 only, from `second` (null for the
+// others). Refusals: NETSDK_ERR_GROUP_USERS_FULL, NETSDK_ERR_GROUPS_FULL,
+// NETSDK_ERR_NO_RIGHT, NETSDK_ERR_OLD_PASSWORD, or NETSDK_ERR_BAD_ARGUMENT for an entry the
+// device cannot take. The Ex form does the same.
+enum {
+  NETSDK_USER_ADD_GROUP = 0,
+  NETSDK_USER_DELETE_GROUP = 1,
+  NETSDK_USER_MODIFY_GROUP = 2,
+  NETSDK_USER_ADD_USER = 3,
+  NETSDK_USER_DELETE_USER = 4,
+  NETSDK_USER_MODIFY_USER = 5,
+  NETSDK_USER_MODIFY_PASSWORD = 6,
+};
+NETSDK_API int32_t NetSdk_OperateUser(int32_t login, int32_t type, const void* record, const void* second,
+                                      int32_t waitMs);
+NETSDK_API int32_t NetSdk_OperateUserEx(int32_t login, int32_t type, const void* record, const void* second,
+                                        int32_t waitMs);
 
 // Device state of a type (0x101: three 32-bit multi-picture words).
 NETSDK_API int32_t NetSdk_QueryDevState(int32_t login, int32_t type, void* buffer, uint32_t size,
@@ -162,9 +207,11 @@ NETSDK_API int32_t NetSdk_SetDeviceTime(int32_t login, const NetSdkTime* time);
 // Restarts the device (it then closes its links); 82 shuts it down.
 NETSDK_API int32_t NetSdk_RebootDevice(int32_t login);
 NETSDK_API int32_t NetSdk_Ordinal82(int32_t login);
-// A device control by type. Type 101 takes the 12-byte alarm-output record {12, output,
-// state}; types 1 and 2 take no record (buffer may be null); any other type sends the one
-// 32-bit word the buffer points at (none when it is null).
+// A device control by type. Records by type: 101 the 12-byte alarm-output record {12,
+// output, state}; 2 (with a record: a disk operation instead of the shut-down) and 103 the
+// 12-byte disk control record; 110 and 112 one 32-bit word; 210 and 211 1,676 bytes. Other
+// types take no record: a buffer given for them is refused (NETSDK_ERR_BAD_ARGUMENT), as
+// is a missing one for 101, 103, 110, 112, 210 and 211.
 NETSDK_API int32_t NetSdk_ControlDevice(int32_t login, int32_t type, const void* buffer, int32_t waitMs);
 
 // Starts device messages: 85 subscribes to the notifications, 8 to the old-style alarm

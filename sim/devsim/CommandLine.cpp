@@ -239,7 +239,12 @@ std::vector<DemoDevice> DevicesFor(const CommandLineOptions& options, std::strin
   for (size_t i = 0; i < devices.size(); ++i) {
     devices[i].profile.user = options.user;
     devices[i].profile.password = options.password;
-    if (options.firstPort != 0) devices[i].port = static_cast<uint16_t>(options.firstPort + i);
+    if (options.firstPort != 0) {
+      devices[i].port = static_cast<uint16_t>(options.firstPort + i);
+      // A web port past 65535 is left to the system.
+      const size_t web = options.firstPort + kWebPortOffset + i;
+      devices[i].webPort = web <= 65535 ? static_cast<uint16_t>(web) : 0;
+    }
   }
   return devices;
 }

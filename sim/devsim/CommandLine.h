@@ -11,6 +11,10 @@
 
 namespace tavix::devsim {
 
+// With a first port P, device i listens on P + i and its web server on P + kWebPortOffset + i
+// (a free port when that is past 65535).
+inline constexpr uint16_t kWebPortOffset = 100;
+
 struct CommandLineOptions {
   bool help = false;
   bool demo = false;                     // the demonstration set, with its device list

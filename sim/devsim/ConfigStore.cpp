@@ -13,6 +13,7 @@
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/HostRecords.h"
+#include "sdk/devproto/JsonConfigNames.h"
 #include "sdk/devproto/WireText.h"
 
 namespace tavix::devsim {
@@ -147,14 +148,24 @@ std::optional<std::vector<uint8_t>> ConfigStore::Get(uint16_t command, int chann
 
 bool ConfigStore::IsKnownCommand(uint16_t command) {
   return (command >= 1 && command <= 500) || command == devproto::host::kAccountsShort ||
-         (command >= devproto::host::kTypedListBase && command <= devproto::host::kGpsSubscription);
+         (command >= devproto::host::kTypedListBase && command <= devproto::host::kGpsSubscription) ||
+         IsTextCommand(command) ||
+         (command >= devproto::extended::kCommandBase && command <= devproto::extended::kCommandLast);
 }
+
+bool ConfigStore::IsTextCommand(uint16_t command) { return devproto::json::ByCommand(command) != nullptr; }
 
 ConfigStore::WriteResult ConfigStore::Check(uint16_t command, int channel, size_t size) const {
   if (!IsKnownCommand(command)) return WriteResult::UnknownCommand;
   auto it = records_.find({command, channel});
   const size_t old = it == records_.end() ? 0 : it->second.size();
-  if (it != records_.end() && old != size) return WriteResult::WrongSize;
+  // A named configuration's text changes its size with its contents (the write carries
+  // the name before it).
+  if (IsTextCommand(command)) {
+    if (size > kMaxTextWrite) return WriteResult::TooLarge;
+  } else if (it != records_.end() && old != size) {
+    return WriteResult::WrongSize;
+  }
   if (size > kMaxRecordBytes) return WriteResult::TooLarge;
   if (bytes_ - old + size > kMaxStoreBytes) return WriteResult::StoreFull;
   return WriteResult::Done;

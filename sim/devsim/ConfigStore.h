@@ -59,9 +59,15 @@ class ConfigStore {
 
   enum class WriteResult { Done, UnknownCommand, WrongSize, TooLarge, StoreFull };
 
+  // A named configuration's write: its name, a NUL and a text of at most 98,304 bytes.
+  static constexpr size_t kMaxTextWrite = 64 + 96 * 1024;
+
   // Command numbers a device keeps: 1..500 (device settings, the login road's blocks and
-  // the channel tables) and the SDK's own records 610 and 620..636.
+  // the channel tables), the SDK's own records 610 and 620..636, the named configurations
+  // (1000 + index) and the extended configurations 2000..2999.
   static bool IsKnownCommand(uint16_t command);
+  // The named configurations' numbers: records whose size may change with every write.
+  static bool IsTextCommand(uint16_t command);
 
   // Fills the login road's defaults from the profile: disks of 1,000,000 MB with 500,000
   // free, protocol level 5 (notifications), talk formats G.711 A-law and µ-law, the

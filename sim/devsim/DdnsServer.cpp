@@ -29,22 +29,11 @@ DdnsServer::~DdnsServer() { Stop(); }
 bool DdnsServer::Start() {
   if (thread_.joinable()) return true;
   if (!wake_.valid()) return false;
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(listenPort_);
-  if (inet_pton(AF_INET, listenAddress_.c_str(), &sa.sin_addr) != 1) return false;
-  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listenFd_ < 0) return false;
-  const int on = 1;
-  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(listenFd_, 8) != 0) {
+  listenFd_ = ListenTcp(listenAddress_, listenPort_, 8, &port_);
+  if (listenFd_ < 0) {
     TAVIX_LOG_ERROR("DDNS server: cannot listen on " + listenAddress_);
-    CloseSocket(listenFd_);
     return false;
   }
-  socklen_t len = sizeof sa;
-  getsockname(listenFd_, reinterpret_cast<sockaddr*>(&sa), &len);
-  port_ = ntohs(sa.sin_port);
   wake_.Clear();
   thread_ = std::thread([this] { Run(); });
   return true;

@@ -104,6 +104,7 @@ bool DemoSet::Start() {
     s.silenceMs = settings_.silenceMs;
     s.maxLinks = settings_.maxLinks;
     s.sharedClip = settings_.sharedClip;
+    s.webPort = d.webPort;  // every device serves its rule file
     if (!settings_.configFolder.empty()) {
       s.configFolder = settings_.configFolder / d.profile.deviceId;
       std::error_code error;
@@ -123,6 +124,8 @@ bool DemoSet::Start() {
     }
     d.port = server->port();
     d.profile.servicePort = d.port;
+    d.webPort = server->webPort();
+    d.profile.httpPort = d.webPort;
     d.profile.address = address;
     // A whole network set: a search list leaves out devices with a zero mask or gateway.
     d.profile.mask = devproto::ParseIpv4("255.255.255.0");

@@ -23,6 +23,7 @@ struct DemoDevice {
   std::string title;         // the device's title in the device list
   std::string model;
   uint16_t port = 0;         // listen port; 0: any free port
+  uint16_t webPort = 0;      // the web server's port (rule file); 0: any free port
 };
 
 class DemoSet {

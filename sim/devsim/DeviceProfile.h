@@ -30,6 +30,11 @@ struct DeviceProfile {
   uint16_t servicePort = 0;
   uint16_t httpPort = 0;
   std::string firmware = "1.0.0";
+  // The device's rule file, served by its web server as "local.png" (an INI text).
+  std::string ruleFile = kDefaultRuleFile;
+  static constexpr const char* kDefaultRuleFile =
+      "[CfgFunction]\r\nFUNC_Show_Filelenth=1\r\n[CfgInterface]\r\nInterface_Version=1\r\n"
+      "[PlayFunc]\r\nInsert_GPS=0\r\n";
   // A changed address is refused with "cannot be changed" when set.
   bool addressLocked = false;
   // Channels (0-based) that send sound beside their video, and its codec

@@ -19,9 +19,12 @@
 #include "platform/Random.h"
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/ConfigPackets.h"
+#include "sdk/devproto/HostRecords.h"
+#include "sdk/devproto/JsonConfigNames.h"
 #include "sdk/devproto/NotifyPackets.h"
 #include "sdk/devproto/PacketSplitter.h"
 #include "sdk/devproto/SessionPackets.h"
+#include "sdk/webjson/WebJson.h"
 #include "sim/devsim/HostRecordDefaults.h"
 #include "sim/devsim/SocketUtil.h"
 
@@ -66,9 +69,10 @@ Packet WriteRefusal(const Packet& request, ConfigStore::WriteResult refused) {
 }  // namespace
 
 DeviceServer::DeviceServer(Settings settings, DeviceProfile device)
-    : settings_(std::move(settings)), device_(std::move(device)), config_(device_, settings_.configFolder) {
+    : settings_(std::move(settings)), device_(std::move(device)), config_(device_, settings_.configFolder), accounts_(device_) {
   for (uint8_t i = 0; i < device_.channels; ++i) names_.push_back("Channel " + std::to_string(i + 1));
   PutHostRecordDefaults(config_, device_);
+  deviceStates_ = DefaultStates();
   states_[devproto::kind::kExternalAlarm].assign(device_.alarmInputs, 0);
   for (uint8_t kind : {devproto::kind::kMotion, devproto::kind::kVideoLoss, devproto::kind::kVideoCover,
                        devproto::kind::kSoundDetect, devproto::kind::kEncoderAlarm}) {
@@ -109,6 +113,10 @@ bool DeviceServer::Start() {
   socklen_t len = sizeof sa;
   getsockname(listenFd_, reinterpret_cast<sockaddr*>(&sa), &len);
   port_ = ntohs(sa.sin_port);
+  if (settings_.webPort && !StartWeb()) {
+    CloseSocket(listenFd_);
+    return false;
+  }
   wake_.Clear();
   reap_.Clear();
   {
@@ -149,6 +157,7 @@ void DeviceServer::Stop() {
   }
   live_->Stop();
   recordings_.Stop();
+  if (web_) web_->Stop();
   changed_.notify_all();
 }
 
@@ -409,8 +418,13 @@ Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
   localtime_r(&now, &local);
   const int64_t localSeconds = static_cast<int64_t>(timegm(&local));
   switch (static_cast<devproto::ControlType>(control->type)) {
-    case devproto::ControlType::Reboot:
     case devproto::ControlType::Shutdown:
+      if (!control->body.empty()) {  // the disk control record: a disk operation
+        controls_[control->type] = control->body;
+        return reply(ResultCode::Ok, {});
+      }
+      [[fallthrough]];
+    case devproto::ControlType::Reboot:
       ++reboots_;
       *closeAfter = true;
       return reply(ResultCode::Ok, {});
@@ -435,6 +449,13 @@ Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
       outputs_[output] = state == 1 ? 1 : 0;
       return reply(ResultCode::Ok, {});
     }
+    case devproto::ControlType::SdCardControl:
+    case devproto::ControlType::RestoreDefaults:
+    case devproto::ControlType::ClearLog:
+    case devproto::ControlType::Record210:
+    case devproto::ControlType::Record211:
+      controls_[control->type] = control->body;
+      return reply(ResultCode::Ok, {});
   }
   return reply(ResultCode::NotSupported, {});
 }
@@ -452,6 +473,22 @@ std::vector<uint8_t> DeviceServer::alarmOutputs() const {
 size_t DeviceServer::reboots() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return reboots_;
+}
+
+std::vector<uint8_t> DeviceServer::lastControl(uint32_t type) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = controls_.find(type);
+  return it == controls_.end() ? std::vector<uint8_t>{} : it->second;
+}
+
+int DeviceServer::RecordChannel(uint16_t command, int channel) {
+  if (const auto* info = devproto::json::ByCommand(command)) return info->perChannel ? channel : devproto::kDeviceWide;
+  static constexpr uint16_t kByChannel[] = {3, 4, 5, 8, 9, 10, 15, 17, 28, 35, 48};
+  if (command < 1 || command > 81 || channel == devproto::kAllChannels) return channel;
+  for (uint16_t own : kByChannel) {
+    if (own == command) return channel;
+  }
+  return devproto::kDeviceWide;
 }
 
 std::vector<Packet> DeviceServer::Answer(Link& link, const Packet& request) {
@@ -478,10 +515,13 @@ std::vector<Packet> DeviceServer::Answer(Link& link, const Packet& request) {
       if (!type) return {Refusal(request, ResultCode::InvalidParameter)};
       std::vector<uint8_t> record;
       ResultCode result = ResultCode::NotSupported;
+      std::lock_guard<std::mutex> lock(mutex_);
       if (*type == devproto::kStateMultiPicture) {
-        std::lock_guard<std::mutex> lock(mutex_);
         record.resize(12);
         for (size_t i = 0; i < 3; ++i) devproto::WriteU32(&record[i * 4], multiPicture_[i]);
+        result = ResultCode::Ok;
+      } else if (auto it = deviceStates_.find(*type); it != deviceStates_.end()) {
+        record = it->second;
         result = ResultCode::Ok;
       }
       auto reply = devproto::EncodeStateReply(*type, result, record);
@@ -548,8 +588,10 @@ Packet DeviceServer::AnswerLogin(Link& link, const Packet& request) {
     return devproto::EncodeLoginReply(reply);
   }
   // Both comparisons run in constant time; the second only tells an unknown user apart.
-  const bool accepted = device_.CheckCredentials(login->user, login->password);
-  const bool knownUser = device_.CheckCredentials(login->user, device_.password);
+  // Users added through account operations log in too.
+  const bool accepted = device_.CheckCredentials(login->user, login->password) |
+                        accounts_.CheckLogin(login->user, login->password);
+  const bool knownUser = device_.CheckCredentials(login->user, device_.password) | accounts_.HasUser(login->user);
   std::lock_guard<std::mutex> lock(mutex_);
   if (loginUsers_.size() < kMaxTraceEntries) loginUsers_.push_back(login->user);
   if (refusal_) {
@@ -562,6 +604,7 @@ Packet DeviceServer::AnswerLogin(Link& link, const Packet& request) {
   } else {
     link.loggedIn = true;
     link.loginId = *id;
+    link.user = login->user;
     reply.status = devproto::LoginStatus::LoggedIn;
     reply.reason = 0;
     reply.channels = device_.channels;
@@ -627,7 +670,13 @@ Packet DeviceServer::AnswerGetConfig(const Packet& request) {
     return reply(ResultCode::InvalidParameter, 0, {});
   }
   if (!ConfigStore::IsKnownCommand(query->command)) return reply(ResultCode::NotSupported, 0, {});
-  auto record = config_.Get(query->command, query->channel);
+  const int channel = RecordChannel(query->command, query->channel);
+  if (ConfigStore::IsTextCommand(query->command) && devproto::json::ByCommand(query->command)->perChannel &&
+      channel < 0) {
+    return reply(ResultCode::InvalidParameter, 0, {});
+  }
+  auto record = config_.Get(query->command, channel);
+  if (!record) record = DefaultRecord(query->command, channel, device_);
   if (!record) return reply(ResultCode::NoData, 0, {});
   if (query->offset > record->size()) return reply(ResultCode::InvalidParameter, 0, {});
   const size_t size = std::min(record->size() - query->offset, devproto::kMaxConfigFragment);
@@ -643,8 +692,24 @@ Packet DeviceServer::AnswerSetConfig(Link& link, const Packet& request) {
     link.assembler.Reset();
     return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
   }
+  if (fragment->command == devproto::host::kAccounts || fragment->command == devproto::host::kAccountsShort) {
+    // Accounts change through their operations only, which check the user's rights; the
+    // records themselves cannot be written.
+    link.assembler.Reset();
+    if (fragment->command == devproto::host::kAccounts && fragment->total != devproto::host::kAccountsSize) {
+      return OperateAccount(link, request, *fragment);
+    }
+    TAVIX_LOG_WARN("device server: a write of the account record refused");
+    return devproto::EncodeSetConfigReply(request, ResultCode::Failed, 4);
+  }
+  const int channel = RecordChannel(fragment->command, fragment->channel);
+  const bool text = ConfigStore::IsTextCommand(fragment->command);
+  if (text && devproto::json::ByCommand(fragment->command)->perChannel && channel < 0) {
+    link.assembler.Reset();
+    return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
+  }
   // Checked at every fragment, so a record the store cannot take is never collected.
-  const auto allowed = config_.CheckWrite(fragment->command, fragment->channel, fragment->total);
+  const auto allowed = config_.CheckWrite(fragment->command, channel, fragment->total);
   if (allowed != ConfigStore::WriteResult::Done) {
     static const char* const kWhy[] = {"", "unknown command number", "wrong size", "record too large",
                                        "the device's records are full"};
@@ -657,7 +722,8 @@ Packet DeviceServer::AnswerSetConfig(Link& link, const Packet& request) {
     case devproto::ConfigAssembler::Status::Incomplete:
       return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
     case devproto::ConfigAssembler::Status::Complete: {
-      const auto written = config_.Write(fragment->command, fragment->channel, link.assembler.TakeRecord());
+      if (text) return WriteText(request, fragment->command, channel, link.assembler.TakeRecord());
+      const auto written = config_.Write(fragment->command, channel, link.assembler.TakeRecord());
       if (written == ConfigStore::WriteResult::Done) return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
       return WriteRefusal(request, written);
     }
@@ -666,6 +732,44 @@ Packet DeviceServer::AnswerSetConfig(Link& link, const Packet& request) {
   }
   TAVIX_LOG_WARN("device server: configuration fragment out of order refused");
   return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
+}
+
+Packet DeviceServer::WriteText(const Packet& request, uint16_t command, int channel, std::vector<uint8_t> body) {
+  // Body: the name, a NUL, the text; the device keeps the text if it converts.
+  const auto* info = devproto::json::ByCommand(command);
+  const auto nul = std::find(body.begin(), body.end(), 0);
+  const std::string name(body.begin(), nul);
+  std::string text(nul == body.end() ? nul : nul + 1, body.end());
+  std::vector<uint8_t> scratch(info->recordSize);
+  int32_t error = 0;
+  if (nul == body.end() || name != info->name || text.size() > devproto::json::kMaxTextBytes ||
+      text.find('\0') != std::string::npos ||
+      !WEB_CLIENT_ParseData(info->name, text.c_str(), scratch.data(), info->recordSize, &error)) {
+    TAVIX_LOG_WARN("device server: configuration text of command " + std::to_string(command) + " refused (" +
+                   std::to_string(body.size()) + " bytes, error " + std::to_string(error) + ")");
+    return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
+  }
+  const auto written = config_.Write(command, channel, std::vector<uint8_t>(text.begin(), text.end()));
+  if (written == ConfigStore::WriteResult::Done) return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
+  return WriteRefusal(request, written);
+}
+
+Packet DeviceServer::OperateAccount(Link& link, const Packet& request, const devproto::ConfigFragment& fragment) {
+  // An operation is one fragment: its entries are far below the fragment size.
+  if (fragment.offset != 0 || fragment.data.size() != fragment.total) {
+    return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
+  }
+  std::string user;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    user = link.user;
+  }
+  const AccountBook::Outcome outcome = accounts_.Apply(config_, fragment.operation, fragment.data, user);
+  TAVIX_LOG_INFO("device server: account operation " + std::to_string(fragment.operation) + " by " + user + ": " +
+                 std::to_string(fragment.data.size()) + " bytes, result " +
+                 std::to_string(static_cast<int>(outcome.result)));
+  const uint8_t setResult = outcome.result == ResultCode::Ok ? 0 : outcome.result == ResultCode::InvalidParameter ? 3 : 1;
+  return devproto::EncodeSetConfigReply(request, outcome.result, setResult, static_cast<uint8_t>(outcome.reason));
 }
 
 bool DeviceServer::SendTo(Link& link, const Packet& packet) { return SendBytes(link, packet.Serialize()); }
@@ -705,6 +809,38 @@ void DeviceServer::SetChannelNames(std::vector<std::string> names) {
 std::vector<std::string> DeviceServer::channelNames() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return names_;
+}
+
+bool DeviceServer::StartWeb() {
+  if (!web_) {
+    web_ = std::make_unique<WebServer>(settings_.listenAddress, *settings_.webPort, device_.ruleFile, device_.firmware);
+  }
+  if (!web_->Start()) return false;
+  // The network settings announce the web server's port.
+  auto network = config_.Get(kNetwork, devproto::kDeviceWide);
+  if (network && network->size() == kNetworkSize) {
+    devproto::WriteU16(&(*network)[kNetworkHttpPortAt], web_->port());
+    config_.Put(kNetwork, devproto::kDeviceWide, std::move(*network));
+  }
+  return true;
+}
+
+void DeviceServer::SetState(uint32_t type, std::vector<uint8_t> record) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  deviceStates_[type] = std::move(record);
+}
+
+std::optional<std::vector<uint8_t>> DeviceServer::state(uint32_t type) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = deviceStates_.find(type);
+  if (it == deviceStates_.end()) return std::nullopt;
+  return it->second;
+}
+
+void DeviceServer::SetMailTestResult(uint32_t result) {
+  auto record = config_.Get(kMailTestBlock, devproto::kDeviceWide).value_or(std::vector<uint8_t>(kMailTestSize, 0));
+  if (record.size() >= 4) devproto::WriteU32(record.data(), result);
+  config_.Put(kMailTestBlock, devproto::kDeviceWide, std::move(record));
 }
 
 void DeviceServer::SetMultiPicture(const std::array<uint32_t, 3>& words) {

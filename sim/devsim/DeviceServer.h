@@ -23,6 +23,7 @@
 
 #include "sdk/devproto/ConfigAssembler.h"
 #include "sdk/devproto/Packet.h"
+#include "sim/devsim/AccountBook.h"
 #include "sim/devsim/ConfigStore.h"
 #include "sim/devsim/DeviceLog.h"
 #include "sim/devsim/DeviceProfile.h"
@@ -32,6 +33,7 @@
 #include "sim/devsim/RegistrationClient.h"
 #include "sim/devsim/TalkAudio.h"
 #include "sim/devsim/WakeEvent.h"
+#include "sim/devsim/WebServer.h"
 
 namespace tavix::devsim {
 
@@ -45,6 +47,9 @@ class DeviceServer {
     size_t maxLinks = 256;  // accepted connections served at once; more are closed at once
     int loginDeadlineMs = 10000;  // a connection neither logged in nor bound this long after its accept is closed
     bool sharedClip = false;  // live streams replay a clip encoded once per process (LiveStreams::Options)
+    // The device's web server (WebServer) on the listen address and this port (0: any
+    // free port); none when unset. Its port goes into configuration 2 (the HTTP port).
+    std::optional<uint16_t> webPort;
   };
 
   DeviceServer(Settings settings, DeviceProfile device);
@@ -63,17 +68,35 @@ class DeviceServer {
   // client starts; stop the client before this server is destroyed.
   void AttachRegistration(RegistrationClient& client);
   uint16_t port() const { return port_; }
+  // The web server's port, 0 without one.
+  uint16_t webPort() const { return web_ ? web_->port() : 0; }
   const DeviceProfile& device() const { return device_; }
   ConfigStore& config() { return config_; }
 
   void SetChannelNames(std::vector<std::string> names);
   std::vector<std::string> channelNames() const;
   void SetMultiPicture(const std::array<uint32_t, 3>& words);
+  // Device states beside 0x101, at their sizes: 18 (4 bytes, byte 0 = 1: wireless), 26
+  // (2,048 bytes of 32-bit capability words; 20 auto register, 36 sniffer, 44 video
+  // matrix, 84 mobile network), 212 (68), 258 (4: 1 = long time-outs), 289 (48), 337
+  // (6,276) and 353 (20). SetState replaces one (its size stays the test's choice).
+  void SetState(uint32_t type, std::vector<uint8_t> record);
+  std::optional<std::vector<uint8_t>> state(uint32_t type) const;
+  // The result word of the mail test (configuration block 31, word 0).
+  void SetMailTestResult(uint32_t result);
   // The device clock runs this many seconds ahead of the host's local time.
   int64_t clockOffset() const;
   std::vector<uint8_t> alarmOutputs() const;
   // Reboots and shut-downs asked for by clients.
   size_t reboots() const;
+  // The record of the last control of a type that carries one (disk control 2 and 103,
+  // 110, 112, 210, 211); empty when none came.
+  std::vector<uint8_t> lastControl(uint32_t type) const;
+  AccountBook& accounts() { return accounts_; }
+  // The channel field a record of a command is kept under: commands 1..81 but the login
+  // road's blocks and 35 and 48 keep one record for the device whatever the channel (all
+  // channels of command 5 stay apart); device-wide named configurations likewise.
+  static int RecordChannel(uint16_t command, int channel);
 
   // Faults: a stalled device reads but answers nothing until the stall ends, then answers
   // what it held in order; a refusal answers every login with status 1 and the reason.
@@ -167,6 +190,7 @@ class DeviceServer {
     // Guarded by the server's mutex_:
     bool loggedIn = false;
     uint32_t loginId = 0;
+    std::string user;  // who logged in (account operations check the user's rights)
     std::set<uint8_t> kinds;
     bool alarms = false;
     devproto::ConfigAssembler assembler{ConfigStore::kMaxRecordBytes};  // the link's thread only
@@ -195,6 +219,7 @@ class DeviceServer {
   };
 
   void AcceptLoop();
+  bool StartWeb();
   // Serves an accepted socket on a thread of its own, or closes it (over the cap, no thread).
   void StartLink(int fd);
   // Joins and forgets the links whose threads ended (the accept thread, or Stop after it).
@@ -214,6 +239,9 @@ class DeviceServer {
   std::vector<devproto::Packet> AnswerSubscribe(Link& link, const devproto::Packet& request);
   devproto::Packet AnswerGetConfig(const devproto::Packet& request);
   devproto::Packet AnswerSetConfig(Link& link, const devproto::Packet& request);
+  // A complete write of a named configuration (name, NUL, text) or an account operation.
+  devproto::Packet WriteText(const devproto::Packet& request, uint16_t command, int channel, std::vector<uint8_t> body);
+  devproto::Packet OperateAccount(Link& link, const devproto::Packet& request, const devproto::ConfigFragment& fragment);
   // Sets *closeAfter for reboot and shut-down.
   devproto::Packet AnswerControl(const devproto::Packet& request, bool* closeAfter);
   devproto::Packet NotificationOf(uint8_t kind) const;  // mutex_ held
@@ -240,6 +268,8 @@ class DeviceServer {
   const Settings settings_;
   const DeviceProfile device_;
   ConfigStore config_;
+  AccountBook accounts_;
+  std::unique_ptr<WebServer> web_;
   WakeEvent wake_;
   WakeEvent resume_;  // set while no stall holds requests back
   WakeEvent reap_;    // set when a link's thread ends
@@ -253,6 +283,7 @@ class DeviceServer {
   std::vector<std::shared_ptr<Link>> links_;             // guarded by mutex_
   std::vector<std::string> names_;                       // guarded by mutex_
   std::array<uint32_t, 3> multiPicture_{1, 0, 0};        // guarded by mutex_
+  std::map<uint32_t, std::vector<uint8_t>> deviceStates_;  // state queries by type; guarded by mutex_
   std::map<uint8_t, std::vector<uint8_t>> states_;       // guarded by mutex_
   bool stalled_ = false;                                 // guarded by mutex_
   std::optional<uint8_t> refusal_;                       // guarded by mutex_
@@ -261,6 +292,7 @@ class DeviceServer {
   int64_t clockOffset_ = 0;                              // guarded by mutex_
   std::vector<uint8_t> outputs_;                         // guarded by mutex_
   size_t reboots_ = 0;                                   // guarded by mutex_
+  std::map<uint32_t, std::vector<uint8_t>> controls_;    // last control records by type; guarded by mutex_
   PtzState ptz_{device_.channels};
   TalkAudio talk_;
   std::unique_ptr<LiveStreams> live_ = NewLiveStreams();

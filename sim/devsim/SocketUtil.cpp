@@ -41,6 +41,25 @@ int OpenUdpSocket(const std::string& address, uint16_t port, uint16_t* boundPort
   return fd;
 }
 
+int ListenTcp(const std::string& address, uint16_t port, int backlog, uint16_t* boundPort) {
+  sockaddr_in sa;
+  if (!MakeAddress(address, port, sa)) return -1;
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, backlog) != 0) {
+    close(fd);
+    return -1;
+  }
+  if (boundPort) {
+    socklen_t len = sizeof sa;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    *boundPort = ntohs(sa.sin_port);
+  }
+  return fd;
+}
+
 int ConnectTcp(const std::string& address, uint16_t port, int timeoutMs) {
   sockaddr_in sa;
   if (!MakeAddress(address, port, sa)) return -1;

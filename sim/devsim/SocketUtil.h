@@ -10,6 +10,9 @@ namespace tavix::devsim {
 // A UDP socket bound to address:port (port 0: any free port); -1 on failure. The bound
 // port is written to *boundPort when given.
 int OpenUdpSocket(const std::string& address, uint16_t port, uint16_t* boundPort);
+// A listening TCP socket on address:port (port 0: any free port); -1 on failure. The bound
+// port is written to *boundPort when given.
+int ListenTcp(const std::string& address, uint16_t port, int backlog, uint16_t* boundPort);
 // A TCP connection to address:port, or -1 when it cannot be made within timeoutMs.
 int ConnectTcp(const std::string& address, uint16_t port, int timeoutMs);
 // Sends every byte (retrying short writes); false when the connection fails.

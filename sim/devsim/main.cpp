@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
               << static_cast<int>(d.profile.channels) << " channels at " << options.listenAddress << ":" << d.port
               << "\n";
   }
+  for (size_t i = 0; i < set.size(); ++i) {
+    std::cout << "web " << (i + 1) << " " << options.listenAddress << ":" << set.device(i).webPort << "\n";
+  }
   if (options.searchPort) std::cout << "search-port " << set.searchPort() << "\n";
   if (options.demo || !options.deviceList.empty()) {
     const std::filesystem::path list =

@@ -70,7 +70,10 @@ class DeviceSession {
 
   // A whole configuration record, fragment by fragment.
   int32_t GetConfig(uint16_t command, int channel, int64_t deadlineMs, std::vector<uint8_t>& record);
-  int32_t SetConfig(uint16_t command, int channel, const std::vector<uint8_t>& record, int64_t deadlineMs);
+  // `operation` travels in bytes 8..11 of each fragment; `reason` (when given) gets the
+  // account refusal reason of a refused write.
+  int32_t SetConfig(uint16_t command, int channel, const std::vector<uint8_t>& record, int64_t deadlineMs,
+                    uint32_t operation = 0, uint8_t* reason = nullptr);
 
   const std::string& address() const { return address_; }
   uint16_t port() const { return port_; }

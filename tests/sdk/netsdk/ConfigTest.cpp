@@ -70,7 +70,7 @@ TEST_F(NetSdkTest, MultiPictureStateIsThreeWords) {
   EXPECT_EQ(ReadU32(buffer), 1u);
   EXPECT_EQ(ReadU32(buffer + 4), 9u);
   EXPECT_EQ(ReadU32(buffer + 8), 16u);
-  EXPECT_EQ(NetSdk_QueryDevState(login, 26, buffer, sizeof buffer, &length, 1000), 0);
+  EXPECT_EQ(NetSdk_QueryDevState(login, 999, buffer, sizeof buffer, &length, 1000), 0);
   EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_NOT_SUPPORTED);
 }
 
@@ -127,8 +127,8 @@ TEST_F(NetSdkTest, ConfigurationByCommandNumberRoundTrips) {
     ASSERT_EQ(NetSdk_SetChannelConfig(login, c.command, c.channel, record.data(), static_cast<uint32_t>(c.size), 3000), 1);
     std::vector<uint8_t> back(c.size + 1, 0);
     uint32_t length = 99;
-    ASSERT_EQ(NetSdk_GetDevConfigEx(login, c.command, c.channel, 0, back.data(), static_cast<uint32_t>(back.size()),
-                                    &length, 3000),
+    ASSERT_EQ(NetSdk_GetChannelConfig(login, c.command, c.channel, back.data(), static_cast<uint32_t>(back.size()),
+                                      &length, 3000),
               1);
     EXPECT_EQ(length, c.size);
     back.resize(length);

@@ -56,8 +56,7 @@ TEST_F(NetSdkTest, AlarmOutputsSwitchByControlType101) {
     EXPECT_EQ(NetSdk_GetLastError(), c.error);
   }
   EXPECT_EQ(server_->alarmOutputs(), (std::vector<uint8_t>{1, 0}));
-  const int32_t zero = 0;
-  EXPECT_EQ(NetSdk_ControlDevice(login, 112, &zero, 1000), 0);
+  EXPECT_EQ(NetSdk_ControlDevice(login, 199, nullptr, 1000), 0);
   EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_NOT_SUPPORTED);
 }
 

@@ -162,6 +162,12 @@ TEST(CommandLineTest, DevicesComeFromAFileAndTakeCredentialsAndPorts) {
   EXPECT_EQ(devices[1].profile.password, "pw");
   EXPECT_EQ(devices[0].port, 65534);
   EXPECT_EQ(devices[1].port, 65535);
+  EXPECT_EQ(devices[1].webPort, 0) << "no web port past 65535: a free one";
+  options.firstPort = 40000;
+  devices = DevicesFor(options, &error);
+  ASSERT_EQ(devices.size(), 2u);
+  EXPECT_EQ(devices[0].webPort, 40100);
+  EXPECT_EQ(devices[1].webPort, 40101);
   options.firstPort = 65535;
   EXPECT_TRUE(DevicesFor(options, &error).empty()) << "ports past 65535";
   options.devices = (folder / "missing.txt").string();

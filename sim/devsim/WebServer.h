@@ -1,0 +1,49 @@
+#pragma once
+// A simulated device's web server on loopback: "GET /local.png" answers the device's rule
+// file (the profile's INI text), "GET /olp.js" its web page version mark
+// ("#version=<firmware>' "), every other path 404. One thread serves one connection at a
+// time; a connection gets one answer and is closed. Requests are bounded (8 KiB of head,
+// 2 s) and nothing is read beyond the request head.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "sim/devsim/WakeEvent.h"
+
+namespace tavix::devsim {
+
+class WebServer {
+ public:
+  WebServer(std::string listenAddress, uint16_t listenPort, std::string ruleFile, std::string firmware);
+  ~WebServer();
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
+
+  bool Start();
+  void Stop();
+  uint16_t port() const { return port_; }
+
+  static constexpr size_t kMaxHeadBytes = 8192;
+  // The path of a request head ("GET <path> HTTP/1.x" up to the first CRLF); none for
+  // another method, a malformed line or a head without its end.
+  static std::optional<std::string> RequestPath(std::string_view head);
+  // The whole HTTP response for a path.
+  static std::string Response(const std::string& path, const std::string& ruleFile, const std::string& firmware);
+
+ private:
+  void Run();
+  void Serve(int fd);
+
+  const std::string listenAddress_;
+  const uint16_t listenPort_;
+  const std::string ruleFile_;
+  const std::string firmware_;
+  int listenFd_ = -1;
+  uint16_t port_ = 0;
+  WakeEvent wake_;
+  std::thread thread_;
+};
+
+}  // namespace tavix::devsim
