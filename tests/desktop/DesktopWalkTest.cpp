@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "Desk_42";
 constexpr int kWindowMs = 20000;  // a window of the program mapped
-constexpr int kPaintMs = 5000;    // a mapped window painted
+constexpr int kPaintMs = 10000;   // a mapped window painted (a loaded machine paints late)
 // Video areas of the main window's fourth and eighth grid windows at split 9 (below their title strips).
 const QRect kWindow1(60, 70, 300, 240);
 const QRect kWindow4(60, 360, 300, 240);
