@@ -13,8 +13,10 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/Base64.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 
@@ -26,60 +28,6 @@ constexpr size_t kMaxSealedText = 4096;
 constexpr size_t kPadBlock = 16;
 constexpr std::string_view kKeyFileHeader = "tavix-key 1";
 
-constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string Base64Encode(const uint8_t* data, size_t length) {
-  std::string out;
-  out.reserve((length + 2) / 3 * 4);
-  for (size_t i = 0; i < length; i += 3) {
-    const uint32_t b0 = data[i];
-    const uint32_t b1 = i + 1 < length ? data[i + 1] : 0;
-    const uint32_t b2 = i + 2 < length ? data[i + 2] : 0;
-    const uint32_t word = (b0 << 16) | (b1 << 8) | b2;
-    out += kBase64[(word >> 18) & 63];
-    out += kBase64[(word >> 12) & 63];
-    out += i + 1 < length ? kBase64[(word >> 6) & 63] : '=';
-    out += i + 2 < length ? kBase64[word & 63] : '=';
-  }
-  return out;
-}
-
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-// Strict: whole groups of four, '=' only as the padding of the last group.
-bool Base64Decode(std::string_view text, std::string& out) {
-  out.clear();
-  if (text.size() % 4 != 0) return false;
-  for (size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    int v[4];
-    int pad = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = text[i + static_cast<size_t>(k)];
-      if (c == '=' && last && k >= 2) {
-        v[k] = 0;
-        ++pad;
-        continue;
-      }
-      if (pad > 0) return false;
-      v[k] = Base64Value(c);
-      if (v[k] < 0) return false;
-    }
-    const uint32_t word = (static_cast<uint32_t>(v[0]) << 18) | (static_cast<uint32_t>(v[1]) << 12) |
-                          (static_cast<uint32_t>(v[2]) << 6) | static_cast<uint32_t>(v[3]);
-    out += static_cast<char>((word >> 16) & 0xFF);
-    if (pad < 2) out += static_cast<char>((word >> 8) & 0xFF);
-    if (pad < 1) out += static_cast<char>(word & 0xFF);
-  }
-  return true;
-}
 
 struct CipherCtxFree {
   void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
@@ -121,7 +69,7 @@ bool SealWithNonce(const SecretKey& key, std::string_view text, std::string_view
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kSecretTagBytes),
                           out + kSecretNonceBytes + plain.bytes.size()) == 1;
   if (!ok) return false;
-  sealed = std::string(kSealedTextMark) + std::string(kVersion1) + Base64Encode(out, raw.size());
+  sealed = std::string(kSealedTextMark) + std::string(kVersion1) + EncodeBase64(out, raw.size());
   return true;
 }
 
@@ -219,14 +167,14 @@ OpenResult OpenSealedText(const SecretKey& key, std::string_view sealed, std::st
   if (rest.substr(0, kVersion1.size()) != kVersion1) return OpenResult::Malformed;
   rest.remove_prefix(kVersion1.size());
   if (rest.size() > (kMaxSealedText + 64) * 2) return OpenResult::Malformed;
-  std::string raw;
-  if (!Base64Decode(rest, raw)) return OpenResult::Malformed;
+  std::vector<uint8_t> raw;
+  if (!DecodeBase64(rest, raw)) return OpenResult::Malformed;
   if (raw.size() < kSecretNonceBytes + kPadBlock + kSecretTagBytes) return OpenResult::Malformed;
   const size_t cipherSize = raw.size() - kSecretNonceBytes - kSecretTagBytes;
   if (cipherSize % kPadBlock != 0) return OpenResult::Malformed;
   if (associated.size() > static_cast<size_t>(INT32_MAX)) return OpenResult::Failed;
 
-  auto* bytes = reinterpret_cast<uint8_t*>(raw.data());
+  uint8_t* bytes = raw.data();
   WipedString plain;
   plain.bytes.assign(cipherSize, '\0');
   CipherCtx ctx(EVP_CIPHER_CTX_new());

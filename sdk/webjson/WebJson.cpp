@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Base64.h"
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/webjson/internal/FieldTables.h"
 #include "sdk/webjson/internal/JsonValue.h"
@@ -84,7 +85,7 @@ bool Pack(const FieldTable& table, const char* name, const uint8_t* record, std:
         break;
       }
       case WEBJSON_BYTES:
-        out += '"' + tavix::webjson::EncodeBase64(p, UsedBytes(p, field.width)) + '"';
+        out += '"' + tavix::platform::EncodeBase64(p, UsedBytes(p, field.width)) + '"';
         break;
       case WEBJSON_WORDS: {
         size_t words = field.width / 4;
@@ -119,7 +120,7 @@ int32_t ParseField(const WebJsonField& field, const JsonValue& value, uint8_t* r
     case WEBJSON_BYTES: {
       if (value.type != Type::String) return WEBJSON_ERR_OUT_OF_RANGE;
       std::vector<uint8_t> bytes;
-      if (!tavix::webjson::DecodeBase64(value.text, bytes) || bytes.size() > field.width) {
+      if (!tavix::platform::DecodeBase64(value.text, bytes) || bytes.size() > field.width) {
         return WEBJSON_ERR_BAD_BASE64;
       }
       if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());

@@ -34,7 +34,5 @@ void AppendJsonString(std::string& out, std::string_view utf8);
 
 // Standard base64 with padding; Decode refuses a length that is not a multiple of 4, bad
 // characters and misplaced padding.
-std::string EncodeBase64(const uint8_t* data, size_t size);
-bool DecodeBase64(std::string_view text, std::vector<uint8_t>& out);
 
 }  // namespace tavix::webjson
