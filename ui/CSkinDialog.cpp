@@ -136,7 +136,7 @@ void CSkinDialog::BindSkin(CLoadBmp& skin, const SkinMainSettings& settings, int
 void CSkinDialog::showEvent(QShowEvent* event) {
   ui::CTemplateDialog::showEvent(event);
   if (!isWindow() || !windowTitle().isEmpty()) return;
-  // The title strip's text: the highest visible text of the top 30 pixels, leftmost first.
+  // The title strip's text: the leftmost visible text within the top 30 pixels.
   constexpr int kStrip = 30;
   const CStaticEx* best = nullptr;
   for (const QLabel* label : findChildren<QLabel*>()) {

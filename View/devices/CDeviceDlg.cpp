@@ -78,28 +78,15 @@ CDeviceDlg::~CDeviceDlg() { worker_.WaitIdle(); }
 
 // Whether an item may be dragged out of the tree, and whether a combo or edit box takes it.
 static CMyTreeCtrl::DragRule DragRuleOf(CClientCore& core, const TreeItemValues& values) {
-  switch (KindOf(values.tag)) {
-    case devtree::kKindPlain: {
-      // A video channel: below a device node that plays.
-      int device = 0, channel = 0, stream = 0;
-      const auto lookup = [&core](int id) {
-        const DeviceInfo d = core.GetDevice(id);
-        return devtree::DeviceKind{d.id != 0, GetText(d.type)};
-      };
-      const bool channelItem = values.depth >= 3 && devtree::ResolveChannelItem(values, lookup, device, channel, stream) == 0;
-      return {channelItem, true};
-    }
-    case devtree::kKindChannelRange:
-    case devtree::kKindMultiPlayRange:
-      return {true, true};
-    case devtree::kKindServerChannel:
-      return {core.IsDeviceTypeShown("NVR") != 0, false};
-    case devtree::kKindExtScreenRoot:
-    case devtree::kKindExtScreen:
-      return {true, false};
-    default:
-      return {false, false};
-  }
+  const uint32_t kind = KindOf(values.tag);
+  if (kind != devtree::kKindPlain) return CMyTreeCtrl::RuleForKind(kind, core.IsDeviceTypeShown("NVR") != 0);
+  // A plain item moves when it is a video channel: below a device node that plays.
+  int device = 0, channel = 0, stream = 0;
+  const auto lookup = [&core](int id) {
+    const DeviceInfo d = core.GetDevice(id);
+    return devtree::DeviceKind{d.id != 0, GetText(d.type)};
+  };
+  return {values.depth >= 3 && devtree::ResolveChannelItem(values, lookup, device, channel, stream) == 0, true};
 }
 
 bool CDeviceDlg::Create() {

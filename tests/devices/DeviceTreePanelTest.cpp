@@ -179,6 +179,30 @@ TEST_F(DeviceTreePanelTest, AllAlarmOutputsSwitchDevsimAndTheImagesOnlyWithTheAl
   EXPECT_EQ(CDeviceDlg::ImageOf(Item({"IPC", "Demo Camera", "Alarm Output", "AlarmOutputChannel1"})), CDeviceDlg::kImgOutputOn);
 }
 
+// What the operator can drag out of the device tree.
+TEST_F(DeviceTreePanelTest, VideoChannelsAndRangesDragButDevicesAndOutputsStay) {
+  StartDemo();
+  MakePanel();
+  panel_->show();
+  const struct {
+    std::vector<std::string> path;
+    bool drags;
+  } cases[] = {
+      {{"DVR"}, false},
+      {{"DVR", "Demo DVR 4"}, false},
+      {{"DVR", "Demo DVR 4", "Channel 2"}, true},
+      {{"NVR", "Demo NVR 16", "MultiPlay", "1-9"}, true},
+      {{"IPC", "Demo Camera", "Alarm Output", "AlarmOutputChannel1"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.back());
+    QTreeWidgetItem* item = Item(c.path);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(panel_->Tree().BeginDrag(item, PointOf(item)), c.drags);
+    panel_->Tree().EndDrag();
+  }
+}
+
 TEST_F(DeviceTreePanelTest, SelectedDeviceAtEveryDepth) {
   StartDemo();
   MakePanel();
