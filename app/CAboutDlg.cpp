@@ -8,7 +8,7 @@
 #include "config/CClientConfig.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/ModalService.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
 

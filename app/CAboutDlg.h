@@ -3,7 +3,7 @@
 // the program file's version and date, and a short legal notice. Run modally; OK closes it.
 #include <string>
 
-#include "platform/ui/CTemplateDialog.h"
+#include "ui/kit/CTemplateDialog.h"
 
 namespace tavix {
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "View/decoders/model/DecoderRecords.h"
+#include "core/decoders/DecoderRecords.h"
 #include "app/RetryBackoff.h"
 #include "core/DeviceInfo.h"
 

@@ -9,7 +9,7 @@
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/ModalService.h"
 #include "ui/ControlIds.h"
 
 namespace tavix {

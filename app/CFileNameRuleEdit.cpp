@@ -5,7 +5,7 @@
 
 #include "config/FileNameRule.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix {
 

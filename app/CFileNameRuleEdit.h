@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "platform/ui/CTemplateDialog.h"
+#include "ui/kit/CTemplateDialog.h"
 
 class QPlainTextEdit;
 

@@ -14,8 +14,8 @@
 #include "config/OperatorRights.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/MenuModel.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/MenuModel.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix {
 

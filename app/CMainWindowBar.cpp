@@ -6,7 +6,7 @@
 
 #include "app/IMainWindowActions.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 #include "ui/ControlIds.h"
 #include "ui/ResizeLayout.h"
 

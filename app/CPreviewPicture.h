@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/BackupFileItem.h"
-#include "platform/ui/CTemplateDialog.h"
+#include "ui/kit/CTemplateDialog.h"
 
 class QLabel;
 

@@ -16,7 +16,7 @@
 #include "platform/AppMessages.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/ReportListView.h"
+#include "ui/kit/ReportListView.h"
 #include "ui/ControlIds.h"
 #include "ui/CSupperEdit.h"
 #include "ui/base/FileUtils.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/ShellPanels.h"
-#include "platform/ui/CTemplateDialog.h"
+#include "ui/kit/CTemplateDialog.h"
 
 namespace tavix {
 

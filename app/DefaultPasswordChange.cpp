@@ -7,7 +7,7 @@
 #include "config/OperatorRights.h"
 #include "config/PasswordHash.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/ModalService.h"
 #include "ui/CSkinDialog.h"
 
 namespace tavix {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "View/decoders/model/DecoderRecords.h"
+#include "core/decoders/DecoderRecords.h"
 #include "core/BackupFileItem.h"
 #include "core/DeviceInfo.h"
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "View/devices/CDevManageDlgHost.h"
-#include "config/dialogs/ISystemConfigHost.h"
+#include "View/settings/ISystemConfigHost.h"
 
 namespace tavix {
 

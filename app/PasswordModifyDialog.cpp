@@ -8,7 +8,7 @@
 #include "config/CUserStore.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/ModalService.h"
 #include "ui/base/ParseText.h"
 #include "ui/ControlIds.h"
 

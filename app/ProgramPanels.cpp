@@ -35,7 +35,7 @@
 #include "View/records/CRecordManageDlg.h"
 #include "View/records/CTvrToAviDlg.h"
 #include "config/CClientConfig.h"
-#include "config/dialogs/CSystemConfigDlg.h"
+#include "View/settings/CSystemConfigDlg.h"
 #include "core/CClientCore.h"
 #include "platform/Log.h"
 #include "ui/NotBuiltYetDlg.h"

@@ -1,8 +1,8 @@
 #include "app/ViewMenus.h"
 
 #include "core/CClientCore.h"
-#include "platform/ui/MenuModel.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/MenuModel.h"
+#include "ui/kit/ModalService.h"
 #include "ui/CSkinDialog.h"
 
 namespace tavix {

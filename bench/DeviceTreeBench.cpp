@@ -26,8 +26,8 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "platform/ProfileIni.h"
-#include "platform/ui/ScopedModalService.h"
-#include "platform/ui/ScriptedModalService.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 #include "ui/CMyTreeCtrl.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <vector>
 
-#include "View/liveview/model/CExtScreenWndTable.h"
+#include "core/liveview/CExtScreenWndTable.h"
 
 namespace {
 

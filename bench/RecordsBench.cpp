@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "View/records/model/CRecordQuery.h"
-#include "View/records/model/CReplayManager.h"
+#include "core/records/CRecordQuery.h"
+#include "core/records/CReplayManager.h"
 #include "sdk/chronosel/CChronosel.h"
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/netsdk/NetSdk.h"

@@ -1,6 +1,7 @@
-# Fails when a source file includes a header from a folder of a higher level,
-# or when a folder below the widget layer includes Qt Widgets.
-# Run as: cmake -DSRC=<source root> -P LevelCheck.cmake
+# Fails when a source file includes a header from a folder of a higher level, when a
+# folder below the widget layer includes Qt Widgets, or when a folder lies inside a folder
+# of a lower level (a sub-folder is a lower-level part of its parent).
+# Run as: cmake -DSRC=<source root> [-DTAVIX_LEVELS_FILE=<table>] -P LevelCheck.cmake
 cmake_policy(SET CMP0057 NEW)
 include(${CMAKE_CURRENT_LIST_DIR}/Levels.cmake)
 
@@ -10,6 +11,7 @@ set(widget_headers QWidget QApplication QDialog QMainWindow QLabel QPushButton Q
     QProgressBar QTabWidget QDateTimeEdit QCheckBox QRadioButton QGroupBox QTextEdit QScrollArea)
 
 set(errors "")
+set(checked_folders "")
 foreach(top IN LISTS tops)
   if(NOT IS_DIRECTORY ${SRC}/${top})
     continue()
@@ -32,6 +34,25 @@ foreach(top IN LISTS tops)
       continue()
     endif()
     set(own ${probe})
+    if(NOT own IN_LIST checked_folders)
+      list(APPEND checked_folders ${own})
+      # The nearest enclosing folder with a level must not be of a lower level.
+      get_filename_component(parent ${own} DIRECTORY)
+      set(plevel -2)
+      while(parent AND plevel EQUAL -2)
+        tavix_folder_level("${parent}" plevel pmax)
+        if(plevel EQUAL -2)
+          get_filename_component(parent ${parent} DIRECTORY)
+        endif()
+      endwhile()
+      if(NOT plevel EQUAL -2)
+        math(EXPR coarse "${level} / 10")
+        math(EXPR pcoarse "${plevel} / 10")
+        if(coarse GREATER pcoarse)
+          string(APPEND errors "  ${own} (level ${coarse}) lies inside ${parent} (level ${pcoarse}), a lower level\n")
+        endif()
+      endif()
+    endif()
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" inc "${line}")

@@ -1,15 +1,20 @@
 # The level table of the source folders, shared by the build and the include check.
 # Levels (lower may be used by higher; the number after the level is the
 # highest level a folder may include or link):
-#   0 platform, sdk/*            1 ui/base, ui/skin       2 config
-#   3 net, libs/*, View/*/model  4 core                   5 platform/ui, sdk/vistagrid, sdk/chronosel
-#   6 ui                         7 View/* (View/devices below the other View folders),
-#   config/dialogs, controls/*     8 app
+#   0 platform, platform/com, sdk/*   1 ui/base, ui/skin   2 config
+#   3 net, libs/*, core/<feature>     4 core               5 ui/kit, sdk/vistagrid, sdk/chronosel
+#   6 ui                              7 View/*, controls/* 8 app
 #   tools/* (build-time generators) may use levels 0 and 1 only
 # Numbers are tenfold so that folders of one level can still be ordered
-# (sdk/devproto below the other SDK stand-ins, net below its users).
+# (sdk/devproto below the other SDK stand-ins, net below its users); the level is the
+# number divided by ten. A sub-folder is a lower-level part of its parent: its level is
+# never above its parent's (checked by LevelCheck.cmake). The first matching row wins.
+# A file may name another table with -DTAVIX_LEVELS_FILE=<file> (the check's own test).
+if(DEFINED TAVIX_LEVELS_FILE)
+  include(${TAVIX_LEVELS_FILE})
+  set(TAVIX_LEVEL_TABLE ${TAVIX_LEVELS_OVERRIDE})
+else()
 set(TAVIX_LEVEL_TABLE
-  "^platform/ui$|50|19"
   "^platform/com$|5|4"
   "^platform$|0|-1"
   "^sdk/devproto$|3|2"
@@ -18,22 +23,22 @@ set(TAVIX_LEVEL_TABLE
   "^sdk/[^/]+$|5|4"
   "^ui/base$|10|9"
   "^ui/skin$|15|14"
+  "^ui/kit$|50|19"
   "^tools/[^/]+$|16|15"
   "^ui$|60|59"
-  "^config/dialogs$|70|69"
   "^config$|20|19"
   "^net$|30|29"
   "^libs/[^/]+/net$|34|33"
   "^libs/enrollee$|36|35"
   "^libs/[^/]+$|35|34"
-  "^View/[^/]+/model$|35|34"
+  "^core/(alarms|decoders|liveview|records|schedules)$|35|34"
   "^core$|40|39"
-  "^View/devices$|65|64"
   "^View/[^/]+$|70|69"
   "^controls/[^/]+$|70|69"
   "^app$|80|79"
   "^sim/devsim$|90|9"
 )
+endif()
 
 # tavix_folder_level(<folder> <out level> <out max>): level of a source folder, or -2 when unknown.
 function(tavix_folder_level folder out_level out_max)

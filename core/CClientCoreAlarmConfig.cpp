@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/CClientConfig.h"
-#include "core/AlarmPublishText.h"
+#include "core/AlarmPublishLine.h"
 #include "core/CClientCore.h"
 #include "platform/Clock.h"
 #include "ui/base/CInitLanguage.h"

@@ -2,7 +2,7 @@
 // table, channel busy test, play ports and replay manager.
 #include <memory>
 
-#include "View/records/model/DownloadConversionQueue.h"
+#include "core/records/DownloadConversionQueue.h"
 #include "core/CClientCore.h"
 
 namespace tavix {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "View/alarms/model/CDeviceCommand.h"
+#include "core/alarms/CDeviceCommand.h"
 #include "core/CDeviceManager.h"
 #include "core/CoreTime.h"
 #include "core/CoreLogWriter.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "View/records/model/CRecordQuery.h"
+#include "core/records/CRecordQuery.h"
 #include "sdk/netsdk/NetSdk.h"
 #include "ui/base/CSectionLock.h"
 

@@ -1,6 +1,6 @@
 #include "ui/BitmapSetRows.h"
 
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CLoadBmpEx.h"
 #include "ui/CStaticEx.h"

@@ -9,7 +9,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 

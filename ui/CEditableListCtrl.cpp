@@ -5,7 +5,7 @@
 #include <QTreeWidgetItem>
 
 #include "config/CClientConfig.h"
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 #include "ui/base/ParseText.h"
 
 namespace tavix {

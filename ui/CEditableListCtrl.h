@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/ReportListView.h"
+#include "ui/kit/ReportListView.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/CSupperEdit.h"
 

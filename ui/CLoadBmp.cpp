@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/MessageBox.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/ModalService.h"
 #include "ui/CPlaySlider.h"
 #include "ui/CSkinCbx.h"
 #include "ui/CSkinSlider.h"

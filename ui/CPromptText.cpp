@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include "platform/ui/CDialogControls.h"
-#include "platform/ui/QtTextWindow.h"
+#include "ui/kit/CDialogControls.h"
+#include "ui/kit/QtTextWindow.h"
 #include "ui/CCtrlColorChange.h"
 
 namespace tavix {

@@ -19,7 +19,7 @@
 #include <QTextEdit>
 
 #include "platform/MessageBox.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/ModalService.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CStaticEx.h"

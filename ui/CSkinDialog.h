@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/CTemplateDialog.h"
+#include "ui/kit/CTemplateDialog.h"
 #include "ui/base/ParseText.h"
 
 class QCloseEvent;

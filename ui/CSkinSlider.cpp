@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "platform/AppMessages.h"
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 #include "ui/SkinResources.h"
 
 namespace tavix {

@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 

@@ -1,7 +1,7 @@
 #include "ui/Choosers.h"
 
 #include "platform/MessageBox.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/ModalService.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/Product.h"
 

@@ -9,7 +9,7 @@ class QWidget;
 namespace tavix {
 
 // The open (open = 1) or save (open = 0) file chooser with the dialog flags (OFN_* of
-// platform/ui/IModalService.h) and the classic filter, no preset name and no default
+// ui/kit/IModalService.h) and the classic filter, no preset name and no default
 // extension. The chosen path, or "" when cancelled.
 std::string ShowFileDialog(QWidget* parent, int open, uint32_t flags, const std::string& filter);
 // The open file chooser with several files chosen at once: every chosen path in order,

@@ -6,9 +6,9 @@
 #include <QListWidget>
 #include <algorithm>
 
-#include "platform/ui/DateTimePicker.h"
-#include "platform/ui/MenuModel.h"
-#include "platform/ui/ReportListView.h"
+#include "ui/kit/DateTimePicker.h"
+#include "ui/kit/MenuModel.h"
+#include "ui/kit/ReportListView.h"
 #include "ui/base/DateRange.h"
 #include "ui/base/ParseText.h"
 

@@ -9,7 +9,7 @@
 #include <QStyleOptionFocusRect>
 #include <algorithm>
 
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 #include "ui/SkinResources.h"
 #include "ui/base/BitmapRegion.h"
 

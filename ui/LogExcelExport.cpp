@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "platform/MessageBox.h"
-#include "platform/ui/IModalService.h"
-#include "platform/ui/ModalService.h"
-#include "platform/ui/ReportListView.h"
+#include "ui/kit/IModalService.h"
+#include "ui/kit/ModalService.h"
+#include "ui/kit/ReportListView.h"
 #include "ui/base/CExcelExport.h"
 #include "ui/base/CInitLanguage.h"
 

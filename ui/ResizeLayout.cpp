@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 namespace {

@@ -1,7 +1,7 @@
 #include "ui/SkinSetStep.h"
 
 #include "config/CClientConfig.h"
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CSkinCbx.h"
 #include "ui/CSkinSlider.h"

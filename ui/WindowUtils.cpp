@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "platform/AppMessages.h"
-#include "platform/ui/CDialogControls.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/CDialogControls.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "config/CClientConfig.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/ModalService.h"
 #include "ui/CSupperEdit.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"

@@ -4,7 +4,7 @@
 // tree panel keeps one and runs it modally for a video channel or an alarm output.
 #include <string>
 
-#include "platform/ui/CTemplateDialog.h"
+#include "ui/kit/CTemplateDialog.h"
 #include "ui/CCtrlColorChange.h"
 
 namespace tavix {

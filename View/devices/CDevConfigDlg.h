@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/ControlFactory.h"
+#include "ui/kit/ControlFactory.h"
 #include "ui/CSkinDialog.h"
 #include "ui/TitleDialogSkins.h"
 

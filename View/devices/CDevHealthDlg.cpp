@@ -19,9 +19,9 @@
 #include "core/CClientCore.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/IModalService.h"
-#include "platform/ui/ModalService.h"
-#include "platform/ui/ReportListView.h"
+#include "ui/kit/IModalService.h"
+#include "ui/kit/ModalService.h"
+#include "ui/kit/ReportListView.h"
 #include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
 

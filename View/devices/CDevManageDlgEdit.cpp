@@ -7,7 +7,7 @@
 #include "core/CClientCore.h"
 #include "core/CDeviceManager.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/ReportListView.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 

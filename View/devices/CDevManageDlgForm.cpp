@@ -8,7 +8,7 @@
 
 #include "View/devices/CDevManageDlg.h"
 #include "core/CDeviceManager.h"
-#include "platform/ui/ReportListView.h"
+#include "ui/kit/ReportListView.h"
 #include "ui/CSupperEdit.h"
 
 namespace tavix {

@@ -19,7 +19,7 @@
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
 #include "platform/Folders.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/ModalService.h"
 #include "ui/LookSettings.h"
 #include "ui/CDeviceSkin.h"
 #include "ui/CLoadBmp.h"

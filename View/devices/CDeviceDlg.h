@@ -14,10 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "View/decoders/model/DecoderRecords.h"
+#include "core/decoders/DecoderRecords.h"
 #include "View/devices/DeviceCallWorker.h"
 #include "View/devices/DeviceTreeTags.h"
-#include "View/devices/IDeviceDlg.h"
+#include "ui/IDeviceDlg.h"
 #include "platform/AppMessages.h"
 #include "ui/CSkinDialog.h"
 

@@ -15,8 +15,8 @@
 #include "core/CClientCore.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/MenuModel.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/MenuModel.h"
+#include "ui/kit/ModalService.h"
 #include "ui/CMyTreeCtrl.h"
 
 namespace tavix {

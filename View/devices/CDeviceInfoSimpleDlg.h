@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/CTemplateDialog.h"
+#include "ui/kit/CTemplateDialog.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/CWndResizeInfo.h"
 

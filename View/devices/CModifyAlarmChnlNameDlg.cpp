@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "View/decoders/model/DecoderRecords.h"
+#include "core/decoders/DecoderRecords.h"
 #include "core/CClientCore.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/ModalService.h"
 #include "ui/CEditableListCtrl.h"
 #include "ui/CSupperEdit.h"
 #include "ui/DeviceCallQueue.h"

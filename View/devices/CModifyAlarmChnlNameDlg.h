@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/CTemplateDialog.h"
+#include "ui/kit/CTemplateDialog.h"
 
 namespace tavix {
 

@@ -9,7 +9,7 @@
 #include "core/CClientCore.h"
 #include "core/DeviceInfo.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/ReportListView.h"
+#include "ui/kit/ReportListView.h"
 #include "ui/CSupperEdit.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/AddressText.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "View/devices/SearchDevice.h"
-#include "platform/ui/CTemplateDialog.h"
+#include "ui/kit/CTemplateDialog.h"
 
 class QKeyEvent;
 

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <new>
 
-#include "View/decoders/model/CNvdManager.h"
-#include "View/decoders/model/CVornServerMgr.h"
+#include "core/decoders/CNvdManager.h"
+#include "core/decoders/CVornServerMgr.h"
 #include "core/CClientCore.h"
 #include "core/DeviceInfo.h"
 #include "platform/Log.h"
-#include "platform/ui/MenuModel.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/MenuModel.h"
+#include "ui/kit/ModalService.h"
 #include "ui/CMyTreeCtrl.h"
 #include "ui/base/CInitLanguage.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "View/decoders/model/DecoderRecords.h"
+#include "core/decoders/DecoderRecords.h"
 #include "config/RecordsScheme.h"
 
 class QTreeWidgetItem;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui/ControlIds.h"
-#include "platform/ui/MenuModel.h"
+#include "ui/kit/MenuModel.h"
 
 namespace tavix {
 struct DeviceInfo;

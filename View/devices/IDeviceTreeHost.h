@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "View/decoders/model/DecoderRecords.h"
+#include "core/decoders/DecoderRecords.h"
 #include "core/DeviceInfo.h"
 
 namespace tavix {

@@ -4,7 +4,7 @@
 #include "config/OperatorRights.h"
 #include "platform/AppMessages.h"
 #include "platform/Log.h"
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 #include "ui/LookSettings.h"
 #include "ui/ControlIds.h"
 #include "ui/skin/SkinRecords.h"

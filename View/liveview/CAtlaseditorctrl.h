@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/ControlFactory.h"
+#include "ui/kit/ControlFactory.h"
 
 namespace tavix {
 

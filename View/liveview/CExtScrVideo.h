@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "View/liveview/model/CExtScreenWndTable.h"
+#include "core/liveview/CExtScreenWndTable.h"
 #include "sdk/vistagrid/CVistagridctrl1.h"
 
 namespace tavix {

@@ -3,10 +3,10 @@
 #include <QEvent>
 #include <QTreeWidget>
 
-#include "View/liveview/model/CExtScreenWndTable.h"
+#include "core/liveview/CExtScreenWndTable.h"
 #include "config/CClientConfig.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/ReportListView.h"
+#include "ui/kit/ReportListView.h"
 #include "ui/CSupperEdit.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "View/liveview/model/CExtScreenConfig.h"
-#include "platform/ui/CTemplateDialog.h"
+#include "core/liveview/CExtScreenConfig.h"
+#include "ui/kit/CTemplateDialog.h"
 
 class QTreeWidgetItem;
 

@@ -13,7 +13,7 @@
 #include "View/liveview/CExtScrVideo.h"
 #include "View/liveview/ExtScreenCoreHost.h"
 #include "View/liveview/RightBarPanels.h"
-#include "View/liveview/model/ExtScreenUi.h"
+#include "core/liveview/ExtScreenUi.h"
 
 namespace tavix {
 

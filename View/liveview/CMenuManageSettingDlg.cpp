@@ -1,9 +1,9 @@
 #include "View/liveview/CMenuManageSettingDlg.h"
 
-#include "View/devices/IDeviceDlg.h"
+#include "ui/IDeviceDlg.h"
 #include "config/CClientConfig.h"
 #include "platform/Log.h"
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 #include "ui/ControlIds.h"
 
 namespace tavix {

@@ -1,10 +1,10 @@
 #include "View/liveview/CMenuToolDlg.h"
 
-#include "View/devices/IDeviceDlg.h"
+#include "ui/IDeviceDlg.h"
 #include "View/liveview/RightBarPanels.h"
 #include "config/CClientConfig.h"
 #include "platform/Log.h"
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 #include "ui/SkinSetStep.h"
 
 namespace tavix {

@@ -11,8 +11,8 @@
 #include "View/liveview/PtzCommands.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
-#include "platform/ui/MenuModel.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/MenuModel.h"
+#include "ui/kit/ModalService.h"
 #include "ui/ControlIds.h"
 
 namespace tavix {

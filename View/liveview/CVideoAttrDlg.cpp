@@ -6,7 +6,7 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "platform/AppMessages.h"
-#include "platform/ui/CTemplateDialog.h"
+#include "ui/kit/CTemplateDialog.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/base/CInitLanguage.h"
 

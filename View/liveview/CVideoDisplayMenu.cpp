@@ -12,8 +12,8 @@
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
 #include "platform/Log.h"
-#include "platform/ui/MenuModel.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/MenuModel.h"
+#include "ui/kit/ModalService.h"
 #include "sdk/vistagrid/VistagridIds.h"
 #include "ui/base/CInitLanguage.h"
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 #include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
 

@@ -2,7 +2,7 @@
 // The client core as the extended-screen table reaches it: devices, play ports, the
 // screens' own connections (their data comes back through the core's routing), pictures
 // and their index rows, the views a task is made from.
-#include "View/liveview/model/ExtScreenHost.h"
+#include "core/liveview/ExtScreenHost.h"
 
 namespace tavix {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "View/decoders/model/DecoderRecords.h"
+#include "core/decoders/DecoderRecords.h"
 #include "core/DeviceInfo.h"
 #include "core/VideoWndInfo.h"
 

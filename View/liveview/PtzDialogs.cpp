@@ -2,7 +2,7 @@
 
 #include "View/liveview/PtzCommands.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/ModalService.h"
 #include "ui/base/CInitLanguage.h"
 
 namespace tavix {

@@ -4,7 +4,7 @@
 // panel's sender queues them for the selected window.
 #include <functional>
 
-#include "platform/ui/CTemplateDialog.h"
+#include "ui/kit/CTemplateDialog.h"
 
 namespace tavix {
 

@@ -6,7 +6,7 @@
 #include "View/liveview/RightBarPanels.h"
 #include "config/CClientConfig.h"
 #include "platform/Log.h"
-#include "platform/ui/ModalService.h"
+#include "ui/kit/ModalService.h"
 #include "ui/CLoadBmp.h"
 #include "ui/skin/SkinRecords.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ui/ControlIds.h"
-#include "platform/ui/MenuModel.h"
+#include "ui/kit/MenuModel.h"
 
 namespace tavix {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "View/devices/IDeviceDlg.h"
+#include "ui/IDeviceDlg.h"
 
 class QObject;
 class QWidget;

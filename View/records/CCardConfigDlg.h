@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/CTemplateDialog.h"
+#include "ui/kit/CTemplateDialog.h"
 
 class QComboBox;
 

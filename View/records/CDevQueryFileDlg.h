@@ -19,8 +19,8 @@
 
 #include "View/records/CCardConfigDlg.h"
 #include "View/records/RecordPages.h"
-#include "View/records/model/RecordFileRecord.h"
-#include "platform/ui/CTemplateDialog.h"
+#include "core/records/RecordFileRecord.h"
+#include "ui/kit/CTemplateDialog.h"
 #include "ui/CWndResizeInfo.h"
 
 class QComboBox;

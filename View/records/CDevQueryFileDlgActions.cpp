@@ -9,7 +9,7 @@
 #include "core/CClientCore.h"
 #include "platform/AppMessages.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/ReportListView.h"
+#include "ui/kit/ReportListView.h"
 #include "sdk/vistagrid/CVistagridctrl1.h"
 #include "ui/Choosers.h"
 #include "ui/WindowUtils.h"

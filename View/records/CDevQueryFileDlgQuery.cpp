@@ -11,8 +11,8 @@
 #include "core/CClientCore.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/DateTimePicker.h"
-#include "platform/ui/ReportListView.h"
+#include "ui/kit/DateTimePicker.h"
+#include "ui/kit/ReportListView.h"
 #include "ui/ControlUtils.h"
 #include "ui/base/CInitLanguage.h"
 

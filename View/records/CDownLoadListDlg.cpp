@@ -9,10 +9,10 @@
 #include <cstring>
 #include <set>
 
-#include "View/records/model/RecordFileRecord.h"
+#include "core/records/RecordFileRecord.h"
 #include "core/CClientCore.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/ReportListView.h"
+#include "ui/kit/ReportListView.h"
 #include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "View/records/RecordPages.h"
-#include "platform/ui/CTemplateDialog.h"
+#include "ui/kit/CTemplateDialog.h"
 #include "ui/CWndResizeInfo.h"
 
 class QComboBox;

@@ -15,7 +15,7 @@
 #include <map>
 #include <utility>
 
-#include "View/records/model/CDownloadQueue.h"
+#include "core/records/CDownloadQueue.h"
 #include "View/records/RecordFileRules.h"
 #include "config/CClientConfig.h"
 #include "config/RecordListFilter.h"
@@ -26,8 +26,8 @@
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"
-#include "platform/ui/DateTimePicker.h"
-#include "platform/ui/ReportListView.h"
+#include "ui/kit/DateTimePicker.h"
+#include "ui/kit/ReportListView.h"
 #include "ui/Choosers.h"
 #include "ui/ControlUtils.h"
 #include "ui/ResizeLayout.h"

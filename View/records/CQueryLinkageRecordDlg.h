@@ -11,7 +11,7 @@
 
 #include "View/records/RecordPages.h"
 #include "core/DeviceInfo.h"
-#include "platform/ui/CTemplateDialog.h"
+#include "ui/kit/CTemplateDialog.h"
 #include "ui/CWndResizeInfo.h"
 
 class QComboBox;

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "View/records/RecordPages.h"
-#include "View/records/model/CRecordQuery.h"
+#include "core/records/CRecordQuery.h"
 #include "platform/AppMessages.h"
 #include "sdk/vistagrid/CVistagridctrl1.h"
 #include "ui/CRecordManageDlgSkin.h"

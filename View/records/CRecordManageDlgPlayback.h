@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "View/records/model/CRecordQuery.h"
+#include "core/records/CRecordQuery.h"
 #include "core/VideoWndInfo.h"
 #include "sdk/playsdk/PlaySdk.h"
 

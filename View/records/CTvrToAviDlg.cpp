@@ -9,9 +9,9 @@
 #include <set>
 #include <vector>
 
-#include "View/records/model/CDownloadQueue.h"
+#include "core/records/CDownloadQueue.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/ReportListView.h"
+#include "ui/kit/ReportListView.h"
 #include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "View/records/RecordPages.h"
-#include "platform/ui/CTemplateDialog.h"
+#include "ui/kit/CTemplateDialog.h"
 #include "ui/CWndResizeInfo.h"
 
 namespace tavix {

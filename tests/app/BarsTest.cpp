@@ -22,7 +22,7 @@
 #include "app/ShellPanels.h"
 #include "core/CClientCore.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/MenuModel.h"
+#include "ui/kit/MenuModel.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/core/QuietCoreParts.h"
 #include "ui/ControlIds.h"

@@ -13,7 +13,7 @@
 #include "app/IMainWindowActions.h"
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
-#include "platform/ui/MenuModel.h"
+#include "ui/kit/MenuModel.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/core/QuietCoreParts.h"
 #include "ui/ControlIds.h"

@@ -3,7 +3,7 @@
 // playback entry points without a playback grid, and the import of the operator's files.
 #include <gtest/gtest.h>
 
-#include "platform/ui/MenuModel.h"
+#include "ui/kit/MenuModel.h"
 #include "tests/app/MainDlgChildrenFixture.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -36,7 +36,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
-#include "platform/ui/HotKeys.h"
+#include "ui/kit/HotKeys.h"
 #include "tests/app/RecordingPanels.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/core/QuietCoreParts.h"

@@ -6,7 +6,7 @@
 
 #include "app/ViewMenus.h"
 #include "core/CClientCore.h"
-#include "platform/ui/MenuModel.h"
+#include "ui/kit/MenuModel.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/core/QuietCoreParts.h"
 

@@ -11,7 +11,7 @@
 #include "config/CAlarmLinkConfig.h"
 #include "config/CClientConfig.h"
 #include "config/CMonitorSchemeStore.h"
-#include "View/schedules/model/CRecordScheme.h"
+#include "core/schedules/CRecordScheme.h"
 #include "core/CClientCore.h"
 #include "core/DevicePasswords.h"
 #include "platform/SecretBox.h"
@@ -235,7 +235,7 @@ TEST_F(ConfigFileSetTest, RemovingADeviceCleansEveryStoreOfTheOperator) {
   EXPECT_NE(schemeText.find("10010000"), std::string::npos) << schemeText;
 
   // The record schedule loses only the plans of the removed device.
-  fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "View" / "schedules" / "model" / "fixtures" /
+  fs::copy_file(fs::path(__FILE__).parent_path() / "schedules" / "fixtures" /
                     "RecordPlan.xml",
                 operator_ / "RecordPlan.xml");
   DeviceInfo gate;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "config/CLogDb.h"
-#include "View/alarms/model/CDeviceCommand.h"
+#include "core/alarms/CDeviceCommand.h"
 #include "core/CDeviceManager.h"
 #include "core/CoreLogWriter.h"
 #include "platform/AppMessages.h"

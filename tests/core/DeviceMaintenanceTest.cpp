@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "View/alarms/model/CDeviceCommand.h"
+#include "core/alarms/CDeviceCommand.h"
 #include "core/CDeviceManager.h"
 #include "platform/Clock.h"
 #include "tests/core/FakeNetSdk.h"

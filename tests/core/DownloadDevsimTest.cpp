@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "CoreFilesSupport.h"
-#include "View/records/model/CReplayManager.h"
+#include "core/records/CReplayManager.h"
 #include "platform/Clock.h"
 #include "sim/devsim/DeviceServer.h"
 

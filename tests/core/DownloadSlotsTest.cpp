@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "CoreFilesSupport.h"
-#include "View/records/model/CReplayManager.h"
+#include "core/records/CReplayManager.h"
 
 namespace tavix::test {
 namespace {

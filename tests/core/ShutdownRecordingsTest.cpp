@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "View/schedules/model/RecordPlanRecords.h"
+#include "core/schedules/RecordPlanRecords.h"
 #include "tests/core/StreamRecordFixture.h"
 
 namespace tavix {

@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "View/alarms/model/CAlarmPublishServer.h"
+#include "core/alarms/CAlarmPublishServer.h"
 #include "platform/Log.h"
-#include "tests/View/alarms/model/PublishTestSupport.h"
+#include "tests/core/alarms/PublishTestSupport.h"
 
 namespace tavix {
 namespace {

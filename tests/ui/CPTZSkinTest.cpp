@@ -2,8 +2,8 @@
 // enable flags, the run captions, the list font, screenshots and the pseudo-language.
 #include <gtest/gtest.h>
 
-#include "platform/ui/ScopedModalService.h"
-#include "platform/ui/ScriptedModalService.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 #include "tests/ui/GeneratedSkinHarness.h"
 #include "ui/CPTZSkin.h"
 #include "ui/ControlIds.h"

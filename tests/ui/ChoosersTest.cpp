@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/MessageBox.h"
-#include "platform/ui/ScopedModalService.h"
-#include "platform/ui/ScriptedModalService.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 #include "ui/Choosers.h"
 
 namespace tavix {

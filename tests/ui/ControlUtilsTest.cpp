@@ -5,9 +5,9 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
-#include "platform/ui/DateTimePicker.h"
-#include "platform/ui/MenuModel.h"
-#include "platform/ui/ReportListView.h"
+#include "ui/kit/DateTimePicker.h"
+#include "ui/kit/MenuModel.h"
+#include "ui/kit/ReportListView.h"
 #include "ui/ControlUtils.h"
 
 namespace tavix {

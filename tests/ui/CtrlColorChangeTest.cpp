@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 #include "tests/ui/FocusWait.h"
 #include "ui/CCtrlColorChange.h"
 

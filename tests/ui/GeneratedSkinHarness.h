@@ -22,7 +22,7 @@
 #include "config/CClientConfig.h"
 #include "platform/ProcessSlots.h"
 #include "platform/ProfileIni.h"
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CSkinCbx.h"

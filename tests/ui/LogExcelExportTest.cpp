@@ -9,9 +9,9 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"
-#include "platform/ui/ReportListView.h"
-#include "platform/ui/ScopedModalService.h"
-#include "platform/ui/ScriptedModalService.h"
+#include "ui/kit/ReportListView.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Unzip.h"
 

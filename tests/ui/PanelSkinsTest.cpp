@@ -3,8 +3,8 @@
 // expand button, screenshots and the pseudo-language.
 #include <gtest/gtest.h>
 
-#include "platform/ui/ScopedModalService.h"
-#include "platform/ui/ScriptedModalService.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 #include "tests/ui/GeneratedSkinHarness.h"
 #include "ui/CAudioControlDlgSkin.h"
 #include "ui/CColorSkin.h"

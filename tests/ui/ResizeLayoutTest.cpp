@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 #include "ui/CWndResizeInfo.h"
 #include "ui/ResizeLayout.h"
 

@@ -5,8 +5,8 @@
 
 #include <type_traits>
 
-#include "platform/ui/ScopedModalService.h"
-#include "platform/ui/ScriptedModalService.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 #include "tests/ui/GeneratedSkinHarness.h"
 #include "ui/CAlarmOutputControlSkin.h"
 #include "ui/CExitSoftDlgSkin.h"

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "platform/MessageBox.h"
-#include "platform/ui/CDialogControls.h"
-#include "platform/ui/ScopedModalService.h"
-#include "platform/ui/ScriptedModalService.h"
+#include "ui/kit/CDialogControls.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 #include "tests/ui/SkinTestSupport.h"
 #include "ui/CLoadBmpEx.h"
 #include "ui/CStateLamp.h"

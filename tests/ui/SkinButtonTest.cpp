@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "platform/ui/ScopedModalService.h"
-#include "platform/ui/ScriptedModalService.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 #include "tests/ui/SkinTestSupport.h"
 
 namespace tavix {

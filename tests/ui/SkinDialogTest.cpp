@@ -10,9 +10,9 @@
 #include <filesystem>
 
 #include "platform/MessageBox.h"
-#include "platform/ui/CDialogControls.h"
-#include "platform/ui/ScopedModalService.h"
-#include "platform/ui/ScriptedModalService.h"
+#include "ui/kit/CDialogControls.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/EditInput.h"
 #include "ui/CCtrlColorChange.h"

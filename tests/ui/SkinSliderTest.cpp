@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/AppMessages.h"
-#include "platform/ui/ScopedModalService.h"
-#include "platform/ui/ScriptedModalService.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 #include "tests/ui/AppMessageSpy.h"
 #include "tests/ui/SkinTestSupport.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/ui/FocusWait.h"
-#include "platform/ui/QtTextWindow.h"
+#include "ui/kit/QtTextWindow.h"
 #include "tests/ui/EditInput.h"
 #include "tests/ui/EditScreenshots.h"
 #include "ui/CSupperEdit.h"

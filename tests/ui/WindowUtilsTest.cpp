@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/MessageBox.h"
-#include "platform/ui/CDialogControls.h"
-#include "platform/ui/ScopedModalService.h"
-#include "platform/ui/ScriptedModalService.h"
+#include "ui/kit/CDialogControls.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 #include "tests/ui/AppMessageSpy.h"
 #include "ui/WindowUtils.h"
 

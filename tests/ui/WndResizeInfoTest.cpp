@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "platform/ui/CDialogControls.h"
+#include "ui/kit/CDialogControls.h"
 #include "ui/CPromptText.h"
 #include "ui/CWndResizeInfo.h"
 #include "ui/WindowUtils.h"

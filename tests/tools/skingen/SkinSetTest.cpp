@@ -442,7 +442,7 @@ const fs::path kLanguageFile = kSource / "resources" / "Skin" / "English" / "Eng
 std::set<std::string> RequestedTexts() {
   std::set<std::string> texts = {"Load background image [FilePath] failed!", "System Prompt"};
   const std::regex call(R"(\b(?:GetString|Tr|Lang)\(\s*\"((?:[^\"\\]|\\.)*)\"\s*\))");
-  for (const char* folder : {"ui", "platform/ui", "config", "core", "View", "app"}) {
+  for (const char* folder : {"ui", "config", "core", "View", "app"}) {
     for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
       const std::string ext = entry.path().extension().string();
       if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;

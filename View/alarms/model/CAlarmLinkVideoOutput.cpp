@@ -1,7 +1,0 @@
-#include "View/alarms/model/CAlarmLinkVideoOutput.h"
-
-namespace tavix {
-
-CAlarmLinkVideoOutput::~CAlarmLinkVideoOutput() = default;
-
-}  // namespace tavix

@@ -1,9 +1,0 @@
-#include <QCoreApplication>
-
-#include "config/dialogs/ISystemConfigHost.h"
-
-namespace tavix {
-
-std::string ISystemConfigHost::ProgramPath() { return QCoreApplication::applicationFilePath().toStdString(); }
-
-}  // namespace tavix

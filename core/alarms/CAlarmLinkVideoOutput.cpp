@@ -1,0 +1,7 @@
+#include "core/alarms/CAlarmLinkVideoOutput.h"
+
+namespace tavix {
+
+CAlarmLinkVideoOutput::~CAlarmLinkVideoOutput() = default;
+
+}  // namespace tavix
