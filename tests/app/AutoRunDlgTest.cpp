@@ -32,8 +32,8 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "sim/devsim/DeviceServer.h"
-#include "tests/config/ClientConfigTestSupport.h"
-#include "tests/core/QuietCoreParts.h"
+#include "tests/support/ClientConfigTestSupport.h"
+#include "tests/support/QuietCoreParts.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {

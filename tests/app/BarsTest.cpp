@@ -23,8 +23,8 @@
 #include "core/CClientCore.h"
 #include "platform/MessageBox.h"
 #include "ui/kit/MenuModel.h"
-#include "tests/app/ShellTestSupport.h"
-#include "tests/core/QuietCoreParts.h"
+#include "tests/support/ShellTestSupport.h"
+#include "tests/support/QuietCoreParts.h"
 #include "ui/ControlIds.h"
 #include "ui/base/FileUtils.h"
 

@@ -14,8 +14,8 @@
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
 #include "ui/kit/MenuModel.h"
-#include "tests/app/ShellTestSupport.h"
-#include "tests/core/QuietCoreParts.h"
+#include "tests/support/ShellTestSupport.h"
+#include "tests/support/QuietCoreParts.h"
 #include "ui/ControlIds.h"
 #include "ui/WindowUtils.h"
 

@@ -14,8 +14,9 @@
 #include "core/CClientCore.h"
 #include "sdk/devproto/NotifyPackets.h"
 #include "sim/devsim/DeviceServer.h"
-#include "tests/app/ShellTestSupport.h"
-#include "tests/core/QuietCoreParts.h"
+#include "tests/support/Await.h"
+#include "tests/support/ShellTestSupport.h"
+#include "tests/support/QuietCoreParts.h"
 #include "ui/ControlIds.h"
 
 namespace tavix {
@@ -56,16 +57,7 @@ class DeviceInfoDevsimTest : public test::ShellFixture {
     if (server_) server_->Stop();
   }
 
-  // Runs the application's events until the condition holds (at most 20 s).
-  static bool Await(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
+  static bool Await(const std::function<bool()>& done) { return test::Await(done); }
   std::array<bool, 16> Row(int first) {
     std::array<bool, 16> lit{};
     for (int i = 0; i < 16; ++i) lit[static_cast<size_t>(i)] = test::Control(*page_, first + i)->isEnabled();

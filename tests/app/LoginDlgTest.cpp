@@ -6,7 +6,7 @@
 #include "app/CLoginThrottle.h"
 #include "app/ShellText.h"
 #include "ui/CCtrlColorChange.h"
-#include "tests/app/ShellTestSupport.h"
+#include "tests/support/ShellTestSupport.h"
 #include "ui/ControlIds.h"
 
 namespace tavix {

@@ -21,8 +21,8 @@
 #include "platform/AppMessages.h"
 #include "platform/MessageBox.h"
 #include "tests/app/RecordingPanels.h"
-#include "tests/core/QuietCoreParts.h"
-#include "tests/ui/GeneratedSkinFixture.h"
+#include "tests/support/QuietCoreParts.h"
+#include "tests/support/GeneratedSkin.h"
 
 namespace tavix::test {
 

@@ -38,8 +38,8 @@
 #include "platform/ProfileIni.h"
 #include "ui/kit/HotKeys.h"
 #include "tests/app/RecordingPanels.h"
-#include "tests/app/ShellTestSupport.h"
-#include "tests/core/QuietCoreParts.h"
+#include "tests/support/ShellTestSupport.h"
+#include "tests/support/QuietCoreParts.h"
 
 namespace tavix::test {
 

@@ -20,6 +20,7 @@
 #include "sdk/vistagrid/CVistagrid.h"
 #include "sim/devsim/DeviceServer.h"
 #include "tests/app/MainDlgChildrenFixture.h"
+#include "tests/support/DevsimLogin.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {
@@ -447,18 +448,7 @@ class MainDlgLiveTest : public test::MainDlgChildrenFixture {
     settings.sharedClip = true;
     server_ = std::make_unique<devsim::DeviceServer>(settings, profile);
     EXPECT_TRUE(server_->Start());
-    NetSdkDeviceInfo info{};
-    int32_t error = 0;
-    const int32_t login = NetSdk_LoginEx("127.0.0.1", server_->port(), "admin", "12345", 0, nullptr, &info, &error);
-    EXPECT_GT(login, 0);
-    DeviceInfo d;
-    d.id = 1001;
-    SetText(d.title, "dev1001");
-    SetText(d.ip, "127.0.0.1");
-    d.port = server_->port();
-    d.loggedIn = 1;
-    d.loginHandle = login;
-    d.channelCount = info.channels;
+    DeviceInfo d = test::LoginDevsimDevice(*server_, 1001, "dev1001");
     EXPECT_EQ(core.Devices().AddDevice(d), 0);
   }
   ~MainDlgLiveTest() override {

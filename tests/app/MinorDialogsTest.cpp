@@ -20,7 +20,7 @@
 #include "app/ProgressDialog.h"
 #include "app/ShellNotice.h"
 #include "platform/AppMessages.h"
-#include "tests/app/ShellTestSupport.h"
+#include "tests/support/ShellTestSupport.h"
 
 namespace tavix {
 namespace {

@@ -7,7 +7,7 @@
 #include "app/CLoginThrottle.h"
 #include "app/CUnlockDlg.h"
 #include "app/ShellText.h"
-#include "tests/app/ShellTestSupport.h"
+#include "tests/support/ShellTestSupport.h"
 #include "ui/ControlIds.h"
 
 namespace tavix {

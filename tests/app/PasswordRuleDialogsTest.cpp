@@ -8,7 +8,7 @@
 #include "app/CFileNameRuleEdit.h"
 #include "app/PasswordModifyDialog.h"
 #include "config/CUserStore.h"
-#include "tests/app/ShellTestSupport.h"
+#include "tests/support/ShellTestSupport.h"
 #include "ui/ControlIds.h"
 
 namespace tavix {

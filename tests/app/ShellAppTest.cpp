@@ -27,8 +27,9 @@
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
 #include "tests/app/StartupSupport.h"
-#include "tests/core/QuietCoreParts.h"
+#include "tests/support/QuietCoreParts.h"
 #include "tests/platform/ScopedEnv.h"
+#include "tests/support/SkinProgram.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/EditInput.h"
 
@@ -44,13 +45,7 @@ class ShellAppTest : public ::testing::Test {
   // A program folder as the program's launcher seeds it: the settings file, the skin and
   // the cursor of the build's resources.
   static fs::path SeededFolder() {
-    const fs::path program = test::MakeTempDir("shellhome");
-    fs::copy_file(kResources / "Tavix_Config.ini", program / "Tavix_Config.ini");
-    platform::WritePrivateProfileString("Version_Info", "Tavix_PasswordHashIterations", "1000",
-                                        (program / "Tavix_Config.ini").string());
-    fs::create_directory_symlink(kResources / "Skin", program / "Skin");
-    fs::copy_file(kResources / "cursor_148.png", program / "cursor_148.png");
-    return program;
+    return test::MakeSkinProgram("shellhome");
   }
 
   ShellParts Parts() {

@@ -12,7 +12,7 @@
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
 #include "platform/Clock.h"
-#include "tests/config/ClientConfigTestSupport.h"
+#include "tests/support/ClientConfigTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {

@@ -32,9 +32,9 @@
 #include "ui/kit/KeyboardHook.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
-#include "tests/app/ShellTestSupport.h"
+#include "tests/support/ShellTestSupport.h"
 #include "tests/app/StartupSupport.h"
-#include "tests/core/QuietCoreParts.h"
+#include "tests/support/QuietCoreParts.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -21,7 +21,7 @@
 #include "app/OperatorFolders.h"
 #include "app/ShellPanels.h"
 #include "config/PasswordHash.h"
-#include "tests/app/ShellTestSupport.h"
+#include "tests/support/ShellTestSupport.h"
 #include "tests/ui/FocusWait.h"
 
 namespace tavix::test {

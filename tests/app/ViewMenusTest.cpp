@@ -7,8 +7,8 @@
 #include "app/ViewMenus.h"
 #include "core/CClientCore.h"
 #include "ui/kit/MenuModel.h"
-#include "tests/app/ShellTestSupport.h"
-#include "tests/core/QuietCoreParts.h"
+#include "tests/support/ShellTestSupport.h"
+#include "tests/support/QuietCoreParts.h"
 
 namespace tavix {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "config/CClientConfig.h"
 #include "platform/ProfileIni.h"
-#include "tests/config/ClientConfigTestSupport.h"
+#include "tests/support/ClientConfigTestSupport.h"
 
 namespace tavix {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/Folders.h"
 #include "platform/ProcessSlots.h"
 #include "platform/ProfileIni.h"
-#include "tests/config/ClientConfigTestSupport.h"
+#include "tests/support/ClientConfigTestSupport.h"
 #include "ui/base/CInitLanguage.h"
 
 namespace tavix {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/ClientSettings.h"
-#include "tests/config/ClientConfigTestSupport.h"
+#include "tests/support/ClientConfigTestSupport.h"
 
 namespace tavix {
 namespace {

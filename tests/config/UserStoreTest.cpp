@@ -13,7 +13,7 @@
 #include "config/internal/XmlStoreIo.h"
 #include "platform/Log.h"
 #include "platform/ProfileIni.h"
-#include "tests/config/ClientConfigTestSupport.h"
+#include "tests/support/ClientConfigTestSupport.h"
 #include "tests/config/XmlStoreTestSupport.h"
 
 namespace tavix {

@@ -12,8 +12,8 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "tests/core/alarms/PublishTestSupport.h"
-#include "tests/config/ClientConfigTestSupport.h"
-#include "tests/core/QuietCoreParts.h"
+#include "tests/support/ClientConfigTestSupport.h"
+#include "tests/support/QuietCoreParts.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {

@@ -16,8 +16,8 @@
 #include "sim/devsim/DeviceServer.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
-#include "tests/core/QuietCoreParts.h"
-#include "tests/config/ClientConfigTestSupport.h"
+#include "tests/support/QuietCoreParts.h"
+#include "tests/support/ClientConfigTestSupport.h"
 #include "tests/config/LogTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -15,8 +15,8 @@
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/SoundPlayer.h"
-#include "tests/config/ClientConfigTestSupport.h"
-#include "tests/core/QuietCoreParts.h"
+#include "tests/support/ClientConfigTestSupport.h"
+#include "tests/support/QuietCoreParts.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {

@@ -20,7 +20,7 @@
 #include "platform/Clock.h"
 #include "sim/devsim/DeviceServer.h"
 #include "sim/devsim/LanSearchResponder.h"
-#include "tests/config/ClientConfigTestSupport.h"
+#include "tests/support/ClientConfigTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {

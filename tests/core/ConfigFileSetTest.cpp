@@ -15,8 +15,8 @@
 #include "core/CClientCore.h"
 #include "core/DevicePasswords.h"
 #include "platform/SecretBox.h"
-#include "tests/config/ClientConfigTestSupport.h"
-#include "tests/core/QuietCoreParts.h"
+#include "tests/support/ClientConfigTestSupport.h"
+#include "tests/support/QuietCoreParts.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {

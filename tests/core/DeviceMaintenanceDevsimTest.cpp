@@ -21,6 +21,7 @@
 #include "sdk/devproto/ConfigPackets.h"
 #include "sim/devsim/DeviceServer.h"
 #include "tests/core/RecordConfigBlock.h"
+#include "tests/support/DevsimLogin.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {
@@ -89,17 +90,8 @@ class DeviceMaintenanceDevsimTest : public ::testing::Test {
   // Logs in with the SDK directly and stores the record as a login leaves it.
   int AddLoggedIn(devsim::DeviceServer& server, int id, const std::string& title) {
     NetSdkDeviceInfo info{};
-    int32_t error = 0;
-    const int32_t login = NetSdk_LoginEx("127.0.0.1", server.port(), "admin", "12345", 0, nullptr, &info, &error);
-    EXPECT_GT(login, 0);
-    DeviceInfo d;
-    d.id = id;
-    SetText(d.title, title);
-    SetText(d.ip, "127.0.0.1");
-    d.port = server.port();
-    d.loggedIn = 1;
-    d.loginHandle = login;
-    d.channelCount = info.channels;
+    DeviceInfo d = test::LoginDevsimDevice(server, id, title, &info);
+    const int32_t login = d.loginHandle;
     d.alarmInCount = info.alarmInputs;
     d.alarmOutCount = info.alarmOutputs;
     const std::vector<std::string> names = server.channelNames();

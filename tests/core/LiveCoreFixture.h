@@ -20,7 +20,8 @@
 #include "platform/AppMessages.h"
 #include "sdk/playsdk/VideoSurface.h"
 #include "sim/devsim/DeviceServer.h"
-#include "tests/config/ClientConfigTestSupport.h"
+#include "tests/support/ClientConfigTestSupport.h"
+#include "tests/support/DevsimLogin.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::test {
@@ -148,23 +149,12 @@ class LiveCoreFixture : public ::testing::Test {
   // Logs in with the SDK and stores the logged-in record with its credentials; `extra` is
   // every channel's extra-stream capability (2 extra stream 1, 4 extra stream 2).
   int AddLoggedIn(devsim::DeviceServer& server, int id, int32_t extra = 0) {
-    NetSdkDeviceInfo info{};
-    int32_t error = 0;
-    const int32_t login = NetSdk_LoginEx("127.0.0.1", server.port(), "admin", "12345", 0, nullptr, &info, &error);
-    EXPECT_GT(login, 0);
-    DeviceInfo d;
-    d.id = id;
-    SetText(d.title, "dev" + std::to_string(id));
-    SetText(d.ip, "127.0.0.1");
+    DeviceInfo d = LoginDevsimDevice(server, id, "dev" + std::to_string(id));
     SetText(d.user, "admin");
     SetText(d.password, "12345");
-    d.port = server.port();
-    d.loggedIn = 1;
-    d.loginHandle = login;
-    d.channelCount = info.channels;
-    for (int i = 0; i < info.channels && i < kMaxDeviceChannels; ++i) d.channels[i].extraStreams = extra;
+    for (int i = 0; i < d.channelCount && i < kMaxDeviceChannels; ++i) d.channels[i].extraStreams = extra;
     EXPECT_EQ(core_->Devices().AddDevice(d), 0);
-    return login;
+    return d.loginHandle;
   }
 
   // A window handle with a counting surface.

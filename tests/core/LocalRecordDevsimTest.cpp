@@ -11,6 +11,7 @@
 #include "core/CPlayPortPool.h"
 #include "sdk/playsdk/VideoSurface.h"
 #include "sim/devsim/DeviceServer.h"
+#include "tests/support/Await.h"
 #include "tests/core/AlarmRecordFixture.h"
 #include "ui/base/FileUtils.h"
 
@@ -38,17 +39,6 @@ class ShiftedClock : public platform::IClockSource {
   std::atomic<int64_t> shift_{0};
 };
 
-// Waits (bounded) until the condition holds, letting posted messages through.
-template <typename Condition>
-bool WaitUntil(Condition condition, int seconds = 20) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 class FirstPicture : public playsdk::VideoSurface {
  public:
@@ -139,7 +129,7 @@ class LocalRecordDevsimTest : public test::AlarmRecordFixture {
   bool WaitForKb(int window, int32_t kb) {
     const int32_t handle = Handle(window);
     const std::string path = RecordPath(window);
-    return WaitUntil([&] { return core_->RealPlayShare().GetRecordFileSize(handle, path) >= kb; });
+    return test::Await([&] { return core_->RealPlayShare().GetRecordFileSize(handle, path) >= kb; });
   }
 
   ShiftedClock shifted_;

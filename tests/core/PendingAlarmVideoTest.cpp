@@ -10,8 +10,8 @@
 #include "core/CClientCore.h"
 #include "platform/Clock.h"
 #include "platform/SoundPlayer.h"
-#include "tests/config/ClientConfigTestSupport.h"
-#include "tests/core/QuietCoreParts.h"
+#include "tests/support/ClientConfigTestSupport.h"
+#include "tests/support/QuietCoreParts.h"
 
 namespace tavix {
 namespace {

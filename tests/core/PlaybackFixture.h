@@ -26,8 +26,8 @@
 #include "platform/Clock.h"
 #include "sdk/playsdk/VideoSurface.h"
 #include "sim/devsim/DeviceServer.h"
-#include "tests/core/QuietCoreParts.h"
-#include "tests/config/ClientConfigTestSupport.h"
+#include "tests/support/QuietCoreParts.h"
+#include "tests/support/ClientConfigTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/base/CScopedLock.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/core/AlarmRecordFixture.h"
-#include "tests/core/QuietCoreParts.h"
+#include "tests/support/QuietCoreParts.h"
 
 namespace tavix::test {
 

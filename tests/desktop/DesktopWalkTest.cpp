@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Artefacts.h"
 #include "tests/desktop/DesktopSession.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -30,15 +31,7 @@ const QRect kWindow1(60, 70, 300, 240);
 const QRect kWindow4(60, 360, 300, 240);
 const QRect kWindow8(420, 650, 300, 240);
 
-fs::path ArtefactDir() {
-  const char* chosen = std::getenv("TAVIX_DESKTOP_ARTEFACTS");
-  const fs::path dir = chosen && *chosen
-                           ? fs::path(chosen)
-                           : fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "desktop";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  return dir;
-}
+fs::path ArtefactDir() { return test::ArtefactFolder("desktop", "TAVIX_DESKTOP_ARTEFACTS"); }
 
 // What the screen must show after a row's action.
 struct Expect {

@@ -31,28 +31,18 @@
 #include "platform/ProfileIni.h"
 #include "sdk/vistagrid/CVistagrid.h"
 #include "sim/devsim/DemoSet.h"
-#include "tests/app/ShellTestSupport.h"
+#include "tests/support/Artefacts.h"
+#include "tests/support/Await.h"
+#include "tests/support/ShellTestSupport.h"
 
 namespace tavix::test {
 
 namespace fs = std::filesystem;
 
-// Runs the event loop until the condition holds or the time is up.
-inline bool Await(const std::function<bool()>& done, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
 // artefacts/system (or its sub folder) beside the test binary, or below the folder
 // TAVIX_SYSTEM_ARTEFACTS names.
 inline std::string ArtefactDir(const std::string& sub = "") {
-  const char* chosen = std::getenv("TAVIX_SYSTEM_ARTEFACTS");
-  fs::path dir = chosen && *chosen ? fs::path(chosen)
-                                   : fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "system";
+  fs::path dir = ArtefactFolder("system", "TAVIX_SYSTEM_ARTEFACTS");
   if (!sub.empty()) dir /= sub;
   std::error_code ec;
   fs::create_directories(dir, ec);

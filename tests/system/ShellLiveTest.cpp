@@ -49,7 +49,7 @@
 #include "platform/ProfileIni.h"
 #include "sdk/vistagrid/CVistagrid.h"
 #include "sim/devsim/DemoSet.h"
-#include "tests/app/ShellTestSupport.h"
+#include "tests/support/ShellTestSupport.h"
 #include "tests/system/ProgramFixture.h"
 
 namespace tavix {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/GeneratedSkinFixture.h"
+#include "tests/support/GeneratedSkin.h"
 #include "ui/ControlIds.h"
 
 namespace tavix::test {

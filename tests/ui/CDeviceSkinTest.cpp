@@ -1,7 +1,7 @@
 // The device panels' bitmap sets on the generated skin: the device tree panel's Deploy
 // button (placed by the right bar's skin) and title, and the device information page's
 // labels and 51 indicators.
-#include "tests/ui/GeneratedSkinFixture.h"
+#include "tests/support/GeneratedSkin.h"
 #include "ui/CDeviceInfoSkin.h"
 #include "ui/CDeviceSkin.h"
 #include "ui/ControlIds.h"

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 
 #include "tests/ui/EditInput.h"
-#include "tests/ui/GeneratedSkinFixture.h"
+#include "tests/support/GeneratedSkin.h"
 #include "ui/CLoginSkin.h"
 #include "ui/ControlIds.h"
 

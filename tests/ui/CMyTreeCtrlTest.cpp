@@ -18,7 +18,7 @@
 #include "platform/AppMessages.h"
 #include "platform/ObjectHandles.h"
 #include "tests/ui/AppMessageSpy.h"
-#include "tests/ui/SkinArtefacts.h"
+#include "tests/support/SkinShots.h"
 
 namespace tavix {
 namespace {

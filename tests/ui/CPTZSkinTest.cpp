@@ -4,7 +4,7 @@
 
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
-#include "tests/ui/GeneratedSkinHarness.h"
+#include "tests/support/GeneratedSkin.h"
 #include "ui/CPTZSkin.h"
 #include "ui/ControlIds.h"
 
@@ -36,10 +36,10 @@ TEST_F(PtzSkinTest, CreatesEveryControlUnderItsIdOnTheGeneratedSkin) {
                     4, "PTZ");
   // Buttons carry their translated tool tips as captions; the expand button has none.
   const PtzPanelLook& look = config->PtzPanelLook;
-  EXPECT_EQ(host->skin.aux.Caption(), gs::Tr(look.Aux.TipText));
-  EXPECT_EQ(host->skin.setupPattern.Caption(), gs::Tr(look.SetupPattern.TipText));
+  EXPECT_EQ(host->skin.aux.Caption(), test::Translated(look.Aux.TipText));
+  EXPECT_EQ(host->skin.setupPattern.Caption(), test::Translated(look.SetupPattern.TipText));
   EXPECT_EQ(host->skin.deploy.Caption(), "");
-  EXPECT_EQ(host->skin.presetLabel.Text(), gs::Tr(look.Preset.Text));
+  EXPECT_EQ(host->skin.presetLabel.Text(), test::Translated(look.Preset.Text));
   EXPECT_EQ(ui::CDialogControls::FindControl(host.get(), id::kPresetList), &host->skin.presetList);
   // Captions in the title bar's caption colour.
   const COLORREF colour = host->skin.wiper.SetTextColor(0);
@@ -82,9 +82,9 @@ TEST_F(PtzSkinTest, RunCaptionsChangeAndTheButtonsEndShown) {
   CPTZSkin& s = host->skin;
   const std::string tour = s.runAutoTour.Caption();
   s.runPattern.hide();
-  s.SetRunButtonTexts("", gs::Tr("Stop"));
+  s.SetRunButtonTexts("", test::Translated("Stop"));
   EXPECT_EQ(s.runAutoTour.Caption(), tour);  // an empty text keeps the caption
-  EXPECT_EQ(s.runPattern.Caption(), gs::Tr("Stop"));
+  EXPECT_EQ(s.runPattern.Caption(), test::Translated("Stop"));
   EXPECT_TRUE(s.runPattern.isVisibleTo(host.get()));
   EXPECT_TRUE(s.runAutoTour.isVisibleTo(host.get()));
 }
@@ -112,7 +112,7 @@ TEST_F(PtzSkinTest, HiddenControlsExistWithoutRoom) {
 }
 
 TEST_F(PtzSkinTest, PseudoLanguageBracketsEveryCaption) {
-  gs::UsePseudoLanguage();
+  test::UsePseudoLanguage();
   auto host = Build();
   gs::CheckBracketed(*host, "PTZ");
   EXPECT_FALSE(gs::Captions(*host).empty());

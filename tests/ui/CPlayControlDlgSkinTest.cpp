@@ -1,7 +1,7 @@
 // The two playback bars' bitmap sets (record file and by time) on the generated skin:
 // sheet buttons under their ids, the position slider, the caption colour of the record
 // management skin, a missing thumb and a state rectangle that is not one.
-#include "tests/ui/GeneratedSkinFixture.h"
+#include "tests/support/GeneratedSkin.h"
 #include "ui/CPlayControlDlgSkin.h"
 #include "ui/ControlIds.h"
 #include "ui/PlayControlByTimeSkin.h"

@@ -1,5 +1,5 @@
 // The record management dialog's bitmap set on the generated skin.
-#include "tests/ui/GeneratedSkinFixture.h"
+#include "tests/support/GeneratedSkin.h"
 #include "ui/CRecordManageDlgSkin.h"
 #include "ui/ControlIds.h"
 

@@ -16,7 +16,7 @@
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
-#include "tests/ui/SkinArtefacts.h"
+#include "tests/support/SkinShots.h"
 
 namespace tavix {
 namespace {

@@ -2,7 +2,7 @@
 // Screenshots of controls for a reader to judge: PNG files in
 // $TAVIX_SKIN_ARTEFACTS, else in artefacts/skin beside the test program
 // (build/tests/artefacts/skin).
-#include "tests/ui/SkinArtefacts.h"
+#include "tests/support/SkinShots.h"
 #include <QPixmap>
 #include <QString>
 #include <QWidget>

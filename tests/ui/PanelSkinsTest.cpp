@@ -5,7 +5,7 @@
 
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
-#include "tests/ui/GeneratedSkinHarness.h"
+#include "tests/support/GeneratedSkin.h"
 #include "ui/CAudioControlDlgSkin.h"
 #include "ui/CColorSkin.h"
 #include "ui/CMenuManageSettingSkin.h"
@@ -68,7 +68,7 @@ TEST_F(PanelSkinsTest, EveryPanelBuildsItsControlsOnTheGeneratedSkin) {
 }
 
 TEST_F(PanelSkinsTest, PseudoLanguageBracketsEveryCaption) {
-  gs::UsePseudoLanguage();
+  test::UsePseudoLanguage();
   for (const PanelCase& p : Panels()) {
     auto host = p.build(*config);
     gs::CheckBracketed(*host, p.name);
@@ -116,12 +116,12 @@ TEST_F(PanelSkinsTest, CaptionsComeFromTheSkinOrTheSet) {
   // A hidden management button exists without room and keeps its fixed caption.
   EXPECT_EQ(ui::CDialogControls::FindControl(&menu, ids::managemenu::kDevMge), &menu.skin.devMge);
   EXPECT_TRUE(menu.skin.devMge.geometry().isEmpty());
-  EXPECT_EQ(menu.skin.devMge.Caption(), gs::Tr("Device Manage"));
-  EXPECT_EQ(menu.skin.alarmConfig.Caption(), gs::Tr("AlarmConfig"));
+  EXPECT_EQ(menu.skin.devMge.Caption(), test::Translated("Device Manage"));
+  EXPECT_EQ(menu.skin.alarmConfig.Caption(), test::Translated("AlarmConfig"));
   EXPECT_EQ(menu.skin.menu.Caption(), "");
-  EXPECT_EQ(colour.skin.defaultValue.Caption(), gs::Tr("Default"));
+  EXPECT_EQ(colour.skin.defaultValue.Caption(), test::Translated("Default"));
   EXPECT_EQ(colour.skin.close.Caption(), "");
-  EXPECT_EQ(audio.skin.audioOff.Caption(), gs::Tr("Close Alarm Sound"));
+  EXPECT_EQ(audio.skin.audioOff.Caption(), test::Translated("Close Alarm Sound"));
   // Button captions in the title bar's caption colour.
   config->TitleBarLook.Btn_TextColor = "10,20,30";
   MenuHost recoloured(gs::FrameOf(config->ManageMenuLook));

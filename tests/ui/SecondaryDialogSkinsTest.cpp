@@ -7,7 +7,7 @@
 
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
-#include "tests/ui/GeneratedSkinHarness.h"
+#include "tests/support/GeneratedSkin.h"
 #include "ui/CAlarmOutputControlSkin.h"
 #include "ui/CExitSoftDlgSkin.h"
 #include "ui/CPasswordModifyDlgSkin.h"
@@ -65,8 +65,8 @@ TEST_F(SecondaryDialogSkinsTest, TitleBarSetsBuildTheirButtonsAndTitle) {
     const SkinTitleButtons& record = *config.operator->().*row.record;
     gs::CheckControls(host, TitleIds(row), 1, row.file);
     EXPECT_EQ(host.skin.close.Caption(), "") << row.file;
-    EXPECT_EQ(host.skin.close.toolTip().toStdString(), gs::Tr(record.Slots[0].TipText)) << row.file;
-    EXPECT_EQ(host.skin.title.Text(), gs::Tr(record.Title.Text)) << row.file;
+    EXPECT_EQ(host.skin.close.toolTip().toStdString(), test::Translated(record.Slots[0].TipText)) << row.file;
+    EXPECT_EQ(host.skin.title.Text(), test::Translated(record.Title.Text)) << row.file;
     if (row.secondId != 0) {
       EXPECT_EQ(host.skin.second.geometry(), CLoadBmp::ToQRect(ParseRect(record.Slots[static_cast<size_t>(row.secondSlot)].Position)))
           << row.file;
@@ -136,7 +136,7 @@ TEST_F(SecondaryDialogSkinsTest, FormSetsBuildTheirControlsOnTheGeneratedSkin) {
 }
 
 TEST_F(SecondaryDialogSkinsTest, PseudoLanguageBracketsEveryCaption) {
-  gs::UsePseudoLanguage();
+  test::UsePseudoLanguage();
   for (const CTitleDialogSkin::Row& row : CTitleDialogSkin::Rows()) {
     TitleHost host(row.dialog, *config);
     gs::CheckBracketed(host, row.file);
@@ -155,10 +155,10 @@ TEST_F(SecondaryDialogSkinsTest, ExitAndUnlockFormsDifferOnlyInTheirTitle) {
   ExitHost exit(gs::FrameOf(config->ExitSoft.MainSettings));
   UnlockHost unlock(gs::FrameOf(config->Unlock.MainSettings));
   EXPECT_EQ(exit.skin.title.Text(), "");
-  EXPECT_EQ(unlock.skin.title.Text(), gs::Tr(config->Unlock.TiltleInfo.Text));
+  EXPECT_EQ(unlock.skin.title.Text(), test::Translated(config->Unlock.TiltleInfo.Text));
   EXPECT_FALSE(unlock.skin.title.Text().empty());
   for (CUnlockFormSkin* form : {static_cast<CUnlockFormSkin*>(&exit.skin), static_cast<CUnlockFormSkin*>(&unlock.skin)}) {
-    EXPECT_EQ(form->unlockErr.Text(), gs::Tr("Password is wrong!"));
+    EXPECT_EQ(form->unlockErr.Text(), test::Translated("Password is wrong!"));
     EXPECT_EQ(form->unlockErr.Align(), CStaticEx::kAlignCentre);
     EXPECT_EQ(form->title.Align(), CStaticEx::kAlignCentre);
     EXPECT_TRUE(form->userName.isReadOnly());
@@ -203,14 +203,14 @@ TEST_F(SecondaryDialogSkinsTest, PasswordChangeBoxesTakeTheirOwnRectangles) {
     EXPECT_FALSE(box->IsCharAllowed(U'&'));
   }
   EXPECT_EQ(psw.skin.passwordTitle.Align(), CStaticEx::kAlignCentre);
-  EXPECT_EQ(psw.skin.ok.Caption(), gs::Tr(config->PswModify.Ok.Text));
+  EXPECT_EQ(psw.skin.ok.Caption(), test::Translated(config->PswModify.Ok.Text));
 }
 
 TEST_F(SecondaryDialogSkinsTest, AlarmOutputCaptionsTakeTheTitleBarColour) {
   config->TitleBarLook.Btn_TextColor = "200,100,50";
   AlarmOutHost panel(gs::FrameOf(config->AlarmOutPanelLook));
   EXPECT_EQ(panel.skin.alarmOutCtlOpen.SetTextColor(0), ParseColor("200,100,50"));
-  EXPECT_EQ(panel.skin.alarmOutCtlClose.Caption(), gs::Tr(config->AlarmOutPanelLook.AlarmOutCtlClose.Text));
+  EXPECT_EQ(panel.skin.alarmOutCtlClose.Caption(), test::Translated(config->AlarmOutPanelLook.AlarmOutCtlClose.Text));
   EXPECT_EQ(panel.skin.close.Caption(), "");
 }
 

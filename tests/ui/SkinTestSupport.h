@@ -2,7 +2,6 @@
 // Fixture pictures and a small skinned dialog for the skin base and the skinned controls,
 // plus screenshot and colour helpers. The look: dark graphite faces, one accent colour,
 // light captions; states differ by lightness and the accent outline.
-#include "tests/ui/SkinArtefacts.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SkinShots.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CPlaySlider.h"
@@ -37,17 +37,6 @@ inline constexpr int kPlayId = 2490;
 inline constexpr int kComboId = 2417;
 inline const QRect kButtonRect(20, 20, 100, 32);  // "20,20,120,52"
 inline const QRect kComboRect(130, 20, 90, 24);   // "130,20,220,44"
-
-// The widget as the screen shows it: pixels outside its shape are transparent.
-inline QImage GrabShaped(QWidget& widget) {
-  QImage image = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  const QRegion shape = widget.mask();
-  if (shape.isEmpty()) return image;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (!shape.contains(QPoint(x, y))) image.setPixel(x, y, 0);
-  return image;
-}
 
 inline bool SaveArtefact(const QImage& image, const std::string& name) {
   return image.save(QString::fromStdString((SkinArtefactDir() / (name + ".png")).string()), "PNG");
@@ -72,19 +61,6 @@ inline bool SaveSheet(const std::vector<QImage>& shots, const std::string& name)
   }
   painter.end();
   return SaveArtefact(sheet, name);
-}
-
-// Relative luminance and contrast ratio as in WCAG 2.
-inline double Luminance(QRgb c) {
-  auto channel = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-inline double Contrast(QRgb a, QRgb b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The highest contrast any pixel of the area has against the face colour.
@@ -266,13 +242,7 @@ class SkinDialog : public QWidget {
   // At another size the shape is cut again from what the background paints.
   void resizeEvent(QResizeEvent*) override {
     if (mask().isEmpty() || size() == skin.BackgroundSize()) return;
-    QImage painted(size(), QImage::Format_RGB32);
-    painted.fill(0);
-    QPainter painter(&painted);
-    skin.DrawBackground(&painter);
-    painter.end();
-    QRegion shape;
-    if (CLoadBmp::MakeRegion(painted, ParseColor("255,0,255"), shape) && !shape.isEmpty()) setMask(shape);
+    ShapeByKeyColour(*this, skin, ParseColor("255,0,255"));
   }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);

@@ -24,6 +24,7 @@
 #include "platform/MessageBox.h"
 #include "ui/kit/ReportListView.h"
 #include "ui/base/FileUtils.h"
+#include "tests/support/Await.h"
 #include "tests/View/devices/DeviceTreeFixture.h"
 
 namespace tavix::test {
@@ -180,12 +181,7 @@ class DeviceEditorFixture : public DeviceTreeFixture {
 
   // Waits (bounded) until the probes ran and their results came back.
   bool AwaitProbes() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (editor_->ProbesPending() == 0) return true;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return editor_->ProbesPending() == 0;
+    return Await([this] { return editor_->ProbesPending() == 0; }, 30000);
   }
 
   // Row of the selected store holding the title; -1 when none.

@@ -18,19 +18,15 @@
 #include "platform/ShellOpen.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
+#include "tests/support/Artefacts.h"
 #include "tests/core/LiveCoreFixture.h"
+#include "tests/support/SkinProgram.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::test {
 
 // build/tests/artefacts/devices/.
-inline std::string ReportArtefactDir() {
-  const std::filesystem::path dir =
-      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "devices";
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return dir.string();
-}
+inline std::string ReportArtefactDir() { return ArtefactFolder("devices").string(); }
 
 inline std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -57,12 +53,7 @@ class DeviceReportsFixture : public LiveCoreFixture {
   // The core over a program folder seeded with the built settings and the skin.
   void MakeReportCore() {
     namespace fs = std::filesystem;
-    const fs::path program = MakeTempDir("reports-program");
-    const fs::path built = TAVIX_RESOURCES_DIR;
-    fs::copy_file(built / "Tavix_Config.ini", program / "Tavix_Config.ini");
-    fs::create_directory_symlink(built / "Skin", program / "Skin");
-    platform::WritePrivateProfileString("Version_Info", "Tavix_PasswordHashIterations", "1000",
-                                        (program / "Tavix_Config.ini").string());
+    const fs::path program = MakeSkinProgram("reports-program");
     program_ = program.string() + "/";
     config_ = std::make_unique<CClientConfig>(program_);
     config_->SetSaveOnDestroy(false);

@@ -16,6 +16,7 @@
 #include "ui/kit/ReportListView.h"
 #include "sdk/devproto/NotifyPackets.h"
 #include "sdk/netsdk/NetSdk.h"
+#include "tests/support/Await.h"
 #include "tests/core/RecordConfigBlock.h"
 #include "tests/View/devices/DeviceReportsFixture.h"
 
@@ -124,13 +125,10 @@ TEST_F(DeviceReportsHealthTest, NotifiedAlarmsShowInTheirColumns) {
   EXPECT_EQ(gate.SendNotification(devproto::kind::kVideoLoss, {0, 0, 1, 0}), 1u);
   EXPECT_EQ(gate.SendNotification(devproto::kind::kDiskFull, {1}), 1u);
   // Bounded wait for the core to take the messages in.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  auto arrived = [this] {
+  ASSERT_TRUE(test::Await([this] {
     const DeviceInfo d = core_->GetDevice(1001);
     return d.alarmState.motion[3] == 1 && d.alarmState.videoLoss[2] == 1 && d.alarmState.diskFull == 1;
-  };
-  while (!arrived() && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  ASSERT_TRUE(arrived());
+  }));
   const DeviceInfo d = core_->GetDevice(1001);
 
   report_->RefreshReport();

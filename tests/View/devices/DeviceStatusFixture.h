@@ -25,6 +25,8 @@
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
 #include "sdk/devproto/NotifyPackets.h"
+#include "tests/support/Artefacts.h"
+#include "tests/support/Await.h"
 #include "tests/core/LiveCoreFixture.h"
 
 namespace tavix::test {
@@ -118,13 +120,7 @@ class StatusHost : public IDeviceStatusHost {
   int finished = 0;
 };
 
-inline std::string DeviceStatusArtefactDir() {
-  const std::filesystem::path dir =
-      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "devices";
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return dir.string();
-}
+inline std::string DeviceStatusArtefactDir() { return ArtefactFolder("devices").string(); }
 
 class DeviceStatusFixture : public LiveCoreFixture {
  protected:
@@ -207,13 +203,7 @@ class DeviceStatusFixture : public LiveCoreFixture {
   // Bounded wait for the core's record of the device (the device's messages arrive on the
   // SDK's thread).
   bool AwaitRecord(const std::function<bool(const DeviceInfo&)>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done(core_->GetDevice(kDevice))) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      std::this_thread::yield();
-    }
-    return true;
+    return Await([&] { return done(core_->GetDevice(kDevice)); });
   }
 
   SteppedWallClock clock_;

@@ -19,6 +19,7 @@
 #include "View/devices/IDeviceTreeHost.h"
 #include "platform/ProcessSlots.h"
 #include "sim/devsim/DemoSet.h"
+#include "tests/support/Artefacts.h"
 #include "tests/View/liveview/GridHostFixture.h"
 #include "ui/CMyTreeCtrl.h"
 
@@ -63,13 +64,7 @@ class RecordingTreeHost : public IDeviceTreeHost {
 };
 
 // build/tests/artefacts/devices/.
-inline std::string DeviceArtefactDir() {
-  const std::filesystem::path dir =
-      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "devices";
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return dir.string();
-}
+inline std::string DeviceArtefactDir() { return ArtefactFolder("devices").string(); }
 
 class DeviceTreeFixture : public GridHostFixture {
  protected:

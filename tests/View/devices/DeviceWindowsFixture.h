@@ -22,19 +22,16 @@
 #include "platform/ProfileIni.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
+#include "tests/support/Artefacts.h"
 #include "tests/core/LiveCoreFixture.h"
+#include "tests/support/SkinProgram.h"
 
 namespace tavix::test {
 
 namespace fs = std::filesystem;
 
 // build/tests/artefacts/devices/.
-inline std::string WindowsArtefactDir() {
-  const fs::path dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "devices";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  return dir.string();
-}
+inline std::string WindowsArtefactDir() { return ArtefactFolder("devices").string(); }
 
 // One name given to a decoder or decoder server.
 struct NameCall {
@@ -104,14 +101,7 @@ class DeviceWindowsFixture : public LiveCoreFixture {
   // A core over a program folder on the generated skin (extra main settings as
   // section/key/value triples), installed as the process's configuration.
   void MakeWindowsCore(const std::vector<std::array<std::string, 3>>& settings = {}) {
-    const fs::path program = MakeTempDir("devwin-program");
-    const fs::path built = TAVIX_RESOURCES_DIR;
-    fs::copy_file(built / "Tavix_Config.ini", program / "Tavix_Config.ini");
-    fs::create_directory_symlink(built / "Skin", program / "Skin");
-    fs::copy_file(built / "cursor_148.png", program / "cursor_148.png");
-    const std::string ini = (program / "Tavix_Config.ini").string();
-    platform::WritePrivateProfileString("Version_Info", "Tavix_PasswordHashIterations", "1000", ini);
-    for (const auto& [section, key, value] : settings) platform::WritePrivateProfileString(section, key, value, ini);
+    const fs::path program = MakeSkinProgram("devwin-program", settings);
     program_ = program.string() + "/";
     config_ = std::make_unique<CClientConfig>(program_);
     config_->SetSaveOnDestroy(false);
@@ -132,20 +122,9 @@ class DeviceWindowsFixture : public LiveCoreFixture {
   // its record in the core's table and in the operator's device.xml.
   devsim::DeviceServer& LoggedInDevice(int id, int alarmInputs) {
     devsim::DeviceServer& server = StartDevice(4);
-    NetSdkDeviceInfo info{};
-    int32_t error = 0;
-    const int32_t login = NetSdk_LoginEx("127.0.0.1", server.port(), "admin", "12345", 0, nullptr, &info, &error);
-    EXPECT_GT(login, 0);
-    DeviceInfo d;
-    d.id = id;
-    SetText(d.title, "dev" + std::to_string(id));
-    SetText(d.ip, "127.0.0.1");
+    DeviceInfo d = LoginDevsimDevice(server, id, "dev" + std::to_string(id));
     SetText(d.user, "admin");
     SetText(d.password, "12345");
-    d.port = server.port();
-    d.loggedIn = 1;
-    d.loginHandle = login;
-    d.channelCount = info.channels;
     d.alarmInCount = alarmInputs;
     EXPECT_EQ(core_->Devices().AddDevice(d), 0);
     EXPECT_EQ(core_->SaveDeviceFile(DeviceFile()), 0);

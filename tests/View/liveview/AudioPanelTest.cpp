@@ -18,7 +18,9 @@
 #include "platform/SoundPlayer.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
+#include "tests/support/Artefacts.h"
 #include "tests/sdk/vistagrid/GridTestSupport.h"
+#include "tests/support/SkinProgram.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/ControlIds.h"
 
@@ -29,23 +31,12 @@ namespace fs = std::filesystem;
 using namespace platform;
 
 // build/tests/artefacts/liveview/, or $TAVIX_LIVEVIEW_ARTEFACTS when set (runs under xvfb).
-fs::path PanelArtefactDir() {
-  fs::path dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "liveview";
-  if (const char* env = std::getenv("TAVIX_LIVEVIEW_ARTEFACTS"); env && *env) dir = env;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  return dir;
-}
+fs::path PanelArtefactDir() { return ArtefactFolder("liveview", "TAVIX_LIVEVIEW_ARTEFACTS"); }
 
 class AudioPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const fs::path program = MakeTempDir("audio-program");
-    const fs::path built = TAVIX_RESOURCES_DIR;
-    fs::copy_file(built / "Tavix_Config.ini", program / "Tavix_Config.ini");
-    fs::create_directory_symlink(built / "Skin", program / "Skin");
-    WritePrivateProfileString("Version_Info", "Tavix_PasswordHashIterations", "1000",
-                              (program / "Tavix_Config.ini").string());
+    const fs::path program = test::MakeSkinProgram("audio-program");
     config_ = std::make_unique<CClientConfig>(program.string() + "/");
     config_->SetSaveOnDestroy(false);
     SetProcessSlot(ProcessSlot::ClientConfig, config_.get());

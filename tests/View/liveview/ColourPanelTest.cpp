@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "View/liveview/CColorDlg.h"
+#include "tests/support/Artefacts.h"
+#include "tests/support/Await.h"
 #include "tests/View/liveview/GridHostFixture.h"
 #include "platform/ProcessSlots.h"
 #include "ui/ControlIds.h"
@@ -17,13 +19,7 @@ namespace tavix::test {
 namespace {
 
 // build/tests/artefacts/liveview/, or $TAVIX_LIVEVIEW_ARTEFACTS when set (runs under xvfb).
-fs::path PanelArtefactDir() {
-  fs::path dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "liveview";
-  if (const char* env = std::getenv("TAVIX_LIVEVIEW_ARTEFACTS"); env && *env) dir = env;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  return dir;
-}
+fs::path PanelArtefactDir() { return ArtefactFolder("liveview", "TAVIX_LIVEVIEW_ARTEFACTS"); }
 
 // Mean red, green, blue and mean |R-G|, |G-B| of the centre half of a picture.
 struct PictureStats {
@@ -88,10 +84,7 @@ class ColourPanelTest : public GridHostFixture {
   QImage PictureAfterFrames(int window, uint64_t frames = 4) {
     auto* surface = Control().Window(window);
     const uint64_t target = surface->PicturesShown() + frames;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (surface->PicturesShown() < target && std::chrono::steady_clock::now() < deadline) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    test::Await([&] { return surface->PicturesShown() >= target; });
     EXPECT_GE(surface->PicturesShown(), target) << "frames kept coming";
     return surface->grab().toImage();
   }

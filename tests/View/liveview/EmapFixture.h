@@ -20,6 +20,7 @@
 #include "View/liveview/EmapHost.h"
 #include "platform/ProcessSlots.h"
 #include "ui/kit/ControlFactory.h"
+#include "tests/support/Artefacts.h"
 #include "tests/View/liveview/GridHostFixture.h"
 
 namespace tavix::test {
@@ -192,14 +193,7 @@ class EmapFixture : public GridHostFixture {
   std::vector<std::string> TakeViewerLog() { return std::exchange(viewerLog, {}); }
 
   // build/tests/artefacts/liveview/, or $TAVIX_LIVEVIEW_ARTEFACTS (runs under a real X server).
-  static std::string ArtefactDir() {
-    const char* chosen = std::getenv("TAVIX_LIVEVIEW_ARTEFACTS");
-    const fs::path dir = chosen && *chosen ? fs::path(chosen)
-                                           : fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "liveview";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    return dir.string();
-  }
+  static std::string ArtefactDir() { return ArtefactFolder("liveview", "TAVIX_LIVEVIEW_ARTEFACTS").string(); }
   static void SavePng(QWidget& window, const std::string& name) {
     window.show();
     QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 // closing ends the e-map window's video.
 #include <chrono>
 
+#include "tests/support/Await.h"
 #include "tests/View/liveview/EmapFixture.h"
 
 namespace tavix::test {
@@ -12,12 +13,7 @@ class EmapVideoTest : public EmapFixture {
  protected:
   // Waits (bounded) until the pop-up's window showed a decoded picture.
   bool WaitForPopupPicture(CEmapVideoDlg& popup) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (popup.Grid().Control()->Window(0)->PicturesShown() > 0) return true;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return false;
+    return test::Await([&] { return popup.Grid().Control()->Window(0)->PicturesShown() > 0; });
   }
   VideoWndInfo EmapWindow() {
     VideoWndInfo info;

@@ -15,6 +15,7 @@
 #include "View/liveview/CExtScreenManageDlg.h"
 #include "View/liveview/CExtScreens.h"
 #include "ui/kit/ReportListView.h"
+#include "tests/support/Artefacts.h"
 #include "tests/View/liveview/GridHostFixture.h"
 
 namespace tavix::test {
@@ -65,12 +66,7 @@ TEST(ExtScreenScreens, FourExtraScreens) {
   EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
-std::string ExtArtefactDir() {
-  const fs::path dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "liveview";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  return dir.string();
-}
+std::string ExtArtefactDir() { return ArtefactFolder("liveview").string(); }
 
 bool XmlWellFormed(const std::string& path) {
   return std::system(("xmllint --noout '" + path + "'").c_str()) == 0;

@@ -27,8 +27,10 @@
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
 #include "sdk/vistagrid/CVistagrid.h"
+#include "tests/support/Artefacts.h"
 #include "tests/core/LiveCoreFixture.h"
 #include "tests/sdk/vistagrid/GridTestSupport.h"
+#include "tests/support/SkinProgram.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::test {
@@ -36,12 +38,7 @@ namespace tavix::test {
 namespace fs = std::filesystem;
 
 // build/tests/artefacts/shell/.
-inline std::string GridArtefactDir() {
-  const fs::path dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "shell";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  return dir.string();
-}
+inline std::string GridArtefactDir() { return ArtefactFolder("shell").string(); }
 
 // The play library's display-region calls (region, enable, rectangle in picture pixels).
 struct RegionCall {
@@ -231,13 +228,8 @@ class GridHostFixture : public LiveCoreFixture {
   // A core of `windows` main windows over a program folder on the generated skin, and the
   // grid host on it (800 x 600 unless given), shown.
   void MakeGrid(int windows = 121, const std::string& mainIni = "", QSize size = QSize(800, 600)) {
-    const fs::path program = MakeTempDir("grid-program");
-    const fs::path built = TAVIX_RESOURCES_DIR;
-    fs::copy_file(built / "Tavix_Config.ini", program / "Tavix_Config.ini");
-    fs::create_directory_symlink(built / "Skin", program / "Skin");
+    const fs::path program = MakeSkinProgram("grid-program", {{"Version_Info", "VideoWndMax", std::to_string(windows)}});
     const std::string ini = (program / "Tavix_Config.ini").string();
-    platform::WritePrivateProfileString("Version_Info", "Tavix_PasswordHashIterations", "1000", ini);
-    platform::WritePrivateProfileString("Version_Info", "VideoWndMax", std::to_string(windows), ini);
     if (!mainIni.empty()) {
       std::string section;
       for (size_t start = 0; start < mainIni.size();) {

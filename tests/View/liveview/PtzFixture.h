@@ -15,6 +15,8 @@
 #include "ui/DeviceCallQueue.h"
 #include "platform/Clock.h"
 #include "platform/ProcessSlots.h"
+#include "tests/support/Artefacts.h"
+#include "tests/support/Await.h"
 #include "tests/core/CoreFilesSupport.h"
 #include "tests/View/liveview/GridHostFixture.h"
 #include "ui/base/CInitLanguage.h"
@@ -24,14 +26,7 @@ namespace tavix::test {
 namespace fsx = std::filesystem;
 
 // build/tests/artefacts/liveview/, or $TAVIX_LIVEVIEW_ARTEFACTS when set (runs under xvfb).
-inline std::string PtzArtefactDir() {
-  const char* env = std::getenv("TAVIX_LIVEVIEW_ARTEFACTS");
-  const fsx::path dir = env && *env ? fsx::path(env)
-                                    : fsx::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "liveview";
-  std::error_code ec;
-  fsx::create_directories(dir, ec);
-  return dir.string();
-}
+inline std::string PtzArtefactDir() { return ArtefactFolder("liveview", "TAVIX_LIVEVIEW_ARTEFACTS").string(); }
 
 inline std::string PtzTr(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
 
@@ -134,17 +129,6 @@ class PtzFixture : public GridHostFixture {
   static void Click(QWidget& control) {
     Press(control);
     Release(control);
-  }
-
-  // Lets devsim's camera and the UI run until the condition holds (bounded).
-  template <class Condition>
-  bool Await(Condition condition, int timeoutMs = 20000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
   }
 
   devsim::DeviceServer* device_ = nullptr;

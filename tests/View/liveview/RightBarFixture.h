@@ -17,17 +17,13 @@
 #include "View/liveview/CMenuToolDlg.h"
 #include "platform/AppMessages.h"
 #include "platform/ProcessSlots.h"
+#include "tests/support/Artefacts.h"
 #include "tests/View/liveview/GridHostFixture.h"
 
 namespace tavix::test {
 
 // build/tests/artefacts/liveview/.
-inline std::string LiveviewArtefactDir() {
-  const fs::path dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "liveview";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  return dir.string();
-}
+inline std::string LiveviewArtefactDir() { return ArtefactFolder("liveview").string(); }
 
 // A device tree panel that records the messages it receives and the calls it gets.
 class RecordingTreePanel : public IDeviceDlg {

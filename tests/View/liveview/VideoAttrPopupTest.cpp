@@ -9,6 +9,7 @@
 #include "ui/kit/CTemplateDialog.h"
 
 #include "View/liveview/CVideoAttrDlg.h"
+#include "tests/support/Artefacts.h"
 #include "tests/View/liveview/GridHostFixture.h"
 #include "ui/base/CInitLanguage.h"
 
@@ -16,13 +17,7 @@ namespace tavix::test {
 namespace {
 
 // build/tests/artefacts/liveview/, or $TAVIX_LIVEVIEW_ARTEFACTS when set (runs under xvfb).
-std::filesystem::path PanelArtefactDir() {
-  std::filesystem::path dir = std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "liveview";
-  if (const char* env = std::getenv("TAVIX_LIVEVIEW_ARTEFACTS"); env && *env) dir = env;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  return dir;
-}
+std::filesystem::path PanelArtefactDir() { return ArtefactFolder("liveview", "TAVIX_LIVEVIEW_ARTEFACTS"); }
 
 using Texts = std::array<std::string, CVideoAttrDlg::kRows>;
 

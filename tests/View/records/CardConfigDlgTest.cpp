@@ -12,8 +12,9 @@
 
 #include "View/records/CCardConfigDlg.h"
 #include "platform/MessageBox.h"
+#include "tests/support/Artefacts.h"
 #include "tests/ui/EditInput.h"
-#include "tests/ui/GeneratedSkinFixture.h"
+#include "tests/support/GeneratedSkin.h"
 #include "ui/CSupperEdit.h"
 
 namespace tavix {
@@ -242,9 +243,7 @@ TEST_F(CardConfigDlgTest, TheEditsKeepTheirByteLimitsAndRefuseTheSeparator) {
 }
 
 TEST_F(CardConfigDlgTest, BothFacesRenderLegibly) {
-  const std::filesystem::path dir =
-      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "records";
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = test::ArtefactFolder("records");
   dlg.SetMode(Card(), 5, 0);
   Set(CCardConfigDlg::kCardNo, "6222 0212 3456");
   Set(CCardConfigDlg::kTradeCount, "3");

@@ -23,7 +23,8 @@
 #include "platform/AppMessages.h"
 #include "sdk/chronosel/CChronosel.h"
 #include "sdk/vistagrid/CVistagrid.h"
-#include "tests/ui/GeneratedSkinFixture.h"
+#include "tests/support/Artefacts.h"
+#include "tests/support/GeneratedSkin.h"
 
 namespace tavix::test {
 
@@ -238,12 +239,7 @@ inline void StopTimers(QObject& root) {
   for (QTimer* timer : root.findChildren<QTimer*>(QStringLiteral("timer1"))) timer->stop();
 }
 
-inline std::filesystem::path ArtefactDir() {
-  const std::filesystem::path dir =
-      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "records";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+inline std::filesystem::path ArtefactDir() { return ArtefactFolder("records"); }
 
 inline const char* const kPageNames[5] = {"device", "linkage", "local", "download", "conversion"};
 

@@ -19,18 +19,13 @@
 #include "core/CClientCore.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
-#include "tests/core/QuietCoreParts.h"
-#include "tests/ui/GeneratedSkinFixture.h"
+#include "tests/support/Artefacts.h"
+#include "tests/support/QuietCoreParts.h"
+#include "tests/support/GeneratedSkin.h"
 
 namespace tavix::test {
 
-inline std::string SettingsArtefactDir() {
-  const std::filesystem::path dir =
-      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "settings";
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return dir.string();
-}
+inline std::string SettingsArtefactDir() { return ArtefactFolder("settings").string(); }
 
 // Records what the dialog asks of the program.
 class RecordingSystemConfigHost : public ISystemConfigHost {

@@ -21,9 +21,9 @@
 #include "platform/SoundPlayer.h"
 #include "sim/devsim/DeviceServer.h"
 #include "tests/core/alarms/PublishTestSupport.h"
-#include "tests/config/ClientConfigTestSupport.h"
+#include "tests/support/ClientConfigTestSupport.h"
 #include "tests/config/LogTestSupport.h"
-#include "tests/core/QuietCoreParts.h"
+#include "tests/support/QuietCoreParts.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {

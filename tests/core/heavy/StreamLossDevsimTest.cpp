@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/devsim/DeviceServer.h"
+#include "tests/support/Await.h"
 #include "tests/core/StreamRecordFixture.h"
 #include "core/schedules/RecordPlanRecords.h"
 
@@ -74,12 +75,7 @@ class StreamLossDevsimTest : public test::AlarmRecordFixture {
 
   // Waits until the recording of `handle` into `path` holds more than `bytes`.
   bool AwaitRecordGrowth(int32_t handle, const std::string& path, int64_t bytes) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (core_->RealPlayShare().GetRecordFileSize(handle, path) <= bytes) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return test::Await([&] { return core_->RealPlayShare().GetRecordFileSize(handle, path) > bytes; });
   }
 
   std::unique_ptr<devsim::DeviceServer> server_;

@@ -14,6 +14,8 @@
 #include "sdk/chronosel/CChronosel.h"
 #include "sdk/chronosel/CChronoselctrl1.h"
 
+#include "tests/support/Artefacts.h"
+
 namespace tavix::chronosel::test {
 namespace {
 
@@ -188,9 +190,7 @@ TEST(ChronoselArtefactTest, PaintedMapWithGreenYellowAndRedRunsAndTheMark) {
   EXPECT_EQ(at(5 * 600 + 150), QColor(255, 0, 0));
   EXPECT_EQ(at(45 * 600 + 150), QColor(24, 26, 30));  // the gap: the empty bar
   EXPECT_EQ(at(13 * 3600 + 30 * 60 + 15), QColor(255, 255, 255));    // the mark
-  const std::filesystem::path dir =
-      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "records";
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = tavix::test::ArtefactFolder("records");
   EXPECT_TRUE(image.save(QString::fromStdString((dir / "chronosel_day.png").string()), "PNG"));
 }
 

@@ -12,6 +12,8 @@
 
 #include "sdk/vistagrid/CVistagrid.h"
 
+#include "tests/support/Artefacts.h"
+
 namespace tavix::vistagrid::test {
 
 // Every event of the control as text: "Click", "DblClick", "1:w", "3:w,b,s", "4:a,b",
@@ -63,17 +65,7 @@ inline void DragFromTo(QWidget& w, QPoint from, QPoint to, Qt::KeyboardModifiers
 }
 
 // build/tests/artefacts/vistagrid/, or $TAVIX_GRID_ARTEFACTS when set.
-inline std::filesystem::path ArtefactDir() {
-  std::filesystem::path dir;
-  if (const char* env = std::getenv("TAVIX_GRID_ARTEFACTS"); env && *env) {
-    dir = env;
-  } else {
-    dir = std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "vistagrid";
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return dir;
-}
+inline std::filesystem::path ArtefactDir() { return tavix::test::ArtefactFolder("vistagrid", "TAVIX_GRID_ARTEFACTS"); }
 
 inline bool SaveArtefact(const QImage& image, const std::string& name) {
   const auto path = ArtefactDir() / (name + ".png");

@@ -15,7 +15,7 @@
 #include "ui/kit/ReportListView.h"
 #include "tests/core/records/FakeQueueHost.h"
 #include "tests/View/records/lists/RecordsListsDoubles.h"
-#include "tests/ui/GeneratedSkinFixture.h"
+#include "tests/support/GeneratedSkin.h"
 
 namespace tavix::test {
 namespace {

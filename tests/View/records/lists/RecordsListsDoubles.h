@@ -15,6 +15,8 @@
 #include "View/records/RecordPages.h"
 #include "ui/kit/ReportListView.h"
 
+#include "tests/support/Artefacts.h"
+
 namespace tavix::test {
 
 class RecordingPreview : public IPreviewPicture {
@@ -106,12 +108,7 @@ class FakeRecordManage : public IRecordManage {
 };
 
 // Where the pages' screenshots go.
-inline std::filesystem::path RecordArtefacts() {
-  const std::filesystem::path dir =
-      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "records";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+inline std::filesystem::path RecordArtefacts() { return ArtefactFolder("records"); }
 
 // The texts of shown columns (after the check-box column) that their column cuts.
 inline std::vector<std::string> ClippedCells(ui::ReportListView* list) {

@@ -20,7 +20,7 @@
 #include "ui/kit/ReportListView.h"
 #include "tests/core/CoreFilesSupport.h"
 #include "tests/View/records/lists/RecordsListsDoubles.h"
-#include "tests/ui/GeneratedSkinFixture.h"
+#include "tests/support/GeneratedSkin.h"
 
 namespace tavix::test {
 namespace {

@@ -13,10 +13,10 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "ui/kit/ReportListView.h"
-#include "tests/config/ClientConfigTestSupport.h"
-#include "tests/core/QuietCoreParts.h"
+#include "tests/support/ClientConfigTestSupport.h"
+#include "tests/support/QuietCoreParts.h"
 #include "tests/core/records/FakeQueueHost.h"
-#include "tests/ui/GeneratedSkinFixture.h"
+#include "tests/support/GeneratedSkin.h"
 
 namespace tavix::test {
 namespace {

@@ -25,8 +25,9 @@
 #include "platform/Log.h"
 #include "platform/ShellOpen.h"
 #include "ui/kit/ReportListView.h"
+#include "tests/support/Artefacts.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/ui/GeneratedSkinFixture.h"
+#include "tests/support/GeneratedSkin.h"
 
 namespace tavix::test {
 
@@ -103,12 +104,7 @@ class FakeRecordManage : public IRecordManage {
   std::vector<std::string> calls;
 };
 
-inline std::string RecordsArtefactDir() {
-  const fs::path dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "records";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  return dir.string();
-}
+inline std::string RecordsArtefactDir() { return ArtefactFolder("records").string(); }
 
 inline time_t LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
   std::tm t{};

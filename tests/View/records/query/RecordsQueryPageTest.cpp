@@ -21,9 +21,10 @@
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/ReportListView.h"
 #include "sdk/devproto/Protocol.h"
+#include "tests/support/Artefacts.h"
 #include "tests/core/LiveCoreFixture.h"
 #include "tests/View/records/query/RecordsQueryDoubles.h"
-#include "tests/ui/GeneratedSkinFixture.h"
+#include "tests/support/GeneratedSkin.h"
 #include "ui/ControlUtils.h"
 
 namespace tavix::test {
@@ -99,9 +100,7 @@ class RecordsQueryPageTest : public LiveCoreFixture {
     return server_->recordings().schedule().Find(channel, midnight + fromSecond, midnight + toSecond, 0, 1000);
   }
   void SaveShot(const std::string& name) {
-    const std::filesystem::path dir =
-        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "records";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = test::ArtefactFolder("records");
     EXPECT_TRUE(page_->grab().save(QString::fromStdString((dir / name).string())));
   }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sdk/chronosel/CChronosel.h"
+#include "tests/support/Artefacts.h"
 #include "tests/core/LiveCoreFixture.h"
 
 namespace tavix::test {
@@ -110,9 +111,7 @@ TEST_F(DayQueryDevsimTest, TheMapsRunsAreTheDevicesFilesAndTheBarPaintsThem) {
   }
   EXPECT_TRUE(green && red && yellow);
   bar.SetPosition(13 * 3600 + 30 * 60 + 15);
-  const std::filesystem::path dir =
-      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "records";
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = test::ArtefactFolder("records");
   EXPECT_TRUE(bar.grab().toImage().save(QString::fromStdString((dir / "day_query_bar.png").string()), "PNG"));
 }
 

@@ -10,7 +10,7 @@ namespace tavix::test {
 
 // tests/config/fixtures/program-<name>.
 inline std::filesystem::path ProgramFixture(const std::string& name) {
-  return std::filesystem::path(__FILE__).parent_path() / "fixtures" / ("program-" + name);
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "config" / "fixtures" / ("program-" + name);
 }
 
 // A fresh copy of a fixture program folder (the configuration writes into it), as a

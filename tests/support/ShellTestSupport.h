@@ -1,6 +1,6 @@
 #pragma once
 // The shell's prompts on the generated skin: a configuration object over a fresh program
-// folder (tests/ui/GeneratedSkinFixture.h), a core double that records what the prompts
+// folder (tests/support/GeneratedSkin.h), a core double that records what the prompts
 // ask of it over a real user store, the manual clock, and screenshots in
 // artefacts/shell/ beside the test binary.
 #include <QApplication>
@@ -18,22 +18,17 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
+#include "tests/support/Artefacts.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/ui/EditInput.h"
-#include "tests/ui/GeneratedSkinFixture.h"
+#include "tests/support/GeneratedSkin.h"
 #include "ui/CxSkinButton.h"
 
 namespace tavix::test {
 
 inline std::string ShellArtefactDir() {
   // TAVIX_SHELL_ARTEFACTS moves them (the run under a real X server keeps its own).
-  const char* chosen = std::getenv("TAVIX_SHELL_ARTEFACTS");
-  const std::filesystem::path dir =
-      chosen && *chosen ? std::filesystem::path(chosen)
-                        : std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "shell";
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return dir.string();
+  return ArtefactFolder("shell", "TAVIX_SHELL_ARTEFACTS").string();
 }
 
 struct LogRow {

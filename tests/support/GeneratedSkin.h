@@ -1,16 +1,21 @@
 #pragma once
-// Bitmap sets on the generated English skin: a configuration object whose skin folder is
-// the build's generated one, a frameless host window that binds a set the way its dialog
-// does, the pseudo-language, and the screenshot checks (no key-colour pixel, caption
-// contrast and room, pseudo brackets).
+// Windows on the generated English skin of the build: a program folder over the build's
+// skin, a configuration object on it installed as the process's one, the pseudo-language,
+// and hosts that bind a bitmap set and paint through it. Two families of screenshot
+// checks: GeneratedSkin's (controls under their ids, no key colour on screen, caption ink
+// legible against what lies under it and not cut) and, in gs, the frame hosts' (the
+// window grown by the nine-part split, caption contrast against its face, captions that
+// fit their controls, controls that do not overlap).
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,7 +27,8 @@
 #include "config/CClientConfig.h"
 #include "platform/ProcessSlots.h"
 #include "platform/ProfileIni.h"
-#include "ui/kit/CDialogControls.h"
+#include "tests/support/SkinProgram.h"
+#include "tests/support/SkinShots.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CSkinCbx.h"
@@ -31,28 +37,232 @@
 #include "ui/CSupperEdit.h"
 #include "ui/CxSkinButton.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/base/ParseText.h"
+#include "ui/kit/CDialogControls.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::test {
+
+namespace fs = std::filesystem;
+
+// The pseudo-language's brackets.
+inline constexpr const char* kPseudoOpen = "\xE2\x9F\xA6";
+inline constexpr const char* kPseudoClose = "\xE2\x9F\xA7";
+
+inline std::string Translated(const std::string& english) {
+  return CInitLanguage::GetInstance()->GetString(english);
+}
+inline std::string SystemPromptText() { return Translated("System Prompt"); }
+inline std::string LoadFailedMessage() { return Translated("Load background image [FilePath] failed!"); }
+
+// Switches the language service to a file that maps every English key to "⟦value⟧".
+inline void UsePseudoLanguage() {
+  const std::string english = (kBuiltResources / "Skin" / "English" / "English.lng").string();
+  const std::vector<std::string> keys = platform::GetPrivateProfileKeys("String", english);
+  ASSERT_GT(keys.size(), 100u);
+  std::string text = "[String]\n";
+  for (const std::string& key : keys) {
+    text += key + "=" + kPseudoOpen + platform::GetPrivateProfileString("String", key, "", 300, english) +
+            kPseudoClose + "\n";
+  }
+  const fs::path pseudo = MakeTempDir("pseudo") / "Pseudo.lng";
+  ASSERT_TRUE(WriteFile(pseudo, text));
+  CInitLanguage::GetInstance()->SetLanguageFile(pseudo.string());
+}
+
+// A configuration object on the generated skin, installed as the process's one for its
+// lifetime; every box it leads to must be scripted.
+class GeneratedSkin {
+ public:
+  GeneratedSkin() {
+    const fs::path program = MakeSkinProgram("skinset");
+    if (const char* home = std::getenv("TAVIX_HOME")) previousHome_ = home;
+    ::setenv("TAVIX_HOME", program.c_str(), 1);
+    previousLanguage_ = CInitLanguage::GetInstance()->GetLanguageFile();
+    config_ = std::make_unique<CClientConfig>(program.string() + "/");
+    config_->SetSaveOnDestroy(false);
+    platform::SetProcessSlot(platform::ProcessSlot::ClientConfig, config_.get());
+  }
+  ~GeneratedSkin() {
+    platform::SetProcessSlot(platform::ProcessSlot::ClientConfig, nullptr);
+    config_.reset();
+    CInitLanguage::GetInstance()->SetLanguageFile(previousLanguage_);
+    if (previousHome_) {
+      ::setenv("TAVIX_HOME", previousHome_->c_str(), 1);
+    } else {
+      ::unsetenv("TAVIX_HOME");
+    }
+  }
+  GeneratedSkin(const GeneratedSkin&) = delete;
+  GeneratedSkin& operator=(const GeneratedSkin&) = delete;
+
+  CClientConfig& Config() { return *config_; }
+
+  // Every text of English.lng wrapped in brackets, as the language in force.
+  void UsePseudoLanguage() { test::UsePseudoLanguage(); }
+
+  static constexpr const char* kOpen = kPseudoOpen;
+  static constexpr const char* kClose = kPseudoClose;
+
+  ui::ScriptedModalService script;
+
+ private:
+  ui::ScopedModalService scope_{&script};
+  std::unique_ptr<CClientConfig> config_;
+  std::string previousLanguage_;
+  std::optional<std::string> previousHome_;
+};
+
+// A frameless window owning a bitmap set: binds it, paints through it and cuts its shape
+// with the key colour, as the program's dialogs and bars do.
+template <class Set>
+class SkinHost : public QWidget {
+ public:
+  using Bind = std::function<void(SkinHost&)>;
+  SkinHost(Bind bind, std::string maskColour) : maskColour_(std::move(maskColour)) {
+    setWindowFlags(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_DontShowOnScreen);
+    bind(*this);
+    Reshape();
+  }
+  Set skin;
+
+  // The shape from what the background paints at the current size.
+  void Reshape() {
+    if (!maskColour_.empty()) ShapeByKeyColour(*this, skin, ParseColor(maskColour_));
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { Reshape(); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    skin.DrawBackground(&painter);
+  }
+
+ private:
+  std::string maskColour_;
+};
+
+
+// Binds a CLoadBmp set with the four pictures and the size of a skin record.
+template <class Set, class Record>
+typename SkinHost<Set>::Bind BindPictures(const Record& r, const std::string& logo = "") {
+  return [&r, logo](SkinHost<Set>& host) {
+    host.skin.InitDialogSkin(&host, r.BackImage_Up, r.BackImage_Over, r.BackImage_Down, r.BackImage_Disable, logo,
+                             r.MainWindow_Size, 0, SystemPromptText(), LoadFailedMessage());
+  };
+}
+
+// A captioned control: its text, and how to put another text in (to grab it without).
+struct Captioned {
+  QWidget* control;
+  std::string text;
+  std::function<void(const std::string&)> setText;
+  bool centred;
+};
+
+// Every created control of the window that shows a caption: statics with text, buttons
+// with a caption.
+inline std::vector<Captioned> CaptionedControls(QWidget& window) {
+  std::vector<Captioned> found;
+  for (QObject* child : window.children()) {
+    auto* text = dynamic_cast<CStaticEx*>(child);
+    auto* button = dynamic_cast<CxSkinButton*>(child);
+    if (text && !text->Text().empty()) {
+      found.push_back({text, text->Text(), [text](const std::string& t) { text->SetText(t); }, text->Align() == 6});
+    }
+    if (button && !button->Caption().empty()) {
+      found.push_back({button, button->Caption(), [button](const std::string& t) { button->SetButtonText(t); }, true});
+    }
+  }
+  return found;
+}
+
+// The window's screenshot is saved as <name>; then: no key-colour pixel shows, every
+// caption's ink reaches 4.5:1 against what lies under it, and no caption touches the
+// edge it would be cut at.
+inline void CheckWindowLook(QWidget& window, const std::string& name, QRgb key = qRgb(255, 0, 255)) {
+  const QImage shot = GrabShaped(window);
+  EXPECT_TRUE(SaveSkinArtefact(shot, name)) << name;
+  const int keyPixels = KeyPixels(shot, key);
+  EXPECT_EQ(keyPixels, 0) << name << ": key colour on screen";
+
+  for (const Captioned& c : CaptionedControls(window)) {
+    const QRect geometry = c.control->geometry();
+    if (geometry.isEmpty() || c.control->isHidden()) continue;
+    EXPECT_TRUE(window.rect().contains(geometry)) << name << " '" << c.text << "' lies outside the window";
+    const QImage with = c.control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    c.setText(" ");
+    const QImage without = c.control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    double best = 1.0;
+    int ink = 0;
+    for (int y = 0; y < with.height(); ++y) {
+      for (int x = 0; x < with.width(); ++x) {
+        if (with.pixel(x, y) == without.pixel(x, y)) continue;
+        ++ink;
+        best = std::max(best, Contrast(with.pixel(x, y), without.pixel(x, y)));
+      }
+    }
+    EXPECT_GT(ink, 0) << name << " '" << c.text << "' draws nothing";
+    EXPECT_GE(best, 4.5) << name << " '" << c.text << "'";
+    // Widened three times (around its centre when centred), the control draws no ink
+    // outside its own width: nothing of the caption is cut.
+    const int w = geometry.width();
+    c.control->setGeometry(c.centred ? geometry.adjusted(-w, 0, w, 0) : geometry.adjusted(0, 0, 2 * w, 0));
+    const QImage wideWithout = c.control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    c.setText(c.text);
+    const QImage wideWith = c.control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    c.control->setGeometry(geometry);
+    const int inside0 = c.centred ? w : 0;
+    int outside = 0;
+    for (int y = 0; y < wideWith.height(); ++y)
+      for (int x = 0; x < wideWith.width(); ++x)
+        if ((x < inside0 || x >= inside0 + w) && wideWith.pixel(x, y) != wideWithout.pixel(x, y)) ++outside;
+    EXPECT_EQ(outside, 0) << name << " '" << c.text << "' is cut (" << w << " pixels wide)";
+  }
+}
+
+// The screenshots at the skin size and at 1.5 times it, with the checks of each. A bar
+// that the program only widens (or only lengthens) grows in that direction alone.
+inline void CheckBothSizes(QWidget& window, const std::string& name,
+                           Qt::Orientations grow = Qt::Horizontal | Qt::Vertical) {
+  const QSize skinSize = window.size();
+  ASSERT_FALSE(skinSize.isEmpty()) << name;
+  CheckWindowLook(window, name);
+  window.resize(grow & Qt::Horizontal ? skinSize.width() * 3 / 2 : skinSize.width(),
+                grow & Qt::Vertical ? skinSize.height() * 3 / 2 : skinSize.height());
+  CheckWindowLook(window, name + "_x1.5");
+  window.resize(skinSize);
+}
+
+// The control tagged with the id (a direct child), or null.
+inline QWidget* Control(QWidget& window, int id) { return ui::CDialogControls::FindControl(&window, id); }
+
+// Every visible caption is bracketed (under the pseudo-language).
+inline void CheckBracketed(QWidget& window, const std::string& name) {
+  for (const Captioned& c : CaptionedControls(window)) {
+    if (c.control->geometry().isEmpty()) continue;
+    EXPECT_EQ(c.text.rfind(GeneratedSkin::kOpen, 0), 0u) << name << ": '" << c.text << "'";
+  }
+}
+
+// No box was left unscripted.
+inline void CheckNoBox(const ui::ScriptedModalService& script) {
+  EXPECT_EQ(script.CallCount(), 0u);
+  for (const ui::ModalCall& call : script.Calls()) ADD_FAILURE() << "box: " << call.text;
+}
 
 namespace gs {
 
 namespace fs = std::filesystem;
-
-inline const fs::path kResources = TAVIX_RESOURCES_DIR;
-inline const fs::path kEnglish = kResources / "Skin" / "English" / "English.lng";
-inline const char* const kOpen = "\xE2\x9F\xA6";   // pseudo-language brackets
-inline const char* const kClose = "\xE2\x9F\xA7";
 
 // A configuration object of a temporary program folder whose skin folder is the build's
 // generated skin, in the process slot for the test; the language file is put back after.
 class GeneratedSkinConfig {
  public:
   GeneratedSkinConfig() : previousLanguage_(CInitLanguage::GetInstance()->GetLanguageFile()) {
-    const fs::path folder = MakeTempDir("skinprogram");
-    fs::copy_file(kResources / "Tavix_Config.ini", folder / "Tavix_Config.ini");
-    fs::create_directory_symlink(kResources / "Skin", folder / "Skin");
-    platform::WritePrivateProfileString("Version_Info", "Tavix_PasswordHashIterations", "1000",
-                                        (folder / "Tavix_Config.ini").string());
+    const fs::path folder = MakeSkinProgram("skinprogram");
     config_ = std::make_unique<CClientConfig>(folder.string() + "/");
     config_->SetSaveOnDestroy(false);
     platform::SetProcessSlot(platform::ProcessSlot::ClientConfig, config_.get());
@@ -70,20 +280,6 @@ class GeneratedSkinConfig {
   std::unique_ptr<CClientConfig> config_;
 };
 
-// Switches the language service to a file that maps every English key to "⟦value⟧".
-inline void UsePseudoLanguage() {
-  const std::vector<std::string> keys = platform::GetPrivateProfileKeys("String", kEnglish.string());
-  ASSERT_GT(keys.size(), 100u);
-  const fs::path pseudo = MakeTempDir("pseudo") / "Pseudo.lng";
-  std::string text = "[String]\n";
-  for (const std::string& key : keys) {
-    text += key + "=" + kOpen + platform::GetPrivateProfileString("String", key, "", 300, kEnglish.string()) +
-            kClose + "\n";
-  }
-  ASSERT_TRUE(WriteFile(pseudo, text));
-  CInitLanguage::GetInstance()->SetLanguageFile(pseudo.string());
-}
-
 // What a dialog hands its set: the four pictures, the size and the key colour (none for
 // the menus, which cut no shape).
 struct Frame {
@@ -96,8 +292,6 @@ Frame FrameOf(const Record& r) {
   if constexpr (requires { r.MaskColor; }) f.mask = r.MaskColor;
   return f;
 }
-
-inline std::string Tr(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
 
 // A frameless window that binds a set as its dialog does, shapes itself with the key
 // colour and paints through the set. Grown, it moves the controls beyond the split point
@@ -148,19 +342,12 @@ class HostBase : public QWidget {
     setWindowFlags(Qt::FramelessWindowHint);
     mask_ = frame.mask ? std::optional<COLORREF>(ParseColor(*frame.mask)) : std::nullopt;
     Skin().InitDialogSkin(this, frame.up, frame.over, frame.down, frame.disable, "", frame.size, 0,
-                          Tr("System Prompt"), Tr("Load background image [FilePath] failed!"));
+                          SystemPromptText(), LoadFailedMessage());
     for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) places_[child] = child->geometry();
     Shape();
   }
   void Shape() {
-    if (!mask_) return;
-    QImage painted(size(), QImage::Format_RGB32);
-    painted.fill(0);
-    QPainter painter(&painted);
-    Skin().DrawBackground(&painter);
-    painter.end();
-    QRegion shape;
-    if (CLoadBmp::MakeRegion(painted, *mask_, shape) && !shape.isEmpty()) setMask(shape);
+    if (mask_) ShapeByKeyColour(*this, Skin(), *mask_);
   }
   void resizeEvent(QResizeEvent*) override {
     if (places_.empty()) return;
@@ -189,49 +376,6 @@ class SkinHost : public HostBase {
   CLoadBmp& Skin() override { return skin; }
   Set skin;
 };
-
-// The window as the screen shows it: pixels outside its shape are transparent.
-inline QImage GrabShaped(QWidget& widget) {
-  QImage image = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  const QRegion shape = widget.mask();
-  if (shape.isEmpty()) return image;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (!shape.contains(QPoint(x, y))) image.setPixel(x, y, 0);
-  return image;
-}
-
-inline fs::path ArtefactDir() {
-  fs::path dir;
-  if (const char* set = std::getenv("TAVIX_SKIN_ARTEFACTS"); set && *set) {
-    dir = set;
-  } else {
-    dir = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "artefacts" / "skin";
-  }
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  return dir;
-}
-
-inline int KeyPixels(const QImage& shot, QRgb key) {
-  int count = 0;
-  for (int y = 0; y < shot.height(); ++y)
-    for (int x = 0; x < shot.width(); ++x)
-      if (qAlpha(shot.pixel(x, y)) != 0 && (shot.pixel(x, y) & 0xFFFFFFu) == (key & 0xFFFFFFu)) ++count;
-  return count;
-}
-
-inline double Luminance(QRgb c) {
-  auto channel = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-inline double Contrast(QRgb a, QRgb b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // The most frequent colour of the area (the face behind a caption) and the best contrast
 // any pixel of the area has against it (the caption's own pixels).
@@ -290,7 +434,7 @@ inline void CheckScreenshots(HostBase& host, const std::string& name) {
     host.resize(QSize(static_cast<int>(base.width() * scale), static_cast<int>(base.height() * scale)));
     const QImage shot = GrabShaped(host);
     const std::string file = name + (scale == 1.0 ? "" : "_x1.5");
-    EXPECT_TRUE(shot.save(QString::fromStdString((ArtefactDir() / ("set_" + file + ".png")).string()), "PNG")) << file;
+    EXPECT_TRUE(shot.save(QString::fromStdString((SkinArtefactDir() / ("set_" + file + ".png")).string()), "PNG")) << file;
     EXPECT_EQ(KeyPixels(shot, key), 0) << file;
     for (const Caption& c : Captions(host)) {
       if (!c.control->isEnabled()) continue;
@@ -305,8 +449,8 @@ inline void CheckScreenshots(HostBase& host, const std::string& name) {
 // Every shown caption and tool tip of the window's children carries the pseudo brackets.
 inline void CheckBracketed(QWidget& host, const std::string& name) {
   auto bracketed = [](const std::string& t) {
-    const size_t open = t.find(kOpen);
-    return open != std::string::npos && t.find(kClose, open) != std::string::npos;
+    const size_t open = t.find(kPseudoOpen);
+    return open != std::string::npos && t.find(kPseudoClose, open) != std::string::npos;
   };
   for (const Caption& c : Captions(host)) EXPECT_TRUE(bracketed(c.text)) << name << ": \"" << c.text << "\"";
   for (QWidget* child : host.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
