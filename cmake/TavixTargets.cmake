@@ -66,6 +66,8 @@ endfunction()
 # pinned zone and locale, temporary home folders, offscreen Qt. Test mains set the same
 # values themselves, with fresh temporary folders per process.
 set(TAVIX_TEST_HOME ${CMAKE_BINARY_DIR}/Testing/home)
+# Headers generated for the tests (tests/BuildPaths.h).
+set(TAVIX_TEST_GENERATED ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${TAVIX_TEST_HOME}/config ${TAVIX_TEST_HOME}/tavix)
 set(TAVIX_TEST_ENV
   "TZ=CET-1CEST,M3.5.0,M10.5.0/3"
@@ -110,7 +112,7 @@ function(tavix_test_suite)
     target_link_libraries(${name} PRIVATE tavix_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} ${A_LINKS} GTest::gtest GTest::gmock)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${TAVIX_TEST_GENERATED})
   # The test main sets the environment itself (list-valued properties do not survive
   # test discovery), so each test carries only its suite label.
   gtest_discover_tests(${name}

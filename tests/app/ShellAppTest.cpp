@@ -26,6 +26,7 @@
 #include "platform/ProfileIni.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
+#include "tests/BuildPaths.h"
 #include "tests/app/StartupSupport.h"
 #include "tests/support/QuietCoreParts.h"
 #include "tests/platform/ScopedEnv.h"

@@ -12,6 +12,7 @@
 
 #include "app/CTavixProjectApp.h"
 #include "platform/Folders.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::test {

@@ -32,6 +32,7 @@
 #include "ui/kit/KeyboardHook.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/ShellTestSupport.h"
 #include "tests/app/StartupSupport.h"
 #include "tests/support/QuietCoreParts.h"

@@ -15,6 +15,7 @@
 #include "platform/Folders.h"
 #include "platform/ProcessSlots.h"
 #include "platform/ProfileIni.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/ClientConfigTestSupport.h"
 #include "ui/base/CInitLanguage.h"
 
@@ -562,7 +563,7 @@ namespace {
 
 TEST(ShippedSettingsTest, ShippedMainFileHoldsEveryDefault) {
   const std::filesystem::path shipped =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "resources" / "Tavix_Config.ini";
+      std::filesystem::path(TAVIX_SOURCE_DIR) / "resources" / "Tavix_Config.ini";
   const std::string program = test::MakeTempDir("shipped").string() + "/";
   std::filesystem::copy_file(shipped, program + "Tavix_Config.ini");
   CClientConfig loaded(program);

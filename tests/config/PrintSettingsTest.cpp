@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/ClientSettings.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/ClientConfigTestSupport.h"
 
 namespace tavix {

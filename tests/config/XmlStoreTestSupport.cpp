@@ -1,3 +1,4 @@
+#include "tests/BuildPaths.h"
 #include "tests/config/XmlStoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ void Canon(const tinyxml2::XMLNode* node, std::ostringstream& out) {
 }  // namespace
 
 std::filesystem::path XmlFixture(const std::string& name) {
-  return std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
+  return std::filesystem::path(TAVIX_SOURCE_DIR) / "tests" / "config" / "fixtures" / name;
 }
 
 std::string CanonicalXml(const std::string& text) {

@@ -15,6 +15,7 @@
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/SoundPlayer.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/ClientConfigTestSupport.h"
 #include "tests/support/QuietCoreParts.h"
 #include "tests/support/TestEnvironment.h"
@@ -209,7 +210,7 @@ TEST_F(AlarmRoadTest, ArmingDecidesWhatIsListedLoggedAndAnnounced) {
 }
 
 TEST_F(AlarmRoadTest, WithHandlingOffOnlyTheRecordPlanActs) {
-  const fs::path plans = fs::path(__FILE__).parent_path().parent_path() / "config" / "fixtures" / "AlarmRecordPlan.xml";
+  const fs::path plans = fs::path(TAVIX_SOURCE_DIR) / "tests" / "config" / "fixtures" / "AlarmRecordPlan.xml";
   Start(1, 0, plans.string());
   DeviceInfo gate;
   gate.id = 1001;

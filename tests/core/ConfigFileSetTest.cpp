@@ -15,6 +15,7 @@
 #include "core/CClientCore.h"
 #include "core/DevicePasswords.h"
 #include "platform/SecretBox.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/ClientConfigTestSupport.h"
 #include "tests/support/QuietCoreParts.h"
 #include "tests/support/TestEnvironment.h"
@@ -210,7 +211,7 @@ TEST_F(ConfigFileSetTest, RemovingADeviceCleansEveryStoreOfTheOperator) {
                   "    </MotionDetect>\n"
                   "  </AlarmDevice>\n"
                   "</AlarmLink>\n");
-  fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "config" / "fixtures" / "AlarmEnable.xml", operator_ / "AlarmEnable.xml");
+  fs::copy_file(fs::path(TAVIX_SOURCE_DIR) / "tests" / "config" / "fixtures" / "AlarmEnable.xml", operator_ / "AlarmEnable.xml");
   test::WriteFile(operator_ / "monitorscheme.xml",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MonitorScheme>\n  <Tasks idCreator=\"1\">\n"
                   "    <Task id=\"1\" name=\"Gate\" windows=\"1\">\n      <Window wndNO=\"1\">\n"
@@ -235,7 +236,7 @@ TEST_F(ConfigFileSetTest, RemovingADeviceCleansEveryStoreOfTheOperator) {
   EXPECT_NE(schemeText.find("10010000"), std::string::npos) << schemeText;
 
   // The record schedule loses only the plans of the removed device.
-  fs::copy_file(fs::path(__FILE__).parent_path() / "schedules" / "fixtures" /
+  fs::copy_file(fs::path(TAVIX_SOURCE_DIR) / "tests" / "core" / "schedules" / "fixtures" /
                     "RecordPlan.xml",
                 operator_ / "RecordPlan.xml");
   DeviceInfo gate;

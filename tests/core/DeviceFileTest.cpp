@@ -14,6 +14,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/SecretBox.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {
@@ -24,7 +25,7 @@ using test::MakeTempDir;
 using test::ReadFile;
 using test::WriteFile;
 
-fs::path DataFile(const std::string& name) { return fs::path(__FILE__).parent_path() / "data" / name; }
+fs::path DataFile(const std::string& name) { return fs::path(TAVIX_SOURCE_DIR) / "tests" / "core" / "data" / name; }
 
 // Collects warnings while it lives.
 class LogCapture {

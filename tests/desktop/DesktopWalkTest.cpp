@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/BuildPaths.h"
 #include "tests/support/Artefacts.h"
 #include "tests/desktop/DesktopSession.h"
 #include "tests/support/TestEnvironment.h"

@@ -11,11 +11,12 @@
 #include <functional>
 #include <string>
 
+#include "tests/BuildPaths.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::net::test {
 
-inline std::filesystem::path GoldenDir() { return std::filesystem::path(__FILE__).parent_path() / "golden"; }
+inline std::filesystem::path GoldenDir() { return std::filesystem::path(TAVIX_SOURCE_DIR) / "tests" / "net" / "golden"; }
 
 inline std::string Golden(const std::string& name) {
   const std::string bytes = tavix::test::ReadFile(GoldenDir() / name);

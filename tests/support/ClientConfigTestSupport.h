@@ -4,13 +4,14 @@
 #include <string>
 
 #include "platform/ProfileIni.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::test {
 
 // tests/config/fixtures/program-<name>.
 inline std::filesystem::path ProgramFixture(const std::string& name) {
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "config" / "fixtures" / ("program-" + name);
+  return std::filesystem::path(TAVIX_SOURCE_DIR) / "tests" / "config" / "fixtures" / ("program-" + name);
 }
 
 // A fresh copy of a fixture program folder (the configuration writes into it), as a

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ProfileIni.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::test {

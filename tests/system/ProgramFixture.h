@@ -31,6 +31,7 @@
 #include "platform/ProfileIni.h"
 #include "sdk/vistagrid/CVistagrid.h"
 #include "sim/devsim/DemoSet.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/Artefacts.h"
 #include "tests/support/Await.h"
 #include "tests/support/ShellTestSupport.h"

@@ -19,6 +19,7 @@
 #include "View/devices/IDeviceTreeHost.h"
 #include "platform/ProcessSlots.h"
 #include "sim/devsim/DemoSet.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/Artefacts.h"
 #include "tests/View/liveview/GridHostFixture.h"
 #include "ui/CMyTreeCtrl.h"

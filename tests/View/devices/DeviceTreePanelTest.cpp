@@ -8,6 +8,7 @@
 #include "ui/CxSkinButton.h"
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include "tests/BuildPaths.h"
 #include "tests/View/devices/DeviceTreeFixture.h"
 
 namespace tavix::test {

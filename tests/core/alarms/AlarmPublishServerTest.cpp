@@ -17,6 +17,7 @@
 
 #include "core/alarms/AlarmPublishText.h"
 #include "core/alarms/CAlarmPublishServer.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/core/alarms/PublishTestSupport.h"
 
@@ -24,7 +25,7 @@ namespace tavix {
 namespace {
 
 std::string Golden(const std::string& name) {
-  return test::ReadFile(std::filesystem::path(__FILE__).parent_path() / "golden" / name);
+  return test::ReadFile(std::filesystem::path(TAVIX_SOURCE_DIR) / "tests" / "core" / "alarms" / "golden" / name);
 }
 
 // Waits (yielding) until the condition holds; a generous bound guards against a hang.

@@ -9,6 +9,7 @@
 #include "core/schedules/CRecordScheme.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {
@@ -19,7 +20,7 @@ using test::MakeTempDir;
 using test::ReadFile;
 using test::WriteFile;
 
-fs::path Fixture(const std::string& name) { return fs::path(__FILE__).parent_path() / "fixtures" / name; }
+fs::path Fixture(const std::string& name) { return fs::path(TAVIX_SOURCE_DIR) / "tests" / "core" / "schedules" / "fixtures" / name; }
 
 fs::path CopyFixture(const std::string& name) {
   const fs::path target = MakeTempDir("plan") / name;

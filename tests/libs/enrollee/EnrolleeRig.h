@@ -27,6 +27,8 @@
 #include "sdk/devproto/Packet.h"
 #include "sim/devsim/RegistrationClient.h"
 
+#include "tests/BuildPaths.h"
+
 namespace tavix::enrollee::test {
 
 inline constexpr int kWaitMs = 10000;
@@ -51,7 +53,7 @@ inline uint16_t FreePort() {
 
 // Reads golden/<name>: hex byte pairs separated by blanks; '#' starts a comment.
 inline Bytes LoadGolden(const std::string& name) {
-  const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "golden" / name;
+  const std::filesystem::path path = std::filesystem::path(TAVIX_SOURCE_DIR) / "tests" / "libs" / "enrollee" / "golden" / name;
   std::ifstream in(path);
   Bytes bytes;
   std::string line;

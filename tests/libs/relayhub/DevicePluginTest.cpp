@@ -8,6 +8,7 @@
 #include "ProxyBench.h"
 #include "libs/relayhub/internal/CDevicePlugin.h"
 #include "sdk/devproto/ConfigPackets.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::relayhub::test {

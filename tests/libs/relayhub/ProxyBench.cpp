@@ -1,5 +1,6 @@
 #include "ProxyBench.h"
 
+#include "tests/BuildPaths.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::relayhub::test {

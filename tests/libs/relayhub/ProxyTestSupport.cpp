@@ -15,6 +15,8 @@
 
 #include "sdk/devproto/SessionPackets.h"
 
+#include "tests/BuildPaths.h"
+
 namespace tavix::relayhub::test {
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
@@ -125,7 +127,7 @@ std::vector<uint8_t> LoadHex(const std::filesystem::path& path) {
 }
 
 std::filesystem::path GoldenPath(const std::string& name) {
-  return std::filesystem::path(__FILE__).parent_path() / "golden" / name;
+  return std::filesystem::path(TAVIX_SOURCE_DIR) / "tests" / "libs" / "relayhub" / "golden" / name;
 }
 
 FixtureHooks::~FixtureHooks() {

@@ -9,6 +9,7 @@
 #include "libs/relayhub/net/NetFailureLog.h"
 #include "platform/Folders.h"
 #include "sim/devsim/DeviceServer.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::relayhub::test {

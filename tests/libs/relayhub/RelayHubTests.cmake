@@ -13,9 +13,4 @@ endforeach()
 target_compile_definitions(fixture_relay_noentry PRIVATE FIXTURE_WITHOUT_CLEANUP)
 
 add_dependencies(test_libs_relayhub relayhub tapeplug baseplug fixture_relay_enrollee fixture_relay_noentry)
-target_compile_definitions(test_libs_relayhub PRIVATE
-  TAVIX_RELAYHUB_LIBRARY="$<TARGET_FILE:relayhub>"
-  TAVIX_TAPEPLUG_LIBRARY="$<TARGET_FILE:tapeplug>"
-  TAVIX_BASEPLUG_LIBRARY="$<TARGET_FILE:baseplug>"
-  TAVIX_FIXTURE_ENROLLEE="$<TARGET_FILE:fixture_relay_enrollee>"
-  TAVIX_FIXTURE_NOENTRY="$<TARGET_FILE:fixture_relay_noentry>")
+# Their paths are in tests/BuildPaths.h.

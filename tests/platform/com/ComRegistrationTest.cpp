@@ -14,6 +14,7 @@
 #include "platform/com/ComRegistry.h"
 #include "platform/com/ComResult.h"
 #include "platform/com/ControlRegistration.h"
+#include "tests/BuildPaths.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/TestEnvironment.h"
 

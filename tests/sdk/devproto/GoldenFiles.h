@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/BuildPaths.h"
+
 namespace tavix::devproto::test {
 
 // Reads golden/<name>: hex byte pairs separated by blanks; '#' starts a comment.
 inline std::vector<uint8_t> LoadGolden(const std::string& name) {
-  const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "golden" / name;
+  const std::filesystem::path path = std::filesystem::path(TAVIX_SOURCE_DIR) / "tests" / "sdk" / "devproto" / "golden" / name;
   std::ifstream in(path);
   std::vector<uint8_t> bytes;
   std::string line;

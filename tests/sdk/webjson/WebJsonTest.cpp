@@ -13,6 +13,8 @@
 #include "sdk/devproto/JsonConfigNames.h"
 #include "sdk/webjson/WebJson.h"
 
+#include "tests/BuildPaths.h"
+
 namespace {
 
 namespace json = tavix::devproto::json;

@@ -16,6 +16,7 @@
 #include <QProcess>
 
 #include "platform/ProfileIni.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/ImageFiles.h"

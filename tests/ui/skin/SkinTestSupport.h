@@ -5,10 +5,12 @@
 
 #include "ui/skin/SkinLoad.h"
 
+#include "tests/BuildPaths.h"
+
 namespace tavix::test {
 
 // tests/ui/skin/fixtures: "Tavix_Config.ini" and the skin folder "skin".
-inline std::filesystem::path SkinFixtureRoot() { return std::filesystem::path(__FILE__).parent_path() / "fixtures"; }
+inline std::filesystem::path SkinFixtureRoot() { return std::filesystem::path(TAVIX_SOURCE_DIR) / "tests" / "ui" / "skin" / "fixtures"; }
 inline std::string SkinFixtureFolder() { return (SkinFixtureRoot() / "skin").string(); }
 inline std::string SkinFixtureMainIni() { return (SkinFixtureRoot() / "Tavix_Config.ini").string(); }
 
