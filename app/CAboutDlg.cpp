@@ -8,9 +8,9 @@
 #include "config/CClientConfig.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ModalService.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
+#include "ui/kit/ModalService.h"
 
 #ifndef TAVIX_VERSION_MAJOR
 #define TAVIX_VERSION_MAJOR 0

@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/decoders/DecoderRecords.h"
 #include "app/RetryBackoff.h"
 #include "core/DeviceInfo.h"
+#include "core/decoders/DecoderRecords.h"
 
 class QTimer;
 

@@ -9,9 +9,9 @@
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ModalService.h"
 #include "ui/ControlIds.h"
 #include "ui/base/ParseText.h"
+#include "ui/kit/ModalService.h"
 
 #include <algorithm>
 

@@ -2,18 +2,18 @@
 // playback entry points, and the export and import of the operator's files.
 #include <QPoint>
 
-#include "ui/ControlIds.h"
-#include "ui/NoticeTiming.h"
 #include "View/liveview/CVideoDisplay.h"
-#include "app/ViewMenus.h"
 #include "app/CMainDlg.h"
 #include "app/IShellCore.h"
 #include "app/PasswordModifyDialog.h"
+#include "app/ViewMenus.h"
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
 #include "config/OperatorRights.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
+#include "ui/ControlIds.h"
+#include "ui/NoticeTiming.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ModalService.h"
 

@@ -6,9 +6,9 @@
 
 #include "app/IMainWindowActions.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/CDialogControls.h"
 #include "ui/ControlIds.h"
 #include "ui/ResizeLayout.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 

@@ -19,14 +19,14 @@
 #include "platform/ShellOpen.h"
 #include "platform/SingleInstance.h"
 #include "platform/com/ControlRegistration.h"
-#include "ui/kit/ContextHelp.h"
-#include "ui/kit/KeyboardHook.h"
-#include "ui/kit/ModalService.h"
 #include "ui/CSkinDialog.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
 #include "ui/base/Product.h"
 #include "ui/base/SystemUtils.h"
+#include "ui/kit/ContextHelp.h"
+#include "ui/kit/KeyboardHook.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix {
 

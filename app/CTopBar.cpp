@@ -9,12 +9,12 @@
 #include "app/IMainWindowActions.h"
 #include "config/CClientConfig.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/MenuModel.h"
-#include "ui/kit/ModalService.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CTitleBarSkin.h"
 #include "ui/ControlIds.h"
 #include "ui/ResizeLayout.h"
+#include "ui/kit/MenuModel.h"
+#include "ui/kit/ModalService.h"
 #include "ui/skin/SkinRecords.h"
 
 namespace tavix {

@@ -9,8 +9,8 @@
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ModalService.h"
 #include "ui/ControlIds.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix {
 

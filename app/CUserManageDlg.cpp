@@ -16,10 +16,10 @@
 #include "platform/AppMessages.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ReportListView.h"
-#include "ui/ControlIds.h"
 #include "ui/CSupperEdit.h"
+#include "ui/ControlIds.h"
 #include "ui/base/FileUtils.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 namespace {

@@ -7,8 +7,8 @@
 #include "config/OperatorRights.h"
 #include "config/PasswordHash.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ModalService.h"
 #include "ui/CSkinDialog.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix {
 namespace {

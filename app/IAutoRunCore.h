@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/decoders/DecoderRecords.h"
 #include "core/BackupFileItem.h"
 #include "core/DeviceInfo.h"
+#include "core/decoders/DecoderRecords.h"
 
 namespace tavix {
 

@@ -8,9 +8,9 @@
 #include "config/CUserStore.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ModalService.h"
-#include "ui/base/ParseText.h"
 #include "ui/ControlIds.h"
+#include "ui/base/ParseText.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix {
 

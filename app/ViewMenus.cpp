@@ -1,9 +1,9 @@
 #include "app/ViewMenus.h"
 
 #include "core/CClientCore.h"
+#include "ui/CSkinDialog.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ModalService.h"
-#include "ui/CSkinDialog.h"
 
 namespace tavix {
 namespace {

@@ -26,9 +26,9 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "platform/ProfileIni.h"
+#include "ui/CMyTreeCtrl.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
-#include "ui/CMyTreeCtrl.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 // record, the rules and the translation.
 #include <string>
 
-#include "core/alarms/AlarmInfoDecision.h"
-#include "core/alarms/CAlarmInfoOutput.h"
 #include "config/RecordsAlarm.h"
 #include "core/DeviceInfo.h"
+#include "core/alarms/AlarmInfoDecision.h"
+#include "core/alarms/CAlarmInfoOutput.h"
 
 namespace tavix {
 

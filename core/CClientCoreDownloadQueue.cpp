@@ -2,8 +2,8 @@
 // table, channel busy test, play ports and replay manager.
 #include <memory>
 
-#include "core/records/DownloadConversionQueue.h"
 #include "core/CClientCore.h"
+#include "core/records/DownloadConversionQueue.h"
 
 namespace tavix {
 

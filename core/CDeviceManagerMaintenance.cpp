@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/alarms/CDeviceCommand.h"
 #include "core/CDeviceManager.h"
-#include "core/CoreTime.h"
 #include "core/CoreLogWriter.h"
+#include "core/CoreTime.h"
 #include "core/NetSdkOps.h"
+#include "core/alarms/CDeviceCommand.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"

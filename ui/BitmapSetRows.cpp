@@ -1,12 +1,12 @@
 #include "ui/BitmapSetRows.h"
 
-#include "ui/kit/CDialogControls.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CLoadBmpEx.h"
 #include "ui/CStaticEx.h"
 #include "ui/CSupperEdit.h"
 #include "ui/CxSkinButton.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 

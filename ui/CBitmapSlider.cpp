@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "ui/kit/CDialogControls.h"
 #include "ui/base/BitmapRegion.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 

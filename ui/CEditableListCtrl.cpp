@@ -5,8 +5,8 @@
 #include <QTreeWidgetItem>
 
 #include "config/CClientConfig.h"
-#include "ui/kit/CDialogControls.h"
 #include "ui/base/ParseText.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "ui/kit/ReportListView.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/CSupperEdit.h"
+#include "ui/kit/ReportListView.h"
 
 class QLineEdit;
 

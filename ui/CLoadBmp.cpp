@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "platform/MessageBox.h"
-#include "ui/kit/ModalService.h"
 #include "ui/CPlaySlider.h"
 #include "ui/CSkinCbx.h"
 #include "ui/CSkinSlider.h"
@@ -17,6 +16,7 @@
 #include "ui/base/BitmapRegion.h"
 #include "ui/base/ImageFiles.h"
 #include "ui/base/NinePart.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix {
 

@@ -6,8 +6,8 @@
 #include <QPainter>
 
 #include "platform/AppMessages.h"
-#include "ui/kit/CDialogControls.h"
 #include "ui/base/BitmapRegion.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 

@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "ui/CCtrlColorChange.h"
 #include "ui/kit/CDialogControls.h"
 #include "ui/kit/QtTextWindow.h"
-#include "ui/CCtrlColorChange.h"
 
 namespace tavix {
 

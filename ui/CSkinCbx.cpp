@@ -6,8 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "ui/kit/CDialogControls.h"
 #include "ui/base/BitmapRegion.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 

@@ -19,11 +19,11 @@
 #include <QTextEdit>
 
 #include "platform/MessageBox.h"
-#include "ui/kit/ModalService.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CStaticEx.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/ModalService.h"
 #include "ui/skin/SkinRecords.h"
 
 namespace tavix {

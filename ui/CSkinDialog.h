@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "ui/kit/CTemplateDialog.h"
 #include "ui/base/ParseText.h"
+#include "ui/kit/CTemplateDialog.h"
 
 class QCloseEvent;
 class QKeyEvent;

@@ -5,8 +5,8 @@
 #include <QPainter>
 
 #include "platform/AppMessages.h"
-#include "ui/kit/CDialogControls.h"
 #include "ui/SkinResources.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 

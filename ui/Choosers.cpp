@@ -1,9 +1,9 @@
 #include "ui/Choosers.h"
 
 #include "platform/MessageBox.h"
-#include "ui/kit/ModalService.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/Product.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix {
 

@@ -6,11 +6,11 @@
 #include <QListWidget>
 #include <algorithm>
 
+#include "ui/base/DateRange.h"
+#include "ui/base/ParseText.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ReportListView.h"
-#include "ui/base/DateRange.h"
-#include "ui/base/ParseText.h"
 
 namespace tavix {
 

@@ -9,9 +9,9 @@
 #include <QStyleOptionFocusRect>
 #include <algorithm>
 
-#include "ui/kit/CDialogControls.h"
 #include "ui/SkinResources.h"
 #include "ui/base/BitmapRegion.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 

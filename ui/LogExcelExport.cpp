@@ -5,11 +5,11 @@
 #include <filesystem>
 
 #include "platform/MessageBox.h"
+#include "ui/base/CExcelExport.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/IModalService.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ReportListView.h"
-#include "ui/base/CExcelExport.h"
-#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 

@@ -1,7 +1,6 @@
 #include "ui/SkinSetStep.h"
 
 #include "config/CClientConfig.h"
-#include "ui/kit/CDialogControls.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CSkinCbx.h"
 #include "ui/CSkinSlider.h"
@@ -9,6 +8,7 @@
 #include "ui/CSupperEdit.h"
 #include "ui/CxSkinButton.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 

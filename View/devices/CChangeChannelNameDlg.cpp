@@ -5,11 +5,11 @@
 
 #include "config/CClientConfig.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ModalService.h"
 #include "ui/CSupperEdit.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/ParseText.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix {
 namespace {

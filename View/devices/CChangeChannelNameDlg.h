@@ -4,8 +4,8 @@
 // tree panel keeps one and runs it modally for a video channel or an alarm output.
 #include <string>
 
-#include "ui/kit/CTemplateDialog.h"
 #include "ui/CCtrlColorChange.h"
+#include "ui/kit/CTemplateDialog.h"
 
 namespace tavix {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "ui/kit/ControlFactory.h"
 #include "ui/CSkinDialog.h"
 #include "ui/TitleDialogSkins.h"
+#include "ui/kit/ControlFactory.h"
 
 class QTimer;
 

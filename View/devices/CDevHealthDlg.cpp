@@ -19,11 +19,11 @@
 #include "core/CClientCore.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "ui/ResizeLayout.h"
+#include "ui/WindowUtils.h"
 #include "ui/kit/IModalService.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ReportListView.h"
-#include "ui/ResizeLayout.h"
-#include "ui/WindowUtils.h"
 
 namespace tavix {
 

@@ -8,8 +8,8 @@
 
 #include "View/devices/CDevManageDlg.h"
 #include "core/CDeviceManager.h"
-#include "ui/kit/ReportListView.h"
 #include "ui/CSupperEdit.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 namespace {

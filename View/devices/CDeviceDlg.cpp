@@ -9,9 +9,9 @@
 #include <functional>
 
 #include "View/devices/CDevConfigDlg.h"
-#include "View/devices/CDeviceDlgWindowsHost.h"
 #include "View/devices/CDevHealthDlg.h"
 #include "View/devices/CDevManageDlg.h"
+#include "View/devices/CDeviceDlgWindowsHost.h"
 #include "View/devices/CDeviceInfoSimpleDlg.h"
 #include "View/devices/DeviceTreeMenus.h"
 #include "View/devices/IDeviceTreeHost.h"
@@ -19,12 +19,12 @@
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
 #include "platform/Folders.h"
-#include "ui/kit/ModalService.h"
-#include "ui/LookSettings.h"
 #include "ui/CDeviceSkin.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CMyTreeCtrl.h"
 #include "ui/ControlIds.h"
+#include "ui/LookSettings.h"
+#include "ui/kit/ModalService.h"
 #include "ui/skin/SkinRecords.h"
 
 namespace tavix {

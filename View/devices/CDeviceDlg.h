@@ -14,12 +14,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/decoders/DecoderRecords.h"
 #include "View/devices/DeviceCallWorker.h"
 #include "View/devices/DeviceTreeTags.h"
-#include "ui/IDeviceDlg.h"
+#include "core/decoders/DecoderRecords.h"
 #include "platform/AppMessages.h"
 #include "ui/CSkinDialog.h"
+#include "ui/IDeviceDlg.h"
 
 class QIcon;
 class QMouseEvent;

@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QTreeWidgetItem>
 
-#include "View/devices/CDeviceDlg.h"
 #include "View/devices/CChangeChannelNameDlg.h"
+#include "View/devices/CDeviceDlg.h"
 #include "View/devices/DeviceTreeMenus.h"
 #include "View/devices/IDeviceTreeHost.h"
 #include "config/CAlarmEnableConfig.h"
@@ -15,9 +15,9 @@
 #include "core/CClientCore.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "ui/CMyTreeCtrl.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ModalService.h"
-#include "ui/CMyTreeCtrl.h"
 
 namespace tavix {
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "ui/kit/CTemplateDialog.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/CWndResizeInfo.h"
+#include "ui/kit/CTemplateDialog.h"
 
 namespace tavix {
 

@@ -25,16 +25,16 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/ShellOpen.h"
+#include "ui/ControlUtils.h"
+#include "ui/LogExcelExport.h"
+#include "ui/ResizeLayout.h"
+#include "ui/WindowUtils.h"
+#include "ui/base/ParseText.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/IModalService.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ReportListView.h"
-#include "ui/ControlUtils.h"
-#include "ui/LogExcelExport.h"
-#include "ui/ResizeLayout.h"
-#include "ui/base/ParseText.h"
-#include "ui/WindowUtils.h"
 
 namespace tavix {
 

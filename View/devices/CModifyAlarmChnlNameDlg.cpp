@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/decoders/DecoderRecords.h"
 #include "core/CClientCore.h"
+#include "core/decoders/DecoderRecords.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ModalService.h"
 #include "ui/CEditableListCtrl.h"
 #include "ui/CSupperEdit.h"
 #include "ui/DeviceCallQueue.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix {
 namespace {

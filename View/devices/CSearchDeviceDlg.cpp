@@ -9,11 +9,11 @@
 #include "core/CClientCore.h"
 #include "core/DeviceInfo.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ReportListView.h"
 #include "ui/CSupperEdit.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/AddressText.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 namespace {

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <new>
 
-#include "core/decoders/CNvdManager.h"
-#include "core/decoders/CVornServerMgr.h"
 #include "core/CClientCore.h"
 #include "core/DeviceInfo.h"
+#include "core/decoders/CNvdManager.h"
+#include "core/decoders/CVornServerMgr.h"
 #include "platform/Log.h"
-#include "ui/kit/MenuModel.h"
-#include "ui/kit/ModalService.h"
 #include "ui/CMyTreeCtrl.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/MenuModel.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix::decodermenu {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "core/decoders/DecoderRecords.h"
 #include "config/RecordsScheme.h"
+#include "core/decoders/DecoderRecords.h"
 
 class QTreeWidgetItem;
 class QWidget;

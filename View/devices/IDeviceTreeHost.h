@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/decoders/DecoderRecords.h"
 #include "core/DeviceInfo.h"
+#include "core/decoders/DecoderRecords.h"
 
 namespace tavix {
 

@@ -4,9 +4,9 @@
 #include "config/OperatorRights.h"
 #include "platform/AppMessages.h"
 #include "platform/Log.h"
-#include "ui/kit/CDialogControls.h"
-#include "ui/LookSettings.h"
 #include "ui/ControlIds.h"
+#include "ui/LookSettings.h"
+#include "ui/kit/CDialogControls.h"
 #include "ui/skin/SkinRecords.h"
 
 namespace tavix {

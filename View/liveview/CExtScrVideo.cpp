@@ -9,16 +9,16 @@
 #include <array>
 #include <ctime>
 
-#include "View/liveview/IVideoDisplayHost.h"
 #include "View/liveview/CVideoDisplay.h"
+#include "View/liveview/IVideoDisplayHost.h"
 #include "config/CClientConfig.h"
 #include "config/CMonitorSchemeStore.h"
 #include "platform/Clock.h"
-#include "ui/kit/MenuModel.h"
-#include "ui/kit/ModalService.h"
 #include "sdk/vistagrid/CVistagrid.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/ParseText.h"
+#include "ui/kit/MenuModel.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix {
 

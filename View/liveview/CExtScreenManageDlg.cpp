@@ -3,13 +3,13 @@
 #include <QEvent>
 #include <QTreeWidget>
 
-#include "core/liveview/CExtScreenWndTable.h"
 #include "config/CClientConfig.h"
+#include "core/liveview/CExtScreenWndTable.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ReportListView.h"
 #include "ui/CSupperEdit.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 

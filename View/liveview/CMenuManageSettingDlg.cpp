@@ -1,10 +1,10 @@
 #include "View/liveview/CMenuManageSettingDlg.h"
 
-#include "ui/IDeviceDlg.h"
 #include "config/CClientConfig.h"
 #include "platform/Log.h"
-#include "ui/kit/CDialogControls.h"
 #include "ui/ControlIds.h"
+#include "ui/IDeviceDlg.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 

@@ -1,11 +1,11 @@
 #include "View/liveview/CMenuToolDlg.h"
 
-#include "ui/IDeviceDlg.h"
 #include "View/liveview/RightBarPanels.h"
 #include "config/CClientConfig.h"
 #include "platform/Log.h"
-#include "ui/kit/CDialogControls.h"
+#include "ui/IDeviceDlg.h"
 #include "ui/SkinSetStep.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 

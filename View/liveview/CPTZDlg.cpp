@@ -6,14 +6,14 @@
 #include <cstdlib>
 
 #include "View/liveview/CVideoDisplay.h"
-#include "ui/LookSettings.h"
-#include "ui/DeviceCallQueue.h"
 #include "View/liveview/PtzCommands.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
+#include "ui/ControlIds.h"
+#include "ui/DeviceCallQueue.h"
+#include "ui/LookSettings.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ModalService.h"
-#include "ui/ControlIds.h"
 
 namespace tavix {
 

@@ -6,9 +6,9 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "platform/AppMessages.h"
-#include "ui/kit/CTemplateDialog.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/CTemplateDialog.h"
 
 namespace tavix {
 

@@ -11,12 +11,12 @@
 #include "core/CClientCore.h"
 #include "platform/AppMessages.h"
 #include "platform/ObjectHandles.h"
-#include "ui/kit/MenuModel.h"
-#include "ui/kit/ModalService.h"
 #include "sdk/vistagrid/CVistagrid.h"
 #include "sdk/vistagrid/VistagridIds.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/ParseText.h"
+#include "ui/kit/MenuModel.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix {
 

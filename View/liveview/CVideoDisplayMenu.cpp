@@ -12,10 +12,10 @@
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
 #include "platform/Log.h"
-#include "ui/kit/MenuModel.h"
-#include "ui/kit/ModalService.h"
 #include "sdk/vistagrid/VistagridIds.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/MenuModel.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix {
 

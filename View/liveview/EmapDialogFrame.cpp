@@ -8,9 +8,9 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "ui/kit/CDialogControls.h"
 #include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/decoders/DecoderRecords.h"
 #include "core/DeviceInfo.h"
 #include "core/VideoWndInfo.h"
+#include "core/decoders/DecoderRecords.h"
 
 namespace tavix::ui {
 class MenuModel;

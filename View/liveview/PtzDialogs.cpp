@@ -2,8 +2,8 @@
 
 #include "View/liveview/PtzCommands.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ModalService.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix {
 

@@ -6,8 +6,8 @@
 #include "View/liveview/RightBarPanels.h"
 #include "config/CClientConfig.h"
 #include "platform/Log.h"
-#include "ui/kit/ModalService.h"
 #include "ui/CLoadBmp.h"
+#include "ui/kit/ModalService.h"
 #include "ui/skin/SkinRecords.h"
 
 namespace tavix {

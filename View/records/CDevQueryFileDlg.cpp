@@ -16,12 +16,12 @@
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/DateTimePicker.h"
-#include "ui/kit/ReportListView.h"
 #include "ui/ControlUtils.h"
 #include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/DateTimePicker.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 

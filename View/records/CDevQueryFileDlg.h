@@ -20,8 +20,8 @@
 #include "View/records/CCardConfigDlg.h"
 #include "View/records/RecordPages.h"
 #include "core/records/RecordFileRecord.h"
-#include "ui/kit/CTemplateDialog.h"
 #include "ui/CWndResizeInfo.h"
+#include "ui/kit/CTemplateDialog.h"
 
 class QComboBox;
 class QListWidget;

@@ -9,11 +9,11 @@
 #include "core/CClientCore.h"
 #include "platform/AppMessages.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ReportListView.h"
 #include "sdk/vistagrid/CVistagridctrl1.h"
 #include "ui/Choosers.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 

@@ -11,10 +11,10 @@
 #include "core/CClientCore.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/DateTimePicker.h"
-#include "ui/kit/ReportListView.h"
 #include "ui/ControlUtils.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/DateTimePicker.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 

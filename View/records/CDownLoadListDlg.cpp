@@ -9,13 +9,13 @@
 #include <cstring>
 #include <set>
 
-#include "core/records/RecordFileRecord.h"
 #include "core/CClientCore.h"
+#include "core/records/RecordFileRecord.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ReportListView.h"
 #include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 

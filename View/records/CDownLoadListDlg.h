@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "View/records/RecordPages.h"
-#include "ui/kit/CTemplateDialog.h"
 #include "ui/CWndResizeInfo.h"
+#include "ui/kit/CTemplateDialog.h"
 
 namespace tavix {
 

@@ -18,14 +18,14 @@
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"
-#include "ui/kit/DateTimePicker.h"
-#include "ui/kit/ReportListView.h"
 #include "ui/Choosers.h"
 #include "ui/ControlUtils.h"
 #include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
+#include "ui/kit/DateTimePicker.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 

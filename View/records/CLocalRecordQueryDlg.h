@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "View/records/RecordPages.h"
-#include "ui/kit/CTemplateDialog.h"
 #include "ui/CWndResizeInfo.h"
+#include "ui/kit/CTemplateDialog.h"
 
 class QComboBox;
 

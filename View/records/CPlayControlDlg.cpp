@@ -10,12 +10,12 @@
 #include "View/records/RecordPages.h"
 #include "config/CClientConfig.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/IModalService.h"
-#include "ui/kit/MenuModel.h"
-#include "ui/kit/ModalService.h"
 #include "sdk/vistagrid/CVistagridctrl1.h"
 #include "ui/Choosers.h"
 #include "ui/ControlIds.h"
+#include "ui/kit/IModalService.h"
+#include "ui/kit/MenuModel.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix {
 

@@ -15,25 +15,25 @@
 #include <map>
 #include <utility>
 
-#include "core/records/CDownloadQueue.h"
 #include "View/records/RecordFileRules.h"
 #include "config/CClientConfig.h"
 #include "config/RecordListFilter.h"
 #include "config/RecordTimeQuery.h"
 #include "core/BackupFileItem.h"
 #include "core/CClientCore.h"
+#include "core/records/CDownloadQueue.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"
-#include "ui/kit/DateTimePicker.h"
-#include "ui/kit/ReportListView.h"
 #include "ui/Choosers.h"
 #include "ui/ControlUtils.h"
 #include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
+#include "ui/kit/DateTimePicker.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 

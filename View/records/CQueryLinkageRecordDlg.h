@@ -11,8 +11,8 @@
 
 #include "View/records/RecordPages.h"
 #include "core/DeviceInfo.h"
-#include "ui/kit/CTemplateDialog.h"
 #include "ui/CWndResizeInfo.h"
+#include "ui/kit/CTemplateDialog.h"
 
 class QComboBox;
 

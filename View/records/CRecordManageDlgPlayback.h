@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/records/CRecordQuery.h"
 #include "core/VideoWndInfo.h"
+#include "core/records/CRecordQuery.h"
 #include "sdk/playsdk/PlaySdk.h"
 
 namespace tavix {

@@ -11,10 +11,10 @@
 
 #include "core/records/CDownloadQueue.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ReportListView.h"
 #include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 

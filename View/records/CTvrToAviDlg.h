@@ -7,8 +7,8 @@
 #include <string>
 
 #include "View/records/RecordPages.h"
-#include "ui/kit/CTemplateDialog.h"
 #include "ui/CWndResizeInfo.h"
+#include "ui/kit/CTemplateDialog.h"
 
 namespace tavix {
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
-#include "ui/kit/ModalService.h"
-#include "ui/kit/ReportListView.h"
 #include "ui/Choosers.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/ParseText.h"
 #include "ui/base/Product.h"
+#include "ui/kit/ModalService.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 namespace {

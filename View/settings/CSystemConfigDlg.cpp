@@ -12,23 +12,23 @@
 #include <cctype>
 #include <cstdio>
 
-#include "config/CClientConfig.h"
-#include "config/OperatorRights.h"
 #include "View/settings/CMultiDirDlg.h"
 #include "View/settings/ISystemConfigHost.h"
 #include "View/settings/SystemConfigTemplate.h"
+#include "config/CClientConfig.h"
+#include "config/OperatorRights.h"
 #include "platform/Autostart.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/DateTimePicker.h"
-#include "ui/kit/HotKeys.h"
-#include "ui/Choosers.h"
-#include "ui/ControlUtils.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CSupperEdit.h"
+#include "ui/Choosers.h"
+#include "ui/ControlUtils.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/Product.h"
+#include "ui/kit/DateTimePicker.h"
+#include "ui/kit/HotKeys.h"
 
 namespace tavix {
 

@@ -1,7 +1,7 @@
 #include "core/alarms/AlarmInfoDecision.h"
 
-#include "core/alarms/AlarmPublishText.h"
 #include "config/FileNameRule.h"
+#include "core/alarms/AlarmPublishText.h"
 
 namespace tavix {
 namespace {

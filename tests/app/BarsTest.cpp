@@ -13,20 +13,20 @@
 #include "View/liveview/CRightBar.h"
 #include "app/CAboutDlg.h"
 #include "app/CBottomBarDlg.h"
-#include "app/ChannelAttrDialog.h"
 #include "app/CLeftBar.h"
 #include "app/CTopBar.h"
+#include "app/ChannelAttrDialog.h"
 #include "app/IMainWindowActions.h"
 #include "app/PasswordModifyDialog.h"
 #include "app/ProgressDialog.h"
 #include "app/ShellPanels.h"
 #include "core/CClientCore.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/MenuModel.h"
-#include "tests/support/ShellTestSupport.h"
 #include "tests/support/QuietCoreParts.h"
+#include "tests/support/ShellTestSupport.h"
 #include "ui/ControlIds.h"
 #include "ui/base/FileUtils.h"
+#include "ui/kit/MenuModel.h"
 
 namespace tavix {
 namespace {

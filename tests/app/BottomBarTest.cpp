@@ -13,11 +13,11 @@
 #include "app/IMainWindowActions.h"
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
-#include "ui/kit/MenuModel.h"
-#include "tests/support/ShellTestSupport.h"
 #include "tests/support/QuietCoreParts.h"
+#include "tests/support/ShellTestSupport.h"
 #include "ui/ControlIds.h"
 #include "ui/WindowUtils.h"
+#include "ui/kit/MenuModel.h"
 
 namespace tavix {
 namespace {

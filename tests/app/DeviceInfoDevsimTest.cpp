@@ -15,8 +15,8 @@
 #include "sdk/devproto/NotifyPackets.h"
 #include "sim/devsim/DeviceServer.h"
 #include "tests/support/Await.h"
-#include "tests/support/ShellTestSupport.h"
 #include "tests/support/QuietCoreParts.h"
+#include "tests/support/ShellTestSupport.h"
 #include "ui/ControlIds.h"
 
 namespace tavix {

@@ -9,8 +9,8 @@
 
 #include "app/CDeviceInfoDlg.h"
 #include "core/CClientCore.h"
-#include "tests/support/ShellTestSupport.h"
 #include "tests/support/QuietCoreParts.h"
+#include "tests/support/ShellTestSupport.h"
 #include "ui/ControlIds.h"
 
 namespace tavix {

@@ -5,8 +5,8 @@
 #include "app/CLoginDlg.h"
 #include "app/CLoginThrottle.h"
 #include "app/ShellText.h"
-#include "ui/CCtrlColorChange.h"
 #include "tests/support/ShellTestSupport.h"
+#include "ui/CCtrlColorChange.h"
 #include "ui/ControlIds.h"
 
 namespace tavix {

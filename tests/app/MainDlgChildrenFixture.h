@@ -21,8 +21,8 @@
 #include "platform/AppMessages.h"
 #include "platform/MessageBox.h"
 #include "tests/app/RecordingPanels.h"
-#include "tests/support/QuietCoreParts.h"
 #include "tests/support/GeneratedSkin.h"
+#include "tests/support/QuietCoreParts.h"
 
 namespace tavix::test {
 

@@ -3,9 +3,9 @@
 // playback entry points without a playback grid, and the import of the operator's files.
 #include <gtest/gtest.h>
 
-#include "ui/kit/MenuModel.h"
 #include "tests/app/MainDlgChildrenFixture.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/kit/MenuModel.h"
 
 namespace tavix {
 namespace {

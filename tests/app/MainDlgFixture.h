@@ -36,10 +36,10 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
-#include "ui/kit/HotKeys.h"
 #include "tests/app/RecordingPanels.h"
-#include "tests/support/ShellTestSupport.h"
 #include "tests/support/QuietCoreParts.h"
+#include "tests/support/ShellTestSupport.h"
+#include "ui/kit/HotKeys.h"
 
 namespace tavix::test {
 

@@ -12,16 +12,16 @@
 #include "app/ProgressDialog.h"
 #include "app/ShellNotice.h"
 #include "config/CMonitorStateFile.h"
-#include "core/schedules/CRecordScheme.h"
 #include "core/DiskSpaceProvider.h"
+#include "core/schedules/CRecordScheme.h"
 #include "platform/Clock.h"
 #include "platform/ShellOpen.h"
-#include "ui/kit/MenuModel.h"
 #include "sdk/vistagrid/CVistagrid.h"
 #include "sim/devsim/DeviceServer.h"
 #include "tests/app/MainDlgChildrenFixture.h"
 #include "tests/support/DevsimLogin.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/kit/MenuModel.h"
 
 namespace tavix {
 namespace {

@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "app/CLoginThrottle.h"
-#include "config/OperatorRights.h"
 #include "app/ProgramFolder.h"
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
+#include "config/OperatorRights.h"
 #include "platform/Clock.h"
 #include "tests/support/ClientConfigTestSupport.h"
 #include "tests/support/TestEnvironment.h"

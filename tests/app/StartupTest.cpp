@@ -29,15 +29,15 @@
 #include "platform/ShellOpen.h"
 #include "platform/SingleInstance.h"
 #include "platform/com/ComRegistry.h"
+#include "tests/BuildPaths.h"
+#include "tests/app/StartupSupport.h"
+#include "tests/platform/ScopedEnv.h"
+#include "tests/support/QuietCoreParts.h"
+#include "tests/support/ShellTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 #include "ui/kit/KeyboardHook.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
-#include "tests/BuildPaths.h"
-#include "tests/support/ShellTestSupport.h"
-#include "tests/app/StartupSupport.h"
-#include "tests/support/QuietCoreParts.h"
-#include "tests/platform/ScopedEnv.h"
-#include "tests/support/TestEnvironment.h"
 
 namespace tavix {
 namespace {

@@ -15,14 +15,14 @@
 #include <fstream>
 
 #include "app/CUserManageDlg.h"
-#include "ui/CCtrlColorChange.h"
 #include "app/DefaultPasswordChange.h"
-#include "app/PasswordModifyDialog.h"
 #include "app/OperatorFolders.h"
+#include "app/PasswordModifyDialog.h"
 #include "app/ShellPanels.h"
 #include "config/PasswordHash.h"
 #include "tests/support/ShellTestSupport.h"
 #include "tests/ui/FocusWait.h"
+#include "ui/CCtrlColorChange.h"
 
 namespace tavix::test {
 namespace {

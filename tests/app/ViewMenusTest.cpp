@@ -6,9 +6,9 @@
 
 #include "app/ViewMenus.h"
 #include "core/CClientCore.h"
-#include "ui/kit/MenuModel.h"
-#include "tests/support/ShellTestSupport.h"
 #include "tests/support/QuietCoreParts.h"
+#include "tests/support/ShellTestSupport.h"
+#include "ui/kit/MenuModel.h"
 
 namespace tavix {
 namespace {

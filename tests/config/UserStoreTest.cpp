@@ -13,8 +13,8 @@
 #include "config/internal/XmlStoreIo.h"
 #include "platform/Log.h"
 #include "platform/ProfileIni.h"
-#include "tests/support/ClientConfigTestSupport.h"
 #include "tests/config/XmlStoreTestSupport.h"
+#include "tests/support/ClientConfigTestSupport.h"
 
 namespace tavix {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/alarms/AlarmPublishText.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
+#include "core/alarms/AlarmPublishText.h"
 #include "tests/core/alarms/PublishTestSupport.h"
 #include "tests/support/ClientConfigTestSupport.h"
 #include "tests/support/QuietCoreParts.h"

@@ -13,12 +13,12 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "core/DiskSpaceProvider.h"
-#include "sim/devsim/DeviceServer.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
-#include "tests/support/QuietCoreParts.h"
-#include "tests/support/ClientConfigTestSupport.h"
+#include "sim/devsim/DeviceServer.h"
 #include "tests/config/LogTestSupport.h"
+#include "tests/support/ClientConfigTestSupport.h"
+#include "tests/support/QuietCoreParts.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::test {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "config/CLogDb.h"
-#include "core/alarms/CDeviceCommand.h"
 #include "core/CDeviceManager.h"
 #include "core/CoreLogWriter.h"
+#include "core/alarms/CDeviceCommand.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "sdk/devproto/ConfigPackets.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/alarms/CDeviceCommand.h"
 #include "core/CDeviceManager.h"
+#include "core/alarms/CDeviceCommand.h"
 #include "platform/Clock.h"
 #include "tests/core/FakeNetSdk.h"
 #include "tests/core/RecordConfigBlock.h"

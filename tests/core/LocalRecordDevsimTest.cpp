@@ -11,8 +11,8 @@
 #include "core/CPlayPortPool.h"
 #include "sdk/playsdk/VideoSurface.h"
 #include "sim/devsim/DeviceServer.h"
-#include "tests/support/Await.h"
 #include "tests/core/AlarmRecordFixture.h"
+#include "tests/support/Await.h"
 #include "ui/base/FileUtils.h"
 
 namespace tavix {

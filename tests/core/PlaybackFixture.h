@@ -20,14 +20,14 @@
 #include <vector>
 
 #include "config/CClientConfig.h"
-#include "core/CoreTime.h"
 #include "core/CClientCore.h"
+#include "core/CoreTime.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "sdk/playsdk/VideoSurface.h"
 #include "sim/devsim/DeviceServer.h"
-#include "tests/support/QuietCoreParts.h"
 #include "tests/support/ClientConfigTestSupport.h"
+#include "tests/support/QuietCoreParts.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/base/CScopedLock.h"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "tests/BuildPaths.h"
-#include "tests/support/Artefacts.h"
 #include "tests/desktop/DesktopSession.h"
+#include "tests/support/Artefacts.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::desktop {

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "View/devices/CDeviceDlg.h"
-#include "ui/CMyTreeCtrl.h"
 #include "View/devices/DeviceTreeMenus.h"
 #include "View/devices/DeviceTreeTags.h"
 #include "View/liveview/CSchemeDlg.h"
@@ -29,12 +28,13 @@
 #include "app/CBottomBarDlg.h"
 #include "app/CTopBar.h"
 #include "app/ProgramPanels.h"
-#include "ui/kit/CDialogControls.h"
-#include "ui/kit/MenuModel.h"
 #include "tests/system/ProgramFixture.h"
 #include "tests/ui/EditInput.h"
+#include "ui/CMyTreeCtrl.h"
 #include "ui/ControlIds.h"
 #include "ui/NotBuiltYetDlg.h"
+#include "ui/kit/CDialogControls.h"
+#include "ui/kit/MenuModel.h"
 
 namespace tavix {
 namespace {

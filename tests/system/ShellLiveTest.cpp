@@ -25,14 +25,12 @@
 #include "View/records/CDevQueryFileDlg.h"
 #include "View/records/CDownLoadListDlg.h"
 #include "View/records/CLocalRecordQueryDlg.h"
-#include "View/records/CQueryLinkageRecordDlg.h"
 #include "View/records/CPlayControlByTimeDlg.h"
+#include "View/records/CQueryLinkageRecordDlg.h"
 #include "View/records/CRecordManageDlg.h"
 #include "View/records/CTvrToAviDlg.h"
-#include "app/CBottomBarDlg.h"
 #include "View/settings/CSystemConfigDlg.h"
-#include "libs/lanscout/LanScout.h"
-#include "ui/kit/ReportListView.h"
+#include "app/CBottomBarDlg.h"
 #include "app/CClientCoreShell.h"
 #include "app/CLoginDlg.h"
 #include "app/CMainDlg.h"
@@ -43,6 +41,7 @@
 #include "config/LogQuery.h"
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
+#include "libs/lanscout/LanScout.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -51,6 +50,7 @@
 #include "sim/devsim/DemoSet.h"
 #include "tests/support/ShellTestSupport.h"
 #include "tests/system/ProgramFixture.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 namespace {

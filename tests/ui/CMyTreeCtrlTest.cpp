@@ -17,8 +17,8 @@
 
 #include "platform/AppMessages.h"
 #include "platform/ObjectHandles.h"
-#include "tests/ui/AppMessageSpy.h"
 #include "tests/support/SkinShots.h"
+#include "tests/ui/AppMessageSpy.h"
 
 namespace tavix {
 namespace {

@@ -2,11 +2,11 @@
 // enable flags, the run captions, the list font, screenshots and the pseudo-language.
 #include <gtest/gtest.h>
 
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
 #include "tests/support/GeneratedSkin.h"
 #include "ui/CPTZSkin.h"
 #include "ui/ControlIds.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 
 namespace tavix {
 namespace {

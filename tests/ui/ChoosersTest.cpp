@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/MessageBox.h"
+#include "ui/Choosers.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
-#include "ui/Choosers.h"
 
 namespace tavix {
 namespace {

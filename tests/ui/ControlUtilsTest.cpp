@@ -5,10 +5,10 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include "ui/ControlUtils.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ReportListView.h"
-#include "ui/ControlUtils.h"
 
 namespace tavix {
 namespace {

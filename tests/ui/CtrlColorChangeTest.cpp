@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "ui/kit/CDialogControls.h"
 #include "tests/ui/FocusWait.h"
 #include "ui/CCtrlColorChange.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 namespace {

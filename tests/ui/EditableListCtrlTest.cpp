@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/FocusWait.h"
 #include "config/CClientConfig.h"
 #include "platform/ProcessSlots.h"
 #include "platform/ProfileIni.h"
-#include "ui/kit/CDialogControls.h"
-#include "ui/kit/QtTextWindow.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/EditInput.h"
 #include "tests/ui/EditScreenshots.h"
+#include "tests/ui/FocusWait.h"
 #include "ui/CEditableListCtrl.h"
+#include "ui/kit/CDialogControls.h"
+#include "ui/kit/QtTextWindow.h"
 
 namespace tavix {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/Unzip.h"
 #include "ui/kit/ReportListView.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
-#include "tests/support/TestEnvironment.h"
-#include "tests/support/Unzip.h"
 
 namespace fs = std::filesystem;
 

@@ -3,14 +3,14 @@
 // expand button, screenshots and the pseudo-language.
 #include <gtest/gtest.h>
 
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
 #include "tests/support/GeneratedSkin.h"
 #include "ui/CAudioControlDlgSkin.h"
 #include "ui/CColorSkin.h"
 #include "ui/CMenuManageSettingSkin.h"
 #include "ui/CSchemeSkin.h"
 #include "ui/ControlIds.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 
 namespace tavix {
 namespace {

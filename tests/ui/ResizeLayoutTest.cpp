@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/kit/CDialogControls.h"
 #include "ui/CWndResizeInfo.h"
 #include "ui/ResizeLayout.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 namespace {

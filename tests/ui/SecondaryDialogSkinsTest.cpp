@@ -5,8 +5,6 @@
 
 #include <type_traits>
 
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
 #include "tests/support/GeneratedSkin.h"
 #include "ui/CAlarmOutputControlSkin.h"
 #include "ui/CExitSoftDlgSkin.h"
@@ -15,6 +13,8 @@
 #include "ui/CUnlockDlgSkin.h"
 #include "ui/ControlIds.h"
 #include "ui/TitleDialogSkins.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 
 namespace tavix {
 namespace {

@@ -9,14 +9,14 @@
 #include <thread>
 
 #include "platform/MessageBox.h"
-#include "ui/kit/CDialogControls.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
 #include "tests/ui/SkinTestSupport.h"
 #include "ui/CLoadBmpEx.h"
 #include "ui/CStateLamp.h"
 #include "ui/base/BitmapCache.h"
 #include "ui/base/ImageFiles.h"
+#include "ui/kit/CDialogControls.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 
 namespace tavix {
 namespace {

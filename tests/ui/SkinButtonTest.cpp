@@ -2,9 +2,9 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "tests/ui/SkinTestSupport.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
-#include "tests/ui/SkinTestSupport.h"
 
 namespace tavix {
 namespace {

@@ -10,9 +10,6 @@
 #include <filesystem>
 
 #include "platform/MessageBox.h"
-#include "ui/kit/CDialogControls.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/EditInput.h"
 #include "ui/CCtrlColorChange.h"
@@ -21,6 +18,9 @@
 #include "ui/CSupperEdit.h"
 #include "ui/CxSkinButton.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/CDialogControls.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 #include "ui/skin/SkinRecords.h"
 
 namespace tavix {

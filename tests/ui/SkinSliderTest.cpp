@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/AppMessages.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
 #include "tests/ui/AppMessageSpy.h"
 #include "tests/ui/SkinTestSupport.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 
 namespace tavix {
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/FocusWait.h"
-#include "ui/kit/QtTextWindow.h"
 #include "tests/ui/EditInput.h"
 #include "tests/ui/EditScreenshots.h"
+#include "tests/ui/FocusWait.h"
 #include "ui/CSupperEdit.h"
+#include "ui/kit/QtTextWindow.h"
 
 namespace tavix {
 namespace {

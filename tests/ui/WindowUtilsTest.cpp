@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/MessageBox.h"
+#include "tests/ui/AppMessageSpy.h"
+#include "ui/WindowUtils.h"
 #include "ui/kit/CDialogControls.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
-#include "tests/ui/AppMessageSpy.h"
-#include "ui/WindowUtils.h"
 
 namespace tavix {
 namespace {

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "ui/kit/CDialogControls.h"
 #include "ui/CPromptText.h"
 #include "ui/CWndResizeInfo.h"
 #include "ui/WindowUtils.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 namespace {

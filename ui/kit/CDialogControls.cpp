@@ -24,11 +24,11 @@
 #include <cstdint>
 
 #include "platform/Log.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/EditTextValidator.h"
 #include "ui/kit/IpAddressEdit.h"
 #include "ui/kit/ReportListView.h"
-#include "ui/base/CInitLanguage.h"
 
 namespace tavix::ui {
 namespace {

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "View/devices/DecoderDisplayMenus.h"
 #include "core/decoders/CNvdManager.h"
 #include "core/decoders/CVornServerMgr.h"
-#include "View/devices/DecoderDisplayMenus.h"
 #include "platform/Log.h"
+#include "ui/CMyTreeCtrl.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
-#include "ui/CMyTreeCtrl.h"
-#include "ui/base/CInitLanguage.h"
 
 namespace tavix::decodermenu {
 namespace {

@@ -22,10 +22,10 @@
 #include "core/CDeviceManager.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ReportListView.h"
-#include "ui/base/FileUtils.h"
-#include "tests/support/Await.h"
 #include "tests/View/devices/DeviceTreeFixture.h"
+#include "tests/support/Await.h"
+#include "ui/base/FileUtils.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix::test {
 

@@ -16,12 +16,12 @@
 #include "platform/ProcessSlots.h"
 #include "platform/ProfileIni.h"
 #include "platform/ShellOpen.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
-#include "tests/support/Artefacts.h"
 #include "tests/core/LiveCoreFixture.h"
+#include "tests/support/Artefacts.h"
 #include "tests/support/SkinProgram.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::test {
 

@@ -13,12 +13,12 @@
 #include "View/devices/CDevHealthDlgText.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ReportListView.h"
 #include "sdk/devproto/NotifyPackets.h"
 #include "sdk/netsdk/NetSdk.h"
-#include "tests/support/Await.h"
-#include "tests/core/RecordConfigBlock.h"
 #include "tests/View/devices/DeviceReportsFixture.h"
+#include "tests/core/RecordConfigBlock.h"
+#include "tests/support/Await.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 namespace {

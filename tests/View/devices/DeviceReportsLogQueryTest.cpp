@@ -14,11 +14,11 @@
 #include "View/devices/CLogQueryDlg.h"
 #include "config/CLogDb.h"
 #include "config/CUserStore.h"
+#include "tests/View/devices/DeviceReportsFixture.h"
+#include "tests/support/Unzip.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ReportListView.h"
-#include "tests/View/devices/DeviceReportsFixture.h"
-#include "tests/support/Unzip.h"
 
 namespace tavix {
 namespace {

@@ -17,17 +17,17 @@
 #include <thread>
 #include <vector>
 
-#include "core/decoders/CNvdManager.h"
-#include "core/decoders/CVornServerMgr.h"
 #include "View/devices/CDeviceInfoSimpleDlg.h"
 #include "View/devices/CDeviceInfoSimpleDlgWorker.h"
+#include "core/decoders/CNvdManager.h"
+#include "core/decoders/CVornServerMgr.h"
 #include "platform/Clock.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
 #include "sdk/devproto/NotifyPackets.h"
+#include "tests/core/LiveCoreFixture.h"
 #include "tests/support/Artefacts.h"
 #include "tests/support/Await.h"
-#include "tests/core/LiveCoreFixture.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::test {
 

@@ -12,9 +12,9 @@
 #include "View/devices/CDeviceInfoSimpleDlg.h"
 #include "View/devices/DeviceTreeMenus.h"
 #include "config/LogQuery.h"
+#include "config/OperatorRights.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "config/OperatorRights.h"
 #include "tests/View/devices/DeviceTreeFixture.h"
 
 namespace tavix::test {

@@ -20,8 +20,8 @@
 #include "platform/ProcessSlots.h"
 #include "sim/devsim/DemoSet.h"
 #include "tests/BuildPaths.h"
-#include "tests/support/Artefacts.h"
 #include "tests/View/liveview/GridHostFixture.h"
+#include "tests/support/Artefacts.h"
 #include "ui/CMyTreeCtrl.h"
 
 namespace tavix::test {

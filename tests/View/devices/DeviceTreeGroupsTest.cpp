@@ -11,10 +11,10 @@
 #include "View/devices/DeviceTreeMenus.h"
 #include "View/devices/IDeviceTreeHost.h"
 #include "config/OperatorRights.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
 #include "tests/core/LiveCoreFixture.h"
 #include "ui/CMyTreeCtrl.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::test {
 namespace {

@@ -20,11 +20,11 @@
 #include "core/decoders/CVornServerMgr.h"
 #include "platform/ProcessSlots.h"
 #include "platform/ProfileIni.h"
+#include "tests/core/LiveCoreFixture.h"
+#include "tests/support/Artefacts.h"
+#include "tests/support/SkinProgram.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
-#include "tests/support/Artefacts.h"
-#include "tests/core/LiveCoreFixture.h"
-#include "tests/support/SkinProgram.h"
 
 namespace tavix::test {
 

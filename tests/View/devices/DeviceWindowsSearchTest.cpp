@@ -17,13 +17,13 @@
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
-#include "ui/kit/ReportListView.h"
 #include "sdk/devproto/SearchPackets.h"
 #include "sim/devsim/LanSearchResponder.h"
 #include "tests/View/devices/DeviceWindowsFixture.h"
 #include "tests/ui/EditInput.h"
 #include "ui/CSupperEdit.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 namespace {

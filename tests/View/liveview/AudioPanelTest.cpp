@@ -16,13 +16,13 @@
 #include "platform/ProcessSlots.h"
 #include "platform/ProfileIni.h"
 #include "platform/SoundPlayer.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
-#include "tests/support/Artefacts.h"
 #include "tests/sdk/vistagrid/GridTestSupport.h"
+#include "tests/support/Artefacts.h"
 #include "tests/support/SkinProgram.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/ControlIds.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::test {
 namespace {

@@ -9,10 +9,10 @@
 #include <cstdlib>
 
 #include "View/liveview/CColorDlg.h"
+#include "platform/ProcessSlots.h"
+#include "tests/View/liveview/GridHostFixture.h"
 #include "tests/support/Artefacts.h"
 #include "tests/support/Await.h"
-#include "tests/View/liveview/GridHostFixture.h"
-#include "platform/ProcessSlots.h"
 #include "ui/ControlIds.h"
 
 namespace tavix::test {

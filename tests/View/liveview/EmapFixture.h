@@ -19,9 +19,9 @@
 #include "View/liveview/CEmapVideoDlg.h"
 #include "View/liveview/EmapHost.h"
 #include "platform/ProcessSlots.h"
-#include "ui/kit/ControlFactory.h"
-#include "tests/support/Artefacts.h"
 #include "tests/View/liveview/GridHostFixture.h"
+#include "tests/support/Artefacts.h"
+#include "ui/kit/ControlFactory.h"
 
 namespace tavix::test {
 

@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 
 #include "config/OperatorRights.h"
-#include "ui/kit/CDialogControls.h"
 #include "tests/View/liveview/EmapFixture.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix::test {
 namespace {

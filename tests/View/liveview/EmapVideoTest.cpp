@@ -3,8 +3,8 @@
 // closing ends the e-map window's video.
 #include <chrono>
 
-#include "tests/support/Await.h"
 #include "tests/View/liveview/EmapFixture.h"
+#include "tests/support/Await.h"
 
 namespace tavix::test {
 namespace {

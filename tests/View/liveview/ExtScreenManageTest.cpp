@@ -8,13 +8,13 @@
 #include <QLineEdit>
 
 #include "View/liveview/CExtScreenManageDlg.h"
-#include "core/liveview/CExtScreenWndTable.h"
 #include "config/CClientConfig.h"
+#include "core/liveview/CExtScreenWndTable.h"
+#include "tests/core/liveview/ExtScreenFakeHost.h"
+#include "tests/support/TestEnvironment.h"
 #include "ui/kit/ReportListView.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
-#include "tests/core/liveview/ExtScreenFakeHost.h"
-#include "tests/support/TestEnvironment.h"
 
 namespace tavix::test {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "View/liveview/CExtScreenManageDlg.h"
 #include "View/liveview/CExtScreens.h"
-#include "ui/kit/ReportListView.h"
-#include "tests/support/Artefacts.h"
 #include "tests/View/liveview/GridHostFixture.h"
+#include "tests/support/Artefacts.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix::test {
 namespace {

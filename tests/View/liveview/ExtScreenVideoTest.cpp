@@ -10,10 +10,10 @@
 #include "View/liveview/IVideoDisplayHost.h"
 #include "config/CClientConfig.h"
 #include "platform/Clock.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
 #include "tests/core/liveview/ExtScreenFakeHost.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::test {
 namespace {

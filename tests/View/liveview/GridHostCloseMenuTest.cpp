@@ -1,6 +1,6 @@
 // The close button of a window with several pictures asks which picture to close.
-#include "tests/core/CoreFilesSupport.h"
 #include "tests/View/liveview/GridHostFixture.h"
+#include "tests/core/CoreFilesSupport.h"
 #include "ui/base/CInitLanguage.h"
 
 namespace tavix::test {

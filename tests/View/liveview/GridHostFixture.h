@@ -23,15 +23,15 @@
 #include "core/DiskSpaceProvider.h"
 #include "platform/AppMessages.h"
 #include "platform/ProfileIni.h"
+#include "sdk/vistagrid/CVistagrid.h"
+#include "tests/core/LiveCoreFixture.h"
+#include "tests/sdk/vistagrid/GridTestSupport.h"
+#include "tests/support/Artefacts.h"
+#include "tests/support/SkinProgram.h"
+#include "tests/support/TestEnvironment.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
-#include "sdk/vistagrid/CVistagrid.h"
-#include "tests/support/Artefacts.h"
-#include "tests/core/LiveCoreFixture.h"
-#include "tests/sdk/vistagrid/GridTestSupport.h"
-#include "tests/support/SkinProgram.h"
-#include "tests/support/TestEnvironment.h"
 
 namespace tavix::test {
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "ui/DeviceCallQueue.h"
 #include "core/liveview/PtzPreset.h"
+#include "ui/DeviceCallQueue.h"
 
 namespace tavix::test {
 namespace {

@@ -12,13 +12,13 @@
 
 #include "View/liveview/CPTZ8OriDlg.h"
 #include "View/liveview/CPTZDlg.h"
-#include "ui/DeviceCallQueue.h"
 #include "platform/Clock.h"
 #include "platform/ProcessSlots.h"
+#include "tests/View/liveview/GridHostFixture.h"
+#include "tests/core/CoreFilesSupport.h"
 #include "tests/support/Artefacts.h"
 #include "tests/support/Await.h"
-#include "tests/core/CoreFilesSupport.h"
-#include "tests/View/liveview/GridHostFixture.h"
+#include "ui/DeviceCallQueue.h"
 #include "ui/base/CInitLanguage.h"
 
 namespace tavix::test {

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "View/liveview/CRightBar.h"
 #include "View/liveview/CMenuToolDlg.h"
+#include "View/liveview/CRightBar.h"
 #include "platform/AppMessages.h"
 #include "platform/ProcessSlots.h"
-#include "tests/support/Artefacts.h"
 #include "tests/View/liveview/GridHostFixture.h"
+#include "tests/support/Artefacts.h"
 
 namespace tavix::test {
 

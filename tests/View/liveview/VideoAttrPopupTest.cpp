@@ -9,8 +9,8 @@
 #include "ui/kit/CTemplateDialog.h"
 
 #include "View/liveview/CVideoAttrDlg.h"
-#include "tests/support/Artefacts.h"
 #include "tests/View/liveview/GridHostFixture.h"
+#include "tests/support/Artefacts.h"
 #include "ui/base/CInitLanguage.h"
 
 namespace tavix::test {

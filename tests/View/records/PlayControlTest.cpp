@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/MessageBox.h"
-#include "ui/kit/MenuModel.h"
 #include "sdk/vistagrid/VistagridIds.h"
 #include "tests/View/records/RecordManageFixture.h"
 #include "tests/ui/SkinTestSupport.h"
 #include "ui/ControlIds.h"
 #include "ui/CxSkinButton.h"
+#include "ui/kit/MenuModel.h"
 
 namespace tavix {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "tests/core/PlaybackFixture.h"
-#include "tests/View/records/RecordManageFixture.h"
 #include "sdk/vistagrid/VistagridIds.h"
+#include "tests/View/records/RecordManageFixture.h"
+#include "tests/core/PlaybackFixture.h"
 
 namespace tavix::test {
 namespace {

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "config/CClientConfig.h"
-#include "config/OperatorRights.h"
 #include "View/settings/CSystemConfigDlg.h"
 #include "View/settings/ISystemConfigHost.h"
+#include "config/CClientConfig.h"
+#include "config/OperatorRights.h"
 #include "core/CClientCore.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
 #include "tests/support/Artefacts.h"
-#include "tests/support/QuietCoreParts.h"
 #include "tests/support/GeneratedSkin.h"
+#include "tests/support/QuietCoreParts.h"
 
 namespace tavix::test {
 

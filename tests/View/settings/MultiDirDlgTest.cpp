@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "View/settings/CMultiDirDlg.h"
-#include "ui/kit/ReportListView.h"
 #include "tests/View/settings/ConfigDialogsFixture.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix::test {
 namespace {

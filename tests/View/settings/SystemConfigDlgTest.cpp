@@ -13,9 +13,9 @@
 
 #include "View/settings/CMultiDirDlg.h"
 #include "platform/Autostart.h"
+#include "tests/View/settings/ConfigDialogsFixture.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/HotKeys.h"
-#include "tests/View/settings/ConfigDialogsFixture.h"
 
 namespace tavix::test {
 namespace {

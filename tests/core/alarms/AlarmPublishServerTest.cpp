@@ -18,8 +18,8 @@
 #include "core/alarms/AlarmPublishText.h"
 #include "core/alarms/CAlarmPublishServer.h"
 #include "tests/BuildPaths.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/core/alarms/PublishTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace tavix {
 namespace {

@@ -20,9 +20,9 @@
 #include "platform/Clock.h"
 #include "platform/SoundPlayer.h"
 #include "sim/devsim/DeviceServer.h"
+#include "tests/config/LogTestSupport.h"
 #include "tests/core/alarms/PublishTestSupport.h"
 #include "tests/support/ClientConfigTestSupport.h"
-#include "tests/config/LogTestSupport.h"
 #include "tests/support/QuietCoreParts.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/devsim/DeviceServer.h"
-#include "tests/support/Await.h"
-#include "tests/core/StreamRecordFixture.h"
 #include "core/schedules/RecordPlanRecords.h"
+#include "sim/devsim/DeviceServer.h"
+#include "tests/core/StreamRecordFixture.h"
+#include "tests/support/Await.h"
 
 namespace tavix {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "core/liveview/CExtScreenConfig.h"
 #include "config/CMonitorSchemeStore.h"
+#include "core/liveview/CExtScreenConfig.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::test {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/liveview/ExtScreenHost.h"
 #include "config/CMonitorSchemeStore.h"
+#include "core/liveview/ExtScreenHost.h"
 
 namespace tavix::test {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/ShellOpen.h"
-#include "ui/kit/ContextHelp.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/kit/ContextHelp.h"
 
 namespace tavix::ui {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/Log.h"
-#include "ui/kit/ControlFactory.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/ControlFactory.h"
 
 namespace tavix::ui {
 namespace {

@@ -22,12 +22,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "tests/support/TestEnvironment.h"
 #include "ui/kit/CTemplateDialog.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/DialogTemplate.h"
 #include "ui/kit/IpAddressEdit.h"
 #include "ui/kit/ReportListView.h"
-#include "tests/support/TestEnvironment.h"
 
 namespace tavix::ui {
 namespace {

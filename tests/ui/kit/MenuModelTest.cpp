@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "ui/kit/MenuModel.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/kit/MenuModel.h"
 
 namespace tavix::ui {
 namespace {

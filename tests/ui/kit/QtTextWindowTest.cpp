@@ -12,12 +12,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "tests/support/TestEnvironment.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/CTemplateDialog.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/IpAddressEdit.h"
 #include "ui/kit/QtTextWindow.h"
-#include "tests/support/TestEnvironment.h"
-#include "ui/base/CInitLanguage.h"
 
 namespace tavix::ui {
 namespace {

@@ -12,10 +12,10 @@
 #include "View/records/CTvrToAviDlg.h"
 #include "core/records/DownloadConversionQueue.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ReportListView.h"
-#include "tests/core/records/FakeQueueHost.h"
 #include "tests/View/records/lists/RecordsListsDoubles.h"
+#include "tests/core/records/FakeQueueHost.h"
 #include "tests/support/GeneratedSkin.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix::test {
 namespace {

@@ -11,10 +11,10 @@
 #include "View/records/CDownLoadListDlg.h"
 #include "core/records/CReplayManager.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/ReportListView.h"
-#include "tests/core/CoreFilesSupport.h"
 #include "tests/View/records/lists/RecordsListsDoubles.h"
+#include "tests/core/CoreFilesSupport.h"
 #include "tests/support/GeneratedSkin.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix::test {
 namespace {

@@ -16,11 +16,11 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"
+#include "tests/View/records/lists/RecordsListsDoubles.h"
+#include "tests/core/CoreFilesSupport.h"
+#include "tests/support/GeneratedSkin.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/ReportListView.h"
-#include "tests/core/CoreFilesSupport.h"
-#include "tests/View/records/lists/RecordsListsDoubles.h"
-#include "tests/support/GeneratedSkin.h"
 
 namespace tavix::test {
 namespace {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "View/records/CTvrToAviDlg.h"
-#include "core/records/DownloadConversionQueue.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
-#include "ui/kit/ReportListView.h"
-#include "tests/support/ClientConfigTestSupport.h"
-#include "tests/support/QuietCoreParts.h"
+#include "core/records/DownloadConversionQueue.h"
 #include "tests/core/records/FakeQueueHost.h"
+#include "tests/support/ClientConfigTestSupport.h"
 #include "tests/support/GeneratedSkin.h"
+#include "tests/support/QuietCoreParts.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix::test {
 namespace {

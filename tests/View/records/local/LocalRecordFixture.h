@@ -24,10 +24,10 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/ShellOpen.h"
-#include "ui/kit/ReportListView.h"
 #include "tests/support/Artefacts.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/GeneratedSkin.h"
+#include "tests/support/TestEnvironment.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix::test {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
-#include "ui/kit/DateTimePicker.h"
 #include "tests/View/records/local/LocalRecordFixture.h"
 #include "ui/base/CInitLanguage.h"
+#include "ui/kit/DateTimePicker.h"
 
 namespace tavix {
 namespace {

@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "View/records/CDevQueryFileDlg.h"
-#include "ui/kit/DateTimePicker.h"
-#include "ui/kit/ReportListView.h"
 #include "sdk/devproto/Protocol.h"
-#include "tests/support/Artefacts.h"
-#include "tests/core/LiveCoreFixture.h"
 #include "tests/View/records/query/RecordsQueryDoubles.h"
+#include "tests/core/LiveCoreFixture.h"
+#include "tests/support/Artefacts.h"
 #include "tests/support/GeneratedSkin.h"
 #include "ui/ControlUtils.h"
+#include "ui/kit/DateTimePicker.h"
+#include "ui/kit/ReportListView.h"
 
 namespace tavix::test {
 namespace {
