@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 
+#include "tools/skingen/BmpFile.h"
 #include "tools/skingen/SkinGen.h"
 #include "ui/skin/SkinFiles.h"
 
@@ -30,7 +31,19 @@ class Output {
     if (!out) errors.push_back("cannot write " + path.string());
   }
 
-  void Picture(const fs::path& relative, QImage image) {
+  // Pictures that the skin base loads: the smallest exact BMP (BmpFile.h).
+  void Picture(const fs::path& relative, const QImage& image) {
+    const std::string bytes = EncodeBmp(image);
+    if (bytes.empty()) {
+      errors.push_back("cannot encode " + relative.string());
+      return;
+    }
+    Write(relative, bytes);
+  }
+
+  // Pictures read by the toolkit as they are (PNG, and BMP outside the skin base): 24-bit
+  // BMP or PNG as Qt writes them.
+  void QtPicture(const fs::path& relative, QImage image) {
     // 96 dpi, whatever screen the build machine has.
     image.setDotsPerMeterX(3780);
     image.setDotsPerMeterY(3780);
@@ -126,11 +139,12 @@ int main(int argc, char** argv) {
   out.Picture(kSkin / "played.bmp", RenderPlayedPart());
   out.Picture(kSkin / "JQ_log.bmp", RenderLogo());
   out.Picture(kSkin / "tasknoticbg.bmp", RenderNoticeBackground());
-  out.Picture(kSkin / "idle_window.bmp", RenderIdlePicture());
-  for (int mode : {1, 4, 9, 16, 32}) out.Picture("VDC_OutPutMode_" + std::to_string(mode) + ".bmp", RenderOutputMode(mode));
-  out.Picture("cursor_148.png", RenderCursor());
-  out.Picture("icon_141.png", RenderAppIcon());
-  for (const int id : TreeIconIds()) out.Picture("icon_" + std::to_string(id) + ".png", RenderTreeIcon(id));
+  // The video grid reads its idle picture itself; the output-mode pictures have no reader yet.
+  out.QtPicture(kSkin / "idle_window.bmp", RenderIdlePicture());
+  for (int mode : {1, 4, 9, 16, 32}) out.QtPicture("VDC_OutPutMode_" + std::to_string(mode) + ".bmp", RenderOutputMode(mode));
+  out.QtPicture("cursor_148.png", RenderCursor());
+  out.QtPicture("icon_141.png", RenderAppIcon());
+  for (const int id : TreeIconIds()) out.QtPicture("icon_" + std::to_string(id) + ".png", RenderTreeIcon(id));
 
   for (const std::string& e : out.errors) std::fprintf(stderr, "skingen: %s\n", e.c_str());
   return out.errors.empty() ? 0 : 1;

@@ -75,7 +75,14 @@ QImage LoadImageFile(const std::string& path) {
   // Only regular files: a pipe or device would block the reader.
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  if (EndsWithBmp(path)) return ReadImage(path, "BMP");
+  if (EndsWithBmp(path)) {
+    // A palette file gives the same RGB32 bitmap as a 24-bit file of the same pixels.
+    QImage bitmap = ReadImage(path, "BMP");
+    if (bitmap.format() == QImage::Format_Indexed8 || bitmap.format() == QImage::Format_Mono ||
+        bitmap.format() == QImage::Format_MonoLSB)
+      bitmap.convertTo(QImage::Format_RGB32);
+    return bitmap;
+  }
   QImage picture = ReadImage(path, nullptr);
   if (picture.isNull()) return {};
   return PictureToBitmap(picture, ScreenDpi());

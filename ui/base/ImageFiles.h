@@ -10,8 +10,9 @@ namespace tavix {
 // The largest bitmap side made here; anything larger is refused as a failure.
 constexpr int kMaxBitmapSide = 16384;
 
-// A name ending in ".bmp" (any case) is loaded directly as a BMP file; any other file is
-// read by its content and converted with PictureToBitmap at the screen's resolution.
+// A name ending in ".bmp" (any case) is loaded directly as a BMP file (a palette file as
+// RGB32, like a 24-bit one); any other file is read by its content and converted with
+// PictureToBitmap at the screen's resolution.
 // Null on failure (missing file, folder, unreadable or oversized picture).
 QImage LoadImageFile(const std::string& path);
 

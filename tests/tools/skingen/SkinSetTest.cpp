@@ -193,6 +193,36 @@ TEST(SkinSetTest, EveryPictureLoadsAndBackgroundsHaveTheWindowSize) {
   EXPECT_EQ(LoadImageFile((kSkinDir / idle).string()).size(), QSize(idleSize.cx, idleSize.cy)) << idle;
 }
 
+// Flat pictures stored flat: one of at most 256 colours takes no more room than a plain
+// 8-bit file of its size, and the whole folder stays within a few megabytes (one window's
+// four plain 24-bit pictures alone took 4 to 9 MB).
+TEST(SkinSetTest, PicturesTakeNoMoreRoomThanTheirColoursNeed) {
+  std::set<fs::path> files = {kSkinDir / "JQ_log.bmp", kSkinDir / "tasknoticbg.bmp"};
+  for (const SkinFileKeys& file : ReaderKeys()) {
+    for (const SkinKey& k : file.keys) {
+      if (k.rule == SkinRule::Picture) files.insert(kSkinDir / Read(file.file, k.section, k.key));
+    }
+  }
+  EXPECT_GT(files.size(), 190u);
+  for (const fs::path& path : files) {
+    const QImage image = LoadImageFile(path.string()).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull()) << path;
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height() && colours.size() <= 256; ++y) {
+      for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+    }
+    if (colours.size() > 256) continue;
+    const uintmax_t plain8 = 54 + 4 * colours.size() +
+                             ((static_cast<uintmax_t>(image.width()) + 3) & ~uintmax_t{3}) * static_cast<uintmax_t>(image.height());
+    EXPECT_LE(fs::file_size(path), plain8) << path << ": " << colours.size() << " colours";
+  }
+  uintmax_t total = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(kSkinDir)) {
+    if (entry.is_regular_file()) total += entry.file_size();
+  }
+  EXPECT_LT(total, uintmax_t{4} << 20);
+}
+
 TEST(SkinSetTest, ThumbsStandOnTheMagentaKey) {
   for (const char* state : {"Up", "Over", "Down", "Disable"}) {
     const QImage thumb =

@@ -76,6 +76,22 @@ TEST(LoadImageFileTest, PicturesAreConvertedToRgb32) {
   EXPECT_EQ(loaded.pixel(7, 3), qRgb(0, 0, 255));
 }
 
+TEST(LoadImageFileTest, PaletteBitmapsLoadLikeTwentyFourBitOnes) {
+  const fs::path dir = MakeTempDir();
+  QImage picture = SolidImage(9, 5, Qt::black, kDpm96);
+  picture.setPixel(0, 0, qRgb(255, 255, 255));
+  picture.setPixel(8, 4, qRgb(255, 255, 255));
+  const QImage plain = LoadImageFile(Save(dir / "plain.bmp", picture, "BMP"));
+  ASSERT_EQ(plain.format(), QImage::Format_RGB32);
+  // Two colours: the same pixels in palette files (Qt writes these at 4 and 1 bits per pixel).
+  for (const QImage::Format format : {QImage::Format_Indexed8, QImage::Format_Mono}) {
+    const fs::path path = dir / ("palette-" + std::to_string(format) + ".bmp");
+    const QImage loaded = LoadImageFile(Save(path, picture.convertToFormat(format), "BMP"));
+    EXPECT_EQ(loaded.format(), QImage::Format_RGB32) << format;
+    EXPECT_EQ(loaded, plain) << format;
+  }
+}
+
 TEST(LoadImageFileTest, FailuresGiveNullImages) {
   const fs::path dir = MakeTempDir();
   fs::create_directory(dir / "folder.png");
