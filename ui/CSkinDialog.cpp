@@ -50,8 +50,6 @@ CSkinDialog::CSkinDialog(const ui::DialogTemplate& dialogTemplate, QWidget* pare
 
 CSkinDialog::~CSkinDialog() = default;
 
-std::string CSkinDialog::Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 void CSkinDialog::EndDialog(int result) { done(result); }
 
 namespace {

@@ -6,8 +6,7 @@
 //  - the colours: every edit, list and combo shows the skin's Ctl_TextColor on its
 //    Ctl_BackColor, in every state;
 //  - the controls' clicks: each tagged button the set made reaches OnCommand with its id;
-//  - translation: Tr, and message boxes through the modal seam captioned with the
-//    translated "Tavix".
+//  - message boxes through the modal seam, captioned with the translated "Tavix".
 // Enter, Escape and a close request of the window system end nothing: they call OnOK and
 // OnCancel, which do nothing here; a dialog ends only through EndDialog. A draggable
 // dialog moves with the left button held anywhere on its background.
@@ -35,9 +34,6 @@ class CSkinDialog : public ui::CTemplateDialog {
  public:
   explicit CSkinDialog(const ui::DialogTemplate& dialogTemplate = {}, QWidget* parent = nullptr);
   ~CSkinDialog() override;
-
-  // The translation of the English text (the text itself when the language lacks it).
-  static std::string Tr(const std::string& english);
 
   // Gives the whole program the skin's control colours, so that lists, drop-down lists,
   // pickers and message boxes inside the skinned windows match them.

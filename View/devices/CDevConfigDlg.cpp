@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 

@@ -21,6 +21,7 @@
 #include "platform/MessageBox.h"
 #include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/IModalService.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ReportListView.h"
@@ -87,8 +88,6 @@ constexpr std::array<Column, 12> kColumns{{{"No.", 50},
                                            {"Video Lost", 250},
                                            {"Video Cover", 250}}};
 
-std::string Tr2(const std::string& english) { return CSkinDialog::Tr(english); }
-
 }  // namespace
 
 CDevHealthDlg::CDevHealthDlg(CClientCore& core, CClientConfig& config, IDevHealthHost* host, QWidget* parent)
@@ -125,11 +124,11 @@ CDevHealthDlg::CDevHealthDlg(CClientCore& core, CClientConfig& config, IDevHealt
     list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }"));
     while (list->GetColumnCount() > 0) list->DeleteColumn(0);
     for (size_t i = 0; i < kColumns.size(); ++i) {
-      const std::string heading = kColumns[i].heading ? Tr(kColumns[i].heading) : devhealth::RecordStateHeader(Tr2);
+      const std::string heading = kColumns[i].heading ? Tr(kColumns[i].heading) : devhealth::RecordStateHeader(Tr);
       list->InsertColumn(static_cast<int>(i), heading, ui::ReportListView::kFormatLeft, kColumns[i].width);
     }
   }
-  legend_ = devhealth::Legend(Tr2);
+  legend_ = devhealth::Legend(Tr);
 
   RecordLayout(resize_);
   SetDraggable(true);
@@ -181,7 +180,7 @@ int CDevHealthDlg::RefreshReport() {
       row = list->InsertItem(list->GetItemCount(), "");
       list->SetItemData(row, key);
     }
-    const devhealth::RowTexts texts = devhealth::MakeRow(device, Tr2);
+    const devhealth::RowTexts texts = devhealth::MakeRow(device, Tr);
     for (int c = 1; c < 12; ++c) list->SetItemText(row, c, texts.cells[c]);
   }
   for (int r = list->GetItemCount() - 1; r >= 0; --r) {

@@ -29,6 +29,7 @@
 #include "ui/LogExcelExport.h"
 #include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/base/ParseText.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/IModalService.h"

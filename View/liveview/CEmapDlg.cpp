@@ -12,6 +12,7 @@
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
 #include "platform/Log.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ModalService.h"
 

@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
 
 namespace tavix {

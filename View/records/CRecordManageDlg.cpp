@@ -20,6 +20,7 @@
 #include "ui/ControlIds.h"
 #include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 
@@ -45,24 +46,24 @@ constexpr qreal kCornerRadius = 17.5;
 
 std::string TabText(int page) {
   switch (page) {
-    case CRecordManageDlg::kDevicePage: return CSkinDialog::Tr("DevRecord");
-    case CRecordManageDlg::kLinkagePage: return CSkinDialog::Tr("Linkage Record");
-    case CRecordManageDlg::kLocalPage: return CSkinDialog::Tr("LocalRecord");
-    case CRecordManageDlg::kDownloadPage: return CSkinDialog::Tr("DownLoad");
-    default: return CSkinDialog::Tr("Tvr To Avi");
+    case CRecordManageDlg::kDevicePage: return Tr("DevRecord");
+    case CRecordManageDlg::kLinkagePage: return Tr("Linkage Record");
+    case CRecordManageDlg::kLocalPage: return Tr("LocalRecord");
+    case CRecordManageDlg::kDownloadPage: return Tr("DownLoad");
+    default: return Tr("Tvr To Avi");
   }
 }
 
 // The title of a playing window: its speed step (3 is normal speed).
 std::string SpeedText(int step) {
   switch (step) {
-    case 0: return CSkinDialog::Tr("X 1/8");
-    case 1: return CSkinDialog::Tr("X 1/4");
-    case 2: return CSkinDialog::Tr("X 1/2");
-    case 3: return CSkinDialog::Tr("X 1");
-    case 4: return CSkinDialog::Tr("X 2");
-    case 5: return CSkinDialog::Tr("X 4");
-    case 6: return CSkinDialog::Tr("X 8");
+    case 0: return Tr("X 1/8");
+    case 1: return Tr("X 1/4");
+    case 2: return Tr("X 1/2");
+    case 3: return Tr("X 1");
+    case 4: return Tr("X 2");
+    case 5: return Tr("X 4");
+    case 6: return Tr("X 8");
     default: return std::string();
   }
 }

@@ -198,7 +198,7 @@ TEST_F(SkinDialogTest, AMissingPictureIsReportedAndTheDialogStillOpens) {
   TinyDialog dialog(settings);
   const std::vector<ui::ModalCall> boxes = script.CallsOf(ui::ModalKind::MessageBox);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, CSkinDialog::Tr("System Prompt"));
+  EXPECT_EQ(boxes[0].caption, Tr("System Prompt"));
   EXPECT_NE(boxes[0].text.find(paths[1] + ".missing"), std::string::npos);
   EXPECT_EQ(dialog.size(), QSize(60, 40));
   EXPECT_NE(ui::CDialogControls::FindControl(&dialog, kButtonId), nullptr);
