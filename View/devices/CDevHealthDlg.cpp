@@ -1,9 +1,7 @@
 #include "View/devices/CDevHealthDlg.h"
 
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QRegion>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,7 +18,6 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "ui/ResizeLayout.h"
-#include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/kit/IModalService.h"
 #include "ui/kit/ModalService.h"
@@ -93,6 +90,7 @@ constexpr std::array<Column, 12> kColumns{{{"No.", 50},
 CDevHealthDlg::CDevHealthDlg(CClientCore& core, CClientConfig& config, IDevHealthHost* host, QWidget* parent)
     : CSkinDialog(MakeTemplate(), parent), core_(core), config_(config), host_(host) {
   setObjectName(QStringLiteral("CDevHealthDlg"));
+  SetResizableTitleStrip(17.5);
   setWindowTitle(QString::fromStdString(Tr("Health Report")));
   // The controls are laid out for the template's size, then fitted to the skin's.
   CWndResizeInfo fit;
@@ -130,7 +128,7 @@ CDevHealthDlg::CDevHealthDlg(CClientCore& core, CClientConfig& config, IDevHealt
   }
   legend_ = devhealth::Legend(Tr);
 
-  RecordLayout(resize_);
+  RecordLayout(ResizeInfo());
   SetDraggable(true);
   SetDragMargins(30, 10, 10, 10);
   PushControls();
@@ -262,12 +260,6 @@ void CDevHealthDlg::OnOK() {
 
 void CDevHealthDlg::OnCancel() { Hide(); }
 
-void CDevHealthDlg::ToggleSize() {
-  resize_.Toggle(this);
-  SetDraggable(resize_.maximized == 0);
-  update();
-}
-
 void CDevHealthDlg::OnCommand(int id, int code) {
   switch (id) {
     case kAutoRefresh:
@@ -292,23 +284,6 @@ void CDevHealthDlg::OnCommand(int id, int code) {
     default:
       CSkinDialog::OnCommand(id, code);
   }
-}
-
-void CDevHealthDlg::resizeEvent(QResizeEvent* event) {
-  CSkinDialog::resizeEvent(event);
-  if (resize_.baseWidth > 0 && resize_.baseHeight > 0) {
-    ApplyResizeLayout(this, resize_.baseWidth, resize_.baseHeight, width(), height(), resize_.items);
-  }
-  ApplyRoundedMask(this, 17.5);
-}
-
-void CDevHealthDlg::mouseDoubleClickEvent(QMouseEvent* event) {
-  const QPoint p = event->position().toPoint();
-  if (event->button() == Qt::LeftButton && InTitleStrip(p, width())) {
-    ToggleSize();
-    return;
-  }
-  CSkinDialog::mouseDoubleClickEvent(event);
 }
 
 }  // namespace tavix

@@ -62,8 +62,8 @@ bool CEmapDlg::Create() {
   viewer_.onRBtnDownOnCtrl = [this](int32_t hit, int32_t type, const std::string& id, int32_t selected) {
     OnRBtnDownOnCtrl(hit, type, id, selected);
   };
-  SetUpEmapFrame(this, control, {kClose, kSizeSwitch}, resize_);
-  ApplyEmapFrame(this, resize_);
+  SetUpEmapFrame(this, control, {kClose, kSizeSwitch}, ResizeInfo());
+  FitTitleStrip();
   SetDraggable(true);
   control->show();
   hide();
