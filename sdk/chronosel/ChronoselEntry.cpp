@@ -3,10 +3,12 @@
 #include "sdk/chronosel/CChronosel.h"
 #include "sdk/chronosel/ChronoselIds.h"
 
+namespace tavix::chronosel {
 namespace {
 
-constexpr tavix::com::ControlLibrary<tavix::chronosel::CChronosel> kLibrary{tavix::chronosel::kChronoselClassId, "day bar"};
+constexpr com::ControlLibrary<CChronosel> kLibrary{kChronoselClassId, "day bar"};
 
 }  // namespace
+}  // namespace tavix::chronosel
 
-TAVIX_CONTROL_LIBRARY_ENTRY_POINTS(kLibrary)
+TAVIX_CONTROL_LIBRARY_ENTRY_POINTS(tavix::chronosel::kLibrary)

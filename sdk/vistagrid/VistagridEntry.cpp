@@ -3,10 +3,12 @@
 #include "sdk/vistagrid/CVistagrid.h"
 #include "sdk/vistagrid/VistagridIds.h"
 
+namespace tavix::vistagrid {
 namespace {
 
-constexpr tavix::com::ControlLibrary<tavix::vistagrid::CVistagrid> kLibrary{tavix::vistagrid::kVistagridClassId, "video grid"};
+constexpr com::ControlLibrary<CVistagrid> kLibrary{kVistagridClassId, "video grid"};
 
 }  // namespace
+}  // namespace tavix::vistagrid
 
-TAVIX_CONTROL_LIBRARY_ENTRY_POINTS(kLibrary)
+TAVIX_CONTROL_LIBRARY_ENTRY_POINTS(tavix::vistagrid::kLibrary)

@@ -72,7 +72,8 @@ TYPED_TEST(ControlLibraryTest, ExportsTheFourEntryPointsAndRegistersItsPath) {
   ASSERT_NE(this->template Entry<ClassObjectFn>("DllGetClassObject"), nullptr);
   ASSERT_NE(this->template Entry<RegisterFn>("DllCanUnloadNow"), nullptr);
   EXPECT_EQ(reg(), kS_OK);
-  EXPECT_EQ(platform::GetPrivateProfileString(this->Section(), "InprocServer32", "", 1024, RegistryFile()), this->path_);
+  EXPECT_EQ(platform::GetPrivateProfileString(this->Section(), "InprocServer32", "", 1024, RegistryFile()),
+            this->path_);
   EXPECT_EQ(unreg(), kS_OK);
   EXPECT_EQ(platform::GetPrivateProfileString(this->Section(), "InprocServer32", "", 1024, RegistryFile()), "");
 }
