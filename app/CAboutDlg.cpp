@@ -33,8 +33,6 @@ constexpr const char* kLegalNotice =
     "This program is protected by copyright law. Copying or distributing it, or any part of it, "
     "without permission is not allowed.";
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 ui::DialogTemplate AboutTemplate() {
   using ui::CtrlKind;
   using ui::CtrlStyle;

@@ -35,10 +35,6 @@ constexpr int kStartupLoginPauseMs = 50;
 constexpr int64_t kHealthPeriodMs = 30000;
 constexpr uint64_t kNoRequestWake = UINT64_MAX;
 
-std::string Tr(const std::string& english) {
-  return english.empty() ? english : CInitLanguage::GetInstance()->GetString(english);
-}
-
 template <typename Record>
 bool HasId(const std::deque<Record>& queue, int id) {
   return std::any_of(queue.begin(), queue.end(), [id](const Record& r) { return r.id == id; });

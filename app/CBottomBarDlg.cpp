@@ -26,6 +26,7 @@
 #include "ui/ControlIds.h"
 #include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ModalService.h"
 #include "ui/skin/SkinRecords.h"

@@ -10,6 +10,7 @@
 #include "config/CUserStore.h"
 #include "platform/MessageBox.h"
 #include "ui/ControlIds.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/base/ParseText.h"
 #include "ui/kit/ModalService.h"
 

@@ -41,6 +41,7 @@
 #include "ui/DeviceCallQueue.h"
 #include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/base/ParseText.h"
 #include "ui/kit/HotKeys.h"
 #include "ui/kit/MenuModel.h"

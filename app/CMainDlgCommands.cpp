@@ -14,6 +14,7 @@
 #include "platform/MessageBox.h"
 #include "ui/ControlIds.h"
 #include "ui/NoticeTiming.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ModalService.h"
 
@@ -583,9 +584,9 @@ namespace {
 
 // The chosen folder, or empty when cancelled or refused (a box told why).
 std::string ChooseFolder(QWidget* owner, const std::string& title, const std::string& failure) {
-  const ui::FolderChoice choice = ui::ModalChooseFolder(owner, CSkinDialog::Tr(title));
+  const ui::FolderChoice choice = ui::ModalChooseFolder(owner, Tr(title));
   if (choice.result == ui::FolderResult::NoFileSystemPath) {
-    ui::ModalMessageBox(owner, CSkinDialog::Tr(failure), CSkinDialog::Tr("Tavix"),
+    ui::ModalMessageBox(owner, Tr(failure), Tr("Tavix"),
                         platform::MB_OK | platform::MB_ICONWARNING);
     return {};
   }
@@ -593,12 +594,12 @@ std::string ChooseFolder(QWidget* owner, const std::string& title, const std::st
 }
 
 bool Confirm(QWidget* owner, const std::string& question) {
-  return ui::ModalMessageBox(owner, CSkinDialog::Tr(question), CSkinDialog::Tr("Tavix"),
+  return ui::ModalMessageBox(owner, Tr(question), Tr("Tavix"),
                              platform::MB_OKCANCEL | platform::MB_ICONWARNING) == platform::IDOK;
 }
 
 void Inform(QWidget* owner, const std::string& text) {
-  ui::ModalMessageBox(owner, CSkinDialog::Tr(text), CSkinDialog::Tr("Tavix"),
+  ui::ModalMessageBox(owner, Tr(text), Tr("Tavix"),
                       platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 

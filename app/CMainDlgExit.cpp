@@ -16,6 +16,7 @@
 #include "config/CUserStore.h"
 #include "platform/MessageBox.h"
 #include "ui/CTaskbarNotifier.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 

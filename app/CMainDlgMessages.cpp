@@ -9,18 +9,19 @@
 #include <chrono>
 
 #include "View/liveview/CEmapVideoDlg.h"
-#include "ui/NoticeTiming.h"
 #include "View/liveview/CVideoDisplay.h"
-#include "app/CPreviewPicture.h"
 #include "app/CAutoRunDlg.h"
 #include "app/CMainDlg.h"
+#include "app/CPreviewPicture.h"
 #include "app/IShellCore.h"
 #include "app/ShellNotice.h"
 #include "config/CClientConfig.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"
+#include "ui/NoticeTiming.h"
 #include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
 
 namespace tavix {

@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "ui/ControlIds.h"
 #include "ui/ResizeLayout.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/CDialogControls.h"
 
 namespace tavix {

@@ -16,8 +16,6 @@ namespace tavix {
 
 namespace {
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 ui::DialogTemplate PreviewTemplate() {
   using ui::CtrlKind;
   using ui::CtrlStyle;

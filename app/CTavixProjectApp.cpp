@@ -49,7 +49,7 @@ class SeamScope {
 };
 
 void ErrorBox(const std::string& text) {
-  ui::ModalMessageBox(nullptr, text, CSkinDialog::Tr(kProductName), platform::MB_OK | platform::MB_ICONERROR);
+  ui::ModalMessageBox(nullptr, text, Tr(kProductName), platform::MB_OK | platform::MB_ICONERROR);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ CTavixProjectApp::~CTavixProjectApp() = default;
 
 bool RunLogin(CLoginDlg& login, IShellCore& core) {
   if (login.Run() != platform::IDOK) return false;
-  core.WriteAppLog(0, 0, CSkinDialog::Tr("Login Succeed!"), std::string());
+  core.WriteAppLog(0, 0, Tr("Login Succeed!"), std::string());
   return true;
 }
 
@@ -93,7 +93,7 @@ ui::KeyboardHook& CTavixProjectApp::KeyHook() {
 
 bool CTavixProjectApp::CheckDecoderLibrary() {
   // Only looked for; the play library is linked, not loaded from this file.
-  const std::string message = CSkinDialog::Tr("Can't find ") + " " + kDecoderLibrary;
+  const std::string message = Tr("Can't find ") + " " + kDecoderLibrary;
   return FileExistsInFolder(kDecoderLibrary, ModuleFolder(), message) == 1;
 }
 
@@ -105,7 +105,7 @@ bool CTavixProjectApp::RegisterControls() {
     const com::ControlRegistrationResult result = com::RegisterControlFile(folder + file.library);
     if (!result.Ok()) {
       TAVIX_LOG_ERROR(std::string(file.name) + " not registered: " + result.detail);
-      ErrorBox(file.name + CSkinDialog::Tr("Loaded Faild!"));
+      ErrorBox(file.name + Tr("Loaded Faild!"));
       return false;
     }
   }
@@ -156,7 +156,7 @@ int CTavixProjectApp::Run() {
   int exitCode = 1;
   KeyHook().Install();
   // The text is translated before the lock is taken.
-  const std::string running = CSkinDialog::Tr("Tavix Is Running!");
+  const std::string running = Tr("Tavix Is Running!");
   if (CreateSingleInstanceMutex(kInstanceName, instanceLock_, running) && CheckDecoderLibrary() &&
       RegisterControls()) {
     // Until an operator logs in, the operator files are the super user's.

@@ -18,6 +18,7 @@
 #include "platform/MessageBox.h"
 #include "ui/CSupperEdit.h"
 #include "ui/ControlIds.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
 #include "ui/kit/ReportListView.h"
 

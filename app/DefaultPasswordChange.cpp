@@ -8,13 +8,14 @@
 #include "config/PasswordHash.h"
 #include "platform/MessageBox.h"
 #include "ui/CSkinDialog.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/ModalService.h"
 
 namespace tavix {
 namespace {
 
 void Refuse(const std::string& text) {
-  ui::ModalMessageBox(nullptr, CSkinDialog::Tr(text), CSkinDialog::Tr("Tavix"), platform::MB_OK | platform::MB_ICONWARNING);
+  ui::ModalMessageBox(nullptr, Tr(text), Tr("Tavix"), platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ bool ForceDefaultPasswordChange(CClientConfig& config, IShellCore& core, const A
       Refuse("The default password must be changed!");
     } else {
       const int result = core.Users().ChangePassword(config.SUser_ID, kBuiltInSuperUserPassword, password);
-      core.WriteAppLog(0, 2, CSkinDialog::Tr("Password Modify") + " " + CSkinDialog::Tr(result == 0 ? "Succeed!" : "Failed!"),
+      core.WriteAppLog(0, 2, Tr("Password Modify") + " " + Tr(result == 0 ? "Succeed!" : "Failed!"),
                        "");
       if (result != 0) Refuse("Password Modify Failed!");
     }
@@ -49,7 +50,7 @@ bool ForceDefaultPasswordChange(CClientConfig& config, IShellCore& core, const A
 
 AskNewPassword AskThroughPasswordDialog(IPasswordModify& dialog, QWidget* owner) {
   return [&dialog, owner](std::string& newPassword, std::string& confirmation) {
-    dialog.SetNotice(CSkinDialog::Tr("The built-in password must be changed."));
+    dialog.SetNotice(Tr("The built-in password must be changed."));
     if (dialog.Run(owner) != platform::IDOK) return false;
     newPassword = confirmation = dialog.GetNewPassword();
     return true;

@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "ui/ControlIds.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/base/ParseText.h"
 #include "ui/kit/ModalService.h"
 
@@ -112,12 +113,12 @@ int ChangeOperatorPassword(IPasswordModify& dialog, QWidget* owner, CUserStore& 
   // Only a non-empty new password is taken (the dialog refuses an empty one too).
   const int result = newPassword.empty() ? -1 : users.ChangePassword(operatorId, oldPassword, newPassword);
   const std::string outcome =
-      CSkinDialog::Tr("Password Modify") + ": " + CSkinDialog::Tr(result == 0 ? "Succeed" : "Failed");
+      Tr("Password Modify") + ": " + Tr(result == 0 ? "Succeed" : "Failed");
   if (sinks.log) sinks.log(0, 4, outcome);
   if (result != 0) TAVIX_LOG_WARN("password change of " + operatorId + " refused: " + std::to_string(result));
   if (sinks.notice) {
-    sinks.notice(CSkinDialog::Tr("Prompt:"),
-                 CSkinDialog::Tr(result == 0 ? "Change password succeed!" : "Password is wrong!"));
+    sinks.notice(Tr("Prompt:"),
+                 Tr(result == 0 ? "Change password succeed!" : "Password is wrong!"));
   }
   return result == 0 ? 0 : -1;
 }

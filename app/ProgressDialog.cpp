@@ -7,6 +7,7 @@
 
 #include "config/CClientConfig.h"
 #include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 

@@ -6,6 +6,7 @@
 #include "config/CUserStore.h"
 #include "ui/CSkinDialog.h"
 #include "ui/CUnlockFormSkin.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 
@@ -28,7 +29,7 @@ bool ConfirmPromptPassword(const CClientConfig& config, const CUserStore& users,
     case PromptCheck::Accepted:
       return true;
     case PromptCheck::Wrong:
-      form.unlockErr.SetText(CSkinDialog::Tr("Password is wrong!"));
+      form.unlockErr.SetText(Tr("Password is wrong!"));
       break;
     case PromptCheck::Waiting:
       form.unlockErr.SetText(BriefWaitText(throttle.RemainingSeconds()));

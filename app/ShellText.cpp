@@ -1,6 +1,7 @@
 #include "app/ShellText.h"
 
 #include "ui/CSkinDialog.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 
@@ -13,9 +14,9 @@ std::string WithSeconds(std::string text, int seconds) {
 }  // namespace
 
 std::string WaitText(int seconds) {
-  return WithSeconds(CSkinDialog::Tr("Too many failed attempts. Try again in %d s."), seconds);
+  return WithSeconds(Tr("Too many failed attempts. Try again in %d s."), seconds);
 }
 
-std::string BriefWaitText(int seconds) { return WithSeconds(CSkinDialog::Tr("Try again in %d s."), seconds); }
+std::string BriefWaitText(int seconds) { return WithSeconds(Tr("Try again in %d s."), seconds); }
 
 }  // namespace tavix

@@ -2,13 +2,12 @@
 
 #include "core/CClientCore.h"
 #include "ui/CSkinDialog.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ModalService.h"
 
 namespace tavix {
 namespace {
-
-std::string Tr(const char* text) { return CSkinDialog::Tr(text); }
 
 void Tick(ui::MenuModel& menu, const VideoWndInfo& window, int value) {
   if (AnyPictureOpen(window)) menu.CheckMenuItem(kViewMenuBase + static_cast<uint32_t>(value), true);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "config/FileNameRule.h"
+#include "platform/CivilTime.h"
 #include "platform/Log.h"
 #include "ui/base/FileUtils.h"
 
@@ -115,12 +116,7 @@ int CLogDb::Enqueue(const LogEntry& entry) {
 int CLogDb::Query(LogQuery& query) {
   query.results.clear();
   if (query.month < 1 || query.month > 12) return -2;
-  struct tm local {};
-  local.tm_year = query.year - 1900;
-  local.tm_mon = query.month - 1;
-  local.tm_mday = 1;
-  local.tm_isdst = -1;
-  const time_t first = mktime(&local);
+  const time_t first = platform::LocalCivilSeconds({query.year, query.month, 1});
   std::shared_ptr<LogDbFile> file;
   std::shared_ptr<const std::function<void()>> hook;
   {

@@ -74,6 +74,26 @@ void AddContainsIfGiven(SqlConditions& conditions, const char* fragment, const s
   if (!text.empty()) conditions.Add(fragment, {LikeContainsPattern(text)});
 }
 
+// The conditions the delete and the time query share, in the order both write them: update
+// span, device, channel, source, type, excluded types, file type, card and info; then what
+// only the caller filters by (own), then the included types.
+template <typename Fields, typename Own>
+void AddRowConditions(SqlConditions& c, const Fields& f, Own&& own) {
+  AddTextIfGiven(c, "C_UpdateTime >= ?", f.updateFrom);
+  AddTextIfGiven(c, "C_UpdateTime <= ?", f.updateTo);
+  AddNumberIfGiven(c, "L_DevID = ?", f.deviceId);
+  AddNumberIfGiven(c, "I_ChannelIndex = ?", f.channelIndex);
+  AddNumberIfGiven(c, "L_SrcDevID = ?", f.srcDeviceId);
+  AddNumberIfGiven(c, "I_SrcChannelIndex = ?", f.srcChannelIndex);
+  AddNumberIfGiven(c, "I_Type = ?", f.type);
+  c.AddIn("I_Type", f.excludedTypes, true);
+  AddNumberIfGiven(c, "I_FileType = ?", f.fileType);
+  AddTextIfGiven(c, "C_CardSN = ?", f.cardSerial);
+  AddContainsIfGiven(c, "C_Info LIKE ? ESCAPE '\\'", f.info);
+  own();
+  c.AddIn("I_Type", f.includedTypes, false);
+}
+
 }  // namespace
 
 CRecordListDb::~CRecordListDb() { Close(); }
@@ -162,19 +182,7 @@ int CRecordListDb::Delete(const RecordListFilter& filter) {
   AddTextIfGiven(c, "C_StartTime <= ?", filter.startTo);
   AddTextIfGiven(c, "C_EndTime >= ?", filter.endFrom);
   AddTextIfGiven(c, "C_EndTime <= ?", filter.endTo);
-  AddTextIfGiven(c, "C_UpdateTime >= ?", filter.updateFrom);
-  AddTextIfGiven(c, "C_UpdateTime <= ?", filter.updateTo);
-  AddNumberIfGiven(c, "L_DevID = ?", filter.deviceId);
-  AddNumberIfGiven(c, "I_ChannelIndex = ?", filter.channelIndex);
-  AddNumberIfGiven(c, "L_SrcDevID = ?", filter.srcDeviceId);
-  AddNumberIfGiven(c, "I_SrcChannelIndex = ?", filter.srcChannelIndex);
-  AddNumberIfGiven(c, "I_Type = ?", filter.type);
-  c.AddIn("I_Type", filter.excludedTypes, true);
-  AddNumberIfGiven(c, "I_FileType = ?", filter.fileType);
-  AddTextIfGiven(c, "C_CardSN = ?", filter.cardSerial);
-  AddContainsIfGiven(c, "C_Info LIKE ? ESCAPE '\\'", filter.info);
-  AddTextIfGiven(c, "C_FilePath = ?", filter.filePath);
-  c.AddIn("I_Type", filter.includedTypes, false);
+  AddRowConditions(c, filter, [&] { AddTextIfGiven(c, "C_FilePath = ?", filter.filePath); });
   if (c.empty()) {
     // Emptying the whole index is never what a caller means: refuse it.
     TAVIX_LOG_WARN("recording index delete without any condition refused");
@@ -268,20 +276,10 @@ int CRecordListDb::QueryByTime(RecordTimeQuery& query) {
     } else if (!e.empty()) {
       c.Add("(C_StartTime <= ? AND C_EndTime >= ?) OR C_EndTime <= ?", {e, e, e});
     }
-    AddTextIfGiven(c, "C_UpdateTime >= ?", query.updateFrom);
-    AddTextIfGiven(c, "C_UpdateTime <= ?", query.updateTo);
-    AddNumberIfGiven(c, "L_DevID = ?", query.deviceId);
-    AddNumberIfGiven(c, "I_ChannelIndex = ?", query.channelIndex);
-    AddNumberIfGiven(c, "L_SrcDevID = ?", query.srcDeviceId);
-    AddNumberIfGiven(c, "I_SrcChannelIndex = ?", query.srcChannelIndex);
-    AddNumberIfGiven(c, "I_Type = ?", query.type);
-    c.AddIn("I_Type", query.excludedTypes, true);
-    AddNumberIfGiven(c, "I_FileType = ?", query.fileType);
-    AddTextIfGiven(c, "C_CardSN = ?", query.cardSerial);
-    AddContainsIfGiven(c, "C_Info LIKE ? ESCAPE '\\'", query.info);
-    AddNumberIfGiven(c, "L_FileLen >= ?", query.minFileLengthKb);
-    AddNumberIfGiven(c, "L_FileLen <= ?", query.maxFileLengthKb);
-    c.AddIn("I_Type", query.includedTypes, false);
+    AddRowConditions(c, query, [&] {
+      AddNumberIfGiven(c, "L_FileLen >= ?", query.minFileLengthKb);
+      AddNumberIfGiven(c, "L_FileLen <= ?", query.maxFileLengthKb);
+    });
   }
   return SelectRows(c, -1, query.results);
 }

@@ -1,15 +1,9 @@
 #include "config/LogEntry.h"
 
+#include "platform/CivilTime.h"
+
 namespace tavix {
 
-time_t LogTimeNotSet() {
-  struct tm local {};
-  local.tm_year = 100;
-  local.tm_mon = 0;
-  local.tm_mday = 1;
-  local.tm_hour = 12;
-  local.tm_isdst = -1;
-  return mktime(&local);
-}
+time_t LogTimeNotSet() { return platform::LocalCivilSeconds({2000, 1, 1, 12}); }
 
 }  // namespace tavix

@@ -29,8 +29,6 @@ enum AlarmCode : int32_t {
 constexpr uint32_t kOldStateBytes = 56;
 constexpr uint32_t kOldDiskBytes = 4;
 
-std::string Tr(const char* key) { return CInitLanguage::GetInstance()->GetString(key); }
-
 std::string Numbered(const std::string& word, int number) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%03d", number);

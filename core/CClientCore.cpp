@@ -26,8 +26,6 @@ constexpr int32_t kRatePresets[5][6] = {
     {40000, 15000, 8, 2000, 10000, 10000},
 };
 
-std::string Tr(const char* text) { return CInitLanguage::GetInstance()->GetString(text); }
-
 }  // namespace
 
 CClientCore::CClientCore(CClientConfig& config, CoreParts parts)

@@ -13,14 +13,6 @@
 
 namespace tavix {
 
-namespace {
-
-std::string Tr(const char* text) { return CInitLanguage::GetInstance()->GetString(text); }
-
-std::string TranslateText(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
-
-}  // namespace
-
 void CClientCore::CopyAlarmConfig(CAlarmGlobalConfig& global, CAlarmEnableConfig& enable, CAlarmLinkConfig& link) {
   CScopedLock lock(alarmConfigLock_);
   global.CopyFrom(&alarmGlobal_);
@@ -132,7 +124,7 @@ int CClientCore::RemoveDeviceAlarmConfig(const DeviceInfo& device) {
 
 int CClientCore::BuildAlarmInfo(const AlarmInfoRecord& record, std::string& info, std::string& ext) {
   const DeviceInfo device = devices_.GetDevice(record.deviceId);
-  return BuildAlarmInfoText(alarmInfoRules_, device, record, TranslateText, info, ext);
+  return BuildAlarmInfoText(alarmInfoRules_, device, record, Tr, info, ext);
 }
 
 int CClientCore::PublishAlarm(const AlarmInfoRecord& record) {
@@ -140,7 +132,7 @@ int CClientCore::PublishAlarm(const AlarmInfoRecord& record) {
   const DeviceInfo device = devices_.GetDevice(record.deviceId);
   std::string info;
   std::string ext;
-  if (BuildAlarmInfoText(alarmInfoRules_, device, record, TranslateText, info, ext) != 0) return -1;
+  if (BuildAlarmInfoText(alarmInfoRules_, device, record, Tr, info, ext) != 0) return -1;
   const std::string line = BuildAlarmPublishLine(device, record, info, ext);
   publishServer_.PublishAlarm(line.data(), static_cast<int>(line.size()));
   return 0;

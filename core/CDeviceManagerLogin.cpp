@@ -49,8 +49,6 @@ std::string TypeText(int code) {
   }
 }
 
-std::string Lang(const char* key) { return CInitLanguage::GetInstance()->GetString(key); }
-
 std::string Numbered(const std::string& text, int number, bool spaced) {
   return text + (spaced ? " " : "") + std::to_string(number);
 }
@@ -178,17 +176,17 @@ int CDeviceManager::Login(int id, bool automatic) {
 
   for (int i = 0; i < d.channelCount; ++i) {
     d.channels[i].key = MakeChannelKey(id, kChannelVideo, i);
-    if (d.channels[i].name[0] == '\0') SetText(d.channels[i].name, Numbered(Lang("Channel"), i + 1, false));
+    if (d.channels[i].name[0] == '\0') SetText(d.channels[i].name, Numbered(Tr("Channel"), i + 1, false));
   }
   for (int i = 0; i < d.alarmInCount; ++i) {
     d.alarmIns[i].key = MakeChannelKey(id, kChannelAlarmIn, i);
-    if (d.alarmIns[i].name[0] == '\0') SetText(d.alarmIns[i].name, Numbered(Lang("AlarmChannel"), i + 1, false));
+    if (d.alarmIns[i].name[0] == '\0') SetText(d.alarmIns[i].name, Numbered(Tr("AlarmChannel"), i + 1, false));
   }
   for (int i = 0; i < d.alarmOutCount; ++i) {
     d.alarmOuts[i].key = MakeChannelKey(id, kChannelAlarmOut, i);
     d.alarmOuts[i].state = 0;
     if (d.alarmOuts[i].name[0] == '\0') {
-      SetText(d.alarmOuts[i].name, Numbered(Lang("AlarmOutputChannel"), i + 1, false));
+      SetText(d.alarmOuts[i].name, Numbered(Tr("AlarmOutputChannel"), i + 1, false));
     }
   }
   // A write-back that fails means the device left the table: the SDK login ends too.
@@ -230,7 +228,7 @@ int CDeviceManager::Login(int id, bool automatic) {
   int32_t named = 0;
   const bool namesRead = sdk.QueryChannelNames(handle, names.data(), kNamesSize, &named, kNamesWait) == 1;
   if (!Reread(id, d)) return -4;
-  const std::string channelText = Lang("Channel");
+  const std::string channelText = Tr("Channel");
   int n = d.channelCount;
   if (namesRead && named > 0 && named < n) n = named;
   n = std::clamp(n, 0, kMaxDeviceChannels);

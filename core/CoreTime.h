@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/CivilTime.h"
 #include "sdk/netsdk/NetSdk.h"
 
 namespace tavix {
@@ -20,27 +21,12 @@ inline NetSdkTime LocalNetSdkTime(time_t t) {
 
 // The time of local calendar fields (daylight saving as the zone says).
 inline time_t LocalSecondsOf(const NetSdkTime& t) {
-  tm local{};
-  local.tm_year = t.year - 1900;
-  local.tm_mon = t.month - 1;
-  local.tm_mday = t.day;
-  local.tm_hour = t.hour;
-  local.tm_min = t.minute;
-  local.tm_sec = t.second;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
+  return platform::LocalCivilSeconds({t.year, t.month, t.day, t.hour, t.minute, t.second});
 }
 
 // Device-local calendar fields counted as UTC seconds, and back.
 inline int64_t CivilSeconds(const NetSdkTime& t) {
-  tm fields{};
-  fields.tm_year = t.year - 1900;
-  fields.tm_mon = t.month - 1;
-  fields.tm_mday = t.day;
-  fields.tm_hour = t.hour;
-  fields.tm_min = t.minute;
-  fields.tm_sec = t.second;
-  return static_cast<int64_t>(timegm(&fields));
+  return platform::UtcCivilSeconds({t.year, t.month, t.day, t.hour, t.minute, t.second});
 }
 inline NetSdkTime CivilTime(int64_t seconds, int* weekday = nullptr) {
   const time_t value = static_cast<time_t>(seconds);

@@ -15,7 +15,7 @@ namespace {
 constexpr int kButtonCursor = 148;
 
 void Dress(CxSkinButton& button, const std::string& caption, COLORREF colour, bool cursor) {
-  button.SetButtonText(SkinText(caption));
+  button.SetButtonText(Tr(caption));
   button.SetTextColor(colour);
   if (cursor) button.SetButtonCursor(kButtonCursor);
 }
@@ -28,7 +28,7 @@ struct RowRunner {
     const std::string caption = row.keyCaption ? row.keys.Text : std::string();
     const bool flagged = row.keys.IsVisible == 1;
     if (row.dress == ButtonDress::kFullFirst) Dress(*row.button, caption, colour, true);
-    set.InitSkinButton(flagged, row.keys.Position, SkinText(row.keys.TipText), row.button, row.id);
+    set.InitSkinButton(flagged, row.keys.Position, Tr(row.keys.TipText), row.button, row.id);
     switch (row.dress) {
       case ButtonDress::kBare:
       case ButtonDress::kFullFirst:
@@ -50,7 +50,7 @@ struct RowRunner {
     auto* sheetSet = dynamic_cast<CLoadBmpEx*>(&set);
     if (!sheetSet) return;
     const SkinSheetButtonKeys& k = row.keys;
-    sheetSet->InitSheetButton(k.IsVisible == 1, k.Position, k.Up, k.Over, k.Down, k.Disable, SkinText(k.TipText),
+    sheetSet->InitSheetButton(k.IsVisible == 1, k.Position, k.Up, k.Over, k.Down, k.Disable, Tr(k.TipText),
                               row.button, row.id);
     Dress(*row.button, std::string(), colour, true);
   }
@@ -74,8 +74,6 @@ struct RowRunner {
 };
 
 }  // namespace
-
-std::string SkinText(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
 
 void RunSkinRows(CLoadBmp& set, const std::vector<SkinRow>& rows, COLORREF captionColour) {
   const RowRunner runner{set, captionColour};

@@ -66,7 +66,4 @@ using SkinRow = std::variant<ButtonRow, SheetButtonRow, TextRow, EditRow>;
 // Sheet rows on a set that is not a CLoadBmpEx are skipped.
 void RunSkinRows(CLoadBmp& set, const std::vector<SkinRow>& rows, COLORREF captionColour);
 
-// The translated text (the language service's GetString).
-std::string SkinText(const std::string& english);
-
 }  // namespace tavix

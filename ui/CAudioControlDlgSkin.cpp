@@ -8,7 +8,6 @@
 namespace tavix {
 
 namespace {
-std::string GetString(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
 constexpr int kVolumeMaximum = 100;
 }  // namespace
 
@@ -23,10 +22,10 @@ void CAudioControlDlgSkin::Load() {
   namespace id = ids::audio;
   RunSkinSetSteps(*this, {
       ButtonStep(close, id::kClose, look.Close, "", colour),
-      TextStep(title, look.TiltleInfo, GetString(look.TiltleInfo.Text)),
+      TextStep(title, look.TiltleInfo, Tr(look.TiltleInfo.Text)),
       SliderStep(mic, id::kMic, look.Mic.IsVisible, look.Mic.Position, thumbs, kVolumeMaximum),
       SliderStep(sound, id::kSound, look.Sound.IsVisible, look.Sound.Position, thumbs, kVolumeMaximum),
-      ButtonStep(audioOff, id::kAudioOff, look.AudioOff, GetString(look.AudioOff.Text), colour),
+      ButtonStep(audioOff, id::kAudioOff, look.AudioOff, Tr(look.AudioOff.Text), colour),
   });
 }
 

@@ -4,6 +4,7 @@
 #include "ui/BitmapSetRows.h"
 #include "ui/CTitleBarSkin.h"
 #include "ui/ControlIds.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 
@@ -15,7 +16,7 @@ void CBottomBarSkin::Load() {
   const CClientConfig& config = *CClientConfig::Instance();
   const BottomBarLook& r = config.BottomBarLook;
   auto label = [](CStaticEx* text, const SkinStaticKeys& keys) {
-    return TextRow{text, keys, SkinText(keys.Text), kLabelAlign};
+    return TextRow{text, keys, Tr(keys.Text), kLabelAlign};
   };
   std::vector<SkinRow> rows = {
       ButtonRow{&schemeRun, id::kSchemeRun, r.SchemeRun, ButtonDress::kFull},

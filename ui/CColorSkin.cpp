@@ -8,7 +8,6 @@
 namespace tavix {
 
 namespace {
-std::string GetString(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
 constexpr int kColourMaximum = 128;
 }  // namespace
 
@@ -26,13 +25,13 @@ void CColorSkin::Load() {
   };
   RunSkinSetSteps(*this, {
       ButtonStep(close, id::kClose, look.Close, "", colour),
-      TextStep(title, look.TiltleInfo, GetString(look.TiltleInfo.Text)),
+      TextStep(title, look.TiltleInfo, Tr(look.TiltleInfo.Text)),
       slider(brightness, id::kBrightness, look.Brightness),
       slider(contrast, id::kContrast, look.Contrast),
       // The reader stores the saturation slider's flag with its group.
       slider(saturation, id::kSaturation, look.Saturation),
       slider(hue, id::kHue, look.Hue),
-      ButtonStep(defaultValue, id::kDefaultValue, look.DefaultValue, GetString(look.DefaultValue.Text), colour),
+      ButtonStep(defaultValue, id::kDefaultValue, look.DefaultValue, Tr(look.DefaultValue.Text), colour),
   });
 }
 

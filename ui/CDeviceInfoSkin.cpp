@@ -3,6 +3,7 @@
 #include "config/CClientConfig.h"
 #include "ui/BitmapSetRows.h"
 #include "ui/ControlIds.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 
@@ -20,8 +21,8 @@ void CDeviceInfoSkin::Load() {
   const CClientConfig& config = *CClientConfig::Instance();
   const DeviceInfoPageLook& r = config.DeviceInfoPageLook;
   std::vector<SkinRow> rows = {
-      TextRow{&devTag, r.DevTag, SkinText(r.DevTag.Text), {}},
-      TextRow{&devIp, r.DevIp, SkinText(r.DevIp.Text), {}},
+      TextRow{&devTag, r.DevTag, Tr(r.DevTag.Text), {}},
+      TextRow{&devIp, r.DevIp, Tr(r.DevIp.Text), {}},
       ButtonRow{&ideErr, id::kIdeErr, r.IdeErr, ButtonDress::kNoCursor},
       ButtonRow{&idePoor, id::kIdePoor, r.IdePoor, ButtonDress::kNoCursor},
       ButtonRow{&encodeErr, id::kEncodeErr, r.EncodeErr, ButtonDress::kNoCursor},

@@ -3,6 +3,7 @@
 #include "config/CClientConfig.h"
 #include "ui/BitmapSetRows.h"
 #include "ui/ControlIds.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 
@@ -14,7 +15,7 @@ void CDeviceSkin::Load() {
   const SkinStaticKeys& titleKeys = config.DevicePanelLook.TiltleInfo;
   const std::vector<SkinRow> rows = {
       ButtonRow{&deploy, ids::device::kDeploy, config.RightBarLook.Deploy, ButtonDress::kFull},
-      TextRow{&title, titleKeys, SkinText(titleKeys.Text), {}},
+      TextRow{&title, titleKeys, Tr(titleKeys.Text), {}},
   };
   RunSkinRows(*this, rows, ParseColor(config.TitleBarLook.Btn_TextColor));
 }

@@ -3,6 +3,7 @@
 #include "config/CClientConfig.h"
 #include "ui/BitmapSetRows.h"
 #include "ui/ControlIds.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 
@@ -16,9 +17,9 @@ void CLoginSkin::Load() {
       ButtonRow{&ok, id::kOk, r.Ok, ButtonDress::kFull, true},
       ButtonRow{&cancel, id::kCancel, r.Cancel, ButtonDress::kFull, true},
       ButtonRow{&savePassword, id::kSavePassword, r.SavePassword, ButtonDress::kBare},
-      TextRow{&userNameLabel, r.UserName, SkinText(r.UserName.Text), {}},
-      TextRow{&passwordLabel, r.Password, SkinText(r.Password.Text), {}},
-      TextRow{&savePasswordLabel, r.SavePasswordText, SkinText(r.SavePasswordText.Text), {}},
+      TextRow{&userNameLabel, r.UserName, Tr(r.UserName.Text), {}},
+      TextRow{&passwordLabel, r.Password, Tr(r.Password.Text), {}},
+      TextRow{&savePasswordLabel, r.SavePasswordText, Tr(r.SavePasswordText.Text), {}},
       EditRow{&userName, id::kUserName, r.TxtUserName_Position, false},
       EditRow{&password, id::kPassword, r.TxtPsw_Position, true},
   };

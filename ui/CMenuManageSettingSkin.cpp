@@ -7,10 +7,6 @@
 
 namespace tavix {
 
-namespace {
-std::string GetString(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
-}  // namespace
-
 CMenuManageSettingSkin::CMenuManageSettingSkin() = default;
 CMenuManageSettingSkin::~CMenuManageSettingSkin() = default;
 
@@ -21,21 +17,21 @@ void CMenuManageSettingSkin::Load() {
   namespace id = ids::managemenu;
   RunSkinSetSteps(*this, {
       ButtonStep(menu, id::kMenu, look.Menu, "", colour),
-      TextStep(title, look.TiltleInfo, GetString(look.TiltleInfo.Text)),
-      ButtonStep(schMge, id::kSchMge, look.SchMge, GetString("Scheme Task Config"), colour),
-      ButtonStep(recPlan, id::kRecPlan, look.RecPlan, GetString("Record Plan Config"), colour),
-      ButtonStep(alarmConfig, id::kAlarmConfig, look.AlarmConfig, GetString("AlarmConfig"), colour),
+      TextStep(title, look.TiltleInfo, Tr(look.TiltleInfo.Text)),
+      ButtonStep(schMge, id::kSchMge, look.SchMge, Tr("Scheme Task Config"), colour),
+      ButtonStep(recPlan, id::kRecPlan, look.RecPlan, Tr("Record Plan Config"), colour),
+      ButtonStep(alarmConfig, id::kAlarmConfig, look.AlarmConfig, Tr("AlarmConfig"), colour),
       ButtonStep(alarmRecordPlanCfg, id::kAlarmRecordPlanCfg, look.AlarmRecordPlanCfg,
-                 GetString("Alarm Record Plan Config"), colour),
-      ButtonStep(emap, id::kEmap, look.Emap, GetString("EMap Config"), colour),
-      ButtonStep(decCardManage, id::kDecCardManage, look.DecCardManage, GetString("DecCard Config"), colour),
-      ButtonStep(userManage, id::kUserManage, look.UserManage, GetString("User Manage"), colour),
-      ButtonStep(devMge, id::kDevMge, look.DevMge, GetString("Device Manage"), colour),
-      ButtonStep(nvdManage, id::kNvdManage, look.NvdManage, GetString("NVD Manage"), colour),
-      ButtonStep(vornManage, id::kVORNManage, look.VORNManage, GetString("VORN Manage"), colour),
-      ButtonStep(extScreenConfig, id::kExtScreenConfig, look.ExtScreenConfig, GetString("Extend Screen Manage"),
+                 Tr("Alarm Record Plan Config"), colour),
+      ButtonStep(emap, id::kEmap, look.Emap, Tr("EMap Config"), colour),
+      ButtonStep(decCardManage, id::kDecCardManage, look.DecCardManage, Tr("DecCard Config"), colour),
+      ButtonStep(userManage, id::kUserManage, look.UserManage, Tr("User Manage"), colour),
+      ButtonStep(devMge, id::kDevMge, look.DevMge, Tr("Device Manage"), colour),
+      ButtonStep(nvdManage, id::kNvdManage, look.NvdManage, Tr("NVD Manage"), colour),
+      ButtonStep(vornManage, id::kVORNManage, look.VORNManage, Tr("VORN Manage"), colour),
+      ButtonStep(extScreenConfig, id::kExtScreenConfig, look.ExtScreenConfig, Tr("Extend Screen Manage"),
                  colour),
-      ButtonStep(userConfig, id::kUserConfig, look.UserConfig, GetString("User Config"), colour),
+      ButtonStep(userConfig, id::kUserConfig, look.UserConfig, Tr("User Config"), colour),
   });
 }
 

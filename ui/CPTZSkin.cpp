@@ -13,11 +13,9 @@ namespace tavix {
 
 namespace {
 
-std::string GetString(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
-
 // A PTZ button: its translated tool tip is also its caption.
 SkinSetStep PtzButton(CxSkinButton& button, int id, const SkinButtonKeys& keys, const std::string& colour) {
-  return ButtonStep(button, id, keys, GetString(keys.TipText), colour);
+  return ButtonStep(button, id, keys, Tr(keys.TipText), colour);
 }
 
 }  // namespace
@@ -32,22 +30,22 @@ void CPTZSkin::Load() {
   namespace id = ids::ptz;
   RunSkinSetSteps(*this, {
       ButtonStep(deploy, id::kDeploy, config.RightBarLook.Deploy, "", colour),
-      TextStep(title, look.TiltleInfo, GetString(look.TiltleInfo.Text)),
+      TextStep(title, look.TiltleInfo, Tr(look.TiltleInfo.Text)),
       PtzButton(aux, id::kAux, look.Aux, colour),
       PtzButton(flip, id::kFlip, look.Flip, colour),
       PtzButton(autoPan, id::kAutoPan, look.AutoPan, colour),
       PtzButton(autoScan, id::kAutoScan, look.AutoScan, colour),
       PtzButton(light, id::kLight, look.Light, colour),
       PtzButton(wiper, id::kWiper, look.Wiper, colour),
-      TextStep(presetLabel, look.Preset, GetString(look.Preset.Text)),
+      TextStep(presetLabel, look.Preset, Tr(look.Preset.Text)),
       ListStep(presetList, id::kPresetList, look.ComboPreset, colour),
       PtzButton(goPreset, id::kGoPreset, look.GoPreset, colour),
       PtzButton(setupPreset, id::kSetupPreset, look.SetupPreset, colour),
-      TextStep(autoTourLabel, look.AutoTour, GetString(look.AutoTour.Text)),
+      TextStep(autoTourLabel, look.AutoTour, Tr(look.AutoTour.Text)),
       ListStep(autoTourList, id::kAutoTourList, look.ComboAutoTour, colour),
       PtzButton(runAutoTour, id::kRunAutoTour, look.RunAutoTour, colour),
       PtzButton(setupAutoTour, id::kSetupAutoTour, look.SetupAutoTour, colour),
-      TextStep(patternLabel, look.Pattern, GetString(look.Pattern.Text)),
+      TextStep(patternLabel, look.Pattern, Tr(look.Pattern.Text)),
       ListStep(patternList, id::kPatternList, look.ComboPattern, colour),
       PtzButton(runPattern, id::kRunPattern, look.RunPattern, colour),
       PtzButton(setupPattern, id::kSetupPattern, look.SetupPattern, colour),

@@ -3,6 +3,7 @@
 #include "config/CClientConfig.h"
 #include "ui/BitmapSetRows.h"
 #include "ui/ControlIds.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 
@@ -16,7 +17,7 @@ void CRecordManageDlgSkin::Load() {
   const std::vector<SkinRow> rows = {
       ButtonRow{&close, id::kClose, r.Slots[0], ButtonDress::kFull},
       ButtonRow{&sizeSwitch, id::kSizeSwitch, r.Slots[1], ButtonDress::kFullEnabled},
-      TextRow{&title, r.Title, SkinText(r.Title.Text), {}},
+      TextRow{&title, r.Title, Tr(r.Title.Text), {}},
   };
   RunSkinRows(*this, rows, ParseColor(r.MainSettings.Btn_TextColor));
 }

@@ -22,6 +22,8 @@
 #include "ui/CCtrlColorChange.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CStaticEx.h"
+#include "ui/ResizeLayout.h"
+#include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/kit/ModalService.h"
 #include "ui/skin/SkinRecords.h"
@@ -49,8 +51,6 @@ CSkinDialog::CSkinDialog(const ui::DialogTemplate& dialogTemplate, QWidget* pare
 }
 
 CSkinDialog::~CSkinDialog() = default;
-
-std::string CSkinDialog::Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
 
 void CSkinDialog::EndDialog(int result) { done(result); }
 
@@ -263,6 +263,31 @@ void CSkinDialog::mouseReleaseEvent(QMouseEvent* event) {
 void CSkinDialog::resizeEvent(QResizeEvent* event) {
   ui::CTemplateDialog::resizeEvent(event);
   Reshape();
+  FitTitleStrip();
+}
+
+void CSkinDialog::FitTitleStrip() {
+  if (!titleStripRadius_) return;
+  if (titleStrip_.baseWidth > 0 && titleStrip_.baseHeight > 0) {
+    ApplyResizeLayout(this, titleStrip_.baseWidth, titleStrip_.baseHeight, width(), height(), titleStrip_.items);
+  }
+  LayOutInside();
+  ApplyRoundedMask(this, *titleStripRadius_);
+}
+
+void CSkinDialog::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (titleStripRadius_ && event->button() == Qt::LeftButton && InTitleStrip(event->position().toPoint(), width())) {
+    ToggleSize();
+    event->accept();
+    return;
+  }
+  ui::CTemplateDialog::mouseDoubleClickEvent(event);
+}
+
+void CSkinDialog::ToggleSize() {
+  titleStrip_.Toggle(this);
+  SetDraggable(titleStrip_.maximized == 0);
+  update();
 }
 
 }  // namespace tavix

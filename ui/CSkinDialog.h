@@ -6,17 +6,19 @@
 //  - the colours: every edit, list and combo shows the skin's Ctl_TextColor on its
 //    Ctl_BackColor, in every state;
 //  - the controls' clicks: each tagged button the set made reaches OnCommand with its id;
-//  - translation: Tr, and message boxes through the modal seam captioned with the
-//    translated "Tavix".
+//  - message boxes through the modal seam, captioned with the translated "Tavix".
 // Enter, Escape and a close request of the window system end nothing: they call OnOK and
 // OnCancel, which do nothing here; a dialog ends only through EndDialog. A draggable
-// dialog moves with the left button held anywhere on its background.
+// dialog moves with the left button held anywhere on its background. A dialog with a
+// resizable title strip (SetResizableTitleStrip) lays its windows out on every resize, has
+// rounded corners and switches size on a double click in its title strip.
 #include <QMargins>
 #include <QPoint>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "ui/CWndResizeInfo.h"
 #include "ui/base/ParseText.h"
 #include "ui/kit/CTemplateDialog.h"
 
@@ -36,15 +38,19 @@ class CSkinDialog : public ui::CTemplateDialog {
   explicit CSkinDialog(const ui::DialogTemplate& dialogTemplate = {}, QWidget* parent = nullptr);
   ~CSkinDialog() override;
 
-  // The translation of the English text (the text itself when the language lacks it).
-  static std::string Tr(const std::string& english);
-
   // Gives the whole program the skin's control colours, so that lists, drop-down lists,
   // pickers and message boxes inside the skinned windows match them.
   static void ApplyProgramPalette(const SkinMainSettings& settings);
 
   // Ends a modal run with the result (IDOK, IDCANCEL, ...).
   void EndDialog(int result);
+
+  // The layout list of the resizable title strip, recorded for the base size.
+  CWndResizeInfo& ResizeInfo() { return titleStrip_; }
+  bool IsMaximized() const { return titleStrip_.maximized != 0; }
+  // Switches between the work area and the remembered rectangle; no dragging while
+  // maximised.
+  void ToggleSize();
 
   // The bound set (null before BindSkin) and the skin's control colours.
   CLoadBmp* Skin() const { return skin_; }
@@ -80,6 +86,16 @@ class CSkinDialog : public ui::CTemplateDialog {
   // Recuts the window to the key colour from what the background paints now.
   void Reshape();
 
+  // Gives the dialog the resizable title strip: each resize moves the windows of
+  // ResizeInfo() for the new size (once its base size is set), then calls LayOutInside, then
+  // cuts the window to corners of the radius; a left double click in the title strip
+  // (InTitleStrip) calls ToggleSize.
+  void SetResizableTitleStrip(double cornerRadius) { titleStripRadius_ = cornerRadius; }
+  // What the dialog lays out itself on a resize with the title strip, after the layout list.
+  virtual void LayOutInside() {}
+  // What each resize does with the title strip, for the present size.
+  void FitTitleStrip();
+
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -87,6 +103,7 @@ class CSkinDialog : public ui::CTemplateDialog {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   // A window without a title takes the text of its title strip, so that the window
   // manager and the task bar name it.
   void showEvent(QShowEvent* event) override;
@@ -99,6 +116,8 @@ class CSkinDialog : public ui::CTemplateDialog {
   bool draggable_ = false;
   std::optional<QPoint> dragOffset_;  // pointer minus window position while dragged
   std::optional<QMargins> dragMargins_;
+  CWndResizeInfo titleStrip_;
+  std::optional<double> titleStripRadius_;  // set: the resizable title strip is on
 };
 
 }  // namespace tavix

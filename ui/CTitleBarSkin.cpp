@@ -3,6 +3,7 @@
 #include "config/CClientConfig.h"
 #include "ui/BitmapSetRows.h"
 #include "ui/ControlIds.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 
@@ -17,7 +18,7 @@ const std::array<SplitButtonSlot, 13> kSplitButtonLoadOrder = {{
 }};
 
 std::string MainTitleText(const CClientConfig& config) {
-  return SkinText(config.TitleBarLook.TiltleInfo.Text) + "  " + config.Version;
+  return Tr(config.TitleBarLook.TiltleInfo.Text) + "  " + config.Version;
 }
 
 CTitleBarSkin::CTitleBarSkin() = default;

@@ -14,10 +14,8 @@ namespace tavix {
 
 namespace {
 
-std::string GetString(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
-
 void RunButton(CLoadBmp& set, const SkinSetStep& s) {
-  set.InitSkinButton(s.visible, s.position, GetString(s.tip), s.button, s.id);
+  set.InitSkinButton(s.visible, s.position, Tr(s.tip), s.button, s.id);
   if (s.caption) s.button->SetButtonText(*s.caption);
   s.button->SetTextColor(ParseColor(s.colour));
   s.button->SetButtonCursor(kSkinCursorId);
@@ -37,7 +35,7 @@ void RunList(CLoadBmp& set, const SkinSetStep& s) {
 void RunSlider(CLoadBmp& set, const SkinSetStep& s) {
   // InitSkinSlider takes the thumbs as normal, hover, disabled, pressed.
   set.InitSkinSlider(s.visible, s.position, s.thumbs[0], s.thumbs[1], s.thumbs[3], s.thumbs[2], s.slider, s.id,
-                     GetString("System Prompt"), GetString("Load background image [FilePath] failed!"));
+                     Tr("System Prompt"), Tr("Load background image [FilePath] failed!"));
   s.slider->SetRange(0, s.maximum, false);
   s.slider->SetSliderCursor(kSkinCursorId);
 }

@@ -14,8 +14,6 @@
 namespace tavix {
 namespace {
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 constexpr int kEditX = 96;
 constexpr int kNewY = 40;
 constexpr int kEditCx = 110;

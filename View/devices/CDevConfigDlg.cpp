@@ -11,37 +11,22 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 
 // ---- the control wrapper ----
 
-COptionHost::COptionHost() = default;
+COptionHost::COptionHost() : ControlHost(kClassId) {}
 COptionHost::~COptionHost() = default;
 
-bool COptionHost::Create(QWidget* parent, int controlId) {
-  if (handle_) return true;
-  handle_ = ui::CreateControlByClassId(kClassId, parent);
-  if (!handle_) return false;
-  handle_->Widget()->setProperty("tavixControlId", controlId);
-  return true;
-}
-
-QWidget* COptionHost::Widget() const { return handle_ ? handle_->Widget() : nullptr; }
-
 int32_t COptionHost::ShowCfgUI(int32_t show, int32_t parameter) {
-  ui::ControlValue result;
-  if (!handle_ || !handle_->Call(kShowCfgUI, {int64_t{show}, int64_t{parameter}}, &result)) return 0;
-  return static_cast<int32_t>(ui::ControlInt(result, 0));
+  return static_cast<int32_t>(Invoke(kShowCfgUI, {int64_t{show}, int64_t{parameter}}, 0));
 }
 
 int32_t COptionHost::SetLoginHandleIni(int32_t login, const std::string& user, const std::string& languageFile,
                                        const std::string& parameters) {
-  ui::ControlValue result;
-  if (!handle_ || !handle_->Call(kSetLoginHandleIni, {int64_t{login}, user, languageFile, parameters}, &result)) {
-    return 0;
-  }
-  return ui::ControlInt(result, 0) != 0 ? 1 : 0;
+  return Invoke(kSetLoginHandleIni, {int64_t{login}, user, languageFile, parameters}, 0) != 0 ? 1 : 0;
 }
 
 // ---- the window ----

@@ -13,7 +13,7 @@
 
 #include "ui/CSkinDialog.h"
 #include "ui/TitleDialogSkins.h"
-#include "ui/kit/ControlFactory.h"
+#include "ui/kit/ControlHost.h"
 
 class QTimer;
 
@@ -24,31 +24,24 @@ class CClientCore;
 
 // The host's typed wrapper of the configuration host control over the generic handle.
 // Without the control no call is dispatched: ShowCfgUI gives 0 and SetLoginHandleIni FALSE.
-class COptionHost {
+class COptionHost : public ui::ControlHost {
  public:
   static constexpr const char* kClassId = "{58A60D5B-23AE-4161-B25C-7054DA44FE5C}";
   static constexpr int kShowCfgUI = 4;
   static constexpr int kSetLoginHandleIni = 8;
 
   COptionHost();
-  ~COptionHost();
-  COptionHost(const COptionHost&) = delete;
-  COptionHost& operator=(const COptionHost&) = delete;
+  ~COptionHost() override;
 
   // Makes the control as a child of parent; false (and nothing made) when the class has
   // no creator.
-  bool Create(QWidget* parent, int controlId);
-  bool Installed() const { return handle_ != nullptr; }
-  QWidget* Widget() const;
+  bool Create(QWidget* parent, int controlId) { return CreateControl(parent, controlId, false) != nullptr; }
 
   // Dispatch 4: show flag (BOOL), parameter (long) -> long.
   int32_t ShowCfgUI(int32_t show, int32_t parameter);
   // Dispatch 8: login handle, user name, language file path, parameter text -> BOOL.
   int32_t SetLoginHandleIni(int32_t login, const std::string& user, const std::string& languageFile,
                             const std::string& parameters);
-
- private:
-  std::unique_ptr<ui::ControlHandle> handle_;
 };
 
 class CDevConfigDlg : public CSkinDialog {

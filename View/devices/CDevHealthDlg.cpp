@@ -1,9 +1,7 @@
 #include "View/devices/CDevHealthDlg.h"
 
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QRegion>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,7 +18,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "ui/ResizeLayout.h"
-#include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/IModalService.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ReportListView.h"
@@ -87,13 +85,12 @@ constexpr std::array<Column, 12> kColumns{{{"No.", 50},
                                            {"Video Lost", 250},
                                            {"Video Cover", 250}}};
 
-std::string Tr2(const std::string& english) { return CSkinDialog::Tr(english); }
-
 }  // namespace
 
 CDevHealthDlg::CDevHealthDlg(CClientCore& core, CClientConfig& config, IDevHealthHost* host, QWidget* parent)
     : CSkinDialog(MakeTemplate(), parent), core_(core), config_(config), host_(host) {
   setObjectName(QStringLiteral("CDevHealthDlg"));
+  SetResizableTitleStrip(17.5);
   setWindowTitle(QString::fromStdString(Tr("Health Report")));
   // The controls are laid out for the template's size, then fitted to the skin's.
   CWndResizeInfo fit;
@@ -125,13 +122,13 @@ CDevHealthDlg::CDevHealthDlg(CClientCore& core, CClientConfig& config, IDevHealt
     list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }"));
     while (list->GetColumnCount() > 0) list->DeleteColumn(0);
     for (size_t i = 0; i < kColumns.size(); ++i) {
-      const std::string heading = kColumns[i].heading ? Tr(kColumns[i].heading) : devhealth::RecordStateHeader(Tr2);
+      const std::string heading = kColumns[i].heading ? Tr(kColumns[i].heading) : devhealth::RecordStateHeader(Tr);
       list->InsertColumn(static_cast<int>(i), heading, ui::ReportListView::kFormatLeft, kColumns[i].width);
     }
   }
-  legend_ = devhealth::Legend(Tr2);
+  legend_ = devhealth::Legend(Tr);
 
-  RecordLayout(resize_);
+  RecordLayout(ResizeInfo());
   SetDraggable(true);
   SetDragMargins(30, 10, 10, 10);
   PushControls();
@@ -181,7 +178,7 @@ int CDevHealthDlg::RefreshReport() {
       row = list->InsertItem(list->GetItemCount(), "");
       list->SetItemData(row, key);
     }
-    const devhealth::RowTexts texts = devhealth::MakeRow(device, Tr2);
+    const devhealth::RowTexts texts = devhealth::MakeRow(device, Tr);
     for (int c = 1; c < 12; ++c) list->SetItemText(row, c, texts.cells[c]);
   }
   for (int r = list->GetItemCount() - 1; r >= 0; --r) {
@@ -263,12 +260,6 @@ void CDevHealthDlg::OnOK() {
 
 void CDevHealthDlg::OnCancel() { Hide(); }
 
-void CDevHealthDlg::ToggleSize() {
-  resize_.Toggle(this);
-  SetDraggable(resize_.maximized == 0);
-  update();
-}
-
 void CDevHealthDlg::OnCommand(int id, int code) {
   switch (id) {
     case kAutoRefresh:
@@ -293,23 +284,6 @@ void CDevHealthDlg::OnCommand(int id, int code) {
     default:
       CSkinDialog::OnCommand(id, code);
   }
-}
-
-void CDevHealthDlg::resizeEvent(QResizeEvent* event) {
-  CSkinDialog::resizeEvent(event);
-  if (resize_.baseWidth > 0 && resize_.baseHeight > 0) {
-    ApplyResizeLayout(this, resize_.baseWidth, resize_.baseHeight, width(), height(), resize_.items);
-  }
-  ApplyRoundedMask(this, 17.5);
-}
-
-void CDevHealthDlg::mouseDoubleClickEvent(QMouseEvent* event) {
-  const QPoint p = event->position().toPoint();
-  if (event->button() == Qt::LeftButton && InTitleStrip(p, width())) {
-    ToggleSize();
-    return;
-  }
-  CSkinDialog::mouseDoubleClickEvent(event);
 }
 
 }  // namespace tavix

@@ -63,15 +63,11 @@ class CDevHealthDlg : public CSkinDialog {
   int TimerIntervalMs() const { return timer_.interval(); }
   ui::ReportListView* List() const;
   const std::string& LegendText() const { return legend_; }
-  CWndResizeInfo& ResizeInfo() { return resize_; }
-  void ToggleSize();
 
  protected:
   void OnCommand(int id, int code) override;
   void OnOK() override;
   void OnCancel() override;
-  void resizeEvent(QResizeEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void Hide();
@@ -84,7 +80,6 @@ class CDevHealthDlg : public CSkinDialog {
   CClientConfig& config_;
   IDevHealthHost* host_;
   CDevHealthDlgSkin skin_;
-  CWndResizeInfo resize_;
   int autoRefresh_ = 0;
   int interval_ = kMinInterval;
   std::string legend_;

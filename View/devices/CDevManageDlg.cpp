@@ -21,6 +21,7 @@
 #include "ui/ControlIds.h"
 #include "ui/ControlUtils.h"
 #include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
 #include "ui/kit/ReportListView.h"
 

@@ -7,6 +7,7 @@
 #include "core/CClientCore.h"
 #include "core/CDeviceManager.h"
 #include "platform/MessageBox.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/ReportListView.h"
 
 namespace tavix {

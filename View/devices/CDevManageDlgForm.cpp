@@ -9,6 +9,7 @@
 #include "View/devices/CDevManageDlg.h"
 #include "core/CDeviceManager.h"
 #include "ui/CSupperEdit.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/ReportListView.h"
 
 namespace tavix {

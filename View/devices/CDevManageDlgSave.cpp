@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 namespace {

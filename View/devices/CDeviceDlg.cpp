@@ -24,6 +24,7 @@
 #include "ui/CMyTreeCtrl.h"
 #include "ui/ControlIds.h"
 #include "ui/LookSettings.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/ModalService.h"
 #include "ui/skin/SkinRecords.h"
 

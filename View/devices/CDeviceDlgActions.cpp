@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "ui/CMyTreeCtrl.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ModalService.h"
 

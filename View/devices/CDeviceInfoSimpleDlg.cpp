@@ -18,8 +18,6 @@ namespace tavix {
 
 namespace {
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 constexpr const char* kDecoderKind = "NVD";
 constexpr const char* kServerKind = "VORN";
 

@@ -9,9 +9,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QRegion>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QTreeWidget>
 #include <algorithm>
@@ -28,7 +26,7 @@
 #include "ui/ControlUtils.h"
 #include "ui/LogExcelExport.h"
 #include "ui/ResizeLayout.h"
-#include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/base/ParseText.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/IModalService.h"
@@ -178,6 +176,7 @@ CLogQueryDlg::CLogQueryDlg(CLogDb& logs, CUserStore& users, CClientConfig& confi
                            QWidget* parent)
     : CSkinDialog(MakeTemplate(), parent), logs_(logs), users_(users), config_(config), host_(host) {
   setObjectName(QStringLiteral("CLogQueryDlg"));
+  SetResizableTitleStrip(17.5);
   setWindowTitle(QString::fromStdString(Tr("Log Query")));
   // The controls are laid out for the template's size, then fitted to the skin's.
   CWndResizeInfo fit;
@@ -190,7 +189,7 @@ CLogQueryDlg::CLogQueryDlg(CLogDb& logs, CUserStore& users, CClientConfig& confi
     move(area.center() - QPoint(width() / 2, height() / 2));
   }
 
-  RecordLayout(resize_);
+  RecordLayout(ResizeInfo());
 
   // A drop list paints its face with the button colour: the skin's colours there too.
   if (auto* combo = Item<QComboBox>(kUsers)) {
@@ -533,12 +532,6 @@ int CLogQueryDlg::ExportListToText(ui::ReportListView* list, const std::string& 
   return 0;
 }
 
-void CLogQueryDlg::ToggleSize() {
-  resize_.Toggle(this);
-  SetDraggable(resize_.maximized == 0);
-  update();
-}
-
 void CLogQueryDlg::OnCommand(int id, int code) {
   switch (id) {
     case kUsers:
@@ -563,23 +556,6 @@ void CLogQueryDlg::OnCommand(int id, int code) {
     default:
       CSkinDialog::OnCommand(id, code);
   }
-}
-
-void CLogQueryDlg::resizeEvent(QResizeEvent* event) {
-  CSkinDialog::resizeEvent(event);
-  if (resize_.baseWidth > 0 && resize_.baseHeight > 0) {
-    ApplyResizeLayout(this, resize_.baseWidth, resize_.baseHeight, width(), height(), resize_.items);
-  }
-  ApplyRoundedMask(this, 17.5);
-}
-
-void CLogQueryDlg::mouseDoubleClickEvent(QMouseEvent* event) {
-  const QPoint p = event->position().toPoint();
-  if (event->button() == Qt::LeftButton && InTitleStrip(p, width())) {
-    ToggleSize();
-    return;
-  }
-  CSkinDialog::mouseDoubleClickEvent(event);
 }
 
 }  // namespace tavix

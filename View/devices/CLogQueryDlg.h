@@ -77,13 +77,9 @@ class CLogQueryDlg : public CSkinDialog {
   ui::DateTimePicker* DatePicker() const;
   // The tree item with the data (root, category or sub-type); null when none.
   QTreeWidgetItem* FindTreeItem(uint32_t tag) const;
-  void ToggleSize();
-  CWndResizeInfo& ResizeInfo() { return resize_; }
 
  protected:
   void OnCommand(int id, int code) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   // Records the anchored controls for the present size.
@@ -100,7 +96,6 @@ class CLogQueryDlg : public CSkinDialog {
   CClientConfig& config_;
   ILogQueryHost* host_;
   CLogQueryDlgSkin skin_;
-  CWndResizeInfo resize_;
   int initialised_ = 0;
   std::vector<int32_t> pageStack_;  // the first id of each earlier page
   int pageOffset_ = 0;

@@ -19,8 +19,6 @@
 namespace tavix {
 namespace {
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 constexpr int kListX = 7, kListY = 7, kListCx = 236, kListCy = 150;
 
 ui::DialogTemplate NamesTemplate() {

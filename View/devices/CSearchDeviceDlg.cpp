@@ -18,8 +18,6 @@
 namespace tavix {
 namespace {
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 // The list and the login row, in dialog units.
 constexpr int kListX = 12, kListY = 16, kListCx = 316, kListCy = 150;
 constexpr int kLoginY = 190;

@@ -20,8 +20,6 @@ namespace tavix::decodermenu {
 
 namespace {
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 // Text into a fixed field, cut to leave its terminating zero.
 template <size_t N>
 void CopyCut(char (&field)[N], const std::string& text) {

@@ -50,8 +50,6 @@ MenuRights CurrentMenuRights() {
   return rights;
 }
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 MenuModel BuildChannelMenu(const ChannelMenuInput& in, const MenuRights& rights) {
   MenuModel menu;
   if (!in.output) {

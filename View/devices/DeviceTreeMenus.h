@@ -60,9 +60,6 @@ struct MenuRights {
 // The rights of the logged-in operator among those the menus use.
 MenuRights CurrentMenuRights();
 
-// The translated text of an English key.
-std::string Tr(const std::string& english);
-
 // A channel or alarm output of a device.
 struct ChannelMenuInput {
   std::string deviceType;

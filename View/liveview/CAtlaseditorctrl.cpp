@@ -1,33 +1,13 @@
 #include "View/liveview/CAtlaseditorctrl.h"
 
-#include <QVariant>
-
 namespace tavix {
 
 using ui::ControlArgs;
-using ui::ControlValue;
 
-CAtlaseditorctrl::CAtlaseditorctrl() = default;
+CAtlaseditorctrl::CAtlaseditorctrl() : ControlHost(kClassId) {}
 CAtlaseditorctrl::~CAtlaseditorctrl() = default;
 
-QWidget* CAtlaseditorctrl::Create(QWidget* parent, int controlId) {
-  if (widget_) return widget_;
-  handle_ = ui::CreateControlByClassId(kClassId, parent);
-  if (handle_) {
-    widget_ = handle_->Widget();
-    handle_->SetEventSink([this](int id, const ControlArgs& args) { OnEvent(id, args); });
-  } else {
-    widget_ = ui::NotInstalledArea(parent);
-  }
-  widget_->setProperty("tavixControlId", controlId);
-  return widget_;
-}
-
-int64_t CAtlaseditorctrl::Invoke(int dispatchId, const ControlArgs& args, int64_t failed) {
-  ControlValue result;
-  if (!handle_ || !handle_->Call(dispatchId, args, &result)) return failed;
-  return ui::ControlInt(result, failed);
-}
+QWidget* CAtlaseditorctrl::Create(QWidget* parent, int controlId) { return CreateControl(parent, controlId, true); }
 
 int32_t CAtlaseditorctrl::SetFileRootPath(const std::string& path) {
   return static_cast<int32_t>(Invoke(kSetFileRootPath, {path}, -1));

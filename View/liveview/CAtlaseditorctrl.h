@@ -2,18 +2,15 @@
 // The host's wrapper of the e-map editor control: its methods under their names over the
 // generic control handle. Without the control every call fails (-1, or 0 for the BOOL
 // results) and the wrapper shows the "not installed" area in the control's place.
-#include <QPointer>
-#include <QWidget>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "ui/kit/ControlFactory.h"
+#include "ui/kit/ControlHost.h"
 
 namespace tavix {
 
-class CAtlaseditorctrl {
+class CAtlaseditorctrl : public ui::ControlHost {
  public:
   static constexpr const char* kClassId = "{A4FF7CCD-EF06-4258-A69D-E5A99C960F71}";
   // Dispatch ids.
@@ -28,13 +25,9 @@ class CAtlaseditorctrl {
   static constexpr int kOnDelMap = 9;
 
   CAtlaseditorctrl();
-  ~CAtlaseditorctrl();
-  CAtlaseditorctrl(const CAtlaseditorctrl&) = delete;
-  CAtlaseditorctrl& operator=(const CAtlaseditorctrl&) = delete;
+  ~CAtlaseditorctrl() override;
 
   QWidget* Create(QWidget* parent, int controlId);
-  bool Installed() const { return handle_ != nullptr; }
-  QWidget* Widget() const { return widget_.data(); }
 
   int32_t SetFileRootPath(const std::string& path);
   void SetLoginFileName(const std::string& file, int32_t reserved);
@@ -46,11 +39,7 @@ class CAtlaseditorctrl {
   std::function<void()> onDelMap;
 
  private:
-  int64_t Invoke(int dispatchId, const ui::ControlArgs& args, int64_t failed);
-  void OnEvent(int dispatchId, const ui::ControlArgs& args);
-
-  std::unique_ptr<ui::ControlHandle> handle_;
-  QPointer<QWidget> widget_;
+  void OnEvent(int dispatchId, const ui::ControlArgs& args) override;
 };
 
 }  // namespace tavix

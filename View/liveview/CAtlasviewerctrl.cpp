@@ -1,33 +1,14 @@
 #include "View/liveview/CAtlasviewerctrl.h"
 
-#include <QVariant>
-
 namespace tavix {
 
 using ui::ControlArgs;
 using ui::ControlValue;
 
-CAtlasviewerctrl::CAtlasviewerctrl() = default;
+CAtlasviewerctrl::CAtlasviewerctrl() : ControlHost(kClassId) {}
 CAtlasviewerctrl::~CAtlasviewerctrl() = default;
 
-QWidget* CAtlasviewerctrl::Create(QWidget* parent, int controlId) {
-  if (widget_) return widget_;
-  handle_ = ui::CreateControlByClassId(kClassId, parent);
-  if (handle_) {
-    widget_ = handle_->Widget();
-    handle_->SetEventSink([this](int id, const ControlArgs& args) { OnEvent(id, args); });
-  } else {
-    widget_ = ui::NotInstalledArea(parent);
-  }
-  widget_->setProperty("tavixControlId", controlId);
-  return widget_;
-}
-
-int64_t CAtlasviewerctrl::Invoke(int dispatchId, const ControlArgs& args, int64_t failed) {
-  ControlValue result;
-  if (!handle_ || !handle_->Call(dispatchId, args, &result)) return failed;
-  return ui::ControlInt(result, failed);
-}
+QWidget* CAtlasviewerctrl::Create(QWidget* parent, int controlId) { return CreateControl(parent, controlId, true); }
 
 int32_t CAtlasviewerctrl::LoadXMLFile(const std::string& path) {
   return static_cast<int32_t>(Invoke(kLoadXMLFile, {path}, -1));
@@ -61,12 +42,12 @@ int32_t CAtlasviewerctrl::EnableIconZoom(int32_t on) {
 }
 
 void CAtlasviewerctrl::SetImgPath(const std::string& folder) {
-  if (handle_) handle_->SetProperty(kImgPath, folder);
+  if (Handle()) Handle()->SetProperty(kImgPath, folder);
 }
 
 std::string CAtlasviewerctrl::GetImgPath() const {
   ControlValue value;
-  if (!handle_ || !handle_->GetProperty(kImgPath, &value)) return {};
+  if (!Handle() || !Handle()->GetProperty(kImgPath, &value)) return {};
   return ui::ControlText(value);
 }
 

@@ -3,14 +3,11 @@
 // generic control handle. Without the control every call fails (-1, or 0 for the short
 // results) and the wrapper shows the "not installed" area in the control's place. Events
 // reach the two callbacks.
-#include <QPointer>
-#include <QWidget>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "ui/kit/ControlFactory.h"
+#include "ui/kit/ControlHost.h"
 
 namespace tavix {
 
@@ -22,7 +19,7 @@ struct EmapNodeInfo {
   std::string second;
 };
 
-class CAtlasviewerctrl {
+class CAtlasviewerctrl : public ui::ControlHost {
  public:
   static constexpr const char* kClassId = "{2C6396FA-6345-45DD-A540-A5FEDEA76209}";
   // Dispatch ids.
@@ -41,15 +38,11 @@ class CAtlasviewerctrl {
   static constexpr int kOnRBtnDownOnCtrl = 9;
 
   CAtlasviewerctrl();
-  ~CAtlasviewerctrl();
-  CAtlasviewerctrl(const CAtlasviewerctrl&) = delete;
-  CAtlasviewerctrl& operator=(const CAtlasviewerctrl&) = delete;
+  ~CAtlasviewerctrl() override;
 
   // Makes the control (or the "not installed" area) as a child of parent tagged with the
   // control id; the widget placed.
   QWidget* Create(QWidget* parent, int controlId);
-  bool Installed() const { return handle_ != nullptr; }
-  QWidget* Widget() const { return widget_.data(); }
 
   int32_t LoadXMLFile(const std::string& path);
   void HidePanel(int32_t show);
@@ -68,11 +61,7 @@ class CAtlasviewerctrl {
   std::function<void(int32_t, int32_t, const std::string&, int32_t)> onRBtnDownOnCtrl;
 
  private:
-  int64_t Invoke(int dispatchId, const ui::ControlArgs& args, int64_t failed);
-  void OnEvent(int dispatchId, const ui::ControlArgs& args);
-
-  std::unique_ptr<ui::ControlHandle> handle_;
-  QPointer<QWidget> widget_;
+  void OnEvent(int dispatchId, const ui::ControlArgs& args) override;
 };
 
 }  // namespace tavix

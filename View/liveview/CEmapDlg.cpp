@@ -12,6 +12,7 @@
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
 #include "platform/Log.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ModalService.h"
 
@@ -61,8 +62,8 @@ bool CEmapDlg::Create() {
   viewer_.onRBtnDownOnCtrl = [this](int32_t hit, int32_t type, const std::string& id, int32_t selected) {
     OnRBtnDownOnCtrl(hit, type, id, selected);
   };
-  SetUpEmapFrame(this, control, {kClose, kSizeSwitch}, resize_);
-  ApplyEmapFrame(this, resize_);
+  SetUpEmapFrame(this, control, {kClose, kSizeSwitch}, ResizeInfo());
+  FitTitleStrip();
   SetDraggable(true);
   control->show();
   hide();

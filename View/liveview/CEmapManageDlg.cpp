@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
 
 namespace tavix {
@@ -35,8 +36,8 @@ bool CEmapManageDlg::Create() {
   ApplyControlColours(control);
   editor_.onSaveMapXmlData = [this](const std::string& text, int32_t) { SaveMapXml(text); };
   editor_.onDelMap = [this] { OnDelMap(); };
-  SetUpEmapFrame(this, control, {kClose, kSizeSwitch}, resize_);
-  ApplyEmapFrame(this, resize_);
+  SetUpEmapFrame(this, control, {kClose, kSizeSwitch}, ResizeInfo());
+  FitTitleStrip();
   SetDraggable(true);
   control->show();
   hide();

@@ -35,8 +35,8 @@ bool CEmapVideoDlg::Create() {
     OnRectDrawn(w, l, t, r, b, f);
   });
   control->RightClick.Connect([this](int32_t, int32_t, int32_t) { OnRightClick(); });
-  SetUpEmapFrame(this, control, {kClose, kSizeSwitch}, resize_);
-  ApplyEmapFrame(this, resize_);
+  SetUpEmapFrame(this, control, {kClose, kSizeSwitch}, ResizeInfo());
+  FitTitleStrip();
   SetDraggable(true);
   ApplyWindowOptions();
   return true;

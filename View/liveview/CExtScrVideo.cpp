@@ -39,8 +39,6 @@ constexpr int kNoticePicturePreview = 2;
 constexpr int kNoPreset = -1;
 constexpr int kFirstNonPreset = 255;
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 int TimeOfDayMinutes(int64_t t) {
   const time_t value = static_cast<time_t>(t);
   tm local{};

@@ -18,8 +18,6 @@ namespace {
 constexpr int kMaxEnabled = 3;
 constexpr int kNameChars = 32;
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 ui::DialogTemplate ManageTemplate() {
   using ui::CtrlKind;
   using ui::CtrlStyle;

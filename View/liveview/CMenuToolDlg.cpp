@@ -5,13 +5,14 @@
 #include "platform/Log.h"
 #include "ui/IDeviceDlg.h"
 #include "ui/SkinSetStep.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/CDialogControls.h"
 
 namespace tavix {
 
 namespace {
 std::string RecordPlanCaption(bool running) {
-  return CSkinDialog::Tr(running ? "Stop Record Plan" : "Start Record Plan");
+  return Tr(running ? "Stop Record Plan" : "Start Record Plan");
 }
 }  // namespace
 
@@ -26,10 +27,10 @@ void CMenuToolSkin::Load() {
   namespace id = ids::toolmenu;
   RunSkinSetSteps(*this, {
       ButtonStep(menu, id::kMenu, look.Menu, "", colour),
-      TextStep(title, look.TiltleInfo, CSkinDialog::Tr(look.TiltleInfo.Text)),
+      TextStep(title, look.TiltleInfo, Tr(look.TiltleInfo.Text)),
       ButtonStep(recPlan, id::kRecPlan, look.RecPlan, RecordPlanCaption(recordPlanRunning), colour),
-      ButtonStep(nvdOperate, id::kNvdOperate, look.NvdOperate, CSkinDialog::Tr("VAROvadori"), colour),
-      ButtonStep(devHealth, id::kDevHealth, look.DevHealth, CSkinDialog::Tr("Health Report"), colour),
+      ButtonStep(nvdOperate, id::kNvdOperate, look.NvdOperate, Tr("VAROvadori"), colour),
+      ButtonStep(devHealth, id::kDevHealth, look.DevHealth, Tr("Health Report"), colour),
       ButtonStep(color, id::kColor, look.Color, texts.colour, colour),
       ButtonStep(audio, id::kAudio, look.Audio, texts.audio, colour),
       ButtonStep(logQuery, id::kLogQuery, look.LogQuery, texts.logQuery, colour),

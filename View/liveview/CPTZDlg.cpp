@@ -12,6 +12,7 @@
 #include "ui/ControlIds.h"
 #include "ui/DeviceCallQueue.h"
 #include "ui/LookSettings.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ModalService.h"
 

@@ -14,8 +14,6 @@ namespace tavix {
 
 namespace {
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 constexpr const char* kLabelKeys[CVideoAttrDlg::kRows] = {"Device Name", "Chan Title", "StreamType", "ViewQuality",
                                                           "Real Smooth Level"};
 

@@ -43,8 +43,6 @@ constexpr int kNoticePictureOpen = 1;
 constexpr int kNoticePicturePreview = 2;
 constexpr int kNoticeRecording = 3;
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 }  // namespace
 
 CVideoDisplay::CVideoDisplay(CClientCore& core, CClientConfig& config, IVideoDisplayHost& host, QWidget* parent)

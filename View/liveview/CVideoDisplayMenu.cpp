@@ -21,8 +21,6 @@ namespace tavix {
 
 namespace {
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 constexpr int32_t kVornStayTime = 20;
 constexpr int32_t kVornPreset = -1;
 

@@ -1,15 +1,11 @@
 #include "View/liveview/EmapDialogFrame.h"
 
 #include <QGuiApplication>
-#include <QMouseEvent>
-#include <QResizeEvent>
-#include <QRegion>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
 #include "ui/ResizeLayout.h"
-#include "ui/WindowUtils.h"
 #include "ui/kit/CDialogControls.h"
 
 namespace tavix {
@@ -30,22 +26,9 @@ void SetUpEmapFrame(QWidget* dialog, QWidget* control, std::initializer_list<int
   if (control) AddResizeItemByWnd(dialog, control, 1, 1, 1, 1, 0, 0, layout.items);
 }
 
-void ApplyEmapFrame(QWidget* dialog, const CWndResizeInfo& layout) {
-  if (layout.baseWidth > 0 && layout.baseHeight > 0) {
-    ApplyResizeLayout(dialog, layout.baseWidth, layout.baseHeight, dialog->width(), dialog->height(), layout.items);
-  }
-  ApplyRoundedMask(dialog, 17.5);
-}
-
-bool InEmapTitleStrip(QPoint point, int dialogWidth) { return InTitleStrip(point, dialogWidth); }
-
 CEmapFrameDialog::CEmapFrameDialog(int closeId, int sizeSwitchId, QWidget* parent)
-    : CSkinDialog({}, parent), closeId_(closeId), sizeSwitchId_(sizeSwitchId) {}
-
-void CEmapFrameDialog::ToggleSize() {
-  resize_.Toggle(this);
-  SetDraggable(resize_.maximized == 0);
-  update();
+    : CSkinDialog({}, parent), closeId_(closeId), sizeSwitchId_(sizeSwitchId) {
+  SetResizableTitleStrip(17.5);
 }
 
 void CEmapFrameDialog::OnCommand(int id, int code) {
@@ -56,19 +39,6 @@ void CEmapFrameDialog::OnCommand(int id, int code) {
   } else {
     CSkinDialog::OnCommand(id, code);
   }
-}
-
-void CEmapFrameDialog::resizeEvent(QResizeEvent* event) {
-  CSkinDialog::resizeEvent(event);
-  ApplyEmapFrame(this, resize_);
-}
-
-void CEmapFrameDialog::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && InEmapTitleStrip(event->position().toPoint(), width())) {
-    ToggleSize();
-    return;
-  }
-  CSkinDialog::mouseDoubleClickEvent(event);
 }
 
 }  // namespace tavix

@@ -12,8 +12,6 @@ namespace {
 using ui::CtrlKind;
 using ui::CtrlStyle;
 
-std::string Tr(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
-
 ui::DialogTemplate AuxTemplate() {
   return {"Aux Control",
           156,

@@ -10,8 +10,6 @@ namespace tavix {
 
 namespace {
 
-std::string GetString(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
-
 SkinSetStep Centred(SkinSetStep step) {
   step.align = CStaticEx::kAlignCentre;
   return step;
@@ -30,7 +28,7 @@ void CPTZ8OriSkin::Load() {
   RunSkinSetSteps(*this, {
       ButtonStep(deploy, id::kDeploy, config.RightBarLook.Deploy, "", colour),
       ButtonStep(lock, id::kLock, look.Lock, "", colour),
-      TextStep(title, look.TiltleInfo, GetString(look.TiltleInfo.Text)),
+      TextStep(title, look.TiltleInfo, Tr(look.TiltleInfo.Text)),
       ButtonStep(up, id::kUp, look.Up, "", colour),
       ButtonStep(leftUp, id::kLeftUp, look.Leftup, "", colour),
       ButtonStep(left, id::kLeft, look.Left, "", colour),
@@ -40,16 +38,16 @@ void CPTZ8OriSkin::Load() {
       ButtonStep(right, id::kRight, look.Right, "", colour),
       ButtonStep(rightUp, id::kRightUp, look.Rightup, "", colour),
       ButtonStep(sit, id::kSit, look.Sit, "", colour),
-      Centred(TextStep(zoomLabel, look.Zoom, GetString(look.Zoom.Text))),
+      Centred(TextStep(zoomLabel, look.Zoom, Tr(look.Zoom.Text))),
       ButtonStep(addZoom, id::kAddZoom, look.Addzoom, "", colour),
       ButtonStep(reduceZoom, id::kReduceZoom, look.Reducezoom, "", colour),
-      Centred(TextStep(focusLabel, look.Focus, GetString(look.Focus.Text))),
+      Centred(TextStep(focusLabel, look.Focus, Tr(look.Focus.Text))),
       ButtonStep(addFocus, id::kAddFocus, look.Addfocus, "", colour),
       ButtonStep(reduceFocus, id::kReduceFocus, look.Reducefocus, "", colour),
-      Centred(TextStep(apertureLabel, look.Aperture, GetString(look.Aperture.Text))),
+      Centred(TextStep(apertureLabel, look.Aperture, Tr(look.Aperture.Text))),
       ButtonStep(addAperture, id::kAddAperture, look.Addaperture, "", colour),
       ButtonStep(reduceAperture, id::kReduceAperture, look.Reduceaperture, "", colour),
-      TextStep(stepLabel, look.Step, GetString(look.Step.Text)),
+      TextStep(stepLabel, look.Step, Tr(look.Step.Text)),
       ListStep(stepList, id::kStep, look.ComboStep, colour),
   });
   // The list's font: "Arial", its pixel height the list's less 6; a list too low keeps its own.

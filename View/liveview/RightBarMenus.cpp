@@ -4,6 +4,7 @@
 #include "config/OperatorRights.h"
 #include "ui/CSkinDialog.h"
 #include "ui/ControlIds.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 
@@ -11,8 +12,6 @@ namespace {
 
 using ui::MF_SEPARATOR;
 using ui::MF_STRING;
-
-std::string Tr(const std::string& english) { return CSkinDialog::Tr(english); }
 
 // One function of a panel: its button, its command and when it may run.
 struct MenuFunction {

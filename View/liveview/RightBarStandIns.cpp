@@ -5,11 +5,12 @@
 #include "config/CClientConfig.h"
 #include "platform/AppMessages.h"
 #include "ui/SkinSetStep.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 
 void RightBarBackgroundSkin::Load() {
-  if (hasTitle_) RunSkinSetSteps(*this, {TextStep(title_, titleKeys_, CSkinDialog::Tr(titleKeys_.Text))});
+  if (hasTitle_) RunSkinSetSteps(*this, {TextStep(title_, titleKeys_, Tr(titleKeys_.Text))});
 }
 
 RightBarEmptyPanel::RightBarEmptyPanel(const SkinMainSettings& settings, const std::string& logo,

@@ -16,8 +16,6 @@ namespace {
 
 constexpr const char* kSeparator = "&&";
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 // Rows of the group box: label and value share the row on both faces.
 constexpr int kRowY[4] = {22, 40, 58, 76};
 constexpr int kValueX = 92;

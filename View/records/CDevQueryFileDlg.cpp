@@ -27,8 +27,6 @@ namespace tavix {
 
 namespace {
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 constexpr int kItemKey = Qt::UserRole;
 
 // The dialog resource: 170 x 332 dialog units.

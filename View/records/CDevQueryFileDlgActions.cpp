@@ -19,8 +19,6 @@ namespace tavix {
 
 namespace {
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 bool IsTimeSpan(const RecordFileRecord& record) { return record.recordType == records::kTypeTimeSpan; }
 
 // Copies a parameter block over the request's own span, device and channel.

@@ -9,6 +9,7 @@
 
 #include "View/records/CDevQueryFileDlg.h"
 #include "core/CClientCore.h"
+#include "platform/CivilTime.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "ui/ControlUtils.h"
@@ -20,8 +21,6 @@ namespace tavix {
 
 namespace {
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 std::string TimeText(const RecordTime& t) {
   char text[64];
   std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
@@ -30,15 +29,7 @@ std::string TimeText(const RecordTime& t) {
 
 // Seconds since 1970 of the local time, low 32 bits.
 uint32_t CalendarSeconds(const RecordTime& t) {
-  std::tm fields{};
-  fields.tm_year = t.year - 1900;
-  fields.tm_mon = t.month - 1;
-  fields.tm_mday = t.day;
-  fields.tm_hour = t.hour;
-  fields.tm_min = t.minute;
-  fields.tm_sec = t.second;
-  fields.tm_isdst = -1;
-  const time_t value = std::mktime(&fields);
+  const time_t value = platform::LocalCivilSeconds({t.year, t.month, t.day, t.hour, t.minute, t.second});
   return static_cast<uint32_t>(static_cast<uint64_t>(value) & 0xFFFFFFFFu);
 }
 

@@ -21,8 +21,6 @@ namespace tavix {
 
 namespace {
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 ui::DialogTemplate DownloadTemplate() {
   using ui::CtrlKind;
   using ui::CtrlStyle;

@@ -33,8 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 constexpr const char* kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
 ui::DialogTemplate LocalTemplate() {

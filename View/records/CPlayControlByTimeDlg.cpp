@@ -17,6 +17,7 @@
 #include "ui/ControlIds.h"
 #include "ui/CxSkinButton.h"
 #include "ui/ResizeLayout.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 

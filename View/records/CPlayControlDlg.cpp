@@ -13,6 +13,7 @@
 #include "sdk/vistagrid/CVistagridctrl1.h"
 #include "ui/Choosers.h"
 #include "ui/ControlIds.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/IModalService.h"
 #include "ui/kit/MenuModel.h"
 #include "ui/kit/ModalService.h"

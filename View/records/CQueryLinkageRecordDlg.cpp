@@ -41,8 +41,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 using Page = CQueryLinkageRecordDlg;
 
 ui::DialogTemplate LinkageTemplate() {

@@ -2,9 +2,7 @@
 #include "ui/NoticeTiming.h"
 
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QRegion>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QTabBar>
 #include <algorithm>
@@ -19,7 +17,7 @@
 #include "sdk/vistagrid/VistagridIds.h"
 #include "ui/ControlIds.h"
 #include "ui/ResizeLayout.h"
-#include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
 
@@ -45,24 +43,24 @@ constexpr qreal kCornerRadius = 17.5;
 
 std::string TabText(int page) {
   switch (page) {
-    case CRecordManageDlg::kDevicePage: return CSkinDialog::Tr("DevRecord");
-    case CRecordManageDlg::kLinkagePage: return CSkinDialog::Tr("Linkage Record");
-    case CRecordManageDlg::kLocalPage: return CSkinDialog::Tr("LocalRecord");
-    case CRecordManageDlg::kDownloadPage: return CSkinDialog::Tr("DownLoad");
-    default: return CSkinDialog::Tr("Tvr To Avi");
+    case CRecordManageDlg::kDevicePage: return Tr("DevRecord");
+    case CRecordManageDlg::kLinkagePage: return Tr("Linkage Record");
+    case CRecordManageDlg::kLocalPage: return Tr("LocalRecord");
+    case CRecordManageDlg::kDownloadPage: return Tr("DownLoad");
+    default: return Tr("Tvr To Avi");
   }
 }
 
 // The title of a playing window: its speed step (3 is normal speed).
 std::string SpeedText(int step) {
   switch (step) {
-    case 0: return CSkinDialog::Tr("X 1/8");
-    case 1: return CSkinDialog::Tr("X 1/4");
-    case 2: return CSkinDialog::Tr("X 1/2");
-    case 3: return CSkinDialog::Tr("X 1");
-    case 4: return CSkinDialog::Tr("X 2");
-    case 5: return CSkinDialog::Tr("X 4");
-    case 6: return CSkinDialog::Tr("X 8");
+    case 0: return Tr("X 1/8");
+    case 1: return Tr("X 1/4");
+    case 2: return Tr("X 1/2");
+    case 3: return Tr("X 1");
+    case 4: return Tr("X 2");
+    case 5: return Tr("X 4");
+    case 6: return Tr("X 8");
     default: return std::string();
   }
 }
@@ -86,6 +84,7 @@ CRecordManageDlg::CRecordManageDlg(std::unique_ptr<IRecordPlayback> playback, CC
                                    IRecordPagesHost& host, RecordPageMakers makers, QWidget* parent)
     : CSkinDialog({}, parent), playback_(std::move(playback)), config_(config), host_(host) {
   setObjectName(QStringLiteral("CRecordManageDlg"));
+  SetResizableTitleStrip(kCornerRadius);
   setProperty("tavixTemplateId", kTemplateId);
   BindSkin(skin_, config_.RecordManage.MainSettings, 0, config_.LogoPath);
   if (width() < 640 || height() < 480) resize(std::max(width(), 960), std::max(height(), 660));
@@ -165,14 +164,15 @@ CRecordManageDlg::CRecordManageDlg(std::unique_ptr<IRecordPlayback> playback, CC
   SetDragMargins(kTitleStripHeight, kMargin, kMargin, kMargin);
 
   namespace id = ids::recordmanage;
-  resize_.baseWidth = width();
-  resize_.baseHeight = height();
-  AddResizeItemById(this, id::kClose, 1, 0, 0, 1, 0, 0, resize_.items);
-  AddResizeItemById(this, id::kSizeSwitch, 1, 0, 0, 1, 0, 0, resize_.items);
-  AddResizeItemByWnd(this, tabControl_, 1, 1, 1, 0, 0, 0, resize_.items);
-  if (control != nullptr) AddResizeItemByWnd(this, control, 1, 1, 1, 1, 0, 0, resize_.items);
-  AddResizeItemByWnd(this, fileBar_, 0, 1, 0, 0, 0, 0, resize_.items);
-  AddResizeItemByWnd(this, timeBar_, 0, 1, 1, 1, 0, 0, resize_.items);
+  CWndResizeInfo& layout = ResizeInfo();
+  layout.baseWidth = width();
+  layout.baseHeight = height();
+  AddResizeItemById(this, id::kClose, 1, 0, 0, 1, 0, 0, layout.items);
+  AddResizeItemById(this, id::kSizeSwitch, 1, 0, 0, 1, 0, 0, layout.items);
+  AddResizeItemByWnd(this, tabControl_, 1, 1, 1, 0, 0, 0, layout.items);
+  if (control != nullptr) AddResizeItemByWnd(this, control, 1, 1, 1, 1, 0, 0, layout.items);
+  AddResizeItemByWnd(this, fileBar_, 0, 1, 0, 0, 0, 0, layout.items);
+  AddResizeItemByWnd(this, timeBar_, 0, 1, 1, 1, 0, 0, layout.items);
 
   router_.On(platform::WM_RECORD_DAY_QUERY,
              [this](platform::AppMessageEvent& m) { OnDayQueryMessage(static_cast<int>(m.wParam())); });
@@ -254,33 +254,12 @@ void CRecordManageDlg::OnCommand(int controlId, int code) {
   }
 }
 
-void CRecordManageDlg::resizeEvent(QResizeEvent* event) {
-  CSkinDialog::resizeEvent(event);
-  if (resize_.baseWidth > 0 && resize_.baseHeight > 0) {
-    ApplyResizeLayout(this, resize_.baseWidth, resize_.baseHeight, width(), height(), resize_.items);
-  }
+void CRecordManageDlg::LayOutInside() {
   if (tabControl_ != nullptr && pageLayout_.baseWidth > 0 && pageLayout_.baseHeight > 0) {
     tabs_->setGeometry(0, 0, tabControl_->width(), tabs_->height());
     ApplyResizeLayout(tabControl_, pageLayout_.baseWidth, pageLayout_.baseHeight, tabControl_->width(),
                       tabControl_->height(), pageLayout_.items);
   }
-  ApplyRoundedMask(this, kCornerRadius);
-}
-
-void CRecordManageDlg::mouseDoubleClickEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
-  if (event->button() == Qt::LeftButton && InTitleStrip(at, width())) {
-    ToggleSize();
-    event->accept();
-    return;
-  }
-  CSkinDialog::mouseDoubleClickEvent(event);
-}
-
-void CRecordManageDlg::ToggleSize() {
-  resize_.Toggle(this);
-  SetDraggable(resize_.maximized == 0);
-  update();
 }
 
 // ---- pages ----

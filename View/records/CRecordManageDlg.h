@@ -79,8 +79,6 @@ class CRecordManageDlg : public CSkinDialog, public IRecordManage {
   void OnBnClickedClose();
   // A device logged in or out (WM_USER + 107).
   void OnLoginStateMessage();
-  // The maximise button and the title strip's double click.
-  void ToggleSize();
 
   // Timer 1.
   void OnTimer();
@@ -106,13 +104,12 @@ class CRecordManageDlg : public CSkinDialog, public IRecordManage {
   CPlayControlDlg* FileBar() const { return fileBar_; }
   CPlayControlByTimeDlg* TimeBar() const { return timeBar_; }
   int PlaybackLayoutCount() const { return playbackLayoutCount_; }
-  bool IsMaximized() const { return resize_.maximized != 0; }
 
  protected:
   bool event(QEvent* event) override;
   void OnCommand(int id, int code) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // The tab pages follow the tab control.
+  void LayOutInside() override;
 
  private:
   void CreatePages(RecordPageMakers& makers);
@@ -125,7 +122,6 @@ class CRecordManageDlg : public CSkinDialog, public IRecordManage {
   CClientConfig& config_;
   IRecordPagesHost& host_;
   CRecordManageDlgSkin skin_;
-  CWndResizeInfo resize_;
   QWidget* tabControl_ = nullptr;
   QTabBar* tabs_ = nullptr;
   CPlayControlDlg* fileBar_ = nullptr;

@@ -20,10 +20,6 @@ namespace tavix {
 
 namespace {
 
-std::string Tr(const std::string& english) {
-  return english.empty() ? std::string() : CInitLanguage::GetInstance()->GetString(english);
-}
-
 ui::DialogTemplate ConversionTemplate() {
   using ui::CtrlKind;
   using ui::CtrlStyle;

@@ -18,8 +18,6 @@ namespace {
 using ui::CtrlKind;
 using ui::CtrlStyle;
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 ui::DialogTemplate MakeTemplate() {
   ui::DialogTemplate t;
   t.caption = "Select MultiDirectory";

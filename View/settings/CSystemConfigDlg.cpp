@@ -26,6 +26,7 @@
 #include "ui/Choosers.h"
 #include "ui/ControlUtils.h"
 #include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/base/Product.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/HotKeys.h"

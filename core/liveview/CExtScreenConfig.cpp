@@ -144,11 +144,6 @@ void StartDocument(tinyxml2::XMLDocument& doc) {
   doc.InsertEndChild(doc.NewElement("TavixExtendScreenConfig"));
 }
 
-std::string Tr(const std::string& english) {
-  CInitLanguage* language = CInitLanguage::GetInstance();
-  return language ? language->GetString(english) : english;
-}
-
 }  // namespace
 
 CExtScreenConfig::CExtScreenConfig(std::shared_ptr<IMonitorEnumerator> monitors) {

@@ -18,11 +18,6 @@ namespace {
 constexpr int32_t kMultiChannel = 1000;
 constexpr int32_t kGotoPreset = 10;
 
-std::string Tr(const std::string& english) {
-  CInitLanguage* language = CInitLanguage::GetInstance();
-  return language ? language->GetString(english) : english;
-}
-
 std::string LocalStamp(time_t t) {
   tm local{};
   localtime_r(&t, &local);

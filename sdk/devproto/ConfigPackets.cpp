@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/CivilTime.h"
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/WireText.h"
 
@@ -286,14 +287,7 @@ bool IsValidDeviceTime(const DeviceTime& t) {
 }
 
 int64_t CivilSeconds(const DeviceTime& t) {
-  tm fields{};
-  fields.tm_year = t.year - 1900;
-  fields.tm_mon = t.month - 1;
-  fields.tm_mday = t.day;
-  fields.tm_hour = t.hour;
-  fields.tm_min = t.minute;
-  fields.tm_sec = t.second;
-  return static_cast<int64_t>(timegm(&fields));
+  return platform::UtcCivilSeconds({t.year, t.month, t.day, t.hour, t.minute, t.second});
 }
 
 DeviceTime CivilTime(int64_t seconds) {

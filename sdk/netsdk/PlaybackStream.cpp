@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/CivilTime.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "sdk/netsdk/internal/SdkContext.h"
@@ -131,14 +132,8 @@ void PlaybackStream::Report(uint32_t total, uint32_t done, uint32_t timeOffset) 
     for (size_t i = 0; i < spanFiles_.size(); ++i) {
       // Files are in time order; the last one that began by the offset holds it.
       const NetSdkTime& s = spanFiles_[i].start;
-      tm fields{};
-      fields.tm_year = s.year - 1900;
-      fields.tm_mon = s.month - 1;
-      fields.tm_mday = s.day;
-      fields.tm_hour = s.hour;
-      fields.tm_min = s.minute;
-      fields.tm_sec = s.second;
-      if (static_cast<int64_t>(timegm(&fields)) <= spanStartLocal_ + timeOffset || i == 0) {
+      const int64_t start = platform::UtcCivilSeconds({s.year, s.month, s.day, s.hour, s.minute, s.second});
+      if (start <= spanStartLocal_ + timeOffset || i == 0) {
         index = static_cast<int32_t>(i);
         file = &spanFiles_[i];
       }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/CivilTime.h"
 #include "platform/Log.h"
 #include "sdk/devproto/MediaPackets.h"
 
@@ -23,15 +24,8 @@ constexpr size_t kNoLimit = 100000;
 // Milliseconds since the epoch of device-local seconds, as the local clock reads them.
 int64_t EpochMs(int64_t localSeconds) {
   const devproto::DeviceTime t = RecordingSchedule::FromLocalSeconds(localSeconds);
-  tm fields{};
-  fields.tm_year = t.year - 1900;
-  fields.tm_mon = t.month - 1;
-  fields.tm_mday = t.day;
-  fields.tm_hour = t.hour;
-  fields.tm_min = t.minute;
-  fields.tm_sec = t.second;
-  fields.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&fields)) * 1000;
+  return static_cast<int64_t>(platform::LocalCivilSeconds({t.year, t.month, t.day, t.hour, t.minute, t.second})) *
+         1000;
 }
 
 double SpeedFactor(int32_t speed) { return std::ldexp(1.0, std::clamp(speed, -4, 4)); }

@@ -35,6 +35,7 @@
 #include "tests/support/QuietCoreParts.h"
 #include "tests/support/ShellTestSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/KeyboardHook.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
@@ -184,7 +185,7 @@ TEST_F(StartupTest, ASecondCopyShowsTavixIsRunningAndStartsNothing) {
   EXPECT_EQ(mainWindows, 0);
   const std::vector<ui::ModalCall> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, CSkinDialog::Tr("Tavix Is Running!"));
+  EXPECT_EQ(boxes[0].text, Tr("Tavix Is Running!"));
   EXPECT_EQ(boxes[0].type & platform::MB_ICONMASK, platform::MB_ICONERROR);
   EXPECT_TRUE(script.CallsOf(ui::ModalKind::Dialog).empty());
   EXPECT_TRUE(Registered().empty());

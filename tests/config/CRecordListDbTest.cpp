@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -295,6 +297,52 @@ TEST_F(RecordListDbTest, QueryByTimeAppliesEveryCondition) {
   for (auto c : cases) {
     EXPECT_EQ(db_.QueryByTime(c.query), 0) << c.name;
     EXPECT_EQ(Ids(c.query.results), c.found) << c.name;
+  }
+}
+
+TEST_F(RecordListDbTest, SharedConditionsSelectTheSameRowsInTheDeleteAndTheQuery) {
+  // Each setter fills a field both filters have; the query finds exactly the rows the
+  // delete removes.
+  struct Case {
+    const char* name;
+    std::function<void(RecordListFilter&)> forDelete;
+    std::function<void(RecordTimeQuery&)> forQuery;
+  };
+  auto both = [](const char* name, auto set) { return Case{name, set, set}; };
+  const std::vector<Case> cases = {
+      both("updateFrom", [](auto& x) { x.updateFrom = "2012-03-05 10:40:00"; }),
+      both("updateTo", [](auto& x) { x.updateTo = "2012-03-05 10:15:00"; }),
+      both("deviceId", [](auto& x) { x.deviceId = 1; }),
+      both("channelIndex", [](auto& x) { x.channelIndex = 1; }),
+      both("srcDeviceId", [](auto& x) { x.srcDeviceId = 11; }),
+      both("srcChannelIndex", [](auto& x) { x.srcChannelIndex = 5; }),
+      both("type", [](auto& x) { x.type = 100; }),
+      both("excluded", [](auto& x) { x.excludedTypes = {0, 1}; }),
+      both("fileType", [](auto& x) { x.fileType = 0; }),
+      both("cardSerial", [](auto& x) { x.cardSerial = "C1"; }),
+      both("info", [](auto& x) { x.info = "abc"; }),
+      both("included", [](auto& x) { x.includedTypes = {1, 2}; }),
+      both("device and type", [](auto& x) {
+        x.deviceId = 1;
+        x.includedTypes = {0};
+      }),
+  };
+  for (const auto& c : cases) {
+    SeedFour();
+    RecordTimeQuery query;
+    query.filterOn = 1;
+    c.forQuery(query);
+    ASSERT_EQ(db_.QueryByTime(query), 0) << c.name;
+    const std::vector<int> found = Ids(query.results);
+    EXPECT_FALSE(found.empty()) << c.name;
+    RecordListFilter filter;
+    c.forDelete(filter);
+    ASSERT_EQ(db_.Delete(filter), 0) << c.name;
+    std::vector<int> kept;
+    for (int id : {1, 2, 3, 4}) {
+      if (std::find(found.begin(), found.end(), id) == found.end()) kept.push_back(id);
+    }
+    EXPECT_EQ(AllIds(), kept) << c.name;
   }
 }
 

@@ -33,6 +33,7 @@
 #include "ui/CMyTreeCtrl.h"
 #include "ui/ControlIds.h"
 #include "ui/NotBuiltYetDlg.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/CDialogControls.h"
 #include "ui/kit/MenuModel.h"
 
@@ -197,7 +198,7 @@ class ReachabilityTest : public test::ProgramFixture {
         EXPECT_EQ(notBuilt, row.shows == Shows::kNotBuiltYet) << row.name;
         if (notBuilt) {
           notBuiltSeen_.insert(row.name);
-          EXPECT_EQ(static_cast<NotBuiltYetDlg*>(shown)->Line(), CSkinDialog::Tr(NotBuiltYetDlg::kLine));
+          EXPECT_EQ(static_cast<NotBuiltYetDlg*>(shown)->Line(), Tr(NotBuiltYetDlg::kLine));
         }
         Save(shown, row.name);
         break;
@@ -390,13 +391,13 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
   std::set<std::string> placeholdersSeen;
   Walk({"e-map page's map control", S::kWindow, "CEmapDlg", BottomButton(bar::kEMap)});
   for (QLabel* label : VisibleNamed("CEmapDlg")->findChildren<QLabel*>()) {
-    if (label->text().toStdString() == CSkinDialog::Tr("Control not installed")) {
+    if (label->text().toStdString() == Tr("Control not installed")) {
       placeholdersSeen.insert("Control not installed");
     }
   }
   Walk({"device configuration's control", S::kWindow, "CDevConfigDlg", TreeMenu(1001, -1, devtree::kCmdDeviceConfig)});
   for (QLabel* label : VisibleNamed("CDevConfigDlg")->findChildren<QLabel*>()) {
-    if (label->text().toStdString() == CSkinDialog::Tr("Device configuration is not installed.")) {
+    if (label->text().toStdString() == Tr("Device configuration is not installed.")) {
       placeholdersSeen.insert("Device configuration is not installed.");
     }
   }

@@ -50,6 +50,7 @@
 #include "sim/devsim/DemoSet.h"
 #include "tests/support/ShellTestSupport.h"
 #include "tests/system/ProgramFixture.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/ReportListView.h"
 
 namespace tavix {
@@ -66,7 +67,7 @@ TEST_F(ShellLiveTest, AdminLogsInAndTheDemoChannelsPlayUntilExit) {
   QueueAdminLogin();
   dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
   ASSERT_TRUE(dlg_->OnInitDialog());
-  EXPECT_TRUE(Await([&] { return LoginRows(CSkinDialog::Tr("Login Succeed!")) == 1; }, 10000));
+  EXPECT_TRUE(Await([&] { return LoginRows(Tr("Login Succeed!")) == 1; }, 10000));
 
   // First shown at the start size, then maximised through the posted message.
   EXPECT_EQ(dlg_->size(), QSize(CMainDlg::kStartWidth, CMainDlg::kStartHeight));

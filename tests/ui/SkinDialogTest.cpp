@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +17,9 @@
 #include "ui/CLoadBmp.h"
 #include "ui/CSkinDialog.h"
 #include "ui/CSupperEdit.h"
+#include "ui/CWndResizeInfo.h"
 #include "ui/CxSkinButton.h"
+#include "ui/ResizeLayout.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/kit/CDialogControls.h"
 #include "ui/kit/ScopedModalService.h"
@@ -192,13 +195,91 @@ TEST_F(SkinDialogTest, ADraggableDialogFollowsTheLeftButtonOnItsBackground) {
   EXPECT_EQ(movable.pos(), start + QPoint(15, 7));
 }
 
+// A dialog that may take the resizable title strip and counts its own inside layouts.
+class StripDialog : public TinyDialog {
+ public:
+  explicit StripDialog(const SkinMainSettings& settings, bool strip) : TinyDialog(settings) {
+    if (strip) SetResizableTitleStrip(10);
+  }
+  int insideLayouts = 0;
+
+ protected:
+  void LayOutInside() override { ++insideLayouts; }
+};
+
+void ResizeTo(QWidget& w, QSize size) {
+  const QSize old = w.size();
+  w.resize(size);
+  QResizeEvent event(size, old);
+  QApplication::sendEvent(&w, &event);
+}
+
+TEST_F(SkinDialogTest, TheResizableTitleStripLaysOutAndRoundsOnEveryResize) {
+  for (const bool strip : {true, false}) {
+    StripDialog dialog(settings, strip);
+    CWndResizeInfo& layout = dialog.ResizeInfo();
+    layout.baseWidth = dialog.width();
+    layout.baseHeight = dialog.height();
+    // The edit keeps its top left and its right edge follows the width.
+    ASSERT_EQ(AddResizeItemByWnd(&dialog, &dialog.set.edit, 1, 0, 1, 1, 0, 0, layout.items), 0);
+    dialog.show();
+    ResizeTo(dialog, QSize(300, 200));
+    const QRegion shape = dialog.mask();
+    if (strip) {
+      EXPECT_EQ(dialog.set.edit.geometry(), QRect(5, 20, 280, 12));
+      EXPECT_GT(dialog.insideLayouts, 0);
+      EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+      EXPECT_FALSE(shape.contains(QPoint(299, 199)));
+      EXPECT_TRUE(shape.contains(QPoint(150, 0)));
+      EXPECT_TRUE(shape.contains(QPoint(299, 100)));
+    } else {
+      EXPECT_EQ(dialog.set.edit.geometry(), QRect(5, 20, 40, 12));
+      EXPECT_EQ(dialog.insideLayouts, 0);
+    }
+  }
+}
+
+TEST_F(SkinDialogTest, ALeftDoubleClickInTheTitleStripSwitchesTheSize) {
+  struct Case {
+    const char* name;
+    bool strip;
+    QPoint at;
+    Qt::MouseButton button;
+    bool switches;
+  };
+  const Case cases[] = {
+      {"in the strip", true, {100, 10}, Qt::LeftButton, true},
+      {"below the strip", true, {100, 30}, Qt::LeftButton, false},
+      {"over the title buttons", true, {245, 10}, Qt::LeftButton, false},
+      {"right button", true, {100, 10}, Qt::RightButton, false},
+      {"without the strip", false, {100, 10}, Qt::LeftButton, false},
+  };
+  for (const Case& c : cases) {
+    StripDialog dialog(settings, c.strip);
+    dialog.show();
+    ResizeTo(dialog, QSize(300, 200));
+    const QRect normal = dialog.geometry();
+    auto doubleClick = [&] {
+      QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(c.at), QPointF(dialog.mapToGlobal(c.at)), c.button,
+                        c.button, Qt::NoModifier);
+      QApplication::sendEvent(&dialog, &event);
+    };
+    doubleClick();
+    EXPECT_EQ(dialog.IsMaximized(), c.switches) << c.name;
+    EXPECT_EQ(dialog.geometry() != normal, c.switches) << c.name;
+    doubleClick();
+    EXPECT_FALSE(dialog.IsMaximized()) << c.name;
+    EXPECT_EQ(dialog.geometry(), normal) << c.name;
+  }
+}
+
 TEST_F(SkinDialogTest, AMissingPictureIsReportedAndTheDialogStillOpens) {
   settings.BackImage_Over = paths[1] + ".missing";
   script.QueueMessageBoxAnswer(platform::IDOK);
   TinyDialog dialog(settings);
   const std::vector<ui::ModalCall> boxes = script.CallsOf(ui::ModalKind::MessageBox);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, CSkinDialog::Tr("System Prompt"));
+  EXPECT_EQ(boxes[0].caption, Tr("System Prompt"));
   EXPECT_NE(boxes[0].text.find(paths[1] + ".missing"), std::string::npos);
   EXPECT_EQ(dialog.size(), QSize(60, 40));
   EXPECT_NE(ui::CDialogControls::FindControl(&dialog, kButtonId), nullptr);

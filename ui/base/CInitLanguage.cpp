@@ -119,4 +119,6 @@ void CInitLanguage::TranslateWindow(ITextWindow* window) const {
   }
 }
 
+std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
+
 }  // namespace tavix

@@ -50,4 +50,8 @@ class CInitLanguage {
   std::unique_ptr<Parsed> parsed_;
 };
 
+// The translation of the English text by the process-wide service (the text itself when
+// the language lacks it).
+std::string Tr(const std::string& english);
+
 }  // namespace tavix

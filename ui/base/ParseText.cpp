@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "platform/CivilTime.h"
 #include "ui/base/DateRange.h"
 #include "ui/base/TextConvert.h"
 
@@ -109,14 +110,7 @@ LayoutValues ParseLayoutValues(std::string text) {
   return {{f[0], f[2], f[3], f[1], f[4], f[5]}};
 }
 
-time_t DefaultDateTime() {
-  std::tm t{};
-  t.tm_year = kFirstSupportedYear - 1900;
-  t.tm_mon = 0;
-  t.tm_mday = 1;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
+time_t DefaultDateTime() { return platform::LocalCivilSeconds({kFirstSupportedYear, 1, 1}); }
 
 time_t ParseDateText(std::string text) {
   const time_t fallback = DefaultDateTime();
@@ -149,15 +143,7 @@ time_t ParseDateText(std::string text) {
   if (minute < 0 || minute > 59) return fallback;
   if (second < 0 || second > 59) return fallback;
 
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  const time_t result = std::mktime(&t);
+  const time_t result = platform::LocalCivilSeconds({year, month, day, hour, minute, second});
   return result == static_cast<time_t>(-1) ? fallback : result;
 }
 

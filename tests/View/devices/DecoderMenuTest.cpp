@@ -24,8 +24,6 @@
 namespace tavix::decodermenu {
 namespace {
 
-std::string Tr(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
-
 template <size_t N>
 void Put(char (&field)[N], const std::string& text) {
   std::memset(field, 0, N);

@@ -18,6 +18,7 @@
 #include "tests/View/devices/DeviceReportsFixture.h"
 #include "tests/core/RecordConfigBlock.h"
 #include "tests/support/Await.h"
+#include "ui/base/CInitLanguage.h"
 #include "ui/kit/ReportListView.h"
 
 namespace tavix {
@@ -267,12 +268,12 @@ TEST_F(DeviceReportsHealthTest, TwoExportsAppendTwoReportsWithLongLinesWhole) {
   const std::string one =
       "------------User: Print Time:2011-03-05 10:20:30-------------\r\n"
       "===========Device1============\r\n"
-      "********" + CSkinDialog::Tr("Device name") + ":Gate IP:127.0.0.1*****************\r\n"
+      "********" + Tr("Device name") + ":Gate IP:127.0.0.1*****************\r\n"
       "Desc:north\r\nLogin:Yes\r\nRecord State:1[\u25A0],2[\u25CB]\r\nHardDisk:Disk is no Error\r\n"
       "Storage(MB):250 / 930\r\nOuter Alarm:No Alarm\r\nMotion Detect:No Alarm\r\nVideo Lost:No Alarm\r\n"
       "Video Cover:No Alarm\r\n\r\n\r\n"
       "===========Device2============\r\n"
-      "********" + CSkinDialog::Tr("Device name") + ":Wide IP:127.0.0.2*****************\r\n"
+      "********" + Tr("Device name") + ":Wide IP:127.0.0.2*****************\r\n"
       "Desc:\r\nLogin:Yes\r\nRecord State:" + wideStates + "\r\nHardDisk:No Disk\r\n"
       "Storage(MB):0 / 0\r\nOuter Alarm:No Alarm\r\nMotion Detect:No Alarm\r\nVideo Lost:No Alarm\r\n"
       "Video Cover:No Alarm\r\n\r\n\r\n"

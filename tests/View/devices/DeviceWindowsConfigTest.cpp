@@ -22,8 +22,6 @@ namespace {
 
 using test::DeviceWindowsFixture;
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 // A control that records every dispatch call as text.
 class RecordingControl : public ui::ControlHandle {
  public:

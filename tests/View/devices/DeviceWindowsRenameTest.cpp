@@ -26,8 +26,6 @@ namespace {
 using test::DeviceWindowsFixture;
 using ui::ModalKind;
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 std::string Repeat(const std::string& piece, int count) {
   std::string out;
   for (int i = 0; i < count; ++i) out += piece;

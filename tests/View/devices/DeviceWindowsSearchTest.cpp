@@ -31,8 +31,6 @@ namespace {
 using test::DeviceWindowsFixture;
 using ui::ModalKind;
 
-std::string Tr(const std::string& english) { return CInitLanguage::GetInstance()->GetString(english); }
-
 // The device list editor: records every device and answers from a script (0 when empty).
 class RecordingEditor : public ISearchedDeviceSink {
  public:

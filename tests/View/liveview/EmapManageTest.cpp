@@ -17,8 +17,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::string Tr(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
-
 class EmapManageTest : public EmapFixture {
  protected:
   void TearDown() override {

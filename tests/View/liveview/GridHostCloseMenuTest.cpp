@@ -6,8 +6,6 @@
 namespace tavix::test {
 namespace {
 
-std::string Tr(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
-
 class GridHostCloseMenuTest : public GridHostFixture {};
 
 TEST_F(GridHostCloseMenuTest, SeveralPicturesAskWhichToCloseAndDismissingClosesNothing) {

@@ -18,8 +18,6 @@ using vistagrid::kButtonSound;
 using vistagrid::kButtonZoom;
 using Strings = std::vector<std::string>;
 
-std::string Tr(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
-
 class GridHostLiveTest : public GridHostFixture {
  protected:
   // Presses a window's tool button with the mouse.

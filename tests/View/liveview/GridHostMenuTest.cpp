@@ -6,8 +6,6 @@
 namespace tavix::test {
 namespace {
 
-std::string Tr(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
-
 class GridHostMenuTest : public GridHostFixture {
  protected:
   // Live video of device 1001 in windows 0 and 1, and a main dialog with two talk formats

@@ -9,6 +9,7 @@
 #include "tests/View/liveview/RightBarFixture.h"
 #include "ui/ControlIds.h"
 #include "ui/CxSkinButton.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix::test {
 namespace {
@@ -206,16 +207,16 @@ TEST_F(MenuPanelTest, EveryToolButtonReachesItsFunction) {
   namespace t = ids::toolmenu;
   auto* recPlan = dynamic_cast<CxSkinButton*>(Button(tool_, t::kRecPlan));
   ASSERT_NE(recPlan, nullptr);
-  EXPECT_EQ(recPlan->Caption(), CSkinDialog::Tr("Start Record Plan"));
+  EXPECT_EQ(recPlan->Caption(), Tr("Start Record Plan"));
   EXPECT_EQ(Click(tool_, t::kRecPlan), (std::vector<std::string>{"plan 0"}));
   EXPECT_TRUE(bar_->Scheme().RecordPlanRunning());
-  EXPECT_EQ(recPlan->Caption(), CSkinDialog::Tr("Stop Record Plan"));
+  EXPECT_EQ(recPlan->Caption(), Tr("Stop Record Plan"));
   EXPECT_EQ(Click(tool_, t::kRecPlan), (std::vector<std::string>{"plan 1"}));
   EXPECT_FALSE(bar_->Scheme().RecordPlanRunning());
   // Started elsewhere (hot key, tray): the caption follows at the bar's refresh.
   bar_->Scheme().StartRecordPlan();
   bar_->Refresh();
-  EXPECT_EQ(recPlan->Caption(), CSkinDialog::Tr("Stop Record Plan"));
+  EXPECT_EQ(recPlan->Caption(), Tr("Stop Record Plan"));
   EXPECT_EQ(Click(tool_, t::kRecPlan), (std::vector<std::string>{"plan 0", "plan 1"}));
 
   EXPECT_EQ(Click(tool_, t::kNvdOperate), (std::vector<std::string>{"main 6206"}));
@@ -250,8 +251,8 @@ TEST_F(MenuPanelTest, EveryToolButtonReachesItsFunction) {
 TEST_F(MenuPanelTest, TheToolMenuTextsComeFromTheSkinFiles) {
   MakeMenus();
   const ToolMenuTexts texts = ToolMenuTextsOf(*config_);
-  EXPECT_EQ(texts.logQuery, CSkinDialog::Tr(config_->ToolMenuLook.LogQuery.TipText));
-  EXPECT_EQ(texts.colour, CSkinDialog::Tr(config_->ColorPanelLook.TiltleInfo.Text));
+  EXPECT_EQ(texts.logQuery, Tr(config_->ToolMenuLook.LogQuery.TipText));
+  EXPECT_EQ(texts.colour, Tr(config_->ColorPanelLook.TiltleInfo.Text));
   EXPECT_FALSE(texts.colour.empty());
   auto* colour = dynamic_cast<CxSkinButton*>(Button(tool_, ids::toolmenu::kColor));
   ASSERT_NE(colour, nullptr);

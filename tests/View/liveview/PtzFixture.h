@@ -28,8 +28,6 @@ namespace fsx = std::filesystem;
 // build/tests/artefacts/liveview/, or $TAVIX_LIVEVIEW_ARTEFACTS when set (runs under xvfb).
 inline std::string PtzArtefactDir() { return ArtefactFolder("liveview", "TAVIX_LIVEVIEW_ARTEFACTS").string(); }
 
-inline std::string PtzTr(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
-
 // "channel:command,p1,p2,p3 stop" of a devsim log entry.
 inline std::string LogText(const devsim::PtzState::LogEntry& e) {
   return std::to_string(e.channel) + ":" + std::to_string(e.command) + "," + std::to_string(e.param1) + "," +

@@ -6,6 +6,7 @@
 
 #include "platform/MessageBox.h"
 #include "tests/View/liveview/PtzFixture.h"
+#include "ui/base/CInitLanguage.h"
 
 namespace tavix::test {
 namespace {
@@ -56,22 +57,22 @@ class PtzPanelTest : public PtzFixture {
 TEST_F(PtzPanelTest, TourThreeRunsAndStopsThroughTheCoresPendingStopAndTextsFollow) {
   MakePtz();
   ASSERT_TRUE(Panel().runAutoTour.isEnabled());
-  EXPECT_EQ(Panel().runAutoTour.Caption(), PtzTr("Run"));
+  EXPECT_EQ(Panel().runAutoTour.Caption(), Tr("Run"));
   Panel().autoTourList.setCurrentIndex(2);  // tour 3
 
   Click(Panel().runAutoTour);
   Drain(1);
   EXPECT_EQ(SdkPtz(), (Strings{"ptz 0 13 2 0 76 0"}));
   Tick();
-  EXPECT_EQ(Panel().runAutoTour.Caption(), PtzTr("Stop"));
-  EXPECT_EQ(Panel().runPattern.Caption(), PtzTr("Run"));
+  EXPECT_EQ(Panel().runAutoTour.Caption(), Tr("Stop"));
+  EXPECT_EQ(Panel().runPattern.Caption(), Tr("Run"));
 
   Click(Panel().runAutoTour);
   Drain(3);
   EXPECT_EQ(SdkPtz(), (Strings{"ptz 0 13 0 0 96 0", "pause 100", "ptz 0 13 2 0 96 0"}));
   EXPECT_EQ(DeviceLog(), (Strings{"0:13,2,0,76 stop 0", "0:13,0,0,96 stop 0", "0:13,2,0,96 stop 0"}));
   Tick();
-  EXPECT_EQ(Panel().runAutoTour.Caption(), PtzTr("Run"));
+  EXPECT_EQ(Panel().runAutoTour.Caption(), Tr("Run"));
 
   // Two quick presses toggle twice: the second decides after the first ran.
   Click(Panel().runPattern);
@@ -87,8 +88,8 @@ TEST_F(PtzPanelTest, TourThreeRunsAndStopsThroughTheCoresPendingStopAndTextsFoll
   DrainQueue();
   EXPECT_EQ(SdkPtz(), (Strings{"ptz 0 13 0 0 76 0", "ptz 0 13 0 0 96 0", "pause 100", "ptz 0 47 2 0 0 0"}));
   Tick();
-  EXPECT_EQ(Panel().runAutoTour.Caption(), PtzTr("Run"));
-  EXPECT_EQ(Panel().runPattern.Caption(), PtzTr("Stop"));
+  EXPECT_EQ(Panel().runAutoTour.Caption(), Tr("Run"));
+  EXPECT_EQ(Panel().runPattern.Caption(), Tr("Stop"));
 }
 
 TEST_F(PtzPanelTest, PresetFiveSetThenGoneToRestoresTheView) {
@@ -137,14 +138,14 @@ TEST_F(PtzPanelTest, AuxiliaryNumbersOutsideOneTo127AreRefusedWithAMessage) {
   Click(Panel().aux);
   const std::vector<ui::ModalCall> menus = script_.CallsOf(ui::ModalKind::Menu);
   ASSERT_EQ(menus.size(), 1u);
-  EXPECT_EQ(MenuText(*menus[0].menu), PtzTr("Aux Control") + ":2024|" + PtzTr("Menu Control") + ":2025");
+  EXPECT_EQ(MenuText(*menus[0].menu), Tr("Aux Control") + ":2024|" + Tr("Menu Control") + ":2025");
   DrainQueue();
   EXPECT_EQ(SdkPtz(), (Strings{"ptz 0 52 127 0 0 0", "ptz 0 53 1 0 0 0"}));
   const std::vector<ui::ModalCall> boxes = script_.CallsOf(ui::ModalKind::MessageBox);
   ASSERT_EQ(boxes.size(), 3u);
   for (const ui::ModalCall& box : boxes) {
-    EXPECT_EQ(box.text, PtzTr("AuxCommand value must between 1 and 127!"));
-    EXPECT_EQ(box.caption, PtzTr("Tavix"));
+    EXPECT_EQ(box.text, Tr("AuxCommand value must between 1 and 127!"));
+    EXPECT_EQ(box.caption, Tr("Tavix"));
     EXPECT_FALSE(box.popupsAllowed);
   }
 }
@@ -200,12 +201,12 @@ TEST_F(PtzPanelTest, MenusOfScanLightTourAndPatternSendTheirCommands) {
   // A running scan offers Stop and greys its limits.
   auto menu = ClickWithMenu(s.autoScan, CPTZDlg::kMenu1);
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(MenuText(*menu), PtzTr("Start") + ":2024|" + PtzTr("SetLeftLimit") + ":2026|" + PtzTr("SetRightLimit") + ":2027");
+  EXPECT_EQ(MenuText(*menu), Tr("Start") + ":2024|" + Tr("SetLeftLimit") + ":2026|" + Tr("SetRightLimit") + ":2027");
   DrainQueue();
   EXPECT_EQ(SdkPtz(), (Strings{"ptz 0 43 0 0 0 0"}));
   menu = ClickWithMenu(s.autoScan, CPTZDlg::kMenu2);
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(MenuText(*menu), PtzTr("Stop") + ":2025|" + PtzTr("SetLeftLimit") + ":2026|" + PtzTr("SetRightLimit") + ":2027");
+  EXPECT_EQ(MenuText(*menu), Tr("Stop") + ":2025|" + Tr("SetLeftLimit") + ":2026|" + Tr("SetRightLimit") + ":2027");
   EXPECT_EQ(menu->GetItem(0)->flags & ui::MF_GRAYED, 0u);
   EXPECT_NE(menu->GetItem(1)->flags & ui::MF_GRAYED, 0u);
   EXPECT_NE(menu->GetItem(2)->flags & ui::MF_GRAYED, 0u);
@@ -224,7 +225,7 @@ TEST_F(PtzPanelTest, EmptyOrSplitWindowGreysEverythingWithinATick) {
   DownloadsTestAccess::Main(*core_, 0).pictureCount = 2;
   Tick();
   EXPECT_EQ(Enabled(), std::string(15, '0')) << "split window";
-  EXPECT_EQ(Panel().runAutoTour.Caption(), PtzTr("Run"));
+  EXPECT_EQ(Panel().runAutoTour.Caption(), Tr("Run"));
   DownloadsTestAccess::Main(*core_, 0).pictureCount = 1;
   Tick();
   EXPECT_EQ(Enabled(), EnabledWithTarget());

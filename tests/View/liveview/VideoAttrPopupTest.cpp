@@ -21,8 +21,6 @@ std::filesystem::path PanelArtefactDir() { return ArtefactFolder("liveview", "TA
 
 using Texts = std::array<std::string, CVideoAttrDlg::kRows>;
 
-std::string Tr(const std::string& text) { return CInitLanguage::GetInstance()->GetString(text); }
-
 TEST(VideoAttrTextsTest, TextsOfTheWindowRecord) {
   DeviceInfo device;
   device.id = 1001;

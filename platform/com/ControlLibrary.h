@@ -1,0 +1,117 @@
+#pragma once
+// The kit of a control library: its class object (it makes the library's controls and
+// counts locks), the library object that serves the four registration entry points, and
+// the macro that defines those entry points (C linkage, COM's result values) in the one
+// source file of the library that names its library object. Registration records class
+// id -> library path in the component registry file of the program folder
+// ("ComRegistry.ini", section "CLSID\{class id}", key "InprocServer32"), only for a library
+// inside the module folder.
+#include <dlfcn.h>
+#include <strings.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "platform/Log.h"
+#include "platform/com/ComRegistry.h"
+#include "platform/com/ComResult.h"
+
+class QWidget;
+
+namespace tavix::com {
+
+// The class object: makes controls and keeps the library loaded while locked.
+// Process-wide; never freed.
+class IControlClassObject {
+ public:
+  virtual ~IControlClassObject() = default;
+  // A new control as a child of parent (may be null); null on failure.
+  virtual QWidget* CreateInstance(QWidget* parent) = 0;
+  virtual void LockServer(bool lock) = 0;
+};
+
+// Widget: the control, made as a child of the parent.
+template <class Widget>
+class ControlClassObject : public IControlClassObject {
+ public:
+  QWidget* CreateInstance(QWidget* parent) override { return new Widget(parent); }
+  void LockServer(bool lock) override { locks_ += lock ? 1 : -1; }
+  int Locks() const { return locks_.load(); }
+
+ private:
+  std::atomic<int> locks_{0};
+};
+
+// The path of the library that holds the address ("" when unknown).
+inline std::string LibraryPathOf(const void* anchor) {
+  Dl_info info{};
+  if (::dladdr(anchor, &info) == 0 || !info.dli_fname) return {};
+  return info.dli_fname;
+}
+
+// One control library: the class id it registers and its control, a widget that counts its
+// live instances (Widget::LiveInstances()). Defined once, at namespace scope in the library,
+// so that its address lies inside the library.
+template <class Widget>
+class ControlLibrary {
+ public:
+  // logName names the control in the log.
+  constexpr ControlLibrary(const char* classId, const char* logName) : classId_(classId), logName_(logName) {}
+
+  // DllRegisterServer: records the class under this library's path; S_OK, or a negative
+  // value when the library lies outside the module folder or the registry file cannot be
+  // written.
+  int32_t Register() const {
+    const std::string path = LibraryPathOf(this);
+    const int32_t result = path.empty() ? kE_ACCESSDENIED : TavixRegisterClass(classId_, nullptr, path.c_str());
+    if (result < 0) TAVIX_LOG_WARN(std::string(logName_) + ": not registered (" + std::to_string(result) + ")");
+    return result;
+  }
+  int32_t Unregister() const { return TavixUnregisterClass(classId_); }
+
+  // DllGetClassObject: the class object for the library's class id (braces, any case) and
+  // the class-factory interface ("IClassFactory", or none named).
+  int32_t GetClassObject(const char* classId, const char* interfaceId, void** object) const {
+    if (!object) return kE_POINTER;
+    *object = nullptr;
+    if (!classId || ::strcasecmp(classId, classId_) != 0) return kCLASS_E_CLASSNOTAVAILABLE;
+    if (interfaceId && std::string(interfaceId) != kClassFactoryInterface) return kE_NOINTERFACE;
+    *object = static_cast<IControlClassObject*>(&TheClassObject());
+    return kS_OK;
+  }
+
+  // DllCanUnloadNow: S_OK when no control is alive and the class object is not locked,
+  // else S_FALSE.
+  int32_t CanUnloadNow() const {
+    return Widget::LiveInstances() == 0 && TheClassObject().Locks() <= 0 ? kS_OK : kS_FALSE;
+  }
+
+ private:
+  static ControlClassObject<Widget>& TheClassObject() {
+    static auto* object = new ControlClassObject<Widget>;
+    return *object;
+  }
+
+  const char* classId_;
+  const char* logName_;
+};
+
+}  // namespace tavix::com
+
+#define TAVIX_CONTROL_ENTRY extern "C" __attribute__((visibility("default"))) int32_t
+
+// The four entry points, declared for every control library's users.
+TAVIX_CONTROL_ENTRY DllRegisterServer(void);
+TAVIX_CONTROL_ENTRY DllUnregisterServer(void);
+TAVIX_CONTROL_ENTRY DllGetClassObject(const char* classId, const char* interfaceId, void** object);
+TAVIX_CONTROL_ENTRY DllCanUnloadNow(void);
+
+// Defines the four entry points over the library object (a ControlLibrary).
+#define TAVIX_CONTROL_LIBRARY_ENTRY_POINTS(library)                                               \
+  TAVIX_CONTROL_ENTRY DllRegisterServer(void) { return (library).Register(); }                     \
+  TAVIX_CONTROL_ENTRY DllUnregisterServer(void) { return (library).Unregister(); }                 \
+  TAVIX_CONTROL_ENTRY DllGetClassObject(const char* classId, const char* interfaceId, void** object) { \
+    return (library).GetClassObject(classId, interfaceId, object);                                  \
+  }                                                                                                 \
+  TAVIX_CONTROL_ENTRY DllCanUnloadNow(void) { return (library).CanUnloadNow(); }
