@@ -36,6 +36,7 @@
 #include "config/OperatorRights.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
+#include "platform/FreedMemory.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/HotKeys.h"
 #include "platform/ui/MenuModel.h"
@@ -547,6 +548,7 @@ void CMainDlg::OnTimer(int id) {
     case kTimerBitRate:
       OnBitRateTimer();
       ReopenLostStreams();
+      ReturnFreedMemoryWhenSettled();
       break;
     case kTimerAlarmVideo: OnAlarmVideoTimer(); break;
     case kTimerRecordPlan:
@@ -556,6 +558,14 @@ void CMainDlg::OnTimer(int id) {
     case kTimerFreeSpace: core_.CheckRecordSpace(); break;
     default: break;
   }
+}
+
+void CMainDlg::ReturnFreedMemoryWhenSettled() {
+  const int64_t now = RetryBackoff::NowMs();
+  const uint64_t changes = core_.PlayPorts().PortChanges();
+  if (changes != portChangesSeen_) freedMemory_.Note(now, changes - portChangesSeen_);
+  portChangesSeen_ = changes;
+  if (freedMemory_.Due(now)) platform::ReturnFreedMemory();
 }
 
 void CMainDlg::OnBitRateTimer() {
