@@ -147,8 +147,9 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   void ReopenLostStreams();
   // Freed memory goes back to the system once at least kFreedMemoryChanges play ports have
   // been opened or closed (a re-login of a device's windows, a new layout) and none for
-  // three re-login periods (SettledRelease, platform/FreedMemory.h). Once a second.
-  static constexpr int kFreedMemoryQuietMs = 3 * kRetryCeilingMs;
+  // one re-login period (SettledRelease, platform/FreedMemory.h): during an outage, and
+  // after the devices are back. Once a second.
+  static constexpr int kFreedMemoryQuietMs = kRetryCeilingMs;
   static constexpr uint64_t kFreedMemoryChanges = 32;
   void ReturnFreedMemoryWhenSettled();
   // "[device][channel]: Play error!" (translated), the text of the stream-loss notice.
