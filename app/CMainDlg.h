@@ -145,12 +145,13 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   // another channel opened there ends the binding, and so the retries.
   static constexpr int kReopenFirstMs = 2000;
   void ReopenLostStreams();
-  // Freed memory goes back to the system once at least kFreedMemoryChanges play ports have
-  // been opened or closed (a re-login of a device's windows, a new layout) and none for
-  // one re-login period (SettledRelease, platform/FreedMemory.h): during an outage, and
-  // after the devices are back. Once a second.
+  // Freed memory goes back to the system once a stream has been closed and another opened
+  // (kFreedMemoryChanges play ports: a reopened window, a re-login of a device's windows,
+  // a new layout) and no port for one re-login period (SettledRelease,
+  // platform/FreedMemory.h): after every reopen, while the devices of a wall are away and
+  // after they are back. Once a second.
   static constexpr int kFreedMemoryQuietMs = kRetryCeilingMs;
-  static constexpr uint64_t kFreedMemoryChanges = 32;
+  static constexpr uint64_t kFreedMemoryChanges = 2;
   void ReturnFreedMemoryWhenSettled();
   // "[device][channel]: Play error!" (translated), the text of the stream-loss notice.
   static std::string PlayErrorText(const DeviceInfo& device, int channel);
