@@ -35,6 +35,7 @@
 #include "config/OperatorRights.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
+#include "platform/FreedMemory.h"
 #include "platform/MessageBox.h"
 #include "ui/CMainSkin.h"
 #include "ui/CTaskbarNotifier.h"
@@ -548,6 +549,7 @@ void CMainDlg::OnTimer(int id) {
     case kTimerBitRate:
       OnBitRateTimer();
       ReopenLostStreams();
+      ReturnFreedMemoryWhenSettled();
       break;
     case kTimerAlarmVideo: OnAlarmVideoTimer(); break;
     case kTimerRecordPlan:
@@ -557,6 +559,14 @@ void CMainDlg::OnTimer(int id) {
     case kTimerFreeSpace: core_.CheckRecordSpace(); break;
     default: break;
   }
+}
+
+void CMainDlg::ReturnFreedMemoryWhenSettled() {
+  const int64_t now = RetryBackoff::NowMs();
+  const uint64_t changes = core_.PlayPorts().PortChanges();
+  if (changes != portChangesSeen_) freedMemory_.Note(now, changes - portChangesSeen_);
+  portChangesSeen_ = changes;
+  if (freedMemory_.Due(now)) platform::ReturnFreedMemory();
 }
 
 void CMainDlg::OnBitRateTimer() {

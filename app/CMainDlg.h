@@ -24,6 +24,7 @@
 #include "View/liveview/IVideoDisplayHost.h"
 #include "app/IMainWindowActions.h"
 #include "app/RetryBackoff.h"
+#include "app/SettledRelease.h"
 #include "app/ShellPanels.h"
 #include "core/CClientCore.h"
 #include "platform/AppMessages.h"
@@ -144,6 +145,14 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   // another channel opened there ends the binding, and so the retries.
   static constexpr int kReopenFirstMs = 2000;
   void ReopenLostStreams();
+  // Freed memory goes back to the system once a stream has been closed and another opened
+  // (kFreedMemoryChanges play ports: a reopened window, a re-login of a device's windows,
+  // a new layout) and no port for one re-login period (SettledRelease,
+  // platform/FreedMemory.h): after every reopen, while the devices of a wall are away and
+  // after they are back. Once a second.
+  static constexpr int kFreedMemoryQuietMs = kRetryCeilingMs;
+  static constexpr uint64_t kFreedMemoryChanges = 2;
+  void ReturnFreedMemoryWhenSettled();
   // "[device][channel]: Play error!" (translated), the text of the stream-loss notice.
   static std::string PlayErrorText(const DeviceInfo& device, int channel);
 
@@ -348,6 +357,8 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   };
   std::map<std::pair<int, int>, ReopenState> reopens_;
   RetryBackoff reopenBackoff_{kReopenFirstMs, kRetryCeilingMs};
+  SettledRelease freedMemory_{kFreedMemoryQuietMs, kFreedMemoryChanges};
+  uint64_t portChangesSeen_ = 0;
   bool ended_ = false;
   int exitCode_ = 0;
   bool destroyed_ = false;  // OnDestroy ran

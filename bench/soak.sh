@@ -3,15 +3,17 @@
 # windows over four simulated 32-channel recorders (devsim, shared clip) and a record plan
 # on 12 channels. Every minute one shown channel loses its live link (devsim drop-live);
 # once, devsim is killed and started again after a pause. Every 10 s the program's
-# resident memory, threads, descriptors and open device connections are sampled.
+# resident memory, threads, descriptors, open device connections and the windows that show
+# a picture (read from Xvfb's screen by bench/soak_pictures.py) are sampled.
 #
 # Usage: bench/soak.sh [minutes (40)] [build folder (build)]
 # Environment: SOAK_PORT (27200; the devices take four ports from it, below the kernel's
 # ephemeral range), SOAK_OUT (<build>/soak), SOAK_DOWN_SECONDS (30, devsim's pause),
 # SOAK_KILL_MINUTE (half the run).
 #
-# Writes <out>/<time>/: samples.csv, events.log, summary.txt (also printed), the
-# program's and devsim's output. Everything runs on loopback; nothing else is touched.
+# Writes <out>/<time>/: samples.csv, events.log, pictures.csv (each change of the count of
+# windows with a picture), summary.txt (also printed), the program's and devsim's output.
+# Everything runs on loopback; nothing else is touched.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -133,10 +135,13 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp >"$OUT/xvfb.txt" 2>&1 5>"$OUT/display" &
+Xvfb -displayfd 5 -screen 0 1920x1080x24 -fbdir "$OUT" -nolisten tcp >"$OUT/xvfb.txt" 2>&1 5>"$OUT/display" &
 PIDS+=($!)
 for _ in $(seq 100); do [ -s "$OUT/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$OUT/display")"
+# The windows that show a picture, counted twice a second from the screen file.
+python3 bench/soak_pictures.py "$OUT/Xvfb_screen0" "$WINDOWS" "$OUT/pictures" "$OUT/pictures.csv" 0.5 &
+PIDS+=($!)
 
 DEVSIM_IN="$OUT/devsim.in"
 mkfifo "$DEVSIM_IN"
@@ -172,19 +177,23 @@ links() {
 }
 status() { awk -v k="$1:" '$1 == k {print $2}' "/proc/$TAVIX_PID/status" 2>/dev/null || echo 0; }
 alive() { kill -0 "$TAVIX_PID" 2>/dev/null; }
+pictures() { cat "$OUT/pictures" 2>/dev/null || echo -1; }
+whole() { [ "$(links)" -ge "$FULL" ] && [ "$(pictures)" -ge "$WINDOWS" ]; }
 
 FULL=$((DEVICES + WINDOWS))
-log "waiting for the wall: $FULL links ($DEVICES main, $WINDOWS media)"
-for _ in $(seq 300); do [ "$(links)" -ge "$FULL" ] && break; alive || break; sleep 1; done
-log "wall up with $(links) links"
+log "waiting for the wall: $FULL links ($DEVICES main, $WINDOWS media), $WINDOWS windows with a picture"
+for _ in $(seq 300); do whole && break; alive || break; sleep 1; done
+log "wall up with $(links) links, $(pictures) pictures"
 
-echo "second,rss_kb,threads,fds,links" >"$SAMPLES"
+echo "second,rss_kb,threads,fds,links,pictures" >"$SAMPLES"
 START=$(date +%s)
 END=$((START + MINUTES * 60))
 next_sample=$START
 next_drop=$((START + 60))
 killed=0
 drop_at=0
+lost_seen=0
+unhealed=0
 drops=0
 recovered=()
 
@@ -195,13 +204,28 @@ while [ "$(date +%s)" -lt "$END" ]; do
     break
   fi
   if [ "$now" -ge "$next_sample" ]; then
-    echo "$((now - START)),$(status VmRSS),$(status Threads),$(ls "/proc/$TAVIX_PID/fd" 2>/dev/null | wc -l),$(links)" >>"$SAMPLES"
+    echo "$((now - START)),$(status VmRSS),$(status Threads),$(ls "/proc/$TAVIX_PID/fd" 2>/dev/null | wc -l),$(links),$(pictures)" >>"$SAMPLES"
     next_sample=$((next_sample + 10))
   fi
-  if [ "$drop_at" -ne 0 ] && [ "$(links)" -ge "$FULL" ]; then
-    recovered+=($((now - drop_at)))
-    log "wall whole again after $((now - drop_at)) s"
-    drop_at=0
+  # After a drop or the restart the wall is whole again when every link is up and every
+  # window shows a picture, once it has been seen short of either (a drop is noticed
+  # within a second; a drop never seen within 15 s is logged as such). A wall still short
+  # 50 s later counts as not healed, and the drops go on.
+  if [ "$drop_at" -ne 0 ]; then
+    if [ "$now" -ge $((drop_at + 50)) ] && ! whole; then
+      unhealed=$((unhealed + 1))
+      log "wall still short 50 s after the drop: $(links) links, $(pictures) pictures"
+      drop_at=0
+    elif ! whole; then
+      lost_seen=1
+    elif [ "$lost_seen" -eq 1 ]; then
+      recovered+=($((now - drop_at)))
+      log "wall whole again after $((now - drop_at)) s ($(links) links, $(pictures) pictures)"
+      drop_at=0
+    elif [ "$now" -ge $((drop_at + 15)) ]; then
+      log "no loss seen in the 15 s after the drop"
+      drop_at=0
+    fi
   fi
   if [ "$killed" -eq 0 ] && [ "$now" -ge $((START + KILL_MINUTE * 60)) ]; then
     killed=1
@@ -214,6 +238,7 @@ while [ "$(date +%s)" -lt "$END" ]; do
     log "connects to the devices while away: $attempts in $DOWN s ($(python3 -c "print(f'{$attempts / $DOWN / $DEVICES:.2f}')") per second per device)"
     start_devsim 2
     drop_at=$(date +%s)
+    lost_seen=1
     log "devsim started again, pid $DEVSIM_PID"
     next_drop=$((drop_at + 60))
     continue
@@ -221,8 +246,9 @@ while [ "$(date +%s)" -lt "$END" ]; do
   if [ "$now" -ge "$next_drop" ] && [ "$drop_at" -eq 0 ]; then
     device=$((drops % DEVICES + 1))
     channel=$(((drops * 7) % CHANNELS + 1))
-    echo "drop-live $channel@$device" >&7
+    echo "drop-live $channel @$device" >&7  # the device as a word of its own
     drop_at=$now
+    lost_seen=0
     drops=$((drops + 1))
     log "drop-live channel $channel of device $device"
     next_drop=$((now + 60))
@@ -232,12 +258,13 @@ done
 
 # ---- the end: recordings against their rows, the wall, memory after minute 5
 final_links=$(links)
+final_pictures=$(pictures)
 alive && crashed=no || crashed=yes
 kill "$TAVIX_PID" 2>/dev/null || true
 wait "$TAVIX_PID" 2>/dev/null || true
-python3 - "$OUT" "$HOME_DIR" "$MINUTES" "$crashed" "$final_links" "$FULL" "${recovered[*]:-}" <<'EOF' | tee "$OUT/summary.txt"
+python3 - "$OUT" "$HOME_DIR" "$MINUTES" "$crashed" "$final_links" "$FULL" "${recovered[*]:-}" "$final_pictures" "$WINDOWS" "$drops" "$unhealed" <<'EOF' | tee "$OUT/summary.txt"
 import csv, glob, os, sqlite3, sys
-out, home, minutes, crashed, final_links, full, recovered = sys.argv[1:8]
+out, home, minutes, crashed, final_links, full, recovered, final_pictures, windows, drops, unhealed = sys.argv[1:12]
 rows = list(csv.DictReader(open(f"{out}/samples.csv")))
 print(f"soak of {minutes} min, {len(rows)} samples; program crashed: {crashed}")
 late = [r for r in rows if int(r["second"]) >= 300 and r["rss_kb"].isdigit()]
@@ -250,10 +277,14 @@ if late:
         values = [int(r[key]) for r in late if r[key].isdigit()]
         if values:
             print(f"{key} after minute 5: {min(values)}..{max(values)}")
+# devsim answers each command; "ok drop-live <n>": n live links closed.
+answers = [line.split() for line in open(f"{out}/devsim.txt", errors="replace") if line.startswith("ok drop-live ")]
+print(f"drops: {drops}; devsim closed a live link for {sum(1 for a in answers if int(a[2]) > 0)} of them")
 times = [int(t) for t in recovered.split()] if recovered.strip() else []
 if times:
-    print(f"wall whole again after each drop and the restart: {len(times)} times, longest {max(times)} s")
-print(f"device links at the end: {final_links} of {full}")
+    print(f"wall whole again (links and pictures) after the drops and the restart: {len(times)} times, "
+          f"longest {max(times)} s; still short 50 s after a drop: {unhealed} times")
+print(f"device links at the end: {final_links} of {full}; windows with a picture: {final_pictures} of {windows}")
 paths = set()
 for db in glob.glob(f"{home}/**/RecordList.db", recursive=True):
     con = sqlite3.connect(db)

@@ -70,6 +70,7 @@ int32_t CPlayPortPool::OpenStreamPort(intptr_t window, int32_t mode) {
     FreePort(port);
     return -1;
   }
+  changes_.fetch_add(1, std::memory_order_relaxed);
   return port;
 }
 
@@ -80,7 +81,7 @@ int32_t CPlayPortPool::ClosePort(int32_t port) {
   sdk_->StopSound(port);
   ClearRegionZero(port);
   sdk_->Stop(port);
-  sdk_->CloseStream(port);
+  if (sdk_->CloseStream(port) != 0) changes_.fetch_add(1, std::memory_order_relaxed);
   FreePort(port);
   return 0;
 }

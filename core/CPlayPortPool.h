@@ -105,6 +105,9 @@ class CPlayPortPool {
 
   int32_t SoundPort() const { return soundPort_.load(std::memory_order_acquire); }
   bool IsPortInUse(int32_t port) const;
+  // Ports opened and closed so far (refused opens not counted): the churn of streams,
+  // after which freed memory is given back (see platform/FreedMemory.h).
+  uint64_t PortChanges() const { return changes_.load(std::memory_order_relaxed); }
 
  private:
   static bool InRange(int32_t port) { return port >= 0 && port < kPortCount; }
@@ -117,6 +120,7 @@ class CPlayPortPool {
   intptr_t drawUser_ = 0;
   std::array<std::atomic<int32_t>, kPortCount> inUse_{};
   std::atomic<int32_t> soundPort_{-1};
+  std::atomic<uint64_t> changes_{0};
 };
 
 }  // namespace tavix

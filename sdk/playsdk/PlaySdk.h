@@ -65,7 +65,8 @@ PLAYSDK_API uint32_t PlaySdk_GetBufferedCount(int32_t port, int32_t kind);
 PLAYSDK_API uint32_t PlaySdk_GetDroppedCount(int32_t port);
 // After the source jumped to `kb` KB of the file: drops what is buffered, restarts at the
 // next key frame and counts stream offsets from there. Returns the KB offset of the last
-// key frame at or before it that the port has seen (its frame index), or `kb` when none.
+// key frame at or before it that the port has seen (its frame index), or `kb` when none
+// (a stream-mode port keeps no index).
 PLAYSDK_API int32_t PlaySdk_SeekKB(int32_t port, uint32_t kb);
 // Region 0 selects the part of the picture that the port's window shows (enable 1) or the
 // whole (0); the window argument is not used for it. Regions 1 to 15 show the part of the

@@ -81,7 +81,8 @@ bool PlaySession::InputData(const uint8_t* data, uint32_t size) {
     if (firstVideoMs_ < 0) firstVideoMs_ = h.timestampMs;
     lastVideoMs_ = h.timestampMs;
     videoBytes_ += h.payloadLength;
-    if (IsKey(h)) {
+    // Only a file port seeks; a live port's index would grow for as long as it plays.
+    if (fileMode_ && IsKey(h)) {
       auto at = std::lower_bound(index_.begin(), index_.end(), frame.offset,
                                  [](const KeyFrameIndexEntry& e, uint64_t o) { return e.offset < o; });
       if (at == index_.end() || at->offset != frame.offset) index_.insert(at, {frame.offset, h.timestampMs});

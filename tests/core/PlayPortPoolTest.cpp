@@ -17,6 +17,7 @@ struct FakePlay {
   std::vector<std::string> calls;
   int32_t openResult = 1;
   int32_t playResult = 1;
+  int32_t closeResult = 1;
   int32_t pictureSizeResult = 1;
   int32_t pictureWidth = 704;
   int32_t pictureHeight = 576;
@@ -50,7 +51,7 @@ PlaySdkApi FakeApi() {
   api.OpenStream = [](int32_t p, const uint8_t*, uint32_t, uint32_t size) -> int32_t {
     return Note("OpenStream", {p, size}), g_fake->openResult;
   };
-  api.CloseStream = [](int32_t p) -> int32_t { return Note("CloseStream", {p}), 1; };
+  api.CloseStream = [](int32_t p) -> int32_t { return Note("CloseStream", {p}), g_fake->closeResult; };
   api.InputData = [](int32_t p, const uint8_t*, uint32_t n) -> int32_t { return Note("InputData", {p, n}), 1; };
   api.SetDrawCallback = [](int32_t p, PlaySdkDrawCallback, intptr_t u) -> int32_t {
     return Note("SetDrawCallback", {p, u}), 1;
@@ -169,6 +170,24 @@ TEST_F(PlayPortPoolTest, OpeningAsksTheLibraryInOrderAndRefusalsFreeThePort) {
   EXPECT_FALSE(pool_.IsPortInUse(2));
   fake_.playResult = 1;
   EXPECT_EQ(pool_.OpenStreamPort(5, 0), 2);
+}
+
+TEST_F(PlayPortPoolTest, PortChangesCountTheOpensAndClosesThatHappened) {
+  EXPECT_EQ(pool_.PortChanges(), 0u);
+  const int32_t live = pool_.OpenStreamPort(5, 0);
+  const int32_t file = pool_.OpenStreamPort(0, 1);
+  fake_.openResult = 0;
+  EXPECT_EQ(pool_.OpenStreamPort(5, 0), -1);
+  fake_.openResult = 1;
+  fake_.playResult = 0;
+  EXPECT_EQ(pool_.OpenStreamPort(5, 0), -1);  // opened, refused to play and closed again
+  EXPECT_EQ(pool_.PortChanges(), 2u);
+  ASSERT_EQ(pool_.ClosePort(live), 0);
+  ASSERT_EQ(pool_.ClosePort(file), 0);
+  EXPECT_EQ(pool_.PortChanges(), 4u);
+  fake_.closeResult = 0;  // nothing open there
+  ASSERT_EQ(pool_.ClosePort(7), 0);
+  EXPECT_EQ(pool_.PortChanges(), 4u);
 }
 
 TEST_F(PlayPortPoolTest, OneSoundPortAtATime) {

@@ -134,7 +134,7 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
   int decodedWidth_ = 0;                         // of the last picture
   int decodedHeight_ = 0;
   std::shared_ptr<const VideoFrame> lastShown_;  // last picture as delivered
-  std::vector<KeyFrameIndexEntry> index_;
+  std::vector<KeyFrameIndexEntry> index_;  // a file port's key frames
   AviWriter writer_;
   uint64_t generation_ = 0;      // raised by every flush and seek
   bool waitKey_ = true;          // decoding (re)starts at a key frame

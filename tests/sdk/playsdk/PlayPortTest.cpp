@@ -213,6 +213,27 @@ TEST_F(PlayPortTest, SnapshotsAreTakenBeforeTheOverlay) {
   UnregisterSurface(window);
 }
 
+TEST_F(PlayPortTest, OnlyAFilePortIndexesItsKeyFrames) {
+  // A live port plays for days: an index of its key frames would only grow. Seen through
+  // the seek, which answers from the index (the KB asked for when it has none).
+  const uint32_t kb = static_cast<uint32_t>(stream_->offsets[25] / 1024);
+  size_t keyBefore = 0;
+  for (size_t i = 0; i < stream_->headers.size(); ++i) {
+    if (stream_->headers[i].type == 1 && stream_->offsets[i] <= static_cast<size_t>(kb) * 1024) keyBefore = i;
+  }
+  ASSERT_NE(stream_->offsets[keyBefore] / 1024, kb) << "the stream has no key frame in an earlier KB";
+  const struct {
+    int32_t port;
+    int32_t mode;
+    int32_t answer;
+  } cases[] = {{486, 1, static_cast<int32_t>(stream_->offsets[keyBefore] / 1024)}, {487, 0, static_cast<int32_t>(kb)}};
+  for (const auto& c : cases) {
+    const int32_t port = Open(c.port, c.mode, 1u << 20, nullptr);
+    ASSERT_EQ(PlaySdk_InputData(port, stream_->bytes.data(), static_cast<uint32_t>(stream_->bytes.size())), 1);
+    EXPECT_EQ(PlaySdk_SeekKB(port, kb), c.answer) << "mode " << c.mode;
+  }
+}
+
 TEST_F(PlayPortTest, SnapshotWithoutPictureWritesNothing) {
   const int32_t port = Open(21, 0, 921600, nullptr);
   const auto path = tavix::test::MakeTempDir("snap") / "none.bmp";

@@ -1,0 +1,50 @@
+// Freed memory inside the heap goes back to the system: what free() keeps resident below
+// a block still in use is released by ReturnFreedMemory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/FreedMemory.h"
+
+namespace tavix::platform {
+namespace {
+
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+TEST(FreedMemoryTest, FreedBlocksBelowOneInUseLeaveTheProcess) {
+#if !defined(__GLIBC__)
+  GTEST_SKIP() << "glibc only";
+#endif
+  // 64 MB in blocks under the allocator's mmap threshold, so they come from the heap, and
+  // one small block after them that stays: freeing the rest cannot shrink the heap's top.
+  constexpr size_t kBlock = 64 * 1024;
+  constexpr size_t kBlocks = 1024;
+  std::vector<void*> blocks;
+  for (size_t i = 0; i < kBlocks; ++i) {
+    blocks.push_back(std::malloc(kBlock));
+    ASSERT_NE(blocks.back(), nullptr);
+    std::memset(blocks.back(), 1, kBlock);
+  }
+  void* fence = std::malloc(64);
+  ASSERT_NE(fence, nullptr);
+  for (void* block : blocks) std::free(block);
+  const long before = ResidentKb();
+  ReturnFreedMemory();
+  const long after = ResidentKb();
+  std::free(fence);
+  ASSERT_GT(before, 0);
+  EXPECT_LT(after, before - 32 * 1024) << "resident " << before << " kB before, " << after << " kB after";
+}
+
+}  // namespace
+}  // namespace tavix::platform
