@@ -57,7 +57,6 @@ class DeviceInfoDevsimTest : public test::ShellFixture {
     if (server_) server_->Stop();
   }
 
-  static bool Await(const std::function<bool()>& done) { return test::Await(done); }
   std::array<bool, 16> Row(int first) {
     std::array<bool, 16> lit{};
     for (int i = 0; i < 16; ++i) lit[static_cast<size_t>(i)] = test::Control(*page_, first + i)->isEnabled();
@@ -93,7 +92,7 @@ TEST_F(DeviceInfoDevsimTest, TheDevicesAlarmNotificationsLightTheChosenRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind));
     ASSERT_EQ(server_->SendNotification(c.kind, c.states), 1u);
-    EXPECT_TRUE(Await([&] {
+    EXPECT_TRUE(test::Await([&] {
       page_->OnTimer(CDeviceInfoDlg::kRefreshTimer);
       return Row(c.row) == c.lit;
     }));
