@@ -36,9 +36,16 @@
 #include "core/CRealDeque.h"
 #include "core/CRealPlayShare.h"
 #include "core/CSdkCallHelper.h"
+#include "core/CoreResults.h"
 #include "core/CoreLogWriter.h"
 #include "core/DiskSpaceProvider.h"
 #include "core/HostProbe.h"
+#include "core/IDeviceTreeCore.h"
+#include "core/IDevicesCore.h"
+#include "core/IEmapCore.h"
+#include "core/ILiveCore.h"
+#include "core/IRecordsCore.h"
+#include "core/ISettingsCore.h"
 #include "core/LanScoutApi.h"
 #include "core/NetSdkApi.h"
 #include "core/NetSdkOps.h"
@@ -101,11 +108,17 @@ struct CoreParts {
   std::function<void(const char*)> trace;
 };
 
-class CClientCore {
+// The windows see it through the views it implements (core/I*Core.h), never whole.
+class CClientCore : public ILiveCore,
+                    public IEmapCore,
+                    public IRecordsCore,
+                    public IDevicesCore,
+                    public IDeviceTreeCore,
+                    public ISettingsCore {
  public:
   // Builds the core over the configuration object, which outlives it.
   CClientCore(CClientConfig& config, CoreParts parts = {});
-  ~CClientCore();
+  ~CClientCore() override;
   CClientCore(const CClientCore&) = delete;
   CClientCore& operator=(const CClientCore&) = delete;
 
@@ -167,7 +180,7 @@ class CClientCore {
   int SetHotKeys(const std::string& name, const HotKeyEntry& entry);
   int SetAlarmHandlingEnabled(int enabled);
   int AlarmHandlingEnabled() const { return alarmHandling_.load(); }
-  int IsDeviceTypeShown(const std::string& type);
+  int IsDeviceTypeShown(const std::string& type) override;
   std::string GetAlarmSoundPath();
   void StartAlarmPublish();
   int StopAlarmPublish();
@@ -193,7 +206,7 @@ class CClientCore {
   // ---- logs ----
   void WriteAppLog(int logType, int subType, const std::string& info, const std::string& otherInfo,
                    int sourceDevice, int sourceChannel, int destDevice, int destChannel,
-                   int64_t start, int64_t stop, int64_t update);
+                   int64_t start, int64_t stop, int64_t update) override;
   void WriteAlarmLog(int logType, int subType, const std::string& info, const std::string& otherInfo,
                      int sourceDevice, int sourceChannel, int destDevice, int destChannel,
                      int64_t start, int64_t stop, int64_t update);
@@ -206,24 +219,24 @@ class CClientCore {
   void HandleDeviceMessage(int command, int login, const uint8_t* buffer, uint32_t length);
 
   // ---- pass-throughs ----
-  DeviceInfo GetDevice(int id);
-  DeviceInfo FindDeviceByAddress(const std::string& address, uint16_t port);
-  ChannelInfo GetChannelInfo(int channelKey);
-  int ListDevices(std::vector<DeviceInfo>& out);
-  int ListLoggedInDevices(std::vector<DeviceInfo>& out);
-  void ListDeviceTypes(std::vector<std::string>& out);
-  NvdDeviceInfo GetDecoder(int id);
+  DeviceInfo GetDevice(int id) override;
+  DeviceInfo FindDeviceByAddress(const std::string& address, uint16_t port) override;
+  ChannelInfo GetChannelInfo(int channelKey) override;
+  int ListDevices(std::vector<DeviceInfo>& out) override;
+  int ListLoggedInDevices(std::vector<DeviceInfo>& out) override;
+  void ListDeviceTypes(std::vector<std::string>& out) override;
+  NvdDeviceInfo GetDecoder(int id) override;
   int SetDecoder(int id, NvdDeviceInfo decoder);
   int LoginDecoder(int id);
   int LogoutDecoder(int id);
-  int ListDecoders(std::vector<NvdDeviceInfo>& out);
-  int ListLoggedInDecoders(std::vector<NvdDeviceInfo>& out);
-  VornServerInfo GetVornServer(int id);
+  int ListDecoders(std::vector<NvdDeviceInfo>& out) override;
+  int ListLoggedInDecoders(std::vector<NvdDeviceInfo>& out) override;
+  VornServerInfo GetVornServer(int id) override;
   int LoginVornServer(int id);
   int LogoutVornServer(int id);
   int StopVornPlan(int id, int window);
-  int ListVornServers(std::vector<VornServerInfo>& out);
-  int ListLoggedInVornServers(std::vector<VornServerInfo>& out);
+  int ListVornServers(std::vector<VornServerInfo>& out) override;
+  int ListLoggedInVornServers(std::vector<VornServerInfo>& out) override;
   int StartDeviceSearch(int user);
   int StopDeviceSearch();
   int SaveDeviceFile(const std::string& path);
@@ -281,7 +294,7 @@ class CClientCore {
   static intptr_t StreamKey(int deviceId, int channel);
   // 0 opened or nothing to do; 201 another stream type; -1 bad index; -201 alarm video
   // holds the window; -202 decode-card channel; -203 no play port; -204 no stream.
-  int OpenVideo(int deviceId, int channel, int window, intptr_t drawWindow, const AlarmLinkAction* action,
+  OpenResult OpenVideo(int deviceId, int channel, int window, intptr_t drawWindow, const AlarmLinkAction* action,
                 int streamType);
   // Picture -1: every picture. 0; -1 bad index.
   int CloseVideo(int window, int picture, int keepPort);
@@ -331,10 +344,10 @@ class CClientCore {
   // ---- alarm-link, e-map and scheme windows; local recording ----
   // Alarm-link windows: 0; -1 bad index; -203 no free play port; -204 the stream failed.
   // (Their closes and the closed-channel announcement are with the live windows.)
-  int OpenAlarmWindowVideo(int index, intptr_t window, const AlarmLinkAction& action);
+  OpenResult OpenAlarmWindowVideo(int index, intptr_t window, const AlarmLinkAction& action);
   // E-map window (index 0 only): 0; -1 bad index; -2 device missing or logged out; -3
   // channel out of range; -4 no free play port; -5 the stream failed.
-  int OpenEmapWindowVideo(intptr_t window, int index, int deviceId, int channel, int streamType);
+  EmapOpenResult OpenEmapWindowVideo(intptr_t window, int index, int deviceId, int channel, int streamType);
   // Monitor schemes: a running scheme is stopped before the next one takes its windows.
   void RunScheme(const MonitorTask& scheme);
   void StopScheme();
@@ -621,7 +634,7 @@ class CClientCore {
   CRecordScheme& RecordSchedule() { return recordScheme_; }
   CMonitorSchemeStore& MonitorSchemes() { return monitorSchemes_; }
   const TimeoutRecord& Timeouts() const { return timeouts_; }
-  int WindowCount() const { return windowCount_; }
+  int WindowCount() const override { return windowCount_; }
   int AlarmWindowCount() const { return alarmWindowCount_; }
   int ExclusiveAlarmWindow() const { return exclusiveAlarmWindow_; }
   int AlarmInfoOutputEnabled() const { return alarmInfoOutput_; }
@@ -634,6 +647,24 @@ class CClientCore {
   // so that a later login does not reopen what the operator closed there. 0; -1 bad index.
   int RemoveWindowBindingsOf(int window, int picture);
   // ---- end of the video grid host ----
+
+  // ---- only for the live windows (ILiveCore) ----
+  // ---- end of ILiveCore ----
+
+  // ---- only for the e-map windows (IEmapCore) ----
+  // ---- end of IEmapCore ----
+
+  // ---- only for the record windows (IRecordsCore) ----
+  // ---- end of IRecordsCore ----
+
+  // ---- only for the device dialogs (IDevicesCore) ----
+  // ---- end of IDevicesCore ----
+
+  // ---- only for the device tree (IDeviceTreeCore) ----
+  // ---- end of IDeviceTreeCore ----
+
+  // ---- only for the settings windows and bars (ISettingsCore) ----
+  // ---- end of ISettingsCore ----
 
  private:
   void Trace(const char* step) const;

@@ -18,15 +18,15 @@ void PostWindowState(int index, int32_t state) {
 
 }  // namespace
 
-int CClientCore::OpenAlarmWindowVideo(int index, intptr_t window, const AlarmLinkAction& action) {
-  if (index < 0 || index >= alarmWindowCount_) return -1;
+OpenResult CClientCore::OpenAlarmWindowVideo(int index, intptr_t window, const AlarmLinkAction& action) {
+  if (index < 0 || index >= alarmWindowCount_) return kOpenBadIndex;
   const DeviceInfo device = devices_.GetDevice(action[AlarmLinkAction::kDevice]);
   CloseAlarmWindow(index, 0);
   PostWindowState(index, kTableAlarm);
   const int32_t port = playPorts_.OpenStreamPort(window, 0);
   if (port < 0) {
     PostWindowState(index, kTableAlarm + kWindowStateReset);
-    return -203;
+    return kOpenNoPlayPort;
   }
   const int channel = action[AlarmLinkAction::kChannel];
   int streamType = 0;
@@ -35,7 +35,7 @@ int CClientCore::OpenAlarmWindowVideo(int index, intptr_t window, const AlarmLin
   if (handle == 0) {
     playPorts_.ClosePort(port);
     PostWindowState(index, kTableAlarm + kWindowStateReset);
-    return -204;
+    return kOpenNoStream;
   }
   {
     CScopedLock lock(windowTableLock_);
@@ -54,30 +54,30 @@ int CClientCore::OpenAlarmWindowVideo(int index, intptr_t window, const AlarmLin
   }
   platform::PostToMainWindow(platform::WM_STREAM_STATE, StreamKey(device.id, channel), 1);
   alarmLinkVideoOutput_.Refresh();
-  return 0;
+  return kOpenDone;
 }
 
-int CClientCore::OpenEmapWindowVideo(intptr_t window, int index, int deviceId, int channel, int streamType) {
-  if (index != 0) return -1;
+EmapOpenResult CClientCore::OpenEmapWindowVideo(intptr_t window, int index, int deviceId, int channel, int streamType) {
+  if (index != 0) return kEmapOpenBadIndex;
   const DeviceInfo device = devices_.GetDevice(deviceId);
-  if (device.id == 0 || !device.loggedIn) return -2;
-  if (channel < 0 || channel >= device.channelCount) return -3;
+  if (device.id == 0 || !device.loggedIn) return kEmapOpenNoDevice;
+  if (channel < 0 || channel >= device.channelCount) return kEmapOpenBadChannel;
   {
     CScopedLock lock(windowTableLock_);
     const SubWndInfo& shown = emapWindow_[0].pictures[0];
     if (shown.HasStream() && shown.deviceId == deviceId && shown.channel == channel &&
         shown.streamType == streamType) {
-      return 0;
+      return kEmapOpenDone;
     }
   }
   CloseEmapWindowVideo(0);
   const int32_t port = playPorts_.OpenStreamPort(window, 0);
-  if (port < 0) return -4;
+  if (port < 0) return kEmapOpenNoPlayPort;
   int opened = streamType;
   const int32_t handle = realPlayShare_.StartRealPlay(device.loginHandle, channel, opened);
   if (handle == 0) {
     playPorts_.ClosePort(port);
-    return -5;
+    return kEmapOpenNoStream;
   }
   {
     CScopedLock lock(windowTableLock_);
@@ -94,7 +94,7 @@ int CClientCore::OpenEmapWindowVideo(intptr_t window, int index, int deviceId, i
     RepublishRoutes();
   }
   platform::PostToMainWindow(platform::WM_STREAM_STATE, StreamKey(deviceId, channel), 1);
-  return 0;
+  return kEmapOpenDone;
 }
 
 }  // namespace tavix

@@ -91,9 +91,9 @@ void CClientCore::AnnounceChannelClosed(const SubWndInfo& picture) {
   platform::PostToMainWindow(platform::WM_STREAM_STATE, StreamKey(picture.deviceId, picture.channel), 0);
 }
 
-int CClientCore::OpenVideo(int deviceId, int channel, int window, intptr_t drawWindow, const AlarmLinkAction* action,
+OpenResult CClientCore::OpenVideo(int deviceId, int channel, int window, intptr_t drawWindow, const AlarmLinkAction* action,
                            int streamType) {
-  if (window < 0 || window >= windowCount_) return -1;
+  if (window < 0 || window >= windowCount_) return kOpenBadIndex;
   const bool alarm = action != nullptr;
   AlarmLinkAction copy{};
   if (alarm) {
@@ -113,7 +113,7 @@ int CClientCore::OpenVideo(int deviceId, int channel, int window, intptr_t drawW
       info.alarmAction = copy;
       info.alarmFlag = 0;
       RepublishRoutes();
-      return 0;
+      return kOpenDone;
     }
     if (alarm && count == 1) {
       if (info.alarmAction.Empty() && copy[AlarmLinkAction::kResumeTask] == 1) {
@@ -123,10 +123,10 @@ int CClientCore::OpenVideo(int deviceId, int channel, int window, intptr_t drawW
       info.alarmAction = copy;
       info.alarmFlag = 1;
       RepublishRoutes();
-      return 0;
+      return kOpenDone;
     }
   }
-  if (info.alarmFlag == 1) return -201;
+  if (info.alarmFlag == 1) return kOpenAlarmVideoHolds;
 
   // Free the window.
   bool anyStream = false;
@@ -166,7 +166,7 @@ int CClientCore::OpenVideo(int deviceId, int channel, int window, intptr_t drawW
   }
 
   const DeviceInfo device = devices_.GetDevice(deviceId);
-  if (device.id == 0 || device.loggedIn == 0) return 0;
+  if (device.id == 0 || device.loggedIn == 0) return kOpenDone;
 
   const int pictures = std::clamp(info.pictureCount, 1, kPicturesPerWindow);
   for (int p = 0; p < pictures; ++p) {
@@ -178,7 +178,7 @@ int CClientCore::OpenVideo(int deviceId, int channel, int window, intptr_t drawW
         const int handle = decodeCards_.OpenChannel(picture.decodeCardChannel);
         if (handle < 0) {
           PostWindowState(window, kWindowStateReset);
-          return -202;
+          return kOpenDecodeCardFailed;
         }
         decodeCards_.InitPreview(handle, info.displayChannel, info.pictureCount, p, drawWindow);
         picture.port = handle;
@@ -186,7 +186,7 @@ int CClientCore::OpenVideo(int deviceId, int channel, int window, intptr_t drawW
         const int32_t port = playPorts_.OpenStreamPort(drawWindow, 0);
         if (port < 0) {
           PostWindowState(window, kWindowStateReset);
-          return -203;
+          return kOpenNoPlayPort;
         }
         picture.port = port;
       }
@@ -206,7 +206,7 @@ int CClientCore::OpenVideo(int deviceId, int channel, int window, intptr_t drawW
       }
       picture.port = -1;
       PostWindowState(window, kWindowStateReset);
-      return -204;
+      return kOpenNoStream;
     }
     const bool announce = !ChannelShown(deviceId, channel);
     picture.deviceId = deviceId;
@@ -218,9 +218,9 @@ int CClientCore::OpenVideo(int deviceId, int channel, int window, intptr_t drawW
     info.alarmFlag = alarm ? 1 : 0;
     RepublishRoutes();
     if (announce) platform::PostToMainWindow(platform::WM_STREAM_STATE, StreamKey(deviceId, channel), 1);
-    return type != streamType ? 201 : 0;
+    return type != streamType ? kOpenOtherStreamType : kOpenDone;
   }
-  return 0;
+  return kOpenDone;
 }
 
 int CClientCore::CloseVideo(int window, int picture, int keepPort) {
