@@ -135,7 +135,7 @@ class CClientCore : public ILiveCore,
   // Replaces the operator's set with the one in the folder, all files or none.
   int ImportConfigFiles(const std::string& folder);
   // Removes a deleted device from every per-device store of the operator's set.
-  int RemoveDeviceEverywhere(const std::string& operatorId, const DeviceInfo& device);
+  int RemoveDeviceEverywhere(const std::string& operatorId, const DeviceInfo& device) override;
   // Tests: copies of the file set whose source path the predicate accepts fail.
   static void SetFileSetCopyFault(std::function<bool(const std::string&)> fails);
 
@@ -200,7 +200,7 @@ class CClientCore : public ILiveCore,
   int LogoutDecoderByRecord(NvdDeviceInfo decoder);
   static int OnDeviceFound(const ::FoundDeviceRecord* record, int user);
   int QueueFoundDevice(const ::FoundDeviceRecord& record);
-  int TakeFoundDevice(::FoundDeviceRecord& out);
+  int TakeFoundDevice(::FoundDeviceRecord& out) override;
   uint64_t FoundDevicesDropped() const { return foundDropped_.load(); }
 
   // ---- logs ----
@@ -237,16 +237,16 @@ class CClientCore : public ILiveCore,
   int StopVornPlan(int id, int window);
   int ListVornServers(std::vector<VornServerInfo>& out) override;
   int ListLoggedInVornServers(std::vector<VornServerInfo>& out) override;
-  int StartDeviceSearch(int user);
-  int StopDeviceSearch();
+  int StartDeviceSearch(int user) override;
+  int StopDeviceSearch() override;
   int SaveDeviceFile(const std::string& path);
   int LoginDevice(int id);
-  int CheckDeviceHealth(int id);
+  int CheckDeviceHealth(int id) override;
   int GetCardSearchTerms(int id, std::vector<std::string>& list1, std::vector<std::string>& list2);
   int DeviceOperation(int id, int operation, int formatIndex);
   int SyncDeviceTime(int id, int64_t time, int restart);
   int RenameChannel(int id, int index, const std::string& name);
-  int RenameAlarmInput(int id, int index, const std::string& name);
+  int RenameAlarmInput(int id, int index, const std::string& name) override;
   int RenameAlarmOutput(int id, int index, const std::string& name);
   int SetAlarmOutput(int id, int index, int state);
 
@@ -299,7 +299,7 @@ class CClientCore : public ILiveCore,
   // Picture -1: every picture. 0; -1 bad index.
   int CloseVideo(int window, int picture, int keepPort);
   // Closes what uses the device, then logs it out; the logout's result.
-  int LogoutDevice(int deviceId, int keepBindings);
+  int LogoutDevice(int deviceId, int keepBindings) override;
   int PtzControl(int window, int command, int param1, int param2, int param3, int stop);
   int PtzControlEx(int window, int command);
   int StopWindowPtz(int window);
@@ -556,7 +556,7 @@ class CClientCore : public ILiveCore,
   // Removes a deleted device from the alarm record plans, the three alarm stores, the alarm
   // information output rules and the monitor schemes; 0, or -1 when a file could not be
   // written.
-  int RemoveDeviceAlarmConfig(const DeviceInfo& device);
+  int RemoveDeviceAlarmConfig(const DeviceInfo& device) override;
   // Hands the alarm's publish line to the publish server; 0, or -1 when nothing was
   // published (output off, device gone, the output rules keep it back).
   int PublishAlarm(const AlarmInfoRecord& record);
@@ -621,7 +621,7 @@ class CClientCore : public ILiveCore,
   // Gives a private device store what the live table has: the network SDK, the host probe,
   // the program folder (the password key), the SDK wait time, the device limit, the
   // manufacturer type, the refused versions and the types written without channels.
-  void PrepareDeviceStore(CDeviceManager& store);
+  void PrepareDeviceStore(CDeviceManager& store) override;
   // ---- end of device list editor ----
 
 
@@ -658,6 +658,18 @@ class CClientCore : public ILiveCore,
   // ---- end of IRecordsCore ----
 
   // ---- only for the device dialogs (IDevicesCore) ----
+  int NextDeviceId() override { return devices_.NextDeviceId(); }
+  int AddDevice(DeviceInfo& device) override { return devices_.AddDevice(device); }
+  int SetDevice(int id, const DeviceInfo& device) override { return devices_.SetDevice(id, device); }
+  int RemoveDevice(int id) override { return devices_.RemoveDevice(id); }
+  UserInfo CurrentUser() override { return users_.CurrentUser(); }
+  int ListUsers(std::vector<UserInfo>& out) override { return users_.GetUsers("", out); }
+  int SetDecoderDisplayName(int id, int display, const std::string& name) override {
+    return decoders_.SetDisplayName(id, display, name);
+  }
+  int SetVornChannelName(int id, int display, const std::string& name) override {
+    return vornServers_.SetChannelName(id, display, name);
+  }
   // ---- end of IDevicesCore ----
 
   // ---- only for the device tree (IDeviceTreeCore) ----

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
+#include "core/IDevicesCore.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "ui/WindowUtils.h"
@@ -31,7 +31,7 @@ int32_t COptionHost::SetLoginHandleIni(int32_t login, const std::string& user, c
 
 // ---- the window ----
 
-CDevConfigDlg::CDevConfigDlg(CClientCore& core, CClientConfig& config, QWidget* parent)
+CDevConfigDlg::CDevConfigDlg(IDevicesCore& core, CClientConfig& config, QWidget* parent)
     : CSkinDialog({}, parent), core_(core), config_(config) {
   setObjectName(QStringLiteral("CDevConfigDlg"));
   setProperty("tavixTemplateId", kTemplateId);

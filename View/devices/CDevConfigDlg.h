@@ -20,7 +20,7 @@ class QTimer;
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
+class IDevicesCore;
 
 // The host's typed wrapper of the configuration host control over the generic handle.
 // Without the control no call is dispatched: ShowCfgUI gives 0 and SetLoginHandleIni FALSE.
@@ -56,7 +56,7 @@ class CDevConfigDlg : public CSkinDialog {
   static constexpr int kLogType = 1;
   static constexpr int kLogCode = 1007;
 
-  CDevConfigDlg(CClientCore& core, CClientConfig& config, QWidget* parent = nullptr);
+  CDevConfigDlg(IDevicesCore& core, CClientConfig& config, QWidget* parent = nullptr);
   ~CDevConfigDlg() override;
 
   // Binds the skin, makes the control (or the "not installed" area) and centres the
@@ -89,7 +89,7 @@ class CDevConfigDlg : public CSkinDialog {
   std::string TitleText() const;
   QRect ControlArea() const;
 
-  CClientCore& core_;
+  IDevicesCore& core_;
   CClientConfig& config_;
   CDevConfigSkin skin_;
   COptionHost control_;

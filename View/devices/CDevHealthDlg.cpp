@@ -14,7 +14,7 @@
 
 #include "View/devices/CDevHealthDlgText.h"
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
+#include "core/IDevicesCore.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "ui/ResizeLayout.h"
@@ -87,7 +87,7 @@ constexpr std::array<Column, 12> kColumns{{{"No.", 50},
 
 }  // namespace
 
-CDevHealthDlg::CDevHealthDlg(CClientCore& core, CClientConfig& config, IDevHealthHost* host, QWidget* parent)
+CDevHealthDlg::CDevHealthDlg(IDevicesCore& core, CClientConfig& config, IDevHealthHost* host, QWidget* parent)
     : CSkinDialog(MakeTemplate(), parent), core_(core), config_(config), host_(host) {
   setObjectName(QStringLiteral("CDevHealthDlg"));
   SetResizableTitleStrip(17.5);
@@ -200,7 +200,7 @@ int CDevHealthDlg::ExportReport() {
   // Appended: the overwrite prompt never truncates the file.
   std::ofstream out(choice.path, std::ios::binary | std::ios::app);
   if (!out) return -1;
-  std::string text = "------------" + Tr("User") + ":" + core_.Users().CurrentUser().id + " " + Tr("Print Time") +
+  std::string text = "------------" + Tr("User") + ":" + core_.CurrentUser().id + " " + Tr("Print Time") +
                      ":" + devhealth::LocalTimeText(platform::WallTime()) + "-------------\r\n";
   static const std::array<std::pair<const char*, int>, 9> kLines{{{"Desc", 2},
                                                                    {"Login", 4},

@@ -13,7 +13,7 @@
 
 namespace tavix {
 
-class CClientCore;
+class IDevicesCore;
 class CClientConfig;
 
 namespace ui {
@@ -38,7 +38,7 @@ class CDevHealthDlg : public CSkinDialog {
   static constexpr int kMinInterval = 15, kMaxInterval = 120;
 
   // The host may be null. The window is made at once and stays hidden until shown.
-  CDevHealthDlg(CClientCore& core, CClientConfig& config, IDevHealthHost* host = nullptr, QWidget* parent = nullptr);
+  CDevHealthDlg(IDevicesCore& core, CClientConfig& config, IDevHealthHost* host = nullptr, QWidget* parent = nullptr);
   ~CDevHealthDlg() override;
 
   // Rebuilds the list from the device table. 0.
@@ -76,7 +76,7 @@ class CDevHealthDlg : public CSkinDialog {
   void ReadControls();
   void PushControls();
 
-  CClientCore& core_;
+  IDevicesCore& core_;
   CClientConfig& config_;
   IDevHealthHost* host_;
   CDevHealthDlgSkin skin_;

@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "config/CClientConfig.h"
-#include "config/CUserStore.h"
+#include "config/UserInfo.h"
 #include "config/OperatorRights.h"
-#include "core/CClientCore.h"
 #include "core/CDeviceManager.h"
+#include "core/IDevicesCore.h"
 #include "platform/AppMessages.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
@@ -181,7 +181,7 @@ constexpr std::array<std::pair<int, const char*>, 22> kHints{{
 
 }  // namespace
 
-CDevManageDlg::CDevManageDlg(CClientCore& core, CClientConfig& config, IDevManageHost& host,
+CDevManageDlg::CDevManageDlg(IDevicesCore& core, CClientConfig& config, IDevManageHost& host,
                              SearchDlgMaker searchMaker, QWidget* parent)
     : CSkinDialog(MakeTemplate(), parent), core_(core), config_(config), host_(host) {
   setObjectName(QStringLiteral("CDevManageDlg"));
@@ -352,13 +352,13 @@ void CDevManageDlg::ReloadUsers() {
     entry.store->LoadOrganization(file);  // a file that cannot be read leaves the store empty
     entries_.push_back(std::move(entry));
   };
-  const UserInfo& current = core_.Users().CurrentUser();
+  const UserInfo current = core_.CurrentUser();
   if (!HasRight(RIGHT_DEVICE_MANAGE)) {
     TAVIX_LOG_WARN("device list editor: the logged-in operator may not manage devices");
   } else if (IsSuperUserId(current.id, config_)) {
     addEntry(config_.SUser_ID, Tr("Super Manage User"), config_.DeviceFile);
     std::vector<UserInfo> users;
-    core_.Users().GetUsers("", users);
+    core_.ListUsers(users);
     for (const UserInfo& user : users) {
       if (user.id == config_.SUser_ID) continue;
       addEntry(user.id, user.name, JoinPath(config_.OperatorFolder(user.systemdir), "device.xml"));

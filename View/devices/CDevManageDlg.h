@@ -29,7 +29,7 @@ class QTreeWidgetItem;
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
+class IDevicesCore;
 class CDeviceManager;
 
 class CDevManageDlg : public CSkinDialog, public ISearchedDeviceSink {
@@ -50,7 +50,7 @@ class CDevManageDlg : public CSkinDialog, public ISearchedDeviceSink {
   using StoreMaker = std::function<std::unique_ptr<CDeviceManager>()>;
 
   // A null maker leaves the editor without a search dialog (Search Device does nothing).
-  CDevManageDlg(CClientCore& core, CClientConfig& config, IDevManageHost& host, SearchDlgMaker searchMaker,
+  CDevManageDlg(IDevicesCore& core, CClientConfig& config, IDevManageHost& host, SearchDlgMaker searchMaker,
                 QWidget* parent = nullptr);
   ~CDevManageDlg() override;
 
@@ -164,7 +164,7 @@ class CDevManageDlg : public CSkinDialog, public ISearchedDeviceSink {
   std::unique_ptr<CDeviceManager> NewStore();
   void RefreshOtherWindows();
 
-  CClientCore& core_;
+  IDevicesCore& core_;
   CClientConfig& config_;
   IDevManageHost& host_;
   CDevManageSkin skin_;

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "View/devices/CDevManageDlg.h"
-#include "core/CClientCore.h"
 #include "core/CDeviceManager.h"
 #include "platform/MessageBox.h"
 #include "ui/base/CInitLanguage.h"

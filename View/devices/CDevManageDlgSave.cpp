@@ -10,8 +10,8 @@
 
 #include "View/devices/CDevManageDlg.h"
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
 #include "core/CDeviceManager.h"
+#include "core/IDevicesCore.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
@@ -66,7 +66,7 @@ void CopyEditableFields(DeviceInfo& target, const DeviceInfo& source) {
 
 int CDevManageDlg::SaveAll() {
   if (entries_.empty()) return 0;  // nothing was loaded: nothing to write or announce
-  const std::string operatorName = entries_.empty() ? core_.Users().CurrentUser().id : entries_.front().operatorId;
+  const std::string operatorName = entries_.empty() ? core_.CurrentUser().id : entries_.front().operatorId;
   auto failed = [this](const std::vector<std::string>& operators) {
     std::string names;
     for (const std::string& id : operators) names += (names.empty() ? "" : ", ") + id;
@@ -86,7 +86,6 @@ int CDevManageDlg::SaveAll() {
   }
   scratch->SetMaxDevices(config_.DevMaxCount);
 
-  CDeviceManager& live = core_.Devices();
   std::vector<std::string> unsaved;
   bool liveChanged = false;
   for (size_t i = 0; i < entries_.size(); ++i) {
@@ -115,21 +114,21 @@ int CDevManageDlg::SaveAll() {
         AssignDeviceIds(e, s.id);
         if (CredentialsChanged(s, e) == 1) {
           if (current) {
-            effects.push_back([this, &live, id = s.id, record = e] {
+            effects.push_back([this, id = s.id, record = e] {
               core_.LogoutDevice(id, 1);
-              live.SetDevice(id, record);
+              core_.SetDevice(id, record);
             });
           }
         } else if (s.loggedIn == 1 || current) {
           DeviceInfo kept = s;
           CopyEditableFields(kept, e);
           e = kept;
-          if (current) effects.push_back([&live, record = e] { live.SetDevice(record.id, record); });
+          if (current) effects.push_back([this, record = e] { core_.SetDevice(record.id, record); });
         }
         store.AddDevice(e);
         saved.erase(match);
       } else if (current) {
-        const int id = live.NextDeviceId() + static_cast<int>(newIds.size());
+        const int id = core_.NextDeviceId() + static_cast<int>(newIds.size());
         AssignDeviceIds(e, id);
         store.AddDevice(e);
         newIds.push_back(id);
@@ -141,16 +140,16 @@ int CDevManageDlg::SaveAll() {
     // What is left in saved was deleted.
     if (current) {
       for (const DeviceInfo& gone : saved) {
-        effects.push_back([this, &live, record = gone] {
-          if (live.GetDevice(record.id).loggedIn == 1) core_.LogoutDevice(record.id, 1);
-          live.RemoveDevice(record.id);
+        effects.push_back([this, record = gone] {
+          if (core_.GetDevice(record.id).loggedIn == 1) core_.LogoutDevice(record.id, 1);
+          core_.RemoveDevice(record.id);
           core_.RemoveDeviceAlarmConfig(record);
         });
       }
       for (int id : newIds) {
-        effects.push_back([&live, &store, id] {
+        effects.push_back([this, &store, id] {
           DeviceInfo added = store.GetDevice(id);
-          if (added.id == id) live.AddDevice(added);
+          if (added.id == id) core_.AddDevice(added);
         });
       }
     } else {

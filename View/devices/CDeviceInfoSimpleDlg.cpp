@@ -9,7 +9,7 @@
 
 #include "View/devices/CDeviceInfoSimpleDlgWorker.h"
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
+#include "core/IDevicesCore.h"
 #include "ui/ResizeLayout.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/ParseText.h"
@@ -90,9 +90,9 @@ std::string LocalTimeText(int64_t seconds) {
 
 }  // namespace
 
-int IDeviceStatusHost::CollectHealth(CClientCore& core, int deviceId) { return core.CheckDeviceHealth(deviceId); }
+int IDeviceStatusHost::CollectHealth(IDevicesCore& core, int deviceId) { return core.CheckDeviceHealth(deviceId); }
 
-CDeviceInfoSimpleDlg::CDeviceInfoSimpleDlg(CClientCore& core, CClientConfig& config, IDeviceStatusHost& host,
+CDeviceInfoSimpleDlg::CDeviceInfoSimpleDlg(IDevicesCore& core, CClientConfig& config, IDeviceStatusHost& host,
                                            QWidget* parent)
     : ui::CTemplateDialog(StatusTemplate(), parent), core_(core), config_(config), host_(host) {
   setObjectName(QStringLiteral("CDeviceInfoSimpleDlg"));

@@ -17,7 +17,7 @@
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
+class IDevicesCore;
 class CDeviceHealthWorker;
 struct DeviceInfo;
 
@@ -27,7 +27,7 @@ class IDeviceStatusHost {
   virtual ~IDeviceStatusHost() = default;
   // Runs on the panel's health worker thread: re-collects the device's health block into
   // the core's device record. The default asks the core (CheckDeviceHealth).
-  virtual int CollectHealth(CClientCore& core, int deviceId);
+  virtual int CollectHealth(IDevicesCore& core, int deviceId);
   // The panel was hidden by OK, Enter or its close box (the main window's close-all too).
   virtual void OnPanelHidden() {}
 };
@@ -70,7 +70,7 @@ class CDeviceInfoSimpleDlg : public ui::CTemplateDialog {
   static constexpr int kLargeWidth = 733;
   static constexpr int kLargeHeight = 550;
 
-  CDeviceInfoSimpleDlg(CClientCore& core, CClientConfig& config, IDeviceStatusHost& host, QWidget* parent = nullptr);
+  CDeviceInfoSimpleDlg(IDevicesCore& core, CClientConfig& config, IDeviceStatusHost& host, QWidget* parent = nullptr);
   ~CDeviceInfoSimpleDlg() override;
 
   // Fills the panel for a device (kind ""), a decoder ("NVD") or a decoder server ("VORN").
@@ -113,7 +113,7 @@ class CDeviceInfoSimpleDlg : public ui::CTemplateDialog {
   void SetText(int id, const std::string& text);
   void StopTimer();
 
-  CClientCore& core_;
+  IDevicesCore& core_;
   CClientConfig& config_;
   IDeviceStatusHost& host_;
   int deviceId_ = 0;

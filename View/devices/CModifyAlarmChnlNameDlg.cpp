@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/CClientCore.h"
+#include "core/IDevicesCore.h"
 #include "core/decoders/DecoderRecords.h"
 #include "platform/MessageBox.h"
 #include "ui/CEditableListCtrl.h"
@@ -42,7 +42,7 @@ std::u32string FirstChars(const std::string& text, int count) {
 }
 
 // One row per channel of the record: its stored name, or the default when it has none.
-std::vector<std::string> RowNames(CClientCore& core, int id, int mode) {
+std::vector<std::string> RowNames(IDevicesCore& core, int id, int mode) {
   std::vector<std::string> names;
   auto add = [&names](const std::string& stored, const std::string& prefix) {
     names.push_back(stored.empty() ? prefix + std::to_string(names.size() + 1) : stored);
@@ -58,7 +58,7 @@ std::vector<std::string> RowNames(CClientCore& core, int id, int mode) {
     const int count = std::min(decoder.displayCount, kMaxNvdDisplays);
     for (int i = 0; i < count; ++i) add(GetText(decoder.displayNames[i]), Tr("Display"));
   } else {
-    const VornServerInfo server = core.VornServers().GetServer(id);
+    const VornServerInfo server = core.GetVornServer(id);
     if (server.id != id || id == 0) return names;
     const int count = std::min(server.displayCount, kMaxVornDisplays);
     for (int i = 0; i < count; ++i) add(GetText(server.displayNames[i]), Tr("Display"));
@@ -68,7 +68,7 @@ std::vector<std::string> RowNames(CClientCore& core, int id, int mode) {
 
 }  // namespace
 
-CModifyAlarmChnlNameDlg::CModifyAlarmChnlNameDlg(CClientCore& core, DeviceCallQueue& calls, IAlarmNameHost& host,
+CModifyAlarmChnlNameDlg::CModifyAlarmChnlNameDlg(IDevicesCore& core, DeviceCallQueue& calls, IAlarmNameHost& host,
                                                  QWidget* parent)
     : ui::CTemplateDialog(NamesTemplate(), parent), core_(core), calls_(calls), host_(host) {
   setObjectName(QStringLiteral("CModifyAlarmChnlNameDlg"));
@@ -158,7 +158,7 @@ int CModifyAlarmChnlNameDlg::Apply() {
   }
   const int count = static_cast<int>(changes.size());
   if (count > 0) {
-    CClientCore* core = &core_;
+    IDevicesCore* core = &core_;
     const int id = id_;
     const int mode = mode_;
     IAlarmNameHost* host = &host_;
@@ -170,9 +170,9 @@ int CModifyAlarmChnlNameDlg::Apply() {
             if (mode == kModeAlarmInputs) {
               core->RenameAlarmInput(id, index, name);
             } else if (mode == kModeDecoderDisplays) {
-              core->Decoders().SetDisplayName(id, index, name);
+              core->SetDecoderDisplayName(id, index, name);
             } else {
-              core->VornServers().SetChannelName(id, index, name);
+              core->SetVornChannelName(id, index, name);
             }
           }
           return static_cast<int>(changes.size());

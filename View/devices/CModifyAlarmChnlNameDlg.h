@@ -11,7 +11,7 @@
 
 namespace tavix {
 
-class CClientCore;
+class IDevicesCore;
 class CEditableListCtrl;
 class DeviceCallQueue;
 struct ListEditNotify;
@@ -51,7 +51,7 @@ class CModifyAlarmChnlNameDlg : public ui::CTemplateDialog {
 
   // The calls run on `calls` (the device tree's worker), which outlives the run's stores;
   // results come back on the parent's thread (the application's without a parent).
-  CModifyAlarmChnlNameDlg(CClientCore& core, DeviceCallQueue& calls, IAlarmNameHost& host, QWidget* parent = nullptr);
+  CModifyAlarmChnlNameDlg(IDevicesCore& core, DeviceCallQueue& calls, IAlarmNameHost& host, QWidget* parent = nullptr);
   ~CModifyAlarmChnlNameDlg() override;
 
   // Record id and mode, before DoModal; 0.
@@ -80,7 +80,7 @@ class CModifyAlarmChnlNameDlg : public ui::CTemplateDialog {
  private:
   intptr_t OnListNotify(const ListEditNotify& notify);
 
-  CClientCore& core_;
+  IDevicesCore& core_;
   DeviceCallQueue& calls_;
   IAlarmNameHost& host_;
   int id_ = 0;

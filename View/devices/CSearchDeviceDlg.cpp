@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
 #include "core/DeviceInfo.h"
+#include "core/IDevicesCore.h"
 #include "platform/MessageBox.h"
 #include "ui/CSupperEdit.h"
 #include "ui/WindowUtils.h"
@@ -53,7 +53,7 @@ std::string FieldText(const char (&field)[N]) {
 
 }  // namespace
 
-CSearchDeviceDlg::CSearchDeviceDlg(CClientCore& core, CClientConfig& config, ISearchedDeviceSink& sink,
+CSearchDeviceDlg::CSearchDeviceDlg(IDevicesCore& core, CClientConfig& config, ISearchedDeviceSink& sink,
                                    ISearchDeviceHost& host, QWidget* parent)
     : ui::CTemplateDialog(SearchTemplate(), parent), core_(core), config_(config), sink_(sink), host_(host) {
   setObjectName(QStringLiteral("CSearchDeviceDlg"));

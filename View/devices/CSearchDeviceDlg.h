@@ -15,7 +15,7 @@ class QKeyEvent;
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
+class IDevicesCore;
 class CSupperEdit;
 struct DeviceInfo;
 namespace ui {
@@ -54,7 +54,7 @@ class CSearchDeviceDlg : public ui::CTemplateDialog, public ISearchDeviceDlg {
   static constexpr const char* kAddedType = "IPC";
   static constexpr uint16_t kAddedDdnsPort = 7070;
 
-  CSearchDeviceDlg(CClientCore& core, CClientConfig& config, ISearchedDeviceSink& sink, ISearchDeviceHost& host,
+  CSearchDeviceDlg(IDevicesCore& core, CClientConfig& config, ISearchedDeviceSink& sink, ISearchDeviceHost& host,
                    QWidget* parent = nullptr);
   ~CSearchDeviceDlg() override;
 
@@ -88,7 +88,7 @@ class CSearchDeviceDlg : public ui::CTemplateDialog, public ISearchDeviceDlg {
  private:
   int Ask(const std::string& english, uint32_t type);
 
-  CClientCore& core_;
+  IDevicesCore& core_;
   CClientConfig& config_;
   ISearchedDeviceSink& sink_;
   ISearchDeviceHost& host_;

@@ -60,7 +60,7 @@ class OneServer : public CVornServerMgrNone {
 // The panel's host: counts collections, and can hold one until released.
 class StatusHost : public IDeviceStatusHost {
  public:
-  int CollectHealth(CClientCore& core, int deviceId) override {
+  int CollectHealth(IDevicesCore& core, int deviceId) override {
     // Marks the end of the thread that collects: its thread-local objects go as it exits.
     struct ExitMark {
       std::atomic<int>* exited;
