@@ -19,7 +19,7 @@
 #include "app/ProgramPanels.h"
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
-#include "core/CClientCore.h"
+#include "core/ISettingsCore.h"
 #include "platform/Log.h"
 #include "ui/CBottomBarSkin.h"
 #include "ui/CLoadBmp.h"
@@ -68,7 +68,7 @@ void NotMade(const char* what) { TAVIX_LOG_WARN(std::string(what) + " is not off
 
 }  // namespace
 
-CBottomBarDlg::CBottomBarDlg(IMainWindowActions& main, CClientCore& core, CClientConfig& config, QWidget* parent,
+CBottomBarDlg::CBottomBarDlg(IMainWindowActions& main, ISettingsCore& core, CClientConfig& config, QWidget* parent,
                              CommandRunner runCommand, ExitPrompt exitPrompt)
     : CMainWindowBar(main, id::kMenu, parent, std::move(exitPrompt)),
       core_(core),

@@ -35,7 +35,7 @@ class CLogQueryDlg;
 class CRecordManageDlg;
 class CSystemConfigDlg;
 class CUserManageDlg;
-class CClientCore;
+class ISettingsCore;
 class IMainWindowActions;
 
 class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
@@ -68,7 +68,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   // Runs a command of the main dialog's menu (the password change).
   using CommandRunner = std::function<void(uint32_t id)>;
 
-  CBottomBarDlg(IMainWindowActions& main, CClientCore& core, CClientConfig& config, QWidget* parent,
+  CBottomBarDlg(IMainWindowActions& main, ISettingsCore& core, CClientConfig& config, QWidget* parent,
                 CommandRunner runCommand = {}, ExitPrompt exitPrompt = {});
   ~CBottomBarDlg() override;
 
@@ -169,7 +169,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   void ShowCentred(QWidget* dialog, bool centre);
   void RegisterLayout();
 
-  CClientCore& core_;
+  ISettingsCore& core_;
   CClientConfig& config_;
   CommandRunner runCommand_;
   std::unique_ptr<CBottomBarSkin> skin_;

@@ -12,7 +12,7 @@
 
 #include "app/BarLook.h"
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
+#include "core/ISettingsCore.h"
 #include "ui/CDeviceInfoSkin.h"
 #include "ui/skin/SkinRecords.h"
 
@@ -52,7 +52,7 @@ CDeviceInfoDlg::Lamps CDeviceInfoDlg::LampsOf(const DeviceInfo& device, int row2
   return lamps;
 }
 
-CDeviceInfoDlg::CDeviceInfoDlg(CClientCore& core, CClientConfig& config, QWidget* parent)
+CDeviceInfoDlg::CDeviceInfoDlg(ISettingsCore& core, CClientConfig& config, QWidget* parent)
     : CSkinDialog({}, parent), core_(core), config_(config), skin_(std::make_unique<CDeviceInfoSkin>()) {
   setWindowFlags(Qt::Widget);
   setObjectName(QStringLiteral("CDeviceInfoDlg"));

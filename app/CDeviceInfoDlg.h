@@ -15,7 +15,7 @@
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
+class ISettingsCore;
 class CDeviceInfoSkin;
 
 class CDeviceInfoDlg : public CSkinDialog {
@@ -35,7 +35,7 @@ class CDeviceInfoDlg : public CSkinDialog {
   // motion, 8451 video loss, 8452 shelter, 8453 sound; any other: dark).
   static Lamps LampsOf(const DeviceInfo& device, int row2Kind, int row3Kind);
 
-  CDeviceInfoDlg(CClientCore& core, CClientConfig& config, QWidget* parent);
+  CDeviceInfoDlg(ISettingsCore& core, CClientConfig& config, QWidget* parent);
   ~CDeviceInfoDlg() override;
 
   bool Create();
@@ -69,7 +69,7 @@ class CDeviceInfoDlg : public CSkinDialog {
   void ApplyLamps();
   void RestartTimer();
 
-  CClientCore& core_;
+  ISettingsCore& core_;
   CClientConfig& config_;
   std::unique_ptr<CDeviceInfoSkin> skin_;
   int row2Kind_ = 8451;

@@ -299,7 +299,7 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
     return new CRecordManageDlg(core, config, host, std::move(pages), owner);
   };
   windows.systemConfig = [&core, &config, owner](QWidget*) -> CSystemConfigDlg* {
-    return new CSystemConfigDlg(core, config, owner->SystemConfigHost(), owner);
+    return new CSystemConfigDlg(core, core.MonitorSchemes(), config, owner->SystemConfigHost(), owner);
   };
   windows.logQuery = [&core, &config, owner](QWidget*) -> CLogQueryDlg* {
     return new CLogQueryDlg(core.LogDb(), core.Users(), config, nullptr, owner);

@@ -1,6 +1,6 @@
 #include "app/ViewMenus.h"
 
-#include "core/CClientCore.h"
+#include "core/ISettingsCore.h"
 #include "ui/CSkinDialog.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/kit/MenuModel.h"
@@ -13,7 +13,7 @@ void Tick(ui::MenuModel& menu, const VideoWndInfo& window, int value) {
   if (AnyPictureOpen(window)) menu.CheckMenuItem(kViewMenuBase + static_cast<uint32_t>(value), true);
 }
 
-int Run(CClientCore& core, int index, const QPoint& at, QWidget* owner, bool quality) {
+int Run(ISettingsCore& core, int index, const QPoint& at, QWidget* owner, bool quality) {
   VideoWndInfo window;
   if (index < 0 || core.GetWindowInfo(index, window) != 0) window = VideoWndInfo{};
   if (index < 0) window.pictureCount = 0;  // nothing selected: nothing ticked
@@ -69,11 +69,11 @@ std::shared_ptr<ui::MenuModel> BuildSmoothMenu(const VideoWndInfo& window) {
   return menu;
 }
 
-int RunViewQualityMenu(CClientCore& core, int window, const QPoint& at, QWidget* owner) {
+int RunViewQualityMenu(ISettingsCore& core, int window, const QPoint& at, QWidget* owner) {
   return Run(core, window, at, owner, true);
 }
 
-int RunSmoothMenu(CClientCore& core, int window, const QPoint& at, QWidget* owner) {
+int RunSmoothMenu(ISettingsCore& core, int window, const QPoint& at, QWidget* owner) {
   return Run(core, window, at, owner, false);
 }
 

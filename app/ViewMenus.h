@@ -10,7 +10,7 @@ class QWidget;
 
 namespace tavix {
 
-class CClientCore;
+class ISettingsCore;
 namespace ui {
 class MenuModel;
 }  // namespace ui
@@ -30,7 +30,7 @@ std::shared_ptr<ui::MenuModel> BuildSmoothMenu(const VideoWndInfo& window);
 
 // Runs the menu for the window (-1: none selected: no tick, and a choice changes nothing)
 // at the screen point and applies the choice. The value set, or -1.
-int RunViewQualityMenu(CClientCore& core, int window, const QPoint& at, QWidget* owner);
-int RunSmoothMenu(CClientCore& core, int window, const QPoint& at, QWidget* owner);
+int RunViewQualityMenu(ISettingsCore& core, int window, const QPoint& at, QWidget* owner);
+int RunSmoothMenu(ISettingsCore& core, int window, const QPoint& at, QWidget* owner);
 
 }  // namespace tavix

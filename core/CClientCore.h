@@ -70,14 +70,6 @@ namespace tavix {
 
 class CClientConfig;
 
-// One hot key as the core keeps it (from the configuration's ShortKey section).
-struct HotKeyEntry {
-  std::string name;
-  std::string keyText;
-  uint16_t keyValue = 0;
-  uint16_t keyModifiers = 0;
-};
-
 // The core's SDK timeouts: the first word is the wait time in ms.
 struct TimeoutRecord {
   std::array<int32_t, 5> words{3000, 0, 0, 0, 0};
@@ -176,8 +168,8 @@ class CClientCore : public ILiveCore,
 
   // ---- services ----
   void WriteDebugLog(const std::string& text);
-  int GetHotKeys(const std::string& name, std::vector<HotKeyEntry>& out);
-  int SetHotKeys(const std::string& name, const HotKeyEntry& entry);
+  int GetHotKeys(const std::string& name, std::vector<HotKeyEntry>& out) override;
+  int SetHotKeys(const std::string& name, const HotKeyEntry& entry) override;
   int SetAlarmHandlingEnabled(int enabled);
   int AlarmHandlingEnabled() const { return alarmHandling_.load(); }
   int IsDeviceTypeShown(const std::string& type) override;
@@ -252,9 +244,9 @@ class CClientCore : public ILiveCore,
 
   // ---- live windows: tables, opening and closing, routing ----
   // Whole copies of a main, alarm-link or e-map window (e-map: index 0 only). 0 / -1.
-  int GetWindowInfo(int index, VideoWndInfo& out);
+  int GetWindowInfo(int index, VideoWndInfo& out) override;
   int GetAlarmWindowInfo(int index, VideoWndInfo& out);
-  int GetEmapWindowInfo(int index, VideoWndInfo& out);
+  int GetEmapWindowInfo(int index, VideoWndInfo& out) override;
   // Table 0 main, 1 playback (another table: 0, nothing done). 0; -1 bad a; -2 bad b.
   int SwapWindows(int a, int b, int table);
   int SwapAlarmWindows(int a, int b);
@@ -270,9 +262,9 @@ class CClientCore : public ILiveCore,
   int SetAlarmWindowDisplayRegion(int index, int region, const PlaySdkRect& rect, const PlaySdkRect& reference,
                                   intptr_t window, int enable);
   int SetEmapWindowDisplayRegion(int index, int region, const PlaySdkRect& rect, const PlaySdkRect& reference,
-                                 intptr_t window, int enable);
-  int SetWindowPictureQuality(int index, int quality);
-  int SetWindowFluency(int index, int level);
+                                 intptr_t window, int enable) override;
+  int SetWindowPictureQuality(int index, int quality) override;
+  int SetWindowFluency(int index, int level) override;
   int GetWindowColour(int index, int* brightness, int* contrast, int* saturation, int* hue);
   int SetWindowColour(int index, int brightness, int contrast, int saturation, int hue);
   int GetWindowFrameRate(int index);
@@ -308,7 +300,7 @@ class CClientCore : public ILiveCore,
   int GetWindowBitRates(std::vector<int32_t>& out);
   // Alarm-link and e-map windows (UI thread, no lock).
   int CloseAlarmWindow(int index, int unused);
-  int CloseEmapWindowVideo(int index);
+  int CloseEmapWindowVideo(int index) override;
   // WM_USER + 120 (key, 0) when nothing shows the picture's device and channel any more.
   void AnnounceChannelClosed(const SubWndInfo& picture);
   // Stops a picture's local recording on its stream and adds its row to the recording
@@ -347,7 +339,7 @@ class CClientCore : public ILiveCore,
   OpenResult OpenAlarmWindowVideo(int index, intptr_t window, const AlarmLinkAction& action);
   // E-map window (index 0 only): 0; -1 bad index; -2 device missing or logged out; -3
   // channel out of range; -4 no free play port; -5 the stream failed.
-  EmapOpenResult OpenEmapWindowVideo(intptr_t window, int index, int deviceId, int channel, int streamType);
+  EmapOpenResult OpenEmapWindowVideo(intptr_t window, int index, int deviceId, int channel, int streamType) override;
   // Monitor schemes: a running scheme is stopped before the next one takes its windows.
   void RunScheme(const MonitorTask& scheme);
   void StopScheme();
@@ -606,7 +598,7 @@ class CClientCore : public ILiveCore,
   int HandleStreamEvent(int kind, int deviceId, int value);
   // The logged-in device after the one returned last, cycling through the device table;
   // an all-zero record when none is logged in.
-  DeviceInfo GetNextLoggedInDevice();
+  DeviceInfo GetNextLoggedInDevice() override;
 
   // ---- end of alarm recording, record plan, scheme tour and stream loss ----
 
@@ -676,6 +668,7 @@ class CClientCore : public ILiveCore,
   // ---- end of IDeviceTreeCore ----
 
   // ---- only for the settings windows and bars (ISettingsCore) ----
+  void SetRecentAlarmCapacity(int count) override { recentAlarms_.SetCapacity(count); }
   // ---- end of ISettingsCore ----
 
  private:

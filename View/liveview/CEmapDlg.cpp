@@ -10,7 +10,7 @@
 #include "View/liveview/EmapHost.h"
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
-#include "core/CClientCore.h"
+#include "core/IEmapCore.h"
 #include "platform/Log.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/kit/MenuModel.h"
@@ -39,7 +39,7 @@ std::string AlarmInputId(int32_t deviceId, int index) { return std::to_string(de
 
 }  // namespace
 
-CEmapDlg::CEmapDlg(CClientCore& core, CClientConfig& config, IEmapHost& host, QWidget* parent)
+CEmapDlg::CEmapDlg(IEmapCore& core, CClientConfig& config, IEmapHost& host, QWidget* parent)
     : CEmapFrameDialog(kClose, kSizeSwitch, parent), core_(core), config_(config), host_(host) {
   setObjectName(QStringLiteral("CEmapDlg"));
   receiver_ = std::make_unique<platform::AppMessageReceiver>([this](uint32_t message, intptr_t wParam, intptr_t lParam) {

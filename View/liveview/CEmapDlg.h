@@ -22,7 +22,7 @@
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
+class IEmapCore;
 class CEmapVideoDlg;
 class IEmapHost;
 struct DeviceInfo;
@@ -42,7 +42,7 @@ class CEmapDlg : public CEmapFrameDialog {
   static constexpr int kItemAlarmInput = 5;
   static constexpr int kItemAlarmDevice = 10;
 
-  CEmapDlg(CClientCore& core, CClientConfig& config, IEmapHost& host, QWidget* parent = nullptr);
+  CEmapDlg(IEmapCore& core, CClientConfig& config, IEmapHost& host, QWidget* parent = nullptr);
   ~CEmapDlg() override;
 
   // Binds the skin and makes the viewer (or its "not installed" area); hidden.
@@ -84,7 +84,7 @@ class CEmapDlg : public CEmapFrameDialog {
   void MarkDevice(const DeviceInfo& device, int state);
   void Layout();
 
-  CClientCore& core_;
+  IEmapCore& core_;
   CClientConfig& config_;
   IEmapHost& host_;
   CEmapDlgSkin skin_;

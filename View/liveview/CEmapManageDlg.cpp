@@ -7,7 +7,7 @@
 #include "View/liveview/EmapDialogFrame.h"
 #include "View/liveview/EmapHost.h"
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
+#include "core/IEmapCore.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -20,7 +20,7 @@ namespace {
 constexpr int kNoticePlain = 0;
 }  // namespace
 
-CEmapManageDlg::CEmapManageDlg(CClientCore& core, CClientConfig& config, IEmapHost& host, CEmapDlg* page,
+CEmapManageDlg::CEmapManageDlg(IEmapCore& core, CClientConfig& config, IEmapHost& host, CEmapDlg* page,
                                QWidget* parent)
     : CEmapFrameDialog(kClose, kSizeSwitch, parent), core_(core), config_(config), host_(host), page_(page) {
   setObjectName(QStringLiteral("CEmapManageDlg"));

@@ -16,7 +16,7 @@
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
+class IEmapCore;
 class CEmapDlg;
 class IEmapHost;
 
@@ -28,7 +28,7 @@ class CEmapManageDlg : public CEmapFrameDialog {
   static constexpr int kSizeSwitch = 2345;
 
   // page: the e-map page that shows saved maps (may be null).
-  CEmapManageDlg(CClientCore& core, CClientConfig& config, IEmapHost& host, CEmapDlg* page, QWidget* parent = nullptr);
+  CEmapManageDlg(IEmapCore& core, CClientConfig& config, IEmapHost& host, CEmapDlg* page, QWidget* parent = nullptr);
   ~CEmapManageDlg() override;
 
   // Binds the skin and makes the editor (or its "not installed" area); hidden.
@@ -43,7 +43,7 @@ class CEmapManageDlg : public CEmapFrameDialog {
   CAtlaseditorctrl& Editor() { return editor_; }
 
  private:
-  CClientCore& core_;
+  IEmapCore& core_;
   CClientConfig& config_;
   IEmapHost& host_;
   CEmapDlg* page_;

@@ -6,7 +6,7 @@
 
 #include "View/liveview/EmapDialogFrame.h"
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
+#include "core/IEmapCore.h"
 #include "sdk/vistagrid/CVistagrid.h"
 #include "sdk/vistagrid/VistagridIds.h"
 
@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kZoomButton = vistagrid::kButtonZoom;
 }  // namespace
 
-CEmapVideoDlg::CEmapVideoDlg(CClientCore& core, CClientConfig& config, QWidget* parent)
+CEmapVideoDlg::CEmapVideoDlg(IEmapCore& core, CClientConfig& config, QWidget* parent)
     : CEmapFrameDialog(kClose, kSizeSwitch, parent), core_(core), config_(config) {
   setObjectName(QStringLiteral("CEmapVideoDlg"));
 }
@@ -61,7 +61,7 @@ void CEmapVideoDlg::ApplyWindowOptions() {
 
 int CEmapVideoDlg::PlayChannel(int deviceId, int channel, int streamType) {
   const int result = core_.OpenEmapWindowVideo(grid_.GetWindowHandle(0), 0, deviceId, channel, streamType);
-  if (result == 0) ApplyWindowOptions();
+  if (result == kEmapOpenDone) ApplyWindowOptions();
   return result;
 }
 

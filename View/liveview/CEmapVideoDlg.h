@@ -13,7 +13,7 @@
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
+class IEmapCore;
 
 class CEmapVideoDlg : public CEmapFrameDialog {
  public:
@@ -22,7 +22,7 @@ class CEmapVideoDlg : public CEmapFrameDialog {
   static constexpr int kClose = 2339;
   static constexpr int kSizeSwitch = 2340;
 
-  CEmapVideoDlg(CClientCore& core, CClientConfig& config, QWidget* parent = nullptr);
+  CEmapVideoDlg(IEmapCore& core, CClientConfig& config, QWidget* parent = nullptr);
   ~CEmapVideoDlg() override;
 
   // Binds the skin and makes the control; false when the control cannot be made.
@@ -49,7 +49,7 @@ class CEmapVideoDlg : public CEmapFrameDialog {
   void ResetZoom(int32_t window);
   bool ShowsOnePicture(int32_t window);
 
-  CClientCore& core_;
+  IEmapCore& core_;
   CClientConfig& config_;
   CEmapVideoDlgSkin skin_;
   vistagrid::CVistagridctrl1 grid_;

@@ -16,6 +16,7 @@
 #include "View/settings/ISystemConfigHost.h"
 #include "View/settings/SystemConfigTemplate.h"
 #include "config/CClientConfig.h"
+#include "config/CMonitorSchemeStore.h"
 #include "config/OperatorRights.h"
 #include "platform/Autostart.h"
 #include "platform/Log.h"
@@ -112,8 +113,9 @@ std::string CSystemConfigDlg::HotKeyText(uint16_t keyValue, uint16_t modifiers) 
   return SequenceOf(keyValue, modifiers).toString(QKeySequence::PortableText).toStdString();
 }
 
-CSystemConfigDlg::CSystemConfigDlg(CClientCore& core, CClientConfig& config, ISystemConfigHost& host, QWidget* parent)
-    : CSkinDialog(MakeSystemConfigTemplate(), parent), core_(core), config_(config), host_(host) {
+CSystemConfigDlg::CSystemConfigDlg(ISettingsCore& core, CMonitorSchemeStore& schemes, CClientConfig& config,
+                                   ISystemConfigHost& host, QWidget* parent)
+    : CSkinDialog(MakeSystemConfigTemplate(), parent), core_(core), schemes_(schemes), config_(config), host_(host) {
   setObjectName(QStringLiteral("CSystemConfigDlg"));
   const QSize wanted = size();
   BindSkin(skin_, config_.SysCfg.MainSettings);
@@ -419,12 +421,12 @@ void CSystemConfigDlg::FillSchemeNames() {
     }
   };
   std::vector<MonitorProject> projects;
-  core_.MonitorSchemes().GetProjects("", projects);
+  schemes_.GetProjects("", projects);
   std::vector<std::string> names;
   for (const MonitorProject& project : projects) names.push_back(project.name);
   fill(kSchemeName, names, config_.Tavix_StartSchemeName);
   std::vector<MonitorTask> tasks;
-  core_.MonitorSchemes().GetTasks("", tasks);
+  schemes_.GetTasks("", tasks);
   names.clear();
   for (const MonitorTask& task : tasks) names.push_back(task.name);
   fill(kTaskName, names, config_.Tavix_StartTaskName);
@@ -742,7 +744,7 @@ bool CSystemConfigDlg::OnSave() {
 
   // 13 to 16. Save, apply, announce, hide.
   config_.SaveGeneral();
-  core_.RecentAlarms().SetCapacity(alarmCount);
+  core_.SetRecentAlarmCapacity(alarmCount);
   host_.HotKeysChanged();
   if (config_.DefaultLanguage != oldLanguage) host_.LanguageChanged(config_.DefaultLanguage);
   const std::string notice = Tr(config_.SysCfg.Title.Text) + " " + Tr("Save succeed!");

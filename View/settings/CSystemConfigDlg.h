@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "View/settings/CMultiDirDlg.h"
-#include "core/CClientCore.h"
+#include "core/ISettingsCore.h"
 #include "ui/CPromptText.h"
 #include "ui/CSkinDialog.h"
 #include "ui/TitleDialogSkins.h"
@@ -25,6 +25,7 @@
 namespace tavix {
 
 class CClientConfig;
+class CMonitorSchemeStore;
 class ISystemConfigHost;
 
 namespace sysconfig {
@@ -99,7 +100,8 @@ class CSystemConfigDlg : public CSkinDialog {
   // The alarm window counts offered.
   static const std::array<int, 6>& AlarmWindowCounts();
 
-  CSystemConfigDlg(CClientCore& core, CClientConfig& config, ISystemConfigHost& host, QWidget* parent = nullptr);
+  CSystemConfigDlg(ISettingsCore& core, CMonitorSchemeStore& schemes, CClientConfig& config, ISystemConfigHost& host,
+                   QWidget* parent = nullptr);
   ~CSystemConfigDlg() override;
 
   // Fills every control from the configuration object and the core, and takes the
@@ -183,7 +185,8 @@ class CSystemConfigDlg : public CSkinDialog {
   int SyncSeconds() const;
   int Message(const std::string& text, uint32_t type);
 
-  CClientCore& core_;
+  ISettingsCore& core_;
+  CMonitorSchemeStore& schemes_;
   CClientConfig& config_;
   ISystemConfigHost& host_;
   CSystemConfigSkin skin_;

@@ -39,7 +39,7 @@ class ISystemConfigHost {
     (void)text;
   }
 
-  // The hot keys were stored (CClientCore::SetHotKeys): the main window may register them
+  // The hot keys were stored (ISettingsCore::SetHotKeys): the main window may register them
   // anew. They take effect at the next start in any case.
   virtual void HotKeysChanged() {}
   // The default language changed to `language` (from 1); it takes effect at the next start.

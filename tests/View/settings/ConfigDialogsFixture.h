@@ -112,7 +112,7 @@ class ConfigDialogsFixture : public ::testing::Test {
 
   CSystemConfigDlg& Dlg() {
     if (!dlg) {
-      dlg = std::make_unique<CSystemConfigDlg>(*core, Config(), host);
+      dlg = std::make_unique<CSystemConfigDlg>(*core, core->MonitorSchemes(), Config(), host);
       dlg->setAttribute(Qt::WA_DontShowOnScreen);
     }
     return *dlg;
