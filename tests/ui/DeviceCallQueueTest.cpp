@@ -1,0 +1,58 @@
+// The device call queue's close gives up on a call stuck in the SDK after its wait. The
+// stuck call is held by a latch, never by a sleep.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+
+#include "ui/DeviceCallQueue.h"
+
+namespace tavix::test {
+namespace {
+
+TEST(DeviceCallQueueTest, ACloseGivesUpOnAStuckCallAfterItsWaitAndDropsWhatIsQueued) {
+  constexpr int kWaitMs = 300;
+  constexpr int kMarginMs = 5000;
+  // Shared with the call, which outlives the queue.
+  struct Latch {
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released{release.get_future().share()};
+    std::promise<void> returned;
+  };
+  auto latch = std::make_shared<Latch>();
+  std::future<void> entered = latch->entered.get_future();
+  std::future<void> returned = latch->returned.get_future();
+  auto ran = std::make_shared<std::atomic<int>>(0);
+
+  auto queue = std::make_unique<DeviceCallQueue>("test", DeviceCallQueue::kDefaultCapacity, kWaitMs);
+  ASSERT_TRUE(queue->Post([latch] {
+    latch->entered.set_value();
+    latch->released.wait();  // in the SDK until released
+    latch->returned.set_value();
+  }));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(queue->Post([ran] { ++*ran; }));
+  entered.wait();
+
+  const auto start = std::chrono::steady_clock::now();
+  std::future<void> close = std::async(std::launch::async, [&queue] { queue->Close(); });
+  const bool inTime = close.wait_for(std::chrono::milliseconds(kWaitMs + kMarginMs)) == std::future_status::ready;
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (!inTime) latch->release.set_value();  // a close that waits for the call ends with it
+  close.wait();
+  ASSERT_TRUE(inTime) << "the close waited for the stuck call";
+  EXPECT_GE(took, std::chrono::milliseconds(kWaitMs));
+  EXPECT_EQ(queue->Dropped(), 3u);
+  EXPECT_EQ(ran.use_count(), 1) << "the queued calls are gone, not waiting";
+  EXPECT_FALSE(queue->Post([ran] { ++*ran; }));
+  queue.reset();  // a second close does not wait for the stuck call either
+
+  latch->release.set_value();
+  ASSERT_EQ(returned.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(ran->load(), 0);
+}
+
+}  // namespace
+}  // namespace tavix::test
