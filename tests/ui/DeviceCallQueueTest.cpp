@@ -1,16 +1,53 @@
-// The device call queue's close gives up on a call stuck in the SDK after its wait. The
-// stuck call is held by a latch, never by a sleep.
+// The device call queue as the device tree uses it (results as ints back on the context's
+// thread), and a close that gives up on a call stuck in the SDK after its wait. The stuck
+// call is held by a latch, never by a sleep.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QObject>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "ui/DeviceCallQueue.h"
 
 namespace tavix::test {
 namespace {
+
+TEST(DeviceCallQueueTest, CallsRunInOrderOffTheCallersThreadAndReportBackOnIt) {
+  QObject context;
+  std::vector<int> ran, reported;
+  std::vector<std::thread::id> threads, reportThreads;
+  {
+    DeviceCallQueue worker;
+    for (int i = 0; i < 20; ++i) {
+      worker.Post(
+          [&, i] {
+            ran.push_back(i);
+            threads.push_back(std::this_thread::get_id());
+            return i * 2;
+          },
+          &context,
+          [&](int result) {
+            reportThreads.push_back(std::this_thread::get_id());
+            reported.push_back(result);
+          });
+    }
+    worker.WaitIdle();
+    EXPECT_TRUE(reported.empty());  // results wait for the context's thread
+  }
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(ran.size(), 20u);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(ran[static_cast<size_t>(i)], i);
+    EXPECT_EQ(reported[static_cast<size_t>(i)], i * 2);
+    EXPECT_NE(threads[static_cast<size_t>(i)], std::this_thread::get_id());
+    EXPECT_EQ(reportThreads[static_cast<size_t>(i)], std::this_thread::get_id());
+  }
+}
 
 TEST(DeviceCallQueueTest, ACloseGivesUpOnAStuckCallAfterItsWaitAndDropsWhatIsQueued) {
   constexpr int kWaitMs = 300;
