@@ -99,7 +99,8 @@ CMainDlg::CMainDlg(CClientCore& core, CClientConfig& config, IShellCore& shellCo
   recordHost_ = std::make_unique<MainDlgRecordHost>(*this);
   devManageHost_ = std::make_unique<MainDlgDevManageHost>(*this);
   systemConfigHost_ = std::make_unique<MainDlgSystemConfigHost>(*this);
-  deviceCalls_ = std::make_unique<DeviceCallQueue>("device calls");
+  deviceCalls_ = std::make_unique<DeviceCallQueue>("device calls", DeviceCallQueue::kDefaultCapacity,
+                                                   core_.Timeouts().words[0]);
   platform::SetMainWindowTarget(this);
   InstallMessageHandlers();
 }

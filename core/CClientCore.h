@@ -186,7 +186,7 @@ class CClientCore : public ILiveCore,
   int RegisterProxyDevices();
   CDevProxy& DevProxy() { return proxy_; }
   int SetVornPlan(int serverId, int planWindow, std::vector<VornTaskRecord> records);
-  int SendSchemeToVornServer(int serverId, int planWindow, const std::string& schemeName, int kind);
+  int SendSchemeToVornServer(int serverId, int planWindow, const std::string& schemeName, int kind) override;
   int SaveVornServers(const std::string& path);
   int LogoffVornServer(const VornServerInfo& server);
   int LogoutDecoderByRecord(NvdDeviceInfo decoder);
@@ -220,13 +220,13 @@ class CClientCore : public ILiveCore,
   NvdDeviceInfo GetDecoder(int id) override;
   int SetDecoder(int id, NvdDeviceInfo decoder);
   int LoginDecoder(int id);
-  int LogoutDecoder(int id);
+  int LogoutDecoder(int id) override;
   int ListDecoders(std::vector<NvdDeviceInfo>& out) override;
   int ListLoggedInDecoders(std::vector<NvdDeviceInfo>& out) override;
   VornServerInfo GetVornServer(int id) override;
   int LoginVornServer(int id);
-  int LogoutVornServer(int id);
-  int StopVornPlan(int id, int window);
+  int LogoutVornServer(int id) override;
+  int StopVornPlan(int id, int window) override;
   int ListVornServers(std::vector<VornServerInfo>& out) override;
   int ListLoggedInVornServers(std::vector<VornServerInfo>& out) override;
   int StartDeviceSearch(int user) override;
@@ -235,12 +235,12 @@ class CClientCore : public ILiveCore,
   int LoginDevice(int id);
   int CheckDeviceHealth(int id) override;
   int GetCardSearchTerms(int id, std::vector<std::string>& list1, std::vector<std::string>& list2);
-  int DeviceOperation(int id, int operation, int formatIndex);
-  int SyncDeviceTime(int id, int64_t time, int restart);
-  int RenameChannel(int id, int index, const std::string& name);
+  int DeviceOperation(int id, int operation, int formatIndex) override;
+  int SyncDeviceTime(int id, int64_t time, int restart) override;
+  int RenameChannel(int id, int index, const std::string& name) override;
   int RenameAlarmInput(int id, int index, const std::string& name) override;
-  int RenameAlarmOutput(int id, int index, const std::string& name);
-  int SetAlarmOutput(int id, int index, int state);
+  int RenameAlarmOutput(int id, int index, const std::string& name) override;
+  int SetAlarmOutput(int id, int index, int state) override;
 
   // ---- live windows: tables, opening and closing, routing ----
   // Whole copies of a main, alarm-link or e-map window (e-map: index 0 only). 0 / -1.
@@ -269,8 +269,8 @@ class CClientCore : public ILiveCore,
   int SetWindowColour(int index, int brightness, int contrast, int saturation, int hue);
   int GetWindowFrameRate(int index);
   int GetWindowVideoState(int index);
-  int FindWindowsShowing(std::vector<SubWndInfo>& out, int deviceId, int channel);
-  void AnnounceOpenStreams();
+  int FindWindowsShowing(std::vector<SubWndInfo>& out, int deviceId, int channel) override;
+  void AnnounceOpenStreams() override;
   // 1 when a main play-port window shows alarm video marked for view on the port.
   int IsAlarmMarkedPort(int port);
   // The play ports' draw callback: the alarm icon at (5, 5) of a marked port's picture.
@@ -532,7 +532,7 @@ class CClientCore : public ILiveCore,
   // ---- alarm configuration and publish text ----
   // Copies of the three alarm stores, taken under the alarm configuration lock, for a dialog
   // to edit and hand back.
-  void CopyAlarmConfig(CAlarmGlobalConfig& global, CAlarmEnableConfig& enable, CAlarmLinkConfig& link);
+  void CopyAlarmConfig(CAlarmGlobalConfig& global, CAlarmEnableConfig& enable, CAlarmLinkConfig& link) override;
   // Takes copies of the three stores over and writes "AlarmGlobal.xml", "AlarmEnable.xml"
   // and "AlarmLink.xml"; 0 and an operation log row, or -1 when a file could not be written
   // (the core keeps the new content; no success is logged).
@@ -544,7 +544,7 @@ class CClientCore : public ILiveCore,
   // Arms (flag) one detection of one channel: type 1 video loss, 3 motion, 4 video cover.
   // 0; -1 for a channel outside 0..255 or another type; -2 when the file could not be
   // written (the store keeps the flag).
-  int SetChannelAlarmEnable(int deviceId, int channel, int type, uint8_t flag);
+  int SetChannelAlarmEnable(int deviceId, int channel, int type, uint8_t flag) override;
   // Removes a deleted device from the alarm record plans, the three alarm stores, the alarm
   // information output rules and the monitor schemes; 0, or -1 when a file could not be
   // written.
@@ -665,6 +665,10 @@ class CClientCore : public ILiveCore,
   // ---- end of IDevicesCore ----
 
   // ---- only for the device tree (IDeviceTreeCore) ----
+  std::string GetDeviceLoginErrorText(int id) override { return devices_.GetLoginErrorText(id); }
+  int SdkWaitTime() const override { return timeouts_.words[0]; }
+  int ListMonitorProjects(std::vector<MonitorProject>& out) override { return monitorSchemes_.GetProjects("", out); }
+  int ListMonitorTasks(std::vector<MonitorTask>& out) override { return monitorSchemes_.GetTasks("", out); }
   // ---- end of IDeviceTreeCore ----
 
   // ---- only for the settings windows and bars (ISettingsCore) ----

@@ -1,92 +1,140 @@
 #include "ui/DeviceCallQueue.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 
 #include "platform/Log.h"
 
 namespace tavix {
 
-DeviceCallQueue::DeviceCallQueue(std::string name, size_t capacity)
-    : name_(std::move(name)), capacity_(capacity == 0 ? 1 : capacity), worker_([this] { Run(); }) {}
+struct DeviceCallQueue::State {
+  explicit State(std::string n) : name(std::move(n)) {}
+  const std::string name;
+  std::mutex mutex;
+  std::condition_variable wake;  // the worker: a call or the close
+  std::condition_variable idle;  // WaitIdle and Close: nothing queued or running, the worker ended
+  // The rest under mutex.
+  std::deque<Call> calls;
+  bool running = false;  // a call is running now
+  bool closing = false;
+  bool finished = false;  // the worker left its loop
+  size_t refused = 0;
+  size_t dropped = 0;
+};
+
+DeviceCallQueue::DeviceCallQueue(std::string name, size_t capacity, int closeWaitMs)
+    : capacity_(capacity == 0 ? 1 : capacity),
+      closeWaitMs_(closeWaitMs < 0 ? 0 : closeWaitMs),
+      state_(std::make_shared<State>(std::move(name))),
+      worker_([state = state_] { Run(*state); }),
+      workerId_(worker_.get_id()) {}
 
 DeviceCallQueue::~DeviceCallQueue() { Close(); }
 
 bool DeviceCallQueue::Post(Call call) {
+  State& s = *state_;
   std::string refusal;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(s.mutex);
     if (!call) {
       refusal = "an empty call";
-    } else if (closing_) {
+    } else if (s.closing) {
       refusal = "a call after closing";
-    } else if (calls_.size() >= capacity_) {
+    } else if (s.calls.size() >= capacity_) {
       refusal = "a call beyond " + std::to_string(capacity_) + " waiting";
     } else {
-      calls_.push_back(std::move(call));
-      wake_.notify_one();
+      s.calls.push_back(std::move(call));
+      s.wake.notify_one();
       return true;
     }
-    ++refused_;
+    ++s.refused;
   }
-  TAVIX_LOG_WARN(name_ + ": refused " + refusal);
+  TAVIX_LOG_WARN(s.name + ": refused " + refusal);
   return false;
 }
 
 bool DeviceCallQueue::WaitIdle(int timeoutMs) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
-                        [this] { return calls_.empty() && !running_; });
+  State& s = *state_;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  return s.idle.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
+                         [&s] { return s.calls.empty() && !s.running; });
+}
+
+void DeviceCallQueue::WaitIdle() {
+  State& s = *state_;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.idle.wait(lock, [&s] { return s.calls.empty() && !s.running; });
 }
 
 void DeviceCallQueue::Close() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    closing_ = true;
-    wake_.notify_one();
+  State& s = *state_;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.closing = true;
+  s.wake.notify_one();
+  if (!worker_.joinable() || std::this_thread::get_id() == workerId_) return;
+  if (s.idle.wait_for(lock, std::chrono::milliseconds(closeWaitMs_), [&s] { return s.finished; })) {
+    lock.unlock();
+    worker_.join();
+    return;
   }
-  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+  // A call is stuck in the SDK: what waits behind it is dropped here, on the closing thread.
+  std::deque<Call> dropped;
+  dropped.swap(s.calls);
+  s.dropped += dropped.size();
+  lock.unlock();
+  worker_.detach();
+  TAVIX_LOG_WARN(s.name + ": a call still runs after " + std::to_string(closeWaitMs_) + " ms; closed without it, " +
+                 std::to_string(dropped.size()) + " queued calls dropped");
 }
 
 size_t DeviceCallQueue::Pending() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return calls_.size() + (running_ ? 1 : 0);
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->calls.size() + (state_->running ? 1 : 0);
 }
 
 bool DeviceCallQueue::Closed() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return closing_;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->closing;
 }
 
 size_t DeviceCallQueue::Refused() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return refused_;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->refused;
 }
 
-bool DeviceCallQueue::OnWorker() const { return std::this_thread::get_id() == worker_.get_id(); }
+size_t DeviceCallQueue::Dropped() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->dropped;
+}
 
-void DeviceCallQueue::Run() {
-  std::unique_lock<std::mutex> lock(mutex_);
+bool DeviceCallQueue::OnWorker() const { return std::this_thread::get_id() == workerId_; }
+
+void DeviceCallQueue::Run(State& s) {
+  std::unique_lock<std::mutex> lock(s.mutex);
   for (;;) {
-    wake_.wait(lock, [this] { return closing_ || !calls_.empty(); });
-    if (calls_.empty()) break;  // closing and nothing left
-    Call call = std::move(calls_.front());
-    calls_.pop_front();
-    running_ = true;
+    s.wake.wait(lock, [&s] { return s.closing || !s.calls.empty(); });
+    if (s.calls.empty()) break;  // closing and nothing left
+    Call call = std::move(s.calls.front());
+    s.calls.pop_front();
+    s.running = true;
     lock.unlock();
     try {
       call();
     } catch (const std::exception& e) {
-      TAVIX_LOG_WARN(name_ + ": a call failed: " + e.what());
+      TAVIX_LOG_WARN(s.name + ": a call failed: " + e.what());
     } catch (...) {
-      TAVIX_LOG_WARN(name_ + ": a call failed");
+      TAVIX_LOG_WARN(s.name + ": a call failed");
     }
     call = nullptr;  // its captures go before the next call runs
     lock.lock();
-    running_ = false;
-    if (calls_.empty()) idle_.notify_all();
+    s.running = false;
+    if (s.calls.empty()) s.idle.notify_all();
   }
-  idle_.notify_all();
+  s.finished = true;
+  s.idle.notify_all();
 }
 
 }  // namespace tavix

@@ -4,19 +4,21 @@
 // the other in the order posted, so a stop always follows its start. A result can come
 // back to a QObject on its own thread; it is dropped when that object is gone by then.
 //
-// Closing (or destroying) the queue refuses new calls, lets the worker finish the calls
-// already posted (a stop that was posted still reaches the device) and joins it. The
-// owner closes the queue before anything its calls use (the core) goes away.
+// Closing (or destroying) the queue refuses new calls and lets the worker finish the calls
+// already posted (a stop that was posted still reaches the device), for at most the close
+// wait (the SDK's wait time). When a call is still stuck in the SDK by then, the close
+// drops what is still queued (logged) and returns; the worker ends on its own once that
+// call comes back. The owner closes the queue before anything its calls use (the core)
+// goes away; a call captures what it uses, not its poster, which may be gone by then.
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 namespace tavix {
@@ -27,8 +29,11 @@ class DeviceCallQueue {
   // Calls waiting beyond this many are refused (logged): a stuck device must not let the
   // queue grow without end.
   static constexpr size_t kDefaultCapacity = 1024;
+  // The SDK's default wait time.
+  static constexpr int kDefaultCloseWaitMs = 3000;
 
-  explicit DeviceCallQueue(std::string name = "device calls", size_t capacity = kDefaultCapacity);
+  explicit DeviceCallQueue(std::string name = "device calls", size_t capacity = kDefaultCapacity,
+                           int closeWaitMs = kDefaultCloseWaitMs);
   ~DeviceCallQueue();
   DeviceCallQueue(const DeviceCallQueue&) = delete;
   DeviceCallQueue& operator=(const DeviceCallQueue&) = delete;
@@ -50,11 +55,21 @@ class DeviceCallQueue {
           Qt::QueuedConnection);
     });
   }
+  // The same for any callable and handler, the result type taken from the call.
+  template <class F, class Done, class Result = std::invoke_result_t<F&>>
+  bool Post(F call, QObject* context, Done done) {
+    return Post<Result>(std::function<Result()>(std::move(call)), context,
+                        std::function<void(Result)>(std::move(done)));
+  }
 
   // Waits until every call posted before has returned; false when that took longer than
   // timeoutMs. Must not be called from a queued call.
   bool WaitIdle(int timeoutMs);
-  // Refuses new calls, runs those queued, joins the worker. Further calls do nothing.
+  // The same without a limit (tests and benchmarks).
+  void WaitIdle();
+  // Refuses new calls, runs those queued for at most the close wait and joins the worker;
+  // past the wait drops what is still queued and leaves the running call to end on its
+  // own. Further calls do nothing.
   void Close();
 
   // Calls queued or running.
@@ -62,22 +77,21 @@ class DeviceCallQueue {
   bool Closed() const;
   // Calls refused so far (closed, full or empty).
   size_t Refused() const;
+  // Calls a close dropped unrun because a call was still running after its wait.
+  size_t Dropped() const;
   // True on the worker thread (for checks inside calls).
   bool OnWorker() const;
 
  private:
-  void Run();
+  // What the worker uses: shared with it, since it may outlive a close that gave up on it.
+  struct State;
+  static void Run(State& state);
 
-  const std::string name_;
   const size_t capacity_;
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;  // the worker: a call or the close
-  std::condition_variable idle_;  // WaitIdle: nothing queued or running
-  std::deque<Call> calls_;
-  bool running_ = false;  // a call is running now
-  bool closing_ = false;
-  size_t refused_ = 0;
-  std::thread worker_;
+  const int closeWaitMs_;
+  const std::shared_ptr<State> state_;
+  std::thread worker_;  // joined, or detached by a close that gave up
+  const std::thread::id workerId_;
 };
 
 }  // namespace tavix

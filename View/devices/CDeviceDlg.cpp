@@ -17,7 +17,7 @@
 #include "View/devices/IDeviceTreeHost.h"
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
-#include "core/CClientCore.h"
+#include "core/IDeviceTreeCore.h"
 #include "platform/Folders.h"
 #include "ui/CDeviceSkin.h"
 #include "ui/CLoadBmp.h"
@@ -64,21 +64,24 @@ void DumpItem(const QTreeWidgetItem* item, int level, std::string& out) {
 
 }  // namespace
 
-CDeviceDlg::CDeviceDlg(CClientCore& core, CClientConfig& config, IDeviceTreeHost& host, QWidget* parent)
+CDeviceDlg::CDeviceDlg(IDeviceTreeCore& core, DeviceTreeWindows windows, CClientConfig& config, IDeviceTreeHost& host,
+                       QWidget* parent)
     : CSkinDialog(ui::DialogTemplate{"", 116, 226, {}}, parent),
       core_(core),
+      windows_(std::move(windows)),
       config_(config),
       host_(host),
-      skin_(std::make_unique<CDeviceSkin>()) {
+      skin_(std::make_unique<CDeviceSkin>()),
+      worker_("device tree calls", DeviceCallQueue::kDefaultCapacity, core.SdkWaitTime()) {
   setObjectName(QStringLiteral("CDeviceDlg"));
   // A child panel of the right bar, not a window of its own.
   setWindowFlags(Qt::Widget);
 }
 
-CDeviceDlg::~CDeviceDlg() { worker_.WaitIdle(); }
+CDeviceDlg::~CDeviceDlg() { worker_.Close(); }
 
 // Whether an item may be dragged out of the tree, and whether a combo or edit box takes it.
-static CMyTreeCtrl::DragRule DragRuleOf(CClientCore& core, const TreeItemValues& values) {
+static CMyTreeCtrl::DragRule DragRuleOf(IDeviceTreeCore& core, const TreeItemValues& values) {
   const uint32_t kind = KindOf(values.tag);
   if (kind != devtree::kKindPlain) return CMyTreeCtrl::RuleForKind(kind, core.IsDeviceTypeShown("NVR") != 0);
   // A plain item moves when it is a video channel: below a device node that plays.
@@ -538,9 +541,9 @@ void CDeviceDlg::OnAllAlarmOutputs(int on) {
     const int id = device.id;
     const int count = device.alarmOutCount;
     worker_.Post(
-        [this, id, count, on] {
+        [&core = core_, id, count, on] {
           int failures = 0;
-          for (int i = 0; i < count; ++i) failures += core_.SetAlarmOutput(id, i, on) != 0 ? 1 : 0;
+          for (int i = 0; i < count; ++i) failures += core.SetAlarmOutput(id, i, on) != 0 ? 1 : 0;
           return failures;
         },
         this,
@@ -562,7 +565,7 @@ void CDeviceDlg::ToggleDeviceLogin(const DeviceInfo& device) {
     return;
   }
   if (core_.LogoutDevice(device.id, 1) != 0) {
-    host_.PopupNotice(Tr("Device Login:"), Tr("Logoff Faild!") + "\r\n" + core_.Devices().GetLoginErrorText(device.id));
+    host_.PopupNotice(Tr("Device Login:"), Tr("Logoff Faild!") + "\r\n" + core_.GetDeviceLoginErrorText(device.id));
   }
 }
 
@@ -594,7 +597,7 @@ void CDeviceDlg::OnTalkFormatCommand(const DeviceInfo& device, uint32_t command,
   const int id = device.id;
   const int mode = checked ? 3 : 2;
   const int format = static_cast<int>(command - devtree::kCmdTalkFirst);
-  worker_.Post([this, id, mode, format] { return core_.DeviceOperation(id, mode, format); }, this, [](int) {});
+  worker_.Post([&core = core_, id, mode, format] { return core.DeviceOperation(id, mode, format); }, this, [](int) {});
 }
 
 // ---- panel ----

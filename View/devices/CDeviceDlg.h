@@ -4,7 +4,7 @@
 // operator logs devices in and out, opens video, switches alarm outputs, renames channels
 // and opens the device windows. Items carry tags (DeviceTreeTags.h); the context menus are
 // built by DeviceTreeMenus.h and tracked through the modal seam; calls that reach a device
-// run in order on the panel's worker and report back here.
+// run in order on the panel's device-call queue and report back here.
 #include <QPoint>
 #include <array>
 #include <cstdint>
@@ -14,11 +14,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "View/devices/DeviceCallWorker.h"
 #include "View/devices/DeviceTreeTags.h"
+#include "View/devices/DeviceTreeWindows.h"
 #include "core/decoders/DecoderRecords.h"
 #include "platform/AppMessages.h"
 #include "ui/CSkinDialog.h"
+#include "ui/DeviceCallQueue.h"
 #include "ui/IDeviceDlg.h"
 
 class QIcon;
@@ -32,13 +33,13 @@ class MenuModel;
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
 class CDeviceSkin;
 class CDevConfigDlg;
 class CDevHealthDlg;
 class CDevManageDlg;
 class CDeviceInfoSimpleDlg;
 class CMyTreeCtrl;
+class IDeviceTreeCore;
 class IDeviceTreeHost;
 
 class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
@@ -87,7 +88,13 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
     std::function<void(int panel, int flag)> expandPanel;
   };
 
-  CDeviceDlg(CClientCore& core, CClientConfig& config, IDeviceTreeHost& host, QWidget* parent = nullptr);
+  // The panel sees the core through its view; the windows it opens are made by windows.
+  CDeviceDlg(IDeviceTreeCore& core, DeviceTreeWindows windows, CClientConfig& config, IDeviceTreeHost& host,
+             QWidget* parent = nullptr);
+  // The same with the windows made from the same core (MakeDeviceTreeWindows).
+  template <class Core>
+  CDeviceDlg(Core& core, CClientConfig& config, IDeviceTreeHost& host, QWidget* parent = nullptr)
+      : CDeviceDlg(core, MakeDeviceTreeWindows(core, config), config, host, parent) {}
   ~CDeviceDlg() override;
 
   // Binds the skin, makes the tree and the image list and builds the tree.
@@ -95,7 +102,7 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
   CMyTreeCtrl& Tree() { return *tree_; }
-  DeviceCallWorker& Worker() { return worker_; }
+  DeviceCallQueue& Worker() { return worker_; }
 
   // ---- IDeviceDlg ----
   QWidget* Window() override { return this; }
@@ -116,9 +123,9 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
 
   // ---- the panel's operations ----
   // The device status panel for a device ("" kind), a decoder ("NVD") or a decoder server
-  // ("VORN"): 0.
+  // ("VORN"): 0; -1 without a maker for it.
   int ShowDeviceStatus(int id, const std::string& kind);
-  // The configuration window of a device: 0; -1 without the right.
+  // The configuration window of a device: 0; -1 without the right or a maker.
   int ShowDevConfig(int deviceId);
   // Renames the alarm inputs of a device (mode 0), the displays of a decoder (1) or of a
   // decoder server (2); the names are stored in order off the UI thread.
@@ -196,7 +203,8 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
   void Reboot(const DeviceInfo& device);
   void SyncTime(const DeviceInfo& device);
 
-  CClientCore& core_;
+  IDeviceTreeCore& core_;
+  DeviceTreeWindows windows_;
   CClientConfig& config_;
   IDeviceTreeHost& host_;
   Hooks hooks_;
@@ -215,8 +223,9 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
   std::unique_ptr<CDevConfigDlg> devConfig_;
   platform::AppMessageReceiver receiver_{
       [this](uint32_t message, intptr_t wParam, intptr_t lParam) { OnMessage(message, wParam, lParam); }};
-  // Last: joined before anything it reports to goes.
-  DeviceCallWorker worker_;
+  // Last: closed before anything it reports to goes (the destructor closes it first, waiting
+  // at most the SDK's wait time).
+  DeviceCallQueue worker_;
 };
 
 }  // namespace tavix

@@ -12,7 +12,7 @@
 #include "config/CAlarmLinkConfig.h"
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
-#include "core/CClientCore.h"
+#include "core/IDeviceTreeCore.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "ui/CMyTreeCtrl.h"
@@ -283,8 +283,8 @@ void CDeviceDlg::ServerDisplayMenu(QTreeWidgetItem* item, QPoint screenPoint) {
   const std::string text = item->text(0).toStdString();
   std::vector<MonitorProject> projects;
   std::vector<MonitorTask> tasks;
-  core_.MonitorSchemes().GetProjects("", projects);
-  core_.MonitorSchemes().GetTasks("", tasks);
+  core_.ListMonitorProjects(projects);
+  core_.ListMonitorTasks(tasks);
   std::vector<std::string> projectNames, taskNames;
   for (const MonitorProject& p : projects) projectNames.push_back(p.name);
   for (const MonitorTask& t : tasks) taskNames.push_back(t.name);
@@ -306,10 +306,11 @@ void CDeviceDlg::ServerDisplayMenu(QTreeWidgetItem* item, QPoint screenPoint) {
     kind = 0;
   }
   if (kind >= 0) {
-    worker_.Post([this, serverId, display, name, kind] { return core_.SendSchemeToVornServer(serverId, display, name, kind); },
-                 this, [](int) {});
+    worker_.Post(
+        [&core = core_, serverId, display, name, kind] { return core.SendSchemeToVornServer(serverId, display, name, kind); },
+        this, [](int) {});
   } else if (command == devtree::kCmdStopOutput) {
-    worker_.Post([this, serverId, display] { return core_.StopVornPlan(serverId, display); }, this, [](int) {});
+    worker_.Post([&core = core_, serverId, display] { return core.StopVornPlan(serverId, display); }, this, [](int) {});
   }
 }
 
@@ -332,7 +333,7 @@ void CDeviceDlg::RefreshServerDisplays(int serverId) {
 
 void CDeviceDlg::SwitchOutput(int deviceId, int outputKey, int on) {
   const int index = outputKey % 1000;
-  worker_.Post([this, deviceId, index, on] { return core_.SetAlarmOutput(deviceId, index, on); }, this,
+  worker_.Post([&core = core_, deviceId, index, on] { return core.SetAlarmOutput(deviceId, index, on); }, this,
                [this, deviceId, outputKey, index](int) {
                  // The image follows what the device record holds now (it changes only when the device accepted).
                  const DeviceInfo device = core_.GetDevice(deviceId);
@@ -351,8 +352,8 @@ void CDeviceDlg::RenameChannel(uint32_t tag, const std::string& text, int device
   if (dialog.DoModal() != platform::IDOK) return;
   const std::string name = dialog.NewName();
   worker_.Post(
-      [this, deviceId, index, output, name] {
-        return output ? core_.RenameAlarmOutput(deviceId, index, name) : core_.RenameChannel(deviceId, index, name);
+      [&core = core_, deviceId, index, output, name] {
+        return output ? core.RenameAlarmOutput(deviceId, index, name) : core.RenameChannel(deviceId, index, name);
       },
       this,
       [this, deviceId, index, tag, name](int result) {
@@ -383,7 +384,7 @@ void CDeviceDlg::Reboot(const DeviceInfo& device) {
   if (!HasRight(RIGHT_DEVICE_REBOOT)) return;
   const int id = device.id;
   const std::string title = GetText(device.title);
-  worker_.Post([this, id] { return core_.DeviceOperation(id, 0, 0); }, this, [this, id, title](int result) {
+  worker_.Post([&core = core_, id] { return core.DeviceOperation(id, 0, 0); }, this, [this, id, title](int result) {
     const int64_t now = platform::WallTime();
     core_.WriteAppLog(1, 1013, "[" + title + "]:" + Tr("Reboot") + ": " + Tr(result == 0 ? "Succeed" : "Failed"), "", id,
                       0, 0, 0, now, now, now);
@@ -395,7 +396,8 @@ void CDeviceDlg::SyncTime(const DeviceInfo& device) {
   const bool restarts = config_.SyncTimeRestartDevice == 1;
   if (!devtree::SyncTimeAllowed(restarts, devtree::CurrentMenuRights())) return;
   const int id = device.id;
-  worker_.Post([this, id, restarts] { return core_.SyncDeviceTime(id, platform::WallTime(), restarts ? 1 : 0); }, this,
+  worker_.Post([&core = core_, id, restarts] { return core.SyncDeviceTime(id, platform::WallTime(), restarts ? 1 : 0); },
+               this,
                [this](int result) {
                  if (result != 0) Notice("Run Device Command Faild!");
                });

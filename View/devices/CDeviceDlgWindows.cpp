@@ -1,6 +1,7 @@
 // The windows the device tree panel opens: the device list editor with its LAN search, the
 // health report, the device status panel, the configuration window and the alarm-input and
-// display rename dialog. Each is made on first use and kept with the panel.
+// display rename dialog. Each is made on first use by the panel's makers and kept with the
+// panel.
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -15,7 +16,7 @@
 #include "View/devices/CSearchDeviceDlg.h"
 #include "View/devices/IDeviceTreeHost.h"
 #include "config/OperatorRights.h"
-#include "core/CClientCore.h"
+#include "core/IDeviceTreeCore.h"
 #include "ui/WindowUtils.h"
 
 namespace tavix {
@@ -37,13 +38,8 @@ void CDeviceDlg::ShowDevManageDlg() {
   if (!HasRight(RIGHT_DEVICE_MANAGE)) return;
   if (!windowsHost_) windowsHost_ = std::make_unique<WindowsHost>(*this, host_);
   if (!devManage_) {
-    WindowsHost* hosts = windowsHost_.get();
-    CClientCore& core = core_;
-    CClientConfig& config = config_;
-    auto maker = [&core, &config, hosts](QWidget* parent, ISearchedDeviceSink& sink) -> std::unique_ptr<ISearchDeviceDlg> {
-      return std::make_unique<CSearchDeviceDlg>(core, config, sink, *hosts, parent);
-    };
-    devManage_ = std::make_unique<CDevManageDlg>(core_, config_, *windowsHost_, maker, this);
+    if (!windows_.devManage) return;
+    devManage_ = windows_.devManage(*windowsHost_, *windowsHost_, this);
   }
   ShowCentred(this, devManage_.get());
   devManage_->Refresh();
@@ -51,14 +47,20 @@ void CDeviceDlg::ShowDevManageDlg() {
 
 void CDeviceDlg::ShowHealthReport() {
   if (!windowsHost_) windowsHost_ = std::make_unique<WindowsHost>(*this, host_);
-  if (!health_) health_ = std::make_unique<CDevHealthDlg>(core_, config_, windowsHost_.get(), this);
+  if (!health_) {
+    if (!windows_.health) return;
+    health_ = windows_.health(windowsHost_.get(), this);
+  }
   ShowCentred(this, health_.get());
   health_->RefreshReport();
 }
 
 int CDeviceDlg::ShowDeviceStatus(int id, const std::string& kind) {
   if (!windowsHost_) windowsHost_ = std::make_unique<WindowsHost>(*this, host_);
-  if (!status_) status_ = std::make_unique<CDeviceInfoSimpleDlg>(core_, config_, *windowsHost_, this);
+  if (!status_) {
+    if (!windows_.status) return -1;
+    status_ = windows_.status(*windowsHost_, this);
+  }
   if (!status_->isVisible()) CenterWindowOnMonitor(this, status_.get());
   status_->show();
   status_->raise();
@@ -69,7 +71,8 @@ int CDeviceDlg::ShowDeviceStatus(int id, const std::string& kind) {
 int CDeviceDlg::ShowDevConfig(int deviceId) {
   if (!HasRight(RIGHT_DEVICE_CONFIG)) return -1;
   if (!devConfig_) {
-    devConfig_ = std::make_unique<CDevConfigDlg>(core_, config_, this);
+    if (!windows_.config) return -1;
+    devConfig_ = windows_.config(this);
     if (!devConfig_->Create()) {
       devConfig_.reset();
       return -1;
@@ -82,9 +85,10 @@ int CDeviceDlg::ShowDevConfig(int deviceId) {
 
 int CDeviceDlg::RenameDisplays(int id, int mode) {
   if (!windowsHost_) windowsHost_ = std::make_unique<WindowsHost>(*this, host_);
-  CModifyAlarmChnlNameDlg dialog(core_, worker_, *windowsHost_, this);
-  if (dialog.SetTarget(id, mode) != 0) return -1;
-  return dialog.DoModal();
+  if (!windows_.alarmNames) return -1;
+  const std::unique_ptr<CModifyAlarmChnlNameDlg> dialog = windows_.alarmNames(worker_, *windowsHost_, this);
+  if (dialog->SetTarget(id, mode) != 0) return -1;
+  return dialog->DoModal();
 }
 
 void CDeviceDlg::RefreshDevManageDlg() {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/CClientCore.h"
 #include "core/DeviceInfo.h"
+#include "core/IDeviceTreeCore.h"
 #include "core/decoders/CNvdManager.h"
 #include "core/decoders/CVornServerMgr.h"
 #include "platform/Log.h"
@@ -47,9 +47,9 @@ DecoderSource SourceOf(const DeviceInfo& device) {
   return source;
 }
 
-DecoderMenuContext MakeContext(CClientCore& core, CNvdManager& decoders) {
+DecoderMenuContext MakeContext(IDeviceTreeCore& core, CNvdManager& decoders) {
   DecoderMenuContext context{decoders, [&core](int id) { return SourceOf(core.GetDevice(id)); }, {}, {}, {}};
-  core.MonitorSchemes().GetTasks("", context.tasks);
+  core.ListMonitorTasks(context.tasks);
   return context;
 }
 

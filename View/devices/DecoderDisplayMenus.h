@@ -28,9 +28,9 @@ class QWidget;
 
 namespace tavix {
 
-class CClientCore;
 class CNvdManager;
 class CVornServerMgr;
+class IDeviceTreeCore;
 struct DeviceInfo;
 
 namespace ui {
@@ -85,7 +85,7 @@ struct DecoderMenuContext {
   std::function<void(std::function<void()> job)> run;
 };
 // The context over the core's device table and monitor-scheme store.
-DecoderMenuContext MakeContext(CClientCore& core, CNvdManager& decoders);
+DecoderMenuContext MakeContext(IDeviceTreeCore& core, CNvdManager& decoders);
 
 // Decode channels serving one display: 1 when the decoder has as many decode channels as
 // output displays, else 4.
