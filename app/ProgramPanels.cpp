@@ -322,7 +322,8 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   panels.channelAttr = std::make_unique<ChannelAttrDialog>(&main);
   panels.progress = std::make_unique<ProgressDialog>(config, &main, &main);
   panels.passwordModify = std::make_unique<PasswordModifyDialog>(config, &core.Users(), &main);
-  auto screens = std::make_unique<CExtScreens>(core, config, main.VideoDisplay(), &main);
+  const ExtScreenStores stores{core.ExtScreens(), core.PlayPorts(), core.RecordList(), core.MonitorSchemes()};
+  auto screens = std::make_unique<CExtScreens>(core, stores, config, main.VideoDisplay(), &main);
   *extScreens = screens.get();
   panels.extScreens = std::move(screens);
   return panels;

@@ -138,7 +138,7 @@ class CClientCore : public ILiveCore,
   int QueueAlarmRecordPlans(const std::vector<AlarmInfoRecord>& records);
   int GetAlarmRecordPlanActions(int deviceId, int index, int alarmType, std::vector<AlarmLinkAction>& out);
   void LogAlarm(const AlarmInfoRecord& record);
-  void StopAlarmSound();
+  void StopAlarmSound() override;
   int GetAlarmNotice(int alarmType, std::string& soundFile);
   int GetAlarmLinkPriority(int alarmType);
   static std::string GetAlarmTypeName(const AlarmLinkAction& action);
@@ -185,7 +185,7 @@ class CClientCore : public ILiveCore,
   int BindDecodeCardOutputs();
   int RegisterProxyDevices();
   CDevProxy& DevProxy() { return proxy_; }
-  int SetVornPlan(int serverId, int planWindow, std::vector<VornTaskRecord> records);
+  int SetVornPlan(int serverId, int planWindow, std::vector<VornTaskRecord> records) override;
   int SendSchemeToVornServer(int serverId, int planWindow, const std::string& schemeName, int kind) override;
   int SaveVornServers(const std::string& path);
   int LogoffVornServer(const VornServerInfo& server);
@@ -245,40 +245,40 @@ class CClientCore : public ILiveCore,
   // ---- live windows: tables, opening and closing, routing ----
   // Whole copies of a main, alarm-link or e-map window (e-map: index 0 only). 0 / -1.
   int GetWindowInfo(int index, VideoWndInfo& out) override;
-  int GetAlarmWindowInfo(int index, VideoWndInfo& out);
+  int GetAlarmWindowInfo(int index, VideoWndInfo& out) override;
   int GetEmapWindowInfo(int index, VideoWndInfo& out) override;
   // Table 0 main, 1 playback (another table: 0, nothing done). 0; -1 bad a; -2 bad b.
-  int SwapWindows(int a, int b, int table);
+  int SwapWindows(int a, int b, int table) override;
   int SwapAlarmWindows(int a, int b);
   int FindFreeAlarmWindow();
   int FindOtherAlarmWindow(const AlarmLinkAction& action);
   int FindLastOtherAlarmWindow(const AlarmLinkAction& action);
-  int SetWindowStreamCount(int index, int count);
+  int SetWindowStreamCount(int index, int count) override;
   // 0 a picture was switched, 1 none was; -1 bad index or more than one picture.
-  int SetWindowSound(int index, int on);
+  int SetWindowSound(int index, int on) override;
   int SetAlarmWindowSound(int index, int on);
   int SetWindowDisplayRegion(int index, int region, const PlaySdkRect& rect, const PlaySdkRect& reference,
-                             intptr_t window, int enable);
+                             intptr_t window, int enable) override;
   int SetAlarmWindowDisplayRegion(int index, int region, const PlaySdkRect& rect, const PlaySdkRect& reference,
                                   intptr_t window, int enable);
   int SetEmapWindowDisplayRegion(int index, int region, const PlaySdkRect& rect, const PlaySdkRect& reference,
                                  intptr_t window, int enable) override;
   int SetWindowPictureQuality(int index, int quality) override;
   int SetWindowFluency(int index, int level) override;
-  int GetWindowColour(int index, int* brightness, int* contrast, int* saturation, int* hue);
-  int SetWindowColour(int index, int brightness, int contrast, int saturation, int hue);
+  int GetWindowColour(int index, int* brightness, int* contrast, int* saturation, int* hue) override;
+  int SetWindowColour(int index, int brightness, int contrast, int saturation, int hue) override;
   int GetWindowFrameRate(int index);
-  int GetWindowVideoState(int index);
+  int GetWindowVideoState(int index) override;
   int FindWindowsShowing(std::vector<SubWndInfo>& out, int deviceId, int channel) override;
   void AnnounceOpenStreams() override;
   // 1 when a main play-port window shows alarm video marked for view on the port.
   int IsAlarmMarkedPort(int port);
   // The play ports' draw callback: the alarm icon at (5, 5) of a marked port's picture.
   static void OnDrawPicture(int32_t port, PlaySdkDrawContext* dc, intptr_t user);
-  CopiedVideoEntry* GetCopiedVideoInfo(CopiedVideoEntry* out);
+  CopiedVideoEntry* GetCopiedVideoInfo(CopiedVideoEntry* out) override;
   int SetCopiedVideoHead(int32_t deviceId, int32_t channel);
-  int SetCopiedVideoInfo(const CopiedVideoInfo& info);
-  int CopiedVideoHasEntry(int kind);
+  int SetCopiedVideoInfo(const CopiedVideoInfo& info) override;
+  int CopiedVideoHasEntry(int kind) override;
   void ResetPlaybackSpeeds();
 
   // The stream key of WM_USER + 120: id x 10000 + channel below 1000, else id x 1000000 +
@@ -289,11 +289,11 @@ class CClientCore : public ILiveCore,
   OpenResult OpenVideo(int deviceId, int channel, int window, intptr_t drawWindow, const AlarmLinkAction* action,
                 int streamType);
   // Picture -1: every picture. 0; -1 bad index.
-  int CloseVideo(int window, int picture, int keepPort);
+  int CloseVideo(int window, int picture, int keepPort) override;
   // Closes what uses the device, then logs it out; the logout's result.
   int LogoutDevice(int deviceId, int keepBindings) override;
-  int PtzControl(int window, int command, int param1, int param2, int param3, int stop);
-  int PtzControlEx(int window, int command);
+  int PtzControl(int window, int command, int param1, int param2, int param3, int stop) override;
+  int PtzControlEx(int window, int command) override;
   int StopWindowPtz(int window);
   int AlarmWindowPtzControl(int window, int command, int param1, int param2, int param3, int stop);
   // One value per main window in use: the summed stream rates, -1 for a window without.
@@ -302,7 +302,7 @@ class CClientCore : public ILiveCore,
   int CloseAlarmWindow(int index, int unused);
   int CloseEmapWindowVideo(int index) override;
   // WM_USER + 120 (key, 0) when nothing shows the picture's device and channel any more.
-  void AnnounceChannelClosed(const SubWndInfo& picture);
+  void AnnounceChannelClosed(const SubWndInfo& picture) override;
   // Stops a picture's local recording on its stream and adds its row to the recording
   // index (channel as given: 1000 for a multi-picture view). The size in KB, or -1 when
   // the stream had no such recording. The file is kept, and its path logged, when the
@@ -360,12 +360,12 @@ class CClientCore : public ILiveCore,
   // Local recording of live windows. File kinds: 0 recording, 1 download or conversion,
   // 2 picture. 0 and the path of a file that does not exist yet, or -1.
   int BuildRecordFilePath(const DeviceInfo& device, int channel, time_t time, const std::string& recordType,
-                          std::string& path, int kind, const std::string& alarmInfo);
+                          std::string& path, int kind, const std::string& alarmInfo) override;
   // The folder with the most free space of a ";" list; empty when none is usable.
   std::string SelectRecordFolder(const std::string& folders);
   // Start: 0 and the new file's path; -1 (nothing started). Stop: 0; -1 when the file's row
   // could not be added (the file is kept and the recording has ended either way).
-  int SetLocalRecord(int window, const std::string& recordType, int start, std::string& path);
+  int SetLocalRecord(int window, const std::string& recordType, int start, std::string& path) override;
   // 0; -1 failure (the recording ended); -2 no next file could be named.
   int RollOverLocalRecord(int window, std::string& path);
   // 1 when the current file is due for replacement; noSpace 1 when it has to stop.
@@ -481,7 +481,7 @@ class CClientCore : public ILiveCore,
 
   // Pictures of a main, playback or alarm-link window, with their index rows: the path,
   // empty on any failure.
-  std::string CapturePicture(int window);
+  std::string CapturePicture(int window) override;
   std::string CapturePlaybackPicture(int window);
   std::string CaptureAlarmWindowPicture(int window);
 
@@ -584,7 +584,7 @@ class CClientCore : public ILiveCore,
   std::vector<VideoWndInfo> AlarmRecordings(int link);
 
   // Record plan: 1 ends every plan recording, any other value runs one step. 0.
-  int RunRecordPlan(int stop);
+  int RunRecordPlan(int stop) override;
   // Copies of the running plan recordings, by channel key (device id x 10000 + channel).
   std::map<int32_t, VideoWndInfo> PlanRecordings();
   // Ends the device's plan recordings (channel -1: every channel) with their rows. 0.
@@ -627,7 +627,7 @@ class CClientCore : public ILiveCore,
   CMonitorSchemeStore& MonitorSchemes() { return monitorSchemes_; }
   const TimeoutRecord& Timeouts() const { return timeouts_; }
   int WindowCount() const override { return windowCount_; }
-  int AlarmWindowCount() const { return alarmWindowCount_; }
+  int AlarmWindowCount() const override { return alarmWindowCount_; }
   int ExclusiveAlarmWindow() const { return exclusiveAlarmWindow_; }
   int AlarmInfoOutputEnabled() const { return alarmInfoOutput_; }
 
@@ -637,10 +637,14 @@ class CClientCore : public ILiveCore,
   // ---- the video grid host (CClientCoreShellGrid.cpp) ----
   // Removes the window-binding entries of a main window (picture -1: all of its pictures),
   // so that a later login does not reopen what the operator closed there. 0; -1 bad index.
-  int RemoveWindowBindingsOf(int window, int picture);
+  int RemoveWindowBindingsOf(int window, int picture) override;
   // ---- end of the video grid host ----
 
   // ---- only for the live windows (ILiveCore) ----
+  int32_t AttachRealDataRoute(const NetSdkApi& sdk, int32_t handle) override {
+    return sdk.SetRealDataCallback(handle, &OnRealData, reinterpret_cast<intptr_t>(this));
+  }
+  int DecodeCardDisplayChannelCount() override { return DecodeCards().DisplayChannelCount(); }
   // ---- end of ILiveCore ----
 
   // ---- only for the e-map windows (IEmapCore) ----

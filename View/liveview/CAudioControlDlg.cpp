@@ -2,13 +2,13 @@
 
 #include "ui/LookSettings.h"
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
+#include "core/ILiveCore.h"
 #include "platform/AppMessages.h"
 #include "ui/ControlIds.h"
 
 namespace tavix {
 
-CAudioControlDlg::CAudioControlDlg(CClientCore& core, const CClientConfig& config,
+CAudioControlDlg::CAudioControlDlg(ILiveCore& core, const CClientConfig& config,
                                    platform::IMixerBackend* mixerBackend, QWidget* parent)
     : CSkinDialog({}, parent), core_(core), mixer_(mixerBackend) {
   setObjectName(QStringLiteral("CAudioControlDlg"));

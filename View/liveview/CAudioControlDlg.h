@@ -15,7 +15,7 @@ class IMixerBackend;
 }
 
 class CClientConfig;
-class CClientCore;
+class ILiveCore;
 
 class CAudioControlDlg : public CSkinDialog, public IAudioControlDlg {
  public:
@@ -28,7 +28,7 @@ class CAudioControlDlg : public CSkinDialog, public IAudioControlDlg {
 
   // mixerBackend: null for the process's mixer. The sliders start at the mixer's
   // microphone and speakers volumes; the panel starts hidden.
-  CAudioControlDlg(CClientCore& core, const CClientConfig& config, platform::IMixerBackend* mixerBackend = nullptr,
+  CAudioControlDlg(ILiveCore& core, const CClientConfig& config, platform::IMixerBackend* mixerBackend = nullptr,
                    QWidget* parent = nullptr);
   ~CAudioControlDlg() override;
 
@@ -48,7 +48,7 @@ class CAudioControlDlg : public CSkinDialog, public IAudioControlDlg {
   // Both sliders to their lines.
   void WriteVolumes();
 
-  CClientCore& core_;
+  ILiveCore& core_;
   CMixer mixer_;
   CAudioControlDlgSkin skin_;
 };

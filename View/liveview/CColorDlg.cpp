@@ -2,13 +2,13 @@
 
 #include "ui/LookSettings.h"
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
+#include "core/ILiveCore.h"
 #include "platform/AppMessages.h"
 #include "ui/ControlIds.h"
 
 namespace tavix {
 
-CColorDlg::CColorDlg(CClientCore& core, const CClientConfig& config, std::function<int()> selectedWindow,
+CColorDlg::CColorDlg(ILiveCore& core, const CClientConfig& config, std::function<int()> selectedWindow,
                      QWidget* parent)
     : CSkinDialog({}, parent), core_(core), selectedWindow_(std::move(selectedWindow)) {
   setObjectName(QStringLiteral("CColorDlg"));

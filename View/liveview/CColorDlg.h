@@ -13,7 +13,7 @@
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
+class ILiveCore;
 
 class CColorDlg : public CSkinDialog, public IColorDlg {
  public:
@@ -22,7 +22,7 @@ class CColorDlg : public CSkinDialog, public IColorDlg {
 
   // selectedWindow answers the main grid's selected window (-1 for none); the panel starts
   // hidden.
-  CColorDlg(CClientCore& core, const CClientConfig& config, std::function<int()> selectedWindow,
+  CColorDlg(ILiveCore& core, const CClientConfig& config, std::function<int()> selectedWindow,
             QWidget* parent = nullptr);
   ~CColorDlg() override;
 
@@ -48,7 +48,7 @@ class CColorDlg : public CSkinDialog, public IColorDlg {
   void SendColour();
   void SetValues(int brightness, int contrast, int saturation, int hue);
 
-  CClientCore& core_;
+  ILiveCore& core_;
   std::function<int()> selectedWindow_;
   CColorSkin skin_;
 };

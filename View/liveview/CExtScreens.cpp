@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
+#include "core/liveview/CExtScreenWndTable.h"
 
 namespace tavix {
 
@@ -43,9 +43,9 @@ class MonitorNumberWindow : public QWidget {
 
 }  // namespace
 
-CExtScreens::CExtScreens(CClientCore& core, CClientConfig& config, CVideoDisplay* grid, IVideoDisplayHost* notices,
-                         const NetSdkApi* sdk)
-    : table_(core.ExtScreens()), config_(config), notices_(notices), host_(core, config, grid, sdk) {
+CExtScreens::CExtScreens(ILiveCore& core, const ExtScreenStores& stores, CClientConfig& config, CVideoDisplay* grid,
+                         IVideoDisplayHost* notices, const NetSdkApi* sdk)
+    : table_(stores.table), config_(config), notices_(notices), host_(core, stores, config, grid, sdk) {
   table_.SetHost(&host_);
   table_.SetWindows(this);
   table_.GetExtScreenConfig().SetOverlay(this);

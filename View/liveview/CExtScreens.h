@@ -18,15 +18,15 @@
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
+class ILiveCore;
 class CVideoDisplay;
 class IVideoDisplayHost;
 
 class CExtScreens : public IExtScreens, public IExtScreenWindows, public IExtScreenOverlay {
  public:
   // grid: the main grid (the source of "all windows" outputs); notices: the main dialog.
-  CExtScreens(CClientCore& core, CClientConfig& config, CVideoDisplay* grid, IVideoDisplayHost* notices,
-              const NetSdkApi* sdk = nullptr);
+  CExtScreens(ILiveCore& core, const ExtScreenStores& stores, CClientConfig& config, CVideoDisplay* grid,
+              IVideoDisplayHost* notices, const NetSdkApi* sdk = nullptr);
   ~CExtScreens() override;
 
   // IExtScreens

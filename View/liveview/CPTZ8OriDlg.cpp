@@ -10,7 +10,7 @@
 #include "View/liveview/PtzCommands.h"
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
-#include "core/CClientCore.h"
+#include "core/ILiveCore.h"
 #include "ui/LookSettings.h"
 
 namespace tavix {
@@ -32,7 +32,7 @@ CPTZ8ParentDlg::CPTZ8ParentDlg(const CClientConfig& config, QWidget* parent) : C
 
 CPTZ8ParentDlg::~CPTZ8ParentDlg() = default;
 
-CPTZ8OriDlg::CPTZ8OriDlg(CClientCore& core, CClientConfig& config, CVideoDisplay& grid, DeviceCallQueue& calls,
+CPTZ8OriDlg::CPTZ8OriDlg(ILiveCore& core, CClientConfig& config, CVideoDisplay& grid, DeviceCallQueue& calls,
                          QWidget* dockParent)
     : CSkinDialog({}, dockParent),
       core_(core),

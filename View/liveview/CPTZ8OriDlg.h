@@ -23,7 +23,7 @@ class QMouseEvent;
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
+class ILiveCore;
 class CVideoDisplay;
 class DeviceCallQueue;
 
@@ -49,7 +49,7 @@ class CPTZ8OriDlg : public CSkinDialog, public IPTZ8OriDlg {
   using ExpandHandler = std::function<void(int panel, int expand)>;
 
   // dockParent: the right bar (the pad's parent while docked).
-  CPTZ8OriDlg(CClientCore& core, CClientConfig& config, CVideoDisplay& grid, DeviceCallQueue& calls,
+  CPTZ8OriDlg(ILiveCore& core, CClientConfig& config, CVideoDisplay& grid, DeviceCallQueue& calls,
               QWidget* dockParent = nullptr);
   ~CPTZ8OriDlg() override;
 
@@ -98,7 +98,7 @@ class CPTZ8OriDlg : public CSkinDialog, public IPTZ8OriDlg {
   void Release();
   void MoveInto(QWidget* parent);
 
-  CClientCore& core_;
+  ILiveCore& core_;
   CClientConfig& config_;
   CVideoDisplay& grid_;
   DeviceCallQueue& calls_;

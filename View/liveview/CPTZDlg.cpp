@@ -8,7 +8,7 @@
 #include "View/liveview/CVideoDisplay.h"
 #include "View/liveview/PtzCommands.h"
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
+#include "core/ILiveCore.h"
 #include "ui/ControlIds.h"
 #include "ui/DeviceCallQueue.h"
 #include "ui/LookSettings.h"
@@ -22,7 +22,7 @@ namespace {
 
 }  // namespace
 
-CPTZDlg::CPTZDlg(CClientCore& core, CClientConfig& config, CVideoDisplay& grid, DeviceCallQueue& calls,
+CPTZDlg::CPTZDlg(ILiveCore& core, CClientConfig& config, CVideoDisplay& grid, DeviceCallQueue& calls,
                  QWidget* parent)
     : CSkinDialog({}, parent), core_(core), config_(config), grid_(grid), calls_(calls), auxDlg_(this), menuDlg_(this) {
   setWindowFlags(Qt::Widget);
@@ -84,7 +84,7 @@ void CPTZDlg::Send(int window, int command, int param1, int param2, int param3) 
 void CPTZDlg::SendToggle(int window, int running, int command, int param1, int param2, int param3, int stopCommand,
                          int stopParam1, int stopParam2, int stopParam3) {
   if (window < 0) return;
-  CClientCore* core = &core_;
+  ILiveCore* core = &core_;
   calls_.Post([core, window, running, command, param1, param2, param3, stopCommand, stopParam1, stopParam2,
                stopParam3] {
     VideoWndInfo info;

@@ -22,7 +22,7 @@ class QMouseEvent;
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
+class ILiveCore;
 class CVideoDisplay;
 class DeviceCallQueue;
 
@@ -36,7 +36,7 @@ class CPTZDlg : public CSkinDialog, public IPTZDlg {
   // (panel id, expand flag): the right bar expands or collapses the panel.
   using ExpandHandler = std::function<void(int panel, int expand)>;
 
-  CPTZDlg(CClientCore& core, CClientConfig& config, CVideoDisplay& grid, DeviceCallQueue& calls,
+  CPTZDlg(ILiveCore& core, CClientConfig& config, CVideoDisplay& grid, DeviceCallQueue& calls,
           QWidget* parent = nullptr);
   ~CPTZDlg() override;
 
@@ -79,7 +79,7 @@ class CPTZDlg : public CSkinDialog, public IPTZDlg {
   void OnSetupTour();
   void OnSetupPattern();
 
-  CClientCore& core_;
+  ILiveCore& core_;
   CClientConfig& config_;
   CVideoDisplay& grid_;
   DeviceCallQueue& calls_;

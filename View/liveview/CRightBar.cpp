@@ -14,7 +14,7 @@
 #include "View/liveview/CSchemeDlg.h"
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
-#include "core/CClientCore.h"
+#include "core/ILiveCore.h"
 #include "platform/Log.h"
 #include "ui/BarDrag.h"
 #include "ui/WindowUtils.h"
@@ -101,7 +101,7 @@ void CRightBar::Slot<I>::Reset() {
   panel.reset();
 }
 
-CRightBar::CRightBar(CClientCore& core, CClientConfig& config, RightBarMakers makers, MenuPanelRoutes routes,
+CRightBar::CRightBar(ILiveCore& core, CClientConfig& config, RightBarMakers makers, MenuPanelRoutes routes,
                      QWidget* parent)
     : core_(core),
       config_(config),
@@ -139,7 +139,7 @@ MenuPanelRoutes CRightBar::RoutesForMenus() {
   r.showAlarmOutputs = [this] { ShowAlarmOutputPopup(); };
   r.scheme = [this] { return &Scheme(); };
   r.devices = [this] { return &Devices(); };
-  r.decodeCard = [this] { return core_.DecodeCards().DisplayChannelCount() >= 1; };
+  r.decodeCard = [this] { return core_.DecodeCardDisplayChannelCount() >= 1; };
   return r;
 }
 

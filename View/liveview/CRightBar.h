@@ -23,7 +23,7 @@ namespace tavix {
 
 class CAlarmOutputControlDlg;
 class CClientConfig;
-class CClientCore;
+class ILiveCore;
 class CMenuManageSettingDlg;
 class CMenuToolDlg;
 class CRightBarWindow;
@@ -65,7 +65,7 @@ class CRightBar : public IRightBar {
 
   // routes: the main dialog's part of the menu panels' routes (mainCommand,
   // alarmVideoInUse); the bar fills the rest.
-  CRightBar(CClientCore& core, CClientConfig& config, RightBarMakers makers, MenuPanelRoutes routes,
+  CRightBar(ILiveCore& core, CClientConfig& config, RightBarMakers makers, MenuPanelRoutes routes,
             QWidget* parent);
   ~CRightBar() override;
   CRightBar(const CRightBar&) = delete;
@@ -118,7 +118,7 @@ class CRightBar : public IRightBar {
   void Layout(const std::map<int, QSize>& sizes, bool granted);
   MenuPanelRoutes RoutesForMenus();
 
-  CClientCore& core_;
+  ILiveCore& core_;
   CClientConfig& config_;
   RightBarMakers makers_;
   MenuPanelRoutes routes_;

@@ -3,12 +3,12 @@
 #include <QWidget>
 
 #include "config/OperatorRights.h"
-#include "core/CClientCore.h"
+#include "core/ILiveCore.h"
 #include "platform/Log.h"
 
 namespace tavix {
 
-CSchemeDlg::CSchemeDlg(CClientCore& core, QWidget* parent)
+CSchemeDlg::CSchemeDlg(ILiveCore& core, QWidget* parent)
     : CSchemeDlg([&core](int stop) { return core.RunRecordPlan(stop); }, parent) {}
 
 CSchemeDlg::CSchemeDlg(PlanRunner runner, QWidget* parent) : runner_(std::move(runner)), window_(new QWidget(parent)) {

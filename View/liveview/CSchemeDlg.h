@@ -11,7 +11,7 @@
 
 namespace tavix {
 
-class CClientCore;
+class ILiveCore;
 
 class CSchemeDlg : public ISchemeDlg {
  public:
@@ -19,7 +19,7 @@ class CSchemeDlg : public ISchemeDlg {
   // The record plan: 1 ends every plan recording, 0 runs one step; 0 on success.
   using PlanRunner = std::function<int(int stop)>;
 
-  CSchemeDlg(CClientCore& core, QWidget* parent);
+  CSchemeDlg(ILiveCore& core, QWidget* parent);
   CSchemeDlg(PlanRunner runner, QWidget* parent);
   ~CSchemeDlg() override;
   CSchemeDlg(const CSchemeDlg&) = delete;

@@ -4,7 +4,7 @@
 
 #include "View/liveview/CVideoDisplay.h"
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
+#include "core/ILiveCore.h"
 #include "platform/AppMessages.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/base/CInitLanguage.h"
@@ -98,7 +98,7 @@ std::array<std::string, CVideoAttrDlg::kRows> CVideoAttrDlg::AttrTexts(const Vid
   return texts;
 }
 
-CVideoAttrDlg::CVideoAttrDlg() = default;
+CVideoAttrDlg::CVideoAttrDlg(ILiveCore* core) : core_(core) {}
 
 CVideoAttrDlg::~CVideoAttrDlg() { Destroy(); }
 
@@ -124,7 +124,7 @@ std::string CVideoAttrDlg::FieldText(int row) const {
   return dialog->GetItemText(kFirstValue + row);
 }
 
-bool CVideoAttrDlg::Fill(CClientCore& core, int window) {
+bool CVideoAttrDlg::Fill(ILiveCore& core, int window) {
   core_ = &core;
   SetTexts({});
   VideoWndInfo info;
@@ -163,8 +163,7 @@ void CVideoAttrDlg::OnMessage(uint32_t message, intptr_t wParam) {
     return;
   }
   if (!window_ || !window_->isVisible()) return;
-  CClientCore* core = core_ ? core_ : CClientCore::Instance();
-  if (core) Fill(*core, window);
+  if (core_) Fill(*core_, window);
 }
 
 }  // namespace tavix

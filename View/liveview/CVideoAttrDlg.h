@@ -16,7 +16,7 @@ class QObject;
 
 namespace tavix {
 
-class CClientCore;
+class ILiveCore;
 
 class CVideoAttrDlg {
  public:
@@ -28,7 +28,8 @@ class CVideoAttrDlg {
   // The five value texts of a window record and its device (translated).
   static std::array<std::string, kRows> AttrTexts(const VideoWndInfo& window, const DeviceInfo& device);
 
-  CVideoAttrDlg();
+  // core: what a refill reads until the first Fill names one (the grid host's core).
+  explicit CVideoAttrDlg(ILiveCore* core = nullptr);
   virtual ~CVideoAttrDlg();
   CVideoAttrDlg(const CVideoAttrDlg&) = delete;
   CVideoAttrDlg& operator=(const CVideoAttrDlg&) = delete;
@@ -39,7 +40,7 @@ class CVideoAttrDlg {
   bool IsCreated() const { return !window_.isNull(); }
   // Fills the five facts from the main window's record; false for a window the core
   // refuses (the fields are then empty).
-  virtual bool Fill(CClientCore& core, int window);
+  virtual bool Fill(ILiveCore& core, int window);
   // Hides the window and shows it again (brings it to the front).
   virtual void ShowAgain();
   virtual void Destroy();
@@ -64,7 +65,7 @@ class CVideoAttrDlg {
 
   QPointer<QWidget> window_;
   QWidget* gridHost_ = nullptr;  // the parent when it is the grid host
-  CClientCore* core_ = nullptr;  // the core of the last Fill
+  ILiveCore* core_;  // the core of the last Fill (at first the one given)
 };
 
 }  // namespace tavix

@@ -8,7 +8,7 @@
 
 #include "View/liveview/IVideoDisplayHost.h"
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
+#include "core/ILiveCore.h"
 #include "platform/AppMessages.h"
 #include "platform/ObjectHandles.h"
 #include "sdk/vistagrid/CVistagrid.h"
@@ -45,8 +45,8 @@ constexpr int kNoticeRecording = 3;
 
 }  // namespace
 
-CVideoDisplay::CVideoDisplay(CClientCore& core, CClientConfig& config, IVideoDisplayHost& host, QWidget* parent)
-    : QWidget(parent), core_(core), config_(config), host_(host) {
+CVideoDisplay::CVideoDisplay(ILiveCore& core, CClientConfig& config, IVideoDisplayHost& host, QWidget* parent)
+    : QWidget(parent), core_(core), config_(config), host_(host), attrDlg_(&core) {
   setObjectName(QStringLiteral("CVideoDisplay"));
   setProperty("tavixTemplateId", kTemplateId);
 }

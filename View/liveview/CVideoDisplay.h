@@ -24,7 +24,7 @@ class MenuModel;
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
+class ILiveCore;
 class IVideoDisplayHost;
 
 class CVideoDisplay : public QWidget {
@@ -54,7 +54,7 @@ class CVideoDisplay : public QWidget {
     return static_cast<uint32_t>(serverId) * 10000u + 3000u + static_cast<uint32_t>(displayChannel);
   }
 
-  CVideoDisplay(CClientCore& core, CClientConfig& config, IVideoDisplayHost& host, QWidget* parent = nullptr);
+  CVideoDisplay(ILiveCore& core, CClientConfig& config, IVideoDisplayHost& host, QWidget* parent = nullptr);
   ~CVideoDisplay() override;
 
   // Makes the control and runs the dialog's initialisation; false when the control
@@ -127,7 +127,7 @@ class CVideoDisplay : public QWidget {
   // main window count.
   int WindowsInView() const;
 
-  CClientCore& core_;
+  ILiveCore& core_;
   CClientConfig& config_;
   IVideoDisplayHost& host_;
   CVideoAttrDlg attrDlg_;

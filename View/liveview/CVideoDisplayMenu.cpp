@@ -10,7 +10,7 @@
 #include "View/liveview/IVideoDisplayHost.h"
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
-#include "core/CClientCore.h"
+#include "core/ILiveCore.h"
 #include "platform/Log.h"
 #include "sdk/vistagrid/VistagridIds.h"
 #include "ui/base/CInitLanguage.h"

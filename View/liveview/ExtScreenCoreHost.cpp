@@ -4,7 +4,11 @@
 
 #include "View/liveview/CVideoDisplay.h"
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
+#include "config/CMonitorSchemeStore.h"
+#include "config/CRecordListDb.h"
+#include "core/CPlayPortPool.h"
+#include "core/CRealPlayShare.h"
+#include "core/ILiveCore.h"
 #include "core/NetSdkApi.h"
 #include "platform/Clock.h"
 #include "ui/base/FileUtils.h"
@@ -15,9 +19,15 @@ namespace {
 constexpr int32_t kPtzGotoPreset = 10;
 }
 
-ExtScreenCoreHost::ExtScreenCoreHost(CClientCore& core, CClientConfig& config, CVideoDisplay* grid,
-                                     const NetSdkApi* sdk)
-    : core_(core), config_(config), grid_(grid), sdk_(sdk ? *sdk : RealNetSdkApi()) {}
+ExtScreenCoreHost::ExtScreenCoreHost(ILiveCore& core, const ExtScreenStores& stores, CClientConfig& config,
+                                     CVideoDisplay* grid, const NetSdkApi* sdk)
+    : core_(core),
+      playPorts_(stores.playPorts),
+      recordList_(stores.recordList),
+      schemes_(stores.schemes),
+      config_(config),
+      grid_(grid),
+      sdk_(sdk ? *sdk : RealNetSdkApi()) {}
 
 ExtScreenDevice ExtScreenCoreHost::GetDevice(int deviceId) {
   const DeviceInfo d = core_.GetDevice(deviceId);
@@ -29,12 +39,12 @@ ExtScreenDevice ExtScreenCoreHost::GetDevice(int deviceId) {
   return out;
 }
 
-int32_t ExtScreenCoreHost::OpenStreamPort(intptr_t window) { return core_.PlayPorts().OpenStreamPort(window, 0); }
+int32_t ExtScreenCoreHost::OpenStreamPort(intptr_t window) { return playPorts_.OpenStreamPort(window, 0); }
 
-void ExtScreenCoreHost::ClosePort(int32_t port) { core_.PlayPorts().ClosePort(port); }
+void ExtScreenCoreHost::ClosePort(int32_t port) { playPorts_.ClosePort(port); }
 
 void ExtScreenCoreHost::InputData(int32_t port, const uint8_t* data, int32_t length) {
-  core_.PlayPorts().InputData(port, data, length);
+  playPorts_.InputData(port, data, length);
 }
 
 int32_t ExtScreenCoreHost::StartRealPlay(int32_t login, int32_t channel, int32_t streamType) {
@@ -43,7 +53,7 @@ int32_t ExtScreenCoreHost::StartRealPlay(int32_t login, int32_t channel, int32_t
   const int32_t sdkChannel = channel < 1000 ? channel : channel % 1000;
   const int32_t handle = sdk_.StartRealPlay(login, sdkChannel, 0, sdkType);
   if (handle == 0) return 0;
-  sdk_.SetRealDataCallback(handle, &CClientCore::OnRealData, reinterpret_cast<intptr_t>(&core_));
+  core_.AttachRealDataRoute(sdk_, handle);
   return handle;
 }
 
@@ -73,10 +83,10 @@ std::string ExtScreenCoreHost::MakePictureFile(const ExtScreenDevice& device, in
 }
 
 bool ExtScreenCoreHost::SnapshotPort(int32_t port, const std::string& path) {
-  return core_.PlayPorts().Snapshot(port, path, config_.Tavix_PicutureSaveStyle) != 0;
+  return playPorts_.Snapshot(port, path, config_.Tavix_PicutureSaveStyle) != 0;
 }
 
-int ExtScreenCoreHost::InsertRecordRow(const RecordFileRow& row) { return core_.RecordList().Insert(row); }
+int ExtScreenCoreHost::InsertRecordRow(const RecordFileRow& row) { return recordList_.Insert(row); }
 
 int ExtScreenCoreHost::ViewWindowCount(int source) {
   if (source == 0) return grid_ ? std::min(grid_->SplitMode(), core_.WindowCount()) : 0;
@@ -93,7 +103,7 @@ bool ExtScreenCoreHost::GetViewPicture(int source, int window, ExtScreenPicture&
   return true;
 }
 
-CMonitorSchemeStore* ExtScreenCoreHost::Schemes() { return &core_.MonitorSchemes(); }
+CMonitorSchemeStore* ExtScreenCoreHost::Schemes() { return &schemes_; }
 
 int ExtScreenCoreHost::MaxWindowSetting() { return config_.Tavix_ExtSrcVideoWndMax; }
 

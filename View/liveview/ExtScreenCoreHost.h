@@ -9,14 +9,27 @@ namespace tavix {
 struct NetSdkApi;
 
 class CClientConfig;
-class CClientCore;
+class CExtScreenWndTable;
+class CMonitorSchemeStore;
+class CPlayPortPool;
+class CRecordListDb;
+class ILiveCore;
 class CVideoDisplay;
+
+// The core's stores the extended screens use whole: their table, the play ports, the
+// recording index and the monitor schemes. They outlive the screens.
+struct ExtScreenStores {
+  CExtScreenWndTable& table;
+  CPlayPortPool& playPorts;
+  CRecordListDb& recordList;
+  CMonitorSchemeStore& schemes;
+};
 
 class ExtScreenCoreHost : public IExtScreenHost {
  public:
   // sdk null: the real network SDK. grid: the main grid (null: no main windows view).
-  ExtScreenCoreHost(CClientCore& core, CClientConfig& config, CVideoDisplay* grid = nullptr,
-                    const NetSdkApi* sdk = nullptr);
+  ExtScreenCoreHost(ILiveCore& core, const ExtScreenStores& stores, CClientConfig& config,
+                    CVideoDisplay* grid = nullptr, const NetSdkApi* sdk = nullptr);
   void SetGrid(CVideoDisplay* grid) { grid_ = grid; }
 
   ExtScreenDevice GetDevice(int deviceId) override;
@@ -37,7 +50,10 @@ class ExtScreenCoreHost : public IExtScreenHost {
   time_t Now() override;
 
  private:
-  CClientCore& core_;
+  ILiveCore& core_;
+  CPlayPortPool& playPorts_;
+  CRecordListDb& recordList_;
+  CMonitorSchemeStore& schemes_;
   CClientConfig& config_;
   CVideoDisplay* grid_;
   const NetSdkApi& sdk_;

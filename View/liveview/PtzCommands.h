@@ -6,7 +6,7 @@
 
 namespace tavix {
 
-class CClientCore;
+class ILiveCore;
 class DeviceCallQueue;
 
 // PTZ command numbers the panel and the pad send.
@@ -26,12 +26,12 @@ inline constexpr int kTourStart = 76, kTourStop = 96;  // parameter 3 of the tou
 
 // The core's record of the window when it is a PTZ target; false otherwise (no such
 // window, -1, several pictures, no live picture or no stream).
-bool PtzTargetInfo(CClientCore& core, int window, VideoWndInfo& out);
+bool PtzTargetInfo(ILiveCore& core, int window, VideoWndInfo& out);
 
-// Queues CClientCore::PtzControl / PtzControlEx for the window; false when the queue
+// Queues ILiveCore::PtzControl / PtzControlEx for the window; false when the queue
 // refused the call or the window is -1.
-bool PostPtzControl(DeviceCallQueue& calls, CClientCore& core, int window, int command, int param1, int param2,
+bool PostPtzControl(DeviceCallQueue& calls, ILiveCore& core, int window, int command, int param1, int param2,
                     int param3, int stop);
-bool PostPtzControlEx(DeviceCallQueue& calls, CClientCore& core, int window, int command);
+bool PostPtzControlEx(DeviceCallQueue& calls, ILiveCore& core, int window, int command);
 
 }  // namespace tavix

@@ -85,7 +85,8 @@ class ExtScreenScreensChild : public GridHostFixture {
     GridHostFixture::TearDown();
   }
   void MakeScreens() {
-    screens_ = std::make_unique<CExtScreens>(*core_, *config_, display_.get(), &host_, &CountingLiveSdk());
+    const ExtScreenStores stores{core_->ExtScreens(), core_->PlayPorts(), core_->RecordList(), core_->MonitorSchemes()};
+    screens_ = std::make_unique<CExtScreens>(*core_, stores, *config_, display_.get(), &host_, &CountingLiveSdk());
     ASSERT_EQ(core_->ExtScreens().Load(config_->ExtScrCfgFile, config_->ExtScrLastStateFile), 0);
   }
   // Every window of the screen below `count` got a picture (bounded wait).
