@@ -2,8 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <limits>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 
+#include "platform/Clock.h"
 #include "platform/ProcessSlots.h"
 #include "platform/ProfileIni.h"
 #include "ui/base/ITextWindow.h"
@@ -41,14 +45,20 @@ FileStamp StampOf(const std::string& path) {
 
 }  // namespace
 
+// Answers remembered per parsed file, so that a repeated text costs one hash lookup.
+// Bounded: texts made at run time (names, numbers) cannot grow it without end.
+constexpr size_t kKnownLimit = 16384;
+
 struct CInitLanguage::Parsed {
   bool valid = false;  // false: nothing parsed for the current path yet
   FileStamp stamp;
   platform::ProfileText text;
+  // By the exact text asked; no value: the text is its own translation.
+  std::unordered_map<std::string, std::optional<std::string>> known;
 
-  std::string Translate(std::string english) const {
+  std::optional<std::string> Lookup(const std::string& english) const {
     std::string value = text.GetString("String", english, "", kMaxTranslation + 1);
-    if (value.empty()) return english;
+    if (value.empty()) return std::nullopt;
     return value;
   }
 };
@@ -84,27 +94,71 @@ std::string CInitLanguage::GetLanguageFile() const {
   return languageFile_;
 }
 
+void CInitLanguage::SetStampInterval(int64_t ms) {
+  stampInterval_.store(ms < 0 ? 0 : ms, std::memory_order_relaxed);
+  nextStampMs_.store(std::numeric_limits<int64_t>::min(), std::memory_order_relaxed);  // take it at once
+}
+
+namespace {
+
+int64_t SaturatedAdd(int64_t a, int64_t b) {
+  return a > std::numeric_limits<int64_t>::max() - b ? std::numeric_limits<int64_t>::max() : a + b;
+}
+
+}  // namespace
+
+// Under either lock: true while the parsed file's stamp may be trusted at `now`, taking the
+// stamp again once the interval has run out.
+bool CInitLanguage::StampHolds(int64_t now) const {
+  if (now < nextStampMs_.load(std::memory_order_relaxed)) return true;
+  if (StampOf(languageFile_) != parsed_->stamp) return false;
+  nextStampMs_.store(SaturatedAdd(now, stampInterval_.load(std::memory_order_relaxed)), std::memory_order_relaxed);
+  return true;
+}
+
 std::string CInitLanguage::GetString(std::string text) const {
   if (text.empty()) return text;
+  const int64_t now = platform::MonotonicMs();
   {
     std::shared_lock lock(mutex_);
     if (languageFile_.empty()) return text;
-    if (parsed_->valid && parsed_->stamp == StampOf(languageFile_)) return parsed_->Translate(std::move(text));
+    if (parsed_->valid && StampHolds(now)) {
+      auto known = parsed_->known.find(text);
+      if (known != parsed_->known.end()) {
+        if (known->second) return *known->second;
+        return text;
+      }
+      if (parsed_->known.size() >= kKnownLimit) {
+        std::optional<std::string> value = parsed_->Lookup(text);
+        if (value) return std::move(*value);
+        return text;
+      }
+    }
   }
   std::unique_lock lock(mutex_);
   if (languageFile_.empty()) return text;
-  // The stamp is taken before the read: a change during the read is seen by the next lookup.
-  const FileStamp stamp = StampOf(languageFile_);
-  if (!parsed_->valid || parsed_->stamp != stamp) {
-    parsed_->stamp = stamp;
-    parsed_->valid = true;
-    if (stamp.exists) {
-      platform::ProfileText::Load(languageFile_, parsed_->text);  // unreadable: empty
-    } else {
-      parsed_->text = platform::ProfileText();
+  if (!parsed_->valid || now >= nextStampMs_.load(std::memory_order_relaxed)) {
+    // The stamp is taken before the read: a change during the read is seen at the next check.
+    const FileStamp stamp = StampOf(languageFile_);
+    if (!parsed_->valid || parsed_->stamp != stamp) {
+      *parsed_ = Parsed();
+      parsed_->stamp = stamp;
+      parsed_->valid = true;
+      if (stamp.exists) platform::ProfileText::Load(languageFile_, parsed_->text);  // unreadable: empty
     }
+    nextStampMs_.store(SaturatedAdd(now, stampInterval_.load(std::memory_order_relaxed)), std::memory_order_relaxed);
   }
-  return parsed_->Translate(std::move(text));
+  auto known = parsed_->known.find(text);
+  if (known == parsed_->known.end()) {
+    std::optional<std::string> value = parsed_->Lookup(text);
+    if (parsed_->known.size() >= kKnownLimit) {
+      if (value) return std::move(*value);
+      return text;
+    }
+    known = parsed_->known.emplace(text, std::move(value)).first;
+  }
+  if (known->second) return *known->second;
+  return text;
 }
 
 void CInitLanguage::TranslateWindow(ITextWindow* window) const {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/ProfileIni.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/base/CInitLanguage.h"
@@ -66,6 +67,8 @@ class LanguageTest : public ::testing::Test {
                     "Cancel=Abbrechen\r\n"
                     "Dialog=Fenster\r\n"
                     "Load background image [FilePath] failed!=Bild [FilePath] fehlt!\r\n");
+    // These tests see every change at once; the interval has tests of its own below.
+    CInitLanguage::GetInstance()->SetStampInterval(0);
   }
   void TearDown() override { CInitLanguage::ReleaseInstance(); }
 
@@ -289,6 +292,146 @@ TEST_F(LanguageTest, ConcurrentLookupsDuringLanguageSwitches) {
   for (int i = 0; i < 200; ++i) lang->SetLanguageFile(i % 2 ? file_ : french);
   for (auto& r : readers) r.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+// Puts a whole new file in place, as an editor saves it.
+void ReplaceFile(const std::string& file, const std::string& text) {
+  const std::string replacement = file + ".new";
+  ASSERT_TRUE(test::WriteFile(replacement, text));
+  ASSERT_EQ(std::rename(replacement.c_str(), file.c_str()), 0);
+}
+
+// The service as the program runs it: the stamp holds for the interval on a clock the
+// test moves.
+class LanguageIntervalTest : public LanguageTest {
+ protected:
+  void SetUp() override {
+    LanguageTest::SetUp();
+    previousClock_ = platform::SetClockSource(&clock_);
+    CInitLanguage::GetInstance()->SetStampInterval(CInitLanguage::kStampIntervalMs);
+  }
+  void TearDown() override {
+    platform::SetClockSource(previousClock_);
+    LanguageTest::TearDown();
+  }
+
+  platform::ManualClock clock_{50000};
+  platform::IClockSource* previousClock_ = nullptr;
+};
+
+// A change of the file is seen by the first lookup after the interval, not before: until
+// then no stamp is taken (a stamp would see each of these changes).
+TEST_F(LanguageIntervalTest, ChangedFileIsSeenOnlyAfterTheInterval) {
+  const int64_t interval = CInitLanguage::kStampIntervalMs;
+  enum class Change { Write, Rename, Remove };
+  struct Case {
+    const char* name;
+    const char* before;  // the file's text, or null for no file
+    Change change;
+    const char* after;
+    std::string expectedBefore;
+    std::string expectedAfter;
+  } cases[] = {
+      {"rewritten", "[String]\nOK=Gut\n", Change::Write, "[String]\nOK=Prima, ganz neu\n", "Gut", "Prima, ganz neu"},
+      {"created", nullptr, Change::Write, "[String]\nOK=Gut\n", "OK", "Gut"},
+      {"replaced by a rename", "[String]\nOK=Gut\n", Change::Rename, "[String]\nOK=Ersetzt\n", "Gut", "Ersetzt"},
+      {"removed", "[String]\nOK=Gut\n", Change::Remove, nullptr, "Gut", "OK"},
+  };
+  CInitLanguage* lang = CInitLanguage::GetInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = (dir_ / (std::string(c.name) + ".ini")).string();
+    if (c.before) {
+      ASSERT_TRUE(test::WriteFile(file, c.before));
+    }
+    ASSERT_TRUE(lang->SetLanguageFile(file));
+    EXPECT_EQ(lang->GetString("OK"), c.expectedBefore);
+    clock_.Advance(interval);
+    EXPECT_EQ(lang->GetString("OK"), c.expectedBefore);  // found unchanged: a new interval starts
+
+    switch (c.change) {
+      case Change::Write:
+        ASSERT_TRUE(test::WriteFile(file, c.after));
+        break;
+      case Change::Rename:
+        ReplaceFile(file, c.after);
+        break;
+      case Change::Remove:
+        ASSERT_EQ(std::remove(file.c_str()), 0);
+        break;
+    }
+    EXPECT_EQ(lang->GetString("OK"), c.expectedBefore);
+    clock_.Advance(interval - 1);
+    EXPECT_EQ(lang->GetString("OK"), c.expectedBefore);
+    EXPECT_EQ(lang->GetString("Cancel"), "Cancel");
+    clock_.Advance(1);
+    EXPECT_EQ(lang->GetString("OK"), c.expectedAfter);
+    EXPECT_EQ(lang->GetString("OK"), c.expectedAfter);
+  }
+}
+
+// Setting the file, even the same one, reads it at the next lookup whatever the interval.
+TEST_F(LanguageIntervalTest, SettingTheFileReadsItAtOnce) {
+  CInitLanguage* lang = CInitLanguage::GetInstance();
+  ASSERT_TRUE(lang->SetLanguageFile(file_));
+  EXPECT_EQ(lang->GetString("OK"), "Gut");
+  ASSERT_TRUE(test::WriteFile(file_, "[String]\nOK=Sofort\n"));
+  EXPECT_EQ(lang->GetString("OK"), "Gut");
+  ASSERT_TRUE(lang->SetLanguageFile(file_));
+  EXPECT_EQ(lang->GetString("OK"), "Sofort");
+  EXPECT_EQ(lang->GetString("Cancel"), "Cancel");
+}
+
+// Many distinct texts, each asked twice (texts made at run time, such as names): every
+// answer is the INI read's, first time and again.
+TEST_F(LanguageIntervalTest, ManyDistinctTextsAnswerAsTheIniRead) {
+  constexpr int kTexts = 40000;
+  std::string text = "[String]\n";
+  for (int i = 0; i < kTexts; i += 3) text += "Text " + std::to_string(i) + "=Wort " + std::to_string(i) + "\n";
+  ASSERT_TRUE(test::WriteFile(file_, text));
+  CInitLanguage* lang = CInitLanguage::GetInstance();
+  ASSERT_TRUE(lang->SetLanguageFile(file_));
+  int wrong = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kTexts; ++i) {
+      const std::string english = (i % 2 ? "TEXT " : "Text ") + std::to_string(i);
+      const std::string expected = i % 3 == 0 ? "Wort " + std::to_string(i) : english;
+      if (lang->GetString(english) != expected) ++wrong;
+    }
+    clock_.Advance(CInitLanguage::kStampIntervalMs);
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// Lookups from several threads while the file changes and the clock moves: every answer
+// is one of the file's two versions, and the last version wins after the interval.
+TEST_F(LanguageIntervalTest, ConcurrentLookupsWhileTheFileChanges) {
+  CInitLanguage* lang = CInitLanguage::GetInstance();
+  const std::string file = (dir_ / "Changing.ini").string();
+  ASSERT_TRUE(test::WriteFile(file, "[String]\nOK=Gut\n"));
+  ASSERT_TRUE(lang->SetLanguageFile(file));
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t) {
+    readers.emplace_back([&, t] {
+      int i = 0;
+      while (!stop.load()) {
+        const std::string value = lang->GetString(++i % 2 ? "OK" : "Text " + std::to_string((i + t) % 50));
+        if (value != "Gut" && value != "Besser" && value.rfind("Text ", 0) != 0) ++wrong;
+      }
+    });
+  }
+  for (int i = 0; i < 200; ++i) {
+    ReplaceFile(file, i % 2 ? "[String]\nOK=Gut\n" : "[String]\nOK=Besser\n");
+    clock_.Advance(CInitLanguage::kStampIntervalMs / 2);
+  }
+  stop = true;
+  for (auto& r : readers) r.join();
+  EXPECT_EQ(wrong.load(), 0);
+  ReplaceFile(file, "[String]\nOK=Zuletzt\n");
+  clock_.Advance(CInitLanguage::kStampIntervalMs);
+  EXPECT_EQ(lang->GetString("OK"), "Zuletzt");
 }
 
 TEST_F(LanguageTest, ReleaseGivesANewEmptyService) {
