@@ -91,7 +91,7 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
   // The panel sees the core through its view; the windows it opens are made by windows.
   CDeviceDlg(IDeviceTreeCore& core, DeviceTreeWindows windows, CClientConfig& config, IDeviceTreeHost& host,
              QWidget* parent = nullptr);
-  // The same with the windows made from the same core (MakeDeviceTreeWindows).
+  // The same with the windows made from the same core, which implements both views.
   template <class Core>
   CDeviceDlg(Core& core, CClientConfig& config, IDeviceTreeHost& host, QWidget* parent = nullptr)
       : CDeviceDlg(core, MakeDeviceTreeWindows(core, config), config, host, parent) {}

@@ -21,6 +21,7 @@ namespace tavix {
 
 class CClientConfig;
 class DeviceCallQueue;
+class IDevicesCore;
 
 // Each maker gives a new window with the given hosts and parent; an empty one leaves the
 // panel without that window.
@@ -35,28 +36,8 @@ struct DeviceTreeWindows {
       alarmNames;
 };
 
-// Every maker over one core and the configuration, which outlive the windows.
-template <class Core>
-DeviceTreeWindows MakeDeviceTreeWindows(Core& core, CClientConfig& config) {
-  DeviceTreeWindows windows;
-  windows.devManage = [&core, &config](IDevManageHost& host, ISearchDeviceHost& searchHost, QWidget* parent) {
-    auto search = [&core, &config, &searchHost](QWidget* owner,
-                                                ISearchedDeviceSink& sink) -> std::unique_ptr<ISearchDeviceDlg> {
-      return std::make_unique<CSearchDeviceDlg>(core, config, sink, searchHost, owner);
-    };
-    return std::make_unique<CDevManageDlg>(core, config, host, search, parent);
-  };
-  windows.health = [&core, &config](IDevHealthHost* host, QWidget* parent) {
-    return std::make_unique<CDevHealthDlg>(core, config, host, parent);
-  };
-  windows.status = [&core, &config](IDeviceStatusHost& host, QWidget* parent) {
-    return std::make_unique<CDeviceInfoSimpleDlg>(core, config, host, parent);
-  };
-  windows.config = [&core, &config](QWidget* parent) { return std::make_unique<CDevConfigDlg>(core, config, parent); };
-  windows.alarmNames = [&core](DeviceCallQueue& calls, IAlarmNameHost& host, QWidget* parent) {
-    return std::make_unique<CModifyAlarmChnlNameDlg>(core, calls, host, parent);
-  };
-  return windows;
-}
+// Every maker over the dialogs' view of the core and the configuration, which outlive the
+// windows.
+DeviceTreeWindows MakeDeviceTreeWindows(IDevicesCore& core, CClientConfig& config);
 
 }  // namespace tavix
