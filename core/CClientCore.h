@@ -524,7 +524,8 @@ class CClientCore : public ILiveCore,
   // The device's trade types and abnormal conditions (configuration block 28, each text
   // translated); both lists are emptied first. 0; -1 when the device is not logged in or
   // the block could not be read whole.
-  int GetCardTradeLists(int deviceId, std::vector<std::string>& tradeTypes, std::vector<std::string>& conditions);
+  int GetCardTradeLists(int deviceId, std::vector<std::string>& tradeTypes,
+                        std::vector<std::string>& conditions) override;
 
   // ---- end of card search lists ----
 
@@ -651,6 +652,18 @@ class CClientCore : public ILiveCore,
   // ---- end of IEmapCore ----
 
   // ---- only for the record windows (IRecordsCore) ----
+  // Forwards to the record-day query, the replay manager, the conversion queue and the
+  // recording index (CClientCoreRecordsView.cpp).
+  int32_t StartRecordDayQuery(RecordQueryRequest& request, int32_t notifyValue) override;
+  int32_t CancelRecordDayQuery(RecordQueryRequest& request) override;
+  int32_t QueryRecordFiles(int32_t recordType, int32_t login, int32_t channel, const RecordTime* start,
+                           const RecordTime* end, const std::string& card, RecordFileRecord* buffer,
+                           uint32_t bufferSize, int32_t* count) override;
+  int32_t QueryRecordExists(int32_t login, int32_t channel, const RecordTime* start, const RecordTime* end) override;
+  int32_t AddDownloadJob(const DownloadJob& job) override;
+  int32_t HasDownloadJobForFile(const std::string& path) override;
+  int QueryRecordListByTime(RecordTimeQuery& query) override;
+  int DeleteRecordListRows(const RecordListFilter& filter) override;
   // ---- end of IRecordsCore ----
 
   // ---- only for the device dialogs (IDevicesCore) ----

@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
+#include "core/IRecordsCore.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -78,7 +78,7 @@ ui::DialogTemplate PageTemplate() {
 
 }  // namespace
 
-CDevQueryFileDlg::CDevQueryFileDlg(CClientCore& core, CClientConfig& config, IRecordPagesHost& host,
+CDevQueryFileDlg::CDevQueryFileDlg(IRecordsCore& core, CClientConfig& config, IRecordPagesHost& host,
                                    IRecordManage& container, QWidget* parent)
     : ui::CTemplateDialog(PageTemplate(), parent), core_(core), config_(config), host_(host), container_(container) {
   setObjectName(QStringLiteral("CDevQueryFileDlg"));

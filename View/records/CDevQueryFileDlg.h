@@ -28,7 +28,7 @@ class QListWidget;
 
 namespace tavix {
 
-class CClientCore;
+class IRecordsCore;
 class CClientConfig;
 struct PlaybackFileList;
 
@@ -76,7 +76,7 @@ class CDevQueryFileDlg : public ui::CTemplateDialog, public IRecordPage {
   static constexpr int kMaxAllChannels = 16;
 
   // Everything given outlives the page.
-  CDevQueryFileDlg(CClientCore& core, CClientConfig& config, IRecordPagesHost& host, IRecordManage& container,
+  CDevQueryFileDlg(IRecordsCore& core, CClientConfig& config, IRecordPagesHost& host, IRecordManage& container,
                    QWidget* parent = nullptr);
   ~CDevQueryFileDlg() override;
 
@@ -170,7 +170,7 @@ class CDevQueryFileDlg : public ui::CTemplateDialog, public IRecordPage {
   PlaybackFileList* Playback(int window);
   std::vector<int> CheckedRows() const;
 
-  CClientCore& core_;
+  IRecordsCore& core_;
   CClientConfig& config_;
   IRecordPagesHost& host_;
   IRecordManage& container_;

@@ -6,7 +6,8 @@
 #include <algorithm>
 
 #include "View/records/CDevQueryFileDlg.h"
-#include "core/CClientCore.h"
+#include "core/IRecordsCore.h"
+#include "core/RecordsCoreFunctions.h"
 #include "platform/AppMessages.h"
 #include "platform/MessageBox.h"
 #include "sdk/vistagrid/CVistagridctrl1.h"
@@ -93,7 +94,7 @@ int CDevQueryFileDlg::PlayOne(const RecordFileRecord& record, bool fromRow) {
     if (fromRow) {
       EndDayBar(window);
     } else if (PlaybackFileList* list = Playback(window)) {
-      core_.RecordQuery().Cancel(list->query);
+      core_.CancelRecordDayQuery(list->query);
       EndDayBar(window);
       NotifyFilePlayback(window);
     }
@@ -103,7 +104,7 @@ int CDevQueryFileDlg::PlayOne(const RecordFileRecord& record, bool fromRow) {
 
 void CDevQueryFileDlg::ShowPlayResult(int result) {
   if (result >= 0) return;
-  ShowMessageBox(this, CClientCore::GetPlaybackErrorText(result), platform::MB_OK | platform::MB_ICONINFORMATION,
+  ShowMessageBox(this, GetPlaybackErrorText(result), platform::MB_OK | platform::MB_ICONINFORMATION,
                  Tr("Tavix"));
 }
 
@@ -120,7 +121,7 @@ void CDevQueryFileDlg::PlayChannelsByTime(const RecordTime& start, const RecordT
     const int key = entries[static_cast<size_t>(i)];
     const int result = host_.PlayBackByTime(i, key / 10000, key % 10000, start, end);
     if (result < 0) {
-      lines += multiList_->item(i)->text().toStdString() + CClientCore::GetPlaybackErrorText(result) + "\n";
+      lines += multiList_->item(i)->text().toStdString() + GetPlaybackErrorText(result) + "\n";
     } else if (associate_) {
       core_.AddPlaybackSyncWindow(i);
     }
@@ -160,7 +161,7 @@ void CDevQueryFileDlg::StartDayQueries(int which) {
     PlaybackFileList* list = Playback(window);
     if (!list) return;
     TakeOver(*list, block);
-    if (core_.RecordQuery().Start(list->query, window) != 0) return;
+    if (core_.StartRecordDayQuery(list->query, window) != 0) return;
     {
       CScopedLock lock(list->lock);
       list->query.byTime = 1;

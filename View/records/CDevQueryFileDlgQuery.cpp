@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "View/records/CDevQueryFileDlg.h"
-#include "core/CClientCore.h"
+#include "core/IRecordsCore.h"
 #include "platform/CivilTime.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -91,13 +91,13 @@ void CDevQueryFileDlg::QueryByTime(const RecordTime& start, const RecordTime& en
   bool found = false;
   const std::vector<int> entries = ChannelEntries();
   if (entries.empty()) {
-    found = core_.Replay().QueryRecordExists(device.loginHandle, channel, &start, &end) == 1;
+    found = core_.QueryRecordExists(device.loginHandle, channel, &start, &end) == 1;
   } else {
     // In list order, stopping at the first channel with recordings.
     for (int key : entries) {
       device = core_.GetDevice(key / 10000);
       channel = key % 10000;
-      if (core_.Replay().QueryRecordExists(device.loginHandle, channel, &start, &end) == 1) {
+      if (core_.QueryRecordExists(device.loginHandle, channel, &start, &end) == 1) {
         found = true;
         break;
       }
@@ -117,7 +117,7 @@ void CDevQueryFileDlg::QueryByFile(const RecordTime& start, const RecordTime& en
   std::vector<RecordFileRecord> buffer(kMaxRows);
   std::memset(static_cast<void*>(buffer.data()), 0, buffer.size() * sizeof(RecordFileRecord));
   int32_t count = 0;
-  const int32_t result = core_.Replay().QueryRecordFiles(
+  const int32_t result = core_.QueryRecordFiles(
       recordType_, device.loginHandle, SelectedChannel(), &start, &end, card ? cardSearchText_ : std::string(),
       buffer.data(), static_cast<int32_t>(buffer.size() * sizeof(RecordFileRecord)), &count);
   if (result < 0) {

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <set>
 
-#include "core/CClientCore.h"
+#include "core/IRecordsCore.h"
+#include "core/RecordsCoreFunctions.h"
 #include "core/records/RecordFileRecord.h"
 #include "platform/MessageBox.h"
 #include "ui/ResizeLayout.h"
@@ -40,7 +41,7 @@ std::string Name(const char* text, size_t size) { return std::string(text, strnl
 
 }  // namespace
 
-CDownLoadListDlg::CDownLoadListDlg(CClientCore& core, IRecordPagesHost& host, QWidget* parent)
+CDownLoadListDlg::CDownLoadListDlg(IRecordsCore& core, IRecordPagesHost& host, QWidget* parent)
     : ui::CTemplateDialog(DownloadTemplate(), parent), core_(core), host_(host) {
   setObjectName(QStringLiteral("CDownLoadListDlg"));
   setProperty("tavixTemplateId", kTemplateId);
@@ -82,7 +83,7 @@ std::string CDownLoadListDlg::ChannelText(const DeviceInfo& device, const VideoW
   }
   if (channelName.empty()) channelName = std::to_string(channel);
   std::string text = "[" + Name(device.title, sizeof device.title) + "][" + channelName + "]";
-  if (p.recordBlock.recordType == records::kTypeTimeSpan && CClientCore::DownloadSlotStarted(slot) != 0) {
+  if (p.recordBlock.recordType == records::kTypeTimeSpan && DownloadSlotStarted(slot) != 0) {
     text += "[" + Tr("File") + " " + std::to_string(p.bytesFed + 1) + "]";
   }
   return text;
@@ -111,7 +112,7 @@ void CDownLoadListDlg::RefreshRows() {
   core_.GetDownloadSlots(entries);
   std::set<int32_t> listed;
   for (const VideoWndInfo& slot : entries) {
-    const int32_t id = CClientCore::DownloadSlotId(slot);
+    const int32_t id = DownloadSlotId(slot);
     listed.insert(id);
     const SubWndInfo& p = slot.pictures[0];
     const std::string channel = ChannelText(core_.GetDevice(p.deviceId), slot);
@@ -129,7 +130,7 @@ void CDownLoadListDlg::RefreshRows() {
     list_->SetItemText(row, kColChannel, channel);
     if (p.realPlayHandle == -1) {
       list_->SetItemText(row, kColPercent, Tr("Error"));
-    } else if (CClientCore::DownloadSlotStarted(slot) != 0) {
+    } else if (DownloadSlotStarted(slot) != 0) {
       list_->SetItemText(row, kColPercent, PercentText(slot));
     } else {
       list_->SetItemText(row, kColPercent, "");

@@ -13,7 +13,7 @@
 
 namespace tavix {
 
-class CClientCore;
+class IRecordsCore;
 struct DeviceInfo;
 struct VideoWndInfo;
 
@@ -32,7 +32,7 @@ class CDownLoadListDlg : public ui::CTemplateDialog, public IRecordPage {
   // Columns of the list.
   enum Column { kColNo, kColChannel, kColPercent, kColStart, kColEnd, kColType };
 
-  CDownLoadListDlg(CClientCore& core, IRecordPagesHost& host, QWidget* parent = nullptr);
+  CDownLoadListDlg(IRecordsCore& core, IRecordPagesHost& host, QWidget* parent = nullptr);
   ~CDownLoadListDlg() override;
 
   QWidget* Window() override { return this; }
@@ -61,7 +61,7 @@ class CDownLoadListDlg : public ui::CTemplateDialog, public IRecordPage {
  private:
   int FindRow(int32_t id) const;
 
-  CClientCore& core_;
+  IRecordsCore& core_;
   IRecordPagesHost& host_;
   ui::ReportListView* list_ = nullptr;
   QTimer timer_;

@@ -13,7 +13,7 @@
 #include "View/records/RecordFileRules.h"
 #include "config/CClientConfig.h"
 #include "core/BackupFileItem.h"
-#include "core/CClientCore.h"
+#include "core/IRecordsCore.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
@@ -91,7 +91,7 @@ int ToInt(const std::string& text) {
 
 }  // namespace
 
-CLocalRecordQueryDlg::CLocalRecordQueryDlg(CClientCore& core, CClientConfig& config, IRecordPagesHost& host,
+CLocalRecordQueryDlg::CLocalRecordQueryDlg(IRecordsCore& core, CClientConfig& config, IRecordPagesHost& host,
                                            IRecordManage& container, QWidget* parent)
     : ui::CTemplateDialog(LocalTemplate(), parent), core_(core), config_(config), host_(host), container_(container) {
   setObjectName(QStringLiteral("CLocalRecordQueryDlg"));
@@ -258,7 +258,7 @@ void CLocalRecordQueryDlg::OnQuery() {
   query.type = kTypes[std::clamp(recordType_, 0, 3)];
   query.fileType = fileType_->currentIndex();
   query.cardSerial = GetItemText(kCardNo);
-  core_.RecordList().QueryByTime(query);
+  core_.QueryRecordListByTime(query);
   if (query.results.empty()) {
     Box("No record");
     return;
@@ -421,7 +421,7 @@ void CLocalRecordQueryDlg::OnToAvi() {
     job.type = DownloadJob::kTypeLocalFile;
     job.sourcePath = r.path;
     job.outputPath = folder + fs::path(r.path).stem().string() + ".avi";
-    core_.DownloadQueue().AddJob(job);
+    core_.AddDownloadJob(job);
   }
   noticeSkipped();
   container_.RefreshConversionList();
@@ -464,7 +464,7 @@ void CLocalRecordQueryDlg::OnDelete() {
   std::vector<std::string> deleted;
   for (const CheckedRow& r : rows) {
     if (r.deviceId <= 0) continue;
-    if (core_.IsPlaybackFileOpen(r.path) != 0 || core_.DownloadQueue().HasJobForFile(r.path) != 0 ||
+    if (core_.IsPlaybackFileOpen(r.path) != 0 || core_.HasDownloadJobForFile(r.path) != 0 ||
         core_.IsBackupFile(r.path) != 0) {
       continue;
     }
@@ -488,7 +488,7 @@ void CLocalRecordQueryDlg::OnDelete() {
     filter.deviceId = r.deviceId;
     filter.channelIndex = r.channel;
     filter.filePath = r.path;
-    if (core_.RecordList().Delete(filter) == 0) deleted.push_back(list_->GetItemText(r.row, kColNo));
+    if (core_.DeleteRecordListRows(filter) == 0) deleted.push_back(list_->GetItemText(r.row, kColNo));
   }
   for (int row = list_->GetItemCount() - 1; row >= 0; --row) {
     if (!list_->GetCheck(row)) continue;

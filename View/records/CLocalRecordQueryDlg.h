@@ -20,7 +20,7 @@ class QComboBox;
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
+class IRecordsCore;
 
 namespace ui {
 class DateTimePicker;
@@ -72,7 +72,7 @@ class CLocalRecordQueryDlg : public ui::CTemplateDialog, public IRecordPage {
   static constexpr int kUnknownDevice = 0;
   static constexpr int kMultiPlay = 1000;
 
-  CLocalRecordQueryDlg(CClientCore& core, CClientConfig& config, IRecordPagesHost& host, IRecordManage& container,
+  CLocalRecordQueryDlg(IRecordsCore& core, CClientConfig& config, IRecordPagesHost& host, IRecordManage& container,
                        QWidget* parent = nullptr);
   ~CLocalRecordQueryDlg() override;
 
@@ -135,7 +135,7 @@ class CLocalRecordQueryDlg : public ui::CTemplateDialog, public IRecordPage {
   std::vector<std::string> Folders() const;
   void ResetTimes();
 
-  CClientCore& core_;
+  IRecordsCore& core_;
   CClientConfig& config_;
   IRecordPagesHost& host_;
   IRecordManage& container_;

@@ -20,7 +20,7 @@
 #include "config/RecordListFilter.h"
 #include "config/RecordTimeQuery.h"
 #include "core/BackupFileItem.h"
-#include "core/CClientCore.h"
+#include "core/IRecordsCore.h"
 #include "core/records/CDownloadQueue.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -101,7 +101,7 @@ std::string DateTimeText(const QDateTime& date, const QDateTime& time) {
 
 }  // namespace
 
-CQueryLinkageRecordDlg::CQueryLinkageRecordDlg(CClientCore& core, CClientConfig& config, IRecordPagesHost& host,
+CQueryLinkageRecordDlg::CQueryLinkageRecordDlg(IRecordsCore& core, CClientConfig& config, IRecordPagesHost& host,
                                                IRecordManage& manage, QWidget* parent)
     : ui::CTemplateDialog(LinkageTemplate(), parent), core_(core), config_(config), host_(host), manage_(manage) {
   setObjectName(QStringLiteral("CQueryLinkageRecordDlg"));
@@ -390,7 +390,7 @@ void CQueryLinkageRecordDlg::OnQuery() {
   query.excludedTypes = {0, 1, 2, 3};
   PairFilter(kAlarmCheck, alarmDevices_, alarmChannels_, query.srcDeviceId, query.srcChannelIndex);
   PairFilter(kLinkageCheck, linkageDevices_, linkageChannels_, query.deviceId, query.channelIndex);
-  core_.RecordList().QueryByTime(query);
+  core_.QueryRecordListByTime(query);
   if (query.results.empty()) {
     InfoBox("No record");
     return;
@@ -531,7 +531,7 @@ void CQueryLinkageRecordDlg::OnToAvi() {
     job.type = DownloadJob::kTypeLocalFile;
     job.sourcePath = v.path;
     job.outputPath = folder + fs::path(v.path).filename().replace_extension(".avi").string();
-    core_.DownloadQueue().AddJob(job);
+    core_.AddDownloadJob(job);
   }
   if (pictures > 0) {
     host_.PopupNotice(Tr("Prompt:"), Tr("Pictures are not converted to AVI"), 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
@@ -575,7 +575,7 @@ void CQueryLinkageRecordDlg::OnDelete() {
   for (int row : checked) {
     const RowValues v = ValuesOf(row);
     if (v.deviceId <= 0) continue;
-    if (core_.IsPlaybackFileOpen(v.path) == 1 || core_.DownloadQueue().HasJobForFile(v.path) != 0 ||
+    if (core_.IsPlaybackFileOpen(v.path) == 1 || core_.HasDownloadJobForFile(v.path) != 0 ||
         core_.IsBackupFile(v.path) == 1) {
       continue;
     }
@@ -596,7 +596,7 @@ void CQueryLinkageRecordDlg::OnDelete() {
     filter.deviceId = v.deviceId;
     filter.channelIndex = v.channel;
     filter.filePath = v.path;
-    if (core_.RecordList().Delete(filter) == 0) deleted.push_back(row);
+    if (core_.DeleteRecordListRows(filter) == 0) deleted.push_back(row);
   }
   for (auto it = deleted.rbegin(); it != deleted.rend(); ++it) list_->DeleteItem(*it);
   for (int row = 0; row < list_->GetItemCount(); ++row) list_->SetItemText(row, kColNo, std::to_string(row + 1));

@@ -19,7 +19,7 @@ class QComboBox;
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
+class IRecordsCore;
 struct RecordFileRow;
 
 namespace ui {
@@ -78,7 +78,7 @@ class CQueryLinkageRecordDlg : public ui::CTemplateDialog, public IRecordPage {
     kColumnCount
   };
 
-  CQueryLinkageRecordDlg(CClientCore& core, CClientConfig& config, IRecordPagesHost& host, IRecordManage& manage,
+  CQueryLinkageRecordDlg(IRecordsCore& core, CClientConfig& config, IRecordPagesHost& host, IRecordManage& manage,
                          QWidget* parent = nullptr);
   ~CQueryLinkageRecordDlg() override;
 
@@ -138,7 +138,7 @@ class CQueryLinkageRecordDlg : public ui::CTemplateDialog, public IRecordPage {
   void ResetTimes();
   void InfoBox(const std::string& english);
 
-  CClientCore& core_;
+  IRecordsCore& core_;
   CClientConfig& config_;
   IRecordPagesHost& host_;
   IRecordManage& manage_;

@@ -76,7 +76,7 @@ uint32_t DayColour(uint8_t code) {
 
 }  // namespace
 
-CRecordManageDlg::CRecordManageDlg(CClientCore& core, CClientConfig& config, IRecordPagesHost& host,
+CRecordManageDlg::CRecordManageDlg(IRecordsCore& core, CClientConfig& config, IRecordPagesHost& host,
                                    RecordPageMakers makers, QWidget* parent)
     : CRecordManageDlg(MakeCorePlayback(core), config, host, std::move(makers), parent) {}
 

@@ -28,7 +28,7 @@ class QTabBar;
 namespace tavix {
 
 class CClientConfig;
-class CClientCore;
+class IRecordsCore;
 class CPlayControlByTimeDlg;
 class CPlayControlDlg;
 class IRecordPlayback;
@@ -49,7 +49,7 @@ class CRecordManageDlg : public CSkinDialog, public IRecordManage {
   // The title strip: its height, and the right part whose double click does nothing.
   static constexpr int kTitleStripHeight = 30;
 
-  CRecordManageDlg(CClientCore& core, CClientConfig& config, IRecordPagesHost& host, RecordPageMakers makers,
+  CRecordManageDlg(IRecordsCore& core, CClientConfig& config, IRecordPagesHost& host, RecordPageMakers makers,
                    QWidget* parent = nullptr);
   CRecordManageDlg(std::unique_ptr<IRecordPlayback> playback, CClientConfig& config, IRecordPagesHost& host,
                    RecordPageMakers makers, QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "View/records/CRecordManageDlgPlayback.h"
 
-#include "core/CClientCore.h"
+#include "core/IRecordsCore.h"
+#include "core/RecordsCoreFunctions.h"
 #include "ui/base/CScopedLock.h"
 
 namespace tavix {
@@ -9,7 +10,7 @@ namespace {
 
 class CorePlayback : public IRecordPlayback {
  public:
-  explicit CorePlayback(CClientCore& core) : core_(core) {}
+  explicit CorePlayback(IRecordsCore& core) : core_(core) {}
 
   int GetPlaybackWindowInfo(int window, VideoWndInfo& out) override { return core_.GetPlaybackWindowInfo(window, out); }
   int PlaybackControl(int window, int command, int value) override {
@@ -39,9 +40,9 @@ class CorePlayback : public IRecordPlayback {
   int GetPlaybackTimeOfDay(int window, int* hour, int* minute, int* second) override {
     return core_.GetPlaybackTime(window, hour, minute, second);
   }
-  std::string GetPlaybackErrorText(int code) override { return CClientCore::GetPlaybackErrorText(code); }
+  std::string GetPlaybackErrorText(int code) override { return tavix::GetPlaybackErrorText(code); }
   void CancelDayQuery(int window) override {
-    if (PlaybackFileList* files = core_.PlaybackFiles(window)) core_.RecordQuery().Cancel(files->query);
+    if (PlaybackFileList* files = core_.PlaybackFiles(window)) core_.CancelRecordDayQuery(files->query);
   }
   bool DayQueryPrepared(int window) override {
     PlaybackFileList* files = core_.PlaybackFiles(window);
@@ -59,11 +60,11 @@ class CorePlayback : public IRecordPlayback {
   }
 
  private:
-  CClientCore& core_;
+  IRecordsCore& core_;
 };
 
 }  // namespace
 
-std::unique_ptr<IRecordPlayback> MakeCorePlayback(CClientCore& core) { return std::make_unique<CorePlayback>(core); }
+std::unique_ptr<IRecordPlayback> MakeCorePlayback(IRecordsCore& core) { return std::make_unique<CorePlayback>(core); }
 
 }  // namespace tavix

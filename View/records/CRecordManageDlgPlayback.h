@@ -14,7 +14,7 @@
 
 namespace tavix {
 
-class CClientCore;
+class IRecordsCore;
 
 class IRecordPlayback {
  public:
@@ -53,6 +53,6 @@ class IRecordPlayback {
   virtual bool ReadDayMap(int window, const std::function<void(const RecordDayMap&)>& read) = 0;
 };
 
-std::unique_ptr<IRecordPlayback> MakeCorePlayback(CClientCore& core);
+std::unique_ptr<IRecordPlayback> MakeCorePlayback(IRecordsCore& core);
 
 }  // namespace tavix
