@@ -33,6 +33,7 @@
 #include "core/CDevProxy.h"
 #include "core/CDeviceManager.h"
 #include "core/CPlayPortPool.h"
+#include "core/CPlaybackService.h"
 #include "core/CRealDeque.h"
 #include "core/CRealPlayShare.h"
 #include "core/CSdkCallHelper.h"
@@ -394,17 +395,19 @@ class CClientCore : public ILiveCore,
   // Opening a playback window (0..15). Results: 0 (1 for a file), -1 bad window or
   // request, -201 the channel plays elsewhere, -202 it downloads, -203 no play port,
   // -204 the device refused, -205 it converts. Every open first stops the window.
-  int OpenPlaybackByTime(int window, intptr_t display, int deviceId, int channel, const NetSdkTime& start,
-                         const NetSdkTime& end);
-  int OpenPlaybackByFile(int window, intptr_t display, int deviceId, const NetSdkRecordFile& record);
-  int OpenLocalPlayback(int window, int deviceId, int channel, intptr_t display, const std::string& path);
+  PlaybackResult OpenPlaybackByTime(int window, intptr_t display, int deviceId, int channel, const NetSdkTime& start,
+                                    const NetSdkTime& end);
+  PlaybackResult OpenPlaybackByFile(int window, intptr_t display, int deviceId, const NetSdkRecordFile& record);
+  PlaybackResult OpenLocalPlayback(int window, int deviceId, int channel, intptr_t display, const std::string& path);
   // File lists: play the first file now, the others with PlayNextListItem / PlayListItem.
-  int PlayLocalFiles(int window, int deviceId, int channel, intptr_t display, const std::vector<std::string>& paths);
-  int PlayDeviceFiles(int window, intptr_t display, int deviceId, const std::vector<NetSdkRecordFile>& records);
+  PlaybackResult PlayLocalFiles(int window, int deviceId, int channel, intptr_t display,
+                                const std::vector<std::string>& paths);
+  PlaybackResult PlayDeviceFiles(int window, intptr_t display, int deviceId,
+                                 const std::vector<NetSdkRecordFile>& records);
   // 0, or the failure of the open (-1 for a bad window or index).
-  int PlayListItem(int window, intptr_t display, int index);
+  PlaybackResult PlayListItem(int window, intptr_t display, int index);
   // 0, -1 when the list is empty or at its last item, or the failure of the open.
-  int PlayNextListItem(int window, intptr_t display);
+  PlaybackResult PlayNextListItem(int window, intptr_t display);
   int GetPlaybackFileList(int window, int* current, std::vector<SubWndInfo>& items);
   int ClearPlaybackFileList(int window);
   // The file list with its day query, which the record dialogs and the day query fill;
@@ -449,13 +452,9 @@ class CClientCore : public ILiveCore,
 
   // The download queue's side of the channel checks and of the replay callbacks. Set
   // before any playback or download starts; an empty entry means no job.
-  struct ReplayDownloadHooks {
-    std::function<int(int deviceId, const NetSdkRecordFile& record, int runningOnly)> hasJobForChannel;
-    std::function<int(int32_t handle, const uint8_t* data, uint32_t length)> onDownloadData;
-    std::function<void(int32_t handle, uint32_t doneKb, uint32_t totalKb)> onDownloadPos;
-  };
-  void SetReplayDownloadHooks(ReplayDownloadHooks hooks) { replayDownloadHooks_ = std::move(hooks); }
-  CReplayManager& Replay() { return replay_; }
+  using ReplayDownloadHooks = CPlaybackService::ReplayDownloadHooks;
+  void SetReplayDownloadHooks(ReplayDownloadHooks hooks) { playback_.SetReplayDownloadHooks(std::move(hooks)); }
+  CReplayManager& Replay() { return playback_.Replay(); }
   // The record-day query; each playback window's request is PlaybackFiles(w)->query.
   CRecordQuery& RecordQuery() { return recordQuery_; }
 
@@ -733,23 +732,12 @@ class CClientCore : public ILiveCore,
 
   // ---- playback: private ----
   friend struct PlaybackTestPeer;
-  static CReplayManager::Callbacks ReplayCallbacks(CClientCore* core);
-  // Stops the window and posts it emptied.
-  void EmptyPlaybackWindow(int window);
-  // -201 or -202 under the playback lock, -205 after it; 0 when the channel is free.
-  int CheckReplayChannel(int deviceId, int channel);
-  // Starts a network playback into the window's port and fills its picture; the handle, or
-  // -1 with the port closed.
-  int32_t StartNetworkPlayback(int window, int deviceId, int32_t port, const NetSdkRecordFile& record,
-                               intptr_t display, const std::function<int32_t(int32_t login)>& start);
-  // Opens one file-list item (the list lock held): 0 or the open's failure.
-  int OpenListItem(int window, intptr_t display, const SubWndInfo& item);
-  // Moves a port from one speed level to another, one step a call.
-  void StepPortSpeed(int32_t port, int32_t fromLevel, int32_t toLevel);
-
-  ReplayDownloadHooks replayDownloadHooks_;
-  int playbackOpening_ = 0;  // guarded by playbackLock_: network opens waiting for their handle
-  CReplayManager replay_{ReplayCallbacks(this), ReplaySdkApiFrom(sdk_.api())};  // 24
+  // The playback service's side of the core: logins and the download slots
+  // (CClientCorePlayback.cpp).
+  class PlaybackHost;
+  std::unique_ptr<IPlaybackHost> MakePlaybackHost();
+  // The playback service of a core given as a callback's user value (0 for none).
+  static intptr_t PlaybackUser(intptr_t coreUser);
 
   // ---- end of playback: private ----
 
@@ -779,8 +767,8 @@ class CClientCore : public ILiveCore,
   CDownloadQueue& downloadQueue_;            // 40
   IDiskSpaceProvider* diskSpace_ = &SystemDiskSpace();
   CReplayManager* downloadReplay_ = nullptr;  // set once, before the first step
-  int32_t startingSlotId_ = 0;                // guarded by playbackLock_: a slot whose start runs
-  std::map<int32_t, EarlyProgress> earlyProgress_;  // guarded by playbackLock_: during that start
+  int32_t startingSlotId_ = 0;                // guarded by playback_.Lock(): a slot whose start runs
+  std::map<int32_t, EarlyProgress> earlyProgress_;  // guarded by playback_.Lock(): during that start
   std::vector<std::string> recordFolders_;    // UI thread: folders written below, real paths
   std::string recordFoldersFile_;             // the file they were loaded from
 
@@ -811,7 +799,7 @@ class CClientCore : public ILiveCore,
 
   AlarmRecordList alarmPlanRecords_;         // 42
   AlarmRecordList alarmLinkRecords_;         // 45
-  CSectionLock recordPlanLock_;              // 34: after playbackLock_
+  CSectionLock recordPlanLock_;              // 34: after the playback lock
   std::map<int32_t, VideoWndInfo> recordPlans_;  // guarded by recordPlanLock_
   CSectionLock rotationLock_;                // 17
   std::deque<int32_t> rotation_;             // guarded by rotationLock_
@@ -838,16 +826,16 @@ class CClientCore : public ILiveCore,
   CAlarmGlobalConfig alarmGlobal_;           // 19
   CAlarmEnableConfig alarmEnable_;           // 20
   CAlarmLinkConfig alarmLink_;               // 21
-  CSectionLock playbackLock_;                // 23: guards 25, 27, 28 and 64
-  std::array<VideoWndInfo, kPlaybackWindowCount> playbackWindows_{};  // 25
-  std::array<PlaybackFileList, kPlaybackWindowCount> fileLists_;      // 26
+  std::unique_ptr<IPlaybackHost> playbackHost_{MakePlaybackHost()};
+  // 23 to 27 and 64: the playback lock (it guards 28 too), the replay manager, the playback
+  // windows, their file lists, group flags and speed steps.
+  CPlaybackService playback_{*playbackHost_, playPorts_, ReplaySdkApiFrom(sdk_.api())};
   // The record-day query over the windows' requests (CClientCoreRecordQuery.cpp); ends
   // before them.
   std::unique_ptr<IRecordQueryHost> MakeRecordQueryHost();
   std::unique_ptr<IRecordQueryHost> recordQueryHost_{MakeRecordQueryHost()};
   CRecordQuery recordQuery_{*recordQueryHost_, parts_.recordQueryPass};
-  std::array<int32_t, kPlaybackWindowCount> syncFlags_{};             // 27
-  std::deque<VideoWndInfo> downloadList_;    // 28
+  std::deque<VideoWndInfo> downloadList_;    // 28: guarded by playback_.Lock()
   AlarmActionQueue linkActions_{"link-action"};           // 22
   std::atomic<int> alarmHandling_{0};        // 29
   CPlayPortPool playPorts_;                  // 33
@@ -880,7 +868,6 @@ class CClientCore : public ILiveCore,
   CAlarmLinkVideoOutput& alarmLinkVideoOutput_;  // 61
   CExtScreenWndTable& extScreens_;           // 62
   int windowCount_ = 36;                     // 9: set once at construction
-  std::array<int32_t, kPlaybackWindowCount> speedSteps_{3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};  // 64
 };
 
 }  // namespace tavix
