@@ -190,7 +190,7 @@ int CClientCore::LoadUserConfig() {
   ClearRealDeque();                                                           // 4
   Trace("CRecordListDb::Open");
   if (recordList_.Open(config_.RecordListFile) == 1) recordList_.EnsureTable();  // 5
-  LoadRecordFolders();
+  localRecords_.LoadRecordFolders();
   devices_.SetManufactureType(manufactureType);                               // 6
   devices_.SetRefusedVersions(config_.SpecialSettings.NotSupportedDevVerList);
   devices_.SetDonotRealMonitorDevTypes(config_.SpecialSettings.DonotRealMonitorDevType);

@@ -32,6 +32,7 @@
 #include "core/BackupFileItem.h"
 #include "core/CDevProxy.h"
 #include "core/CDeviceManager.h"
+#include "core/CLocalRecordService.h"
 #include "core/CPlayPortPool.h"
 #include "core/CPlaybackService.h"
 #include "core/CRealDeque.h"
@@ -383,7 +384,7 @@ class CClientCore : public ILiveCore,
   int CheckLocalRecords();
   // Drives and free space (null: the machine's). Set before recording starts.
   // Free space and drives of folders; null: the file system's.
-  void SetDiskSpace(IDiskSpaceProvider* space) { diskSpace_ = space ? space : &SystemDiskSpace(); }
+  void SetDiskSpace(IDiskSpaceProvider* space) { localRecords_.SetDiskSpace(space); }
 
   // ---- end of alarm-link, e-map and scheme windows; local recording ----
 
@@ -717,8 +718,6 @@ class CClientCore : public ILiveCore,
   // ---- alarm-link, e-map and scheme windows; local recording: private ----
   // Closes the scheme windows of the list and empties it; schemeWindowLock_ held.
   void StopSchemeLocked();
-  // The window's only picture when it may record: a device and a stream; else null.
-  SubWndInfo* RecordablePicture(int window);
   // Adds a finished file's index row; a file whose row fails is kept and its path logged.
   int AddRecordRow(const SubWndInfo& picture, int channel, int sizeKb, int type = 0, int sourceDevice = 0,
                    int sourceChannel = 0);
@@ -756,8 +755,6 @@ class CClientCore : public ILiveCore,
   std::vector<std::string> RecycleRoots();
   std::vector<std::string> RootsOnDrives(const std::vector<std::string>& roots, const std::vector<std::string>& drives);
   int RecyclePass(const std::vector<RecordFileRow>& rows, const std::vector<std::string>& roots);
-  void LoadRecordFolders();
-  std::string RecordFoldersFile() const;
 
   // The real conversion queue over the core (core/CClientCoreDownloadQueue.cpp).
   static std::unique_ptr<CDownloadQueue> MakeDownloadQueue(CClientCore& core);
@@ -765,12 +762,9 @@ class CClientCore : public ILiveCore,
   CSectionLock backupLock_;                  // 39
   std::vector<BackupFileItem> backupFiles_;  // guarded by backupLock_
   CDownloadQueue& downloadQueue_;            // 40
-  IDiskSpaceProvider* diskSpace_ = &SystemDiskSpace();
   CReplayManager* downloadReplay_ = nullptr;  // set once, before the first step
   int32_t startingSlotId_ = 0;                // guarded by playback_.Lock(): a slot whose start runs
   std::map<int32_t, EarlyProgress> earlyProgress_;  // guarded by playback_.Lock(): during that start
-  std::vector<std::string> recordFolders_;    // UI thread: folders written below, real paths
-  std::string recordFoldersFile_;             // the file they were loaded from
 
   // ---- end of downloads: private ----
 
@@ -868,6 +862,10 @@ class CClientCore : public ILiveCore,
   CAlarmLinkVideoOutput& alarmLinkVideoOutput_;  // 61
   CExtScreenWndTable& extScreens_;           // 62
   int windowCount_ = 36;                     // 9: set once at construction
+  // Local recording over the main window table; the record folders and disk space.
+  CLocalRecordService localRecords_{config_, devices_, realPlayShare_, recordList_,
+                                    MainWindowTable{windowTableLock_, mainWindows_, windowCount_},
+                                    [this](const std::string& line) { WriteDebugLog(line); }};
 };
 
 }  // namespace tavix
