@@ -76,8 +76,9 @@ PlaybackResult CPlaybackService::CheckReplayChannel(int deviceId, int channel) {
   return kPlaybackDone;
 }
 
-int32_t CPlaybackService::StartNetworkPlayback(int window, int deviceId, int32_t port, const NetSdkRecordFile& record,
-                                          intptr_t display, const std::function<int32_t(int32_t login)>& start) {
+int32_t CPlaybackService::StartNetworkPlayback(int window, int deviceId, int32_t port,
+                                               const NetSdkRecordFile& record, intptr_t display,
+                                               const std::function<int32_t(int32_t login)>& start) {
   const int32_t login = host_.DeviceLogin(deviceId);
   {
     CScopedLock lock(lock_);

@@ -254,7 +254,8 @@ int CPlaybackService::SetPlaybackWindowSound(int window, int on) {
 }
 
 int CPlaybackService::SetPlaybackWindowDisplayRegion(int window, int region, const PlaySdkRect& rect,
-                                                const PlaySdkRect& reference, intptr_t displayWindow, int enable) {
+                                                     const PlaySdkRect& reference, intptr_t displayWindow,
+                                                     int enable) {
   if (!ValidWindow(window)) return -1;
   CScopedLock lock(lock_);
   const VideoWndInfo& wnd = windows_[At(window)];
@@ -306,14 +307,14 @@ void CPlaybackService::OnFileReplayPos(int32_t handle, uint32_t totalKb, uint32_
 }
 
 void CPlaybackService::OnTimeReplayPos(int32_t handle, uint32_t totalKb, uint32_t doneKb, int32_t fileIndex,
-                                  const NetSdkRecordFile*, intptr_t user) {
+                                       const NetSdkRecordFile*, intptr_t user) {
   auto* service = reinterpret_cast<CPlaybackService*>(user);
   if (service == nullptr) return;
   service->OnReplayPos(handle, doneKb == kDoneAll ? totalKb : doneKb, totalKb, fileIndex);
 }
 
 int32_t CPlaybackService::OnReplayDataCallback(int32_t handle, int32_t, const uint8_t* data, uint32_t length,
-                                          intptr_t user) {
+                                               intptr_t user) {
   auto* service = reinterpret_cast<CPlaybackService*>(user);
   if (service == nullptr) return 0;
   return service->OnReplayData(handle, data, length) >= 0 ? 1 : 0;
