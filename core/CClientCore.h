@@ -3,6 +3,50 @@
 // per-operator stores and the services behind them, starts the network SDK and the
 // libraries, and turns their callbacks into posted application messages. The program
 // creates it once, after the configuration object; tests create and destroy it in turn.
+//
+// Threads: the UI thread unless a section or a method says otherwise. The others that call
+// in are the device-call workers (the ordered device-call queues, PTZ included, and the
+// device status panel's health worker), the start-up worker (logins, health checks, clock
+// setting, the backup list), the record-query worker (only the file lists' day-query
+// requests, under their own locks), SDK callback threads (device messages, disconnects,
+// stream events, the LAN search, replay progress; live data on each stream's own thread,
+// playback data also on the replay manager's local reader), the real-data worker (writes
+// recordings) and the play layer's decode workers (the draw callback).
+//
+// Locks, outer first, as the code takes them: following every call made while a lock is
+// held, a lock is only ever taken while holding locks of rows above it, never one of a row
+// below; the right-hand column lists what each one takes. CSectionLocks are re-entrant. The
+// own locks of the objects the core owns or is given (device table, real-play sharing, play
+// ports, replay manager, decode cards, extended screens, download queue, the stores other
+// than recentAlarms_) are taken under any of these and take none of them.
+//
+//   lock                      guards                                  takes while held
+//   messageLock_              device messages, handled one at a time  alarmConfigLock_, soundLock_,
+//                                                                     recentAlarms_, the action queues
+//   schemeWindowLock_         schemeWindows_                          windowTableLock_
+//   windowTableLock_          mainWindows_, windowBindings_           the playback lock, routeMutex_,
+//                                                                     debugLogLock_
+//   a file list's lock        its items and current item              the playback lock
+//   the playback lock         the playback windows, group flags,      none (the replay manager's and
+//     (playback_.Lock())      speed steps and opens in flight; the    the download queue's own only)
+//                             download slots (downloadList_,
+//                             startingSlotId_, earlyProgress_)
+//   an alarm record list's    its entries                             debugLogLock_
+//   recordPlanLock_           recordPlans_                            debugLogLock_
+//   recentAlarms_'s own       the recent alarm lists                  alarmConfigLock_
+//   alarmConfigLock_          alarmGlobal_, alarmEnable_, alarmLink_  debugLogLock_
+//   alarmVideoLock_           alarmVideos_                            debugLogLock_
+//   foundLock_                found_                                  debugLogLock_
+//   the action queues' own    linkActions_, alarmListActions_         debugLogLock_
+//   rotationLock_             rotation_                               none
+//   hotKeyLock_               hotKeys_                                none
+//   backupLock_               backupFiles_                            none
+//   soundLock_                alarmSoundPath_ and the sound player    none
+//   routeMutex_               routes_ (held only to copy or swap it)  none
+//   workerMutex_              with workerDone_, the worker's stop     none
+//   debugLogLock_             the debug log file                      none
+//   a request's day map lock  its day map and query state             none (the record query's own only);
+//     (query.dayMapLock)                                              the core takes it alone
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -128,10 +172,12 @@ class CClientCore : public ILiveCore,
   static CClientCore* Instance();
 
   // ---- lifecycle ----
+  // Threads: the UI thread (LoadUserConfig also in construction and at a change of operator).
   int LoadUserConfig();
   int Shutdown();
 
   // ---- the operator's file set ----
+  // Threads: the UI thread.
   // Copies the operator's set, the device key and the e-map pictures into <folder>/<id>/.
   int ExportConfigFiles(const std::string& folder);
   // Replaces the operator's set with the one in the folder, all files or none.
@@ -142,6 +188,9 @@ class CClientCore : public ILiveCore,
   static void SetFileSetCopyFault(std::function<bool(const std::string&)> fails);
 
   // ---- alarm handling ----
+  // Threads: the SDK's message thread filters, logs and queues (FilterArmedAlarms to LogAlarm,
+  // with IsAlarmArmed and GetAlarmRecordPlanActions); the UI thread takes the queued actions,
+  // reads the notices and stops the sound. The drop counts: any thread.
   void FilterArmedAlarms(std::vector<AlarmInfoRecord>& records);
   int IsAlarmArmed(int deviceId, int index, int alarmType);
   int CollectLinkActions(int deviceId, int index, int sourceKind, int alarmType, std::vector<AlarmLinkAction>& out);
@@ -165,6 +214,7 @@ class CClientCore : public ILiveCore,
   CAlarmRecordList& RecentAlarms() { return recentAlarms_; }
 
   // ---- pending alarm video ----
+  // Threads: the UI thread (the list has its lock for its drop count and log line).
   int QueueAlarmVideo(const ActiveAlarmAction& entry, int front);
   int SetAlarmVideoState(int kind, const AlarmLinkAction& action);
   int RemoveAlarmVideo(int kind, const AlarmLinkAction& action);
@@ -177,6 +227,8 @@ class CClientCore : public ILiveCore,
   static constexpr size_t kMaxPendingAlarmVideos = 1024;
 
   // ---- services ----
+  // Threads: WriteDebugLog any thread; OnDeviceFound and QueueFoundDevice the LAN search's
+  // callback thread; SendSchemeToVornServer also device-call workers; the rest the UI thread.
   void WriteDebugLog(const std::string& text);
   int GetHotKeys(const std::string& name, std::vector<HotKeyEntry>& out);
   int SetHotKeys(const std::string& name, const HotKeyEntry& entry);
@@ -206,6 +258,7 @@ class CClientCore : public ILiveCore,
   uint64_t FoundDevicesDropped() const { return foundDropped_.load(); }
 
   // ---- logs ----
+  // Threads: any.
   void WriteAppLog(int logType, int subType, const std::string& info, const std::string& otherInfo,
                    int sourceDevice, int sourceChannel, int destDevice, int destChannel,
                    int64_t start, int64_t stop, int64_t update) override;
@@ -214,6 +267,8 @@ class CClientCore : public ILiveCore,
                      int64_t start, int64_t stop, int64_t update);
 
   // ---- callbacks of the SDK and the decoder-server library ----
+  // Threads: SDK callback threads (disconnects, device messages) and the decoder-server
+  // library's thread.
   static void OnDisconnect(int32_t login, const char* address, int32_t port, intptr_t user);
   static void OnVornDisconnect(int32_t login, int32_t event, int32_t reserved, intptr_t user);
   static int32_t OnDeviceMessage(int32_t command, int32_t login, const uint8_t* buffer, uint32_t length,
@@ -221,6 +276,9 @@ class CClientCore : public ILiveCore,
   void HandleDeviceMessage(int command, int login, const uint8_t* buffer, uint32_t length);
 
   // ---- pass-throughs ----
+  // Threads: the UI thread, device-call workers (device operations, clock, renames, alarm
+  // outputs, health) and the start-up worker (lists, logins, health, clock). The tables they
+  // reach have their own locks.
   DeviceInfo GetDevice(int id) override;
   DeviceInfo FindDeviceByAddress(const std::string& address, uint16_t port) override;
   ChannelInfo GetChannelInfo(int channelKey) override;
@@ -253,6 +311,9 @@ class CClientCore : public ILiveCore,
   int SetAlarmOutput(int id, int index, int state);
 
   // ---- live windows: tables, opening and closing, routing ----
+  // Threads: the UI thread; PtzControl and PtzControlEx device-call workers; OnRealData and
+  // RouteRealData the streams' data threads; OnStreamEvent the SDK's callback thread;
+  // OnDrawPicture and IsAlarmMarkedPort the play layer's decode workers; the counters any.
   // Whole copies of a main, alarm-link or e-map window (e-map: index 0 only). 0 / -1.
   int GetWindowInfo(int index, VideoWndInfo& out);
   int GetAlarmWindowInfo(int index, VideoWndInfo& out);
@@ -344,6 +405,7 @@ class CClientCore : public ILiveCore,
   // ---- end of live windows ----
 
   // ---- alarm-link, e-map and scheme windows; local recording ----
+  // Threads: the UI thread.
   // Alarm-link windows: 0; -1 bad index; -203 no free play port; -204 the stream failed.
   // (Their closes and the closed-channel announcement are with the live windows.)
   OpenResult OpenAlarmWindowVideo(int index, intptr_t window, const AlarmLinkAction& action);
@@ -390,6 +452,10 @@ class CClientCore : public ILiveCore,
 
 
   // ---- playback windows and their control ----
+  // Threads: the UI thread; the replay callbacks (OnFileReplayPos to OnReplayData) the SDK's
+  // callback threads and the replay manager's local reader; FindPlaybackStream the SDK's
+  // callback thread; the record-query worker reads and fills PlaybackFiles(w)->query under the
+  // request's own lock.
   // Stops every remote playback of the device and clears its file lists.
   int StopDevicePlaybacks(int deviceId);
 
@@ -463,6 +529,8 @@ class CClientCore : public ILiveCore,
 
 
   // ---- downloads, conversions, captures, recycling ----
+  // Threads: the UI thread; OnDownloadSlotPos the SDK's callback threads (replay progress);
+  // the backup list also the start-up worker.
   // Stops the device's active download, requeues it and deletes its partial file.
   int RequeueDeviceDownload(int deviceId);
 
@@ -519,7 +587,7 @@ class CClientCore : public ILiveCore,
   // The decoder and decoder-server tables.
   CNvdManager& Decoders() { return decoders_; }
   CVornServerMgr& VornServers() { return vornServers_; }
-  // The replay manager that starts and stops the slots' downloads (member 24).
+  // The replay manager that starts and stops the slots' downloads.
   void SetDownloadReplayManager(CReplayManager* manager);
   // Byte budget of one cleaning pass, in KB.
   static constexpr int64_t kRecycleBudgetKb = 102400;
@@ -529,6 +597,7 @@ class CClientCore : public ILiveCore,
 
 
   // ---- card search lists (CClientCoreCardLists.cpp) ----
+  // Threads: the UI thread.
   // The device's trade types and abnormal conditions (configuration block 28, each text
   // translated); both lists are emptied first. 0; -1 when the device is not logged in or
   // the block could not be read whole.
@@ -538,6 +607,7 @@ class CClientCore : public ILiveCore,
 
 
   // ---- alarm configuration and publish text ----
+  // Threads: the UI thread; PublishAlarm the SDK's message thread.
   // Copies of the three alarm stores, taken under the alarm configuration lock, for a dialog
   // to edit and hand back.
   void CopyAlarmConfig(CAlarmGlobalConfig& global, CAlarmEnableConfig& enable, CAlarmLinkConfig& link);
@@ -570,6 +640,7 @@ class CClientCore : public ILiveCore,
 
 
   // ---- alarm recording, record plan, scheme tour and stream loss ----
+  // Threads: the UI thread (its timers and the stream-event message).
   // Alarm recordings: one stream reference and one chain of files per running entry, ended
   // when the action's seconds have passed on the monotonic clock (word 9 keeps its low
   // bits). 0 started or extended; -1 device not logged in, channel out of range, no folder,
@@ -612,12 +683,14 @@ class CClientCore : public ILiveCore,
 
 
   // ---- lost conversion streams (CClientCoreConversionLoss.cpp) ----
+  // Threads: the SDK's callback thread (stream events), with the playback lock held.
   // A network stream that no playback window plays was lost: the conversion job reading
   // it fails. 0, or -1 when no job reads it.
   int OnUnownedPlaybackLost(int32_t handle);
   // ---- end of lost conversion streams ----
 
   // ---- device list editor (CClientCoreDeviceStores.cpp) ----
+  // Threads: the UI thread.
   // Gives a private device store what the live table has: the network SDK, the host probe,
   // the program folder (the password key), the SDK wait time, the device limit, the
   // manufacturer type, the refused versions and the types written without channels.
@@ -626,6 +699,8 @@ class CClientCore : public ILiveCore,
 
 
   // ---- members the windows reach ----
+  // Threads: the UI thread; the values read only after construction any thread. The objects
+  // have their own locks.
   CDeviceManager& Devices() { return devices_; }
   CLogDb& LogDb() { return logDb_; }
   CPlayPortPool& PlayPorts() { return playPorts_; }
@@ -643,6 +718,7 @@ class CClientCore : public ILiveCore,
   static constexpr size_t kMaxFoundDevices = 1024;
 
   // ---- the video grid host (CClientCoreShellGrid.cpp) ----
+  // Threads: the UI thread.
   // Removes the window-binding entries of a main window (picture -1: all of its pictures),
   // so that a later login does not reopen what the operator closed there. 0; -1 bad index.
   int RemoveWindowBindingsOf(int window, int picture);
@@ -679,6 +755,8 @@ class CClientCore : public ILiveCore,
   const VornApi& vorn_;
 
   // ---- live windows: private ----
+  // Threads: RealDataWorker the real-data worker; routing reads the published copy on the
+  // streams' data threads; the rest as its public callers.
   struct RouteSink {
     int32_t target = -1;  // play port, or decode-card channel handle
     bool decodeCard = false;
@@ -698,11 +776,11 @@ class CClientCore : public ILiveCore,
   bool ChannelShown(int deviceId, int channel);
   void Pause(int ms);
 
-  CRealPlayShare realPlayShare_;             // 30
-  CSdkCallHelper sdkCall_;                   // 31
-  CDecodeCardMgr& decodeCards_;              // 32
-  CRealDeque realDeque_;                     // 36: its own lock and drop-mode flag
-  std::atomic<int> workerRun_{0};            // 37
+  CRealPlayShare realPlayShare_;             // its own lock
+  CSdkCallHelper sdkCall_;
+  CDecodeCardMgr& decodeCards_;
+  CRealDeque realDeque_;                     // its own lock and drop-mode flag
+  std::atomic<int> workerRun_{0};
   std::atomic<int> workerStopped_{1};
   std::mutex workerMutex_;                   // with workerDone_: the stopped flag's wait
   std::condition_variable workerDone_;
@@ -716,6 +794,7 @@ class CClientCore : public ILiveCore,
   // ---- end of live windows: private ----
 
   // ---- alarm-link, e-map and scheme windows; local recording: private ----
+  // Threads: the UI thread.
   // Closes the scheme windows of the list and empties it; schemeWindowLock_ held.
   void StopSchemeLocked();
   // Adds a finished file's index row; a file whose row fails is kept and its path logged.
@@ -730,6 +809,8 @@ class CClientCore : public ILiveCore,
 
 
   // ---- playback: private ----
+  // Threads: the playback service's host is called where the service is (the UI thread and
+  // the SDK's callback threads), with the playback lock held for the download slots.
   friend struct PlaybackTestPeer;
   // The playback service's side of the core: logins and the download slots
   // (CClientCorePlayback.cpp).
@@ -742,6 +823,7 @@ class CClientCore : public ILiveCore,
 
 
   // ---- downloads: private ----
+  // Threads: the UI thread; the early progress the SDK's callback threads.
   friend struct DownloadsTestAccess;
   struct EarlyProgress {
     uint32_t doneKb = 0;
@@ -759,9 +841,9 @@ class CClientCore : public ILiveCore,
   // The real conversion queue over the core (core/CClientCoreDownloadQueue.cpp).
   static std::unique_ptr<CDownloadQueue> MakeDownloadQueue(CClientCore& core);
 
-  CSectionLock backupLock_;                  // 39
+  CSectionLock backupLock_;
   std::vector<BackupFileItem> backupFiles_;  // guarded by backupLock_
-  CDownloadQueue& downloadQueue_;            // 40
+  CDownloadQueue& downloadQueue_;            // its own lock
   CReplayManager* downloadReplay_ = nullptr;  // set once, before the first step
   int32_t startingSlotId_ = 0;                // guarded by playback_.Lock(): a slot whose start runs
   std::map<int32_t, EarlyProgress> earlyProgress_;  // guarded by playback_.Lock(): during that start
@@ -770,6 +852,7 @@ class CClientCore : public ILiveCore,
 
 
   // ---- alarm configuration: private ----
+  // Threads: the UI thread.
   // Writes the three alarm stores to their files; 0, or -1 when any could not be written.
   // The caller holds alarmConfigLock_.
   int SaveAlarmStores();
@@ -778,6 +861,7 @@ class CClientCore : public ILiveCore,
 
 
   // ---- alarm recording, record plan, scheme tour and stream loss: private ----
+  // Threads: the UI thread.
   struct AlarmRecordList {
     CSectionLock lock;
     std::vector<VideoWndInfo> entries;  // guarded by lock
@@ -791,77 +875,77 @@ class CClientCore : public ILiveCore,
   void EndStreamRecording(const SubWndInfo& picture, int32_t rowType, int32_t sourceDevice, int32_t sourceChannel);
   void EndPlanRecordingLocked(std::map<int32_t, VideoWndInfo>::iterator entry);
 
-  AlarmRecordList alarmPlanRecords_;         // 42
-  AlarmRecordList alarmLinkRecords_;         // 45
-  CSectionLock recordPlanLock_;              // 34: after the playback lock
+  AlarmRecordList alarmPlanRecords_;
+  AlarmRecordList alarmLinkRecords_;
+  CSectionLock recordPlanLock_;
   std::map<int32_t, VideoWndInfo> recordPlans_;  // guarded by recordPlanLock_
-  CSectionLock rotationLock_;                // 17
+  CSectionLock rotationLock_;
   std::deque<int32_t> rotation_;             // guarded by rotationLock_
 
   // ---- end of alarm recording, record plan, scheme tour and stream loss: private ----
 
 
   // Members in construction order; later features insert theirs in place.
-  CSectionLock messageLock_;                 // 1
-  CVdcOutputConfig vdcOutputs_;              // 2
-  CRecordScheme recordScheme_;               // 3
-  CRecordListDb recordList_;                 // 4
-  CUserStore users_;                         // 5
-  CDeviceManager devices_;                   // 6
-  CVornServerMgr& vornServers_;              // 7
-  CSectionLock windowTableLock_;             // 8: guards 9 to 11
-  std::array<VideoWndInfo, kMainWindowTableSize> mainWindows_{};  // 10
-  std::deque<MonitorWndItem> windowBindings_;  // 11
-  CMonitorSchemeStore monitorSchemes_;       // 13
-  CSectionLock hotKeyLock_;                  // 15
+  CSectionLock messageLock_;                 // one device message at a time
+  CVdcOutputConfig vdcOutputs_;
+  CRecordScheme recordScheme_;
+  CRecordListDb recordList_;
+  CUserStore users_;
+  CDeviceManager devices_;                   // its own lock
+  CVornServerMgr& vornServers_;
+  CSectionLock windowTableLock_;             // guards mainWindows_ and windowBindings_
+  std::array<VideoWndInfo, kMainWindowTableSize> mainWindows_{};  // guarded by windowTableLock_
+  std::deque<MonitorWndItem> windowBindings_;  // guarded by windowTableLock_
+  CMonitorSchemeStore monitorSchemes_;
+  CSectionLock hotKeyLock_;
   std::vector<HotKeyEntry> hotKeys_;         // guarded by hotKeyLock_
-  CAlarmRecordList recentAlarms_;            // 16
-  CSectionLock alarmConfigLock_;             // 18: guards 19 to 21
-  CAlarmGlobalConfig alarmGlobal_;           // 19
-  CAlarmEnableConfig alarmEnable_;           // 20
-  CAlarmLinkConfig alarmLink_;               // 21
+  CAlarmRecordList recentAlarms_;            // its own lock
+  CSectionLock alarmConfigLock_;             // guards the three alarm stores
+  CAlarmGlobalConfig alarmGlobal_;           // guarded by alarmConfigLock_
+  CAlarmEnableConfig alarmEnable_;           // guarded by alarmConfigLock_
+  CAlarmLinkConfig alarmLink_;               // guarded by alarmConfigLock_
   std::unique_ptr<IPlaybackHost> playbackHost_{MakePlaybackHost()};
-  // 23 to 27 and 64: the playback lock (it guards 28 too), the replay manager, the playback
-  // windows, their file lists, group flags and speed steps.
+  // The playback windows with their lock (which guards the download slots too), the replay
+  // manager, the file lists, group flags and speed steps.
   CPlaybackService playback_{*playbackHost_, playPorts_, ReplaySdkApiFrom(sdk_.api())};
   // The record-day query over the windows' requests (CClientCoreRecordQuery.cpp); ends
   // before them.
   std::unique_ptr<IRecordQueryHost> MakeRecordQueryHost();
   std::unique_ptr<IRecordQueryHost> recordQueryHost_{MakeRecordQueryHost()};
   CRecordQuery recordQuery_{*recordQueryHost_, parts_.recordQueryPass};
-  std::deque<VideoWndInfo> downloadList_;    // 28: guarded by playback_.Lock()
-  AlarmActionQueue linkActions_{"link-action"};           // 22
-  std::atomic<int> alarmHandling_{0};        // 29
-  CPlayPortPool playPorts_;                  // 33
-  CNvdManager& decoders_;                    // 35
-  CSectionLock foundLock_;                   // 38
+  std::deque<VideoWndInfo> downloadList_;    // guarded by playback_.Lock()
+  AlarmActionQueue linkActions_{"link-action"};           // its own lock
+  std::atomic<int> alarmHandling_{0};
+  CPlayPortPool playPorts_;
+  CNvdManager& decoders_;
+  CSectionLock foundLock_;
   std::deque<::FoundDeviceRecord> found_;    // guarded by foundLock_
   std::atomic<uint64_t> foundDropped_{0};
-  CSectionLock debugLogLock_;                // 41
-  CAlarmRecordPlanStore alarmRecordPlans_;   // 43
-  AlarmActionQueue alarmListActions_{"alarm-list action"};  // 44
-  CSectionLock alarmVideoLock_;                             // 46
+  CSectionLock debugLogLock_;                // the debug log file
+  CAlarmRecordPlanStore alarmRecordPlans_;
+  AlarmActionQueue alarmListActions_{"alarm-list action"};  // its own lock
+  CSectionLock alarmVideoLock_;
   std::deque<ActiveAlarmAction> alarmVideos_;               // guarded by alarmVideoLock_
   std::atomic<uint64_t> alarmVideoDropped_{0};
-  CopiedVideoInfo copiedVideo_;              // 47: UI thread only
-  TimeoutRecord timeouts_;                   // 48: read only after construction
-  CLogDb logDb_;                             // 49
+  CopiedVideoInfo copiedVideo_;              // UI thread only
+  TimeoutRecord timeouts_;                   // read only after construction
+  CLogDb logDb_;
   CoreLogWriter logWriter_;                  // writes into logDb_
-  CDevProxy proxy_;                          // 51
-  std::array<VideoWndInfo, kAlarmWindowTableSize> alarmWindows_{};  // 52
-  int alarmWindowCount_ = 4;                 // 53: read only after construction
-  int exclusiveAlarmWindow_ = 0;             // 54: read only after construction
-  int alarmInfoOutput_ = 0;                  // 55: read only after construction
-  CAlarmPublishServer publishServer_;        // 56
-  CAlarmInfoOutput alarmInfoRules_;          // 57
-  std::string alarmSoundPath_;               // 58: the looping sound, guarded by soundLock_
+  CDevProxy proxy_;
+  std::array<VideoWndInfo, kAlarmWindowTableSize> alarmWindows_{};  // UI thread
+  int alarmWindowCount_ = 4;                 // read only after construction
+  int exclusiveAlarmWindow_ = 0;             // read only after construction
+  int alarmInfoOutput_ = 0;                  // read only after construction
+  CAlarmPublishServer publishServer_;
+  CAlarmInfoOutput alarmInfoRules_;
+  std::string alarmSoundPath_;               // the looping sound, guarded by soundLock_
   CSectionLock soundLock_;
   platform::ISoundPlayer& soundPlayer_;
-  CDeviceCommand deviceCommand_;             // 59
-  std::array<VideoWndInfo, kEmapWindowCount> emapWindow_{};  // 60
-  CAlarmLinkVideoOutput& alarmLinkVideoOutput_;  // 61
-  CExtScreenWndTable& extScreens_;           // 62
-  int windowCount_ = 36;                     // 9: set once at construction
+  CDeviceCommand deviceCommand_;
+  std::array<VideoWndInfo, kEmapWindowCount> emapWindow_{};  // UI thread
+  CAlarmLinkVideoOutput& alarmLinkVideoOutput_;
+  CExtScreenWndTable& extScreens_;           // its own lock
+  int windowCount_ = 36;                     // set once at construction
   // Local recording over the main window table; the record folders and disk space.
   CLocalRecordService localRecords_{config_, devices_, realPlayShare_, recordList_,
                                     MainWindowTable{windowTableLock_, mainWindows_, windowCount_},
