@@ -73,11 +73,6 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
     sound = notice->sound ? notice->file : std::string();
     return true;
   });
-  playbackLock_.Init();
-  for (PlaybackFileList& list : fileLists_) {
-    list.lock.Init();
-    list.query.dayMapLock.Init();
-  }
   playPorts_.SetPlaySdkApi(parts_.playSdk);
   playPorts_.SetDrawCallback(&CClientCore::OnDrawPicture, reinterpret_cast<intptr_t>(this));
   realPlayShare_.SetDataCallback(&CClientCore::OnRealData, reinterpret_cast<intptr_t>(this));
@@ -126,17 +121,19 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
   vorn_.Init(&CClientCore::OnVornDisconnect, 0);
   Trace("CDeviceCommand::Set");
   deviceCommand_.Set(timeouts_.words);                                        // 13
-  replay_.SetWaitTimes(timeouts_.words);
-  SetDownloadReplayManager(&replay_);
-  replayDownloadHooks_.hasJobForChannel = [this](int deviceId, const NetSdkRecordFile& record, int runningOnly) {
+  playback_.Replay().SetWaitTimes(timeouts_.words);
+  SetDownloadReplayManager(&playback_.Replay());
+  ReplayDownloadHooks hooks;
+  hooks.hasJobForChannel = [this](int deviceId, const NetSdkRecordFile& record, int runningOnly) {
     return static_cast<int>(downloadQueue_.HasJobForChannel(deviceId, record, runningOnly));
   };
-  replayDownloadHooks_.onDownloadData = [this](int32_t handle, const uint8_t* data, uint32_t length) {
+  hooks.onDownloadData = [this](int32_t handle, const uint8_t* data, uint32_t length) {
     return static_cast<int>(downloadQueue_.OnDownloadData(handle, data, length));
   };
-  replayDownloadHooks_.onDownloadPos = [this](int32_t handle, uint32_t doneKb, uint32_t totalKb) {
+  hooks.onDownloadPos = [this](int32_t handle, uint32_t doneKb, uint32_t totalKb) {
     downloadQueue_.OnDownloadPos(handle, doneKb, totalKb);
   };
+  playback_.SetReplayDownloadHooks(std::move(hooks));
   Trace("CLogDb::SetBaseDir");
   logDb_.SetBaseDir(config_.ProgramDir + "Log/");
 
@@ -167,7 +164,7 @@ CClientCore::~CClientCore() {
     }
   }
   // The local reader feeds the playback windows, which go before the replay manager.
-  replay_.Stop();
+  playback_.Replay().Stop();
   // The device table outlives the log writer and the command sender it was given.
   devices_.SetLogWriter(nullptr);
   devices_.SetDeviceCommand(nullptr);
@@ -193,7 +190,7 @@ int CClientCore::LoadUserConfig() {
   ClearRealDeque();                                                           // 4
   Trace("CRecordListDb::Open");
   if (recordList_.Open(config_.RecordListFile) == 1) recordList_.EnsureTable();  // 5
-  LoadRecordFolders();
+  localRecords_.LoadRecordFolders();
   devices_.SetManufactureType(manufactureType);                               // 6
   devices_.SetRefusedVersions(config_.SpecialSettings.NotSupportedDevVerList);
   devices_.SetDonotRealMonitorDevTypes(config_.SpecialSettings.DonotRealMonitorDevType);
@@ -246,11 +243,7 @@ int CClientCore::LoadUserConfig() {
   StartAlarmPublish();                                                        // 19
   Trace("CExtScreenConfig::Load");
   extScreens_.Load(config_.ExtScrCfgFile, config_.ExtScrLastStateFile);       // 20
-  {                                                                           // 18 (group flags), 21
-    CScopedLock lock(playbackLock_);
-    syncFlags_.fill(0);
-    speedSteps_.fill(3);
-  }
+  playback_.ResetSpeedStepsAndGroup();                                        // 18 (group flags), 21
   return 0;
 }
 
@@ -268,7 +261,7 @@ int CClientCore::Shutdown() {
   StopAlarmLinkRecords(-1, -1);                                               // 5
   StopAlarmRecords(-1, -1);
   RunRecordPlan(1);
-  replay_.RequestStop();                                                      // 6
+  playback_.Replay().RequestStop();                                           // 6
   Trace("NetSdk_Cleanup");
   sdk_.Cleanup();                                                             // 7
   Trace("CDownloadQueue::CancelAll");

@@ -3,6 +3,50 @@
 // per-operator stores and the services behind them, starts the network SDK and the
 // libraries, and turns their callbacks into posted application messages. The program
 // creates it once, after the configuration object; tests create and destroy it in turn.
+//
+// Threads: the UI thread unless a section or a method says otherwise. The others that call
+// in are the device-call workers (the ordered device-call queues, PTZ included, and the
+// device status panel's health worker), the start-up worker (logins, health checks, clock
+// setting, the backup list), the record-query worker (only the file lists' day-query
+// requests, under their own locks), SDK callback threads (device messages, disconnects,
+// stream events, the LAN search, replay progress; live data on each stream's own thread,
+// playback data also on the replay manager's local reader), the real-data worker (writes
+// recordings) and the play layer's decode workers (the draw callback).
+//
+// Locks, outer first, as the code takes them: following every call made while a lock is
+// held, a lock is only ever taken while holding locks of rows above it, never one of a row
+// below; the right-hand column lists what each one takes. CSectionLocks are re-entrant. The
+// own locks of the objects the core owns or is given (device table, real-play sharing, play
+// ports, replay manager, decode cards, extended screens, download queue, the stores other
+// than recentAlarms_) are taken under any of these and take none of them.
+//
+//   lock                      guards                                  takes while held
+//   messageLock_              device messages, handled one at a time  alarmConfigLock_, soundLock_,
+//                                                                     recentAlarms_, the action queues
+//   schemeWindowLock_         schemeWindows_                          windowTableLock_
+//   windowTableLock_          mainWindows_, windowBindings_           the playback lock, routeMutex_,
+//                                                                     debugLogLock_
+//   a file list's lock        its items and current item              the playback lock
+//   the playback lock         the playback windows, group flags,      none (the replay manager's and
+//     (playback_.Lock())      speed steps and opens in flight; the    the download queue's own only)
+//                             download slots (downloadList_,
+//                             startingSlotId_, earlyProgress_)
+//   an alarm record list's    its entries                             debugLogLock_
+//   recordPlanLock_           recordPlans_                            debugLogLock_
+//   recentAlarms_'s own       the recent alarm lists                  alarmConfigLock_
+//   alarmConfigLock_          alarmGlobal_, alarmEnable_, alarmLink_  debugLogLock_
+//   alarmVideoLock_           alarmVideos_                            debugLogLock_
+//   foundLock_                found_                                  debugLogLock_
+//   the action queues' own    linkActions_, alarmListActions_         debugLogLock_
+//   rotationLock_             rotation_                               none
+//   hotKeyLock_               hotKeys_                                none
+//   backupLock_               backupFiles_                            none
+//   soundLock_                alarmSoundPath_ and the sound player    none
+//   routeMutex_               routes_ (held only to copy or swap it)  none
+//   workerMutex_              with workerDone_, the worker's stop     none
+//   debugLogLock_             the debug log file                      none
+//   a request's day map lock  its day map and query state             none (the record query's own only);
+//     (query.dayMapLock)                                              the core takes it alone
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -32,7 +76,9 @@
 #include "core/BackupFileItem.h"
 #include "core/CDevProxy.h"
 #include "core/CDeviceManager.h"
+#include "core/CLocalRecordService.h"
 #include "core/CPlayPortPool.h"
+#include "core/CPlaybackService.h"
 #include "core/CRealDeque.h"
 #include "core/CRealPlayShare.h"
 #include "core/CSdkCallHelper.h"
@@ -118,10 +164,12 @@ class CClientCore : public ILiveCore,
   static CClientCore* Instance();
 
   // ---- lifecycle ----
+  // Threads: the UI thread (LoadUserConfig also in construction and at a change of operator).
   int LoadUserConfig();
   int Shutdown();
 
   // ---- the operator's file set ----
+  // Threads: the UI thread.
   // Copies the operator's set, the device key and the e-map pictures into <folder>/<id>/.
   int ExportConfigFiles(const std::string& folder);
   // Replaces the operator's set with the one in the folder, all files or none.
@@ -132,6 +180,9 @@ class CClientCore : public ILiveCore,
   static void SetFileSetCopyFault(std::function<bool(const std::string&)> fails);
 
   // ---- alarm handling ----
+  // Threads: the SDK's message thread filters, logs and queues (FilterArmedAlarms to LogAlarm,
+  // with IsAlarmArmed and GetAlarmRecordPlanActions); the UI thread takes the queued actions,
+  // reads the notices and stops the sound. The drop counts: any thread.
   void FilterArmedAlarms(std::vector<AlarmInfoRecord>& records);
   int IsAlarmArmed(int deviceId, int index, int alarmType);
   int CollectLinkActions(int deviceId, int index, int sourceKind, int alarmType, std::vector<AlarmLinkAction>& out);
@@ -155,6 +206,7 @@ class CClientCore : public ILiveCore,
   CAlarmRecordList& RecentAlarms() { return recentAlarms_; }
 
   // ---- pending alarm video ----
+  // Threads: the UI thread (the list has its lock for its drop count and log line).
   int QueueAlarmVideo(const ActiveAlarmAction& entry, int front);
   int SetAlarmVideoState(int kind, const AlarmLinkAction& action);
   int RemoveAlarmVideo(int kind, const AlarmLinkAction& action);
@@ -167,6 +219,8 @@ class CClientCore : public ILiveCore,
   static constexpr size_t kMaxPendingAlarmVideos = 1024;
 
   // ---- services ----
+  // Threads: WriteDebugLog any thread; OnDeviceFound and QueueFoundDevice the LAN search's
+  // callback thread; SendSchemeToVornServer also device-call workers; the rest the UI thread.
   void WriteDebugLog(const std::string& text);
   int GetHotKeys(const std::string& name, std::vector<HotKeyEntry>& out) override;
   int SetHotKeys(const std::string& name, const HotKeyEntry& entry) override;
@@ -196,6 +250,7 @@ class CClientCore : public ILiveCore,
   uint64_t FoundDevicesDropped() const { return foundDropped_.load(); }
 
   // ---- logs ----
+  // Threads: any.
   void WriteAppLog(int logType, int subType, const std::string& info, const std::string& otherInfo,
                    int sourceDevice, int sourceChannel, int destDevice, int destChannel,
                    int64_t start, int64_t stop, int64_t update) override;
@@ -204,6 +259,8 @@ class CClientCore : public ILiveCore,
                      int64_t start, int64_t stop, int64_t update);
 
   // ---- callbacks of the SDK and the decoder-server library ----
+  // Threads: SDK callback threads (disconnects, device messages) and the decoder-server
+  // library's thread.
   static void OnDisconnect(int32_t login, const char* address, int32_t port, intptr_t user);
   static void OnVornDisconnect(int32_t login, int32_t event, int32_t reserved, intptr_t user);
   static int32_t OnDeviceMessage(int32_t command, int32_t login, const uint8_t* buffer, uint32_t length,
@@ -211,6 +268,9 @@ class CClientCore : public ILiveCore,
   void HandleDeviceMessage(int command, int login, const uint8_t* buffer, uint32_t length);
 
   // ---- pass-throughs ----
+  // Threads: the UI thread, device-call workers (device operations, clock, renames, alarm
+  // outputs, health) and the start-up worker (lists, logins, health, clock). The tables they
+  // reach have their own locks.
   DeviceInfo GetDevice(int id) override;
   DeviceInfo FindDeviceByAddress(const std::string& address, uint16_t port) override;
   ChannelInfo GetChannelInfo(int channelKey) override;
@@ -243,6 +303,9 @@ class CClientCore : public ILiveCore,
   int SetAlarmOutput(int id, int index, int state) override;
 
   // ---- live windows: tables, opening and closing, routing ----
+  // Threads: the UI thread; PtzControl and PtzControlEx device-call workers; OnRealData and
+  // RouteRealData the streams' data threads; OnStreamEvent the SDK's callback thread;
+  // OnDrawPicture and IsAlarmMarkedPort the play layer's decode workers; the counters any.
   // Whole copies of a main, alarm-link or e-map window (e-map: index 0 only). 0 / -1.
   int GetWindowInfo(int index, VideoWndInfo& out) override;
   int GetAlarmWindowInfo(int index, VideoWndInfo& out) override;
@@ -334,6 +397,7 @@ class CClientCore : public ILiveCore,
   // ---- end of live windows ----
 
   // ---- alarm-link, e-map and scheme windows; local recording ----
+  // Threads: the UI thread.
   // Alarm-link windows: 0; -1 bad index; -203 no free play port; -204 the stream failed.
   // (Their closes and the closed-channel announcement are with the live windows.)
   OpenResult OpenAlarmWindowVideo(int index, intptr_t window, const AlarmLinkAction& action);
@@ -374,29 +438,35 @@ class CClientCore : public ILiveCore,
   int CheckLocalRecords();
   // Drives and free space (null: the machine's). Set before recording starts.
   // Free space and drives of folders; null: the file system's.
-  void SetDiskSpace(IDiskSpaceProvider* space) { diskSpace_ = space ? space : &SystemDiskSpace(); }
+  void SetDiskSpace(IDiskSpaceProvider* space) { localRecords_.SetDiskSpace(space); }
 
   // ---- end of alarm-link, e-map and scheme windows; local recording ----
 
 
   // ---- playback windows and their control ----
+  // Threads: the UI thread; the replay callbacks (OnFileReplayPos to OnReplayData) the SDK's
+  // callback threads and the replay manager's local reader; FindPlaybackStream the SDK's
+  // callback thread; the record-query worker reads and fills PlaybackFiles(w)->query under the
+  // request's own lock.
   // Stops every remote playback of the device and clears its file lists.
   int StopDevicePlaybacks(int deviceId);
 
   // Opening a playback window (0..15). Results: 0 (1 for a file), -1 bad window or
   // request, -201 the channel plays elsewhere, -202 it downloads, -203 no play port,
   // -204 the device refused, -205 it converts. Every open first stops the window.
-  int OpenPlaybackByTime(int window, intptr_t display, int deviceId, int channel, const NetSdkTime& start,
-                         const NetSdkTime& end);
-  int OpenPlaybackByFile(int window, intptr_t display, int deviceId, const NetSdkRecordFile& record);
-  int OpenLocalPlayback(int window, int deviceId, int channel, intptr_t display, const std::string& path);
+  PlaybackResult OpenPlaybackByTime(int window, intptr_t display, int deviceId, int channel, const NetSdkTime& start,
+                                    const NetSdkTime& end);
+  PlaybackResult OpenPlaybackByFile(int window, intptr_t display, int deviceId, const NetSdkRecordFile& record);
+  PlaybackResult OpenLocalPlayback(int window, int deviceId, int channel, intptr_t display, const std::string& path);
   // File lists: play the first file now, the others with PlayNextListItem / PlayListItem.
-  int PlayLocalFiles(int window, int deviceId, int channel, intptr_t display, const std::vector<std::string>& paths);
-  int PlayDeviceFiles(int window, intptr_t display, int deviceId, const std::vector<NetSdkRecordFile>& records);
+  PlaybackResult PlayLocalFiles(int window, int deviceId, int channel, intptr_t display,
+                                const std::vector<std::string>& paths);
+  PlaybackResult PlayDeviceFiles(int window, intptr_t display, int deviceId,
+                                 const std::vector<NetSdkRecordFile>& records);
   // 0, or the failure of the open (-1 for a bad window or index).
-  int PlayListItem(int window, intptr_t display, int index);
+  PlaybackResult PlayListItem(int window, intptr_t display, int index);
   // 0, -1 when the list is empty or at its last item, or the failure of the open.
-  int PlayNextListItem(int window, intptr_t display);
+  PlaybackResult PlayNextListItem(int window, intptr_t display);
   int GetPlaybackFileList(int window, int* current, std::vector<SubWndInfo>& items);
   int ClearPlaybackFileList(int window);
   // The file list with its day query, which the record dialogs and the day query fill;
@@ -441,13 +511,9 @@ class CClientCore : public ILiveCore,
 
   // The download queue's side of the channel checks and of the replay callbacks. Set
   // before any playback or download starts; an empty entry means no job.
-  struct ReplayDownloadHooks {
-    std::function<int(int deviceId, const NetSdkRecordFile& record, int runningOnly)> hasJobForChannel;
-    std::function<int(int32_t handle, const uint8_t* data, uint32_t length)> onDownloadData;
-    std::function<void(int32_t handle, uint32_t doneKb, uint32_t totalKb)> onDownloadPos;
-  };
-  void SetReplayDownloadHooks(ReplayDownloadHooks hooks) { replayDownloadHooks_ = std::move(hooks); }
-  CReplayManager& Replay() { return replay_; }
+  using ReplayDownloadHooks = CPlaybackService::ReplayDownloadHooks;
+  void SetReplayDownloadHooks(ReplayDownloadHooks hooks) { playback_.SetReplayDownloadHooks(std::move(hooks)); }
+  CReplayManager& Replay() { return playback_.Replay(); }
   // The record-day query; each playback window's request is PlaybackFiles(w)->query.
   CRecordQuery& RecordQuery() { return recordQuery_; }
 
@@ -455,6 +521,8 @@ class CClientCore : public ILiveCore,
 
 
   // ---- downloads, conversions, captures, recycling ----
+  // Threads: the UI thread; OnDownloadSlotPos the SDK's callback threads (replay progress);
+  // the backup list also the start-up worker.
   // Stops the device's active download, requeues it and deletes its partial file.
   int RequeueDeviceDownload(int deviceId);
 
@@ -511,7 +579,7 @@ class CClientCore : public ILiveCore,
   // The decoder and decoder-server tables.
   CNvdManager& Decoders() { return decoders_; }
   CVornServerMgr& VornServers() { return vornServers_; }
-  // The replay manager that starts and stops the slots' downloads (member 24).
+  // The replay manager that starts and stops the slots' downloads.
   void SetDownloadReplayManager(CReplayManager* manager);
   // Byte budget of one cleaning pass, in KB.
   static constexpr int64_t kRecycleBudgetKb = 102400;
@@ -521,6 +589,7 @@ class CClientCore : public ILiveCore,
 
 
   // ---- card search lists (CClientCoreCardLists.cpp) ----
+  // Threads: the UI thread.
   // The device's trade types and abnormal conditions (configuration block 28, each text
   // translated); both lists are emptied first. 0; -1 when the device is not logged in or
   // the block could not be read whole.
@@ -531,6 +600,7 @@ class CClientCore : public ILiveCore,
 
 
   // ---- alarm configuration and publish text ----
+  // Threads: the UI thread; PublishAlarm the SDK's message thread.
   // Copies of the three alarm stores, taken under the alarm configuration lock, for a dialog
   // to edit and hand back.
   void CopyAlarmConfig(CAlarmGlobalConfig& global, CAlarmEnableConfig& enable, CAlarmLinkConfig& link) override;
@@ -563,6 +633,7 @@ class CClientCore : public ILiveCore,
 
 
   // ---- alarm recording, record plan, scheme tour and stream loss ----
+  // Threads: the UI thread (its timers and the stream-event message).
   // Alarm recordings: one stream reference and one chain of files per running entry, ended
   // when the action's seconds have passed on the monotonic clock (word 9 keeps its low
   // bits). 0 started or extended; -1 device not logged in, channel out of range, no folder,
@@ -605,12 +676,14 @@ class CClientCore : public ILiveCore,
 
 
   // ---- lost conversion streams (CClientCoreConversionLoss.cpp) ----
+  // Threads: the SDK's callback thread (stream events), with the playback lock held.
   // A network stream that no playback window plays was lost: the conversion job reading
   // it fails. 0, or -1 when no job reads it.
   int OnUnownedPlaybackLost(int32_t handle);
   // ---- end of lost conversion streams ----
 
   // ---- device list editor (CClientCoreDeviceStores.cpp) ----
+  // Threads: the UI thread.
   // Gives a private device store what the live table has: the network SDK, the host probe,
   // the program folder (the password key), the SDK wait time, the device limit, the
   // manufacturer type, the refused versions and the types written without channels.
@@ -619,6 +692,8 @@ class CClientCore : public ILiveCore,
 
 
   // ---- members the windows reach ----
+  // Threads: the UI thread; the values read only after construction any thread. The objects
+  // have their own locks.
   CDeviceManager& Devices() { return devices_; }
   CLogDb& LogDb() { return logDb_; }
   CPlayPortPool& PlayPorts() { return playPorts_; }
@@ -636,6 +711,7 @@ class CClientCore : public ILiveCore,
   static constexpr size_t kMaxFoundDevices = 1024;
 
   // ---- the video grid host (CClientCoreShellGrid.cpp) ----
+  // Threads: the UI thread.
   // Removes the window-binding entries of a main window (picture -1: all of its pictures),
   // so that a later login does not reopen what the operator closed there. 0; -1 bad index.
   int RemoveWindowBindingsOf(int window, int picture) override;
@@ -705,6 +781,8 @@ class CClientCore : public ILiveCore,
   const VornApi& vorn_;
 
   // ---- live windows: private ----
+  // Threads: RealDataWorker the real-data worker; routing reads the published copy on the
+  // streams' data threads; the rest as its public callers.
   struct RouteSink {
     int32_t target = -1;  // play port, or decode-card channel handle
     bool decodeCard = false;
@@ -724,11 +802,11 @@ class CClientCore : public ILiveCore,
   bool ChannelShown(int deviceId, int channel);
   void Pause(int ms);
 
-  CRealPlayShare realPlayShare_;             // 30
-  CSdkCallHelper sdkCall_;                   // 31
-  CDecodeCardMgr& decodeCards_;              // 32
-  CRealDeque realDeque_;                     // 36: its own lock and drop-mode flag
-  std::atomic<int> workerRun_{0};            // 37
+  CRealPlayShare realPlayShare_;             // its own lock
+  CSdkCallHelper sdkCall_;
+  CDecodeCardMgr& decodeCards_;
+  CRealDeque realDeque_;                     // its own lock and drop-mode flag
+  std::atomic<int> workerRun_{0};
   std::atomic<int> workerStopped_{1};
   std::mutex workerMutex_;                   // with workerDone_: the stopped flag's wait
   std::condition_variable workerDone_;
@@ -742,10 +820,9 @@ class CClientCore : public ILiveCore,
   // ---- end of live windows: private ----
 
   // ---- alarm-link, e-map and scheme windows; local recording: private ----
+  // Threads: the UI thread.
   // Closes the scheme windows of the list and empties it; schemeWindowLock_ held.
   void StopSchemeLocked();
-  // The window's only picture when it may record: a device and a stream; else null.
-  SubWndInfo* RecordablePicture(int window);
   // Adds a finished file's index row; a file whose row fails is kept and its path logged.
   int AddRecordRow(const SubWndInfo& picture, int channel, int sizeKb, int type = 0, int sourceDevice = 0,
                    int sourceChannel = 0);
@@ -758,29 +835,21 @@ class CClientCore : public ILiveCore,
 
 
   // ---- playback: private ----
+  // Threads: the playback service's host is called where the service is (the UI thread and
+  // the SDK's callback threads), with the playback lock held for the download slots.
   friend struct PlaybackTestPeer;
-  static CReplayManager::Callbacks ReplayCallbacks(CClientCore* core);
-  // Stops the window and posts it emptied.
-  void EmptyPlaybackWindow(int window);
-  // -201 or -202 under the playback lock, -205 after it; 0 when the channel is free.
-  int CheckReplayChannel(int deviceId, int channel);
-  // Starts a network playback into the window's port and fills its picture; the handle, or
-  // -1 with the port closed.
-  int32_t StartNetworkPlayback(int window, int deviceId, int32_t port, const NetSdkRecordFile& record,
-                               intptr_t display, const std::function<int32_t(int32_t login)>& start);
-  // Opens one file-list item (the list lock held): 0 or the open's failure.
-  int OpenListItem(int window, intptr_t display, const SubWndInfo& item);
-  // Moves a port from one speed level to another, one step a call.
-  void StepPortSpeed(int32_t port, int32_t fromLevel, int32_t toLevel);
-
-  ReplayDownloadHooks replayDownloadHooks_;
-  int playbackOpening_ = 0;  // guarded by playbackLock_: network opens waiting for their handle
-  CReplayManager replay_{ReplayCallbacks(this), ReplaySdkApiFrom(sdk_.api())};  // 24
+  // The playback service's side of the core: logins and the download slots
+  // (CClientCorePlayback.cpp).
+  class PlaybackHost;
+  std::unique_ptr<IPlaybackHost> MakePlaybackHost();
+  // The playback service of a core given as a callback's user value (0 for none).
+  static intptr_t PlaybackUser(intptr_t coreUser);
 
   // ---- end of playback: private ----
 
 
   // ---- downloads: private ----
+  // Threads: the UI thread; the early progress the SDK's callback threads.
   friend struct DownloadsTestAccess;
   struct EarlyProgress {
     uint32_t doneKb = 0;
@@ -794,26 +863,22 @@ class CClientCore : public ILiveCore,
   std::vector<std::string> RecycleRoots();
   std::vector<std::string> RootsOnDrives(const std::vector<std::string>& roots, const std::vector<std::string>& drives);
   int RecyclePass(const std::vector<RecordFileRow>& rows, const std::vector<std::string>& roots);
-  void LoadRecordFolders();
-  std::string RecordFoldersFile() const;
 
   // The real conversion queue over the core (core/CClientCoreDownloadQueue.cpp).
   static std::unique_ptr<CDownloadQueue> MakeDownloadQueue(CClientCore& core);
 
-  CSectionLock backupLock_;                  // 39
+  CSectionLock backupLock_;
   std::vector<BackupFileItem> backupFiles_;  // guarded by backupLock_
-  CDownloadQueue& downloadQueue_;            // 40
-  IDiskSpaceProvider* diskSpace_ = &SystemDiskSpace();
+  CDownloadQueue& downloadQueue_;            // its own lock
   CReplayManager* downloadReplay_ = nullptr;  // set once, before the first step
-  int32_t startingSlotId_ = 0;                // guarded by playbackLock_: a slot whose start runs
-  std::map<int32_t, EarlyProgress> earlyProgress_;  // guarded by playbackLock_: during that start
-  std::vector<std::string> recordFolders_;    // UI thread: folders written below, real paths
-  std::string recordFoldersFile_;             // the file they were loaded from
+  int32_t startingSlotId_ = 0;                // guarded by playback_.Lock(): a slot whose start runs
+  std::map<int32_t, EarlyProgress> earlyProgress_;  // guarded by playback_.Lock(): during that start
 
   // ---- end of downloads: private ----
 
 
   // ---- alarm configuration: private ----
+  // Threads: the UI thread.
   // Writes the three alarm stores to their files; 0, or -1 when any could not be written.
   // The caller holds alarmConfigLock_.
   int SaveAlarmStores();
@@ -822,6 +887,7 @@ class CClientCore : public ILiveCore,
 
 
   // ---- alarm recording, record plan, scheme tour and stream loss: private ----
+  // Threads: the UI thread.
   struct AlarmRecordList {
     CSectionLock lock;
     std::vector<VideoWndInfo> entries;  // guarded by lock
@@ -835,78 +901,81 @@ class CClientCore : public ILiveCore,
   void EndStreamRecording(const SubWndInfo& picture, int32_t rowType, int32_t sourceDevice, int32_t sourceChannel);
   void EndPlanRecordingLocked(std::map<int32_t, VideoWndInfo>::iterator entry);
 
-  AlarmRecordList alarmPlanRecords_;         // 42
-  AlarmRecordList alarmLinkRecords_;         // 45
-  CSectionLock recordPlanLock_;              // 34: after playbackLock_
+  AlarmRecordList alarmPlanRecords_;
+  AlarmRecordList alarmLinkRecords_;
+  CSectionLock recordPlanLock_;
   std::map<int32_t, VideoWndInfo> recordPlans_;  // guarded by recordPlanLock_
-  CSectionLock rotationLock_;                // 17
+  CSectionLock rotationLock_;
   std::deque<int32_t> rotation_;             // guarded by rotationLock_
 
   // ---- end of alarm recording, record plan, scheme tour and stream loss: private ----
 
 
   // Members in construction order; later features insert theirs in place.
-  CSectionLock messageLock_;                 // 1
-  CVdcOutputConfig vdcOutputs_;              // 2
-  CRecordScheme recordScheme_;               // 3
-  CRecordListDb recordList_;                 // 4
-  CUserStore users_;                         // 5
-  CDeviceManager devices_;                   // 6
-  CVornServerMgr& vornServers_;              // 7
-  CSectionLock windowTableLock_;             // 8: guards 9 to 11
-  std::array<VideoWndInfo, kMainWindowTableSize> mainWindows_{};  // 10
-  std::deque<MonitorWndItem> windowBindings_;  // 11
-  CMonitorSchemeStore monitorSchemes_;       // 13
-  CSectionLock hotKeyLock_;                  // 15
+  CSectionLock messageLock_;                 // one device message at a time
+  CVdcOutputConfig vdcOutputs_;
+  CRecordScheme recordScheme_;
+  CRecordListDb recordList_;
+  CUserStore users_;
+  CDeviceManager devices_;                   // its own lock
+  CVornServerMgr& vornServers_;
+  CSectionLock windowTableLock_;             // guards mainWindows_ and windowBindings_
+  std::array<VideoWndInfo, kMainWindowTableSize> mainWindows_{};  // guarded by windowTableLock_
+  std::deque<MonitorWndItem> windowBindings_;  // guarded by windowTableLock_
+  CMonitorSchemeStore monitorSchemes_;
+  CSectionLock hotKeyLock_;
   std::vector<HotKeyEntry> hotKeys_;         // guarded by hotKeyLock_
-  CAlarmRecordList recentAlarms_;            // 16
-  CSectionLock alarmConfigLock_;             // 18: guards 19 to 21
-  CAlarmGlobalConfig alarmGlobal_;           // 19
-  CAlarmEnableConfig alarmEnable_;           // 20
-  CAlarmLinkConfig alarmLink_;               // 21
-  CSectionLock playbackLock_;                // 23: guards 25, 27, 28 and 64
-  std::array<VideoWndInfo, kPlaybackWindowCount> playbackWindows_{};  // 25
-  std::array<PlaybackFileList, kPlaybackWindowCount> fileLists_;      // 26
+  CAlarmRecordList recentAlarms_;            // its own lock
+  CSectionLock alarmConfigLock_;             // guards the three alarm stores
+  CAlarmGlobalConfig alarmGlobal_;           // guarded by alarmConfigLock_
+  CAlarmEnableConfig alarmEnable_;           // guarded by alarmConfigLock_
+  CAlarmLinkConfig alarmLink_;               // guarded by alarmConfigLock_
+  std::unique_ptr<IPlaybackHost> playbackHost_{MakePlaybackHost()};
+  // The playback windows with their lock (which guards the download slots too), the replay
+  // manager, the file lists, group flags and speed steps.
+  CPlaybackService playback_{*playbackHost_, playPorts_, ReplaySdkApiFrom(sdk_.api())};
   // The record-day query over the windows' requests (CClientCoreRecordQuery.cpp); ends
   // before them.
   std::unique_ptr<IRecordQueryHost> MakeRecordQueryHost();
   std::unique_ptr<IRecordQueryHost> recordQueryHost_{MakeRecordQueryHost()};
   CRecordQuery recordQuery_{*recordQueryHost_, parts_.recordQueryPass};
-  std::array<int32_t, kPlaybackWindowCount> syncFlags_{};             // 27
-  std::deque<VideoWndInfo> downloadList_;    // 28
-  AlarmActionQueue linkActions_{"link-action"};           // 22
-  std::atomic<int> alarmHandling_{0};        // 29
-  CPlayPortPool playPorts_;                  // 33
-  CNvdManager& decoders_;                    // 35
-  CSectionLock foundLock_;                   // 38
+  std::deque<VideoWndInfo> downloadList_;    // guarded by playback_.Lock()
+  AlarmActionQueue linkActions_{"link-action"};           // its own lock
+  std::atomic<int> alarmHandling_{0};
+  CPlayPortPool playPorts_;
+  CNvdManager& decoders_;
+  CSectionLock foundLock_;
   std::deque<::FoundDeviceRecord> found_;    // guarded by foundLock_
   std::atomic<uint64_t> foundDropped_{0};
-  CSectionLock debugLogLock_;                // 41
-  CAlarmRecordPlanStore alarmRecordPlans_;   // 43
-  AlarmActionQueue alarmListActions_{"alarm-list action"};  // 44
-  CSectionLock alarmVideoLock_;                             // 46
+  CSectionLock debugLogLock_;                // the debug log file
+  CAlarmRecordPlanStore alarmRecordPlans_;
+  AlarmActionQueue alarmListActions_{"alarm-list action"};  // its own lock
+  CSectionLock alarmVideoLock_;
   std::deque<ActiveAlarmAction> alarmVideos_;               // guarded by alarmVideoLock_
   std::atomic<uint64_t> alarmVideoDropped_{0};
-  CopiedVideoInfo copiedVideo_;              // 47: UI thread only
-  TimeoutRecord timeouts_;                   // 48: read only after construction
-  CLogDb logDb_;                             // 49
+  CopiedVideoInfo copiedVideo_;              // UI thread only
+  TimeoutRecord timeouts_;                   // read only after construction
+  CLogDb logDb_;
   CoreLogWriter logWriter_;                  // writes into logDb_
-  CDevProxy proxy_;                          // 51
-  std::array<VideoWndInfo, kAlarmWindowTableSize> alarmWindows_{};  // 52
-  int alarmWindowCount_ = 4;                 // 53: read only after construction
-  int exclusiveAlarmWindow_ = 0;             // 54: read only after construction
-  int alarmInfoOutput_ = 0;                  // 55: read only after construction
-  CAlarmPublishServer publishServer_;        // 56
-  CAlarmInfoOutput alarmInfoRules_;          // 57
-  std::string alarmSoundPath_;               // 58: the looping sound, guarded by soundLock_
+  CDevProxy proxy_;
+  std::array<VideoWndInfo, kAlarmWindowTableSize> alarmWindows_{};  // UI thread
+  int alarmWindowCount_ = 4;                 // read only after construction
+  int exclusiveAlarmWindow_ = 0;             // read only after construction
+  int alarmInfoOutput_ = 0;                  // read only after construction
+  CAlarmPublishServer publishServer_;
+  CAlarmInfoOutput alarmInfoRules_;
+  std::string alarmSoundPath_;               // the looping sound, guarded by soundLock_
   CSectionLock soundLock_;
   platform::ISoundPlayer& soundPlayer_;
-  CDeviceCommand deviceCommand_;             // 59
-  std::array<VideoWndInfo, kEmapWindowCount> emapWindow_{};  // 60
-  CAlarmLinkVideoOutput& alarmLinkVideoOutput_;  // 61
-  CExtScreenWndTable& extScreens_;           // 62
-  int windowCount_ = 36;                     // 9: set once at construction
-  std::array<int32_t, kPlaybackWindowCount> speedSteps_{3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};  // 64
+  CDeviceCommand deviceCommand_;
+  std::array<VideoWndInfo, kEmapWindowCount> emapWindow_{};  // UI thread
+  CAlarmLinkVideoOutput& alarmLinkVideoOutput_;
+  CExtScreenWndTable& extScreens_;           // its own lock
+  int windowCount_ = 36;                     // set once at construction
+  // Local recording over the main window table; the record folders and disk space.
+  CLocalRecordService localRecords_{config_, devices_, realPlayShare_, recordList_,
+                                    MainWindowTable{windowTableLock_, mainWindows_, windowCount_},
+                                    [this](const std::string& line) { WriteDebugLog(line); }};
 };
 
 }  // namespace tavix

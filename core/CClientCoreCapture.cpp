@@ -75,13 +75,10 @@ std::string CClientCore::CapturePicture(int window) {
 
 std::string CClientCore::CapturePlaybackPicture(int window) {
   if (window < 0 || window >= kPlaybackWindowCount) return {};
-  SubWndInfo picture;
-  {
-    CScopedLock lock(playbackLock_);
-    const VideoWndInfo& w = playbackWindows_[static_cast<size_t>(window)];
-    if (w.pictureCount != 1 || w.pictures[0].deviceId == 0 || !w.pictures[0].HasStream()) return {};
-    picture = w.pictures[0];
-  }
+  VideoWndInfo w;
+  if (playback_.GetPlaybackWindowInfo(window, w) != 0) return {};
+  if (w.pictureCount != 1 || w.pictures[0].deviceId == 0 || !w.pictures[0].HasStream()) return {};
+  const SubWndInfo picture = w.pictures[0];
   return SavePicture(picture, 0, picture.channel);
 }
 

@@ -72,7 +72,7 @@ RecordFileRow DownloadRow(const SubWndInfo& p, time_t now) {
 void CClientCore::SetDownloadReplayManager(CReplayManager* manager) { downloadReplay_ = manager; }
 
 int CClientCore::AddDownloadSlot(int deviceId, const NetSdkRecordFile& record) {
-  CScopedLock lock(playbackLock_);
+  CScopedLock lock(playback_.Lock());
   int32_t largest = 0;
   for (VideoWndInfo& slot : downloadList_) {
     const SubWndInfo& p = slot.pictures[0];
@@ -98,13 +98,13 @@ int CClientCore::AddDownloadSlot(int deviceId, const NetSdkRecordFile& record) {
 }
 
 int CClientCore::GetDownloadSlots(std::vector<VideoWndInfo>& out) {
-  CScopedLock lock(playbackLock_);
+  CScopedLock lock(playback_.Lock());
   out.assign(downloadList_.begin(), downloadList_.end());
   return 0;
 }
 
 void CClientCore::MoveSlotToBack(int32_t slotId) {
-  CScopedLock lock(playbackLock_);
+  CScopedLock lock(playback_.Lock());
   for (auto it = downloadList_.begin(); it != downloadList_.end(); ++it) {
     if (SlotId(*it) != slotId) continue;
     VideoWndInfo slot = *it;
@@ -117,7 +117,7 @@ void CClientCore::MoveSlotToBack(int32_t slotId) {
 int CClientCore::StepDownloadSlots() {
   VideoWndInfo slot;
   {
-    CScopedLock lock(playbackLock_);
+    CScopedLock lock(playback_.Lock());
     if (downloadList_.empty()) return 0;
     slot = downloadList_.front();
   }
@@ -141,12 +141,12 @@ int CClientCore::StepDownloadSlots() {
     const DeviceInfo device = GetDevice(p.deviceId);
     std::string path;
     if (BuildRecordFilePath(device, p.recordBlock.channel, LocalSecondsOf(p.recordBlock.start), "DOWNLOAD", path, 1, "") != 0) {
-      CScopedLock lock(playbackLock_);
+      CScopedLock lock(playback_.Lock());
       std::erase_if(downloadList_, [id](VideoWndInfo& s) { return SlotId(s) == id; });
       return 0;
     }
     {
-      CScopedLock lock(playbackLock_);
+      CScopedLock lock(playback_.Lock());
       startingSlotId_ = id;
       earlyProgress_.clear();
     }
@@ -154,7 +154,7 @@ int CClientCore::StepDownloadSlots() {
     const int32_t handle = downloadReplay_->StartDownload(device.loginHandle, &p.recordBlock, path);
     bool orphan = false;
     {
-      CScopedLock lock(playbackLock_);
+      CScopedLock lock(playback_.Lock());
       startingSlotId_ = 0;
       std::map<int32_t, EarlyProgress> early;
       early.swap(earlyProgress_);
@@ -195,7 +195,7 @@ int CClientCore::StepDownloadSlots() {
 void CClientCore::FinishSlotIfDone(int32_t slotId) {
   VideoWndInfo slot;
   {
-    CScopedLock lock(playbackLock_);
+    CScopedLock lock(playback_.Lock());
     if (downloadList_.empty() || SlotId(downloadList_.front()) != slotId) return;
     const SubWndInfo& p = downloadList_.front().pictures[0];
     const uint32_t size = p.recordBlock.sizeKb;
@@ -213,7 +213,7 @@ void CClientCore::FinishSlotIfDone(int32_t slotId) {
 }
 
 int CClientCore::OnDownloadSlotPos(int32_t handle, uint32_t doneKb, uint32_t totalKb, int32_t fileIndex) {
-  CScopedLock lock(playbackLock_);
+  CScopedLock lock(playback_.Lock());
   if (!downloadList_.empty() && handle != 0 && handle != -1) {
     SubWndInfo& p = downloadList_.front().pictures[0];
     if (p.realPlayHandle == handle) {
@@ -234,7 +234,7 @@ int CClientCore::CancelDownloadSlot(int slotId) {
   VideoWndInfo slot;
   bool found = false;
   {
-    CScopedLock lock(playbackLock_);
+    CScopedLock lock(playback_.Lock());
     for (auto it = downloadList_.begin(); it != downloadList_.end(); ++it) {
       if (SlotId(*it) != slotId) continue;
       slot = *it;
@@ -258,7 +258,7 @@ int CClientCore::RequeueDeviceDownload(int deviceId) {
   int32_t handle = 0;
   std::string path;
   {
-    CScopedLock lock(playbackLock_);
+    CScopedLock lock(playback_.Lock());
     if (downloadList_.empty()) return 0;
     VideoWndInfo& front = downloadList_.front();
     const SubWndInfo& p = front.pictures[0];
@@ -269,7 +269,7 @@ int CClientCore::RequeueDeviceDownload(int deviceId) {
   }
   if (downloadReplay_ != nullptr) downloadReplay_->Control(handle, CReplayManager::kKindDownload, 1, 0);
   {
-    CScopedLock lock(playbackLock_);
+    CScopedLock lock(playback_.Lock());
     for (VideoWndInfo& slot : downloadList_) {
       if (SlotId(slot) != id) continue;
       SubWndInfo& p = slot.pictures[0];

@@ -122,8 +122,8 @@ int CClientCore::RunRecordPlan(int stop) {
     bool roll = minutes >= pack;
     if (!roll && realPlayShare_.GetRecordFileSize(picture.realPlayHandle, picture.recordPath) > kMinMovableFileKb) {
       const std::string current = picture.recordPath;
-      const int64_t freeMb = FreeMegabytes(*diskSpace_, current);
-      if (diskSpace_->Drive(current) != diskSpace_->Drive(folder)) {
+      const int64_t freeMb = FreeMegabytes(localRecords_.DiskSpace(), current);
+      if (localRecords_.DiskSpace().Drive(current) != localRecords_.DiskSpace().Drive(folder)) {
         const int64_t limit = config_.DriveFreeSpaceLimit;
         roll = freeMb < limit / 3 * 2 && freeMb < kMaxOtherDriveFreeMb;
       } else if (freeMb < kMinSameDriveFreeMb) {

@@ -1,424 +1,150 @@
-// The core's playback windows: opening by time, by file and from local files, the checks
-// that keep one channel from being played, downloaded or converted twice, the file lists
-// and the synchronised group.
-#include <cstring>
-
+// The core's playback windows: forwards to the playback service, and the service's host
+// over the device table and the download slots.
 #include "core/CClientCore.h"
-#include "platform/AppMessages.h"
-#include "platform/Log.h"
-#include "ui/base/CInitLanguage.h"
 #include "ui/base/CScopedLock.h"
 
 namespace tavix {
 
-namespace {
+class CClientCore::PlaybackHost : public IPlaybackHost {
+ public:
+  explicit PlaybackHost(CClientCore& core) : core_(core) {}
 
-constexpr int32_t kPlaybackEmptied = kTablePlayback + kWindowStateReset;  // 257
-constexpr uint32_t kByTimeSizeKb = 0x40000000u;
-constexpr uint8_t kByTimeRecordType = 255;
+  int32_t DeviceLogin(int deviceId) override { return core_.devices_.GetDevice(deviceId).loginHandle; }
 
-bool ValidWindow(int window) { return window >= 0 && window < kPlaybackWindowCount; }
-size_t At(int window) { return static_cast<size_t>(window); }
-
-bool FitsRecordPath(const std::string& path) {
-  return !path.empty() && path.size() < sizeof(SubWndInfo{}.recordPath) - 4 && path.find('\0') == std::string::npos;
-}
-
-void SetRecordPath(SubWndInfo& picture, const std::string& path) {
-  std::memset(picture.recordPath, 0, sizeof(picture.recordPath));
-  std::memcpy(picture.recordPath, path.data(), path.size());
-}
-
-bool PlaysChannel(const SubWndInfo& picture, int deviceId, int channel) {
-  return picture.kind == kPictureNetPlayback && picture.deviceId == deviceId && picture.recordBlock.channel == channel;
-}
-
-}  // namespace
-
-CReplayManager::Callbacks CClientCore::ReplayCallbacks(CClientCore* core) {
-  const auto user = reinterpret_cast<intptr_t>(core);
-  return {&CClientCore::OnFileReplayPos, user, &CClientCore::OnTimeReplayPos, user,
-          &CClientCore::OnReplayDataCallback, user};
-}
-
-void CClientCore::EmptyPlaybackWindow(int window) {
-  // The stop returns once no callback of the old source runs, so no pause follows it.
-  StopPlaybackWindow(window);
-  platform::PostToMainWindow(platform::WM_VIDEO_STATE, window, kPlaybackEmptied);
-}
-
-int CClientCore::CheckReplayChannel(int deviceId, int channel) {
-  {
-    CScopedLock lock(playbackLock_);
-    for (const VideoWndInfo& wnd : playbackWindows_) {
-      for (int i = 0; i < wnd.pictureCount && i < kPicturesPerWindow; ++i) {
-        if (PlaysChannel(wnd.pictures[static_cast<size_t>(i)], deviceId, channel)) return -201;
-      }
-    }
-    if (!downloadList_.empty()) {
-      const SubWndInfo& slot = downloadList_.front().pictures[0];
-      if (slot.deviceId == deviceId && slot.recordBlock.channel == channel && slot.realPlayHandle != 0) return -202;
-    }
+  bool DownloadsChannel(int deviceId, int channel) override {
+    CScopedLock lock(core_.playback_.Lock());
+    if (core_.downloadList_.empty()) return false;
+    const SubWndInfo& slot = core_.downloadList_.front().pictures[0];
+    return slot.deviceId == deviceId && slot.recordBlock.channel == channel && slot.realPlayHandle != 0;
   }
-  // The download queue is never asked with the playback lock held.
-  if (replayDownloadHooks_.hasJobForChannel) {
-    NetSdkRecordFile record{};
-    record.channel = channel;
-    if (replayDownloadHooks_.hasJobForChannel(deviceId, record, 1) != 0) return -205;
+
+  int OnDownloadProgress(int32_t handle, uint32_t doneKb, uint32_t totalKb, int32_t fileIndex) override {
+    return core_.OnDownloadSlotPos(handle, doneKb, totalKb, fileIndex);
   }
-  return 0;
+
+ private:
+  CClientCore& core_;
+};
+
+std::unique_ptr<IPlaybackHost> CClientCore::MakePlaybackHost() { return std::make_unique<PlaybackHost>(*this); }
+
+intptr_t CClientCore::PlaybackUser(intptr_t coreUser) {
+  auto* core = reinterpret_cast<CClientCore*>(coreUser);
+  return core != nullptr ? reinterpret_cast<intptr_t>(&core->playback_) : 0;
 }
 
-int32_t CClientCore::StartNetworkPlayback(int window, int deviceId, int32_t port, const NetSdkRecordFile& record,
-                                          intptr_t display, const std::function<int32_t(int32_t login)>& start) {
-  const int32_t login = devices_.GetDevice(deviceId).loginHandle;
-  {
-    CScopedLock lock(playbackLock_);
-    ++playbackOpening_;
-  }
-  const int32_t handle = start(login);
-  {
-    CScopedLock lock(playbackLock_);
-    --playbackOpening_;
-    if (handle != -1) {
-      SubWndInfo& picture = playbackWindows_[At(window)].pictures[0];
-      picture.realPlayHandle = handle;
-      picture.deviceId = deviceId;
-      picture.kind = kPictureNetPlayback;
-      picture.port = port;
-      picture.recordBlock = record;
-      picture.paused = 0;
-      picture.bytesFed = 0;
-      picture.doneKb = 0;
-      picture.speedLevel = 3;
-      picture.channel = record.channel;
-      if (display != 0) picture.playbackWindow = display;
-    }
-  }
-  if (handle == -1) playPorts_.ClosePort(port);
-  return handle;
+int CClientCore::StopDevicePlaybacks(int deviceId) { return playback_.StopDevicePlaybacks(deviceId); }
+
+PlaybackResult CClientCore::OpenPlaybackByTime(int window, intptr_t display, int deviceId, int channel,
+                                               const NetSdkTime& start, const NetSdkTime& end) {
+  return playback_.OpenPlaybackByTime(window, display, deviceId, channel, start, end);
 }
 
-int CClientCore::OpenPlaybackByTime(int window, intptr_t display, int deviceId, int channel, const NetSdkTime& start,
-                                    const NetSdkTime& end) {
-  if (!ValidWindow(window)) return -1;
-  NetSdkRecordFile record{};
-  record.channel = channel;
-  record.sizeKb = kByTimeSizeKb;
-  record.recordType = kByTimeRecordType;
-  record.start = start;
-  record.end = end;
-  EmptyPlaybackWindow(window);
-  const int refused = CheckReplayChannel(deviceId, channel);
-  if (refused != 0) return refused;
-  const int32_t port = playPorts_.OpenStreamPort(display, 1);
-  if (port < 0) return -203;
-  const int32_t handle = StartNetworkPlayback(window, deviceId, port, record, display, [&](int32_t login) {
-    return replay_.PlayBackByTime(login, channel, &record.start, &record.end);
-  });
-  if (handle == -1) return -204;
-  SubWndInfo item;
-  {
-    CScopedLock lock(playbackLock_);
-    item = playbackWindows_[At(window)].pictures[0];
-  }
-  PlaybackFileList& list = fileLists_[At(window)];
-  CScopedLock lock(list.lock);
-  list.items.assign(1, item);
-  list.current = 0;
-  return 0;
+PlaybackResult CClientCore::OpenPlaybackByFile(int window, intptr_t display, int deviceId,
+                                               const NetSdkRecordFile& record) {
+  return playback_.OpenPlaybackByFile(window, display, deviceId, record);
 }
 
-int CClientCore::OpenPlaybackByFile(int window, intptr_t display, int deviceId, const NetSdkRecordFile& record) {
-  if (!ValidWindow(window)) return -1;
-  EmptyPlaybackWindow(window);
-  const int refused = CheckReplayChannel(deviceId, record.channel);
-  if (refused != 0) return refused;
-  const int32_t port = playPorts_.OpenStreamPort(display, 1);
-  if (port < 0) return -203;
-  // The display window is not stored for a single file.
-  const int32_t handle = StartNetworkPlayback(window, deviceId, port, record, 0, [&](int32_t login) {
-    return replay_.PlayBackByFile(login, &record);
-  });
-  if (handle == -1) return -204;
-  return 1;
+PlaybackResult CClientCore::OpenLocalPlayback(int window, int deviceId, int channel, intptr_t display,
+                                              const std::string& path) {
+  return playback_.OpenLocalPlayback(window, deviceId, channel, display, path);
 }
 
-int CClientCore::OpenLocalPlayback(int window, int deviceId, int channel, intptr_t display, const std::string& path) {
-  if (!ValidWindow(window)) return -1;
-  EmptyPlaybackWindow(window);
-  if (!FitsRecordPath(path)) {
-    TAVIX_LOG_WARN("playback refused: the file path is empty or too long");
-    return -1;
-  }
-  // The reader starts at once; the lock holds its first block back until the window is filled.
-  CScopedLock lock(playbackLock_);
-  const int32_t port = playPorts_.OpenStreamPort(display, 1);
-  if (port < 0) return -1;
-  int32_t sizeKb = 0;
-  const int32_t handle = replay_.OpenLocalFile(path, &sizeKb);
-  if (handle == -1) {
-    playPorts_.ClosePort(port);
-    return -1;
-  }
-  SubWndInfo& picture = playbackWindows_[At(window)].pictures[0];
-  picture.realPlayHandle = handle;
-  picture.deviceId = deviceId;
-  picture.kind = kPictureLocalFile;
-  picture.port = port;
-  picture.recordBlock.sizeKb = static_cast<uint32_t>(sizeKb);
-  picture.paused = 0;
-  picture.bytesFed = 0;
-  picture.doneKb = 0;
-  picture.channel = channel;
-  picture.speedLevel = 3;
-  picture.playbackWindow = display;
-  SetRecordPath(picture, path);
-  return 0;
+PlaybackResult CClientCore::PlayLocalFiles(int window, int deviceId, int channel, intptr_t display,
+                                           const std::vector<std::string>& paths) {
+  return playback_.PlayLocalFiles(window, deviceId, channel, display, paths);
 }
 
-int CClientCore::PlayLocalFiles(int window, int deviceId, int channel, intptr_t display,
-                                const std::vector<std::string>& paths) {
-  if (!ValidWindow(window)) return -1;
-  if (paths.empty()) {
-    StopPlaybackWindow(window);
-    ClearPlaybackFileList(window);
-    return 0;
-  }
-  for (const std::string& path : paths) {
-    if (!FitsRecordPath(path)) {
-      TAVIX_LOG_WARN("file list refused: a file path is empty or too long");
-      return -1;
-    }
-  }
-  ClearPlaybackFileList(window);
-  const int result = OpenLocalPlayback(window, deviceId, channel, display, paths.front());
-  if (result < 0) return result;
-  PlaybackFileList& list = fileLists_[At(window)];
-  CScopedLock lock(list.lock);
-  list.items.clear();
-  for (const std::string& path : paths) {
-    SubWndInfo item;
-    item.kind = kPictureLocalFile;
-    item.deviceId = deviceId;
-    item.channel = channel;
-    item.playbackWindow = display;  // a later item opens in the same window
-    SetRecordPath(item, path);
-    list.items.push_back(item);
-  }
-  list.current = 0;
-  return 0;
+PlaybackResult CClientCore::PlayDeviceFiles(int window, intptr_t display, int deviceId,
+                                            const std::vector<NetSdkRecordFile>& records) {
+  return playback_.PlayDeviceFiles(window, display, deviceId, records);
 }
 
-int CClientCore::PlayDeviceFiles(int window, intptr_t display, int deviceId, const std::vector<NetSdkRecordFile>& records) {
-  if (!ValidWindow(window)) return -1;
-  if (records.empty()) {
-    StopPlaybackWindow(window);
-    ClearPlaybackFileList(window);
-    return 0;
-  }
-  ClearPlaybackFileList(window);
-  const int result = OpenPlaybackByFile(window, display, deviceId, records.front());
-  if (result < 0) return result;
-  PlaybackFileList& list = fileLists_[At(window)];
-  CScopedLock lock(list.lock);
-  list.items.clear();
-  for (const NetSdkRecordFile& record : records) {
-    SubWndInfo item;
-    item.kind = kPictureNetPlayback;
-    item.playbackWindow = display;
-    item.deviceId = deviceId;
-    item.channel = record.channel;
-    item.recordBlock = record;
-    list.items.push_back(item);
-  }
-  list.current = 0;
-  return 0;
+PlaybackResult CClientCore::PlayListItem(int window, intptr_t display, int index) {
+  return playback_.PlayListItem(window, display, index);
 }
 
-int CClientCore::OpenListItem(int window, intptr_t display, const SubWndInfo& item) {
-  int result = -1;
-  if (item.kind == kPictureNetPlayback) {
-    result = OpenPlaybackByFile(window, display, item.deviceId, item.recordBlock);
-  } else if (item.kind == kPictureLocalFile) {
-    result = OpenLocalPlayback(window, item.deviceId, item.channel, display, item.recordPath);
-  }
-  return result < 0 ? result : 0;
-}
-
-int CClientCore::PlayListItem(int window, intptr_t display, int index) {
-  if (!ValidWindow(window)) return -1;
-  PlaybackFileList& list = fileLists_[At(window)];
-  CScopedLock lock(list.lock);
-  if (index < 0 || static_cast<size_t>(index) >= list.items.size()) return -1;
-  const SubWndInfo item = list.items[static_cast<size_t>(index)];
-  const int result = OpenListItem(window, display, item);
-  list.current = index;
-  return result;
-}
-
-int CClientCore::PlayNextListItem(int window, intptr_t display) {
-  if (!ValidWindow(window)) return -1;
-  PlaybackFileList& list = fileLists_[At(window)];
-  CScopedLock lock(list.lock);
-  const int next = list.current + 1;
-  if (list.items.empty() || next < 1 || static_cast<size_t>(next) >= list.items.size()) return -1;
-  const SubWndInfo item = list.items[static_cast<size_t>(next)];
-  const int result = OpenListItem(window, display, item);
-  list.current = next;
-  return result;
+PlaybackResult CClientCore::PlayNextListItem(int window, intptr_t display) {
+  return playback_.PlayNextListItem(window, display);
 }
 
 int CClientCore::GetPlaybackFileList(int window, int* current, std::vector<SubWndInfo>& items) {
-  if (!ValidWindow(window)) return -1;
-  PlaybackFileList& list = fileLists_[At(window)];
-  CScopedLock lock(list.lock);
-  items.insert(items.end(), list.items.begin(), list.items.end());
-  if (current != nullptr) *current = list.current;
-  return 0;
+  return playback_.GetPlaybackFileList(window, current, items);
 }
 
-int CClientCore::ClearPlaybackFileList(int window) {
-  if (!ValidWindow(window)) return -1;
-  PlaybackFileList& list = fileLists_[At(window)];
-  CScopedLock lock(list.lock);
-  list.items.clear();
-  list.current = 0;
-  return 0;
-}
+int CClientCore::ClearPlaybackFileList(int window) { return playback_.ClearPlaybackFileList(window); }
 
-PlaybackFileList* CClientCore::PlaybackFiles(int window) {
-  return ValidWindow(window) ? &fileLists_[At(window)] : nullptr;
-}
+PlaybackFileList* CClientCore::PlaybackFiles(int window) { return playback_.PlaybackFiles(window); }
 
 int CClientCore::GetPlaybackWindowInfo(int window, VideoWndInfo& out) {
-  if (!ValidWindow(window)) return -1;
-  CScopedLock lock(playbackLock_);
-  out = playbackWindows_[At(window)];
-  return 0;
+  return playback_.GetPlaybackWindowInfo(window, out);
 }
 
-int CClientCore::IsPlaybackFileOpen(const std::string& path) {
-  if (path.empty()) return 0;
-  {
-    CScopedLock lock(playbackLock_);
-    for (const VideoWndInfo& wnd : playbackWindows_) {
-      const SubWndInfo& picture = wnd.pictures[0];
-      if (picture.kind == kPictureLocalFile && path == picture.recordPath) return 1;
-    }
-  }
-  for (PlaybackFileList& list : fileLists_) {
-    CScopedLock lock(list.lock);
-    for (const SubWndInfo& item : list.items) {
-      if (path == item.recordPath) return 1;
-    }
-  }
-  return 0;
-}
+int CClientCore::IsPlaybackFileOpen(const std::string& path) { return playback_.IsPlaybackFileOpen(path); }
 
 int CClientCore::GetChannelReplayState(int deviceId, const NetSdkRecordFile& record) {
-  {
-    CScopedLock lock(playbackLock_);
-    for (const VideoWndInfo& wnd : playbackWindows_) {
-      for (int i = 0; i < wnd.pictureCount && i < kPicturesPerWindow; ++i) {
-        if (PlaysChannel(wnd.pictures[static_cast<size_t>(i)], deviceId, record.channel)) return 1;
-      }
-    }
-  }
-  for (PlaybackFileList& list : fileLists_) {
-    CScopedLock lock(list.lock);
-    if (!list.items.empty() && PlaysChannel(list.items.front(), deviceId, record.channel)) return 1;
-  }
-  {
-    CScopedLock lock(playbackLock_);
-    if (!downloadList_.empty()) {
-      const SubWndInfo& slot = downloadList_.front().pictures[0];
-      if (slot.deviceId == deviceId && slot.recordBlock.channel == record.channel && slot.realPlayHandle != 0) return 2;
-    }
-  }
-  if (replayDownloadHooks_.hasJobForChannel && replayDownloadHooks_.hasJobForChannel(deviceId, record, 1) != 0) {
-    return 4;
-  }
-  return 0;
+  return playback_.GetChannelReplayState(deviceId, record);
 }
 
-int CClientCore::AddPlaybackSyncWindow(int window) {
-  if (!ValidWindow(window)) return -1;
-  CScopedLock lock(playbackLock_);
-  syncFlags_[At(window)] = 1;
-  return 0;
-}
+int CClientCore::AddPlaybackSyncWindow(int window) { return playback_.AddPlaybackSyncWindow(window); }
 
 int CClientCore::GetSyncPlaybackWindows(int window, std::vector<int>& out) {
-  if (!ValidWindow(window)) return -1;
-  CScopedLock lock(playbackLock_);
-  if (syncFlags_[At(window)] == 0) return -1;
-  for (int w = 0; w < kPlaybackWindowCount; ++w) {
-    if (syncFlags_[At(w)] != 0) out.push_back(w);
-  }
-  return 0;
+  return playback_.GetSyncPlaybackWindows(window, out);
 }
 
-std::string CClientCore::GetPlaybackErrorText(int code) {
-  const char* text = nullptr;
-  switch (code) {
-    case -1: text = "Request Error"; break;
-    case -101: text = "Not Select Window"; break;
-    case -201: text = "Same Channel is In NetReplay"; break;
-    case -202: text = "Same Channel is In DownLoad"; break;
-    case -203: text = "Open Decoder Error"; break;
-    case -204: text = "Request NetReplay Error"; break;
-    case -205: text = "Same Channel is In Convert"; break;
-    default: return std::string();
-  }
-  return CInitLanguage::GetInstance()->GetString(text);
+std::string CClientCore::GetPlaybackErrorText(int code) { return CPlaybackService::GetPlaybackErrorText(code); }
+
+int CClientCore::PlaybackControl(int window, int command, int value) {
+  return playback_.PlaybackControl(window, command, value);
 }
 
-int CClientCore::StopDevicePlaybacks(int deviceId) {
-  std::vector<int> windows;
-  {
-    CScopedLock lock(playbackLock_);
-    for (int w = 0; w < kPlaybackWindowCount; ++w) {
-      const VideoWndInfo& wnd = playbackWindows_[At(w)];
-      for (int i = 0; i < wnd.pictureCount && i < kPicturesPerWindow; ++i) {
-        const SubWndInfo& picture = wnd.pictures[static_cast<size_t>(i)];
-        if (picture.kind == kPictureNetPlayback && picture.deviceId == deviceId && picture.HasStream()) {
-          windows.push_back(w);
-          break;
-        }
-      }
-    }
-  }
-  for (int w : windows) {
-    StopPlaybackWindow(w);
-    ClearPlaybackFileList(w);
-    platform::PostToMainWindow(platform::WM_VIDEO_STATE, w, kPlaybackEmptied);
-  }
-  return 0;
+int CClientCore::StopPlaybackWindow(int window) { return playback_.StopPlaybackWindow(window); }
+
+int CClientCore::SeekPlaybackToTime(int window, int second) { return playback_.SeekPlaybackToTime(window, second); }
+
+int CClientCore::SetPlaybackWindowSound(int window, int on) { return playback_.SetPlaybackWindowSound(window, on); }
+
+int CClientCore::SetPlaybackWindowDisplayRegion(int window, int region, const PlaySdkRect& rect,
+                                                const PlaySdkRect& reference, intptr_t displayWindow, int enable) {
+  return playback_.SetPlaybackWindowDisplayRegion(window, region, rect, reference, displayWindow, enable);
+}
+
+int CClientCore::GetPlaybackTime(int window, int* hour, int* minute, int* second) {
+  return playback_.GetPlaybackTime(window, hour, minute, second);
+}
+
+int CClientCore::IsPlaybackEnded(int window) { return playback_.IsPlaybackEnded(window); }
+
+int CClientCore::RefreshPlaybackPort(int window) { return playback_.RefreshPlaybackPort(window); }
+
+int CClientCore::GetPlaybackSpeedStep(int window) { return playback_.GetPlaybackSpeedStep(window); }
+
+void CClientCore::OnFileReplayPos(int32_t handle, uint32_t totalKb, uint32_t doneKb, intptr_t user) {
+  CPlaybackService::OnFileReplayPos(handle, totalKb, doneKb, PlaybackUser(user));
+}
+
+void CClientCore::OnTimeReplayPos(int32_t handle, uint32_t totalKb, uint32_t doneKb, int32_t fileIndex,
+                                  const NetSdkRecordFile* record, intptr_t user) {
+  CPlaybackService::OnTimeReplayPos(handle, totalKb, doneKb, fileIndex, record, PlaybackUser(user));
+}
+
+int32_t CClientCore::OnReplayDataCallback(int32_t handle, int32_t dataType, const uint8_t* data, uint32_t length,
+                                          intptr_t user) {
+  return CPlaybackService::OnReplayDataCallback(handle, dataType, data, length, PlaybackUser(user));
+}
+
+int CClientCore::OnReplayPos(int32_t handle, uint32_t doneKb, uint32_t totalKb, int32_t value) {
+  return playback_.OnReplayPos(handle, doneKb, totalKb, value);
+}
+
+int CClientCore::OnReplayData(int32_t handle, const uint8_t* data, uint32_t length) {
+  return playback_.OnReplayData(handle, data, length);
 }
 
 int CClientCore::FindPlaybackStream(int32_t handle, int* deviceId, int* channel) {
-  if (handle == 0) return -1;
-  CScopedLock lock(playbackLock_);
-  for (const VideoWndInfo& wnd : playbackWindows_) {
-    for (int i = 0; i < wnd.pictureCount && i < kPicturesPerWindow; ++i) {
-      const SubWndInfo& picture = wnd.pictures[static_cast<size_t>(i)];
-      if (picture.kind != kPictureNetPlayback || picture.realPlayHandle != handle) continue;
-      if (deviceId != nullptr) *deviceId = picture.deviceId;
-      if (channel != nullptr) *channel = picture.recordBlock.channel;
-      return 0;
-    }
-  }
-  return -1;
+  return playback_.FindPlaybackStream(handle, deviceId, channel);
 }
 
-int CClientCore::PostPlaybackStreamEvent(int32_t handle) {
-  int deviceId = 0;
-  int channel = 0;
-  if (FindPlaybackStream(handle, &deviceId, &channel) != 0) return -1;
-  const intptr_t key = static_cast<intptr_t>(deviceId) * 10000 + channel;
-  platform::PostToMainWindow(platform::WM_STREAM_EVENT, key, 3);
-  return 0;
-}
+int CClientCore::PostPlaybackStreamEvent(int32_t handle) { return playback_.PostPlaybackStreamEvent(handle); }
 
 }  // namespace tavix

@@ -170,26 +170,21 @@ void CClientCore::OnStreamEvent(int32_t kind, int32_t, int32_t handle, int32_t l
     if (kind == 2) channel = 0;
     deviceId = core->devices_.FindByLoginHandle(login).id;
   } else if (kind == 3 || kind == 4) {
-    CScopedLock lock(core->playbackLock_);
-    const SubWndInfo* found = nullptr;
+    CScopedLock lock(core->playback_.Lock());
+    bool found = false;
     if (kind == 3) {
-      for (const VideoWndInfo& window : core->playbackWindows_) {
-        for (int p = 0; p < window.pictureCount && p < kPicturesPerWindow && found == nullptr; ++p) {
-          const SubWndInfo& picture = window.pictures[static_cast<size_t>(p)];
-          if (picture.kind == kPictureNetPlayback && picture.realPlayHandle == handle) found = &picture;
-        }
-        if (found != nullptr) break;
-      }
+      found = core->playback_.FindPlaybackStream(handle, &deviceId, &channel) == 0;
     } else if (!core->downloadList_.empty() && core->downloadList_.front().pictures[0].realPlayHandle == handle) {
-      found = &core->downloadList_.front().pictures[0];
+      const SubWndInfo& slot = core->downloadList_.front().pictures[0];
+      deviceId = slot.deviceId;
+      channel = slot.recordBlock.channel;
+      found = true;
     }
-    if (found == nullptr) {
+    if (!found) {
       // No window plays it: a conversion reads it (the queue takes no lock of the core).
       if (kind == 3) core->OnUnownedPlaybackLost(handle);
       return;
     }
-    deviceId = found->deviceId;
-    channel = found->recordBlock.channel;
   } else {
     return;
   }

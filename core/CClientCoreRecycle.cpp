@@ -7,12 +7,9 @@
 // left alone, as are files that are backed up, played or converted, in forced mode too.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
-#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "ui/base/CScopedLock.h"
 #include "ui/base/FileUtils.h"
@@ -39,21 +36,9 @@ std::vector<std::string> SplitList(std::string list) {
   return parts;
 }
 
-// The real absolute path (links of existing parts resolved), or empty.
-std::string RealPath(const std::string& path) {
-  if (path.empty() || path.front() != '/') return {};
-  std::error_code ec;
-  const fs::path real = fs::weakly_canonical(fs::path(path), ec);
-  if (ec || !real.is_absolute()) return {};
-  std::string text = real.lexically_normal().string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
+std::string RealPath(const std::string& path) { return CLocalRecordService::RealPath(path); }
 
-bool IsBelow(const std::string& path, const std::string& root) {
-  return root.size() > 1 && path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 &&
-         path[root.size()] == '/';
-}
+bool IsBelow(const std::string& path, const std::string& root) { return CLocalRecordService::IsBelow(path, root); }
 
 // Query prefixes: the real roots and the configured folders as written, since rows keep
 // the paths as they were written (the real path of each row is checked afterwards).
@@ -74,55 +59,17 @@ std::vector<std::string> WithConfiguredTexts(std::vector<std::string> roots, con
 
 // ---- remembered folders ----
 
-std::string CClientCore::RecordFoldersFile() const {
-  const std::string folder = GetFolderOfPath(config_.RecordListFile);
-  return folder.empty() ? std::string() : folder + "RecordFolders.txt";
-}
-
-void CClientCore::LoadRecordFolders() {
-  recordFolders_.clear();
-  recordFoldersFile_ = RecordFoldersFile();
-  if (recordFoldersFile_.empty()) return;
-  std::ifstream in(recordFoldersFile_, std::ios::binary);
-  if (!in) return;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    const std::string line = bytes.substr(start, end - start);
-    const bool usable = !line.empty() && line.front() == '/' && IsBelow(line + "/x", line);
-    if (usable && std::find(recordFolders_.begin(), recordFolders_.end(), line) == recordFolders_.end()) {
-      recordFolders_.push_back(line);
-    }
-    start = end + 1;
-  }
-}
-
-void CClientCore::RememberRecordFolder(const std::string& folder) {
-  std::string trimmed = folder;
-  while (!trimmed.empty() && (trimmed.back() == '/' || trimmed.back() == '\\')) trimmed.pop_back();
-  const std::string real = RealPath(trimmed);
-  if (real.empty() || real == "/") return;  // never the whole file system
-  if (std::find(recordFolders_.begin(), recordFolders_.end(), real) != recordFolders_.end()) return;
-  recordFolders_.push_back(real);
-  if (recordFoldersFile_.empty()) return;
-  std::string text;
-  for (const std::string& f : recordFolders_) text += f + "\n";
-  platform::WriteFileAtomically(recordFoldersFile_, text);
-}
-
 std::vector<std::string> CClientCore::RecycleRoots() {
   for (const std::string& f : SplitList(config_.RecordDefalutDir)) RememberRecordFolder(f);
   RememberRecordFolder(config_.CapturePicDefalutDir);
-  return recordFolders_;
+  return localRecords_.RecordFolders();
 }
 
 std::vector<std::string> CClientCore::RootsOnDrives(const std::vector<std::string>& roots,
                                                     const std::vector<std::string>& drives) {
   std::vector<std::string> out;
   for (const std::string& root : roots) {
-    const std::string drive = diskSpace_->Drive(root);
+    const std::string drive = localRecords_.DiskSpace().Drive(root);
     if (!drive.empty() && std::find(drives.begin(), drives.end(), drive) != drives.end()) out.push_back(root);
   }
   return out;
@@ -172,9 +119,9 @@ int CClientCore::RecycleRecordSpace(const std::string& folders) {
   bool allLow = true;
   std::vector<std::string> deferred;
   for (const std::string& part : parts) {
-    const std::string drive = diskSpace_->Drive(part);
+    const std::string drive = localRecords_.DiskSpace().Drive(part);
     if (drive.empty()) continue;
-    const uint64_t bytes = diskSpace_->FreeBytes(part);
+    const uint64_t bytes = localRecords_.DiskSpace().FreeBytes(part);
     const uint64_t mb = bytes / kBytesPerMb;
     if (static_cast<int64_t>(mb) > config_.DriveFreeSpaceLimit) {
       allLow = false;
@@ -206,7 +153,7 @@ int CClientCore::ForceRecycle(int mode) {
   std::vector<std::string> prefixes = candidates;
   if (mode == 0) {
     const std::vector<std::string> parts = SplitList(config_.RecordDefalutDir);
-    const std::string drive = parts.empty() ? std::string() : diskSpace_->Drive(parts.front());
+    const std::string drive = parts.empty() ? std::string() : localRecords_.DiskSpace().Drive(parts.front());
     if (drive.empty()) return 0;
     prefixes = RootsOnDrives(candidates, {drive});
   }

@@ -37,33 +37,11 @@ int CClientCore::HandleStreamEvent(int kind, int deviceId, int value) {
     if (kind == 1) StopPlanRecords(deviceId, value);
     return 0;
   }
-  if (kind == 3) {
-    std::vector<int> windows;
-    {
-      CScopedLock lock(playbackLock_);
-      for (int w = 0; w < kPlaybackWindowCount; ++w) {
-        const VideoWndInfo& info = playbackWindows_[static_cast<size_t>(w)];
-        for (int p = 0; p < info.pictureCount && p < kPicturesPerWindow; ++p) {
-          const SubWndInfo& picture = info.pictures[static_cast<size_t>(p)];
-          if (picture.kind == kPictureNetPlayback && picture.deviceId == deviceId &&
-              picture.recordBlock.channel == value) {
-            windows.push_back(w);
-            break;
-          }
-        }
-      }
-    }
-    for (int w : windows) {
-      ClearPlaybackFileList(w);
-      StopPlaybackWindow(w);
-      platform::PostToMainWindow(platform::WM_VIDEO_STATE, w, kTablePlayback + kWindowStateReset);
-    }
-    return 0;
-  }
+  if (kind == 3) return playback_.StopChannelPlaybacks(deviceId, value);
   if (kind == 4) {
     bool active = false;
     {
-      CScopedLock lock(playbackLock_);
+      CScopedLock lock(playback_.Lock());
       if (!downloadList_.empty()) {
         const SubWndInfo& slot = downloadList_.front().pictures[0];
         active = slot.deviceId == deviceId && slot.realPlayHandle != 0 && slot.recordBlock.channel == value;

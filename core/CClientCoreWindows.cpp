@@ -102,9 +102,7 @@ int CClientCore::SwapWindows(int a, int b, int table) {
     if (a < 0 || a >= kPlaybackWindowCount) return -1;
     if (b < 0 || b >= kPlaybackWindowCount) return -2;
     CScopedLock lock(windowTableLock_);
-    CScopedLock playback(playbackLock_);
-    std::swap(playbackWindows_[static_cast<size_t>(a)], playbackWindows_[static_cast<size_t>(b)]);
-    return 0;
+    return playback_.SwapWindows(a, b);
   }
   return 0;
 }
@@ -371,9 +369,6 @@ int CClientCore::CopiedVideoHasEntry(int kind) {
   return 0;
 }
 
-void CClientCore::ResetPlaybackSpeeds() {
-  CScopedLock lock(playbackLock_);
-  speedSteps_.fill(3);
-}
+void CClientCore::ResetPlaybackSpeeds() { playback_.ResetSpeedSteps(); }
 
 }  // namespace tavix

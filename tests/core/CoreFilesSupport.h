@@ -21,9 +21,13 @@ namespace tavix {
 
 struct DownloadsTestAccess {
   static VideoWndInfo& Main(CClientCore& core, int i) { return core.mainWindows_[static_cast<size_t>(i)]; }
-  static VideoWndInfo& Playback(CClientCore& core, int i) { return core.playbackWindows_[static_cast<size_t>(i)]; }
+  static VideoWndInfo& Playback(CClientCore& core, int i) {
+    return core.playback_.windows_[static_cast<size_t>(i)];
+  }
   static VideoWndInfo& Alarm(CClientCore& core, int i) { return core.alarmWindows_[static_cast<size_t>(i)]; }
-  static PlaybackFileList& FileList(CClientCore& core, int i) { return core.fileLists_[static_cast<size_t>(i)]; }
+  static PlaybackFileList& FileList(CClientCore& core, int i) {
+    return core.playback_.fileLists_[static_cast<size_t>(i)];
+  }
 };
 
 namespace test {

@@ -41,25 +41,25 @@ struct PlaybackTestPeer {
     slot.pictures[0].channel = channel;
     slot.pictures[0].recordBlock.channel = channel;
     slot.pictures[0].realPlayHandle = handle;
-    CScopedLock lock(core.playbackLock_);
+    CScopedLock lock(core.playback_.lock_);
     core.downloadList_.push_back(slot);
   }
   static VideoWndInfo DownloadSlot(CClientCore& core) {
-    CScopedLock lock(core.playbackLock_);
+    CScopedLock lock(core.playback_.lock_);
     return core.downloadList_.front();
   }
   static void SetPicture(CClientCore& core, int window, const SubWndInfo& picture) {
-    CScopedLock lock(core.playbackLock_);
-    core.playbackWindows_[static_cast<size_t>(window)].pictures[0] = picture;
+    CScopedLock lock(core.playback_.lock_);
+    core.playback_.windows_[static_cast<size_t>(window)].pictures[0] = picture;
   }
   static void SetOpening(CClientCore& core, int count) {
-    CScopedLock lock(core.playbackLock_);
-    core.playbackOpening_ = count;
+    CScopedLock lock(core.playback_.lock_);
+    core.playback_.opening_ = count;
   }
   static void SetSpeedStepsAndFlags(CClientCore& core, int32_t step, int32_t flag) {
-    CScopedLock lock(core.playbackLock_);
-    core.speedSteps_.fill(step);
-    core.syncFlags_.fill(flag);
+    CScopedLock lock(core.playback_.lock_);
+    core.playback_.speedSteps_.fill(step);
+    core.playback_.syncFlags_.fill(flag);
   }
 };
 

@@ -1,10 +1,10 @@
-// The core's playback commands (stop, seek, pause, speed, a jump to a time of day), the
-// per-window settings and the replay callbacks that bring progress and stream data.
+// The playback commands (stop, seek, pause, speed, a jump to a time of day), the per-window
+// settings and the replay callbacks that bring progress and stream data.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
-#include "core/CClientCore.h"
+#include "core/CPlaybackService.h"
 #include "platform/Log.h"
 #include "ui/base/CScopedLock.h"
 
@@ -45,24 +45,24 @@ int32_t ToSeekValue(int64_t value) {
 
 }  // namespace
 
-void CClientCore::StepPortSpeed(int32_t port, int32_t fromLevel, int32_t toLevel) {
+void CPlaybackService::StepPortSpeed(int32_t port, int32_t fromLevel, int32_t toLevel) {
   for (int32_t level = fromLevel; level < toLevel; ++level) playPorts_.Fast(port);
   for (int32_t level = fromLevel; level > toLevel; --level) playPorts_.Slow(port);
 }
 
-int CClientCore::StopPlaybackWindow(int window) { return PlaybackControl(window, 1, 0); }
+int CPlaybackService::StopPlaybackWindow(int window) { return PlaybackControl(window, 1, 0); }
 
-int CClientCore::GetPlaybackSpeedStep(int window) {
+int CPlaybackService::GetPlaybackSpeedStep(int window) {
   if (!ValidWindow(window)) return -1;
-  CScopedLock lock(playbackLock_);
+  CScopedLock lock(lock_);
   return speedSteps_[At(window)];
 }
 
-int CClientCore::PlaybackControl(int window, int command, int value) {
+int CPlaybackService::PlaybackControl(int window, int command, int value) {
   if (command == 8) return SeekPlaybackToTime(window, value);
   if (!ValidWindow(window)) return -1;
-  CScopedLock lock(playbackLock_);
-  VideoWndInfo& wnd = playbackWindows_[At(window)];
+  CScopedLock lock(lock_);
+  VideoWndInfo& wnd = windows_[At(window)];
   SubWndInfo& picture = wnd.pictures[0];
   if (wnd.pictureCount != 1 || picture.realPlayHandle == 0) return -1;
   switch (command) {
@@ -91,15 +91,15 @@ int CClientCore::PlaybackControl(int window, int command, int value) {
         const NetSdkRecordFile record = picture.recordBlock;
         const int32_t channel = picture.channel;
         const int32_t deviceId = picture.deviceId;
-        ++playbackOpening_;
+        ++opening_;
         lock.Unlock();
         replay_.Control(oldHandle, CReplayManager::kKindNetwork, CReplayManager::kOpStop, 0);
-        const int32_t login = devices_.GetDevice(deviceId).loginHandle;
+        const int32_t login = host_.DeviceLogin(deviceId);
         const int32_t handle = record.recordType == kByTimeRecordType
                                    ? replay_.PlayBackByTime(login, channel, &record.start, &record.end)
                                    : replay_.PlayBackByFile(login, &record);
         lock.Lock();
-        --playbackOpening_;
+        --opening_;
         if (handle != 0 && handle != -1) {
           picture.realPlayHandle = handle;
           picture.doneKb = 0;
@@ -144,7 +144,7 @@ int CClientCore::PlaybackControl(int window, int command, int value) {
   return 0;
 }
 
-int CClientCore::SeekPlaybackToTime(int window, int second) {
+int CPlaybackService::SeekPlaybackToTime(int window, int second) {
   if (!ValidWindow(window)) return -1;
   if (second < 0 || second >= kSecondsPerDay) return 0;
   PlaybackFileList& list = fileLists_[At(window)];
@@ -178,8 +178,8 @@ int CClientCore::SeekPlaybackToTime(int window, int second) {
     const int result =
         OpenPlaybackByTime(window, first.playbackWindow, first.deviceId, first.channel, from, first.recordBlock.end);
     if (result != 0) return result;
-    CScopedLock lock(playbackLock_);
-    SubWndInfo& picture = playbackWindows_[At(window)].pictures[0];
+    CScopedLock lock(lock_);
+    SubWndInfo& picture = windows_[At(window)].pictures[0];
     picture.speedLevel = speedSteps_[At(window)];
     picture.kind = kPictureNetPlayback;
     if (wasInGroup) syncFlags_[At(window)] = 1;
@@ -217,8 +217,8 @@ int CClientCore::SeekPlaybackToTime(int window, int second) {
     StopPlaybackWindow(window);
     PlayListItem(window, item.playbackWindow, chosen);
   }
-  CScopedLock lock(playbackLock_);
-  SubWndInfo& picture = playbackWindows_[At(window)].pictures[0];
+  CScopedLock lock(lock_);
+  SubWndInfo& picture = windows_[At(window)].pictures[0];
   if (picture.realPlayHandle == 0) return 0;
   // A new port starts at normal speed; a kept one at the level it had.
   const int32_t portLevel = reopen ? kNormalLevel : picture.speedLevel;
@@ -233,14 +233,14 @@ int CClientCore::SeekPlaybackToTime(int window, int second) {
   return 0;
 }
 
-int CClientCore::SetPlaybackWindowSound(int window, int on) {
+int CPlaybackService::SetPlaybackWindowSound(int window, int on) {
   if (window == -1) {
     if (on == 0) playPorts_.StopSound(-1);
     return 0;
   }
   if (!ValidWindow(window)) return -1;
-  CScopedLock lock(playbackLock_);
-  const SubWndInfo& picture = playbackWindows_[At(window)].pictures[0];
+  CScopedLock lock(lock_);
+  const SubWndInfo& picture = windows_[At(window)].pictures[0];
   if (picture.realPlayHandle == 0) {
     playPorts_.StopSound(-1);
     return -1;
@@ -253,11 +253,12 @@ int CClientCore::SetPlaybackWindowSound(int window, int on) {
   return 0;
 }
 
-int CClientCore::SetPlaybackWindowDisplayRegion(int window, int region, const PlaySdkRect& rect,
-                                                const PlaySdkRect& reference, intptr_t displayWindow, int enable) {
+int CPlaybackService::SetPlaybackWindowDisplayRegion(int window, int region, const PlaySdkRect& rect,
+                                                     const PlaySdkRect& reference, intptr_t displayWindow,
+                                                     int enable) {
   if (!ValidWindow(window)) return -1;
-  CScopedLock lock(playbackLock_);
-  const VideoWndInfo& wnd = playbackWindows_[At(window)];
+  CScopedLock lock(lock_);
+  const VideoWndInfo& wnd = windows_[At(window)];
   if (wnd.decodeCard != 0) return -2;
   const SubWndInfo& picture = wnd.pictures[0];
   if (wnd.pictureCount == 1 && picture.deviceId != 0) {
@@ -266,10 +267,10 @@ int CClientCore::SetPlaybackWindowDisplayRegion(int window, int region, const Pl
   return 0;
 }
 
-int CClientCore::GetPlaybackTime(int window, int* hour, int* minute, int* second) {
+int CPlaybackService::GetPlaybackTime(int window, int* hour, int* minute, int* second) {
   if (!ValidWindow(window)) return -1;
-  CScopedLock lock(playbackLock_);
-  const VideoWndInfo& wnd = playbackWindows_[At(window)];
+  CScopedLock lock(lock_);
+  const VideoWndInfo& wnd = windows_[At(window)];
   const SubWndInfo& picture = wnd.pictures[0];
   if (wnd.pictureCount != 1 || picture.deviceId == 0 || picture.realPlayHandle == 0 || wnd.decodeCard != 0) return -1;
   int32_t h = 0;
@@ -282,48 +283,48 @@ int CClientCore::GetPlaybackTime(int window, int* hour, int* minute, int* second
   return result;
 }
 
-int CClientCore::IsPlaybackEnded(int window) {
+int CPlaybackService::IsPlaybackEnded(int window) {
   if (!ValidWindow(window)) return 1;
-  CScopedLock lock(playbackLock_);
-  const SubWndInfo& picture = playbackWindows_[At(window)].pictures[0];
+  CScopedLock lock(lock_);
+  const SubWndInfo& picture = windows_[At(window)].pictures[0];
   if (picture.realPlayHandle == 0) return 1;
   return playPorts_.IsPlayEnded(picture.port);
 }
 
-int CClientCore::RefreshPlaybackPort(int window) {
+int CPlaybackService::RefreshPlaybackPort(int window) {
   if (!ValidWindow(window)) return -1;
-  CScopedLock lock(playbackLock_);
-  const VideoWndInfo& wnd = playbackWindows_[At(window)];
+  CScopedLock lock(lock_);
+  const VideoWndInfo& wnd = windows_[At(window)];
   if (wnd.pictureCount == 1 && wnd.pictures[0].realPlayHandle != 0) playPorts_.Ordinal38(wnd.pictures[0].port);
   return 0;
 }
 
 // ---- replay callbacks ----
 
-void CClientCore::OnFileReplayPos(int32_t handle, uint32_t totalKb, uint32_t doneKb, intptr_t user) {
-  auto* core = reinterpret_cast<CClientCore*>(user);
-  if (core != nullptr) core->OnReplayPos(handle, doneKb, totalKb, -1);
+void CPlaybackService::OnFileReplayPos(int32_t handle, uint32_t totalKb, uint32_t doneKb, intptr_t user) {
+  auto* service = reinterpret_cast<CPlaybackService*>(user);
+  if (service != nullptr) service->OnReplayPos(handle, doneKb, totalKb, -1);
 }
 
-void CClientCore::OnTimeReplayPos(int32_t handle, uint32_t totalKb, uint32_t doneKb, int32_t fileIndex,
-                                  const NetSdkRecordFile*, intptr_t user) {
-  auto* core = reinterpret_cast<CClientCore*>(user);
-  if (core == nullptr) return;
-  core->OnReplayPos(handle, doneKb == kDoneAll ? totalKb : doneKb, totalKb, fileIndex);
+void CPlaybackService::OnTimeReplayPos(int32_t handle, uint32_t totalKb, uint32_t doneKb, int32_t fileIndex,
+                                       const NetSdkRecordFile*, intptr_t user) {
+  auto* service = reinterpret_cast<CPlaybackService*>(user);
+  if (service == nullptr) return;
+  service->OnReplayPos(handle, doneKb == kDoneAll ? totalKb : doneKb, totalKb, fileIndex);
 }
 
-int32_t CClientCore::OnReplayDataCallback(int32_t handle, int32_t, const uint8_t* data, uint32_t length,
-                                          intptr_t user) {
-  auto* core = reinterpret_cast<CClientCore*>(user);
-  if (core == nullptr) return 0;
-  return core->OnReplayData(handle, data, length) >= 0 ? 1 : 0;
+int32_t CPlaybackService::OnReplayDataCallback(int32_t handle, int32_t, const uint8_t* data, uint32_t length,
+                                               intptr_t user) {
+  auto* service = reinterpret_cast<CPlaybackService*>(user);
+  if (service == nullptr) return 0;
+  return service->OnReplayData(handle, data, length) >= 0 ? 1 : 0;
 }
 
-int CClientCore::OnReplayPos(int32_t handle, uint32_t doneKb, uint32_t totalKb, int32_t value) {
+int CPlaybackService::OnReplayPos(int32_t handle, uint32_t doneKb, uint32_t totalKb, int32_t value) {
   {
-    CScopedLock lock(playbackLock_);
+    CScopedLock lock(lock_);
     bool found = false;
-    for (VideoWndInfo& wnd : playbackWindows_) {
+    for (VideoWndInfo& wnd : windows_) {
       SubWndInfo& picture = wnd.pictures[0];
       if (wnd.pictureCount != 1 || handle == 0 || picture.realPlayHandle != handle) continue;
       picture.doneKb = doneKb;
@@ -331,18 +332,18 @@ int CClientCore::OnReplayPos(int32_t handle, uint32_t doneKb, uint32_t totalKb, 
       found = true;
       break;
     }
-    if (!found && handle != 0) OnDownloadSlotPos(handle, doneKb, totalKb, value);
+    if (!found && handle != 0) host_.OnDownloadProgress(handle, doneKb, totalKb, value);
   }
-  if (replayDownloadHooks_.onDownloadPos) replayDownloadHooks_.onDownloadPos(handle, doneKb, totalKb);
+  if (hooks_.onDownloadPos) hooks_.onDownloadPos(handle, doneKb, totalKb);
   return 0;
 }
 
-int CClientCore::OnReplayData(int32_t handle, const uint8_t* data, uint32_t length) {
+int CPlaybackService::OnReplayData(int32_t handle, const uint8_t* data, uint32_t length) {
   if (data == nullptr || length > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return -1;
   bool opening = false;
   {
-    CScopedLock lock(playbackLock_);
-    for (VideoWndInfo& wnd : playbackWindows_) {
+    CScopedLock lock(lock_);
+    for (VideoWndInfo& wnd : windows_) {
       SubWndInfo& picture = wnd.pictures[0];
       if (handle == 0 || picture.realPlayHandle != handle) continue;
       if (picture.paused == 1 || wnd.decodeCard != 0) return -1;
@@ -350,10 +351,10 @@ int CClientCore::OnReplayData(int32_t handle, const uint8_t* data, uint32_t leng
       picture.bytesFed += length;
       return 0;
     }
-    opening = playbackOpening_ > 0;
+    opening = opening_ > 0;
   }
-  if (replayDownloadHooks_.onDownloadData) {
-    const int result = replayDownloadHooks_.onDownloadData(handle, data, length);
+  if (hooks_.onDownloadData) {
+    const int result = hooks_.onDownloadData(handle, data, length);
     if (result > 0) return -1;
     if (result == 0) return 0;
   }
