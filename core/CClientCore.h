@@ -464,34 +464,34 @@ class CClientCore : public ILiveCore,
   PlaybackResult PlayDeviceFiles(int window, intptr_t display, int deviceId,
                                  const std::vector<NetSdkRecordFile>& records);
   // 0, or the failure of the open (-1 for a bad window or index).
-  PlaybackResult PlayListItem(int window, intptr_t display, int index);
+  PlaybackResult PlayListItem(int window, intptr_t display, int index) override;
   // 0, -1 when the list is empty or at its last item, or the failure of the open.
-  PlaybackResult PlayNextListItem(int window, intptr_t display);
-  int GetPlaybackFileList(int window, int* current, std::vector<SubWndInfo>& items);
-  int ClearPlaybackFileList(int window);
+  PlaybackResult PlayNextListItem(int window, intptr_t display) override;
+  int GetPlaybackFileList(int window, int* current, std::vector<SubWndInfo>& items) override;
+  int ClearPlaybackFileList(int window) override;
   // The file list with its day query, which the record dialogs and the day query fill;
   // null outside 0..15.
-  PlaybackFileList* PlaybackFiles(int window);
-  int GetPlaybackWindowInfo(int window, VideoWndInfo& out);
+  PlaybackFileList* PlaybackFiles(int window) override;
+  int GetPlaybackWindowInfo(int window, VideoWndInfo& out) override;
   // 1 when a playback window or a file list holds the local file.
-  int IsPlaybackFileOpen(const std::string& path);
+  int IsPlaybackFileOpen(const std::string& path) override;
   // 1 played, 2 downloaded, 4 converted, 0 free.
   int GetChannelReplayState(int deviceId, const NetSdkRecordFile& record);
-  int AddPlaybackSyncWindow(int window);
-  int GetSyncPlaybackWindows(int window, std::vector<int>& out);
+  int AddPlaybackSyncWindow(int window) override;
+  int GetSyncPlaybackWindows(int window, std::vector<int>& out) override;
   static std::string GetPlaybackErrorText(int code);
 
   // Commands: 1 stop, 2 jump to percent of the size, 3 pause, 4 resume at normal speed,
   // 5 faster, 6 slower, 7 jump to percent of the total, 8 jump to a second of the day.
-  int PlaybackControl(int window, int command, int value);
-  int StopPlaybackWindow(int window);
+  int PlaybackControl(int window, int command, int value) override;
+  int StopPlaybackWindow(int window) override;
   int SeekPlaybackToTime(int window, int second);
-  int SetPlaybackWindowSound(int window, int on);
+  int SetPlaybackWindowSound(int window, int on) override;
   int SetPlaybackWindowDisplayRegion(int window, int region, const PlaySdkRect& rect, const PlaySdkRect& reference,
-                                     intptr_t displayWindow, int enable);
-  int GetPlaybackTime(int window, int* hour, int* minute, int* second);
-  int IsPlaybackEnded(int window);
-  int RefreshPlaybackPort(int window);
+                                     intptr_t displayWindow, int enable) override;
+  int GetPlaybackTime(int window, int* hour, int* minute, int* second) override;
+  int IsPlaybackEnded(int window) override;
+  int RefreshPlaybackPort(int window) override;
   int GetPlaybackSpeedStep(int window);
 
   // Replay callbacks (user value: the core).
@@ -532,12 +532,12 @@ class CClientCore : public ILiveCore,
   // -1 could not start), the record, the file's path and the progress (done KB, total KB,
   // and the file index in bytesFed).
   // 0; -1 when a slot of the device, channel, start and end time exists.
-  int AddDownloadSlot(int deviceId, const NetSdkRecordFile& record);
+  int AddDownloadSlot(int deviceId, const NetSdkRecordFile& record) override;
   // Starts or finishes the first slot (a finished one leaves with its index row). 0.
-  int StepDownloadSlots();
+  int StepDownloadSlots() override;
   // Removes the slot, stops its download and deletes its partial file. 0.
-  int CancelDownloadSlot(int slotId);
-  int GetDownloadSlots(std::vector<VideoWndInfo>& out);
+  int CancelDownloadSlot(int slotId) override;
+  int GetDownloadSlots(std::vector<VideoWndInfo>& out) override;
   static int32_t DownloadSlotId(const VideoWndInfo& slot) { return slot.displayChannel; }
   static int32_t DownloadSlotStarted(const VideoWndInfo& slot) { return slot.decodeCard; }
   // Progress of a download handle, from the replay progress callbacks: stored in the first
@@ -545,12 +545,12 @@ class CClientCore : public ILiveCore,
   int OnDownloadSlotPos(int32_t handle, uint32_t doneKb, uint32_t totalKb, int32_t fileIndex);
   // Queues the conversion of a device file to AVI in the folder. 0; -1 when no output
   // name can be made (no folder, or no usable recording folder).
-  int AddConvertJob(int deviceId, const std::string& folder, const NetSdkRecordFile& record);
+  int AddConvertJob(int deviceId, const std::string& folder, const NetSdkRecordFile& record) override;
 
   // Pictures of a main, playback or alarm-link window, with their index rows: the path,
   // empty on any failure.
   std::string CapturePicture(int window) override;
-  std::string CapturePlaybackPicture(int window);
+  std::string CapturePlaybackPicture(int window) override;
   std::string CaptureAlarmWindowPicture(int window);
 
   // Space recycling: only regular files whose real path lies below a recording or picture
@@ -564,9 +564,9 @@ class CClientCore : public ILiveCore,
   void RememberRecordFolder(const std::string& folder);
   // The backup list: jobs the start-up worker copies; a listed source file is never
   // recycled. 1 when the path is the source of a job, else 0.
-  int IsBackupFile(const std::string& path);
+  int IsBackupFile(const std::string& path) override;
   // Appends a job (the path alone: no destination). 0.
-  int AddBackupFile(const BackupFileItem& item);
+  int AddBackupFile(const BackupFileItem& item) override;
   int AddBackupFile(const std::string& path);
   int GetBackupCount();
   // A copy of the first job; an empty one when there is none.

@@ -10,6 +10,7 @@
 #include "config/RecordListFilter.h"
 #include "config/RecordTimeQuery.h"
 #include "core/BackupFileItem.h"
+#include "core/CoreResults.h"
 #include "core/IAppLog.h"
 #include "core/IDeviceDirectory.h"
 #include "core/VideoWndInfo.h"
@@ -52,9 +53,9 @@ class IRecordsCore : public virtual IDeviceDirectory, public virtual IAppLog {
   virtual int GetPlaybackFileList(int window, int* current, std::vector<SubWndInfo>& items) = 0;
   virtual int ClearPlaybackFileList(int window) = 0;
   // 0, or the failure of the open (-1 for a bad window or index).
-  virtual int PlayListItem(int window, intptr_t display, int index) = 0;
+  virtual PlaybackResult PlayListItem(int window, intptr_t display, int index) = 0;
   // 0, -1 when the list is empty or at its last item, or the failure of the open.
-  virtual int PlayNextListItem(int window, intptr_t display) = 0;
+  virtual PlaybackResult PlayNextListItem(int window, intptr_t display) = 0;
   // The record-day query of a window's request (PlaybackFiles(w)->query): 0, or -1.
   virtual int32_t StartRecordDayQuery(RecordQueryRequest& request, int32_t notifyValue) = 0;
   // Never waits for the query's worker. 0.
