@@ -106,8 +106,8 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   bool RunLogin();
   void InitAfterLogin();
   void RestoreLastMonitor();
-  // The start-up scheme or task choice (InitAfterLogin step 6); with lastMonitor the
-  // last monitor state is restored when nothing else starts.
+  // After a login: starts the start-up scheme or task the settings choose; with
+  // lastMonitor the last monitor state is restored when nothing else starts.
   void StartStartupScheme(bool lastMonitor);
   // Fills the start-up worker's queues and starts its jobs as the settings say.
   void StartStartupJobs();
@@ -279,8 +279,9 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   // Hot-key records of the last registration (index = id).
   const std::vector<HotKeyEntry>& HotKeyList() const { return hotKeys_; }
   bool TimersRunning() const;
-  // Makes the children in the specified order (OnInitDialog step 3); false at the first
-  // that cannot be made. Tests call it to drive handlers without a login.
+  // Makes the child windows: grid host, top, bottom, left and right bars, start-up worker,
+  // channel attribute and alarm video dialogs, in this order; false at the first that
+  // cannot be made. Tests call it to drive handlers without a login.
   bool CreateChildren();
 
  protected:

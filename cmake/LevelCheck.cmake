@@ -1,6 +1,7 @@
 # Fails when a source file includes a header from a folder of a higher level, when a
 # folder below the widget layer includes Qt Widgets, or when a folder lies inside a folder
-# of a lower level (a sub-folder is a lower-level part of its parent).
+# of a lower level (a sub-folder is a lower-level part of its parent), and when a file
+# includes a closed header it is not let in to.
 # Run as: cmake -DSRC=<source root> [-DTAVIX_LEVELS_FILE=<table>] -P LevelCheck.cmake
 cmake_policy(SET CMP0057 NEW)
 include(${CMAKE_CURRENT_LIST_DIR}/Levels.cmake)
@@ -81,6 +82,12 @@ foreach(top IN LISTS tops)
       if(iprobe STREQUAL own)
         continue()
       endif()
+      foreach(closed IN LISTS TAVIX_CLOSED_HEADERS)
+        string(REGEX MATCH "^([^|]*)\\|(.*)$" unused "${closed}")
+        if(inc STREQUAL CMAKE_MATCH_1 AND NOT rel MATCHES "${CMAKE_MATCH_2}")
+          string(APPEND errors "  ${rel}: includes ${inc}, a closed header (cmake/Levels.cmake lists who may)\n")
+        endif()
+      endforeach()
       # A library's internal/ headers are its own.
       if(inc MATCHES "/internal/")
         string(APPEND errors "  ${rel}: includes ${inc}, an internal header of ${iprobe}\n")

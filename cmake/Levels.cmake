@@ -10,10 +10,18 @@
 # number divided by ten. A sub-folder is a lower-level part of its parent: its level is
 # never above its parent's (checked by LevelCheck.cmake). The first matching row wins.
 # A file may name another table with -DTAVIX_LEVELS_FILE=<file> (the check's own test).
+#
+# Closed headers: "<header>|<regex>" lets only files whose path matches the regex include
+# the header (besides its own folder). The client core's whole class is for the composition
+# root, the adapters and the main dialog; windows take the views in core/I*.h.
 if(DEFINED TAVIX_LEVELS_FILE)
   include(${TAVIX_LEVELS_FILE})
   set(TAVIX_LEVEL_TABLE ${TAVIX_LEVELS_OVERRIDE})
+  set(TAVIX_CLOSED_HEADERS ${TAVIX_CLOSED_OVERRIDE})
 else()
+set(TAVIX_CLOSED_HEADERS
+  "core/CClientCore.h|^app/(CTavixProjectApp|ProgramPanels|AutoRunCore|CClientCoreShell|CMainDlg[A-Za-z]*|MainDlg[A-Za-z]*)\\.(h|cpp)$"
+)
 set(TAVIX_LEVEL_TABLE
   "^platform/com$|5|4"
   "^platform$|0|-1"
