@@ -3,6 +3,7 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "platform/Clock.h"
+#include "ui/DeviceCallQueue.h"
 
 namespace tavix {
 
@@ -15,6 +16,8 @@ CUserStore& CClientCoreShell::Users() { return core_->Users(); }
 
 CClientCoreShell::~CClientCoreShell() {
   config_.SetUserLookup(nullptr);
+  // A device call that a closed queue left in the SDK still uses the core.
+  DeviceCallQueue::WaitDetached(core_->Timeouts().words[0]);
   core_->Shutdown();
   core_.reset();
 }

@@ -23,7 +23,25 @@ struct DeviceCallQueue::State {
   bool finished = false;  // the worker left its loop
   size_t refused = 0;
   size_t dropped = 0;
+  bool detached = false;  // a close gave up on the worker
 };
+
+namespace {
+
+// The workers closes left running, process-wide.
+struct DetachedWorkers {
+  std::mutex mutex;
+  std::condition_variable ended;
+  size_t running = 0;  // under mutex
+};
+
+// Never destroyed: a worker may still end while the program exits.
+DetachedWorkers& Detached() {
+  static DetachedWorkers* workers = new DetachedWorkers;
+  return *workers;
+}
+
+}  // namespace
 
 DeviceCallQueue::DeviceCallQueue(std::string name, size_t capacity, int closeWaitMs)
     : capacity_(capacity == 0 ? 1 : capacity),
@@ -84,6 +102,11 @@ void DeviceCallQueue::Close() {
   std::deque<Call> dropped;
   dropped.swap(s.calls);
   s.dropped += dropped.size();
+  s.detached = true;
+  {
+    std::lock_guard<std::mutex> count(Detached().mutex);
+    ++Detached().running;
+  }
   lock.unlock();
   worker_.detach();
   TAVIX_LOG_WARN(s.name + ": a call still runs after " + std::to_string(closeWaitMs_) + " ms; closed without it, " +
@@ -135,6 +158,31 @@ void DeviceCallQueue::Run(State& s) {
   }
   s.finished = true;
   s.idle.notify_all();
+  if (s.detached) {
+    DetachedWorkers& workers = Detached();
+    std::lock_guard<std::mutex> count(workers.mutex);
+    --workers.running;
+    workers.ended.notify_all();
+  }
+}
+
+bool DeviceCallQueue::WaitDetached(int timeoutMs) {
+  DetachedWorkers& workers = Detached();
+  std::unique_lock<std::mutex> lock(workers.mutex);
+  if (workers.ended.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
+                             [&workers] { return workers.running == 0; })) {
+    return true;
+  }
+  const size_t left = workers.running;
+  lock.unlock();
+  TAVIX_LOG_WARN("device calls: " + std::to_string(left) + " calls still run after " + std::to_string(timeoutMs) +
+                 " ms of waiting at the end");
+  return false;
+}
+
+size_t DeviceCallQueue::DetachedRunning() {
+  std::lock_guard<std::mutex> lock(Detached().mutex);
+  return Detached().running;
 }
 
 }  // namespace tavix

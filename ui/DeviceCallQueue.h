@@ -10,6 +10,7 @@
 // drops what is still queued (logged) and returns; the worker ends on its own once that
 // call comes back. The owner closes the queue before anything its calls use (the core)
 // goes away; a call captures what it uses, not its poster, which may be gone by then.
+// Before that, the owner waits for the workers that closes left behind (WaitDetached).
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -71,6 +72,12 @@ class DeviceCallQueue {
   // past the wait drops what is still queued and leaves the running call to end on its
   // own. Further calls do nothing.
   void Close();
+
+  // Waits until every worker that a close left running has ended; false when some still
+  // run after timeoutMs (logged). The program calls it before the core goes away.
+  static bool WaitDetached(int timeoutMs);
+  // Workers left running by closes that are still in their call.
+  static size_t DetachedRunning();
 
   // Calls queued or running.
   size_t Pending() const;

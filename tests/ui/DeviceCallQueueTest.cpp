@@ -86,7 +86,12 @@ TEST(DeviceCallQueueTest, ACloseGivesUpOnAStuckCallAfterItsWaitAndDropsWhatIsQue
   EXPECT_FALSE(queue->Post([ran] { ++*ran; }));
   queue.reset();  // a second close does not wait for the stuck call either
 
+  // The end of the program waits for the worker left behind, bounded.
+  EXPECT_EQ(DeviceCallQueue::DetachedRunning(), 1u);
+  EXPECT_FALSE(DeviceCallQueue::WaitDetached(50));
   latch->release.set_value();
+  EXPECT_TRUE(DeviceCallQueue::WaitDetached(30000));
+  EXPECT_EQ(DeviceCallQueue::DetachedRunning(), 0u);
   ASSERT_EQ(returned.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_EQ(ran->load(), 0);
 }
