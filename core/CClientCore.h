@@ -85,6 +85,7 @@
 #include "core/CoreResults.h"
 #include "core/CoreLogWriter.h"
 #include "core/DiskSpaceProvider.h"
+#include "core/HeapArray.h"
 #include "core/HostProbe.h"
 #include "core/IDeviceTreeCore.h"
 #include "core/IDevicesCore.h"
@@ -920,7 +921,7 @@ class CClientCore : public ILiveCore,
   CDeviceManager devices_;                   // its own lock
   CVornServerMgr& vornServers_;
   CSectionLock windowTableLock_;             // guards mainWindows_ and windowBindings_
-  std::array<VideoWndInfo, kMainWindowTableSize> mainWindows_{};  // guarded by windowTableLock_
+  HeapArray<VideoWndInfo, kMainWindowTableSize> mainWindows_;  // guarded by windowTableLock_
   std::deque<MonitorWndItem> windowBindings_;  // guarded by windowTableLock_
   CMonitorSchemeStore monitorSchemes_;
   CSectionLock hotKeyLock_;
@@ -958,7 +959,7 @@ class CClientCore : public ILiveCore,
   CLogDb logDb_;
   CoreLogWriter logWriter_;                  // writes into logDb_
   CDevProxy proxy_;
-  std::array<VideoWndInfo, kAlarmWindowTableSize> alarmWindows_{};  // UI thread
+  HeapArray<VideoWndInfo, kAlarmWindowTableSize> alarmWindows_;  // UI thread
   int alarmWindowCount_ = 4;                 // read only after construction
   int exclusiveAlarmWindow_ = 0;             // read only after construction
   int alarmInfoOutput_ = 0;                  // read only after construction

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/DiskSpaceProvider.h"
+#include "core/HeapArray.h"
 #include "core/VideoWndInfo.h"
 #include "ui/base/CSectionLock.h"
 
@@ -27,7 +28,7 @@ struct DeviceInfo;
 // The main window table as the recordings see it.
 struct MainWindowTable {
   CSectionLock& lock;
-  std::array<VideoWndInfo, kMainWindowTableSize>& windows;  // guarded by lock
+  HeapArray<VideoWndInfo, kMainWindowTableSize>& windows;  // guarded by lock
   const int& count;                                         // windows in use, set at construction
 };
 
