@@ -837,7 +837,7 @@ bool CMainDlg::TimersRunning() const { return !timers_.empty(); }
 bool CMainDlg::event(QEvent* e) { return router_.Dispatch(e) || CSkinDialog::event(e); }
 
 bool CMainDlg::CreateChildren() {
-  // In the specified order: grid host, top bar, bottom bar, left bar, right bar, start-up
+  // In this order: grid host, top bar, bottom bar, left bar, right bar, start-up
   // worker, channel attribute and alarm video dialogs; the first that fails stops it.
   videoDisplay_ = std::make_unique<CVideoDisplay>(core_, config_, *this, this);
   if (!videoDisplay_->Create()) return false;
