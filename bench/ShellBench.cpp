@@ -138,7 +138,9 @@ uint64_t PicturesShown(const CVistagrid& grid, int windows) {
 
 // ---- 1. paint cost in 121 windows ----------------------------------------------------------
 
-// Keeps the last pictures a port made for its window (at the size that window tells).
+// Keeps copies of the last pictures a port made for its window (at the size that window
+// tells). Copies, so that the decoder's picture pool stays free for the live phase, as in
+// the client, where nothing holds on to old pictures.
 class CollectingSurface : public tavix::playsdk::VideoSurface {
  public:
   static constexpr size_t kKept = 8;
@@ -146,7 +148,7 @@ class CollectingSurface : public tavix::playsdk::VideoSurface {
   void FrameReady(int32_t port) override {
     std::lock_guard lock(mutex_);
     while (auto frame = tavix::playsdk::TakeFrameFor(port, handle_)) {
-      frames_.push_back(std::move(frame));
+      frames_.push_back(std::make_shared<const tavix::playsdk::VideoFrame>(*frame));
       if (frames_.size() > kKept) frames_.pop_front();
     }
   }
