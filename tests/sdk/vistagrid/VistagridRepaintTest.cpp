@@ -85,6 +85,11 @@ uint32_t Decoded(int32_t port) {
              : 0;
 }
 
+// Decoded, and every picture taken by its window (the hand-over ran).
+bool HandedOver(int32_t port, uint32_t pictures) {
+  return Decoded(port) >= pictures && PlaySdk_GetBufferedCount(port, 3) == 0;
+}
+
 // Waits without running the events (the tick must not run meanwhile).
 bool WaitWithoutEvents(const std::function<bool()>& done, int timeoutMs = 20000) {
   const QDeadlineTimer deadline(timeoutMs);
@@ -137,7 +142,7 @@ TEST_F(VistagridWallTest, PicturesOfAFrameInAllWindowsArePaintedInOneRepaintPerT
     for (int32_t port = 0; port < kWindows; ++port) Feed(port, round);
     ASSERT_TRUE(WaitWithoutEvents([&] {
       for (int32_t port = 0; port < kWindows; ++port) {
-        if (Decoded(port) < static_cast<uint32_t>(round + 1)) return false;
+        if (!HandedOver(port, static_cast<uint32_t>(round + 1))) return false;
       }
       return true;
     }));
@@ -232,7 +237,7 @@ TEST(VistagridLooksTest, WindowsWithoutAPictureAreFilledAndAPictureLeavesNothing
   for (const auto& frame : frames) {
     ASSERT_EQ(PlaySdk_InputData(kPort, frame.bytes.data(), static_cast<uint32_t>(frame.bytes.size())), 1);
   }
-  ASSERT_TRUE(Await([&] { return Decoded(kPort) == frames.size() && grid.Window(2)->PicturesShown() > 0; }));
+  ASSERT_TRUE(Await([&] { return HandedOver(kPort, static_cast<uint32_t>(frames.size())) && grid.Window(2)->PicturesShown() > 0; }));
   PlaySdk_Stop(kPort);
   ASSERT_TRUE(Await([&] { return !grid.FrameTickRunning(); }));
   const QImage playing = Shown(grid);
