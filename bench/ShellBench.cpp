@@ -2,10 +2,12 @@
 //  1. Paint cost per window frame in 121 windows of the video window control (a 1920 x 1080
 //     control, offscreen), each window's surface fed by a play port decoding a live CIF
 //     stream of a simulated device (shared clip) through the network library: the UI
-//     thread's CPU per painted window frame while the streams play, and per window when
-//     every window repaints its current picture; beside a bare QImage scale of the same
-//     pictures to the same window sizes (and a bare QPainter::drawImage into a
-//     window-sized image).
+//     thread's CPU per painted window frame while the streams play (with the repaint
+//     passes per second and the pictures decoded, painted, dropped and passed over), and
+//     per window when every window repaints its current picture; beside a bare QImage
+//     scale of the same pictures to the same window sizes (and a bare QPainter::drawImage
+//     into a window-sized image), after the streams stopped and, on a thread of its own,
+//     while they still play.
 //  2. Login to first frame in 9 windows: a client core over a fresh program folder with the
 //     demonstration devices (devsim's demo set, in this process on 127.0.0.1, port 0) and the
 //     demo's last monitor state (9 windows). A login thread logs the three devices in, as the
@@ -13,7 +15,7 @@
 //     channels into the grid's windows, as the main window does. Timed from the first login
 //     call until each of the 9 windows has painted a picture; median of a few runs.
 // Reports only; gates nothing.
-// Usage: bench_shell [steady seconds] [login runs]
+// Usage: bench_shell [steady seconds] [login runs (0: part 1 only)]
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -91,6 +93,43 @@ bool RunEventsUntil(Done done, int limitMs) {
   return true;
 }
 
+// Counts the repaint passes of a top-level widget (each starts with an UpdateRequest).
+class PassCounter : public QObject {
+ public:
+  uint64_t passes = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::UpdateRequest) ++passes;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+std::string LoadAverage() {
+  std::ifstream load("/proc/loadavg");
+  std::string one, five, fifteen;
+  load >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// With TAVIX_PERF_CONTROL naming perf's control fifo (perf record -D -1 --control
+// fifo:<path>), only the live phase is sampled.
+void PerfControl(const char* command) {
+  const char* fifo = std::getenv("TAVIX_PERF_CONTROL");
+  if (fifo == nullptr || *fifo == 0) return;
+  std::ofstream control(fifo);
+  control << command << "\n";
+}
+
+// Pictures the ports decoded and dropped so far.
+void PortCounts(int ports, uint64_t& decoded, uint64_t& dropped) {
+  decoded = dropped = 0;
+  for (int port = 0; port < ports; ++port) {
+    int32_t words[6] = {};
+    if (PlaySdk_QueryInfo(port, 3, words, static_cast<int32_t>(sizeof(words)), nullptr) == 0) continue;
+    decoded += static_cast<uint32_t>(words[4]);
+    dropped += static_cast<uint32_t>(words[5]);
+  }
+}
+
 uint64_t PicturesShown(const CVistagrid& grid, int windows) {
   uint64_t n = 0;
   for (int w = 0; w < windows; ++w) n += grid.Window(w)->PicturesShown();
@@ -99,7 +138,9 @@ uint64_t PicturesShown(const CVistagrid& grid, int windows) {
 
 // ---- 1. paint cost in 121 windows ----------------------------------------------------------
 
-// Keeps the last pictures a port made for its window (at the size that window tells).
+// Keeps copies of the last pictures a port made for its window (at the size that window
+// tells). Copies, so that the decoder's picture pool stays free for the live phase, as in
+// the client, where nothing holds on to old pictures.
 class CollectingSurface : public tavix::playsdk::VideoSurface {
  public:
   static constexpr size_t kKept = 8;
@@ -107,7 +148,7 @@ class CollectingSurface : public tavix::playsdk::VideoSurface {
   void FrameReady(int32_t port) override {
     std::lock_guard lock(mutex_);
     while (auto frame = tavix::playsdk::TakeFrameFor(port, handle_)) {
-      frames_.push_back(std::move(frame));
+      frames_.push_back(std::make_shared<const tavix::playsdk::VideoFrame>(*frame));
       if (frames_.size() > kKept) frames_.pop_front();
     }
   }
@@ -223,17 +264,73 @@ void PaintCost(int steadySeconds) {
       },
       20000);
   RunEvents(1000);
+  PassCounter passCounter;
+  grid.installEventFilter(&passCounter);
+  uint64_t decoded0 = 0, dropped0 = 0;
+  PortCounts(kWindows, decoded0, dropped0);
   const uint64_t shown0 = PicturesShown(grid, kWindows);
   const double cpu0 = ThisThreadCpu();
   const long waits0 = ThisThreadWaits();
   const auto t0 = Clock::now();
+  PerfControl("enable");
   RunEvents(steadySeconds * 1000);
+  PerfControl("disable");
   const double wall = Seconds(t0);
   const double liveCpu = ThisThreadCpu() - cpu0;
   const long liveWaits = ThisThreadWaits() - waits0;
   const uint64_t liveShown = PicturesShown(grid, kWindows) - shown0;
-  uint64_t dropped = 0;
-  for (int i = 0; i < kWindows; ++i) dropped += PlaySdk_GetDroppedCount(i);
+  uint64_t decoded1 = 0, dropped1 = 0;
+  PortCounts(kWindows, decoded1, dropped1);
+  const uint64_t liveDecoded = decoded1 - decoded0;
+  const uint64_t liveDropped = dropped1 - dropped0;
+  grid.removeEventFilter(&passCounter);
+  const std::string liveLoad = LoadAverage();
+
+  // The bare loops while the streams still play (the decode workers busy, the grid still
+  // painting): a thread of its own scales the collected pictures at the live rate, one
+  // round of 121 every 40 ms, half the live phase's time each: QImage::scaled, then
+  // QPainter::drawImage into one wall-sized image at the windows' places (as the grid's
+  // backing store is written).
+  const Qt::TransformationMode mode = smooth ? Qt::SmoothTransformation : Qt::FastTransformation;
+  std::vector<std::vector<std::shared_ptr<const tavix::playsdk::VideoFrame>>> pictures;
+  for (const auto& c : collectors) pictures.push_back(c->Frames());
+  auto pictureOf = [&](int w, int round) -> const tavix::playsdk::VideoFrame& {
+    const auto& frames = pictures[static_cast<size_t>(w)];
+    return *frames[static_cast<size_t>(round) % frames.size()];
+  };
+  std::vector<QRect> places;
+  for (int w = 0; w < kWindows; ++w) places.push_back(grid.Window(w)->geometry());
+  double playingScale = 0, playingWall = 0;
+  std::thread playing([&] {
+    uint64_t sum = 0;
+    QImage wallImage(grid.size(), QImage::Format_RGB32);
+    wallImage.fill(Qt::black);
+    for (int kind = 0; kind < 2; ++kind) {
+      const auto end = Clock::now() + std::chrono::milliseconds(steadySeconds * 500);
+      auto next = Clock::now();
+      uint64_t scaled = 0;
+      const double cpu = ThisThreadCpu();
+      for (int round = 0; Clock::now() < end; ++round) {
+        if (kind == 0) {
+          for (int w = 0; w < kWindows; ++w) {
+            const QImage out = ImageOf(pictureOf(w, round)).scaled(sizes[static_cast<size_t>(w)], Qt::IgnoreAspectRatio, mode);
+            sum += out.constScanLine(out.height() / 2)[0];
+          }
+        } else {
+          QPainter painter(&wallImage);
+          painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+          for (int w = 0; w < kWindows; ++w) painter.drawImage(places[static_cast<size_t>(w)], ImageOf(pictureOf(w, round)));
+        }
+        scaled += kWindows;
+        next += std::chrono::milliseconds(40);
+        std::this_thread::sleep_until(next);
+      }
+      (kind == 0 ? playingScale : playingWall) = scaled ? (ThisThreadCpu() - cpu) / static_cast<double>(scaled) : 0.0;
+    }
+    g_sink = sum + wallImage.constScanLine(0)[0];
+  });
+  RunEvents(steadySeconds * 1000);
+  playing.join();
 
   // The streams stop; every window keeps its last picture for the repaint passes.
   for (int32_t play : handles) NetSdk_StopRealPlay(play);
@@ -242,14 +339,7 @@ void PaintCost(int steadySeconds) {
   RunEvents(100);
 
   // The bare loops take the collected pictures window by window in turn, as a pass paints them.
-  std::vector<std::vector<std::shared_ptr<const tavix::playsdk::VideoFrame>>> pictures;
-  for (const auto& c : collectors) pictures.push_back(c->Frames());
   const QSize picture(pictures[0][0]->width, pictures[0][0]->height);
-  const Qt::TransformationMode mode = smooth ? Qt::SmoothTransformation : Qt::FastTransformation;
-  auto pictureOf = [&](int w, int round) -> const tavix::playsdk::VideoFrame& {
-    const auto& frames = pictures[static_cast<size_t>(w)];
-    return *frames[static_cast<size_t>(round) % frames.size()];
-  };
   std::vector<QImage> targets;
   for (const QSize& size : sizes) targets.emplace_back(size, QImage::Format_RGB32);
   uint64_t checksum = 0;
@@ -304,17 +394,26 @@ void PaintCost(int steadySeconds) {
   std::printf(
       "1. 121 windows of a 1920 x 1080 grid, windows %d x %d, pictures %d x %d (CIF halved), %s scaling\n"
       "   live, %.1f s: %.1f pictures painted/s per window%s, UI thread %.0f %% of a core, woken %.0f times/s,"
-      " %llu pictures dropped\n"
+      " %.0f repaint passes/s; load average after %s\n"
+      "     pictures decoded %llu, painted %llu, dropped from full queues %llu, passed over (decoded, never painted) %lld\n"
       "     UI thread CPU per painted window frame: %7.1f us\n"
       "   repaint passes (%d x 121 windows, streams stopped): %7.1f us per window frame (best of %d; %llu painted)\n"
       "   bare QImage::scaled, same pictures and sizes:       %7.1f us per window frame (best of %d)\n"
       "   bare QPainter::drawImage into a window-sized image: %7.1f us per window frame (best of %d)\n"
-      "   ratios: live / bare scale %.2f, repaint / bare scale %.2f, repaint / bare drawImage %.2f\n",
+      "   while the streams play (a thread of its own, 121 pictures every 40 ms):\n"
+      "     bare QImage::scaled:                              %7.1f us per window frame\n"
+      "     bare QPainter::drawImage into a 1920 x 1080 image at the windows' places: %7.1f us per window frame\n"
+      "   ratios: live / bare scale %.2f, live / bare scale while playing %.2f, live / bare wall drawImage while playing %.2f,"
+      " repaint / bare scale %.2f, repaint / bare drawImage %.2f\n",
       cell.width(), cell.height(), picture.width(), picture.height(), smooth ? "smooth" : "fast", wall,
       static_cast<double>(liveShown) / wall / kWindows, allShown ? "" : " (not every window showed a picture)",
-      100 * liveCpu / wall, static_cast<double>(liveWaits) / wall, static_cast<unsigned long long>(dropped), live * 1e6, kPasses, repaint * 1e6,
-      kTrials, static_cast<unsigned long long>(passShown), bareScale * 1e6, kTrials, bareDraw * 1e6, kTrials, bareScale > 0 ? live / bareScale : 0.0,
-      bareScale > 0 ? repaint / bareScale : 0.0, bareDraw > 0 ? repaint / bareDraw : 0.0);
+      100 * liveCpu / wall, static_cast<double>(liveWaits) / wall, static_cast<double>(passCounter.passes) / wall,
+      liveLoad.c_str(), static_cast<unsigned long long>(liveDecoded), static_cast<unsigned long long>(liveShown),
+      static_cast<unsigned long long>(liveDropped),
+      static_cast<long long>(liveDecoded) - static_cast<long long>(liveShown) - static_cast<long long>(liveDropped), live * 1e6, kPasses, repaint * 1e6,
+      kTrials, static_cast<unsigned long long>(passShown), bareScale * 1e6, kTrials, bareDraw * 1e6, kTrials, playingScale * 1e6, playingWall * 1e6,
+      bareScale > 0 ? live / bareScale : 0.0, playingScale > 0 ? live / playingScale : 0.0,
+      playingWall > 0 ? live / playingWall : 0.0, bareScale > 0 ? repaint / bareScale : 0.0, bareDraw > 0 ? repaint / bareDraw : 0.0);
   g_sink = checksum;
 }
 
@@ -500,21 +599,15 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int steady = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const int runs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 5;
   tavix::platform::AppMessageReceiver receiver{&OnMainWindowMessage};
   tavix::platform::SetMainWindowTarget(&receiver);
-  {
-    std::ifstream load("/proc/loadavg");
-    std::string one, five, fifteen;
-    load >> one >> five >> fifteen;
-    std::printf("video grid in the shell; load average %s %s %s on %u cores; platform %s\n", one.c_str(),
-                five.c_str(), fifteen.c_str(), std::thread::hardware_concurrency(),
-                QGuiApplication::platformName().toUtf8().constData());
-  }
+  std::printf("video grid in the shell; load average %s on %u cores; platform %s\n", LoadAverage().c_str(),
+              std::thread::hardware_concurrency(), QGuiApplication::platformName().toUtf8().constData());
   std::fflush(stdout);
   PaintCost(steady);
   std::fflush(stdout);
-  LoginRuns(runs);
+  if (runs > 0) LoginRuns(runs);
   tavix::platform::SetMainWindowTarget(nullptr);
   return 0;
 }

@@ -26,7 +26,7 @@ class VideoSurface {
  public:
   virtual ~VideoSurface() = default;
   // A picture is waiting in the port's queue. Runs on the decode worker: schedule a
-  // repaint and return; take the picture with TakeFrame on the drawing thread.
+  // repaint and return; take the picture with TakeFrame on the drawing thread, or here.
   virtual void FrameReady(int32_t port) = 0;
 };
 

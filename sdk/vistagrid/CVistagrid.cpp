@@ -82,7 +82,7 @@ void DrawIcon(QPainter& p, int32_t button, const QRectF& r, const QColor& colour
 
 }  // namespace
 
-CVistagrid::CVistagrid(QWidget* parent) : QWidget(parent) {
+CVistagrid::CVistagrid(QWidget* parent) : QWidget(parent), tick_(this, [this] { return RepaintWaitingWindows(); }) {
   ++g_liveInstances;
   setProperty("tavixClass", QStringLiteral("CVistagridctrl1"));
   setProperty("tavixNoTranslate", true);
@@ -93,7 +93,12 @@ CVistagrid::CVistagrid(QWidget* parent) : QWidget(parent) {
   SetSplitCount(4);
 }
 
-CVistagrid::~CVistagrid() { --g_liveInstances; }
+CVistagrid::~CVistagrid() {
+  // The windows unregister their surfaces before the tick they wake goes.
+  for (CVistagridWindow* w : windows_) delete w;
+  windows_.clear();
+  --g_liveInstances;
+}
 
 int CVistagrid::LiveInstances() { return g_liveInstances.load(); }
 
@@ -192,7 +197,7 @@ void CVistagrid::SetMaxWindowCount(int16_t count) {
     delete windows_.back();
     windows_.pop_back();
   }
-  while (WindowCount() < wanted) windows_.push_back(new CVistagridWindow(this, &looks_));
+  while (WindowCount() < wanted) windows_.push_back(new CVistagridWindow(this, &looks_, &tick_));
   if (shown_ > wanted || shown_ < 1) shown_ = VistagridLayout::Fit(std::min(std::max(shown_, 1), wanted));
   if (selected_ >= shown_) selected_ = -1;
   Relayout();
@@ -326,6 +331,12 @@ void CVistagrid::Select(int32_t window) {
 }
 
 // ---- painting ----
+
+int CVistagrid::RepaintWaitingWindows() {
+  int repainted = 0;
+  for (CVistagridWindow* w : windows_) repainted += w->RepaintIfWaiting() ? 1 : 0;
+  return repainted;
+}
 
 void CVistagrid::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -24,6 +24,7 @@
 
 #include "sdk/vistagrid/CVistagridWindow.h"
 #include "sdk/vistagrid/VistagridExport.h"
+#include "sdk/vistagrid/VistagridFrameTick.h"
 #include "sdk/vistagrid/VistagridIds.h"
 #include "sdk/vistagrid/VistagridSignal.h"
 
@@ -89,6 +90,10 @@ class VISTAGRID_API CVistagrid : public QWidget {
   int32_t ButtonAt(int32_t window, const QPoint& point) const;
   QRect ButtonRect(int32_t window, int32_t button) const;
   const std::string& SkinPath() const { return skinPath_; }
+  // Display frames in which waiting pictures were painted, all windows together in one
+  // repaint (tests and benchmarks), and whether the frame tick runs (only while pictures come).
+  uint64_t FrameRepaints() const { return tick_.Repaints(); }
+  bool FrameTickRunning() const { return tick_.Running(); }
   // Live instances in the process (the library may unload at 0).
   static int LiveInstances();
 
@@ -110,7 +115,10 @@ class VISTAGRID_API CVistagrid : public QWidget {
   void Select(int32_t window);
   QPoint ToWindow(int32_t window, const QPoint& point) const;
 
+  int RepaintWaitingWindows();
+
   VistagridLooks looks_;
+  VistagridFrameTick tick_;                 // outlives the windows (the destructor deletes them first)
   std::vector<CVistagridWindow*> windows_;  // children, by index
   std::vector<QRect> cells_;                // control pixels, by index; null when hidden
   int32_t shown_ = 0;

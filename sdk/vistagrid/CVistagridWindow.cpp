@@ -1,15 +1,16 @@
 #include "sdk/vistagrid/CVistagridWindow.h"
 
-#include <QMetaObject>
-#include <algorithm>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/ObjectHandles.h"
 #include "sdk/vistagrid/VistagridPalette.h"
 
 namespace tavix::vistagrid {
 
-CVistagridWindow::CVistagridWindow(QWidget* parent, const VistagridLooks* looks) : QWidget(parent), looks_(looks) {
+CVistagridWindow::CVistagridWindow(QWidget* parent, const VistagridLooks* looks, VistagridFrameTick* tick)
+    : QWidget(parent), looks_(looks), tick_(tick) {
   setAttribute(Qt::WA_TransparentForMouseEvents);  // the grid takes every mouse event
   setAttribute(Qt::WA_OpaquePaintEvent);
   handle_ = platform::ObjectHandle(this);
@@ -17,14 +18,14 @@ CVistagridWindow::CVistagridWindow(QWidget* parent, const VistagridLooks* looks)
 }
 
 CVistagridWindow::~CVistagridWindow() {
-  // No FrameReady runs after this, so no repaint is posted to a dying window.
+  // No FrameReady runs after this, so the tick is not woken for a dying window.
   if (handle_ != 0) playsdk::UnregisterSurface(handle_);
 }
 
 void CVistagridWindow::Reset() {
   {
-    std::lock_guard lock(portsMutex_);
-    ports_.clear();
+    std::lock_guard lock(waitingMutex_);
+    waitingPicture_.reset();
   }
   picture_.reset();
   band_ = QRect();
@@ -38,30 +39,32 @@ void CVistagridWindow::SetRubberBand(const QRect& band) {
 }
 
 void CVistagridWindow::FrameReady(int32_t port) {
+  // Taken here, so the port's queue never fills while the window waits for the next
+  // display frame; the newest is shown, older ones are passed over.
+  std::shared_ptr<const playsdk::VideoFrame> newest;
+  while (auto frame = playsdk::TakeFrameFor(port, handle_)) newest = std::move(frame);
+  if (!newest) return;
   {
-    std::lock_guard lock(portsMutex_);
-    ports_.insert(port);
+    std::lock_guard lock(waitingMutex_);
+    waitingPicture_.swap(newest);
   }
-  if (repaintPosted_.exchange(true)) return;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        repaintPosted_ = false;
-        update();
-      },
-      Qt::QueuedConnection);
+  waiting_ = true;  // before the wake: the tick looks at it after it let go
+  tick_->Wake();
 }
 
-void CVistagridWindow::TakePictures() {
-  std::set<int32_t> ports;
+bool CVistagridWindow::RepaintIfWaiting() {
+  if (!waiting_.exchange(false)) return false;
+  update();
+  return isVisible();
+}
+
+void CVistagridWindow::TakePicture() {
+  std::shared_ptr<const playsdk::VideoFrame> waiting;
   {
-    std::lock_guard lock(portsMutex_);
-    ports = ports_;
+    std::lock_guard lock(waitingMutex_);
+    waiting.swap(waitingPicture_);
   }
-  for (int32_t port : ports) {
-    // The newest waiting picture is shown; older ones are passed over.
-    while (auto frame = playsdk::TakeFrameFor(port, handle_)) picture_ = std::move(frame);
-  }
+  if (waiting) picture_.swap(waiting);  // the picture shown before goes outside the lock
 }
 
 void CVistagridWindow::resizeEvent(QResizeEvent* event) {
@@ -72,11 +75,15 @@ void CVistagridWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void CVistagridWindow::paintEvent(QPaintEvent*) {
-  TakePictures();
+  TakePicture();
   QPainter painter(this);
   const QRect area = rect();
-  painter.fillRect(area, looks_->back);
-  if (picture_ && picture_->width > 0 && picture_->height > 0 && !picture_->pixels.empty()) {
+  const bool showsPicture = picture_ && picture_->width > 0 && picture_->height > 0 && !picture_->pixels.empty();
+  // A picture is stretched over the whole window: the window is filled only without one,
+  // or at a fractional pixel ratio, where the picture's edges may end inside device pixels.
+  const qreal ratio = devicePixelRatioF();
+  if (!showsPicture || ratio != std::floor(ratio)) painter.fillRect(area, looks_->back);
+  if (showsPicture) {
     const QImage image(picture_->pixels.data(), picture_->width, picture_->height, picture_->stride,
                        QImage::Format_RGB32);  // BGRA bytes on a little-endian machine
     QRect source = image.rect();

@@ -12,11 +12,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 
 #include "sdk/playsdk/VideoSurface.h"
 #include "sdk/vistagrid/VistagridExport.h"
+#include "sdk/vistagrid/VistagridFrameTick.h"
 
 namespace tavix::vistagrid {
 
@@ -29,7 +29,8 @@ struct VistagridLooks {
 
 class VISTAGRID_API CVistagridWindow : public QWidget, public playsdk::VideoSurface {
  public:
-  CVistagridWindow(QWidget* parent, const VistagridLooks* looks);
+  // `tick` (the grid's, outlives the window) repaints the window when a picture waits.
+  CVistagridWindow(QWidget* parent, const VistagridLooks* looks, VistagridFrameTick* tick);
   ~CVistagridWindow() override;
 
   // The handle the play library draws into (> 0; 0 only when registration failed).
@@ -43,7 +44,7 @@ class VISTAGRID_API CVistagridWindow : public QWidget, public playsdk::VideoSurf
   int32_t mode = 0;
   bool rectSelect = false;
 
-  // Back to the idle look: the picture shown and the ports seen are dropped.
+  // Back to the idle look: the picture shown and the one waiting are dropped.
   void Reset();
   // The rectangle being drawn, in this window's pixels (null: none).
   void SetRubberBand(const QRect& band);
@@ -51,8 +52,11 @@ class VISTAGRID_API CVistagridWindow : public QWidget, public playsdk::VideoSurf
   uint64_t PicturesShown() const { return picturesShown_; }
   bool HasPicture() const { return picture_ != nullptr; }
 
-  // VideoSurface: on a decode worker; only schedules a repaint.
+  // VideoSurface: on a decode worker; takes the port's newest picture to wait for the
+  // next display frame and wakes the frame tick.
   void FrameReady(int32_t port) override;
+  // For the frame tick: repaints the window when a picture waits; true when it did.
+  bool RepaintIfWaiting();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -60,13 +64,14 @@ class VISTAGRID_API CVistagridWindow : public QWidget, public playsdk::VideoSurf
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void TakePictures();
+  void TakePicture();
 
   const VistagridLooks* looks_;  // owned by the grid, outlives the window
+  VistagridFrameTick* tick_;     // the same
   intptr_t handle_ = 0;
-  std::mutex portsMutex_;
-  std::set<int32_t> ports_;                  // guarded by portsMutex_
-  std::atomic<bool> repaintPosted_{false};   // a repaint is queued on the UI thread
+  std::mutex waitingMutex_;
+  std::shared_ptr<const playsdk::VideoFrame> waitingPicture_;  // guarded by waitingMutex_
+  std::atomic<bool> waiting_{false};  // a picture came since the last repaint
   std::shared_ptr<const playsdk::VideoFrame> picture_;  // UI thread
   QRect band_;                                          // UI thread
   uint64_t picturesShown_ = 0;                          // UI thread
