@@ -15,8 +15,15 @@
 //     channels into the grid's windows, as the main window does. Timed from the first login
 //     call until each of the 9 windows has painted a picture; median of a few runs.
 // Reports only; gates nothing.
-// Usage: bench_shell [steady seconds] [login runs (0: part 1 only)]
+// Usage: bench_shell [steady seconds] [login runs (0: part 1 only)] [--before other bench_shell]
+//        [--rounds n]
+// With --before, this program runs the other build's bench_shell and itself in turn, n
+// rounds (3), each the whole measurement as a program of its own, and reports the figures
+// side by side (median of the rounds).
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -36,6 +43,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -593,13 +601,132 @@ void LoginRuns(int runs) {
               allShown.size(), Median(logins), Median(firstOpen), Median(allShown), Median(openToShown));
 }
 
+// ---- before and after: two builds in turn ----------------------------------------------------
+
+// The figures of one whole run, read back from its report; a figure the report lacks is -1.
+struct Figure {
+  const char* name;
+  const char* pattern;  // one number in the first group
+};
+const Figure kFigures[] = {
+    {"live, UI thread per painted window frame (us)", R"(UI thread CPU per painted window frame:\s+([0-9.]+))"},
+    {"live, UI thread (% of a core)", R"(UI thread ([0-9.]+) % of a core)"},
+    {"live, UI thread woken (times/s)", R"(woken ([0-9.]+) times/s)"},
+    {"live, pictures painted/s per window", R"(([0-9.]+) pictures painted/s per window)"},
+    {"live, pictures dropped", R"(([0-9]+) pictures dropped)"},
+    {"repaint passes, per window frame (us)", R"(repaint passes \([^)]*\):\s+([0-9.]+))"},
+    {"bare QImage::scaled, per window frame (us)", R"(bare QImage::scaled[^:]*:\s+([0-9.]+))"},
+    {"bare QPainter::drawImage, per window frame (us)", R"(bare QPainter::drawImage[^:]*:\s+([0-9.]+))"},
+    {"login: the three login calls returned (ms)", R"(median of [0-9]+ runs: logins ([0-9.]+) ms)"},
+    {"login: first OpenVideo (ms)", R"(median of [0-9]+ runs:.* first OpenVideo ([0-9.]+) ms)"},
+    {"login: all 9 windows painted (ms)", R"(median of [0-9]+ runs:.* all 9 windows painted ([0-9.]+) ms)"},
+    {"login: longest OpenVideo to picture (ms)", R"(median of [0-9]+ runs:.* longest OpenVideo to picture ([0-9.]+) ms)"},
+};
+
+std::vector<double> ReadFigures(const std::string& report) {
+  std::vector<double> values;
+  for (const Figure& f : kFigures) {
+    std::smatch m;
+    values.push_back(std::regex_search(report, m, std::regex(f.pattern)) ? std::atof(m[1].str().c_str()) : -1);
+  }
+  return values;
+}
+
+// Runs the program with the arguments; its standard output, or empty when it did not run.
+std::string RunReport(const std::string& program, const std::vector<std::string>& arguments, int& status) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string report;
+  if (spawned == 0) {
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+    waitpid(pid, &status, 0);
+  }
+  close(out[0]);
+  return report;
+}
+
+int BeforeAndAfter(const std::string& before, int steady, int runs, int rounds) {
+  std::error_code error;
+  const std::string after = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  const std::string builds[2] = {before, after};
+  const char* names[2] = {"before", "after"};
+  const std::vector<std::string> arguments = {std::to_string(steady), std::to_string(runs)};
+  std::vector<std::vector<double>> figures[2];
+  for (int round = 1; round <= rounds; ++round) {
+    // Each round starts the other build first, so that neither always runs second.
+    for (int k = 0; k < 2; ++k) {
+      const int b = round % 2 == 1 ? k : 1 - k;
+      int status = 0;
+      const std::string report = RunReport(builds[b], arguments, status);
+      const std::vector<double> values = ReadFigures(report);
+      const bool complete = std::none_of(values.begin(), values.end(), [](double v) { return v < 0; });
+      std::printf("round %d, %s (%s): %s\n", round, names[b], builds[b].c_str(),
+                  complete ? "done" : "figures missing; its report follows");
+      if (!complete) std::printf("%s(status %d)\n", report.c_str(), status);
+      std::fflush(stdout);
+      figures[b].push_back(values);
+    }
+  }
+  std::printf("\nmedian of %d rounds of %d s live and %d logins each:\n\n", rounds, steady, runs);
+  std::printf("| figure | before | after | after / before |\n|---|---|---|---|\n");
+  for (size_t f = 0; f < std::size(kFigures); ++f) {
+    double median[2];
+    for (int b = 0; b < 2; ++b) {
+      std::vector<double> values;
+      for (const std::vector<double>& v : figures[b]) {
+        if (v[f] >= 0) values.push_back(v[f]);
+      }
+      median[b] = values.empty() ? -1 : Median(values);
+    }
+    auto text = [](double v) {
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, v < 0 ? "-" : "%.1f", v);
+      return std::string(buffer);
+    };
+    const std::string ratio = median[0] > 0 && median[1] >= 0 ? text(median[1] / median[0] * 100) + " %" : "-";
+    std::printf("| %s | %s | %s | %s |\n", kFigures[f].name, text(median[0]).c_str(), text(median[1]).c_str(),
+                ratio.c_str());
+  }
+  std::ifstream load("/proc/loadavg");
+  std::string one, five, fifteen;
+  load >> one >> five >> fifteen;
+  std::printf("\nload average at the end %s %s %s\n", one.c_str(), five.c_str(), fifteen.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<int> numbers;
+  std::string before;
+  int rounds = 3;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--before" && i + 1 < argc) {
+      before = argv[++i];
+    } else if (a == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else {
+      numbers.push_back(std::atoi(a.c_str()));
+    }
+  }
+  const int steady = numbers.size() > 0 ? std::max(1, numbers[0]) : 5;
+  const int runs = numbers.size() > 1 ? std::max(0, numbers[1]) : 5;
+  if (!before.empty()) return BeforeAndAfter(before, steady, runs, rounds);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int steady = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const int runs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 5;
   tavix::platform::AppMessageReceiver receiver{&OnMainWindowMessage};
   tavix::platform::SetMainWindowTarget(&receiver);
   std::printf("video grid in the shell; load average %s on %u cores; platform %s\n", LoadAverage().c_str(),
