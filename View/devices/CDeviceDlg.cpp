@@ -62,6 +62,51 @@ std::string Numbered(const std::string& word, int number, bool spaced) {
   return word + (spaced ? " " : "") + std::to_string(number);
 }
 
+// An item of the panel's tree: its tag and image slot are members, and its picture is the
+// slot's icon of the panel's list, so an item keeps no list of roles of its own.
+class PanelItem final : public QTreeWidgetItem {
+ public:
+  static constexpr int kType = QTreeWidgetItem::UserType + 1;
+
+  PanelItem(const QString& text, uint32_t tag, int image, const std::vector<QIcon>& icons)
+      : QTreeWidgetItem(QStringList(text), kType), tag_(tag), image_(image), icons_(icons) {}
+
+  QVariant data(int column, int role) const override {
+    if (column == 0) {
+      if (role == CMyTreeCtrl::kTagRole) return QVariant::fromValue<uint32_t>(tag_);
+      if (role == CDeviceDlg::kImageRole) return image_;
+      if (role == Qt::DecorationRole && image_ >= 0 && static_cast<size_t>(image_) < icons_.size()) {
+        return icons_[static_cast<size_t>(image_)];
+      }
+    }
+    return QTreeWidgetItem::data(column, role);
+  }
+
+  void setData(int column, int role, const QVariant& value) override {
+    if (column == 0 && role == CMyTreeCtrl::kTagRole) {
+      Change(tag_, value.value<uint32_t>());
+      return;
+    }
+    if (column == 0 && role == CDeviceDlg::kImageRole) {
+      Change(image_, value.toInt());
+      return;
+    }
+    QTreeWidgetItem::setData(column, role, value);
+  }
+
+ private:
+  template <class T>
+  void Change(T& field, T value) {
+    if (field == value) return;
+    field = value;
+    emitDataChanged();
+  }
+
+  uint32_t tag_;
+  int image_;
+  const std::vector<QIcon>& icons_;
+};
+
 void DumpItem(const QTreeWidgetItem* item, int level, std::string& out) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "%08X", CMyTreeCtrl::GetItemData(item));
@@ -86,7 +131,12 @@ CDeviceDlg::CDeviceDlg(IDeviceTreeCore& core, DeviceTreeWindows windows, CClient
   setWindowFlags(Qt::Widget);
 }
 
-CDeviceDlg::~CDeviceDlg() { worker_.Close(); }
+CDeviceDlg::~CDeviceDlg() {
+  worker_.Close();
+  // The items show pictures of icons_: the tree goes before the members.
+  delete tree_;
+  tree_ = nullptr;
+}
 
 // Whether an item may be dragged out of the tree, and whether a combo or edit box takes it.
 static CMyTreeCtrl::DragRule DragRuleOf(IDeviceTreeCore& core, const TreeItemValues& values) {
@@ -155,14 +205,12 @@ int CDeviceDlg::ImageOf(const QTreeWidgetItem* item) {
 void CDeviceDlg::SetImage(QTreeWidgetItem* item, int image) const {
   if (item == nullptr) return;
   item->setData(0, kImageRole, image);
+  if (item->type() == PanelItem::kType) return;  // its picture follows the slot
   if (image >= 0 && static_cast<size_t>(image) < icons_.size()) item->setIcon(0, icons_[static_cast<size_t>(image)]);
 }
 
 QTreeWidgetItem* CDeviceDlg::NewItem(const QString& text, uint32_t tag, int image) const {
-  auto* item = new QTreeWidgetItem(QStringList(text));
-  CMyTreeCtrl::SetItemData(item, tag);
-  SetImage(item, image);
-  return item;
+  return new PanelItem(text, tag, image, icons_);
 }
 
 QTreeWidgetItem* CDeviceDlg::AddItem(QTreeWidgetItem* parent, const std::string& text, uint32_t tag, int image) {
