@@ -6,7 +6,9 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTreeWidgetItem>
+#include <cstring>
 #include <functional>
+#include <unordered_set>
 
 #include "View/devices/CDevConfigDlg.h"
 #include "View/devices/CDevHealthDlg.h"
@@ -50,9 +52,60 @@ int TypeImage(const std::string& type) {
   return CDeviceDlg::kImgDvr;
 }
 
+// A text field of a record, as the tree shows it.
+template <size_t N>
+QString TextOf(const char (&field)[N]) {
+  return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, N)));
+}
+
 std::string Numbered(const std::string& word, int number, bool spaced) {
   return word + (spaced ? " " : "") + std::to_string(number);
 }
+
+// An item of the panel's tree: its tag and image slot are members, and its picture is the
+// slot's icon of the panel's list, so an item keeps no list of roles of its own.
+class PanelItem final : public QTreeWidgetItem {
+ public:
+  static constexpr int kType = QTreeWidgetItem::UserType + 1;
+
+  PanelItem(const QString& text, uint32_t tag, int image, const std::vector<QIcon>& icons)
+      : QTreeWidgetItem(QStringList(text), kType), tag_(tag), image_(image), icons_(icons) {}
+
+  QVariant data(int column, int role) const override {
+    if (column == 0) {
+      if (role == CMyTreeCtrl::kTagRole) return QVariant::fromValue<uint32_t>(tag_);
+      if (role == CDeviceDlg::kImageRole) return image_;
+      if (role == Qt::DecorationRole && image_ >= 0 && static_cast<size_t>(image_) < icons_.size()) {
+        return icons_[static_cast<size_t>(image_)];
+      }
+    }
+    return QTreeWidgetItem::data(column, role);
+  }
+
+  void setData(int column, int role, const QVariant& value) override {
+    if (column == 0 && role == CMyTreeCtrl::kTagRole) {
+      Change(tag_, value.value<uint32_t>());
+      return;
+    }
+    if (column == 0 && role == CDeviceDlg::kImageRole) {
+      Change(image_, value.toInt());
+      return;
+    }
+    QTreeWidgetItem::setData(column, role, value);
+  }
+
+ private:
+  template <class T>
+  void Change(T& field, T value) {
+    if (field == value) return;
+    field = value;
+    emitDataChanged();
+  }
+
+  uint32_t tag_;
+  int image_;
+  const std::vector<QIcon>& icons_;
+};
 
 void DumpItem(const QTreeWidgetItem* item, int level, std::string& out) {
   char hex[16];
@@ -78,7 +131,12 @@ CDeviceDlg::CDeviceDlg(IDeviceTreeCore& core, DeviceTreeWindows windows, CClient
   setWindowFlags(Qt::Widget);
 }
 
-CDeviceDlg::~CDeviceDlg() { worker_.Close(); }
+CDeviceDlg::~CDeviceDlg() {
+  worker_.Close();
+  // The items show pictures of icons_: the tree goes before the members.
+  delete tree_;
+  tree_ = nullptr;
+}
 
 // Whether an item may be dragged out of the tree, and whether a combo or edit box takes it.
 static CMyTreeCtrl::DragRule DragRuleOf(IDeviceTreeCore& core, const TreeItemValues& values) {
@@ -147,13 +205,16 @@ int CDeviceDlg::ImageOf(const QTreeWidgetItem* item) {
 void CDeviceDlg::SetImage(QTreeWidgetItem* item, int image) const {
   if (item == nullptr) return;
   item->setData(0, kImageRole, image);
+  if (item->type() == PanelItem::kType) return;  // its picture follows the slot
   if (image >= 0 && static_cast<size_t>(image) < icons_.size()) item->setIcon(0, icons_[static_cast<size_t>(image)]);
 }
 
+QTreeWidgetItem* CDeviceDlg::NewItem(const QString& text, uint32_t tag, int image) const {
+  return new PanelItem(text, tag, image, icons_);
+}
+
 QTreeWidgetItem* CDeviceDlg::AddItem(QTreeWidgetItem* parent, const std::string& text, uint32_t tag, int image) {
-  auto* item = new QTreeWidgetItem(QStringList(QString::fromStdString(text)));
-  CMyTreeCtrl::SetItemData(item, tag);
-  SetImage(item, image);
+  QTreeWidgetItem* item = NewItem(QString::fromStdString(text), tag, image);
   if (parent != nullptr) {
     parent->addChild(item);
   } else {
@@ -224,20 +285,73 @@ void CDeviceDlg::LogoffSelectedDevice() {
 
 // ---- building ----
 
+struct CDeviceDlg::Fill {
+  struct Range {
+    QString label;
+    uint32_t tag = 0;
+    int code = 0;  // what a window showing a multi-play range holds as its channel
+  };
+
+  // The shown channels of one device, or of all (-1).
+  Fill(IDeviceTreeCore& core, int deviceId) {
+    std::vector<SubWndInfo> pictures;
+    core.FindWindowsShowing(pictures, deviceId, -1);
+    for (const SubWndInfo& picture : pictures) shown.insert(Key(picture.deviceId, picture.channel));
+  }
+  static uint64_t Key(int deviceId, int channel) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(deviceId)) << 32) | static_cast<uint32_t>(channel);
+  }
+  bool Shown(int deviceId, int channel) const { return shown.count(Key(deviceId, channel)) != 0; }
+
+  const std::vector<Range>& MultiPlayRanges(int channels) {
+    auto [found, added] = multiPlay.try_emplace(channels);
+    if (added) {
+      for (const devtree::RangeNode& range : devtree::MultiPlayRanges(channels)) {
+        int device = 0, code = 0;
+        devtree::GetMultiPlayFromItem({range.tag, MakeTag(devtree::kKindMultiPlay, 0), 4}, device, code);
+        found->second.push_back({QString::fromStdString(range.label), range.tag, code});
+      }
+    }
+    return found->second;
+  }
+  const std::vector<Range>& MultiChannelRanges(int channels) {
+    auto [found, added] = multiChannel.try_emplace(channels);
+    if (added) {
+      for (const devtree::RangeNode& range : devtree::MultiChannelRanges(channels)) {
+        found->second.push_back({QString::fromStdString(range.label), range.tag, 0});
+      }
+    }
+    return found->second;
+  }
+
+  const QString multiPlayText = QString::fromStdString(Tr("MultiPlay"));
+  const QString multiChannelText = QString::fromStdString(Tr("Multiply Channel"));
+  const std::string alarmOutputText = Tr("Alarm Output");
+  std::unordered_set<uint64_t> shown;  // Key(device, channel or multi-play code)
+  std::unordered_map<int, std::vector<Range>> multiPlay, multiChannel;  // by channel count
+};
+
 void CDeviceDlg::RebuildTree() {
   if (tree_ == nullptr) return;
   deviceNodes_.clear();
   tree_->DeleteAllItems();
+  QList<QTreeWidgetItem*> groups;
   std::vector<std::string> types;
   core_.ListDeviceTypes(types);
   std::vector<DeviceInfo> devices;
   core_.ListDevices(devices);
   if (!types.empty() && !devices.empty()) {
+    Fill fill(core_, -1);
     for (const std::string& type : types) {
-      QTreeWidgetItem* group = AddItem(nullptr, Tr(type), MakeTag(devtree::kKindPlain, devtree::kGroupDeviceType), TypeImage(type));
+      QTreeWidgetItem* group =
+          NewItem(QString::fromStdString(Tr(type)), MakeTag(devtree::kKindPlain, devtree::kGroupDeviceType), TypeImage(type));
+      QList<QTreeWidgetItem*> nodes;
       for (const DeviceInfo& device : devices) {
-        if (GetText(device.type) == type) AddDeviceNode(group, device, true);
+        if (GetText(device.type) != type) continue;
+        if (QTreeWidgetItem* node = NewDeviceNode(device, fill)) nodes.append(node);
       }
+      group->addChildren(nodes);
+      groups.append(group);
     }
     // The shown states come back as stream-state messages through the main window.
     core_.AnnounceOpenStreams();
@@ -246,99 +360,102 @@ void CDeviceDlg::RebuildTree() {
     std::vector<NvdDeviceInfo> decoders;
     core_.ListDecoders(decoders);
     if (!decoders.empty()) {
-      QTreeWidgetItem* group = AddItem(nullptr, Tr("NVD"), MakeTag(devtree::kKindPlain, devtree::kGroupDecoders), kImgNvd);
+      QTreeWidgetItem* group =
+          NewItem(QString::fromStdString(Tr("NVD")), MakeTag(devtree::kKindPlain, devtree::kGroupDecoders), kImgNvd);
       for (const NvdDeviceInfo& decoder : decoders) {
         QTreeWidgetItem* node = AddItem(group, GetText(decoder.title), MakeTag(devtree::kKindPlain, static_cast<uint32_t>(decoder.id)),
                                         decoder.loggedIn == 1 ? kImgOnline : kImgOffline);
         if (decoder.loggedIn == 1) AddDecoderDisplayNodes(node, decoder);
       }
+      groups.append(group);
     }
   }
   if (HasRight(RIGHT_VORN)) {
     std::vector<VornServerInfo> servers;
     core_.ListVornServers(servers);
     if (!servers.empty()) {
-      QTreeWidgetItem* group = AddItem(nullptr, Tr("VORN"), MakeTag(devtree::kKindPlain, devtree::kGroupServers), kImgVorn);
+      QTreeWidgetItem* group =
+          NewItem(QString::fromStdString(Tr("VORN")), MakeTag(devtree::kKindPlain, devtree::kGroupServers), kImgVorn);
       for (const VornServerInfo& server : servers) {
         QTreeWidgetItem* node = AddItem(group, GetText(server.title), MakeTag(devtree::kKindPlain, static_cast<uint32_t>(server.id)),
                                         server.loggedIn == 1 ? kImgOnline : kImgOffline);
         if (server.loggedIn == 1) AddServerDisplayNodes(node, server);
       }
+      groups.append(group);
     }
   }
+  tree_->addTopLevelItems(groups);
   RebuildExtScreenNodes();
   RefreshDevManageDlg();
 }
 
-void CDeviceDlg::AddDeviceNode(QTreeWidgetItem* parent, const DeviceInfo& device, bool insert) {
-  if (device.id == 0 || GetText(device.title).empty() || parent == nullptr) return;
+QTreeWidgetItem* CDeviceDlg::NewDeviceNode(const DeviceInfo& device, Fill& fill) {
+  if (device.id == 0 || device.title[0] == '\0') return nullptr;
   const bool server = GetText(device.type) == "NVR";
-  QTreeWidgetItem* node = parent;
-  if (insert) {
-    node = AddItem(parent, GetText(device.title),
-                   MakeTag(server ? devtree::kKindServerDevice : devtree::kKindPlain, static_cast<uint32_t>(device.id)),
-                   kImgOffline);
-    deviceNodes_.emplace(device.id, node);
-  } else {
-    qDeleteAll(node->takeChildren());
-  }
-  SetImage(node, device.loggedIn == 1 ? kImgOnline : kImgOffline);
-  if (device.loggedIn != 1) return;
-  AddChannelNodes(node, device);
-  if (device.multiPlay != 0) {
-    AddMultiPlayNodes(node, device);
-  } else if (config_.MulSubChannel != 0) {
-    AddMultiChannelNodes(node, device);
-  }
-  AddAlarmOutputNodes(node, device);
+  QTreeWidgetItem* node = NewItem(TextOf(device.title),
+                                  MakeTag(server ? devtree::kKindServerDevice : devtree::kKindPlain, static_cast<uint32_t>(device.id)),
+                                  device.loggedIn == 1 ? kImgOnline : kImgOffline);
+  deviceNodes_.emplace(device.id, node);
+  if (device.loggedIn == 1) node->addChildren(DeviceChildren(device, fill));
+  return node;
 }
 
-void CDeviceDlg::AddChannelNodes(QTreeWidgetItem* node, const DeviceInfo& device) {
+void CDeviceDlg::RefillDeviceNode(QTreeWidgetItem* node, const DeviceInfo& device) {
+  if (device.id == 0 || device.title[0] == '\0' || node == nullptr) return;
+  qDeleteAll(node->takeChildren());
+  SetImage(node, device.loggedIn == 1 ? kImgOnline : kImgOffline);
+  if (device.loggedIn != 1) return;
+  Fill fill(core_, device.id);
+  node->addChildren(DeviceChildren(device, fill));
+}
+
+QList<QTreeWidgetItem*> CDeviceDlg::DeviceChildren(const DeviceInfo& device, Fill& fill) const {
+  QList<QTreeWidgetItem*> children;
+  const auto id = static_cast<uint32_t>(device.id);
   const bool server = GetText(device.type) == "NVR";
   const int count = std::clamp(device.channelCount, 0, kMaxDeviceChannels);
+  children.reserve(count + 2);
   for (int i = 0; i < count; ++i) {
     const ChannelInfo& channel = device.channels[i];
     const int32_t key = channel.key != 0 ? channel.key : MakeChannelKey(device.id, kChannelVideo, i);
-    std::vector<SubWndInfo> showing;
-    core_.FindWindowsShowing(showing, device.id, i);
-    AddItem(node, GetText(channel.name), MakeTag(server ? devtree::kKindServerChannel : devtree::kKindPlain, static_cast<uint32_t>(key)),
-            showing.empty() ? kImgIdle : kImgShown);
+    const uint32_t kind = server ? devtree::kKindServerChannel : devtree::kKindPlain;
+    children.append(
+        NewItem(TextOf(channel.name), MakeTag(kind, static_cast<uint32_t>(key)), fill.Shown(device.id, i) ? kImgShown : kImgIdle));
   }
-}
-
-void CDeviceDlg::AddMultiPlayNodes(QTreeWidgetItem* node, const DeviceInfo& device) {
-  const std::vector<devtree::RangeNode> ranges = devtree::MultiPlayRanges(device.channelCount);
-  if (ranges.empty()) return;
-  QTreeWidgetItem* group = AddItem(node, Tr("MultiPlay"), MakeTag(devtree::kKindMultiPlay, static_cast<uint32_t>(device.id)), kImgOnline);
-  for (const devtree::RangeNode& range : ranges) {
-    int id = 0, code = 0;
-    devtree::GetMultiPlayFromItem({range.tag, devtree::MakeTag(devtree::kKindMultiPlay, static_cast<uint32_t>(device.id)), 4}, id, code);
-    std::vector<SubWndInfo> showing;
-    core_.FindWindowsShowing(showing, device.id, code);
-    AddItem(group, range.label, range.tag, showing.empty() ? kImgIdle : kImgShown);
+  const auto addGroup = [&](const QString& text, uint32_t kind, const std::vector<Fill::Range>& ranges, bool shownImages) {
+    QTreeWidgetItem* group = NewItem(text, MakeTag(kind, id), kImgOnline);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(ranges.size()));
+    for (const Fill::Range& range : ranges) {
+      items.append(NewItem(range.label, range.tag, shownImages && fill.Shown(device.id, range.code) ? kImgShown : kImgIdle));
+    }
+    group->addChildren(items);
+    children.append(group);
+  };
+  if (device.multiPlay != 0) {
+    const std::vector<Fill::Range>& ranges = fill.MultiPlayRanges(device.channelCount);
+    if (!ranges.empty()) addGroup(fill.multiPlayText, devtree::kKindMultiPlay, ranges, true);
+  } else if (config_.MulSubChannel != 0) {
+    const std::vector<Fill::Range>& ranges = fill.MultiChannelRanges(device.channelCount);
+    if (!ranges.empty()) addGroup(fill.multiChannelText, devtree::kKindMultiChannel, ranges, false);
   }
-}
-
-void CDeviceDlg::AddMultiChannelNodes(QTreeWidgetItem* node, const DeviceInfo& device) {
-  const std::vector<devtree::RangeNode> ranges = devtree::MultiChannelRanges(device.channelCount);
-  if (ranges.empty()) return;
-  QTreeWidgetItem* group =
-      AddItem(node, Tr("Multiply Channel"), MakeTag(devtree::kKindMultiChannel, static_cast<uint32_t>(device.id)), kImgOnline);
-  for (const devtree::RangeNode& range : ranges) AddItem(group, range.label, range.tag, kImgIdle);
-}
-
-void CDeviceDlg::AddAlarmOutputNodes(QTreeWidgetItem* node, const DeviceInfo& device) {
-  if (device.alarmOutCount < 1 || device.alarmOutCount > kMaxAlarmOutputs) return;
-  QTreeWidgetItem* group =
-      AddItem(node, Tr("Alarm Output"), MakeTag(devtree::kKindAlarmOutputs, static_cast<uint32_t>(device.id)), kImgOnline);
-  for (int i = 0; i < device.alarmOutCount; ++i) {
-    const AlarmChannelInfo& output = device.alarmOuts[i];
-    std::string name = GetText(output.name);
-    if (name.empty()) name = Numbered(Tr("Alarm Output"), i + 1, true);
-    const int32_t key = MakeChannelKey(device.id, kChannelAlarmOut, i);
-    AddItem(group, name, MakeTag(devtree::kKindAlarmOutput, static_cast<uint32_t>(key)),
-            output.state == 1 ? kImgOutputOn : kImgOutputOff);
+  if (device.alarmOutCount >= 1 && device.alarmOutCount <= kMaxAlarmOutputs) {
+    QTreeWidgetItem* group =
+        NewItem(QString::fromStdString(fill.alarmOutputText), MakeTag(devtree::kKindAlarmOutputs, id), kImgOnline);
+    QList<QTreeWidgetItem*> outputs;
+    outputs.reserve(device.alarmOutCount);
+    for (int i = 0; i < device.alarmOutCount; ++i) {
+      const AlarmChannelInfo& output = device.alarmOuts[i];
+      const QString name =
+          output.name[0] != '\0' ? TextOf(output.name) : QString::fromStdString(Numbered(fill.alarmOutputText, i + 1, true));
+      const int32_t key = MakeChannelKey(device.id, kChannelAlarmOut, i);
+      outputs.append(NewItem(name, MakeTag(devtree::kKindAlarmOutput, static_cast<uint32_t>(key)),
+                             output.state == 1 ? kImgOutputOn : kImgOutputOff));
+    }
+    group->addChildren(outputs);
+    children.append(group);
   }
+  return children;
 }
 
 void CDeviceDlg::AddDecoderDisplayNodes(QTreeWidgetItem* node, const NvdDeviceInfo& decoder) {
@@ -445,7 +562,7 @@ void CDeviceDlg::OnDeviceLoginChanged(int id, int state) {
       if (device.id == 0) break;  // the table changed under the tree: the rest of the group is stale
       if (nodeId != id) continue;
       if (state == 1) {
-        AddDeviceNode(node, device, false);
+        RefillDeviceNode(node, device);
       } else {
         qDeleteAll(node->takeChildren());
         SetImage(node, kImgOffline);

@@ -5,6 +5,7 @@
 // and opens the device windows. Items carry tags (DeviceTreeTags.h); the context menus are
 // built by DeviceTreeMenus.h and tracked through the modal seam; calls that reach a device
 // run in order on the panel's device-call queue and report back here.
+#include <QList>
 #include <QPoint>
 #include <array>
 #include <cstdint>
@@ -174,12 +175,18 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
   void OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam);
   void LoadImages();
   void SetImage(QTreeWidgetItem* item, int image) const;
+  // Items are made apart from the tree and go in by whole lists: one model insert per list.
+  QTreeWidgetItem* NewItem(const QString& text, uint32_t tag, int image) const;
   QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const std::string& text, uint32_t tag, int image);
-  void AddDeviceNode(QTreeWidgetItem* parent, const DeviceInfo& device, bool insert);
-  void AddChannelNodes(QTreeWidgetItem* node, const DeviceInfo& device);
-  void AddMultiPlayNodes(QTreeWidgetItem* node, const DeviceInfo& device);
-  void AddMultiChannelNodes(QTreeWidgetItem* node, const DeviceInfo& device);
-  void AddAlarmOutputNodes(QTreeWidgetItem* node, const DeviceInfo& device);
+  // What one fill looks up once (the node texts, the shown channels, the ranges).
+  struct Fill;
+  // A device's node with its children, not yet in the tree; null for a record without an
+  // id or a title.
+  QTreeWidgetItem* NewDeviceNode(const DeviceInfo& device, Fill& fill);
+  // The children of a logged-in device's node, in the tree's order.
+  QList<QTreeWidgetItem*> DeviceChildren(const DeviceInfo& device, Fill& fill) const;
+  // A device node in the tree made again for the device's login state.
+  void RefillDeviceNode(QTreeWidgetItem* node, const DeviceInfo& device);
   void AddDecoderDisplayNodes(QTreeWidgetItem* node, const NvdDeviceInfo& decoder);
   void AddServerDisplayNodes(QTreeWidgetItem* node, const VornServerInfo& server);
   void RebuildExtScreenNodes();
