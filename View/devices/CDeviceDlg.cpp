@@ -230,13 +230,13 @@ void CDeviceDlg::RebuildTree() {
   tree_->DeleteAllItems();
   std::vector<std::string> types;
   core_.ListDeviceTypes(types);
-  std::vector<DeviceInfo> devices;
-  core_.ListDevices(devices);
+  std::vector<DeviceSummary> devices;
+  core_.ListDeviceSummaries(devices);
   if (!types.empty() && !devices.empty()) {
     for (const std::string& type : types) {
       QTreeWidgetItem* group = AddItem(nullptr, Tr(type), MakeTag(devtree::kKindPlain, devtree::kGroupDeviceType), TypeImage(type));
-      for (const DeviceInfo& device : devices) {
-        if (GetText(device.type) == type) AddDeviceNode(group, device, true);
+      for (const DeviceSummary& device : devices) {
+        if (GetText(device.type) == type) AddDeviceNode(group, core_.GetDevice(device.id), true);
       }
     }
     // The shown states come back as stream-state messages through the main window.
@@ -534,9 +534,9 @@ void CDeviceDlg::OnChannelStateChanged(intptr_t code, int state) {
 void CDeviceDlg::OnAllAlarmOutputs(int on) {
   // The alarm output control belongs to the alarm configuration right, wherever it is reached from.
   if (!HasRight(RIGHT_ALARM_CONFIG)) return;
-  std::vector<DeviceInfo> devices;
-  core_.ListLoggedInDevices(devices);
-  for (const DeviceInfo& device : devices) {
+  std::vector<DeviceSummary> devices;
+  core_.ListLoggedInDeviceSummaries(devices);
+  for (const DeviceSummary& device : devices) {
     if (device.alarmOutCount < 1 || device.alarmOutCount > kMaxAlarmOutputs) continue;
     const int id = device.id;
     const int count = device.alarmOutCount;
