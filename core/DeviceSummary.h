@@ -1,6 +1,6 @@
 #pragma once
 // A light line of the device table: what device lists, queues and rotations read of a
-// device, about 400 bytes against the whole record's 50 KB. The fields keep the names,
+// device, 364 bytes against the whole record's 50 KB. The fields keep the names,
 // kinds and sizes of DeviceInfo's.
 #include <cstdint>
 #include <cstring>
