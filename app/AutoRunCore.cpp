@@ -12,6 +12,10 @@ class AutoRunCore : public IAutoRunCore {
 
   int ListDevices(std::vector<DeviceInfo>& out) override { return core_.ListDevices(out); }
   int ListLoggedInDevices(std::vector<DeviceInfo>& out) override { return core_.ListLoggedInDevices(out); }
+  int ListDeviceSummaries(std::vector<DeviceSummary>& out) override { return core_.ListDeviceSummaries(out); }
+  int ListLoggedInDeviceSummaries(std::vector<DeviceSummary>& out) override {
+    return core_.ListLoggedInDeviceSummaries(out);
+  }
   DeviceInfo GetDevice(int id) override { return core_.GetDevice(id); }
   int LoginDevice(int id) override { return core_.LoginDevice(id); }
   std::string GetLoginErrorText(int id) override { return core_.Devices().GetLoginErrorText(id); }

@@ -40,6 +40,10 @@ bool HasId(const std::deque<Record>& queue, int id) {
   return std::any_of(queue.begin(), queue.end(), [id](const Record& r) { return r.id == id; });
 }
 
+bool HasId(const std::deque<int32_t>& queue, int id) {
+  return std::find(queue.begin(), queue.end(), id) != queue.end();
+}
+
 void PostNotice(const std::string& title, const std::string& text, int32_t kind, int32_t appearMs, int32_t stayMs,
                 int32_t disappearMs, int32_t spare) {
   auto notice = std::make_unique<ShellNotice>();
@@ -94,12 +98,13 @@ struct CAutoRunDlg::Jobs {
     return {&deviceWorker, &startupDecoders, &startupVorns, &health, &backup, &nvd, &vorn};
   }
 
+  // The device queues hold ids; a worker reads the record when it takes the id.
   mutable std::mutex startupDevicesLock;
-  std::deque<DeviceInfo> startupDeviceQueue;
+  std::deque<int32_t> startupDeviceQueue;
   mutable std::mutex requestedLock;
-  std::deque<DeviceInfo> requestedQueue;
+  std::deque<int32_t> requestedQueue;
   mutable std::mutex retryLock;
-  std::deque<DeviceInfo> retryQueue;
+  std::deque<int32_t> retryQueue;
   // Failed retries in a row and the earliest next attempt (steady clock, ms), by device id;
   // kept while the device stays out, so queueing it again does not hurry it.
   struct RetryState {
@@ -238,7 +243,7 @@ void ClearRunIfCurrent(std::mutex& state, JobT& job, const TicketT& ticket) {
 int CAutoRunDlg::QueueDeviceLogin(const DeviceInfo& device) {
   {
     std::lock_guard lock(jobs_->requestedLock);
-    if (!HasId(jobs_->requestedQueue, device.id)) jobs_->requestedQueue.push_back(device);
+    if (!HasId(jobs_->requestedQueue, device.id)) jobs_->requestedQueue.push_back(device.id);
   }
   WakeWorkers(true);
   return 0;
@@ -247,7 +252,7 @@ int CAutoRunDlg::QueueDeviceLogin(const DeviceInfo& device) {
 int CAutoRunDlg::QueueDeviceLoginRetry(const DeviceInfo& device) {
   {
     std::lock_guard lock(jobs_->retryLock);
-    if (!HasId(jobs_->retryQueue, device.id)) jobs_->retryQueue.push_back(device);
+    if (!HasId(jobs_->retryQueue, device.id)) jobs_->retryQueue.push_back(device.id);
   }
   WakeWorkers(true);
   return 0;
@@ -317,11 +322,11 @@ size_t CAutoRunDlg::QueueLength(Queue queue) const {
 // ---- control ---------------------------------------------------------------------------
 
 void CAutoRunDlg::FillStartupQueues() {
-  std::vector<DeviceInfo> devices;
-  core_.ListDevices(devices);
+  std::vector<DeviceSummary> devices;
+  core_.ListDeviceSummaries(devices);
   {
     std::lock_guard lock(jobs_->startupDevicesLock);
-    jobs_->startupDeviceQueue.insert(jobs_->startupDeviceQueue.end(), devices.begin(), devices.end());
+    for (const DeviceSummary& d : devices) jobs_->startupDeviceQueue.push_back(d.id);
   }
   std::vector<NvdDeviceInfo> decoders;
   core_.ListDecoders(decoders);
@@ -534,9 +539,9 @@ void CAutoRunDlg::CheckTimeSync(int hour, int minute, int second) {
   if (today == lastDay) return;
   if (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec < hour * 3600 + minute * 60 + second) return;
 
-  std::vector<DeviceInfo> devices;
-  core_.ListDevices(devices);
-  for (const DeviceInfo& d : devices) QueueTimeSync(d.id);
+  std::vector<DeviceSummary> devices;
+  core_.ListDeviceSummaries(devices);
+  for (const DeviceSummary& d : devices) QueueTimeSync(d.id);
 
   config_.LastSyncTime_Year = year;
   config_.LastSyncTime_Month = month;
@@ -564,7 +569,7 @@ void CAutoRunDlg::DeviceLoginWorker(const Ticket& ticket) {
     {
       std::lock_guard lock(j.startupDevicesLock);
       if (j.startupDevices.run.load() != 0 && !j.startupDeviceQueue.empty()) {
-        id = j.startupDeviceQueue.front().id;
+        id = j.startupDeviceQueue.front();
         j.startupDeviceQueue.pop_front();
         work += static_cast<int>(j.startupDeviceQueue.size());
       }
@@ -580,7 +585,7 @@ void CAutoRunDlg::DeviceLoginWorker(const Ticket& ticket) {
     {
       std::lock_guard lock(j.requestedLock);
       if (j.requested.run.load() != 0 && !j.requestedQueue.empty()) {
-        id = j.requestedQueue.front().id;
+        id = j.requestedQueue.front();
         j.requestedQueue.pop_front();
         work += static_cast<int>(j.requestedQueue.size());
       }
@@ -608,9 +613,9 @@ void CAutoRunDlg::DeviceLoginWorker(const Ticket& ticket) {
       const int64_t now = RetryBackoff::NowMs();
       std::lock_guard lock(j.retryLock);
       for (auto it = j.retryQueue.begin(); it != j.retryQueue.end(); ++it) {
-        const auto state = j.retryStates.find(it->id);
+        const auto state = j.retryStates.find(*it);
         if (state != j.retryStates.end() && state->second.dueMs > now) continue;
-        id = it->id;
+        id = *it;
         j.retryQueue.erase(it);
         break;
       }
@@ -627,7 +632,7 @@ void CAutoRunDlg::DeviceLoginWorker(const Ticket& ticket) {
           Jobs::RetryState& state = j.retryStates[id];
           ++state.failures;
           state.dueMs = RetryBackoff::NowMs() + j.retryBackoff.DelayMs(state.failures);
-          if (!HasId(j.retryQueue, id)) j.retryQueue.push_back(d);
+          if (!HasId(j.retryQueue, id)) j.retryQueue.push_back(id);
         }
       }
       if (ended) {
@@ -787,9 +792,9 @@ void CAutoRunDlg::HealthCheckWorker(const Ticket& ticket) {
     if (first || now - last > kHealthPeriodMs) {
       last = now;
       first = false;
-      std::vector<DeviceInfo> devices;
-      core_.ListLoggedInDevices(devices);
-      for (const DeviceInfo& d : devices) {
+      std::vector<DeviceSummary> devices;
+      core_.ListLoggedInDeviceSummaries(devices);
+      for (const DeviceSummary& d : devices) {
         if (!Running(ticket)) break;
         core_.CheckDeviceHealth(d.id);
       }

@@ -112,8 +112,7 @@ void CDeviceInfoDlg::RestartTimer() {
 }
 
 void CDeviceInfoDlg::Refresh(bool next) {
-  DeviceInfo device;
-  if (next) device = core_.GetNextLoggedInDevice();
+  const DeviceInfo device = next ? core_.GetNextLoggedInDevice() : DeviceInfo{};
   const bool showing = next && device.id != 0;
   shownDevice_ = showing ? device.id : 0;
   if (showing) {

@@ -186,7 +186,7 @@ bool CMainDlg::RunLogin() {
 void CMainDlg::InitAfterLogin() {
   platform::SetAutostartEntry("Tavix", QCoreApplication::applicationFilePath().toStdString(), std::string(),
                               config_.Tavix_AutoStartup == 1);
-  core_.LoadUserConfig();
+  // The operator's files were loaded by the login (CLoginDlg::OnLogin).
   QWidget* progress = panels_.progress ? panels_.progress->Window() : nullptr;
   core_.InitDecodeCardAndPublish(reinterpret_cast<intptr_t>(progress), 0);
   ApplyDecodeCardWindowModes();

@@ -9,6 +9,7 @@
 
 #include "core/BackupFileItem.h"
 #include "core/DeviceInfo.h"
+#include "core/DeviceSummary.h"
 #include "core/decoders/DecoderRecords.h"
 
 namespace tavix {
@@ -20,6 +21,22 @@ class IAutoRunCore {
   virtual ~IAutoRunCore() = default;
   virtual int ListDevices(std::vector<DeviceInfo>& out) = 0;
   virtual int ListLoggedInDevices(std::vector<DeviceInfo>& out) = 0;
+  // The same lists as summaries (the worker keeps ids only); by default made from the lists
+  // above.
+  virtual int ListDeviceSummaries(std::vector<DeviceSummary>& out) {
+    std::vector<DeviceInfo> devices;
+    const int result = ListDevices(devices);
+    out.clear();
+    for (const DeviceInfo& d : devices) out.push_back(SummaryOf(d));
+    return result;
+  }
+  virtual int ListLoggedInDeviceSummaries(std::vector<DeviceSummary>& out) {
+    std::vector<DeviceInfo> devices;
+    const int result = ListLoggedInDevices(devices);
+    out.clear();
+    for (const DeviceInfo& d : devices) out.push_back(SummaryOf(d));
+    return result;
+  }
   virtual DeviceInfo GetDevice(int id) = 0;
   virtual int LoginDevice(int id) = 0;
   // The English text of the device's last login error ("" when none).

@@ -1,6 +1,7 @@
 // The device table under load: GetDevice copies while another thread parses motion
-// messages for every device, beside a bare record copy; and loading a device file of
-// 1,000 devices. Reports only.
+// messages for every device, beside a bare record copy; listing 1,000 devices as whole
+// records, as summaries and in place; and loading a device file of 1,000 devices. Reports
+// only.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -112,8 +113,59 @@ void BM_BareRecordCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_BareRecordCopy)->UseRealTime();
 
+// A table of 1,000 devices of 16 named channels, 4 inputs and 2 outputs.
+void FillTable(CDeviceManager& table) {
+  table.SetMaxDevices(1000);
+  for (int i = 0; i < 1000; ++i) {
+    DeviceInfo d = MakeDevice(kFirstId + i, 16);
+    d.alarmInCount = 4;
+    d.alarmOutCount = 2;
+    table.AddDevice(d);
+  }
+}
+
+// The device list of 1,000 devices as the windows and workers take it, into a new vector
+// each time: whole records (ListDevices) against summaries (ListDeviceSummaries), and a
+// visit of the records in place that reads one field.
+void BM_ListDevices1000(benchmark::State& state) {
+  CDeviceManager table;
+  FillTable(table);
+  for (auto _ : state) {
+    std::vector<DeviceInfo> devices;
+    table.ListDevices(devices);
+    benchmark::DoNotOptimize(devices.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ListDevices1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_ListDeviceSummaries1000(benchmark::State& state) {
+  CDeviceManager table;
+  FillTable(table);
+  for (auto _ : state) {
+    std::vector<DeviceSummary> devices;
+    table.ListDeviceSummaries(devices);
+    benchmark::DoNotOptimize(devices.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ListDeviceSummaries1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_VisitDevices1000(benchmark::State& state) {
+  CDeviceManager table;
+  FillTable(table);
+  for (auto _ : state) {
+    int64_t channels = 0;
+    table.VisitDevices([&channels](const DeviceInfo& d) { channels += d.channelCount; });
+    benchmark::DoNotOptimize(channels);
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_VisitDevices1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // A device file of 1,000 devices of 16 named channels, 4 inputs and 2 outputs, with sealed
-// passwords, in a program folder of its own.
+// passwords, in a program folder of its own: loaded again into the same table (fresh:0)
+// and into a new table each time (fresh:1).
 void BM_LoadOrganization1000(benchmark::State& state) {
   char pattern[] = "/tmp/tavix-bench-core-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
@@ -125,20 +177,16 @@ void BM_LoadOrganization1000(benchmark::State& state) {
   {
     CDeviceManager writer;
     writer.SetProgramFolder(folder.string());
-    writer.SetMaxDevices(1000);
-    for (int i = 0; i < 1000; ++i) {
-      DeviceInfo d = MakeDevice(kFirstId + i, 16);
-      d.alarmInCount = 4;
-      d.alarmOutCount = 2;
-      writer.AddDevice(d);
-    }
+    FillTable(writer);
     writer.SaveToXml(file);
   }
-  CDeviceManager table;
-  table.SetProgramFolder(folder.string());
-  table.SetMaxDevices(1000);
+  const bool fresh = state.range(0) != 0;
+  auto table = std::make_unique<CDeviceManager>();
   for (auto _ : state) {
-    if (table.LoadOrganization(file) != 0 || table.DeviceCount() != 1000) {
+    if (fresh) table = std::make_unique<CDeviceManager>();
+    table->SetProgramFolder(folder.string());
+    table->SetMaxDevices(1000);
+    if (table->LoadOrganization(file) != 0 || table->DeviceCount() != 1000) {
       state.SkipWithError("the file did not load");
       break;
     }
@@ -146,7 +194,7 @@ void BM_LoadOrganization1000(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_LoadOrganization1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadOrganization1000)->Arg(0)->Arg(1)->ArgName("fresh")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tavix

@@ -725,6 +725,14 @@ class CClientCore : public ILiveCore,
   int DecodeCardDisplayChannelCount() override { return DecodeCards().DisplayChannelCount(); }
   // ---- end of ILiveCore ----
 
+  // ---- only for the device listing (IDeviceDirectory) ----
+  int ListDeviceSummaries(std::vector<DeviceSummary>& out) override { return devices_.ListDeviceSummaries(out); }
+  int ListLoggedInDeviceSummaries(std::vector<DeviceSummary>& out) override {
+    return devices_.ListLoggedInDeviceSummaries(out);
+  }
+  void VisitDevices(const std::function<void(const DeviceInfo&)>& visit) override { devices_.VisitDevices(visit); }
+  // ---- end of IDeviceDirectory listing ----
+
   // ---- only for the e-map windows (IEmapCore) ----
   // ---- end of IEmapCore ----
 

@@ -2,6 +2,10 @@
 // plan recordings, playback windows, the active download), the live windows keeping their
 // bindings; and the rotation through the logged-in devices.
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/CClientCore.h"
@@ -53,21 +57,39 @@ int CClientCore::HandleStreamEvent(int kind, int deviceId, int value) {
 }
 
 DeviceInfo CClientCore::GetNextLoggedInDevice() {
-  std::vector<DeviceInfo> devices;
-  ListDevices(devices);
   CScopedLock lock(rotationLock_);
-  for (const DeviceInfo& device : devices) {
-    if (std::find(rotation_.begin(), rotation_.end(), device.id) == rotation_.end()) rotation_.push_back(device.id);
-  }
+  // One pass over the table: each device's login handle, and the devices the rotation does
+  // not hold yet, which join its end in the device list's order (title, then id).
+  std::unordered_set<int32_t> queued(rotation_.begin(), rotation_.end());
+  std::unordered_map<int32_t, int32_t> handles;
+  std::vector<std::pair<std::string, int32_t>> joining;
+  handles.reserve(queued.size() + 8);
+  devices_.VisitDevices([&](const DeviceInfo& device) {
+    handles.emplace(device.id, device.loginHandle);
+    if (queued.count(device.id) == 0) joining.emplace_back(GetText(device.title), device.id);
+  });
+  std::sort(joining.begin(), joining.end());
+  for (const auto& entry : joining) rotation_.push_back(entry.second);
+
+  // The one copy: the record as it is now, straight into the returned object.
+  DeviceInfo next{};
+  bool copied = false;
   for (size_t n = rotation_.size(); n > 0; --n) {
     const int32_t id = rotation_.front();
     rotation_.pop_front();
-    const DeviceInfo device = GetDevice(id);
-    if (device.id != id) continue;  // removed: leaves the queue
+    const auto it = handles.find(id);
+    if (it == handles.end()) continue;  // removed: leaves the queue
     rotation_.push_back(id);
-    if (device.loginHandle != 0) return device;
+    if (it->second == 0) continue;
+    copied = true;
+    if (devices_.QueryDevice(id, next) != 0) {  // removed since the pass
+      rotation_.pop_back();
+      continue;
+    }
+    if (next.loginHandle != 0) return next;  // else logged out since the pass
   }
-  return DeviceInfo{};
+  if (copied) next = DeviceInfo{};
+  return next;
 }
 
 }  // namespace tavix

@@ -1,7 +1,9 @@
 #include "core/CDeviceManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 #include "ui/base/CInitLanguage.h"
@@ -160,36 +162,55 @@ int CDeviceManager::GetChannelName(int channelKey, std::string& deviceTitle,
   return 0;
 }
 
-template <typename Pred>
-int CDeviceManager::ListByTitle(std::vector<DeviceInfo>& out, Pred pred) {
+template <typename Entry, typename Pred, typename Make>
+int CDeviceManager::ListByTitle(std::vector<Entry>& out, Pred pred, Make make) {
   out.clear();
   CScopedLock lock(tableLock_);
   // Ordered by (title, id); empty and equal titles are all kept.
-  std::vector<std::tuple<std::string, int, const DeviceInfo*>> order;
+  std::vector<std::tuple<std::string_view, int, const DeviceInfo*>> order;
+  order.reserve(table_.size());
   for (const auto& [id, d] : table_) {
     if (!pred(d)) continue;
-    order.emplace_back(GetText(d.title), id, &d);
+    order.emplace_back(std::string_view(d.title, strnlen(d.title, sizeof d.title)), id, &d);
   }
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
     return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
   });
   out.reserve(order.size());
-  for (const auto& entry : order) out.push_back(*std::get<2>(entry));
+  for (const auto& entry : order) out.push_back(make(*std::get<2>(entry)));
   return 0;
 }
 
-int CDeviceManager::ListDevices(std::vector<DeviceInfo>& out) {
-  return ListByTitle(out, [](const DeviceInfo&) { return true; });
-}
+namespace {
+
+const DeviceInfo& WholeRecord(const DeviceInfo& d) { return d; }
+bool Any(const DeviceInfo&) { return true; }
+bool LoggedIn(const DeviceInfo& d) { return d.loggedIn == 1; }
+
+}  // namespace
+
+int CDeviceManager::ListDevices(std::vector<DeviceInfo>& out) { return ListByTitle(out, Any, WholeRecord); }
 
 int CDeviceManager::ListLoggedInDevices(std::vector<DeviceInfo>& out) {
-  ListByTitle(out, [](const DeviceInfo& d) { return d.loggedIn == 1; });
+  ListByTitle(out, LoggedIn, WholeRecord);
   return out.empty() ? -1 : 0;
 }
 
 int CDeviceManager::ListDevicesByLoginType(int loginType, std::vector<DeviceInfo>& out) {
-  ListByTitle(out, [loginType](const DeviceInfo& d) { return d.loginType == loginType; });
+  ListByTitle(out, [loginType](const DeviceInfo& d) { return d.loginType == loginType; }, WholeRecord);
   return out.empty() ? -1 : 0;
+}
+
+int CDeviceManager::ListDeviceSummaries(std::vector<DeviceSummary>& out) { return ListByTitle(out, Any, SummaryOf); }
+
+int CDeviceManager::ListLoggedInDeviceSummaries(std::vector<DeviceSummary>& out) {
+  ListByTitle(out, LoggedIn, SummaryOf);
+  return out.empty() ? -1 : 0;
+}
+
+void CDeviceManager::VisitDevices(const std::function<void(const DeviceInfo&)>& visit) {
+  CScopedLock lock(tableLock_);
+  for (const auto& [id, d] : table_) visit(d);
 }
 
 int CDeviceManager::ListAllDevices(std::vector<DeviceInfo>& out) {

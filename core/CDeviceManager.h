@@ -1,6 +1,7 @@
 #pragma once
 // The client core's table of network devices: an ordered map from device id to one
-// DeviceInfo record. Callers copy records out and write whole records back. The device
+// DeviceInfo record. Callers copy records out and write whole records back, or read
+// summaries (DeviceSummary.h) or records in place under the table lock. The device
 // file, the logins and the maintenance operations are members too; each group lives in
 // its own source file.
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/DeviceInfo.h"
+#include "core/DeviceSummary.h"
 #include "core/HostProbe.h"
 #include "core/NetSdkApi.h"
 #include "ui/base/CSectionLock.h"
@@ -46,6 +48,12 @@ class CDeviceManager {
   int ListLoggedInDevices(std::vector<DeviceInfo>& out);
   int ListDevicesByLoginType(int loginType, std::vector<DeviceInfo>& out);
   int ListAllDevices(std::vector<DeviceInfo>& out);
+  // ListDevices' and ListLoggedInDevices' order and results, as summaries.
+  int ListDeviceSummaries(std::vector<DeviceSummary>& out);
+  int ListLoggedInDeviceSummaries(std::vector<DeviceSummary>& out);
+  // Calls visit with each record in table order (ascending id) under the table lock; the
+  // visitor only reads and copies (it takes no other lock and calls nothing that may).
+  void VisitDevices(const std::function<void(const DeviceInfo&)>& visit);
   void ListDeviceTypes(std::vector<std::string>& out);
   std::string GetLoginErrorText(int id);
   static std::string GetTalkFormatName(int encoding);
@@ -143,9 +151,10 @@ class CDeviceManager {
   int GetCardSearchTerms(int id, std::vector<std::string>& list1, std::vector<std::string>& list2);
 
  private:
-  // Lists ordered by (title, id), every qualifying device included.
-  template <typename Pred>
-  int ListByTitle(std::vector<DeviceInfo>& out, Pred pred);
+  // Lists ordered by (title, id), every qualifying device included; make turns a record
+  // into the listed entry.
+  template <typename Entry, typename Pred, typename Make>
+  int ListByTitle(std::vector<Entry>& out, Pred pred, Make make);
 
   std::map<int, DeviceInfo> table_;  // guarded by tableLock_
   int talkDevice_ = 0;               // guarded by tableLock_

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
+#include <new>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +46,7 @@ FileRead ReadWholeFile(const std::string& path, std::string& out, int& error) {
     error = errno;
     return FileRead::Unreadable;
   }
+  out.reserve(static_cast<size_t>(info.st_size));
   char buffer[16384];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -154,7 +158,29 @@ int CDeviceManager::ReadFile(const std::string& resolvedPath) {
   }
   undecryptable_.clear();
   unreadablePath_.clear();
-  Clear();
+  // The table empties as Clear() empties it, but the old records' nodes are filled again
+  // in place: a reload neither frees nor faults in 50 KB per device.
+  std::map<int, DeviceInfo> spare;
+  {
+    CScopedLock table(tableLock_);
+    spare.swap(table_);
+  }
+  {
+    CScopedLock count(countLock_);
+    count_ = 0;
+  }
+  // A freshly constructed record in a node of its own, built where it will stay.
+  auto takeNode = [&spare] {
+    if (spare.empty()) {
+      spare.try_emplace(0);
+      return spare.extract(spare.begin());
+    }
+    auto node = spare.extract(spare.begin());
+    DeviceInfo* record = &node.mapped();
+    record->~DeviceInfo();
+    new (record) DeviceInfo();
+    return node;
+  };
 
   std::string text;
   int error = 0;
@@ -176,7 +202,7 @@ int CDeviceManager::ReadFile(const std::string& resolvedPath) {
     SetAside(resolvedPath, doc.ErrorName());
     return -1;
   }
-  fileText_ = text;
+  fileText_ = std::move(text);  // the document holds its own copy
 
   // The local key is read when the first sealed value needs it, made when the first plain
   // value is to be sealed.
@@ -214,7 +240,8 @@ int CDeviceManager::ReadFile(const std::string& resolvedPath) {
     }
     for (tinyxml2::XMLElement* element = org->FirstChildElement("Device"); element != nullptr;
          element = element->NextSiblingElement("Device")) {
-      DeviceInfo device;
+      auto node = takeNode();
+      DeviceInfo& device = node.mapped();
       const DeviceElementRead read = ReadDeviceElement(element, device);
       std::string plainText;  // a password found in the clear
       if (read.hasPassword && !read.passwordText.empty() && !platform::IsSealedText(read.passwordText)) {
@@ -273,8 +300,11 @@ int CDeviceManager::ReadFile(const std::string& resolvedPath) {
       int size = 0;
       {
         CScopedLock table(tableLock_);
-        table_[device.id] = device;
-        maxDeviceId_ = std::max(maxDeviceId_, device.id);
+        const int id = device.id;
+        node.key() = id;
+        auto placed = table_.insert(std::move(node));
+        if (!placed.inserted) placed.position->second = placed.node.mapped();  // a second device without an id
+        maxDeviceId_ = std::max(maxDeviceId_, id);
         size = static_cast<int>(table_.size());
       }
       CScopedLock count(countLock_);

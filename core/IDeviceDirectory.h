@@ -4,12 +4,14 @@
 // CClientCore implements it; window folders reach it through their own view of the core.
 //
 // Threads: every method may be called from any thread; each list takes its owner's lock
-// for the copy and returns whole records.
+// for the copy and returns whole records or, for the summaries, light lines.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/DeviceInfo.h"
+#include "core/DeviceSummary.h"
 #include "core/decoders/DecoderRecords.h"
 
 namespace tavix {
@@ -25,6 +27,14 @@ class IDeviceDirectory {
   virtual ChannelInfo GetChannelInfo(int channelKey) = 0;
   virtual int ListDevices(std::vector<DeviceInfo>& out) = 0;
   virtual int ListLoggedInDevices(std::vector<DeviceInfo>& out) = 0;
+  // The same devices in the same order with the same results as ListDevices and
+  // ListLoggedInDevices, as summaries: for lists and queues that keep no whole record.
+  virtual int ListDeviceSummaries(std::vector<DeviceSummary>& out) = 0;
+  virtual int ListLoggedInDeviceSummaries(std::vector<DeviceSummary>& out) = 0;
+  // Calls visit with each device's record in table order (ascending id), in place under the
+  // table's lock: the visitor reads and copies what it needs and calls nothing else (no
+  // window, no core method, no other lock).
+  virtual void VisitDevices(const std::function<void(const DeviceInfo&)>& visit) = 0;
   virtual void ListDeviceTypes(std::vector<std::string>& out) = 0;
   // 1 when devices of the type are shown (NVRs only when the settings say so).
   virtual int IsDeviceTypeShown(const std::string& type) = 0;

@@ -338,15 +338,15 @@ void CDeviceDlg::RebuildTree() {
   QList<QTreeWidgetItem*> groups;
   std::vector<std::string> types;
   core_.ListDeviceTypes(types);
-  std::vector<DeviceInfo> devices;
-  core_.ListDevices(devices);
+  std::vector<DeviceSummary> devices;
+  core_.ListDeviceSummaries(devices);
   if (!types.empty() && !devices.empty()) {
     Fill fill(core_, -1);
     for (const std::string& type : types) {
       QTreeWidgetItem* group =
           NewItem(QString::fromStdString(Tr(type)), MakeTag(devtree::kKindPlain, devtree::kGroupDeviceType), TypeImage(type));
       QList<QTreeWidgetItem*> nodes;
-      for (const DeviceInfo& device : devices) {
+      for (const DeviceSummary& device : devices) {
         if (GetText(device.type) != type) continue;
         if (QTreeWidgetItem* node = NewDeviceNode(device, fill)) nodes.append(node);
       }
@@ -389,14 +389,15 @@ void CDeviceDlg::RebuildTree() {
   RefreshDevManageDlg();
 }
 
-QTreeWidgetItem* CDeviceDlg::NewDeviceNode(const DeviceInfo& device, Fill& fill) {
+QTreeWidgetItem* CDeviceDlg::NewDeviceNode(const DeviceSummary& device, Fill& fill) {
   if (device.id == 0 || device.title[0] == '\0') return nullptr;
   const bool server = GetText(device.type) == "NVR";
   QTreeWidgetItem* node = NewItem(TextOf(device.title),
                                   MakeTag(server ? devtree::kKindServerDevice : devtree::kKindPlain, static_cast<uint32_t>(device.id)),
                                   device.loggedIn == 1 ? kImgOnline : kImgOffline);
   deviceNodes_.emplace(device.id, node);
-  if (device.loggedIn == 1) node->addChildren(DeviceChildren(device, fill));
+  // Only a logged-in device has children; their channels and outputs come from its record.
+  if (device.loggedIn == 1) node->addChildren(DeviceChildren(core_.GetDevice(device.id), fill));
   return node;
 }
 
@@ -651,9 +652,9 @@ void CDeviceDlg::OnChannelStateChanged(intptr_t code, int state) {
 void CDeviceDlg::OnAllAlarmOutputs(int on) {
   // The alarm output control belongs to the alarm configuration right, wherever it is reached from.
   if (!HasRight(RIGHT_ALARM_CONFIG)) return;
-  std::vector<DeviceInfo> devices;
-  core_.ListLoggedInDevices(devices);
-  for (const DeviceInfo& device : devices) {
+  std::vector<DeviceSummary> devices;
+  core_.ListLoggedInDeviceSummaries(devices);
+  for (const DeviceSummary& device : devices) {
     if (device.alarmOutCount < 1 || device.alarmOutCount > kMaxAlarmOutputs) continue;
     const int id = device.id;
     const int count = device.alarmOutCount;

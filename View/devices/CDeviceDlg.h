@@ -17,6 +17,7 @@
 
 #include "View/devices/DeviceTreeTags.h"
 #include "View/devices/DeviceTreeWindows.h"
+#include "core/DeviceSummary.h"
 #include "core/decoders/DecoderRecords.h"
 #include "platform/AppMessages.h"
 #include "ui/CSkinDialog.h"
@@ -182,7 +183,7 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
   struct Fill;
   // A device's node with its children, not yet in the tree; null for a record without an
   // id or a title.
-  QTreeWidgetItem* NewDeviceNode(const DeviceInfo& device, Fill& fill);
+  QTreeWidgetItem* NewDeviceNode(const DeviceSummary& device, Fill& fill);
   // The children of a logged-in device's node, in the tree's order.
   QList<QTreeWidgetItem*> DeviceChildren(const DeviceInfo& device, Fill& fill) const;
   // A device node in the tree made again for the device's login state.

@@ -2,7 +2,11 @@
 
 #include <QCursor>
 #include <QMouseEvent>
+#include <algorithm>
 #include <charconv>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "View/liveview/CEmapVideoDlg.h"
@@ -36,6 +40,53 @@ bool ParseDecimal(const std::string& text, int64_t& value) {
 bool IsNetworkCamera(const DeviceInfo& device) { return GetText(device.type) == "IPC"; }
 
 std::string AlarmInputId(int32_t deviceId, int index) { return std::to_string(deviceId) + "A" + std::to_string(index); }
+
+struct MapItem {
+  std::string id;
+  std::string name;
+};
+
+// What the map shows of a device: the network camera itself or the device's channels, and
+// its alarm inputs.
+struct DeviceItems {
+  int32_t deviceId = 0;
+  bool loggedIn = false;
+  std::vector<MapItem> cameras;
+  std::vector<MapItem> alarmInputs;
+};
+
+DeviceItems ItemsOf(const DeviceInfo& device) {
+  DeviceItems items;
+  items.deviceId = device.id;
+  items.loggedIn = device.loggedIn != 0;
+  if (IsNetworkCamera(device)) {
+    items.cameras.push_back({std::to_string(device.id), GetText(device.title)});
+  } else {
+    for (int c = 0; c < device.channelCount && c < kMaxDeviceChannels; ++c) {
+      const ChannelInfo& channel = device.channels[c];
+      if (channel.key <= 1000) continue;
+      items.cameras.push_back({std::to_string(channel.key), GetText(channel.name)});
+    }
+  }
+  for (int a = 0; a < device.alarmInCount && a < kMaxAlarmInputs; ++a) {
+    const AlarmChannelInfo& input = device.alarmIns[a];
+    if (input.key == 0) continue;
+    items.alarmInputs.push_back(
+        {AlarmInputId(ChannelKeyDevice(input.key), ChannelKeyIndex(input.key)), GetText(input.name)});
+  }
+  return items;
+}
+
+void MarkItems(CAtlasviewerctrl& viewer, const DeviceItems& items, int state) {
+  for (const MapItem& camera : items.cameras) {
+    viewer.EnableCameraNode(camera.id, 1, 0);
+    viewer.SetNodeInfo(camera.id, EmapNodeInfo{camera.name, -1, state, {}});
+  }
+  for (const MapItem& input : items.alarmInputs) {
+    viewer.EnableAlarmDevNode(input.id, 1, 0);
+    viewer.SetNodeInfo(input.id, EmapNodeInfo{input.name, -1, state, {}});
+  }
+}
 
 }  // namespace
 
@@ -116,34 +167,20 @@ void CEmapDlg::ReleaseMap() {
   viewer_.LoadXMLFile("");
 }
 
-void CEmapDlg::MarkDevice(const DeviceInfo& device, int state) {
-  if (IsNetworkCamera(device)) {
-    const std::string id = std::to_string(device.id);
-    viewer_.EnableCameraNode(id, 1, 0);
-    viewer_.SetNodeInfo(id, EmapNodeInfo{GetText(device.title), -1, state, {}});
-  } else {
-    for (int c = 0; c < device.channelCount && c < kMaxDeviceChannels; ++c) {
-      const ChannelInfo& channel = device.channels[c];
-      if (channel.key <= 1000) continue;
-      const std::string id = std::to_string(channel.key);
-      viewer_.EnableCameraNode(id, 1, 0);
-      viewer_.SetNodeInfo(id, EmapNodeInfo{GetText(channel.name), -1, state, {}});
-    }
-  }
-  for (int a = 0; a < device.alarmInCount && a < kMaxAlarmInputs; ++a) {
-    const AlarmChannelInfo& input = device.alarmIns[a];
-    if (input.key == 0) continue;
-    const std::string id = AlarmInputId(ChannelKeyDevice(input.key), ChannelKeyIndex(input.key));
-    viewer_.EnableAlarmDevNode(id, 1, 0);
-    viewer_.SetNodeInfo(id, EmapNodeInfo{GetText(input.name), -1, state, {}});
-  }
-}
+void CEmapDlg::MarkDevice(const DeviceInfo& device, int state) { MarkItems(viewer_, ItemsOf(device), state); }
 
 void CEmapDlg::RefreshNodes() {
   viewer_.ClearNodeRight();
-  std::vector<DeviceInfo> devices;
-  core_.ListDevices(devices);
-  for (const DeviceInfo& device : devices) MarkDevice(device, device.loggedIn != 0 ? kOnline : kOffline);
+  // The items are read under the table's lock and marked after it, in the device list's
+  // order (title, then id).
+  std::vector<std::pair<std::string, DeviceItems>> devices;
+  core_.VisitDevices([&devices](const DeviceInfo& device) {
+    devices.emplace_back(GetText(device.title), ItemsOf(device));
+  });
+  std::sort(devices.begin(), devices.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first, a.second.deviceId) < std::tie(b.first, b.second.deviceId);
+  });
+  for (const auto& [title, items] : devices) MarkItems(viewer_, items, items.loggedIn ? kOnline : kOffline);
   viewer_.RefreshCurrentMap();
 }
 

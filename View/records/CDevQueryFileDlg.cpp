@@ -176,9 +176,9 @@ void CDevQueryFileDlg::FillDeviceList(int lockedDevice, int* lockedIndex) {
   devices_->clear();
   channels_->clear();
   ClearResults();
-  std::vector<DeviceInfo> devices;
-  core_.ListDevices(devices);
-  for (const DeviceInfo& device : devices) {
+  std::vector<DeviceSummary> devices;
+  core_.ListDeviceSummaries(devices);
+  for (const DeviceSummary& device : devices) {
     if (device.id == lockedDevice && lockedIndex) *lockedIndex = devices_->count();
     devices_->addItem(QString::fromUtf8(device.title), device.id);
   }

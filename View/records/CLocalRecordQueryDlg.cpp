@@ -159,9 +159,9 @@ void CLocalRecordQueryDlg::FillDeviceList() {
   devices_->clear();
   channels_->clear();
   list_->DeleteAllItems();
-  std::vector<DeviceInfo> devices;
-  core_.ListDevices(devices);
-  for (const DeviceInfo& d : devices) devices_->addItem(QString::fromUtf8(d.title), d.id);
+  std::vector<DeviceSummary> devices;
+  core_.ListDeviceSummaries(devices);
+  for (const DeviceSummary& d : devices) devices_->addItem(QString::fromUtf8(d.title), d.id);
 }
 
 void CLocalRecordQueryDlg::ResetDevices() {

@@ -161,8 +161,8 @@ void CQueryLinkageRecordDlg::FillDevices() {
   devices_.clear();
   list_->DeleteAllItems();
   for (QComboBox* combo : {alarmDevices_, alarmChannels_, linkageDevices_, linkageChannels_}) combo->clear();
-  core_.ListDevices(devices_);
-  for (const DeviceInfo& device : devices_) {
+  core_.ListDeviceSummaries(devices_);
+  for (const DeviceSummary& device : devices_) {
     const QString title = QString::fromStdString(Text(device.title, sizeof device.title));
     alarmDevices_->addItem(title, device.id);
     linkageDevices_->addItem(title, device.id);

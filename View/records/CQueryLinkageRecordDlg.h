@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "View/records/RecordPages.h"
-#include "core/DeviceInfo.h"
+#include "core/DeviceSummary.h"
 #include "ui/CWndResizeInfo.h"
 #include "ui/kit/CTemplateDialog.h"
 
@@ -142,7 +142,7 @@ class CQueryLinkageRecordDlg : public ui::CTemplateDialog, public IRecordPage {
   CClientConfig& config_;
   IRecordPagesHost& host_;
   IRecordManage& manage_;
-  std::vector<DeviceInfo> devices_;
+  std::vector<DeviceSummary> devices_;
   QComboBox* alarmDevices_ = nullptr;
   QComboBox* alarmChannels_ = nullptr;
   QComboBox* linkageDevices_ = nullptr;

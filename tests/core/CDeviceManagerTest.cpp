@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
 
 namespace tavix {
@@ -181,6 +185,105 @@ TEST(DeviceManager, TitleListsKeepEmptyAndEqualTitlesOrderedByTitleThenId) {
 
   CDeviceManager none;
   EXPECT_EQ(none.ListLoggedInDevices(list), -1);
+}
+
+TEST(DeviceManager, SummariesListWhatTheRecordsHoldInTheListsOrderAndResults) {
+  CDeviceManager m;
+  std::vector<DeviceSummary> summaries;
+  EXPECT_EQ(m.ListDeviceSummaries(summaries), 0);
+  EXPECT_EQ(m.ListLoggedInDeviceSummaries(summaries), -1);
+  EXPECT_TRUE(summaries.empty());
+
+  DeviceInfo a = Device(1004, "Yard", "10.0.0.4", 4004), b = Device(1001, "Abbey", "cam.example", 4001),
+             c = Device(1003, "", "10.0.0.3"), d = Device(1002, "Abbey", "10.0.0.2");
+  std::memset(c.title, 'T', sizeof c.title);  // a title that fills its field, no terminator
+  SetText(a.type, "NVR");
+  SetText(b.type, "IPC");
+  b.loggedIn = 1;
+  b.loginHandle = 71;
+  b.talking = 1;
+  b.talkHandle = 9;
+  b.channelCount = 1;
+  b.alarmInCount = 2;
+  b.alarmOutCount = 1;
+  b.loginType = 2;
+  d.loggedIn = 1;
+  d.loginHandle = 72;
+  d.channelCount = 256;
+  d.alarmInCount = 128;
+  d.alarmOutCount = 64;
+  for (DeviceInfo* x : {&a, &b, &c, &d}) ASSERT_EQ(m.AddDevice(*x), 0);
+
+  struct Case {
+    const char* list;
+    int (CDeviceManager::*summaries)(std::vector<DeviceSummary>&);
+    int (CDeviceManager::*records)(std::vector<DeviceInfo>&);
+  } cases[] = {{"all", &CDeviceManager::ListDeviceSummaries, &CDeviceManager::ListDevices},
+               {"logged in", &CDeviceManager::ListLoggedInDeviceSummaries, &CDeviceManager::ListLoggedInDevices}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.list);
+    std::vector<DeviceInfo> records;
+    const int recordsResult = (m.*k.records)(records);
+    ASSERT_EQ((m.*k.summaries)(summaries), recordsResult);
+    ASSERT_EQ(summaries.size(), records.size());
+    for (size_t i = 0; i < summaries.size(); ++i) {
+      const DeviceSummary& s = summaries[i];
+      const DeviceInfo r = m.GetDevice(records[i].id);
+      SCOPED_TRACE(r.id);
+      EXPECT_EQ(s.id, r.id);
+      EXPECT_EQ(GetText(s.title), GetText(r.title));
+      EXPECT_EQ(GetText(s.type), GetText(r.type));
+      EXPECT_EQ(GetText(s.ip), GetText(r.ip));
+      EXPECT_EQ(s.port, r.port);
+      EXPECT_EQ(s.loggedIn, r.loggedIn);
+      EXPECT_EQ(s.loginHandle, r.loginHandle);
+      EXPECT_EQ(s.talking, r.talking);
+      EXPECT_EQ(s.talkHandle, r.talkHandle);
+      EXPECT_EQ(s.loginType, r.loginType);
+      EXPECT_EQ(s.channelCount, r.channelCount);
+      EXPECT_EQ(s.alarmInCount, r.alarmInCount);
+      EXPECT_EQ(s.alarmOutCount, r.alarmOutCount);
+    }
+  }
+  ASSERT_EQ(m.ListDeviceSummaries(summaries), 0);
+  std::vector<int> ids;
+  for (const DeviceSummary& x : summaries) ids.push_back(x.id);
+  EXPECT_EQ(ids, (std::vector<int>{1001, 1002, 1003, 1004}));
+  EXPECT_EQ(GetText(summaries[2].title), std::string(sizeof c.title, 'T'));
+}
+
+TEST(DeviceManager, VisitorSeesEveryRecordOnceInIdOrderWhileTheTableWaits) {
+  CDeviceManager m;
+  for (int id : {1005, 1002, 1009, 1001}) {
+    DeviceInfo d = Device(id, "x");
+    d.channelCount = 256;
+    SetText(d.channels[255].name, "last of " + std::to_string(id));
+    ASSERT_EQ(m.AddDevice(d), 0);
+  }
+  std::vector<int> seen;
+  std::vector<std::string> lastNames;
+  std::atomic<bool> removed{false};
+  std::thread writer;
+  m.VisitDevices([&](const DeviceInfo& d) {
+    seen.push_back(d.id);
+    lastNames.push_back(GetText(d.channels[255].name));
+    if (seen.size() == 1) {
+      // A writer started now gets the table only after the visit.
+      writer = std::thread([&] {
+        m.RemoveDevice(1009);
+        removed = true;
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_FALSE(removed.load());
+    }
+  });
+  writer.join();
+  EXPECT_EQ(seen, (std::vector<int>{1001, 1002, 1005, 1009}));
+  EXPECT_EQ(lastNames, (std::vector<std::string>{"last of 1001", "last of 1002", "last of 1005", "last of 1009"}));
+  EXPECT_TRUE(removed.load());
+  seen.clear();
+  m.VisitDevices([&](const DeviceInfo& d) { seen.push_back(d.id); });
+  EXPECT_EQ(seen, (std::vector<int>{1001, 1002, 1005}));
 }
 
 TEST(DeviceManager, DeviceTypesAreDistinctAndSorted) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <tuple>
 
 #include "core/CDeviceManager.h"
 #include "core/DevicePasswords.h"
@@ -286,6 +287,76 @@ TEST(DeviceFile, DevicesOverTheLimitAndRepeatedIdsSurviveEverySave) {
   EXPECT_EQ(titles, (std::vector<std::string>{"First", "Third", "Second"}));
   ASSERT_EQ(r.LoadOrganization(repeated.file.string()), 0);
   EXPECT_EQ(GetText(r.GetDevice(1001).title), "First") << "stable over save and load";
+}
+
+TEST(DeviceFile, AReloadLeavesNothingOfTheRecordsBeforeIt) {
+  Folder folder("");
+  {
+    CDeviceManager writer;
+    writer.SetProgramFolder(folder.dir.string());
+    for (int id : {1001, 1002, 1003}) {
+      DeviceInfo d = MakeDevice(id, "D" + std::to_string(id), "DVR", 4);
+      d.alarmInCount = 2;
+      SetText(d.alarmIns[1].name, "Door");
+      ASSERT_EQ(writer.AddDevice(d), 0);
+    }
+    ASSERT_EQ(writer.SaveToXml(folder.file.string()), 0);
+  }
+  CDeviceManager m;
+  m.SetProgramFolder(folder.dir.string());
+  ASSERT_EQ(m.LoadOrganization(folder.file.string()), 0);
+  // Run-time state, renames and stale slots in every record, one device gone, one added.
+  for (int id : {1001, 1003}) {
+    DeviceInfo d = m.GetDevice(id);
+    d.loggedIn = 1;
+    d.loginHandle = id;
+    d.diskCount = 3;
+    d.lastError = 4;
+    d.offlineTime = 12345;
+    d.talkFormats.count = 2;
+    d.recordState[9] = 1;
+    d.alarmState.motion[7] = 1;
+    d.alarmState.motionTime[7] = 99;
+    SetText(d.password, "changed");
+    SetText(d.channels[0].name, "renamed");
+    SetText(d.channels[200].name, "stale");
+    d.channels[200].key = 5;
+    d.alarmOuts[3].state = 1;
+    ASSERT_EQ(m.SetDevice(id, d), 0);
+  }
+  ASSERT_EQ(m.RemoveDevice(1002), 0);
+  DeviceInfo extra = MakeDevice(1500, "Extra", "DVR", 1);
+  ASSERT_EQ(m.AddDevice(extra), 0);
+
+  ASSERT_EQ(m.LoadOrganization(folder.file.string()), 0);
+  CDeviceManager fresh;
+  fresh.SetProgramFolder(folder.dir.string());
+  ASSERT_EQ(fresh.LoadOrganization(folder.file.string()), 0);
+  EXPECT_EQ(m.DeviceCount(), 3);
+  EXPECT_EQ(m.GetDevice(1500).id, 0);
+  for (int id : {1001, 1002, 1003}) {
+    SCOPED_TRACE(id);
+    const DeviceInfo a = m.GetDevice(id);
+    const DeviceInfo b = fresh.GetDevice(id);
+    ASSERT_EQ(a.id, id);
+    EXPECT_EQ(GetText(a.title), GetText(b.title));
+    EXPECT_EQ(GetText(a.password), GetText(b.password));
+    EXPECT_EQ(std::make_tuple(a.loggedIn, a.loginHandle, a.diskCount, a.lastError, a.offlineTime, a.talkFormats.count,
+                              a.channelCount, a.alarmInCount, a.port),
+              std::make_tuple(b.loggedIn, b.loginHandle, b.diskCount, b.lastError, b.offlineTime, b.talkFormats.count,
+                              b.channelCount, b.alarmInCount, b.port));
+    for (int c = 0; c < kMaxDeviceChannels; ++c) {
+      EXPECT_EQ(GetText(a.channels[c].name), GetText(b.channels[c].name)) << c;
+      EXPECT_EQ(a.channels[c].key, b.channels[c].key) << c;
+      EXPECT_EQ(a.recordState[c], b.recordState[c]) << c;
+      EXPECT_EQ(a.alarmState.motion[c], b.alarmState.motion[c]) << c;
+      EXPECT_EQ(a.alarmState.motionTime[c], b.alarmState.motionTime[c]) << c;
+    }
+    for (int i = 0; i < kMaxAlarmInputs; ++i) EXPECT_EQ(GetText(a.alarmIns[i].name), GetText(b.alarmIns[i].name)) << i;
+    for (int o = 0; o < kMaxAlarmOutputs; ++o) EXPECT_EQ(a.alarmOuts[o].state, b.alarmOuts[o].state) << o;
+  }
+  EXPECT_EQ(GetText(m.GetDevice(1001).channels[0].name), "Cam 1");
+  EXPECT_EQ(GetText(m.GetDevice(1001).password), "pw1");
 }
 
 TEST(DeviceFile, NextDeviceIdSkipsTheIdsOfKeptDevices) {

@@ -1,4 +1,6 @@
 // Lost streams torn down by kind, and the rotation through the logged-in devices.
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 
 #include "tests/core/StreamRecordFixture.h"
@@ -146,6 +148,83 @@ TEST_F(StreamLossTest, RotationCyclesThroughTheLoggedInDevices) {
     std::vector<int> ids;
     for (size_t k = 0; k < step.ids.size(); ++k) ids.push_back(core_->GetNextLoggedInDevice().id);
     EXPECT_EQ(ids, step.ids);
+  }
+}
+
+// The rotation as it was first written, as the oracle: the whole device list copied, and
+// each queued device looked up in the table in turn.
+class ListCopyRotation {
+ public:
+  explicit ListCopyRotation(CClientCore& core) : core_(core) {}
+  int Next() {
+    std::vector<DeviceInfo> devices;
+    core_.ListDevices(devices);
+    for (const DeviceInfo& device : devices) {
+      if (std::find(queue_.begin(), queue_.end(), device.id) == queue_.end()) queue_.push_back(device.id);
+    }
+    for (size_t n = queue_.size(); n > 0; --n) {
+      const int id = queue_.front();
+      queue_.pop_front();
+      const DeviceInfo device = core_.GetDevice(id);
+      if (device.id != id) continue;
+      queue_.push_back(id);
+      if (device.loginHandle != 0) return id;
+    }
+    return 0;
+  }
+
+ private:
+  CClientCore& core_;
+  std::deque<int> queue_;
+};
+
+TEST_F(StreamLossTest, RotationFollowsTheListOrderThroughAddsRemovalsAndLogoutsBetweenSteps) {
+  // Titles that order the devices otherwise than their ids, equal titles among them.
+  const char* const titles[] = {"Gate", "Abbey", "gate", "", "Gate", "Yard", "Dock"};
+  const auto add = [&](int id, const char* title, bool loggedIn) {
+    DeviceInfo d;
+    d.id = id;
+    SetText(d.title, title);
+    d.channelCount = 4;
+    d.loggedIn = loggedIn ? 1 : 0;
+    d.loginHandle = loggedIn ? id : 0;
+    ASSERT_EQ(core_->Devices().AddDevice(d), 0);
+  };
+  for (int i = 0; i < 6; ++i) add(1002 + i, titles[i], i % 2 == 0);
+  ListCopyRotation oracle(*core_);
+  uint32_t seed = 20261219;
+  const auto random = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const int id = 1001 + static_cast<int>(random(12));
+    const bool present = core_->GetDevice(id).id == id;
+    switch (random(6)) {
+      case 0:
+        if (present) SetLoggedIn(id, core_->GetDevice(id).loginHandle == 0 ? 1 : 0);
+        break;
+      case 1:
+        if (present) {
+          ASSERT_EQ(core_->Devices().RemoveDevice(id), 0);
+        }
+        break;
+      case 2:
+        if (!present) add(id, titles[random(7)], random(2) == 0);
+        break;
+      default:
+        break;
+    }
+    const int expected = oracle.Next();
+    const DeviceInfo next = core_->GetNextLoggedInDevice();
+    ASSERT_EQ(next.id, expected);
+    if (expected != 0) {
+      const DeviceInfo now = core_->GetDevice(expected);
+      EXPECT_EQ(GetText(next.title), GetText(now.title));
+      EXPECT_EQ(next.loginHandle, now.loginHandle);
+      EXPECT_EQ(next.channelCount, now.channelCount);
+    }
   }
 }
 
