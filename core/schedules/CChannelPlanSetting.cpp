@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/schedules/PlanTexts.h"
 #include "ui/base/CInitLanguage.h"
 
 namespace tavix {
@@ -29,7 +30,8 @@ void CChannelPlanSetting::SetExistingChannels(const std::vector<RecordTaskInfo>&
 }
 
 std::string CChannelPlanSetting::Caption() const {
-  return Tr(adding_ ? "Adding" : "Modifying") + Tr("Channel") + Tr("Record") + Tr("Plan");
+  return Tr(adding_ ? plan_texts::kAdding : plan_texts::kModifying) + Tr(plan_texts::kChannel) +
+         Tr(plan_texts::kRecord) + Tr(plan_texts::kPlan);
 }
 
 std::vector<PlanDevice> CChannelPlanSetting::OfferedDevices(const std::vector<PlanDevice>& devices) const {
@@ -123,7 +125,7 @@ CChannelPlanSetting::Result CChannelPlanSetting::Collect(CRecordScheme& store, s
 }
 
 std::string CChannelPlanSetting::Message(Result result) {
-  return result == Result::ChannelEmpty ? Tr("Channel is empty!") : std::string();
+  return result == Result::ChannelEmpty ? Tr(plan_texts::kChannelEmpty) : std::string();
 }
 
 }  // namespace tavix

@@ -1,6 +1,7 @@
 #include "core/schedules/CTimeTemplateEditor.h"
 
 #include "core/schedules/PeriodCheck.h"
+#include "core/schedules/PlanTexts.h"
 #include "ui/base/CInitLanguage.h"
 
 namespace tavix {
@@ -173,19 +174,19 @@ std::string CTimeTemplateEditor::Message(Result result) const {
     case Result::PeriodWrong:
       return PeriodErrorMessage(wrongPeriod_);
     case Result::TitleEmpty:
-      return Tr("Title is empty!");
+      return Tr(plan_texts::kTitleEmpty);
     case Result::TitleExists:
-      return Tr("Title was already existed!");
+      return Tr(plan_texts::kTitleExists);
     case Result::TemplateLimit:
-      return Tr("Templet count is in the max count!");
+      return Tr(plan_texts::kTemplateLimit);
     case Result::BuiltIn:
-      return Tr("Can not modify this templet!");
+      return Tr(plan_texts::kBuiltInTemplate);
     case Result::TemplateUsed:
-      return Tr("Can not delete this templet!") + "\r\n(" + Tr("Templet") + ":" + usedName_ + ")";
+      return Tr(plan_texts::kTemplateUsed) + "\r\n(" + Tr(plan_texts::kTemplet) + ":" + usedName_ + ")";
     case Result::NotStored:
-      return Tr("Some templets were not saved!");
+      return Tr(plan_texts::kTemplatesNotStored);
     case Result::SaveFailed:
-      return Tr("Save failed!");
+      return Tr(plan_texts::kSaveFailed);
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/schedules/PlanTexts.h"
 #include "ui/base/CInitLanguage.h"
 
 namespace tavix {
@@ -31,7 +32,8 @@ std::string PeriodRowText(int index) {
 }
 
 std::string PeriodErrorMessage(int index) {
-  return Tr("Period") + PeriodRowText(index) + "   " + Tr("error") + Tr("!") + Tr("Begin time is over end time!");
+  return Tr(plan_texts::kPeriod) + PeriodRowText(index) + "   " + Tr(plan_texts::kError) +
+         Tr(plan_texts::kExclamation) + Tr(plan_texts::kBeginAfterEnd);
 }
 
 std::string PeriodErrorMessage(const RecordDayPeriods& periods) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/schedules/PlanTexts.h"
 #include "ui/base/CInitLanguage.h"
 
 namespace tavix {
@@ -70,7 +71,7 @@ void CRecordPlanRows::Reload(CRecordScheme& store, const std::vector<PlanDevice>
     if (const PlanDevice* device = FindPlanDevice(devices_, plan.deviceId)) {
       row.deviceTitle = device->title;
       row.channelName = ChannelNameOf(*device, plan.channelIndex);
-      if (row.channelName.empty()) row.channelName = Tr("Channel") + std::to_string(plan.channelIndex + 1);
+      if (row.channelName.empty()) row.channelName = Tr(plan_texts::kChannel) + std::to_string(plan.channelIndex + 1);
     }
     rows_.push_back(std::move(row));
   }
@@ -202,13 +203,13 @@ std::string CRecordPlanRows::Message(Result result) {
     case Result::Invalid:
       return {};
     case Result::AlreadyListed:
-      return Tr("Already in the list!");
+      return Tr(plan_texts::kAlreadyListed);
     case Result::PlanLimit:
-      return Tr("Recordplan count is in the max count!");
+      return Tr(plan_texts::kPlanLimit);
     case Result::NotStored:
-      return Tr("Some record plans were not saved!");
+      return Tr(plan_texts::kPlansNotStored);
     case Result::SaveFailed:
-      return Tr("Save failed!");
+      return Tr(plan_texts::kSaveFailed);
   }
   return {};
 }
