@@ -450,6 +450,26 @@ TEST_F(SchemeStepperTest, AProjectGoneFromTheStoreLeavesItsWindowsRunning) {
   EXPECT_TRUE(State().IsTaskCurrent("T"));
 }
 
+TEST_F(SchemeStepperTest, AProjectItemReopensAChannelTheOldTasksStopCloses) {
+  // T and its successor show the same channel in window 0; the core closes it between them.
+  const MonitorTask t = MakeTask("T", 4);
+  grid_.Apply(stepper_.StartTask(t, grid_));
+  Tick();
+  ASSERT_EQ(grid_.shows.count(0), 1u);
+  MonitorTask next = MakeTask("T2", 4);
+  next.windows[0] = t.windows.at(0);
+  store_.AddTask("T2", next);
+  MonitorProject project;
+  project.name = "P";
+  project.mode = 1;
+  project.entries = {{next.id, 0, 10}};
+  StartProject(project);
+  const SchemeActions actions = stepper_.Tick(SchemeNow::Of(clock_), grid_);
+  EXPECT_EQ(RunName(actions), "T2");
+  ASSERT_EQ(actions.switches.size(), 1u);
+  EXPECT_TRUE(actions.switches[0].open);
+}
+
 TEST(SchemeRunStateTest, ProcessRecordStartsAllZero) {
   const SchemeRunState& state = ProcessSchemeRunState();
   EXPECT_EQ(&state, &ProcessSchemeRunState());
