@@ -469,16 +469,23 @@ const fs::path kLanguageFile = kSource / "resources" / "Skin" / "English" / "Eng
 
 // Every text the program asks the language service for: the literal arguments of
 // GetString in the window sources, the skin's captions, tool tips and titles, and the
-// translated defaults of the skin readers.
+// translated defaults of the skin readers; and the constants of *Texts.h files.
 std::set<std::string> RequestedTexts() {
   std::set<std::string> texts = {"Load background image [FilePath] failed!", "System Prompt"};
   const std::regex call(R"(\b(?:GetString|Tr|Lang)\(\s*\"((?:[^\"\\]|\\.)*)\"\s*\))");
+  const std::regex constant(R"(constexpr const char\* k\w+ = \"((?:[^\"\\]|\\.)*)\";)");
   for (const char* folder : {"ui", "config", "core", "View", "app"}) {
     for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
       const std::string ext = entry.path().extension().string();
       if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
       const std::string code = test::ReadFile(entry.path());
       for (std::sregex_iterator it(code.begin(), code.end(), call), end; it != end; ++it) texts.insert((*it)[1].str());
+      // A *Texts.h file names its texts as constants, looked up where they are shown.
+      const std::string name = entry.path().filename().string();
+      if (name.size() < 7 || name.substr(name.size() - 7) != "Texts.h") continue;
+      for (std::sregex_iterator it(code.begin(), code.end(), constant), end; it != end; ++it) {
+        texts.insert((*it)[1].str());
+      }
     }
   }
   for (const SkinFileKeys& file : ReaderKeys()) {
