@@ -15,6 +15,7 @@
 
 #include "View/devices/CDeviceDlg.h"
 #include "View/devices/IDeviceTreeHost.h"
+#include "tests/View/devices/DeviceTreeDoubles.h"
 #include "config/OperatorRights.h"
 #include "tests/BuildPaths.h"
 #include "tests/core/LiveCoreFixture.h"
@@ -24,36 +25,6 @@
 
 namespace tavix::test {
 namespace {
-
-class TableDecoders : public CNvdManagerNone {
- public:
-  NvdDeviceInfo GetDevice(int id) override {
-    for (const NvdDeviceInfo& d : decoders) {
-      if (d.id == id) return d;
-    }
-    return {};
-  }
-  int GetDevices(std::vector<NvdDeviceInfo>& out) override {
-    out = decoders;
-    return 0;
-  }
-  std::vector<NvdDeviceInfo> decoders;
-};
-
-class TableServers : public CVornServerMgrNone {
- public:
-  VornServerInfo GetServer(int id) override {
-    for (const VornServerInfo& s : servers) {
-      if (s.id == id) return s;
-    }
-    return {};
-  }
-  int GetServers(std::vector<VornServerInfo>& out) override {
-    out = servers;
-    return 0;
-  }
-  std::vector<VornServerInfo> servers;
-};
 
 class ScreensHost : public IDeviceTreeHost {
  public:
@@ -193,7 +164,7 @@ class DeviceTreeFillTest : public LiveCoreFixture {
   void SetUp() override {
     LiveCoreFixture::SetUp();
     CoreParts parts;
-    auto decoders = std::make_unique<TableDecoders>();
+    auto decoders = std::make_unique<ListedDecoders>();
     for (const auto& [id, title, in] : {std::tuple{1201, "Wall A", 1}, {1202, "Wall B", 0}}) {
       NvdDeviceInfo d;
       d.id = id;
@@ -202,7 +173,7 @@ class DeviceTreeFillTest : public LiveCoreFixture {
       decoders->decoders.push_back(d);
     }
     parts.decoders = std::move(decoders);
-    auto servers = std::make_unique<TableServers>();
+    auto servers = std::make_unique<ListedServers>();
     for (const auto& [id, title, in] : {std::tuple{1301, "Vorn 1", 1}, {1302, "Vorn 2", 0}}) {
       VornServerInfo s;
       s.id = id;

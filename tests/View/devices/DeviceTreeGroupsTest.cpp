@@ -10,6 +10,7 @@
 #include "View/devices/CDeviceDlg.h"
 #include "View/devices/DeviceTreeMenus.h"
 #include "View/devices/IDeviceTreeHost.h"
+#include "tests/View/devices/DeviceTreeDoubles.h"
 #include "config/OperatorRights.h"
 #include "tests/core/LiveCoreFixture.h"
 #include "ui/CMyTreeCtrl.h"
@@ -20,51 +21,6 @@ namespace tavix::test {
 namespace {
 
 using devtree::MakeTag;
-
-class ListedDecoders : public CNvdManagerNone {
- public:
-  NvdDeviceInfo GetDevice(int id) override {
-    for (const NvdDeviceInfo& d : decoders) {
-      if (d.id == id) return d;
-    }
-    return {};
-  }
-  int GetDevices(std::vector<NvdDeviceInfo>& out) override {
-    out = decoders;
-    return 0;
-  }
-  void SetLoggedIn(int id, int state) {
-    for (NvdDeviceInfo& d : decoders) {
-      if (d.id == id) d.loggedIn = state;
-    }
-  }
-  std::vector<NvdDeviceInfo> decoders;
-};
-
-class ListedServers : public CVornServerMgrNone {
- public:
-  VornServerInfo GetServer(int id) override {
-    for (const VornServerInfo& s : servers) {
-      if (s.id == id) return s;
-    }
-    return {};
-  }
-  int GetServers(std::vector<VornServerInfo>& out) override {
-    out = servers;
-    return 0;
-  }
-  int StopPlan(int id, int window) override {
-    stops.emplace_back(id, window);
-    return 0;
-  }
-  void SetLoggedIn(int id, int state) {
-    for (VornServerInfo& s : servers) {
-      if (s.id == id) s.loggedIn = state;
-    }
-  }
-  std::vector<VornServerInfo> servers;
-  std::vector<std::pair<int, int>> stops;
-};
 
 class QueueHost : public IDeviceTreeHost {
  public:

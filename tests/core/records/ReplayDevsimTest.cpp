@@ -14,6 +14,7 @@
 
 #include "LocalSink.h"
 #include "core/records/CReplayManager.h"
+#include "platform/CivilTime.h"
 #include "sdk/devproto/StreamFrame.h"
 #include "sdk/netsdk/NetSdk.h"
 #include "sim/devsim/DeviceServer.h"
@@ -26,15 +27,7 @@ namespace {
 NetSdkTime T(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return NetSdkTime{y, mo, d, h, mi, s}; }
 
 int64_t EpochMs(const NetSdkTime& t) {
-  tm fields{};
-  fields.tm_year = t.year - 1900;
-  fields.tm_mon = t.month - 1;
-  fields.tm_mday = t.day;
-  fields.tm_hour = t.hour;
-  fields.tm_min = t.minute;
-  fields.tm_sec = t.second;
-  fields.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&fields)) * 1000;
+  return static_cast<int64_t>(platform::LocalCivilSeconds({t.year, t.month, t.day, t.hour, t.minute, t.second})) * 1000;
 }
 
 // The client core's side: stream bytes cut into frames, and progress, per handle.

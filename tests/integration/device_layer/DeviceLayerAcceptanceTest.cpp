@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/CivilTime.h"
 #include "platform/Clock.h"
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/ConfigPackets.h"
@@ -61,15 +62,7 @@ NetSdkTime T(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return Ne
 
 // Device-local time as the stream's time stamps carry it.
 int64_t EpochMs(const NetSdkTime& t) {
-  tm fields{};
-  fields.tm_year = t.year - 1900;
-  fields.tm_mon = t.month - 1;
-  fields.tm_mday = t.day;
-  fields.tm_hour = t.hour;
-  fields.tm_min = t.minute;
-  fields.tm_sec = t.second;
-  fields.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&fields)) * 1000;
+  return static_cast<int64_t>(platform::LocalCivilSeconds({t.year, t.month, t.day, t.hour, t.minute, t.second})) * 1000;
 }
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {

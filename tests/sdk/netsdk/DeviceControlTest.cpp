@@ -1,6 +1,7 @@
 // Device clock, alarm outputs and restart through the device control request.
 #include <ctime>
 
+#include "platform/CivilTime.h"
 #include "sdk/devproto/ConfigPackets.h"
 #include "tests/sdk/netsdk/NetSdkFixture.h"
 
@@ -8,14 +9,7 @@ namespace tavix::netsdk::test {
 namespace {
 
 int64_t Seconds(const NetSdkTime& t) {
-  tm fields{};
-  fields.tm_year = t.year - 1900;
-  fields.tm_mon = t.month - 1;
-  fields.tm_mday = t.day;
-  fields.tm_hour = t.hour;
-  fields.tm_min = t.minute;
-  fields.tm_sec = t.second;
-  return static_cast<int64_t>(timegm(&fields));
+  return platform::UtcCivilSeconds({t.year, t.month, t.day, t.hour, t.minute, t.second});
 }
 
 TEST_F(NetSdkTest, DeviceClockIsSetAndReadBack) {

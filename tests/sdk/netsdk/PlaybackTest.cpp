@@ -8,6 +8,7 @@
 #include <set>
 
 #include "NetSdkFixture.h"
+#include "platform/CivilTime.h"
 #include "sdk/devproto/StreamFrame.h"
 #include "sdk/playsdk/PlaySdk.h"
 #include "tests/support/TestEnvironment.h"
@@ -20,15 +21,7 @@ using Clock = std::chrono::steady_clock;
 NetSdkTime T(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return NetSdkTime{y, mo, d, h, mi, s}; }
 
 int64_t EpochMs(const NetSdkTime& t) {
-  tm fields{};
-  fields.tm_year = t.year - 1900;
-  fields.tm_mon = t.month - 1;
-  fields.tm_mday = t.day;
-  fields.tm_hour = t.hour;
-  fields.tm_min = t.minute;
-  fields.tm_sec = t.second;
-  fields.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&fields)) * 1000;
+  return static_cast<int64_t>(platform::LocalCivilSeconds({t.year, t.month, t.day, t.hour, t.minute, t.second})) * 1000;
 }
 
 // Cuts the device stream into frame headers as bytes arrive.

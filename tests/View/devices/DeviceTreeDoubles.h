@@ -1,0 +1,57 @@
+#pragma once
+// Decoder and decoder-server tables for device tree tests: the records a test puts in, the
+// logins it switches and the plans the tree stops.
+#include <utility>
+#include <vector>
+
+#include "core/decoders/CNvdManager.h"
+#include "core/decoders/CVornServerMgr.h"
+
+namespace tavix::test {
+
+class ListedDecoders : public CNvdManagerNone {
+ public:
+  NvdDeviceInfo GetDevice(int id) override {
+    for (const NvdDeviceInfo& d : decoders) {
+      if (d.id == id) return d;
+    }
+    return {};
+  }
+  int GetDevices(std::vector<NvdDeviceInfo>& out) override {
+    out = decoders;
+    return 0;
+  }
+  void SetLoggedIn(int id, int state) {
+    for (NvdDeviceInfo& d : decoders) {
+      if (d.id == id) d.loggedIn = state;
+    }
+  }
+  std::vector<NvdDeviceInfo> decoders;
+};
+
+class ListedServers : public CVornServerMgrNone {
+ public:
+  VornServerInfo GetServer(int id) override {
+    for (const VornServerInfo& s : servers) {
+      if (s.id == id) return s;
+    }
+    return {};
+  }
+  int GetServers(std::vector<VornServerInfo>& out) override {
+    out = servers;
+    return 0;
+  }
+  int StopPlan(int id, int window) override {
+    stops.emplace_back(id, window);
+    return 0;
+  }
+  void SetLoggedIn(int id, int state) {
+    for (VornServerInfo& s : servers) {
+      if (s.id == id) s.loggedIn = state;
+    }
+  }
+  std::vector<VornServerInfo> servers;
+  std::vector<std::pair<int, int>> stops;
+};
+
+}  // namespace tavix::test
