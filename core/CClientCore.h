@@ -93,6 +93,7 @@
 #include "core/ILiveCore.h"
 #include "core/IRecordsCore.h"
 #include "core/ISettingsCore.h"
+#include "core/ISchedulesCore.h"
 #include "core/LanScoutApi.h"
 #include "core/NetSdkApi.h"
 #include "core/NetSdkOps.h"
@@ -153,7 +154,8 @@ class CClientCore : public ILiveCore,
                     public IRecordsCore,
                     public IDevicesCore,
                     public IDeviceTreeCore,
-                    public ISettingsCore {
+                    public ISettingsCore,
+                    public ISchedulesCore {
  public:
   // Builds the core over the configuration object, which outlives it.
   CClientCore(CClientConfig& config, CoreParts parts = {});
@@ -406,8 +408,8 @@ class CClientCore : public ILiveCore,
   // channel out of range; -4 no free play port; -5 the stream failed.
   EmapOpenResult OpenEmapWindowVideo(intptr_t window, int index, int deviceId, int channel, int streamType) override;
   // Monitor schemes: a running scheme is stopped before the next one takes its windows.
-  void RunScheme(const MonitorTask& scheme);
-  void StopScheme();
+  void RunScheme(const MonitorTask& scheme) override;
+  void StopScheme() override;
   // A copy of the scheme window list (position = main window index).
   std::vector<std::vector<SchemeChannelItem>> SchemeWindows();
   // Saved monitor state ("LastMonitor.xml") and the bindings of logged-out devices.
@@ -700,8 +702,8 @@ class CClientCore : public ILiveCore,
   CPlayPortPool& PlayPorts() { return playPorts_; }
   CRecordListDb& RecordList() { return recordList_; }
   CUserStore& Users() { return users_; }
-  CRecordScheme& RecordSchedule() { return recordScheme_; }
-  CMonitorSchemeStore& MonitorSchemes() { return monitorSchemes_; }
+  CRecordScheme& RecordSchedule() override { return recordScheme_; }
+  CMonitorSchemeStore& MonitorSchemes() override { return monitorSchemes_; }
   const TimeoutRecord& Timeouts() const { return timeouts_; }
   int WindowCount() const override { return windowCount_; }
   int AlarmWindowCount() const override { return alarmWindowCount_; }
