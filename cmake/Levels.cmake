@@ -42,6 +42,7 @@ set(TAVIX_LEVEL_TABLE
   "^core/(alarms|decoders|liveview|records|schedules)$|35|34"
   "^core$|40|39"
   "^View/[^/]+$|70|69"
+  "^controls/atlaseditor/emap$|37|36"
   "^controls/[^/]+$|70|69"
   "^app$|80|79"
   "^sim/devsim$|90|9"
