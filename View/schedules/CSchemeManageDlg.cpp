@@ -13,6 +13,7 @@
 #include "core/ISchedulesCore.h"
 #include "core/schedules/SchemeRunState.h"
 #include "platform/MessageBox.h"
+#include "ui/CCtrlColorChange.h"
 #include "ui/ResizeLayout.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/kit/ModalService.h"
@@ -62,7 +63,14 @@ CSchemeManageDlg::CSchemeManageDlg(ISchedulesCore& core, CClientConfig& config, 
 
   taskPage_ = new CSchemeTaskDlg(core_, config_, run_, this);
   projectPage_ = new CSchemeProjectDlg(core_, config_, run_, this);
-  // A new or changed task shows in the project editor's task names at its next load.
+  // The pages were made as windows: they take the manager's colours as its children do.
+  for (QWidget* page : {static_cast<QWidget*>(taskPage_), static_cast<QWidget*>(projectPage_)}) {
+    QPalette colours = page->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      colours.setColor(group, QPalette::WindowText, CCtrlColorChange::ToQColor(CtlTextColor()));
+    }
+    page->setPalette(colours);
+  }
   LayOutInside();
   ShowPage(0);
 
