@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "config/CMonitorSchemeFile.h"
 #include "config/internal/XmlStoreIo.h"
@@ -14,6 +17,70 @@ namespace {
 constexpr int kLayouts[] = {1, 4, 6, 7, 8, 9, 13, 16, 20, 25, 36, 49, 64, 81, 100, 121};
 
 bool NameFits(const std::string& name) { return !name.empty() && Utf8Length(name) <= kSchemeNameMax; }
+
+// The tasks and projects of a scheme document (none for no document). With whole, any
+// error of the document refuses it: its result; else what was read before the error.
+int ReadSchemes(const tinyxml2::XMLDocument* doc, bool whole, std::map<std::string, MonitorTask>& tasks,
+                std::map<std::string, MonitorProject>& projects) {
+  CMonitorSchemeFile file;
+  if (doc) {
+    const int rc = file.ReadDocument(*doc);
+    if (whole && rc != 0) return rc;
+  }
+  for (SchemeFileTask* t = file.FirstTask(); t; t = file.NextTask()) {
+    MonitorTask task;
+    task.name = t->name;
+    task.id = t->id;
+    task.windowCount = t->windowCount;
+    for (int i = 0; i < t->windowCount && i < kSchemeWindowSlots; ++i) {
+      SchemeFileWindow* window = file.GetWindow(t, i);
+      if (!window || window->channels.empty()) continue;
+      std::vector<MonitorTaskChannel>& list = task.windows[i];
+      for (SchemeFileChannel* c = file.FirstChannel(window); c; c = file.NextChannel(window)) {
+        MonitorTaskChannel channel;
+        CMonitorSchemeStore::DecodeChannelId(c->id, channel.deviceId, channel.channelIndex);
+        channel.streamType = c->subStream;
+        channel.stayTime = c->timeSpan;
+        channel.preset = c->presetPos;
+        list.push_back(channel);
+      }
+    }
+    tasks[task.name] = task;
+  }
+  for (SchemeFileProject* p = file.FirstProject(); p; p = file.NextProject()) {
+    MonitorProject project;
+    project.name = p->name;
+    project.mode = p->mode;
+    for (SchemeFileTaskRef* r = file.FirstTaskRef(p); r; r = file.NextTaskRef(p)) {
+      TimedEntry entry;
+      entry.taskId = r->taskId;
+      entry.beginTime = r->beginTime;
+      entry.runTime = r->runTime;
+      project.entries.push_back(entry);
+    }
+    projects[project.name] = project;
+  }
+  return 0;
+}
+
+// Adds the channel to the named task of the maps: 0, -1 no such task, -2 the camera stands
+// in the task already, kRefused a window outside the slots.
+int AddChannelTo(std::map<std::string, MonitorTask>& tasks, const std::string& taskName, int window,
+                 const MonitorTaskChannel& channel) {
+  auto it = tasks.find(taskName);
+  if (it == tasks.end()) return -1;
+  MonitorTask& task = it->second;
+  for (const auto& [index, channels] : task.windows) {
+    if (index < 0 || index >= task.windowCount) continue;
+    for (const MonitorTaskChannel& c : channels) {
+      if (c.deviceId == channel.deviceId && c.channelIndex == channel.channelIndex) return -2;
+    }
+  }
+  if (window < 0 || window >= kSchemeWindowSlots) return CMonitorSchemeStore::kRefused;
+  if (task.windowCount < window + 1) task.windowCount = CMonitorSchemeStore::LayoutSizeFor(window);
+  task.windows[window].push_back(channel);
+  return 0;
+}
 
 }  // namespace
 
@@ -57,43 +124,38 @@ int CMonitorSchemeStore::Parse(const std::string& path) {
   const XmlFileStatus status = ReadXmlStoreFile(ResolveStorePath(path), doc);
   loadFailed_ = status == XmlFileStatus::Unreadable;
   if (status == XmlFileStatus::Unreadable || status == XmlFileStatus::Malformed) return -1;  // schemes kept
-  CMonitorSchemeFile file;
-  if (status == XmlFileStatus::Ok) file.ReadDocument(doc);  // a partly read file still gives what was read
   std::map<std::string, MonitorTask> tasks;
   std::map<std::string, MonitorProject> projects;
-  for (SchemeFileTask* t = file.FirstTask(); t; t = file.NextTask()) {
-    MonitorTask task;
-    task.name = t->name;
-    task.id = t->id;
-    task.windowCount = t->windowCount;
-    for (int i = 0; i < t->windowCount && i < kSchemeWindowSlots; ++i) {
-      SchemeFileWindow* window = file.GetWindow(t, i);
-      if (!window || window->channels.empty()) continue;
-      std::vector<MonitorTaskChannel>& list = task.windows[i];
-      for (SchemeFileChannel* c = file.FirstChannel(window); c; c = file.NextChannel(window)) {
-        MonitorTaskChannel channel;
-        DecodeChannelId(c->id, channel.deviceId, channel.channelIndex);
-        channel.streamType = c->subStream;
-        channel.stayTime = c->timeSpan;
-        channel.preset = c->presetPos;
-        list.push_back(channel);
-      }
-    }
-    tasks[task.name] = task;
-  }
-  for (SchemeFileProject* p = file.FirstProject(); p; p = file.NextProject()) {
-    MonitorProject project;
-    project.name = p->name;
-    project.mode = p->mode;
-    for (SchemeFileTaskRef* r = file.FirstTaskRef(p); r; r = file.NextTaskRef(p)) {
-      TimedEntry entry;
-      entry.taskId = r->taskId;
-      entry.beginTime = r->beginTime;
-      entry.runTime = r->runTime;
-      project.entries.push_back(entry);
-    }
-    projects[project.name] = project;
-  }
+  // A partly read file still gives what was read.
+  ReadSchemes(status == XmlFileStatus::Ok ? &doc : nullptr, false, tasks, projects);
+  tasks_.swap(tasks);
+  projects_.swap(projects);
+  return 0;
+}
+
+int CMonitorSchemeStore::ReadWhole(const std::string& path, std::map<std::string, MonitorTask>& tasks,
+                                   std::map<std::string, MonitorProject>& projects) {
+  std::string text;
+  std::error_code ec;
+  const std::filesystem::path file(ResolveStorePath(path));
+  if (path.empty() || !std::filesystem::exists(file, ec)) return 1;
+  if (!std::filesystem::is_regular_file(file, ec)) return -1;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return -1;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) return -1;
+  tinyxml2::XMLDocument doc;
+  const XmlFileStatus status = ParseXmlStoreText(text, doc);
+  if (status == XmlFileStatus::Empty) return 1;
+  if (status != XmlFileStatus::Ok) return -1;
+  return ReadSchemes(&doc, true, tasks, projects) == 0 ? 0 : -1;
+}
+
+int CMonitorSchemeStore::Import(const std::string& path) {
+  std::map<std::string, MonitorTask> tasks;
+  std::map<std::string, MonitorProject> projects;
+  if (ReadWhole(path, tasks, projects) != 0) return -1;
+  CScopedLock guard(lock_);
   tasks_.swap(tasks);
   projects_.swap(projects);
   return 0;
@@ -165,6 +227,7 @@ int CMonitorSchemeStore::AddTask(const std::string& name, MonitorTask& task) {
   if (!NameFits(name)) return kRefused;
   CScopedLock guard(lock_);
   task.id = NextTaskId();
+  task.name = name;
   tasks_[name] = task;
   return 0;
 }
@@ -172,7 +235,9 @@ int CMonitorSchemeStore::AddTask(const std::string& name, MonitorTask& task) {
 int CMonitorSchemeStore::SetTask(const std::string& name, const MonitorTask& task) {
   if (!NameFits(name)) return kRefused;
   CScopedLock guard(lock_);
-  tasks_[name] = task;
+  MonitorTask& stored = tasks_[name];
+  stored = task;
+  stored.name = name;
   return 0;
 }
 
@@ -220,7 +285,9 @@ int CMonitorSchemeStore::TaskExists(const std::string& name) {
 int CMonitorSchemeStore::SetProject(const std::string& name, const MonitorProject& project) {
   if (!NameFits(name)) return kRefused;
   CScopedLock guard(lock_);
-  projects_[name] = project;
+  MonitorProject& stored = projects_[name];
+  stored = project;
+  stored.name = name;
   return 0;
 }
 
@@ -251,23 +318,21 @@ int CMonitorSchemeStore::ProjectExists(const std::string& name) {
 }
 
 int CMonitorSchemeStore::AddTaskChannel(const std::string& taskName, int window, const MonitorTaskChannel& channel) {
+  std::string path;
   {
     CScopedLock guard(lock_);
-    auto it = tasks_.find(taskName);
-    if (it == tasks_.end()) return -1;
-    MonitorTask& task = it->second;
-    for (const auto& [index, channels] : task.windows) {
-      if (index < 0 || index >= task.windowCount) continue;
-      for (const MonitorTaskChannel& c : channels) {
-        if (c.deviceId == channel.deviceId && c.channelIndex == channel.channelIndex) return -2;
-      }
-    }
-    if (window < 0 || window >= kSchemeWindowSlots) return kRefused;
-    if (task.windowCount < window + 1) task.windowCount = LayoutSizeFor(window);
-    task.windows[window].push_back(channel);
+    const int rc = AddChannelTo(tasks_, taskName, window, channel);
+    if (rc != 0) return rc;
+    path = path_;
   }
-  int rc = SaveDefault();
-  return rc == kXmlNoPath ? 0 : rc;  // a store never loaded from a file keeps memory only
+  // Only this change reaches the file: other changes in memory wait for a save of their own.
+  if (path.empty()) return 0;  // a store never loaded from a file keeps memory only
+  CMonitorSchemeStore file;
+  const int read = ReadWhole(path, file.tasks_, file.projects_);
+  if (read == 1) return 0;  // no file yet: memory only
+  if (read != 0) return kXmlLoadFailed;  // a file that does not read whole is not written over
+  if (AddChannelTo(file.tasks_, taskName, window, channel) != 0) return 0;  // not in the file yet: memory only
+  return file.Save(path);
 }
 
 int CMonitorSchemeStore::RemoveDevice(int deviceId) {

@@ -27,6 +27,10 @@ class CMonitorSchemeStore {
   int Load(const std::string& path);
   int Reload();
   int Parse(const std::string& path);
+  // Replaces both maps with a scheme file's content when the whole file reads: 0; -1 (both
+  // maps kept) when it is missing, cannot be read, is not well-formed or has an error in
+  // it. The file is left as it is and the remembered path stays.
+  int Import(const std::string& path);
   // Writes both maps, keeping the "OsdTxt" of the existing file. 0; -101 no path; -102 the
   // file cannot be written; -103 refused when the existing file cannot be read, or while
   // the last load could not read its file.
@@ -34,8 +38,8 @@ class CMonitorSchemeStore {
   int SaveDefault();
 
   int NextTaskId();
-  // 0; kRefused for a name the file cannot keep. AddTask gives the task the next id (in the
-  // caller's record too).
+  // 0; kRefused for a name the file cannot keep. The stored record takes the name given.
+  // AddTask gives the task the next id and the name (in the caller's record too).
   int AddTask(const std::string& name, MonitorTask& task);
   int SetTask(const std::string& name, const MonitorTask& task);
   int RemoveTask(const std::string& name);
@@ -47,10 +51,13 @@ class CMonitorSchemeStore {
   int RemoveProject(const std::string& name);
   int GetProjects(const std::string& name, std::vector<MonitorProject>& out);
   int ProjectExists(const std::string& name);
-  // 0 and the file saved; -1 no such task; -2 the channel already stands in the task;
-  // kRefused for a window index outside 0..255. A window beyond the task's count grows the
-  // count to the next layout size (or to the index + 1 above the largest layout), so the
-  // channel is always saved.
+  // 0 with the channel added in memory; -1 no such task; -2 the channel already stands in
+  // the task; kRefused for a window index outside 0..255. A window beyond the task's count
+  // grows the count to the next layout size (or to the index + 1 above the largest layout).
+  // The file gets this change alone (read again, the channel added, saved), so other
+  // unsaved changes stay in memory only; a task the file does not hold yet is added in
+  // memory only. After the memory change, a failed read or write of the file gives its
+  // code (kXmlLoadFailed, or Save's).
   int AddTaskChannel(const std::string& taskName, int window, const MonitorTaskChannel& channel);
   // Removes every channel of the device from every task, then saves. 0, or the save's
   // failure code.
@@ -64,6 +71,11 @@ class CMonitorSchemeStore {
   static void DecodeChannelId(const std::string& id, int& device, int& channel);
 
  private:
+  // Reads a scheme file into the maps when the whole file reads: 0; 1 missing or empty;
+  // -1 otherwise. Nothing is set aside.
+  static int ReadWhole(const std::string& path, std::map<std::string, MonitorTask>& tasks,
+                       std::map<std::string, MonitorProject>& projects);
+
   CSectionLock lock_;
   std::map<std::string, MonitorTask> tasks_;        // guarded by lock_
   std::map<std::string, MonitorProject> projects_;  // guarded by lock_

@@ -189,7 +189,7 @@ TEST(MonitorSchemeStore, TaskIdsAndRemovals) {
   std::vector<MonitorTask> byId;
   store.GetTaskById(8, byId);
   ASSERT_EQ(byId.size(), 1u);
-  EXPECT_EQ(byId[0].name, "");  // the store keys by name; the record's own name is the caller's
+  EXPECT_EQ(byId[0].name, "c");  // the record carries the name it is stored under
 }
 
 TEST(MonitorSchemeStore, NamesTheFileCannotKeepAreRefused) {
@@ -226,6 +226,7 @@ TEST(MonitorSchemeStore, ChannelsAddedBeyondTheWindowCountAreSaved) {
     CMonitorSchemeStore store;
     store.Load(path.string());
     ASSERT_EQ(store.SetTask("t", Task(c.count)), 0);
+    ASSERT_EQ(store.SaveDefault(), 0);  // the file holds the task: the added channel goes into it
     ASSERT_EQ(store.AddTaskChannel("t", c.window, {1001, 3, 0, 10, -1}), 0) << c.window;
     EXPECT_EQ(Get(store, "t").windowCount, c.grown) << c.window;
     CMonitorSchemeStore reloaded;
@@ -259,11 +260,14 @@ TEST(MonitorSchemeStore, RemoveDeviceClearsEveryTaskAndReportsTheSave) {
   EXPECT_TRUE(a.windows[3].empty());
   EXPECT_TRUE(Get(reloaded, "b").windows[0].empty());
 
-  // A file that cannot be written is reported.
-  std::filesystem::remove_all(folder);
+  // A file that cannot be written is reported; the added channel stays in memory.
   auto previous = platform::SetLogSink([](platform::LogLevel, const std::string&) {});
-  EXPECT_EQ(store.RemoveDevice(1006), -102);
+  SetXmlWriteFaultHookForTesting([](const char* step) { return std::string(step) == "rename" ? EIO : 0; });
   EXPECT_EQ(store.AddTaskChannel("b", 0, {1007, 0, 0, 1, -1}), -102);
+  EXPECT_EQ(Get(store, "b").windows[0].size(), 1u);
+  SetXmlWriteFaultHookForTesting({});
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(store.RemoveDevice(1006), -102);
   platform::SetLogSink(previous);
 }
 
@@ -276,6 +280,51 @@ TEST(MonitorSchemeStore, StoredPathsResolveIntoTheProgramFolder) {
   ASSERT_EQ(store.SaveDefault(), 0);
   EXPECT_TRUE(std::filesystem::exists(GetProgramFolder() + "op1/monitorscheme.xml"));
   std::filesystem::remove_all(GetProgramFolder() + "op1");
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// Records come back with the name they are stored under.
+TEST(MonitorSchemeStore, StoredRecordsCarryTheirNames) {
+  CMonitorSchemeStore store;
+  MonitorTask added = Task(4);
+  ASSERT_EQ(store.AddTask("Added", added), 0);
+  EXPECT_EQ(added.name, "Added");
+  ASSERT_EQ(store.SetTask("Set", Task(1)), 0);
+  ASSERT_EQ(store.SetProject("Project", MonitorProject{}), 0);
+  EXPECT_EQ(Get(store, "Added").name, "Added");
+  EXPECT_EQ(Get(store, "Set").name, "Set");
+  EXPECT_EQ(AllProjects(store).at(0).name, "Project");
+}
+
+// An import swaps the schemes only for a file read whole, leaves every file as it was and
+// keeps the save path.
+TEST(MonitorSchemeStore, ImportTakesOnlyWholeFilesAndKeepsThePath) {
+  auto path = CopyFixture("monitorscheme.xml");
+  CMonitorSchemeStore store;
+  ASSERT_EQ(store.Load(path.string()), 0);
+  const std::vector<MonitorTask> tasks = AllTasks(store);
+  auto folder = MakeTempDir("import-whole");
+  const std::vector<std::string> bodies = {"<MonitorScheme><Tasks idCreator=\"1\"><Task",
+                                           "<MonitorScheme><Tasks><Task id=\"1\" windows=\"1\" name=\"a\"/></Tasks></MonitorScheme>",
+                                           ""};
+  for (const std::string& body : bodies) {
+    WriteFile(folder / "in.xml", body);
+    EXPECT_EQ(store.Import((folder / "in.xml").string()), -1) << body;
+    EXPECT_EQ(ReadFile(folder / "in.xml"), body);
+    EXPECT_EQ(AllTasks(store), tasks);
+  }
+  EXPECT_EQ(store.Import((folder / "none.xml").string()), -1);
+  CMonitorSchemeStore other;
+  ASSERT_EQ(other.SetTask("only", Task(1)), 0);
+  ASSERT_EQ(other.Save((folder / "good.xml").string()), 0);
+  ASSERT_EQ(store.Import((folder / "good.xml").string()), 0);
+  EXPECT_EQ(AllTasks(store).size(), 1u);
+  EXPECT_EQ(store.Path(), ResolveStorePath(path.string()));
 }
 
 }  // namespace

@@ -197,6 +197,7 @@ TEST_F(DeviceEditorFlowTest, DeletedDevicesLeaveTheClientAndTheOtherOperatorsFil
     task.name = "tour";
     task.windowCount = 4;
     ASSERT_EQ(schemes.AddTask("tour", task), 0);
+    ASSERT_EQ(schemes.SaveDefault(), 0);  // an added channel reaches only a file that holds its task
     ASSERT_EQ(schemes.AddTaskChannel("tour", 0, MonitorTaskChannel{1001, 0, 0, 10, -1}), 0);
     ASSERT_EQ(schemes.AddTaskChannel("tour", 1, MonitorTaskChannel{1002, 0, 0, 10, -1}), 0);
   }
