@@ -1,6 +1,7 @@
 #include "View/schedules/CRecordPlanDlg.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
@@ -30,6 +31,8 @@ using ui::CtrlStyle;
 constexpr std::array<const char*, 7> kDayNames = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat."};
 constexpr std::array<const char*, 7> kHourTexts = {"0", "4", "8", "12", "16", "20", "24"};
 constexpr int kHourLabelCx = 12;
+
+QString Css(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)).name(); }
 
 struct Column {
   const char* heading;
@@ -63,7 +66,7 @@ ui::DialogTemplate PlanTemplate() {
   c.push_back({C::kChannelLabel, CtrlKind::Static, "Channel:", 224, 220, 36, 8, 0});
   c.push_back({C::kChannelEdit, CtrlKind::Edit, "", 262, 218, 160, 12, CtrlStyle::ReadOnly});
   for (size_t i = 0; i < kHourTexts.size(); ++i) {
-    c.push_back({C::kFirstHourLabel + static_cast<int>(i), CtrlKind::Static, kHourTexts[i],
+    c.push_back({C::kHourLabels[i], CtrlKind::Static, kHourTexts[i],
                  16 + static_cast<int>(i) * 76, 234, kHourLabelCx, 8, CtrlStyle::NoTranslate});
   }
   c.push_back({C::kLinesArea, CtrlKind::Static, "", 16, 244, 468, 86, CtrlStyle::Hidden | CtrlStyle::NoTranslate});
@@ -99,7 +102,11 @@ CRecordPlanDlg::CRecordPlanDlg(ISchedulesCore& core, CClientConfig& config, QWid
     list->setUniformRowHeights(true);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #c8c8c8; border-bottom: 1px solid #c8c8c8; }"));
+    // Grid lines, and the selection shown in the list colours of the skin.
+    const SkinListViewColors& colours = config_.ListViewColors;
+    list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #c8c8c8; border-bottom: 1px solid #c8c8c8; }"
+                                       "QTreeView::item:selected { background: %1; color: %2; }")
+                            .arg(Css(colours.ListView_ColorSelBack), Css(colours.ListView_ColorSelText)));
     QObject::connect(list, &QTreeWidget::currentItemChanged, this, [this, list] {
       if (filling_ == 0 && list->currentItem()) OnRowSelected(list->indexOfTopLevelItem(list->currentItem()));
     });
@@ -150,11 +157,11 @@ void CRecordPlanDlg::RecordLayout(CWndResizeInfo& layout) {
   for (int id : {kClose, kSizeSwitch, kEditTemplates}) AddResizeItemById(this, id, 1, 0, 0, 1, 0, 0, layout.items);
   AddResizeItemById(this, kBaseGroup, 1, 0, 1, 1, 0, 0, layout.items);
   for (int id : {kListGroup, kList}) AddResizeItemById(this, id, 1, 1, 1, 1, 0, 0, layout.items);
-  for (int id : {kAdd, kDelete, kDeviceLabel, kChannelLabel, kDeviceEdit, kChannelEdit, kFirstHourLabel}) {
+  for (int id : {kAdd, kDelete, kDeviceLabel, kChannelLabel, kDeviceEdit, kChannelEdit, kHourLabels[0]}) {
     AddResizeItemById(this, id, 0, 1, 1, 0, 0, 0, layout.items);
   }
   for (int id : {kPlanGroup, kLinesArea}) AddResizeItemById(this, id, 0, 1, 1, 1, 0, 0, layout.items);
-  for (int id : {kFirstHourLabel + 6, kOk, kCancel, kStatus}) AddResizeItemById(this, id, 0, 1, 0, 1, 0, 0, layout.items);
+  for (int id : {kHourLabels[6], kOk, kCancel, kStatus}) AddResizeItemById(this, id, 0, 1, 0, 1, 0, 0, layout.items);
 }
 
 void CRecordPlanDlg::LayOutInside() {
@@ -166,12 +173,12 @@ void CRecordPlanDlg::LayOutInside() {
     lines_[static_cast<size_t>(j)]->setGeometry(rect.left(), rect.top() + j * h + 1, rect.width(), h - 1);
   }
   // The hour labels sit over their two-hour ticks: label k over hour 4k.
-  const QWidget* zero = GetDlgItem(kFirstHourLabel);
+  const QWidget* zero = GetDlgItem(kHourLabels[0]);
   if (!zero) return;
   const int q = rect.width() / 12;
   const int x0 = zero->x();
   for (int k = 1; k < 6; ++k) {
-    if (QWidget* label = GetDlgItem(kFirstHourLabel + k)) label->move(x0 + 2 * k * q - 5, zero->y());
+    if (QWidget* label = GetDlgItem(kHourLabels[static_cast<size_t>(k)])) label->move(x0 + 2 * k * q - 5, zero->y());
   }
 }
 

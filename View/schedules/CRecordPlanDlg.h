@@ -47,7 +47,8 @@ class CRecordPlanDlg : public CSkinDialog {
   static constexpr int kChannelLabel = 1067;
   static constexpr int kDeviceEdit = 1125;
   static constexpr int kChannelEdit = 1068;
-  static constexpr int kFirstHourLabel = 1126;  // "0" .. 1132 "24"
+  // The hour labels "0", "4", .. "24" over the day lines (1130 is "Delete").
+  static constexpr std::array<int, 7> kHourLabels = {1126, 1127, 1128, 1129, 1131, 1132, 1133};
   static constexpr int kLinesArea = 1060;
   static constexpr int kStatus = 1856;
   static constexpr int kOk = 1424;

@@ -2,6 +2,7 @@
 // script writes the expected file, the plan limit, the open-for-channel path, deleting,
 // the device list changing under the rows, and a save that fails.
 #include <QComboBox>
+#include <QMouseEvent>
 #include <cstdlib>
 #include <fstream>
 
@@ -254,6 +255,32 @@ TEST_F(RecordPlanDlgTest, CancelWhileTheTemplateEditorIsOpenClosesItFirst) {
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_FALSE(core.store.TemplateNameExists("Night"));
   EXPECT_FALSE(fs::exists(PlanFile()));
+}
+
+TEST_F(RecordPlanDlgTest, ADoubleClickOnADayLineEditsTheSelectedRowOrAddsOne) {
+  StorePlan(1002, 0, 2, kFullDayTempletId);
+  D& dlg = Show();
+  auto doubleClick = [&](int day) {
+    QWidget* line = dlg.DayLine(day);
+    const QPointF at(line->width() / 2.0, line->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonDblClick, at, line->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(line, &press);
+    QCoreApplication::processEvents();
+  };
+  OnChannelDialog([&](T& t) { Click(t, T::kCancel); });
+  doubleClick(4);
+  ClickRow(0);
+  OnChannelDialog([&](T& t) { Click(t, T::kCancel); });
+  doubleClick(2);
+  const std::vector<ui::ModalCall> runs = Script().CallsOf(ui::ModalKind::Dialog);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].caption, Tr(plan_texts::kAdding) + Tr(plan_texts::kChannel) + Tr(plan_texts::kRecord) +
+                                 Tr(plan_texts::kPlan));
+  EXPECT_EQ(runs[1].caption, Tr(plan_texts::kModifying) + Tr(plan_texts::kChannel) + Tr(plan_texts::kRecord) +
+                                 Tr(plan_texts::kPlan));
+  // Cancelled: the row's plan is still shown.
+  EXPECT_EQ(Planned(2), (std::vector<std::pair<int, int>>{{0, 1438}}));
 }
 
 TEST_F(RecordPlanDlgTest, Picture) {
