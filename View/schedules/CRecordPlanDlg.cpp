@@ -369,8 +369,19 @@ void CRecordPlanDlg::OnOk() {
   const int chosen = GetCurSel(kPackTime);
   const int32_t packIndex = chosen >= 0 ? chosen : store.PackTimeIndex();
   const int32_t autoBestow = IsDlgButtonChecked(kAutoBestow) == 1 ? 1 : 0;
+  std::vector<RecordTaskInfo> before;
+  store.GetAllPlans(before);
+  const int32_t packBefore = store.PackFileRecordTime();
+  const int32_t bestowBefore = store.AutoBestow();
   int saved = 0;
   const CRecordPlanRows::Result result = rows_.Commit(store, PlanDevicesOf(core_), packIndex, autoBestow, &saved);
+  if (result == CRecordPlanRows::Result::SaveFailed) {
+    // The file keeps the old plans: so does the store, which the recorder follows.
+    store.ClearPlans();
+    for (RecordTaskInfo plan : before) store.AddChannelPlan(plan.deviceId, plan.channelIndex, plan);
+    store.SetPackFileRecordTime(packBefore);
+    store.SetAutoBestow(bestowBefore);
+  }
   if (result != CRecordPlanRows::Result::Ok) return Message(CRecordPlanRows::Message(result));
   const std::string notice = Tr(config_.RecPlan.Title.Text) + " " + Tr("Save succeed!");
   if (host_ != nullptr) host_->PopupNotice(Tr("Prompt:"), notice);

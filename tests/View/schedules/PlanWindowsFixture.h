@@ -145,7 +145,11 @@ class PlanWindowsFixture : public ::testing::Test {
     EXPECT_EQ(core.store.LoadFile(PlanFile()), 0);
     core.store.SetMaxPlanCount(Config().RecordPlanCount);
   }
-  ~PlanWindowsFixture() override { platform::SetAtomicWriteHookForTesting(nullptr); }
+  ~PlanWindowsFixture() override {
+    platform::SetAtomicWriteHookForTesting(nullptr);
+    std::error_code ec;
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
+  }
 
   CClientConfig& Config() { return skin.Config(); }
   ui::ScriptedModalService& Script() { return skin.script; }

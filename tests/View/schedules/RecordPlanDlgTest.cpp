@@ -230,7 +230,14 @@ TEST_F(RecordPlanDlgTest, ADeviceDeletedFromTheListDropsItsRows) {
 
 TEST_F(RecordPlanDlgTest, AFailedSaveShowsTheMessageAndKeepsTheDialogOpen) {
   StorePlan(1001, 0, 1, kFullDayTempletId);
+  StorePlan(1002, 0, 1, kFullDayTempletId);
+  core.store.SetPackTimeIndex(2);
+  std::vector<RecordTaskInfo> before;
+  core.store.GetAllPlans(before);
   D& dlg = Show();
+  ClickRow(1);
+  Click(dlg, D::kDelete);
+  ASSERT_TRUE(dlg.SetCurSel(D::kPackTime, 0));
   RefuseWrites();
   Click(dlg, D::kOk);
   EXPECT_TRUE(dlg.isVisible());
@@ -238,6 +245,11 @@ TEST_F(RecordPlanDlgTest, AFailedSaveShowsTheMessageAndKeepsTheDialogOpen) {
   EXPECT_TRUE(host.notices.empty());
   EXPECT_TRUE(core.logs.empty());
   EXPECT_EQ(RowCount(), 1);
+  // The store still holds what the file holds, which the recorder follows.
+  std::vector<RecordTaskInfo> after;
+  core.store.GetAllPlans(after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(core.store.PackFileRecordTime(), 45);
 }
 
 TEST_F(RecordPlanDlgTest, CancelWhileTheTemplateEditorIsOpenClosesItFirst) {
