@@ -1,0 +1,294 @@
+#include "View/schedules/CTimeTemplateEditDlg.h"
+
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <vector>
+
+#include "config/CClientConfig.h"
+#include "core/schedules/PeriodCheck.h"
+#include "platform/MessageBox.h"
+#include "ui/CSupperEdit.h"
+#include "ui/WindowUtils.h"
+#include "ui/base/CInitLanguage.h"
+#include "ui/base/ParseText.h"
+#include "ui/kit/ModalService.h"
+
+namespace tavix {
+namespace {
+
+using C = CTimeTemplateEditDlg;
+using ui::CtrlKind;
+using ui::CtrlStyle;
+
+// Period rows: the row label, then begin hour : minute - end hour : minute.
+constexpr int kRowLabelX = 128;
+constexpr int kRowTop = 44;
+constexpr int kRowStep = 16;
+constexpr int kFieldCx = 18;
+constexpr int kFieldCy = 12;
+constexpr std::array<int, 4> kFieldX = {142, 166, 198, 222};
+
+ui::DialogTemplate EditorTemplate() {
+  ui::DialogTemplate t;
+  t.caption = "Time Template  Edit";
+  t.cx = 300;
+  t.cy = 196;
+  auto& c = t.controls;
+  c.push_back({0, CtrlKind::GroupBox, "Time Template", 7, 4, 112, 184, 0});
+  c.push_back({C::kTree, CtrlKind::Tree, "", 13, 16, 100, 166, 0});
+  c.push_back({0, CtrlKind::Static, "Title:", 128, 12, 34, 8, 0});
+  c.push_back({0, CtrlKind::GroupBox, "", 124, 28, 168, 114, 0});
+  c.push_back({0, CtrlKind::Static, "Begin Time", kFieldX[0], 34, 50, 8, 0});
+  c.push_back({0, CtrlKind::Static, "End Time", kFieldX[2], 34, 50, 8, 0});
+  for (int row = 0; row < 6; ++row) {
+    const int y = kRowTop + row * kRowStep;
+    c.push_back({0, CtrlKind::Static, std::to_string(row + 1), kRowLabelX, y + 2, 10, 8, CtrlStyle::NoTranslate});
+    c.push_back({0, CtrlKind::Static, ":", kFieldX[0] + kFieldCx + 2, y + 2, 4, 8, CtrlStyle::NoTranslate});
+    c.push_back({0, CtrlKind::Static, "-", kFieldX[1] + kFieldCx + 6, y + 2, 6, 8, CtrlStyle::NoTranslate});
+    c.push_back({0, CtrlKind::Static, ":", kFieldX[2] + kFieldCx + 2, y + 2, 4, 8, CtrlStyle::NoTranslate});
+  }
+  c.push_back({C::kAdd, CtrlKind::PushButton, "Add", 128, 150, 50, 14, 0});
+  c.push_back({C::kModify, CtrlKind::PushButton, "Modify", 184, 150, 50, 14, 0});
+  c.push_back({C::kDelete, CtrlKind::PushButton, "Delete", 240, 150, 50, 14, 0});
+  c.push_back({C::kOk, CtrlKind::DefPushButton, "OK", 184, 174, 50, 14, 0});
+  c.push_back({C::kCancel, CtrlKind::PushButton, "Cancel", 240, 174, 50, 14, 0});
+  return t;
+}
+
+constexpr int kIdRole = Qt::UserRole;
+
+int FieldValue(const CSupperEdit* edit) {
+  bool ok = false;
+  const int value = edit->text().toInt(&ok);
+  return ok && value > 0 ? value : 0;
+}
+
+}  // namespace
+
+CTimeTemplateEditDlg::CTimeTemplateEditDlg(CRecordScheme& store, CClientConfig& config, QWidget* parent)
+    : ui::CTemplateDialog(EditorTemplate(), parent), store_(store), editor_(store) {
+  setObjectName(QStringLiteral("CTimeTemplateEditDlg"));
+  setProperty("tavixTemplateId", kTemplateId);
+  const ui::DluBase base = ui::DluBaseOf(font());
+
+  title_ = new CSupperEdit(this);
+  title_->setGeometry(ui::DluToPixels(base, 164, 10, 128, kFieldCy));
+  TagControl(title_, kTitle);
+  title_->SetRefuseChars("\"");
+  title_->setMaxLength(kMaxTitleChars);
+  QObject::connect(title_, &QLineEdit::textEdited, this, [this] { OnTitleEdited(); });
+
+  const COLORREF focus = ParseColor(config.Ctrl_FocusColor);
+  const COLORREF normal = ParseColor(config.Ctrl_NormalColor);
+  const COLORREF readOnly = ParseColor(config.Ctrl_ReadOnlyColor);
+  QWidget* previous = title_;
+  for (int row = 0; row < 6; ++row) {
+    for (int field = 0; field < 4; ++field) {
+      auto* edit = new CSupperEdit(this);
+      edit->setGeometry(ui::DluToPixels(base, kFieldX[field], kRowTop + row * kRowStep, kFieldCx, kFieldCy));
+      edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      TagControl(edit, kPeriodIds[row][field]);
+      edit->SetAllowChars("0123456789");
+      edit->SetMaxByteLength(2);
+      edit->SetDefaultText("0");
+      edit->SetAllowPaste(false);
+      edit->setText(QStringLiteral("0"));
+      QObject::connect(edit, &QLineEdit::textEdited, this, [this, row, field] { OnPeriodEdited(row, field); });
+      SetCtrlColor(this, kPeriodIds[row][field], focus, normal, readOnly);
+      setTabOrder(previous, edit);
+      previous = edit;
+      periods_[row][field] = edit;
+    }
+  }
+  if (QTreeWidget* tree = Tree()) {
+    tree->setRootIsDecorated(false);
+    QObject::connect(tree, &QTreeWidget::currentItemChanged, this, [this] {
+      if (quiet_ == 0) OnTreeSelection();
+    });
+  }
+}
+
+CTimeTemplateEditDlg::~CTimeTemplateEditDlg() = default;
+
+QTreeWidget* CTimeTemplateEditDlg::Tree() const { return Item<QTreeWidget>(kTree); }
+
+int CTimeTemplateEditDlg::DoModal() {
+  editor_.Open();
+  FillTree();
+  const int first = editor_.Items().empty() ? -1 : 0;
+  SelectRow(first);
+  ShowTemplate(editor_.Select(first));
+  const int result = ui::RunModalDialog(this);
+  return result == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
+}
+
+void CTimeTemplateEditDlg::OnCancelButton() { done(QDialog::Rejected); }
+
+void CTimeTemplateEditDlg::FillTree() {
+  QTreeWidget* tree = Tree();
+  if (!tree) return;
+  ++quiet_;
+  tree->clear();
+  for (const CTimeTemplateEditor::Item& item : editor_.Items()) {
+    auto* entry = new QTreeWidgetItem(tree, QStringList(QString::fromStdString(item.text)));
+    entry->setData(0, kIdRole, item.id);
+  }
+  --quiet_;
+}
+
+void CTimeTemplateEditDlg::SelectRow(int row) {
+  QTreeWidget* tree = Tree();
+  if (!tree) return;
+  ++quiet_;
+  QTreeWidgetItem* item = row >= 0 ? tree->topLevelItem(row) : nullptr;
+  tree->setCurrentItem(item);
+  if (!item) tree->clearSelection();
+  --quiet_;
+}
+
+void CTimeTemplateEditDlg::ShowTemplate(const CTimeTemplateEditor::Shown& shown) {
+  ++quiet_;
+  title_->setText(QString::fromStdString(shown.title));
+  LoadPeriods(shown.periods);
+  --quiet_;
+  LockPeriods(shown.periodsLocked);
+  EnableItem(kModify, !shown.periodsLocked);
+  EnableItem(kDelete, !shown.periodsLocked);
+}
+
+void CTimeTemplateEditDlg::LoadPeriods(const RecordDayPeriods& periods) {
+  ++quiet_;
+  for (int row = 0; row < 6; ++row) {
+    const RecordPeriod& p = periods[static_cast<size_t>(row)];
+    const std::array<int, 4> values = {p.fromHour, p.fromMinute, p.toHour, p.toMinute};
+    for (int field = 0; field < 4; ++field) periods_[row][field]->setText(QString::number(values[field]));
+  }
+  --quiet_;
+}
+
+void CTimeTemplateEditDlg::LockPeriods(bool locked) {
+  for (auto& row : periods_) {
+    for (CSupperEdit* edit : row) edit->setEnabled(!locked);
+  }
+}
+
+RecordDayPeriods CTimeTemplateEditDlg::EnteredPeriods() const {
+  RecordDayPeriods periods{};
+  for (int row = 0; row < 6; ++row) {
+    RecordPeriod& p = periods[static_cast<size_t>(row)];
+    p.fromHour = static_cast<uint8_t>(ClampHour(FieldValue(periods_[row][0])));
+    p.fromMinute = static_cast<uint8_t>(ClampMinute(FieldValue(periods_[row][1])));
+    p.toHour = static_cast<uint8_t>(ClampHour(FieldValue(periods_[row][2])));
+    p.toMinute = static_cast<uint8_t>(ClampMinute(FieldValue(periods_[row][3])));
+  }
+  return periods;
+}
+
+std::string CTimeTemplateEditDlg::EnteredTitle() const { return title_->text().toStdString(); }
+
+void CTimeTemplateEditDlg::OnTreeSelection() {
+  QTreeWidget* tree = Tree();
+  const int row = tree && tree->currentItem() ? tree->indexOfTopLevelItem(tree->currentItem()) : -1;
+  ShowTemplate(editor_.Select(row));
+}
+
+void CTimeTemplateEditDlg::OnTitleEdited() {
+  if (quiet_ > 0) return;
+  const CTimeTemplateEditor::TitleEffect effect = editor_.TitleChanged(EnteredTitle());
+  if (effect.periods) LoadPeriods(*effect.periods);
+  if (effect.lock == CTimeTemplateEditor::TitleEffect::Lock::Lock) LockPeriods(true);
+  if (effect.lock == CTimeTemplateEditor::TitleEffect::Lock::Unlock) LockPeriods(false);
+}
+
+void CTimeTemplateEditDlg::OnPeriodEdited(int row, int field) {
+  if (quiet_ > 0) return;
+  CSupperEdit* edit = periods_[row][field];
+  const int value = FieldValue(edit);
+  const bool hour = field % 2 == 0;
+  const int shown = hour ? ClampHour(value) : ClampMinute(value);
+  if (shown != value || edit->text().isEmpty()) {
+    ++quiet_;
+    edit->setText(QString::number(shown));
+    --quiet_;
+  }
+  editor_.MarkModified();
+}
+
+void CTimeTemplateEditDlg::Message(const std::string& text) {
+  ShowMessageBox(this, text, platform::MB_ICONINFORMATION, Tr("Tavix"));
+}
+
+void CTimeTemplateEditDlg::OnAdd() {
+  const std::string title = EnteredTitle();
+  const CTimeTemplateEditor::Result result = editor_.Add(title, EnteredPeriods());
+  if (result != CTimeTemplateEditor::Result::Ok) return Message(editor_.Message(result));
+  QTreeWidget* tree = Tree();
+  if (!tree) return;
+  ++quiet_;
+  auto* entry = new QTreeWidgetItem(tree, QStringList(QString::fromStdString(title)));
+  entry->setData(0, kIdRole, 0);
+  tree->setCurrentItem(entry);
+  --quiet_;
+  // The new entry is the operator's own: it can be changed and deleted.
+  EnableItem(kModify, true);
+  EnableItem(kDelete, true);
+}
+
+void CTimeTemplateEditDlg::OnModify() {
+  const CTimeTemplateEditor::Result result = editor_.Modify(EnteredTitle(), EnteredPeriods());
+  if (result == CTimeTemplateEditor::Result::NoSelection) return;
+  if (result != CTimeTemplateEditor::Result::Ok) return Message(editor_.Message(result));
+  QTreeWidget* tree = Tree();
+  if (QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr) item->setText(0, title_->text());
+}
+
+void CTimeTemplateEditDlg::OnDelete() {
+  QTreeWidget* tree = Tree();
+  const int row = editor_.Selected();
+  const CTimeTemplateEditor::Result result = editor_.Delete();
+  if (result == CTimeTemplateEditor::Result::NoSelection) return;
+  if (result != CTimeTemplateEditor::Result::Ok) return Message(editor_.Message(result));
+  if (tree) {
+    ++quiet_;
+    delete tree->takeTopLevelItem(row);
+    --quiet_;
+  }
+  SelectRow(-1);
+  ShowTemplate(editor_.Select(-1));
+  editor_.MarkModified();
+}
+
+void CTimeTemplateEditDlg::OnOk() {
+  std::vector<RecordPlanTemplet> before;
+  store_.GetTemplates(std::string(), before);
+  int saved = 0;
+  const CTimeTemplateEditor::Result result = editor_.Apply(EnteredTitle(), EnteredPeriods(), &saved);
+  if (result == CTimeTemplateEditor::Result::SaveFailed) {
+    // The file keeps the old templates: so does the store, and Cancel stays harmless.
+    store_.ClearTemplates();
+    for (const RecordPlanTemplet& templet : before) store_.SetTemplate(templet);
+  }
+  // A pending change of the selected template was applied to the list: show its title.
+  if (QTreeWidget* tree = Tree()) {
+    const auto& items = editor_.Items();
+    for (int i = 0; i < tree->topLevelItemCount() && i < static_cast<int>(items.size()); ++i) {
+      tree->topLevelItem(i)->setText(0, QString::fromStdString(items[static_cast<size_t>(i)].text));
+    }
+  }
+  if (result != CTimeTemplateEditor::Result::Ok) return Message(editor_.Message(result));
+  done(QDialog::Accepted);
+}
+
+void CTimeTemplateEditDlg::OnCommand(int id, int code) {
+  if (code != kClicked) return;
+  switch (id) {
+    case kAdd: OnAdd(); break;
+    case kModify: OnModify(); break;
+    case kDelete: OnDelete(); break;
+    case kOk: OnOk(); break;
+    case kCancel: OnCancelButton(); break;
+    default: break;
+  }
+}
+
+}  // namespace tavix
