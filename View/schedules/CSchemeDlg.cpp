@@ -100,11 +100,9 @@ void CSchemeDlg::StartStopTask(const std::string& name, int stopFlag) {
     TAVIX_LOG_WARN("scheme panel: no task named " + name);
     return;
   }
-  const int selected = host_.SelectedWindow();
-  SchemeActions actions = stepper_.StartTask(found.front(), *this);
   // A task started alone keeps the selection where it was.
-  if (selected > 0) actions.selectFirstWindow = false;
-  Apply(actions);
+  const int selected = host_.SelectedWindow();
+  Apply(stepper_.StartTask(found.front(), *this));
   if (selected > 0) host_.SelectWindow(selected);
 }
 
@@ -308,7 +306,9 @@ void CSchemeDlg::OnCommand(int id, int code) {
 
 void CSchemeDlg::mousePressEvent(QMouseEvent* event) {
   const int y = event->position().toPoint().y();
-  if (event->button() == Qt::LeftButton && y > titleTop_ && y < titleBottom_) OnCommand(ids::scheme::kDeploy, ui::CDialogControls::kClicked);
+  if (event->button() == Qt::LeftButton && y > titleTop_ && y < titleBottom_) {
+    OnCommand(ids::scheme::kDeploy, ui::CDialogControls::kClicked);
+  }
   CSkinDialog::mousePressEvent(event);
 }
 
