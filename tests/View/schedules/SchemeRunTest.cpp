@@ -239,10 +239,16 @@ TEST_F(SchemeRunTest, TheRecordPlanSwitchesLogOnlyWhatChangedAndNeedTheirRight) 
   EXPECT_FALSE(run->isEnabled());
   EXPECT_TRUE(stop->isEnabled());
   EXPECT_EQ(host_.planCaptions.back(), Tr("Stop Record Plan"));
+  EXPECT_EQ(panel_->PlanWorker().Steps(), 0u) << "the first step comes with the first tick";
+  panel_->OnTimer(CSchemeDlg::kTimerRecordPlan);
+  panel_->PlanWorker().WaitIdle();
+  EXPECT_EQ(panel_->PlanWorker().Steps(), 1u);
   stop->click();
   panel_->StopRecordPlan();
   EXPECT_EQ(SchemeRows(), (Rows{"1018 " + Tr("Start Record Plan"), "1019 " + Tr("Stop Record Plan")}));
   EXPECT_EQ(host_.planCaptions.back(), Tr("Start Record Plan"));
+  panel_->OnTimer(CSchemeDlg::kTimerRecordPlan);
+  EXPECT_EQ(panel_->PlanWorker().Steps(), 1u) << "no step while the plan is stopped";
 
   // Without the plan's right the start is refused; the stop never is.
   LoginAs("op", "secret1", RIGHT_SCHEME_TASK_CONFIG);
