@@ -335,7 +335,6 @@ void CMainDlg::StartTimers() {
   StopTimers();
   const std::pair<int, int> periods[] = {{kTimerBitRate, kTimerPeriodMs},
                                          {kTimerAlarmVideo, kTimerPeriodMs},
-                                         {kTimerRecordPlan, kTimerPeriodMs},
                                          {kTimerFreeSpace, kFreeSpacePeriodMs}};
   for (const auto& [id, period] : periods) {
     auto timer = std::make_unique<QTimer>();
@@ -553,10 +552,6 @@ void CMainDlg::OnTimer(int id) {
       ReturnFreedMemoryWhenSettled();
       break;
     case kTimerAlarmVideo: OnAlarmVideoTimer(); break;
-    case kTimerRecordPlan:
-      // The plan steps only while the scheme panel has it started.
-      if (panels_.rightBar && panels_.rightBar->Scheme().RecordPlanRunning()) core_.RunRecordPlan(0);
-      break;
     case kTimerFreeSpace: core_.CheckRecordSpace(); break;
     default: break;
   }

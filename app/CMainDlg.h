@@ -82,7 +82,6 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   static constexpr int kTemplateId = 102;
   static constexpr int kTimerBitRate = 1;
   static constexpr int kTimerAlarmVideo = 2;
-  static constexpr int kTimerRecordPlan = 8;
   static constexpr int kTimerFreeSpace = 11;
   static constexpr int kTrayIconResource = 141;
   // The size the window first shows at, and the layout's reference size.

@@ -5,6 +5,7 @@
 
 #include "app/CAutoRunDlg.h"
 #include "app/CFileNameRuleEdit.h"
+#include "View/liveview/CVideoDisplay.h"
 #include "app/CMainDlg.h"
 #include "platform/MessageBox.h"
 
@@ -80,6 +81,40 @@ void MainDlgSystemConfigHost::CloseFileNameRuleEditor() {
 
 void MainDlgSystemConfigHost::PopupNotice(const std::string& title, const std::string& text) {
   main_.PopupNotice(title, text, 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
+}
+
+int MainDlgSchemePanelHost::OpenSchemeChannel(int window, int deviceId, int channel, int streamType) {
+  return main_.OpenChannelVideo(window, deviceId, channel, nullptr, streamType, 1, 1, nullptr, 1, 1);
+}
+
+void MainDlgSchemePanelHost::SetWindowState(int window, int kind, int value) {
+  if (CVideoDisplay* display = main_.VideoDisplay()) {
+    display->Grid().SetWindowState(window, kind, static_cast<int16_t>(value));
+  }
+}
+
+void MainDlgSchemePanelHost::SetSplitMode(int windows) { main_.SetSplitMode(windows); }
+
+int MainDlgSchemePanelHost::SelectedWindow() {
+  CVideoDisplay* display = main_.VideoDisplay();
+  return display ? display->Grid().GetSelectedWindow() : -1;
+}
+
+void MainDlgSchemePanelHost::SelectWindow(int window) {
+  if (CVideoDisplay* display = main_.VideoDisplay()) display->Grid().SelectWindow(window);
+}
+
+int MainDlgSchemePanelHost::WindowCount() {
+  CVideoDisplay* display = main_.VideoDisplay();
+  return display ? display->SplitMode() : 0;
+}
+
+// The main window has no record-plan button of its own: the tool menu's names the plan's
+// state itself.
+void MainDlgSchemePanelHost::SetRecordPlanButtonText(const std::string&) {}
+
+void MainDlgSchemePanelHost::ExpandPanel(int panel, int expand) {
+  if (IRightBar* bar = main_.Panels().rightBar.get()) bar->ExpandPanel(panel, expand);
 }
 
 }  // namespace tavix

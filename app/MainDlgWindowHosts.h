@@ -1,8 +1,10 @@
 #pragma once
-// The device list editor's and the general settings dialog's views of the main dialog.
+// The device list editor's, the general settings dialog's and the scheme run panel's views
+// of the main dialog.
 #include <QPointer>
 
 #include "View/devices/CDevManageDlgHost.h"
+#include "View/schedules/ISchemePanelHost.h"
 #include "View/settings/ISystemConfigHost.h"
 
 namespace tavix {
@@ -42,6 +44,25 @@ class MainDlgSystemConfigHost : public ISystemConfigHost {
  private:
   CMainDlg& main_;
   QPointer<CFileNameRuleEdit> ruleEditor_;  // while it runs
+};
+
+// The scheme panel opens its channels through the main dialog (allowed into the scheme's
+// own windows) and works the main video grid and the right bar.
+class MainDlgSchemePanelHost : public ISchemePanelHost {
+ public:
+  explicit MainDlgSchemePanelHost(CMainDlg& main) : main_(main) {}
+
+  int OpenSchemeChannel(int window, int deviceId, int channel, int streamType) override;
+  void SetWindowState(int window, int kind, int value) override;
+  void SetSplitMode(int windows) override;
+  int SelectedWindow() override;
+  void SelectWindow(int window) override;
+  int WindowCount() override;
+  void SetRecordPlanButtonText(const std::string& text) override;
+  void ExpandPanel(int panel, int expand) override;
+
+ private:
+  CMainDlg& main_;
 };
 
 }  // namespace tavix

@@ -19,7 +19,6 @@
 #include "View/liveview/CPTZ8OriDlg.h"
 #include "View/liveview/CPTZDlg.h"
 #include "View/liveview/CRightBar.h"
-#include "View/liveview/CSchemeDlg.h"
 #include "View/liveview/CVideoDisplay.h"
 #include "View/records/CDevQueryFileDlg.h"
 #include "View/records/CDownLoadListDlg.h"
@@ -27,12 +26,14 @@
 #include "View/records/CQueryLinkageRecordDlg.h"
 #include "View/records/CRecordManageDlg.h"
 #include "View/records/CTvrToAviDlg.h"
+#include "View/schedules/CSchemeDlg.h"
 #include "View/settings/CSystemConfigDlg.h"
 #include "app/CBottomBarDlg.h"
 #include "app/CMainDlg.h"
 #include "app/CUserManageDlg.h"
 #include "app/ChannelAttrDialog.h"
 #include "app/IShellCore.h"
+#include "app/MainDlgWindowHosts.h"
 #include "app/PasswordModifyDialog.h"
 #include "app/ProgressDialog.h"
 #include "config/CClientConfig.h"
@@ -98,6 +99,17 @@ class NotBuiltAlarmVideo : public IAlarmLinkVideo {
 
  private:
   QWidget* owner_;
+  QPointer<NotBuiltYetDlg> dialog_;
+};
+
+// The scheme manager is not built yet: its window stands in, deleted with the adapter.
+class NotBuiltSchemeManage : public QObject, public ISchemeManageDlg {
+ public:
+  explicit NotBuiltSchemeManage(NotBuiltYetDlg* dialog) : QObject(dialog), dialog_(dialog) {}
+  QWidget* Window() override { return dialog_; }
+  void ReloadPages() override {}
+
+ private:
   QPointer<NotBuiltYetDlg> dialog_;
 };
 
@@ -212,16 +224,20 @@ RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConf
     if (!tree->Create()) return nullptr;
     return tree;
   };
-  // The scheme panel's manager is not built yet.
-  makers.scheme = [&core, &config, owner](QWidget* parent) -> std::unique_ptr<ISchemeDlg> {
-    auto scheme = std::make_unique<CSchemeDlg>(core, parent);
-    scheme->SetAutoStartRecordPlan([&config] { return config.Tavix_AutoStartRecordPlan == 1; });
-    auto manager = std::make_shared<QPointer<NotBuiltYetDlg>>();
-    scheme->SetManageHandler([owner, manager] {
-      if (!*manager) *manager = MakeNotBuiltYetDlg("CSchemeManageDlg", owner);
-      ShowNotBuiltYet(owner, *manager);
+  // The scheme panel; its manager is not built yet.
+  auto schemeHost = std::make_shared<MainDlgSchemePanelHost>(main);
+  makers.scheme = [&core, &config, owner, schemeHost](QWidget* parent) -> std::unique_ptr<ISchemeDlg> {
+    auto scheme = std::make_unique<CSchemeDlg>(core, config, *schemeHost, parent,
+                                               [&core] { return core.SdkWaitTime(); });
+    scheme->SetManageMaker([owner](QWidget*) -> ISchemeManageDlg* {
+      NotBuiltYetDlg* dialog = MakeNotBuiltYetDlg("CSchemeManageDlg", owner);
+      return dialog ? new NotBuiltSchemeManage(dialog) : nullptr;
     });
+    if (!scheme->Create()) return nullptr;
     return scheme;
+  };
+  makers.refreshScheme = [](ISchemeDlg& scheme) {
+    if (auto* panel = dynamic_cast<CSchemeDlg*>(&scheme)) panel->ApplyUserSettings();
   };
   return makers;
 }

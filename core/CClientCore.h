@@ -664,8 +664,6 @@ class CClientCore : public ILiveCore,
   std::map<int32_t, VideoWndInfo> PlanRecordings();
   // Ends the device's plan recordings (channel -1: every channel) with their rows. 0.
   int StopPlanRecords(int deviceId, int channel);
-  // The scheme tour: per scheme window the item to switch to now, or five zero words.
-  void StepSchemeWindows(std::vector<std::array<int32_t, 5>>& out);
 
   // A lost stream (kind 1 live channel, 2 multi-picture view, 3 network playback, 4
   // download; value: the channel or the record's channel): everything that used it is torn

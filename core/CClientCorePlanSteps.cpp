@@ -1,6 +1,5 @@
-// The timed duties of the schedules: the record plan's step, which records the channels the
-// record schedule names in the background (one chain of files each), and the scheme tour's
-// step, which tells each scheme window when to switch to its next channel.
+// The record plan's step: records the channels the record schedule names in the background
+// (one chain of files each, always of the main stream).
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -25,12 +24,6 @@ constexpr int64_t kMinSameDriveFreeMb = 100;
 constexpr int64_t kMaxOtherDriveFreeMb = 300;
 
 int32_t PlanKey(int32_t deviceId, int32_t channel) { return deviceId * 10000 + channel; }
-
-// The low 32 bits of the monotonic millisecond clock; never 0, which marks "not started".
-int32_t StampNow() {
-  const auto low = static_cast<int32_t>(static_cast<uint32_t>(platform::MonotonicMs() & 0xFFFFFFFF));
-  return low != 0 ? low : 1;
-}
 
 void PutPath(SubWndInfo& picture, const std::string& path) {
   std::memset(picture.recordPath, 0, sizeof(picture.recordPath));
@@ -96,8 +89,10 @@ int CClientCore::RunRecordPlan(int stop) {
 
     auto found = recordPlans_.find(key);
     if (found == recordPlans_.end()) {
+      // The main stream, whatever stream of the channel the windows share.
       int32_t streamType = 0;
-      const int32_t handle = realPlayShare_.StartRealPlay(device.loginHandle, channel.channelIndex, streamType);
+      const int32_t handle =
+          realPlayShare_.StartRealPlay(device.loginHandle, channel.channelIndex, streamType, true);
       if (handle == 0) continue;
       if (realPlayShare_.SetRecordFile(handle, path, 1) < 0) {
         realPlayShare_.StopRealPlay(handle);
@@ -154,34 +149,6 @@ int CClientCore::RunRecordPlan(int stop) {
     it = next;
   }
   return 0;
-}
-
-void CClientCore::StepSchemeWindows(std::vector<std::array<int32_t, 5>>& out) {
-  out.clear();
-  CScopedLock lock(schemeWindowLock_);
-  const int32_t now = StampNow();
-  for (size_t i = 0; i < schemeWindows_.size(); ++i) {
-    std::deque<SchemeChannelItem>& queue = schemeWindows_[i];
-    VideoWndInfo window;
-    GetWindowInfo(static_cast<int>(i), window);
-    if (!queue.empty()) {
-      const SchemeChannelItem& front = queue.front();
-      const int64_t dwellMs = static_cast<int64_t>(front.dwellSeconds) * 1000;
-      const bool due = front.switchedTick == 0 ||
-                       static_cast<int64_t>(TickElapsed(now, front.switchedTick)) >= dwellMs ||
-                       !window.pictures[0].HasStream();
-      if (due) {
-        out.push_back({front.deviceId, front.channel, front.streamType, front.dwellSeconds, front.preset});
-        SchemeChannelItem moved = front;
-        moved.switchedTick = 0;
-        queue.pop_front();
-        queue.push_back(moved);
-        queue.front().switchedTick = now;
-        continue;
-      }
-    }
-    out.push_back({0, 0, 0, 0, 0});
-  }
 }
 
 }  // namespace tavix

@@ -29,12 +29,13 @@ int32_t CRealPlayShare::SdkStreamType(int32_t channel, int32_t streamType) {
   }
 }
 
-int32_t CRealPlayShare::FindShared(int32_t login, int32_t channel, int32_t& streamType) {
+int32_t CRealPlayShare::FindShared(int32_t login, int32_t channel, int32_t& streamType, bool exactStream) {
   CScopedLock lock(lock_);
   for (auto& [handle, entry] : connections_) {
     if (entry.login != login) continue;
     if (channel < kMultiViewChannel) {
       if (entry.channel != channel) continue;
+      if (exactStream && entry.streamType != streamType) continue;
       ++entry.users;
       streamType = entry.streamType;
       return handle;
@@ -47,8 +48,8 @@ int32_t CRealPlayShare::FindShared(int32_t login, int32_t channel, int32_t& stre
   return -1;
 }
 
-int32_t CRealPlayShare::StartRealPlay(int32_t login, int32_t channel, int32_t& streamType) {
-  const int32_t shared = FindShared(login, channel, streamType);
+int32_t CRealPlayShare::StartRealPlay(int32_t login, int32_t channel, int32_t& streamType, bool exactStream) {
+  const int32_t shared = FindShared(login, channel, streamType, exactStream);
   if (shared == -2) return 0;
   if (shared != -1) return shared;
   const int32_t sdkType = SdkStreamType(channel, streamType);

@@ -40,16 +40,17 @@ class CRealPlayShare {
   static int32_t SdkStreamType(int32_t channel, int32_t streamType);
 
   // The handle of a shared or new connection, or 0. `streamType` becomes the type of a
-  // connection that was joined.
-  int32_t StartRealPlay(int32_t login, int32_t channel, int32_t& streamType);
+  // connection that was joined. With exactStream only a connection of that very stream
+  // type is joined (a recording of the main stream never joins a sub-stream one).
+  int32_t StartRealPlay(int32_t login, int32_t channel, int32_t& streamType, bool exactStream = false);
   // 1 still used by others; 0 last user gone (stopped); -1 not in the table (still stopped
   // at the SDK).
   int32_t StopRealPlay(int32_t handle);
   // As StopRealPlay without telling the SDK.
   int32_t Release(int32_t handle);
   // A matching connection's handle with its count raised; -1 none; -2 another
-  // multi-picture view of the login runs.
-  int32_t FindShared(int32_t login, int32_t channel, int32_t& streamType);
+  // multi-picture view of the login runs. exactStream: as for StartRealPlay.
+  int32_t FindShared(int32_t login, int32_t channel, int32_t& streamType, bool exactStream = false);
   // 0 and the connection's channel, or -1.
   int32_t GetChannel(int32_t handle, int32_t& channel);
   // Users of a connection (0 when not in the table) and the number of connections.

@@ -11,7 +11,6 @@
 #include "View/liveview/CAlarmOutputControlDlg.h"
 #include "View/liveview/CMenuManageSettingDlg.h"
 #include "View/liveview/CMenuToolDlg.h"
-#include "View/liveview/CSchemeDlg.h"
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
 #include "core/ILiveCore.h"
@@ -162,7 +161,7 @@ bool CRightBar::Create() {
   if (!pad_.Set(makers_.ptzPad ? makers_.ptzPad(parent) : MakeStandInPtzPad(config_, toggle, relayout, parent))) {
     return fail("PTZ pad");
   }
-  if (!scheme_.Set(makers_.scheme ? makers_.scheme(parent) : std::make_unique<CSchemeDlg>(core_, parent))) {
+  if (!scheme_.Set(makers_.scheme ? makers_.scheme(parent) : MakeStandInSchemePanel(config_, toggle, parent))) {
     return fail("scheme");
   }
   if (!audio_.Set(makers_.audio ? makers_.audio(parent) : MakeStandInAudioPopup(config_, parent))) {
@@ -279,13 +278,7 @@ void CRightBar::Layout(const std::map<int, QSize>& skinSizes, bool granted) {
 
 void CRightBar::Refresh() {
   ExpandPanel(0, 1);
-  if (scheme_.panel) {
-    if (makers_.refreshScheme) {
-      makers_.refreshScheme(*scheme_.panel);
-    } else if (auto* own = dynamic_cast<CSchemeDlg*>(scheme_.panel.get())) {
-      own->Refresh();
-    }
-  }
+  if (scheme_.panel && makers_.refreshScheme) makers_.refreshScheme(*scheme_.panel);
   if (devices_.panel) devices_.panel->RebuildTree();
   if (manage_) manage_->UpdateRights();
   if (tool_) tool_->UpdateRights();

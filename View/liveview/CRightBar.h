@@ -49,9 +49,9 @@ struct RightBarMakers {
   Maker<IPTZDlg> ptz;
   Maker<IColorDlg> colour;
   Maker<IPTZ8OriDlg> ptzPad;
-  Maker<ISchemeDlg> scheme;  // empty: CSchemeDlg over the core
+  Maker<ISchemeDlg> scheme;
   Maker<IAudioControlDlg> audio;
-  // What the bar's refresh asks of the scheme panel (empty: CSchemeDlg's own refresh).
+  // What the bar's refresh asks of the scheme panel (empty: nothing).
   std::function<void(ISchemeDlg&)> refreshScheme;
 };
 

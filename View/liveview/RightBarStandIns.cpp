@@ -129,6 +129,17 @@ class StandInPtzPad : public IPTZ8OriDlg {
   bool docked_ = true;
 };
 
+class StandInSchemePanel : public InertScheme {
+ public:
+  StandInSchemePanel(const CClientConfig& config, std::function<void(int)> toggle, QWidget* parent)
+      : window_(new RightBarEmptyPanel(RightBarPictures(config.SchemePanelLook), config.LogoPath, "CSchemeDlg", false,
+                                       146, config.SchemePanelLook.TiltleInfo, std::move(toggle), parent)) {}
+  QWidget* Window() override { return window_.Get(); }
+
+ private:
+  OwnedWindow window_;
+};
+
 class StandInColourPopup : public IColorDlg {
  public:
   StandInColourPopup(const CClientConfig& config, QWidget* parent)
@@ -177,6 +188,11 @@ std::unique_ptr<IPTZDlg> MakeStandInPtzPanel(const CClientConfig& config, std::f
 std::unique_ptr<IPTZ8OriDlg> MakeStandInPtzPad(const CClientConfig& config, std::function<void(int)> toggle,
                                                std::function<void()> relayout, QWidget* parent) {
   return std::make_unique<StandInPtzPad>(config, std::move(toggle), std::move(relayout), parent);
+}
+
+std::unique_ptr<ISchemeDlg> MakeStandInSchemePanel(const CClientConfig& config, std::function<void(int)> toggle,
+                                                   QWidget* parent) {
+  return std::make_unique<StandInSchemePanel>(config, std::move(toggle), parent);
 }
 
 std::unique_ptr<IColorDlg> MakeStandInColourPopup(const CClientConfig& config, QWidget* parent) {

@@ -67,6 +67,9 @@ std::unique_ptr<IPTZDlg> MakeStandInPtzPanel(const CClientConfig& config, std::f
 // The pad floats in a container of its own; relayout is called after it docked or floated.
 std::unique_ptr<IPTZ8OriDlg> MakeStandInPtzPad(const CClientConfig& config, std::function<void(int)> toggle,
                                                std::function<void()> relayout, QWidget* parent);
+// The scheme panel's stand-in runs no scheme and no record plan.
+std::unique_ptr<ISchemeDlg> MakeStandInSchemePanel(const CClientConfig& config, std::function<void(int)> toggle,
+                                                   QWidget* parent);
 std::unique_ptr<IColorDlg> MakeStandInColourPopup(const CClientConfig& config, QWidget* parent);
 std::unique_ptr<IAudioControlDlg> MakeStandInAudioPopup(const CClientConfig& config, QWidget* parent);
 

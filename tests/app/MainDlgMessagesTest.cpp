@@ -58,35 +58,6 @@ TEST_F(MainDlgMessagesTest, ConnectionLostLogsOutAndQueuesADeviceLoginOnlyForKin
   EXPECT_TRUE(dlg->loginRetries.empty());
 }
 
-// Timer 8 steps the record plan only while the scheme panel has it started: a due channel
-// of a device that is not logged in asks for its login then, and only then.
-TEST_F(MainDlgMessagesTest, TheRecordPlanTimerStepsThePlanOnlyWhileItIsStarted) {
-  platform::ManualClock clock{1'000'000, 1'797'246'000'000};  // a Monday, 12:00 local
-  platform::IClockSource* previous = platform::SetClockSource(&clock);
-  AddDevice(1001, 8, "dev1001");
-  CRecordScheme& schedule = core.RecordSchedule();
-  RecordPlanTemplet allDay;
-  allDay.name = "AllDay";
-  allDay.periods[0] = {0, 0, 23, 59};
-  ASSERT_EQ(schedule.SetTemplate(allDay), 0);
-  std::vector<RecordPlanTemplet> found;
-  ASSERT_EQ(schedule.GetTemplates("AllDay", found), 0);
-  RecordTaskInfo plan;
-  plan.dayTemplate.fill(found.at(0).id);
-  ASSERT_EQ(schedule.AddChannelPlan(1001, 0, plan), 0);
-
-  dlg->loginRetries.clear();
-  panels.rightBar->scheme.recordPlanRunning = false;
-  dlg->OnTimer(CMainDlg::kTimerRecordPlan);
-  Deliver();
-  EXPECT_TRUE(dlg->loginRetries.empty()) << "the plan is not started";
-  panels.rightBar->scheme.recordPlanRunning = true;
-  dlg->OnTimer(CMainDlg::kTimerRecordPlan);
-  Deliver();
-  EXPECT_EQ(dlg->loginRetries, std::vector<int>({1001}));
-  platform::SetClockSource(previous);
-}
-
 TEST_F(MainDlgMessagesTest, AStreamErrorNamesTheChannelAndShowsANotice) {
   DeviceInfo d = AddDevice(1001, 8, "dev1001");
   SetText(d.channels[2].name, "Gate");

@@ -1,4 +1,4 @@
-// The record plan's step over the record schedule and the scheme tour's step.
+// The record plan's step over the record schedule.
 #include <filesystem>
 
 #include "tests/core/StreamRecordFixture.h"
@@ -165,52 +165,6 @@ TEST_F(PlanStepTest, FileWhoseRowFailsIsKept) {
   EXPECT_EQ(core_->RunRecordPlan(1), 0);
   EXPECT_TRUE(Plans().empty());
   EXPECT_TRUE(fs::exists(path));
-}
-
-class SchemeTourTest : public test::StreamRecordFixture {
- protected:
-  void SetUp() override {
-    StreamRecordFixture::SetUp();
-    MakeStreamCore();
-  }
-  std::vector<std::array<int32_t, 5>> Step() {
-    std::vector<std::array<int32_t, 5>> out;
-    core_->StepSchemeWindows(out);
-    return out;
-  }
-};
-
-TEST_F(SchemeTourTest, FrontItemIsOutputWhenItsDwellHasPassed) {
-  AddDevice(1001, 8);
-  const std::array<int32_t, 5> a{1001, 1, 0, 10, -1};
-  const std::array<int32_t, 5> b{1001, 2, 1, 20, 3};
-  const std::array<int32_t, 5> none{};
-  using Out = std::vector<std::array<int32_t, 5>>;
-  // Clocks started far from and near the wrap of the stamps' low 32 bits.
-  for (int64_t start : {int64_t{1000}, (int64_t{1} << 32) - 5000}) {
-    SCOPED_TRACE(start);
-    platform::ManualClock& clock = UseClock(start);
-    MonitorTask scheme;
-    scheme.windowCount = 2;
-    scheme.windows[0] = {{1001, 1, 0, 10, -1}, {1001, 2, 1, 20, 3}};
-    core_->RunScheme(scheme);
-    EXPECT_EQ(Step(), (Out{a, none}));
-    // The window shows the item from here on (as the scheme panel opens it).
-    ASSERT_EQ(core_->OpenVideo(1001, 1, 0, 0, nullptr, 0), 0);
-    clock.Advance(19999);
-    EXPECT_EQ(Step(), (Out{none, none})) << "B's dwell of 20 s has not passed";
-    clock.Advance(1);
-    EXPECT_EQ(Step(), (Out{b, none}));
-    clock.Advance(9999);
-    EXPECT_EQ(Step(), (Out{none, none}));
-    clock.Advance(1);
-    EXPECT_EQ(Step(), (Out{a, none}));
-    // A window that shows nothing gets its front item at every step.
-    core_->CloseVideo(0, -1, 0);
-    EXPECT_EQ(Step(), (Out{b, none}));
-    EXPECT_EQ(Step(), (Out{a, none}));
-    core_->StopScheme();
-  }
 }
 
 }  // namespace

@@ -20,7 +20,6 @@
 #include "View/devices/CDeviceDlg.h"
 #include "View/devices/DeviceTreeMenus.h"
 #include "View/devices/DeviceTreeTags.h"
-#include "View/liveview/CSchemeDlg.h"
 #include "View/liveview/CVideoDisplay.h"
 #include "View/liveview/RightBarMenus.h"
 #include "View/liveview/RightBarPanels.h"

@@ -4,7 +4,6 @@
 #include <QAbstractButton>
 
 #include "View/liveview/CMenuManageSettingDlg.h"
-#include "View/liveview/CSchemeDlg.h"
 #include "View/liveview/RightBarMenus.h"
 #include "tests/View/liveview/RightBarFixture.h"
 #include "ui/ControlIds.h"
@@ -133,18 +132,30 @@ TEST(MenuPanelTables, ButtonsAndMenusFollowRightsAndSettings) {
 }
 
 // A scheme panel whose record plan and manager calls are logged.
-class RecordingScheme : public CSchemeDlg {
+class RecordingScheme : public InertScheme {
  public:
-  RecordingScheme(std::vector<std::string>& log, QWidget* parent)
-      : CSchemeDlg([&log](int stop) {
-          log.push_back("plan " + std::to_string(stop));
-          return 0;
-        }, parent),
-        log_(log) {}
+  RecordingScheme(std::vector<std::string>& log, QWidget* parent) : log_(log), window_(new QWidget(parent)) {
+    window_->hide();
+  }
+  ~RecordingScheme() override { delete window_.data(); }
+  QWidget* Window() override { return window_; }
+  bool RecordPlanRunning() override { return running_; }
+  // Refused without the plan's right, as the real panel does.
+  void StartRecordPlan() override {
+    if (!HasRight(RIGHT_RECORD_PLAN_CONFIG)) return;
+    running_ = true;
+    log_.push_back("plan 0");
+  }
+  void StopRecordPlan() override {
+    running_ = false;
+    log_.push_back("plan 1");
+  }
   void OnSchemeManage() override { log_.push_back("OnSchemeManage"); }
 
  private:
   std::vector<std::string>& log_;
+  QPointer<QWidget> window_;
+  bool running_ = false;
 };
 
 class MenuPanelTest : public RightBarFixture {
@@ -297,23 +308,12 @@ TEST_F(MenuPanelTest, RecordPlanAndAlarmOutputsNeedTheirRights) {
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"plan 1"}));
 }
 
-TEST_F(MenuPanelTest, TheSchemePanelStepsThePlanOnlyWhileItRuns) {
-  MakeMenus();
-  auto* scheme = dynamic_cast<CSchemeDlg*>(&bar_->Scheme());
-  ASSERT_NE(scheme, nullptr);
-  scheme->StepRecordPlan();
-  EXPECT_TRUE(TakeLog().empty());
-  scheme->StartRecordPlan();
-  scheme->StepRecordPlan();
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"plan 0", "plan 0"}));
-}
-
-TEST_F(MenuPanelTest, TheProgramsSchemePanelRunsTheCoresRecordPlan) {
+TEST_F(MenuPanelTest, WithoutAMakerTheSchemePanelIsAnInertSkinnedStandIn) {
   MakeBar();
-  ASSERT_NE(dynamic_cast<CSchemeDlg*>(&bar_->Scheme()), nullptr);
+  QWidget* panel = bar_->Scheme().Window();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->objectName(), "CSchemeDlg");
   bar_->Scheme().StartRecordPlan();
-  EXPECT_TRUE(bar_->Scheme().RecordPlanRunning());
-  bar_->Scheme().StopRecordPlan();
   EXPECT_FALSE(bar_->Scheme().RecordPlanRunning());
   EXPECT_TRUE(core_->PlanRecordings().empty());
 }
