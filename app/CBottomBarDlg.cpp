@@ -10,6 +10,7 @@
 #include "View/liveview/CEmapManageDlg.h"
 #include "View/liveview/CExtScreenManageDlg.h"
 #include "View/records/CRecordManageDlg.h"
+#include "View/schedules/CRecordPlanDlg.h"
 #include "View/settings/CSystemConfigDlg.h"
 #include "app/BarLook.h"
 #include "app/CDeviceInfoDlg.h"
@@ -87,6 +88,7 @@ CBottomBarDlg::~CBottomBarDlg() {
   delete userManage_.data();
   delete logQuery_.data();
   delete systemConfig_.data();
+  delete recordPlan_.data();
   // The recording dialog goes first, then the other pages.
   delete recordManage_.data();
   delete pages_[kRecordManage].data();
@@ -266,7 +268,28 @@ void CBottomBarDlg::ShowUserManageDlg() {
 }
 
 CUserManageDlg* CBottomBarDlg::UserManageDialog() const { return userManage_.data(); }
-void CBottomBarDlg::ShowRecordPlanDlg() { ShowManaged(kRecordPlan, HasRight(RIGHT_RECORD_PLAN_CONFIG)); }
+void CBottomBarDlg::ShowRecordPlanDlg() { OpenRecordPlanDlg(); }
+
+CRecordPlanDlg* CBottomBarDlg::OpenRecordPlanDlg() {
+  if (!windowMakers_.recordPlan) {
+    NotMade(kManagedSpecs[kRecordPlan].className);
+    return nullptr;
+  }
+  if (!HasRight(RIGHT_RECORD_PLAN_CONFIG)) {
+    Refused(kManagedSpecs[kRecordPlan].className);
+    return nullptr;
+  }
+  if (!recordPlan_) {
+    recordPlan_ = windowMakers_.recordPlan(this);
+    if (!recordPlan_) return nullptr;
+    ++made_[kRecordPlan];
+  }
+  recordPlan_->ReloadPlans();
+  ShowCentred(recordPlan_, true);
+  return recordPlan_;
+}
+
+CRecordPlanDlg* CBottomBarDlg::RecordPlanDialog() const { return recordPlan_.data(); }
 void CBottomBarDlg::ShowDecodeCardManageDlg() { ShowManaged(kDecodeCardManage, HasRight(RIGHT_DECCARD_CONFIG)); }
 void CBottomBarDlg::ShowNvdManageDlg() { ShowManaged(kNvdManage, HasRight(RIGHT_NVD)); }
 void CBottomBarDlg::ShowVORNManageDlg() { ShowManaged(kVornManage, HasRight(RIGHT_VORN)); }
@@ -345,9 +368,7 @@ void CBottomBarDlg::ShowRecordManageDlgAt(int deviceId, int channel) {
 }
 
 void CBottomBarDlg::ShowRecordPlanDlgAt(int deviceId, int channel) {
-  if (!ShowManaged(kRecordPlan, HasRight(RIGHT_RECORD_PLAN_CONFIG))) return;
-  managed_[kRecordPlan]->deviceId = deviceId;
-  managed_[kRecordPlan]->channel = channel;
+  if (CRecordPlanDlg* dialog = OpenRecordPlanDlg()) dialog->OpenPlanForChannel(deviceId, channel);
 }
 
 void CBottomBarDlg::ShowEmapPage() {
@@ -399,6 +420,7 @@ void CBottomBarDlg::ClosePopups() {
   if (extScreenManage_) extScreenManage_->hide();
   if (recordManage_ && recordManage_->isVisible()) recordManage_->OnBnClickedClose();
   if (systemConfig_ && systemConfig_->isVisible()) systemConfig_->OnClose();
+  if (recordPlan_ && recordPlan_->isVisible()) recordPlan_->OnCancelCommand();
   if (logQuery_ && logQuery_->isVisible()) logQuery_->OnBnClickedClose();
 }
 
@@ -423,7 +445,7 @@ void CBottomBarDlg::ReloadAfterDeviceChange(DeviceListReload what) {
       reload(ManagedDialog(kAlarmPlan));
       break;
     case DeviceListReload::kRecordPlanDevices:
-      reload(ManagedDialog(kRecordPlan));
+      if (recordPlan_) recordPlan_->RefreshItems();
       break;
     case DeviceListReload::kAlarmConfigPages:
       reload(ManagedDialog(kAlarmConfig));
@@ -472,7 +494,13 @@ void CBottomBarDlg::ApplyRights() {
       userManage_->ReloadUsers();
     }
   }
-  refresh(kRecordPlan, HasRight(RIGHT_RECORD_PLAN_CONFIG));
+  if (recordPlan_) {
+    if (!HasRight(RIGHT_RECORD_PLAN_CONFIG)) {
+      delete recordPlan_.data();
+    } else if (recordPlan_->isVisible()) {
+      recordPlan_->ReloadPlans();
+    }
+  }
   refresh(kDecodeCardManage, HasRight(RIGHT_DECCARD_CONFIG));
   refresh(kNvdManage, HasRight(RIGHT_NVD));
   refresh(kVornManage, HasRight(RIGHT_VORN));

@@ -32,6 +32,7 @@ class CEmapDlg;
 class CEmapManageDlg;
 class CExtScreenManageDlg;
 class CLogQueryDlg;
+class CRecordPlanDlg;
 class CRecordManageDlg;
 class CSystemConfigDlg;
 class CUserManageDlg;
@@ -92,12 +93,14 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
     std::function<CSystemConfigDlg*(QWidget* parent)> systemConfig;
     std::function<CLogQueryDlg*(QWidget* parent)> logQuery;
     std::function<CUserManageDlg*(QWidget* parent)> userManage;
+    std::function<CRecordPlanDlg*(QWidget* parent)> recordPlan;
   };
   void SetWindowMakers(WindowMakers makers) { windowMakers_ = std::move(makers); }
   CRecordManageDlg* RecordManageDialog() const;
   CSystemConfigDlg* SystemConfigDialog() const;
   CLogQueryDlg* LogQueryDialog() const;
   CUserManageDlg* UserManageDialog() const;
+  CRecordPlanDlg* RecordPlanDialog() const;
   CEmapDlg* EmapDialog() const;
   CEmapManageDlg* EmapManageDialog() const;
 
@@ -165,6 +168,8 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   // Makes the not-built-yet dialog when it has none (and the right is held), reloads it and
   // shows it centred; false when the right is missing.
   bool ShowManaged(Managed which, bool granted, bool centre = true);
+  // Makes the record plan dialog on first use, reloads and shows it; null when refused.
+  CRecordPlanDlg* OpenRecordPlanDlg();
   void Destroy(Managed which);
   void ShowCentred(QWidget* dialog, bool centre);
   void RegisterLayout();
@@ -185,6 +190,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   WindowMakers windowMakers_;
   QPointer<CRecordManageDlg> recordManage_;
   QPointer<CSystemConfigDlg> systemConfig_;
+  QPointer<CRecordPlanDlg> recordPlan_;
   QPointer<CLogQueryDlg> logQuery_;
   QPointer<CUserManageDlg> userManage_;
 };

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "View/liveview/CVideoDisplay.h"
+#include "View/schedules/CSchemeTaskDlg.h"
 #include "app/CAutoRunDlg.h"
 #include "app/CLeftBar.h"
 #include "app/CLoginDlg.h"
@@ -809,14 +810,18 @@ bool CMainDlg::MonitorTaskRunning() {
   return !scheme.CurrentProject().empty() || !scheme.CurrentTask().empty();
 }
 
-int CMainDlg::AddChannelToTask(int, const std::string& task, int window, const TaskChannelEntry& entry) {
+int CMainDlg::AddChannelToTask(int report, const std::string& task, int window, const TaskChannelEntry& entry) {
   MonitorTaskChannel channel;
   channel.deviceId = entry.deviceId;
   channel.channelIndex = entry.channel;
   channel.streamType = entry.streamType;
   channel.stayTime = entry.timeSpan;
   channel.preset = entry.preset;
-  return core_.MonitorSchemes().AddTaskChannel(task, window, channel);
+  return tavix::AddChannelToTask(core_, report, task, window, channel, this,
+                                 [this](const std::string& title, const std::string& text) {
+                                   PopupNotice(title, text, 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs,
+                                               kNoticeSpare);
+                                 });
 }
 
 std::vector<std::string> CMainDlg::ExtScreenNames() {

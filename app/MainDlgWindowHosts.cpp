@@ -49,6 +49,10 @@ void MainDlgDevManageHost::DropMissingRecordPlanDevices() {
   Reload(main_, IBottomBar::DeviceListReload::kRecordPlanDevices);
 }
 
+void MainDlgDevManageHost::ReloadSchemePages() {
+  if (IRightBar* bar = main_.Panels().rightBar.get()) bar->Scheme().ReloadSchemePages();
+}
+
 void MainDlgDevManageHost::ReloadAlarmConfigPages() { Reload(main_, IBottomBar::DeviceListReload::kAlarmConfigPages); }
 
 void MainDlgSystemConfigHost::RestartHealthJob(bool on) {

@@ -26,6 +26,7 @@ class MainDlgDevManageHost : public IDevManageHost {
   void ReloadEmapManageControl() override;
   void DropMissingRecordPlanDevices() override;
   void ReloadAlarmConfigPages() override;
+  void ReloadSchemePages() override;
 
  private:
   CMainDlg& main_;

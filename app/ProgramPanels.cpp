@@ -26,7 +26,11 @@
 #include "View/records/CQueryLinkageRecordDlg.h"
 #include "View/records/CRecordManageDlg.h"
 #include "View/records/CTvrToAviDlg.h"
+#include "View/schedules/CRecordPlanDlg.h"
 #include "View/schedules/CSchemeDlg.h"
+#include "View/schedules/CSchemeManageDlg.h"
+#include "View/schedules/IRecordPlanHost.h"
+#include "core/schedules/SchemeRunState.h"
 #include "View/settings/CSystemConfigDlg.h"
 #include "app/CBottomBarDlg.h"
 #include "app/CMainDlg.h"
@@ -40,6 +44,7 @@
 #include "core/CClientCore.h"
 #include "platform/Log.h"
 #include "ui/NotBuiltYetDlg.h"
+#include "ui/NoticeTiming.h"
 #include "ui/WindowUtils.h"
 
 namespace tavix {
@@ -54,10 +59,6 @@ const std::vector<Row> kNotBuiltYet = {
      "main menu Alarm and Config, management menu, tray: alarm configuration"},
     {Row::kWindow, "CAlarmPlanDlg", 257, "Alarm Record Plan Config",
      "main menu Alarm and Config, management menu: alarm record plan"},
-    {Row::kWindow, "CRecordPlanDlg", 180, "Record Plan Config",
-     "main menu Record Manage and Config, management menu, device tree: record plan"},
-    {Row::kWindow, "CSchemeManageDlg", 0, "Scheme Manage",
-     "main menu Scheme Task and Config, management menu, scheme panel: scheme and task manager"},
     {Row::kWindow, "CDecodeCardManageDlg", 181, "DecCard Config", "main menu Device and Config: decode card"},
     {Row::kWindow, "CNvdManageDlg", 197, "NVD Manage", "main menu Device and Config, management menu: decoders"},
     {Row::kWindow, "CNvdOperateDlg", 198, "VAROvadori", "main menu Device, tool menu: decoder operation"},
@@ -103,14 +104,16 @@ class NotBuiltAlarmVideo : public IAlarmLinkVideo {
 };
 
 // The scheme manager is not built yet: its window stands in, deleted with the adapter.
-class NotBuiltSchemeManage : public QObject, public ISchemeManageDlg {
+
+class RecordPlanNotices : public IRecordPlanHost {
  public:
-  explicit NotBuiltSchemeManage(NotBuiltYetDlg* dialog) : QObject(dialog), dialog_(dialog) {}
-  QWidget* Window() override { return dialog_; }
-  void ReloadPages() override {}
+  explicit RecordPlanNotices(CMainDlg& main) : main_(main) {}
+  void PopupNotice(const std::string& title, const std::string& text) override {
+    main_.PopupNotice(title, text, 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
+  }
 
  private:
-  QPointer<NotBuiltYetDlg> dialog_;
+  CMainDlg& main_;
 };
 
 // The panels of the right bar that the program has.
@@ -229,9 +232,12 @@ RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConf
   makers.scheme = [&core, &config, owner, schemeHost](QWidget* parent) -> std::unique_ptr<ISchemeDlg> {
     auto scheme = std::make_unique<CSchemeDlg>(core, config, *schemeHost, parent,
                                                [&core] { return core.SdkWaitTime(); });
-    scheme->SetManageMaker([owner](QWidget*) -> ISchemeManageDlg* {
-      NotBuiltYetDlg* dialog = MakeNotBuiltYetDlg("CSchemeManageDlg", owner);
-      return dialog ? new NotBuiltSchemeManage(dialog) : nullptr;
+    scheme->SetManageMaker([&core, &config, owner](QWidget* managerParent) -> ISchemeManageDlg* {
+      auto* dialog = new CSchemeManageDlg(core, config, ProcessSchemeRunState(), managerParent);
+      dialog->SetNoticeSink([owner](const std::string& title, const std::string& text) {
+        owner->PopupNotice(title, text, 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
+      });
+      return dialog;
     });
     if (!scheme->Create()) return nullptr;
     return scheme;
@@ -322,6 +328,11 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   };
   windows.userManage = [&config, owner](QWidget*) -> CUserManageDlg* {
     return new CUserManageDlg(owner->ShellCore(), config, owner);
+  };
+  // The record plan dialog's notices go to the main window's queue.
+  auto planNotices = std::make_shared<RecordPlanNotices>(main);
+  windows.recordPlan = [&core, &config, planNotices](QWidget* bar) -> CRecordPlanDlg* {
+    return new CRecordPlanDlg(core, config, bar, planNotices.get());
   };
   bottom->SetWindowMakers(std::move(windows));
   bottom->SetExtScreenManageMaker([&core, &config, owner](QWidget*) -> CExtScreenManageDlg* {

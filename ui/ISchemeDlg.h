@@ -33,6 +33,8 @@ class ISchemeDlg {
   virtual void RunSchemeMenu() {}
   virtual void EnableManageButton(bool enable) = 0;
   virtual void ClosePopups() = 0;
+  // The device list changed: an open scheme manager rebuilds its pages.
+  virtual void ReloadSchemePages() {}
 };
 
 }  // namespace tavix

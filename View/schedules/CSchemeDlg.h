@@ -88,6 +88,9 @@ class CSchemeDlg : public CSkinDialog, public ISchemeDlg, private ISchemeGrid {
   bool PlanTimerActive() const { return planTimer_.isActive(); }
   RecordPlanWorker& PlanWorker() { return *planWorker_; }
   CSchemeSkin& SkinSet() { return skin_; }
+  void ReloadSchemePages() override {
+    if (ISchemeManageDlg* manager = Manager()) manager->ReloadPages();
+  }
   ISchemeManageDlg* Manager() const { return managerWindow_ ? manager_ : nullptr; }
 
  protected:

@@ -17,7 +17,7 @@ class ChannelTimeSetDlgTest : public PlanWindowsFixture {
  public:
   ChannelTimeSetDlgTest() { core.AddDevice(1003, "Rack", {"Disk"}, "NVR"); }
   D& Dlg() {
-    if (!dlg_) dlg_ = std::make_unique<D>(core.store, core, Config());
+    if (!dlg_) dlg_ = std::make_unique<D>(core.records, core, Config());
     return *dlg_;
   }
   int Run(RecordTaskInfo& plan, bool adding, const std::vector<RecordTaskInfo>& existing,

@@ -20,6 +20,7 @@
 
 #include "View/schedules/IRecordPlanHost.h"
 #include "core/ISchedulesCore.h"
+#include "tests/View/schedules/SchedulesCoreDouble.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessageBox.h"
 #include "tests/support/Artefacts.h"
@@ -33,103 +34,7 @@ namespace tavix::test {
 
 namespace fs = std::filesystem;
 
-struct LogRow {
-  int type = 0;
-  int subType = 0;
-  std::string info;
-  std::string other;
-  bool operator==(const LogRow&) const = default;
-};
-
-// The store, the device table and the log of a core that reaches no device.
-class PlanCore : public ISchedulesCore {
- public:
-  void AddDevice(int id, const std::string& title, const std::vector<std::string>& channelNames,
-                 const std::string& type = "DVR") {
-    DeviceInfo d;
-    d.id = id;
-    std::strncpy(d.title, title.c_str(), sizeof d.title - 1);
-    std::strncpy(d.type, type.c_str(), sizeof d.type - 1);
-    d.channelCount = static_cast<int32_t>(channelNames.size());
-    for (size_t c = 0; c < channelNames.size(); ++c) {
-      std::strncpy(d.channels[c].name, channelNames[c].c_str(), sizeof d.channels[c].name - 1);
-    }
-    devices.push_back(d);
-  }
-  void RemoveDevice(int id) {
-    devices.erase(std::remove_if(devices.begin(), devices.end(), [id](const DeviceInfo& d) { return d.id == id; }),
-                  devices.end());
-  }
-
-  DeviceInfo GetDevice(int id) override {
-    for (const DeviceInfo& d : devices) {
-      if (d.id == id) return d;
-    }
-    return {};
-  }
-  DeviceInfo FindDeviceByAddress(const std::string&, uint16_t) override { return {}; }
-  ChannelInfo GetChannelInfo(int) override { return {}; }
-  int ListDevices(std::vector<DeviceInfo>& out) override {
-    out = devices;
-    std::stable_sort(out.begin(), out.end(),
-                     [](const DeviceInfo& a, const DeviceInfo& b) { return std::strcmp(a.title, b.title) < 0; });
-    return 0;
-  }
-  int ListLoggedInDevices(std::vector<DeviceInfo>& out) override {
-    out.clear();
-    return 0;
-  }
-  int ListDeviceSummaries(std::vector<DeviceSummary>& out) override {
-    out.clear();
-    return 0;
-  }
-  int ListLoggedInDeviceSummaries(std::vector<DeviceSummary>& out) override {
-    out.clear();
-    return 0;
-  }
-  void VisitDevices(const std::function<void(const DeviceInfo&)>& visit) override {
-    for (const DeviceInfo& d : devices) visit(d);
-  }
-  void ListDeviceTypes(std::vector<std::string>& out) override { out = {"DVR", "NVR"}; }
-  int IsDeviceTypeShown(const std::string& type) override { return type == "NVR" ? 0 : 1; }
-  NvdDeviceInfo GetDecoder(int) override { return {}; }
-  int ListDecoders(std::vector<NvdDeviceInfo>& out) override {
-    out.clear();
-    return 0;
-  }
-  int ListLoggedInDecoders(std::vector<NvdDeviceInfo>& out) override {
-    out.clear();
-    return 0;
-  }
-  VornServerInfo GetVornServer(int) override { return {}; }
-  int ListVornServers(std::vector<VornServerInfo>& out) override {
-    out.clear();
-    return 0;
-  }
-  int ListLoggedInVornServers(std::vector<VornServerInfo>& out) override {
-    out.clear();
-    return 0;
-  }
-  int WindowCount() const override { return 36; }
-
-  void WriteAppLog(int logType, int subType, const std::string& info, const std::string& otherInfo, int, int, int, int,
-                   int64_t, int64_t, int64_t) override {
-    logs.push_back({logType, subType, info, otherInfo});
-  }
-
-  CRecordScheme& RecordSchedule() override { return store; }
-  CMonitorSchemeStore& MonitorSchemes() override { return schemes; }
-  void RunScheme(const MonitorTask&) override {}
-  void StopScheme() override {}
-  int RunRecordPlan(int) override { return 0; }
-  int GetWindowInfo(int, VideoWndInfo&) override { return -1; }
-  int PtzControl(int, int, int, int, int, int) override { return 0; }
-
-  std::vector<DeviceInfo> devices;
-  std::vector<LogRow> logs;
-  CRecordScheme store;
-  CMonitorSchemeStore schemes;
-};
+using PlanCore = SchedulesCoreDouble;
 
 class NoticeRecorder : public IRecordPlanHost {
  public:
@@ -142,8 +47,8 @@ class PlanWindowsFixture : public ::testing::Test {
   PlanWindowsFixture() : folder_(MakeTempDir("recplan")) {
     core.AddDevice(1001, "Gate", {"Door", "", "Yard", "Lane"});
     core.AddDevice(1002, "Hall", {"Lobby", "Stairs"});
-    EXPECT_EQ(core.store.LoadFile(PlanFile()), 0);
-    core.store.SetMaxPlanCount(Config().RecordPlanCount);
+    EXPECT_EQ(core.records.LoadFile(PlanFile()), 0);
+    core.records.SetMaxPlanCount(Config().RecordPlanCount);
   }
   ~PlanWindowsFixture() override {
     platform::SetAtomicWriteHookForTesting(nullptr);
@@ -161,8 +66,8 @@ class PlanWindowsFixture : public ::testing::Test {
     RecordPlanTemplet t;
     t.name = name;
     t.periods = periods;
-    EXPECT_EQ(core.store.SetTemplate(t), 0);
-    return core.store.GetTemplates(name, found_) == 0 ? found_.back().id : 0;
+    EXPECT_EQ(core.records.SetTemplate(t), 0);
+    return core.records.GetTemplates(name, found_) == 0 ? found_.back().id : 0;
   }
   static RecordDayPeriods OnePeriod(int fromHour, int fromMinute, int toHour, int toMinute) {
     RecordDayPeriods periods{};

@@ -43,7 +43,7 @@ class RecordPlanDlgTest : public PlanWindowsFixture {
   void StorePlan(int device, int channel, int day, int32_t templateId) {
     RecordTaskInfo plan;
     plan.dayTemplate[static_cast<size_t>(day)] = templateId;
-    ASSERT_EQ(core.store.AddChannelPlan(device, channel, plan), 0);
+    ASSERT_EQ(core.records.AddChannelPlan(device, channel, plan), 0);
   }
   // The channel time dialog's next run, worked by the driver.
   void OnChannelDialog(std::function<void(T&)> work) {
@@ -202,7 +202,7 @@ TEST_F(RecordPlanDlgTest, DeletingTheShownRowClearsItsLinesAndRenumbers) {
   EXPECT_TRUE(AllLinesEmpty());
   // Nothing is written before OK.
   EXPECT_FALSE(fs::exists(PlanFile()));
-  EXPECT_EQ(core.store.PlanCount(), 3u);
+  EXPECT_EQ(core.records.PlanCount(), 3u);
 }
 
 TEST_F(RecordPlanDlgTest, ADeviceDeletedFromTheListDropsItsRows) {
@@ -231,9 +231,9 @@ TEST_F(RecordPlanDlgTest, ADeviceDeletedFromTheListDropsItsRows) {
 TEST_F(RecordPlanDlgTest, AFailedSaveShowsTheMessageAndKeepsTheDialogOpen) {
   StorePlan(1001, 0, 1, kFullDayTempletId);
   StorePlan(1002, 0, 1, kFullDayTempletId);
-  core.store.SetPackTimeIndex(2);
+  core.records.SetPackTimeIndex(2);
   std::vector<RecordTaskInfo> before;
-  core.store.GetAllPlans(before);
+  core.records.GetAllPlans(before);
   D& dlg = Show();
   ClickRow(1);
   Click(dlg, D::kDelete);
@@ -247,9 +247,9 @@ TEST_F(RecordPlanDlgTest, AFailedSaveShowsTheMessageAndKeepsTheDialogOpen) {
   EXPECT_EQ(RowCount(), 1);
   // The store still holds what the file holds, which the recorder follows.
   std::vector<RecordTaskInfo> after;
-  core.store.GetAllPlans(after);
+  core.records.GetAllPlans(after);
   EXPECT_EQ(after, before);
-  EXPECT_EQ(core.store.PackFileRecordTime(), 45);
+  EXPECT_EQ(core.records.PackFileRecordTime(), 45);
 }
 
 TEST_F(RecordPlanDlgTest, CancelWhileTheTemplateEditorIsOpenClosesItFirst) {
@@ -265,7 +265,7 @@ TEST_F(RecordPlanDlgTest, CancelWhileTheTemplateEditorIsOpenClosesItFirst) {
   });
   Click(dlg, D::kEditTemplates);
   EXPECT_FALSE(dlg.isVisible());
-  EXPECT_FALSE(core.store.TemplateNameExists("Night"));
+  EXPECT_FALSE(core.records.TemplateNameExists("Night"));
   EXPECT_FALSE(fs::exists(PlanFile()));
 }
 

@@ -16,6 +16,7 @@
 #include "config/CUserStore.h"
 #include "config/OperatorRights.h"
 #include "core/ISchedulesCore.h"
+#include "tests/View/schedules/SchedulesCoreDouble.h"
 #include "core/schedules/SchemeRunState.h"
 #include "core/schedules/SchemeStepper.h"
 #include "platform/AppMessages.h"
@@ -35,71 +36,13 @@ class EmptyGrid : public ISchemeGrid {
   bool FirstPicture(int, int32_t&, int32_t&, int32_t&) const override { return false; }
 };
 
-struct LogRow {
-  int type = 0, subType = 0;
-  std::string info;
-};
-
-class FakeSchedulesCore : public ISchedulesCore {
+// The scheme windows' core: devices 1001 "Gate" (four channels) and 1003 "Yard" (two).
+class FakeSchedulesCore : public SchedulesCoreDouble {
  public:
   FakeSchedulesCore() {
     AddDevice(1001, "Gate", 4);
     AddDevice(1003, "Yard", 2);
   }
-  void AddDevice(int id, const std::string& title, int channels) {
-    DeviceInfo& d = devices[id];
-    d.id = id;
-    SetText(d.title, title);
-    d.channelCount = channels;
-  }
-  DeviceInfo GetDevice(int id) override {
-    auto it = devices.find(id);
-    return it == devices.end() ? DeviceInfo{} : it->second;
-  }
-  DeviceInfo FindDeviceByAddress(const std::string&, uint16_t) override { return {}; }
-  ChannelInfo GetChannelInfo(int key) override {
-    ChannelInfo c;
-    if (devices.count(key / 10000) == 0) return c;
-    SetText(c.name, "Cam" + std::to_string(key % 10000 + 1));
-    c.key = key;
-    return c;
-  }
-  int ListDevices(std::vector<DeviceInfo>& out) override {
-    out.clear();
-    for (auto& [id, d] : devices) out.push_back(d);
-    return 0;
-  }
-  int ListLoggedInDevices(std::vector<DeviceInfo>& out) override { return ListDevices(out); }
-  int ListDeviceSummaries(std::vector<DeviceSummary>& out) override { out.clear(); return 0; }
-  int ListLoggedInDeviceSummaries(std::vector<DeviceSummary>& out) override { out.clear(); return 0; }
-  void VisitDevices(const std::function<void(const DeviceInfo&)>& visit) override {
-    for (auto& [id, d] : devices) visit(d);
-  }
-  void ListDeviceTypes(std::vector<std::string>& out) override { out.clear(); }
-  int IsDeviceTypeShown(const std::string&) override { return 1; }
-  NvdDeviceInfo GetDecoder(int) override { return {}; }
-  int ListDecoders(std::vector<NvdDeviceInfo>& out) override { out.clear(); return 0; }
-  int ListLoggedInDecoders(std::vector<NvdDeviceInfo>& out) override { out.clear(); return 0; }
-  VornServerInfo GetVornServer(int) override { return {}; }
-  int ListVornServers(std::vector<VornServerInfo>& out) override { out.clear(); return 0; }
-  int ListLoggedInVornServers(std::vector<VornServerInfo>& out) override { out.clear(); return 0; }
-  int WindowCount() const override { return 64; }
-  void WriteAppLog(int logType, int subType, const std::string& info, const std::string&, int, int, int, int, int64_t,
-                   int64_t, int64_t) override {
-    logs.push_back({logType, subType, info});
-  }
-  CRecordScheme& RecordSchedule() override { return records; }
-  CMonitorSchemeStore& MonitorSchemes() override { return schemes; }
-  void RunScheme(const MonitorTask&) override {}
-  void StopScheme() override {}
-  int RunRecordPlan(int) override { return 0; }
-  int GetWindowInfo(int, VideoWndInfo&) override { return -1; }
-  int PtzControl(int, int, int, int, int, int) override { return 0; }
-
-  std::map<int, DeviceInfo> devices;
-  std::vector<LogRow> logs;
-  CRecordScheme records;
-  CMonitorSchemeStore schemes;
 };
 
 class SchemeWindowsTest : public ::testing::Test {

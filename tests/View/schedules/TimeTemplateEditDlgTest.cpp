@@ -16,7 +16,7 @@ using D = CTimeTemplateEditDlg;
 class TimeTemplateEditDlgTest : public PlanWindowsFixture {
  public:
   D& Dlg() {
-    if (!dlg_) dlg_ = std::make_unique<D>(core.store, Config());
+    if (!dlg_) dlg_ = std::make_unique<D>(core.records, Config());
     return *dlg_;
   }
   // Runs the editor with the driver working it; the modal result.
@@ -31,7 +31,7 @@ class TimeTemplateEditDlgTest : public PlanWindowsFixture {
   bool FieldEnabled(int row, int field) { return Field(row, field)->isEnabled(); }
   std::vector<RecordPlanTemplet> StoreTemplates() {
     std::vector<RecordPlanTemplet> all;
-    core.store.GetTemplates(std::string(), all);
+    core.records.GetTemplates(std::string(), all);
     return all;
   }
   void EnterPeriod(int row, int fromHour, int fromMinute, int toHour, int toMinute) {
@@ -78,7 +78,7 @@ TEST_F(TimeTemplateEditDlgTest, ANewTitleOnFullDayAddsATemplateOfWholeDays) {
     Click(d, D::kOk);
   });
   EXPECT_EQ(result, platform::IDOK);
-  const RecordPlanTemplet night = core.store.GetTemplateById(3);
+  const RecordPlanTemplet night = core.records.GetTemplateById(3);
   EXPECT_EQ(night.name, "Night");
   for (const RecordPeriod& p : night.periods) EXPECT_EQ(p, (RecordPeriod{0, 0, 23, 59}));
   EXPECT_TRUE(Boxes().empty());
@@ -125,8 +125,8 @@ TEST_F(TimeTemplateEditDlgTest, WrongPeriodsNameTheHighestRow) {
   });
   EXPECT_EQ(Boxes(), (std::vector<std::string>{PeriodErrorMessage(4), PeriodErrorMessage(4)}));
   EXPECT_NE(PeriodErrorMessage(4).find("Period05"), std::string::npos) << PeriodErrorMessage(4);
-  EXPECT_FALSE(core.store.TemplateNameExists("Split"));
-  EXPECT_EQ(core.store.GetTemplateById(work).periods, OnePeriod(8, 0, 9, 0));
+  EXPECT_FALSE(core.records.TemplateNameExists("Split"));
+  EXPECT_EQ(core.records.GetTemplateById(work).periods, OnePeriod(8, 0, 9, 0));
 }
 
 TEST_F(TimeTemplateEditDlgTest, ATemplateAPlanUsesIsNotDeleted) {
@@ -134,7 +134,7 @@ TEST_F(TimeTemplateEditDlgTest, ATemplateAPlanUsesIsNotDeleted) {
   StoreTemplate("Spare", OnePeriod(1, 0, 2, 0));
   RecordTaskInfo plan;
   plan.dayTemplate[1] = work;
-  ASSERT_EQ(core.store.AddChannelPlan(1001, 1, plan), 0);
+  ASSERT_EQ(core.records.AddChannelPlan(1001, 1, plan), 0);
   const int result = Run([&](D& d) {
     ClickTreeItem(d.Tree(), "Work");
     Click(d, D::kDelete);
@@ -147,8 +147,8 @@ TEST_F(TimeTemplateEditDlgTest, ATemplateAPlanUsesIsNotDeleted) {
   EXPECT_EQ(result, platform::IDOK);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{Tr(plan_texts::kTemplateUsed) + "\r\n(" + Tr(plan_texts::kTemplet) +
                                                ":Work)"}));
-  EXPECT_EQ(core.store.GetTemplateById(work).name, "Work");
-  EXPECT_FALSE(core.store.TemplateNameExists("Spare"));
+  EXPECT_EQ(core.records.GetTemplateById(work).name, "Work");
+  EXPECT_FALSE(core.records.TemplateNameExists("Spare"));
 }
 
 TEST_F(TimeTemplateEditDlgTest, TheTwentyFirstTemplateIsRefusedAtAdd) {
@@ -164,7 +164,7 @@ TEST_F(TimeTemplateEditDlgTest, TheTwentyFirstTemplateIsRefusedAtAdd) {
   EXPECT_EQ(result, platform::IDOK);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{Tr(plan_texts::kTemplateLimit)}));
   EXPECT_EQ(StoreTemplates().size(), 20u);
-  EXPECT_FALSE(core.store.TemplateNameExists("Extra"));
+  EXPECT_FALSE(core.records.TemplateNameExists("Extra"));
 }
 
 TEST_F(TimeTemplateEditDlgTest, CancelLeavesTheStoreAsItWas) {
