@@ -1,0 +1,60 @@
+#pragma once
+// Cuts a received byte stream into HTTP-family messages by the end of the header and the
+// Content-Length, and hands each body on in the pieces in which it arrives: a large body is
+// never gathered. Up to 65535 bytes of an unfinished header are kept; more are dropped.
+#include <cstdint>
+#include <memory>
+
+#include "net/HTTPCommon.h"
+
+namespace tavix::net {
+
+class IHTTPStreamListener {
+ public:
+  virtual ~IHTTPStreamListener() = default;
+  // length bytes of the body of the message with that sequence (its "CSeq" number, 0
+  // without one); contentLength is the message's whole Content-Length.
+  virtual int onStreamData(int32_t id, int sequence, const char* data, int length, int contentLength) = 0;
+  // The message is complete: the status of a response, 200 for a request, 400 for a
+  // message whose header cannot be read or whose Content-Length is below its body.
+  virtual int onStreamComplete(int32_t id, int sequence, int status) = 0;
+};
+
+class HTTPPacketSplitter {
+ public:
+  static constexpr int kBufferSize = 65536;
+
+  // The listener is not owned and must outlive the splitter.
+  HTTPPacketSplitter(int32_t id, IHTTPStreamListener* listener);
+  ~HTTPPacketSplitter();
+  HTTPPacketSplitter(const HTTPPacketSplitter&) = delete;
+  HTTPPacketSplitter& operator=(const HTTPPacketSplitter&) = delete;
+
+  // Takes the next received bytes (any length); 0.
+  int Feed(const char* data, int length);
+
+  // Drops the buffered bytes and the pending message without any callback (the stream
+  // they came from has ended).
+  void Reset();
+
+  int BufferedLength() const { return buffered_; }
+  bool HasPending() const { return pending_ != nullptr; }
+
+ private:
+  // Buffers at most kBufferSize - 1 bytes and cuts what the buffer holds.
+  void Cut(const char* data, int length);
+  // Hands on body bytes of the pending message; the count taken.
+  int DeliverPending(const char* data, int length);
+  void CompletePending();
+
+  int32_t id_;
+  IHTTPStreamListener* listener_;
+  std::unique_ptr<char[]> buffer_;  // kBufferSize + 1 for the terminating zero
+  int buffered_ = 0;
+  int delivered_ = 0;
+  HTTPCommon* pending_ = nullptr;  // one reference, owned
+  int pendingSequence_ = 0;
+  int pendingStatus_ = 200;
+};
+
+}  // namespace tavix::net
