@@ -6,6 +6,9 @@
 // are exactly the program's table of them. One picture per window is kept in
 // artefacts/system/reach/.
 #include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QLineEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QTreeWidget>
@@ -24,6 +27,11 @@
 #include "View/liveview/RightBarMenus.h"
 #include "View/liveview/RightBarPanels.h"
 #include "View/records/CRecordManageDlg.h"
+#include "View/schedules/CSchemeDlg.h"
+#include "View/schedules/CSchemeManageDlg.h"
+#include "View/schedules/CSchemeTaskDlg.h"
+#include "View/schedules/CTaskEditDlg.h"
+#include "config/CMonitorSchemeStore.h"
 #include "app/CBottomBarDlg.h"
 #include "app/CTopBar.h"
 #include "app/ProgramPanels.h"
@@ -281,18 +289,18 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
        MainMenu(kCmdAlarmRecordPlanConfig)},
       {"main menu: Alarm, AlarmConfig", S::kNotBuiltYet, "CAlarmConfigDlg", MainMenu(kCmdAlarmConfig)},
       {"main menu: Alarm, Alarm Defend Enable", S::kEffect, "", MainMenu(kCmdAlarmDefendEnable), alarmsToggled},
-      {"main menu: Record Manage, Record Plan Config", S::kNotBuiltYet, "CRecordPlanDlg",
+      {"main menu: Record Manage, Record Plan Config", S::kWindow, "CRecordPlanDlg",
        MainMenu(kCmdRecordPlanConfig)},
       {"main menu: Record Manage, device records", S::kWindow, "CRecordManageDlg", MainMenu(kCmdDevRecord)},
       {"main menu: Record Manage, linkage records", S::kEffect, "", MainMenu(kCmdLinkageRecord), recordPage(1)},
       {"main menu: Record Manage, local records", S::kEffect, "", MainMenu(kCmdLocalRecord), recordPage(2)},
-      {"main menu: Scheme Task, Scheme Task Config", S::kNotBuiltYet, "CSchemeManageDlg",
+      {"main menu: Scheme Task, Scheme Task Config", S::kWindow, "CSchemeManageDlg",
        MainMenu(kCmdSchemeTaskConfig)},
       {"main menu: Emap, EMap Config", S::kWindow, "CEmapManageDlg", MainMenu(kCmdEmapConfig)},
       {"main menu: Emap, EMapView", S::kWindow, "CEmapDlg", MainMenu(kCmdEmapView)},
       {"main menu: Config, Option", S::kWindow, "CSystemConfigDlg", MainMenu(kCmdOption)},
-      {"main menu: Config, Scheme Task Config", S::kNotBuiltYet, "CSchemeManageDlg", MainMenu(kCmdConfigSchemeTask)},
-      {"main menu: Config, Record Plan Config", S::kNotBuiltYet, "CRecordPlanDlg", MainMenu(kCmdConfigRecordPlan)},
+      {"main menu: Config, Scheme Task Config", S::kWindow, "CSchemeManageDlg", MainMenu(kCmdConfigSchemeTask)},
+      {"main menu: Config, Record Plan Config", S::kWindow, "CRecordPlanDlg", MainMenu(kCmdConfigRecordPlan)},
       {"main menu: Config, AlarmConfig", S::kNotBuiltYet, "CAlarmConfigDlg", MainMenu(kCmdConfigAlarmConfig)},
       {"main menu: Config, EMap Config", S::kWindow, "CEmapManageDlg", MainMenu(kCmdConfigEmap)},
       {"main menu: Config, User Manage", S::kWindow, "CUserManageDlg", MainMenu(kCmdUserManage)},
@@ -331,8 +339,8 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
       {"tool panel: alarm outputs", S::kWindow, "CAlarmOutputControlDlg", ToolButton(tool::kAlarmOutputControl)},
 
       // The right bar's management panel.
-      {"management panel: schemes", S::kNotBuiltYet, "CSchemeManageDlg", ManageButton(manage::kSchMge)},
-      {"management panel: record plan", S::kNotBuiltYet, "CRecordPlanDlg", ManageButton(manage::kRecPlan)},
+      {"management panel: schemes", S::kWindow, "CSchemeManageDlg", ManageButton(manage::kSchMge)},
+      {"management panel: record plan", S::kWindow, "CRecordPlanDlg", ManageButton(manage::kRecPlan)},
       {"management panel: alarm configuration", S::kNotBuiltYet, "CAlarmConfigDlg", ManageButton(manage::kAlarmConfig)},
       {"management panel: alarm record plan", S::kNotBuiltYet, "CAlarmPlanDlg",
        ManageButton(manage::kAlarmRecordPlanCfg)},
@@ -352,7 +360,7 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
        },
        windowShows(8, 1001)},
       {"tree channel: record manage", S::kWindow, "CRecordManageDlg", TreeMenu(1001, 0, devtree::kCmdRecordManage)},
-      {"tree channel: record plan", S::kNotBuiltYet, "CRecordPlanDlg", TreeMenu(1001, 0, devtree::kCmdRecordPlan)},
+      {"tree channel: record plan", S::kWindow, "CRecordPlanDlg", TreeMenu(1001, 0, devtree::kCmdRecordPlan)},
       {"tree device: attribute", S::kWindow, "CDeviceInfoSimpleDlg", TreeMenu(1001, -1, devtree::kCmdAttribute)},
       {"tree device: configuration", S::kWindow, "CDevConfigDlg", TreeMenu(1001, -1, devtree::kCmdDeviceConfig)},
       {"tree device: device manage", S::kWindow, "CDevManageDlg", TreeMenu(0, -1, devtree::kCmdDeviceManage)},
@@ -372,7 +380,7 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
       {"hot key: record", S::kWindow, "CRecordManageDlg", [this] { dlg_->OnHotKey(5); }},
       {"hot key: e-map", S::kWindow, "CEmapDlg", [this] { dlg_->OnHotKey(6); }},
       {"hot key: options", S::kWindow, "CSystemConfigDlg", [this] { dlg_->OnHotKey(7); }},
-      {"hot key: schemes", S::kNotBuiltYet, "CSchemeManageDlg", [this] { dlg_->OnHotKey(8); }},
+      {"hot key: schemes", S::kWindow, "CSchemeManageDlg", [this] { dlg_->OnHotKey(8); }},
       {"hot key: logoff", S::kModal, "CExitSoftDlg", [this] { dlg_->OnHotKey(9); }},
       {"hot key: health report", S::kWindow, "CDevHealthDlg", [this] { dlg_->OnHotKey(11); }},
   };
@@ -433,6 +441,101 @@ TEST_F(ReachabilityTest, AnOperatorChangeRebuildsTheTreeForTheNextOperator) {
   for (int id : {1001, 1002, 1003}) EXPECT_EQ(TreeItem(id, -1), nullptr) << id;
   EXPECT_EQ(VisibleNamed("CDevManageDlg"), nullptr);
   Save(Right().Devices().Window(), "tree_after_operator_change");
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// The operator builds a task in the scheme manager from channels dragged out of the main
+// window's device tree, confirms it, starts it from the bottom bar's run menu, and the
+// task's windows show its channels; stopping it gives the windows back.
+TEST_F(ReachabilityTest, ATaskBuiltFromTheMainWindowToursItsChannels) {
+  ASSERT_TRUE(Await([&] { return Core().GetDevice(1003).loggedIn == 1; }, 20000));
+  MainMenu(kCmdSchemeTaskConfig)();
+  auto* manager = dynamic_cast<CSchemeManageDlg*>(VisibleNamed("CSchemeManageDlg"));
+  ASSERT_NE(manager, nullptr);
+  ClickControl(&manager->TaskPage(), CSchemeTaskDlg::kNew);
+  CTaskEditDlg* editor = manager->TaskPage().Editor();
+  ASSERT_TRUE(editor && editor->isVisible());
+  editor->Item<QLineEdit>(CTaskEditDlg::kName)->setText("T");
+
+  CMyTreeCtrl& tree = tree_->Tree();
+  struct Drop {
+    int device, channel, window, stay;
+    const char* preset;
+  };
+  for (const Drop& d : {Drop{1001, 0, 0, 10, "N/A"}, Drop{1001, 1, 0, 20, "N/A"}, Drop{1003, 0, 1, 5, "2"}}) {
+    SCOPED_TRACE(std::to_string(d.device) + "/" + std::to_string(d.channel));
+    QTreeWidgetItem* item = nullptr;
+    ASSERT_TRUE(Await([&] { return (item = TreeItem(d.device, d.channel)) != nullptr; }, 10000));
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    tree.scrollToItem(item);
+    ASSERT_TRUE(tree.BeginDrag(item, tree.visualItemRect(item).center()));
+    QWidget* field = editor->GetDlgItem(CTaskEditDlg::kDevice);
+    QCursor::setPos(field->mapToGlobal(field->rect().center()));
+    ASSERT_TRUE(tree.NotifyDropTarget(editor));
+    tree.EndDrag();
+    ASSERT_EQ(editor->HandDevice(), d.device);
+    editor->Item<QComboBox>(CTaskEditDlg::kWindow)->setCurrentIndex(d.window);
+    editor->Item<QLineEdit>(CTaskEditDlg::kStayTime)->setText(QString::number(d.stay));
+    editor->Item<QLineEdit>(CTaskEditDlg::kPreset)->setText(d.preset);
+    ClickControl(editor, CTaskEditDlg::kAdd);
+  }
+  ClickControl(editor, CTaskEditDlg::kOk);
+  EXPECT_FALSE(editor->isVisible());
+  ClickControl(manager, CSchemeManageDlg::kOk);
+  EXPECT_FALSE(manager->isVisible());
+
+  // The confirmed task is in the operator's scheme file.
+  CMonitorSchemeStore saved;
+  ASSERT_EQ(saved.Load(Core().MonitorSchemes().Path()), 0);
+  std::vector<MonitorTask> tasks;
+  saved.GetTasks("T", tasks);
+  ASSERT_EQ(tasks.size(), 1u);
+  ASSERT_EQ(tasks[0].windows[0].size(), 2u);
+  EXPECT_EQ(tasks[0].windows[0][1].stayTime, 20);
+  ASSERT_EQ(tasks[0].windows[1].size(), 1u);
+  EXPECT_EQ(tasks[0].windows[1][0].preset, 2);
+
+  // Started from the bottom bar's run menu, the first step opens each window's first channel.
+  auto* panel = dynamic_cast<CSchemeDlg*>(&Right().Scheme());
+  ASSERT_NE(panel, nullptr);
+  AnswerMenu(CSchemeDlg::kTaskBase);
+  ClickControl(bottom_, ids::bottombar::kSchemeRun);
+  EXPECT_EQ(panel->CurrentTask(), "T");
+  EXPECT_TRUE(panel->SchemeTimerActive());
+  panel->OnTimer(CSchemeDlg::kTimerScheme);
+  auto shows = [this](int window, int device, int channel) {
+    VideoWndInfo info;
+    return Core().GetWindowInfo(window, info) == 0 && info.pictures[0].deviceId == device &&
+           info.pictures[0].channel == channel && info.pictures[0].HasStream();
+  };
+  EXPECT_TRUE(Await([&] { return shows(0, 1001, 0) && shows(1, 1003, 0); }, 10000));
+  // The windows' titles follow their new channels once their pictures come.
+  const std::string camera = Core().GetDevice(1003).title;
+  EXPECT_TRUE(Await([&] { return Grid().Window(1)->title.find(camera) != std::string::npos; }, 10000))
+      << Grid().Window(1)->title;
+  // Pictures of the new streams (the old ones stopped with the switch).
+  const uint64_t shown0 = Grid().Window(0)->PicturesShown();
+  const uint64_t shown1 = Grid().Window(1)->PicturesShown();
+  EXPECT_TRUE(Await([&] {
+    return Grid().Window(0)->PicturesShown() > shown0 + 5 && Grid().Window(1)->PicturesShown() > shown1 + 5;
+  }, 10000));
+  const QImage shot = dlg_->VideoDisplay()->grab().toImage();
+  EXPECT_TRUE(shot.save(QString::fromStdString(ArtefactDir("reach") + "/scheme-tour.png")));
+
+  // The run menu's checked task stops it: the scheme's windows are closed and given back.
+  AnswerMenu(CSchemeDlg::kTaskBase);
+  ClickControl(bottom_, ids::bottombar::kSchemeRun);
+  EXPECT_EQ(panel->CurrentTask(), "");
+  EXPECT_FALSE(panel->SchemeTimerActive());
+  EXPECT_TRUE(Await([&] { return !shows(0, 1001, 0) && !shows(1, 1003, 0); }, 5000));
+  VideoWndInfo info;
+  ASSERT_EQ(Core().GetWindowInfo(0, info), 0);
+  EXPECT_EQ(info.schemeFlag, 0);
 }
 
 }  // namespace
