@@ -30,6 +30,15 @@ int AddOrDrop(std::unique_ptr<Node>& node, Add add) {
   return add(node) == kCFLOk ? kCFLOk : kCFLFailed;
 }
 
+// Adds a node under its id as stored (cut to its field), so that a document written from
+// the tree reads back to the same tree: two ids that differ only beyond the cut are
+// refused here as a taken key.
+template <typename Node, typename Add>
+int AddUnderOwnId(std::unique_ptr<Node>& node, Add add) {
+  const std::string key = node->id.str();
+  return add(key, node) == kCFLOk ? kCFLOk : kCFLFailed;
+}
+
 int ReadHolderChildren(const XMLElement* element, CFLXmlNode& holder);
 
 int ReadChannel(const XMLElement* element, CFLDevice& device) {
@@ -130,7 +139,7 @@ int ReadDevice(const XMLElement* element, CFLXmlNode& holder) {
   device->alert = a.OptionalSigned("alert");
   if (const char* coding = a.Optional("coding")) device->coding = coding;
   device->typeid_ = a.OptionalSigned("typeid");
-  return AddOrDrop(device, [&](auto& node) { return holder.addDevice(id, node); });
+  return AddUnderOwnId(device, [&](const std::string& key, auto& node) { return holder.addDevice(key, node); });
 }
 
 int ReadServer(const XMLElement* element, CFLXmlNode& holder) {
@@ -159,7 +168,7 @@ int ReadServer(const XMLElement* element, CFLXmlNode& holder) {
   server->channel = a.OptionalSigned("channel");
   if (const char* coding = a.Optional("coding")) server->coding = coding;
   server->typeid_ = a.OptionalSigned("typeid");
-  return AddOrDrop(server, [&](auto& node) { return holder.addServer(id, node); });
+  return AddUnderOwnId(server, [&](const std::string& key, auto& node) { return holder.addServer(key, node); });
 }
 
 int ReadDomain(const XMLElement* element, CFLXmlNode& holder) {
@@ -172,12 +181,12 @@ int ReadDomain(const XMLElement* element, CFLXmlNode& holder) {
   domain->id = id;
   domain->title = title;
   domain->desc = desc;
-  return AddOrDrop(domain, [&](auto& node) { return holder.addDomain(id, node); });
+  return AddUnderOwnId(domain, [&](const std::string& key, auto& node) { return holder.addDomain(key, node); });
 }
 
 // The eleven leading attributes of the controllers; PE devices read `manufacturer` before
-// `physicalid`. The id as read, uncut: the controller's key.
-const char* ReadControllerFields(AttributeReader& a, CFLControllerFields& fields, bool manufacturerFirst) {
+// `physicalid`.
+void ReadControllerFields(AttributeReader& a, CFLControllerFields& fields, bool manufacturerFirst) {
   const char* id = a.Text("id");
   const char* title = a.Text("title");
   const char* coding = a.Text("coding");
@@ -201,7 +210,6 @@ const char* ReadControllerFields(AttributeReader& a, CFLControllerFields& fields
   fields.ip = ip;
   fields.port = port;
   fields.desc = desc;
-  return id;
 }
 
 int ReadDoor(const XMLElement* element, CFLDoorController& holder) {
@@ -218,13 +226,13 @@ int ReadDoor(const XMLElement* element, CFLDoorController& holder) {
   door->type = type;
   door->title = title;
   door->physicalid = physicalid;
-  return AddOrDrop(door, [&](auto& node) { return holder.addDoor(id, node); });
+  return AddUnderOwnId(door, [&](const std::string& key, auto& node) { return holder.addDoor(key, node); });
 }
 
 int ReadDoorController(const XMLElement* element, CFLXmlNode& holder) {
   AttributeReader a = Attributes(element);
   auto controller = std::make_unique<CFLDoorController>(nullptr);
-  const std::string id = ReadControllerFields(a, *controller, false);
+  ReadControllerFields(a, *controller, false);
   controller->doornum = a.Signed("doornum");
   controller->virtualport = a.Signed("virtualport");
   if (a.Result() != 0) return a.Result();
@@ -232,7 +240,7 @@ int ReadDoorController(const XMLElement* element, CFLXmlNode& holder) {
   for (const XMLElement* child = element->FirstChildElement("Door"); child; child = child->NextSiblingElement("Door")) {
     if (const int rc = ReadDoor(child, *controller); rc != kCFLOk) return rc;
   }
-  return AddOrDrop(controller, [&](auto& node) { return holder.addDoorController(id, node); });
+  return AddUnderOwnId(controller, [&](const std::string& key, auto& node) { return holder.addDoorController(key, node); });
 }
 
 int ReadAlarmInput(const XMLElement* element, CFLAlarmController& holder) {
@@ -251,7 +259,7 @@ int ReadAlarmInput(const XMLElement* element, CFLAlarmController& holder) {
   input->type = type;
   input->level = level;
   input->index = static_cast<int32_t>(num - 1);
-  return AddOrDrop(input, [&](auto& node) { return holder.addAlarmInput(id, node); });
+  return AddUnderOwnId(input, [&](const std::string& key, auto& node) { return holder.addAlarmInput(key, node); });
 }
 
 // AlarmOutput and SpotOutput: id, physicalid, title, type, num.
@@ -270,13 +278,13 @@ int ReadOutput(const XMLElement* element, Add add) {
   output->title = title;
   output->type = type;
   output->index = static_cast<int32_t>(num - 1);
-  return AddOrDrop(output, [&](auto& node) { return add(std::string(id), node); });
+  return AddUnderOwnId(output, add);
 }
 
 int ReadAlarmController(const XMLElement* element, CFLXmlNode& holder) {
   AttributeReader a = Attributes(element);
   auto controller = std::make_unique<CFLAlarmController>(nullptr);
-  const std::string id = ReadControllerFields(a, *controller, false);
+  ReadControllerFields(a, *controller, false);
   controller->alarminputnum = a.Signed("alarminputnum");
   controller->alarmoutputnum = a.Signed("alarmoutputnum");
   controller->virtualport = a.Signed("virtualport");
@@ -292,7 +300,7 @@ int ReadAlarmController(const XMLElement* element, CFLXmlNode& holder) {
     }
     if (rc != kCFLOk) return rc;
   }
-  return AddOrDrop(controller, [&](auto& node) { return holder.addAlarmController(id, node); });
+  return AddUnderOwnId(controller, [&](const std::string& key, auto& node) { return holder.addAlarmController(key, node); });
 }
 
 int ReadSpotInput(const XMLElement* element, CFLPEDevice& holder) {
@@ -318,13 +326,13 @@ int ReadSpotInput(const XMLElement* element, CFLPEDevice& holder) {
   input->level2 = level2;
   input->level3 = level3;
   input->index = -1;  // `num` is not read
-  return AddOrDrop(input, [&](auto& node) { return holder.addSpotInput(id, node); });
+  return AddUnderOwnId(input, [&](const std::string& key, auto& node) { return holder.addSpotInput(key, node); });
 }
 
 int ReadPEDevice(const XMLElement* element, CFLXmlNode& holder) {
   AttributeReader a = Attributes(element);
   auto device = std::make_unique<CFLPEDevice>(nullptr);
-  const std::string id = ReadControllerFields(a, *device, true);
+  ReadControllerFields(a, *device, true);
   device->inputnum = a.Signed("inputnum");
   device->outputnum = a.Signed("outputnum");
   device->virtualport = a.Signed("virtualport");
@@ -340,7 +348,7 @@ int ReadPEDevice(const XMLElement* element, CFLXmlNode& holder) {
     }
     if (rc != kCFLOk) return rc;
   }
-  return AddOrDrop(device, [&](auto& node) { return holder.addPEDevice(id, node); });
+  return AddUnderOwnId(device, [&](const std::string& key, auto& node) { return holder.addPEDevice(key, node); });
 }
 
 int ReadDepartment(const XMLElement* element, CFLXmlNode& holder) {
@@ -402,6 +410,9 @@ int ReadDocument(const tinyxml2::XMLDocument& document, CFLOrganization& root) {
 
 // Writing.
 
+// The `num` of an index, as the 32 bits wrap (an index of -1 writes 0).
+std::string OneBased(int32_t index) { return FormatSigned(static_cast<int32_t>(static_cast<uint32_t>(index) + 1u)); }
+
 void WriteControllerFields(XmlOutElement& e, const CFLControllerFields& f) {
   e.Attribute("id", f.id)
       .Attribute("title", f.title)
@@ -422,7 +433,7 @@ void WriteOutput(XmlOutElement& e, const Output& o) {
       .Attribute("physicalid", o.physicalid)
       .Attribute("title", o.title)
       .Attribute("type", FormatSigned(o.type))
-      .Attribute("num", FormatSigned(o.index + 1));
+      .Attribute("num", OneBased(o.index));
 }
 
 void WriteDevice(XmlOutElement& e, const CFLDevice& d) {
@@ -450,7 +461,7 @@ void WriteDevice(XmlOutElement& e, const CFLDevice& d) {
     XmlOutElement& ce = e.Child("Channel");
     ce.Attribute("camera", c->camera)
         .Attribute("id", c->id)
-        .Attribute("num", FormatSigned(c->index + 1))
+        .Attribute("num", OneBased(c->index))
         .Attribute("title", c->title);
     if (!c->desc.empty()) ce.Attribute("desc", c->desc);
   }
@@ -458,7 +469,7 @@ void WriteDevice(XmlOutElement& e, const CFLDevice& d) {
     XmlOutElement& ae = e.Child("Alarm");
     ae.Attribute("alertgrade", FormatSigned(al->alertgrade))
         .Attribute("alerttype", FormatSigned(al->alerttype))
-        .Attribute("num", FormatSigned(al->index + 1))
+        .Attribute("num", OneBased(al->index))
         .Attribute("title", al->title);
     if (!al->id.empty()) ae.Attribute("id", al->id);
   }
@@ -466,7 +477,7 @@ void WriteDevice(XmlOutElement& e, const CFLDevice& d) {
     XmlOutElement& oe = e.Child("Alarmout");
     oe.Attribute("alertdev", FormatSigned(o->alertdev))
         .Attribute("alerttype", FormatSigned(o->alerttype))
-        .Attribute("num", FormatSigned(o->index + 1))
+        .Attribute("num", OneBased(o->index))
         .Attribute("title", o->title);
     if (!o->id.empty()) oe.Attribute("id", o->id);
   }
@@ -481,7 +492,7 @@ void WriteServer(XmlOutElement& e, const CFLServer& s) {
   if (s.channel != 0) e.Attribute("channel", FormatSigned(s.channel));
   if (s.typeid_ != 0) e.Attribute("typeid", FormatSigned(s.typeid_));
   if (!s.coding.empty()) e.Attribute("coding", s.coding);
-  for (const auto& [key, c] : s.channels().Entries()) e.Child("Channel").Attribute("num", FormatSigned(c->index + 1));
+  for (const auto& [key, c] : s.channels().Entries()) e.Child("Channel").Attribute("num", OneBased(c->index));
 }
 
 void WriteHolderChildren(XmlOutElement& e, const CFLXmlNode& holder);
@@ -509,7 +520,7 @@ void WriteHolderChildren(XmlOutElement& e, const CFLXmlNode& holder) {
     for (const auto& [doorKey, door] : c->doors().Entries()) {
       ce.Child("Door")
           .Attribute("id", door->id)
-          .Attribute("num", FormatSigned(door->index + 1))
+          .Attribute("num", OneBased(door->index))
           .Attribute("type", FormatSigned(door->type))
           .Attribute("title", door->title)
           .Attribute("physicalid", door->physicalid);
@@ -529,7 +540,7 @@ void WriteHolderChildren(XmlOutElement& e, const CFLXmlNode& holder) {
           .Attribute("title", in->title)
           .Attribute("type", FormatSigned(in->type))
           .Attribute("level", FormatSigned(in->level))
-          .Attribute("num", FormatSigned(in->index + 1));
+          .Attribute("num", OneBased(in->index));
     }
     for (const auto& [outputKey, out] : c->alarmOutputs().Entries()) WriteOutput(ce.Child("AlarmOutput"), *out);
   }
@@ -547,7 +558,7 @@ void WriteHolderChildren(XmlOutElement& e, const CFLXmlNode& holder) {
           .Attribute("title", in->title)
           .Attribute("type", FormatSigned(in->type))
           .Attribute("storespantime", FormatSigned(in->storespantime))
-          .Attribute("num", FormatSigned(in->index + 1))
+          .Attribute("num", OneBased(in->index))
           .Attribute("changerate", FormatReal(in->changerate))
           .Attribute("level1", FormatReal(in->level1))
           .Attribute("level2", FormatReal(in->level2))

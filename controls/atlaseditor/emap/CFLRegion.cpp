@@ -150,7 +150,9 @@ int ReadRegionElement(const tinyxml2::XMLElement* element, CFLRegion& region, Fi
     device->id = deviceId;
     device->type = ReadSigned32(deviceType);
     CFLRegionDevice* raw = device.get();
-    if (region.addDevice(deviceId, device) != kCFLOk) continue;  // a taken id: skipped
+    // Keyed by the id as stored, so that the written document reads back the same.
+    const std::string key = device->id.str();
+    if (region.addDevice(key.c_str(), device) != kCFLOk) continue;  // a taken id: skipped
     for (const auto* channelElement = deviceElement->FirstChildElement("Channel"); channelElement;
          channelElement = channelElement->NextSiblingElement("Channel")) {
       const char* channelId = channelElement->Attribute("id");

@@ -34,6 +34,9 @@ class MapAttributes {
     return value;
   }
   int32_t Number(const char* name) { return ReadSigned32(Text(name)); }
+  // An item id as the item keeps it: the key then matches the id, and a printed document
+  // reads back to the same tree.
+  std::string Id(const char* name) { return CutText(Text(name), 31); }
   double Real(const char* name) { return ReadReal(Text(name)); }
 
  private:
@@ -57,42 +60,42 @@ class MapReader {
   int Read(const XMLElement* element, XMLMapItem* map) {
     if (!element || !map) return kMapInvalidParam;
     int rc = ReadKind(element, "Camera", map, [](MapAttributes& a, XMLMapItem* m) {
-      const char* id = a.Text("id");
+      const std::string id = a.Id("id");
       const int32_t type = a.Number("type");
       const int32_t direction = a.Number("direction");
       const char* pos = a.Text("pos");
-      return a.Ok() ? m->AddCamera(id, type, direction, pos) != nullptr : true;
+      return a.Ok() ? m->AddCamera(id.c_str(), type, direction, pos) != nullptr : true;
     });
     if (rc == 0) rc = ReadKind(element, "Door", map, [](MapAttributes& a, XMLMapItem* m) {
-      const char* id = a.Text("id");
+      const std::string id = a.Id("id");
       const char* physicalid = a.Text("physicalid");
       const char* title = a.Text("title");
       const char* pos = a.Text("pos");
       const int32_t type = a.Number("type");
       const int32_t num = a.Number("num");
-      return a.Ok() ? m->AddDoor(id, physicalid, title, pos, type, num) != nullptr : true;
+      return a.Ok() ? m->AddDoor(id.c_str(), physicalid, title, pos, type, num) != nullptr : true;
     });
     if (rc == 0) rc = ReadKind(element, "AlarmInput", map, [](MapAttributes& a, XMLMapItem* m) {
-      const char* id = a.Text("id");
+      const std::string id = a.Id("id");
       const char* physicalid = a.Text("physicalid");
       const char* title = a.Text("title");
       const char* pos = a.Text("pos");
       const int32_t num = a.Number("num");
       const int32_t type = a.Number("type");
       const int32_t level = a.Number("level");
-      return a.Ok() ? m->AddAlarmInput(id, physicalid, title, pos, type, num, level) != nullptr : true;
+      return a.Ok() ? m->AddAlarmInput(id.c_str(), physicalid, title, pos, type, num, level) != nullptr : true;
     });
     if (rc == 0) rc = ReadKind(element, "AlarmOutput", map, [](MapAttributes& a, XMLMapItem* m) {
-      const char* id = a.Text("id");
+      const std::string id = a.Id("id");
       const char* physicalid = a.Text("physicalid");
       const char* title = a.Text("title");
       const char* pos = a.Text("pos");
       const int32_t type = a.Number("type");
       const int32_t num = a.Number("num");
-      return a.Ok() ? m->AddAlarmOutput(id, physicalid, title, pos, type, num) != nullptr : true;
+      return a.Ok() ? m->AddAlarmOutput(id.c_str(), physicalid, title, pos, type, num) != nullptr : true;
     });
     if (rc == 0) rc = ReadKind(element, "SpotInput", map, [](MapAttributes& a, XMLMapItem* m) {
-      const char* id = a.Text("id");
+      const std::string id = a.Id("id");
       const char* physicalid = a.Text("physicalid");
       const char* title = a.Text("title");
       const char* pos = a.Text("pos");
@@ -103,24 +106,24 @@ class MapReader {
       const double level2 = a.Real("level2");
       const double level3 = a.Real("level3");
       const int32_t num = a.Number("num");
-      return a.Ok() ? m->AddSpotInput(id, physicalid, title, pos, num, type, storespantime, changerate, level1,
+      return a.Ok() ? m->AddSpotInput(id.c_str(), physicalid, title, pos, num, type, storespantime, changerate, level1,
                                       level2, level3) != nullptr
                     : true;
     });
     if (rc == 0) rc = ReadKind(element, "SpotOutput", map, [](MapAttributes& a, XMLMapItem* m) {
-      const char* id = a.Text("id");
+      const std::string id = a.Id("id");
       const char* physicalid = a.Text("physicalid");
       const char* title = a.Text("title");
       const char* pos = a.Text("pos");
       const int32_t type = a.Number("type");
       const int32_t num = a.Number("num");
-      return a.Ok() ? m->AddSpotOutput(id, physicalid, title, pos, num, type) != nullptr : true;
+      return a.Ok() ? m->AddSpotOutput(id.c_str(), physicalid, title, pos, num, type) != nullptr : true;
     });
     if (rc == 0) rc = ReadKind(element, "AlarmDev", map, [](MapAttributes& a, XMLMapItem* m) {
-      const char* id = a.Text("id");
+      const std::string id = a.Id("id");
       const int32_t type = a.Number("type");
       const char* pos = a.Text("pos");
-      return a.Ok() ? m->AddAlarmDev(id, type, pos) != nullptr : true;
+      return a.Ok() ? m->AddAlarmDev(id.c_str(), type, pos) != nullptr : true;
     });
     if (rc == 0) rc = ReadKind(element, "Domain", map, [](MapAttributes& a, XMLMapItem* m) {
       const int32_t id = a.Number("id");

@@ -166,6 +166,17 @@ TEST(EmapDocumentTest, LongValuesAreCutToTheirFields) {
   ASSERT_EQ(document.LoadFromString(text.c_str()), kMapOk);
   EXPECT_EQ(std::string(document.GetImageRoot()), std::string(127, 'r'));
   EXPECT_EQ(document.FindMap(1)->FindDoor("D")->title.str(), std::string(255, 'd'));
+
+  // A loaded item is keyed by the id it keeps, so the saved document reads back the same.
+  const std::string longId(40, 'c');
+  const std::string cameras = "<MapInfo><Maps><Map id=\"1\" linkPos=\"0:0\"><Camera id=\"" + longId +
+                              "\" type=\"1\" direction=\"1\" pos=\"1:1\"/></Map></Maps><Images imgRoot=\"\" id=\"1\"/>"
+                              "</MapInfo>";
+  ASSERT_EQ(document.LoadFromString(cameras.c_str()), kMapOk);
+  EXPECT_NE(document.FindMap(1)->FindCamera(std::string(31, 'c').c_str()), nullptr);
+  const std::string saved = document.ToText();
+  ASSERT_EQ(document.LoadFromString(saved.c_str()), kMapOk);
+  EXPECT_EQ(document.ToText(), saved);
 }
 
 TEST(EmapDocumentTest, PictureLibraryIds) {

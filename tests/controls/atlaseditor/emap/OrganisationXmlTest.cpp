@@ -98,6 +98,10 @@ TEST(OrganisationXmlTest, ReaderResultsAndWhatStays) {
        Doc("<Department id=\"1\" type=\"t\" name=\"n\">" + kDevice + "/><Domain id=\"x\"/></Department>" + kDevice +
            "/>"),
        kCFLNoText, 0},
+      {"ids alike in their first 31 characters are one key",
+       Doc("<Domain id=\"" + std::string(31, 'i') + "1\" title=\"t\" desc=\"\"/><Domain id=\"" + std::string(31, 'i') +
+           "2\" title=\"t\" desc=\"\"/>"),
+       kCFLFailed, 0},
       {"other names and attributes are skipped", Doc("<Camera id=\"x\"/>" + kDevice + " colour=\"red\"/>"), kCFLOk, 1},
   };
   for (const ReadCase& c : cases) {
@@ -109,6 +113,26 @@ TEST(OrganisationXmlTest, ReaderResultsAndWhatStays) {
   }
   CFLOrganization root;
   EXPECT_EQ(root.fromStream(nullptr), kCFLInvalid);
+}
+
+TEST(OrganisationXmlTest, GoldenFailuresStopWhereTheyAre) {
+  struct Case {
+    const char* file;
+    int result;
+    size_t domains;
+    size_t devices;
+  };
+  for (const Case& c : {Case{"OrganizationNoGrade.xml", kCFLNoNumber, 0, 0}, Case{"OrganizationNoText.xml", kCFLNoText, 1, 0},
+                        Case{"OrganizationNoReal.xml", kCFLNoReal, 1, 0}, Case{"OrganizationTakenId.xml", kCFLFailed, 1, 1}}) {
+    SCOPED_TRACE(c.file);
+    EXPECT_TRUE(test::XmllintAccepts(Golden(c.file)));
+    CFLOrganization root;
+    EXPECT_EQ(root.fromFile(test::DataPath(c.file).c_str()), c.result);
+    EXPECT_EQ(root.getDomainCount(), c.domains);
+    EXPECT_EQ(root.getDeviceCount(), c.devices);
+    EXPECT_EQ(root.getDepartmentCount(), 0u);
+    EXPECT_EQ(root.getPEDeviceCount(), 0u);
+  }
 }
 
 TEST(OrganisationXmlTest, ReadingTwiceWithoutClearStopsAtTheFirstTakenId) {
@@ -170,6 +194,16 @@ TEST(OrganisationXmlTest, FieldsAreCutAndSpecialValuesWriteBack) {
   EXPECT_NE(text.find("<Department id=\"4294967295\" name=\"" + std::string(255, 't') + "\" type=\"t\" />"),
             std::string::npos);
   EXPECT_NE(text.find("<Decoders id=\"x\" type=\"t\" title=\"t\" desc=\"\" rights=\"\" />"), std::string::npos);
+
+  // The largest index writes its `num` as the 32 bits wrap and reads back to itself.
+  CFLOrganization wide;
+  ASSERT_EQ(wide.fromStream(Doc(kDevice + "><Channel num=\"2147483648\" id=\"c\" camera=\"k\" title=\"t\"/></Device>").c_str()),
+            kCFLOk);
+  const std::string wideText = wide.toText();
+  EXPECT_NE(wideText.find("num=\"-2147483648\""), std::string::npos);
+  CFLOrganization reread;
+  ASSERT_EQ(reread.fromStream(wideText.c_str()), kCFLOk);
+  EXPECT_NE(reread.findDevice("d")->findChannel(2147483647), nullptr);
 }
 
 TEST(OrganisationXmlTest, ToStreamNeedsTwoBytesBeyondTheText) {
