@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <QDialog>
+
+#include "View/schedules/CRecordPlanDlg.h"
 #include "app/CBottomBarDlg.h"
 #include "app/IMainWindowActions.h"
 #include "config/OperatorRights.h"
@@ -73,6 +76,7 @@ class BottomBarTest : public test::ShellFixture {
       ++systemConfigAsked;
       return nullptr;
     };
+    windows.recordPlan = [this](QWidget* bar) { return new CRecordPlanDlg(*clientCore, skin.Config(), bar); };
     bottom->SetWindowMakers(std::move(windows));
     EXPECT_TRUE(bottom->Create());
     bottom->setGeometry(0, 639, 1024, 114);
@@ -141,7 +145,6 @@ TEST_F(BottomBarTest, EachWindowNotBuiltYetIsMadeOnceCentredAndSaysSo) {
   } cases[] = {
       {&CBottomBarDlg::ShowAlarmConfigDlg, M::kAlarmConfig, "CAlarmConfigDlg"},
       {&CBottomBarDlg::ShowAlarmPlanDlg, M::kAlarmPlan, "CAlarmPlanDlg"},
-      {&CBottomBarDlg::ShowRecordPlanDlg, M::kRecordPlan, "CRecordPlanDlg"},
       {&CBottomBarDlg::ShowDecodeCardManageDlg, M::kDecodeCardManage, "CDecodeCardManageDlg"},
       {&CBottomBarDlg::ShowNvdManageDlg, M::kNvdManage, "CNvdManageDlg"},
       {&CBottomBarDlg::ShowVORNManageDlg, M::kVornManage, "CVORNManageDlg"},
@@ -213,7 +216,9 @@ TEST_F(BottomBarTest, ShowFunctionsCheckTheRightThemselves) {
   }
   EXPECT_FALSE(bb.PageOf(CBottomBarDlg::kNvdOperate)->isVisible());
   bb.ShowRecordPlanDlg();
-  EXPECT_NE(bb.ManagedDialog(M::kRecordPlan), nullptr);
+  ASSERT_NE(bb.RecordPlanDialog(), nullptr);
+  EXPECT_TRUE(bb.RecordPlanDialog()->isVisible());
+  EXPECT_EQ(bb.Made(M::kRecordPlan), 1);
 }
 
 // The device tree's record plan entry: the plan given the device's channel; it needs its
@@ -222,11 +227,17 @@ TEST_F(BottomBarTest, ThePlanOpensAtADevicesChannel) {
   using M = CBottomBarDlg::Managed;
   CBottomBarDlg& bb = MakeBar();
   LoginSuperUser();
+  // The plan of a channel without one is offered for adding in the channel time dialog.
+  std::string modal;
+  skin.script.QueueDialogDriver([&modal](QDialog* shown) {
+    modal = shown->objectName().toStdString();
+    return static_cast<int>(platform::IDCANCEL);
+  });
   bb.ShowRecordPlanDlgAt(1002, 5);
-  NotBuiltYetDlg* plan = bb.ManagedDialog(M::kRecordPlan);
+  CRecordPlanDlg* plan = bb.RecordPlanDialog();
   ASSERT_NE(plan, nullptr);
   EXPECT_TRUE(plan->isVisible());
-  EXPECT_EQ(std::vector<int>({plan->deviceId, plan->channel}), std::vector<int>({1002, 5}));
+  EXPECT_EQ(modal, "CChannelTimeSetDlg");
 
   CBottomBarDlg& other = MakeBar();
   UserInfo viewer;
@@ -237,7 +248,8 @@ TEST_F(BottomBarTest, ThePlanOpensAtADevicesChannel) {
   core.Users().AddUser(viewer);
   ASSERT_EQ(core.Users().Login("viewer", "Secret_9"), 0);
   other.ShowRecordPlanDlgAt(1002, 5);
-  EXPECT_EQ(other.ManagedDialog(M::kRecordPlan), nullptr);
+  EXPECT_EQ(other.RecordPlanDialog(), nullptr);
+  EXPECT_EQ(other.Made(M::kRecordPlan), 0);
 }
 
 TEST_F(BottomBarTest, TheSchemeRunButtonRunsTheSchemePanelsMenu) {
@@ -279,8 +291,9 @@ TEST_F(BottomBarTest, RightsRefreshDestroysWhatTheNewOperatorMayNotUse) {
   LoginOperator();
   bb.ApplyRights();
   EXPECT_EQ(bb.ManagedDialog(M::kNvdManage), nullptr);
-  ASSERT_NE(bb.ManagedDialog(M::kRecordPlan), nullptr);
-  EXPECT_EQ(bb.ManagedDialog(M::kRecordPlan)->reloads, 2);
+  // The operator holds the plan's right: the visible dialog stays.
+  ASSERT_NE(bb.RecordPlanDialog(), nullptr);
+  EXPECT_TRUE(bb.RecordPlanDialog()->isVisible());
   EXPECT_FALSE(bb.PageOf(CBottomBarDlg::kNvdOperate)->isVisible());
   // Made again on the next show by a super user.
   LoginSuperUser();
