@@ -103,8 +103,6 @@ class NotBuiltAlarmVideo : public IAlarmLinkVideo {
   QPointer<NotBuiltYetDlg> dialog_;
 };
 
-// The scheme manager is not built yet: its window stands in, deleted with the adapter.
-
 class RecordPlanNotices : public IRecordPlanHost {
  public:
   explicit RecordPlanNotices(CMainDlg& main) : main_(main) {}

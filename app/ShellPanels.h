@@ -16,6 +16,7 @@
 #include "core/DeviceInfo.h"
 #include "core/VideoWndInfo.h"
 #include "View/liveview/RightBarPanels.h"
+#include "ui/IAlarmLinkVideo.h"
 
 namespace tavix {
 
@@ -23,19 +24,6 @@ namespace vistagrid {
 class CVistagridctrl1;
 }
 class CEmapVideoDlg;
-
-// The alarm video dialog (alarm-linked video in a window of its own).
-class IAlarmLinkVideo {
- public:
-  virtual ~IAlarmLinkVideo() = default;
-  virtual QWidget* Window() = 0;
-  // True when alarm-linked video goes to this dialog instead of the main grid.
-  virtual bool InUse() = 0;
-  virtual void OnAlarm(const AlarmLinkAction& action) = 0;
-  // Hides and shows it again.
-  virtual void ShowAgain() = 0;
-  virtual void Close() = 0;
-};
 
 // The channel attribute dialog.
 class IChannelAttr {

@@ -6,7 +6,8 @@
 #   6 ui                              7 View/*, controls/* 8 app
 #   tools/* (build-time generators) may use levels 0 and 1 only
 # Numbers are tenfold so that folders of one level can still be ordered
-# (sdk/devproto below the other SDK stand-ins, net below its users); the level is the
+# (sdk/devproto below the other SDK stand-ins, net below its users, View/schedules below
+# View/alarms, whose plan dialog holds the time template editor); the level is the
 # number divided by ten. A sub-folder is a lower-level part of its parent: its level is
 # never above its parent's (checked by LevelCheck.cmake). The first matching row wins.
 # A file may name another table with -DTAVIX_LEVELS_FILE=<file> (the check's own test).
@@ -41,6 +42,7 @@ set(TAVIX_LEVEL_TABLE
   "^libs/[^/]+$|35|34"
   "^core/(alarms|decoders|liveview|records|schedules)$|35|34"
   "^core$|40|39"
+  "^View/schedules$|69|68"
   "^View/[^/]+$|70|69"
   "^controls/atlaseditor/emap$|37|36"
   "^controls/[^/]+$|70|69"
