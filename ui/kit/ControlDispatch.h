@@ -11,7 +11,8 @@
 // The widget fires its events through its ControlEvents member; they reach the host's sink
 // synchronously, and nothing reaches it once the handle is gone. Destroying the handle
 // clears the sink, deletes the widget if it is still alive (its parent may have deleted it
-// first) and releases the instance, so DllCanUnloadNow can tell.
+// first; a widget with a parent is deleted by the event loop, or with the parent if that
+// goes first) and releases the instance, so DllCanUnloadNow can tell.
 //
 // A library serves its control with DispatchControlClass<Widget> as its class object:
 //   constexpr com::ClassObjectLibrary<ui::DispatchControlClass<CMyCtrl>> kLibrary{info, "my control"};
@@ -211,9 +212,16 @@ class DispatchedControl final : public ControlHandle {
   }
   ~DispatchedControl() override {
     ClearEventSink();
-    if (widget_) {
-      widget_->events.Attach(nullptr);
-      delete widget_.data();
+    if (W* widget = widget_.data()) {
+      widget->events.Attach(nullptr);
+      if (widget->parentWidget()) {
+        // The host is often in its own destructor here: deleting (or even hiding) its child
+        // now would send it child and focus events while half of it is gone. Deleted by the
+        // event loop, or with the host if that goes first.
+        widget->deleteLater();
+      } else {
+        delete widget;
+      }
     }
     if (live_) --*live_;
   }

@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -277,9 +279,12 @@ TEST_F(ControlDispatchTest, CallsFromAnotherThreadAreRefused) {
   std::unique_ptr<ControlHandle> control = Make();
   ASSERT_NE(control, nullptr);
   bool called = true, set = true, got = true;
+  int events = 0;
+  control->SetEventSink([&](int, const ControlArgs&) { ++events; });
   std::unique_ptr<ControlHandle> madeOffThread;
   std::thread other([&] {
     ControlValue value;
+    control->FireEvent(kOnCameraSelected, {int64_t{0}, std::string("cam0")});
     called = control->Call(kLoadXMLFile, {std::string("/x")}, &value);
     set = control->SetProperty(kImgPath, std::string("/x"));
     got = control->GetProperty(kImgPath, &value);
@@ -290,9 +295,10 @@ TEST_F(ControlDispatchTest, CallsFromAnotherThreadAreRefused) {
   EXPECT_FALSE(set);
   EXPECT_FALSE(got);
   EXPECT_EQ(madeOffThread, nullptr);
+  EXPECT_EQ(events, 0);
   EXPECT_EQ(control->LastResult(), com::kRPC_E_WRONG_THREAD);
   EXPECT_EQ(CallLog(*control), "");
-  EXPECT_GE(Mentions(com::HexResult(com::kRPC_E_WRONG_THREAD)), 4u);
+  EXPECT_GE(Mentions(com::HexResult(com::kRPC_E_WRONG_THREAD)), 5u);
 }
 
 TEST_F(ControlDispatchTest, HandlesComeAndGoWhoeverDeletesTheWindowFirst) {
@@ -311,11 +317,16 @@ TEST_F(ControlDispatchTest, HandlesComeAndGoWhoeverDeletesTheWindowFirst) {
         EXPECT_EQ(control->LastResult(), com::kE_FAIL);
         control.reset();
         break;
-      case 1:  // the handle first
+      case 1: {  // the handle first: the window goes with the next event loop or the host
+        QPointer<QWidget> window = control->Widget();
         control.reset();
-        EXPECT_TRUE(host->findChildren<QWidget*>().isEmpty());
+        ASSERT_TRUE(window);
+        if (round % 2 == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window.isNull(), round % 2 == 0);
         delete host;
+        EXPECT_TRUE(window.isNull());
         break;
+      }
       case 2:  // the control deletes its own window inside a call
         EXPECT_TRUE(control->Call(test::kFixtureDestroy, {}, &result));
         EXPECT_EQ(control->Widget(), nullptr);

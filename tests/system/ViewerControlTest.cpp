@@ -28,15 +28,15 @@ namespace {
 using test::ArtefactDir;
 using test::Await;
 
-class EmapControlTest : public test::ProgramFixture {
+class ViewerControlTest : public test::ProgramFixture {
  protected:
-  EmapControlTest() {
+  ViewerControlTest() {
     previous_ = platform::SetLogSink([this](platform::LogLevel, const std::string& line) {
       std::lock_guard<std::mutex> lock(mutex_);
       lines_.push_back(line);
     });
   }
-  ~EmapControlTest() override { platform::SetLogSink(std::move(previous_)); }
+  ~ViewerControlTest() override { platform::SetLogSink(std::move(previous_)); }
 
   // The fixture control's calls, in order ("Name(args)").
   std::vector<std::string> Calls() {
@@ -67,7 +67,7 @@ class EmapControlTest : public test::ProgramFixture {
   platform::LogSink previous_;
 };
 
-TEST_F(EmapControlTest, TheEmapPageShowsTheControlRegisteredUnderTheViewersClassId) {
+TEST_F(ViewerControlTest, TheEmapPageShowsTheControlRegisteredUnderTheViewersClassId) {
   ASSERT_TRUE(started_);
   const std::string library = platform::ModuleFolder() + "libfixture_control_viewer.so";
   ASSERT_TRUE(com::RegisterControlFile(library).Ok());
@@ -122,8 +122,6 @@ TEST_F(EmapControlTest, TheEmapPageShowsTheControlRegisteredUnderTheViewersClass
   EXPECT_LT(position("ImgPath="), position("LoadXMLFile("));
   EXPECT_LT(position("LoadXMLFile("), position("SetNodeInfo("));
 
-  page->resize(1000, 700);
-  Await([] { return false; }, 200);
   EXPECT_TRUE(page->grab().save(QString::fromStdString(ArtefactDir() + "/emap_page_fixture_control.png")));
   EXPECT_EQ(TavixUnregisterClass(atlasviewer::kClassId), com::kS_OK);
 }
