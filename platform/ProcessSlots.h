@@ -10,6 +10,7 @@ enum class ProcessSlot {
   ModalService,
   NetLogState,  // the proxy network library's failure-log folder
   ClientConfig,  // the configuration object (CClientConfig::Instance)
+  ControlClasses,  // the in-process control creators (ui/kit/ControlFactory)
   Count
 };
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/com/OptionHostContract.h"
 #include "ui/CSkinDialog.h"
 #include "ui/TitleDialogSkins.h"
 #include "ui/kit/ControlHost.h"
@@ -26,9 +27,9 @@ class IDevicesCore;
 // Without the control no call is dispatched: ShowCfgUI gives 0 and SetLoginHandleIni FALSE.
 class COptionHost : public ui::ControlHost {
  public:
-  static constexpr const char* kClassId = "{58A60D5B-23AE-4161-B25C-7054DA44FE5C}";
-  static constexpr int kShowCfgUI = 4;
-  static constexpr int kSetLoginHandleIni = 8;
+  static constexpr const char* kClassId = optionhost::kClassId;
+  static constexpr int kShowCfgUI = optionhost::kShowCfgUI;
+  static constexpr int kSetLoginHandleIni = optionhost::kSetLoginHandleIni;
 
   COptionHost();
   ~COptionHost() override;

@@ -1,28 +1,30 @@
 #pragma once
 // The host's wrapper of the e-map editor control: its methods under their names over the
 // generic control handle. Without the control every call fails (-1, or 0 for the BOOL
-// results) and the wrapper shows the "not installed" area in the control's place.
+// results) and the wrapper shows the "not installed" area in the control's place. Ids:
+// platform/com/AtlasEditorContract.h.
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "platform/com/AtlasEditorContract.h"
 #include "ui/kit/ControlHost.h"
 
 namespace tavix {
 
 class CAtlaseditorctrl : public ui::ControlHost {
  public:
-  static constexpr const char* kClassId = "{A4FF7CCD-EF06-4258-A69D-E5A99C960F71}";
+  static constexpr const char* kClassId = atlaseditor::kClassId;
   // Dispatch ids.
-  static constexpr int kSetLoginFileName = 7;
-  static constexpr int kLoadMapXML = 14;
-  static constexpr int kLoadDeviceXML = 16;
-  static constexpr int kSetFileRootPath = 19;
+  static constexpr int kSetLoginFileName = atlaseditor::kSetLoginFileName;
+  static constexpr int kLoadMapXML = atlaseditor::kLoadMapXML;
+  static constexpr int kLoadDeviceXML = atlaseditor::kLoadDeviceXML;
+  static constexpr int kSetFileRootPath = atlaseditor::kSetFileRootPath;
   // Events.
-  static constexpr int kOnSaveData = 1;
-  static constexpr int kOnEditImages = 2;
-  static constexpr int kOnSaveMapXmlData = 8;
-  static constexpr int kOnDelMap = 9;
+  static constexpr int kOnSaveData = atlaseditor::kOnSaveData;
+  static constexpr int kOnEditImages = atlaseditor::kOnEditImages;
+  static constexpr int kOnSaveMapXmlData = atlaseditor::kOnSaveMapXmlData;
+  static constexpr int kOnDelMap = atlaseditor::kOnDelMap;
 
   CAtlaseditorctrl();
   ~CAtlaseditorctrl() override;

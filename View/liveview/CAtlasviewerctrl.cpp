@@ -31,8 +31,7 @@ int16_t CAtlasviewerctrl::EnableAlarmDevNode(const std::string& id, int16_t enab
 int16_t CAtlasviewerctrl::ClearNodeRight() { return static_cast<int16_t>(Invoke(kClearNodeRight, {}, 0)); }
 
 int16_t CAtlasviewerctrl::SetNodeInfo(const std::string& id, const EmapNodeInfo& info) {
-  const void* record = &info;
-  return static_cast<int16_t>(Invoke(kSetNodeInfo, {id, record}, 0));
+  return static_cast<int16_t>(Invoke(kSetNodeInfo, {id, ui::RecordOf(info)}, 0));
 }
 
 int16_t CAtlasviewerctrl::RefreshCurrentMap() { return static_cast<int16_t>(Invoke(kRefreshCurrentMap, {}, 0)); }

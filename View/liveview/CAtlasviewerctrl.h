@@ -2,40 +2,33 @@
 // The host's wrapper of the e-map viewer control: its methods under their names over the
 // generic control handle. Without the control every call fails (-1, or 0 for the short
 // results) and the wrapper shows the "not installed" area in the control's place. Events
-// reach the two callbacks.
+// reach the two callbacks. Ids and records: platform/com/AtlasViewerContract.h.
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "platform/com/AtlasViewerContract.h"
 #include "ui/kit/ControlHost.h"
 
 namespace tavix {
 
-// The record SetNodeInfo passes by address with an item's id.
-struct EmapNodeInfo {
-  std::string name;
-  int32_t reserved = -1;
-  int32_t state = 2;  // 1 online, 2 offline
-  std::string second;
-};
-
 class CAtlasviewerctrl : public ui::ControlHost {
  public:
-  static constexpr const char* kClassId = "{2C6396FA-6345-45DD-A540-A5FEDEA76209}";
+  static constexpr const char* kClassId = atlasviewer::kClassId;
   // Dispatch ids.
-  static constexpr int kLoadXMLFile = 1;
-  static constexpr int kHidePanel = 2;
-  static constexpr int kFlashInMap = 4;
-  static constexpr int kEnableCameraNode = 7;
-  static constexpr int kEnableAlarmDevNode = 9;
-  static constexpr int kImgPath = 10;  // property
-  static constexpr int kClearNodeRight = 13;
-  static constexpr int kSetNodeInfo = 14;
-  static constexpr int kRefreshCurrentMap = 15;
-  static constexpr int kEnableIconZoom = 18;
+  static constexpr int kLoadXMLFile = atlasviewer::kLoadXMLFile;
+  static constexpr int kHidePanel = atlasviewer::kHidePanel;
+  static constexpr int kFlashInMap = atlasviewer::kFlashInMap;
+  static constexpr int kEnableCameraNode = atlasviewer::kEnableCameraNode;
+  static constexpr int kEnableAlarmDevNode = atlasviewer::kEnableAlarmDevNode;
+  static constexpr int kImgPath = atlasviewer::kImgPath;
+  static constexpr int kClearNodeRight = atlasviewer::kClearNodeRight;
+  static constexpr int kSetNodeInfo = atlasviewer::kSetNodeInfo;
+  static constexpr int kRefreshCurrentMap = atlasviewer::kRefreshCurrentMap;
+  static constexpr int kEnableIconZoom = atlasviewer::kEnableIconZoom;
   // Events.
-  static constexpr int kOnCameraDoubleClicked = 3;
-  static constexpr int kOnRBtnDownOnCtrl = 9;
+  static constexpr int kOnCameraDoubleClicked = atlasviewer::kOnCameraDoubleClicked;
+  static constexpr int kOnRBtnDownOnCtrl = atlasviewer::kOnRBtnDownOnCtrl;
 
   CAtlasviewerctrl();
   ~CAtlasviewerctrl() override;

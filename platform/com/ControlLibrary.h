@@ -5,7 +5,9 @@
 // source file of the library that names its library object. Registration records class
 // id -> library path in the component registry file of the program folder
 // ("ComRegistry.ini", section "CLSID\{class id}", key "InprocServer32"), only for a library
-// inside the module folder.
+// inside the module folder. A class object is handed out for one interface name:
+// ControlLibrary's for "IClassFactory" (bare widgets), ClassObjectLibrary's for the one its
+// class object names (the control factory of ui/kit/ControlDispatch.h).
 #include <dlfcn.h>
 #include <strings.h>
 
@@ -50,6 +52,17 @@ inline std::string LibraryPathOf(const void* anchor) {
   return info.dli_fname;
 }
 
+// DllRegisterServer's part for one class of the library that holds anchor: S_OK,
+// SELFREG_E_TYPELIB when the type library is malformed, else SELFREG_E_CLASS for any other
+// failure (logged).
+inline int32_t RegisterClassOf(const void* anchor, const TavixClassInfo& info, const char* logName) {
+  const std::string path = LibraryPathOf(anchor);
+  int32_t result = path.empty() ? kSELFREG_E_CLASS : TavixRegisterClassInfo(&info, path.c_str());
+  if (result < 0 && result != kSELFREG_E_TYPELIB) result = kSELFREG_E_CLASS;
+  if (result < 0) TAVIX_LOG_WARN(std::string(logName) + ": not registered (" + HexResult(result) + ")");
+  return result;
+}
+
 // One control library: the class id it registers and its control, a widget that counts its
 // live instances (Widget::LiveInstances()). Defined once, at namespace scope in the library,
 // so that its address lies inside the library.
@@ -59,16 +72,14 @@ class ControlLibrary {
   // logName names the control in the log.
   constexpr ControlLibrary(const char* classId, const char* logName) : classId_(classId), logName_(logName) {}
 
-  // DllRegisterServer: records the class under this library's path; S_OK, or a negative
-  // value when the library lies outside the module folder or the registry file cannot be
-  // written.
+  // DllRegisterServer: records the class under this library's path; S_OK, or
+  // SELFREG_E_CLASS when the library lies outside the module folder or the registry file
+  // cannot be written.
   int32_t Register() const {
-    const std::string path = LibraryPathOf(this);
-    const int32_t result = path.empty() ? kE_ACCESSDENIED : TavixRegisterClass(classId_, nullptr, path.c_str());
-    if (result < 0) TAVIX_LOG_WARN(std::string(logName_) + ": not registered (" + std::to_string(result) + ")");
-    return result;
+    const TavixClassInfo info{classId_, nullptr, nullptr, kTavixClassControl, 0, nullptr, nullptr};
+    return RegisterClassOf(this, info, logName_);
   }
-  int32_t Unregister() const { return TavixUnregisterClass(classId_); }
+  int32_t Unregister() const { return TavixUnregisterClass(classId_) == kS_OK ? kS_OK : kSELFREG_E_CLASS; }
 
   // DllGetClassObject: the class object for the library's class id (braces, any case) and
   // the class-factory interface ("IClassFactory", or none named).
@@ -94,6 +105,39 @@ class ControlLibrary {
   }
 
   const char* classId_;
+  const char* logName_;
+};
+
+}  // namespace tavix::com
+
+namespace tavix::com {
+
+// A library of one control class described in full (its registration details) whose class
+// object is ClassObject: a type with the interface name it serves (ClassObject::kInterface),
+// a process-wide instance (ClassObject::Instance()) and ClassObject::CanUnloadNow(). The
+// class object is handed out only for that interface name (or none named).
+template <class ClassObject>
+class ClassObjectLibrary {
+ public:
+  constexpr ClassObjectLibrary(TavixClassInfo info, const char* logName) : info_(info), logName_(logName) {}
+
+  int32_t Register() const { return RegisterClassOf(this, info_, logName_); }
+  int32_t Unregister() const {
+    return TavixUnregisterClass(info_.classId) == kS_OK ? kS_OK : kSELFREG_E_CLASS;
+  }
+  int32_t GetClassObject(const char* classId, const char* interfaceId, void** object) const {
+    if (!object) return kE_POINTER;
+    *object = nullptr;
+    if (!classId || ::strcasecmp(classId, info_.classId) != 0) return kCLASS_E_CLASSNOTAVAILABLE;
+    if (interfaceId && std::string(interfaceId) != ClassObject::kInterface) return kE_NOINTERFACE;
+    *object = ClassObject::Instance();
+    return *object ? kS_OK : kE_FAIL;
+  }
+  int32_t CanUnloadNow() const { return ClassObject::CanUnloadNow() ? kS_OK : kS_FALSE; }
+  const TavixClassInfo& Info() const { return info_; }
+
+ private:
+  TavixClassInfo info_;
   const char* logName_;
 };
 

@@ -109,7 +109,7 @@ TYPED_TEST(ControlLibraryTest, ALibraryOutsideTheModuleFolderIsNotRegistered) {
   ASSERT_NE(library, nullptr) << ::dlerror();
   auto reg = reinterpret_cast<RegisterFn>(::dlsym(library, "DllRegisterServer"));
   ASSERT_NE(reg, nullptr);
-  EXPECT_EQ(reg(), kE_ACCESSDENIED);
+  EXPECT_EQ(reg(), kSELFREG_E_CLASS);  // registration answers 0, SELFREG_E_TYPELIB or SELFREG_E_CLASS
   EXPECT_EQ(platform::GetPrivateProfileString(this->Section(), "InprocServer32", "", 1024, RegistryFile()), "");
   ::dlclose(library);
 }

@@ -64,9 +64,9 @@ class FakeEmapControl : public ui::ControlHandle {
   static std::string Text(const std::string& method, const ui::ControlValue& value) {
     if (const auto* n = std::get_if<int64_t>(&value)) return std::to_string(*n);
     if (const auto* s = std::get_if<std::string>(&value)) return *s;
-    if (const auto* p = std::get_if<const void*>(&value)) {
-      if (method != "SetNodeInfo" || *p == nullptr) return "?";
-      const auto* info = static_cast<const EmapNodeInfo*>(*p);
+    if (std::holds_alternative<ui::ControlRecord>(value)) {
+      const auto* info = ui::RecordAs<EmapNodeInfo>(value);
+      if (method != "SetNodeInfo" || info == nullptr) return "?";
       return "{" + info->name + "," + std::to_string(info->reserved) + "," + std::to_string(info->state) + "," +
              info->second + "}";
     }

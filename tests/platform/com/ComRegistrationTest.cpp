@@ -75,7 +75,7 @@ TEST(ComClassIdTest, ClassIdsAreCheckedAndStoredInUpperCase) {
 }
 
 TEST_F(ComRegistrationTest, ARegisteredClassMapsToItsLibraryInsideTheModuleFolderOnly) {
-  const std::string inside = platform::ModuleFolder() + "libsomething.so";
+  const std::string inside = platform::ModuleFolder() + "libfixture_control_ok.so";
   EXPECT_EQ(TavixRegisterClass("{a4ff7ccd-ef06-4258-a69d-e5a99c960f71}", "X.Y.1", inside.c_str()), kS_OK);
   EXPECT_EQ(LookupClassLibrary(kAtlasEditor), inside);
   EXPECT_EQ(LookupProgId("{A4FF7CCD-ef06-4258-A69D-E5A99C960F71}"), "X.Y.1");
@@ -84,6 +84,9 @@ TEST_F(ComRegistrationTest, ARegisteredClassMapsToItsLibraryInsideTheModuleFolde
             inside);
 
   EXPECT_EQ(TavixRegisterClass(kChronosel, nullptr, "/usr/lib/libsomething.so"), kE_ACCESSDENIED);
+  const std::string missing = platform::ModuleFolder() + "libsomething.so";
+  EXPECT_EQ(TavixRegisterClass(kChronosel, nullptr, missing.c_str()), kE_ACCESSDENIED);
+  EXPECT_EQ(TavixRegisterClass(kChronosel, nullptr, "libfixture_control_ok.so"), kE_ACCESSDENIED);
   const std::string escaping = platform::ModuleFolder() + "../bin/libx.so";
   EXPECT_EQ(TavixRegisterClass(kChronosel, nullptr, escaping.c_str()), kE_ACCESSDENIED);
   EXPECT_EQ(TavixRegisterClass("{bad}", nullptr, inside.c_str()), kE_INVALIDARG);
@@ -108,8 +111,11 @@ TEST_F(ComRegistrationTest, EachWayALibraryCanFailIsReported) {
       {tests / "libfixture_control_noentry.so", ControlRegistration::NoEntry, 0},
       {tests / "libfixture_control_fails.so", ControlRegistration::RegisterFailed,
        static_cast<int32_t>(0x80004005u)},
-      {tests / "libno-such-control.so", ControlRegistration::LoadFailed, 0},
-      {"", ControlRegistration::LoadFailed, 0},
+      {tests / "libfixture_control_missing1.so", ControlRegistration::NoEntry, 0},
+      {tests / "libfixture_control_missing4.so", ControlRegistration::NoEntry, 0},
+      {tests / "libno-such-control.so", ControlRegistration::Refused, 0},
+      {"libfixture_control_ok.so", ControlRegistration::Refused, 0},  // a bare name is never searched for
+      {"", ControlRegistration::Refused, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.library.string());
@@ -171,8 +177,8 @@ TEST_F(ComRegistrationTest, APlaceholderRegistersItsClassButOffersNoObject) {
 TEST_F(ComRegistrationTest, APlaceholderOutsideTheModuleFolderIsRefused) {
   // build/bin is not the test binary's folder.
   const ControlRegistrationResult result = RegisterControlFile((kBin / "libchronosel.so").string());
-  EXPECT_EQ(result.status, ControlRegistration::RegisterFailed);
-  EXPECT_EQ(result.registerResult, kE_ACCESSDENIED);
+  EXPECT_EQ(result.status, ControlRegistration::Refused);
+  EXPECT_EQ(::dlopen((kBin / "libchronosel.so").c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
   EXPECT_EQ(LookupClassLibrary(kChronosel), "");
   EXPECT_FALSE(fs::exists(Registry()));
 }
