@@ -84,9 +84,10 @@ CAlarmConfigDlg::CAlarmConfigDlg(IAlarmConfigCore& core, IAlarmOutputRules& outp
   tabs->setGeometry(12, 34, w - 24, tabs->sizeHint().height());
   const int top = tabs->geometry().bottom() + 1;
   const int bottom = h - 44;
-  for (QWidget* page : {static_cast<QWidget*>(global_), static_cast<QWidget*>(enable_),
-                        static_cast<QWidget*>(link_), static_cast<QWidget*>(output_)}) {
-    page->setGeometry(12, top, w - 24, bottom - top);
+  for (CAlarmPage* page : {static_cast<CAlarmPage*>(global_), static_cast<CAlarmPage*>(enable_),
+                           static_cast<CAlarmPage*>(link_), static_cast<CAlarmPage*>(output_)}) {
+    page->move(12, top);
+    page->FitTo(QSize(w - 24, bottom - top));
     page->setAutoFillBackground(false);
   }
   int x = w - 16;

@@ -28,24 +28,24 @@ ui::DialogTemplate EnableTemplate() {
   t.cx = 480;
   t.cy = 290;
   auto& c = t.controls;
-  c.push_back({0, CtrlKind::GroupBox, "Add And Remove Defend by type", 6, 2, 466, 26, 0});
-  c.push_back({P::kMotionType, CtrlKind::CheckBox, "Motion Detect", 16, 13, 90, 10, 0});
-  c.push_back({P::kLostType, CtrlKind::CheckBox, "Video Lost", 126, 13, 90, 10, 0});
-  c.push_back({P::kCoverType, CtrlKind::CheckBox, "Video Cover", 236, 13, 90, 10, 0});
-  c.push_back({P::kOuterType, CtrlKind::CheckBox, "Outer Alarm", 346, 13, 90, 10, 0});
-  c.push_back({0, CtrlKind::GroupBox, "Device", 6, 30, 120, 256, 0});
-  c.push_back({P::kDeviceList, CtrlKind::ListBox, "", 12, 42, 108, 238, 0});
-  c.push_back({P::kHeader, CtrlKind::Static, "Video Channel", 134, 34, 74, 9, 0});
-  c.push_back({0, CtrlKind::Static, "Motion Detect", 210, 34, 58, 9, 0});
-  c.push_back({0, CtrlKind::Static, "Video Lost", 270, 34, 58, 9, 0});
-  c.push_back({0, CtrlKind::Static, "Video Cover", 330, 34, 58, 9, 0});
-  c.push_back({0, CtrlKind::Static, "Outer Alarm", 390, 34, 70, 9, 0});
-  c.push_back({P::kSelectAll[0], CtrlKind::CheckBox, "SelectAll", 210, 45, 58, 10, 0});
-  c.push_back({P::kSelectAll[1], CtrlKind::CheckBox, "SelectAll", 270, 45, 58, 10, 0});
-  c.push_back({P::kSelectAll[2], CtrlKind::CheckBox, "SelectAll", 330, 45, 58, 10, 0});
-  c.push_back({P::kSelectAll[3], CtrlKind::CheckBox, "SelectAll", 390, 45, 70, 10, 0});
-  c.push_back({P::kFrame, CtrlKind::Static, "", 134, 58, 326, 220, CtrlStyle::NoTranslate});
-  c.push_back({P::kLimitNote, CtrlKind::Static, "", 134, 280, 326, 9, CtrlStyle::Hidden | CtrlStyle::NoTranslate});
+  c.push_back({0, CtrlKind::GroupBox, "Add And Remove Defend by type", 6, 2, 466, 28, 0});
+  c.push_back({P::kMotionType, CtrlKind::CheckBox, "Motion Detect", 16, 15, 90, 10, 0});
+  c.push_back({P::kLostType, CtrlKind::CheckBox, "Video Lost", 126, 15, 90, 10, 0});
+  c.push_back({P::kCoverType, CtrlKind::CheckBox, "Video Cover", 236, 15, 90, 10, 0});
+  c.push_back({P::kOuterType, CtrlKind::CheckBox, "Outer Alarm", 346, 15, 90, 10, 0});
+  c.push_back({0, CtrlKind::GroupBox, "Device", 6, 32, 120, 224, 0});
+  c.push_back({P::kDeviceList, CtrlKind::ListBox, "", 12, 42, 108, 208, 0});
+  c.push_back({P::kHeader, CtrlKind::Static, "Video Channel", 134, 36, 70, 8, 0});
+  c.push_back({0, CtrlKind::Static, "Motion Detect", 206, 36, 62, 9, 0});
+  c.push_back({0, CtrlKind::Static, "Video Lost", 270, 36, 60, 9, 0});
+  c.push_back({0, CtrlKind::Static, "Video Cover", 332, 36, 60, 9, 0});
+  c.push_back({0, CtrlKind::Static, "Outer Alarm", 394, 36, 66, 9, 0});
+  c.push_back({P::kSelectAll[0], CtrlKind::CheckBox, "SelectAll", 206, 47, 62, 10, 0});
+  c.push_back({P::kSelectAll[1], CtrlKind::CheckBox, "SelectAll", 270, 47, 60, 10, 0});
+  c.push_back({P::kSelectAll[2], CtrlKind::CheckBox, "SelectAll", 332, 47, 60, 10, 0});
+  c.push_back({P::kSelectAll[3], CtrlKind::CheckBox, "SelectAll", 394, 47, 66, 10, 0});
+  c.push_back({P::kFrame, CtrlKind::Static, "", 134, 60, 326, 220, CtrlStyle::NoTranslate});
+  c.push_back({P::kLimitNote, CtrlKind::Static, "", 6, 260, 120, 26, CtrlStyle::Hidden | CtrlStyle::NoTranslate});
   return t;
 }
 
@@ -92,7 +92,7 @@ void CAlarmEnableSubPage::CreateRows(int channelRows, int inputRows) {
     const int left = columns_[4].first;
     auto* box = new QCheckBox(this);
     TagControl(box, kInputBase + i);
-    place(box, 4, i, left, 16);
+    place(box, 4, i, left, 20);
     QObject::connect(box, &QCheckBox::clicked, this, [this, i] { OnBoxClicked(3, i); });
     boxes_[3].push_back(box);
     char name[96];
@@ -100,7 +100,7 @@ void CAlarmEnableSubPage::CreateRows(int channelRows, int inputRows) {
     auto* label = new QLabel(QString::fromUtf8(name), this);
     TagControl(label, kInputLabelBase + i);
     label->setTextFormat(Qt::PlainText);
-    place(label, 4, i, left + 16, columns_[4].second - left - 16);
+    place(label, 4, i, left + 22, columns_[4].second - left - 22);
     inputLabels_.push_back(label);
   }
   createdInputs_ = std::max(createdInputs_, inputRows);
@@ -194,6 +194,18 @@ CAlarmEnablePage::CAlarmEnablePage(IAlarmConfigCore& core, CClientConfig& config
     : CAlarmPage(EnableTemplate(), parent), core_(core), config_(config) {
   setObjectName(QStringLiteral("CAlarmEnablePage"));
   setProperty("tavixTemplateId", kTemplateId);
+  BuildGrid();
+  if (auto* note = Item<QLabel>(kLimitNote)) note->setWordWrap(true);
+  if (auto* list = Item<QListWidget>(kDeviceList)) {
+    QObject::connect(list, &QListWidget::currentRowChanged, this, [this](int) { ShowSelectedDevice(); });
+  }
+}
+
+CAlarmEnablePage::~CAlarmEnablePage() = default;
+
+void CAlarmEnablePage::OnFitted() { BuildGrid(); }
+
+void CAlarmEnablePage::BuildGrid() {
   QWidget* frame = GetDlgItem(kFrame);
   const QWidget* header = GetDlgItem(kHeader);
   const int rowHeight = header->height();
@@ -207,10 +219,12 @@ CAlarmEnablePage::CAlarmEnablePage(IAlarmConfigCore& core, CClientConfig& config
   };
   columns[0] = extent(header);
   for (size_t i = 0; i < kSelectAll.size(); ++i) columns[i + 1] = extent(GetDlgItem(kSelectAll[i]));
+  delete grid_;
   grid_ = new CAlarmEnableSubPage(frame, columns, rowHeight);
   grid_->SetOwner(this);
   grid_->setGeometry(0, 0, frame->width(), pageHeight);
   grid_->show();
+  delete scroll_;
   scroll_ = new QScrollBar(Qt::Vertical, this);
   TagControl(scroll_, kScrollBar);
   scroll_->setGeometry(frame->geometry().right() + 1, frame->geometry().top(), 16, pageHeight);
@@ -231,12 +245,7 @@ CAlarmEnablePage::CAlarmEnablePage(IAlarmConfigCore& core, CClientConfig& config
   });
   QObject::connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) { ScrollTo(value); });
   scroll_->hide();
-  if (auto* list = Item<QListWidget>(kDeviceList)) {
-    QObject::connect(list, &QListWidget::currentRowChanged, this, [this](int) { ShowSelectedDevice(); });
-  }
 }
-
-CAlarmEnablePage::~CAlarmEnablePage() = default;
 
 void CAlarmEnablePage::FillDeviceList() {
   auto* list = Item<QListWidget>(kDeviceList);

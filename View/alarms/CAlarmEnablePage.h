@@ -119,8 +119,11 @@ class CAlarmEnablePage : public CAlarmPage, public IAlarmEnableSubEventDeal {
 
  protected:
   void OnCommand(int id, int code) override;
+  void OnFitted() override;
 
  private:
+  // Makes the grid and the scroll bar for the frame's current place (again after a fit).
+  void BuildGrid();
   AlarmEnableDevice* SelectedRecord();
   void OnGridClick(int column, int index, int value, int allSet);
   void UpdateScrollBar();

@@ -30,42 +30,42 @@ struct Column {
   const char* heading;
   int width;
 };
-constexpr std::array<Column, 7> kColumns = {{{"Serial", 40},
-                                             {"LinkageAction", 80},
-                                             {"CameraID", 100},
-                                             {"CameraName", 120},
-                                             {"Wnd", 60},
-                                             {"PresetPoint", 75},
-                                             {"Staytime", 75}}};
+constexpr std::array<Column, 7> kColumns = {{{"Serial", 44},
+                                             {"LinkageAction", 96},
+                                             {"CameraID", 84},
+                                             {"CameraName", 104},
+                                             {"Wnd", 44},
+                                             {"PresetPoint", 84},
+                                             {"Staytime", 70}}};
 
 ui::DialogTemplate LinkTemplate() {
   ui::DialogTemplate t;
   t.cx = 480;
   t.cy = 290;
   auto& c = t.controls;
-  c.push_back({0, CtrlKind::GroupBox, "Alarm Device", 6, 2, 130, 284, 0});
-  c.push_back({L::kTree, CtrlKind::Tree, "", 12, 14, 118, 266, 0});
-  c.push_back({0, CtrlKind::Static, "Type:", 144, 8, 30, 9, 0});
-  c.push_back({L::kType, CtrlKind::ComboDropList, "", 178, 6, 110, 80, CtrlStyle::NoTranslate});
-  c.push_back({L::kResume, CtrlKind::CheckBox, "Resume last video if exist stay time", 144, 24, 160, 10, 0});
-  c.push_back({L::kShowInfo, CtrlKind::CheckBox, "Show alarm information in video window", 306, 24, 170, 10, 0});
-  c.push_back({L::kSoundOff, CtrlKind::CheckBox, "Disable sound", 144, 36, 90, 10, CtrlStyle::Hidden});
-  c.push_back({0, CtrlKind::Static, "Channel:", 144, 44, 34, 9, 0});
-  c.push_back({L::kCamera, CtrlKind::ComboDropList, "", 178, 42, 150, 120, CtrlStyle::NoTranslate});
-  c.push_back({0, CtrlKind::Static, "Window:", 338, 44, 34, 9, 0});
-  c.push_back({L::kWindow, CtrlKind::ComboDropList, "", 374, 42, 60, 120, CtrlStyle::NoTranslate});
-  c.push_back({L::kMonitor, CtrlKind::RadioButton, "Monitor", 144, 58, 50, 10, CtrlStyle::Hidden | CtrlStyle::GroupStart});
-  c.push_back({L::kRecord, CtrlKind::RadioButton, "Record", 200, 58, 50, 10, CtrlStyle::Hidden});
-  c.push_back({0, CtrlKind::Static, "PresetPoint:", 144, 62, 48, 9, 0});
-  c.push_back({L::kPreset, CtrlKind::Edit, "", 194, 60, 40, 12, CtrlStyle::Number});
-  c.push_back({0, CtrlKind::Static, "StayTime(s):", 250, 62, 50, 9, 0});
-  c.push_back({L::kStay, CtrlKind::Edit, "20", 302, 60, 50, 12, CtrlStyle::Number});
-  c.push_back({L::kAdd, CtrlKind::PushButton, "Add", 144, 80, 50, 14, 0});
-  c.push_back({L::kModify, CtrlKind::PushButton, "Modify", 200, 80, 50, 14, CtrlStyle::Disabled});
-  c.push_back({L::kDelete, CtrlKind::PushButton, "Delete", 256, 80, 50, 14, 0});
-  c.push_back({L::kCancel, CtrlKind::PushButton, "Cancel", 312, 80, 50, 14, 0});
-  c.push_back({0, CtrlKind::GroupBox, "Existed Action", 140, 100, 334, 186, 0});
-  c.push_back({L::kList, CtrlKind::ReportList, "", 146, 112, 322, 168, 0});
+  c.push_back({0, CtrlKind::GroupBox, "Alarm Device", 6, 2, 114, 284, 0});
+  c.push_back({L::kTree, CtrlKind::Tree, "", 12, 14, 102, 266, 0});
+  c.push_back({0, CtrlKind::Static, "Type:", 128, 8, 30, 9, 0});
+  c.push_back({L::kType, CtrlKind::ComboDropList, "", 184, 6, 110, 80, CtrlStyle::NoTranslate});
+  c.push_back({L::kResume, CtrlKind::CheckBox, "Resume last video if exist stay time", 128, 24, 164, 10, 0});
+  c.push_back({L::kShowInfo, CtrlKind::CheckBox, "Show alarm information in video window", 298, 24, 176, 10, 0});
+  c.push_back({L::kSoundOff, CtrlKind::CheckBox, "Disable sound", 128, 36, 90, 10, CtrlStyle::Hidden});
+  c.push_back({0, CtrlKind::Static, "Channel:", 128, 44, 54, 9, 0});
+  c.push_back({L::kCamera, CtrlKind::ComboDropList, "", 184, 42, 150, 120, CtrlStyle::NoTranslate});
+  c.push_back({0, CtrlKind::Static, "Window:", 342, 44, 38, 9, 0});
+  c.push_back({L::kWindow, CtrlKind::ComboDropList, "", 382, 42, 60, 120, CtrlStyle::NoTranslate});
+  c.push_back({L::kMonitor, CtrlKind::RadioButton, "Monitor", 128, 58, 50, 10, CtrlStyle::Hidden | CtrlStyle::GroupStart});
+  c.push_back({L::kRecord, CtrlKind::RadioButton, "Record", 184, 58, 50, 10, CtrlStyle::Hidden});
+  c.push_back({0, CtrlKind::Static, "PresetPoint:", 128, 62, 54, 9, 0});
+  c.push_back({L::kPreset, CtrlKind::Edit, "", 184, 60, 40, 12, CtrlStyle::Number});
+  c.push_back({0, CtrlKind::Static, "StayTime(s):", 240, 62, 58, 9, 0});
+  c.push_back({L::kStay, CtrlKind::Edit, "20", 300, 60, 50, 12, CtrlStyle::Number});
+  c.push_back({L::kAdd, CtrlKind::PushButton, "Add", 128, 80, 50, 14, 0});
+  c.push_back({L::kModify, CtrlKind::PushButton, "Modify", 184, 80, 50, 14, CtrlStyle::Disabled});
+  c.push_back({L::kDelete, CtrlKind::PushButton, "Delete", 240, 80, 50, 14, 0});
+  c.push_back({L::kCancel, CtrlKind::PushButton, "Cancel", 296, 80, 50, 14, 0});
+  c.push_back({0, CtrlKind::GroupBox, "Existed Action", 124, 100, 352, 186, 0});
+  c.push_back({L::kList, CtrlKind::ReportList, "", 128, 112, 344, 168, 0});
   return t;
 }
 

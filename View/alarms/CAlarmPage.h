@@ -8,6 +8,7 @@
 #include "ui/kit/CTemplateDialog.h"
 
 class QKeyEvent;
+class QSize;
 
 namespace tavix {
 
@@ -17,8 +18,15 @@ class CAlarmPage : public ui::CTemplateDialog {
 
   // A message box captioned with the translated product name; the button pressed.
   int ShowMessage(const std::string& text, uint32_t type) const;
+  // Fits the page to the area its dialog gives it: positions and widths of the controls
+  // scale with the width, positions and tall controls with the height; single-line
+  // controls keep their height.
+  void FitTo(const QSize& size);
 
  protected:
+  // After FitTo has moved the controls.
+  virtual void OnFitted() {}
+
   void keyPressEvent(QKeyEvent* event) override;
   void reject() override {}
   void accept() override {}
