@@ -94,6 +94,7 @@
 #include "core/IRecordsCore.h"
 #include "core/ISettingsCore.h"
 #include "core/ISchedulesCore.h"
+#include "core/IAlarmConfigCore.h"
 #include "core/LanScoutApi.h"
 #include "core/NetSdkApi.h"
 #include "core/NetSdkOps.h"
@@ -155,7 +156,8 @@ class CClientCore : public ILiveCore,
                     public IDevicesCore,
                     public IDeviceTreeCore,
                     public ISettingsCore,
-                    public ISchedulesCore {
+                    public ISchedulesCore,
+                    public IAlarmConfigCore {
  public:
   // Builds the core over the configuration object, which outlives it.
   CClientCore(CClientConfig& config, CoreParts parts = {});
@@ -633,6 +635,22 @@ class CClientCore : public ILiveCore,
   CAlarmPublishServer& AlarmPublisher() { return publishServer_; }
 
   // ---- end of alarm configuration ----
+
+  // ---- only for the alarm configuration dialog (IAlarmConfigCore) ----
+  void CopyAlarmStores(CAlarmGlobalConfig& global, CAlarmEnableConfig& enable, CAlarmLinkConfig& link) override {
+    CopyAlarmConfig(global, enable, link);
+  }
+  int SaveAlarmConfigStores(const CAlarmGlobalConfig& global, const CAlarmEnableConfig& enable,
+                            const CAlarmLinkConfig& link) override {
+    return SaveAlarmConfig(global, enable, link);
+  }
+  CAlarmInfoOutput& AlarmInfoOutputRules() override { return alarmInfoRules_; }
+  int AlarmHandling() const override { return AlarmHandlingEnabled(); }
+  int SetAlarmHandling(int enabled) override { return SetAlarmHandlingEnabled(enabled); }
+  std::string DefaultAlarmSoundPath() override { return GetAlarmSoundPath(); }
+  int ExclusiveAlarmVideo() const override { return ExclusiveAlarmWindow(); }
+  // ---- end of the alarm configuration dialog's view ----
+
 
 
   // ---- alarm recording, record plan, scheme tour and stream loss ----
