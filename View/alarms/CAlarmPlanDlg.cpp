@@ -46,12 +46,12 @@ constexpr std::array<const char*, 7> kDayTexts = {"Sunday",   "Monday", "Tuesday
                                                   "Thursday", "Friday", "Saturday"};
 
 // Period rows of the time setting group.
-constexpr int kRowLabelX = 160;
-constexpr int kRowTop = 66;
-constexpr int kRowStep = 16;
+constexpr int kRowLabelX = 140;
+constexpr int kRowTop = 58;
+constexpr int kRowStep = 15;
 constexpr int kFieldCx = 18;
 constexpr int kFieldCy = 12;
-constexpr std::array<int, 4> kFieldX = {188, 212, 244, 268};
+constexpr std::array<int, 4> kFieldX = {154, 178, 208, 232};
 
 struct Column {
   const char* heading;
@@ -67,49 +67,48 @@ constexpr std::array<Column, 6> kColumns = {{{"Serial", 40},
 ui::DialogTemplate PlanTemplate() {
   ui::DialogTemplate t;
   t.caption = "Alarm Record Plan Config";
-  t.cx = 476;
-  t.cy = 346;
+  t.cx = 440;
+  t.cy = 290;
   auto& c = t.controls;
-  c.push_back({0, CtrlKind::GroupBox, "Alarm Device", 8, 22, 140, 296, 0});
-  c.push_back({C::kSourceTree, CtrlKind::Tree, "", 14, 34, 128, 258, 0});
-  c.push_back({0, CtrlKind::Static, "Type:", 14, 300, 24, 8, 0});
-  c.push_back({C::kTypeList, CtrlKind::ComboDropList, "", 40, 298, 102, 80, CtrlStyle::NoTranslate});
+  c.push_back({0, CtrlKind::GroupBox, "Alarm Device", 6, 20, 120, 242, 0});
+  c.push_back({C::kSourceTree, CtrlKind::Tree, "", 12, 32, 108, 208, 0});
+  c.push_back({0, CtrlKind::Static, "Type:", 12, 248, 24, 8, 0});
+  c.push_back({C::kTypeList, CtrlKind::ComboDropList, "", 36, 246, 84, 80, CtrlStyle::NoTranslate});
+  c.push_back({C::kOk, CtrlKind::PushButton, "OK", 12, 270, 52, 14, 0});
+  c.push_back({C::kCancel, CtrlKind::PushButton, "Cancel", 68, 270, 52, 14, 0});
 
-  c.push_back({0, CtrlKind::GroupBox, "Time Setting", 154, 22, 314, 160, 0});
+  c.push_back({0, CtrlKind::GroupBox, "Time Setting", 132, 20, 302, 146, 0});
   for (int d = 0; d < 7; ++d) {
-    c.push_back({C::kFirstDay + d, CtrlKind::PushButton, kDayTexts[static_cast<size_t>(d)], 160 + d * 43, 34, 42, 14, 0});
+    c.push_back({C::kFirstDay + d, CtrlKind::PushButton, kDayTexts[static_cast<size_t>(d)], 138 + d * 42, 30, 40, 13, 0});
   }
-  c.push_back({0, CtrlKind::Static, "Begin Time", kFieldX[0], 54, 50, 8, 0});
-  c.push_back({0, CtrlKind::Static, "End Time", kFieldX[2], 54, 50, 8, 0});
+  c.push_back({0, CtrlKind::Static, "Begin Time", kFieldX[0], 48, 44, 8, 0});
+  c.push_back({0, CtrlKind::Static, "End Time", kFieldX[2], 48, 44, 8, 0});
   for (int row = 0; row < 6; ++row) {
     const int y = kRowTop + row * kRowStep;
-    c.push_back({0, CtrlKind::Static, std::to_string(row + 1), kRowLabelX, y + 2, 20, 8, CtrlStyle::NoTranslate});
+    c.push_back({0, CtrlKind::Static, std::to_string(row + 1), kRowLabelX, y + 2, 12, 8, CtrlStyle::NoTranslate});
     c.push_back({0, CtrlKind::Static, ":", kFieldX[0] + kFieldCx + 2, y + 2, 4, 8, CtrlStyle::NoTranslate});
-    c.push_back({0, CtrlKind::Static, "-", kFieldX[1] + kFieldCx + 6, y + 2, 6, 8, CtrlStyle::NoTranslate});
+    c.push_back({0, CtrlKind::Static, "-", kFieldX[1] + kFieldCx + 5, y + 2, 4, 8, CtrlStyle::NoTranslate});
     c.push_back({0, CtrlKind::Static, ":", kFieldX[2] + kFieldCx + 2, y + 2, 4, 8, CtrlStyle::NoTranslate});
   }
-  c.push_back({C::kApplyTemplate, CtrlKind::PushButton, "<-", 300, 80, 30, 14, 0});
-  c.push_back({C::kApplyTemplateToWeek, CtrlKind::PushButton, "<-All", 300, 100, 30, 14, 0});
-  c.push_back({C::kTemplateTree, CtrlKind::Tree, "", 336, 54, 126, 104, 0});
-  c.push_back({C::kEditTemplates, CtrlKind::PushButton, "Time Template  Edit", 336, 162, 126, 14, 0});
+  c.push_back({C::kApplyTemplate, CtrlKind::PushButton, "<-", 258, 78, 28, 14, 0});
+  c.push_back({C::kApplyTemplateToWeek, CtrlKind::PushButton, "<-All", 258, 96, 28, 14, 0});
+  c.push_back({C::kTemplateTree, CtrlKind::Tree, "", 292, 48, 136, 96, 0});
+  c.push_back({C::kEditTemplates, CtrlKind::PushButton, "Time Template  Edit", 292, 148, 136, 13, 0});
 
-  c.push_back({0, CtrlKind::GroupBox, "LinkageAction", 154, 186, 314, 132, 0});
-  c.push_back({0, CtrlKind::Static, "Device:", 160, 200, 30, 8, 0});
-  c.push_back({C::kLinkDevice, CtrlKind::ComboDropList, "", 192, 198, 110, 120, CtrlStyle::NoTranslate});
-  c.push_back({0, CtrlKind::Static, "Channel:", 310, 200, 34, 8, 0});
-  c.push_back({C::kLinkCamera, CtrlKind::ComboDropList, "", 346, 198, 116, 120, CtrlStyle::NoTranslate});
-  c.push_back({0, CtrlKind::Static, "PresetPoint:", 160, 218, 48, 8, 0});
-  c.push_back({C::kPreset, CtrlKind::Edit, "", 210, 216, 40, 12, CtrlStyle::Number});
-  c.push_back({0, CtrlKind::Static, "StayTime(s):", 262, 218, 50, 8, 0});
-  c.push_back({C::kStay, CtrlKind::Edit, "20", 314, 216, 40, 12, CtrlStyle::Number});
-  c.push_back({C::kAdd, CtrlKind::PushButton, "Add", 160, 234, 50, 14, 0});
-  c.push_back({C::kModify, CtrlKind::PushButton, "Modify", 216, 234, 50, 14, CtrlStyle::Disabled});
-  c.push_back({C::kDelete, CtrlKind::PushButton, "Delete", 272, 234, 50, 14, 0});
-  c.push_back({C::kResetEditors, CtrlKind::PushButton, "Cancel", 328, 234, 50, 14, 0});
-  c.push_back({C::kList, CtrlKind::ReportList, "", 160, 252, 302, 60, 0});
-
-  c.push_back({C::kOk, CtrlKind::PushButton, "OK", 356, 324, 52, 16, 0});
-  c.push_back({C::kCancel, CtrlKind::PushButton, "Cancel", 414, 324, 52, 16, 0});
+  c.push_back({0, CtrlKind::GroupBox, "LinkageAction", 132, 170, 302, 114, 0});
+  c.push_back({0, CtrlKind::Static, "Device:", 138, 184, 30, 8, 0});
+  c.push_back({C::kLinkDevice, CtrlKind::ComboDropList, "", 170, 182, 100, 120, CtrlStyle::NoTranslate});
+  c.push_back({0, CtrlKind::Static, "Channel:", 276, 184, 32, 8, 0});
+  c.push_back({C::kLinkCamera, CtrlKind::ComboDropList, "", 310, 182, 118, 120, CtrlStyle::NoTranslate});
+  c.push_back({0, CtrlKind::Static, "PresetPoint:", 138, 200, 46, 8, 0});
+  c.push_back({C::kPreset, CtrlKind::Edit, "", 186, 198, 36, 12, CtrlStyle::Number});
+  c.push_back({0, CtrlKind::Static, "StayTime(s):", 230, 200, 48, 8, 0});
+  c.push_back({C::kStay, CtrlKind::Edit, "20", 280, 198, 36, 12, CtrlStyle::Number});
+  c.push_back({C::kAdd, CtrlKind::PushButton, "Add", 138, 214, 46, 13, 0});
+  c.push_back({C::kModify, CtrlKind::PushButton, "Modify", 188, 214, 46, 13, CtrlStyle::Disabled});
+  c.push_back({C::kDelete, CtrlKind::PushButton, "Delete", 238, 214, 46, 13, 0});
+  c.push_back({C::kResetEditors, CtrlKind::PushButton, "Cancel", 288, 214, 46, 13, 0});
+  c.push_back({C::kList, CtrlKind::ReportList, "", 138, 231, 290, 48, 0});
   return t;
 }
 
@@ -198,6 +197,7 @@ CAlarmPlanDlg::CAlarmPlanDlg(IAlarmPopupCore& core, CClientConfig& config, QWidg
   LoadImages();
   if (QTreeWidget* tree = SourceTree()) {
     tree->setHeaderHidden(true);
+    tree->setIconSize(QSize(16, 16));
     QObject::connect(tree, &QTreeWidget::currentItemChanged, this, [this] {
       if (filling_ == 0) OnSourceSelected();
     });

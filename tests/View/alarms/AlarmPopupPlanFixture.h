@@ -45,7 +45,8 @@ class AlarmCoreDouble : public SchedulesCoreDouble, public IAlarmPopupCore {
     recent.Query(selector, deviceId, out);
   }
   CAlarmRecordPlanStore& AlarmRecordPlans() override { return plans; }
-  CRecordScheme& RecordSchedule() override { return records; }
+  // The schedule windows' store when the test names one.
+  CRecordScheme& RecordSchedule() override { return schedule != nullptr ? *schedule : records; }
 
   // An alarm that began at the local time, as the core lists it.
   void Alarm(int deviceId, int channel, int code, time_t when, const std::string& description) {
@@ -68,12 +69,21 @@ class AlarmCoreDouble : public SchedulesCoreDouble, public IAlarmPopupCore {
   std::set<int> loggedIn;
   CAlarmRecordList recent;
   CAlarmRecordPlanStore plans;
+  CRecordScheme* schedule = nullptr;
 };
 
 class AlarmPopupPlanFixture : public PlanWindowsFixture {
  public:
   AlarmPopupPlanFixture() : users_(Config()) {
     EXPECT_EQ(users_.Load((Folder() / "users.xml").string()), 0);
+    alarms.schedule = &core.records;
+    // The source tree's pictures, as the program folder ships them.
+    for (const int id : {183, 171, 214, 198, 202, 227, 232, 236}) {
+      const std::string name = "icon_" + std::to_string(id) + ".png";
+      std::error_code ec;
+      fs::copy_file(kBuiltResources / name, fs::path(Config().ProgramDir) / name, ec);
+      EXPECT_FALSE(ec) << name;
+    }
     alarms.AddDevice(1001, "Gate", {"Door", "Yard", "Lane", "Dock"});
     alarms.AddDevice(1002, "Hall", {"Lobby", "Stairs"});
     EXPECT_EQ(alarms.plans.LoadFile((Folder() / "AlarmRecordPlan.xml").string()), 0);
