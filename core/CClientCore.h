@@ -95,6 +95,7 @@
 #include "core/ISettingsCore.h"
 #include "core/ISchedulesCore.h"
 #include "core/IAlarmConfigCore.h"
+#include "core/IAlarmPopupCore.h"
 #include "core/LanScoutApi.h"
 #include "core/NetSdkApi.h"
 #include "core/NetSdkOps.h"
@@ -157,7 +158,8 @@ class CClientCore : public ILiveCore,
                     public IDeviceTreeCore,
                     public ISettingsCore,
                     public ISchedulesCore,
-                    public IAlarmConfigCore {
+                    public IAlarmConfigCore,
+                    public IAlarmPopupCore {
  public:
   // Builds the core over the configuration object, which outlives it.
   CClientCore(CClientConfig& config, CoreParts parts = {});
@@ -794,6 +796,13 @@ class CClientCore : public ILiveCore,
   // ---- only for the settings windows and bars (ISettingsCore) ----
   void SetRecentAlarmCapacity(int count) override { recentAlarms_.SetCapacity(count); }
   // ---- end of ISettingsCore ----
+
+  // ---- only for the alarm pop-up and the alarm record plan dialog (IAlarmPopupCore) ----
+  void QueryRecentAlarms(int selector, int deviceId, std::vector<AlarmInfoRecord>& out) override {
+    recentAlarms_.Query(selector, deviceId, out);
+  }
+  CAlarmRecordPlanStore& AlarmRecordPlans() override { return alarmRecordPlans_; }
+  // ---- end of IAlarmPopupCore ----
 
  private:
   void Trace(const char* step) const;
