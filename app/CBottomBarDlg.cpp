@@ -10,6 +10,8 @@
 #include "View/liveview/CEmapManageDlg.h"
 #include "View/liveview/CExtScreenManageDlg.h"
 #include "View/records/CRecordManageDlg.h"
+#include "View/alarms/CAlarmConfigDlg.h"
+#include "View/alarms/CAlarmPlanDlg.h"
 #include "View/schedules/CRecordPlanDlg.h"
 #include "View/settings/CSystemConfigDlg.h"
 #include "app/BarLook.h"
@@ -89,6 +91,8 @@ CBottomBarDlg::~CBottomBarDlg() {
   delete logQuery_.data();
   delete systemConfig_.data();
   delete recordPlan_.data();
+  delete alarmConfig_.data();
+  delete alarmPlan_.data();
   // The recording dialog goes first, then the other pages.
   delete recordManage_.data();
   delete pages_[kRecordManage].data();
@@ -250,8 +254,50 @@ void CBottomBarDlg::ShowSystemConfigDlg() {
   }
   systemConfig_->Open();
 }
-void CBottomBarDlg::ShowAlarmConfigDlg() { ShowManaged(kAlarmConfig, HasRight(RIGHT_ALARM_CONFIG)); }
-void CBottomBarDlg::ShowAlarmPlanDlg() { ShowManaged(kAlarmPlan, HasRight(RIGHT_ALARM_RECORD_CONFIG)); }
+void CBottomBarDlg::ShowAlarmConfigDlg() { OpenAlarmConfigDlg(); }
+
+CAlarmConfigDlg* CBottomBarDlg::OpenAlarmConfigDlg() {
+  if (!windowMakers_.alarmConfig) {
+    NotMade(kManagedSpecs[kAlarmConfig].className);
+    return nullptr;
+  }
+  if (!HasRight(RIGHT_ALARM_CONFIG)) {
+    Refused(kManagedSpecs[kAlarmConfig].className);
+    return nullptr;
+  }
+  if (!alarmConfig_) {
+    alarmConfig_ = windowMakers_.alarmConfig(this);
+    if (!alarmConfig_) return nullptr;
+    ++made_[kAlarmConfig];
+  }
+  alarmConfig_->ReloadPages();
+  ShowCentred(alarmConfig_, true);
+  return alarmConfig_;
+}
+
+void CBottomBarDlg::ShowAlarmLinkPage(int deviceId, int channel) {
+  if (CAlarmConfigDlg* dialog = OpenAlarmConfigDlg()) dialog->SelectLinkSource(2, deviceId, channel, 0);
+}
+
+CAlarmConfigDlg* CBottomBarDlg::AlarmConfigDialog() const { return alarmConfig_.data(); }
+
+void CBottomBarDlg::ShowAlarmPlanDlg() {
+  if (!windowMakers_.alarmPlan) return NotMade(kManagedSpecs[kAlarmPlan].className);
+  if (!HasRight(RIGHT_ALARM_RECORD_CONFIG)) {
+    Refused(kManagedSpecs[kAlarmPlan].className);
+    return;
+  }
+  if (!alarmPlan_) {
+    alarmPlan_ = windowMakers_.alarmPlan(this);
+    if (!alarmPlan_) return;
+    ++made_[kAlarmPlan];
+  }
+  alarmPlan_->LoadPlans(1);
+  alarmPlan_->ReloadDevices();
+  ShowCentred(alarmPlan_, true);
+}
+
+CAlarmPlanDlg* CBottomBarDlg::AlarmPlanDialog() const { return alarmPlan_.data(); }
 void CBottomBarDlg::ShowUserManageDlg() {
   if (!windowMakers_.userManage) return NotMade(kManagedSpecs[kUserManage].className);
   if (!IsSuperUser()) {
@@ -421,6 +467,8 @@ void CBottomBarDlg::ClosePopups() {
   if (recordManage_ && recordManage_->isVisible()) recordManage_->OnBnClickedClose();
   if (systemConfig_ && systemConfig_->isVisible()) systemConfig_->OnClose();
   if (recordPlan_ && recordPlan_->isVisible()) recordPlan_->OnCancelCommand();
+  if (alarmConfig_ && alarmConfig_->isVisible()) alarmConfig_->CancelChanges();
+  if (alarmPlan_ && alarmPlan_->isVisible()) alarmPlan_->OnClose();
   if (logQuery_ && logQuery_->isVisible()) logQuery_->OnBnClickedClose();
 }
 
@@ -442,13 +490,13 @@ void CBottomBarDlg::ReloadAfterDeviceChange(DeviceListReload what) {
   };
   switch (what) {
     case DeviceListReload::kAlarmPlanDevices:
-      reload(ManagedDialog(kAlarmPlan));
+      if (alarmPlan_) alarmPlan_->ReloadDevices();
       break;
     case DeviceListReload::kRecordPlanDevices:
       if (recordPlan_) recordPlan_->RefreshItems();
       break;
     case DeviceListReload::kAlarmConfigPages:
-      reload(ManagedDialog(kAlarmConfig));
+      if (alarmConfig_) alarmConfig_->ReloadPages();
       break;
     case DeviceListReload::kDecoderOperation:
       reload(PageOf(kNvdOperate));
@@ -480,8 +528,22 @@ void CBottomBarDlg::ApplyRights() {
       systemConfig_->LoadSettings();
     }
   }
-  if (visible(kAlarmConfig)) managed_[kAlarmConfig]->Reload();
-  if (visible(kAlarmPlan)) managed_[kAlarmPlan]->Reload();
+  // A visible alarm dialog follows the new operator's right: reloaded, or gone.
+  if (alarmConfig_) {
+    if (!HasRight(RIGHT_ALARM_CONFIG)) {
+      delete alarmConfig_.data();
+    } else if (alarmConfig_->isVisible()) {
+      alarmConfig_->ReloadPages();
+    }
+  }
+  if (alarmPlan_) {
+    if (!HasRight(RIGHT_ALARM_RECORD_CONFIG)) {
+      delete alarmPlan_.data();
+    } else if (alarmPlan_->isVisible()) {
+      alarmPlan_->LoadPlans(1);
+      alarmPlan_->ReloadDevices();
+    }
+  }
   ReloadMap();
   if (emapManage_ && emapManage_->isVisible()) {
     delete emapManage_.data();

@@ -33,6 +33,8 @@ class CEmapManageDlg;
 class CExtScreenManageDlg;
 class CLogQueryDlg;
 class CRecordPlanDlg;
+class CAlarmConfigDlg;
+class CAlarmPlanDlg;
 class CRecordManageDlg;
 class CSystemConfigDlg;
 class CUserManageDlg;
@@ -94,6 +96,8 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
     std::function<CLogQueryDlg*(QWidget* parent)> logQuery;
     std::function<CUserManageDlg*(QWidget* parent)> userManage;
     std::function<CRecordPlanDlg*(QWidget* parent)> recordPlan;
+    std::function<CAlarmConfigDlg*(QWidget* parent)> alarmConfig;
+    std::function<CAlarmPlanDlg*(QWidget* parent)> alarmPlan;
   };
   void SetWindowMakers(WindowMakers makers) { windowMakers_ = std::move(makers); }
   CRecordManageDlg* RecordManageDialog() const;
@@ -101,6 +105,10 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   CLogQueryDlg* LogQueryDialog() const;
   CUserManageDlg* UserManageDialog() const;
   CRecordPlanDlg* RecordPlanDialog() const;
+  CAlarmConfigDlg* AlarmConfigDialog() const;
+  CAlarmPlanDlg* AlarmPlanDialog() const;
+  // The alarm configuration on its linkage page with the channel as the alarm source.
+  void ShowAlarmLinkPage(int deviceId, int channel) override;
   CEmapDlg* EmapDialog() const;
   CEmapManageDlg* EmapManageDialog() const;
 
@@ -170,6 +178,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   bool ShowManaged(Managed which, bool granted, bool centre = true);
   // Makes the record plan dialog on first use, reloads and shows it; null when refused.
   CRecordPlanDlg* OpenRecordPlanDlg();
+  CAlarmConfigDlg* OpenAlarmConfigDlg();
   void Destroy(Managed which);
   void ShowCentred(QWidget* dialog, bool centre);
   void RegisterLayout();
@@ -191,6 +200,8 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   QPointer<CRecordManageDlg> recordManage_;
   QPointer<CSystemConfigDlg> systemConfig_;
   QPointer<CRecordPlanDlg> recordPlan_;
+  QPointer<CAlarmConfigDlg> alarmConfig_;
+  QPointer<CAlarmPlanDlg> alarmPlan_;
   QPointer<CLogQueryDlg> logQuery_;
   QPointer<CUserManageDlg> userManage_;
 };

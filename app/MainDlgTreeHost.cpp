@@ -59,9 +59,8 @@ void MainDlgTreeHost::ShowExtScreenManageDlg() {
   if (IBottomBar* bottom = Bottom(main_)) bottom->ShowExtScreenManageDlg();
 }
 
-void MainDlgTreeHost::ShowAlarmLinkPage(int, int) {
-  // The alarm configuration's link page; the dialog itself until it has pages.
-  if (IBottomBar* bottom = Bottom(main_)) bottom->ShowAlarmConfigDlg();
+void MainDlgTreeHost::ShowAlarmLinkPage(int deviceId, int channel) {
+  if (IBottomBar* bottom = Bottom(main_)) bottom->ShowAlarmLinkPage(deviceId, channel);
 }
 
 void MainDlgTreeHost::ShowRecordPlanDlg(int deviceId, int channel) {

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QPointer>
 
+#include "View/alarms/CAlarmPlanDlg.h"
 #include "View/devices/CDeviceDlg.h"
 #include "View/devices/CLogQueryDlg.h"
 #include "View/devices/DecoderDisplayMenus.h"
@@ -57,8 +58,6 @@ using Row = NotBuiltYetRow;
 const std::vector<Row> kNotBuiltYet = {
     {Row::kWindow, "CAlarmConfigDlg", 144, "AlarmConfig",
      "main menu Alarm and Config, management menu, tray: alarm configuration"},
-    {Row::kWindow, "CAlarmPlanDlg", 257, "Alarm Record Plan Config",
-     "main menu Alarm and Config, management menu: alarm record plan"},
     {Row::kWindow, "CDecodeCardManageDlg", 181, "DecCard Config", "main menu Device and Config: decode card"},
     {Row::kWindow, "CNvdManageDlg", 197, "NVD Manage", "main menu Device and Config, management menu: decoders"},
     {Row::kWindow, "CNvdOperateDlg", 198, "VAROvadori", "main menu Device, tool menu: decoder operation"},
@@ -330,6 +329,7 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   windows.recordPlan = [&core, &config, planNotices](QWidget* bar) -> CRecordPlanDlg* {
     return new CRecordPlanDlg(core, config, bar, planNotices.get());
   };
+  windows.alarmPlan = [&core, &config](QWidget* bar) -> CAlarmPlanDlg* { return new CAlarmPlanDlg(core, config, bar); };
   bottom->SetWindowMakers(std::move(windows));
   bottom->SetExtScreenManageMaker([&core, &config, owner](QWidget*) -> CExtScreenManageDlg* {
     return new CExtScreenManageDlg(core.ExtScreens(), config, owner);

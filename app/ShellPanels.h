@@ -70,6 +70,12 @@ class IBottomBar {
   virtual void ShowDecodeCardManageDlg() = 0;
   virtual void ShowAlarmPlanDlg() = 0;
   virtual void ShowAlarmConfigDlg() = 0;
+  // The alarm configuration on its linkage page, the channel chosen as the alarm source.
+  virtual void ShowAlarmLinkPage(int deviceId, int channel) {
+    (void)deviceId;
+    (void)channel;
+    ShowAlarmConfigDlg();
+  }
   virtual void ShowRecordPlanDlg() = 0;
   virtual void ShowEmapManageDlg() = 0;
   virtual void ShowLogQueryDlg() = 0;

@@ -165,7 +165,7 @@ TEST_F(BottomBarMainTest, CommandsOpenTheProgramsWindowsOrTheTablesNotBuiltYetWi
       {kCmdDevRecord, "CRecordManageDlg", false},
       {kCmdConfigDeviceManage, "CDevManageDlg", false},
       {kCmdAlarmConfig, "CAlarmConfigDlg", true},
-      {kCmdAlarmRecordPlanConfig, "CAlarmPlanDlg", true},
+      {kCmdAlarmRecordPlanConfig, "CAlarmPlanDlg", false},
       {kCmdRecordPlanConfig, "CRecordPlanDlg", false},
       {kCmdSchemeTaskConfig, "CSchemeManageDlg", false},
       {kCmdNvdManage, "CNvdManageDlg", true},

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 
+#include "View/alarms/CAlarmPlanDlg.h"
 #include "View/schedules/CRecordPlanDlg.h"
 #include "app/CBottomBarDlg.h"
 #include "app/IMainWindowActions.h"
@@ -77,6 +78,7 @@ class BottomBarTest : public test::ShellFixture {
       return nullptr;
     };
     windows.recordPlan = [this](QWidget* bar) { return new CRecordPlanDlg(*clientCore, skin.Config(), bar); };
+    windows.alarmPlan = [this](QWidget* bar) { return new CAlarmPlanDlg(*clientCore, skin.Config(), bar); };
     bottom->SetWindowMakers(std::move(windows));
     EXPECT_TRUE(bottom->Create());
     bottom->setGeometry(0, 639, 1024, 114);
@@ -144,7 +146,6 @@ TEST_F(BottomBarTest, EachWindowNotBuiltYetIsMadeOnceCentredAndSaysSo) {
     const char* name;
   } cases[] = {
       {&CBottomBarDlg::ShowAlarmConfigDlg, M::kAlarmConfig, "CAlarmConfigDlg"},
-      {&CBottomBarDlg::ShowAlarmPlanDlg, M::kAlarmPlan, "CAlarmPlanDlg"},
       {&CBottomBarDlg::ShowDecodeCardManageDlg, M::kDecodeCardManage, "CDecodeCardManageDlg"},
       {&CBottomBarDlg::ShowNvdManageDlg, M::kNvdManage, "CNvdManageDlg"},
       {&CBottomBarDlg::ShowVORNManageDlg, M::kVornManage, "CVORNManageDlg"},
