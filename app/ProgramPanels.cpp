@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QPointer>
 
+#include "View/alarms/CAlarmLinkVideoDlg.h"
 #include "View/devices/CDeviceDlg.h"
 #include "View/devices/CLogQueryDlg.h"
 #include "View/devices/DecoderDisplayMenus.h"
@@ -66,41 +67,35 @@ const std::vector<Row> kNotBuiltYet = {
      "main menu Device and Config, management menu: decoder servers"},
     {Row::kWindow, "CDeviceAlarmPopupDlg", 161, "Alarm Information",
      "bottom bar alarm button, device information page: alarm records"},
-    {Row::kWindow, "CAlarmLinkVideoDlg", 0, "Alarm Link Video", "main menu Alarm, tool menu: alarm video"},
     {Row::kPlaceholder, "Control not installed", 0, "", "e-map page and e-map configuration: the map controls"},
     {Row::kPlaceholder, "Device configuration is not installed.", 0, "",
      "device tree: the device configuration window's control"},
 };
 
-// Hides and shows a not-built-yet dialog again, centred on its owner's monitor.
-void ShowNotBuiltYet(QWidget* owner, NotBuiltYetDlg* dialog) {
-  if (!dialog) return;
-  dialog->hide();
-  CenterWindowOnMonitor(owner->window(), dialog);
-  dialog->show();
-  dialog->raise();
-}
-
-// The alarm video dialog is not built yet: alarm video goes to the main grid, and the
-// command that shows the dialog shows the not-built-yet window.
-class NotBuiltAlarmVideo : public IAlarmLinkVideo {
+// The alarm video dialog with the main window as its host (notices, login retries).
+class MainAlarmVideoHost : public IAlarmVideoDlgHost {
  public:
-  explicit NotBuiltAlarmVideo(QWidget* owner) : owner_(owner) {}
-  ~NotBuiltAlarmVideo() override { delete dialog_.data(); }
-  QWidget* Window() override { return nullptr; }
-  bool InUse() override { return false; }
-  void OnAlarm(const AlarmLinkAction&) override {}
-  void ShowAgain() override {
-    if (!dialog_) dialog_ = MakeNotBuiltYetDlg("CAlarmLinkVideoDlg", owner_);
-    ShowNotBuiltYet(owner_, dialog_);
+  explicit MainAlarmVideoHost(CMainDlg& main) : main_(main) {}
+  void PopupNotice(const std::string& title, const std::string& text, int kind, int appearMs, int stayMs,
+                   int disappearMs, int spare) override {
+    main_.PopupNotice(title, text, kind, appearMs, stayMs, disappearMs, spare);
   }
-  void Close() override {
-    if (dialog_) dialog_->hide();
-  }
+  void QueueDeviceLoginRetry(const DeviceInfo& device) override { main_.QueueDeviceLoginRetry(device); }
+  bool PopupsAllowed() override { return true; }
 
  private:
-  QWidget* owner_;
-  QPointer<NotBuiltYetDlg> dialog_;
+  CMainDlg& main_;
+};
+
+struct AlarmVideoHostHolder {
+  explicit AlarmVideoHostHolder(CMainDlg& main) : host(main) {}
+  MainAlarmVideoHost host;
+};
+
+class ProgramAlarmVideoDlg : private AlarmVideoHostHolder, public CAlarmLinkVideoDlg {
+ public:
+  ProgramAlarmVideoDlg(CMainDlg& main, CClientCore& core, CClientConfig& config)
+      : AlarmVideoHostHolder(main), CAlarmLinkVideoDlg(core, config, host, &main) {}
 };
 
 class RecordPlanNotices : public IRecordPlanHost {
@@ -343,7 +338,13 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
     TAVIX_LOG_ERROR("the bottom bar could not be made");
   }
 
-  panels.alarmVideo = std::make_unique<NotBuiltAlarmVideo>(&main);
+  auto alarmVideo = std::make_unique<ProgramAlarmVideoDlg>(main, core, config);
+  if (alarmVideo->Create()) {
+    alarmVideo->hide();
+    panels.alarmVideo = std::move(alarmVideo);
+  } else {
+    TAVIX_LOG_ERROR("the alarm video dialog could not be made");
+  }
   panels.channelAttr = std::make_unique<ChannelAttrDialog>(&main);
   panels.progress = std::make_unique<ProgressDialog>(config, &main, &main);
   panels.passwordModify = std::make_unique<PasswordModifyDialog>(config, &core.Users(), &main);
