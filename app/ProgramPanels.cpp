@@ -44,6 +44,7 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "platform/Log.h"
+#include "platform/MessageBox.h"
 #include "ui/NotBuiltYetDlg.h"
 #include "ui/NoticeTiming.h"
 #include "ui/WindowUtils.h"
@@ -81,7 +82,7 @@ class MainAlarmVideoHost : public IAlarmVideoDlgHost {
     main_.PopupNotice(title, text, kind, appearMs, stayMs, disappearMs, spare);
   }
   void QueueDeviceLoginRetry(const DeviceInfo& device) override { main_.QueueDeviceLoginRetry(device); }
-  bool PopupsAllowed() override { return true; }
+  bool PopupsAllowed() override { return platform::PopupsAllowed(); }
 
  private:
   CMainDlg& main_;
