@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -112,7 +113,8 @@ class AlarmVideoDlgFixture : public LiveCoreFixture {
     platform::SetClockSource(previousClock_);
   }
 
-  void MakeDialog(int stackOrder = 0) {
+  // The stores' files are written before the core reads them (beforeCore).
+  void MakeDialog(int stackOrder = 0, const std::function<void(CClientConfig&)>& beforeCore = {}) {
     const std::filesystem::path program =
         MakeSkinProgram("alarm-video", {{"Version_Info", "Tavix_AlarmVideoSubWndCount", "4"},
                                         {"Version_Info", "Tavix_ExclusiveWndForAlarmVideo", "1"},
@@ -121,6 +123,7 @@ class AlarmVideoDlgFixture : public LiveCoreFixture {
     config_ = std::make_unique<CClientConfig>(program_);
     config_->SetSaveOnDestroy(false);
     platform::SetProcessSlot(platform::ProcessSlot::ClientConfig, config_.get());
+    if (beforeCore) beforeCore(*config_);
     CoreParts parts;
     parts.netSdk = &CountingLiveSdk();
     auto decoders = std::make_unique<AlarmVideoDecoders>();

@@ -57,6 +57,60 @@ TEST_F(AlarmVideoDlgTest, LinkedCameraPlaysForItsStayAtItsPreset) {
   EXPECT_TRUE(camera.live().WaitForViewers(0, 0, 0, 5000));
 }
 
+// Motion on 1001's channel 2 shows camera 1003/0 at preset 3 for 10 s.
+const char kEnableFile[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AlarmEnable>\n  <ByType>\n"
+    "    <MotionDetect enable=\"1\" Sunday=\"2\" Monday=\"2\" Tuesday=\"2\" Wednesday=\"2\" Thursday=\"2\" "
+    "Friday=\"2\" Saturday=\"2\"/>\n"
+    "  </ByType>\n  <ByDevice>\n    <Device id=\"1001\" harddisk=\"0\" outside=\"0\">\n"
+    "      <Channel num=\"3\" motion=\"1\" lost=\"0\" cover=\"0\" ivs=\"0\"/>\n"
+    "    </Device>\n  </ByDevice>\n</AlarmEnable>\n";
+const char kLinkFile[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AlarmLink>\n  <AlarmDevice id=\"10010002\">\n"
+    "    <MotionDetect resumeTask=\"1\" notice=\"1\" view=\"1\" popVideo=\"0\">\n"
+    "      <Policy cameraId=\"10030000\" window=\"1\" prePoint=\"3\" action=\"0\" stay=\"10\"/>\n"
+    "    </MotionDetect>\n  </AlarmDevice>\n</AlarmLink>\n";
+
+TEST_F(AlarmVideoDlgTest, DevsimMotionShowsTheLinkedCameraInWindowZero) {
+  MakeDialog(0, [](CClientConfig& config) {
+    ASSERT_TRUE(WriteFile(config.AlarmEnableFile, kEnableFile));
+    ASSERT_TRUE(WriteFile(config.AlarmLinkFile, kLinkFile));
+  });
+  devsim::DeviceServer& source = StartDevice(4, true);
+  devsim::DeviceServer& camera = StartDevice(4, true);
+  AddLoggedIn(camera, 1003);
+  // The alarm source logs in through the core, which subscribes to its alarms.
+  DeviceInfo alarms;
+  alarms.id = 1001;
+  SetText(alarms.title, "Door");
+  SetText(alarms.ip, "127.0.0.1");
+  alarms.port = source.port();
+  SetText(alarms.user, "admin");
+  SetText(alarms.password, "12345");
+  ASSERT_EQ(core_->Devices().AddDevice(alarms), 0);
+  ASSERT_EQ(core_->LoginDevice(1001), 0);
+  ASSERT_TRUE(source.WaitForSubscribers(2, 1, 20000));
+  Delivered();
+  ASSERT_EQ(source.SendNotification(2, {0, 0, 1, 0}), 1u);
+  // The main window's part: each link action goes to the dialog.
+  ASSERT_TRUE(Await([&] {
+    QCoreApplication::sendPostedEvents(nullptr, platform::AppMessageEvent::EventType());
+    return !OfKind(messages_, platform::WM_ALARM_LINK_ACTION).empty();
+  }));
+  AlarmLinkAction action;
+  ASSERT_EQ(core_->TakeLinkAction(action), 0);
+  EXPECT_EQ(action[AlarmLinkAction::kWindow], 1);
+  dialog_->OnAlarm(action);
+  EXPECT_EQ(Shows(0), "1003/0") << "the dialog takes the first free window";
+  ASSERT_TRUE(camera.ptz().WaitForLog(1, 5000));
+  EXPECT_EQ(camera.ptz().Log()[0].command, 10);
+  EXPECT_EQ(camera.ptz().Log()[0].param2, 3);
+  clock_.Advance(11000);
+  dialog_->OnTimer();
+  EXPECT_EQ(Shows(0), "");
+  EXPECT_TRUE(camera.live().WaitForViewers(0, 0, 0, 5000));
+}
+
 TEST_F(AlarmVideoDlgTest, LoggedOutCameraWaitsAndARepeatKeepsItsWindow) {
   MakeDialog();
   devsim::DeviceServer& camera = StartDevice(4, true);
