@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <cstdio>
 #include <utility>
 
@@ -60,7 +62,10 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(IAlarmVideoCore& core, CClientConfig& con
 
 CAlarmLinkVideoDlg::~CAlarmLinkVideoDlg() {
   timer_.stop();
-  if (outputQueue_) outputQueue_->Close();
+  if (outputQueue_) {
+    core_.AlarmLinkVideoOutput().SetRunner({});
+    outputQueue_->Close();
+  }
   for (int w = 0; w < WindowCount(); ++w) core_.CloseAlarmWindow(w, 0);
 }
 
@@ -95,6 +100,8 @@ bool CAlarmLinkVideoDlg::Create() {
   SetDraggable(true);
   SetUpControl();
   outputQueue_ = std::make_unique<DeviceCallQueue>("alarm video output");
+  DeviceCallQueue* queue = outputQueue_.get();
+  core_.AlarmLinkVideoOutput().SetRunner([queue](std::function<void()> call) { return queue->Post(std::move(call)); });
   timer_.start();
   return true;
 }
@@ -350,8 +357,9 @@ void CAlarmLinkVideoDlg::OutputTo(const AlarmVideoMenuTargets::Target& target, i
 
 void CAlarmLinkVideoDlg::FlushOutput() {
   if (!outputQueue_) return;
-  outputQueue_->Close();
-  outputQueue_ = std::make_unique<DeviceCallQueue>("alarm video output");
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> ran = done->get_future();
+  if (outputQueue_->Post([done] { done->set_value(); })) ran.wait_for(std::chrono::seconds(10));
 }
 
 // ---- the window choice's host ----

@@ -34,6 +34,11 @@ void CAlarmLinkVideoOutput::SetHost(IAlarmLinkVideoOutputHost* host) {
   host_ = host;
 }
 
+void CAlarmLinkVideoOutput::SetRunner(Runner runner) {
+  std::lock_guard lock(mutex_);
+  runner_ = std::move(runner);
+}
+
 int CAlarmLinkVideoOutput::LoadFile(const std::string& fileName) {
   const std::string path = ResolvePath(fileName);
   {
@@ -117,7 +122,17 @@ int CAlarmLinkVideoOutput::SetOutput(int type, int id, int display) {
 int CAlarmLinkVideoOutput::Refresh() {
   const Rule rule = CurrentRule();
   if (rule.type < 1) return -1;
-  return Output(rule.type, rule.id, rule.display, -1);
+  Runner runner;
+  {
+    std::lock_guard lock(mutex_);
+    runner = runner_;
+  }
+  if (!runner) return Output(rule.type, rule.id, rule.display, -1);
+  std::vector<AlarmOutputWindow> windows = SnapshotWindows();
+  const bool taken = runner([this, rule, windows = std::move(windows)] {
+    OutputWindows(rule.type, rule.id, rule.display, 0, false, windows);
+  });
+  return taken ? 0 : -1;
 }
 
 std::vector<AlarmOutputWindow> CAlarmLinkVideoOutput::SnapshotWindows() {

@@ -6,6 +6,7 @@
 // Threads: any. The rule has its own lock, which is never held across a host call; saves
 // replace the file atomically.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -108,6 +109,11 @@ class CAlarmLinkVideoOutput {
 
   // The core sets itself as the host once; without one nothing is sent.
   void SetHost(IAlarmLinkVideoOutputHost* host);
+  // Where Refresh sends: a runner (the alarm video dialog's device-call queue) takes the
+  // calls to decoders off the caller's thread; false from it drops the output. Without a
+  // runner Refresh sends at once.
+  using Runner = std::function<bool(std::function<void()>)>;
+  void SetRunner(Runner runner);
 
   // Remembers the name (a leading ".\" replaced by the program folder) and loads it.
   virtual int LoadFile(const std::string& fileName);
@@ -120,7 +126,8 @@ class CAlarmLinkVideoOutput {
   // -1 when the rule is unchanged; otherwise stores, saves and refreshes: 0, or -2 when
   // the rule was stored but could not be saved.
   int SetOutput(int type, int id, int display);
-  // All alarm-link windows to the stored target; -1 without target or dialog.
+  // All alarm-link windows to the stored target; -1 without target or dialog. With a
+  // runner the windows are read now and sent by it (0 when it took them).
   virtual int Refresh();
   // One window (or all for -1) to the given target, whatever the rule.
   int Output(int type, int id, int display, int window);
@@ -156,6 +163,7 @@ class CAlarmLinkVideoOutput {
   Rule rule_;
   std::string fileName_;
   IAlarmLinkVideoOutputHost* host_ = nullptr;
+  Runner runner_;
   std::mutex saveMutex_;  // one save at a time
 };
 

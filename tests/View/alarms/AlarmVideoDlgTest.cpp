@@ -195,6 +195,15 @@ TEST_F(AlarmVideoDlgTest, SnapshotZoomAndDecoderMenu) {
   EXPECT_EQ(sets[0].decodeChannel, 8);
   EXPECT_EQ(sets[0].sourceChannel, 3);
   EXPECT_EQ(sets[0].ip, "127.0.0.1");
+
+  // With the rule on the decoder's display 2, the rule sends the one window there (channel 4)
+  // and opening a second sends both (4 and 5), off the UI thread.
+  ASSERT_EQ(core_->AlarmLinkVideoOutput().SetOutput(1, AlarmVideoDecoders::kId, 1), 0);
+  dialog_->OnAlarm(Action(1003, 1, 255, 10, 1002));
+  dialog_->FlushOutput();
+  std::vector<int> channels;
+  for (const auto& set : decoders_->Sets()) channels.push_back(set.decodeChannel);
+  EXPECT_EQ(channels, std::vector<int>({8, 4, 4, 5}));
 }
 
 // The shipped tone is a mono 16-bit PCM file; an operator's copy in the program folder wins.

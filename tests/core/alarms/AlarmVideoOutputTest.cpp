@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -184,6 +185,24 @@ TEST_F(AlarmVideoOutputTest, LoginsRefreshAndDeletionsClearTheChosenTargetOnly) 
   output_.OnDecoderServerRemoved(21);
   EXPECT_EQ(Rule(), std::make_tuple(-1, 0, 0));
   EXPECT_NE(test::ReadFile(file_).find("DeviceType=\"-1\" DeviceId=\"0\" DisplayIndex=\"0\""), std::string::npos);
+}
+
+TEST_F(AlarmVideoOutputTest, RefreshWithARunnerReadsTheWindowsNowAndSendsLater) {
+  std::vector<std::function<void()>> queued;
+  bool accept = true;
+  output_.SetRunner([&](std::function<void()> call) {
+    if (accept) queued.push_back(std::move(call));
+    return accept;
+  });
+  EXPECT_EQ(output_.SetOutput(1, 12, 0), 0);
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_TRUE(host_.sets.empty());
+  host_.windows[0].channel = 9;  // changed after the refresh read it
+  queued[0]();
+  ASSERT_EQ(host_.sets.size(), 1u);
+  EXPECT_EQ(host_.sets[0].source.channel, 0);
+  accept = false;
+  EXPECT_EQ(output_.Refresh(), -1);
 }
 
 TEST_F(AlarmVideoOutputTest, OffersTheHostsDecodersAndServers) {
