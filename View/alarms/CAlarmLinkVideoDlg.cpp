@@ -98,6 +98,7 @@ bool CAlarmLinkVideoDlg::Create() {
   AddResizeItemByWnd(this, control, 1, 1, 1, 1, 0, 0, layout.items);
   FitTitleStrip();
   SetDraggable(true);
+  SetDragMargins(30, 10, 10, 10);
   SetUpControl();
   outputQueue_ = std::make_unique<DeviceCallQueue>("alarm video output");
   DeviceCallQueue* queue = outputQueue_.get();

@@ -133,5 +133,15 @@ TEST_F(AlarmVideoMessagesTest, LoggedOutCameraRecordsAfterItsLogin) {
   EXPECT_TRUE(core.PendingAlarmVideos().empty());
 }
 
+// The alarm windows' state messages (grid 2) go to the alarm video dialog, not the grid.
+TEST_F(AlarmVideoMessagesTest, AlarmWindowStatesReachTheAlarmVideoDialog) {
+  Grid().SetWindowState(1, 5, 1);
+  Post(WM_VIDEO_STATE, 1, 258);
+  Post(WM_VIDEO_STATE, 2, 2 + 65536);
+  EXPECT_EQ(log.Count("IAlarmLinkVideo::OnWindowState 1 1 0"), 1);
+  EXPECT_EQ(log.Count("IAlarmLinkVideo::OnWindowState 2 0 1"), 1);
+  EXPECT_EQ(Grid().GetWindowState(1, 5), 1) << "the main grid's window 1 is left alone";
+}
+
 }  // namespace
 }  // namespace tavix
