@@ -3,15 +3,14 @@
 #include <QEvent>
 #include <QMouseEvent>
 
-#include "app/ProgramPanels.h"
-#include "ui/NotBuiltYetDlg.h"
-
 #include <QShowEvent>
 #include <QTimerEvent>
 #include <algorithm>
 
+#include "View/alarms/CDeviceAlarmPopupDlg.h"
 #include "app/BarLook.h"
 #include "config/CClientConfig.h"
+#include "core/IAlarmPopupCore.h"
 #include "core/ISettingsCore.h"
 #include "ui/CDeviceInfoSkin.h"
 #include "ui/skin/SkinRecords.h"
@@ -53,7 +52,14 @@ CDeviceInfoDlg::Lamps CDeviceInfoDlg::LampsOf(const DeviceInfo& device, int row2
 }
 
 CDeviceInfoDlg::CDeviceInfoDlg(ISettingsCore& core, CClientConfig& config, QWidget* parent)
-    : CSkinDialog({}, parent), core_(core), config_(config), skin_(std::make_unique<CDeviceInfoSkin>()) {
+    : CDeviceInfoDlg(core, dynamic_cast<IAlarmPopupCore*>(&core), config, parent) {}
+
+CDeviceInfoDlg::CDeviceInfoDlg(ISettingsCore& core, IAlarmPopupCore* alarms, CClientConfig& config, QWidget* parent)
+    : CSkinDialog({}, parent),
+      core_(core),
+      alarms_(alarms),
+      config_(config),
+      skin_(std::make_unique<CDeviceInfoSkin>()) {
   setWindowFlags(Qt::Widget);
   setObjectName(QStringLiteral("CDeviceInfoDlg"));
 }
@@ -74,7 +80,7 @@ bool CDeviceInfoDlg::Create() {
 }
 
 void CDeviceInfoDlg::ShowAlarmRecords() {
-  if (!alarmRecords_) alarmRecords_ = MakeNotBuiltYetDlg("CDeviceAlarmPopupDlg", this);
+  if (!alarmRecords_ && alarms_ != nullptr) alarmRecords_ = new CDeviceAlarmPopupDlg(*alarms_, config_, this);
   if (!alarmRecords_) return;
   alarmRecords_->hide();
   alarmRecords_->showNormal();

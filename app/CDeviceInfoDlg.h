@@ -15,6 +15,7 @@
 namespace tavix {
 
 class CClientConfig;
+class IAlarmPopupCore;
 class ISettingsCore;
 class CDeviceInfoSkin;
 
@@ -35,7 +36,10 @@ class CDeviceInfoDlg : public CSkinDialog {
   // motion, 8451 video loss, 8452 shelter, 8453 sound; any other: dark).
   static Lamps LampsOf(const DeviceInfo& device, int row2Kind, int row3Kind);
 
+  // The alarm pop-up reads the recent alarms through the core's pop-up view: the first
+  // form finds it on the same core, the second is given it (null: no pop-up).
   CDeviceInfoDlg(ISettingsCore& core, CClientConfig& config, QWidget* parent);
+  CDeviceInfoDlg(ISettingsCore& core, IAlarmPopupCore* alarms, CClientConfig& config, QWidget* parent);
   ~CDeviceInfoDlg() override;
 
   bool Create();
@@ -45,7 +49,7 @@ class CDeviceInfoDlg : public CSkinDialog {
   void Refresh(bool next);
   // Timer 3: the next device when visible.
   void OnTimer(int id);
-  // The alarm record dialog (made on first use, owned by the page), hidden and shown again
+  // The alarm pop-up (made on first use, owned by the page), hidden and shown again
   // so that it comes to the front; IfHidden leaves a visible one where it is.
   void ShowAlarmRecords();
   void ShowAlarmRecordsIfHidden();
@@ -70,6 +74,7 @@ class CDeviceInfoDlg : public CSkinDialog {
   void RestartTimer();
 
   ISettingsCore& core_;
+  IAlarmPopupCore* alarms_;
   CClientConfig& config_;
   std::unique_ptr<CDeviceInfoSkin> skin_;
   int row2Kind_ = 8451;

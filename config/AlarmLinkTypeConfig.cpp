@@ -6,7 +6,35 @@
 
 namespace tavix {
 
-void AlarmLinkTypeConfig::SetSoundFile(const std::string& path) { soundFile_ = Utf8TruncateChars(path, 255); }
+bool AlarmLinkTypeConfig::SetSoundFile(const std::string& path) {
+  if (Utf8Length(path) > 255) return false;
+  soundFile_ = path;
+  return true;
+}
+
+bool AlarmLinkTypeConfig::IsRow(const AlarmLinkEntry& policy, const std::string& cameraId, int window, int action) {
+  if (policy.cameraId != cameraId) return false;
+  const bool record = policy.policyAction == 1;
+  if (record != (action == 1)) return false;
+  return record || policy.second == window;
+}
+
+int AlarmLinkTypeConfig::ReplaceRowPolicy(const std::string& cameraId, int window, int action,
+                                          const AlarmLinkEntry& entry) {
+  bool any = false;
+  for (AlarmLinkEntry& policy : policies_) {
+    if (!IsRow(policy, cameraId, window, action)) continue;
+    policy = entry;
+    any = true;
+  }
+  return any ? 0 : -1;
+}
+
+int AlarmLinkTypeConfig::RemoveRowPolicy(const std::string& cameraId, int window, int action) {
+  policyCursor_ = 0;
+  const size_t gone = std::erase_if(policies_, [&](const AlarmLinkEntry& p) { return IsRow(p, cameraId, window, action); });
+  return gone > 0 ? 0 : -1;
+}
 
 int AlarmLinkTypeConfig::AddPolicy(const AlarmLinkEntry& entry) {
   if (Utf8Length(entry.cameraId) > kAlarmLinkIdMax) return -1;

@@ -21,7 +21,8 @@ class AlarmLinkTypeConfig {
   uint8_t popVideo = 0;
 
   const std::string& SoundFile() const { return soundFile_; }
-  void SetSoundFile(const std::string& path);  // kept to 255 characters
+  // false for a path longer than 255 characters (the sound file stays as it was).
+  bool SetSoundFile(const std::string& path);
 
   // 0; -1 for a camera id longer than 31 characters.
   int AddPolicy(const AlarmLinkEntry& entry);
@@ -32,6 +33,11 @@ class AlarmLinkTypeConfig {
   // 0 when something was selected, -1 when nothing was.
   int UpdatePolicy(const std::string& cameraId, const AlarmLinkEntry& entry, int window, int action);
   int RemoveCameraPolicies(const std::string& cameraId, int window, int action);
+  // The policies that are exactly this one row of the linkage page: the camera and the
+  // action, and for a show action (not 1) the window too, so a record row never hits a
+  // show row of window "1". 0 when something matched, -1 when nothing did.
+  int ReplaceRowPolicy(const std::string& cameraId, int window, int action, const AlarmLinkEntry& entry);
+  int RemoveRowPolicy(const std::string& cameraId, int window, int action);
   // Every policy naming the camera; returns how many went.
   int RemoveAllCameraPolicies(const std::string& cameraId);
   // The first action naming the camera: 0, or -1 when there is none.
@@ -50,6 +56,7 @@ class AlarmLinkTypeConfig {
   bool SameContent(const AlarmLinkTypeConfig& other) const;
 
  private:
+  static bool IsRow(const AlarmLinkEntry& policy, const std::string& cameraId, int window, int action);
   bool Selected(const AlarmLinkEntry& policy, const std::string& cameraId, int window, int action) const;
 
   std::string soundFile_;

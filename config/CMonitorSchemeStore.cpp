@@ -336,16 +336,27 @@ int CMonitorSchemeStore::AddTaskChannel(const std::string& taskName, int window,
 }
 
 int CMonitorSchemeStore::RemoveDevice(int deviceId) {
-  {
-    CScopedLock guard(lock_);
-    for (auto& [name, task] : tasks_) {
+  auto removeFrom = [deviceId](std::map<std::string, MonitorTask>& tasks) {
+    for (auto& [name, task] : tasks) {
       for (auto& [index, channels] : task.windows) {
         std::erase_if(channels, [deviceId](const MonitorTaskChannel& c) { return c.deviceId == deviceId; });
       }
     }
+  };
+  std::string path;
+  {
+    CScopedLock guard(lock_);
+    removeFrom(tasks_);
+    path = path_;
   }
-  int rc = SaveDefault();
-  return rc == kXmlNoPath ? 0 : rc;
+  // As for an added channel, only this change reaches the file.
+  if (path.empty()) return 0;
+  CMonitorSchemeStore file;
+  const int read = ReadWhole(path, file.tasks_, file.projects_);
+  if (read == 1) return 0;
+  if (read != 0) return kXmlLoadFailed;
+  removeFrom(file.tasks_);
+  return file.Save(path);
 }
 
 }  // namespace tavix

@@ -17,7 +17,13 @@ struct AlarmNotice {
   uint8_t sound = 0;         // play the sound file
   uint8_t view = 0;          // add to the recent alarm records
   std::string file;          // sound file
-  void SetFile(const std::string& path) { file = Utf8TruncateChars(path, kAlarmPathMax); }
+  // A path longer than 255 characters would name another file once cut: it is refused
+  // (false) and the file stays as it was.
+  bool SetFile(const std::string& path) {
+    if (Utf8Length(path) > kAlarmPathMax) return false;
+    file = path;
+    return true;
+  }
   bool operator==(const AlarmNotice&) const = default;
 };
 

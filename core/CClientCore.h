@@ -95,6 +95,8 @@
 #include "core/ISettingsCore.h"
 #include "core/IAlarmVideoCore.h"
 #include "core/ISchedulesCore.h"
+#include "core/IAlarmConfigCore.h"
+#include "core/IAlarmPopupCore.h"
 #include "core/LanScoutApi.h"
 #include "core/NetSdkApi.h"
 #include "core/NetSdkOps.h"
@@ -157,6 +159,8 @@ class CClientCore : public ILiveCore,
                     public IDeviceTreeCore,
                     public ISettingsCore,
                     public ISchedulesCore,
+                    public IAlarmConfigCore,
+                    public IAlarmPopupCore,
                     public IAlarmVideoCore {
  public:
   // Builds the core over the configuration object, which outlives it.
@@ -636,6 +640,22 @@ class CClientCore : public ILiveCore,
 
   // ---- end of alarm configuration ----
 
+  // ---- only for the alarm configuration dialog (IAlarmConfigCore) ----
+  void CopyAlarmStores(CAlarmGlobalConfig& global, CAlarmEnableConfig& enable, CAlarmLinkConfig& link) override {
+    CopyAlarmConfig(global, enable, link);
+  }
+  int SaveAlarmConfigStores(const CAlarmGlobalConfig& global, const CAlarmEnableConfig& enable,
+                            const CAlarmLinkConfig& link) override {
+    return SaveAlarmConfig(global, enable, link);
+  }
+  CAlarmInfoOutput& AlarmInfoOutputRules() override { return alarmInfoRules_; }
+  int AlarmHandling() const override { return AlarmHandlingEnabled(); }
+  int SetAlarmHandling(int enabled) override { return SetAlarmHandlingEnabled(enabled); }
+  std::string DefaultAlarmSoundPath() override { return GetAlarmSoundPath(); }
+  int ExclusiveAlarmVideo() const override { return ExclusiveAlarmWindow(); }
+  // ---- end of the alarm configuration dialog's view ----
+
+
 
   // ---- alarm recording, record plan, scheme tour and stream loss ----
   // Threads: the UI thread (its timers and the stream-event message).
@@ -784,6 +804,13 @@ class CClientCore : public ILiveCore,
   // ---- only for the settings windows and bars (ISettingsCore) ----
   void SetRecentAlarmCapacity(int count) override { recentAlarms_.SetCapacity(count); }
   // ---- end of ISettingsCore ----
+
+  // ---- only for the alarm pop-up and the alarm record plan dialog (IAlarmPopupCore) ----
+  void QueryRecentAlarms(int selector, int deviceId, std::vector<AlarmInfoRecord>& out) override {
+    recentAlarms_.Query(selector, deviceId, out);
+  }
+  CAlarmRecordPlanStore& AlarmRecordPlans() override { return alarmRecordPlans_; }
+  // ---- end of IAlarmPopupCore ----
 
  private:
   void Trace(const char* step) const;

@@ -111,9 +111,16 @@ TEST(AlarmGlobalStore, AbsentOptionalTypesKeepTheirValues) {
 
 TEST(AlarmGlobalStore, LongPathsAreKeptToTheirLimit) {
   CAlarmGlobalConfig store;
-  std::string longPath = "/" + std::string(299, 'p');
-  store.GetTypeSetting(3)->SetFile(longPath);
-  EXPECT_EQ(store.GetTypeSetting(3)->file, longPath.substr(0, 255));
+  // A sound path past 255 characters is refused whole; one of exactly 255 is kept.
+  ASSERT_TRUE(store.GetTypeSetting(3)->SetFile("old.wav"));
+  const std::string longPath = "/" + std::string(299, 'p');
+  EXPECT_FALSE(store.GetTypeSetting(3)->SetFile(longPath));
+  EXPECT_EQ(store.GetTypeSetting(3)->file, "old.wav");
+  std::string widePath;
+  for (int i = 0; i < 255; ++i) widePath += "é";
+  EXPECT_TRUE(store.GetTypeSetting(3)->SetFile(widePath));
+  EXPECT_FALSE(store.GetTypeSetting(3)->SetFile(widePath + "x"));
+  EXPECT_EQ(store.GetTypeSetting(3)->file, widePath);
   std::string wide;
   for (int i = 0; i < 300; ++i) wide += "声";
   store.SetShell(wide);

@@ -123,6 +123,40 @@ TEST(AlarmLinkStore, UnreadableFileKeepsTheStore) {
   EXPECT_EQ(store.Save(""), -101);
 }
 
+// A page row is matched by camera, action and, for a show row, window: a record row (its
+// window 0) never reaches a show row of the same camera, whatever their windows.
+TEST(AlarmLinkStore, RowPolicyMatchesCameraWindowAndAction) {
+  AlarmLinkTypeConfig base(3);
+  for (const auto& p : {Policy("A", 0, 1), Policy("A", 0, 0), Policy("A", 1, 0), Policy("B", 0, 1)}) {
+    ASSERT_EQ(base.AddPolicy(p), 0);
+  }
+  struct Case {
+    int window, action;
+    std::vector<std::string> afterRemove;
+  };
+  const std::vector<Case> cases = {
+      {0, 1, {"A/0/0", "A/1/0", "B/0/1"}},  // the record row only
+      {0, 0, {"A/0/1", "A/1/0", "B/0/1"}},  // the show row of window "1" only
+      {1, 0, {"A/0/1", "A/0/0", "B/0/1"}},
+      {5, 1, {"A/0/0", "A/1/0", "B/0/1"}},  // a record row whatever window it carries
+  };
+  for (const Case& c : cases) {
+    AlarmLinkTypeConfig removed = base;
+    EXPECT_EQ(removed.RemoveRowPolicy("A", c.window, c.action), 0);
+    EXPECT_EQ(Cameras(removed.Policies()), c.afterRemove) << c.window << "/" << c.action;
+  }
+  AlarmLinkTypeConfig replaced = base;
+  ASSERT_EQ(replaced.ReplaceRowPolicy("A", 0, 0, Policy("A", 0, 0, 7)), 0);
+  EXPECT_EQ(replaced.Policies()[0].first, 255);  // the record row is untouched
+  EXPECT_EQ(replaced.Policies()[1].first, 7);
+  EXPECT_EQ(replaced.RemoveRowPolicy("A", 3, 0), -1);
+  EXPECT_EQ(replaced.ReplaceRowPolicy("Z", 0, 1, Policy("Z", 0, 1)), -1);
+  AlarmLinkTypeConfig sound(2);
+  EXPECT_TRUE(sound.SetSoundFile("a.wav"));
+  EXPECT_FALSE(sound.SetSoundFile(std::string(256, 's')));
+  EXPECT_EQ(sound.SoundFile(), "a.wav");
+}
+
 TEST(AlarmLinkStore, PolicySelection) {
   AlarmLinkTypeConfig config(3);
   for (const auto& p : {Policy("A", 0, 0), Policy("B", 2, 1), Policy("A", 2, 1), Policy("A", 2, 0), Policy("A", 3, 1)}) {

@@ -252,22 +252,30 @@ TEST(MonitorSchemeStore, RemoveDeviceClearsEveryTaskAndReportsTheSave) {
   store.Load((folder / "monitorscheme.xml").string());
   store.SetTask("a", Task(4, {{0, {{1005, 0, 0, 1, -1}, {1006, 1, 0, 1, -1}}}, {3, {{1005, 2, 0, 1, -1}}}}));
   store.SetTask("b", Task(1, {{0, {{1005, 9, 0, 1, -1}}}}));
+  ASSERT_EQ(store.SaveDefault(), 0);
+  // A change not confirmed yet (the scheme manager's) stays out of the file.
+  store.SetTask("c", Task(1, {{0, {{1005, 3, 0, 1, -1}}}}));
   ASSERT_EQ(store.RemoveDevice(1005), 0);
+  EXPECT_TRUE(Get(store, "c").windows[0].empty());
   CMonitorSchemeStore reloaded;
   reloaded.Load((folder / "monitorscheme.xml").string());
   MonitorTask a = Get(reloaded, "a");
   EXPECT_EQ(a.windows[0], (std::vector<MonitorTaskChannel>{{1006, 1, 0, 1, -1}}));
   EXPECT_TRUE(a.windows[3].empty());
   EXPECT_TRUE(Get(reloaded, "b").windows[0].empty());
+  EXPECT_EQ(reloaded.TaskExists("c"), 0);
 
   // A file that cannot be written is reported; the added channel stays in memory.
   auto previous = platform::SetLogSink([](platform::LogLevel, const std::string&) {});
   SetXmlWriteFaultHookForTesting([](const char* step) { return std::string(step) == "rename" ? EIO : 0; });
   EXPECT_EQ(store.AddTaskChannel("b", 0, {1007, 0, 0, 1, -1}), -102);
   EXPECT_EQ(Get(store, "b").windows[0].size(), 1u);
-  SetXmlWriteFaultHookForTesting({});
-  std::filesystem::remove_all(folder);
   EXPECT_EQ(store.RemoveDevice(1006), -102);
+  SetXmlWriteFaultHookForTesting({});
+  // No file yet: the change stays in memory.
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(store.RemoveDevice(1007), 0);
+  EXPECT_TRUE(Get(store, "b").windows[0].empty());
   platform::SetLogSink(previous);
 }
 

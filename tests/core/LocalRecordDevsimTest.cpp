@@ -13,6 +13,7 @@
 #include "sim/devsim/DeviceServer.h"
 #include "tests/core/AlarmRecordFixture.h"
 #include "tests/support/Await.h"
+#include "tests/support/PictureCounter.h"
 #include "ui/base/FileUtils.h"
 
 namespace tavix {
@@ -37,26 +38,6 @@ class ShiftedClock : public platform::IClockSource {
 
  private:
   std::atomic<int64_t> shift_{0};
-};
-
-
-class FirstPicture : public playsdk::VideoSurface {
- public:
-  void FrameReady(int32_t port) override {
-    auto picture = playsdk::TakeFrame(port);
-    std::lock_guard lock(mutex_);
-    if (picture) ++frames_;
-    changed_.notify_all();
-  }
-  bool Wait() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return frames_ > 0; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int frames_ = 0;
 };
 
 struct Row {
@@ -201,7 +182,7 @@ TEST_F(LocalRecordDevsimTest, RolledOverFilesOverlapDecodeAndLeaveOneRowEach) {
   CPlayPortPool& pool = core_->PlayPorts();
   for (size_t k = 0; k < files.size(); ++k) {
     SCOPED_TRACE(files[k]);
-    FirstPicture surface;
+    test::FirstPicture surface;
     const intptr_t window = 0x7300 + static_cast<intptr_t>(k);
     ASSERT_TRUE(playsdk::RegisterSurface(window, &surface));
     const int32_t port = pool.OpenStreamPort(window, 0);

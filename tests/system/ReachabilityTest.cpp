@@ -268,7 +268,7 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
       // The bottom bar's buttons and its options menu.
       {"bottom bar: record", S::kWindow, "CRecordManageDlg", BottomButton(bar::kRecManage)},
       {"bottom bar: e-map", S::kWindow, "CEmapDlg", BottomButton(bar::kEMap)},
-      {"bottom bar: alarm records", S::kNotBuiltYet, "CDeviceAlarmPopupDlg", BottomButton(bar::kAlarmRec)},
+      {"bottom bar: alarm records", S::kWindow, "CDeviceAlarmPopupDlg", BottomButton(bar::kAlarmRec)},
       {"bottom bar: options, Option", S::kWindow, "CSystemConfigDlg",
        BottomButton(bar::kSysConfig, CBottomBarDlg::kOptionItem)},
       {"bottom bar: options, Password Modify", S::kModal, "CPasswordModifyDlg",
@@ -374,7 +374,7 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
        }},
 
       // The hot keys.
-      {"hot key: alarm records", S::kNotBuiltYet, "CDeviceAlarmPopupDlg", [this] { dlg_->OnHotKey(2); }},
+      {"hot key: alarm records", S::kWindow, "CDeviceAlarmPopupDlg", [this] { dlg_->OnHotKey(2); }},
       {"hot key: record plan", S::kEffect, "", [this] { dlg_->OnHotKey(4); }, planRunning},
       {"hot key: record plan again", S::kEffect, "", [this] { dlg_->OnHotKey(4); }, planStopped},
       {"hot key: record", S::kWindow, "CRecordManageDlg", [this] { dlg_->OnHotKey(5); }},

@@ -1,4 +1,4 @@
-// The device tree's 19 pictures ("icon_<id>.png", 20 x 20 with alpha): devices, groups,
+// The device tree's 19 pictures and the alarm source trees' six more ("icon_<id>.png", 20 x 20 with alpha): devices, groups,
 // channels by state, displays and alarm outputs, in the palette of the skin.
 #include <QPainter>
 #include <QPainterPath>
@@ -110,6 +110,9 @@ const std::vector<Row>& Rows() {
       {254, Shape::Display, kAccentBright, 0}, {255, Shape::Box, kIconHover, 1}, {251, Shape::Rack, kAccentBright, 1},
       {258, Shape::Dome, kIcon, 0},         {259, Shape::Stack, kIcon, 0},      {271, Shape::Bell, kAccentBright, 1},
       {272, Shape::Bell, kOffline, 0},
+      // The alarm source trees: device, channel, alarm input, two spare, input with plan.
+      {183, Shape::Box, kIcon, 1},          {171, Shape::Camera, kIcon, 0},     {214, Shape::Bell, kIcon, 0},
+      {198, Shape::Dot, kIcon, 0},          {202, Shape::Dot, kAccent, 0},      {236, Shape::Bell, kAccentBright, 1},
   };
   return rows;
 }

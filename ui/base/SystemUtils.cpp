@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
+#include "platform/com/ComRegistry.h"
 #include "platform/com/ControlRegistration.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
@@ -20,25 +21,6 @@ namespace {
 void ShowErrorBox(const std::string& message) {
   platform::ShowPlatformMessageBox(nullptr, message, CInitLanguage::GetInstance()->GetString(kProductName),
                                    platform::MB_ICONERROR | platform::MB_OK);
-}
-
-std::string RealPath(const std::string& path) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (!resolved) return {};
-  std::string text = resolved;
-  std::free(resolved);
-  return text;
-}
-
-// True when the path, with every link resolved, lies inside the module folder.
-bool IsInModuleFolder(const std::string& path) {
-  const std::string folder = GetModuleFolder();
-  if (path.empty() || path[0] != '/' || !platform::IsPathInside(path, folder)) return false;
-  const std::string realPath = RealPath(path);
-  std::string realFolder = RealPath(folder);
-  if (realPath.empty() || realFolder.empty()) return false;
-  if (realFolder.back() != '/') realFolder += '/';
-  return realPath.size() > realFolder.size() && realPath.compare(0, realFolder.size(), realFolder) == 0;
 }
 
 }  // namespace
@@ -96,8 +78,9 @@ bool CreateSingleInstanceMutex(const std::string& name, std::unique_ptr<platform
 }
 
 int RegisterControlFile(const std::string& path, const std::string& message) {
-  if (!IsInModuleFolder(path)) {
-    TAVIX_LOG_WARN("control file refused (missing or outside the module folder): " + path);
+  std::string reason;
+  if (com::CheckLibraryPath(path, &reason).empty()) {
+    TAVIX_LOG_WARN("control file refused (" + reason + "): " + path);
     ShowErrorBox(message);
     return 0;
   }

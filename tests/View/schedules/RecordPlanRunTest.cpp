@@ -13,6 +13,7 @@
 #include "sdk/playsdk/VideoSurface.h"
 #include "tests/View/schedules/SchemeRunFixture.h"
 #include "tests/core/StreamRecordFixture.h"
+#include "tests/support/PictureCounter.h"
 #include "ui/base/CInitLanguage.h"
 
 namespace tavix::test {
@@ -64,26 +65,6 @@ TEST(RecordPlanWorkerTest, ATickMeetingARunningStepIsSkippedAndTheStopWaitsBehin
   EXPECT_EQ(worker.Steps(), 2u);
 }
 
-// Counts the decoded pictures of a port.
-class FirstPicture : public playsdk::VideoSurface {
- public:
-  void FrameReady(int32_t port) override {
-    auto picture = playsdk::TakeFrame(port);
-    std::lock_guard lock(mutex_);
-    if (picture) ++frames_;
-    changed_.notify_all();
-  }
-  bool Wait() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return frames_ > 0; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int frames_ = 0;
-};
-
 class RecordPlanRunTest : public SchemeRunFixture {
  protected:
   static constexpr int32_t kKey = 1001 * 10000 + 1;
@@ -134,7 +115,7 @@ class RecordPlanRunTest : public SchemeRunFixture {
   bool Decodes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    FirstPicture surface;
+    test::FirstPicture surface;
     const intptr_t window = 0x7400;
     if (!playsdk::RegisterSurface(window, &surface)) return false;
     CPlayPortPool& pool = core_->PlayPorts();
