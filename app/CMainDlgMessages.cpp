@@ -32,6 +32,8 @@ constexpr intptr_t kLeftButtonDown = 0x0201;   // tray mouse messages
 constexpr intptr_t kRightButtonDown = 0x0204;
 constexpr int kNoPreset = 255;
 constexpr int kPtzGotoPreset = 10;
+// The window word of a record policy's action that waits for its device's login.
+constexpr int32_t kQueuedLinkRecord = -1;
 constexpr int kButtonSound = 1;
 constexpr int kButtonRecord = 3;
 constexpr int kButtonZoom = 5;
@@ -260,7 +262,12 @@ void CMainDlg::OnDeviceLoginState(intptr_t deviceIdValue, intptr_t loggedIn) {
         core_.StopAlarmRecords(action[AlarmLinkAction::kDevice], action[AlarmLinkAction::kChannel]);
         break;
       case 1:
-        core_.StartAlarmRecord(action);
+        // A record policy's recording waited with no window (-1); a plan's with its own.
+        if (action[AlarmLinkAction::kWindow] == kQueuedLinkRecord) {
+          core_.StartAlarmLinkRecord(action);
+        } else {
+          core_.StartAlarmRecord(action);
+        }
         break;
       case 3: {
         if (panels_.alarmVideo && panels_.alarmVideo->InUse()) {
@@ -302,12 +309,14 @@ void CMainDlg::OnAlarmLinkAction(intptr_t growSplit) {
   AlarmLinkAction action;
   if (core_.TakeLinkAction(action) != 0 || action.Empty()) return;
   const int deviceId = action[AlarmLinkAction::kDevice];
-  if (action[AlarmLinkAction::kAction] == 1) {  // the end flag
+  if (action[AlarmLinkAction::kAction] == 1) {  // a record policy: start or extend its recording
     const DeviceInfo device = core_.GetDevice(deviceId);
     if (device.id != 0 && device.loggedIn != 0) {
-      core_.StopAlarmRecords(deviceId, action[AlarmLinkAction::kChannel]);
+      core_.StartAlarmLinkRecord(action);
     } else {
-      core_.SetAlarmVideoState(0, action);
+      AlarmLinkAction queued = action;
+      queued[AlarmLinkAction::kWindow] = kQueuedLinkRecord;
+      core_.SetAlarmVideoState(1, queued);
       if (device.id != 0) QueueDeviceLoginRetry(device);
     }
     return;
@@ -359,7 +368,10 @@ void CMainDlg::OnVideoState(intptr_t windowValue, intptr_t state) {
     emap.ResetWindow(window);
     return;
   }
-  // The alarm video dialog's grid (2) is not built yet.
+  if (grid == kTableAlarm) {
+    if (panels_.alarmVideo) panels_.alarmVideo->OnWindowState(window, closed, clearText);
+    return;
+  }
   if (grid != kTableMain || !videoDisplay_) return;
   vistagrid::CVistagridctrl1& live = videoDisplay_->Grid();
   release(live);

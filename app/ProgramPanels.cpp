@@ -5,7 +5,12 @@
 #include <QCursor>
 #include <QPointer>
 
+#include "View/alarms/CAlarmConfigDlg.h"
+#include "View/alarms/CAlarmLinkVideoDlg.h"
 #include "View/alarms/CAlarmPlanDlg.h"
+#include "View/alarms/IAlarmConfigHost.h"
+#include "View/alarms/IAlarmOutputRules.h"
+#include "core/alarms/CAlarmLinkVideoOutput.h"
 #include "View/devices/CDeviceDlg.h"
 #include "View/devices/CLogQueryDlg.h"
 #include "View/devices/DecoderDisplayMenus.h"
@@ -44,6 +49,7 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "platform/Log.h"
+#include "platform/MessageBox.h"
 #include "ui/NotBuiltYetDlg.h"
 #include "ui/NoticeTiming.h"
 #include "ui/WindowUtils.h"
@@ -56,48 +62,75 @@ using Row = NotBuiltYetRow;
 
 // Every window and control the program does not have yet, and where the operator meets it.
 const std::vector<Row> kNotBuiltYet = {
-    {Row::kWindow, "CAlarmConfigDlg", 144, "AlarmConfig",
-     "main menu Alarm and Config, management menu, tray: alarm configuration"},
     {Row::kWindow, "CDecodeCardManageDlg", 181, "DecCard Config", "main menu Device and Config: decode card"},
     {Row::kWindow, "CNvdManageDlg", 197, "NVD Manage", "main menu Device and Config, management menu: decoders"},
     {Row::kWindow, "CNvdOperateDlg", 198, "VAROvadori", "main menu Device, tool menu: decoder operation"},
     {Row::kWindow, "CVORNManageDlg", 245, "VORN Manage",
      "main menu Device and Config, management menu: decoder servers"},
-    {Row::kWindow, "CAlarmLinkVideoDlg", 0, "Alarm Link Video", "main menu Alarm, tool menu: alarm video"},
     {Row::kPlaceholder, "Control not installed", 0, "", "e-map page and e-map configuration: the map controls"},
     {Row::kPlaceholder, "Device configuration is not installed.", 0, "",
      "device tree: the device configuration window's control"},
 };
 
-// Hides and shows a not-built-yet dialog again, centred on its owner's monitor.
-void ShowNotBuiltYet(QWidget* owner, NotBuiltYetDlg* dialog) {
-  if (!dialog) return;
-  dialog->hide();
-  CenterWindowOnMonitor(owner->window(), dialog);
-  dialog->show();
-  dialog->raise();
-}
-
-// The alarm video dialog is not built yet: alarm video goes to the main grid, and the
-// command that shows the dialog shows the not-built-yet window.
-class NotBuiltAlarmVideo : public IAlarmLinkVideo {
+// The alarm video dialog with the main window as its host (notices, login retries).
+class MainAlarmVideoHost : public IAlarmVideoDlgHost {
  public:
-  explicit NotBuiltAlarmVideo(QWidget* owner) : owner_(owner) {}
-  ~NotBuiltAlarmVideo() override { delete dialog_.data(); }
-  QWidget* Window() override { return nullptr; }
-  bool InUse() override { return false; }
-  void OnAlarm(const AlarmLinkAction&) override {}
-  void ShowAgain() override {
-    if (!dialog_) dialog_ = MakeNotBuiltYetDlg("CAlarmLinkVideoDlg", owner_);
-    ShowNotBuiltYet(owner_, dialog_);
+  explicit MainAlarmVideoHost(CMainDlg& main) : main_(main) {}
+  void PopupNotice(const std::string& title, const std::string& text, int kind, int appearMs, int stayMs,
+                   int disappearMs, int spare) override {
+    main_.PopupNotice(title, text, kind, appearMs, stayMs, disappearMs, spare);
   }
-  void Close() override {
-    if (dialog_) dialog_->hide();
+  void QueueDeviceLoginRetry(const DeviceInfo& device) override { main_.QueueDeviceLoginRetry(device); }
+  bool PopupsAllowed() override { return platform::PopupsAllowed(); }
+
+ private:
+  CMainDlg& main_;
+};
+
+struct AlarmVideoHostHolder {
+  explicit AlarmVideoHostHolder(CMainDlg& main) : host(main) {}
+  MainAlarmVideoHost host;
+};
+
+class ProgramAlarmVideoDlg : private AlarmVideoHostHolder, public CAlarmLinkVideoDlg {
+ public:
+  ProgramAlarmVideoDlg(CMainDlg& main, CClientCore& core, CClientConfig& config)
+      : AlarmVideoHostHolder(main), CAlarmLinkVideoDlg(core, config, host, &main) {}
+};
+
+// The global alarm settings page's view of the alarm-linked video output rule.
+class AlarmOutputRules : public IAlarmOutputRules {
+ public:
+  explicit AlarmOutputRules(CClientCore& core) : core_(core) {}
+  AlarmVideoOutputRule GetOutput() override {
+    AlarmVideoOutputRule rule;
+    core_.AlarmLinkVideoOutput().GetOutput(rule.kind, rule.deviceId, rule.display);
+    return rule;
+  }
+  // An unchanged rule (-1) is not saved again; a rule stored but not saved (-2) fails.
+  int SetOutput(const AlarmVideoOutputRule& rule) override {
+    return core_.AlarmLinkVideoOutput().SetOutput(rule.kind, rule.deviceId, rule.display) == -2 ? -1 : 0;
+  }
+  int GetDevices(std::vector<NvdDeviceInfo>& out) override { return core_.ListDecoders(out); }
+  int GetServers(std::vector<VornServerInfo>& out) override { return core_.ListVornServers(out); }
+
+ private:
+  CClientCore& core_;
+};
+
+// The alarm configuration's notices and name rule editor are the main window's.
+class AlarmConfigHost : public IAlarmConfigHost {
+ public:
+  explicit AlarmConfigHost(CMainDlg& main) : main_(main) {}
+  void PopupNotice(const std::string& title, const std::string& text) override {
+    main_.PopupNotice(title, text, 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
+  }
+  bool EditNameRule(std::string& rule, const std::array<int, 11>& enables) override {
+    return main_.SystemConfigHost().EditFileNameRule(rule, enables);
   }
 
  private:
-  QWidget* owner_;
-  QPointer<NotBuiltYetDlg> dialog_;
+  CMainDlg& main_;
 };
 
 class RecordPlanNotices : public IRecordPlanHost {
@@ -330,6 +363,11 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
     return new CRecordPlanDlg(core, config, bar, planNotices.get());
   };
   windows.alarmPlan = [&core, &config](QWidget* bar) -> CAlarmPlanDlg* { return new CAlarmPlanDlg(core, config, bar); };
+  auto outputRules = std::make_shared<AlarmOutputRules>(core);
+  auto alarmHost = std::make_shared<AlarmConfigHost>(main);
+  windows.alarmConfig = [&core, &config, outputRules, alarmHost](QWidget* bar) -> CAlarmConfigDlg* {
+    return new CAlarmConfigDlg(core, *outputRules, config, bar, alarmHost.get());
+  };
   bottom->SetWindowMakers(std::move(windows));
   bottom->SetExtScreenManageMaker([&core, &config, owner](QWidget*) -> CExtScreenManageDlg* {
     return new CExtScreenManageDlg(core.ExtScreens(), config, owner);
@@ -341,7 +379,13 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
     TAVIX_LOG_ERROR("the bottom bar could not be made");
   }
 
-  panels.alarmVideo = std::make_unique<NotBuiltAlarmVideo>(&main);
+  auto alarmVideo = std::make_unique<ProgramAlarmVideoDlg>(main, core, config);
+  if (alarmVideo->Create()) {
+    alarmVideo->hide();
+    panels.alarmVideo = std::move(alarmVideo);
+  } else {
+    TAVIX_LOG_ERROR("the alarm video dialog could not be made");
+  }
   panels.channelAttr = std::make_unique<ChannelAttrDialog>(&main);
   panels.progress = std::make_unique<ProgressDialog>(config, &main, &main);
   panels.passwordModify = std::make_unique<PasswordModifyDialog>(config, &core.Users(), &main);

@@ -9,6 +9,7 @@
 #include "net/ITPObject.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
+#include "platform/Folders.h"
 #include "platform/Log.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/CScopedLock.h"
@@ -51,9 +52,11 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
                                       : *(parts_.soundPlayer = platform::MakeAlsaSoundPlayer())),
       alarmLinkVideoOutput_(parts_.alarmLinkVideoOutput
                                 ? *parts_.alarmLinkVideoOutput
-                                : *(parts_.alarmLinkVideoOutput = std::make_unique<CAlarmLinkVideoOutputNone>())),
+                                : *(parts_.alarmLinkVideoOutput = std::make_unique<CAlarmLinkVideoOutput>())),
+      alarmOutputHost_(MakeAlarmOutputHost(*this)),
       extScreens_(parts_.extScreens ? *parts_.extScreens
                                     : *(parts_.extScreens = std::make_unique<CExtScreenWndTable>())) {
+  alarmLinkVideoOutput_.SetHost(alarmOutputHost_.get());
   messageLock_.Init();
   hotKeyLock_.Init();
   alarmConfigLock_.Init();
@@ -333,7 +336,10 @@ int CClientCore::IsDeviceTypeShown(const std::string& type) {
   return type == "NVR" ? config_.SpecialSettings.EnableNVROpenReal : 1;
 }
 
-std::string CClientCore::GetAlarmSoundPath() { return config_.ProgramDir + "AlarmSound.wav"; }
+// The program's own alarm tone, shipped in the module's resources.
+std::string CClientCore::GetAlarmSoundPath() {
+  return platform::FindShippedFile("AlarmSound.wav", config_.ProgramDir);
+}
 
 void CClientCore::StartAlarmPublish() {
   if (alarmInfoOutput_ == 0 && config_.Tavix_SupportAlarmInfoOutput == 0) return;

@@ -93,6 +93,7 @@
 #include "core/ILiveCore.h"
 #include "core/IRecordsCore.h"
 #include "core/ISettingsCore.h"
+#include "core/IAlarmVideoCore.h"
 #include "core/ISchedulesCore.h"
 #include "core/IAlarmConfigCore.h"
 #include "core/IAlarmPopupCore.h"
@@ -159,7 +160,8 @@ class CClientCore : public ILiveCore,
                     public ISettingsCore,
                     public ISchedulesCore,
                     public IAlarmConfigCore,
-                    public IAlarmPopupCore {
+                    public IAlarmPopupCore,
+                    public IAlarmVideoCore {
  public:
   // Builds the core over the configuration object, which outlives it.
   CClientCore(CClientConfig& config, CoreParts parts = {});
@@ -198,7 +200,7 @@ class CClientCore : public ILiveCore,
   void LogAlarm(const AlarmInfoRecord& record);
   void StopAlarmSound() override;
   int GetAlarmNotice(int alarmType, std::string& soundFile);
-  int GetAlarmLinkPriority(int alarmType);
+  int GetAlarmLinkPriority(int alarmType) override;
   static std::string GetAlarmTypeName(const AlarmLinkAction& action);
   int TakeLinkAction(AlarmLinkAction& out);
   int TakeAlarmListAction(AlarmLinkAction& out);
@@ -214,13 +216,13 @@ class CClientCore : public ILiveCore,
 
   // ---- pending alarm video ----
   // Threads: the UI thread (the list has its lock for its drop count and log line).
-  int QueueAlarmVideo(const ActiveAlarmAction& entry, int front);
-  int SetAlarmVideoState(int kind, const AlarmLinkAction& action);
-  int RemoveAlarmVideo(int kind, const AlarmLinkAction& action);
-  int TakeAlarmVideo(int window, ActiveAlarmAction& out);
+  int QueueAlarmVideo(const ActiveAlarmAction& entry, int front) override;
+  int SetAlarmVideoState(int kind, const AlarmLinkAction& action) override;
+  int RemoveAlarmVideo(int kind, const AlarmLinkAction& action) override;
+  int TakeAlarmVideo(int window, ActiveAlarmAction& out) override;
   int CollectAlarmVideos(int deviceId, std::vector<ActiveAlarmAction>& out, int channel);
   int IsAlarmActive(int deviceId, int alarmType, int index);
-  int RefreshAlarmWindow(const AlarmLinkAction* action);
+  int RefreshAlarmWindow(const AlarmLinkAction* action) override;
   std::vector<ActiveAlarmAction> PendingAlarmVideos();
   uint64_t PendingAlarmVideosDropped() const { return alarmVideoDropped_.load(); }
   static constexpr size_t kMaxPendingAlarmVideos = 1024;
@@ -319,18 +321,18 @@ class CClientCore : public ILiveCore,
   int GetEmapWindowInfo(int index, VideoWndInfo& out) override;
   // Table 0 main, 1 playback (another table: 0, nothing done). 0; -1 bad a; -2 bad b.
   int SwapWindows(int a, int b, int table) override;
-  int SwapAlarmWindows(int a, int b);
+  int SwapAlarmWindows(int a, int b) override;
   int FindFreeAlarmWindow();
   int FindOtherAlarmWindow(const AlarmLinkAction& action);
   int FindLastOtherAlarmWindow(const AlarmLinkAction& action);
   int SetWindowStreamCount(int index, int count) override;
   // 0 a picture was switched, 1 none was; -1 bad index or more than one picture.
   int SetWindowSound(int index, int on) override;
-  int SetAlarmWindowSound(int index, int on);
+  int SetAlarmWindowSound(int index, int on) override;
   int SetWindowDisplayRegion(int index, int region, const PlaySdkRect& rect, const PlaySdkRect& reference,
                              intptr_t window, int enable) override;
   int SetAlarmWindowDisplayRegion(int index, int region, const PlaySdkRect& rect, const PlaySdkRect& reference,
-                                  intptr_t window, int enable);
+                                  intptr_t window, int enable) override;
   int SetEmapWindowDisplayRegion(int index, int region, const PlaySdkRect& rect, const PlaySdkRect& reference,
                                  intptr_t window, int enable) override;
   int SetWindowPictureQuality(int index, int quality) override;
@@ -346,7 +348,7 @@ class CClientCore : public ILiveCore,
   // The play ports' draw callback: the alarm icon at (5, 5) of a marked port's picture.
   static void OnDrawPicture(int32_t port, PlaySdkDrawContext* dc, intptr_t user);
   CopiedVideoEntry* GetCopiedVideoInfo(CopiedVideoEntry* out) override;
-  int SetCopiedVideoHead(int32_t deviceId, int32_t channel);
+  int SetCopiedVideoHead(int32_t deviceId, int32_t channel) override;
   int SetCopiedVideoInfo(const CopiedVideoInfo& info) override;
   int CopiedVideoHasEntry(int kind) override;
   void ResetPlaybackSpeeds();
@@ -365,11 +367,11 @@ class CClientCore : public ILiveCore,
   int PtzControl(int window, int command, int param1, int param2, int param3, int stop) override;
   int PtzControlEx(int window, int command) override;
   int StopWindowPtz(int window);
-  int AlarmWindowPtzControl(int window, int command, int param1, int param2, int param3, int stop);
+  int AlarmWindowPtzControl(int window, int command, int param1, int param2, int param3, int stop) override;
   // One value per main window in use: the summed stream rates, -1 for a window without.
   int GetWindowBitRates(std::vector<int32_t>& out);
   // Alarm-link and e-map windows (UI thread, no lock).
-  int CloseAlarmWindow(int index, int unused);
+  int CloseAlarmWindow(int index, int unused) override;
   int CloseEmapWindowVideo(int index) override;
   // WM_USER + 120 (key, 0) when nothing shows the picture's device and channel any more.
   void AnnounceChannelClosed(const SubWndInfo& picture) override;
@@ -407,7 +409,7 @@ class CClientCore : public ILiveCore,
   // Threads: the UI thread.
   // Alarm-link windows: 0; -1 bad index; -203 no free play port; -204 the stream failed.
   // (Their closes and the closed-channel announcement are with the live windows.)
-  OpenResult OpenAlarmWindowVideo(int index, intptr_t window, const AlarmLinkAction& action);
+  OpenResult OpenAlarmWindowVideo(int index, intptr_t window, const AlarmLinkAction& action) override;
   // E-map window (index 0 only): 0; -1 bad index; -2 device missing or logged out; -3
   // channel out of range; -4 no free play port; -5 the stream failed.
   EmapOpenResult OpenEmapWindowVideo(intptr_t window, int index, int deviceId, int channel, int streamType) override;
@@ -558,7 +560,7 @@ class CClientCore : public ILiveCore,
   // empty on any failure.
   std::string CapturePicture(int window) override;
   std::string CapturePlaybackPicture(int window) override;
-  std::string CaptureAlarmWindowPicture(int window);
+  std::string CaptureAlarmWindowPicture(int window) override;
 
   // Space recycling: only regular files whose real path lies below a recording or picture
   // folder that is or was configured (RememberRecordFolder) are deleted, and never one
@@ -725,7 +727,7 @@ class CClientCore : public ILiveCore,
   const TimeoutRecord& Timeouts() const { return timeouts_; }
   int WindowCount() const override { return windowCount_; }
   int AlarmWindowCount() const override { return alarmWindowCount_; }
-  int ExclusiveAlarmWindow() const { return exclusiveAlarmWindow_; }
+  int ExclusiveAlarmWindow() const override { return exclusiveAlarmWindow_; }
   int AlarmInfoOutputEnabled() const { return alarmInfoOutput_; }
 
   // Largest number of found devices kept for the search dialog; older ones are dropped.
@@ -792,6 +794,12 @@ class CClientCore : public ILiveCore,
   int ListMonitorProjects(std::vector<MonitorProject>& out) override { return monitorSchemes_.GetProjects("", out); }
   int ListMonitorTasks(std::vector<MonitorTask>& out) override { return monitorSchemes_.GetTasks("", out); }
   // ---- end of IDeviceTreeCore ----
+
+  // ---- only for the alarm video (IAlarmVideoCore) ----
+  CAlarmLinkVideoOutput& AlarmLinkVideoOutput() override { return alarmLinkVideoOutput_; }
+  // The output's host over this core (CClientCoreAlarms.cpp).
+  static std::unique_ptr<IAlarmLinkVideoOutputHost> MakeAlarmOutputHost(CClientCore& core);
+  // ---- end of IAlarmVideoCore ----
 
   // ---- only for the settings windows and bars (ISettingsCore) ----
   void SetRecentAlarmCapacity(int count) override { recentAlarms_.SetCapacity(count); }
@@ -1006,6 +1014,7 @@ class CClientCore : public ILiveCore,
   CDeviceCommand deviceCommand_;
   std::array<VideoWndInfo, kEmapWindowCount> emapWindow_{};  // UI thread
   CAlarmLinkVideoOutput& alarmLinkVideoOutput_;
+  std::unique_ptr<IAlarmLinkVideoOutputHost> alarmOutputHost_;  // the output's view of the core
   CExtScreenWndTable& extScreens_;           // its own lock
   int windowCount_ = 36;                     // set once at construction
   // Local recording over the main window table; the record folders and disk space.

@@ -8,6 +8,7 @@
 
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
+#include "core/alarms/CAlarmLinkVideoOutput.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "ui/base/CInitLanguage.h"
@@ -241,6 +242,121 @@ std::string CClientCore::GetAlarmTypeName(const AlarmLinkAction& action) {
     case 4: return "VideoShelter";
     default: return "OtherAlarm";
   }
+}
+
+namespace {
+
+// The alarm-linked video output's view of the core: the alarm-link windows, the camera
+// devices, and the decoders and decoder servers with their calls.
+class CoreAlarmOutputHost : public IAlarmLinkVideoOutputHost {
+ public:
+  explicit CoreAlarmOutputHost(CClientCore& core) : core_(core) {}
+  int ExclusiveAlarmWindow() override { return core_.ExclusiveAlarmWindow(); }
+  int AlarmWindowCount() override { return core_.AlarmWindowCount(); }
+  AlarmOutputWindow AlarmWindow(int index) override {
+    VideoWndInfo info;
+    AlarmOutputWindow out;
+    if (core_.GetAlarmWindowInfo(index, info) != 0) return out;
+    const SubWndInfo& picture = info.pictures[0];
+    out.showsVideo = picture.HasStream();
+    out.deviceId = picture.deviceId;
+    out.channel = picture.channel;
+    out.streamType = picture.streamType;
+    return out;
+  }
+  AlarmOutputCamera Camera(int deviceId) override {
+    const DeviceInfo device = core_.GetDevice(deviceId);
+    AlarmOutputCamera out;
+    if (device.id == 0) return out;
+    out.id = device.id;
+    out.address = GetText(device.ip);
+    out.port = device.port;
+    out.user = GetText(device.user);
+    out.password = GetText(device.password);
+    out.loginType = device.loginType;
+    return out;
+  }
+  AlarmOutputDecoder Decoder(int id) override { return ToOutput(core_.GetDecoder(id)); }
+  int SetDecodeChannel(int decoderId, int decodeChannel, const DecodeChannelSource& source) override {
+    NvdDeviceInfo decoder = core_.GetDecoder(decoderId);
+    if (decoder.id != decoderId || decoder.loggedIn == 0) return -1;
+    if (core_.SetDecoder(decoderId, decoder) != 0) return -1;
+    // The decode channel takes the camera as the only source of its tour.
+    DecodeChannelBlock block{};
+    block.entryCount = 1;
+    DecodeTourEntry& entry = block.entries[0];
+    std::snprintf(entry.ip, sizeof entry.ip, "%s", source.address.c_str());
+    entry.port = source.port;
+    entry.channel = source.channel + 1;
+    entry.subStream = source.streamType;
+    std::snprintf(entry.user, sizeof entry.user, "%s", source.user.c_str());
+    std::snprintf(entry.password, sizeof entry.password, "%s", source.password.c_str());
+    return core_.Decoders().SetConfig(decoderId, decodeChannel, block, core_.SdkWaitTime()) == 0 ? 0 : -1;
+  }
+  AlarmOutputServer Server(int id) override { return ToOutput(core_.GetVornServer(id)); }
+  int SetServerPlan(int serverId, int display, const std::vector<ServerWindowItem>& items) override {
+    std::vector<VornTaskRecord> records;
+    for (const ServerWindowItem& item : items) {
+      VornTaskRecord r;
+      std::snprintf(r.address, sizeof r.address, "%s", item.address.c_str());
+      r.port = item.port;
+      std::snprintf(r.user, sizeof r.user, "%s", item.user.c_str());
+      std::snprintf(r.password, sizeof r.password, "%s", item.password.c_str());
+      r.channel = item.channel;
+      r.streamType = item.streamType;
+      r.stayTime = item.stayTime;
+      r.preset = item.preset;
+      r.reserved = item.reserved;
+      r.windowCount = item.windowCount;
+      r.window = item.window;
+      records.push_back(r);
+    }
+    return core_.SetVornPlan(serverId, display, std::move(records)) == 0 ? 0 : -1;
+  }
+  std::vector<AlarmOutputDecoder> Decoders() override {
+    std::vector<NvdDeviceInfo> all;
+    core_.ListDecoders(all);
+    std::vector<AlarmOutputDecoder> out;
+    for (const NvdDeviceInfo& d : all) out.push_back(ToOutput(d));
+    return out;
+  }
+  std::vector<AlarmOutputServer> Servers() override {
+    std::vector<VornServerInfo> all;
+    core_.ListVornServers(all);
+    std::vector<AlarmOutputServer> out;
+    for (const VornServerInfo& s : all) out.push_back(ToOutput(s));
+    return out;
+  }
+  void Log(const std::string& line) override { core_.WriteDebugLog(line); }
+
+ private:
+  static AlarmOutputDecoder ToOutput(const NvdDeviceInfo& d) {
+    AlarmOutputDecoder out;
+    out.id = d.id;
+    out.name = d.title;
+    out.loggedIn = d.loggedIn != 0;
+    out.displayCount = d.displayCount;
+    out.decodeChannelCount = d.decodeChannelCount;
+    for (int i = 0; i < d.displayCount && i < kMaxNvdDisplays; ++i) out.displayNames.emplace_back(d.displayNames[i]);
+    return out;
+  }
+  static AlarmOutputServer ToOutput(const VornServerInfo& s) {
+    AlarmOutputServer out;
+    out.id = s.id;
+    out.name = s.title;
+    out.loggedIn = s.loggedIn != 0;
+    out.displayCount = s.displayCount;
+    for (int i = 0; i < s.displayCount && i < kMaxVornDisplays; ++i) out.displayNames.emplace_back(s.displayNames[i]);
+    return out;
+  }
+
+  CClientCore& core_;
+};
+
+}  // namespace
+
+std::unique_ptr<IAlarmLinkVideoOutputHost> CClientCore::MakeAlarmOutputHost(CClientCore& core) {
+  return std::make_unique<CoreAlarmOutputHost>(core);
 }
 
 int CClientCore::TakeLinkAction(AlarmLinkAction& out) { return linkActions_.Take(out); }

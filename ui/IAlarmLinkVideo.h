@@ -18,6 +18,13 @@ class IAlarmLinkVideo {
   // Hides and shows it again.
   virtual void ShowAgain() = 0;
   virtual void Close() = 0;
+  // A window's video state changed (WM_USER + 112 for the alarm windows): its picture
+  // closed, and its text cleared.
+  virtual void OnWindowState(int window, bool closed, bool clearText) {
+    (void)window;
+    (void)closed;
+    (void)clearText;
+  }
 };
 
 }  // namespace tavix

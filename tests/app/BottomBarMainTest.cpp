@@ -171,7 +171,7 @@ TEST_F(BottomBarMainTest, CommandsOpenTheProgramsWindowsOrTheTablesNotBuiltYetWi
       {kCmdNvdManage, "CNvdManageDlg", true},
       {kCmdNvdOperate, "CNvdOperateDlg", true},
       {kCmdVornManage, "CVORNManageDlg", true},
-      {kCmdAlarmLinkVideo, "CAlarmLinkVideoDlg", true},
+      {kCmdAlarmLinkVideo, "CAlarmLinkVideoDlg", false},
   };
   auto visibleNamed = [](const char* name) -> QWidget* {
     for (QWidget* top : QApplication::topLevelWidgets()) {

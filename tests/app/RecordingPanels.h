@@ -250,6 +250,10 @@ class RecordingAlarmVideo : public IAlarmLinkVideo {
   }
   void ShowAgain() override { log_.Add("IAlarmLinkVideo::ShowAgain"); }
   void Close() override { log_.Add("IAlarmLinkVideo::Close"); }
+  void OnWindowState(int window, bool closed, bool clearText) override {
+    log_.Add("IAlarmLinkVideo::OnWindowState " + std::to_string(window) + " " + std::to_string(closed) + " " +
+             std::to_string(clearText));
+  }
 
   bool inUse = false;
 

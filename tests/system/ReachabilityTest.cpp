@@ -331,7 +331,7 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
       {"tool panel: colour", S::kWindow, "CColorDlg", ToolButton(tool::kColor)},
       {"tool panel: audio", S::kWindow, "CAudioControlDlg", ToolButton(tool::kAudio)},
       {"tool panel: log query", S::kWindow, "CLogQueryDlg", ToolButton(tool::kLogQuery)},
-      {"tool panel: menu, Alarm Link Video", S::kNotBuiltYet, "CAlarmLinkVideoDlg",
+      {"tool panel: menu, Alarm Link Video", S::kWindow, "CAlarmLinkVideoDlg",
        [this] {
          AnswerMenu(kCmdAlarmLinkVideo);
          ClickControl(Panel("CMenuToolDlg"), tool::kMenu);
