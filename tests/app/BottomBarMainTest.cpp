@@ -11,6 +11,7 @@
 #include "View/liveview/CEmapManageDlg.h"
 #include "View/liveview/CRightBar.h"
 #include "View/records/CRecordManageDlg.h"
+#include "View/alarms/CAlarmConfigDlg.h"
 #include "app/CBottomBarDlg.h"
 #include "app/CUserManageDlg.h"
 #include "app/ProgramPanels.h"
@@ -164,7 +165,7 @@ TEST_F(BottomBarMainTest, CommandsOpenTheProgramsWindowsOrTheTablesNotBuiltYetWi
       {kCmdEmapView, "CEmapDlg", false},
       {kCmdDevRecord, "CRecordManageDlg", false},
       {kCmdConfigDeviceManage, "CDevManageDlg", false},
-      {kCmdAlarmConfig, "CAlarmConfigDlg", true},
+      {kCmdAlarmConfig, "CAlarmConfigDlg", false},
       {kCmdAlarmRecordPlanConfig, "CAlarmPlanDlg", false},
       {kCmdRecordPlanConfig, "CRecordPlanDlg", false},
       {kCmdSchemeTaskConfig, "CSchemeManageDlg", false},
@@ -208,7 +209,7 @@ TEST_F(BottomBarMainTest, TheHelpPageFollowsTheActiveWindow) {
       {&bottom, "BottomBar.htm"},
       {right.Window(), "RightBar.htm"},
       {bottom.RecordManageDialog(), "PlayBack.htm"},
-      {bottom.ManagedDialog(CBottomBarDlg::kAlarmConfig), "AlmConfig.htm"},
+      {bottom.AlarmConfigDialog(), "AlmConfig.htm"},
       {right.Devices().Window(), "DevList.htm"},
       {right.Colour().Window(), "ClrConfig.htm"},
       {right.Audio().Window(), "Volume.htm"},

@@ -11,7 +11,9 @@
 
 #include <QDialog>
 
+#include "View/alarms/CAlarmConfigDlg.h"
 #include "View/alarms/CAlarmPlanDlg.h"
+#include "View/alarms/IAlarmOutputRules.h"
 #include "View/schedules/CRecordPlanDlg.h"
 #include "app/CBottomBarDlg.h"
 #include "app/IMainWindowActions.h"
@@ -79,6 +81,9 @@ class BottomBarTest : public test::ShellFixture {
     };
     windows.recordPlan = [this](QWidget* bar) { return new CRecordPlanDlg(*clientCore, skin.Config(), bar); };
     windows.alarmPlan = [this](QWidget* bar) { return new CAlarmPlanDlg(*clientCore, skin.Config(), bar); };
+    windows.alarmConfig = [this](QWidget* bar) {
+      return new CAlarmConfigDlg(*clientCore, noOutputRules, skin.Config(), bar);
+    };
     bottom->SetWindowMakers(std::move(windows));
     EXPECT_TRUE(bottom->Create());
     bottom->setGeometry(0, 639, 1024, 114);
@@ -95,6 +100,19 @@ class BottomBarTest : public test::ShellFixture {
   std::unique_ptr<CBottomBarDlg> bottom;
   std::vector<uint32_t> commands;
   int systemConfigAsked = 0;
+  // The alarm configuration's output rule: none, nothing offered.
+  struct NoOutputRules : IAlarmOutputRules {
+    AlarmVideoOutputRule GetOutput() override { return {}; }
+    int SetOutput(const AlarmVideoOutputRule&) override { return 0; }
+    int GetDevices(std::vector<NvdDeviceInfo>& out) override {
+      out.clear();
+      return 0;
+    }
+    int GetServers(std::vector<VornServerInfo>& out) override {
+      out.clear();
+      return 0;
+    }
+  } noOutputRules;
 };
 
 std::vector<uint32_t> OfferedIds(const ui::ModalCall& call) {
@@ -145,7 +163,6 @@ TEST_F(BottomBarTest, EachWindowNotBuiltYetIsMadeOnceCentredAndSaysSo) {
     M which;
     const char* name;
   } cases[] = {
-      {&CBottomBarDlg::ShowAlarmConfigDlg, M::kAlarmConfig, "CAlarmConfigDlg"},
       {&CBottomBarDlg::ShowDecodeCardManageDlg, M::kDecodeCardManage, "CDecodeCardManageDlg"},
       {&CBottomBarDlg::ShowNvdManageDlg, M::kNvdManage, "CNvdManageDlg"},
       {&CBottomBarDlg::ShowVORNManageDlg, M::kVornManage, "CVORNManageDlg"},
@@ -212,9 +229,9 @@ TEST_F(BottomBarTest, ShowFunctionsCheckTheRightThemselves) {
   bb.ShowNvdManageDlg();
   bb.ShowAlarmConfigDlg();
   bb.ShowNvdOperateDlg();
-  for (M which : {M::kNvdManage, M::kAlarmConfig}) {
-    EXPECT_EQ(bb.ManagedDialog(which), nullptr) << which;
-  }
+  EXPECT_EQ(bb.ManagedDialog(M::kNvdManage), nullptr);
+  EXPECT_EQ(bb.AlarmConfigDialog(), nullptr);
+  EXPECT_EQ(bb.Made(M::kAlarmConfig), 0);
   EXPECT_FALSE(bb.PageOf(CBottomBarDlg::kNvdOperate)->isVisible());
   bb.ShowRecordPlanDlg();
   ASSERT_NE(bb.RecordPlanDialog(), nullptr);
