@@ -618,7 +618,7 @@ int TmSim_Settle(uint32_t realMs) {
       auto silent = dsp->faults.find(TmFaultSilent);
       bool deaf = silent != dsp->faults.end() && silent->second.count != 0;
       if (dsp->running && (dsp->busy || dsp->servedMs < now || (!dsp->toDsp.empty() && !deaf) ||
-                           (dsp->awaitingHost && real - dsp->awaitingSince < std::chrono::milliseconds(200))))
+                           ((dsp->awaitingHost || !dsp->toHost.empty()) && real - dsp->awaitingSince < std::chrono::milliseconds(200))))
         idle = false;
     }
     if (idle) return 0;

@@ -104,7 +104,7 @@ struct Dsp {
   uint64_t servedMs = 0;  // board time up to which the program has done its timed work
   bool busy = false;
   bool awaitingHost = false;  // waiting for the host to acknowledge a message
-  std::chrono::steady_clock::time_point awaitingSince;
+  std::chrono::steady_clock::time_point awaitingSince;  // or since the last message was posted
   bool poke = false;  // a fault switch changed: the program looks again
   ProgramPtr program;
 

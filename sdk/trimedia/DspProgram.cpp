@@ -203,6 +203,7 @@ struct Run {
     if (FaultFires(dsp, TmFaultPayloadOver)) announced = kAreaSize + 4;
     Message m = {kReplyHigh | (announced & 0xFFFF), code, w2, w3, w4, w5};
     dsp.toHost.push_back(m);
+    dsp.awaitingSince = std::chrono::steady_clock::now();
     ++P.sent;
     LogMessage(dsp.index, TmLogToHost, m, announced);
     if (dsp.arrival) dsp.arrival->signalled = true;

@@ -86,6 +86,7 @@ TEST_F(Board, CardShapesFollowTheBoardFile) {
       {"[Board]\nBoards=1\nType=0\n", 4, {TMMAN_DEVICE_TYPE0}},
       {"[Board]\nBoards=2\nType=1\n[Board1]\nType=0\n", 8, {TMMAN_DEVICE_TYPE1, TMMAN_DEVICE_TYPE0}},
       {"[Board]\nBoards=9\n", 16, {TMMAN_DEVICE_TYPE1, TMMAN_DEVICE_TYPE1, TMMAN_DEVICE_TYPE1, TMMAN_DEVICE_TYPE1}},
+      {"[Board]\nBoards=1\nType=7\n", 4, {0x12345678u}},
       {"[Board]\nBoards=0\n", 0, {}},
       {nullptr, 0, {}},
   };
@@ -380,9 +381,12 @@ TEST_F(Board, FaultSwitchesRefuseOrGoSilent) {
   ASSERT_EQ(host->Call(Code("DECD"), Code("STAR"), 0, 0), 0);
   TmSim_Step(2100);
   bool over = false;
-  for (const auto& m : host->Messages())
+  std::string seen;
+  for (const auto& m : host->Messages()) {
     if (m.overArea) over = true;
-  EXPECT_TRUE(over);
+    seen += std::string(reinterpret_cast<const char*>(&m.words[1]), 4) + " " + std::to_string(m.words[0] & 0xFFFF) + "; ";
+  }
+  EXPECT_TRUE(over) << seen;
   // Silent: no ALIV and no acknowledge for 15 s of board time.
   TmSim_SetFault(0, TmFaultSilent, -1);
   TmSim_Settle(2000);
@@ -446,6 +450,88 @@ TEST_F(Board, PcPictureFillsTheHostSlot) {
   ASSERT_EQ(host->FeedStream(remote, frame.bytes.data(), frame.bytes.size()), 0);
   TmSim_Step(40);
   EXPECT_EQ(badSlots.load(), 1u);
+}
+
+// JQAV frames carrying the same H.264; the end of file marked with FLOF 2 brings NOBF once
+// the data has played.
+TEST_F(Board, JqavFramesDecodeAndTheEndOfFileIsReported) {
+  StartDsp();
+  auto video = devsim::SyntheticVideo::Create({"Soft board", 2, 1, 352, 288, 25, 25, 0});
+  ASSERT_TRUE(video);
+  std::vector<uint8_t> file(100, 0x55);  // leading garbage the DSP skips
+  for (uint32_t i = 0; i < 10; ++i) {
+    devsim::SyntheticFrame frame;
+    ASSERT_TRUE(video->Encode(1781518830000 + i * 40, &frame));
+    std::vector<uint8_t> header(24, 0);
+    std::memcpy(header.data(), "JQAV", 4);
+    header[4] = frame.key ? 0xFD : 0xFC;
+    uint32_t number = i + 1, length = static_cast<uint32_t>(24 + frame.bytes.size() - 32);
+    std::memcpy(&header[8], &number, 4);
+    std::memcpy(&header[12], &length, 4);
+    header[23] = static_cast<uint8_t>(std::accumulate(header.begin(), header.begin() + 23, 0u));
+    file.insert(file.end(), header.begin(), header.end());
+    file.insert(file.end(), frame.bytes.begin() + 32, frame.bytes.end());
+  }
+  uint32_t remote = 0;
+  ASSERT_EQ(host->OpenEndpoint(0, &remote), 0);
+  ASSERT_EQ(host->Call(Code("DECD"), Code("PLAY"), 0, 0), 0);
+  ASSERT_EQ(host->Call(Code("DECD"), Code("STAR"), 0, 0), 0);
+  size_t mark = host->MessageCount();
+  ASSERT_EQ(host->FeedStream(remote, file.data(), file.size()), 0);
+  uint32_t end = 2;
+  ASSERT_EQ(host->Call(Code("DECD"), Code("FLOF"), 0, 0, &end, 4), 0);
+  TmSim_Step(40);
+  TmSimChannelInfo channel{};
+  ASSERT_EQ(TmSim_ChannelInfo(0, 0, &channel), 0);
+  EXPECT_EQ(channel.decoded, 10u);
+  EXPECT_EQ(channel.lastStampMs, 10 * 40);
+  ASSERT_TRUE(host->AwaitCode(Code("DECD"), 5000, mark));
+  bool nobf = false;
+  for (const auto& m : host->Messages())
+    if (m.words[1] == Code("DECD") && m.words[2] == Code("NOBF") && m.words[3] == 0) nobf = true;
+  EXPECT_TRUE(nobf);
+  uint32_t rendered = 0;
+  ASSERT_EQ(host->Call(Code("DECD"), Code("GFNR"), 0, 0, &rendered, 4), 0);
+  EXPECT_EQ(rendered, 10u);
+}
+
+// Sixteen regions fed by the four play channels' four ports each, and the outputs folder.
+TEST_F(Board, SixteenRegionsFromFourChannelsAndTheOutputsFolder) {
+  auto folder = std::filesystem::temp_directory_path() / "trimedia-tvout";
+  std::filesystem::remove_all(folder);
+  StartDsp(std::string(kFourType1) + "[Outputs]\nFolder=" + folder.string() + "\n");
+  std::vector<std::unique_ptr<devsim::SyntheticVideo>> videos;
+  std::vector<uint32_t> remotes(4);
+  for (int ch = 0; ch < 4; ++ch) {
+    videos.push_back(devsim::SyntheticVideo::Create({"Board " + std::to_string(ch + 1), ch, 1, 352, 288, 25, 25, 0}));
+    ASSERT_TRUE(videos.back());
+    ASSERT_EQ(host->OpenEndpoint(ch, &remotes[static_cast<size_t>(ch)]), 0);
+    for (uint32_t port = 0; port < 4; ++port) {
+      uint32_t region = static_cast<uint32_t>(ch) * 4 + port;
+      uint32_t x = (region % 4) * 176, y = (region / 4) * 144;
+      ASSERT_EQ(Connect(static_cast<uint32_t>(ch), port, region, {x, y, x + 176, y + 144}), 0u);
+    }
+    ASSERT_EQ(host->Call(Code("DECD"), Code("STAR"), static_cast<uint32_t>(ch), 0), 0);
+  }
+  for (int i = 0; i < 5; ++i) {
+    for (int ch = 0; ch < 4; ++ch) {
+      devsim::SyntheticFrame frame;
+      ASSERT_TRUE(videos[static_cast<size_t>(ch)]->Encode(1781518830000 + i * 40, &frame));
+      ASSERT_EQ(host->FeedStream(remotes[static_cast<size_t>(ch)], frame.bytes.data(), frame.bytes.size()), 0);
+    }
+    TmSim_Step(40);
+  }
+  TmSim_Step(500);
+  for (uint32_t region = 0; region < 16; ++region) {
+    TmSimRegionInfo info{};
+    ASSERT_EQ(TmSim_RegionInfo(0, region, &info), 0);
+    EXPECT_EQ(info.sourceChannel, static_cast<int32_t>(region / 4));
+    EXPECT_GE(info.frames, 1u);
+  }
+  auto png = tavix::test::ArtefactFolder("trimedia") / "sixteen-regions.png";
+  EXPECT_EQ(TmSim_SaveOutputPng(0, png.string().c_str()), 0);
+  EXPECT_TRUE(std::filesystem::exists(folder / "output-0.png"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "output-0.png.part"));
 }
 
 }  // namespace
