@@ -135,6 +135,12 @@ struct Region {
   uint64_t frames = 0;
   uint64_t lastDecoded = 0;
   int64_t lastStamp = 0;
+  bool raw = false;         // fed by raw pictures through the relay
+  bool rawShown = false;    // STAV given, STPV not
+  uint32_t rawConnection = 0;
+  Picture rawPicture;
+  std::vector<uint8_t> rawPending;  // pieces of the picture on its way
+  uint32_t rawPendingSize = 0;
 };
 
 }  // namespace
@@ -257,7 +263,7 @@ struct Run {
     Region& reg = target->regions[region];
     Channel& channel = P.channels[size_t(ch)];
     bool same = reg.sourceDsp == int(dsp.index) && reg.sourceChannel == ch && reg.sourcePort == port;
-    if (reg.sourceDsp >= 0 && !same) return 10;
+    if ((reg.sourceDsp >= 0 && !same) || reg.raw) return 10;
     if (!same) Detach(channel, port);
     reg.left = l, reg.top = t, reg.right = r, reg.bottom = b;
     reg.sourceDsp = int(dsp.index), reg.sourceChannel = ch, reg.sourcePort = port;
@@ -384,7 +390,13 @@ struct Run {
           w[1] = w[2] = w[3] = 0;
           return;
         }
-        if (play) Feed(ch, data, length);
+        if (play) {
+          Feed(ch, data, length);
+        } else if (!TakeRaw(int(id - kRawEndpoint) - 1, data, length, w[8])) {
+          ++dsp.counters.refusedAddresses;
+          w[1] = w[2] = w[3] = 0;
+          return;
+        }
       }
       w[1] = grant;
       w[2] = kGrantSize;
@@ -400,6 +412,69 @@ struct Run {
       P.hostEndpoints.erase(name);
     } else {
       w[0] = 0;
+    }
+  }
+
+  // A raw picture (planar 4:2:0, size in the packet's extra word: width << 16 | height) for
+  // the region of raw endpoint index `region`.
+  // A picture comes in pieces of at most a grant, each carrying the same size word.
+  bool TakeRaw(int region, const uint8_t* data, uint32_t length, uint32_t size) {
+    int width = int(size >> 16), height = int(size & 0xFFFF);
+    if (region < 0 || region >= P.regionCount || width < 16 || height < 16 || width > 800 || height > 600 ||
+        (width | height) & 1)
+      return false;
+    Region& r = P.regions[region];
+    size_t expected = size_t(width) * size_t(height) * 3 / 2;
+    if (r.rawPendingSize != size) r.rawPending.clear();
+    r.rawPendingSize = size;
+    if (r.rawPending.size() + length > expected) {
+      r.rawPending.clear();
+      return false;
+    }
+    r.rawPending.insert(r.rawPending.end(), data, data + length);
+    if (r.rawPending.size() < expected) return true;
+    r.rawPicture.Allocate(width, height);
+    std::memcpy(r.rawPicture.planes.data(), r.rawPending.data(), expected);
+    r.rawPending.clear();
+    r.rawPicture.stampMs = int64_t(NowMs());
+    if (r.raw) {
+      ++r.frames;
+      r.lastStamp = r.rawPicture.stampMs;
+    }
+    return true;
+  }
+
+  // Relay requests (64 bytes, word 0 the operation, word 6 the error).
+  void Sras(uint32_t* w) {
+    uint32_t op = w[0];
+    int region = int(w[5]);
+    auto find = [&]() -> Region* {
+      for (int k = 0; k < P.regionCount; ++k)
+        if (P.regions[k].raw && P.regions[k].rawConnection == w[2]) return &P.regions[k];
+      return nullptr;
+    };
+    w[6] = 0;
+    if (op == C("CNTV")) {
+      int l = int(w[11]), t = int(w[12]), r = int(w[13]), b = int(w[14]);
+      if (w[1] != dsp.index || w[4] != 0 || region < 0 || region >= P.regionCount) { w[6] = 6; return; }
+      if (!OnGrid(l, t, r, b)) { ++dsp.counters.refusedRectangles; w[6] = 6; return; }
+      Region& reg = P.regions[region];
+      if (reg.sourceDsp >= 0 || reg.raw) { w[6] = 10; return; }
+      reg.left = l, reg.top = t, reg.right = r, reg.bottom = b;
+      reg.raw = true, reg.rawShown = false, reg.rawConnection = P.nextConnection++;
+      w[2] = reg.rawConnection;
+      w[3] = uint32_t(region + 1);
+    } else if (Region* reg = find()) {
+      if (op == C("DNTV")) reg->raw = reg->rawShown = false, reg->rawConnection = 0;
+      else if (op == C("STAV")) reg->rawShown = true;
+      else if (op == C("STPV")) reg->rawShown = false;
+      else if (op == C("DREG")) {
+        int l = int(w[11]), t = int(w[12]), r = int(w[13]), b = int(w[14]);
+        if (!OnGrid(l, t, r, b)) { ++dsp.counters.refusedRectangles; w[6] = 6; return; }
+        reg->left = l, reg->top = t, reg->right = r, reg->bottom = b;
+      }
+    } else if (op != C("RSTR")) {
+      w[6] = 6;
     }
   }
 
@@ -501,6 +576,7 @@ struct Run {
       return 0;
     }
     if (service == C("GPIO")) return 12;
+    if (service == C("SRAS")) return 64;
     if (service == C("VIDC")) return op == C("TVRU") ? 16 : 4;
     if (service == C("MISC")) return op == C("VRSN") ? 8 : 0;
     return 0;
@@ -516,6 +592,8 @@ struct Run {
       Epdi(op, m[2], m[3], w);
     } else if (service == C("DECD")) {
       Decd(op, m[2], m[3], w);
+    } else if (service == C("SRAS")) {
+      Sras(w);
     } else if (service == C("GPIO") && op == C("ADSW")) {
       for (int k = 0; k < 3; ++k) P.audioSwitch[k] = int(w[k]);
     } else if (service == C("VIDC")) {
@@ -537,12 +615,26 @@ struct Run {
     Wake();
   }
 
+  // Scales one plane: the mean of each output sample's source box when shrinking (text
+  // stays legible), the nearest sample when growing.
   static void Blit(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst, int dstride, int x0, int y0,
                    int dw, int dh) {
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
     for (int y = 0; y < dh; ++y) {
-      const uint8_t* row = src + size_t(y * sh / dh) * size_t(sstride);
+      int sy0 = y * sh / dh, sy1 = std::max(sy0 + 1, (y + 1) * sh / dh);
       uint8_t* out = dst + size_t(y0 + y) * size_t(dstride) + x0;
-      for (int x = 0; x < dw; ++x) out[x] = row[x * sw / dw];
+      for (int x = 0; x < dw; ++x) {
+        int sx0 = x * sw / dw, sx1 = std::max(sx0 + 1, (x + 1) * sw / dw);
+        if (sx1 - sx0 == 1 && sy1 - sy0 == 1) {
+          out[x] = src[size_t(sy0) * size_t(sstride) + size_t(sx0)];
+          continue;
+        }
+        unsigned sum = 0;
+        for (int yy = sy0; yy < sy1; ++yy)
+          for (int xx = sx0; xx < sx1; ++xx) sum += src[size_t(yy) * size_t(sstride) + size_t(xx)];
+        unsigned count = unsigned((sy1 - sy0) * (sx1 - sx0));
+        out[x] = uint8_t((sum + count / 2) / count);
+      }
     }
   }
 
@@ -590,7 +682,10 @@ struct Run {
         channel = &sp->channels[size_t(r.sourceChannel)];
         if (channel->hasPicture && channel->ports[r.sourcePort].running) source = &channel->picture;
       }
-      if (source) {
+      if (!source && r.raw && r.rawShown && r.rawPicture.width) source = &r.rawPicture;
+      if (source == &r.rawPicture) {
+        BlitPicture(*source, out, x0, y0, x1 - x0, y1 - y0);
+      } else if (source) {
         BlitPicture(*source, out, x0, y0, x1 - x0, y1 - y0);
         if (channel->decoded != r.lastDecoded) {
           r.lastDecoded = channel->decoded;

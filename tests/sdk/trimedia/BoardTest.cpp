@@ -534,5 +534,68 @@ TEST_F(Board, SixteenRegionsFromFourChannelsAndTheOutputsFolder) {
   EXPECT_FALSE(std::filesystem::exists(folder / "output-0.png.part"));
 }
 
+// A raw picture through the relay: SRAS connects a region, raw endpoint "raw-v-<region>"
+// carries planar pictures into it.
+TEST_F(Board, RawPicturesThroughTheRelayShowInTheirRegion) {
+  StartDsp();
+  uint32_t sras[16] = {Code("CNTV"), 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 352, 288, 704, 576, 0};
+  ASSERT_EQ(host->Call(Code("SRAS"), 0, 0, 0, sras, sizeof sras), 0);
+  ASSERT_EQ(sras[6], 0u);
+  uint32_t connection = sras[2], endpoint = sras[3];
+  EXPECT_EQ(endpoint, 6u);
+  EXPECT_EQ(Connect(0, 0, 5, {0, 0, 352, 288}), 10u);  // the region has its source
+  uint32_t start[16] = {Code("STAV"), 0, connection, endpoint};
+  ASSERT_EQ(host->Call(Code("SRAS"), 0, 0, 0, start, sizeof start), 0);
+  uint8_t name[128] = {};
+  std::string endpointName = "raw-v-" + std::to_string(endpoint);
+  std::memcpy(name, endpointName.data(), endpointName.size());
+  ASSERT_EQ(host->Call(Code("EPDI"), Code("ERCT"), 0, 0, name, sizeof name), 0);
+  uint32_t remote = 0;
+  std::memcpy(&remote, name, 4);
+  ASSERT_NE(remote, 0u);
+  uint32_t w[15] = {remote};
+  ASSERT_EQ(host->Call(Code("EPDI"), Code("DMAE"), 0, 0, w, 60), 0);
+  ASSERT_EQ(w[3], kGrantMarker);
+  uint32_t grant = w[1];
+  // A 176 x 144 picture: a luma ramp left to right, red chroma.
+  const uint32_t width = 176, height = 144, bytes = width * height * 3 / 2;
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) host->dmaMapped[y * width + x] = static_cast<uint8_t>(40 + x);
+  std::memset(host->dmaMapped + width * height, 90, width * height / 4);
+  std::memset(host->dmaMapped + width * height * 5 / 4, 240, width * height / 4);
+  // In pieces of at most the grant; a picture whose pieces run over its size, or a size
+  // that is no picture, is refused.
+  auto send = [&](uint32_t size, uint32_t total) {
+    bool taken = true;
+    for (uint32_t offset = 0; offset < total && taken; offset += 0x4000) {
+      std::memset(w, 0, sizeof w);
+      w[0] = remote, w[1] = grant, w[2] = std::min(0x4000u, total - offset), w[3] = host->dmaPhysical + offset;
+      w[6] = 16, w[7] = 0xE0000000u, w[8] = size;
+      EXPECT_EQ(host->Call(Code("EPDI"), Code("DMAE"), 0, 0, w, 60), 0);
+      taken = w[3] == kGrantMarker;
+      if (taken) grant = w[1];
+    }
+    return taken;
+  };
+  EXPECT_FALSE(send(width << 16 | (height - 2), bytes));
+  EXPECT_FALSE(send(7u << 16 | 9u, 0x4000));
+  EXPECT_TRUE(send(width << 16 | height, bytes));
+  TmSimRegionInfo region{};
+  ASSERT_EQ(TmSim_RegionInfo(0, 5, &region), 0);
+  EXPECT_EQ(region.frames, 1u);
+  TmSimOutputInfo info{};
+  auto planes = Output(&info);
+  // The ramp's mean (40 + 87.5) in the lower-right quarter; the rest black.
+  EXPECT_NEAR(MeanLuma(planes, info.width, 362, 298, 718, 574), 127.5, 3.0);
+  EXPECT_NEAR(MeanLuma(planes, info.width, 0, 0, 350, 570), 16.0, 0.5);
+  auto png = tavix::test::ArtefactFolder("trimedia") / "relay-region5.png";
+  EXPECT_EQ(TmSim_SaveOutputPng(0, png.string().c_str()), 0);
+  // Stopped: the region falls back to its background.
+  uint32_t stop[16] = {Code("STPV"), 0, connection, endpoint};
+  ASSERT_EQ(host->Call(Code("SRAS"), 0, 0, 0, stop, sizeof stop), 0);
+  planes = Output(&info);
+  EXPECT_NEAR(MeanLuma(planes, info.width, 362, 298, 718, 574), 16.0, 0.5);
+}
+
 }  // namespace
 }  // namespace tavix::trimedia::test
