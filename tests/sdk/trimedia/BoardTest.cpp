@@ -307,7 +307,8 @@ TEST_F(Board, BrightnessScalesLuma) {
   ASSERT_EQ(RegionRequest(Code("COLR"), 0, {0, 0, 0, 0}, 0x808080), 0u);
   ASSERT_EQ(RegionRequest(Code("DPRT"), 0, {0, 0, 704, 576}), 0u);
   TmSimOutputInfo info{};
-  double normal = MeanLuma(Output(&info), info.width, 0, 0, 720, 576);
+  auto planes = Output(&info);
+  double normal = MeanLuma(planes, info.width, 0, 0, 720, 576);
   struct Case {
     uint32_t value;
     double low, high;
@@ -316,7 +317,8 @@ TEST_F(Board, BrightnessScalesLuma) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     Vidc("BRIS", {c.value});
-    double mean = MeanLuma(Output(&info), info.width, 0, 0, 720, 576);
+    planes = Output(&info);
+    double mean = MeanLuma(planes, info.width, 0, 0, 720, 576);
     EXPECT_GE(mean, c.low);
     EXPECT_LE(mean, c.high);
   }
@@ -595,6 +597,51 @@ TEST_F(Board, RawPicturesThroughTheRelayShowInTheirRegion) {
   ASSERT_EQ(host->Call(Code("SRAS"), 0, 0, 0, stop, sizeof stop), 0);
   planes = Output(&info);
   EXPECT_NEAR(MeanLuma(planes, info.width, 362, 298, 718, 574), 16.0, 0.5);
+}
+
+// A play channel of DSP 1 shown in a region of DSP 0's display; stopping DSP 1 leaves the
+// region's picture to its background, and a reload connects again.
+TEST_F(Board, ChannelOfAnotherDspFeedsARegion) {
+  StartDsp();
+  auto second = std::make_unique<TestHost>(1);
+  ASSERT_EQ(second->Start(), 0);
+  ASSERT_TRUE(second->AwaitCode(Code("STUP")));
+  auto video = devsim::SyntheticVideo::Create({"Second DSP", 0, 1, 352, 288, 25, 25, 0});
+  ASSERT_TRUE(video);
+  uint32_t remote = 0;
+  ASSERT_EQ(second->OpenEndpoint(0, &remote), 0);
+  uint32_t w[12] = {0, 0, 3, 352, 288, 704, 576};
+  ASSERT_EQ(second->Call(Code("DECD"), Code("CNTV"), 0, 1, w, sizeof w), 0);
+  ASSERT_EQ(w[11], 0u);
+  uint32_t bad[12] = {7, 0, 3, 352, 288, 704, 576};  // no such display DSP
+  ASSERT_EQ(second->Call(Code("DECD"), Code("CNTV"), 0, 2, bad, sizeof bad), 0);
+  EXPECT_EQ(bad[11], 6u);
+  ASSERT_EQ(second->Call(Code("DECD"), Code("STAR"), 0, 0), 0);
+  for (int i = 0; i < 3; ++i) {
+    devsim::SyntheticFrame frame;
+    ASSERT_TRUE(video->Encode(1781518830000 + i * 40, &frame));
+    ASSERT_EQ(second->FeedStream(remote, frame.bytes.data(), frame.bytes.size()), 0);
+    TmSim_Step(40);
+  }
+  TmSimRegionInfo region{};
+  ASSERT_EQ(TmSim_RegionInfo(0, 3, &region), 0);
+  EXPECT_EQ(region.sourceDsp, 1);
+  EXPECT_GE(region.frames, 1u);
+  TmSimOutputInfo info{};
+  auto planes = Output(&info);
+  EXPECT_GT(MeanLuma(planes, info.width, 362, 298, 718, 574), 30.0);
+  auto png = tavix::test::ArtefactFolder("trimedia") / "other-dsp-region3.png";
+  EXPECT_EQ(TmSim_SaveOutputPng(0, png.string().c_str()), 0);
+  second.reset();  // stops DSP 1
+  planes = Output(&info);
+  EXPECT_NEAR(MeanLuma(planes, info.width, 362, 298, 718, 574), 16.0, 0.5);
+  second = std::make_unique<TestHost>(1);
+  ASSERT_EQ(second->Start(), 0);
+  ASSERT_TRUE(second->AwaitCode(Code("STUP")));
+  uint32_t again[12] = {0, 0, 3, 352, 288, 704, 576, 1, 4};
+  ASSERT_EQ(second->Call(Code("DECD"), Code("RCNT"), 0, 1, again, sizeof again), 0);
+  EXPECT_EQ(again[11], 0u);
+  EXPECT_EQ(again[7], 1u);
 }
 
 }  // namespace
