@@ -266,19 +266,23 @@ TEST_F(Board, OutputStandardsMarginsAndVga) {
     const char* name;
     const char* board;
     std::vector<std::pair<std::string, std::vector<uint32_t>>> requests;
+    std::vector<std::string> arguments;
     uint32_t width, height;
     int x0, y0, x1, y1;  // where a full-screen white region lands
   } cases[] = {
-      {"PAL", kFourType1, {}, 720, 576, 0, 0, 720, 576},
-      {"NTSC", kFourType1, {{"STAD", {1}}}, 720, 480, 0, 0, 720, 480},
-      {"margins", kFourType1, {{"TVRU", {80, 60, 720, 540}}}, 720, 576, 72, 56, 648, 518},
-      {"VGA on type 1", kFourType1, {{"TVRU", {80, 60, 720, 540}}, {"SAPT", {2}}}, 800, 600, 0, 0, 800, 600},
-      {"VGA ignored on type 0", "[Board]\nBoards=1\nType=0\n", {{"SAPT", {2}}}, 720, 576, 0, 0, 720, 576},
+      {"PAL", kFourType1, {}, {}, 720, 576, 0, 0, 720, 576},
+      {"NTSC", kFourType1, {{"STAD", {1}}}, {}, 720, 480, 0, 0, 720, 480},
+      {"NTSC from the start", kFourType1, {}, {"-NTSC"}, 720, 480, 0, 0, 720, 480},
+      {"back to PAL", kFourType1, {{"STAD", {0}}}, {"-NTSC"}, 720, 576, 0, 0, 720, 576},
+      {"margins", kFourType1, {{"TVRU", {80, 60, 720, 540}}}, {}, 720, 576, 72, 56, 648, 518},
+      {"margins off the picture ignored", kFourType1, {{"TVRU", {0, 0, 801, 600}}}, {}, 720, 576, 0, 0, 720, 576},
+      {"VGA on type 1", kFourType1, {{"TVRU", {80, 60, 720, 540}}, {"SAPT", {2}}}, {}, 800, 600, 0, 0, 800, 600},
+      {"VGA ignored on type 0", "[Board]\nBoards=1\nType=0\n", {{"SAPT", {2}}}, {}, 720, 576, 0, 0, 720, 576},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     host.reset();
-    StartDsp(c.board);
+    StartDsp(c.board, c.arguments);
     for (const auto& [op, payload] : c.requests) {
       auto words = payload;
       ASSERT_EQ(host->Call(Code("VIDC"), TM_FOURCC(op[0], op[1], op[2], op[3]), 0, 0, words.data(),
