@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kFourType1 = "[Board]\nBoards=1\nType=1\n";
 
-class Board : public ::testing::Test {
+class TrimediaBoard : public ::testing::Test {
  protected:
   void SetUp() override {
     TmSim_ClearFaults();
@@ -75,7 +75,7 @@ class Board : public ::testing::Test {
   std::unique_ptr<TestHost> host;
 };
 
-TEST_F(Board, CardShapesFollowTheBoardFile) {
+TEST_F(TrimediaBoard, CardShapesFollowTheBoardFile) {
   struct Case {
     const char* file;
     uint32_t dsps;
@@ -125,7 +125,7 @@ TEST_F(Board, CardShapesFollowTheBoardFile) {
   tmmanDSPClose(h);
 }
 
-TEST_F(Board, LoadTakesOnlyTheShippedImages) {
+TEST_F(TrimediaBoard, LoadTakesOnlyTheShippedImages) {
   TmSim_LoadBoardFile(WriteBoardFile("trimedia-load.ini", kFourType1).c_str());
   auto folder = std::filesystem::temp_directory_path() / "trimedia-images";
   std::filesystem::create_directories(folder);
@@ -165,7 +165,7 @@ TEST_F(Board, LoadTakesOnlyTheShippedImages) {
   tmmanDSPClose(h);
 }
 
-TEST_F(Board, FirstMessageIsRpcaThenStupAndAlivEveryTwoSeconds) {
+TEST_F(TrimediaBoard, FirstMessageIsRpcaThenStupAndAlivEveryTwoSeconds) {
   uint64_t from = TmSim_LogNext();
   StartDsp();
   auto messages = host->Messages();
@@ -194,7 +194,7 @@ TEST_F(Board, FirstMessageIsRpcaThenStupAndAlivEveryTwoSeconds) {
 
 // A device stream (devsim's picture) fed at message level to play channel 1, shown in the
 // upper-left quarter of display 0.
-TEST_F(Board, DeviceStreamShowsInARegionOfTheDisplay) {
+TEST_F(TrimediaBoard, DeviceStreamShowsInARegionOfTheDisplay) {
   StartDsp();
   auto video = devsim::SyntheticVideo::Create({"Soft board", 0, 1, 352, 288, 25, 25, 0});
   ASSERT_TRUE(video);
@@ -235,7 +235,7 @@ TEST_F(Board, DeviceStreamShowsInARegionOfTheDisplay) {
   EXPECT_GT(std::filesystem::file_size(png), 1000u);
 }
 
-TEST_F(Board, RegionsLieOnTheSixteenPixelGrid) {
+TEST_F(TrimediaBoard, RegionsLieOnTheSixteenPixelGrid) {
   StartDsp();
   struct Case {
     std::array<uint32_t, 4> rect;
@@ -261,7 +261,7 @@ TEST_F(Board, RegionsLieOnTheSixteenPixelGrid) {
   EXPECT_EQ(RegionRequest(Code("DPRT"), 16, {0, 0, 16, 16}), 6u);
 }
 
-TEST_F(Board, OutputStandardsMarginsAndVga) {
+TEST_F(TrimediaBoard, OutputStandardsMarginsAndVga) {
   struct Case {
     const char* name;
     const char* board;
@@ -306,7 +306,7 @@ TEST_F(Board, OutputStandardsMarginsAndVga) {
   }
 }
 
-TEST_F(Board, BrightnessScalesLuma) {
+TEST_F(TrimediaBoard, BrightnessScalesLuma) {
   StartDsp();
   ASSERT_EQ(RegionRequest(Code("COLR"), 0, {0, 0, 0, 0}, 0x808080), 0u);
   ASSERT_EQ(RegionRequest(Code("DPRT"), 0, {0, 0, 704, 576}), 0u);
@@ -328,7 +328,7 @@ TEST_F(Board, BrightnessScalesLuma) {
   }
 }
 
-TEST_F(Board, PhysicalAddressesOutsideItsTableAreRefused) {
+TEST_F(TrimediaBoard, PhysicalAddressesOutsideItsTableAreRefused) {
   StartDsp();
   uint32_t remote = 0;
   ASSERT_EQ(host->OpenEndpoint(0, &remote), 0);
@@ -360,7 +360,7 @@ TEST_F(Board, PhysicalAddressesOutsideItsTableAreRefused) {
   }
 }
 
-TEST_F(Board, FaultSwitchesRefuseOrGoSilent) {
+TEST_F(TrimediaBoard, FaultSwitchesRefuseOrGoSilent) {
   // First message not RPCA.
   TmSim_LoadBoardFile(WriteBoardFile("trimedia-fault.ini", kFourType1).c_str());
   TmSim_SetFault(0, TmFaultFirstNotRpca, 1);
@@ -408,7 +408,7 @@ TEST_F(Board, FaultSwitchesRefuseOrGoSilent) {
 
 // The PC picture: the host offers a slot in the PC-screen buffer; the DSP fills it at the
 // size PCSS asked and reports width and height.
-TEST_F(Board, PcPictureFillsTheHostSlot) {
+TEST_F(TrimediaBoard, PcPictureFillsTheHostSlot) {
   StartDsp();
   uint32_t slotPhysical = host->pcPhysical;
   std::atomic<int> reports{0};
@@ -460,7 +460,7 @@ TEST_F(Board, PcPictureFillsTheHostSlot) {
 
 // JQAV frames carrying the same H.264; the end of file marked with FLOF 2 brings NOBF once
 // the data has played.
-TEST_F(Board, JqavFramesDecodeAndTheEndOfFileIsReported) {
+TEST_F(TrimediaBoard, JqavFramesDecodeAndTheEndOfFileIsReported) {
   StartDsp();
   auto video = devsim::SyntheticVideo::Create({"Soft board", 2, 1, 352, 288, 25, 25, 0});
   ASSERT_TRUE(video);
@@ -502,7 +502,7 @@ TEST_F(Board, JqavFramesDecodeAndTheEndOfFileIsReported) {
 }
 
 // Sixteen regions fed by the four play channels' four ports each, and the outputs folder.
-TEST_F(Board, SixteenRegionsFromFourChannelsAndTheOutputsFolder) {
+TEST_F(TrimediaBoard, SixteenRegionsFromFourChannelsAndTheOutputsFolder) {
   auto folder = std::filesystem::temp_directory_path() / "trimedia-tvout";
   std::filesystem::remove_all(folder);
   StartDsp(std::string(kFourType1) + "[Outputs]\nFolder=" + folder.string() + "\n");
@@ -542,7 +542,7 @@ TEST_F(Board, SixteenRegionsFromFourChannelsAndTheOutputsFolder) {
 
 // A raw picture through the relay: SRAS connects a region, raw endpoint "raw-v-<region>"
 // carries planar pictures into it.
-TEST_F(Board, RawPicturesThroughTheRelayShowInTheirRegion) {
+TEST_F(TrimediaBoard, RawPicturesThroughTheRelayShowInTheirRegion) {
   StartDsp();
   uint32_t sras[16] = {Code("CNTV"), 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 352, 288, 704, 576, 0};
   ASSERT_EQ(host->Call(Code("SRAS"), 0, 0, 0, sras, sizeof sras), 0);
@@ -605,7 +605,7 @@ TEST_F(Board, RawPicturesThroughTheRelayShowInTheirRegion) {
 
 // A play channel of DSP 1 shown in a region of DSP 0's display; stopping DSP 1 leaves the
 // region's picture to its background, and a reload connects again.
-TEST_F(Board, ChannelOfAnotherDspFeedsARegion) {
+TEST_F(TrimediaBoard, ChannelOfAnotherDspFeedsARegion) {
   StartDsp();
   auto second = std::make_unique<TestHost>(1);
   ASSERT_EQ(second->Start(), 0);
