@@ -31,6 +31,7 @@
 #include "View/schedules/CSchemeManageDlg.h"
 #include "View/schedules/CSchemeTaskDlg.h"
 #include "View/schedules/CTaskEditDlg.h"
+#include "config/AlarmTypes.h"
 #include "config/CMonitorSchemeStore.h"
 #include "app/CBottomBarDlg.h"
 #include "app/CTopBar.h"
@@ -361,6 +362,12 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
        windowShows(8, 1001)},
       {"tree channel: record manage", S::kWindow, "CRecordManageDlg", TreeMenu(1001, 0, devtree::kCmdRecordManage)},
       {"tree channel: record plan", S::kWindow, "CRecordPlanDlg", TreeMenu(1001, 0, devtree::kCmdRecordPlan)},
+      // The linkage item is offered once an alarm type is armed in the configuration.
+      {"tree channel: linkage", S::kWindow, "CAlarmConfigDlg",
+       [this] {
+         ASSERT_EQ(Core().ToggleAlarmType(kAlarmMotion), 0);
+         TreeMenu(1001, 0, devtree::kCmdLinkage)();
+       }},
       {"tree device: attribute", S::kWindow, "CDeviceInfoSimpleDlg", TreeMenu(1001, -1, devtree::kCmdAttribute)},
       {"tree device: configuration", S::kWindow, "CDevConfigDlg", TreeMenu(1001, -1, devtree::kCmdDeviceConfig)},
       {"tree device: device manage", S::kWindow, "CDevManageDlg", TreeMenu(0, -1, devtree::kCmdDeviceManage)},
