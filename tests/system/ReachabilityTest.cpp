@@ -26,6 +26,8 @@
 #include "View/liveview/CVideoDisplay.h"
 #include "View/liveview/RightBarMenus.h"
 #include "View/liveview/RightBarPanels.h"
+#include "View/alarms/CAlarmLinkVideoDlg.h"
+#include "View/alarms/CDeviceAlarmPopupDlg.h"
 #include "View/records/CRecordManageDlg.h"
 #include "View/schedules/CSchemeDlg.h"
 #include "View/schedules/CSchemeManageDlg.h"
@@ -39,6 +41,7 @@
 #include "tests/system/ProgramFixture.h"
 #include "tests/ui/EditInput.h"
 #include "ui/CMyTreeCtrl.h"
+#include "ui/kit/ReportListView.h"
 #include "ui/ControlIds.h"
 #include "ui/NotBuiltYetDlg.h"
 #include "ui/base/CInitLanguage.h"
@@ -543,6 +546,100 @@ TEST_F(ReachabilityTest, ATaskBuiltFromTheMainWindowToursItsChannels) {
   VideoWndInfo info;
   ASSERT_EQ(Core().GetWindowInfo(0, info), 0);
   EXPECT_EQ(info.schemeFlag, 0);
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// Motion on channel 2 of the demo recorder 1001, armed and linked to the demo camera 1003
+// in the operator's alarm files: the program lists the alarm in the alarm pop-up and shows
+// the camera in the alarm video dialog's first window.
+class AlarmWalkTest : public ReachabilityTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(WriteText(Config().AlarmEnableFile,
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AlarmEnable>\n  <ByType>\n"
+                          "    <MotionDetect enable=\"1\" Sunday=\"2\" Monday=\"2\" Tuesday=\"2\" Wednesday=\"2\" "
+                          "Thursday=\"2\" Friday=\"2\" Saturday=\"2\"/>\n"
+                          "  </ByType>\n  <ByDevice>\n    <Device id=\"1001\" harddisk=\"0\" outside=\"0\">\n"
+                          "      <Channel num=\"3\" motion=\"1\" lost=\"0\" cover=\"0\" ivs=\"0\"/>\n"
+                          "    </Device>\n  </ByDevice>\n</AlarmEnable>\n"));
+    ASSERT_TRUE(WriteText(Config().AlarmLinkFile,
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AlarmLink>\n"
+                          "  <AlarmDevice id=\"10010002\">\n"
+                          "    <MotionDetect resumeTask=\"1\" notice=\"1\" view=\"1\" popVideo=\"0\">\n"
+                          "      <Policy cameraId=\"10030000\" window=\"1\" prePoint=\"3\" action=\"0\" stay=\"10\"/>\n"
+                          "    </MotionDetect>\n  </AlarmDevice>\n</AlarmLink>\n"));
+    // Motion alarms are listed in the pop-up ("view"), without a sound.
+    std::string global = ReadGolden("AlarmGlobal.xml");
+    const std::string motion = "<MotionDetect sound=\"1\" view=\"0\" file=\"/opt/tavix/AlarmSound.wav\"";
+    ASSERT_NE(global.find(motion), std::string::npos);
+    global.replace(global.find(motion), motion.size(), "<MotionDetect sound=\"0\" view=\"1\" file=\"\"");
+    ASSERT_TRUE(WriteText(Config().AlarmGlobalFile, global));
+    ReachabilityTest::SetUp();
+  }
+  static std::string ReadGolden(const std::string& name) {
+    std::string text;
+    if (FILE* file = std::fopen((std::string(TAVIX_SOURCE_DIR) + "/tests/View/alarms/data/" + name).c_str(), "rb")) {
+      char buffer[4096];
+      size_t n = 0;
+      while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+      std::fclose(file);
+    }
+    return text;
+  }
+  static bool WriteText(const std::string& path, const std::string& text) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && ok;
+  }
+};
+
+TEST_F(AlarmWalkTest, ADevsimMotionAlarmIsListedAndItsCameraShown) {
+  ASSERT_TRUE(Await([&] { return Core().GetDevice(1003).loggedIn == 1; }, 20000));
+  ASSERT_EQ(Core().AlarmHandlingEnabled(), 1);
+  size_t recorder = demo_->size();
+  for (size_t d = 0; d < demo_->size(); ++d) {
+    if (demo_->device(d).profile.channels == 4) recorder = d;
+  }
+  ASSERT_LT(recorder, demo_->size());
+  ASSERT_TRUE(demo_->server(recorder).WaitForSubscribers(2, 1, 20000));
+  ASSERT_EQ(demo_->server(recorder).SendNotification(2, {0, 0, 1, 0}), 1u);
+
+  IAlarmLinkVideo& video = *dlg_->Panels().alarmVideo;
+  ASSERT_TRUE(video.InUse());
+  auto shows = [this](int window, int device, int channel) {
+    VideoWndInfo info;
+    return Core().GetAlarmWindowInfo(window, info) == 0 && info.pictures[0].HasStream() &&
+           info.pictures[0].deviceId == device && info.pictures[0].channel == channel;
+  };
+  EXPECT_TRUE(Await([&] { return shows(0, 1003, 0); }, 10000));
+  // The camera's pictures in the dialog's first window.
+  auto* dialog = dynamic_cast<CAlarmLinkVideoDlg*>(video.Window());
+  ASSERT_NE(dialog, nullptr);
+  vistagrid::CVistagrid* grid = dialog->Grid().Control();
+  ASSERT_TRUE(grid && grid->Window(0));
+  EXPECT_TRUE(Await([&] { return grid->Window(0)->PicturesShown() > 5; }, 10000));
+
+  // The alarm is among the recent ones the pop-up lists.
+  std::vector<AlarmInfoRecord> recent;
+  EXPECT_TRUE(Await([&] {
+    recent.clear();
+    Core().QueryRecentAlarms(-1, 0, recent);
+    return !recent.empty();
+  }, 5000));
+  bottom_->ShowAlarmRecordDlg();
+  auto* popup = dynamic_cast<CDeviceAlarmPopupDlg*>(VisibleNamed("CDeviceAlarmPopupDlg"));
+  ASSERT_NE(popup, nullptr);
+  popup->Refresh(popup->FilterIndex());
+  ASSERT_NE(popup->List(), nullptr);
+  EXPECT_GE(popup->List()->GetItemCount(), 1);
+  EXPECT_TRUE(video.Window()->grab().toImage().save(QString::fromStdString(ArtefactDir("reach") + "/alarm-walk.png")));
+  EXPECT_TRUE(popup->grab().toImage().save(QString::fromStdString(ArtefactDir("reach") + "/alarm-walk-popup.png")));
 }
 
 }  // namespace
