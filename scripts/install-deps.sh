@@ -16,6 +16,8 @@ PACKAGES=(
   libxlsxwriter-dev
   nlohmann-json3-dev
   libasound2-dev
+  # the software decode board writes its TV outputs as PNG files
+  zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # tools the tests run: ffprobe checks written AVI files (libavcodec brings the libx264
