@@ -23,7 +23,6 @@ using ui::CtrlKind;
 using ui::CtrlStyle;
 
 constexpr int kDataRole = Qt::UserRole;
-constexpr int kImageRole = Qt::UserRole + 1;
 constexpr std::array<int, 3> kChannelTypes = {3, 1, 4};
 
 struct Column {
@@ -77,6 +76,7 @@ CAlarmLinkPage::CAlarmLinkPage(IAlarmConfigCore& core, CClientConfig& config, QW
     : CAlarmPage(LinkTemplate(), parent), core_(core), config_(config) {
   setObjectName(QStringLiteral("CAlarmLinkPage"));
   setProperty("tavixTemplateId", kTemplateId);
+  icons_.Load(config_.ProgramDir);
   if (ui::ReportListView* list = List()) {
     for (size_t i = 0; i < kColumns.size(); ++i) {
       list->InsertColumn(static_cast<int>(i), Tr(kColumns[i].heading), ui::ReportListView::kFormatCenter,
@@ -91,6 +91,7 @@ CAlarmLinkPage::CAlarmLinkPage(IAlarmConfigCore& core, CClientConfig& config, QW
                      [this, list](QTreeWidgetItem* item) { LoadRow(list->indexOfTopLevelItem(item), true); });
   }
   if (auto* tree = Item<QTreeWidget>(kTree)) {
+    tree->setIconSize(QSize(16, 16));
     QObject::connect(tree, &QTreeWidget::currentItemChanged, this, [this] {
       if (filling_ == 0) OnSourceSelected();
     });
@@ -163,12 +164,12 @@ void CAlarmLinkPage::RebuildTree() {
     if (config_.SpecialSettings.IsDonotAlarmCfgDevType(d.type)) continue;
     auto* device = new QTreeWidgetItem(tree, QStringList(QString::fromUtf8(d.title)));
     device->setData(0, kDataRole, d.id * 10000);
-    device->setData(0, kImageRole, 0);
+    icons_.Set(device, AlarmTreeIcons::kDevice);
     const bool shown = core_.IsDeviceTypeShown(d.type) != 0;
     for (int c = 0; c < d.channelCount && c < kMaxDeviceChannels; ++c) {
       auto* channel = new QTreeWidgetItem(device, QStringList(QString::fromUtf8(d.channels[c].name)));
       channel->setData(0, kDataRole, c);
-      channel->setData(0, kImageRole, 1);
+      icons_.Set(channel, AlarmTreeIcons::kChannel);
       if (shown) {
         const std::string text = std::string(d.title) + "_" + d.channels[c].name;
         cameras->addItem(QString::fromStdString(text), QVariant(d.channels[c].key ? d.channels[c].key : d.id * 10000 + c));
@@ -177,7 +178,7 @@ void CAlarmLinkPage::RebuildTree() {
     for (int a = 0; a < d.alarmInCount && a < kMaxAlarmInputs; ++a) {
       auto* input = new QTreeWidgetItem(device, QStringList(QString::fromUtf8(d.alarmIns[a].name)));
       input->setData(0, kDataRole, 1000 + a);
-      input->setData(0, kImageRole, 2);
+      icons_.Set(input, AlarmTreeIcons::kInput);
     }
   }
   cameras->setCurrentIndex(-1);
@@ -204,12 +205,12 @@ void CAlarmLinkPage::RefreshTreeIcons() {
       const int childData = child->data(0, kDataRole).toInt();
       int image = 0;
       if (childData >= 1000) {
-        image = HasPolicies(id, childData - 1000, 1, 2) ? 7 : 2;
+        image = HasPolicies(id, childData - 1000, 1, 2) ? AlarmTreeIcons::kInputWith : AlarmTreeIcons::kInput;
       } else {
         const bool any = HasPolicies(id, childData, 0, 3) || HasPolicies(id, childData, 0, 1) || HasPolicies(id, childData, 0, 4);
-        image = any ? 6 : 5;
+        image = any ? AlarmTreeIcons::kChannelWith : AlarmTreeIcons::kChannelWithout;
       }
-      child->setData(0, kImageRole, image);
+      icons_.Set(child, image);
     }
   }
 }
@@ -221,7 +222,7 @@ int CAlarmLinkPage::LeafImage(int deviceId, int index, int kind) const {
     const QTreeWidgetItem* device = tree->topLevelItem(d);
     if (device->data(0, kDataRole).toInt() != deviceId * 10000) continue;
     for (int c = 0; c < device->childCount(); ++c) {
-      if (device->child(c)->data(0, kDataRole).toInt() == kind * 1000 + index) return device->child(c)->data(0, kImageRole).toInt();
+      if (device->child(c)->data(0, kDataRole).toInt() == kind * 1000 + index) return AlarmTreeIcons::ImageOf(device->child(c));
     }
   }
   return -1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "View/alarms/AlarmTreeIcons.h"
 #include "View/alarms/CAlarmPage.h"
 #include "config/CAlarmLinkConfig.h"
 #include "ui/CCtrlColorChange.h"
@@ -86,6 +87,7 @@ class CAlarmLinkPage : public CAlarmPage {
 
   IAlarmConfigCore& core_;
   CClientConfig& config_;
+  AlarmTreeIcons icons_;
   CAlarmLinkConfig store_;
   CCtrlColorChange colours_;
   AlarmLinkDevice* entry_ = nullptr;

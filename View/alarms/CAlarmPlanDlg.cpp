@@ -16,6 +16,7 @@
 #include "config/OperatorRights.h"
 #include "core/IAlarmPopupCore.h"
 #include "core/schedules/PeriodCheck.h"
+#include "View/alarms/AlarmTreeIcons.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Folders.h"
@@ -34,13 +35,10 @@ namespace ap = alarm_plan;
 namespace t = alarm_plan_texts;
 
 constexpr int kDataRole = Qt::UserRole;
-constexpr int kImageRole = Qt::UserRole + 1;
 
-// Icons of the source tree by image index: device, channel, alarm input without plan, two
-// unused, channel without plan, channel with plan, alarm input with plan.
-constexpr std::array<int, 8> kIconIds = {183, 171, 214, 198, 202, 227, 232, 236};
-constexpr int kImageDevice = 0, kImageChannel = 1, kImageInput = 2, kImageChannelNoPlan = 5, kImageChannelPlan = 6,
-              kImageInputPlan = 7;
+constexpr int kImageDevice = AlarmTreeIcons::kDevice, kImageChannel = AlarmTreeIcons::kChannel,
+              kImageInput = AlarmTreeIcons::kInput, kImageChannelNoPlan = AlarmTreeIcons::kChannelWithout,
+              kImageChannelPlan = AlarmTreeIcons::kChannelWith, kImageInputPlan = AlarmTreeIcons::kInputWith;
 
 constexpr std::array<const char*, 7> kDayTexts = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                   "Thursday", "Friday", "Saturday"};
@@ -258,23 +256,11 @@ CSupperEdit* CAlarmPlanDlg::PeriodEdit(int period, int field) const {
   return periods_[static_cast<size_t>(period)][static_cast<size_t>(field)];
 }
 
-int CAlarmPlanDlg::ImageOf(const QTreeWidgetItem* item) { return item ? item->data(0, kImageRole).toInt() : -1; }
+int CAlarmPlanDlg::ImageOf(const QTreeWidgetItem* item) { return AlarmTreeIcons::ImageOf(item); }
 
-void CAlarmPlanDlg::LoadImages() {
-  icons_.clear();
-  for (const int id : kIconIds) {
-    const std::string path = platform::FindShippedFile("icon_" + std::to_string(id) + ".png", config_.ProgramDir);
-    QPixmap pixmap;
-    if (!path.empty()) pixmap.load(QString::fromStdString(path));
-    icons_.emplace_back(pixmap);
-  }
-}
+void CAlarmPlanDlg::LoadImages() { icons_.Load(config_.ProgramDir); }
 
-void CAlarmPlanDlg::SetImage(QTreeWidgetItem* item, int image) {
-  if (!item) return;
-  item->setData(0, kImageRole, image);
-  if (image >= 0 && image < static_cast<int>(icons_.size())) item->setIcon(0, icons_[static_cast<size_t>(image)]);
-}
+void CAlarmPlanDlg::SetImage(QTreeWidgetItem* item, int image) { icons_.Set(item, image); }
 
 int CAlarmPlanDlg::Message(const std::string& text, uint32_t type) { return ShowMessage(text, type); }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "View/alarms/AlarmTreeIcons.h"
 #include "config/CAlarmRecordPlanStore.h"
 #include "config/RecordsAlarmPlan.h"
 #include "core/schedules/RecordPlanRecords.h"
@@ -141,7 +142,7 @@ class CAlarmPlanDlg : public CSkinDialog, public CCtrlColorChange {
   CAlarmPlanDlgSkin skin_;
   std::unique_ptr<CTimeTemplateEditDlg> templates_;
   std::array<std::array<CSupperEdit*, 4>, 6> periods_{};
-  std::vector<QIcon> icons_;
+  AlarmTreeIcons icons_;
   QTreeWidgetItem* lastSource_ = nullptr;
   int previousType_ = -1;
   int alarmKey_ = 0;
