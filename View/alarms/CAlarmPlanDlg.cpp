@@ -110,12 +110,6 @@ ui::DialogTemplate PlanTemplate() {
   return t;
 }
 
-int EditValue(const CSupperEdit* edit) {
-  bool ok = false;
-  const int value = edit ? edit->text().toInt(&ok) : 0;
-  return ok && value > 0 ? value : 0;
-}
-
 long long DataOf(const QTreeWidgetItem* item) { return item ? item->data(0, kDataRole).toLongLong() : 0; }
 
 std::string Text(const char* chars, size_t size) { return std::string(chars, strnlen(chars, size)); }
@@ -148,27 +142,7 @@ CAlarmPlanDlg::CAlarmPlanDlg(IAlarmPopupCore& core, CClientConfig& config, QWidg
   const COLORREF focus = ParseColor(config.Ctrl_FocusColor);
   const COLORREF normal = ParseColor(config.Ctrl_NormalColor);
   const COLORREF readOnly = ParseColor(config.Ctrl_ReadOnlyColor);
-  for (int row = 0; row < 6; ++row) {
-    for (int field = 0; field < 4; ++field) {
-      auto* edit = new CSupperEdit(this);
-      edit->setGeometry(ui::DluToPixels(base, kFieldX[field], kRowTop + row * kRowStep, kFieldCx, kFieldCy));
-      edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      TagControl(edit, kPeriodIds[row][field]);
-      edit->SetAllowChars("1234567890");
-      edit->SetMaxByteLength(2);
-      edit->SetDefaultText("0");
-      edit->SetAllowPaste(false);
-      edit->setText(QStringLiteral("0"));
-      QObject::connect(edit, &QLineEdit::textEdited, this, [this, edit, field] {
-        if (filling_ > 0) return;
-        const int value = EditValue(edit);
-        const int shown = field % 2 == 0 ? ClampHour(value) : ClampMinute(value);
-        if (shown != value || edit->text().isEmpty()) edit->setText(QString::number(shown));
-      });
-      SetCtrlColor(this, kPeriodIds[row][field], focus, normal, readOnly);
-      periods_[static_cast<size_t>(row)][static_cast<size_t>(field)] = edit;
-    }
-  }
+  periods_.Create(this, *this, base, {kFieldX, kRowTop, kRowStep, kFieldCx, kFieldCy}, kPeriodIds, config, nullptr, {});
   SetCtrlColor(this, kPreset, focus, normal, readOnly);
   SetCtrlColor(this, kStay, focus, normal, readOnly);
   LimitText(kPreset, 3);
@@ -251,10 +225,7 @@ QTreeWidget* CAlarmPlanDlg::SourceTree() const { return Item<QTreeWidget>(kSourc
 QTreeWidget* CAlarmPlanDlg::TemplateTree() const { return Item<QTreeWidget>(kTemplateTree); }
 ui::ReportListView* CAlarmPlanDlg::List() const { return Item<ui::ReportListView>(kList); }
 
-CSupperEdit* CAlarmPlanDlg::PeriodEdit(int period, int field) const {
-  if (period < 0 || period > 5 || field < 0 || field > 3) return nullptr;
-  return periods_[static_cast<size_t>(period)][static_cast<size_t>(field)];
-}
+CSupperEdit* CAlarmPlanDlg::PeriodEdit(int period, int field) const { return periods_.Field(period, field); }
 
 int CAlarmPlanDlg::ImageOf(const QTreeWidgetItem* item) { return AlarmTreeIcons::ImageOf(item); }
 
@@ -523,14 +494,8 @@ int CAlarmPlanDlg::ShowDay(int day, const AlarmPlanItem& plan) {
   RecordDayPeriods periods = enable ? ap::DayOf(plan, day) : RecordDayPeriods{};
   ClampPeriods(periods);
   ++filling_;
-  for (size_t p = 0; p < periods.size(); ++p) {
-    const RecordPeriod& r = periods[p];
-    const std::array<int, 4> values = {r.fromHour, r.fromMinute, r.toHour, r.toMinute};
-    for (size_t f = 0; f < 4; ++f) {
-      periods_[p][f]->setText(QString::number(values[f]));
-      periods_[p][f]->setEnabled(enable);
-    }
-  }
+  periods_.Load(periods);
+  periods_.SetEnabled(enable);
   for (int d = 0; d < 7; ++d) {
     if (!enable) CheckDlgButton(kFirstDay + d, 0);
     EnableItem(kFirstDay + d, enable);
@@ -539,16 +504,7 @@ int CAlarmPlanDlg::ShowDay(int day, const AlarmPlanItem& plan) {
   return 1;
 }
 
-RecordDayPeriods CAlarmPlanDlg::EnteredPeriods() const {
-  RecordDayPeriods periods{};
-  for (size_t p = 0; p < periods.size(); ++p) {
-    periods[p] = RecordPeriod{static_cast<uint8_t>(ClampHour(EditValue(periods_[p][0]))),
-                              static_cast<uint8_t>(ClampMinute(EditValue(periods_[p][1]))),
-                              static_cast<uint8_t>(ClampHour(EditValue(periods_[p][2]))),
-                              static_cast<uint8_t>(ClampMinute(EditValue(periods_[p][3])))};
-  }
-  return periods;
-}
+RecordDayPeriods CAlarmPlanDlg::EnteredPeriods() const { return periods_.Entered(); }
 
 bool CAlarmPlanDlg::ValidatePeriods() {
   const std::string message = ap::PeriodsMessage(EnteredPeriods());

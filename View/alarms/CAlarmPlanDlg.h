@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "View/alarms/AlarmTreeIcons.h"
+#include "View/schedules/PeriodFields.h"
 #include "config/CAlarmRecordPlanStore.h"
 #include "config/RecordsAlarmPlan.h"
 #include "core/schedules/RecordPlanRecords.h"
@@ -141,7 +142,7 @@ class CAlarmPlanDlg : public CSkinDialog, public CCtrlColorChange {
   CClientConfig& config_;
   CAlarmPlanDlgSkin skin_;
   std::unique_ptr<CTimeTemplateEditDlg> templates_;
-  std::array<std::array<CSupperEdit*, 4>, 6> periods_{};
+  PeriodFields periods_;
   AlarmTreeIcons icons_;
   QTreeWidgetItem* lastSource_ = nullptr;
   int previousType_ = -1;

@@ -57,12 +57,6 @@ ui::DialogTemplate EditorTemplate() {
 
 constexpr int kIdRole = Qt::UserRole;
 
-int FieldValue(const CSupperEdit* edit) {
-  bool ok = false;
-  const int value = edit->text().toInt(&ok);
-  return ok && value > 0 ? value : 0;
-}
-
 }  // namespace
 
 CTimeTemplateEditDlg::CTimeTemplateEditDlg(CRecordScheme& store, CClientConfig& config, QWidget* parent)
@@ -78,28 +72,10 @@ CTimeTemplateEditDlg::CTimeTemplateEditDlg(CRecordScheme& store, CClientConfig& 
   title_->setMaxLength(kMaxTitleChars);
   QObject::connect(title_, &QLineEdit::textEdited, this, [this] { OnTitleEdited(); });
 
-  const COLORREF focus = ParseColor(config.Ctrl_FocusColor);
-  const COLORREF normal = ParseColor(config.Ctrl_NormalColor);
-  const COLORREF readOnly = ParseColor(config.Ctrl_ReadOnlyColor);
-  QWidget* previous = title_;
-  for (int row = 0; row < 6; ++row) {
-    for (int field = 0; field < 4; ++field) {
-      auto* edit = new CSupperEdit(this);
-      edit->setGeometry(ui::DluToPixels(base, kFieldX[field], kRowTop + row * kRowStep, kFieldCx, kFieldCy));
-      edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      TagControl(edit, kPeriodIds[row][field]);
-      edit->SetAllowChars("0123456789");
-      edit->SetMaxByteLength(2);
-      edit->SetDefaultText("0");
-      edit->SetAllowPaste(false);
-      edit->setText(QStringLiteral("0"));
-      QObject::connect(edit, &QLineEdit::textEdited, this, [this, row, field] { OnPeriodEdited(row, field); });
-      SetCtrlColor(this, kPeriodIds[row][field], focus, normal, readOnly);
-      setTabOrder(previous, edit);
-      previous = edit;
-      periods_[row][field] = edit;
-    }
-  }
+  periods_.Create(this, *this, base, {{kFieldX[0], kFieldX[1], kFieldX[2], kFieldX[3]}, kRowTop, kRowStep, kFieldCx, kFieldCy},
+                  kPeriodIds, config, title_, [this] {
+                    if (quiet_ == 0) editor_.MarkModified();
+                  });
   if (QTreeWidget* tree = Tree()) {
     tree->setRootIsDecorated(false);
     QObject::connect(tree, &QTreeWidget::currentItemChanged, this, [this] {
@@ -156,33 +132,11 @@ void CTimeTemplateEditDlg::ShowTemplate(const CTimeTemplateEditor::Shown& shown)
   EnableItem(kDelete, !shown.periodsLocked);
 }
 
-void CTimeTemplateEditDlg::LoadPeriods(const RecordDayPeriods& periods) {
-  ++quiet_;
-  for (int row = 0; row < 6; ++row) {
-    const RecordPeriod& p = periods[static_cast<size_t>(row)];
-    const std::array<int, 4> values = {p.fromHour, p.fromMinute, p.toHour, p.toMinute};
-    for (int field = 0; field < 4; ++field) periods_[row][field]->setText(QString::number(values[field]));
-  }
-  --quiet_;
-}
+void CTimeTemplateEditDlg::LoadPeriods(const RecordDayPeriods& periods) { periods_.Load(periods); }
 
-void CTimeTemplateEditDlg::LockPeriods(bool locked) {
-  for (auto& row : periods_) {
-    for (CSupperEdit* edit : row) edit->setEnabled(!locked);
-  }
-}
+void CTimeTemplateEditDlg::LockPeriods(bool locked) { periods_.SetEnabled(!locked); }
 
-RecordDayPeriods CTimeTemplateEditDlg::EnteredPeriods() const {
-  RecordDayPeriods periods{};
-  for (int row = 0; row < 6; ++row) {
-    RecordPeriod& p = periods[static_cast<size_t>(row)];
-    p.fromHour = static_cast<uint8_t>(ClampHour(FieldValue(periods_[row][0])));
-    p.fromMinute = static_cast<uint8_t>(ClampMinute(FieldValue(periods_[row][1])));
-    p.toHour = static_cast<uint8_t>(ClampHour(FieldValue(periods_[row][2])));
-    p.toMinute = static_cast<uint8_t>(ClampMinute(FieldValue(periods_[row][3])));
-  }
-  return periods;
-}
+RecordDayPeriods CTimeTemplateEditDlg::EnteredPeriods() const { return periods_.Entered(); }
 
 std::string CTimeTemplateEditDlg::EnteredTitle() const { return title_->text().toStdString(); }
 
@@ -198,20 +152,6 @@ void CTimeTemplateEditDlg::OnTitleEdited() {
   if (effect.periods) LoadPeriods(*effect.periods);
   if (effect.lock == CTimeTemplateEditor::TitleEffect::Lock::Lock) LockPeriods(true);
   if (effect.lock == CTimeTemplateEditor::TitleEffect::Lock::Unlock) LockPeriods(false);
-}
-
-void CTimeTemplateEditDlg::OnPeriodEdited(int row, int field) {
-  if (quiet_ > 0) return;
-  CSupperEdit* edit = periods_[row][field];
-  const int value = FieldValue(edit);
-  const bool hour = field % 2 == 0;
-  const int shown = hour ? ClampHour(value) : ClampMinute(value);
-  if (shown != value || edit->text().isEmpty()) {
-    ++quiet_;
-    edit->setText(QString::number(shown));
-    --quiet_;
-  }
-  editor_.MarkModified();
 }
 
 void CTimeTemplateEditDlg::Message(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "View/schedules/PeriodFields.h"
 #include "core/schedules/CTimeTemplateEditor.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/kit/CTemplateDialog.h"
@@ -70,14 +71,13 @@ class CTimeTemplateEditDlg : public ui::CTemplateDialog, public CCtrlColorChange
   void LockPeriods(bool locked);
   void OnTreeSelection();
   void OnTitleEdited();
-  void OnPeriodEdited(int row, int field);
   std::string EnteredTitle() const;
   void Message(const std::string& text);
 
   CRecordScheme& store_;
   CTimeTemplateEditor editor_;
   CSupperEdit* title_ = nullptr;
-  std::array<std::array<CSupperEdit*, 4>, 6> periods_{};
+  PeriodFields periods_;
   int quiet_ = 0;  // > 0 while the dialog itself fills its fields
 };
 

@@ -1,0 +1,51 @@
+#pragma once
+// The six periods of a day as 24 two-digit fields (begin hour, begin minute, end hour, end
+// minute each), shared by the time template editor and the alarm record plan dialog: made
+// in a dialog at dialog-unit places, clamped to 23 and 59 as typed, loaded and read back.
+#include <array>
+#include <functional>
+
+#include "core/schedules/RecordPlanRecords.h"
+#include "ui/kit/DialogTemplate.h"
+
+class QWidget;
+
+namespace tavix {
+
+class CClientConfig;
+class CCtrlColorChange;
+class CSupperEdit;
+
+class PeriodFields {
+ public:
+  using Ids = std::array<std::array<int, 4>, kRecordDayPeriods>;
+  // Where the fields stand, in dialog units: the x of each of the four columns, the top of
+  // the first row, the row step and the field size.
+  struct Layout {
+    std::array<int, 4> x{};
+    int top = 0;
+    int step = 0;
+    int cx = 0;
+    int cy = 0;
+  };
+
+  // Makes the fields as children of the dialog, tagged with the ids, in the configured
+  // colours, in tab order after previous (when given). edited runs after the operator typed
+  // into a field (the field already clamped), not while Load fills them.
+  void Create(QWidget* dialog, CCtrlColorChange& colours, const ui::DluBase& base, const Layout& layout,
+              const Ids& ids, const CClientConfig& config, QWidget* previous, std::function<void()> edited);
+  void Load(const RecordDayPeriods& periods);
+  // The values shown, each clamped (no number reads as 0).
+  RecordDayPeriods Entered() const;
+  void SetEnabled(bool enabled);
+  CSupperEdit* Field(int period, int field) const;
+
+ private:
+  void OnEdited(int period, int field);
+
+  std::array<std::array<CSupperEdit*, 4>, kRecordDayPeriods> fields_{};
+  std::function<void()> edited_;
+  int filling_ = 0;
+};
+
+}  // namespace tavix
