@@ -687,12 +687,7 @@ void CAlarmPlanDlg::OnAdd() {
   FillRecordList(plan_);
   working_.SetPlan(plan_);
   RefreshTreeIcons();
-  SetItemText(kPreset, "");
-  SetItemText(kStay, std::to_string(kDefaultStay));
-  ++filling_;
-  SetCurSel(kLinkDevice, -1);
-  --filling_;
-  OnDeviceChanged();
+  ClearLinkEditors();
   EnableItem(kAdd, true);
   EnableItem(kModify, false);
 }
@@ -717,12 +712,7 @@ void CAlarmPlanDlg::OnModify() {
   working_.SetPlan(plan_);
   const bool deviceEnabled = GetDlgItem(kLinkDevice) && GetDlgItem(kLinkDevice)->isEnabled();
   const bool cameraEnabled = GetDlgItem(kLinkCamera) && GetDlgItem(kLinkCamera)->isEnabled();
-  SetItemText(kPreset, "");
-  SetItemText(kStay, std::to_string(kDefaultStay));
-  ++filling_;
-  SetCurSel(kLinkDevice, -1);
-  --filling_;
-  OnDeviceChanged();
+  ClearLinkEditors();
   EnableItem(kLinkDevice, deviceEnabled);
   EnableItem(kLinkCamera, cameraEnabled && GetDlgItem(kLinkCamera) && Item<QComboBox>(kLinkCamera)->count() > 0);
   EnableItem(kAdd, true);
@@ -742,12 +732,7 @@ void CAlarmPlanDlg::OnDelete() {
     working_.SetPlan(plan_);
     RefreshTreeIcons();
   }
-  SetItemText(kPreset, "");
-  SetItemText(kStay, std::to_string(kDefaultStay));
-  ++filling_;
-  SetCurSel(kLinkDevice, -1);
-  --filling_;
-  OnDeviceChanged();
+  ClearLinkEditors();
   EnableItem(kAdd, true);
   EnableItem(kModify, false);
 }
