@@ -31,7 +31,9 @@
 
 namespace tavix::enrollee::test {
 
-inline constexpr int kWaitMs = 10000;
+// Waits end when the awaited state comes; the bound leaves room for a reconnect (5 s) on a
+// loaded machine under a sanitizer.
+inline constexpr int kWaitMs = 20000;
 using devproto::Packet;
 using Bytes = std::vector<uint8_t>;
 
