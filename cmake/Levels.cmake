@@ -7,7 +7,8 @@
 #   tools/* (build-time generators) may use levels 0 and 1 only
 # Numbers are tenfold so that folders of one level can still be ordered
 # (sdk/devproto below the other SDK stand-ins, net below its users, View/schedules below
-# View/alarms, whose plan dialog holds the time template editor); the level is the
+# View/alarms, whose plan dialog holds the time template editor, the decode board layer
+# libs/qbx below libs/cardlink, both below the decode-card manager in core/decoders); the level is the
 # number divided by ten. A sub-folder is a lower-level part of its parent: its level is
 # never above its parent's (checked by LevelCheck.cmake). The first matching row wins.
 # A file may name another table with -DTAVIX_LEVELS_FILE=<file> (the check's own test).
@@ -37,6 +38,8 @@ set(TAVIX_LEVEL_TABLE
   "^ui$|60|59"
   "^config$|20|19"
   "^net$|30|29"
+  "^libs/qbx$|33|32"
+  "^libs/cardlink$|34|33"
   "^libs/[^/]+/net$|34|33"
   "^libs/enrollee$|36|35"
   "^libs/[^/]+$|35|34"
