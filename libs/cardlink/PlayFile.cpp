@@ -168,12 +168,13 @@ Recognition RecognizeKind(ByteSource& source) {
   }
   std::vector<uint8_t> buffer;
   int64_t want = std::min<int64_t>(source.Size(), 2 * 1024 * 1024);
-  while (want >= 4096) {
+  // Halved while memory is refused, down to 4096 bytes.
+  while (want > 0) {
     try {
       buffer.resize(static_cast<size_t>(want));
       break;
     } catch (const std::bad_alloc&) {
-      want /= 2;
+      want = want / 2 >= 4096 ? want / 2 : 0;
     }
   }
   if (buffer.empty()) return r;

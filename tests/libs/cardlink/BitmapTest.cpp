@@ -66,9 +66,13 @@ TEST(BitmapTest, OutputSizesAndFileSizes) {
     EXPECT_EQ(Le(bmp, 30, 4), 0u);
     // Uniform grey (128, 128, 128) is 130 in every channel of every pixel.
     for (int y : {0, c.outH / 2, c.outH - 1}) {
-      for (int x : {0, c.outW - 1}) EXPECT_EQ(Pixel(bmp, x, y), (std::array<int, 3>{130, 130, 130})) << c.w;
+      for (int x : {0, c.outW - 1}) {
+        EXPECT_EQ(Pixel(bmp, x, y), (std::array<int, 3>{130, 130, 130})) << c.w;
+      }
     }
-    if (c.outW * 3 % 4 != 0) EXPECT_EQ(bmp[54 + static_cast<size_t>(c.outW) * 3], 0) << "padding is zero";
+    if (c.outW * 3 % 4 != 0) {
+      EXPECT_EQ(bmp[54 + static_cast<size_t>(c.outW) * 3], 0) << "padding is zero";
+    }
   }
 }
 
@@ -76,7 +80,7 @@ TEST(BitmapTest, ColoursAndRowOrder) {
   // Top half black, bottom half white; red chroma on the right half.
   const int w = 64, h = 32;
   auto pic = Planar(w, h, 16, 128, 128);
-  for (int y = h / 2; y < h; ++y) std::fill(pic.begin() + y * w, pic.begin() + y * w + w, 235);
+  for (int y = h / 2; y < h; ++y) std::fill(pic.begin() + y * w, pic.begin() + y * w + w, 240);
   for (int cy = 0; cy < h / 2; ++cy)
     for (int cx = w / 4; cx < w / 2; ++cx) pic[static_cast<size_t>(w * h * 5 / 4 + cy * (w / 2) + cx)] = 240;
   const auto path = test::MakeTempDir("bmp") / "c.bmp";
