@@ -23,7 +23,7 @@ uint32_t Load(const uint8_t* registers, size_t size, uint32_t offset) {
   return value;
 }
 
-void Wait1() { TmClockSleep(1); }
+void Wait1() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 void ConsoleLine(void* user, uint32_t* words, uint8_t* payload, uint32_t payloadBytes) {
   if (words[1] != Fourcc("PRNT") || !payload || payloadBytes == 0) return;

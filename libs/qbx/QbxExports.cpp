@@ -574,7 +574,9 @@ int QbxPlaySetFileOff(int dsp, int channel, int endOfFile) {
   CPlayChannel* c = Channel(dsp, channel);
   if (!c) return Failed("QbxPlaySetFileOff", 6);
   uint32_t w = endOfFile ? 2 : 1;
-  if (!c->Cmd(C("FLOF"), 0, &w, 4)) c->fileState = endOfFile ? 2 : 1;
+  // Kept before the request: the DSP's NOBF may come before the answer.
+  int before = c->fileState.exchange(static_cast<int>(w));
+  if (c->Cmd(C("FLOF"), 0, &w, 4)) c->fileState = before;
   return 0;
 }
 

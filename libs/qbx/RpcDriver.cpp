@@ -331,7 +331,7 @@ void rpc_unregister_user(int dsp, void* user) {
 int rpc_message_send(uintptr_t channel, const uint32_t message[6]) {
   int rc = tmmanMessageSend(channel, message);
   for (int attempt = 1; attempt < 1000 && rc == tmmanErrChannelFull; ++attempt) {
-    TmClockSleep(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     rc = tmmanMessageSend(channel, message);
   }
   if (rc == tmmanErrChannelFull) {
