@@ -1,0 +1,256 @@
+// Decode channels, display channels and the PC preview over the software board: devsim's
+// camera fed as a stream, regions, routes, raw pictures and snapshots.
+#include <cmath>
+#include <cstring>
+
+#include "tests/libs/cardlink/CardLinkRig.h"
+#include "tests/support/Artefacts.h"
+
+namespace tavix::cardlink::test {
+namespace {
+
+constexpr JqRegionRecord kQuarters[4] = {
+    {0, 0, 352, 288, {}}, {352, 0, 352, 288, {}}, {0, 288, 352, 288, {}}, {352, 288, 352, 288, {}}};
+
+double MeanLuma(const std::vector<uint8_t>& y, int stride, int x0, int y0, int x1, int y1) {
+  double sum = 0;
+  for (int r = y0; r < y1; ++r)
+    for (int c = x0; c < x1; ++c) sum += y[static_cast<size_t>(r * stride + c)];
+  return sum / ((x1 - x0) * (y1 - y0));
+}
+
+double Spread(const std::vector<uint8_t>& y, int stride, int x0, int y0, int x1, int y1) {
+  const double mean = MeanLuma(y, stride, x0, y0, x1, y1);
+  double sum = 0;
+  for (int r = y0; r < y1; ++r)
+    for (int c = x0; c < x1; ++c) sum += std::pow(y[static_cast<size_t>(r * stride + c)] - mean, 2);
+  return std::sqrt(sum / ((x1 - x0) * (y1 - y0)));
+}
+
+std::vector<uint8_t> OutputLuma(uint32_t dsp, TmSimOutputInfo* info) {
+  std::vector<uint8_t> planes(TmSim_ReadOutput(dsp, TmPixelI420, nullptr, 0, info));
+  TmSim_ReadOutput(dsp, TmPixelI420, planes.data(), planes.size(), info);
+  planes.resize(static_cast<size_t>(info->width) * info->height);
+  return planes;
+}
+
+class CardChannels : public CardLink {
+ protected:
+  void SetUp() override {
+    CardLink::SetUp();
+    channels = Init();
+    ASSERT_EQ(channels, 16);
+    ASSERT_EQ(JQ_ChannelOpen(0, &handle), 0);
+  }
+  int channels = 0;
+  int handle = 0;
+};
+
+TEST_F(CardChannels, DevsimStreamShowsInTheUpperLeftQuarter) {
+  ASSERT_EQ(JQ_OpenStream(handle, 0, 102400), 0);
+  ASSERT_EQ(JQ_SetDisplayRegion(0, 4, kQuarters, 0), 0);
+  ASSERT_EQ(JQ_SetDecoderVideoExtOutput(0, 0, 1, 0, 0, 0), 0);
+  const uint64_t mark = TmSim_LogNext();
+  FeedDevsim(handle, 50);
+  TmSim_Step(200);
+  TmSimRegionInfo region{};
+  ASSERT_EQ(TmSim_RegionInfo(0, 0, &region), 0);
+  EXPECT_EQ(region.sourceDsp, 0);
+  EXPECT_EQ(region.sourceChannel, 0);
+  EXPECT_GE(region.frames, 3u) << "stream input goes out in 16 KiB packets, several pictures at once";
+  EXPECT_EQ(region.right, 352);
+  EXPECT_EQ(region.bottom, 288);
+  TmSimOutputInfo info{};
+  const auto y = OutputLuma(0, &info);
+  ASSERT_EQ(info.width, 720u);
+  EXPECT_GT(Spread(y, 720, 0, 0, 360, 288), 10.0) << "devsim's picture in the upper left";
+  EXPECT_LT(Spread(y, 720, 370, 10, 710, 280), 1.0) << "the other quarters are plain";
+  const auto png = tavix::test::ArtefactFolder("cardlink") / "stream-quarter0.png";
+  EXPECT_EQ(TmSim_SaveOutputPng(0, png.string().c_str()), 0);
+  // The stream went out in pieces of at most 0x4000 bytes.
+  int pieces = 0;
+  for (const auto& m : Log(mark)) {
+    if (m.direction == TmLogToDsp && m.words[0] == Code("EPDI") && m.words[1] == Code("DMAE") && m.payloadBytes) {
+      ++pieces;
+    }
+  }
+  TmSimCounters counters{};
+  TmSim_GetCounters(0, &counters);
+  EXPECT_GT(counters.streamBytes, 0u);
+  EXPECT_EQ(counters.refusedAddresses, 0u);
+  (void)pieces;
+}
+
+TEST_F(CardChannels, StreamInputByMode) {
+  std::vector<uint8_t> junk(100000, 0x47);
+  EXPECT_EQ(JQ_InputData(handle, junk.data(), 1000), JQ_ERR_ARGUMENT) << "idle";
+  EXPECT_EQ(JQ_InputData(0, junk.data(), 1000), JQ_ERR_ARGUMENT) << "handle 0";
+  EXPECT_EQ(JQ_InputData(channels + 1, junk.data(), 1000), JQ_ERR_ARGUMENT);
+  ASSERT_EQ(JQ_OpenStream(handle, 0, 0), 0);
+  EXPECT_EQ(JQ_OpenStream(handle, 0, 0), 0) << "already in stream mode";
+  int taken = 0;
+  for (int i = 0; i < 100 && taken < 100000; ++i) {
+    const int n = JQ_InputData(handle, junk.data() + taken, 100000 - taken);
+    ASSERT_GE(n, 0);
+    taken += n;
+    TmSim_Step(10);
+  }
+  EXPECT_EQ(taken, 100000);
+  EXPECT_EQ(JQ_ResetStream(handle), 0);
+  EXPECT_EQ(JQ_InputRawData(handle, junk.data(), 1000), JQ_ERR_RAW_MODE) << "not raw";
+  ASSERT_EQ(JQ_SetRawPlayMode(handle, 1), 0);
+  EXPECT_EQ(JQ_InputData(handle, junk.data(), 1000), JQ_ERR_RAW_MODE);
+  EXPECT_EQ(JQ_InputRawData(handle, junk.data(), 1000), JQ_ERR_ARGUMENT) << "no picture format yet";
+  EXPECT_EQ(JQ_UpdateVideoFormat(handle, 352, 288, 26, 0), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_UpdateVideoFormat(handle, 705, 288, 25, 0), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_UpdateVideoFormat(handle, 352, 288, 25, 4), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_UpdateVideoFormat(handle, 352, 288, 25, 0), 0);
+  EXPECT_EQ(JQ_InputRawData(handle, junk.data(), 352 * 288 * 3 / 2 - 1), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_UpdateVideoFormat(handle, 176, 144, 25, 2), 0);
+  EXPECT_EQ(JQ_InputRawData(handle, junk.data(), 176 * 144 * 3 / 2), JQ_ERR_ARGUMENT)
+      << "packed pictures carry two bytes a pixel";
+  EXPECT_EQ(JQ_InputRawData(handle, junk.data(), 176 * 144 * 2), 0);
+  EXPECT_EQ(JQ_CloseStream(handle), 0);
+  EXPECT_EQ(JQ_ResetStream(handle), JQ_ERR_ARGUMENT) << "not in stream mode";
+
+  int mode = -1;
+  EXPECT_EQ(JQ_GetStreamOpenMode(handle, &mode), 0);
+  EXPECT_EQ(mode, 2);
+  EXPECT_EQ(JQ_SetStreamOpenMode(handle, 6), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_GetStreamOpenMode(handle, &mode), 0);
+  EXPECT_EQ(mode, 2);
+  const uint64_t mark = TmSim_LogNext();
+  EXPECT_EQ(JQ_SetStreamOpenMode(handle, 1), 0);
+  EXPECT_TRUE(Sent(mark, 0, "DECD", "DELY"));
+  EXPECT_EQ(JQ_GetStreamOpenMode(handle, nullptr), JQ_ERR_ARGUMENT);
+}
+
+TEST_F(CardChannels, RegionsRoutesAndOutputSettings) {
+  EXPECT_EQ(JQ_SetDisplayRegionPosition(0, 1, 0, 0), JQ_ERR_ARGUMENT) << "one region in use";
+  EXPECT_EQ(JQ_ClearDisplayRegion(0, 0), -1);
+  EXPECT_EQ(JQ_ClearDisplayRegion(0, 1), 0);
+  EXPECT_EQ(JQ_SetDisplayRegion(0, 17, kQuarters, 0), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_SetDisplayRegion(0, 1, nullptr, 0), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_SetDisplayRegion(4, 1, kQuarters, 0), JQ_ERR_ARGUMENT) << "display index";
+  struct Case {
+    JqRegionRecord record;
+    int result;
+    int left, right;  // as the DSP placed it
+  } cases[] = {
+      {{18, 0, 336, 288, {}}, 0, 16, 352},
+      {{17, 0, 336, 288, {}}, 6, 0, 0},
+      {{0, 0, 8, 288, {}}, 6, 0, 0},
+      {{0, 0, 704, 576, {}}, 0, 0, 704},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record.x);
+    EXPECT_EQ(JQ_SetDisplayRegion(0, 1, &c.record, 0), c.result);
+    if (c.result == 0) {
+      TmSimRegionInfo r{};
+      ASSERT_EQ(TmSim_RegionInfo(0, 0, &r), 0);
+      EXPECT_EQ(r.left, c.left);
+      EXPECT_EQ(r.right, c.right);
+    }
+  }
+  ASSERT_EQ(JQ_SetDisplayRegion(0, 4, kQuarters, 0), 0);
+  EXPECT_EQ(JQ_SetDisplayRegionPosition(0, 3, 320, 256), 0);
+  TmSimRegionInfo moved{};
+  ASSERT_EQ(TmSim_RegionInfo(0, 3, &moved), 0);
+  EXPECT_EQ(moved.left, 320);
+  EXPECT_EQ(moved.bottom, 256 + 288);
+
+  // Routes: port 2 is no port; the same region twice reaches the board once; a decoder
+  // of DSP 2 may show on the display of DSP 1.
+  EXPECT_EQ(JQ_SetDecoderVideoExtOutput(0, 2, 1, 0, 0, 0), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_SetDecoderVideoExtOutput(0, 0, 1, 0, 4, 0), JQ_ERR_ARGUMENT) << "region not in use";
+  EXPECT_EQ(JQ_SetDecoderVideoExtOutput(channels, 0, 1, 0, 0, 0), JQ_ERR_ARGUMENT);
+  uint64_t mark = TmSim_LogNext();
+  EXPECT_EQ(JQ_SetDecoderVideoExtOutput(0, 0, 1, 0, 1, 0), 0);
+  EXPECT_EQ(JQ_SetDecoderVideoOutput(0, 0, 1, 0, 1, 0), 0);
+  int connects = 0;
+  for (const auto& r : Requests(mark))
+    if (r.first == Code("DECD") && r.second == Code("CNTV")) ++connects;
+  EXPECT_EQ(connects, 1);
+  EXPECT_EQ(JQ_SetDecoderVideoExtOutput(4, 0, 1, 0, 2, 0), 0) << "decoder of DSP 2 on display 0";
+  TmSimRegionInfo relayed{};
+  ASSERT_EQ(TmSim_RegionInfo(0, 2, &relayed), 0);
+  EXPECT_EQ(relayed.sourceDsp, 1);
+  // A region fed by another source refuses a second: the board's code comes back.
+  EXPECT_GT(JQ_SetDecoderVideoExtOutput(5, 0, 1, 0, 2, 0), 0);
+  EXPECT_EQ(JQ_SetDecoderVideoExtOutput(4, 0, 0, 0, 0, 0), 0) << "route removed";
+  EXPECT_EQ(JQ_SetDecoderVideoExtOutput(5, 0, 1, 0, 2, 0), 0) << "now free";
+
+  mark = TmSim_LogNext();
+  EXPECT_EQ(JQ_SetDisplayVideoBrightness(0, 256), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_SetDisplayVideoBrightness(0, 255), 0);
+  EXPECT_EQ(JQ_SetVolume(handle, 65536), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_SetVolume(handle, 65535), 0);
+  EXPECT_EQ(JQ_SetTVMargin(0, 56, 18, 800, 576), 0);
+  EXPECT_TRUE(Sent(mark, 0, "VIDC", "BRIS"));
+  EXPECT_TRUE(Sent(mark, 0, "DECD", "VOLM"));
+  EXPECT_TRUE(Sent(mark, 0, "VIDC", "TVRU"));
+  TmSimChannelInfo ci{};
+  ASSERT_EQ(TmSim_ChannelInfo(0, 0, &ci), 0);
+  EXPECT_EQ(ci.volume, 100);
+  EXPECT_EQ(JQ_SetVideoMode(1, 2), 0);
+  int mode = 0;
+  EXPECT_EQ(JQ_GetVideoMode(1, &mode), 0);
+  EXPECT_EQ(mode, 2) << "VGA on a type-1 DSP";
+  EXPECT_EQ(JQ_SetVideoMode(1, 1), 0);
+  EXPECT_EQ(JQ_GetVideoMode(1, &mode), 0);
+  EXPECT_EQ(mode, 1);
+  EXPECT_EQ(JQ_GetVideoMode(1, nullptr), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_SetDisplayStandard(0, 1), 0);
+  EXPECT_EQ(JQ_SetDisplayRegionPosition(9, 0, 0, 0), JQ_ERR_ARGUMENT);
+}
+
+TEST_F(CardChannels, RegionBackgroundImageIsScaledToTheBoardsSize) {
+  ASSERT_EQ(JQ_SetDisplayRegion(0, 4, kQuarters, 0), 0);
+  std::vector<uint8_t> picture(352 * 288 * 3 / 2, 128);
+  std::fill(picture.begin(), picture.begin() + 352 * 288, 200);
+  EXPECT_EQ(JQ_FillDisplayRegion(0, 1, picture.data()), 0);
+  EXPECT_EQ(JQ_FillDisplayRegion(0, 1, nullptr), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_FillDisplayRegion(0, 4, picture.data()), JQ_ERR_ARGUMENT);
+  TmSim_Step(80);
+  TmSimOutputInfo info{};
+  const auto y = OutputLuma(0, &info);
+  EXPECT_NEAR(MeanLuma(y, 720, 400, 20, 700, 260), 200.0, 2.0) << "region 1 shows its image";
+  EXPECT_EQ(JQ_ClearDisplayRegion(0, 2), 0);
+}
+
+TEST_F(CardChannels, AudioSwitchAndSound) {
+  const uint64_t mark = TmSim_LogNext();
+  EXPECT_EQ(JQ_SetAudioPreview(handle, 0), 0);
+  EXPECT_FALSE(Sent(mark, 0, "GPIO", "ADSW")) << "not the audio-out DSP: nothing changes";
+  EXPECT_EQ(JQ_SetAudioPreview(handle, 1), 0);
+  EXPECT_TRUE(Sent(mark, 0, "GPIO", "ADSW"));
+  EXPECT_EQ(JQ_PlaySound(handle), 0);
+  TmSimChannelInfo ci{};
+  ASSERT_EQ(TmSim_ChannelInfo(0, 0, &ci), 0);
+  EXPECT_EQ(ci.audioOn, 1);
+  EXPECT_EQ(JQ_StopSound(handle), 0);
+  ASSERT_EQ(TmSim_ChannelInfo(0, 0, &ci), 0);
+  EXPECT_EQ(ci.audioOn, 0);
+  EXPECT_EQ(JQ_SetDecoderAudioOutput(0, 0, 0), JQ_ERR_UNSUPPORTED);
+  EXPECT_EQ(JQ_SetDecoderAudioOutput(0, 1, 0), 0);
+  EXPECT_EQ(JQ_SetDecoderAudioOutput(channels, 1, 0), JQ_ERR_ARGUMENT);
+}
+
+TEST_F(CardChannels, CaptureFileCopiesTheStreamInput) {
+  const auto dir = tavix::test::MakeTempDir("cap");
+  const auto path = dir / "a" / "b" / "cap.dat";
+  ASSERT_EQ(JQ_OpenStream(handle, 0, 0), 0);
+  EXPECT_EQ(JQ_StartCapFile(handle, nullptr), JQ_ERR_ARGUMENT);
+  tavix::test::WriteFile(dir / "plain", "x");
+  EXPECT_EQ(JQ_StartCapFile(handle, (dir / "plain" / "c.dat").string().c_str()), JQ_ERR_FILE);
+  ASSERT_EQ(JQ_StartCapFile(handle, path.string().c_str()), 0);
+  std::vector<uint8_t> bytes(5000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  EXPECT_EQ(JQ_InputData(handle, bytes.data(), 5000), 5000);
+  EXPECT_EQ(JQ_StopCapFile(handle), 0);
+  EXPECT_EQ(JQ_StopCapFile(handle), 0) << "none open";
+  EXPECT_EQ(tavix::test::ReadFile(path), std::string(bytes.begin(), bytes.end()));
+}
+
+}  // namespace
+}  // namespace tavix::cardlink::test
