@@ -1,9 +1,13 @@
 // Decode channels, display channels and the PC preview over the software board: devsim's
 // camera fed as a stream, regions, routes, raw pictures and snapshots.
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstring>
 
 #include "tests/libs/cardlink/CardLinkRig.h"
+#include "tests/libs/cardlink/JqavFixtures.h"
 #include "tests/support/Artefacts.h"
 
 namespace tavix::cardlink::test {
@@ -250,6 +254,94 @@ TEST_F(CardChannels, CaptureFileCopiesTheStreamInput) {
   EXPECT_EQ(JQ_StopCapFile(handle), 0);
   EXPECT_EQ(JQ_StopCapFile(handle), 0) << "none open";
   EXPECT_EQ(tavix::test::ReadFile(path), std::string(bytes.begin(), bytes.end()));
+}
+
+
+std::atomic<int> g_endMessages{0};
+std::atomic<intptr_t> g_endWindow{0};
+std::atomic<uint32_t> g_endMessage{0};
+void RecordEnd(intptr_t window, uint32_t message, intptr_t, intptr_t) {
+  g_endWindow = window;
+  g_endMessage = message;
+  ++g_endMessages;
+}
+
+TEST_F(CardChannels, FilePlaybackPositionsSpeedAndTheEndMessage) {
+  std::vector<int64_t> offsets;
+  const auto path = WriteJqav("play.jqav", JqavBytes(JqavSpec{}, &offsets));
+  int value = -1;
+  EXPECT_EQ(JQ_GetFileTotalFrames(handle, &value), JQ_ERR_ARGUMENT) << "not in file mode";
+  EXPECT_EQ(JQ_SetSpeed(handle, 1), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_OpenFile(handle, nullptr), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_OpenFile(handle, "/nonexistent/x.jqav"), JQ_ERR_FILE);
+  ASSERT_EQ(JQ_OpenFile(handle, path.string().c_str()), 0);
+  ASSERT_EQ(CardLinkTest_WaitIndex(handle, 5000), 1);
+  ASSERT_EQ(JQ_GetFileTotalFrames(handle, &value), 0);
+  EXPECT_EQ(value, 250);
+  ASSERT_EQ(JQ_GetFileTime(handle, &value), 0);
+  EXPECT_EQ(value, 10);
+  JqTime start{}, end{};
+  ASSERT_EQ(JQ_GetFileAbsoluteTime(handle, &start, &end), 0);
+  EXPECT_EQ(start.second, 30);
+  EXPECT_EQ(end.second, 40);
+  EXPECT_EQ(JQ_GetFileAbsoluteTime(handle, nullptr, nullptr), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_SetPlayPos(handle, 101), JQ_ERR_ARGUMENT);
+  ASSERT_EQ(JQ_SetPlayPos(handle, 50), 0);
+  ASSERT_EQ(JQ_GetPlayPos(handle, &value), 0);
+  EXPECT_EQ(value, 50);
+  EXPECT_EQ(JQ_LocateByFrameNumber(handle, 251), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_LocateByFrameNumber(handle, 100), 0);
+  JqTime early = start;
+  early.second = 29;
+  EXPECT_EQ(JQ_LocateByAbsoluteTime(handle, early), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_LocateByAbsoluteTime(handle, start), 0);
+  EXPECT_EQ(JQ_Jump(handle, 1), JQ_ERR_UNSUPPORTED);
+
+  // Speed, single step and pause reach the DSP.
+  EXPECT_EQ(JQ_SetSpeed(handle, 5), JQ_ERR_ARGUMENT);
+  ASSERT_EQ(JQ_SetSpeed(handle, -4), 0);
+  ASSERT_EQ(JQ_GetSpeed(handle, &value), 0);
+  EXPECT_EQ(value, -4);
+  TmSimChannelInfo ci{};
+  ASSERT_EQ(TmSim_ChannelInfo(0, 0, &ci), 0);
+  EXPECT_EQ(ci.speedMode, 255) << "single step";
+  ASSERT_EQ(JQ_SetSpeed(handle, 2), 0);
+  ASSERT_EQ(TmSim_ChannelInfo(0, 0, &ci), 0);
+  EXPECT_EQ(ci.speedMode, 104);
+  ASSERT_EQ(JQ_SetSpeed(handle, 0), 0);
+
+  EXPECT_EQ(JQ_Stop(handle), JQ_ERR_REFUSED) << "nothing playing";
+  JQ_SetMessagePoster(RecordEnd);
+  g_endMessages = 0;
+  ASSERT_EQ(JQ_SetFileEndMsg(handle, 0x4242, 0x1234), 0);
+  ASSERT_EQ(JQ_SetPlayPos(handle, 0), 0);
+  ASSERT_EQ(JQ_Play(handle), 0);
+  EXPECT_EQ(JQ_Play(handle), JQ_ERR_REFUSED) << "already playing";
+  ASSERT_EQ(JQ_Pause(handle, 1), 0);
+  ASSERT_EQ(TmSim_ChannelInfo(0, 0, &ci), 0);
+  EXPECT_EQ(ci.runState, 2);
+  ASSERT_EQ(JQ_Pause(handle, 0), 0);
+  for (int i = 0; i < 3000 && g_endMessages.load() == 0; ++i) {
+    TmSim_Step(40);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(g_endMessages.load(), 1) << "the end of the file is told once";
+  EXPECT_EQ(g_endWindow.load(), 0x4242);
+  EXPECT_EQ(g_endMessage.load(), 0x1234u);
+  EXPECT_EQ(JQ_GetPlayedFrames(handle, &value), 0);
+  EXPECT_GE(value, 0);
+  EXPECT_EQ(JQ_Stop(handle), 0) << "the thread ended by itself";
+  EXPECT_EQ(JQ_CloseFile(handle), 0);
+  EXPECT_EQ(JQ_GetFileTotalFrames(handle, &value), JQ_ERR_ARGUMENT);
+  JQ_SetMessagePoster(nullptr);
+
+  // A file that is not playing closes, and another opens.
+  ASSERT_EQ(JQ_OpenFile(handle, path.string().c_str()), 0);
+  EXPECT_EQ(JQ_CloseFile(handle), 0);
+  EXPECT_EQ(JQ_CloseFile(handle), 0) << "none open";
+  ASSERT_EQ(JQ_OpenFile(handle, path.string().c_str()), 0);
+  EXPECT_EQ(JQ_OpenStream(handle, 0, 0), 0) << "stream mode closes the file";
+  EXPECT_EQ(JQ_GetFileTime(handle, &value), JQ_ERR_ARGUMENT);
 }
 
 }  // namespace
