@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -70,6 +72,15 @@ class CardLink : public ::testing::Test {
   bool Sent(uint64_t from, uint32_t dsp, const char (&service)[5], const char (&op)[5]) {
     for (const auto& r : Requests(from, dsp))
       if (r.first == Code(service) && r.second == Code(op)) return true;
+    return false;
+  }
+  // The same for requests sent without waiting for the DSP: waits up to 2 s (real time).
+  bool SentSoon(uint64_t from, uint32_t dsp, const char (&service)[5], const char (&op)[5]) {
+    for (int i = 0; i < 400; ++i) {
+      if (Sent(from, dsp, service, op)) return true;
+      TmSim_Settle(5);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return false;
   }
   // Feeds `frames` pictures of devsim's camera to a stream channel, stepping the board.

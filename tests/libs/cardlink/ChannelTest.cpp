@@ -192,7 +192,7 @@ TEST_F(CardChannels, RegionsRoutesAndOutputSettings) {
   EXPECT_EQ(JQ_SetTVMargin(0, 56, 18, 800, 576), 0);
   EXPECT_TRUE(Sent(mark, 0, "VIDC", "BRIS"));
   EXPECT_TRUE(Sent(mark, 0, "DECD", "VOLM"));
-  EXPECT_TRUE(Sent(mark, 0, "VIDC", "TVRU"));
+  EXPECT_TRUE(SentSoon(mark, 0, "VIDC", "TVRU")) << "sent without waiting";
   TmSimChannelInfo ci{};
   ASSERT_EQ(TmSim_ChannelInfo(0, 0, &ci), 0);
   EXPECT_EQ(ci.volume, 100);
@@ -317,6 +317,12 @@ TEST_F(CardChannels, FilePlaybackPositionsSpeedAndTheEndMessage) {
   ASSERT_EQ(JQ_SetPlayPos(handle, 0), 0);
   ASSERT_EQ(JQ_Play(handle), 0);
   EXPECT_EQ(JQ_Play(handle), JQ_ERR_REFUSED) << "already playing";
+  // The thread starts the play channel before it sends the file's first bytes.
+  TmSimCounters counters{};
+  for (int i = 0; i < 400 && (TmSim_GetCounters(0, &counters), counters.streamBytes == 0); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GT(counters.streamBytes, 0u);
   ASSERT_EQ(JQ_Pause(handle, 1), 0);
   ASSERT_EQ(TmSim_ChannelInfo(0, 0, &ci), 0);
   EXPECT_EQ(ci.runState, 2);
