@@ -358,8 +358,14 @@ void DecodeChannel::RawPacer(int elapsedMs) {
 }
 
 void DecodeChannel::HandToSlot(const PicturePlanes& picture) {
-  std::lock_guard<std::mutex> lock(slot_->mutex);
-  if (!slot_->stopped) slot_->Present(picture);
+  bool resized;
+  {
+    std::lock_guard<std::mutex> lock(slot_->mutex);
+    if (!slot_->stopped) slot_->Present(picture);
+    resized = slot_->resizePending;
+  }
+  // The window changed its size: the DSP's pictures follow it.
+  if (resized) ApplyScreenSize(*slot_);
 }
 
 int DecodeChannel::PacketCallback() {

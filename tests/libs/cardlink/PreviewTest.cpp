@@ -121,6 +121,14 @@ TEST_F(CardPreview, ChannelInTheUpperLeftQuarterOfItsWindow) {
   ASSERT_EQ(JQ_ConvertToBmpFile(picture.data(), static_cast<int>(picture.size()), w, h, bmp.string().c_str(), 0), 0);
   EXPECT_EQ(std::filesystem::file_size(bmp), 54u + 352u * 256u * 3u);
 
+  // The window shrinks: the next picture asks the DSP for pictures of the new size.
+  CardLinkTest_SetWindowArea(window, 0, 0, 352, 288, 1);
+  FeedDevsim(handle, 8);
+  TickBoardClocks();
+  ASSERT_EQ(CardLinkTest_PcScreenSize(handle, &w, &h), 1);
+  EXPECT_EQ(w, 176);
+  EXPECT_EQ(h, 144);
+
   // Hidden with enable 0: the DSP is asked for no pictures.
   JqDisplayPara off{0, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(JQ_SetDisplayPara2(handle, &off), 0);
@@ -229,6 +237,13 @@ TEST_F(CardPreview, RawPicturesReadBackByEverySurfaceFormat) {
   EXPECT_EQ(JQ_GetPictureSize(handle, &w, &h), JQ_ERR_NO_SURFACE);
   EXPECT_EQ(JQ_GetPictureSize(handle, &w, &h), 0);
   EXPECT_EQ(w, 352);
+  // Lost with a changed display mode: the surface is made anew, in the first format.
+  CardLinkTest_SetSurfaceFault(CardLinkFaultFormats, 1);
+  CardLinkTest_SetSurfaceFault(CardLinkFaultLost, 1);
+  CardLinkTest_SetSurfaceFault(CardLinkFaultModeChange, 1);
+  EXPECT_EQ(JQ_GetPictureSize(handle, &w, &h), JQ_ERR_NO_SURFACE);
+  EXPECT_EQ(CardLinkTest_SurfaceFormat(handle), 1) << "remade in the first format that can be made";
+  CardLinkTest_SetSurfaceFault(CardLinkFaultFormats, 0);
 }
 
 TEST_F(CardPreview, PackedRawPicturesKeepTheirChroma) {
