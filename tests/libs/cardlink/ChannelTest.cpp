@@ -350,5 +350,59 @@ TEST_F(CardChannels, FilePlaybackPositionsSpeedAndTheEndMessage) {
   EXPECT_EQ(JQ_GetFileTime(handle, &value), JQ_ERR_ARGUMENT);
 }
 
+
+// A video wall: display 0 split in 9 and in 16 regions, fed by four decoders of DSP 1 and
+// two of DSP 2 (relayed), each showing another camera channel of devsim.
+TEST_F(CardChannels, NineAndSixteenSplitsWithRelays) {
+  std::vector<JqRegionRecord> nine, sixteen;
+  const int x9[3] = {0, 234, 468}, w9[3] = {234, 234, 236}, y9[3] = {0, 192, 384};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) nine.push_back({x9[c], y9[r], w9[c], 192, {}});
+  for (int r = 0; r < 16; ++r) sixteen.push_back({176 * (r % 4), 144 * (r / 4), 176, 144, {}});
+  const int decoders[6] = {0, 1, 2, 3, 4, 5};  // indexes 4 and 5 are on DSP 2
+  std::vector<std::unique_ptr<devsim::SyntheticVideo>> cameras;
+  for (int k = 0; k < 6; ++k) {
+    int h = 0;
+    ASSERT_EQ(JQ_ChannelOpen(decoders[k], &h), 0);
+    ASSERT_EQ(JQ_OpenStream(h, 0, 0), 0);
+    cameras.push_back(devsim::SyntheticVideo::Create({"Wall", k, 1, 352, 288, 25, 25, 0}));
+    ASSERT_TRUE(cameras.back());
+  }
+  struct Split {
+    const char* name;
+    const std::vector<JqRegionRecord>* regions;
+  } splits[] = {{"split9", &nine}, {"split16", &sixteen}};
+  int64_t t = 1781518830000;
+  for (const auto& split : splits) {
+    SCOPED_TRACE(split.name);
+    ASSERT_EQ(JQ_SetDisplayRegion(0, static_cast<int>(split.regions->size()), split.regions->data(), 0), 0);
+    for (int k = 0; k < 6; ++k) ASSERT_EQ(JQ_SetDecoderVideoExtOutput(decoders[k], 0, 1, 0, k, 0), 0);
+    for (int i = 0; i < 30; ++i, t += 40) {
+      for (int k = 0; k < 6; ++k) {
+        devsim::SyntheticFrame frame;
+        ASSERT_TRUE(cameras[static_cast<size_t>(k)]->Encode(t, &frame));
+        size_t at = 0;
+        for (int tries = 0; at < frame.bytes.size() && tries < 200; ++tries) {
+          const int n = JQ_InputData(decoders[k] + 1, frame.bytes.data() + at, static_cast<int>(frame.bytes.size() - at));
+          ASSERT_GE(n, 0);
+          at += static_cast<size_t>(n);
+          if (at < frame.bytes.size()) TmSim_Step(10);
+        }
+      }
+      TmSim_Step(40);
+    }
+    TmSim_Step(200);
+    for (int k = 0; k < 6; ++k) {
+      TmSimRegionInfo r{};
+      ASSERT_EQ(TmSim_RegionInfo(0, static_cast<uint32_t>(k), &r), 0);
+      EXPECT_EQ(r.sourceDsp, k < 4 ? 0 : 1) << k;
+      EXPECT_GT(r.frames, 0u) << "region " << k << " shows its camera";
+    }
+    const auto png = tavix::test::ArtefactFolder("cardlink") / (std::string(split.name) + ".png");
+    EXPECT_EQ(TmSim_SaveOutputPng(0, png.string().c_str()), 0);
+    for (int k = 0; k < 6; ++k) ASSERT_EQ(JQ_SetDecoderVideoExtOutput(decoders[k], 0, 0, 0, 0, 0), 0);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::cardlink::test
