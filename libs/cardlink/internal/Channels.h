@@ -188,6 +188,10 @@ struct DisplaySurface {
 class PreviewSlot {
  public:
   int index = -1;    // decode channel index, fixed
+  // The board layer's packet callback reaches the channel through the slot, which lives as
+  // long as the process: a callback still running while the channel goes is waited for.
+  std::mutex callbackMutex;
+  DecodeChannel* callbackChannel = nullptr;
   std::mutex mutex;  // everything below
   int width = 0, height = 0;
   std::vector<uint8_t> picture;  // copy of the last picture, planar 4:2:0
