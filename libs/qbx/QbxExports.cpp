@@ -194,7 +194,6 @@ int QbxOpen(int dsp) {
   if (!Select(dsp, true, &first, &last)) return 6;
   if (first > last) return 0;
   if (int rc = LoadWork()) return rc;
-  LogWrite(kLogCommand, "%s: index:%d\n", "_QbxOpen", dsp);
   int result = 0;
   for (int d = first; d <= last; ++d) {
     if (BoardOf(d)) continue;
