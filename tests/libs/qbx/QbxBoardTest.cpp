@@ -1,5 +1,7 @@
 // The board layer's discovery, life cycle and whole-DSP settings on the software board.
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "tests/libs/qbx/QbxFixture.h"
 
@@ -164,6 +166,39 @@ TEST_F(QbxLayer, AudioSwitchNamesTheBoardOfTheDsp) {
   EXPECT_EQ(adsw(from).size(), 2u);
   UseBoard("[Board]\nBoards=0\n");
   EXPECT_EQ(QbxSwitchAudioOut(1), 0);
+}
+
+
+TEST_F(QbxLayer, TheStandardForTheNextStartAndAResetOnRequest) {
+  UseBoard(kOneBoard);
+  ASSERT_EQ(Start(1), 0);
+  int first = 0, second = 0;
+  EXPECT_EQ(QbxGetBoardPCIDetail(1, &first, &second), 0);
+  EXPECT_EQ(static_cast<uint32_t>(second), TMMAN_DEVICE_TYPE1);
+  EXPECT_EQ(QbxGetBoardPCIDetail(5, &first, &second), 6);
+  EXPECT_EQ(QbxSetDisplayStandard(1, 1, 3), 6);
+  EXPECT_EQ(QbxSetDisplayStandard(1, 1, 2), 0);
+  TmSim_Step(80);
+  TmSimOutputInfo out{};
+  ASSERT_EQ(TmSim_OutputInfo(0, &out), 0);
+  EXPECT_EQ(out.height, 576u);  // not before the next start
+  ASSERT_EQ(QbxStop(1), 0);
+  ASSERT_EQ(QbxStart(1, image1.c_str()), 0);
+  TmSim_Step(80);
+  ASSERT_EQ(TmSim_OutputInfo(0, &out), 0);
+  EXPECT_EQ(out.height, 480u);
+  EXPECT_NE(LogText().find("NTSC"), std::string::npos);  // the DSP's console line
+  // A debug reset makes the DSP report its loss; the layer reloads it.
+  TmSimCounters counters{};
+  TmSim_GetCounters(0, &counters);
+  uint32_t starts = counters.starts;
+  QbxDebugReset(1);
+  for (int i = 0; i < 1000 && counters.starts == starts; ++i) {
+    TmSim_Step(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the restart runs in real time
+    TmSim_GetCounters(0, &counters);
+  }
+  EXPECT_EQ(counters.starts, starts + 1) << LogText();
 }
 
 }  // namespace

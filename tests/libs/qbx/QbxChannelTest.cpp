@@ -187,5 +187,36 @@ TEST_F(QbxChannels, ASendWithoutWaitGivesUpWhenNothingIsGranted) {
   EXPECT_EQ(counters.streamBytes, 40000u);
 }
 
+
+TEST_F(QbxChannels, AnotherDspsChannelAndABackgroundImageShowOnTheDisplay) {
+  // Play channel 1 of DSP 2 in region 3 of DSP 1's display, its rectangle empty at first.
+  ASSERT_EQ(QbxSetDisplayRegionPresentPos(1, 1, 3, 0, 0, 0, 0), 0);
+  ASSERT_EQ(QbxPlaySetVideoOutput(2, 1, 0, 1, 1, 3), 0);
+  TmSimRegionInfo region{};
+  ASSERT_EQ(TmSim_RegionInfo(0, 2, &region), 0);
+  EXPECT_EQ(region.sourceDsp, 1);
+  EXPECT_EQ(region.right - region.left, 0);
+  ASSERT_EQ(QbxSetDisplayRegionPresentPos(1, 1, 3, 352, 0, 704, 288), 0);
+  ASSERT_EQ(TmSim_RegionInfo(0, 2, &region), 0);
+  EXPECT_EQ(region.left, 352);
+  EXPECT_EQ(region.right, 704);
+  // A grey background picture in region 4.
+  std::vector<uint8_t> picture(176 * 144 * 3 / 2, 128);
+  std::memset(picture.data(), 180, 176 * 144);
+  EXPECT_EQ(QbxSetDisplayRegionBkImage(1, 1, 4, picture.data(), 176, 170), 6);  // not the DSP's buffer size
+  ASSERT_EQ(QbxSetDisplayRegionPresentPos(1, 1, 4, 0, 288, 352, 576), 0);
+  ASSERT_EQ(QbxSetDisplayRegionBkImage(1, 1, 4, picture.data(), 176, 144), 0);
+  TmSim_Step(80);
+  TmSimOutputInfo info{};
+  std::vector<uint8_t> planes(TmSim_ReadOutput(0, TmPixelI420, nullptr, 0, &info));
+  TmSim_ReadOutput(0, TmPixelI420, planes.data(), planes.size(), &info);
+  EXPECT_EQ(planes[static_cast<size_t>(400) * info.width + 100], 180);
+  EXPECT_EQ(QbxClearDisplayRegionBkImage(1, 1, 4), 0);
+  TmSim_Step(80);
+  TmSim_ReadOutput(0, TmPixelI420, planes.data(), planes.size(), &info);
+  EXPECT_EQ(planes[static_cast<size_t>(400) * info.width + 100], 16);  // its colour, black
+  EXPECT_EQ(QbxSetDisplayRegionBkColor(9, 0, 0, 0), 6);
+}
+
 }  // namespace
 }  // namespace tavix::qbx::test
