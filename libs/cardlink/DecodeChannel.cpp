@@ -17,6 +17,7 @@ namespace {
 constexpr int kStagingBytes = 65536;
 constexpr int kReadBytes = 32768;
 constexpr int kRawQueueMax = 6;
+constexpr int kSendWaitMs = 1000;  // longest wait of one stream send for the DSP
 constexpr int kDelayMs[6] = {0, 80, 120, 160, 240, 640};
 constexpr int kSpeedMode[9] = {0, -8, -4, -2, -1, 2, 4, 8, 10};  // speed -4 .. 4
 
@@ -178,7 +179,8 @@ int DecodeChannel::Send(const uint8_t* data, int n, int* sent) {
     p.kind = QBX_KIND_STREAM;
     p.plane[0] = const_cast<uint8_t*>(data + *sent);
     p.planeBytes[0] = static_cast<uint32_t>(k);
-    result = QbxPlaySendVideoPacket2(DspNumber(), channel_, &p, nullptr);
+    const int wait = kSendWaitMs;
+    result = QbxPlaySendVideoPacket2(DspNumber(), channel_, &p, &wait);
     if (result == 0) *sent += k;
   }
   return result;
@@ -593,6 +595,8 @@ void DecodeChannel::FileThread() {
   const int dsp = DspNumber();
   StartPlayChannel();
   QbxPlaySetFileOff(dsp, channel_, 0);
+  // Each send waits at most a second for the DSP, so that a stop is seen; bytes the DSP
+  // did not take are offered again.
   auto send = [&](size_t n) {
     if (n == 0) return;
     VideoPacket p{};
@@ -600,7 +604,10 @@ void DecodeChannel::FileThread() {
     p.kind = QBX_KIND_STREAM;
     p.plane[0] = buffer.data();
     p.planeBytes[0] = static_cast<uint32_t>(n);
-    QbxPlaySendVideoPacket2(dsp, channel_, &p, nullptr);
+    const int wait = kSendWaitMs;
+    while (QbxPlaySendVideoPacket2(dsp, channel_, &p, &wait) != 0) {
+      if (WaitStop(10)) return;
+    }
   };
   bool ended = false;
   while (!stopFlag_.load() && !ended) {

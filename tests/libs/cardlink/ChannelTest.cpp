@@ -404,5 +404,30 @@ TEST_F(CardChannels, NineAndSixteenSplitsWithRelays) {
   }
 }
 
+
+// A DSP that stops answering during file playback: the stop is seen, the file closes and
+// the release does not hang.
+TEST_F(CardChannels, FilePlaybackStopsWhenTheDspFallsSilent) {
+  TmSim_UseSteppedClock(0);  // the board layer's waits for the silent DSP run out in real time
+  JqavSpec spec;
+  spec.frames = 3000;
+  spec.payload = 200;
+  const auto path = WriteJqav("silent.jqav", JqavBytes(spec));
+  ASSERT_EQ(JQ_OpenFile(handle, path.string().c_str()), 0);
+  ASSERT_EQ(JQ_Play(handle), 0);
+  TmSimCounters counters{};
+  for (int i = 0; i < 400 && (TmSim_GetCounters(0, &counters), counters.streamBytes == 0); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  TmSim_SetFault(0, TmFaultSilent, -1);
+  int stop = JQ_Stop(handle);
+  for (int i = 0; i < 10 && stop == JQ_ERR_BUSY; ++i) stop = JQ_Stop(handle);
+  EXPECT_EQ(stop, 0) << "the file-play thread ends";
+  EXPECT_EQ(JQ_CloseFile(handle), 0);
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(JQ_ReleaseDecDevice(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(60));
+}
+
 }  // namespace
 }  // namespace tavix::cardlink::test
