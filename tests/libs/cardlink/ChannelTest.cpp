@@ -114,6 +114,13 @@ TEST_F(CardChannels, StreamInputByMode) {
   EXPECT_EQ(JQ_InputRawData(handle, junk.data(), 176 * 144 * 3 / 2), JQ_ERR_ARGUMENT)
       << "packed pictures carry two bytes a pixel";
   EXPECT_EQ(JQ_InputRawData(handle, junk.data(), 176 * 144 * 2), 0);
+  // Six pictures wait at most; a seventh waits about 60 ms for a free one and is dropped.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(JQ_InputRawData(handle, junk.data(), 176 * 144 * 2), 0);
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(JQ_InputRawData(handle, junk.data(), 176 * 144 * 2), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(60));
+  CardLinkTest_Tick();  // shows the first and frees it
+  EXPECT_EQ(JQ_InputRawData(handle, junk.data(), 176 * 144 * 2), 0);
   EXPECT_EQ(JQ_CloseStream(handle), 0);
   EXPECT_EQ(JQ_ResetStream(handle), JQ_ERR_ARGUMENT) << "not in stream mode";
 
@@ -205,6 +212,9 @@ TEST_F(CardChannels, RegionsRoutesAndOutputSettings) {
   EXPECT_EQ(mode, 1);
   EXPECT_EQ(JQ_GetVideoMode(1, nullptr), JQ_ERR_ARGUMENT);
   EXPECT_EQ(JQ_SetDisplayStandard(0, 1), 0);
+  EXPECT_EQ(JQ_SetDefaultVideoStandard(3), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(JQ_SetDefaultVideoStandard(1), 0);
+  EXPECT_EQ(JQ_Jump(handle, 1), JQ_ERR_ARGUMENT) << "not in file mode";
   EXPECT_EQ(JQ_SetDisplayRegionPosition(9, 0, 0, 0), JQ_ERR_ARGUMENT);
 }
 
@@ -296,6 +306,9 @@ TEST_F(CardChannels, FilePlaybackPositionsSpeedAndTheEndMessage) {
   EXPECT_EQ(JQ_LocateByAbsoluteTime(handle, early), JQ_ERR_ARGUMENT);
   EXPECT_EQ(JQ_LocateByAbsoluteTime(handle, start), 0);
   EXPECT_EQ(JQ_Jump(handle, 1), JQ_ERR_UNSUPPORTED);
+  EXPECT_EQ(JQ_SetJumpInterval(handle, 1), JQ_ERR_UNSUPPORTED);
+  EXPECT_EQ(JQ_GetCurrentFrameRate(handle, &value), 0);
+  EXPECT_EQ(JQ_GetCurrentFrameRate(handle, nullptr), JQ_ERR_ARGUMENT);
 
   // Speed, single step and pause reach the DSP.
   EXPECT_EQ(JQ_SetSpeed(handle, 5), JQ_ERR_ARGUMENT);
