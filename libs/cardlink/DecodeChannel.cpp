@@ -370,13 +370,16 @@ void DecodeChannel::RawPacer(int elapsedMs) {
 }
 
 void DecodeChannel::HandToSlot(const PicturePlanes& picture) {
+  std::lock_guard<std::mutex> lock(slot_->mutex);
+  if (!slot_->stopped) slot_->Present(picture);
+}
+
+void DecodeChannel::FollowWindowSize() {
   bool resized;
   {
     std::lock_guard<std::mutex> lock(slot_->mutex);
-    if (!slot_->stopped) slot_->Present(picture);
     resized = slot_->resizePending;
   }
-  // The window changed its size: the DSP's pictures follow it.
   if (resized) ApplyScreenSize(*slot_);
 }
 

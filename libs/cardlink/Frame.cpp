@@ -159,7 +159,9 @@ void StopPacer() {
 void PacerTick() {
   if (g_tickGuard.exchange(true)) return;
   for (auto& c : Lib().decode) {
-    if (c) c->RawPacer(40);
+    if (!c) continue;
+    c->FollowWindowSize();
+    c->RawPacer(40);
   }
   g_tickGuard.store(false);
 }

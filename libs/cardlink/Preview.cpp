@@ -284,7 +284,12 @@ void Detach(PreviewSlot& slot) {
   if (!slot.surface) return;
   Library& g = Lib();
   auto it = g.displays.find(slot.surface->window);
-  if (it != g.displays.end() && --it->second->refs <= 0) g.displays.erase(it);
+  if (it != g.displays.end() && --it->second->refs <= 0) {
+    // The window's last slot: its picture goes too.
+    std::lock_guard<std::mutex> canvases(g_windowMutex);
+    g_canvases.erase(it->first);
+    g.displays.erase(it);
+  }
   slot.surface.reset();
   slot.window = 0;
 }

@@ -126,6 +126,9 @@ class DecodeChannel {
   bool Reposition();
   int RenderedFrames();
   void RawPacer(int elapsedMs);
+  // The window changed its size since the DSP was asked for PC pictures: ask again. Run by
+  // the pacer, never inside the board layer's callback (which holds the layer's locks).
+  void FollowWindowSize();
   int PacketCallback();
   void StopPlayChannelForPreview();
 

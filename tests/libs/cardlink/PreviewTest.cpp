@@ -125,6 +125,7 @@ TEST_F(CardPreview, ChannelInTheUpperLeftQuarterOfItsWindow) {
   CardLinkTest_SetWindowArea(window, 0, 0, 352, 288, 1);
   FeedDevsim(handle, 8);
   TickBoardClocks();
+  CardLinkTest_Tick();  // the pacer asks for the new size
   ASSERT_EQ(CardLinkTest_PcScreenSize(handle, &w, &h), 1);
   EXPECT_EQ(w, 176);
   EXPECT_EQ(h, 144);
