@@ -146,11 +146,26 @@ bool FileSource::Open(const std::string& path) {
 }
 
 int64_t FileSource::ReadAt(int64_t offset, uint8_t* out, int64_t count) {
+  constexpr int64_t kCacheBytes = 65536;
   if (!file_ || offset < 0 || count < 0) return -1;
-  if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return -1;
-  const size_t n = std::fread(out, 1, static_cast<size_t>(count), file_);
-  if (n < static_cast<size_t>(count) && std::ferror(file_)) return -1;
-  return static_cast<int64_t>(n);
+  if (count > kCacheBytes / 2) {
+    if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return -1;
+    const size_t n = std::fread(out, 1, static_cast<size_t>(count), file_);
+    if (n < static_cast<size_t>(count) && std::ferror(file_)) return -1;
+    return static_cast<int64_t>(n);
+  }
+  if (offset < cacheStart_ || offset + count > cacheStart_ + cacheBytes_) {
+    cache_.resize(kCacheBytes);
+    cacheBytes_ = 0;
+    if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return -1;
+    const size_t n = std::fread(cache_.data(), 1, cache_.size(), file_);
+    if (n < cache_.size() && std::ferror(file_)) return -1;
+    cacheStart_ = offset;
+    cacheBytes_ = static_cast<int64_t>(n);
+  }
+  const int64_t n = std::max<int64_t>(0, std::min(count, cacheStart_ + cacheBytes_ - offset));
+  if (n > 0) std::memcpy(out, cache_.data() + (offset - cacheStart_), static_cast<size_t>(n));
+  return n;
 }
 
 // ---- Recognition and summary ------------------------------------------------------------------

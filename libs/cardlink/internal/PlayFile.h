@@ -73,6 +73,11 @@ class FileSource : public ByteSource {
  private:
   std::FILE* file_ = nullptr;
   int64_t size_ = -1;
+  // Reads go through a window of the file, so that headers read one after another (and
+  // byte steps while resynchronising) seldom reach the file.
+  std::vector<uint8_t> cache_;
+  int64_t cacheStart_ = 0;
+  int64_t cacheBytes_ = 0;
 };
 
 // ---- Index ---------------------------------------------------------------------------------
