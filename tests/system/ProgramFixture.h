@@ -29,6 +29,7 @@
 #include "core/CClientCore.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
+#include "platform/SoundPlayer.h"
 #include "sdk/vistagrid/CVistagrid.h"
 #include "sim/devsim/DemoSet.h"
 #include "tests/BuildPaths.h"
@@ -52,11 +53,18 @@ inline std::string ArtefactDir(const std::string& sub = "") {
 
 constexpr int kLiveWindows = 9;
 
+// What a test may set before the program's core is made: settings of the program folder's
+// files, and the platform parts the core is given (a loudspeaker the test listens to).
+struct ProgramOptions {
+  std::function<void(CClientConfig&)> configure;
+  std::unique_ptr<platform::ISoundPlayer> soundPlayer;
+};
+
 class ProgramFixture : public ::testing::Test {
  protected:
   static constexpr const char* kSuperPassword = "Root_99";
 
-  ProgramFixture() {
+  explicit ProgramFixture(ProgramOptions options = {}) {
     platform::SetPopupsAllowed(true);
     devsim::DemoSet::Settings settings;
     settings.listenAddress = "127.0.0.1";
@@ -72,7 +80,11 @@ class ProgramFixture : public ::testing::Test {
       platform::WritePrivateProfileString("Login_Info", key, "1", home + "UserLogin.ini");
     }
     Config().SetUserDataDir(Config().SUser_ID);
-    shell_ = std::make_unique<CClientCoreShell>(std::make_unique<CClientCore>(Config()), Config());
+    if (options.configure) options.configure(Config());
+    CoreParts parts;
+    soundPlayer_ = options.soundPlayer.get();
+    parts.soundPlayer = std::move(options.soundPlayer);
+    shell_ = std::make_unique<CClientCoreShell>(std::make_unique<CClientCore>(Config(), std::move(parts)), Config());
     SetRightsSource(&shell_->Users(), &Config());
     // A changed super-user password: the built-in one forces a change at login.
     EXPECT_EQ(shell_->Users().ChangePassword(Config().SUser_ID, kBuiltInSuperUserPassword, kSuperPassword), 0);
@@ -134,6 +146,7 @@ class ProgramFixture : public ::testing::Test {
   bool started_ = false;
   std::unique_ptr<CClientCoreShell> shell_;
   std::unique_ptr<CMainDlg> dlg_;
+  platform::ISoundPlayer* soundPlayer_ = nullptr;  // the core's, when the options gave one
 };
 
 }  // namespace tavix::test
