@@ -166,19 +166,6 @@ class AlarmChainTest : public test::ReachabilityTest {
     }
     return demo_->size();
   }
-
-  // The rows of this month's alarm log.
-  std::vector<LogEntry> AlarmLogRows() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    LogQuery query;
-    query.year = local.tm_year + 1900;
-    query.month = local.tm_mon + 1;
-    query.kind = 1;
-    if (Core().LogDb().Query(query) < 0) return {};
-    return query.results;
-  }
 };
 
 TEST_F(AlarmChainTest, AnAlarmSetUpFromTheMainMenuIsListedLoggedPublishedSoundedAndShownForItsStay) {
@@ -197,7 +184,7 @@ TEST_F(AlarmChainTest, AnAlarmSetUpFromTheMainMenuIsListedLoggedPublishedSounded
                                   Config().AlarmInfoOutPutConfigFile}) {
     EXPECT_EQ(std::system(("xmllint --noout '" + file + "'").c_str()), 0) << file;
   }
-  const size_t logsBefore = AlarmLogRows().size();
+  const size_t logsBefore = ThisMonthsLogRows(1).size();
 
   const size_t recorder = Recorder();
   const size_t camera = CameraServer();
@@ -251,8 +238,8 @@ TEST_F(AlarmChainTest, AnAlarmSetUpFromTheMainMenuIsListedLoggedPublishedSounded
   }
 
   // Logged once in this month's alarm log, published once as the operator's text, sounded once.
-  EXPECT_TRUE(Await([&] { return AlarmLogRows().size() == logsBefore + 1; }, 5000));
-  const std::vector<LogEntry> rows = AlarmLogRows();
+  EXPECT_TRUE(Await([&] { return ThisMonthsLogRows(1).size() == logsBefore + 1; }, 5000));
+  const std::vector<LogEntry> rows = ThisMonthsLogRows(1);
   if (rows.size() == logsBefore + 1) {
     EXPECT_EQ(rows.back().srcDeviceId, 1001);
     EXPECT_EQ(rows.back().srcChannelIndex, 2);

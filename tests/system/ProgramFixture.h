@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "View/liveview/CVideoDisplay.h"
 #include "app/CClientCoreShell.h"
@@ -114,17 +115,23 @@ class ProgramFixture : public ::testing::Test {
     });
   }
 
-  int LoginRows(const std::string& text) {
+  // This month's rows of the ordinary log (kind 0) or the alarm log (kind 1); empty when
+  // the query fails.
+  std::vector<LogEntry> ThisMonthsLogRows(int kind, int logType = -1) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     LogQuery query;
     query.year = local.tm_year + 1900;
     query.month = local.tm_mon + 1;
-    query.logType = 0;
-    if (Core().LogDb().Query(query) < 0) return -1;
+    query.kind = kind;
+    query.logType = logType;
+    if (Core().LogDb().Query(query) < 0) return {};
+    return query.results;
+  }
+  int LoginRows(const std::string& text) {
     int n = 0;
-    for (const LogEntry& row : query.results) n += row.information == text ? 1 : 0;
+    for (const LogEntry& row : ThisMonthsLogRows(0, 0)) n += row.information == text ? 1 : 0;
     return n;
   }
 
