@@ -98,7 +98,8 @@ typedef struct QbxVersionRecord {
 } QbxVersionRecord;
 #pragma pack(pop)
 
-#define QBX_VIDEO_PACKET_SIZE ((uint32_t)sizeof(VideoPacket))
+// sizeof(VideoPacket): 64 on a 64-bit build.
+#define QBX_VIDEO_PACKET_SIZE (40u + 3u * sizeof(void*))
 #define QBX_BOARD_INFO_SIZE 28u
 #define QBX_CHANNEL_INFO_SIZE 36u
 
@@ -238,7 +239,7 @@ static_assert(sizeof(QbxChannelInfo) == 36, "channel info record");
 static_assert(sizeof(QbxVersionRecord) == 24, "version record");
 static_assert(offsetof(VideoPacket, plane) == 24, "VideoPacket planes follow six words");
 static_assert(offsetof(VideoPacket, planeBytes) == 24 + 3 * sizeof(void*), "VideoPacket plane sizes");
-static_assert(sizeof(VideoPacket) == 40 + 3 * sizeof(void*), "VideoPacket size");
+static_assert(sizeof(VideoPacket) == QBX_VIDEO_PACKET_SIZE, "VideoPacket size");
 
 // A class without members, kept for the export table.
 class QBX_API CQbx {
