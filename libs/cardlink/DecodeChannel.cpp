@@ -23,7 +23,9 @@ constexpr int kSpeedMode[9] = {0, -8, -4, -2, -1, 2, 4, 8, 10};  // speed -4 .. 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 int QbxCallback(int /*dsp*/, int /*channel*/, void* user) {
-  return static_cast<DecodeChannel*>(user)->PacketCallback();
+  PreviewSlot* slot = static_cast<PreviewSlot*>(user);
+  std::lock_guard<std::mutex> lock(slot->callbackMutex);
+  return slot->callbackChannel ? slot->callbackChannel->PacketCallback() : 0;
 }
 
 }  // namespace
@@ -33,7 +35,11 @@ DecodeChannel::DecodeChannel(int channelNumber, DspRef unit, PreviewSlot* slot)
   staging_.resize(kStagingBytes);
   QbxPlayDisableAudio(DspNumber(), channel_);
   QbxPlaySetDelayTime(DspNumber(), channel_, kDelayMs[2]);
-  QbxPlayRegisterCallback(DspNumber(), channel_, QbxCallback, this, 1);
+  {
+    std::lock_guard<std::mutex> lock(slot_->callbackMutex);
+    slot_->callbackChannel = this;
+  }
+  QbxPlayRegisterCallback(DspNumber(), channel_, QbxCallback, slot_, 1);
   {
     std::lock_guard<std::mutex> lock(slot_->mutex);
     slot_->channel = this;
@@ -60,6 +66,10 @@ DecodeChannel::~DecodeChannel() {
   if (capture_) std::fclose(capture_);
   capture_ = nullptr;
   QbxPlayRegisterCallback(DspNumber(), channel_, nullptr, nullptr, 1);
+  {
+    std::lock_guard<std::mutex> lock(slot_->callbackMutex);
+    slot_->callbackChannel = nullptr;
+  }
   Sleep(10);
   QbxPlaySetVideoOutput(DspNumber(), channel_, 0, 0, 0, 0);
   QbxRawPlaySetVideoOutput(DspNumber(), channel_, 0, 0, 0);
@@ -358,8 +368,14 @@ void DecodeChannel::RawPacer(int elapsedMs) {
 }
 
 void DecodeChannel::HandToSlot(const PicturePlanes& picture) {
-  std::lock_guard<std::mutex> lock(slot_->mutex);
-  if (!slot_->stopped) slot_->Present(picture);
+  bool resized;
+  {
+    std::lock_guard<std::mutex> lock(slot_->mutex);
+    if (!slot_->stopped) slot_->Present(picture);
+    resized = slot_->resizePending;
+  }
+  // The window changed its size: the DSP's pictures follow it.
+  if (resized) ApplyScreenSize(*slot_);
 }
 
 int DecodeChannel::PacketCallback() {

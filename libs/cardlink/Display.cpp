@@ -15,11 +15,7 @@ CardDisplayChannel::CardDisplayChannel(int displayNumber, DspRef unit) : display
     r->owner = this;
     regions_.push_back(std::move(r));
   }
-  if (!regions_.empty()) {
-    CardDisplayRegion& first = *regions_[0];
-    first.right = QBX_SPACE_WIDTH;
-    first.bottom = QBX_SPACE_HEIGHT;
-  }
+  if (!regions_.empty()) SetRect(*regions_[0], 0, 0, QBX_SPACE_WIDTH, QBX_SPACE_HEIGHT);
 }
 
 CardDisplayChannel::~CardDisplayChannel() = default;

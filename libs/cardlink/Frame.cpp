@@ -103,7 +103,10 @@ bool Refused() {
 PreviewSlot* SlotFor(size_t index) {
   Library& g = Lib();
   if (g.slots.size() <= index) g.slots.resize(index + 1);
-  if (!g.slots[index]) g.slots[index] = std::make_unique<PreviewSlot>();
+  if (!g.slots[index]) {
+    g.slots[index] = std::make_unique<PreviewSlot>();
+    g.slots[index]->index = static_cast<int>(index);
+  }
   return g.slots[index].get();
 }
 

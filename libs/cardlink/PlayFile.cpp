@@ -287,6 +287,11 @@ BuildResult BuildJqav(ByteSource& src, int64_t offset, int64_t limit, const std:
       append(e);
       ++entries;
     }
+    if (offset + hd.length > r.scanLimit) {
+      // A frame cut off by the end of the file: the scan ends where it starts.
+      r.scanLimit = offset;
+      break;
+    }
     offset += hd.length;
   }
   r.ok = entries > 0;
@@ -348,6 +353,10 @@ BuildResult BuildPs(ByteSource& src, int64_t offset, int64_t limit, const std::a
       ++count;
     } else if ((type == 0xFA || type == 0xFC) && haveEntry) {
       ++count;
+    }
+    if (offset + frame > r.scanLimit) {
+      r.scanLimit = offset;
+      break;
     }
     offset += frame;
   }

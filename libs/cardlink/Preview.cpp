@@ -148,6 +148,7 @@ void PreviewSlot::Present(const PicturePlanes& pic) {
   if (!surface || pic.width < 2 || pic.height < 2) return;
   ClientArea area;
   if (!WindowClientArea(surface->window, &area) || !area.visible) return;
+  if (area.width != areaWidth || area.height != areaHeight) resizePending = true;
   DisplaySurface& s = *surface;
   const int w = pic.width & ~1, h = pic.height & ~1;
   if (s.made && (s.width != w || s.height != h)) s.made = false;
@@ -234,8 +235,6 @@ void PresentSurface(PreviewSlot& slot) {
   playsdk::PushPicture(s.window, std::move(frame));
 }
 
-namespace {
-
 // PC-screen size of a slot's rectangle in its window; asked of the DSP outside the slot's
 // lock.
 void ApplyScreenSize(PreviewSlot& slot) {
@@ -248,16 +247,16 @@ void ApplyScreenSize(PreviewSlot& slot) {
     h = RoundUp16((slot.bottom - slot.top) * area.height / QBX_SPACE_HEIGHT);
     dsp = slot.channel->DspNumber();
     channel = slot.channel->ChannelNumber();
+    slot.areaWidth = area.width;
+    slot.areaHeight = area.height;
+    slot.resizePending = false;
   }
   QbxPlaySetPcScreenSize(dsp, channel, w, h);
-  const Library& g = Lib();
-  for (size_t i = 0; i < g.slots.size(); ++i) {
-    if (g.slots[i].get() == &slot) {
-      std::lock_guard<std::mutex> lock(g_windowMutex);
-      g_pcSizes[static_cast<int>(i) + 1] = {w, h};
-    }
-  }
+  std::lock_guard<std::mutex> lock(g_windowMutex);
+  g_pcSizes[slot.index + 1] = {w, h};
 }
+
+namespace {
 
 std::shared_ptr<CDisplay> DisplayFor(intptr_t window) {
   Library& g = Lib();

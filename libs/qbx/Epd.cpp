@@ -174,7 +174,7 @@ int EpdSendEndpoint::Transfer(const EpdPacket& piece, int64_t* budget) {
       if (!remoteId_.load()) break;  // not open at the DSP: no grant will come
       if (attempts > 0) {
         if (*budget >= 0 && *budget < static_cast<int64_t>(config_.retryMs)) break;
-        TmClockSleep(config_.retryMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(config_.retryMs));
         if (*budget >= 0) *budget -= config_.retryMs;
       }
       ++attempts;

@@ -74,6 +74,7 @@ class EpdSendEndpoint {
   const std::string& Name() const { return config_.name; }
   uint32_t Direction() const { return config_.direction; }
   uint64_t PiecesSent() const { return pieces_.load(); }
+  uint32_t RemoteId() const { return remoteId_.load(); }
 
  private:
   int Transfer(const EpdPacket& piece, int64_t* budget);

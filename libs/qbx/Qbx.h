@@ -206,7 +206,9 @@ QBX_API int QbxRawPlayChannelNr(int dsp);
 QBX_API int QbxRawPlayQueryFreeBufferSize(int dsp, int channel);
 QBX_API int QbxRawPlayQueryChannelInfo(int dsp, int channel, void* info);  // 0, no effect
 // `packet`: a planar 4:2:0 picture (kind 0 or 34), width = lumaStride = 2 * chromaStride,
-// width a multiple of 16 up to 800, height up to 600. channel 0 = all.
+// width a multiple of 16 up to 800, height up to 600. channel 0 = all. 0 (also for a
+// picture that does not fit its region's image area: dropped), 3 bad record or no grant,
+// 8 closing, 11 not attached, 7 other error.
 QBX_API int QbxRawPlaySendVideoPacket2(int dsp, int channel, const VideoPacket* packet, const int* waitMs);
 QBX_API int QbxRawPlaySendVideoPacket(int dsp, int channel, const VideoPacket* packet);
 // The host address of the attached region's image area and the region's area in pixels.

@@ -23,7 +23,7 @@ uint32_t Load(const uint8_t* registers, size_t size, uint32_t offset) {
   return value;
 }
 
-void Wait1() { TmClockSleep(1); }
+void Wait1() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 void ConsoleLine(void* user, uint32_t* words, uint8_t* payload, uint32_t payloadBytes) {
   if (words[1] != Fourcc("PRNT") || !payload || payloadBytes == 0) return;
@@ -93,6 +93,12 @@ CQbxBoard::CQbxBoard(int dsp, int play, int raw, int regions, int outputs)
 
 CQbxBoard::~CQbxBoard() {
   closing_ = true;
+  // A restart in progress may wait for the DSP: wake its waits until it has ended.
+  while (restartsRunning_.load() > 0) {
+    TmEventSet(startedEvent);
+    rpc_stop(m_dspNumber);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   JoinRestarts();
   StopDsp();
   decode.reset();
@@ -211,7 +217,7 @@ int CQbxBoard::LoadAndStart(const char* path) {
   std::lock_guard<std::mutex> serial(P().restartMutex);
   int d = m_dspNumber;
   int result = 0;
-  for (int attempt = 0; attempt < 10; ++attempt) {
+  for (int attempt = 0; attempt < 10 && !closing_.load(); ++attempt) {
     StopDsp();
     if (decode) decode->MarkStopped();
     if (!path) {
@@ -268,6 +274,10 @@ int CQbxBoard::LoadAndStart(const char* path) {
         break;
       }
     }
+    if (closing_.load()) {
+      result = 3;
+      break;
+    }
     rc = rpc_start(d);
     if (rc) {
       LogWrite(kLogDriver, "%s failed. err code:0x%x\n", "rpc_start(m_dspNumber)", rc);
@@ -281,7 +291,7 @@ int CQbxBoard::LoadAndStart(const char* path) {
       result = 2;
       break;
     }
-    if (TmEventWait(startedEvent, 20000) == 0) {
+    if (TmEventWait(startedEvent, 20000) == 0 && !closing_.load()) {
       result = 0;
       if (decode) {
         decode->Reapply();
@@ -308,9 +318,11 @@ int CQbxBoard::LoadAndStart(const char* path) {
 void CQbxBoard::StartRestartThread() {
   std::lock_guard<std::mutex> guard(threadsMutex_);
   if (closing_.load()) return;
+  ++restartsRunning_;
   restarts_.emplace_back([this] {
     int rc = LoadAndStart(nullptr);
     if (rc) LogWrite(kLogFailure, "restart faild. error Code:0x%x\n", rc);
+    --restartsRunning_;
   });
 }
 

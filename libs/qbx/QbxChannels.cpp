@@ -126,8 +126,11 @@ int CPlayChannel::QueryFree() {
 void CPlayChannel::MarkStopped() {
   if (stream_) stream_->Reset();
   if (preview_) preview_->ForgetAnnounce();
-  std::lock_guard<std::mutex> guard(pcMutex_);
-  lastBytes_ = 0;
+  {
+    std::lock_guard<std::mutex> guard(pcMutex_);
+    lastBytes_ = 0;
+  }
+  std::lock_guard<std::recursive_mutex> regions(P().regionMutex);
   for (auto& port : ports) port.rawEndpointNumber = 0;
 }
 
@@ -447,7 +450,7 @@ int UpdatePcScreen() {
   std::vector<CPlayChannel*> channels;
   for (int d = 0; d < count; ++d) {
     CQbxBoard* board = BoardOf(d);
-    if (!board || !board->decode) continue;
+    if (!board || !p.started[d].load() || !board->decode) continue;
     for (auto& c : board->decode->play) {
       int w, h;
       c->RequestedSize(&w, &h);

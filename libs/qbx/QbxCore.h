@@ -298,6 +298,7 @@ class CQbxBoard {
   std::mutex threadsMutex_;
   std::vector<std::thread> restarts_;
   std::atomic<bool> closing_{false};
+  std::atomic<int> restartsRunning_{0};
 };
 
 // The process-wide state.

@@ -249,6 +249,7 @@ int CDisplayChannel::ClearImage(int regionIndex) {
 
 void CDisplayChannel::MarkStopped() {
   // The DSP forgot its connections; sources and rectangles stay for the reconnect.
+  std::lock_guard<std::recursive_mutex> guard(P().regionMutex);
   for (int k = 0; k < 16; ++k) {
     regions[k].connection = 0;
     regions[k].rawEndpointNumber = 0;

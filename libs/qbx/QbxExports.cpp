@@ -194,7 +194,6 @@ int QbxOpen(int dsp) {
   if (!Select(dsp, true, &first, &last)) return 6;
   if (first > last) return 0;
   if (int rc = LoadWork()) return rc;
-  LogWrite(kLogCommand, "%s: index:%d\n", "_QbxOpen", dsp);
   int result = 0;
   for (int d = first; d <= last; ++d) {
     if (BoardOf(d)) continue;
@@ -574,7 +573,9 @@ int QbxPlaySetFileOff(int dsp, int channel, int endOfFile) {
   CPlayChannel* c = Channel(dsp, channel);
   if (!c) return Failed("QbxPlaySetFileOff", 6);
   uint32_t w = endOfFile ? 2 : 1;
-  if (!c->Cmd(C("FLOF"), 0, &w, 4)) c->fileState = endOfFile ? 2 : 1;
+  // Kept before the request: the DSP's NOBF may come before the answer.
+  int before = c->fileState.exchange(static_cast<int>(w));
+  if (c->Cmd(C("FLOF"), 0, &w, 4)) c->fileState = before;
   return 0;
 }
 
@@ -646,8 +647,7 @@ int QbxPlayReleaseVideoPacket(int dsp, int channel, VideoPacket* packet) {
 int QbxPlaySetPcScreenSize(int dsp, int channel, int width, int height) {
   LogWrite(kLogCommand, "%s: index:%d, channel:%d, %dx%d\n", "QbxPlaySetPcScreenSize", dsp, channel, width, height);
   CPlayChannel* c = Channel(dsp, channel);
-  if (!c || width < 0 || height < 0 || width > QBX_SPACE_WIDTH || height > QBX_SPACE_HEIGHT)
-    return Failed("QbxPlaySetPcScreenSize", 6);
+  if (!c || width < 0 || height < 0 || width > 0x10000 || height > 0x10000) return Failed("QbxPlaySetPcScreenSize", 6);
   width = (width + 15) / 16 * 16;
   height = (height + 15) / 16 * 16;
   std::lock_guard<std::mutex> guard(P().pcScreenMutex);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -29,6 +30,47 @@ struct Entry {
   void* user;
 };
 
+// The request lock: one request in flight per DSP, taken with a time-out.
+class RequestLock {
+ public:
+  bool LockFor(uint32_t ms) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    if (!freed_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return !held_; })) return false;
+    held_ = true;
+    return true;
+  }
+  void Unlock() {
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      held_ = false;
+    }
+    freed_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  bool held_ = false;
+};
+
+// Holds the request lock for a scope once taken.
+class RequestGuard {
+ public:
+  explicit RequestGuard(RequestLock& lock) : lock_(lock) {}
+  ~RequestGuard() { Unlock(); }
+  RequestGuard(const RequestGuard&) = delete;
+  RequestGuard& operator=(const RequestGuard&) = delete;
+  bool LockFor(uint32_t ms) { return held_ = lock_.LockFor(ms); }
+  void Unlock() {
+    if (held_) lock_.Unlock();
+    held_ = false;
+  }
+
+ private:
+  RequestLock& lock_;
+  bool held_ = false;
+};
+
 struct Driver {
   // From RPCA.
   uint8_t* toHost = nullptr;
@@ -38,7 +80,7 @@ struct Driver {
   std::mutex listMutex;
   std::vector<Entry> handlers;  // most recently matched first, catch-alls last
 
-  std::timed_mutex request;
+  RequestLock request;
   TmHostEvent* arrival = nullptr;
   TmHostEvent* ack = nullptr;
   std::atomic<bool> setupSeen{false};
@@ -223,7 +265,8 @@ int rpc_stop(int dsp) {
   TmEventSet(d->arrival);
   TmEventSet(d->ack);
   {
-    std::lock_guard<std::timed_mutex> guard(d->request);
+    RequestGuard guard(d->request);
+    guard.LockFor(kWaitMs);
     d->setupSeen = false;
   }
   for (int i = 0; i < 200 && d->threadRunning.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -243,7 +286,8 @@ void rpc_teardown(int dsp) {
     d->thread.join();
   }
   TmEventSet(d->ack);
-  std::lock_guard<std::timed_mutex> guard(d->request);
+  RequestGuard guard(d->request);
+  guard.LockFor(kWaitMs);
   if (d->channel) tmmanMessageDestroy(d->channel);
   if (d->managerEvent) tmmanEventDestroy(d->managerEvent);
   if (d->handle) tmmanDSPClose(d->handle);
@@ -263,12 +307,12 @@ void rpc_teardown(int dsp) {
 int rpc_call(int dsp, const uint32_t message[4], void* payload, uint32_t length, bool noWait) {
   Driver* d = DriverOf(dsp);
   if (!d || d->state.load() == kNone) return 3;
-  std::unique_lock<std::timed_mutex> lock(d->request, std::defer_lock);
-  if (!lock.try_lock_for(std::chrono::milliseconds(kWaitMs))) return 1;
+  RequestGuard lock(d->request);
+  if (!lock.LockFor(kWaitMs)) return 1;
   if (d->state.load() != kRunning || !d->setupSeen.load()) return 3;
   int rc = TmEventWait(d->ack, kWaitMs);
   if (rc != 0) {
-    lock.unlock();
+    lock.Unlock();
     RestartLine(1);
     PostFail(*d);
     return rc;
@@ -294,7 +338,7 @@ int rpc_call(int dsp, const uint32_t message[4], void* payload, uint32_t length,
   if (noWait) return 0;
   rc = TmEventWait(d->ack, kWaitMs);
   if (rc != 0) {
-    lock.unlock();
+    lock.Unlock();
     RestartLine(2);
     PostFail(*d);
     return rc;
@@ -331,7 +375,7 @@ void rpc_unregister_user(int dsp, void* user) {
 int rpc_message_send(uintptr_t channel, const uint32_t message[6]) {
   int rc = tmmanMessageSend(channel, message);
   for (int attempt = 1; attempt < 1000 && rc == tmmanErrChannelFull; ++attempt) {
-    TmClockSleep(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     rc = tmmanMessageSend(channel, message);
   }
   if (rc == tmmanErrChannelFull) {

@@ -187,6 +187,11 @@ struct DisplaySurface {
 
 class PreviewSlot {
  public:
+  int index = -1;    // decode channel index, fixed
+  // The board layer's packet callback reaches the channel through the slot, which lives as
+  // long as the process: a callback still running while the channel goes is waited for.
+  std::mutex callbackMutex;
+  DecodeChannel* callbackChannel = nullptr;
   std::mutex mutex;  // everything below
   int width = 0, height = 0;
   std::vector<uint8_t> picture;  // copy of the last picture, planar 4:2:0
@@ -195,6 +200,8 @@ class PreviewSlot {
   int left = 0, top = 0, right = 0, bottom = 0;
   std::unique_ptr<DisplaySurface> surface;
   intptr_t window = 0;  // the window of the slot's surface
+  int areaWidth = 0, areaHeight = 0;  // the client area the PC picture size was made for
+  bool resizePending = false;         // the window's size changed since
 
   // Under `mutex`.
   void ClearPicture();

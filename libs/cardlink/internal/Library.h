@@ -53,6 +53,9 @@ struct ClientArea {
   bool visible = false;
 };
 bool WindowClientArea(intptr_t window, ClientArea* area);
+// Asks the DSP for PC pictures of the size the slot's rectangle has in its window. Not
+// under the slot's lock.
+void ApplyScreenSize(PreviewSlot& slot);
 // Draws `slot`'s surface into its rectangle of the window.
 void PresentSurface(PreviewSlot& slot);
 // Surface faults of the tests.

@@ -102,10 +102,11 @@ TEST(BitmapTest, FieldsAndHalfWidthPicturesDouble) {
     const auto path = test::MakeTempDir("bmp") / "field.bmp";
     ASSERT_EQ(ConvertToBmp(pic.data(), static_cast<int64_t>(pic.size()), w, h, path.string()), 0);
     const std::string bmp = Slurp(path);
-    for (int y : {0, 1, 100, 287}) {
+    for (int y : {0, 1, 100, 286}) {
       EXPECT_EQ(Pixel(bmp, 10, 2 * y), Pixel(bmp, 10, 2 * y + 1)) << y;
       EXPECT_NE(Pixel(bmp, 10, 2 * y), Pixel(bmp, 10, 2 * y + 2)) << y;
     }
+    EXPECT_EQ(Pixel(bmp, 10, 574), Pixel(bmp, 10, 575));
   }
   {
     const int w = 352, h = 576;
@@ -115,10 +116,11 @@ TEST(BitmapTest, FieldsAndHalfWidthPicturesDouble) {
     const auto path = test::MakeTempDir("bmp") / "half.bmp";
     ASSERT_EQ(ConvertToBmp(pic.data(), static_cast<int64_t>(pic.size()), w, h, path.string()), 0);
     const std::string bmp = Slurp(path);
-    for (int x : {0, 1, 150, 351}) {
+    for (int x : {0, 1, 150, 350}) {
       EXPECT_EQ(Pixel(bmp, 2 * x, 7), Pixel(bmp, 2 * x + 1, 7)) << x;
-      EXPECT_NE(Pixel(bmp, 2 * x, 7), Pixel(bmp, 2 * x + 2 < 704 ? 2 * x + 2 : 0, 7)) << x;
+      EXPECT_NE(Pixel(bmp, 2 * x, 7), Pixel(bmp, 2 * x + 2, 7)) << x;
     }
+    EXPECT_EQ(Pixel(bmp, 702, 7), Pixel(bmp, 703, 7));
   }
 }
 
