@@ -240,6 +240,5 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(frames1));
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
-  std::fflush(stdout);
-  std::_Exit(0);  // the board's processor threads end with the process
+  return 0;  // the manager releases the card as it goes
 }

@@ -44,7 +44,11 @@ const JqRegionRecord* CCardLinkDecodeCardMgr::RegionLayout(int count) {
 
 CCardLinkDecodeCardMgr::CCardLinkDecodeCardMgr(const CardLinkApi& api) : api_(api) {}
 
-CCardLinkDecodeCardMgr::~CCardLinkDecodeCardMgr() = default;
+// The library's threads must end before the process does: a card this manager started is
+// released when the manager goes (with the core, before exit).
+CCardLinkDecodeCardMgr::~CCardLinkDecodeCardMgr() {
+  if (started_) api_.releaseDevice();
+}
 
 void CCardLinkDecodeCardMgr::OnProgress(int dspIndex, int dspCount, int) {
   CCardLinkDecodeCardMgr* self = g_starting;  // called on the starting thread, inside Init
@@ -63,6 +67,7 @@ int CCardLinkDecodeCardMgr::Init(DecodeCardProgress progress, intptr_t user) {
     g_starting = this;
     api_.setProgressCallback(&CCardLinkDecodeCardMgr::OnProgress, 0);
     const int result = api_.initDevice(&channels);
+    started_ = true;  // also after a failure: the library may hold part of it
     g_starting = nullptr;
     if (result != 0) return 0;
   }

@@ -55,6 +55,7 @@ class CCardLinkDecodeCardMgr : public CDecodeCardMgr {
   std::atomic<int> decodeChannelTotal_{0};
   std::atomic<int> audioPreview_{0};  // UI thread and the real-data worker
   bool initialised_ = false;          // UI thread
+  bool started_ = false;              // the library was asked to start the card
   DecodeCardProgress progress_ = nullptr;
   intptr_t progressUser_ = 0;
   std::mutex tableMutex_;

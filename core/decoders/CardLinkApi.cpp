@@ -6,7 +6,8 @@ namespace tavix {
 
 const CardLinkApi& RealCardLinkApi() {
   static const CardLinkApi api{
-      &JQ_GetDspCount,       &JQ_SetDECProgressCB,      &JQ_InitDecDevice,       &JQ_GetDisplayChannelCount,
+      &JQ_GetDspCount,       &JQ_SetDECProgressCB,      &JQ_InitDecDevice,       &JQ_ReleaseDecDevice,
+      &JQ_GetDisplayChannelCount,
       &JQ_GetBoardCount,     &JQ_GetBoardDetail,        &JQ_ChannelOpen,         &JQ_ChannelClose,
       &JQ_OpenStream,        &JQ_CloseStream,           &JQ_ResetStream,         &JQ_InputData,
       &JQ_Play,              &JQ_Stop,                  &JQ_PlaySound,           &JQ_StopSound,
@@ -28,7 +29,7 @@ int Refuse(Args...) { return JQ_ERR_ARGUMENT; }
 
 const CardLinkApi& RealCardLinkApi() {
   static const CardLinkApi api{
-      &NoDsp,   &Refuse,  &Refuse,  &NoDsp,   &NoDsp,   &Refuse,  &Refuse,  &Refuse,  &Refuse,  &Refuse,
+      &NoDsp,   &Refuse,  &Refuse,  &NoDsp,   &NoDsp,   &NoDsp,   &Refuse,  &Refuse,  &Refuse,  &Refuse,  &Refuse,
       &Refuse,  &Refuse,  &Refuse,  &Refuse,  &Refuse,  &Refuse,  &Refuse,  &Refuse,  &Refuse,  &Refuse,
       &Refuse,  &Refuse,  &Refuse,  &Refuse,  &Refuse,  &Refuse,  &Refuse,  &Refuse,
   };

@@ -9,6 +9,7 @@ struct CardLinkApi {
   decltype(&JQ_GetDspCount) getDspCount;
   decltype(&JQ_SetDECProgressCB) setProgressCallback;
   decltype(&JQ_InitDecDevice) initDevice;
+  decltype(&JQ_ReleaseDecDevice) releaseDevice;
   decltype(&JQ_GetDisplayChannelCount) getDisplayChannelCount;
   decltype(&JQ_GetBoardCount) getBoardCount;
   decltype(&JQ_GetBoardDetail) getBoardDetail;

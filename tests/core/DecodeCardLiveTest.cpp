@@ -258,6 +258,12 @@ TEST_F(DecodeCardLiveTest, AFourPictureCardWindowShowsFourChannelsOnTheTvAndInTh
   EXPECT_EQ(Window(0).pictures[0].port, -1);
   EXPECT_EQ(core_->OpenVideo(1001, 2, 0, quad, nullptr, 0), kOpenDone);
   EXPECT_EQ(Window(0).pictures[0].port, 1);
+
+  // The card goes with the core: its threads end before the process does.
+  for (int index = 0; index < core_->WindowCount(); ++index) core_->CloseVideo(index, -1, 0);
+  core_.reset();
+  JqVersion version{};
+  EXPECT_EQ(JQ_GetVersion(&version), JQ_ERR_NOT_INITIALISED);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ struct FakeCard {
 };
 
 FakeCard* g_card = nullptr;
+int g_releases = 0;  // also after a test's card is gone
 
 JqBoardDetail Board(int kind, int decode, int firstDecode, int displays, int firstDisplay) {
   JqBoardDetail b{};
@@ -78,6 +79,10 @@ const CardLinkApi& FakeApi() {
         }
         if (result == 0) *count = g_card->channelCount;
         return result;
+      },
+      [] {
+        ++g_releases;
+        return 0;
       },
       [] {
         g_card->calls.push_back("GetDisplayChannelCount");
@@ -265,6 +270,40 @@ TEST_F(DecodeCardMgrTest, TheCardStartsOncePerProcessAndFailuresLeaveNoTable) {
     card.dspCount = 4;
     EXPECT_EQ(mgr.Init(nullptr, 0), 0);
     EXPECT_TRUE(card.calls.empty());
+  }
+  g_card = &card_;
+}
+
+// The library's threads end before the process does: the manager releases a card it
+// started (also after a failed start) when it goes, and only then.
+TEST_F(DecodeCardMgrTest, AManagerReleasesTheCardItStartedWhenItGoes) {
+  struct Case {
+    const char* name;
+    int dspCount;
+    int initResult;
+    bool init;
+    int releases;
+  };
+  const Case cases[] = {
+      {"started", 4, 0, true, 1},
+      {"the start failed", 4, -28, true, 1},
+      {"no processor: not asked to start", 0, 0, true, 0},
+      {"never initialised", 4, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeCard card;
+    card.boards = {Board(1, 16, 0, 4, 0)};
+    card.dspCount = c.dspCount;
+    card.results["InitDecDevice"] = c.initResult;
+    g_card = &card;
+    g_releases = 0;
+    {
+      CCardLinkDecodeCardMgr mgr(FakeApi());
+      if (c.init) mgr.Init(nullptr, 0);
+      EXPECT_EQ(g_releases, 0);
+    }
+    EXPECT_EQ(g_releases, c.releases);
   }
   g_card = &card_;
 }
