@@ -110,6 +110,7 @@ class DecodeCardLiveTest : public LiveCoreFixture {
     std::filesystem::create_directories(folder_);
     const auto board = folder_ / "trimedia.ini";
     std::ofstream(board) << "[Board]\nBoards=1\nType=1\n";
+    QbxTest_Shutdown();  // the board layer forgets a processor count read before
     ASSERT_EQ(TmSim_LoadBoardFile(board.string().c_str()), 4u);
   }
   void TearDown() override {

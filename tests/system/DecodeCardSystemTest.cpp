@@ -46,6 +46,7 @@ class DecodeCardSystemTest : public test::ProgramFixture {
     outputs_ = test::MakeTempDir("card-outputs");
     const std::string board = Config().ProgramDir + "trimedia.ini";
     std::ofstream(board) << "[Board]\nBoards=1\nType=1\n[Outputs]\nFolder=" << outputs_ << "\n";
+    QbxTest_Shutdown();  // the board layer forgets a processor count read before
     ASSERT_EQ(TmSim_LoadBoardFile(board.c_str()), 4u);
     // Window 0 on TV output 0, one region fed by decode channel 0.
     CVdcOutputConfig store;
