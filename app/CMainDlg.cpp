@@ -31,6 +31,7 @@
 #include "app/MainDlgWindowHosts.h"
 #include "app/PasswordModifyDialog.h"
 #include "app/ProgramPanels.h"
+#include "app/ProgressDialog.h"
 #include "config/CClientConfig.h"
 #include "config/CMonitorSchemeStore.h"
 #include "config/OperatorRights.h"
@@ -189,7 +190,7 @@ void CMainDlg::InitAfterLogin() {
                               config_.Tavix_AutoStartup == 1);
   // The operator's files were loaded by the login (CLoginDlg::OnLogin).
   QWidget* progress = panels_.progress ? panels_.progress->Window() : nullptr;
-  core_.InitDecodeCardAndPublish(reinterpret_cast<intptr_t>(progress), 0);
+  core_.InitDecodeCardAndPublish(&PostProgressCallback, reinterpret_cast<intptr_t>(progress));
   ApplyDecodeCardWindowModes();
   AddTray();
   if (autoRun_) autoRun_->hide();

@@ -8,6 +8,7 @@
 
 #include "sdk/playsdk/internal/PictureFiles.h"
 #include "sdk/playsdk/internal/PlaySession.h"
+#include "sdk/playsdk/internal/SurfaceRegistry.h"
 
 using tavix::playsdk::ColourSettings;
 using tavix::playsdk::PlaySession;
@@ -49,6 +50,7 @@ std::shared_ptr<const VideoFrame> TakeFrame(int32_t port) {
 }
 
 std::shared_ptr<const VideoFrame> TakeFrameFor(int32_t port, intptr_t window) {
+  if (port == kPushedPicturePort) return SurfaceRegistry::Instance().TakePushed(window);
   auto session = Session(port);
   return session ? session->TakeFrameFor(window) : nullptr;
 }

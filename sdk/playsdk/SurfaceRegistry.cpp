@@ -66,6 +66,54 @@ void SurfaceRegistry::ShownSize(intptr_t window, int& width, int& height) {
   height = it->second->shownHeight;
 }
 
+bool SurfaceRegistry::GetShownSize(intptr_t window, int& width, int& height) {
+  width = 0;
+  height = 0;
+  std::lock_guard lock(mutex_);
+  auto it = surfaces_.find(window);
+  if (it == surfaces_.end()) return false;
+  width = it->second->shownWidth;
+  height = it->second->shownHeight;
+  return true;
+}
+
+bool SurfaceRegistry::Push(intptr_t window, std::shared_ptr<const VideoFrame> picture) {
+  if (!picture || picture->width <= 0 || picture->height <= 0 ||
+      picture->stride < picture->width * 4 ||
+      picture->pixels.size() < static_cast<size_t>(picture->stride) * static_cast<size_t>(picture->height)) {
+    return false;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    auto it = surfaces_.find(window);
+    if (it == surfaces_.end()) return false;
+    it->second->pushed = std::move(picture);
+  }
+  // The surface may have gone in between; then nobody takes the picture and it goes with
+  // the entry.
+  return Notify(window, kPushedPicturePort);
+}
+
+std::shared_ptr<const VideoFrame> SurfaceRegistry::TakePushed(intptr_t window) {
+  std::lock_guard lock(mutex_);
+  auto it = surfaces_.find(window);
+  if (it == surfaces_.end()) return nullptr;
+  return std::move(it->second->pushed);
+}
+
+bool PushPicture(intptr_t window, std::shared_ptr<const VideoFrame> picture) {
+  return SurfaceRegistry::Instance().Push(window, std::move(picture));
+}
+
+bool GetSurfaceSize(intptr_t window, int* width, int* height) {
+  int w = 0;
+  int h = 0;
+  const bool known = SurfaceRegistry::Instance().GetShownSize(window, w, h);
+  if (width != nullptr) *width = w;
+  if (height != nullptr) *height = h;
+  return known;
+}
+
 bool SetSurfaceSize(intptr_t window, int width, int height) {
   return SurfaceRegistry::Instance().SetShownSize(window, width, height);
 }

@@ -48,4 +48,15 @@ PLAYSDK_API std::shared_ptr<const VideoFrame> TakeFrame(int32_t port);
 // cropped pictures of a display region shown in that window. Null when none.
 PLAYSDK_API std::shared_ptr<const VideoFrame> TakeFrameFor(int32_t port, intptr_t window);
 
+// Pictures from a source that is not a port (the decode card's PC preview). The surface is
+// told with FrameReady(kPushedPicturePort) and takes the picture with
+// TakeFrameFor(kPushedPicturePort, window), as it does a port's. One pushed picture waits
+// per surface; a newer one replaces it. False when no surface is registered under
+// `window` or the picture is empty or smaller than its width, height and stride say.
+inline constexpr int32_t kPushedPicturePort = -1;
+PLAYSDK_API bool PushPicture(intptr_t window, std::shared_ptr<const VideoFrame> picture);
+// The size given by SetSurfaceSize (0 x 0 when never given); false, and 0 x 0, when no
+// surface is registered under `window`.
+PLAYSDK_API bool GetSurfaceSize(intptr_t window, int* width, int* height);
+
 }  // namespace tavix::playsdk

@@ -380,6 +380,9 @@ int tmmanDSPStart(tmmanHandle handle) {
   dsp->running = true;
   dsp->servedMs = 0;
   ++dsp->counters.starts;
+  // A silent DSP with a count stays silent until that many further starts.
+  if (auto silent = dsp->faults.find(TmFaultSilent); silent != dsp->faults.end() && silent->second.count > 0)
+    --silent->second.count;
   uint64_t generation = ++dsp->generation;
   Dsp* target = dsp;
   dsp->thread = std::thread([target, generation] { RunProgram(*target, generation); });

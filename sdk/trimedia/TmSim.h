@@ -27,7 +27,7 @@ TMMAN_EXPORT int TmSim_Settle(uint32_t realMs);
 
 // Fault switches; `count` is how often the fault fires (0 switches it off, -1 for ever).
 typedef enum {
-  TmFaultSilent = 1,          // the DSP stops answering and sending (no ALIV)
+  TmFaultSilent = 1,          // the DSP stops answering and sending (no ALIV); a count n > 0 ends with the n-th start after
   TmFaultFail = 2,            // the DSP reports FAIL once per count
   TmFaultChannelFull = 3,     // message sends to the DSP answer 210
   TmFaultLoadRefused = 4,     // tmmanDSPLoad refuses the image

@@ -25,6 +25,11 @@ class SurfaceRegistry {
   bool SetShownSize(intptr_t window, int width, int height);
   // The size the window's surface shows pictures at; 0 x 0 when not set or not registered.
   void ShownSize(intptr_t window, int& width, int& height);
+  // False when the window has no surface.
+  bool GetShownSize(intptr_t window, int& width, int& height);
+  // Keeps the picture as the window's waiting pushed picture and notifies its surface.
+  bool Push(intptr_t window, std::shared_ptr<const VideoFrame> picture);
+  std::shared_ptr<const VideoFrame> TakePushed(intptr_t window);
 
  private:
   struct Entry {
@@ -32,6 +37,7 @@ class SurfaceRegistry {
     std::vector<std::thread::id> callers;    // threads inside FrameReady
     int shownWidth = 0;
     int shownHeight = 0;
+    std::shared_ptr<const VideoFrame> pushed;  // waiting picture of a port-less source
   };
 
   std::mutex mutex_;                  // guards surfaces_ and every Entry

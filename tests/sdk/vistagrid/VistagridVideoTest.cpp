@@ -96,6 +96,40 @@ TEST_F(VistagridVideoTest, PortPlayingIntoAWindowsHandleShowsItsPicturesWherever
   EXPECT_FALSE(target->HasPicture());
 }
 
+// A picture pushed by a source that is not a port (the decode card's PC preview) is shown
+// by the window whose handle it was pushed to, and by no other.
+TEST(VistagridPushedPictureTest, APushedPictureShowsInItsWindow) {
+  CVistagrid grid;
+  grid.resize(800, 600);
+  grid.SetSplitCount(4);
+  grid.show();
+  CVistagridWindow* target = grid.Window(0);
+  auto picture = std::make_shared<playsdk::VideoFrame>();
+  picture->width = 176;
+  picture->height = 144;
+  picture->stride = 176 * 4;
+  QImage drawn(picture->width, picture->height, QImage::Format_RGB32);
+  drawn.fill(QColor(20, 90, 200));
+  QPainter painter(&drawn);
+  painter.fillRect(0, 0, 88, 72, QColor(230, 200, 40));  // the upper-left quarter marked
+  painter.end();
+  picture->pixels.assign(drawn.constBits(), drawn.constBits() + drawn.sizeInBytes());
+  ASSERT_TRUE(playsdk::PushPicture(grid.GetWindowHandle(0), picture));
+  QDeadlineTimer deadline(20000);
+  while (target->PicturesShown() == 0 && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  }
+  ASSERT_TRUE(target->HasPicture());
+  for (int i = 1; i < grid.WindowCount(); ++i) EXPECT_FALSE(grid.Window(i)->HasPicture()) << "window " << i;
+  const QImage shot = target->grab().toImage();
+  const QColor upperLeft = shot.pixelColor(shot.width() / 8, shot.height() / 8);
+  const QColor lowerRight = shot.pixelColor(shot.width() * 7 / 8, shot.height() * 7 / 8);
+  EXPECT_GT(upperLeft.red(), 200);
+  EXPECT_GT(lowerRight.blue(), 180);
+  EXPECT_LT(lowerRight.red(), 60);
+  SaveArtefact(grid.grab().toImage(), "pushed_picture_window0");
+}
+
 // A small idle picture drawn here, as the generated skin's idle picture looks.
 QImage IdlePicture() {
   QImage image(192, 144, QImage::Format_RGB32);
