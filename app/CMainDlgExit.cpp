@@ -147,8 +147,7 @@ void CMainDlg::EndOperatorPeriod(bool logOff) {
 
 void CMainDlg::StartOperatorPeriod(bool refreshExtScreens) {
   RegisterHotKeys();
-  QWidget* progress = panels_.progress ? panels_.progress->Window() : nullptr;
-  core_.InitDecodeCardAndPublish(&PostProgressCallback, reinterpret_cast<intptr_t>(progress));
+  InitDecodeCard();
   ApplyRights();
   ApplyDecodeCardWindowModes();
   StartStartupScheme(false);

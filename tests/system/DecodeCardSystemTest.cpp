@@ -2,14 +2,17 @@
 // file of four type-1 processors writing its TV outputs as PNGs, "VDCConfig.xml" binding
 // window 0 to TV output 0, and the decode-card switch on. After the login window 0's
 // channel shows on TV output 0 (its PNG) and as the preview in window 0 of the grid.
+#include <QCoreApplication>
 #include <QImage>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "app/ProgressDialog.h"
 #include "libs/cardlink/CardLink.h"
 #include "libs/qbx/QbxTest.h"
 #include "sdk/trimedia/TmSim.h"
@@ -79,11 +82,35 @@ class DecodeCardSystemTest : public test::ProgramFixture {
   std::string outputs_;
 };
 
+// Counts the showings of the windows of one name, application-wide.
+class ShowCounter : public QObject {
+ public:
+  explicit ShowCounter(QString name) : name_(std::move(name)) { QCoreApplication::instance()->installEventFilter(this); }
+  ~ShowCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->objectName() == name_) ++shows;
+    return QObject::eventFilter(watched, event);
+  }
+  int shows = 0;
+
+ private:
+  QString name_;
+};
+
 TEST_F(DecodeCardSystemTest, WindowZerosChannelShowsOnTvOutputZeroAndInTheGrid) {
   ASSERT_TRUE(started_);
   QueueAdminLogin();
   dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  // The progress dialog is up while the card starts, and gone after.
+  auto progressShows = std::make_unique<ShowCounter>("CProgressDlg");
   ASSERT_TRUE(dlg_->OnInitDialog());
+  EXPECT_EQ(progressShows->shows, 1);
+  progressShows.reset();
+  QWidget* progress = dlg_->Panels().progress->Window();
+  EXPECT_FALSE(progress->isVisible());
+  EXPECT_TRUE(Await([&] { return static_cast<ProgressDialog*>(progress)->Progress() >= 10; }, 5000));
+  EXPECT_FALSE(dlg_->windowTitle().startsWith(QString::fromStdString(Tr("Loading..."))))
+      << dlg_->windowTitle().toStdString();
   int displays = 0;
   int decoders = 0;
   Core().GetDecodeCardInfo(displays, decoders);
