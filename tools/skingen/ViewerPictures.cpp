@@ -2,6 +2,7 @@
 // key colours the control masks by (white or black top-left pixel).
 #include "tools/skingen/ViewerPictures.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -321,7 +322,12 @@ QImage Placeholder() {
   p.drawText(QRect(0, 210, 511, 44), Qt::AlignCenter, QStringLiteral("Invalid Picture"));
   font.setPixelSize(26);
   p.setFont(font);
-  p.drawText(QRect(0, 256, 511, 40), Qt::AlignCenter, QString::fromUtf8("\xE6\x97\xA0\xE6\x95\x88\xE5\x9B\xBE\xE7\x89\x87"));
+  // The Chinese words only where a font has their glyphs (never boxes in their place).
+  const QString chinese = QString::fromUtf8("\xE6\x97\xA0\xE6\x95\x88\xE5\x9B\xBE\xE7\x89\x87");
+  const QFontMetrics metrics(font);
+  bool drawable = true;
+  for (const QChar c : chinese) drawable = drawable && metrics.inFont(c);
+  if (drawable) p.drawText(QRect(0, 256, 511, 40), Qt::AlignCenter, chinese);
   return image;
 }
 
