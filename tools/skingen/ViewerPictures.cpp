@@ -425,4 +425,51 @@ std::vector<int> ViewerPictureIds() {
           268, 269, 270, 272, 276, 280, 283, 284, 285, 288, 295, 297, 301, 302, 303, 304, 10001};
 }
 
+namespace {
+
+struct Room {
+  QRectF rect;  // in units of the plan's width / 16 and height / 12
+  const char* name;  // for the reader of the table
+  QColor fill;
+};
+
+// Without text: the generator runs without a font database.
+QImage FloorPlan(int w, int h, const std::vector<Room>& rooms) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(QColor(247, 245, 238));
+  QPainter p(&image);
+  Smooth(p);
+  const double ux = w / 16.0, uy = h / 12.0;
+  const double wall = std::max(3.0, w / 200.0);
+  for (const Room& room : rooms) {
+    const QRectF r(room.rect.x() * ux, room.rect.y() * uy, room.rect.width() * ux, room.rect.height() * uy);
+    p.setPen(QPen(QColor(64, 66, 74), wall));
+    p.setBrush(room.fill);
+    p.drawRect(r);
+    // A door gap in the lower wall and a row of desks.
+    p.setPen(QPen(room.fill, wall + 2));
+    p.drawLine(QPointF(r.center().x() - ux * 0.4, r.bottom()), QPointF(r.center().x() + ux * 0.4, r.bottom()));
+    p.setPen(QPen(QColor(150, 152, 160), 1.5));
+    p.setBrush(QColor(255, 255, 255, 160));
+    for (double x = r.left() + ux * 0.5; x + ux * 0.8 < r.right(); x += ux * 1.2) {
+      p.drawRect(QRectF(x, r.top() + uy * 0.5, ux * 0.8, uy * 0.5));
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, QImage>> DemoMapPictures() {
+  const QColor office(220, 232, 244), hall(236, 236, 226), tech(232, 224, 240), store(226, 238, 222);
+  const std::vector<Room> site = {
+      {{1, 1.5, 4, 4}, "Reception", hall}, {{5, 1.5, 4, 4}, "Office A", office}, {{9, 1.5, 3, 4}, "Office B", office},
+      {{12, 1.5, 3, 4}, "Server room", tech}, {{1, 5.5, 6, 5}, "Warehouse", store}, {{7, 5.5, 4, 5}, "Loading bay", hall},
+      {{11, 5.5, 4, 5}, "Stairs to floor 2", hall}};
+  const std::vector<Room> floor2 = {
+      {{1, 1.5, 7, 5}, "Meeting room", office}, {{8, 1.5, 7, 5}, "Open office", office},
+      {{1, 6.5, 5, 4}, "Archive", store}, {{6, 6.5, 9, 4}, "Corridor", hall}};
+  return {{"site.png", FloorPlan(1600, 1200, site)}, {"floor2.bmp", FloorPlan(800, 600, floor2)}};
+}
+
 }  // namespace tavix::skingen
