@@ -196,7 +196,7 @@ class CAtlasViewerCtrl : public QWidget {
   void RepaintBox(int x, int y);
 
   // Painting.
-  void PaintNodes(QPainter& painter);
+  void PaintNodes(QPainter& painter, const QRect& dirty);
   void DrawCaption(QPainter& painter, const std::string& text, int side, int x, int y, bool selected);
   void DrawIcon(QPainter& painter, const std::string& key, const Box& box, bool selected);
 

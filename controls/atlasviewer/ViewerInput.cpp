@@ -55,7 +55,7 @@ void CAtlasViewerCtrl::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, picture_);
   }
-  PaintNodes(painter);
+  PaintNodes(painter, event->rect());
   if (trackMode_ && tracking_ && trackLast_.x() >= 0) {
     const QRect frame = QRect(press_, trackLast_).normalized();
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -107,7 +107,7 @@ void CAtlasViewerCtrl::DrawCaption(QPainter& painter, const std::string& text, i
   painter.drawText(line, Qt::AlignCenter, caption.mid(10, 7) + QStringLiteral("..."));
 }
 
-void CAtlasViewerCtrl::PaintNodes(QPainter& painter) {
+void CAtlasViewerCtrl::PaintNodes(QPainter& painter, const QRect& dirty) {
   const int position = slider_->GetPos();
   const int side = IconSide(position, iconZoom_);
   const int markSide = MarkSide(position, iconZoom_);
@@ -119,10 +119,16 @@ void CAtlasViewerCtrl::PaintNodes(QPainter& painter) {
       painter.drawImage(at, marks_[1]);
     }
   };
+  // What a node paints: its box and up to four caption lines of 250 pixels under it.
+  auto outside = [&](const Box& box) {
+    const int left = box.left - (250 - side) / 2;
+    return !dirty.intersects(QRect(std::min(left, box.left), box.top, std::max(250, side), side + 4 * 16));
+  };
   auto paintIcons = [&](int kind) {
     NodeList<IconNode>& list = icons7_[kind];
     CScopedLock guard(list.lock);
     for (const auto& node : list.nodes) {
+      if (outside(NodeBox(view_, node->x, node->y, side))) continue;
       std::string key = kKindKeys[kind];
       if (kind == kCameras && GetIconKey(node->nodeType, node->direction, key) != 0) continue;
       if (icons_.count(key) == 0) continue;
@@ -142,6 +148,7 @@ void CAtlasViewerCtrl::PaintNodes(QPainter& painter) {
     CScopedLock guard(subMaps_.lock);
     for (const auto& node : subMaps_.nodes) {
       const Box box = NodeBox(view_, node->x, node->y, side);
+      if (outside(box)) continue;
       DrawIcon(painter, "EMAP", box, node->selected == 1);
       if (node->alarm == 1 && blinkOn_) painter.drawImage(QRect(box.left, box.top, markSide, markSide), marks_[1]);
       DrawCaption(painter, MapName(DocumentOf(curDomain_), node->map), side, node->x, node->y, node->selected == 1);
@@ -151,6 +158,7 @@ void CAtlasViewerCtrl::PaintNodes(QPainter& painter) {
     CScopedLock guard(domains_.lock);
     for (const auto& node : domains_.nodes) {
       const Box box = NodeBox(view_, node->x, node->y, side);
+      if (outside(box)) continue;
       DrawIcon(painter, "DOMAINS", box, node->selected == 1);
       DrawCaption(painter, node->domain->title.str(), side, node->x, node->y, node->selected == 1);
     }
