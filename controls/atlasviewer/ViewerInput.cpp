@@ -37,6 +37,10 @@ void CAtlasViewerCtrl::paintEvent(QPaintEvent* event) {
   painter.fillRect(event->rect(), QColor(153, 153, 153));
   if (!curMap_ || picture_.isNull()) return;
   ComputeOrigin(view_, width(), height());
+  // The last paint's transform, for tests that do not link the control: "sx sy ox oy".
+  const QString transform = QString::number(view_.scaleX) + ' ' + QString::number(view_.scaleY) + ' ' +
+                            QString::number(view_.originX) + ' ' + QString::number(view_.originY);
+  if (property("viewTransform").toString() != transform) setProperty("viewTransform", transform);
   if (breview_ && breview_->isVisible()) breview_->update();
   const int w = static_cast<int>(view_.picW * view_.scaleX);
   const int h = static_cast<int>(view_.picH * view_.scaleY);

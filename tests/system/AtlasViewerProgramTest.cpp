@@ -2,6 +2,7 @@
 // shows the operator's map with devsim's devices on it (names, a red cross while a device
 // is gone, back after its re-login) and an alarm of a camera blinks on the map.
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -63,6 +64,23 @@ class AtlasViewerProgramTest : public test::ProgramFixture {
     at = at == std::string::npos ? 0 : at + 1;
     return dump.substr(at, dump.find('\n', at) - at);
   }
+  // The client point inside a placed node's icon, by the last paint's transform.
+  static QPoint ClientPoint(QWidget* viewer, const std::string& code) {
+    viewer->grab();  // a paint places the picture
+    const QStringList transform = viewer->property("viewTransform").toString().split(' ');
+    const QStringList fields = QString::fromStdString(NodeLine(viewer, code)).split(' ');
+    if (transform.size() != 4 || fields.size() < 5) return {-1, -1};
+    return QPoint(static_cast<int>(fields[3].toInt() * transform[0].toDouble() + transform[2].toInt()) + 10,
+                  static_cast<int>(fields[4].toInt() * transform[1].toDouble() + transform[3].toInt()) + 10);
+  }
+  static void DoubleClick(QWidget* viewer, QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+      QMouseEvent event(type, QPointF(at), viewer->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+      QApplication::sendEvent(viewer, &event);
+    }
+  }
   static int StateOf(QWidget* viewer, const std::string& code) {
     const std::string line = NodeLine(viewer, code);
     size_t field = 0;
@@ -113,6 +131,24 @@ TEST_F(AtlasViewerProgramTest, TheEmapPageShowsDevicesOnTheMapWithTheirStates) {
   EXPECT_EQ(StateOf(viewer, "1001A0"), 1);
   EXPECT_TRUE(page->grab().save(QString::fromStdString(ArtefactDir() + "/emap_page_viewer.png")));
 
+  // A double click on the network camera opens its video in the selected main window.
+  auto windowsOf = [&](int deviceId) {
+    int count = 0;
+    for (int w = 0; w < kMainWindowTableSize; ++w) {
+      VideoWndInfo info;
+      if (Core().GetWindowInfo(w, info) == 0 && info.pictures[0].deviceId == deviceId &&
+          info.pictures[0].realPlayHandle != 0) {
+        ++count;
+      }
+    }
+    return count;
+  };
+  const int before = windowsOf(1003);
+  const QPoint camera = ClientPoint(viewer, "1003");
+  ASSERT_GE(camera.x(), 0) << NodeLine(viewer, "1003");
+  DoubleClick(viewer, camera);
+  EXPECT_TRUE(Await([&] { return windowsOf(1003) > before; }, 10000)) << "1003 opened in no window (" << before << ")";
+
   // 1001 dropped: its cameras and its alarm input carry the red cross until it is back.
   ASSERT_TRUE(devsim::RunCommand(*demo_, "refuse 1 @1").ok);  // kept away until accepted again
   ASSERT_TRUE(devsim::RunCommand(*demo_, "drop @1").ok);
@@ -121,6 +157,11 @@ TEST_F(AtlasViewerProgramTest, TheEmapPageShowsDevicesOnTheMapWithTheirStates) {
   EXPECT_EQ(StateOf(viewer, "1001A0"), 2);
   EXPECT_EQ(StateOf(viewer, "1003"), 1);
   EXPECT_TRUE(page->grab().save(QString::fromStdString(ArtefactDir() + "/emap_page_offline.png")));
+  // An offline camera opens nothing.
+  const int offlineBefore = windowsOf(1001);
+  DoubleClick(viewer, ClientPoint(viewer, "10010001"));
+  QApplication::processEvents();
+  EXPECT_EQ(windowsOf(1001), offlineBefore);
   ASSERT_TRUE(devsim::RunCommand(*demo_, "accept @1").ok);
   ASSERT_TRUE(Await([&] { return StateOf(viewer, "10010002") == 1; }, 60000)) << "no re-login";
   EXPECT_EQ(StateOf(viewer, "1001A0"), 1);

@@ -536,5 +536,37 @@ TEST_F(ViewerTest, LocateShowsTheMapOfTheItemAndSelectsIt) {
   EXPECT_FALSE(ctrl_->IconZoom());
 }
 
+// Loading, domain reloads, flashing and clearing over and over leave nothing pointing into a
+// freed document (the sanitizer build runs this too).
+TEST_F(ViewerTest, LoadReloadFlashAndClearChurn) {
+  platform::ManualClock clock(0, 1700000000000LL);
+  platform::SetClockSource(&clock);
+  const std::string domainFile = (dir_ / "Domain7.XML").string();
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    LoadSite();
+    Enable("101@007", "Branch cam", 1);
+    ASSERT_EQ(Call(kFlashInMap, {int64_t{1}, std::string("10020001")}), 0);
+    ASSERT_EQ(Call(kLoadDomainXML, {domainFile, std::string("007")}), 0);
+    ASSERT_EQ(Call(kFlashInMap, {int64_t{1}, std::string("101@007")}), 0);
+    ctrl_->FlashTick();
+    Grab();
+    ASSERT_EQ(Call(kLoadDomainXML, {domainFile, std::string("007")}), 0);  // again, from inside
+    ctrl_->OnPreviousMap();
+    ctrl_->OnNextMap();
+    ctrl_->FlashTick();
+    DoubleClick({110, 110});
+    Grab();
+    if (round % 2 == 0) {
+      ASSERT_EQ(Call(kClearAtlaseditor, {}), 0);
+    } else {
+      ASSERT_EQ(Call(kLoadXMLFile, {(dir_ / "EMap.XML").string()}), 0);
+    }
+    clock.Advance(40000);
+    ctrl_->FlashTick();
+    Grab();
+  }
+}
+
 }  // namespace
 }  // namespace tavix::atlasviewer::test
