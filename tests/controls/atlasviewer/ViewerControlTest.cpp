@@ -2,6 +2,7 @@
 // clock, the mouse and its events, pictures (formats, broken files, downloads), domains,
 // locating, the camera list, clearing, the thumbnail and the slider.
 #include <QKeyEvent>
+#include <QThread>
 #include <dlfcn.h>
 
 #include <cstring>
@@ -343,6 +344,21 @@ TEST_F(ViewerTest, SubMapsHistoryAndTheSliderZoom) {
   EXPECT_EQ(ctrl_->Slider()->GetPos(), 10);
   ctrl_->OnZoomOut();  // at the maximum: nothing
   EXPECT_EQ(ctrl_->Slider()->GetPos(), 10);
+
+  // A press 40 pixels off the thumb jumps it there; one 2 pixels off holds it where grasped.
+  auto press = [this](int y) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+      QMouseEvent event(type, QPointF(7, y), QPointF(7, y), Qt::LeftButton, held, Qt::NoModifier);
+      QApplication::sendEvent(ctrl_->Slider(), &event);
+    }
+    QApplication::processEvents();
+  };
+  press(103 - 40);
+  EXPECT_EQ(ctrl_->Slider()->GetPos(), 6);
+  EXPECT_NEAR(ctrl_->View().scaleX, SliderScale(ctrl_->View(), 6), 1e-9);
+  press(63 + 2);
+  EXPECT_EQ(ctrl_->Slider()->GetPos(), 6);
 }
 
 TEST_F(ViewerTest, ThumbnailAndNodeListPanels) {
@@ -352,8 +368,20 @@ TEST_F(ViewerTest, ThumbnailAndNodeListPanels) {
   EXPECT_EQ(ctrl_->Thumbnail()->geometry(), QRect(602, 451, 198, 148));
   EXPECT_EQ(ctrl_->ThumbnailRect(), QRect(QPoint(602, 452), QSize(198, 148)));
   Save(Grab(), "thumbnail.png");
+  // The thumbnail button sits left of the window, centred on its height, for five seconds.
+  QWidget* tab = ctrl_->ThumbnailButton();
+  EXPECT_EQ(tab->geometry(), QRect(800 - 198 - 10, 600 - 148 / 2 - 47 / 2, 10, 47));
+  EXPECT_TRUE(ctrl_->Thumbnail()->ButtonTimer().isActive());
+  ctrl_->Thumbnail()->ButtonTimer().start(1);
+  for (int i = 0; i < 50 && tab->isVisible(); ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(2);
+  }
+  EXPECT_FALSE(tab->isVisible());
   ctrl_->OnThumbnail();
   EXPECT_FALSE(ctrl_->Thumbnail()->isVisible());
+  EXPECT_TRUE(tab->isVisible());
+  EXPECT_EQ(tab->geometry(), ctrl_->ThumbnailButtonHome());
 
   Call(kHidePanel, {int64_t{1}});
   ASSERT_TRUE(ctrl_->NodeListShown());
