@@ -1,13 +1,11 @@
 // The whole program with the real e-map viewer registered: the main window's E-Map button
-// shows the operator's map with devsim's devices on it (names, a red cross while a device
+// shows the operator's map (make run's demonstration map) with devsim's devices on it (names, a red cross while a device
 // is gone, back after its re-login) and an alarm of a camera blinks on the map.
 #include <QApplication>
 #include <QMouseEvent>
-#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/CBottomBarDlg.h"
@@ -32,21 +30,13 @@ using test::Await;
 
 class AtlasViewerProgramTest : public test::ProgramFixture {
  protected:
-  // The map of the demonstration map file, its pictures drawn here (the build draws the
-  // same names for make run).
+  // What make run seeds: the demonstration map file and the pictures the build drew.
   void WriteMap() {
-    fs::create_directories(fs::path(Config().EMapImageDir) / "LocalDomain");
     fs::copy_file(std::string(TAVIX_SOURCE_DIR) + "/resources/demo/EMap.XML", Config().EMapFile,
                   fs::copy_options::overwrite_existing);
-    for (const auto& [name, w, h] : {std::tuple<const char*, int, int>{"site.png", 1600, 1200}, {"floor2.bmp", 800, 600}}) {
-      QImage plan(w, h, QImage::Format_RGB32);
-      plan.fill(QColor(240, 240, 232));
-      QPainter p(&plan);
-      p.setPen(QPen(QColor(60, 60, 70), 4));
-      p.drawRect(40, 40, w - 80, h - 80);
-      p.end();
-      ASSERT_TRUE(plan.save(QString::fromStdString((fs::path(Config().EMapImageDir) / "LocalDomain" / name).string())));
-    }
+    fs::copy(fs::path(TAVIX_RESOURCES_DIR) / "demo" / "EMapImages", Config().EMapImageDir,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(fs::exists(fs::path(Config().EMapImageDir) / "LocalDomain" / "site.png"));
   }
   static QWidget* VisibleNamed(const std::string& name) {
     for (QWidget* top : QApplication::allWidgets()) {
@@ -148,6 +138,12 @@ TEST_F(AtlasViewerProgramTest, TheEmapPageShowsDevicesOnTheMapWithTheirStates) {
   ASSERT_GE(camera.x(), 0) << NodeLine(viewer, "1003");
   DoubleClick(viewer, camera);
   EXPECT_TRUE(Await([&] { return windowsOf(1003) > before; }, 10000)) << "1003 opened in no window (" << before << ")";
+  // The video opened here closes again: the monitor state saved at exit stays as it was for
+  // the tests after this one.
+  for (int w = 0; w < kMainWindowTableSize; ++w) {
+    VideoWndInfo info;
+    if (Core().GetWindowInfo(w, info) == 0 && info.pictures[0].deviceId == 1003) Core().CloseVideo(w, 0, 0);
+  }
 
   // 1001 dropped: its cameras and its alarm input carry the red cross until it is back.
   ASSERT_TRUE(devsim::RunCommand(*demo_, "refuse 1 @1").ok);  // kept away until accepted again
