@@ -294,6 +294,17 @@ TEST_F(ViewerTest, MouseGesturesFireTheEventsOfTheGolden) {
                 "onSubMapSelected(2,-1)\n"
                 "OnTrackFrame(10010000#10010001#10010002#,0)\n");
 
+  // Hovering names the node under the pointer: a camera, a sub map by its picture's name.
+  ctrl_->grab();
+  Move({110, 110}, Qt::NoButton);
+  EXPECT_EQ(ctrl_->toolTip(), QStringLiteral("Cam 00"));
+  Move({410, 310}, Qt::NoButton);
+  EXPECT_EQ(ctrl_->toolTip(), QStringLiteral("Floor 2"));
+  Move({510, 310}, Qt::NoButton);
+  EXPECT_EQ(ctrl_->toolTip(), QStringLiteral("Branch"));
+  Move({700, 500}, Qt::NoButton);
+  EXPECT_TRUE(ctrl_->toolTip().isEmpty());
+
   // Dragging moves the map only while it is zoomed.
   const int centreX = ctrl_->View().centerX;
   Mouse(QEvent::MouseButtonPress, Qt::LeftButton, {600, 450});

@@ -176,7 +176,7 @@ class ViewerTest : public ::testing::Test {
     return ctrl_->grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
   void Save(const QImage& image, const std::string& name) {
-    const fs::path dir = tavix::test::ArtefactFolder("atlasviewer");
+    const fs::path dir = tavix::test::ArtefactFolder("atlasviewer", "TAVIX_VIEWER_ARTEFACTS");
     EXPECT_TRUE(image.save(QString::fromStdString((dir / name).string())));
   }
 
