@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "controls/atlasviewer/ViewerPanels.h"
+#include "ui/CStaticEx.h"
+#include "ui/CxSkinButton.h"
 #include "platform/Folders.h"
 #include "platform/com/ComRegistry.h"
 #include "platform/com/ControlRegistration.h"
@@ -412,6 +414,27 @@ TEST_F(ViewerTest, ThumbnailAndNodeListPanels) {
   EXPECT_EQ(ctrl_->CurrentMap()->id, 2);
   Call(kHidePanel, {int64_t{2}});
   EXPECT_FALSE(ctrl_->NodeListShown());
+}
+
+TEST_F(ViewerTest, PopupFrameLaysOutItsTitleAndCloseButton) {
+  CPopFrame frame(ctrl_);
+  frame.resize(300, 200);
+  frame.show();
+  QApplication::processEvents();
+  auto* title = frame.findChild<CStaticEx*>();
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->geometry(), QRect(10, 2, 150, 16));
+  EXPECT_EQ(title->TextColor(), 0u);
+  EXPECT_EQ(frame.CloseButton()->geometry(), QRect(259, 0, 31, 18));
+  EXPECT_EQ(frame.CloseButton()->NormalBitmap().size(), QSize(31, 18));
+  // The rounded region follows every resize.
+  frame.resize(200, 100);
+  QApplication::processEvents();
+  EXPECT_EQ(frame.mask().boundingRect(), QRect(0, 0, 200, 100));
+  EXPECT_FALSE(frame.mask().contains(QPoint(0, 0)));  // a rounded corner
+  EXPECT_TRUE(frame.mask().contains(QPoint(100, 50)));
+  frame.CloseButton()->click();
+  EXPECT_FALSE(frame.isVisible());
 }
 
 TEST_F(ViewerTest, BrokenPicturesShowThePlaceholder) {
