@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QResizeEvent>
 #include <QScreen>
+#include <algorithm>
 #include <atomic>
 
 #include "controls/atlaseditor/emap/CPicFileDownload.h"
@@ -259,11 +260,10 @@ void CAtlasViewerCtrl::OnMapHierarchy() {
     nodeList_->hide();
     return;
   }
-  // A child panel: right of the toolbar's column when there is room, else at its left.
-  const int lw = nodeList_->width();
-  const int x = std::max(0, width() - lw - 64);
-  const int zoomOutTop = buttons_.count(216) != 0 ? buttons_[216]->y() : 188;
-  nodeList_->move(x, std::min(std::max(0, height() - nodeList_->height()), zoomOutTop + 20 > height() ? 0 : 5));
+  // A child panel of the control: at the top, left of the toolbar's column, inside the view.
+  const int x = std::max(0, width() - nodeList_->width() - 64);
+  const int y = std::clamp(5, 0, std::max(0, height() - nodeList_->height()));
+  nodeList_->move(x, y);
   nodeList_->show();
   nodeList_->raise();
 }
@@ -316,12 +316,6 @@ void CAtlasViewerCtrl::GetViewGeometry(int& W, int& H, int& ox, int& oy, int& cw
 }
 
 // ---- the dispatch table ----
-
-namespace {
-
-bool TooLong(const std::string& text) { return text.size() > kMaxTextChars; }
-
-}  // namespace
 
 const ui::DispatchTable<CAtlasViewerCtrl>& CAtlasViewerCtrl::Dispatch() {
   using C = CAtlasViewerCtrl;
@@ -402,7 +396,6 @@ const ui::DispatchTable<CAtlasViewerCtrl>& CAtlasViewerCtrl::Dispatch() {
               return int64_t{c.GetCameraListInEmap(ArgLong(a, 0), static_cast<char*>(buffer.address), capacity)};
             }),
       }};
-  (void)TooLong;
   return table;
 }
 

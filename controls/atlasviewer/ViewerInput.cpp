@@ -255,12 +255,10 @@ void CAtlasViewerCtrl::ClearSelection() {
 
 void CAtlasViewerCtrl::SelectInFrame() {
   if (!curMap_) return;
-  const QRect frame = QRect(press_, trackLast_).normalized();
   const int left = std::min(press_.x(), trackLast_.x());
   const int right = std::max(press_.x(), trackLast_.x());
   const int top = std::min(press_.y(), trackLast_.y());
   const int bottom = std::max(press_.y(), trackLast_.y());
-  (void)frame;
   const int side = IconSide(slider_->GetPos(), iconZoom_);
   for (int kind = 0; kind < kIconKinds; ++kind) {
     CScopedLock guard(icons7_[kind].lock);
