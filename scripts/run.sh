@@ -41,6 +41,13 @@ sed -i -e "s/^Tavix_LanSearchIP=.*/Tavix_LanSearchIP=127.0.0.1/" \
        -e "s/^Tavix_LanSearchPort=.*/Tavix_LanSearchPort=$SEARCH_PORT/" "$RUN_HOME/Tavix_Config.ini"
 # Windows 0 to 8 of a nine-window split show the demonstration channels.
 seed resources/demo/LastMonitor.xml LastMonitor.xml
+# The demonstration e-map: the map file and its pictures (drawn by the build).
+seed resources/demo/EMap.XML EMap.XML
+if [ ! -e "$RUN_HOME/EMapImages" ]; then
+  mkdir -p "$RUN_HOME/EMapImages"
+  cp -r "$BUILD/bin/resources/demo/EMapImages/." "$RUN_HOME/EMapImages/"
+  chmod -R go-rwx "$RUN_HOME/EMapImages"
+fi
 if [ ! -e "$RUN_HOME/UserLogin.ini" ]; then
   # The super user's own settings: restore the last monitor state, log the devices in at
   # start, and log them in again after a lost connection.
