@@ -25,6 +25,8 @@
 #include "app/ProgramPanels.h"
 #include "config/LogQuery.h"
 #include "platform/AppMessages.h"
+#include "platform/Folders.h"
+#include "platform/com/ControlRegistration.h"
 #include "tests/core/alarms/PublishTestSupport.h"
 #include "tests/system/ReachabilityFixture.h"
 #include "ui/kit/CDialogControls.h"
@@ -84,6 +86,12 @@ test::ProgramOptions ChainOptions() {
 class AlarmChainTest : public test::ReachabilityTest {
  protected:
   AlarmChainTest() : ReachabilityTest(ChainOptions()) {}
+  void SetUp() override {
+    ASSERT_TRUE(com::RegisterControlFile(platform::ModuleFolder() + "atlasviewer.dsx").Ok());
+    SeedDemoMap();
+    if (HasFatalFailure()) return;
+    ReachabilityTest::SetUp();
+  }
 
   ListeningSpeaker& Speaker() { return *static_cast<ListeningSpeaker*>(soundPlayer_); }
 
@@ -170,6 +178,13 @@ class AlarmChainTest : public test::ReachabilityTest {
 
 TEST_F(AlarmChainTest, AnAlarmSetUpFromTheMainMenuIsListedLoggedPublishedSoundedAndShownForItsStay) {
   ASSERT_TRUE(Await([&] { return Core().GetDevice(1003).loggedIn == 1; }, 20000));
+  // The E-Map page with the demonstration map, on which the alarm's camera blinks.
+  ClickControl(bottom_, ids::bottombar::kEMap);
+  QWidget* emap = nullptr;
+  ASSERT_TRUE(Await([&] { return (emap = VisibleNamed("CEmapDlg")) != nullptr; }, 5000));
+  QWidget* viewer = emap->findChild<QWidget*>("AtlasViewerCtrl");
+  ASSERT_NE(viewer, nullptr) << "the page shows no map viewer";
+  EXPECT_TRUE(viewer->property("flashCodes").toStringList().isEmpty());
   test::PublishSubscriber subscriber;
   ASSERT_TRUE(subscriber.Connect(Core().AlarmPublisher()));
 
@@ -223,6 +238,11 @@ TEST_F(AlarmChainTest, AnAlarmSetUpFromTheMainMenuIsListedLoggedPublishedSounded
   ASSERT_TRUE(grid && grid->Window(0));
   EXPECT_TRUE(Await([&] { return grid->Window(0)->PicturesShown() > 5; }, 10000));
   EXPECT_TRUE(video->grab().toImage().save(QString::fromStdString(ArtefactDir("alarm-chain") + "/alarm-video.png")));
+
+  // Blinking on the map.
+  EXPECT_TRUE(Await([&] { return viewer->property("flashCodes").toStringList().contains("10010002"); }, 5000))
+      << viewer->property("flashCodes").toStringList().join(",").toStdString();
+  EXPECT_TRUE(emap->grab().toImage().save(QString::fromStdString(ArtefactDir("alarm-chain") + "/emap.png")));
 
   // Listed once in the pop-up, which opened by itself.
   CDeviceAlarmPopupDlg* popup = nullptr;

@@ -30,14 +30,6 @@ using test::Await;
 
 class AtlasViewerProgramTest : public test::ProgramFixture {
  protected:
-  // What make run seeds: the demonstration map file and the pictures the build drew.
-  void WriteMap() {
-    fs::copy_file(std::string(TAVIX_SOURCE_DIR) + "/resources/demo/EMap.XML", Config().EMapFile,
-                  fs::copy_options::overwrite_existing);
-    fs::copy(fs::path(TAVIX_RESOURCES_DIR) / "demo" / "EMapImages", Config().EMapImageDir,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(fs::exists(fs::path(Config().EMapImageDir) / "LocalDomain" / "site.png"));
-  }
   static QWidget* VisibleNamed(const std::string& name) {
     for (QWidget* top : QApplication::allWidgets()) {
       if (top->isVisible() && top->objectName().toStdString() == name) return top;
@@ -86,7 +78,7 @@ class AtlasViewerProgramTest : public test::ProgramFixture {
 TEST_F(AtlasViewerProgramTest, TheEmapPageShowsDevicesOnTheMapWithTheirStates) {
   ASSERT_TRUE(started_);
   ASSERT_TRUE(com::RegisterControlFile(platform::ModuleFolder() + "atlasviewer.dsx").Ok());
-  WriteMap();
+  SeedDemoMap();
   if (HasFatalFailure()) return;
 
   QueueAdminLogin();

@@ -135,6 +135,16 @@ class ProgramFixture : public ::testing::Test {
     return n;
   }
 
+  // What make run seeds for the e-map: the demonstration map file and the pictures the
+  // build drew.
+  void SeedDemoMap() {
+    fs::copy_file(std::string(TAVIX_SOURCE_DIR) + "/resources/demo/EMap.XML", Config().EMapFile,
+                  fs::copy_options::overwrite_existing);
+    fs::copy(fs::path(TAVIX_RESOURCES_DIR) / "demo" / "EMapImages", Config().EMapImageDir,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(fs::exists(fs::path(Config().EMapImageDir) / "LocalDomain" / "site.png"));
+  }
+
   vistagrid::CVistagrid& Grid() { return *dlg_->VideoDisplay()->Grid().Control(); }
 
   // Channels with a viewer on the simulated devices.
