@@ -31,6 +31,7 @@
 #include "app/MainDlgWindowHosts.h"
 #include "app/PasswordModifyDialog.h"
 #include "app/ProgramPanels.h"
+#include "app/ProgressDialog.h"
 #include "config/CClientConfig.h"
 #include "config/CMonitorSchemeStore.h"
 #include "config/OperatorRights.h"
@@ -188,8 +189,7 @@ void CMainDlg::InitAfterLogin() {
   platform::SetAutostartEntry("Tavix", QCoreApplication::applicationFilePath().toStdString(), std::string(),
                               config_.Tavix_AutoStartup == 1);
   // The operator's files were loaded by the login (CLoginDlg::OnLogin).
-  QWidget* progress = panels_.progress ? panels_.progress->Window() : nullptr;
-  core_.InitDecodeCardAndPublish(reinterpret_cast<intptr_t>(progress), 0);
+  InitDecodeCard();
   ApplyDecodeCardWindowModes();
   AddTray();
   if (autoRun_) autoRun_->hide();
@@ -223,6 +223,19 @@ void CMainDlg::InitAfterLogin() {
   platform::PostAppMessage(this, platform::WM_TOGGLE_MAXIMISE, 0, 0);
   videoDisplay_->Grid().SelectWindow(0);
   PostSelectionToPanels();
+}
+
+// The card starts on this thread, under the progress dialog (painted before the start).
+void CMainDlg::InitDecodeCard() {
+  IProgress* progress = panels_.progress.get();
+  const bool shown = progress && config_.Tavix_AutoInitVDC == 1 && platform::PopupsAllowed();
+  if (shown) {
+    progress->Begin();
+    progress->Window()->repaint();
+  }
+  core_.InitDecodeCardAndPublish(&PostProgressCallback,
+                                 reinterpret_cast<intptr_t>(progress ? progress->Window() : nullptr));
+  if (shown) progress->End();
 }
 
 void CMainDlg::SetMainTitle() {

@@ -116,6 +116,8 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   void StopTimers();
   // Decode-card windows get window mode 0 in the grid.
   void ApplyDecodeCardWindowModes();
+  // Starts the decode card (when the operator's switch says so) under the progress dialog.
+  void InitDecodeCard();
 
   // ---- layout and window state (CMainDlg.cpp) ----
   void Relayout();

@@ -12,6 +12,7 @@
 #include "app/CMainDlg.h"
 #include "app/CUnlockDlg.h"
 #include "app/IShellCore.h"
+#include "app/ProgressDialog.h"
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
 #include "platform/MessageBox.h"
@@ -146,8 +147,7 @@ void CMainDlg::EndOperatorPeriod(bool logOff) {
 
 void CMainDlg::StartOperatorPeriod(bool refreshExtScreens) {
   RegisterHotKeys();
-  QWidget* progress = panels_.progress ? panels_.progress->Window() : nullptr;
-  core_.InitDecodeCardAndPublish(reinterpret_cast<intptr_t>(progress), 0);
+  InitDecodeCard();
   ApplyRights();
   ApplyDecodeCardWindowModes();
   StartStartupScheme(false);

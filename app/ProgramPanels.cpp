@@ -82,8 +82,20 @@ class MainAlarmVideoHost : public IAlarmVideoDlgHost {
   }
   void QueueDeviceLoginRetry(const DeviceInfo& device) override { main_.QueueDeviceLoginRetry(device); }
   bool PopupsAllowed() override { return platform::PopupsAllowed(); }
+  // The live view's extended-screen submenus, over the alarm windows.
+  void AppendExtScreenMenus(ui::MenuModel& menu, int window) override {
+    if (CVideoDisplay* display = main_.VideoDisplay()) {
+      ui::MenuModel current;
+      ui::MenuModel all;
+      display->AppendExtScreenMenu(menu, window, current, all, kAlarmWindowsSource);
+    }
+  }
+  void OutputToExtScreen(int screen, int window) override {
+    main_.OutputViewWindows(screen, window, kAlarmWindowsSource);
+  }
 
  private:
+  static constexpr int kAlarmWindowsSource = 2;
   CMainDlg& main_;
 };
 

@@ -50,12 +50,16 @@ void ProgressDialog::Begin() {
   show();
 }
 
+void ProgressDialog::End() { hide(); }
+
 void ProgressDialog::SetProgress(int value) {
   skin_.SetValue(value);
+  update(skin_.BarRect());
+  // Progress that arrives after the dialog went (it is posted) leaves the main title alone.
+  if (!isVisible()) return;
   char title[128];
   std::snprintf(title, sizeof title, "%s %d%%", Tr("Loading...").c_str(), skin_.Value() * 100 / CProgressDlgSkin::kFull);
   TitleWindow()->setWindowTitle(QString::fromUtf8(title));
-  update(skin_.BarRect());
 }
 
 int PostProgressCallback(int done, int total, intptr_t window) {

@@ -47,7 +47,9 @@ class ProgressDialog : public CSkinDialog, public IProgress {
   QWidget* Window() override { return this; }
   // Before the card starts: the title window shows the program's short name and version,
   // and the dialog shows centred on the desktop.
-  void Begin();
+  void Begin() override;
+  // Hides the dialog; the value stays until the next progress.
+  void End() override;
   // value 0 (empty) to 200 (full).
   void SetProgress(int value) override;
   int Progress() const { return skin_.Value(); }

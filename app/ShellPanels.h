@@ -41,6 +41,9 @@ class IProgress {
   virtual QWidget* Window() = 0;
   // value 0 (empty) to 200 (full): WM_DECODE_CARD_PROGRESS through the main window.
   virtual void SetProgress(int value) = 0;
+  // Shown while the decode card starts, hidden after.
+  virtual void Begin() {}
+  virtual void End() {}
 };
 
 // The password change dialog, run modally by command 6201. The user store keeps only a

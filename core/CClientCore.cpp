@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "config/CClientConfig.h"
+#include "core/decoders/CCardLinkDecodeCardMgr.h"
 #include "net/ITPObject.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
@@ -38,7 +39,7 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
       realPlayShare_(parts_.netSdk),
       sdkCall_(parts_.netSdk),
       decodeCards_(parts_.decodeCards ? *parts_.decodeCards
-                                      : *(parts_.decodeCards = std::make_unique<CDecodeCardMgrNone>())),
+                                      : *(parts_.decodeCards = MakeDecodeCardMgr())),
       downloadQueue_(parts_.downloadQueue ? *parts_.downloadQueue
                                           : *(parts_.downloadQueue = MakeDownloadQueue(*this))),
       users_(config),
@@ -352,24 +353,64 @@ void CClientCore::StartAlarmPublish() {
   publishServer_.Start(static_cast<uint16_t>(port), address);
 }
 
-int CClientCore::InitDecodeCardAndPublish(intptr_t progressA, intptr_t progressB) {
+int CClientCore::InitDecodeCardAndPublish(DecodeCardProgress progress, intptr_t user) {
   Trace("CClientCore::InitDecodeCardAndPublish");
-  if (config_.Tavix_AutoInitVDC) decodeCards_.Init(progressA, progressB);
+  if (config_.Tavix_AutoInitVDC) decodeCards_.Init(progress, user);
   BindDecodeCardOutputs();
   return 0;  // the publish server already follows the settings LoadUserConfig read
 }
 
 int CClientCore::BindDecodeCardOutputs() {
   CScopedLock lock(windowTableLock_);
-  // Binding to a card's outputs needs a card; the program finds none (no card driver).
-  if (config_.Tavix_AutoInitVDC) return 0;
+  const bool enabled = config_.Tavix_AutoInitVDC != 0;
+  const int displays = enabled ? decodeCards_.DisplayChannelCount() : 0;
   for (int i = 0; i < windowCount_; ++i) {
     VideoWndInfo& window = mainWindows_[static_cast<size_t>(i)];
-    window.decodeCard = 0;
-    window.maxPictureCount = 1;
-    window.pictureCount = 1;
+    std::vector<VdcOutputEntry> outputs;
+    const bool bound = enabled && vdcOutputs_.GetOutputs(i, outputs) == 0 && outputs.size() == 1 &&
+                       outputs[0].displayChannel >= 0 && outputs[0].displayChannel < displays &&
+                       outputs[0].AreaCount() > 0;
+    if (!bound) {
+      // Also a window bound under an earlier login whose output is gone now.
+      window.decodeCard = 0;
+      window.maxPictureCount = 1;
+      window.pictureCount = 1;
+      continue;
+    }
+    const VdcOutputEntry& output = outputs[0];
+    const int split = output.AreaCount();
+    window.decodeCard = 1;
+    window.maxPictureCount = split;
+    for (int k = 0; k < split; ++k) {
+      window.pictures[static_cast<size_t>(k)].decodeCardChannel = output.decodeChannel[static_cast<size_t>(k)];
+    }
+    window.pictureCount = split;
+    window.displayChannel = output.displayChannel;
+    if (const int result = decodeCards_.SetDisplayRegion(output.displayChannel, split); result != 0) {
+      TAVIX_LOG_WARN("decode card: display channel " + std::to_string(output.displayChannel) +
+                     " not split, result " + std::to_string(result));
+    }
+    decodeCards_.SetVideoMode(output.displayChannel, output.vgaOutputPc);
+    decodeCards_.SetTVMargin(output.displayChannel, output.left, output.top, output.right, output.bottom);
+    decodeCards_.SetBrightness(output.displayChannel, output.brightness);
   }
   return 0;
+}
+
+int CClientCore::GetDecodeCardInfo(int& displayChannels, int& decodeChannels) {
+  displayChannels = decodeCards_.DisplayChannelCount();
+  decodeChannels = decodeCards_.DecodeChannelCount();
+  return 0;
+}
+
+int CClientCore::SetDisplayMode(int displayChannel, int mode) { return decodeCards_.SetVideoMode(displayChannel, mode); }
+
+int CClientCore::SetDisplayBrightness(int displayChannel, int value) {
+  return decodeCards_.SetBrightness(displayChannel, value);
+}
+
+int CClientCore::SetTvMargin(int displayChannel, int left, int top, int right, int bottom) {
+  return decodeCards_.SetTVMargin(displayChannel, left, top, right, bottom);
 }
 
 int CClientCore::StopAlarmPublish() {

@@ -239,13 +239,21 @@ class CClientCore : public ILiveCore,
   std::string GetAlarmSoundPath();
   void StartAlarmPublish();
   int StopAlarmPublish();
-  // After a login: initialises the decode card once when Tavix_AutoInitVDC is set (its
-  // progress callback gets the two values) and binds the main windows to its outputs. 0.
-  int InitDecodeCardAndPublish(intptr_t progressA, intptr_t progressB);
+  // After a login: initialises the decode card once when Tavix_AutoInitVDC is set (the
+  // progress callback is called with the user value per processor started) and binds the
+  // main windows to its outputs. 0.
+  int InitDecodeCardAndPublish(DecodeCardProgress progress, intptr_t user);
   // Without Tavix_AutoInitVDC every main window in use plays through a play port with one
-  // picture; with it, a window with one output on an existing display channel is bound to
-  // the card. 0.
+  // picture; with it, a window with exactly one output ("VDCConfig.xml") on an existing
+  // display channel is bound to the card, that display channel split, its video mode, TV
+  // margins and brightness set; the other windows play through play ports. 0.
   int BindDecodeCardOutputs();
+  // The card's display channel and decode channel counts. 0.
+  int GetDecodeCardInfo(int& displayChannels, int& decodeChannels);
+  // A display channel's video mode, brightness and TV margins: the card's result.
+  int SetDisplayMode(int displayChannel, int mode);
+  int SetDisplayBrightness(int displayChannel, int value);
+  int SetTvMargin(int displayChannel, int left, int top, int right, int bottom);
   int RegisterProxyDevices();
   CDevProxy& DevProxy() { return proxy_; }
   int SetVornPlan(int serverId, int planWindow, std::vector<VornTaskRecord> records) override;
@@ -398,6 +406,8 @@ class CClientCore : public ILiveCore,
   CRealPlayShare& RealPlayShare() { return realPlayShare_; }
   CExtScreenWndTable& ExtScreens() { return extScreens_; }
   CDecodeCardMgr& DecodeCards() { return decodeCards_; }
+  // The decode-card outputs of the operator ("VDCConfig.xml").
+  CVdcOutputConfig& VdcOutputs() { return vdcOutputs_; }
   size_t RealDequeSize() const { return realDeque_.Size(); }
   bool RealDequeDropping() const { return realDeque_.DropMode(); }
   // Blocks lost by recordings in drop mode, as reported when drop mode ended.

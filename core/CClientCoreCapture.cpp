@@ -35,12 +35,10 @@ std::string CClientCore::SavePicture(const SubWndInfo& picture, int decodeCard, 
   const time_t now = platform::WallTime();
   std::string path;
   if (BuildRecordFilePath(device, picture.channel, now, "Pic", path, 2, "") != 0) return {};
-  if (decodeCard != 0) {
-    // Decode-card channels are saved by the decode-card manager, which finds no card here.
-    TAVIX_LOG_WARN("picture of a decode-card window not saved: no decode card");
-    return {};
-  }
-  if (playPorts_.Snapshot(picture.port, path, config_.Tavix_PicutureSaveStyle) == 0) {
+  // A decode-card channel's picture is always a bitmap.
+  const bool saved = decodeCard != 0 ? decodeCards_.Snapshot(picture.port, path) == 1
+                                     : playPorts_.Snapshot(picture.port, path, config_.Tavix_PicutureSaveStyle) != 0;
+  if (!saved) {
     DeleteFileIfExists(path);  // the name was free: nothing of ours is lost
     return {};
   }

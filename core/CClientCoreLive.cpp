@@ -180,7 +180,12 @@ OpenResult CClientCore::OpenVideo(int deviceId, int channel, int window, intptr_
           PostWindowState(window, kWindowStateReset);
           return kOpenDecodeCardFailed;
         }
-        decodeCards_.InitPreview(handle, info.displayChannel, info.pictureCount, p, drawWindow);
+        // The TV output is routed even when the window cannot show the preview.
+        if (const int shown = decodeCards_.InitPreview(handle, info.displayChannel, info.pictureCount, p, drawWindow);
+            shown != 0) {
+          TAVIX_LOG_WARN("decode card: no preview of channel " + std::to_string(handle) + " in window " +
+                         std::to_string(window) + ", result " + std::to_string(shown));
+        }
         picture.port = handle;
       } else {
         const int32_t port = playPorts_.OpenStreamPort(drawWindow, 0);

@@ -3,7 +3,8 @@
 # simulator's demonstration set, in a program folder of its own (build/run).
 #
 # The folder is seeded once with the operator's files only (settings, the last monitor
-# state, the operator's login settings; devsim writes the device list); nothing there is
+# state, the operator's login settings, the decode-card outputs) and the software decode
+# card's board file (devsim writes the device list); nothing there is
 # ever overwritten, and the shipped read-only files (skins, language files, sounds) stay in
 # the module folder, where the program finds them.
 set -euo pipefail
@@ -40,11 +41,39 @@ sed -i -e "s/^Tavix_LanSearchIP=.*/Tavix_LanSearchIP=127.0.0.1/" \
        -e "s/^Tavix_LanSearchPort=.*/Tavix_LanSearchPort=$SEARCH_PORT/" "$RUN_HOME/Tavix_Config.ini"
 # Windows 0 to 8 of a nine-window split show the demonstration channels.
 seed resources/demo/LastMonitor.xml LastMonitor.xml
+# The demonstration e-map: the map file and its pictures (drawn by the build).
+seed resources/demo/EMap.XML EMap.XML
+if [ ! -e "$RUN_HOME/EMapImages" ]; then
+  mkdir -p "$RUN_HOME/EMapImages"
+  cp -r "$BUILD/bin/resources/demo/EMapImages/." "$RUN_HOME/EMapImages/"
+  chmod -R go-rwx "$RUN_HOME/EMapImages"
+fi
 if [ ! -e "$RUN_HOME/UserLogin.ini" ]; then
   # The super user's own settings: restore the last monitor state, log the devices in at
   # start, and log them in again after a lost connection.
-  printf '[Login_Info]\nSaveLastMonitorState=1\nTavix_AutoLoginDevice=1\nAutoReLogin=1\n' >"$RUN_HOME/UserLogin.ini"
+  printf '[Login_Info]\nSaveLastMonitorState=1\nTavix_AutoLoginDevice=1\nAutoReLogin=1\nTavix_AutoInitVDC=1\n' \
+    >"$RUN_HOME/UserLogin.ini"
   chmod 600 "$RUN_HOME/UserLogin.ini"
+fi
+# The software decode card: four processors of type 1, their TV outputs written as PNGs
+# into tvout/ twice a second; window 0 (the super user's "VDCConfig.xml") is bound to TV
+# output 0 with one region fed by decode channel 0. "Initialize Decode Card On Start"
+# (seeded on above for a new folder) starts it at login.
+mkdir -p "$RUN_HOME/tvout"
+if [ ! -e "$RUN_HOME/trimedia.ini" ]; then
+  printf '[Board]\nBoards=1\nType=1\n[Outputs]\nFolder=%s/tvout\n' "$RUN_HOME" >"$RUN_HOME/trimedia.ini"
+  chmod 600 "$RUN_HOME/trimedia.ini"
+fi
+if [ ! -e "$RUN_HOME/VDCConfig.xml" ]; then
+  cat >"$RUN_HOME/VDCConfig.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<VDCConfig OutPutCount="1">
+    <VDC WndIndex="0" AreaType="1" OutPutPC="1" OutPutVGA_PC="2" Bottom="576" Brightness="128" DisplayChannel="0" Left="56" WndType="0" Right="800" StreamMode="1" Top="18">
+        <DecodeChannel SN="0" DecodeChannelIndex="0"/>
+    </VDC>
+</VDCConfig>
+XML
+  chmod 600 "$RUN_HOME/VDCConfig.xml"
 fi
 
 # The demonstration devices on fixed ports, so the device list stays valid between runs.
@@ -73,7 +102,7 @@ for _ in $(seq 100); do
 done
 
 set +e
-TAVIX_HOME="$RUN_HOME" "$BUILD/bin/tavix"
+TAVIX_HOME="$RUN_HOME" TAVIX_TRIMEDIA_BOARD="$RUN_HOME/trimedia.ini" "$BUILD/bin/tavix"
 status=$?
 set -e
 exit "$status"

@@ -328,10 +328,9 @@ void CAlarmLinkVideoDlg::OnContextMenu() {
   ui::MenuModel menu;
   targets_.Clear();
   const bool shows = ShowsVideo(window);
-  if (shows) {
-    menu.AppendMenu(ui::MF_STRING, kCmdCopyVideoInfo, Tr("Copy Video Info"));
-    AddDecoderMenus(menu);
-  }
+  if (shows) menu.AppendMenu(ui::MF_STRING, kCmdCopyVideoInfo, Tr("Copy Video Info"));
+  host_.AppendExtScreenMenus(menu, window);
+  if (shows) AddDecoderMenus(menu);
   menuWindow_ = window;
   if (menu.GetMenuItemCount() == 0) return;
   const uint32_t command = ui::ModalTrackMenu(menu, QCursor::pos(), this);
@@ -341,6 +340,15 @@ void CAlarmLinkVideoDlg::OnContextMenu() {
     if (core_.GetAlarmWindowInfo(window, info) == 0) {
       core_.SetCopiedVideoHead(info.pictures[0].deviceId, info.pictures[0].channel);
     }
+    return;
+  }
+  using H = IAlarmVideoDlgHost;
+  if (command >= H::kExtAllFirst && command < H::kExtAllFirst + H::kExtAllCount) {
+    host_.OutputToExtScreen(static_cast<int>(command - H::kExtAllFirst), -1);
+    return;
+  }
+  if (command >= H::kExtCurrentFirst && command < H::kExtCurrentFirst + H::kExtCurrentCount) {
+    host_.OutputToExtScreen(static_cast<int>(command - H::kExtCurrentFirst), menuWindow_);
     return;
   }
   AlarmVideoMenuTargets::Target target;

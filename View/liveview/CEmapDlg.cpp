@@ -200,8 +200,9 @@ void CEmapDlg::FlashAlarmItem(int deviceId, int index, int kind) {
   if (kind != 0) return;
   const DeviceInfo device = core_.GetDevice(deviceId);
   if (device.id == 0) return;
-  const std::string type = GetText(device.type);
-  if (type == "IPC" || type == "IPSD") {
+  // The code the node was enabled by: a network camera's device id, else the channel key
+  // (a speed dome too).
+  if (IsNetworkCamera(device)) {
     viewer_.FlashInMap(kItemAlarmDevice, std::to_string(deviceId));
   } else {
     viewer_.FlashInMap(kItemCamera, std::to_string(MakeChannelKey(deviceId, kChannelVideo, index)));

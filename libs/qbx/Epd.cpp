@@ -33,10 +33,14 @@ struct EpdContext {
 
 // Guards every context list and every receive endpoint's slot lists.
 std::mutex g_mutex;
-EpdContext g_contexts[kMaxDsps];
 std::atomic<uint32_t> g_nextToken{1};
 
-EpdContext* ContextOf(int dsp) { return dsp >= 0 && dsp < kMaxDsps ? &g_contexts[dsp] : nullptr; }
+// Never destroyed: endpoints leave their lists during the layer's process-exit work.
+EpdContext* Contexts() {
+  static EpdContext* contexts = new EpdContext[kMaxDsps];
+  return contexts;
+}
+EpdContext* ContextOf(int dsp) { return dsp >= 0 && dsp < kMaxDsps ? &Contexts()[dsp] : nullptr; }
 
 void NameInto(uint32_t* payload, const std::string& name) {
   char text[32] = {};
@@ -481,7 +485,7 @@ void epd_service(void* context, uint32_t* words, uint8_t* payload, uint32_t payl
     uint32_t copy[8];
     std::memcpy(copy, w, sizeof copy);
     for (int other = 0; other < kMaxDsps; ++other) {
-      if (other == c->dsp || !g_contexts[other].made) continue;
+      if (other == c->dsp || !Contexts()[other].made) continue;
       uint32_t message[4] = {kEpdiCode, C("RCCV"), value, static_cast<uint32_t>(c->dsp)};
       uint32_t each[8];
       std::memcpy(each, copy, sizeof each);

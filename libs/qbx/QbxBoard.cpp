@@ -364,10 +364,12 @@ void RunClockPass(int timer) {
 
 namespace {
 
-// Waits until the board clock reaches `deadline` or `run` is cleared; polls in real time
-// so that a stepped board clock that stands still never holds the thread.
-void SleepUntil(uint64_t deadline, const std::atomic<bool>& run) {
-  while (run.load() && TmClockNowMs() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// Waits until the board clock reaches `deadline` or `run` is cleared, looking again at
+// least every `sliceMs` of real time, so that a stepped board clock that stands still never
+// holds the thread.
+void SleepUntil(uint64_t deadline, const std::atomic<bool>& run, uint64_t sliceMs) {
+  for (uint64_t now = TmClockNowMs(); run.load() && now < deadline; now = TmClockNowMs())
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(deadline - now, sliceMs)));
 }
 
 void ClockThread(int timer) {
@@ -376,7 +378,7 @@ void ClockThread(int timer) {
   while (P().clocksRun.load()) {
     uint64_t now = TmClockNowMs();
     if (now < next) {
-      SleepUntil(next, P().clocksRun);
+      SleepUntil(next, P().clocksRun, 2);
       continue;
     }
     RunClockPass(timer);
@@ -390,7 +392,7 @@ void UpdaterThread() {
   while (P().updaterRun.load()) {
     uint64_t now = TmClockNowMs();
     if (now < next) {
-      SleepUntil(next, P().updaterRun);
+      SleepUntil(next, P().updaterRun, 20);
       continue;
     }
     UpdatePcScreen();

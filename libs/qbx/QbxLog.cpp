@@ -18,11 +18,18 @@
 namespace tavix::qbx {
 namespace {
 
-std::mutex g_mutex;
-FILE* g_file = nullptr;
-std::string g_folder;  // the log folder
-std::string g_path;    // the log file
-std::atomic<uint32_t> g_mask{kLogDefaultMask};
+// Never destroyed: the layer's process-exit work still writes and closes the log.
+struct LogState {
+  std::mutex mutex;
+  FILE* file = nullptr;
+  std::string folder;  // the log folder
+  std::string path;    // the log file
+  std::atomic<uint32_t> mask{kLogDefaultMask};
+};
+LogState& S() {
+  static LogState* state = new LogState;
+  return *state;
+}
 
 struct Stamp {
   int year, month, day, hour, minute, second, millisecond;
@@ -41,7 +48,7 @@ Stamp Now() {
 void PruneBackups() {
   std::vector<std::filesystem::path> backups;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(g_folder, ec)) {
+  for (const auto& entry : std::filesystem::directory_iterator(S().folder, ec)) {
     const auto& p = entry.path();
     if (p.extension() == ".bak" && !p.filename().string().empty() && std::isdigit(p.filename().string()[0]))
       backups.push_back(p);
@@ -55,41 +62,41 @@ void PruneBackups() {
 
 // With the lock held: past the limit the file becomes a backup and a new one starts.
 void ApplySizeRule() {
-  if (!g_file) return;
-  if (std::fseek(g_file, 0, SEEK_END) != 0) return;
-  long size = std::ftell(g_file);
+  if (!S().file) return;
+  if (std::fseek(S().file, 0, SEEK_END) != 0) return;
+  long size = std::ftell(S().file);
   if (size <= kLogLimit) return;
   Stamp s = Now();
   char name[64];
   std::snprintf(name, sizeof name, "%d-%02d-%02d-%02d-%02d-%02d-%03d", s.year, s.month, s.day, s.hour, s.minute,
                 s.second, s.millisecond);
-  std::string backup = g_folder + name + ".bak";
+  std::string backup = S().folder + name + ".bak";
   for (int n = 1; std::filesystem::exists(backup) && n < 100; ++n)
-    backup = g_folder + name + "-" + std::to_string(n) + ".bak";
-  std::fclose(g_file);
-  g_file = nullptr;
-  std::rename(g_path.c_str(), backup.c_str());
-  g_file = std::fopen(g_path.c_str(), "a+");
+    backup = S().folder + name + "-" + std::to_string(n) + ".bak";
+  std::fclose(S().file);
+  S().file = nullptr;
+  std::rename(S().path.c_str(), backup.c_str());
+  S().file = std::fopen(S().path.c_str(), "a+");
   PruneBackups();
 }
 
 }  // namespace
 
 void LogOpen(const std::string& folder) {
-  std::lock_guard<std::mutex> guard(g_mutex);
+  std::lock_guard<std::mutex> guard(S().mutex);
   std::string base = folder.empty() ? platform::ProgramFolder() : folder;
   if (base.empty()) base = "./";
   if (base.back() != '/') base += '/';
   std::string dir = base + "log/";
   std::string path = dir + "qbxlog.txt";
-  if (g_file && path == g_path) return;
-  if (g_file) std::fclose(g_file);
-  g_file = nullptr;
-  g_folder = dir;
-  g_path = path;
+  if (S().file && path == S().path) return;
+  if (S().file) std::fclose(S().file);
+  S().file = nullptr;
+  S().folder = dir;
+  S().path = path;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  g_file = std::fopen(path.c_str(), "a+");
+  S().file = std::fopen(path.c_str(), "a+");
   ApplySizeRule();
 }
 
@@ -103,26 +110,28 @@ void LogWrite(uint32_t level, const char* format, ...) {
   // Text beyond the buffer is cut (the line keeps its first 4095 bytes).
   std::vsnprintf(line + head, sizeof line - static_cast<size_t>(head), format, args);
   va_end(args);
-  std::lock_guard<std::mutex> guard(g_mutex);
-  if (!g_file) return;
-  if (level & g_mask.load()) {
-    std::fputs(line, g_file);
-    std::fflush(g_file);
+  std::lock_guard<std::mutex> guard(S().mutex);
+  if (!S().file) return;
+  if (level & S().mask.load()) {
+    std::fputs(line, S().file);
+    std::fflush(S().file);
   }
   ApplySizeRule();
 }
 
 void LogClose() {
-  std::lock_guard<std::mutex> guard(g_mutex);
-  if (g_file) std::fclose(g_file);
-  g_file = nullptr;
+  std::lock_guard<std::mutex> guard(S().mutex);
+  if (S().file) std::fclose(S().file);
+  S().file = nullptr;
+  S().path.clear();
+  S().folder.clear();
 }
 
-uint32_t LogSetMask(uint32_t mask) { return g_mask.exchange(mask); }
+uint32_t LogSetMask(uint32_t mask) { return S().mask.exchange(mask); }
 
 std::string LogPath() {
-  std::lock_guard<std::mutex> guard(g_mutex);
-  return g_path;
+  std::lock_guard<std::mutex> guard(S().mutex);
+  return S().path;
 }
 
 }  // namespace tavix::qbx

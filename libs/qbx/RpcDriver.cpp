@@ -95,10 +95,13 @@ struct Driver {
   std::thread thread;
 };
 
-Driver g_drivers[kMaxDsps];
 std::once_flag g_versionLine;
 
-Driver* DriverOf(int dsp) { return dsp >= 0 && dsp < kMaxDsps ? &g_drivers[dsp] : nullptr; }
+// Never destroyed: the process-exit work of the layer still tears the drivers down.
+Driver* DriverOf(int dsp) {
+  static Driver* drivers = new Driver[kMaxDsps];
+  return dsp >= 0 && dsp < kMaxDsps ? &drivers[dsp] : nullptr;
+}
 
 void Dispatch(Driver& d, uint32_t* message, uint8_t* payload, uint32_t payloadBytes) {
   RpcHandler handler = nullptr;

@@ -45,6 +45,22 @@ TEST_F(MinorDialogsTest, TheShippedProgressBarFillsVisibly) {
   test::CheckWindowLook(dialog, "progress_shipped_75");
 }
 
+// The card's progress is posted, so some arrives after the dialog went: it keeps the value
+// and leaves the main window's title as the program set it.
+TEST_F(MinorDialogsTest, ProgressAfterTheDialogWentLeavesTheMainTitle) {
+  QWidget mainWindow;
+  ProgressDialog dialog(skin.Config(), &mainWindow, &mainWindow);
+  dialog.Begin();
+  dialog.SetProgress(60);
+  EXPECT_EQ(mainWindow.windowTitle().toStdString(), Translated("Loading...") + " 30%");
+  dialog.End();
+  EXPECT_FALSE(dialog.isVisible());
+  mainWindow.setWindowTitle("Tavix 1.0");
+  dialog.SetProgress(110);
+  EXPECT_EQ(dialog.Progress(), 110);
+  EXPECT_EQ(mainWindow.windowTitle().toStdString(), "Tavix 1.0");
+}
+
 TEST_F(MinorDialogsTest, TheProgressCallbackPostsItsValueAndTheWindowShowsIt) {
   // Bar pictures of their own colours.
   SkinMainSettings& pictures = skin.Config().Progress.MainSettings;

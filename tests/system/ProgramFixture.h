@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "View/liveview/CVideoDisplay.h"
 #include "app/CClientCoreShell.h"
@@ -29,6 +30,7 @@
 #include "core/CClientCore.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
+#include "platform/SoundPlayer.h"
 #include "sdk/vistagrid/CVistagrid.h"
 #include "sim/devsim/DemoSet.h"
 #include "tests/BuildPaths.h"
@@ -52,11 +54,18 @@ inline std::string ArtefactDir(const std::string& sub = "") {
 
 constexpr int kLiveWindows = 9;
 
+// What a test may set before the program's core is made: settings of the program folder's
+// files, and the platform parts the core is given (a loudspeaker the test listens to).
+struct ProgramOptions {
+  std::function<void(CClientConfig&)> configure;
+  std::unique_ptr<platform::ISoundPlayer> soundPlayer;
+};
+
 class ProgramFixture : public ::testing::Test {
  protected:
   static constexpr const char* kSuperPassword = "Root_99";
 
-  ProgramFixture() {
+  explicit ProgramFixture(ProgramOptions options = {}) {
     platform::SetPopupsAllowed(true);
     devsim::DemoSet::Settings settings;
     settings.listenAddress = "127.0.0.1";
@@ -72,7 +81,11 @@ class ProgramFixture : public ::testing::Test {
       platform::WritePrivateProfileString("Login_Info", key, "1", home + "UserLogin.ini");
     }
     Config().SetUserDataDir(Config().SUser_ID);
-    shell_ = std::make_unique<CClientCoreShell>(std::make_unique<CClientCore>(Config()), Config());
+    if (options.configure) options.configure(Config());
+    CoreParts parts;
+    soundPlayer_ = options.soundPlayer.get();
+    parts.soundPlayer = std::move(options.soundPlayer);
+    shell_ = std::make_unique<CClientCoreShell>(std::make_unique<CClientCore>(Config(), std::move(parts)), Config());
     SetRightsSource(&shell_->Users(), &Config());
     // A changed super-user password: the built-in one forces a change at login.
     EXPECT_EQ(shell_->Users().ChangePassword(Config().SUser_ID, kBuiltInSuperUserPassword, kSuperPassword), 0);
@@ -102,18 +115,34 @@ class ProgramFixture : public ::testing::Test {
     });
   }
 
-  int LoginRows(const std::string& text) {
+  // This month's rows of the ordinary log (kind 0) or the alarm log (kind 1); empty when
+  // the query fails.
+  std::vector<LogEntry> ThisMonthsLogRows(int kind, int logType = -1) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     LogQuery query;
     query.year = local.tm_year + 1900;
     query.month = local.tm_mon + 1;
-    query.logType = 0;
-    if (Core().LogDb().Query(query) < 0) return -1;
+    query.kind = kind;
+    query.logType = logType;
+    if (Core().LogDb().Query(query) < 0) return {};
+    return query.results;
+  }
+  int LoginRows(const std::string& text) {
     int n = 0;
-    for (const LogEntry& row : query.results) n += row.information == text ? 1 : 0;
+    for (const LogEntry& row : ThisMonthsLogRows(0, 0)) n += row.information == text ? 1 : 0;
     return n;
+  }
+
+  // What make run seeds for the e-map: the demonstration map file and the pictures the
+  // build drew.
+  void SeedDemoMap() {
+    fs::copy_file(std::string(TAVIX_SOURCE_DIR) + "/resources/demo/EMap.XML", Config().EMapFile,
+                  fs::copy_options::overwrite_existing);
+    fs::copy(fs::path(TAVIX_RESOURCES_DIR) / "demo" / "EMapImages", Config().EMapImageDir,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(fs::exists(fs::path(Config().EMapImageDir) / "LocalDomain" / "site.png"));
   }
 
   vistagrid::CVistagrid& Grid() { return *dlg_->VideoDisplay()->Grid().Control(); }
@@ -134,6 +163,7 @@ class ProgramFixture : public ::testing::Test {
   bool started_ = false;
   std::unique_ptr<CClientCoreShell> shell_;
   std::unique_ptr<CMainDlg> dlg_;
+  platform::ISoundPlayer* soundPlayer_ = nullptr;  // the core's, when the options gave one
 };
 
 }  // namespace tavix::test

@@ -10,6 +10,7 @@
 
 #include "tools/skingen/BmpFile.h"
 #include "tools/skingen/SkinGen.h"
+#include "tools/skingen/ViewerPictures.h"
 #include "ui/skin/SkinFiles.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +146,8 @@ int main(int argc, char** argv) {
   out.QtPicture("cursor_148.png", RenderCursor());
   out.QtPicture("icon_141.png", RenderAppIcon());
   for (const int id : TreeIconIds()) out.QtPicture("icon_" + std::to_string(id) + ".png", RenderTreeIcon(id));
+  // The demonstration map's pictures, which make run seeds beside resources/demo/EMap.XML.
+  for (const auto& [name, picture] : DemoMapPictures()) out.QtPicture("demo/EMapImages/LocalDomain/" + name, picture);
 
   for (const std::string& e : out.errors) std::fprintf(stderr, "skingen: %s\n", e.c_str());
   return out.errors.empty() ? 0 : 1;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "View/alarms/CAlarmLinkVideoDlg.h"
+#include "ui/kit/MenuModel.h"
 #include "core/decoders/CNvdManager.h"
 #include "platform/Clock.h"
 #include "platform/ProcessSlots.h"
@@ -93,8 +94,25 @@ class RecordingAlarmVideoHost : public IAlarmVideoDlgHost {
   }
   void QueueDeviceLoginRetry(const DeviceInfo& device) override { logins.push_back(device.id); }
   bool PopupsAllowed() override { return true; }
+  // Two extended screens, as the live view's submenus name them.
+  void AppendExtScreenMenus(ui::MenuModel& menu, int window) override {
+    extMenuWindows.push_back(window);
+    if (!extScreens) return;
+    auto current = std::make_shared<ui::MenuModel>();
+    auto all = std::make_shared<ui::MenuModel>();
+    for (unsigned k = 0; k < 2; ++k) {
+      current->AppendMenu(ui::MF_STRING, kExtCurrentFirst + k, "Screen " + std::to_string(k + 1));
+      all->AppendMenu(ui::MF_STRING, kExtAllFirst + k, "Screen " + std::to_string(k + 1));
+    }
+    menu.AppendPopup(ui::MF_POPUP, current, "Output Current Window To Extend Screen");
+    menu.AppendPopup(ui::MF_POPUP, all, "Output All Windows To Extend Screen");
+  }
+  void OutputToExtScreen(int screen, int window) override { extOutputs.emplace_back(screen, window); }
   std::vector<std::string> notices;
   std::vector<int> logins;
+  bool extScreens = false;
+  std::vector<int> extMenuWindows;
+  std::vector<std::pair<int, int>> extOutputs;
 };
 
 class AlarmVideoDlgFixture : public LiveCoreFixture {

@@ -206,6 +206,38 @@ TEST_F(AlarmVideoDlgTest, SnapshotZoomAndDecoderMenu) {
   EXPECT_EQ(channels, std::vector<int>({8, 4, 4, 5}));
 }
 
+// The extended-screen submenus come from the main window; "all" sends every alarm window,
+// "current" the window the menu was opened on.
+TEST_F(AlarmVideoDlgTest, ExtendedScreenCommandsReachTheMainWindow) {
+  MakeDialog();
+  devsim::DeviceServer& camera = StartDevice(4, true);
+  AddLoggedIn(camera, 1003);
+  host_.extScreens = true;
+  dialog_->OnAlarm(Action(1003, 2));
+  ASSERT_TRUE(Await([&] { return dialog_->Grid().Control()->Window(0)->PicturesShown() > 0; }));
+  auto pick = [this](const std::string& submenu, int index) {
+    script_.QueueMenuAnswer([submenu, index](const ui::MenuModel& menu) -> uint32_t {
+      for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        const ui::MenuItem* item = menu.GetItem(i);
+        if (item->submenu && item->text == submenu) return item->submenu->GetItem(index)->id;
+      }
+      return 0;
+    });
+  };
+  dialog_->Grid().SelectWindow(0);
+  pick("Output All Windows To Extend Screen", 1);
+  dialog_->OnContextMenu();
+  pick("Output Current Window To Extend Screen", 0);
+  dialog_->OnContextMenu();
+  EXPECT_EQ(host_.extMenuWindows, std::vector<int>({0, 0}));
+  EXPECT_EQ(host_.extOutputs, (std::vector<std::pair<int, int>>{{1, -1}, {0, 0}}));
+  // An empty window still offers the submenus (the main window decides what they hold).
+  dialog_->Grid().SelectWindow(3);
+  pick("Output All Windows To Extend Screen", 0);
+  dialog_->OnContextMenu();
+  EXPECT_EQ(host_.extOutputs.back(), std::make_pair(0, -1));
+}
+
 // The shipped tone is a mono 16-bit PCM file; an operator's copy in the program folder wins.
 TEST_F(AlarmVideoDlgTest, AlarmSoundIsShippedAndMayBeOverridden) {
   const std::string shipped = ReadFile(kBuiltResources / "AlarmSound.wav");

@@ -101,7 +101,7 @@ TEST_F(EmapPageTest, AnAlarmFlashesOneItemChosenByKindAndDeviceType) {
   const Case cases[] = {
       {1001, 2, 0, {"FlashInMap(1,10010002)"}},  // a recorder's camera by its channel key
       {1003, 0, 0, {"FlashInMap(10,1003)"}},      // a network camera: the alarm device
-      {1004, 3, 0, {"FlashInMap(10,1004)"}},      // a speed dome likewise
+      {1004, 0, 0, {"FlashInMap(1,10040000)"}},   // a speed dome by the channel key it is enabled by
       {1002, 0, 0, {"FlashInMap(1,10020000)"}},
       {1001, 0, 1, {"FlashInMap(5,1001A0)"}},     // an alarm input
       {1009, 0, 0, {}},                           // no such device

@@ -201,5 +201,25 @@ TEST_F(QbxLayer, TheStandardForTheNextStartAndAResetOnRequest) {
   EXPECT_EQ(counters.starts, starts + 1) << LogText();
 }
 
+
+std::string g_box;
+void RecordBox(const char* text, const char* title) { g_box = std::string(title) + ": " + text; }
+
+TEST_F(QbxLayer, SmallDmaBuffersFailTheOpenWithoutEndingTheProcess) {
+  QbxBoxHandler before = QbxTest_SetBoxHandler(RecordBox);
+  UseBoard("[Board]\nBoards=1\nType=1\nDmaBytes=65536\n");
+  g_box.clear();
+  EXPECT_EQ(QbxOpen(1), 1);
+  EXPECT_NE(g_box.find("Not enough memory for dma transfer.65536 bytes allocated but 963072 bytes needed!"),
+            std::string::npos);
+  const char* paths[2] = {image0.c_str(), image1.c_str()};
+  EXPECT_EQ(QbxStart2(1, paths), 6);
+  UseBoard("[Board]\nBoards=1\nType=1\nPcScreenDmaBytes=100000\n");
+  g_box.clear();
+  EXPECT_EQ(QbxOpen(0), 1);
+  EXPECT_NE(g_box.find("pcscreen DMA buffer too small"), std::string::npos);
+  QbxTest_SetBoxHandler(before);
+}
+
 }  // namespace
 }  // namespace tavix::qbx::test

@@ -136,6 +136,8 @@ TEST_F(QbxPictures, RawPicturesAreScaledOrCopiedIntoTheirRegion) {
   EXPECT_EQ(QbxRawPlayGetVideoBufferCap(1, 1, &address, &pixels), 0);
   EXPECT_EQ(pixels, 176 * 144);
   EXPECT_NE(address, nullptr);
+  EXPECT_EQ(QbxRawPlayQueryFreeBufferSize(1, 1), 0x4000);
+  EXPECT_EQ(QbxRawPlayQueryFreeBufferSize(1, 3), 0);  // not attached
   ASSERT_EQ(QbxRawPlaySendVideoPacket(1, 1, &packet), 0);
   ASSERT_EQ(QbxRawPlaySendVideoPacket(1, 2, &packet), 0);
   TmSim_Step(80);

@@ -1,0 +1,156 @@
+// The whole program with the software decode card (tests/system/ProgramFixture.h): a board
+// file of four type-1 processors writing its TV outputs as PNGs, "VDCConfig.xml" binding
+// window 0 to TV output 0, and the decode-card switch on. After the login window 0's
+// channel shows on TV output 0 (its PNG) and as the preview in window 0 of the grid.
+#include <QCoreApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/ProgressDialog.h"
+#include "libs/cardlink/CardLink.h"
+#include "libs/qbx/QbxTest.h"
+#include "sdk/trimedia/TmSim.h"
+#include "tests/system/ProgramFixture.h"
+
+namespace tavix {
+namespace {
+
+using test::ArtefactDir;
+using test::Await;
+namespace fs = std::filesystem;
+
+// How much the green channel of an image varies: a flat picture gives 0.
+double Spread(const QImage& image) {
+  double sum = 0;
+  double squares = 0;
+  int n = 0;
+  for (int y = 0; y < image.height(); y += 4) {
+    for (int x = 0; x < image.width(); x += 4) {
+      const double g = qGreen(image.pixel(x, y));
+      sum += g;
+      squares += g * g;
+      ++n;
+    }
+  }
+  if (n == 0) return 0;
+  const double mean = sum / n;
+  return squares / n - mean * mean;
+}
+
+class DecodeCardSystemTest : public test::ProgramFixture {
+ protected:
+  void SetUp() override {
+    outputs_ = test::MakeTempDir("card-outputs");
+    const std::string board = Config().ProgramDir + "trimedia.ini";
+    std::ofstream(board) << "[Board]\nBoards=1\nType=1\n[Outputs]\nFolder=" << outputs_ << "\n";
+    QbxTest_Shutdown();  // the board layer forgets a processor count read before
+    ASSERT_EQ(TmSim_LoadBoardFile(board.c_str()), 4u);
+    // Window 0 on TV output 0, one region fed by decode channel 0.
+    CVdcOutputConfig store;
+    VdcOutputEntry output;
+    output.windowIndex = 0;
+    output.displayChannel = 0;
+    output.areaType = 1;
+    output.decodeChannel[0] = 0;
+    output.left = 56;
+    output.top = 18;
+    output.right = 800;
+    output.bottom = 576;
+    output.brightness = 128;
+    ASSERT_EQ(store.AddOutput(output), 0);
+    ASSERT_EQ(store.Save(Config().VdcConfigFile), 0);
+    platform::WritePrivateProfileString("Login_Info", "Tavix_AutoInitVDC", "1", Config().ProgramDir + "UserLogin.ini");
+  }
+  void TearDown() override {
+    if (dlg_ && !dlg_->Ended()) {
+      dlg_->ExitProgram();
+      dlg_->OnDestroy();
+    }
+    dlg_.reset();
+    JQ_ReleaseDecDevice();
+    QbxTest_Shutdown();
+    const std::string none = outputs_ + "/trimedia-none.ini";
+    std::ofstream(none) << "[Board]\nBoards=0\n";
+    TmSim_LoadBoardFile(none.c_str());
+  }
+  std::string outputs_;
+};
+
+// Counts the showings of the windows of one name, application-wide.
+class ShowCounter : public QObject {
+ public:
+  explicit ShowCounter(QString name) : name_(std::move(name)) { QCoreApplication::instance()->installEventFilter(this); }
+  ~ShowCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->objectName() == name_) ++shows;
+    return QObject::eventFilter(watched, event);
+  }
+  int shows = 0;
+
+ private:
+  QString name_;
+};
+
+TEST_F(DecodeCardSystemTest, WindowZerosChannelShowsOnTvOutputZeroAndInTheGrid) {
+  ASSERT_TRUE(started_);
+  QueueAdminLogin();
+  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  // The progress dialog is up while the card starts, and gone after.
+  auto progressShows = std::make_unique<ShowCounter>("CProgressDlg");
+  ASSERT_TRUE(dlg_->OnInitDialog());
+  EXPECT_EQ(progressShows->shows, 1);
+  progressShows.reset();
+  QWidget* progress = dlg_->Panels().progress->Window();
+  EXPECT_FALSE(progress->isVisible());
+  EXPECT_TRUE(Await([&] { return static_cast<ProgressDialog*>(progress)->Progress() >= 10; }, 5000));
+  EXPECT_FALSE(dlg_->windowTitle().startsWith(QString::fromStdString(Tr("Loading..."))))
+      << dlg_->windowTitle().toStdString();
+  int displays = 0;
+  int decoders = 0;
+  Core().GetDecodeCardInfo(displays, decoders);
+  EXPECT_EQ(displays, 4);
+  EXPECT_EQ(decoders, 16);
+  VideoWndInfo window;
+  ASSERT_EQ(Core().GetWindowInfo(0, window), 0);
+  EXPECT_EQ(window.decodeCard, 1);
+  EXPECT_EQ(window.displayChannel, 0);
+
+  // The last monitor state reopens device 1001's channel 0 in window 0, on the card.
+  EXPECT_TRUE(Await([&] { return Core().GetDevice(1001).loggedIn == 1; }, 20000));
+  EXPECT_TRUE(Await([&] {
+    TmSimRegionInfo region{};
+    return TmSim_RegionInfo(0, 0, &region) == 0 && region.frames > 10;
+  }, 30000)) << "TV output 0 shows no pictures";
+  TmSimRegionInfo region{};
+  ASSERT_EQ(TmSim_RegionInfo(0, 0, &region), 0);
+  EXPECT_EQ(region.sourceDsp, 0);
+  EXPECT_EQ(region.sourceChannel, 0);
+
+  // The board's PNG of output 0, written twice a second, shows the moving picture.
+  const fs::path png = fs::path(outputs_) / "output-0.png";
+  QImage tv;
+  EXPECT_TRUE(Await([&] {
+    tv = QImage(QString::fromStdString(png.string()));
+    return !tv.isNull() && Spread(tv) > 100;
+  }, 10000)) << png;
+  ASSERT_FALSE(tv.isNull());
+  EXPECT_TRUE(tv.save(QString::fromStdString(ArtefactDir("decodecard") + "/tv_output0.png")));
+
+  // Window 0 of the grid shows the preview.
+  EXPECT_TRUE(Await([&] { return Grid().Window(0)->PicturesShown() > 0; }, 20000));
+  dlg_->setGeometry(0, 0, 1600, 1000);
+  Await([] { return false; }, 500);
+  const QImage cell = Grid().Window(0)->grab().toImage();
+  EXPECT_GT(Spread(cell), 100) << "window 0 shows no picture";
+  EXPECT_TRUE(cell.save(QString::fromStdString(ArtefactDir("decodecard") + "/window0.png")));
+  EXPECT_TRUE(dlg_->grab().toImage().save(QString::fromStdString(ArtefactDir("decodecard") + "/main_window.png")));
+}
+
+}  // namespace
+}  // namespace tavix
