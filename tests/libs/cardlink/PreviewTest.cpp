@@ -307,5 +307,25 @@ TEST_F(CardPreview, RawPicturesReachTheRoutedRegion) {
   EXPECT_EQ(region.sourceChannel, 0) << "the play channel has the region again";
 }
 
+
+TEST_F(CardLink, EightChannelsTileThreeByThree) {
+  ASSERT_EQ(Init("[Board]\nBoards=2\nType=0\n"), 8);
+  const JQ_Window window = 0x7401;
+  CardLinkTest_SetWindowArea(window, 0, 0, 704, 576, 1);
+  ASSERT_EQ(JQ_InitDirectDraw(window, 0), 0);
+  struct Case {
+    int handle, x, y;
+  } cases[] = {{1, 0, 0}, {3, 468, 0}, {4, 0, 192}, {8, 234, 384}};
+  for (const auto& c : cases) {
+    JqDisplayPara p{};
+    ASSERT_EQ(JQ_GetDisplayPara(c.handle, &p), 0);
+    EXPECT_EQ(p.x, c.x) << c.handle;
+    EXPECT_EQ(p.y, c.y) << c.handle;
+    EXPECT_EQ(p.width, 234) << c.handle;
+    EXPECT_EQ(p.height, 192) << c.handle;
+  }
+  EXPECT_EQ(JQ_GetDisplayPara(9, nullptr), JQ_ERR_ARGUMENT);
+}
+
 }  // namespace
 }  // namespace tavix::cardlink::test
