@@ -71,18 +71,16 @@ TEST_F(CardChannels, DevsimStreamShowsInTheUpperLeftQuarter) {
   EXPECT_LT(Spread(y, 720, 370, 10, 710, 280), 1.0) << "the other quarters are plain";
   const auto png = tavix::test::ArtefactFolder("cardlink") / "stream-quarter0.png";
   EXPECT_EQ(TmSim_SaveOutputPng(0, png.string().c_str()), 0);
-  // The stream went out in pieces of at most 0x4000 bytes.
-  int pieces = 0;
+  // The stream went out in pieces of at most 0x4000 bytes, each one DMA request.
+  uint64_t pieces = 0;
   for (const auto& m : Log(mark)) {
-    if (m.direction == TmLogToDsp && m.words[0] == Code("EPDI") && m.words[1] == Code("DMAE") && m.payloadBytes) {
-      ++pieces;
-    }
+    if (m.direction == TmLogToDsp && m.words[0] == Code("EPDI") && m.words[1] == Code("DMAE")) ++pieces;
   }
   TmSimCounters counters{};
   TmSim_GetCounters(0, &counters);
   EXPECT_GT(counters.streamBytes, 0u);
+  EXPECT_GE(pieces * 0x4000, counters.streamBytes);
   EXPECT_EQ(counters.refusedAddresses, 0u);
-  (void)pieces;
 }
 
 TEST_F(CardChannels, StreamInputByMode) {
