@@ -169,6 +169,10 @@ CClientCore::~CClientCore() {
   }
   // The local reader feeds the playback windows, which go before the replay manager.
   playback_.Replay().Stop();
+  // A port a window left open would go on drawing into this core from the decode workers.
+  if (const int32_t left = playPorts_.CloseAll(); left > 0) {
+    TAVIX_LOG_INFO("closed " + std::to_string(left) + " play ports left open");
+  }
   // The device table outlives the log writer and the command sender it was given.
   devices_.SetLogWriter(nullptr);
   devices_.SetDeviceCommand(nullptr);

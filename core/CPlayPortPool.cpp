@@ -86,6 +86,16 @@ int32_t CPlayPortPool::ClosePort(int32_t port) {
   return 0;
 }
 
+int32_t CPlayPortPool::CloseAll() {
+  int32_t closed = 0;
+  for (int32_t port = 0; port < kPortCount; ++port) {
+    if (port == kReservedPortA || port == kReservedPortB || !IsPortInUse(port)) continue;
+    ClosePort(port);
+    ++closed;
+  }
+  return closed;
+}
+
 int32_t CPlayPortPool::InputData(int32_t port, const uint8_t* data, int32_t length) {
   if (!InRange(port)) return -1;
   if (data == nullptr || length < 0) return 0;

@@ -60,7 +60,7 @@ class CPlayPortPool {
 
   // Every port free except 99 and 100, which are never handed out; no sound port.
   CPlayPortPool();
-  // Ports still open are left open.
+  // Ports still open are left open (CloseAll closes them).
   ~CPlayPortPool() = default;
   CPlayPortPool(const CPlayPortPool&) = delete;
   CPlayPortPool& operator=(const CPlayPortPool&) = delete;
@@ -76,6 +76,9 @@ class CPlayPortPool {
   // Mode 1 file (ports from 484 up), any other stream (ports from 0 up). The port or -1.
   int32_t OpenStreamPort(intptr_t window, int32_t mode);
   int32_t ClosePort(int32_t port);
+  // Closes every port still open; once it returns, none of them calls the draw callback
+  // again. The number closed.
+  int32_t CloseAll();
   // The SDK's result (nonzero = accepted); -1 for a port out of range. No copy.
   int32_t InputData(int32_t port, const uint8_t* data, int32_t length);
   // Zoom: with enable 1 the rectangle is in window coordinates of `reference` and is scaled

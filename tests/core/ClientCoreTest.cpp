@@ -228,6 +228,21 @@ TEST_F(ClientCoreTest, LifecycleRunsItsStepsInOrder) {
   EXPECT_EQ(CClientCore::Instance(), nullptr);
 }
 
+// A window that never closed its video leaves its port open: the core closes it as it goes,
+// so the decode workers stop drawing into it.
+TEST_F(ClientCoreTest, PlayPortsLeftOpenAreClosedWithTheCore) {
+  MakeConfig("");
+  core_ = std::make_unique<CClientCore>(*config_, FakeParts(false));
+  const int32_t port = core_->PlayPorts().OpenStreamPort(0x4711, 0);
+  const int32_t file = core_->PlayPorts().OpenStreamPort(0, 1);
+  ASSERT_GE(port, 0);
+  ASSERT_GE(file, 0);
+  EXPECT_EQ(PlaySdk_SetDrawCallback(file, nullptr, 0), 1);  // a file port draws nothing anyway
+  core_.reset();
+  EXPECT_EQ(PlaySdk_SetDrawCallback(port, nullptr, 0), 0) << "port " << port << " still open";
+  EXPECT_EQ(PlaySdk_SetDrawCallback(file, nullptr, 0), 0) << "port " << file << " still open";
+}
+
 TEST_F(ClientCoreTest, ReloadArmsMissingAlarmDaysAndRebuildsHotKeys) {
   MakeConfig("");
   config_->ShortKeyCount = 2;

@@ -190,6 +190,25 @@ TEST_F(PlayPortPoolTest, PortChangesCountTheOpensAndClosesThatHappened) {
   EXPECT_EQ(pool_.PortChanges(), 4u);
 }
 
+TEST_F(PlayPortPoolTest, CloseAllClosesWhatIsOpenAndNotTheReservedPorts) {
+  const int32_t live = pool_.OpenStreamPort(5, 0);
+  const int32_t file = pool_.OpenStreamPort(0, 1);
+  const int32_t closed = pool_.OpenStreamPort(6, 0);
+  ASSERT_EQ(pool_.ClosePort(closed), 0);
+  TakeCalls();
+  EXPECT_EQ(pool_.CloseAll(), 2);
+  std::vector<std::string> closes;
+  for (const std::string& call : TakeCalls()) {
+    if (call.rfind("CloseStream(", 0) == 0) closes.push_back(call);
+  }
+  EXPECT_EQ(closes, (std::vector<std::string>{"CloseStream(" + std::to_string(live) + ")",
+                                              "CloseStream(" + std::to_string(file) + ")"}));
+  EXPECT_FALSE(pool_.IsPortInUse(live));
+  EXPECT_FALSE(pool_.IsPortInUse(file));
+  EXPECT_TRUE(pool_.IsPortInUse(99));
+  EXPECT_EQ(pool_.CloseAll(), 0);
+}
+
 TEST_F(PlayPortPoolTest, OneSoundPortAtATime) {
   ASSERT_EQ(pool_.PlaySound(5), 0);
   TakeCalls();
