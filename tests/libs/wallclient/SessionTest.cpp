@@ -207,6 +207,22 @@ TEST_F(SessionTest, PlansReachTheirOutputWithTheBodyLengthOfTheText) {
   VORN_ClearPlan(502, 1);
 }
 
+TEST_F(SessionTest, APlanTheSocketTakesInPartsArrivesWhole) {
+  const int32_t h = Login();
+  ASSERT_GT(h, 0);
+  for (int i = 0; i < 6000; ++i) ASSERT_EQ(VORN_MakeTask(505, Item(i, 2, i % 2)), 0);
+  EXPECT_EQ(VORN_SetPlan(h, 31, 505, 1), 0);
+  const std::string plan = sim_->OutputPlan(31);
+  EXPECT_GT(plan.size(), 500000u);
+  EXPECT_NE(plan.find("127.0.0.1$37777$5999"), std::string::npos);
+  EXPECT_EQ(plan.substr(plan.size() - 17), "</MonitorScheme>\n");
+  const auto* start = Last("cuStartMatrix");
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->numbers.at("output"), 1u << 31);
+  EXPECT_EQ(start->contentLength, static_cast<int32_t>(plan.size()) + 1024);
+  VORN_ClearPlan(505, 1);
+}
+
 TEST_F(SessionTest, StatusesOfAPlanAndAnswersThatNeverCome) {
   const int32_t h = Login();
   ASSERT_GT(h, 0);
