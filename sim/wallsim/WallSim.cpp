@@ -109,6 +109,19 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
   void SendTo(uint32_t clientId, std::string bytes) {
     auto it = clients_.find(clientId);
     if (it == clients_.end()) return;
+    int piece = 0;
+    {
+      std::lock_guard<std::mutex> guard(state_);
+      piece = pieceSize_;
+    }
+    if (piece > 0 && bytes.size() > static_cast<size_t>(piece)) {
+      for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(piece)) SendPiece(clientId, bytes.substr(at, static_cast<size_t>(piece)));
+      return;
+    }
+    SendPiece(clientId, std::move(bytes));
+  }
+  void SendPiece(uint32_t clientId, std::string bytes) {
+    auto it = clients_.find(clientId);
     it->second.replies.push_back(std::move(bytes));
     const std::string& kept = it->second.replies.back();
     if (server_->Send(clientId, kept.data(), static_cast<int>(kept.size())) < 0) it->second.replies.pop_back();
@@ -230,6 +243,7 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
   std::map<std::string, int32_t> statuses_;  // guarded by state_
   std::set<std::string> silent_;             // guarded by state_
   std::string outputs_[32];                  // guarded by state_
+  int pieceSize_ = 0;                        // guarded by state_
 };
 
 WallSim::WallSim(WallSimOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
@@ -280,6 +294,11 @@ void WallSim::SetSilent(const std::string& operation, bool silent) {
 void WallSim::SetExpires(uint32_t expires) {
   std::lock_guard<std::mutex> guard(impl_->state_);
   impl_->options_.expires = expires;
+}
+
+void WallSim::SetPieceSize(int bytes) {
+  std::lock_guard<std::mutex> guard(impl_->state_);
+  impl_->pieceSize_ = bytes;
 }
 
 void WallSim::DropAll() { impl_->DropAll(); }

@@ -54,6 +54,8 @@ class WallSim {
   void SetStatus(const std::string& operation, int32_t status);
   void SetSilent(const std::string& operation, bool silent);
   void SetExpires(uint32_t expires);
+  // Answers written in pieces of this many bytes, one send each (0: whole).
+  void SetPieceSize(int bytes);
   void DropAll();
   void SendRawToAll(const std::string& bytes);
 

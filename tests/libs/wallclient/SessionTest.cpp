@@ -133,6 +133,16 @@ TEST_F(SessionTest, RefusedLoginsGiveTheirCodesAndLeaveNoSession) {
   EXPECT_GT(Login(), 0);  // a login may follow at once
 }
 
+TEST_F(SessionTest, AnswersWrittenInSmallPiecesAreAssembled) {
+  sim_->SetPieceSize(7);
+  const int32_t h = Login();
+  ASSERT_GT(h, 0);
+  ASSERT_EQ(VORN_MakeTask(506, Item(1, 1, 0)), 0);
+  EXPECT_EQ(VORN_SetPlan(h, 4, 506, 1), 0);
+  EXPECT_EQ(VORN_StopPlan(h, 4), 0);
+  VORN_ClearPlan(506, 1);
+}
+
 TEST_F(SessionTest, SeparatorBytesAndBadArgumentsAreRefusedBeforeAnythingIsSent) {
   std::vector<std::string> notes;
   std::mutex notesLock;
