@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -226,7 +227,7 @@ class VornConnect : public net::ITPListener, public ICmdListener {
       Signal(kLogin);
       return;
     }
-    uint32_t period = answer.expires * 2000u / 3u;
+    int64_t period = static_cast<int64_t>(answer.expires) * 2000 / 3;
     if (period < kMinHeartbeatMs) period = kMinHeartbeatMs;
     heartbeatOn_ = true;
     client_->AddTimer(kHeartbeatTimer, period, period, true, 0);
@@ -349,9 +350,11 @@ class VornConnectMgr : public net::ThreadBase {
     table.erase(it);
     last->StopNotices();
   }
+  // Under tableLock. Handles stay positive and skip those still in use after a wrap.
   int32_t NextHandle() {
-    lastHandle = lastHandle == -1 ? 1 : lastHandle + 1;
-    if (lastHandle <= 0) lastHandle = 1;
+    do {
+      lastHandle = lastHandle <= 0 || lastHandle == INT32_MAX ? 1 : lastHandle + 1;
+    } while (table.count(lastHandle) != 0);
     return lastHandle;
   }
 
