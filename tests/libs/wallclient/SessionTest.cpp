@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "libs/wallclient/VornStreamAssembler.h"
 #include "libs/wallclient/WallClient.h"
+#include "net/CFLMatrixOperations.h"
 #include "net/NetDiagnostics.h"
 #include "sim/wallsim/WallSim.h"
 
@@ -248,6 +250,28 @@ TEST_F(SessionTest, StatusesOfAPlanAndAnswersThatNeverCome) {
   sim_->SetSilent("cuCloseMatrix", true);
   EXPECT_EQ(VORN_StopPlan(h, 1), -5);
   VORN_ClearPlan(503, 1);
+}
+
+TEST_F(SessionTest, AStartAnswerDoesNotEndAStopWait) {
+  const int32_t h = Login();
+  ASSERT_GT(h, 0);
+  auto* answer = new net::CFLCUMatrixStartResponse();
+  answer->AddRef();
+  ASSERT_EQ(answer->Encode(), 0);
+  const std::string startAnswer(answer->Http().GetEncoded(), static_cast<size_t>(answer->Http().GetEncodedLength()));
+  answer->Release();
+  int consumed = 0;
+  net::CFLMessage* parsed = CFLParseMessage(startAnswer.data(), static_cast<int>(startAnswer.size()), &consumed);
+  ASSERT_NE(parsed, nullptr);  // the session would read it as a start answer
+  EXPECT_EQ(parsed->operation, 90);
+  parsed->Release();
+  sim_->SetSilent("cuCloseMatrix", true);
+  std::thread injector([&] {
+    WaitFor([&] { return sim_->CountOf("cuCloseMatrix") == 1; });
+    sim_->SendRawToAll(startAnswer);
+  });
+  EXPECT_EQ(VORN_StopPlan(h, 6), -5);
+  injector.join();
 }
 
 TEST_F(SessionTest, ADroppedConnectionGivesOneNotice) {
