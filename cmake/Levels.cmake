@@ -39,6 +39,7 @@ set(TAVIX_LEVEL_TABLE
   "^config$|20|19"
   "^net$|30|29"
   "^libs/qbx$|33|32"
+  "^libs/wallclient$|33|32"
   "^libs/cardlink$|34|33"
   "^libs/[^/]+/net$|34|33"
   "^libs/enrollee$|36|35"
@@ -51,6 +52,7 @@ set(TAVIX_LEVEL_TABLE
   "^controls/[^/]+$|70|69"
   "^app$|80|79"
   "^sim/devsim$|90|9"
+  "^sim/wallsim$|90|30"
 )
 endif()
 

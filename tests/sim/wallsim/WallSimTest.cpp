@@ -1,0 +1,101 @@
+// The simulated decoder server against raw loopback clients: its answers, a request above
+// its body limit or a broken head drops only that connection, and the log keeps no secret.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <string>
+
+#include "net/CFLClientUnitOperations.h"
+#include "sim/wallsim/WallSim.h"
+#include "tests/net/NetTestSupport.h"
+
+namespace tavix::wallsim {
+namespace {
+
+using net::test::LoopbackClient;
+
+std::string LoginRequest(const std::string& user, const std::string& password) {
+  auto* r = new net::CFLCULoginRequest();
+  r->AddRef();
+  r->serverAddress = "127.0.0.1";
+  r->serverPort = 1;
+  r->username = user;
+  r->password = password;
+  EXPECT_EQ(r->Encode(), 0);
+  std::string text(r->Http().GetEncoded(), static_cast<size_t>(r->Http().GetEncodedLength()));
+  r->Release();
+  return text;
+}
+
+void BoundReads(LoopbackClient& c) {
+  timeval t{5, 0};
+  setsockopt(c.fd(), SOL_SOCKET, SO_RCVTIMEO, &t, sizeof(t));
+}
+
+// The status line of the next answer.
+std::string StatusLine(LoopbackClient& c) {
+  std::string line;
+  while (line.size() < 200) {
+    const std::string b = c.ReadExactly(1);
+    if (b.empty()) break;
+    line += b;
+    if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) break;
+  }
+  return line;
+}
+
+class WallSimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WallSimOptions options;
+    options.users["op"] = "hunter2";
+    options.largestBody = 64 * 1024;
+    sim_ = std::make_unique<WallSim>(options);
+    ASSERT_TRUE(sim_->Start());
+  }
+  std::unique_ptr<WallSim> sim_;
+};
+
+TEST_F(WallSimTest, LoginAnswersByUserAndPassword) {
+  const struct {
+    const char* user;
+    const char* password;
+    const char* status;
+  } rows[] = {{"op", "hunter2", "HTTP/1.1 200"}, {"op", "wrong", "HTTP/1.1 424"}, {"nobody", "hunter2", "HTTP/1.1 423"}};
+  for (const auto& r : rows) {
+    LoopbackClient c(sim_->Port());
+    ASSERT_TRUE(c.Connected());
+    BoundReads(c);
+    ASSERT_TRUE(c.SendAll(LoginRequest(r.user, r.password)));
+    EXPECT_EQ(StatusLine(c).rfind(r.status, 0), 0u) << r.user << " " << r.password;
+  }
+  const auto requests = sim_->Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  for (const auto& q : requests) {
+    EXPECT_EQ(q.operation, "cuLogin");
+    EXPECT_EQ(q.formKeys, (std::vector<std::string>{"id", "username", "password"}));
+    EXPECT_EQ(q.numbers.count("password"), 0u);
+    EXPECT_EQ(q.numbers.count("username"), 0u);
+  }
+}
+
+TEST_F(WallSimTest, ABodyAboveTheLimitOrABrokenHeadDropsOnlyThatConnection) {
+  const std::string tooLarge =
+      "POST /cuStartMatrix HTTP/1.1\r\nCFL_Asynch:version=1.0.0.0&operation=cuStartMatrix&session=0&sequence=1&unit=OP_CLIENT&id=0\r\n"
+      "Content-Length: 100000\r\n\r\n";
+  const std::string brokenHead(3000, 'x');
+  for (const std::string* bad : {&tooLarge, &brokenHead}) {
+    LoopbackClient hostile(sim_->Port());
+    LoopbackClient honest(sim_->Port());
+    BoundReads(hostile);
+    BoundReads(honest);
+    ASSERT_TRUE(hostile.SendAll(*bad));
+    EXPECT_TRUE(hostile.ReadsEof());
+    ASSERT_TRUE(honest.SendAll(LoginRequest("op", "hunter2")));
+    EXPECT_EQ(StatusLine(honest).rfind("HTTP/1.1 200", 0), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace tavix::wallsim
