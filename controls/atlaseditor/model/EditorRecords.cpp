@@ -167,7 +167,7 @@ void PutText(char* field, size_t fieldSize, std::string_view text) {
     // Step back over continuation bytes so that no sequence is split.
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   }
-  std::memcpy(field, text.data(), n);
+  if (n > 0) std::memcpy(field, text.data(), n);
 }
 
 std::string GetText(const char* field, size_t fieldSize) {

@@ -65,6 +65,7 @@ TEST(RecordCodecTest, TextsAreCutToTheFieldWithoutSplittingACharacter) {
       {std::string(30, 'c') + "é", std::string(30, 'c')},  // the two bytes would end at 32
       {std::string(29, 'd') + "é", std::string(29, 'd') + "é"},
       {std::string("in\0side", 7), "in"},
+      {std::string(), ""},
   };
   for (const Case& c : cases) {
     char field[32];
