@@ -4,11 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "controls/atlaseditor/emap/XMLMapParser.h"
 #include "controls/atlaseditor/model/CMapDataAdapter.h"
+#include "controls/atlaseditor/model/MapTree.h"
 
 namespace {
 
@@ -19,9 +23,31 @@ using namespace tavix::atlaseditor;
   std::abort();
 }
 
+int MaxDepth(const std::vector<std::unique_ptr<MapTreeItem>>& items) {
+  int depth = 0;
+  for (const auto& item : items) {
+    if (item->record.kind == kPlaceMap) depth = std::max(depth, item->record.depth);
+    depth = std::max(depth, MaxDepth(item->children));
+  }
+  return depth;
+}
+
 void Check(CMapDataAdapter& adapter, const std::string& text) {
-  adapter.SetSink([&adapter](int32_t type, uint32_t ref, int32_t size, int32_t count) {
-    if (DecodeRecords(adapter.Store(), type, ref, size, count).count != count) Fail("handed records do not decode");
+  // The panel's model takes every intake, as the control hands them.
+  CEditorNodes nodes;
+  CMapTree tree(nodes);
+  adapter.SetSink([&](int32_t type, uint32_t ref, int32_t size, int32_t count) {
+    const RecordBatch batch = DecodeRecords(adapter.Store(), type, ref, size, count);
+    if (batch.count != count) Fail("handed records do not decode");
+    if (type == kOrgDevices) {
+      tree.Clear();
+      nodes.SetOrgDevices(batch, adapter.Store());
+    } else if (type == kPictures) {
+      nodes.SetPictureRecords(batch, false);
+    } else if (type == kPlacements) {
+      tree.SetPlacementRecords(batch, [&adapter](uint32_t mapRef) { return adapter.FindMap(mapRef); });
+      if (MaxDepth(tree.TopItems()) > CMapTree::kMaxDepth) Fail("map tree deeper than its limit");
+    }
   });
   adapter.AddDeviceDataXML(text);
   for (const ORGDEVINFO& rec : adapter.DeviceRecords()) {
@@ -29,6 +55,8 @@ void Check(CMapDataAdapter& adapter, const std::string& text) {
     if (rec.channels.count > 0 && EntriesOf<CHNLINFO>(adapter.Store(), rec.channels).empty())
       Fail("channel array not in the store");
   }
+  adapter.AddMapDataXML(text, "maps/");
+  adapter.SetSink({});
   if (adapter.MapTextToRecords(text) != 0) return;
   for (const MAPITEMINFO& m : adapter.PlacementRecords()) {
     if (!adapter.FindMap(m.mapRef)) Fail("placement names no map");

@@ -155,7 +155,7 @@ TEST(MapDataAdapterTest, MapItemsAreTiedAndThoseWithoutAnEntryRemoved) {
   ASSERT_EQ(f.Types(), (std::vector<int32_t>{kOrgDevices, kPictures, kPlacements}));
 
   const RecordBatch& pics = f.intakes[1].batch;
-  ASSERT_EQ(pics.count, 1);
+  ASSERT_EQ(pics.count, 2);
   EXPECT_EQ(RecordAt<PICINFO>(pics, 0)->imageId, 1);
   EXPECT_EQ(GetText(RecordAt<PICINFO>(pics, 0)->title), "Site plan");
   EXPECT_EQ(GetText(RecordAt<PICINFO>(pics, 0)->image), "1_1_1.JPG");
