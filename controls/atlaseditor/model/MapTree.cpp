@@ -283,4 +283,128 @@ size_t CMapTree::ItemCount() const {
   return count;
 }
 
+bool CMapTree::SetXmlPosition(emap::XMLMapItem* xmlMap, const TREEITEMINFO& record) {
+  if (!xmlMap) return false;
+  const std::string pos = PosText(record.x, record.y);
+  const char* id = record.idText.c_str();
+  switch (record.kind) {
+    case kPlaceMap:
+      if (emap::XMLMapItem* sub = xmlMap->FindSubMap(record.id)) {
+        sub->linkPos = pos;
+        return true;
+      }
+      return false;
+#define TAVIX_SET_POS(Kind, Find, key)             \
+  case Kind:                                       \
+    if (auto* found = xmlMap->Find(key)) {         \
+      found->pos = pos;                            \
+      return true;                                 \
+    }                                              \
+    return false;
+      TAVIX_SET_POS(NODE_CAMERA, FindCamera, id)
+      TAVIX_SET_POS(NODE_ALARMDEV, FindAlarmDev, id)
+      TAVIX_SET_POS(NODE_DOMAIN, FindDomain, emap::ReadSigned32(record.idText))
+      TAVIX_SET_POS(NODE_DOOR, FindDoor, id)
+      TAVIX_SET_POS(NODE_ALARMIN, FindAlarmInput, id)
+      TAVIX_SET_POS(NODE_ALARMOUT, FindAlarmOutput, id)
+      TAVIX_SET_POS(NODE_SPOTIN, FindSpotInput, id)
+      TAVIX_SET_POS(NODE_SPOTOUT, FindSpotOutput, id)
+#undef TAVIX_SET_POS
+    default:
+      return false;
+  }
+}
+
+CMapTree::Placement CMapTree::PlaceNode(CTreeNodeInfo* node, int32_t x, int32_t y, MapTreeItem* selected,
+                                        emap::XMLMapParser& document,
+                                        const std::function<bool(const TREEITEMINFO&)>& hasIcon) {
+  Placement placement;
+  if (!node) return placement;
+  // Only the first top-level map and its branch are searched.
+  MapTreeItem* found = nullptr;
+  if (!top_.empty()) {
+    MapTreeItem* first = top_.front().get();
+    found = first->record.Node() == node
+                ? first
+                : Search(first->children, [node](const MapTreeItem& item) { return item.record.Node() == node; });
+  }
+  if (!found) {
+    bool tooDeep = false;
+    placement.item = AddMapItem(node, x, y, selected, document, &tooDeep);
+    placement.result = placement.item ? PlaceResult::kAdded : tooDeep ? PlaceResult::kTooDeep : PlaceResult::kNothing;
+    return placement;
+  }
+  MapTreeItem* shown = selected;
+  if (shown && shown->record.kind != kPlaceMap) shown = shown->parent;
+  if (!shown || found->parent != shown) {
+    placement.result = PlaceResult::kInAnotherMap;
+    placement.item = found;
+    return placement;
+  }
+  if (hasIcon && !hasIcon(found->record)) return placement;
+  found->record.x = x;
+  found->record.y = y;
+  SetXmlPosition(currentMap_ ? currentMap_->xmlMap : nullptr, found->record);
+  placement.result = PlaceResult::kMoved;
+  placement.item = found;
+  return placement;
+}
+
+const char* CMapTree::DeleteQuestion(int32_t kind) {
+  return kind == kPlaceMap ? "All subitems in this map will be deleted as well! Continue?" : "Are you sure to delete it?";
+}
+
+bool CMapTree::DeleteMapItem(MapTreeItem* item, emap::XMLMapParser& document) {
+  if (!item || !item->parent) return false;  // a top-level map is not removed this way
+  TREEITEMINFO& record = item->record;
+  MapTreeItem* parent = item->parent;
+  const char* id = record.idText.c_str();
+  emap::XMLMapItem* xmlMap = record.xmlMap;
+  const bool wasCurrent = currentMap_ == &record;
+  switch (record.kind) {
+    case kPlaceMap:
+      if (wasCurrent && record.id == topMapId_) {
+        document.RemoveMap(record.id);
+        topMapId_ = -1;
+      } else if (wasCurrent) {
+        if (parent->record.xmlMap) parent->record.xmlMap->RemoveSubMap(record.id);
+      } else if (currentMap_ && currentMap_->xmlMap) {
+        currentMap_->xmlMap->RemoveSubMap(record.id);
+      }
+      break;
+    case NODE_CAMERA:
+      if (xmlMap) xmlMap->RemoveCamera(id);
+      break;
+    case NODE_ALARMDEV:
+      if (xmlMap) xmlMap->RemoveAlarmDev(id);
+      break;
+    case NODE_DOMAIN:
+      if (xmlMap) xmlMap->RemoveDomain(emap::ReadSigned32(record.idText));
+      break;
+    case NODE_DOORCTRL:
+    case NODE_DOOR:
+      if (xmlMap) xmlMap->RemoveDoor(id);
+      break;
+    case NODE_ALARMIN:
+      if (xmlMap) xmlMap->RemoveAlarmInput(id);
+      break;
+    case NODE_ALARMCTRL:
+    case NODE_ALARMOUT:
+      if (xmlMap) xmlMap->RemoveAlarmOutput(id);
+      break;
+    case NODE_SPOTIN:
+      if (xmlMap) xmlMap->RemoveSpotInput(id);
+      break;
+    case NODE_PEDEVICE:
+    case NODE_SPOTOUT:
+      if (xmlMap) xmlMap->RemoveSpotOutput(id);
+      break;
+    default:
+      break;
+  }
+  RemoveItem(item);
+  if (wasCurrent) SetCurrentMap(parent->record.kind == kPlaceMap ? &parent->record : nullptr);
+  return true;
+}
+
 }  // namespace tavix::atlaseditor

@@ -78,6 +78,28 @@ class CMapTree {
   // Removes an item with everything below it, giving back the use counts.
   void RemoveItem(MapTreeItem* item);
 
+  enum class PlaceResult { kNothing, kAdded, kMoved, kInAnotherMap, kTooDeep };
+  struct Placement {
+    PlaceResult result = PlaceResult::kNothing;
+    MapTreeItem* item = nullptr;
+  };
+  // Places a node dropped at (x, y): adds it when it is on no map yet, moves it (record and
+  // document position) when it stands on the selected map and hasIcon says it is shown
+  // there, else tells where it is.
+  Placement PlaceNode(CTreeNodeInfo* node, int32_t x, int32_t y, MapTreeItem* selected,
+                      emap::XMLMapParser& document,
+                      const std::function<bool(const TREEITEMINFO&)>& hasIcon = {});
+  // Writes the record's position into the document item it stands for in the XML map (a
+  // map's link position in its parent map); false when there is no such item.
+  static bool SetXmlPosition(emap::XMLMapItem* xmlMap, const TREEITEMINFO& record);
+
+  // The question asked before deleting a record of the kind.
+  static const char* DeleteQuestion(int32_t kind);
+  // Deletes the item after the question was answered Yes: its document item (a map with
+  // everything below it), then the item; the parent map becomes current when the current
+  // map went. False (nothing changed) for an item without a parent map.
+  bool DeleteMapItem(MapTreeItem* item, emap::XMLMapParser& document);
+
   const std::vector<std::unique_ptr<MapTreeItem>>& TopItems() const { return top_; }
   // Depth-first searches from the first top item; children of a match are not searched.
   MapTreeItem* FindMapItem(const TREEITEMINFO* record) const;

@@ -191,3 +191,81 @@ TEST(MapTreeTest, RenamingReachesEveryItemOfTheNode) {
 
 }  // namespace
 }  // namespace tavix::atlaseditor
+
+namespace tavix::atlaseditor {
+namespace {
+
+CTreeNodeInfo* NodeOf(const CEditorNodes& nodes, const std::string& idText) {
+  for (const TreeRow& row : nodes.DeviceRows())
+    if (row.node->idText == idText) return row.node;
+  return nullptr;
+}
+
+TEST(MapTreeTest, PlacingAddsMovesOrTellsWhereTheNodeStands) {
+  Fixture f;
+  emap::XMLMapParser& document = f.adapter.Document();
+  MapTreeItem* site = f.tree.TopItems()[0].get();
+  f.tree.SetCurrentMap(&site->record);
+  using R = CMapTree::PlaceResult;
+  CTreeNodeInfo* gate = NodeOf(f.nodes, "1001C1");
+  // Not shown on the canvas: nothing moves.
+  auto placed = f.tree.PlaceNode(gate, 5, 6, site, document, [](const TREEITEMINFO&) { return false; });
+  EXPECT_EQ(placed.result, R::kNothing);
+  EXPECT_EQ(site->record.xmlMap->FindCamera("1001C1")->pos.str(), "120:48");
+  placed = f.tree.PlaceNode(gate, 5, 6, site, document);
+  EXPECT_EQ(placed.result, R::kMoved);
+  EXPECT_EQ(placed.item->record.x, 5);
+  EXPECT_EQ(site->record.xmlMap->FindCamera("1001C1")->pos.str(), "5:6");
+  EXPECT_EQ(gate->useCount, 1);
+  // The yard camera stands on the sub-map.
+  placed = f.tree.PlaceNode(NodeOf(f.nodes, "1003C1"), 1, 1, site->children[1].get(), document);
+  EXPECT_EQ(placed.result, R::kInAnotherMap);
+  placed = f.tree.PlaceNode(NodeOf(f.nodes, "1001C2"), 330, 170, site, document);
+  EXPECT_EQ(placed.result, R::kAdded);
+  EXPECT_NE(site->record.xmlMap->FindCamera("1001C2"), nullptr);
+  // Moving a sub-map rewrites its link position.
+  MapTreeItem* yard = site->children[5].get();
+  ASSERT_EQ(yard->record.kind, kPlaceMap);
+  placed = f.tree.PlaceNode(yard->record.Node(), 40, 50, site, document);
+  EXPECT_EQ(placed.result, R::kMoved);
+  EXPECT_EQ(site->record.xmlMap->FindSubMap(2)->linkPos.str(), "40:50");
+}
+
+TEST(MapTreeTest, DeletingRemovesDocumentItemsAndGivesBackUses) {
+  Fixture f;
+  emap::XMLMapParser& document = f.adapter.Document();
+  MapTreeItem* site = f.tree.TopItems()[0].get();
+  f.tree.SetCurrentMap(&site->record);
+  EXPECT_FALSE(f.tree.DeleteMapItem(site, document));  // a top-level map stays
+  EXPECT_STREQ(CMapTree::DeleteQuestion(kPlaceMap), "All subitems in this map will be deleted as well! Continue?");
+  EXPECT_STREQ(CMapTree::DeleteQuestion(NODE_SPOTIN), "Are you sure to delete it?");
+  CTreeNodeInfo* yardCamera = NodeOf(f.nodes, "1003C1");
+  ASSERT_EQ(yardCamera->useCount, 1);
+  EXPECT_TRUE(f.tree.DeleteMapItem(site->children[5].get(), document));
+  EXPECT_EQ(yardCamera->useCount, 0);
+  EXPECT_EQ(f.nodes.FindPicture(2)->useCount, 0);
+  EXPECT_EQ(site->record.xmlMap->FindSubMap(2), nullptr);
+  CTreeNodeInfo* fan = NodeOf(f.nodes, "so1");
+  EXPECT_TRUE(f.tree.DeleteMapItem(site->children[4].get(), document));
+  EXPECT_EQ(fan->useCount, 0);
+  EXPECT_EQ(site->record.xmlMap->FindSpotOutput("so1"), nullptr);
+  const std::string saved = document.ToText();
+  EXPECT_EQ(saved.find("so1"), std::string::npos);
+  EXPECT_EQ(saved.find("1003C1"), std::string::npos);
+  EXPECT_NE(saved.find("1001C1"), std::string::npos);
+  EXPECT_EQ(f.tree.CurrentMap(), &site->record);
+}
+
+TEST(MapTreeTest, DeletingTheShownSubMapShowsItsParent) {
+  Fixture f;
+  MapTreeItem* site = f.tree.TopItems()[0].get();
+  MapTreeItem* yard = site->children[5].get();
+  f.tree.SetCurrentMap(&yard->record);
+  EXPECT_TRUE(f.tree.DeleteMapItem(yard, f.adapter.Document()));
+  EXPECT_EQ(f.tree.CurrentMap(), &site->record);
+  EXPECT_EQ(f.tree.CurrentMapId(), 1);
+  EXPECT_EQ(site->record.xmlMap->FindSubMap(2), nullptr);
+}
+
+}  // namespace
+}  // namespace tavix::atlaseditor
