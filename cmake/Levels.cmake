@@ -49,6 +49,7 @@ set(TAVIX_LEVEL_TABLE
   "^View/schedules$|69|68"
   "^View/[^/]+$|70|69"
   "^controls/atlaseditor/emap$|37|36"
+  "^controls/atlaseditor/model$|38|37"
   "^controls/[^/]+$|70|69"
   "^app$|80|79"
   "^sim/devsim$|90|9"

@@ -1,0 +1,165 @@
+// The records as bytes: field offsets seen through the bytes, texts in fixed fields, the
+// rights block's offsets and the checks every intake passes.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "controls/atlaseditor/model/EditorRecords.h"
+
+namespace tavix::atlaseditor {
+namespace {
+
+int32_t IntAt(const void* record, size_t offset) {
+  int32_t value = 0;
+  std::memcpy(&value, static_cast<const uint8_t*>(record) + offset, sizeof value);
+  return value;
+}
+
+std::string TextAt(const void* record, size_t offset, size_t size) {
+  return GetText(static_cast<const char*>(record) + offset, size);
+}
+
+TEST(RecordCodecTest, FieldsLandAtTheirOffsets) {
+  DEVITEMINFO dev{};
+  dev.handle = 7;
+  dev.nodeType = 2;
+  PutText(dev.id, "1001C1");
+  dev.number = 3;
+  PutText(dev.name, "Gate");
+  PutText(dev.secondName, "Second");
+  dev.mapRef = 99;
+  EXPECT_EQ(IntAt(&dev, 0), 7);
+  EXPECT_EQ(IntAt(&dev, 4), 2);
+  EXPECT_EQ(TextAt(&dev, 16, 32), "1001C1");
+  EXPECT_EQ(IntAt(&dev, 48), 3);
+  EXPECT_EQ(TextAt(&dev, 56, 256), "Gate");
+  EXPECT_EQ(TextAt(&dev, 312, 256), "Second");
+  EXPECT_EQ(IntAt(&dev, 568), 99);
+
+  SPOTININFO spot{};
+  spot.level3 = -40.125;
+  spot.mapRef = 5;
+  double level3 = 0;
+  std::memcpy(&level3, reinterpret_cast<const uint8_t*>(&spot) + 360, sizeof level3);
+  EXPECT_EQ(level3, -40.125);
+  EXPECT_EQ(IntAt(&spot, 368), 5);
+
+  ORGDEVINFO org{};
+  org.spotOutputs = {4, 12};
+  org.recordKind = 3;
+  EXPECT_EQ(IntAt(&org, 2908), 4);
+  EXPECT_EQ(IntAt(&org, 2912), 12);
+  EXPECT_EQ(IntAt(&org, 2916), 3);
+}
+
+TEST(RecordCodecTest, TextsAreCutToTheFieldWithoutSplittingACharacter) {
+  struct Case {
+    std::string text;
+    std::string stored;
+  } cases[] = {
+      {"short", "short"},
+      {std::string(31, 'a'), std::string(31, 'a')},
+      {std::string(40, 'b'), std::string(31, 'b')},
+      {std::string(30, 'c') + "é", std::string(30, 'c')},  // the two bytes would end at 32
+      {std::string(29, 'd') + "é", std::string(29, 'd') + "é"},
+      {std::string("in\0side", 7), "in"},
+      {std::string(), ""},
+  };
+  for (const Case& c : cases) {
+    char field[32];
+    std::memset(field, 'X', sizeof field);
+    PutText(field, c.text);
+    EXPECT_EQ(GetText(field), c.stored) << c.text;
+    EXPECT_EQ(field[31], '\0');
+  }
+  char full[4] = {'a', 'b', 'c', 'd'};  // no NUL: never read beyond the field
+  EXPECT_EQ(GetText(full), "abcd");
+}
+
+TEST(RecordCodecTest, RightsBlockOffsets) {
+  struct Case {
+    int32_t code;
+    size_t flag, list, length;
+  } cases[] = {
+      {9001, 8, 48, 256},   {9003, 12, 560, 256}, {9004, 16, 816, 256},  {9002, 20, 304, 256},
+      {9005, 24, 0, 0},     {9006, 28, 0, 0},     {9007, 32, 1072, 256}, {9008, 36, 1328, 32},
+      {9009, 40, 1360, 256}, {9010, 44, 1616, 256}, {9011, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rights_block::FlagOffset(c.code), c.flag) << c.code;
+    EXPECT_EQ(rights_block::ListOffset(c.code), c.list) << c.code;
+    EXPECT_EQ(rights_block::ListLength(c.code), c.length) << c.code;
+  }
+  EXPECT_EQ(rights_block::ListOffset(9010) + 256, 1872u);
+}
+
+TEST(RecordCodecTest, IntakesAreCheckedByTypeSizeCountAndReference) {
+  CRecordStore store;
+  std::vector<uint8_t> two(2 * sizeof(DEVITEMINFO));
+  DEVITEMINFO rec{};
+  rec.handle = 41;
+  std::memcpy(two.data() + sizeof(DEVITEMINFO), &rec, sizeof rec);
+  const uint32_t ref = store.Issue(two);
+  const uint32_t small = store.Issue(std::vector<uint8_t>(100));
+  struct Case {
+    const char* what;
+    int32_t type;
+    uint32_t ref;
+    int32_t size, count, taken;
+  } cases[] = {
+      {"two device items", kDeviceItems, ref, 572, 2, 2},
+      {"one of two", kDeviceItems, ref, 572, 1, 1},
+      {"size 571", kDeviceItems, ref, 571, 2, 0},
+      {"type 4", 4, ref, 572, 2, 0},
+      {"negative type", -1, ref, 572, 2, 0},
+      {"wrong type for the size", kPictures, ref, 572, 1, 0},
+      {"null reference", kDeviceItems, 0, 572, 2, 0},
+      {"reference not issued", kDeviceItems, ref + 100, 572, 2, 0},
+      {"zero count", kDeviceItems, ref, 572, 0, 0},
+      {"negative count", kDeviceItems, ref, 572, -1, 0},
+      {"more than the block", kDeviceItems, ref, 572, 3, 0},
+      {"overflowing count", kDeviceItems, ref, 572, INT_MAX, 0},
+      {"block shorter than one", kPlacements, small, 64, 2, 0},
+      {"placements that fit", kPlacements, small, 64, 1, 1},
+  };
+  for (const Case& c : cases) {
+    const RecordBatch batch = DecodeRecords(store, c.type, c.ref, c.size, c.count);
+    EXPECT_EQ(batch.count, c.taken) << c.what;
+    EXPECT_EQ(batch.bytes.size(), c.taken * RecordSize(c.type)) << c.what;
+  }
+  const RecordBatch batch = DecodeRecords(store, kDeviceItems, ref, 572, 2);
+  ASSERT_NE(RecordAt<DEVITEMINFO>(batch, 1), nullptr);
+  EXPECT_EQ(RecordAt<DEVITEMINFO>(batch, 1)->handle, 41u);
+  EXPECT_EQ(RecordAt<DEVITEMINFO>(batch, 2), nullptr);
+  EXPECT_EQ(RecordAt<PICINFO>(batch, 0), nullptr);
+  store.Release(ref);
+  EXPECT_EQ(DecodeRecords(store, kDeviceItems, ref, 572, 1).count, 0);
+}
+
+TEST(RecordCodecTest, StoreIdsAreNeverZeroNorGivenTwice) {
+  CRecordStore store;
+  const uint32_t a = store.Issue({1});
+  store.Release(a);
+  const uint32_t b = store.Issue({2});
+  EXPECT_NE(a, 0u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(store.Find(a), nullptr);
+  EXPECT_FALSE(store.Replace(a, {3}));
+  EXPECT_TRUE(store.Replace(b, {3, 4}));
+  EXPECT_EQ(store.Find(b)->size(), 2u);
+}
+
+TEST(RecordCodecTest, EntryArraysNeedTheirWholeBlock) {
+  CRecordStore store;
+  std::vector<uint8_t> bytes(2 * sizeof(CHNLINFO));
+  const uint32_t ref = store.Issue(bytes);
+  EXPECT_EQ(EntriesOf<CHNLINFO>(store, ENTRYARRAY{2, ref}).size(), 2u);
+  EXPECT_TRUE(EntriesOf<CHNLINFO>(store, ENTRYARRAY{3, ref}).empty());
+  EXPECT_TRUE(EntriesOf<CHNLINFO>(store, ENTRYARRAY{-1, ref}).empty());
+  EXPECT_TRUE(EntriesOf<CHNLINFO>(store, ENTRYARRAY{1, ref + 1}).empty());
+}
+
+}  // namespace
+}  // namespace tavix::atlaseditor
