@@ -81,6 +81,14 @@ set(TAVIX_TEST_ENV
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
 )
 
+# Seconds a test may run: ThreadSanitizer slows the decoding tests (the software decode
+# board's four processors, say) about fiftyfold.
+if(TAVIX_TSAN)
+  set(TAVIX_TEST_TIMEOUT 400)
+else()
+  set(TAVIX_TEST_TIMEOUT 120)
+endif()
+
 # tavix_test_suite(FOLDER <source folder> [GUI] DEPENDS <targets> [LINKS ...] [LABELS ...])
 # One test executable per folder: tests/<folder>/*.cpp, named test_<folder>. Its tests carry
 # the label <folder> (with '_' for '/') and the given LABELS; for each of those the target
@@ -118,7 +126,7 @@ function(tavix_test_suite)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${stem} TIMEOUT 120)
+    PROPERTIES LABELS ${stem} TIMEOUT ${TAVIX_TEST_TIMEOUT})
   if(A_LABELS)
     # A list does not survive the discovery script, so the full label list is set by a
     # second file that ctest reads after the discovered tests.

@@ -413,7 +413,7 @@ TEST_F(TrimediaBoard, PcPictureFillsTheHostSlot) {
   uint32_t slotPhysical = host->pcPhysical;
   std::atomic<int> reports{0};
   std::atomic<uint32_t> reportedSize{0}, badSlots{0};
-  host->onMessage = [&](DspMessage& m, uint8_t* area) {
+  host->SetOnMessage([&](DspMessage& m, uint8_t* area) {
     if (m.words[1] != Code("EPDI") || m.words[2] != Code("DMAE")) return;
     uint32_t w[15];
     std::memcpy(w, area, 60);
@@ -429,7 +429,7 @@ TEST_F(TrimediaBoard, PcPictureFillsTheHostSlot) {
     w[2] = 176 * 144 * 3 / 2;
     w[3] = kGrantMarker;
     std::memcpy(area, w, 60);
-  };
+  });
   uint32_t name[8] = {};
   std::memcpy(name, "playback-ps-1", 13);
   ASSERT_EQ(host->Call(Code("EPDI"), Code("RCCT"), 7, 0, name, 32), 0);

@@ -80,7 +80,8 @@ void TestHost::Receive() {
           m.overArea = true;  // refused: nothing read
         } else if (length && toHost_) {
           m.payload.assign(toHost_, toHost_ + length);
-          if (onMessage) onMessage(m, toHost_);
+          std::lock_guard<std::mutex> guard(handlerMutex_);
+          if (onMessage_) onMessage_(m, toHost_);
         }
       }
       {

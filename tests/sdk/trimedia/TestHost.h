@@ -55,8 +55,12 @@ class TestHost {
   tmmanHandle handle = 0;
   uint32_t deviceWord = 0;
 
-  // Answers DSP messages with payload (EPDI slot requests); runs on the receive thread.
-  std::function<void(DspMessage&, uint8_t* area)> onMessage;
+  // Answers DSP messages with payload (EPDI slot requests): called on the receive thread for
+  // each such message; may be set from any thread.
+  void SetOnMessage(std::function<void(DspMessage&, uint8_t* area)> handler) {
+    std::lock_guard<std::mutex> guard(handlerMutex_);
+    onMessage_ = std::move(handler);
+  }
 
   // Feeds stream bytes to play channel `channel` (0-based) through its endpoint.
   int OpenEndpoint(int channel, uint32_t* remoteId);
@@ -77,6 +81,8 @@ class TestHost {
   std::atomic<bool> running_{false};
   std::thread thread_;
   std::mutex mutex_;
+  std::mutex handlerMutex_;  // held while the handler runs
+  std::function<void(DspMessage&, uint8_t* area)> onMessage_;
   std::condition_variable changed_;
   std::vector<DspMessage> messages_;
   std::mutex callMutex_;
