@@ -53,9 +53,6 @@ function(tavix_library)
     message(FATAL_ERROR "${folder}: levels below the widget layer may not link Qt Widgets")
   endif()
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPENDS} ${A_LINKS})
-  if(TAVIX_SANITIZE AND NOT A_TYPE STREQUAL "EXECUTABLE")
-    tavix_pch(${A_NAME} std)
-  endif()
 endfunction()
 
 function(tavix_warnings target)
@@ -148,19 +145,20 @@ endfunction()
 # flags of its users, and reused by all of them:
 #   test       gtest and the standard headers most tests use (no Qt header: tests that
 #              include none may use Qt's keywords, slots and emit, as names);
-#   test_gui   the same and the common Qt Widgets headers, for GUI suites;
-#   std        standard headers only, for the libraries of the sanitizer build. At -O2 gcc
-#              12 reports false -Warray-bounds in inlined std::string code of some sources
-#              when the headers come precompiled; at the sanitizers' -O1 it does not.
+#   test_gui   the same and the common Qt Widgets headers, for GUI suites.
+# Not for the libraries: with the standard headers precompiled, gcc 12 reports false
+# -Warray-bounds in inlined std::string code of some sources at -O2, and instruments the
+# standard library's inline code of library sources for UBSan's vptr check, which then
+# fails in std::shared_ptr's release (the test programs' code is instrumented the same
+# with or without).
 # gcc uses a precompiled header only where the macros defined when it was built are defined
 # the same way (-Winvalid-pch with -Werror stops the build otherwise), so each set is built
 # with the fewest definitions of its users. -DTAVIX_PCH=OFF builds without them; a source
 # can opt out with SKIP_PRECOMPILE_HEADERS.
 option(TAVIX_PCH "Precompiled headers (gcc)" ON)
-set(TAVIX_PCH_STD_HEADERS <algorithm> <functional> <map> <memory> <string> <vector>)
-set(TAVIX_PCH_TEST_HEADERS <gtest/gtest.h> ${TAVIX_PCH_STD_HEADERS}
-  <atomic> <chrono> <condition_variable> <cstdint> <cstring> <filesystem> <fstream> <mutex>
-  <set> <thread>)
+set(TAVIX_PCH_TEST_HEADERS <gtest/gtest.h>
+  <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <cstring> <filesystem>
+  <fstream> <functional> <map> <memory> <mutex> <set> <string> <thread> <vector>)
 set(TAVIX_PCH_WIDGETS_HEADERS
   <QApplication> <QCoreApplication> <QWidget> <QImage> <QString> <QAbstractButton>
   <QPushButton> <QLabel> <QLineEdit> <QComboBox>)
@@ -176,15 +174,10 @@ function(tavix_pch target kind)
     file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header's compilation unit.\n")
     add_library(${donor} OBJECT ${source})
     tavix_warnings(${donor})
-    if(kind STREQUAL "std")
-      set(headers ${TAVIX_PCH_STD_HEADERS} <atomic> <chrono> <condition_variable> <cstdint>
-                  <cstring> <mutex> <set> <thread>)
-    else()
-      # The test programs' own flags.
-      target_compile_options(${donor} PRIVATE -Og)
-      target_link_libraries(${donor} PRIVATE Qt6::Core GTest::gtest)
-      set(headers ${TAVIX_PCH_TEST_HEADERS})
-    endif()
+    # The test programs' own flags.
+    target_compile_options(${donor} PRIVATE -Og)
+    target_link_libraries(${donor} PRIVATE Qt6::Core GTest::gtest)
+    set(headers ${TAVIX_PCH_TEST_HEADERS})
     if(kind STREQUAL "test_gui")
       target_link_libraries(${donor} PRIVATE Qt6::Widgets)
       list(APPEND headers ${TAVIX_PCH_WIDGETS_HEADERS})
