@@ -149,8 +149,8 @@ endfunction()
 # Not for the libraries: with the standard headers precompiled, gcc 12 reports false
 # -Warray-bounds in inlined std::string code of some sources at -O2, and instruments the
 # standard library's inline code of library sources for UBSan's vptr check, which then
-# fails in std::shared_ptr's release (the test programs' code is instrumented the same
-# with or without).
+# fails in std::shared_ptr's release (in the test programs' code only 2 units of 166 gain
+# a few checks, which pass).
 # gcc uses a precompiled header only where the macros defined when it was built are defined
 # the same way (-Winvalid-pch with -Werror stops the build otherwise), so each set is built
 # with the fewest definitions of its users. -DTAVIX_PCH=OFF builds without them; a source
