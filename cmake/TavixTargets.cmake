@@ -121,6 +121,11 @@ function(tavix_test_suite)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} ${A_LINKS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${TAVIX_TEST_GENERATED})
+  if(A_GUI)
+    tavix_pch(${name} test_gui)
+  else()
+    tavix_pch(${name} test)
+  endif()
   # The test main sets the environment itself (list-valued properties do not survive
   # test discovery), so each test carries only its suite label.
   gtest_discover_tests(${name}
@@ -142,6 +147,52 @@ function(tavix_test_suite)
       add_dependencies(tests_${label} ${name})
     endforeach()
   endif()
+endfunction()
+
+# Precompiled headers (gcc). Each set is compiled once, by a small object library with the
+# flags of its users, and reused by all of them:
+#   test       gtest and the standard headers most tests use (no Qt header: tests that
+#              include none may use Qt's keywords, slots and emit, as names);
+#   test_gui   the same and the common Qt Widgets headers, for GUI suites.
+# Not for the libraries: with the standard headers precompiled, gcc 12 reports false
+# -Warray-bounds in inlined std::string code of some sources at -O2, and instruments the
+# standard library's inline code of library sources for UBSan's vptr check, which then
+# fails in std::shared_ptr's release (in the test programs' code only 2 units of 166 gain
+# a few checks, which pass).
+# gcc uses a precompiled header only where the macros defined when it was built are defined
+# the same way (-Winvalid-pch with -Werror stops the build otherwise), so each set is built
+# with the fewest definitions of its users. -DTAVIX_PCH=OFF builds without them; a source
+# can opt out with SKIP_PRECOMPILE_HEADERS.
+option(TAVIX_PCH "Precompiled headers (gcc)" ON)
+set(TAVIX_PCH_TEST_HEADERS <gtest/gtest.h>
+  <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <cstring> <filesystem>
+  <fstream> <functional> <map> <memory> <mutex> <set> <string> <thread> <vector>)
+set(TAVIX_PCH_WIDGETS_HEADERS
+  <QApplication> <QCoreApplication> <QWidget> <QImage> <QString> <QAbstractButton>
+  <QPushButton> <QLabel> <QLineEdit> <QComboBox>)
+
+function(tavix_pch target kind)
+  # clang refuses a precompiled header built with other -D flags than its user's.
+  if(NOT TAVIX_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  set(donor tavix_pch_${kind})
+  if(NOT TARGET ${donor})
+    set(source ${CMAKE_BINARY_DIR}/generated/${donor}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header's compilation unit.\n")
+    add_library(${donor} OBJECT ${source})
+    tavix_warnings(${donor})
+    # The test programs' own flags.
+    target_compile_options(${donor} PRIVATE -Og)
+    target_link_libraries(${donor} PRIVATE Qt6::Core GTest::gtest)
+    set(headers ${TAVIX_PCH_TEST_HEADERS})
+    if(kind STREQUAL "test_gui")
+      target_link_libraries(${donor} PRIVATE Qt6::Widgets)
+      list(APPEND headers ${TAVIX_PCH_WIDGETS_HEADERS})
+    endif()
+    target_precompile_headers(${donor} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${donor})
 endfunction()
 
 # tavix_fuzz_target(NAME <name> SOURCES ... DEPENDS ... [CORPUS <dir>])
