@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/DecodeCardOutputs.h"
 #include "tests/core/LiveCoreFixture.h"
 
 namespace tavix::test {
@@ -45,20 +46,6 @@ class RecordingCard : public CDecodeCardMgrNone {
   int displays_;
 };
 
-VdcOutputEntry Output(int window, int display, int areas, std::vector<int32_t> channels) {
-  VdcOutputEntry e;
-  e.windowIndex = window;
-  e.displayChannel = display;
-  e.areaType = areas;
-  for (size_t k = 0; k < channels.size(); ++k) e.decodeChannel[k] = channels[k];
-  e.left = 56;
-  e.top = 18;
-  e.right = 800;
-  e.bottom = 576;
-  e.brightness = 140;
-  e.vgaOutputPc = 2;
-  return e;
-}
 
 int Progress(int, int, intptr_t) { return 0; }
 
@@ -69,12 +56,12 @@ class DecodeCardBindingTest : public LiveCoreFixture {
     parts.decodeCards = std::make_unique<RecordingCard>(&calls_, displays);
     MakeCore(36, std::move(parts));
     CVdcOutputConfig& outputs = core_->VdcOutputs();
-    ASSERT_EQ(outputs.AddOutput(Output(0, 0, 4, {3, 2, 1, 0})), 0);
-    ASSERT_EQ(outputs.AddOutput(Output(1, 1, 1, {7})), 0);
-    ASSERT_EQ(outputs.AddOutput(Output(2, 2, 4, {8, 9, 10, 11})), 0);  // display 2 is not on a 2-display card
-    ASSERT_EQ(outputs.AddOutput(Output(3, -1, 1, {4})), 0);
-    ASSERT_EQ(outputs.AddOutput(Output(4, 0, 6, {5})), 0);             // no such split
-    ASSERT_EQ(outputs.AddOutput(Output(200, 0, 1, {5})), 0);            // not a window in use
+    ASSERT_EQ(outputs.AddOutput(CardOutput(0, 0, 4, {3, 2, 1, 0}, 140)), 0);
+    ASSERT_EQ(outputs.AddOutput(CardOutput(1, 1, 1, {7}, 140)), 0);
+    ASSERT_EQ(outputs.AddOutput(CardOutput(2, 2, 4, {8, 9, 10, 11}, 140)), 0);  // display 2 is not on a 2-display card
+    ASSERT_EQ(outputs.AddOutput(CardOutput(3, -1, 1, {4}, 140)), 0);
+    ASSERT_EQ(outputs.AddOutput(CardOutput(4, 0, 6, {5}, 140)), 0);             // no such split
+    ASSERT_EQ(outputs.AddOutput(CardOutput(200, 0, 1, {5}, 140)), 0);            // not a window in use
   }
   std::vector<std::string> calls_;
 };
@@ -108,7 +95,7 @@ TEST_F(DecodeCardBindingTest, WithTheSwitchOnWindowsWithOneOutputOnTheCardAreBou
   // The next operator's outputs: window 0 has none any more and plays through a play port.
   calls_.clear();
   core_->VdcOutputs().Clear();
-  ASSERT_EQ(core_->VdcOutputs().AddOutput(Output(1, 1, 1, {7})), 0);
+  ASSERT_EQ(core_->VdcOutputs().AddOutput(CardOutput(1, 1, 1, {7}, 140)), 0);
   EXPECT_EQ(core_->BindDecodeCardOutputs(), 0);
   EXPECT_EQ(Window(0).decodeCard, 0);
   EXPECT_EQ(Window(0).pictureCount, 1);
@@ -160,7 +147,7 @@ TEST_F(DecodeCardBindingTest, TheCardsSettingsThroughTheCoreGiveTheCardsResults)
 // The program's own manager with no board file finds no card: nothing is bound.
 TEST_F(DecodeCardBindingTest, TheProgramsManagerWithoutABoardFindsNoCard) {
   MakeCore(4);
-  ASSERT_EQ(core_->VdcOutputs().AddOutput(Output(0, 0, 4, {0, 1, 2, 3})), 0);
+  ASSERT_EQ(core_->VdcOutputs().AddOutput(CardOutput(0, 0, 4, {0, 1, 2, 3}, 140)), 0);
   config_->Tavix_AutoInitVDC = 1;
   EXPECT_EQ(core_->InitDecodeCardAndPublish(&Progress, 0), 0);
   EXPECT_EQ(core_->DecodeCards().DisplayChannelCount(), 0);

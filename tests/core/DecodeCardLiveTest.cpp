@@ -14,6 +14,7 @@
 #include "libs/cardlink/CardLinkTest.h"
 #include "libs/qbx/QbxTest.h"
 #include "sdk/trimedia/TmSim.h"
+#include "tests/core/DecodeCardOutputs.h"
 #include "tests/core/LiveCoreFixture.h"
 #include "tests/support/Artefacts.h"
 
@@ -55,20 +56,6 @@ bool WaitUntil(F done, int ms = 30000) {
   return true;
 }
 
-VdcOutputEntry Output(int window, int display, int areas, std::vector<int32_t> channels) {
-  VdcOutputEntry e;
-  e.windowIndex = window;
-  e.displayChannel = display;
-  e.areaType = areas;
-  for (size_t k = 0; k < channels.size(); ++k) e.decodeChannel[k] = channels[k];
-  e.left = 56;
-  e.top = 18;
-  e.right = 800;
-  e.bottom = 576;
-  e.brightness = 128;
-  e.vgaOutputPc = 2;
-  return e;
-}
 
 std::vector<std::pair<int, int>> g_progress;
 int RecordProgress(int done, int total, intptr_t user) {
@@ -141,8 +128,8 @@ TEST_F(DecodeCardLiveTest, AFourPictureCardWindowShowsFourChannelsOnTheTvAndInTh
   MakeCore(36);  // the program's own manager over the card library
   config_->Tavix_AutoInitVDC = 1;
   config_->CapturePicDefalutDir = (folder_ / "pictures").string();
-  ASSERT_EQ(core_->VdcOutputs().AddOutput(Output(0, 0, 4, {0, 1, 2, 3})), 0);
-  ASSERT_EQ(core_->VdcOutputs().AddOutput(Output(1, 1, 1, {4})), 0);
+  ASSERT_EQ(core_->VdcOutputs().AddOutput(CardOutput(0, 0, 4, {0, 1, 2, 3})), 0);
+  ASSERT_EQ(core_->VdcOutputs().AddOutput(CardOutput(1, 1, 1, {4})), 0);
   g_progress.clear();
   ASSERT_EQ(core_->InitDecodeCardAndPublish(&RecordProgress, 0x51), 0);
   EXPECT_EQ(g_progress, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}}));

@@ -30,12 +30,6 @@ using test::Await;
 
 class AtlasViewerProgramTest : public test::ProgramFixture {
  protected:
-  static QWidget* VisibleNamed(const std::string& name) {
-    for (QWidget* top : QApplication::allWidgets()) {
-      if (top->isVisible() && top->objectName().toStdString() == name) return top;
-    }
-    return nullptr;
-  }
   // The placed node line of a code ("<map> <kind> <code> <x> <y> <state> <name>").
   static std::string NodeLine(QWidget* viewer, const std::string& code) {
     const std::string dump = viewer->property("placedNodes").toString().toStdString();
@@ -81,21 +75,8 @@ TEST_F(AtlasViewerProgramTest, TheEmapPageShowsDevicesOnTheMapWithTheirStates) {
   SeedDemoMap();
   if (HasFatalFailure()) return;
 
-  QueueAdminLogin();
-  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
-  ASSERT_TRUE(dlg_->OnInitDialog());
-  for (int id : {1001, 1002, 1003}) {
-    ASSERT_TRUE(Await([&] { return Core().GetDevice(id).loggedIn == 1; }, 20000)) << "device " << id;
-  }
-  dlg_->setGeometry(0, 0, 1280, 900);
-  auto* bottom = dynamic_cast<CBottomBarDlg*>(dlg_->Panels().bottomBar.get());
-  ASSERT_NE(bottom, nullptr);
-  QWidget* button = ui::CDialogControls::FindControl(bottom, ids::bottombar::kEMap);
-  ASSERT_NE(button, nullptr);
-  test::editinput::Click(button, Qt::LeftButton, button->rect().center());
-
-  QWidget* page = nullptr;
-  ASSERT_TRUE(Await([&] { return (page = VisibleNamed("CEmapDlg")) != nullptr; }, 5000));
+  QWidget* page = OpenEmapPageAfterLogin();
+  ASSERT_NE(page, nullptr);
   auto* viewer = page->findChild<QWidget*>("AtlasViewerCtrl");
   ASSERT_NE(viewer, nullptr) << "the page shows no viewer";
   EXPECT_TRUE(viewer->isVisible());

@@ -37,6 +37,8 @@
 #include "tests/support/Artefacts.h"
 #include "tests/support/Await.h"
 #include "tests/support/ShellTestSupport.h"
+#include "ui/ControlIds.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix::test {
 
@@ -143,6 +145,41 @@ class ProgramFixture : public ::testing::Test {
     fs::copy(fs::path(TAVIX_RESOURCES_DIR) / "demo" / "EMapImages", Config().EMapImageDir,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     ASSERT_TRUE(fs::exists(fs::path(Config().EMapImageDir) / "LocalDomain" / "site.png"));
+  }
+
+  static QWidget* VisibleNamed(const std::string& name) {
+    for (QWidget* top : QApplication::allWidgets()) {
+      if (top->isVisible() && top->objectName().toStdString() == name) return top;
+    }
+    return nullptr;
+  }
+
+  // The super user logged in to the program's own main window with the demo devices, then
+  // the bottom bar's E-Map button pressed: the E-Map page, or null (with a failure).
+  QWidget* OpenEmapPageAfterLogin() {
+    QueueAdminLogin();
+    dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+    if (!dlg_->OnInitDialog()) {
+      ADD_FAILURE() << "the login did not end with OK";
+      return nullptr;
+    }
+    for (int id : {1001, 1002, 1003}) {
+      if (!Await([&] { return Core().GetDevice(id).loggedIn == 1; }, 20000)) {
+        ADD_FAILURE() << "device " << id << " did not log in";
+        return nullptr;
+      }
+    }
+    dlg_->setGeometry(0, 0, 1280, 900);
+    QWidget* bottom = dlg_->Panels().bottomBar ? dlg_->Panels().bottomBar->Window() : nullptr;
+    QWidget* button = bottom ? ui::CDialogControls::FindControl(bottom, ids::bottombar::kEMap) : nullptr;
+    if (!button) {
+      ADD_FAILURE() << "no E-Map button";
+      return nullptr;
+    }
+    test::editinput::Click(button, Qt::LeftButton, button->rect().center());
+    QWidget* page = nullptr;
+    if (!Await([&] { return (page = VisibleNamed("CEmapDlg")) != nullptr; }, 5000)) ADD_FAILURE() << "no E-Map page";
+    return page;
   }
 
   vistagrid::CVistagrid& Grid() { return *dlg_->VideoDisplay()->Grid().Control(); }

@@ -93,12 +93,6 @@ class ReachabilityTest : public test::ProgramFixture {
 
   IRightBar& Right() { return *dlg_->Panels().rightBar; }
 
-  static QWidget* VisibleNamed(const std::string& name) {
-    for (QWidget* top : QApplication::allWidgets()) {
-      if (top->isVisible() && top->objectName().toStdString() == name) return top;
-    }
-    return nullptr;
-  }
 
   // A click on the control of the window (found by id).
   static void ClickControl(QWidget* window, int id) {

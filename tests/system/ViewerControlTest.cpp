@@ -54,12 +54,6 @@ class ViewerControlTest : public test::ProgramFixture {
     }
     return false;
   }
-  static QWidget* VisibleNamed(const std::string& name) {
-    for (QWidget* top : QApplication::allWidgets()) {
-      if (top->isVisible() && top->objectName().toStdString() == name) return top;
-    }
-    return nullptr;
-  }
 
  private:
   std::mutex mutex_;
@@ -73,21 +67,8 @@ TEST_F(ViewerControlTest, TheEmapPageShowsTheControlRegisteredUnderTheViewersCla
   ASSERT_TRUE(com::RegisterControlFile(library).Ok());
   ASSERT_EQ(com::LookupClassOfProgId(atlasviewer::kProgId), atlasviewer::kClassId);
 
-  QueueAdminLogin();
-  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
-  ASSERT_TRUE(dlg_->OnInitDialog());
-  for (int id : {1001, 1002, 1003}) {
-    ASSERT_TRUE(Await([&] { return Core().GetDevice(id).loggedIn == 1; }, 20000)) << "device " << id;
-  }
-  dlg_->setGeometry(0, 0, 1280, 900);
-  auto* bottom = dynamic_cast<CBottomBarDlg*>(dlg_->Panels().bottomBar.get());
-  ASSERT_NE(bottom, nullptr);
-  QWidget* button = ui::CDialogControls::FindControl(bottom, ids::bottombar::kEMap);
-  ASSERT_NE(button, nullptr);
-  test::editinput::Click(button, Qt::LeftButton, button->rect().center());
-
-  QWidget* page = nullptr;
-  ASSERT_TRUE(Await([&] { return (page = VisibleNamed("CEmapDlg")) != nullptr; }, 5000));
+  QWidget* page = OpenEmapPageAfterLogin();
+  ASSERT_NE(page, nullptr);
   auto* control = page->findChild<QLabel*>("FixtureControl");
   ASSERT_NE(control, nullptr) << "the page shows no control made from the library";
   EXPECT_TRUE(control->isVisible());
