@@ -50,6 +50,7 @@ set(TAVIX_LEVEL_TABLE
   "^View/[^/]+$|70|69"
   "^controls/atlaseditor/emap$|37|36"
   "^controls/atlaseditor/model$|38|37"
+  "^controls/atlaseditor/dialogs$|68|67"
   "^controls/[^/]+$|70|69"
   "^app$|80|79"
   "^sim/devsim$|90|9"

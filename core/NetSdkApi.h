@@ -71,7 +71,18 @@ namespace tavix {
   X(Ordinal78) \
   X(Ordinal114) \
   X(Ordinal117) \
-  X(QueryDdnsAddress)
+  X(QueryDdnsAddress) \
+  X(QueryDecoderInfo) \
+  X(QueryDecodeChannel) \
+  X(Ordinal147) \
+  X(Ordinal136) \
+  X(Ordinal138) \
+  X(GetDecoderTour) \
+  X(GetDecoderTourItem) \
+  X(SetDecoderTour) \
+  X(AddDecoderTourItem) \
+  X(Ordinal141) \
+  X(ControlDecoderTour)
 
 struct NetSdkApi {
 #define TAVIX_NETSDK_FIELD(name) decltype(&NetSdk_##name) name = &NetSdk_##name;

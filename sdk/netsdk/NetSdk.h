@@ -380,6 +380,37 @@ NETSDK_API int32_t NetSdk_QueryDdnsAddress(const char* server, uint16_t port, co
                                            int32_t reserved1, int32_t reserved2, char* address);
 // ---- end of recordings ----
 
+// ---- Network decoders (NetSdkDecoder.cpp) ----
+// Records by size: 168-byte decoder description (int32 TV-output count at byte 64, decode-
+// channel count at 68); 248-byte decode-channel entry; 3,996-byte TV-output state; 40-byte
+// tour item; 136-byte tour. Channel bytes name decode channels, one byte each. Every
+// operation answers 0 on failure (NetSdk_AddDecoderTourItem and NetSdk_ControlDecoderTour
+// answer -1), with the reason in NetSdk_GetLastError.
+NETSDK_API int32_t NetSdk_QueryDecoderInfo(int32_t login, void* info, int32_t waitMs);
+// Applies a decode-channel entry (all zero stops the channel) and stores the decoder's
+// answer back into it.
+NETSDK_API int32_t NetSdk_QueryDecodeChannel(int32_t login, int32_t decodeChannel, void* entry, int32_t waitMs);
+// Reads a decode channel's entry.
+NETSDK_API int32_t NetSdk_Ordinal147(int32_t login, int32_t decodeChannel, void* entry, int32_t waitMs);
+// Reads a TV output's state block.
+NETSDK_API int32_t NetSdk_Ordinal136(int32_t login, int32_t output, void* state, int32_t waitMs);
+// Sets a TV output's layout: pane count panes showing `count` decode channels.
+NETSDK_API int32_t NetSdk_Ordinal138(int32_t login, int32_t output, int32_t mode, int32_t panes,
+                                     const uint8_t* channels, int32_t count, int32_t reserved);
+NETSDK_API int32_t NetSdk_GetDecoderTour(int32_t login, int32_t output, void* tour, int32_t waitMs);
+NETSDK_API int32_t NetSdk_GetDecoderTourItem(int32_t login, int32_t output, int32_t slot, void* item,
+                                             int32_t waitMs);
+NETSDK_API int32_t NetSdk_SetDecoderTour(int32_t login, int32_t output, const void* tour, int32_t waitMs);
+// Adds a tour item (split 1 or 4 panes); the new slot, or -1.
+NETSDK_API int32_t NetSdk_AddDecoderTourItem(int32_t login, int32_t output, int32_t split,
+                                             const uint8_t* channels, int32_t count, int32_t waitMs);
+// Deletes a tour item.
+NETSDK_API int32_t NetSdk_Ordinal141(int32_t login, int32_t output, int32_t slot, int32_t waitMs);
+// Controls a decode channel's decode tour: 0 stop, 1 start, 2 pause, 3 resume; 0 or -1.
+NETSDK_API int32_t NetSdk_ControlDecoderTour(int32_t login, int32_t decodeChannel, int32_t action,
+                                             int32_t waitMs);
+// ---- end of network decoders ----
+
 #ifdef __cplusplus
 }
 #endif
