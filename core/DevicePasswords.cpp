@@ -11,27 +11,6 @@
 
 namespace tavix {
 
-std::string DevicePasswordContext(int32_t id) { return std::to_string(id); }
-
-DevicePasswordRead OpenDevicePassword(const std::string& text, int32_t id,
-                                      const std::vector<const platform::SecretKey*>& keys, std::string& password) {
-  password.clear();
-  if (text.empty()) return DevicePasswordRead::Empty;
-  if (!platform::IsSealedText(text)) {
-    password = text;
-    return DevicePasswordRead::Plain;
-  }
-  const std::string context = DevicePasswordContext(id);
-  for (const platform::SecretKey* key : keys) {
-    if (key == nullptr) continue;
-    if (platform::OpenSealedText(*key, text, context, password) == platform::OpenResult::Ok) {
-      return DevicePasswordRead::Opened;
-    }
-  }
-  password.clear();
-  return DevicePasswordRead::Undecryptable;
-}
-
 std::string DeviceKeyFile(const std::string& programFolder) { return platform::DeviceKeyFilePath(programFolder); }
 
 platform::KeyFileResult ReadDeviceKeyFile(const std::string& keyFile, platform::SecretKey& key) {

@@ -7,23 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/SealedPassword.h"
 #include "platform/SecretBox.h"
 
 namespace tavix {
 
 // The associated data of a device's sealed password: the device id in decimal.
-std::string DevicePasswordContext(int32_t id);
+inline std::string DevicePasswordContext(int32_t id) { return platform::SealedPasswordContext(id); }
 
-enum class DevicePasswordRead {
-  Empty,          // no value
-  Plain,          // not in the sealed form: taken as the password, to be sealed
-  Opened,         // opened with one of the keys
-  Undecryptable,  // sealed, but no key at hand opens it: the password is empty
-};
+using DevicePasswordRead = platform::SealedPasswordRead;
 
 // The password of a "password" attribute; keys are tried in order.
-DevicePasswordRead OpenDevicePassword(const std::string& text, int32_t id,
-                                      const std::vector<const platform::SecretKey*>& keys, std::string& password);
+inline DevicePasswordRead OpenDevicePassword(const std::string& text, int32_t id,
+                                             const std::vector<const platform::SecretKey*>& keys,
+                                             std::string& password) {
+  return platform::OpenSealedPassword(text, id, keys, password);
+}
 
 // The program folder's key file ("DeviceKey.dat" in the folder, owner-only).
 std::string DeviceKeyFile(const std::string& programFolder);
