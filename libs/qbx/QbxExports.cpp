@@ -261,8 +261,14 @@ int QbxClose(int dsp) {
   for (int d = first; d <= last; ++d) {
     P().started[d] = 0;
     { std::lock_guard<std::mutex> pass(P().clockPass[d % 4]); }
-    std::lock_guard<std::mutex> layout(P().pcScreenMutex);
-    CQbxBoard* board = P().boards[d].exchange(nullptr);
+    CQbxBoard* board = nullptr;
+    {
+      // No layout pass sees the board once it is taken out.
+      std::lock_guard<std::mutex> layout(P().pcScreenMutex);
+      board = P().boards[d].exchange(nullptr);
+    }
+    // A clock pass that found the board before it was taken out ends first; the layout
+    // lock is not held meanwhile, so a pass that reaches the layout never waits on us.
     { std::lock_guard<std::mutex> pass(P().clockPass[d % 4]); }
     delete board;
   }
