@@ -98,9 +98,16 @@ TEST(LocalReplay, PositionOperationSetsKilobytesIn64Bits) {
     ASSERT_TRUE(manager.GetLocalState(handle, &state));
     EXPECT_EQ(state.position, c.position) << c.kb << " KB";
   }
-  // From 2 KB on, the next block taken starts there.
+  // From 2 KB on, the next block taken starts there. A block read before the seek may still
+  // be on its way; the sink takes only the continuation from 2 KB.
   manager.Control(handle, 5, 2, 2);
-  sink.SetPolicy(nullptr);
+  auto next = std::make_shared<size_t>(2048);
+  sink.SetPolicy([handle, next, file = Pattern(10000)](int32_t h, const std::string& bytes) {
+    if (h != handle) return 1;
+    if (bytes != file.substr(*next, bytes.size())) return 0;
+    *next += bytes.size();
+    return 1;
+  });
   ASSERT_TRUE(sink.WaitTaken(handle, 10000 - 2048));
   EXPECT_EQ(sink.taken(handle), Pattern(10000).substr(2048));
   // Past the end: nothing more.
