@@ -25,11 +25,7 @@ using ui::CtrlStyle;
 constexpr int kDataRole = Qt::UserRole;
 constexpr std::array<int, 3> kChannelTypes = {3, 1, 4};
 
-struct Column {
-  const char* heading;
-  int width;
-};
-constexpr std::array<Column, 7> kColumns = {{{"Serial", 44},
+constexpr std::array<ui::ReportListView::Column, 7> kColumns = {{{"Serial", 44},
                                              {"LinkageAction", 96},
                                              {"CameraID", 84},
                                              {"CameraName", 104},
@@ -78,10 +74,7 @@ CAlarmLinkPage::CAlarmLinkPage(IAlarmConfigCore& core, CClientConfig& config, QW
   setProperty("tavixTemplateId", kTemplateId);
   icons_.Load(config_.ProgramDir);
   if (ui::ReportListView* list = List()) {
-    for (size_t i = 0; i < kColumns.size(); ++i) {
-      list->InsertColumn(static_cast<int>(i), Tr(kColumns[i].heading), ui::ReportListView::kFormatCenter,
-                         kColumns[i].width);
-    }
+    list->SetColumns(kColumns, Tr);
     list->setRootIsDecorated(false);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -51,11 +51,7 @@ constexpr int kFieldCx = 18;
 constexpr int kFieldCy = 12;
 constexpr std::array<int, 4> kFieldX = {154, 178, 208, 232};
 
-struct Column {
-  const char* heading;
-  int width;
-};
-constexpr std::array<Column, 6> kColumns = {{{"Serial", 40},
+constexpr std::array<ui::ReportListView::Column, 6> kColumns = {{{"Serial", 40},
                                              {"Device Name", 120},
                                              {"CameraName", 120},
                                              {"CameraId", 120},
@@ -152,10 +148,7 @@ CAlarmPlanDlg::CAlarmPlanDlg(IAlarmPopupCore& core, CClientConfig& config, QWidg
   }
 
   if (ui::ReportListView* list = List()) {
-    for (size_t i = 0; i < kColumns.size(); ++i) {
-      list->InsertColumn(static_cast<int>(i), Tr(kColumns[i].heading), ui::ReportListView::kFormatCenter,
-                         kColumns[i].width);
-    }
+    list->SetColumns(kColumns, Tr);
     list->setRootIsDecorated(false);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);

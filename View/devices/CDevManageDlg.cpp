@@ -126,12 +126,7 @@ constexpr std::array<EditRule, 12> kEditRules{{
     {D::kChannelCount, kDigits, nullptr, 3, false, false},
 }};
 
-struct Column {
-  const char* heading;
-  int width;
-  int format;
-};
-constexpr std::array<Column, 12> kColumns{{
+constexpr std::array<ui::ReportListView::Column, 12> kColumns{{
     {"No.", 50, ui::ReportListView::kFormatRight},
     {"Title", 200, ui::ReportListView::kFormatLeft},
     {"Desc", 180, ui::ReportListView::kFormatLeft},
@@ -259,10 +254,7 @@ void CDevManageDlg::BuildControls() {
   }
 
   if (auto* list = Item<ui::ReportListView>(kDeviceList)) {
-    while (list->GetColumnCount() > 0) list->DeleteColumn(0);
-    for (size_t i = 0; i < kColumns.size(); ++i) {
-      list->InsertColumn(static_cast<int>(i), Tr(kColumns[i].heading), kColumns[i].format, kColumns[i].width);
-    }
+    list->SetColumns(kColumns, Tr);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     auto rgb = [](COLORREF c) {

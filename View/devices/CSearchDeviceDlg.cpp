@@ -67,12 +67,9 @@ CSearchDeviceDlg::CSearchDeviceDlg(IDevicesCore& core, CClientConfig& config, IS
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setRootIsDecorated(false);
-  struct Column {
-    const char* heading;
-    int width;
-  };
-  const Column columns[] = {{"No.", 40}, {"IP", 100}, {"Port", 60}, {"SubMask", 100}, {"GateWay IP", 100}, {"Mac addr", 120}};
-  for (const Column& c : columns) list_->InsertColumn(list_->GetColumnCount(), Tr(c.heading), ui::ReportListView::kFormatCenter, c.width);
+  static constexpr ui::ReportListView::Column kColumns[] = {{"No.", 40},     {"IP", 100},         {"Port", 60},
+                                                            {"SubMask", 100}, {"GateWay IP", 100}, {"Mac addr", 120}};
+  list_->SetColumns(kColumns, Tr);
   list_->header()->setSectionsClickable(true);
   connect(list_->header(), &QHeaderView::sectionDoubleClicked, this, [this](int column) { OnHeaderDblClk(column); });
 

@@ -34,15 +34,10 @@ constexpr int kHourLabelCx = 12;
 
 QString Css(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)).name(); }
 
-struct Column {
-  const char* heading;
-  int format;
-  int width;
-};
-constexpr std::array<Column, 4> kColumns = {{{"Serial", ui::ReportListView::kFormatCenter, 50},
-                                             {"device", ui::ReportListView::kFormatLeft, 280},
-                                             {"Chan", ui::ReportListView::kFormatCenter, 40},
-                                             {"Chan Title", ui::ReportListView::kFormatLeft, 280}}};
+constexpr std::array<ui::ReportListView::Column, 4> kColumns = {{{"Serial", 50, ui::ReportListView::kFormatCenter},
+                                                                {"device", 280, ui::ReportListView::kFormatLeft},
+                                                                {"Chan", 40, ui::ReportListView::kFormatCenter},
+                                                                {"Chan Title", 280, ui::ReportListView::kFormatLeft}}};
 
 ui::DialogTemplate PlanTemplate() {
   ui::DialogTemplate t;
@@ -95,9 +90,7 @@ CRecordPlanDlg::CRecordPlanDlg(ISchedulesCore& core, CClientConfig& config, QWid
   setWindowTitle(QString::fromStdString(title));
 
   if (ui::ReportListView* list = List()) {
-    for (size_t i = 0; i < kColumns.size(); ++i) {
-      list->InsertColumn(static_cast<int>(i), Tr(kColumns[i].heading), kColumns[i].format, kColumns[i].width);
-    }
+    list->SetColumns(kColumns, Tr);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -81,6 +81,12 @@ std::string ReportListView::GetColumnText(int column) const {
   return headerItem()->text(column).toStdString();
 }
 
+void ReportListView::SetColumns(std::span<const Column> columns,
+                                const std::function<std::string(const std::string&)>& tr) {
+  while (GetColumnCount() > 0) DeleteColumn(0);
+  for (const Column& c : columns) InsertColumn(GetColumnCount(), tr(c.heading), c.format, c.width);
+}
+
 bool ReportListView::DeleteColumn(int column) {
   const int count = columnCount();
   if (column < 0 || column >= count) return false;

@@ -4,6 +4,8 @@
 // addressed by index from 0.
 #include <QTreeWidget>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,14 @@ class ReportListView : public QTreeWidget {
   // Returns the new column's index.
   int InsertColumn(int column, const std::string& heading, int format = kFormatLeft, int width = -1);
   int GetColumnCount() const { return columnCount(); }
+  // One column of a list's fixed set: its English heading, width and format.
+  struct Column {
+    const char* heading;
+    int width;
+    int format = kFormatCenter;
+  };
+  // Replaces every column with these, the headings passed through `tr`.
+  void SetColumns(std::span<const Column> columns, const std::function<std::string(const std::string&)>& tr);
   std::string GetColumnText(int column) const;
   bool DeleteColumn(int column);
 
