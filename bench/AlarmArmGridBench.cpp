@@ -18,6 +18,7 @@
 
 #include "View/alarms/CAlarmEnablePage.h"
 #include "config/CClientConfig.h"
+#include "bench/OneDeviceDirectory.h"
 #include "core/IAlarmConfigCore.h"
 
 namespace {
@@ -27,47 +28,19 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
 
 // One device of 255 channels and 128 inputs, every other channel armed for motion.
-class GridCore : public tavix::IAlarmConfigCore {
+class GridCore : public tavix::bench::OneDeviceDirectory<tavix::IAlarmConfigCore> {
  public:
   GridCore() {
-    device_.id = 1001;
-    std::strncpy(device_.title, "Big", sizeof device_.title - 1);
-    device_.channelCount = 255;
-    for (int c = 0; c < 255; ++c) std::snprintf(device_.channels[c].name, sizeof device_.channels[c].name, "Cam%d", c + 1);
-    device_.alarmInCount = 128;
-    for (int a = 0; a < 128; ++a) std::snprintf(device_.alarmIns[a].name, sizeof device_.alarmIns[a].name, "In%d", a + 1);
+    types = {"DVR"};
+    device.id = 1001;
+    std::strncpy(device.title, "Big", sizeof device.title - 1);
+    device.channelCount = 255;
+    for (int c = 0; c < 255; ++c) std::snprintf(device.channels[c].name, sizeof device.channels[c].name, "Cam%d", c + 1);
+    device.alarmInCount = 128;
+    for (int a = 0; a < 128; ++a) std::snprintf(device.alarmIns[a].name, sizeof device.alarmIns[a].name, "In%d", a + 1);
     tavix::AlarmEnableDevice* record = enable_.AddDevice("1001");
     for (int c = 0; c < 255; c += 2) record->Channel(c).motion = 1;
   }
-  tavix::DeviceInfo GetDevice(int id) override { return id == device_.id ? device_ : tavix::DeviceInfo{}; }
-  tavix::DeviceInfo FindDeviceByAddress(const std::string&, uint16_t) override { return {}; }
-  tavix::ChannelInfo GetChannelInfo(int) override { return {}; }
-  int ListDevices(std::vector<tavix::DeviceInfo>& out) override {
-    out = {device_};
-    return 0;
-  }
-  int ListLoggedInDevices(std::vector<tavix::DeviceInfo>& out) override { return ListDevices(out); }
-  int ListDeviceSummaries(std::vector<tavix::DeviceSummary>& out) override {
-    out.clear();
-    return 0;
-  }
-  int ListLoggedInDeviceSummaries(std::vector<tavix::DeviceSummary>& out) override { return ListDeviceSummaries(out); }
-  void VisitDevices(const std::function<void(const tavix::DeviceInfo&)>& visit) override { visit(device_); }
-  void ListDeviceTypes(std::vector<std::string>& out) override { out = {"DVR"}; }
-  int IsDeviceTypeShown(const std::string&) override { return 1; }
-  tavix::NvdDeviceInfo GetDecoder(int) override { return {}; }
-  int ListDecoders(std::vector<tavix::NvdDeviceInfo>& out) override {
-    out.clear();
-    return 0;
-  }
-  int ListLoggedInDecoders(std::vector<tavix::NvdDeviceInfo>& out) override { return ListDecoders(out); }
-  tavix::VornServerInfo GetVornServer(int) override { return {}; }
-  int ListVornServers(std::vector<tavix::VornServerInfo>& out) override {
-    out.clear();
-    return 0;
-  }
-  int ListLoggedInVornServers(std::vector<tavix::VornServerInfo>& out) override { return ListVornServers(out); }
-  int WindowCount() const override { return 16; }
   void WriteAppLog(int, int, const std::string&, const std::string&, int, int, int, int, int64_t, int64_t,
                    int64_t) override {}
   void CopyAlarmStores(tavix::CAlarmGlobalConfig& g, tavix::CAlarmEnableConfig& e, tavix::CAlarmLinkConfig& l) override {
@@ -86,7 +59,6 @@ class GridCore : public tavix::IAlarmConfigCore {
   int ExclusiveAlarmVideo() const override { return 1; }
 
  private:
-  tavix::DeviceInfo device_;
   tavix::CAlarmGlobalConfig global_;
   tavix::CAlarmEnableConfig enable_;
   tavix::CAlarmLinkConfig link_;

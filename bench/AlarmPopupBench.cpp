@@ -17,6 +17,7 @@
 
 #include "View/alarms/CDeviceAlarmPopupDlg.h"
 #include "config/CClientConfig.h"
+#include "bench/OneDeviceDirectory.h"
 #include "core/IAlarmPopupCore.h"
 #include "platform/ProfileIni.h"
 #include "ui/kit/ReportListView.h"
@@ -36,40 +37,8 @@ double Median(std::vector<double> v) {
 }
 
 // The pop-up's view of a core: one logged-in device and a list of records.
-class PopupCore : public tavix::IAlarmPopupCore {
+class PopupCore : public tavix::bench::OneDeviceDirectory<tavix::IAlarmPopupCore> {
  public:
-  tavix::DeviceInfo GetDevice(int) override { return device; }
-  tavix::DeviceInfo FindDeviceByAddress(const std::string&, uint16_t) override { return {}; }
-  tavix::ChannelInfo GetChannelInfo(int) override { return {}; }
-  int ListDevices(std::vector<tavix::DeviceInfo>& out) override {
-    out = {device};
-    return 0;
-  }
-  int ListLoggedInDevices(std::vector<tavix::DeviceInfo>& out) override { return ListDevices(out); }
-  int ListDeviceSummaries(std::vector<tavix::DeviceSummary>& out) override {
-    out.clear();
-    return 0;
-  }
-  int ListLoggedInDeviceSummaries(std::vector<tavix::DeviceSummary>& out) override {
-    out.clear();
-    return 0;
-  }
-  void VisitDevices(const std::function<void(const tavix::DeviceInfo&)>& visit) override { visit(device); }
-  void ListDeviceTypes(std::vector<std::string>& out) override { out.clear(); }
-  int IsDeviceTypeShown(const std::string&) override { return 1; }
-  tavix::NvdDeviceInfo GetDecoder(int) override { return {}; }
-  int ListDecoders(std::vector<tavix::NvdDeviceInfo>& out) override {
-    out.clear();
-    return 0;
-  }
-  int ListLoggedInDecoders(std::vector<tavix::NvdDeviceInfo>& out) override { return ListDecoders(out); }
-  tavix::VornServerInfo GetVornServer(int) override { return {}; }
-  int ListVornServers(std::vector<tavix::VornServerInfo>& out) override {
-    out.clear();
-    return 0;
-  }
-  int ListLoggedInVornServers(std::vector<tavix::VornServerInfo>& out) override { return ListVornServers(out); }
-  int WindowCount() const override { return 16; }
   void WriteAppLog(int, int, const std::string&, const std::string&, int, int, int, int, int64_t, int64_t,
                    int64_t) override {}
   void QueryRecentAlarms(int, int, std::vector<tavix::AlarmInfoRecord>& out) override {
@@ -90,7 +59,6 @@ class PopupCore : public tavix::IAlarmPopupCore {
     records.push_back(r);
   }
 
-  tavix::DeviceInfo device;
   std::vector<tavix::AlarmInfoRecord> records;
   tavix::CAlarmRecordPlanStore plans;
   tavix::CRecordScheme schedule;
