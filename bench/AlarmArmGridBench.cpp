@@ -73,6 +73,7 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int showings = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "bench_alarm_arm_grid";
