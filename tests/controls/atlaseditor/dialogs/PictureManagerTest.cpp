@@ -412,6 +412,28 @@ TEST_F(PictureChangeTest, ANewFileGetsTheChangedNameAndTheOldOneStays) {
   EXPECT_EQ(Manager().Row(0)->inModuleMaps, 1);
 }
 
+TEST_F(PictureChangeTest, ANewFileIsUploadedAndAFailedUploadKeepsThePictureAsItWas) {
+  PictureServer server;
+  host.uploadUrl = server.Url("/emap/");
+  Submit(OpenModify(0), "Floor", "Ground", source);
+  EXPECT_TRUE(Boxes().empty()) << BoxTexts().front();
+  ASSERT_TRUE(server.File("/emap/3_5.JPG").has_value());
+  EXPECT_EQ(*server.File("/emap/3_5.JPG"), ReadFile(source));
+  EXPECT_EQ(host.document.FindImage(5)->image.str(), "3_5.JPG");
+
+  // The next change of the same picture on the same map would write the same file.
+  const std::string other = WriteJpeg(sources / "other.jpg", 160, 90);
+  server.SetStall(true);
+  Manager().SetUploadWaitMs(300);
+  Submit(OpenModify(0), "Floor B", "", other);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Wait timeout!"});
+  EXPECT_EQ(ReadFile(OwnMaps() / "3_5.JPG"), ReadFile(source));
+  EXPECT_EQ(host.document.FindImage(5)->name.str(), "Floor");
+  EXPECT_EQ(Manager().Row(0)->name, "Floor");
+  EXPECT_EQ(host.edits.size(), 1u);  // the panel heard only of the first change
+  EXPECT_EQ(FilesIn(OwnMaps()), (std::vector<std::string>{"0_5_1.JPG", "3_5.JPG"}));
+}
+
 TEST_F(PictureChangeTest, ARefusedChangeLeavesDocumentFilesAndRowAsTheyWere) {
   // The row's file already carries the changed name: a refusal must give it back.
   host.document.FindImage(5)->image = "3_5.JPG";
