@@ -387,10 +387,13 @@ void WallOutputs::WorkerLoop() {
       }
     }
     const bool idle = toOpen.empty() && toClose.empty();
+    if (!idle) settled_ = false;
+    closing_.insert(closing_.end(), toClose.begin(), toClose.end());
     lock.unlock();
     for (auto& s : toClose) Close(s);
     for (auto& s : toOpen) Open(s);
     lock.lock();
+    closing_.clear();
     settled_ = idle;
     wake_.notify_all();
     if (idle) wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stop_ || !settled_; });
@@ -479,7 +482,9 @@ WallPicture WallOutputs::Compose(int output) const {
     }
     const std::string caption = std::to_string(i + 1) + " CH" + std::to_string(item->channel + 1) + " " + item->address + ":" +
                                 std::to_string(item->port);
-    canvas.Text(x0 + 2, y1 - 9 * scale - 2, x1, scale, caption);
+    // At the top right: the device's own overlay takes the left corners.
+    const int captionWidth = static_cast<int>(caption.size()) * 6 * scale + 2 * scale;
+    canvas.Text(std::max(x0 + 2, x1 - 2 - captionWidth), y0 + 2, x1, scale, caption);
     picture.windows.push_back(info);
   }
   return picture;
@@ -535,6 +540,7 @@ std::vector<std::string> WallOutputs::OpenStreams() const {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& [key, s] : sources_) sources.push_back(s);
+    sources.insert(sources.end(), closing_.begin(), closing_.end());
   }
   std::vector<std::string> out;
   for (const auto& s : sources) {

@@ -75,6 +75,7 @@ class WallOutputs {
   mutable std::condition_variable wake_;
   Running outputs_[kOutputs];                   // guarded by mutex_
   std::map<Key, std::shared_ptr<Source>> sources_;  // guarded by mutex_
+  std::vector<std::shared_ptr<Source>> closing_;    // guarded by mutex_: being closed by the worker
   mutable size_t noSignal_ = 0;                 // guarded by mutex_
   mutable std::vector<std::string> notes_;      // guarded by mutex_
   bool stop_ = false;                           // guarded by mutex_

@@ -3,7 +3,7 @@
 // any free port with --port 0), --user NAME:PASSWORD (repeatable), --expires SECONDS.
 // Commands on standard input (SERVER counts from 0): "requests SERVER" prints the request
 // log, "plan SERVER N" the plan text of output N, "snapshot SERVER N FILE" writes output N
-// as a PNG file, "streams SERVER" the live streams open, "notes SERVER" what the
+// as a PNG file (after waiting up to 5 s for the pictures of its windows), "streams SERVER" the live streams open, "notes SERVER" what the
 // composition noted, "quit" ends. "requests" and "plan N" alone mean server 0.
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +19,9 @@
 namespace {
 
 using tavix::wallsim::WallSim;
+
+// A snapshot first waits this long at most for the pictures of a plan just started.
+constexpr int kSnapshotWaitMs = 5000;
 
 // The server a command names, or null (with a message) when there is none.
 WallSim* Server(const std::vector<std::unique_ptr<WallSim>>& servers, long index) {
@@ -48,10 +51,12 @@ void Command(const std::vector<std::unique_ptr<WallSim>>& servers, const std::st
     WallSim* sim = Server(servers, args.size() >= 2 ? number(0) : 0);
     if (sim != nullptr) std::printf("%s\n", sim->OutputPlan(static_cast<int>(number(args.size() >= 2 ? 1 : 0))).c_str());
   } else if (verb == "snapshot") {
-    if (args.size() != 3) {
+    if (args.size() < 3) {
       std::printf("error: snapshot SERVER OUTPUT FILE\n");
       return;
     }
+    // The file is the rest of the line (it may hold spaces).
+    for (size_t i = 3; i < args.size(); ++i) args[2] += " " + args[i];
     WallSim* sim = Server(servers, number(0));
     const long output = number(1);
     if (sim == nullptr) return;
@@ -60,6 +65,7 @@ void Command(const std::vector<std::unique_ptr<WallSim>>& servers, const std::st
       return;
     }
     std::string error;
+    sim->WaitForPictures(static_cast<int>(output), kSnapshotWaitMs);
     if (sim->WriteOutputPng(static_cast<int>(output), args[2], &error)) {
       std::printf("snapshot written: %s\n", args[2].c_str());
     } else {

@@ -40,7 +40,7 @@ int64_t TodayAt(int hour, int minute) {
 double Spread(const WallPicture& p, int i, int side) {
   const int col = i % side, row = i / side;
   const int x0 = col * p.width / side + 4, x1 = (col + 1) * p.width / side - 4;
-  const int y0 = row * p.height / side + 4, y1 = (row + 1) * p.height / side - 24;  // above the caption
+  const int y0 = row * p.height / side + 24, y1 = (row + 1) * p.height / side - 4;  // below the caption
   double sum = 0, square = 0;
   int n = 0;
   for (int y = y0; y < y1; y += 2) {
@@ -165,6 +165,11 @@ TEST_F(WallCompositionTest, FourWindowsStepByTheirStayTimesAndStopClearsTheOutpu
     std::vector<std::string> expected;
     for (const std::string& c : step.streams) expected.push_back("127.0.0.1:" + port + "/" + c + "/1");
     EXPECT_EQ(sim_->OpenStreams(), expected);
+    for (int channel = 0; channel < 4; ++channel) {
+      const bool shown = std::find(step.streams.begin(), step.streams.end(), std::to_string(channel)) != step.streams.end();
+      EXPECT_TRUE(device_->live().WaitForViewers(channel, 1, shown ? 1 : 0, kPictureWaitMs))
+          << "channel " << channel << ": " << device_->live().viewers(channel, 1) << " viewers at the device";
+    }
   }
 
   EXPECT_EQ(VORN_StopPlan(handle_, 0), 0);
@@ -174,6 +179,8 @@ TEST_F(WallCompositionTest, FourWindowsStepByTheirStayTimesAndStopClearsTheOutpu
   EXPECT_LT(Spread(stopped, 0, 1), 0.01) << "a plain picture";
   ASSERT_TRUE(sim_->WaitForStreamsSettled(kPictureWaitMs));
   EXPECT_TRUE(sim_->OpenStreams().empty());
+  EXPECT_TRUE(device_->live().WaitForViewers(1, 1, 0, kPictureWaitMs));
+  EXPECT_TRUE(device_->WaitForSessions(0, kPictureWaitMs)) << "the logins end with their streams";
   EXPECT_EQ(sim_->NoSignalCount(), 0u);
 }
 
