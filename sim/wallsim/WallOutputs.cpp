@@ -300,12 +300,17 @@ void WallOutputs::Fail(Source& source, const std::string& why) const {
   }
   std::lock_guard<std::mutex> lock(mutex_);
   ++noSignal_;
-  notes_.push_back("source " + source.name + ": " + why);
+  AddNoteLocked("source " + source.name + ": " + why);
+}
+
+void WallOutputs::AddNoteLocked(std::string text) const {
+  if (notes_.size() >= kMaxNotes) notes_.erase(notes_.begin(), notes_.begin() + static_cast<std::ptrdiff_t>(kMaxNotes / 2));
+  notes_.push_back(std::move(text));
 }
 
 void WallOutputs::Note(std::string text) {
   std::lock_guard<std::mutex> lock(mutex_);
-  notes_.push_back(std::move(text));
+  AddNoteLocked(std::move(text));
 }
 
 void WallOutputs::Open(const std::shared_ptr<Source>& source) {
@@ -314,8 +319,10 @@ void WallOutputs::Open(const std::shared_ptr<Source>& source) {
   int32_t error = 0;
   source->login = NetSdk_LoginEx(address.c_str(), port, user.c_str(), password.c_str(), 0, nullptr, &info, &error);
   if (source->login <= 0) {
+    char code[16];
+    std::snprintf(code, sizeof(code), "%08x", static_cast<unsigned>(NetSdk_GetLastError()));
     source->login = 0;
-    Fail(*source, "login failed (error " + std::to_string(error) + ")");
+    Fail(*source, "login failed (reason " + std::to_string(error) + ", " + code + ")");
     return;
   }
   if (channel >= info.channels) {
@@ -374,7 +381,7 @@ void WallOutputs::WorkerLoop() {
           std::lock_guard<std::mutex> sourceLock(source->mutex);
           source->failed = true;
           ++noSignal_;
-          notes_.push_back("source " + source->name + ": " + item->problem);
+          AddNoteLocked("source " + source->name + ": " + item->problem);
         }
       }
     }

@@ -20,6 +20,7 @@ namespace tavix::wallsim {
 class WallOutputs {
  public:
   static constexpr int kOutputs = 32;
+  static constexpr size_t kMaxNotes = 1000;  // the older half goes when full
 
   explicit WallOutputs(const WallSimOptions& options);
   ~WallOutputs();
@@ -40,7 +41,7 @@ class WallOutputs {
   std::vector<std::string> OpenStreams() const;
   size_t NoSignalCount() const;
   std::vector<std::string> Notes() const;
-  void Note(std::string text);
+  void Note(std::string text);  // kept up to kMaxNotes
 
   // Writes RGB rows (3 bytes a pixel, unpadded) as a PNG file.
   static bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb, std::string* error);
@@ -65,6 +66,7 @@ class WallOutputs {
   void Open(const std::shared_ptr<Source>& source);
   void Close(const std::shared_ptr<Source>& source);
   void Fail(Source& source, const std::string& why) const;
+  void AddNoteLocked(std::string text) const;
   // Current sources of an output (null where the worker has not made one yet).
   std::vector<std::shared_ptr<Source>> SourcesOf(const Current& current) const;
 

@@ -10,6 +10,14 @@
 // a project's tasks by their start times on the clock of the options. The process
 // initialises the network SDK (NetSdk_Init) before plans start; the server never calls
 // NetSdk_Init or NetSdk_Cleanup, so it shares the library with a program in the process.
+//
+// A test in one process with a program and devsim:
+//   platform::ManualClock clock(0, wallMs);
+//   WallSimOptions o; o.users["op"] = "pw"; o.clock = &clock;
+//   WallSim sim(o); sim.Start();            // the program logs in to 127.0.0.1:sim.Port()
+//   ... the program sends a plan to output 0 ...
+//   sim.WaitForPictures(0, 20000); sim.WriteOutputPng(0, "output0.png");
+//   clock.Advance(10000); sim.WaitForPictures(0, 20000); ...   // the next items
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -46,7 +54,7 @@ struct WallWindow {
   int channel = 0;           // 0-based device channel
   int subStream = 0;
   uint64_t frames = 0;       // pictures decoded from that source so far
-  bool noSignal = false;     // the source failed: the window shows "no signal"
+  bool noSignal = false;     // the source failed: "no signal" until no output shows it
 };
 
 // An output as it looks now: width x height RGB (3 bytes a pixel, rows unpadded).
@@ -79,6 +87,8 @@ class WallSim {
 
   // Listens and starts serving; false when the address cannot be bound.
   bool Start();
+  // Stops serving and composing: joins the server's threads, closes every stream and its
+  // login, clears every output picture. The destructor stops too.
   void Stop();
   uint16_t Port() const;
 

@@ -71,7 +71,7 @@ class WallCompositionTest : public ::testing::Test {
     WallSimOptions options;
     options.users["op"] = "wall-secret";
     options.clock = &clock_;
-    options.staleMs = 3000;
+    options.staleMs = 4000;
     sim_ = std::make_unique<WallSim>(options);
     ASSERT_TRUE(sim_->Start());
     handle_ = VORN_Login("127.0.0.1", sim_->Port(), "op", "wall-secret");

@@ -29,6 +29,9 @@ std::string ReadLine(QProcess& p) {
 }
 
 TEST(WallProgramTest, SnapshotWritesOutputZeroAsAPng) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer does not follow a fork of a process with threads";
+#endif
   devsim::DeviceProfile profile;
   profile.name = "Program DVR";
   profile.password = "12345";
