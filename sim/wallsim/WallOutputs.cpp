@@ -295,8 +295,7 @@ void WallOutputs::Fail(Source& source, const std::string& why) const {
   {
     std::lock_guard<std::mutex> lock(source.mutex);
     if (source.failed) return;
-    source.failed = true;
-    source.open = false;
+    source.failed = true;  // a stale stream stays open until no output shows it
   }
   std::lock_guard<std::mutex> lock(mutex_);
   ++noSignal_;
@@ -444,6 +443,11 @@ WallPicture WallOutputs::Compose(int output) const {
   const int count = static_cast<int>(current.items.size());
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
   canvas.Fill(0, 0, picture.width, picture.height, kGrid);
+  for (int i = count; i < side * side; ++i) {  // cells beyond the task's windows
+    const int col = i % side, row = i / side;
+    canvas.Fill(col * picture.width / side + 1, row * picture.height / side + 1, (col + 1) * picture.width / side,
+                (row + 1) * picture.height / side, kBackground);
+  }
   const Steady::time_point now = Steady::now();
   for (int i = 0; i < count; ++i) {
     const int col = i % side, row = i / side;

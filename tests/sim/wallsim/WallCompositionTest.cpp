@@ -257,5 +257,31 @@ TEST_F(WallCompositionTest, FailingSourcesShowNoSignalAndAreCounted) {
   device_->SetStalled(false);
 }
 
+TEST_F(WallCompositionTest, TheWindowCountSplitsTheOutputIntoTheSmallestSquareGrid) {
+  const struct {
+    int windows;
+    int side;
+  } rows[] = {{1, 1}, {2, 2}, {4, 2}, {5, 3}, {9, 3}, {16, 4}};
+  int32_t task = 830;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.windows) + " windows");
+    ++task;
+    // Addresses outside loopback: every window shows "no signal", no device is asked.
+    for (int w = 0; w < r.windows; ++w) Add(task, r.windows, w, w, 10, ("10.0.1." + std::to_string(w + 1)).c_str());
+    ASSERT_EQ(VORN_SetPlan(handle_, 0, task, 1), 0);
+    const WallPicture p = Shown("split-" + std::to_string(r.windows) + ".png");
+    ASSERT_EQ(p.windows.size(), static_cast<size_t>(r.windows));
+    for (int i = 0; i < r.windows; ++i) {
+      EXPECT_TRUE(p.windows[i].noSignal);
+      EXPECT_EQ(p.windows[i].address, "10.0.1." + std::to_string(i + 1));
+      const int col = i % r.side, row = i / r.side;
+      const int x = col * p.width / r.side + 6, y = (row + 1) * p.height / r.side - 6;  // inside window i
+      const uint8_t* px = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
+      EXPECT_EQ(px[0], 70) << "window " << i << " at " << x << "," << y;
+    }
+  }
+  EXPECT_EQ(device_->loginUsers().size(), 0u);
+}
+
 }  // namespace
 }  // namespace tavix::wallsim
