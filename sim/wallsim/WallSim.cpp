@@ -1,5 +1,8 @@
 #include "sim/wallsim/WallSim.h"
 
+#include "sim/wallsim/WallOutputs.h"
+#include "sim/wallsim/WallPlan.h"
+
 #include <deque>
 #include <set>
 #include <string_view>
@@ -52,7 +55,8 @@ uint32_t Number(const Form& form, const std::string& key) {
 
 class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
  public:
-  explicit Impl(WallSimOptions options) : options_(std::move(options)), lock_(new net::CThreadMutex()) {
+  explicit Impl(WallSimOptions options)
+      : options_(std::move(options)), pictures_(options_), lock_(new net::CThreadMutex()) {
     lock_->AddRef();
     server_ = new net::TPTCPServer(this, lock_, 0);
     server_->AddRef();
@@ -60,6 +64,7 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
   }
   ~Impl() override {
     Stop();
+    pictures_.Stop();
     server_->SetListener(nullptr);
     server_->Close();
     server_->Release();
@@ -162,6 +167,7 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
 
     CFLMessageResponse* answer = nullptr;
     int32_t status = 200;
+    bool refused = false;  // a plan that is not one keeps its 406
     if (operation == "cuLogin") {
       auto* r = new net::CFLCULoginResponse();
       const auto user = options_.users.find(form.values.count("username") ? form.values.at("username") : std::string());
@@ -186,9 +192,24 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
       const uint32_t mask = Number(form, "output");
       const bool start = operation == "cuStartMatrix";
       if (forced == 0 || (forced >= 200 && forced <= 299)) {
-        std::lock_guard<std::mutex> guard(state_);
-        for (int n = 0; n < 32; ++n) {
-          if ((mask >> n) & 1u) outputs_[n] = start ? (form.values.count("task") ? form.values.at("task") : std::string()) : std::string();
+        const std::string planText = start && form.values.count("task") ? form.values.at("task") : std::string();
+        std::shared_ptr<const Plan> plan;
+        std::string why;
+        if (start) {
+          if (auto parsed = ParsePlan(planText, &why)) plan = std::make_shared<const Plan>(std::move(*parsed));
+        }
+        if (start && !plan) {
+          // Not a plan: refused, the outputs keep what they ran.
+          status = 406;
+          refused = true;
+          pictures_.Note("plan for output mask " + std::to_string(mask) + " refused: " + why);
+        } else {
+          std::lock_guard<std::mutex> guard(state_);
+          for (int n = 0; n < 32; ++n) {
+            if (((mask >> n) & 1u) == 0) continue;
+            outputs_[n] = planText;
+            pictures_.Run(n, plan);
+          }
         }
       }
       if (start) {
@@ -199,7 +220,7 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
     } else {
       return;
     }
-    if (forced != 0) status = forced;
+    if (forced != 0 && !refused) status = forced;
     answer->AddRef();
     static_cast<net::HTTPResponse&>(answer->Http()).status = status;
     if (status != 200) static_cast<net::HTTPResponse&>(answer->Http()).reason = "Refused";
@@ -233,6 +254,7 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
   };
 
   WallSimOptions options_;
+  WallOutputs pictures_;
   net::CThreadMutex* lock_;
   net::TPTCPServer* server_ = nullptr;
   std::map<uint32_t, Client> clients_;  // guarded by lock_
@@ -249,8 +271,15 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
 WallSim::WallSim(WallSimOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 WallSim::~WallSim() = default;
 
-bool WallSim::Start() { return impl_->Listen() && impl_->Start(); }
-void WallSim::Stop() { impl_->Stop(); }
+bool WallSim::Start() {
+  if (!impl_->Listen() || !impl_->Start()) return false;
+  impl_->pictures_.Start();
+  return true;
+}
+void WallSim::Stop() {
+  impl_->Stop();
+  impl_->pictures_.Stop();
+}
 uint16_t WallSim::Port() const { return impl_->Port(); }
 
 std::vector<WallSimRequest> WallSim::Requests() const {
@@ -272,6 +301,19 @@ std::string WallSim::OutputPlan(int output) const {
 }
 
 size_t WallSim::Connections() const { return impl_->Connections(); }
+
+WallPicture WallSim::Output(int output) const { return impl_->pictures_.Compose(output); }
+
+bool WallSim::WriteOutputPng(int output, const std::string& path, std::string* error) const {
+  const WallPicture picture = Output(output);
+  return WallOutputs::WritePng(path, picture.width, picture.height, picture.rgb, error);
+}
+
+bool WallSim::WaitForPictures(int output, int timeoutMs) const { return impl_->pictures_.WaitForPictures(output, timeoutMs); }
+bool WallSim::WaitForStreamsSettled(int timeoutMs) const { return impl_->pictures_.WaitForStreamsSettled(timeoutMs); }
+std::vector<std::string> WallSim::OpenStreams() const { return impl_->pictures_.OpenStreams(); }
+size_t WallSim::NoSignalCount() const { return impl_->pictures_.NoSignalCount(); }
+std::vector<std::string> WallSim::Notes() const { return impl_->pictures_.Notes(); }
 
 void WallSim::SetStatus(const std::string& operation, int32_t status) {
   std::lock_guard<std::mutex> guard(impl_->state_);

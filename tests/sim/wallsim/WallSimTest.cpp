@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "net/CFLClientUnitOperations.h"
@@ -43,6 +46,21 @@ std::string StatusLine(LoopbackClient& c) {
     if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) break;
   }
   return line;
+}
+
+// The status line of the next answer, reading the whole answer.
+std::string AnswerStatus(LoopbackClient& c) {
+  std::string head;
+  while (head.size() < 4000 && (head.size() < 4 || head.compare(head.size() - 4, 4, "\r\n\r\n") != 0)) {
+    const std::string b = c.ReadExactly(1);
+    if (b.empty()) return head;
+    head += b;
+  }
+  std::string lower = head;
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const size_t at = lower.find("content-length:");
+  if (at != std::string::npos) c.ReadExactly(static_cast<size_t>(std::atoi(head.c_str() + at + 15)));
+  return head.substr(0, head.find("\r\n"));
 }
 
 class WallSimTest : public ::testing::Test {
@@ -95,6 +113,48 @@ TEST_F(WallSimTest, ABodyAboveTheLimitOrABrokenHeadDropsOnlyThatConnection) {
     ASSERT_TRUE(honest.SendAll(LoginRequest("op", "hunter2")));
     EXPECT_EQ(StatusLine(honest).rfind("HTTP/1.1 200", 0), 0u);
   }
+}
+
+std::string StartRequest(const std::string& plan) {
+  const std::string body = "clientid=101&matrixId=9999&output=1&task=" + plan;
+  return "POST /cuStartMatrix HTTP/1.1\r\nCFL_Asynch:version=1.0.0.0&operation=cuStartMatrix&session=0&sequence=2&unit=OP_CLIENT&id=101\r\n"
+         "Content-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+TEST_F(WallSimTest, APlanThatIsNotOneIsRefusedWith406AndTheOutputKeepsItsPlan) {
+  const std::string good =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MonitorScheme><Tasks idCreator=\"1\"><Task id=\"1\" name=\"5\" "
+      "windows=\"1\"><Window wndNO=\"1\" /></Task></Tasks></MonitorScheme>\n";
+  LoopbackClient c(sim_->Port());
+  ASSERT_TRUE(c.Connected());
+  BoundReads(c);
+  ASSERT_TRUE(c.SendAll(StartRequest(good)));
+  ASSERT_EQ(AnswerStatus(c).rfind("HTTP/1.1 200", 0), 0u);
+  const struct {
+    const char* what;
+    std::string plan;
+  } rows[] = {
+      {"not XML", "<MonitorScheme><Tasks>"},
+      {"no task", "<MonitorScheme />"},
+      {"65 windows", "<MonitorScheme><Tasks><Task id=\"1\" windows=\"65\" /></Tasks></MonitorScheme>"},
+      {"a window outside its task", "<MonitorScheme><Tasks><Task id=\"1\" windows=\"2\"><Window wndNO=\"3\" /></Task></Tasks></MonitorScheme>"},
+      {"a project item naming no task",
+       "<MonitorScheme><Tasks><Task id=\"1\" windows=\"1\" /></Tasks><Projects><Project name=\"3\"><ITask id=\"2\" "
+       "beginTime=\"0\" endTime=\"0\" /></Project></Projects></MonitorScheme>"},
+  };
+  for (const auto& r : rows) {
+    ASSERT_TRUE(c.SendAll(StartRequest(r.plan)));
+    EXPECT_EQ(AnswerStatus(c).rfind("HTTP/1.1 406", 0), 0u) << r.what;
+    EXPECT_EQ(sim_->OutputPlan(0), good) << r.what;
+  }
+  const auto notes = sim_->Notes();
+  ASSERT_EQ(notes.size(), std::size(rows));
+  for (const std::string& n : notes) {
+    EXPECT_NE(n.find("refused"), std::string::npos) << n;
+    EXPECT_EQ(n.find("<"), std::string::npos) << "plan text in a note: " << n;
+  }
+  EXPECT_TRUE(sim_->Output(0).running);
 }
 
 }  // namespace
