@@ -211,7 +211,8 @@ void CDecodeCardManageDlg::FillWindowList() {
 
   if (auto* windows = Item<QComboBox>(kWindowList)) {
     windows->clear();
-    for (int i = 0; i < n; ++i) windows->addItem(QString::fromStdString(NameAndNumber(t::kItemFormat, Tr(t::kWindow), i + 1)), i);
+    const std::string name = Tr(t::kWindow);
+    for (int i = 0; i < n; ++i) windows->addItem(QString::fromStdString(NameAndNumber(t::kItemFormat, name, i + 1)), i);
   }
   std::vector<VdcOutputEntry> stored;
   core_.VdcOutputs().GetOutputs(-1, stored);
@@ -430,7 +431,8 @@ void CDecodeCardManageDlg::OnAreaMode() {
 
 void CDecodeCardManageDlg::ShowModePicture() {
   const int position = GetCurSel(kAreaMode);
-  const size_t index = position >= 0 && position < static_cast<int>(std::size(kAreaCounts)) ? static_cast<size_t>(position) : 0;
+  const bool known = position >= 0 && position < static_cast<int>(std::size(kAreaCounts));
+  const size_t index = known ? static_cast<size_t>(position) : 0;
   const std::string& path = config_.VdcOutPutModePic[index];
   auto* picture = Item<QLabel>(kModePicture);
   if (!picture) return;

@@ -173,7 +173,9 @@ struct DlgHands {
 // The dialog over the core double on the generated skin.
 class DecodeCardDlgFixture : public ::testing::Test, public DlgHands {
  protected:
-  DecodeCardDlgFixture() : folder_(MakeTempDir("deccard")), core(folder_) { CopyAreaModePictures(skin.Config().ProgramDir); }
+  DecodeCardDlgFixture() : folder_(MakeTempDir("deccard")), core(folder_) {
+    CopyAreaModePictures(skin.Config().ProgramDir);
+  }
   Dlg& MakeDialog() {
     dialog_ = std::make_unique<Dlg>(core, skin.Config());
     dialog_->FillWindowList();

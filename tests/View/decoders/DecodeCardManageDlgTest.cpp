@@ -269,6 +269,24 @@ TEST_F(DecodeCardDlgFixture, CancelPutsBackWhatTheCardShowed) {
   EXPECT_TRUE(skin.script.CallsOf(ui::ModalKind::MessageBox).empty());
 }
 
+// The display channels' item format comes from the language file: its "%s" and "%02d" are
+// filled in whatever order, and a format without both is not used (nor ever handed to
+// printf).
+TEST_F(DecodeCardDlgFixture, TheTranslatedItemFormatIsFilledNotPrinted) {
+  struct Case {
+    const char* format;
+    const char* first;
+  } cases[] = {{"%s %02d", "Kanal 01"}, {"%02d. %s", "01. Kanal"}, {"%n%s%x", "Kanal 01"}, {"%s", "Kanal 01"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const fs::path language = Folder() / "Test.lng";
+    ASSERT_TRUE(WriteFile(language, std::string("[String]\nPlayChannel=Kanal\n%s %02d=") + c.format + "\n"));
+    CInitLanguage::GetInstance()->SetLanguageFile(language.string());
+    Dlg& dialog = MakeDialog();
+    EXPECT_EQ(Items(dialog, Dlg::kDisplayChannel).front(), c.first);
+  }
+}
+
 TEST_F(DecodeCardDlgFixture, TheMinimiseButtonMinimises) {
   Dlg& dialog = MakeDialog();
   dialog.show();
