@@ -244,15 +244,17 @@ class DecodeCardBoardFixture : public LiveCoreFixture, public DlgHands {
     EXPECT_EQ(core_->InitDecodeCardAndPublish(&NoProgress, 0), 0);
     // The board layer's log with its commands (its start set the default levels).
     previousMask_ = QbxTest_SetLogMask(0x180F | 0x200);
+    logStart_ = BoardLogSize();
     dialog_ = std::make_unique<Dlg>(*core_, *config_);
     dialog_->FillWindowList();
     return *dialog_;
   }
   static int NoProgress(int, int, intptr_t) { return 0; }
 
-  // The board layer's command lines (its log file) written since `from` bytes, with the
-  // given name.
-  static std::vector<std::string> BoardCommands(const std::string& name, size_t from = 0) {
+  // The board layer's command lines of the given name in its log file, from `from` bytes on
+  // (0: since the card started).
+  std::vector<std::string> BoardCommands(const std::string& name, size_t from = 0) const {
+    if (from == 0) from = logStart_;
     std::ifstream file(QbxTest_LogPath());
     std::stringstream text;
     text << file.rdbuf();
@@ -300,6 +302,7 @@ class DecodeCardBoardFixture : public LiveCoreFixture, public DlgHands {
 
   fs::path board_;
   uint32_t previousMask_ = 0x180F;
+  size_t logStart_ = 0;  // the board log's size when the card had started
   ui::ScriptedModalService script_;
   ui::ScopedModalService modal_{&script_};
   std::unique_ptr<Dlg> dialog_;
