@@ -67,8 +67,8 @@ ui::DialogTemplate ManageTemplate() {
   c.push_back({C::kLeftField, CtrlKind::Edit, "0", 208, 88, 30, 12, kField});
   c.push_back({C::kRightField, CtrlKind::Edit, "0", 362, 88, 30, 12, kField});
 
-  c.push_back({0, CtrlKind::Static, t::kBrightness, 208, 182, 46, 8, 0});
-  c.push_back({C::kBrightness, CtrlKind::Slider, "", 256, 179, 136, 14, 0});
+  c.push_back({0, CtrlKind::Static, t::kBrightness, 208, 182, 52, 8, 0});
+  c.push_back({C::kBrightness, CtrlKind::Slider, "", 264, 179, 128, 14, 0});
   c.push_back({C::kStreamMode, CtrlKind::ComboDropList, "", 208, 200, 60, 60, CtrlStyle::Hidden | kList});
   c.push_back({C::kOk, CtrlKind::PushButton, t::kOk, 286, 260, 50, 14, 0});
   c.push_back({C::kCancel, CtrlKind::PushButton, t::kCancel, 342, 260, 50, 14, 0});

@@ -287,6 +287,22 @@ TEST_F(DecodeCardDlgFixture, TheTranslatedItemFormatIsFilledNotPrinted) {
   }
 }
 
+// Every text through the language service: the pseudo-language brackets them all.
+TEST_F(DecodeCardDlgFixture, EveryTextIsTranslated) {
+  skin.UsePseudoLanguage();
+  ASSERT_EQ(core.store.AddOutput(CardOutput(0, 0, 4, {0, 1, 2, 3})), 0);
+  Dlg& dialog = MakeDialog();
+  const std::string open = GeneratedSkin::kOpen;
+  for (const int id : {Dlg::kAssociate, Dlg::kVga, Dlg::kTv, Dlg::kOk, Dlg::kCancel}) {
+    EXPECT_EQ(dialog.GetItemText(id).rfind(open, 0), 0u) << id << ": " << dialog.GetItemText(id);
+  }
+  EXPECT_EQ(Items(dialog, Dlg::kWindowList).front(), Translated("Window") + " 01");
+  EXPECT_EQ(Items(dialog, Dlg::kDisplayChannel).front().rfind(open + open, 0), 0u) << "the format and the name";
+  EXPECT_EQ(Decoders(dialog).front(), Translated("Decoder") + "01");
+  EXPECT_EQ(dialog.DecoderList()->GetColumnText(1), Translated("Decoder Info"));
+  SaveShot(dialog, "deccard_pseudo");
+}
+
 TEST_F(DecodeCardDlgFixture, TheMinimiseButtonMinimises) {
   Dlg& dialog = MakeDialog();
   dialog.show();
