@@ -151,6 +151,7 @@ TEST_F(DecodeCardSystemTest, WindowZerosChannelShowsOnTvOutputZeroAndInTheGrid) 
     return !tv.isNull() && Spread(tv) > 100;
   }, 10000)) << png;
   ASSERT_FALSE(tv.isNull());
+  EXPECT_EQ(tv.size(), QSize(720, 576)) << "the stored output mode is TV";
   EXPECT_TRUE(tv.save(QString::fromStdString(ArtefactDir("decodecard") + "/tv_output0.png")));
 
   // Window 0 of the grid shows the preview.
