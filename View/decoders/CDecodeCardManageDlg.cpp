@@ -455,8 +455,13 @@ void CDecodeCardManageDlg::OnAssociate() {
   }
   SetItemText(kAssociate, Tr(t::kAssociate));
   VdcOutputEntry& binding = bindings_[currentWindow_];
-  binding.displayChannel = -1;
   const bool checked = Associated();
+  // A binding to a display channel this card lacks is kept until another one is chosen.
+  if (!checked && binding.displayChannel >= 0 && displays_.count(binding.displayChannel) == 0) {
+    EnableItem(kDisplayChannel, true);
+    return;
+  }
+  binding.displayChannel = -1;
   if (checked) {
     binding.displayChannel = dc;
     ui::ReportListView* list = DecoderList();

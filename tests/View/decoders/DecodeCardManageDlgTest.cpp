@@ -312,15 +312,27 @@ TEST_F(DecodeCardDlgFixture, TheMinimiseButtonMinimises) {
 }
 
 // Stored margins no TV picture can have give the display channel's own; a stored decode
-// channel of another display channel is not taken.
-TEST_F(DecodeCardDlgFixture, AStoredBindingOutsideTheCardsRulesIsMended) {
+// channel of another display channel is not taken; a binding to a display channel this
+// card lacks is kept as stored, also after its window was looked at, until the operator
+// binds the window anew.
+TEST_F(DecodeCardDlgFixture, AStoredBindingOutsideTheCardsRulesIsMendedOrKept) {
   VdcOutputEntry odd = CardOutput(0, 1, 4, {6, 13, 6, 4});
   odd.left = 700;
   odd.right = 720;
   ASSERT_EQ(core.store.AddOutput(odd), 0);
+  const VdcOutputEntry elsewhere = CardOutput(1, 7, 4, {28, 29, 30, 31}, 77);
+  ASSERT_EQ(core.store.AddOutput(elsewhere), 0);
   Dlg& dialog = MakeDialog();
   EXPECT_EQ(Margins(dialog), "18 56 800 576");
   EXPECT_EQ(Decoders(dialog), (Calls{"Decoder07", "Decoder05", "Decoder06", "Decoder08"}));
+  Choose(dialog, Dlg::kWindowList, 1);
+  EXPECT_EQ(dialog.IsDlgButtonChecked(Dlg::kAssociate), 0);
+  Step(dialog, Dlg::kTopSpin, 1);
+  Choose(dialog, Dlg::kWindowList, 2);
+  EXPECT_EQ(dialog.Bindings().at(1), elsewhere);
+  Choose(dialog, Dlg::kWindowList, 1);
+  Bind(dialog, 1);
+  EXPECT_EQ(dialog.Bindings().at(1).displayChannel, 2);
 }
 
 }  // namespace
