@@ -12,6 +12,7 @@
 #include "View/records/CRecordManageDlg.h"
 #include "View/alarms/CAlarmConfigDlg.h"
 #include "View/alarms/CAlarmPlanDlg.h"
+#include "View/decoders/CDecodeCardManageDlg.h"
 #include "View/schedules/CRecordPlanDlg.h"
 #include "View/settings/CSystemConfigDlg.h"
 #include "app/BarLook.h"
@@ -93,6 +94,7 @@ CBottomBarDlg::~CBottomBarDlg() {
   delete recordPlan_.data();
   delete alarmConfig_.data();
   delete alarmPlan_.data();
+  delete decodeCardManage_.data();
   // The recording dialog goes first, then the other pages.
   delete recordManage_.data();
   delete pages_[kRecordManage].data();
@@ -336,7 +338,22 @@ CRecordPlanDlg* CBottomBarDlg::OpenRecordPlanDlg() {
 }
 
 CRecordPlanDlg* CBottomBarDlg::RecordPlanDialog() const { return recordPlan_.data(); }
-void CBottomBarDlg::ShowDecodeCardManageDlg() { ShowManaged(kDecodeCardManage, HasRight(RIGHT_DECCARD_CONFIG)); }
+void CBottomBarDlg::ShowDecodeCardManageDlg() {
+  if (!windowMakers_.decodeCardManage) return NotMade(kManagedSpecs[kDecodeCardManage].className);
+  if (!HasRight(RIGHT_DECCARD_CONFIG)) {
+    Refused(kManagedSpecs[kDecodeCardManage].className);
+    return;
+  }
+  if (!decodeCardManage_) {
+    decodeCardManage_ = windowMakers_.decodeCardManage(this);
+    if (!decodeCardManage_) return;
+    ++made_[kDecodeCardManage];
+  }
+  decodeCardManage_->FillWindowList();
+  ShowCentred(decodeCardManage_, true);
+}
+
+CDecodeCardManageDlg* CBottomBarDlg::DecodeCardManageDialog() const { return decodeCardManage_.data(); }
 void CBottomBarDlg::ShowNvdManageDlg() { ShowManaged(kNvdManage, HasRight(RIGHT_NVD)); }
 void CBottomBarDlg::ShowVORNManageDlg() { ShowManaged(kVornManage, HasRight(RIGHT_VORN)); }
 void CBottomBarDlg::ShowExtScreenManageDlg() {
@@ -469,6 +486,7 @@ void CBottomBarDlg::ClosePopups() {
   if (recordPlan_ && recordPlan_->isVisible()) recordPlan_->OnCancelCommand();
   if (alarmConfig_ && alarmConfig_->isVisible()) alarmConfig_->CancelChanges();
   if (alarmPlan_ && alarmPlan_->isVisible()) alarmPlan_->OnClose();
+  if (decodeCardManage_ && decodeCardManage_->isVisible()) decodeCardManage_->OnCancel();
   if (logQuery_ && logQuery_->isVisible()) logQuery_->OnBnClickedClose();
 }
 
@@ -563,7 +581,13 @@ void CBottomBarDlg::ApplyRights() {
       recordPlan_->ReloadPlans();
     }
   }
-  refresh(kDecodeCardManage, HasRight(RIGHT_DECCARD_CONFIG));
+  if (decodeCardManage_) {
+    if (!HasRight(RIGHT_DECCARD_CONFIG)) {
+      delete decodeCardManage_.data();
+    } else {
+      decodeCardManage_->FillWindowList();
+    }
+  }
   refresh(kNvdManage, HasRight(RIGHT_NVD));
   refresh(kVornManage, HasRight(RIGHT_VORN));
   if (pages_[kNvdOperate]) {

@@ -35,6 +35,7 @@ class CLogQueryDlg;
 class CRecordPlanDlg;
 class CAlarmConfigDlg;
 class CAlarmPlanDlg;
+class CDecodeCardManageDlg;
 class CRecordManageDlg;
 class CSystemConfigDlg;
 class CUserManageDlg;
@@ -98,6 +99,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
     std::function<CRecordPlanDlg*(QWidget* parent)> recordPlan;
     std::function<CAlarmConfigDlg*(QWidget* parent)> alarmConfig;
     std::function<CAlarmPlanDlg*(QWidget* parent)> alarmPlan;
+    std::function<CDecodeCardManageDlg*(QWidget* parent)> decodeCardManage;
   };
   void SetWindowMakers(WindowMakers makers) { windowMakers_ = std::move(makers); }
   CRecordManageDlg* RecordManageDialog() const;
@@ -107,6 +109,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   CRecordPlanDlg* RecordPlanDialog() const;
   CAlarmConfigDlg* AlarmConfigDialog() const;
   CAlarmPlanDlg* AlarmPlanDialog() const;
+  CDecodeCardManageDlg* DecodeCardManageDialog() const;
   // The alarm configuration on its linkage page with the channel as the alarm source.
   void ShowAlarmLinkPage(int deviceId, int channel) override;
   CEmapDlg* EmapDialog() const;
@@ -202,6 +205,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   QPointer<CRecordPlanDlg> recordPlan_;
   QPointer<CAlarmConfigDlg> alarmConfig_;
   QPointer<CAlarmPlanDlg> alarmPlan_;
+  QPointer<CDecodeCardManageDlg> decodeCardManage_;
   QPointer<CLogQueryDlg> logQuery_;
   QPointer<CUserManageDlg> userManage_;
 };

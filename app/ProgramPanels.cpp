@@ -10,6 +10,7 @@
 #include "View/alarms/CAlarmPlanDlg.h"
 #include "View/alarms/IAlarmConfigHost.h"
 #include "View/alarms/IAlarmOutputRules.h"
+#include "View/decoders/CDecodeCardManageDlg.h"
 #include "core/alarms/CAlarmLinkVideoOutput.h"
 #include "View/devices/CDeviceDlg.h"
 #include "View/devices/CLogQueryDlg.h"
@@ -62,7 +63,6 @@ using Row = NotBuiltYetRow;
 
 // Every window and control the program does not have yet, and where the operator meets it.
 const std::vector<Row> kNotBuiltYet = {
-    {Row::kWindow, "CDecodeCardManageDlg", 181, "DecCard Config", "main menu Device and Config: decode card"},
     {Row::kWindow, "CNvdManageDlg", 197, "NVD Manage", "main menu Device and Config, management menu: decoders"},
     {Row::kWindow, "CNvdOperateDlg", 198, "VAROvadori", "main menu Device, tool menu: decoder operation"},
     {Row::kWindow, "CVORNManageDlg", 245, "VORN Manage",
@@ -379,6 +379,9 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   auto alarmHost = std::make_shared<AlarmConfigHost>(main);
   windows.alarmConfig = [&core, &config, outputRules, alarmHost](QWidget* bar) -> CAlarmConfigDlg* {
     return new CAlarmConfigDlg(core, *outputRules, config, bar, alarmHost.get());
+  };
+  windows.decodeCardManage = [&core, &config](QWidget* bar) -> CDecodeCardManageDlg* {
+    return new CDecodeCardManageDlg(core, config, bar);
   };
   bottom->SetWindowMakers(std::move(windows));
   bottom->SetExtScreenManageMaker([&core, &config, owner](QWidget*) -> CExtScreenManageDlg* {

@@ -87,6 +87,7 @@
 #include "core/DiskSpaceProvider.h"
 #include "core/HeapArray.h"
 #include "core/HostProbe.h"
+#include "core/IDecodeCardCore.h"
 #include "core/IDeviceTreeCore.h"
 #include "core/IDevicesCore.h"
 #include "core/IEmapCore.h"
@@ -161,7 +162,8 @@ class CClientCore : public ILiveCore,
                     public ISchedulesCore,
                     public IAlarmConfigCore,
                     public IAlarmPopupCore,
-                    public IAlarmVideoCore {
+                    public IAlarmVideoCore,
+                    public IDecodeCardCore {
  public:
   // Builds the core over the configuration object, which outlives it.
   CClientCore(CClientConfig& config, CoreParts parts = {});
@@ -249,11 +251,13 @@ class CClientCore : public ILiveCore,
   // margins and brightness set; the other windows play through play ports. 0.
   int BindDecodeCardOutputs();
   // The card's display channel and decode channel counts. 0.
-  int GetDecodeCardInfo(int& displayChannels, int& decodeChannels);
-  // A display channel's video mode, brightness and TV margins: the card's result.
-  int SetDisplayMode(int displayChannel, int mode);
-  int SetDisplayBrightness(int displayChannel, int value);
-  int SetTvMargin(int displayChannel, int left, int top, int right, int bottom);
+  int GetDecodeCardInfo(int& displayChannels, int& decodeChannels) override;
+  int GetDisplayChannel(int index, DisplayChannelInfo& out) override { return decodeCards_.GetDisplayChannel(index, out); }
+  // A display channel's output mode (1 VGA, 2 TV), brightness and TV margins: the card's
+  // result.
+  int SetDisplayMode(int displayChannel, int mode) override;
+  int SetDisplayBrightness(int displayChannel, int value) override;
+  int SetTvMargin(int displayChannel, int left, int top, int right, int bottom) override;
   int RegisterProxyDevices();
   CDevProxy& DevProxy() { return proxy_; }
   int SetVornPlan(int serverId, int planWindow, std::vector<VornTaskRecord> records) override;
@@ -407,7 +411,7 @@ class CClientCore : public ILiveCore,
   CExtScreenWndTable& ExtScreens() { return extScreens_; }
   CDecodeCardMgr& DecodeCards() { return decodeCards_; }
   // The decode-card outputs of the operator ("VDCConfig.xml").
-  CVdcOutputConfig& VdcOutputs() { return vdcOutputs_; }
+  CVdcOutputConfig& VdcOutputs() override { return vdcOutputs_; }
   size_t RealDequeSize() const { return realDeque_.Size(); }
   bool RealDequeDropping() const { return realDeque_.DropMode(); }
   // Blocks lost by recordings in drop mode, as reported when drop mode ended.

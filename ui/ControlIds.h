@@ -243,6 +243,7 @@ inline constexpr int kClose = 2362;
 }  // namespace devmanage
 namespace deccardmanage {
 inline constexpr int kClose = 2356;
+inline constexpr int kMinimize = 2357;
 }  // namespace deccardmanage
 namespace taskedit {
 inline constexpr int kClose = 2360;

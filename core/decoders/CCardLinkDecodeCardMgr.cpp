@@ -184,7 +184,12 @@ int CCardLinkDecodeCardMgr::Snapshot(int handle, const std::string& path) {
   return 1;
 }
 
-int CCardLinkDecodeCardMgr::SetVideoMode(int displayChannel, int mode) { return api_.setVideoMode(displayChannel, mode); }
+// The program's output modes (1 VGA, 2 TV) are the card library's the other way round
+// (1 TV, 2 VGA).
+int CCardLinkDecodeCardMgr::SetVideoMode(int displayChannel, int mode) {
+  if (mode != kOutputVga && mode != kOutputTv) return JQ_ERR_ARGUMENT;
+  return api_.setVideoMode(displayChannel, mode == kOutputVga ? 2 : 1);
+}
 
 int CCardLinkDecodeCardMgr::SetBrightness(int displayChannel, int value) {
   return api_.setDisplayVideoBrightness(displayChannel, value);

@@ -20,6 +20,10 @@ struct DisplayChannelInfo {
   bool operator==(const DisplayChannelInfo&) const = default;
 };
 
+// A display channel's output modes.
+inline constexpr int kOutputVga = 1;
+inline constexpr int kOutputTv = 2;
+
 // Called while the card starts, once per processor: (processor index, processor count,
 // user value). The value it returns is not used.
 using DecodeCardProgress = int (*)(int done, int total, intptr_t user);
@@ -52,6 +56,7 @@ class CDecodeCardMgr {
   virtual int InputData(int handle, const uint8_t* data, int32_t length) = 0;
   // 1 when the channel's picture was saved as a bitmap at the path, else 0.
   virtual int Snapshot(int handle, const std::string& path) = 0;
+  // kOutputVga or kOutputTv; other modes are refused.
   virtual int SetVideoMode(int displayChannel, int mode) = 0;
   virtual int SetBrightness(int displayChannel, int value) = 0;
   virtual int SetTVMargin(int displayChannel, int left, int top, int right, int bottom) = 0;

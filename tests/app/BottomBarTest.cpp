@@ -14,6 +14,7 @@
 #include "View/alarms/CAlarmConfigDlg.h"
 #include "View/alarms/CAlarmPlanDlg.h"
 #include "View/alarms/IAlarmOutputRules.h"
+#include "View/decoders/CDecodeCardManageDlg.h"
 #include "View/schedules/CRecordPlanDlg.h"
 #include "app/CBottomBarDlg.h"
 #include "app/IMainWindowActions.h"
@@ -81,6 +82,7 @@ class BottomBarTest : public test::ShellFixture {
     };
     windows.recordPlan = [this](QWidget* bar) { return new CRecordPlanDlg(*clientCore, skin.Config(), bar); };
     windows.alarmPlan = [this](QWidget* bar) { return new CAlarmPlanDlg(*clientCore, skin.Config(), bar); };
+    windows.decodeCardManage = [this](QWidget* bar) { return new CDecodeCardManageDlg(*clientCore, skin.Config(), bar); };
     windows.alarmConfig = [this](QWidget* bar) {
       return new CAlarmConfigDlg(*clientCore, noOutputRules, skin.Config(), bar);
     };
@@ -163,7 +165,6 @@ TEST_F(BottomBarTest, EachWindowNotBuiltYetIsMadeOnceCentredAndSaysSo) {
     M which;
     const char* name;
   } cases[] = {
-      {&CBottomBarDlg::ShowDecodeCardManageDlg, M::kDecodeCardManage, "CDecodeCardManageDlg"},
       {&CBottomBarDlg::ShowNvdManageDlg, M::kNvdManage, "CNvdManageDlg"},
       {&CBottomBarDlg::ShowVORNManageDlg, M::kVornManage, "CVORNManageDlg"},
   };
@@ -317,6 +318,35 @@ TEST_F(BottomBarTest, RightsRefreshDestroysWhatTheNewOperatorMayNotUse) {
   LoginSuperUser();
   bb.ShowNvdManageDlg();
   EXPECT_EQ(bb.Made(M::kNvdManage), 2);
+}
+
+// The decode-card dialog: made once with the bar as its parent, refilled and centred on each
+// showing (a binding left unsaved is gone), gone with its right at an operator change.
+TEST_F(BottomBarTest, TheDecodeCardDialogIsMadeOnceAndRefilledOnEachShowing) {
+  using M = CBottomBarDlg::Managed;
+  CBottomBarDlg& bb = MakeBar();
+  LoginSuperUser();
+  bb.ShowDecodeCardManageDlg();
+  CDecodeCardManageDlg* dialog = bb.DecodeCardManageDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->parentWidget(), &bb);
+  EXPECT_TRUE(dialog->isVisible());
+  QRect work;
+  ASSERT_EQ(GetMonitorWorkArea(&mainWindow, work), 0);
+  EXPECT_EQ(dialog->pos(), CenteredTopLeft(work, dialog->size()));
+  EXPECT_EQ(dialog->CurrentWindow(), 0);
+  EXPECT_EQ(dialog->OfferedWindows(), 64);
+  dialog->SetDlgItemInt(CDecodeCardManageDlg::kTopField, 77);
+  dialog->hide();
+  bb.ShowDecodeCardManageDlg();
+  EXPECT_EQ(bb.DecodeCardManageDialog(), dialog);
+  EXPECT_EQ(bb.Made(M::kDecodeCardManage), 1);
+  EXPECT_EQ(dialog->GetDlgItemInt(CDecodeCardManageDlg::kTopField), 0) << "refilled from the store";
+  LoginOperator();  // no decode-card right
+  bb.ApplyRights();
+  EXPECT_EQ(bb.DecodeCardManageDialog(), nullptr);
+  bb.ShowDecodeCardManageDlg();
+  EXPECT_EQ(bb.DecodeCardManageDialog(), nullptr);
 }
 
 TEST_F(BottomBarTest, OptionsMenuOffersOptionOnlyWithItsRight) {

@@ -498,12 +498,17 @@ TEST_F(DecodeCardMgrTest, SnapshotsGiveOneOnlyWhenTheBitmapWasWritten) {
 }
 
 TEST_F(DecodeCardMgrTest, SettersGiveTheLibrarysResult) {
-  EXPECT_EQ(mgr_.SetVideoMode(1, 2), 0);
+  EXPECT_EQ(mgr_.SetVideoMode(1, kOutputTv), 0);
   EXPECT_EQ(mgr_.SetBrightness(1, 200), 0);
   EXPECT_EQ(mgr_.SetTVMargin(1, 56, 18, 800, 576), 0);
   EXPECT_EQ(mgr_.SetStreamOpenMode(5, 3), 0);
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"SetVideoMode 1 2", "SetDisplayVideoBrightness 1 200",
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"SetVideoMode 1 1", "SetDisplayVideoBrightness 1 200",
                                                    "SetTVMargin 1 56 18 800 576", "SetStreamOpenMode 5 3"}));
+  // The library's modes are the program's the other way round; no other mode reaches it.
+  EXPECT_EQ(mgr_.SetVideoMode(1, kOutputVga), 0);
+  EXPECT_EQ(mgr_.SetVideoMode(1, 0), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(mgr_.SetVideoMode(1, 3), JQ_ERR_ARGUMENT);
+  EXPECT_EQ(TakeCalls(), std::vector<std::string>{"SetVideoMode 1 2"});
   card_.results = {{"SetVideoMode", -16}, {"SetDisplayVideoBrightness", -16}, {"SetTVMargin", -29},
                    {"SetStreamOpenMode", -16}};
   EXPECT_EQ(mgr_.SetVideoMode(9, 2), -16);

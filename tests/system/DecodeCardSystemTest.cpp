@@ -2,6 +2,7 @@
 // file of four type-1 processors writing its TV outputs as PNGs, "VDCConfig.xml" binding
 // window 0 to TV output 0, and the decode-card switch on. After the login window 0's
 // channel shows on TV output 0 (its PNG) and as the preview in window 0 of the grid.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -12,10 +13,13 @@
 #include <memory>
 #include <string>
 
+#include "View/decoders/CDecodeCardManageDlg.h"
+#include "app/CBottomBarDlg.h"
 #include "app/ProgressDialog.h"
 #include "libs/cardlink/CardLink.h"
 #include "libs/qbx/QbxTest.h"
 #include "sdk/trimedia/TmSim.h"
+#include "tests/support/SkinProgram.h"
 #include "tests/system/ProgramFixture.h"
 
 namespace tavix {
@@ -66,6 +70,13 @@ class DecodeCardSystemTest : public test::ProgramFixture {
     ASSERT_EQ(store.AddOutput(output), 0);
     ASSERT_EQ(store.Save(Config().VdcConfigFile), 0);
     platform::WritePrivateProfileString("Login_Info", "Tavix_AutoInitVDC", "1", Config().ProgramDir + "UserLogin.ini");
+    // The decode-card dialog's area-mode pictures, as the program folder ships them.
+    for (const char* mode : {"1", "4", "9", "16"}) {
+      const std::string name = std::string("VDC_OutPutMode_") + mode + ".bmp";
+      std::error_code ec;
+      fs::copy_file(test::kBuiltResources / name, fs::path(Config().ProgramDir) / name, ec);
+      EXPECT_FALSE(ec) << name;
+    }
   }
   void TearDown() override {
     if (dlg_ && !dlg_->Ended()) {
@@ -140,6 +151,7 @@ TEST_F(DecodeCardSystemTest, WindowZerosChannelShowsOnTvOutputZeroAndInTheGrid) 
     return !tv.isNull() && Spread(tv) > 100;
   }, 10000)) << png;
   ASSERT_FALSE(tv.isNull());
+  EXPECT_EQ(tv.size(), QSize(720, 576)) << "the stored output mode is TV";
   EXPECT_TRUE(tv.save(QString::fromStdString(ArtefactDir("decodecard") + "/tv_output0.png")));
 
   // Window 0 of the grid shows the preview.
@@ -150,6 +162,21 @@ TEST_F(DecodeCardSystemTest, WindowZerosChannelShowsOnTvOutputZeroAndInTheGrid) 
   EXPECT_GT(Spread(cell), 100) << "window 0 shows no picture";
   EXPECT_TRUE(cell.save(QString::fromStdString(ArtefactDir("decodecard") + "/window0.png")));
   EXPECT_TRUE(dlg_->grab().toImage().save(QString::fromStdString(ArtefactDir("decodecard") + "/main_window.png")));
+
+  // With the card the main menu's decode-card entry opens the bottom bar's dialog, which
+  // shows window 1 on the first of the card's four TV outputs.
+  EXPECT_EQ(dlg_->OnMenuCommand(kCmdDecCardConfig), 0);
+  auto* bar = dynamic_cast<CBottomBarDlg*>(dlg_->Panels().bottomBar.get());
+  ASSERT_NE(bar, nullptr);
+  CDecodeCardManageDlg* card = bar->DecodeCardManageDialog();
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(card->isVisible());
+  EXPECT_EQ(card->IsDlgButtonChecked(CDecodeCardManageDlg::kAssociate), 1);
+  EXPECT_EQ(card->GetItemText(CDecodeCardManageDlg::kDisplayChannel), Tr("PlayChannel") + " 01");
+  EXPECT_EQ(card->Item<QComboBox>(CDecodeCardManageDlg::kDisplayChannel)->count(), 4);
+  EXPECT_EQ(fs::path(card->ModePicture()).filename(), "VDC_OutPutMode_1.bmp");
+  EXPECT_TRUE(card->grab().toImage().save(QString::fromStdString(ArtefactDir("decodecard") + "/decodecard_dialog.png")));
+  card->OnCancel();
 }
 
 }  // namespace

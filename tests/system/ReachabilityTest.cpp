@@ -7,6 +7,8 @@
 // artefacts/system/reach/.
 #include "tests/system/ReachabilityFixture.h"
 
+#include "View/decoders/CDecodeCardManageDlg.h"
+
 namespace tavix {
 namespace {
 
@@ -171,9 +173,11 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
   EXPECT_EQ(dlg_->OnMenuCommand(kCmdDecCardConfig), -1);
   EXPECT_EQ(VisibleNamed("CDecodeCardManageDlg"), nullptr);
   bottom_->ShowDecodeCardManageDlg();  // what the refused entries would open with a card
-  ASSERT_NE(VisibleNamed("CDecodeCardManageDlg"), nullptr);
-  EXPECT_NE(dynamic_cast<NotBuiltYetDlg*>(VisibleNamed("CDecodeCardManageDlg")), nullptr);
-  notBuiltSeen_.insert("CDecodeCardManageDlg");
+  auto* decodeCard = dynamic_cast<CDecodeCardManageDlg*>(VisibleNamed("CDecodeCardManageDlg"));
+  ASSERT_NE(decodeCard, nullptr) << "the decode-card window is a stand-in";
+  EXPECT_EQ(decodeCard, bottom_->DecodeCardManageDialog());
+  Save(decodeCard, "CDecodeCardManageDlg");
+  decodeCard->OnCancel();
 
   // The controls not installed yet show their placeholder texts.
   std::set<std::string> placeholdersSeen;

@@ -555,7 +555,7 @@ std::vector<Window> SkinWindows() {
       {"RecordMGE_config.ini", "recordmge", 960, 660, "RecordManage", "Record Manage", {"Close", "SizeSwitch", "Minimize"}},
       {"RECORDPLAN_config.ini", "recordplan", 820, 580, "RecPlan", "Record Plan Config", {"Close", "SizeSwitch", "Minimize"}, {"Minimize"}},
       {"Upgrade_config.ini", "upgrade", 560, 380, "Upgrade", "Device Upgrade", {"Close", "Minimize"}, {"Minimize"}},
-      {"DecCardMGE_config.ini", "deccardmge", 760, 540, "DecCardManage", "DecCard Config", {"Close", "Minimize"}, {"Minimize"}},
+      {"DecCardMGE_config.ini", "deccardmge", 760, 540, "DecCardManage", "DecCard Config", {"Close", "Minimize"}},
       {"NvdMGE_config.ini", "nvdmge", 780, 540, "NvdManage", "NVD Manage", {"Close", "Minimize"}, {"Minimize"}},
       {"NvdOpt_config.ini", "nvdopt", 900, 620, "NvdOperate", "Decoder Operation", {"Close", "Minimize"}, {"Minimize"}},
       {"NvdQuery_config.ini", "nvdquery", 760, 520, "NvdQuery", "Decoder Query", {"Close", "Minimize"}},
