@@ -38,6 +38,7 @@ class CAlarmPlanDlg;
 class CRecordManageDlg;
 class CSystemConfigDlg;
 class CUserManageDlg;
+class CVORNManageDlg;
 class ISettingsCore;
 class IMainWindowActions;
 
@@ -98,6 +99,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
     std::function<CRecordPlanDlg*(QWidget* parent)> recordPlan;
     std::function<CAlarmConfigDlg*(QWidget* parent)> alarmConfig;
     std::function<CAlarmPlanDlg*(QWidget* parent)> alarmPlan;
+    std::function<CVORNManageDlg*(QWidget* parent)> vornManage;
   };
   void SetWindowMakers(WindowMakers makers) { windowMakers_ = std::move(makers); }
   CRecordManageDlg* RecordManageDialog() const;
@@ -107,6 +109,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   CRecordPlanDlg* RecordPlanDialog() const;
   CAlarmConfigDlg* AlarmConfigDialog() const;
   CAlarmPlanDlg* AlarmPlanDialog() const;
+  CVORNManageDlg* VornManageDialog() const;
   // The alarm configuration on its linkage page with the channel as the alarm source.
   void ShowAlarmLinkPage(int deviceId, int channel) override;
   CEmapDlg* EmapDialog() const;
@@ -204,6 +207,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   QPointer<CAlarmPlanDlg> alarmPlan_;
   QPointer<CLogQueryDlg> logQuery_;
   QPointer<CUserManageDlg> userManage_;
+  QPointer<CVORNManageDlg> vornManage_;
 };
 
 }  // namespace tavix
