@@ -380,6 +380,24 @@ TEST_F(VornManageDlgTest, OkThatCannotSaveSaysSoLogsNothingAndNeverWritesOverAnU
   EXPECT_TRUE(dlg.isVisible());
 }
 
+TEST_F(VornManageDlgTest, ACountTheListDoesNotOfferIsShownAndKeptWithItsNames) {
+  LoginSuper();
+  VornServerInfo big = Server(1001, "Big wall", "127.0.0.1", 4000);
+  big.displayCount = 12;
+  std::strcpy(big.displayNames[11], "Twelfth");
+  WriteOwnList({big});
+  D& dlg = Open();
+  EXPECT_EQ(Cell(0, 6), "12");
+  EXPECT_EQ(dlg.GetCurSel(D::kDisplayNum), -1);
+  Click(D::kUpdate);
+  Set(D::kTitle, "Bigger wall");
+  Click(D::kUpdate);
+  const VornServerInfo stored = dlg.ChosenList()->GetServer(1001);
+  EXPECT_STREQ(stored.title, "Bigger wall");
+  EXPECT_EQ(stored.displayCount, 12);
+  EXPECT_STREQ(stored.displayNames[11], "Twelfth") << "an update keeps the outputs' names";
+}
+
 TEST_F(VornManageDlgTest, TheDefaultPortFollowsTheManufactureType) {
   LoginSuper();
   Config().SpecialSettings.ManufactureType = 1;
