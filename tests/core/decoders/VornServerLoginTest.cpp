@@ -5,6 +5,10 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -180,6 +184,86 @@ TEST_F(VornServerLoginTest, UpdatesKeepTheLoginAndTheTaskId) {
   EXPECT_EQ(mgr.GetServer(1001).taskId, 3);
   EXPECT_EQ(mgr.UpdateServer(4242, changed), -1);
   VORN_ClearPlan(3, 1);
+}
+
+// A login that waits in the library until the test lets it answer.
+struct HeldLogin {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool released = false;
+  std::atomic<int> loggedOff{0};
+};
+HeldLogin& Held() {
+  static HeldLogin held;
+  return held;
+}
+
+const VornClientApi& HoldingApi() {
+  static const VornClientApi api = [] {
+    VornClientApi a = WallClientApi();
+    a.Login = [](const char*, int32_t, const char*, const char*) {
+      std::unique_lock lock(Held().mutex);
+      Held().entered = true;
+      Held().changed.notify_all();
+      Held().changed.wait(lock, [] { return Held().released; });
+      return int32_t{9};
+    };
+    a.Logoff = [](int32_t handle) {
+      Held().loggedOff = handle;
+      return int32_t{0};
+    };
+    a.LocalAddressFor = [](const std::string&, int) { return std::string("127.0.0.1"); };
+    return a;
+  }();
+  return api;
+}
+
+TEST_F(VornServerLoginTest, ChangesMadeWhileALoginWaitsAreKept) {
+  struct Case {
+    const char* what;
+    std::function<void(CVornServerMgr&)> meanwhile;
+    int result;
+    int loggedOff;  // the session given back to the library
+  } cases[] = {
+      {"the server is deleted", [](CVornServerMgr& m) { m.DeleteServer(1001); }, -1, 9},
+      {"its title changes",
+       [](CVornServerMgr& m) {
+         VornServerInfo s = m.GetServer(1001);
+         std::strcpy(s.title, "Renamed");
+         m.UpdateServer(1001, s);
+       },
+       0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::lock_guard lock(Held().mutex);
+      Held().entered = Held().released = false;
+      Held().loggedOff = 0;
+    }
+    CVornServerMgr mgr(&HoldingApi());
+    ASSERT_EQ(mgr.AddServer(Record(1001, "A", 4000, "pw")), 0);
+    int result = 1;
+    std::thread login([&] { result = mgr.LoginById(1001); });
+    {
+      std::unique_lock lock(Held().mutex);
+      Held().changed.wait(lock, [] { return Held().entered; });
+    }
+    c.meanwhile(mgr);  // the manager's lock is free while the library waits
+    {
+      std::lock_guard lock(Held().mutex);
+      Held().released = true;
+    }
+    Held().changed.notify_all();
+    login.join();
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(Held().loggedOff.load(), c.loggedOff);
+    if (c.result == 0) {
+      EXPECT_STREQ(mgr.GetServer(1001).title, "Renamed");
+      EXPECT_EQ(mgr.GetServer(1001).loginHandle, 9);
+    }
+  }
 }
 
 // ---- the core's notice of a lost session ----
