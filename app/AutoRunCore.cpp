@@ -27,8 +27,7 @@ class AutoRunCore : public IAutoRunCore {
   int ListVornServers(std::vector<VornServerInfo>& out) override { return core_.ListVornServers(out); }
   VornServerInfo GetVornServer(int id) override { return core_.GetVornServer(id); }
   int LoginVornServer(int id) override { return core_.LoginVornServer(id); }
-  // The decoder-server library is not built; its errors have no texts yet.
-  std::string VornErrorText(int) override { return {}; }
+  std::string VornErrorText(int code) override { return CVornServerMgr::ErrorText(code); }
   int GetBackupCount() override { return core_.GetBackupCount(); }
   BackupFileItem FrontBackupFile() override { return core_.FrontBackupFile(); }
   int PopBackupFile() override { return core_.PopBackupFile(); }

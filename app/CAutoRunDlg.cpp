@@ -776,9 +776,9 @@ void CAutoRunDlg::VornLoginWorker(const Ticket& ticket) {
     if (d.loggedIn == 1) {
       PostNotice(Tr("Device Login:"), LoginSucceedText(name, queued.id, GetText(d.ip)), 0, 10, 1000, 10, 1000);
     } else {
-      // The server record keeps no error code of its own: the manager's text for none.
-      PostNotice(Tr("Device Login:"), Tr("Login Faild!") + "\r\n" + name + "\n" + Tr(core_.VornErrorText(0)), 0, 10,
-                 1000, 10, 10);
+      // The manager's (translated) text of the server's last login error.
+      PostNotice(Tr("Device Login:"), Tr("Login Faild!") + "\r\n" + name + "\n" + core_.VornErrorText(d.lastError), 0,
+                 10, 1000, 10, 10);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include "View/decoders/CVORNManageDlg.h"
 #include "View/devices/CLogQueryDlg.h"
 #include "View/liveview/CEmapDlg.h"
 #include "View/liveview/CEmapManageDlg.h"
@@ -89,6 +90,7 @@ CBottomBarDlg::~CBottomBarDlg() {
   delete emapManage_.data();
   delete emapPage_.data();
   delete userManage_.data();
+  delete vornManage_.data();
   delete logQuery_.data();
   delete systemConfig_.data();
   delete recordPlan_.data();
@@ -355,7 +357,22 @@ void CBottomBarDlg::ShowDecodeCardManageDlg() {
 
 CDecodeCardManageDlg* CBottomBarDlg::DecodeCardManageDialog() const { return decodeCardManage_.data(); }
 void CBottomBarDlg::ShowNvdManageDlg() { ShowManaged(kNvdManage, HasRight(RIGHT_NVD)); }
-void CBottomBarDlg::ShowVORNManageDlg() { ShowManaged(kVornManage, HasRight(RIGHT_VORN)); }
+void CBottomBarDlg::ShowVORNManageDlg() {
+  if (!windowMakers_.vornManage) return NotMade(kManagedSpecs[kVornManage].className);
+  if (!HasRight(RIGHT_VORN)) {
+    Refused(kManagedSpecs[kVornManage].className);
+    return;
+  }
+  if (!vornManage_) {
+    vornManage_ = windowMakers_.vornManage(this);
+    if (!vornManage_) return;
+    ++made_[kVornManage];
+  }
+  vornManage_->LoadServerList();
+  ShowCentred(vornManage_, true);
+}
+
+CVORNManageDlg* CBottomBarDlg::VornManageDialog() const { return vornManage_.data(); }
 void CBottomBarDlg::ShowExtScreenManageDlg() {
   if (!extScreenManageMaker_) return NotMade(kManagedSpecs[kExtScreenManage].className);
   if (!HasRight(RIGHT_EXTEND_SCREEN_MANAGE)) {
@@ -488,6 +505,7 @@ void CBottomBarDlg::ClosePopups() {
   if (alarmPlan_ && alarmPlan_->isVisible()) alarmPlan_->OnClose();
   if (decodeCardManage_ && decodeCardManage_->isVisible()) decodeCardManage_->OnCancel();
   if (logQuery_ && logQuery_->isVisible()) logQuery_->OnBnClickedClose();
+  if (vornManage_ && vornManage_->isVisible()) vornManage_->OnClose();
 }
 
 vistagrid::CVistagridctrl1* CBottomBarDlg::PlaybackGrid() { return recordManage_ ? recordManage_->Grid() : nullptr; }
@@ -589,7 +607,13 @@ void CBottomBarDlg::ApplyRights() {
     }
   }
   refresh(kNvdManage, HasRight(RIGHT_NVD));
-  refresh(kVornManage, HasRight(RIGHT_VORN));
+  if (vornManage_) {
+    if (!HasRight(RIGHT_VORN)) {
+      delete vornManage_.data();
+    } else if (vornManage_->isVisible()) {
+      vornManage_->LoadServerList();
+    }
+  }
   if (pages_[kNvdOperate]) {
     if (!HasRight(RIGHT_NVD)) {
       pages_[kNvdOperate]->hide();

@@ -39,6 +39,7 @@ class CDecodeCardManageDlg;
 class CRecordManageDlg;
 class CSystemConfigDlg;
 class CUserManageDlg;
+class CVORNManageDlg;
 class ISettingsCore;
 class IMainWindowActions;
 
@@ -100,6 +101,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
     std::function<CAlarmConfigDlg*(QWidget* parent)> alarmConfig;
     std::function<CAlarmPlanDlg*(QWidget* parent)> alarmPlan;
     std::function<CDecodeCardManageDlg*(QWidget* parent)> decodeCardManage;
+    std::function<CVORNManageDlg*(QWidget* parent)> vornManage;
   };
   void SetWindowMakers(WindowMakers makers) { windowMakers_ = std::move(makers); }
   CRecordManageDlg* RecordManageDialog() const;
@@ -110,6 +112,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   CAlarmConfigDlg* AlarmConfigDialog() const;
   CAlarmPlanDlg* AlarmPlanDialog() const;
   CDecodeCardManageDlg* DecodeCardManageDialog() const;
+  CVORNManageDlg* VornManageDialog() const;
   // The alarm configuration on its linkage page with the channel as the alarm source.
   void ShowAlarmLinkPage(int deviceId, int channel) override;
   CEmapDlg* EmapDialog() const;
@@ -208,6 +211,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   QPointer<CDecodeCardManageDlg> decodeCardManage_;
   QPointer<CLogQueryDlg> logQuery_;
   QPointer<CUserManageDlg> userManage_;
+  QPointer<CVORNManageDlg> vornManage_;
 };
 
 }  // namespace tavix

@@ -19,6 +19,7 @@
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"
+#include "ui/DeviceCallQueue.h"
 #include "ui/NoticeTiming.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
@@ -393,9 +394,13 @@ void CMainDlg::OnConnectionLost(intptr_t id, intptr_t kind) {
     case 1:
       core_.LogoutDecoder(static_cast<int>(id));
       break;
-    case 2:
-      core_.LogoutVornServer(static_cast<int>(id));
+    case 2: {
+      // The library waits up to 3000 ms for the lost session's logoff: not on this thread.
+      auto* core = &core_;
+      const int server = static_cast<int>(id);
+      deviceCalls_->Post([core, server] { core->LogoutVornServer(server); });
       break;
+    }
     default:
       break;
   }

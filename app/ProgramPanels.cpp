@@ -12,6 +12,7 @@
 #include "View/alarms/IAlarmOutputRules.h"
 #include "View/decoders/CDecodeCardManageDlg.h"
 #include "core/alarms/CAlarmLinkVideoOutput.h"
+#include "View/decoders/CVORNManageDlg.h"
 #include "View/devices/CDeviceDlg.h"
 #include "View/devices/CLogQueryDlg.h"
 #include "View/devices/DecoderDisplayMenus.h"
@@ -49,6 +50,7 @@
 #include "app/ProgressDialog.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
+#include "core/IVornManageCore.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "ui/NotBuiltYetDlg.h"
@@ -65,8 +67,6 @@ using Row = NotBuiltYetRow;
 const std::vector<Row> kNotBuiltYet = {
     {Row::kWindow, "CNvdManageDlg", 197, "NVD Manage", "main menu Device and Config, management menu: decoders"},
     {Row::kWindow, "CNvdOperateDlg", 198, "VAROvadori", "main menu Device, tool menu: decoder operation"},
-    {Row::kWindow, "CVORNManageDlg", 245, "VORN Manage",
-     "main menu Device and Config, management menu: decoder servers"},
     {Row::kPlaceholder, "Control not installed", 0, "", "e-map configuration: the map editor control"},
     {Row::kPlaceholder, "Device configuration is not installed.", 0, "",
      "device tree: the device configuration window's control"},
@@ -143,6 +143,41 @@ class AlarmConfigHost : public IAlarmConfigHost {
 
  private:
   CMainDlg& main_;
+};
+
+// The decoder-server list dialog's view of the core and the main window.
+class VornManageCore : public IVornManageCore {
+ public:
+  VornManageCore(CMainDlg& main, CClientCore& core, CClientConfig& config) : main_(main), core_(core), config_(config) {}
+  UserInfo CurrentUser() override { return core_.CurrentUser(); }
+  int ListUsers(std::vector<UserInfo>& out) override { return core_.ListUsers(out); }
+  std::unique_ptr<CVornServerMgr> MakeServerList() override {
+    auto list = std::make_unique<CVornServerMgr>();
+    list->SetDataFolder(config_.ProgramDir);
+    list->SetProgramFolder(config_.ProgramDir);
+    return list;
+  }
+  CVornServerMgr& LiveServers() override { return core_.VornServers(); }
+  int LoginVornServer(int id) override { return core_.LoginVornServer(id); }
+  int LogoffVornServerRecord(const VornServerInfo& server) override { return core_.LogoffVornServer(server); }
+  void OnServerRemoved(int id) override { core_.AlarmLinkVideoOutput().OnDecoderServerRemoved(id); }
+  void RebuildDeviceTree() override {
+    if (main_.Panels().rightBar) main_.Panels().rightBar->Devices().RebuildTree();
+  }
+  void PopupNotice(const std::string& title, const std::string& text) override {
+    main_.PopupNotice(title, text, 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
+  }
+  void WriteAppLog(int logType, int subType, const std::string& info, const std::string& otherInfo, int sourceDevice,
+                   int sourceChannel, int destDevice, int destChannel, int64_t start, int64_t stop,
+                   int64_t update) override {
+    core_.WriteAppLog(logType, subType, info, otherInfo, sourceDevice, sourceChannel, destDevice, destChannel, start,
+                      stop, update);
+  }
+
+ private:
+  CMainDlg& main_;
+  CClientCore& core_;
+  CClientConfig& config_;
 };
 
 class RecordPlanNotices : public IRecordPlanHost {
@@ -382,6 +417,11 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   };
   windows.decodeCardManage = [&core, &config](QWidget* bar) -> CDecodeCardManageDlg* {
     return new CDecodeCardManageDlg(core, config, bar);
+  };
+  // The decoder-server list dialog, the main window's as the other pop-ups.
+  auto vornCore = std::make_shared<VornManageCore>(main, core, config);
+  windows.vornManage = [&config, owner, vornCore](QWidget*) -> CVORNManageDlg* {
+    return new CVORNManageDlg(*vornCore, config, owner);
   };
   bottom->SetWindowMakers(std::move(windows));
   bottom->SetExtScreenManageMaker([&core, &config, owner](QWidget*) -> CExtScreenManageDlg* {

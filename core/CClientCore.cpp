@@ -35,7 +35,7 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
       parts_(std::move(parts)),
       sdk_(parts_.netSdk),
       lanSearch_(parts_.lanSearch ? *parts_.lanSearch : RealLanScoutApi()),
-      vorn_(parts_.vorn ? *parts_.vorn : NoVornApi()),
+      vorn_(parts_.vorn ? *parts_.vorn : WallClientVornApi()),
       realPlayShare_(parts_.netSdk),
       sdkCall_(parts_.netSdk),
       decodeCards_(parts_.decodeCards ? *parts_.decodeCards
@@ -44,7 +44,7 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
                                           : *(parts_.downloadQueue = MakeDownloadQueue(*this))),
       users_(config),
       vornServers_(parts_.vornServers ? *parts_.vornServers
-                                      : *(parts_.vornServers = std::make_unique<CVornServerMgrNone>())),
+                                      : *(parts_.vornServers = std::make_unique<CVornServerMgr>())),
       decoders_(parts_.decoders ? *parts_.decoders
                                 : *(parts_.decoders = std::make_unique<CNvdManagerNone>())),
       logWriter_(logDb_, [&config] { return config.Snapshot()->UserName; }),
@@ -58,6 +58,11 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
       extScreens_(parts_.extScreens ? *parts_.extScreens
                                     : *(parts_.extScreens = std::make_unique<CExtScreenWndTable>())) {
   alarmLinkVideoOutput_.SetHost(alarmOutputHost_.get());
+  // The decoder-server list: relative paths and the password key lie in the program folder;
+  // a login re-applies an alarm-linked video rule that names the server.
+  vornServers_.SetDataFolder(config_.ProgramDir);
+  vornServers_.SetProgramFolder(config_.ProgramDir);
+  vornServers_.SetLoginHook([this](int id) { alarmLinkVideoOutput_.OnDecoderServerLogin(id); });
   messageLock_.Init();
   hotKeyLock_.Init();
   alarmConfigLock_.Init();
@@ -194,6 +199,7 @@ int CClientCore::LoadUserConfig() {
   devices_.SetMaxDevices(config_.DevMaxCount);                                // 2
   decoders_.SetMaxDecoders(config_.DevMaxCount);
   Trace("CVornServerMgr::Load");
+  vornServers_.SetLimit(config_.DevMaxCount);
   vornServers_.Load(config_.VornFile);                                        // 3
   ClearRealDeque();                                                           // 4
   Trace("CRecordListDb::Open");
@@ -479,7 +485,7 @@ void CClientCore::OnVornDisconnect(int32_t login, int32_t event, int32_t, intptr
   if (server.id == 0) return;
   const int64_t now = platform::WallTime();
   platform::PostToMainWindow(platform::WM_CONNECTION_LOST, server.id, 2);
-  const std::string text = Tr("Vorn Device") + "[" + GetText(server.title) + "]:" + Tr("Device offline!");
+  const std::string text = Tr("VOrn Device") + "[" + GetText(server.title) + "]:" + Tr("Device offline!");
   core->WriteAppLog(1, 1014, text, "", server.id, 0, 0, 0, now, now, now);
 }
 

@@ -24,16 +24,28 @@ struct NvdDeviceInfo {
   uint8_t tourCapacity = 0;        // most entries of a decode channel's tour; 0: no tours
 };
 
+// One decoder server of an operator's list ("VORN.xml"). It holds the login password:
+// never log it.
 struct VornServerInfo {
-  int32_t id = 0;  // 0: not found
+  int32_t id = 0;  // 0: not found; 1000 or more when listed
   char title[33] = {};
   char ip[257] = {};
-  uint16_t port = 0;
+  char user[33] = {};
+  char password[33] = {};
+  int32_t port = 4000;
   int32_t loggedIn = 0;
   int32_t loginHandle = 0;
-  int32_t displayCount = 0;  // display channels, at most kMaxVornDisplays
+  int32_t lastError = 0;  // result of the last failed login
+  char desc[257] = {};
+  char type[33] = "VORN";
+  char manufacturer[65] = {};
+  int32_t displayCount = 0;  // wall outputs; the list keeps 1 to kMaxVornListDisplays
   char displayNames[kMaxVornDisplays][kDisplayNameSize] = {};  // empty: unnamed
+  char localAddress[256] = {};  // the local address the last login left from
+  int32_t taskId = 0;           // the last task made for this server
 };
+// The wall outputs a decoder-server list names.
+inline constexpr int kMaxVornListDisplays = 16;
 
 // One source of a decode channel's tour (272 bytes, zeroed before it is filled).
 struct DecodeTourEntry {

@@ -1,21 +1,9 @@
 #include "core/decoders/CDecodeCardMgr.h"
 #include "core/decoders/CNvdManager.h"
-#include "core/decoders/CVornServerMgr.h"
 
 namespace tavix {
 
 CDecodeCardMgr::~CDecodeCardMgr() = default;
 CNvdManager::~CNvdManager() = default;
-CVornServerMgr::~CVornServerMgr() = default;
-
-namespace {
-int32_t NoVornInit(VornNotifyCallback, intptr_t) { return 1; }
-void NoVornCleanup() {}
-}  // namespace
-
-const VornApi& NoVornApi() {
-  static const VornApi api{&NoVornInit, &NoVornCleanup};
-  return api;
-}
 
 }  // namespace tavix

@@ -208,11 +208,15 @@ class FakeAutoRunCore : public IAutoRunCore {
     std::lock_guard lock(mutex_);
     vornLogins.push_back(id);
     changed_.notify_all();
-    if (failingVorns_.count(id) != 0 || vorns_.count(id) == 0) return -1;
+    if (vorns_.count(id) == 0) return -1;
+    if (failingVorns_.count(id) != 0) {
+      vorns_[id].lastError = -8;  // as the manager keeps the library's code
+      return -1;
+    }
     vorns_[id].loggedIn = 1;
     return 0;
   }
-  std::string VornErrorText(int) override { return "Unknown error"; }
+  std::string VornErrorText(int code) override { return "error " + std::to_string(code); }
   int GetBackupCount() override {
     std::lock_guard lock(mutex_);
     return static_cast<int>(backups_.size());
@@ -598,7 +602,7 @@ TEST_F(AutoRunDlgTest, RequestedDecoderLoginsNoticeOnlyWhatTheyLoggedIn) {
          d.id = id;
          Dlg().QueueVORNLogin(d);
        },
-       "\nUnknown error", "2"},
+       "\nerror -8", "2"},  // the text of the server's last error
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);

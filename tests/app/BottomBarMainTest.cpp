@@ -171,7 +171,7 @@ TEST_F(BottomBarMainTest, CommandsOpenTheProgramsWindowsOrTheTablesNotBuiltYetWi
       {kCmdSchemeTaskConfig, "CSchemeManageDlg", false},
       {kCmdNvdManage, "CNvdManageDlg", true},
       {kCmdNvdOperate, "CNvdOperateDlg", true},
-      {kCmdVornManage, "CVORNManageDlg", true},
+      {kCmdVornManage, "CVORNManageDlg", false},
       {kCmdAlarmLinkVideo, "CAlarmLinkVideoDlg", false},
   };
   auto visibleNamed = [](const char* name) -> QWidget* {

@@ -166,7 +166,6 @@ TEST_F(BottomBarTest, EachWindowNotBuiltYetIsMadeOnceCentredAndSaysSo) {
     const char* name;
   } cases[] = {
       {&CBottomBarDlg::ShowNvdManageDlg, M::kNvdManage, "CNvdManageDlg"},
-      {&CBottomBarDlg::ShowVORNManageDlg, M::kVornManage, "CVORNManageDlg"},
   };
   CBottomBarDlg& bb = MakeBar();
   LoginSuperUser();
@@ -200,11 +199,12 @@ TEST_F(BottomBarTest, ABuiltWindowWithoutItsMakerOpensNothing) {
   const size_t before = QApplication::topLevelWidgets().size();
   for (void (CBottomBarDlg::*show)() :
        {&CBottomBarDlg::ShowUserManageDlg, &CBottomBarDlg::ShowExtScreenManageDlg,
-        &CBottomBarDlg::ShowLogQueryDlg, &CBottomBarDlg::ShowEmapManageDlg, &CBottomBarDlg::ShowEmapPage}) {
+        &CBottomBarDlg::ShowLogQueryDlg, &CBottomBarDlg::ShowEmapManageDlg, &CBottomBarDlg::ShowEmapPage,
+        &CBottomBarDlg::ShowVORNManageDlg}) {
     (bb.*show)();
   }
   bb.ShowRecordManage(0);
-  for (M which : {M::kUserManage, M::kExtScreenManage, M::kLogQuery, M::kEmapManage}) {
+  for (M which : {M::kUserManage, M::kExtScreenManage, M::kLogQuery, M::kEmapManage, M::kVornManage}) {
     EXPECT_EQ(bb.ManagedDialog(which), nullptr) << which;
     EXPECT_EQ(bb.Made(which), 0) << which;
   }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -21,6 +22,7 @@
 #include "tests/app/MainDlgChildrenFixture.h"
 #include "tests/support/DevsimLogin.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/DeviceCallQueue.h"
 #include "ui/kit/MenuModel.h"
 
 namespace tavix {
@@ -56,6 +58,20 @@ TEST_F(MainDlgMessagesTest, ConnectionLostLogsOutAndQueuesADeviceLoginOnlyForKin
   dlg->loginRetries.clear();
   Post(WM_CONNECTION_LOST, 4242, 0);
   EXPECT_TRUE(dlg->loginRetries.empty());
+}
+
+TEST_F(MainDlgMessagesTest, ALostDecoderServerIsLoggedOffOnTheDeviceCallWorker) {
+  VornServerInfo server;
+  server.id = 1001;
+  std::strcpy(server.title, "Wall");
+  ASSERT_EQ(core.VornServers().AddServer(server), 0);
+  server.loggedIn = 1;
+  server.loginHandle = 4242;  // a session the library no longer holds
+  ASSERT_EQ(core.VornServers().UpdateServer(1001, server), 0);
+  Post(WM_CONNECTION_LOST, 1001, 2);
+  dlg->DeviceCalls().WaitIdle();
+  EXPECT_EQ(core.GetVornServer(1001).loggedIn, 0);
+  EXPECT_EQ(core.GetVornServer(1001).loginHandle, 0);
 }
 
 TEST_F(MainDlgMessagesTest, AStreamErrorNamesTheChannelAndShowsANotice) {

@@ -517,7 +517,7 @@ namespace tavix {
 namespace {
 
 // A decoder server that is logged in and records the tasks it is sent.
-class RecordingVornServers : public CVornServerMgrNone {
+class RecordingVornServers : public CVornServerMgr {
  public:
   VornServerInfo GetServer(int id) override {
     VornServerInfo s;

@@ -564,7 +564,7 @@ std::vector<Window> SkinWindows() {
       {"ProjectEdit_config.ini", "projectedit", 720, 520, "ProjectEdit", "Edit Project", {"Close", "Minimize"}},
       {"TaskEdit_config.ini", "taskedit", 720, 520, "TaskEdit", "Edit Task", {"Close", "Minimize"}},
       {"VornOpt_config.ini", "vornopt", 900, 620, "VornOperate", "Video Wall Operation", {"Close", "Minimize"}},
-      {"VornMGE_config.ini", "vornmge", 780, 540, "VornManage", "VORN Manage", {"Close", "Minimize"}, {"Minimize"}},
+      {"VornMGE_config.ini", "vornmge", 920, 600, "VornManage", "VORN Manage", {"Close", "Minimize"}, {"Minimize"}},
       {"AlarmRecCfg_config.ini", "alarmreccfg", 780, 560, "Dlg", "Alarm Record Plan Config", {"Close", "Minimize", "SizeSwitch"}, {"Minimize", "SizeSwitch"}},
       {"LogQueryDlg_config.ini", "logquery", 860, 580, "Dlg", "Log Query", {"Close", "Minimize", "SizeSwitch"}, {"Minimize"}},
       {"AlarmLinkVideoDlg_config.ini", "alarmlinkvideo", 820, 600, "TiltleInfo", "Alarm Video", {"Close", "SizeSwitch"}},

@@ -382,7 +382,7 @@ TEST_F(DecoderMenuTest, ExtScreenMenuNeedsTheScreensVideoWindow) {
   EXPECT_EQ(run, (std::vector<ExtScreenCommand>{{ExtScreenAction::StopOutput, ""}, {ExtScreenAction::OutputTask, "B"}}));
 }
 
-class FakeServers : public CVornServerMgrNone {
+class FakeServers : public CVornServerMgr {
  public:
   VornServerInfo GetServer(int id) override { return id == server.id ? server : VornServerInfo{}; }
   VornServerInfo server;

@@ -51,7 +51,7 @@ class OneDecoder : public CNvdManagerNone {
   NvdDeviceInfo decoder;
 };
 
-class OneServer : public CVornServerMgrNone {
+class OneServer : public CVornServerMgr {
  public:
   VornServerInfo GetServer(int id) override { return id == server.id ? server : VornServerInfo{}; }
   VornServerInfo server;

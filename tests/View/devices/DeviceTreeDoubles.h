@@ -29,7 +29,7 @@ class ListedDecoders : public CNvdManagerNone {
   std::vector<NvdDeviceInfo> decoders;
 };
 
-class ListedServers : public CVornServerMgrNone {
+class ListedServers : public CVornServerMgr {
  public:
   VornServerInfo GetServer(int id) override {
     for (const VornServerInfo& s : servers) {

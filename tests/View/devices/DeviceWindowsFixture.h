@@ -75,7 +75,7 @@ class NamedDecoders : public CNvdManagerNone {
 };
 
 // Decoder server 9 with two displays.
-class NamedServers : public CVornServerMgrNone {
+class NamedServers : public CVornServerMgr {
  public:
   VornServerInfo GetServer(int id) override {
     VornServerInfo s;

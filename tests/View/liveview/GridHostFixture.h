@@ -74,7 +74,7 @@ inline const PlaySdkApi& RegionCountingPlaySdk() {
 }
 
 // Decoder servers that are logged in and take plans.
-class RecordingVornServers : public CVornServerMgrNone {
+class RecordingVornServers : public CVornServerMgr {
  public:
   int GetLoggedServers(std::vector<VornServerInfo>& out) override {
     out = servers;
