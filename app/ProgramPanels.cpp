@@ -67,7 +67,6 @@ const std::vector<Row> kNotBuiltYet = {
     {Row::kWindow, "CNvdOperateDlg", 198, "VAROvadori", "main menu Device, tool menu: decoder operation"},
     {Row::kWindow, "CVORNManageDlg", 245, "VORN Manage",
      "main menu Device and Config, management menu: decoder servers"},
-    {Row::kPlaceholder, "Control not installed", 0, "", "e-map configuration: the map editor control"},
     {Row::kPlaceholder, "Device configuration is not installed.", 0, "",
      "device tree: the device configuration window's control"},
 };

@@ -461,5 +461,71 @@ TEST_F(EditorTest, APictureInUseIsNotRemoved) {
   EXPECT_FALSE(Panel().EditPicture(nullptr, 0));
 }
 
+TEST_F(EditorTest, InViewModeClicksBecomeEventsForTheHost) {
+  LoadSite();
+  ASSERT_TRUE(handle_->SetProperty(kReadOnly, int64_t{1}));
+  auto clicks = [this](int event) {
+    std::vector<std::string> ids;
+    for (const auto& [id, text] : clicks_) {
+      if (id == event) ids.push_back(text);
+    }
+    return ids;
+  };
+  Panel().OnItemClick(1);  // the camera
+  Panel().OnItemClick(0);  // a map fires nothing
+  EXPECT_EQ(clicks(kLClickViewItem), (std::vector<std::string>{"10010000/2/44"}));
+  Panel().OnItemDblClick(1);
+  EXPECT_EQ(clicks(kLDbClickViewItem), (std::vector<std::string>{"10010000/2/44"}));
+  // Double-clicking the sub map shows it and selects it in the map tree.
+  Panel().OnItemDblClick(0);
+  EXPECT_EQ(Panel().CurrentMapId(), 2);
+  EXPECT_EQ(Panel().DumpCanvas(), "Hall 140 180 5\n");
+  EXPECT_EQ(Panel().MapTreeCtrl()->currentItem()->text(0), QStringLiteral("Floor 2"));
+  // A right click on an empty place goes back to the parent map.
+  Panel().OnItemRClick(-1);
+  EXPECT_EQ(Panel().CurrentMapId(), 1);
+  // The tree: selecting a camera fires; the camera's id text is unchanged afterwards.
+  QTreeWidgetItem* gate = Panel().MapTreeCtrl()->topLevelItem(0)->child(0);
+  Panel().MapTreeCtrl()->SelectItem(gate);
+  EXPECT_EQ(clicks(kLClickTreeItem), (std::vector<std::string>{"10010000/2/44"}));
+  EXPECT_EQ(Panel().Nodes().FindDevice(reinterpret_cast<MapTreeItem*>(CTreeCtrlEx::GetItemData(gate))->record.id)->idText,
+            "10010000");
+  // The tooltip of an icon is its device's description, in view mode only.
+  std::string tip;
+  Panel().OnGetInfoTip(1, tip);
+  EXPECT_EQ(tip, Panel().Nodes().FindDevice(reinterpret_cast<MapTreeItem*>(CTreeCtrlEx::GetItemData(gate))->record.id)->description);
+  Save(Grab(), "editor_read_only.png");
+}
+
+TEST_F(EditorTest, SaveHandsNothingOverThatDoesNotFitOrWasNotReadWhole) {
+  LoadSite();
+  // Over 1 MiB of text: "Fail to save!" and no event.
+  const std::string name(60, 'n');
+  for (int i = 0; i < 6000; ++i) ctrl_->Document().AddImage(name.c_str(), name.c_str(), "x.jpg");
+  Panel().OnSave();
+  EXPECT_TRUE(SavedTexts().empty());
+  ASSERT_EQ(modal_.CallCount(), 1u);
+  EXPECT_EQ(modal_.Calls()[0].text, "Fail to save!");
+  EXPECT_EQ(modal_.Calls()[0].caption, "Save Data");
+
+  // A map file read only in part: the operator is asked before it is saved over.
+  const std::string partial =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MapInfo><Maps><Map id=\"1\" linkPos=\"0:0\">"
+      "<Camera id=\"10010000\" pos=\"10:10\" /></Map></Maps><Images imgRoot=\"\" id=\"2\">"
+      "<Image id=\"1\" name=\"Site\" title=\"Site\" image=\"site.jpg\" /></Images></MapInfo>";
+  ASSERT_TRUE(WriteBytes(dir_ / "partial.xml", partial));
+  ASSERT_EQ(Call(kLoadMapXML, {(dir_ / "partial.xml").string()}), 1);
+  ASSERT_TRUE(ctrl_->Document().IsPartialLoad());
+  modal_.ClearCalls();
+  modal_.QueueMessageBoxAnswer(platform::IDNO);
+  Panel().OnSave();
+  EXPECT_TRUE(SavedTexts().empty());
+  ASSERT_EQ(modal_.CallCount(), 1u);
+  EXPECT_EQ(modal_.Calls()[0].text, "The map file was not read completely. Save it anyway?");
+  modal_.QueueMessageBoxAnswer(platform::IDYES);
+  Panel().OnSave();
+  EXPECT_EQ(SavedTexts().size(), 1u);
+}
+
 }  // namespace
 }  // namespace tavix::atlaseditor::test

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -81,7 +82,16 @@ class EditorTest : public ::testing::Test {
     ASSERT_NE(handle_, nullptr);
     ctrl_ = static_cast<CAtlasEditorCtrl*>(handle_->Widget());
     ctrl_->setGeometry(0, 0, 1100, 760);
-    handle_->SetEventSink([this](int id, const ui::ControlArgs& args) { events_.push_back({id, args}); });
+    handle_->SetEventSink([this](int id, const ui::ControlArgs& args) {
+      events_.push_back({id, args});
+      // A record lives only while its event runs: its fields are read here.
+      const auto* record = args.empty() ? nullptr : std::get_if<ui::ControlRecord>(&args[0]);
+      if (record && record->address && record->size == sizeof(tavix::CLICKINFO) && args.size() == 2) {
+        const auto* info = static_cast<const tavix::CLICKINFO*>(record->address);
+        clicks_.push_back({id, std::string(info->id, strnlen(info->id, sizeof info->id)) + "/" +
+                                   std::to_string(info->nodeType) + "/" + std::to_string(ui::ControlInt(args[1]))});
+      }
+    });
     host_->show();
     QApplication::processEvents();
   }
@@ -161,6 +171,7 @@ class EditorTest : public ::testing::Test {
   std::unique_ptr<ui::ControlHandle> handle_;
   CAtlasEditorCtrl* ctrl_ = nullptr;
   std::vector<std::pair<int, ui::ControlArgs>> events_;
+  std::vector<std::pair<int, std::string>> clicks_;  // click events: "id text/node type/size"
 };
 
 }  // namespace tavix::atlaseditor::test
