@@ -47,9 +47,10 @@ const CDialogResize::ResizeMapEntry kResizeMap[] = {
     {-1, 0},
 };
 
+// The device node id an icon shows; none for a map, whose picture ids may equal device ids.
 int32_t DeviceIdOfIcon(quintptr data) {
   const auto* record = reinterpret_cast<const TREEITEMINFO*>(data);
-  return record && record->deviceNode ? record->deviceNode->id : INT32_MIN;
+  return record && record->deviceNode && record->kind != kPlaceMap ? record->deviceNode->id : INT32_MIN;
 }
 
 }  // namespace

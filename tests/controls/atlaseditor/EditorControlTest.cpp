@@ -285,6 +285,40 @@ TEST_F(EditorTest, IconsMoveByDragAndDropsElsewhereChangeNothing) {
   EXPECT_EQ(modal_.Calls()[0].caption, "Hint");
 }
 
+TEST_F(EditorTest, TheCanvasScrollsOnlyWithinThePictureAndAtTheScreensEdge) {
+  LoadSite();
+  CMapView* canvas = Panel().Canvas();
+  const QSize screen(1920, 1080);
+  const int maxX = 1000 - canvas->width();
+  const int maxY = 800 - canvas->height();
+  ASSERT_GT(maxX, 0);
+  ASSERT_GT(maxY, 0);
+  canvas->ScrollTo(QPoint(5000, 5000));
+  EXPECT_EQ(canvas->ScrollPosition(), QPoint(maxX, maxY));
+  canvas->ScrollTo(QPoint(-20, 3));
+  EXPECT_EQ(canvas->ScrollPosition(), QPoint(0, 3));
+  // The overview centres the view on its point.
+  canvas->GetGuiderWnd()->CenterOn(QPoint(90, 90));
+  EXPECT_EQ(canvas->ScrollPosition(), QPoint(std::min(maxX, 500 - canvas->width() / 2), std::min(maxY, 400 - canvas->height() / 2)));
+  canvas->ScrollTo(QPoint(0, 0));
+  // Only the outermost pixels of the screen scroll, 10 pixels a step.
+  EXPECT_FALSE(canvas->EdgeScroll(QPoint(1918, 500), screen));
+  EXPECT_TRUE(canvas->EdgeScroll(QPoint(1919, 1079), screen));
+  EXPECT_EQ(canvas->ScrollPosition(), QPoint(10, 10));
+  EXPECT_TRUE(canvas->EdgeScroll(QPoint(0, 500), screen));
+  EXPECT_EQ(canvas->ScrollPosition(), QPoint(0, 10));
+  EXPECT_FALSE(canvas->EdgeScroll(QPoint(0, 500), screen));  // at the left edge already
+  // A picture smaller than the canvas does not scroll.
+  Panel().ShowMap(Panel().MapTree().TopItems().front()->children.back().get());  // Floor 2, 600 x 400
+  ASSERT_EQ(canvas->GetPictureWidth(), 600);
+  canvas->ScrollTo(QPoint(100, 100));
+  EXPECT_EQ(canvas->ScrollPosition(), QPoint(0, 0));
+  // Icons at negative places land on 0; beyond the picture they keep their place.
+  const int index = canvas->InsertItem(0, "x", 1, -5, 700, 0);
+  EXPECT_EQ(canvas->Item(index)->x, 0);
+  EXPECT_EQ(canvas->Item(index)->y, 700);
+}
+
 TEST_F(EditorTest, TheContextMenuRemovesAnIconAfterTheQuestion) {
   LoadSite();
   const int gate = 1;
@@ -395,6 +429,13 @@ TEST_F(EditorTest, AlarmStatesFlashTheCameraIcon) {
   EXPECT_EQ(laneImage(), 2);
   Panel().SetItemState(999999, 0);
   EXPECT_EQ(laneImage(), 2);
+  // Map icons take no device states, also where a picture id equals a device's id.
+  const int floor = Panel().Canvas()->Item(1)->caption == "Floor 2" ? 1 : 2;
+  ASSERT_EQ(Panel().Canvas()->Item(floor)->caption, "Floor 2");
+  for (int32_t id = 1; id <= 40; ++id) {
+    if (Panel().Nodes().FindDevice(id) && id != laneId) Panel().SetItemState(id, 1);
+  }
+  EXPECT_EQ(Panel().Canvas()->Item(floor)->image, 0);
 }
 
 // A dialog seam that answers property dialogs from the test.
