@@ -217,7 +217,6 @@ void CEditMapDev::OnEditCheck() {
 }
 
 void CEditMapDev::SetReadOnly(bool readOnly) {
-  const bool wasReadOnly = readOnly_;
   readOnly_ = readOnly;
   editMode_ = !readOnly;
   WriteControls();
@@ -226,16 +225,14 @@ void CEditMapDev::SetReadOnly(bool readOnly) {
     buttons_[id]->setVisible(!readOnly);
   }
   // The strip's space goes to the canvas and the map tree, or comes back from them, once.
-  if (readOnly && !wasReadOnly && !property("stripTaken").toBool()) {
-    for (QWidget* w : std::initializer_list<QWidget*>{canvas_, mapTreeCtrl_}) w->resize(w->width(), w->height() + kStrip);
-    setProperty("stripTaken", true);
-  } else if (!readOnly && property("stripTaken").toBool()) {
-    for (QWidget* w : std::initializer_list<QWidget*>{canvas_, mapTreeCtrl_}) w->resize(w->width(), w->height() - kStrip);
-    setProperty("stripTaken", false);
+  if (readOnly != stripTaken_) {
+    const int grow = readOnly ? kStrip : -kStrip;
+    for (QWidget* w : std::initializer_list<QWidget*>{canvas_, mapTreeCtrl_}) w->resize(w->width(), w->height() + grow);
+    stripTaken_ = readOnly;
   }
-  if (!readOnly && !property("radiosMoved").toBool()) {
+  if (!readOnly && !radiosMoved_) {
     for (int id : {kViewMap, kViewDevice, kViewPicture}) buttons_[id]->move(buttons_[id]->x() - kRadioShift, buttons_[id]->y());
-    setProperty("radiosMoved", true);
+    radiosMoved_ = true;
   }
   buttons_[kEdit]->hide();
   InitResize();

@@ -24,6 +24,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 
@@ -207,8 +208,13 @@ class CEditMapDev : public CDialogResize, public CMapView::EventSink {
   std::mutex flagLock_;
   std::map<int, unsigned long> alarmFlags_;  // guarded by flagLock_
   QPointer<QWidget> pictureDialog_;
-  // The tree drag.
+  // The strip's space given to the canvas and the map tree (read-only); the radio buttons
+  // moved to their edit-layout places.
+  bool stripTaken_ = false;
+  bool radiosMoved_ = false;
+  // The tree drag and the picture that follows the cursor.
   CTreeCtrlEx* dragTree_ = nullptr;
+  QPointer<QLabel> dragImage_;
   bool rebuilding_ = false;
 };
 

@@ -1,7 +1,9 @@
 // The editor panel's edit actions: dragging from the trees onto the canvas, placing and
 // moving nodes, the canvas's sink, the context menu, property dialogs, deleting, saving,
 // clearing all maps and the picture library.
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "controls/atlaseditor/CEditMapDev.h"
 #include "controls/atlaseditor/emap/EmapFields.h"
@@ -25,9 +27,29 @@ void CEditMapDev::OnTreeBeginDrag(CTreeCtrlEx* tree, QTreeWidgetItem* item, QPoi
   tree->SetDropTarget(item);
   dragTree_ = tree;
   grabMouse(Qt::ClosedHandCursor);
+  // The dragged item follows the cursor: its icon and text on a small window of its own.
+  auto* image = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+  image->setObjectName(QStringLiteral("EditorDragImage"));
+  image->setAttribute(Qt::WA_TransparentForMouseEvents);
+  image->setAttribute(Qt::WA_DeleteOnClose);
+  const QPixmap icon = item->icon(0).pixmap(16, 16);
+  QPixmap face(icon.width() + 6 + image->fontMetrics().horizontalAdvance(item->text(0)) + 6, 20);
+  face.fill(QColor(255, 255, 255, 200));
+  {
+    QPainter p(&face);
+    p.drawPixmap(3, 2, icon);
+    p.setPen(QColor(20, 24, 30));
+    p.drawText(QRect(icon.width() + 6, 0, face.width(), face.height()), Qt::AlignVCenter, item->text(0));
+  }
+  image->setPixmap(face);
+  image->resize(face.size());
+  image->move(QCursor::pos() + QPoint(8, 8));
+  image->show();
+  dragImage_ = image;
 }
 
 void CEditMapDev::CancelTreeDrag() {
+  if (dragImage_) dragImage_->close();
   if (!dragTree_) return;
   dragTree_->SetDropTarget(nullptr);
   dragTree_->viewport()->update();
@@ -43,6 +65,7 @@ void CEditMapDev::mouseMoveEvent(QMouseEvent* event) {
   }
   const QPoint screen = event->globalPosition().toPoint();
   grabMouse(canvas_->IsOverMap(screen) ? Qt::ArrowCursor : Qt::ForbiddenCursor);
+  if (dragImage_) dragImage_->move(screen + QPoint(8, 8));
 }
 
 void CEditMapDev::mouseReleaseEvent(QMouseEvent* event) {

@@ -204,8 +204,17 @@ TEST_F(EditorTest, CamerasSelectedWithCtrlAndShiftDropInARow) {
                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(tree->viewport(), &move);
   ASSERT_TRUE(Panel().TreeDragging());
+  auto dragImage = [] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->objectName() == QStringLiteral("EditorDragImage") && top->isVisible()) return top;
+    }
+    return static_cast<QWidget*>(nullptr);
+  };
+  ASSERT_NE(dragImage(), nullptr);
+  Save(dragImage()->grab().toImage(), "editor_drag_image.png");
   Panel().DropFromTree(ScreenOfMap(QPoint(300, 200)));
   EXPECT_FALSE(Panel().TreeDragging());
+  EXPECT_EQ(dragImage(), nullptr);
   EXPECT_EQ(Panel().DumpMapTree(),
             "Site [0]\n"
             "  Gate [7]\n"
