@@ -239,7 +239,11 @@ void CEditMapDev::SetReadOnly(bool readOnly) {
 }
 
 bool CEditMapDev::event(QEvent* event) {
-  if (event->type() == QEvent::UngrabMouse && dragTree_) CancelTreeDrag();
+  // A drag ends without a drop when the window loses the mouse.
+  const QEvent::Type type = event->type();
+  if (dragTree_ && (type == QEvent::UngrabMouse || type == QEvent::WindowDeactivate || type == QEvent::Hide)) {
+    CancelTreeDrag();
+  }
   return CDialogResize::event(event);
 }
 

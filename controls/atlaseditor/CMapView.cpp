@@ -178,7 +178,11 @@ bool CBmpListCtrl::event(QEvent* event) {
     else QToolTip::showText(help->globalPos(), QString::fromStdString(tip), this);
     return true;
   }
-  if (event->type() == QEvent::UngrabMouse && view_->Dragging()) view_->CancelIconDrag();
+  // A drag ends without a drop when the window loses the mouse.
+  const QEvent::Type type = event->type();
+  if (view_->Dragging() && (type == QEvent::UngrabMouse || type == QEvent::WindowDeactivate || type == QEvent::Hide)) {
+    view_->CancelIconDrag();
+  }
   return QWidget::event(event);
 }
 
@@ -209,7 +213,9 @@ void CBmpListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
 void CBmpListCtrl::mouseMoveEvent(QMouseEvent* event) {
   const QPoint screen = event->globalPosition().toPoint();
   if (view_->Dragging()) {
-    view_->DragMove(screen);
+    // The button came up where the list did not see it: no drop.
+    if (!(event->buttons() & Qt::LeftButton)) view_->CancelIconDrag();
+    else view_->DragMove(screen);
     return;
   }
   if (view_->pressedItem_ < 0 || !(event->buttons() & Qt::LeftButton)) return;
@@ -447,6 +453,7 @@ void CMapView::BeginIconDrag(int index, QPoint listGrab) {
   g_dragging = this;
   grabOffset_ = listGrab - QPoint(item.x, item.y);
   dragCursor_ = listGrab;
+  list_.setMouseTracking(true);  // a move without the button tells of a release elsewhere
   list_.grabMouse();
   edgeTimer_.start();
   list_.update();
@@ -470,6 +477,7 @@ void CMapView::EndIconDrag(QPoint screen) {
   dragCursor_ = QPoint(-1, -1);
   edgeTimer_.stop();
   list_.releaseMouse();
+  list_.setMouseTracking(false);
   list_.unsetCursor();
   if (sink_) {
     if (OverList(screen)) {
@@ -493,8 +501,9 @@ void CMapView::CancelIconDrag() {
   dragCursor_ = QPoint(-1, -1);
   edgeTimer_.stop();
   list_.releaseMouse();
+  list_.setMouseTracking(false);
   list_.unsetCursor();
-  TAVIX_LOG_INFO("e-map editor: icon drag cancelled (mouse grab lost)");
+  TAVIX_LOG_INFO("e-map editor: icon drag ended without a drop");
   if (sink_) sink_->OnDrop(index, 0, 0, false);
   list_.update();
 }

@@ -26,7 +26,9 @@ void CEditMapDev::OnTreeBeginDrag(CTreeCtrlEx* tree, QTreeWidgetItem* item, QPoi
   tree->setFocus();
   tree->SetDropTarget(item);
   dragTree_ = tree;
-  grabMouse(Qt::ClosedHandCursor);
+  setCursor(Qt::ForbiddenCursor);
+  setMouseTracking(true);  // a move without the button tells of a release elsewhere
+  grabMouse();
   // The dragged item follows the cursor: its icon and text on a small window of its own.
   auto* image = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
   image->setObjectName(QStringLiteral("EditorDragImage"));
@@ -55,6 +57,7 @@ void CEditMapDev::CancelTreeDrag() {
   dragTree_->viewport()->update();
   dragTree_ = nullptr;
   releaseMouse();
+  setMouseTracking(false);
   unsetCursor();
 }
 
@@ -63,8 +66,13 @@ void CEditMapDev::mouseMoveEvent(QMouseEvent* event) {
     CDialogResize::mouseMoveEvent(event);
     return;
   }
+  // The button came up where the panel did not see it: the drag is over without a drop.
+  if (!(event->buttons() & Qt::LeftButton)) {
+    CancelTreeDrag();
+    return;
+  }
   const QPoint screen = event->globalPosition().toPoint();
-  grabMouse(canvas_->IsOverMap(screen) ? Qt::ArrowCursor : Qt::ForbiddenCursor);
+  setCursor(canvas_->IsOverMap(screen) ? Qt::ArrowCursor : Qt::ForbiddenCursor);
   if (dragImage_) dragImage_->move(screen + QPoint(8, 8));
 }
 

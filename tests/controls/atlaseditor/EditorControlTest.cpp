@@ -215,6 +215,7 @@ TEST_F(EditorTest, CamerasSelectedWithCtrlAndShiftDropInARow) {
   Panel().DropFromTree(ScreenOfMap(QPoint(300, 200)));
   EXPECT_FALSE(Panel().TreeDragging());
   EXPECT_EQ(dragImage(), nullptr);
+  QApplication::processEvents();
   EXPECT_EQ(Panel().DumpMapTree(),
             "Site [0]\n"
             "  Gate [7]\n"
@@ -227,6 +228,14 @@ TEST_F(EditorTest, CamerasSelectedWithCtrlAndShiftDropInARow) {
   EXPECT_NE(Panel().DumpCanvas().find("Dock 330 170 1\n"), std::string::npos);
   EXPECT_NE(Panel().DumpCanvas().find("Yard dome 380 170 25\n"), std::string::npos);
   EXPECT_FALSE(CTreeCtrlEx::GetItemBold(DeviceItem("10010001")));
+  EXPECT_TRUE(CTreeCtrlEx::GetItemBold(DeviceItem("10020001")));
+  // A drag whose button came up unseen ends without a drop.
+  Panel().OnTreeBeginDrag(tree, DeviceItem("10020001"), QPoint());
+  ASSERT_TRUE(Panel().TreeDragging());
+  QMouseEvent loose(QEvent::MouseMove, QPointF(10, 10), Panel().mapToGlobal(QPointF(10, 10)), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&Panel(), &loose);
+  EXPECT_FALSE(Panel().TreeDragging());
   EXPECT_TRUE(CTreeCtrlEx::GetItemBold(DeviceItem("10020001")));
   static_cast<QRadioButton*>(Panel().GetDlgItem(CEditMapDev::kViewMap))->click();
   Save(Grab(), "editor_placed_cameras.png");
@@ -265,9 +274,13 @@ TEST_F(EditorTest, IconsMoveByDragAndDropsElsewhereChangeNothing) {
   canvas->BeginIconDrag(gate, QPoint(390, 295));
   canvas->EndIconDrag(Panel().MapTreeCtrl()->mapToGlobal(QPoint(20, 20)));
   EXPECT_EQ(Panel().DumpCanvas(), "Floor 2 700 500 0\nGate 390 295 7\n");
-  // A lost mouse grab cancels the drag: no drop on the map.
+  // A move without the button (released where the list did not see it) ends the drag
+  // without a drop on the map.
   canvas->BeginIconDrag(gate, QPoint(390, 295));
-  canvas->CancelIconDrag();
+  const QPoint inside(600, 400);
+  QMouseEvent loose(QEvent::MouseMove, QPointF(inside), canvas->List()->mapToGlobal(QPointF(inside)), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas->List(), &loose);
   EXPECT_FALSE(canvas->Dragging());
   EXPECT_EQ(Panel().DumpCanvas(), "Floor 2 700 500 0\nGate 390 295 7\n");
   // Dropped on the overview: the scaled point, without the grab offset.
