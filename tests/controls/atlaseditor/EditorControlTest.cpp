@@ -427,6 +427,36 @@ TEST_F(EditorTest, AJpegDraggedFromThePictureTreeBecomesAMap) {
   EXPECT_EQ(CamerasOf(SavedTexts()[0]), "1 10010000 60:70\n");
 }
 
+TEST_F(EditorTest, APictureDroppedOnTheShownMapBecomesItsChildMap) {
+  LoadSite();
+  TREEDEVINFO* annex = Panel().Nodes().FindPicture(3);
+  ASSERT_NE(annex, nullptr);
+  Panel().PlaceNode(annex, 500, 120);
+  EXPECT_EQ(Panel().DumpMapTree(),
+            "Site [0]\n"
+            "  Gate [7]\n"
+            "  Floor 2 [0]\n"
+            "    Hall [5]\n"
+            "  Annex [0]\n");
+  EXPECT_EQ(Panel().DumpCanvas().rfind("Annex 500 120 0\n", 0), 0u) << Panel().DumpCanvas();
+  EXPECT_EQ(annex->useCount, 1);
+  // Its icon leads to it; the saved document holds it inside the site map.
+  Panel().OnItemDblClick(0);  // edit mode: the property dialog (none here), no map change
+  EXPECT_EQ(Panel().CurrentMapId(), 1);
+  modal_.QueueMenuAnswer(3);  // "GoTo ChildMap"
+  Panel().ContextMenu(0, QPoint());
+  EXPECT_EQ(Panel().CurrentMapId(), 3);
+  EXPECT_EQ(Panel().Canvas()->GetPictureWidth(), 400);
+  Panel().OnSave();
+  ASSERT_EQ(SavedTexts().size(), 1u);
+  emap::XMLMapParser saved;
+  ASSERT_EQ(saved.LoadFromString(SavedTexts()[0].c_str()), 0);
+  ASSERT_NE(saved.FindMap(1), nullptr);
+  const emap::XMLMapItem* child = saved.FindMap(1)->FindSubMap(3);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(std::string(std::string_view(child->linkPos)), "500:120");
+}
+
 TEST_F(EditorTest, AlarmStatesFlashTheCameraIcon) {
   LoadSite();
   const int32_t laneId = reinterpret_cast<CTreeNodeInfo*>(CTreeCtrlEx::GetItemData(DeviceItem("10010001")))->id;
