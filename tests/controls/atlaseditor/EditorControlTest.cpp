@@ -172,6 +172,23 @@ TEST_F(EditorTest, ShowsTheTreesAndTheFirstMapWithUnplacedDevicesBoldRed) {
   EXPECT_TRUE(Panel().DeviceTreeCtrl()->isVisible());
   EXPECT_FALSE(Panel().MapTreeCtrl()->isVisible());
   Save(Grab(), "editor_device_tree.png");
+  // A larger host: the canvas and the trees grow, the buttons keep their distance from the
+  // bottom (and "Save" and "DelMap" from the right); the overview stays.
+  const QRect canvasBefore = Panel().Canvas()->geometry();
+  const QRect saveBefore = Panel().GetDlgItem(CEditMapDev::kSave)->geometry();
+  const QRect editBefore = Panel().GetDlgItem(CEditMapDev::kPictureEdit)->geometry();
+  ctrl_->resize(1300, 860);
+  QApplication::processEvents();
+  EXPECT_EQ(Panel().size(), QSize(1300, 860));
+  EXPECT_EQ(Panel().Canvas()->geometry(), canvasBefore.adjusted(0, 0, 200, 100));
+  EXPECT_EQ(Panel().GetDlgItem(CEditMapDev::kSave)->geometry(), saveBefore.translated(200, 100));
+  EXPECT_EQ(Panel().GetDlgItem(CEditMapDev::kPictureEdit)->geometry(), editBefore.translated(0, 100));
+  EXPECT_EQ(Panel().GetDlgItem(CEditMapDev::kOverview)->geometry(), QRect(0, 0, 180, 180));
+  EXPECT_EQ(Panel().DeviceTreeCtrl()->geometry().bottom(), Panel().Canvas()->geometry().bottom());
+  Save(Grab(), "editor_larger.png");
+  ctrl_->resize(1100, 760);
+  QApplication::processEvents();
+  EXPECT_EQ(Panel().Canvas()->geometry(), canvasBefore);
   // Read-only: nothing of the strip is left and the canvas reaches the bottom.
   ASSERT_TRUE(handle_->SetProperty(kReadOnly, int64_t{1}));
   for (int id : {CEditMapDev::kViewMap, CEditMapDev::kViewDevice, CEditMapDev::kViewPicture, CEditMapDev::kSave}) {
