@@ -67,7 +67,6 @@ using Row = NotBuiltYetRow;
 const std::vector<Row> kNotBuiltYet = {
     {Row::kWindow, "CNvdManageDlg", 197, "NVD Manage", "main menu Device and Config, management menu: decoders"},
     {Row::kWindow, "CNvdOperateDlg", 198, "VAROvadori", "main menu Device, tool menu: decoder operation"},
-    {Row::kPlaceholder, "Control not installed", 0, "", "e-map configuration: the map editor control"},
     {Row::kPlaceholder, "Device configuration is not installed.", 0, "",
      "device tree: the device configuration window's control"},
 };

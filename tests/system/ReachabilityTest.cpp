@@ -6,6 +6,10 @@
 // are exactly the program's table of them. One picture per window is kept in
 // artefacts/system/reach/.
 #include "tests/system/ReachabilityFixture.h"
+#include "platform/Folders.h"
+#include "platform/com/AtlasEditorContract.h"
+#include "platform/com/ComRegistry.h"
+#include "platform/com/ControlRegistration.h"
 
 #include "View/decoders/CDecodeCardManageDlg.h"
 
@@ -182,11 +186,20 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
   // The controls not installed yet show their placeholder texts.
   std::set<std::string> placeholdersSeen;
   Walk({"e-map page's map control", S::kWindow, "CEmapDlg", BottomButton(bar::kEMap)});
-  for (QLabel* label : VisibleNamed("CEmapDlg")->findChildren<QLabel*>()) {
+  // The map editor is installed: "EMap Config" shows it once its file is registered (as the
+  // program registers it at start).
+  ASSERT_TRUE(com::RegisterControlFile(platform::ModuleFolder() + "atlaseditor.dsx").Ok());
+  bottom_->ShowEmapManageDlg();
+  QWidget* emapConfig = VisibleNamed("CEmapManageDlg");
+  ASSERT_NE(emapConfig, nullptr);
+  EXPECT_NE(emapConfig->findChild<QWidget*>("AtlasEditorCtrl"), nullptr);
+  for (QLabel* label : emapConfig->findChildren<QLabel*>()) {
     if (label->text().toStdString() == Tr("Control not installed")) {
       placeholdersSeen.insert("Control not installed");
     }
   }
+  emapConfig->hide();
+  EXPECT_EQ(TavixUnregisterClass(atlaseditor::kClassId), com::kS_OK);
   Walk({"device configuration's control", S::kWindow, "CDevConfigDlg", TreeMenu(1001, -1, devtree::kCmdDeviceConfig)});
   for (QLabel* label : VisibleNamed("CDevConfigDlg")->findChildren<QLabel*>()) {
     if (label->text().toStdString() == Tr("Device configuration is not installed.")) {

@@ -227,6 +227,20 @@ void CEditorNodes::SetPictureRecords(const RecordBatch& batch, bool readOnly) {
   if (!readOnly) FillPictureTree();
 }
 
+TREEDEVINFO& CEditorNodes::AddPicture(int32_t id) {
+  TREEDEVINFO& pic = Take(pictures_, id);
+  pic.type = NODE_PICTURE;
+  return pic;
+}
+
+bool CEditorNodes::RemovePicture(int32_t id) {
+  const auto it = pictures_.find(id);
+  if (it == pictures_.end()) return false;
+  pictureRows_.clear();  // rows first: none may point at the freed record
+  pictures_.erase(it);
+  return true;
+}
+
 void CEditorNodes::FillPictureTree() {
   pictureRows_.clear();
   for (auto it = pictures_.rbegin(); it != pictures_.rend(); ++it) {

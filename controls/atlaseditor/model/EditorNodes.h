@@ -122,6 +122,11 @@ class CEditorNodes {
   TREEPEDEVICEINFO* FindPE(int32_t id) const { return Find(pes_, id); }
   TREEDEVINFO* FindPicture(int32_t id) const { return Find(pictures_, id); }
   size_t PictureCount() const { return pictures_.size(); }
+  // A new picture record under the id (the one held there, if any); the picture rows are
+  // rebuilt by FillPictureTree.
+  TREEDEVINFO& AddPicture(int32_t id);
+  // Drops the picture with its picture rows; false when there is none.
+  bool RemovePicture(int32_t id);
 
   // Rows of the device tree and of the picture tree, in display order.
   const std::vector<TreeRow>& DeviceRows() const { return deviceRows_; }

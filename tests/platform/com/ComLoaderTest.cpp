@@ -107,7 +107,7 @@ TEST_F(ComLoaderTest, EachFixtureLibraryIsRegisteredMadeOrRefusedAsTabled) {
        kClassFactoryInterface, kE_NOINTERFACE, true},
       {"libfixture_control_oldiface.so", ControlRegistration::Registered, 0, test::kFixtureOldInterfaceClassId,
        kE_NOINTERFACE, test::kFixtureOldInterface, kS_OK, true},
-      {"libatlaseditor.so", ControlRegistration::Registered, 0, "{A4FF7CCD-EF06-4258-A69D-E5A99C960F71}",
+      {"libextrapages.so", ControlRegistration::Registered, 0, "{BE47FCE2-A985-48FD-89DA-D1FD77742227}",
        kCLASS_E_CLASSNOTAVAILABLE, kClassFactoryInterface, kCLASS_E_CLASSNOTAVAILABLE, true},
   };
   static const char* const kEntries[] = {"DllRegisterServer", "DllUnregisterServer", "DllGetClassObject",

@@ -1,0 +1,110 @@
+#include "controls/atlaseditor/MapPicture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+
+#include "controls/atlaseditor/emap/CPicFileDownload.h"
+#include "controls/atlaseditor/model/EditorTexts.h"
+#include "controls/atlaseditor/model/PictureNames.h"
+#include "platform/Log.h"
+
+namespace tavix::atlaseditor {
+
+namespace {
+
+thread_local std::string g_error;
+
+QImage Fail(const std::string& why) {
+  g_error = why;
+  TAVIX_LOG_WARN("e-map editor: map picture not loaded: " + why);
+  return {};
+}
+
+const char* FormatOf(int type) {
+  switch (type) {
+    case kPictureBmp: return "BMP";
+    case kPictureIcon: return "ICO";
+    case kPictureJpeg: return "JPEG";
+    case kPictureGif: return "GIF";
+    default: return nullptr;
+  }
+}
+
+// Pictures larger than this many bytes are not read at all.
+constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
+
+}  // namespace
+
+const std::string& LastPictureError() { return g_error; }
+
+namespace {
+
+// The decoded picture, or null with the reason in g_error (nothing logged).
+QImage Decode(const QByteArray& bytes, int type) {
+  auto Fail = [](const std::string& why) {
+    g_error = why;
+    return QImage();
+  };
+  const char* format = FormatOf(type);
+  if (!format) return Fail("not a bitmap, icon, JPEG or GIF name");
+  if (bytes.isEmpty()) return Fail("empty file");
+  QBuffer buffer;
+  buffer.setData(bytes);
+  if (!buffer.open(QIODevice::ReadOnly)) return Fail("unreadable data");
+  // The content decides how it is decoded; the name's type only admits the file.
+  QImageReader reader(&buffer);
+  reader.setAllocationLimit(kMaxPictureMegabytes);
+  const QSize size = reader.size();
+  if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)) {
+    return Fail("picture larger than " + std::to_string(kMaxPictureSide) + " pixels a side");
+  }
+  QImage image = reader.read();
+  if (image.isNull()) return Fail(std::string("undecodable ") + format + " data: " + reader.errorString().toStdString());
+  if (image.width() > kMaxPictureSide || image.height() > kMaxPictureSide) {
+    return Fail("picture larger than " + std::to_string(kMaxPictureSide) + " pixels a side");
+  }
+  return image.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+QImage DecodeMapPicture(const QByteArray& bytes, int type) {
+  g_error.clear();
+  QImage image = Decode(bytes, type);
+  if (image.isNull()) return Fail(g_error);
+  return image;
+}
+
+QImage LoadMapPicture(const std::string& nameOrUrl, int waitMs) {
+  g_error.clear();
+  const int type = GetPictureType(nameOrUrl);
+  if (type == kPictureOther) return Fail("not a bitmap, icon, JPEG or GIF name: \"" + nameOrUrl + "\"");
+  std::string path = nameOrUrl;
+  if (LooksLikeUrl(nameOrUrl)) {
+    const std::string maps = GetMapsFolder(true);
+    path = PictureCachePath(maps, nameOrUrl);
+    if (path.empty()) return Fail("URL refused: \"" + nameOrUrl + "\"");
+    const std::string folder = PictureCacheFolder(maps);
+    if (MakeDirectories(folder.c_str()) != 1) return Fail("cache folder not made: " + folder);
+    emap::CPicFileDownload download(waitMs);
+    const int result = download.Download(nameOrUrl, path);
+    if (result < 0) return Fail("download of \"" + nameOrUrl + "\" failed (" + std::to_string(result) + ")");
+  }
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return Fail("cannot open \"" + path + "\"");
+  if (file.size() > kMaxFileBytes) return Fail("file larger than 64 MiB: \"" + path + "\"");
+  const QByteArray bytes = file.read(kMaxFileBytes + 1);
+  QImage image = Decode(bytes, type);
+  if (image.isNull()) return Fail(g_error + " (\"" + path + "\")");
+  return image;
+}
+
+bool CopyBitmapScaled(const QImage& source, QImage* target, QSize size) {
+  if (!target || source.isNull() || size.isEmpty()) return false;
+  *target = size == source.size() ? source.copy()
+                                  : source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return !target->isNull();
+}
+
+}  // namespace tavix::atlaseditor
