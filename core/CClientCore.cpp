@@ -46,7 +46,7 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
       vornServers_(parts_.vornServers ? *parts_.vornServers
                                       : *(parts_.vornServers = std::make_unique<CVornServerMgrNone>())),
       decoders_(parts_.decoders ? *parts_.decoders
-                                : *(parts_.decoders = std::make_unique<CNvdManagerNone>())),
+                                : *(parts_.decoders = std::make_unique<CNvdManager>())),
       logWriter_(logDb_, [&config] { return config.Snapshot()->UserName; }),
       proxy_(parts_.proxy ? *parts_.proxy : RealRelayHubApi()),
       soundPlayer_(parts_.soundPlayer ? *parts_.soundPlayer
@@ -58,6 +58,7 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
       extScreens_(parts_.extScreens ? *parts_.extScreens
                                     : *(parts_.extScreens = std::make_unique<CExtScreenWndTable>())) {
   alarmLinkVideoOutput_.SetHost(alarmOutputHost_.get());
+  PrepareDecoderManager(decoders_);
   messageLock_.Init();
   hotKeyLock_.Init();
   alarmConfigLock_.Init();
@@ -584,7 +585,7 @@ int CClientCore::ListLoggedInDevices(std::vector<DeviceInfo>& out) { return devi
 void CClientCore::ListDeviceTypes(std::vector<std::string>& out) { devices_.ListDeviceTypes(out); }
 NvdDeviceInfo CClientCore::GetDecoder(int id) { return decoders_.GetDevice(id); }
 int CClientCore::SetDecoder(int id, NvdDeviceInfo decoder) { return decoders_.UpdateDevice(id, decoder); }
-int CClientCore::LoginDecoder(int id) { return decoders_.LoginAndNotify(id); }
+int CClientCore::LoginDecoder(int id) { return decoders_.LoginNotify(id); }
 int CClientCore::LogoutDecoder(int id) { return decoders_.LogoutNotify(id); }
 int CClientCore::ListDecoders(std::vector<NvdDeviceInfo>& out) { return decoders_.GetDevices(out); }
 int CClientCore::ListLoggedInDecoders(std::vector<NvdDeviceInfo>& out) {

@@ -55,8 +55,8 @@ std::vector<std::string> RowNames(IDevicesCore& core, int id, int mode) {
   } else if (mode == CModifyAlarmChnlNameDlg::kModeDecoderDisplays) {
     const NvdDeviceInfo decoder = core.GetDecoder(id);
     if (decoder.id != id || id == 0) return names;
-    const int count = std::min(decoder.displayCount, kMaxNvdDisplays);
-    for (int i = 0; i < count; ++i) add(GetText(decoder.displayNames[i]), Tr("Display"));
+    const int count = std::min(decoder.DisplayCount, kMaxNvdDisplays);
+    for (int i = 0; i < count; ++i) add(GetText(decoder.displayTitles[i]), Tr("Display"));
   } else {
     const VornServerInfo server = core.GetVornServer(id);
     if (server.id != id || id == 0) return names;

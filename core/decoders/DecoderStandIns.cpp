@@ -1,11 +1,9 @@
 #include "core/decoders/CDecodeCardMgr.h"
-#include "core/decoders/CNvdManager.h"
 #include "core/decoders/CVornServerMgr.h"
 
 namespace tavix {
 
 CDecodeCardMgr::~CDecodeCardMgr() = default;
-CNvdManager::~CNvdManager() = default;
 CVornServerMgr::~CVornServerMgr() = default;
 
 namespace {
