@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include "View/decoders/CNvdManageDlg.h"
 #include "View/devices/CLogQueryDlg.h"
 #include "View/liveview/CEmapDlg.h"
 #include "View/liveview/CEmapManageDlg.h"
@@ -337,7 +338,26 @@ CRecordPlanDlg* CBottomBarDlg::OpenRecordPlanDlg() {
 
 CRecordPlanDlg* CBottomBarDlg::RecordPlanDialog() const { return recordPlan_.data(); }
 void CBottomBarDlg::ShowDecodeCardManageDlg() { ShowManaged(kDecodeCardManage, HasRight(RIGHT_DECCARD_CONFIG)); }
-void CBottomBarDlg::ShowNvdManageDlg() { ShowManaged(kNvdManage, HasRight(RIGHT_NVD)); }
+void CBottomBarDlg::ShowNvdManageDlg() {
+  if (!windowMakers_.nvdManage) {
+    ShowManaged(kNvdManage, HasRight(RIGHT_NVD));
+    return;
+  }
+  if (!HasRight(RIGHT_NVD)) {
+    Refused(kManagedSpecs[kNvdManage].className);
+    return;
+  }
+  if (!nvdManage_) {
+    nvdManage_ = windowMakers_.nvdManage(this);
+    if (!nvdManage_) return;
+    ++made_[kNvdManage];
+  }
+  nvdManage_->Reload();
+  nvdManage_->hide();
+  ShowCentred(nvdManage_, true);
+}
+
+CNvdManageDlg* CBottomBarDlg::NvdManageDialog() const { return nvdManage_.data(); }
 void CBottomBarDlg::ShowVORNManageDlg() { ShowManaged(kVornManage, HasRight(RIGHT_VORN)); }
 void CBottomBarDlg::ShowExtScreenManageDlg() {
   if (!extScreenManageMaker_) return NotMade(kManagedSpecs[kExtScreenManage].className);
@@ -565,6 +585,13 @@ void CBottomBarDlg::ApplyRights() {
   }
   refresh(kDecodeCardManage, HasRight(RIGHT_DECCARD_CONFIG));
   refresh(kNvdManage, HasRight(RIGHT_NVD));
+  if (nvdManage_) {
+    if (!HasRight(RIGHT_NVD)) {
+      delete nvdManage_.data();
+    } else if (nvdManage_->isVisible()) {
+      nvdManage_->Reload();
+    }
+  }
   refresh(kVornManage, HasRight(RIGHT_VORN));
   if (pages_[kNvdOperate]) {
     if (!HasRight(RIGHT_NVD)) {

@@ -35,6 +35,7 @@ class CLogQueryDlg;
 class CRecordPlanDlg;
 class CAlarmConfigDlg;
 class CAlarmPlanDlg;
+class CNvdManageDlg;
 class CRecordManageDlg;
 class CSystemConfigDlg;
 class CUserManageDlg;
@@ -98,6 +99,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
     std::function<CRecordPlanDlg*(QWidget* parent)> recordPlan;
     std::function<CAlarmConfigDlg*(QWidget* parent)> alarmConfig;
     std::function<CAlarmPlanDlg*(QWidget* parent)> alarmPlan;
+    std::function<CNvdManageDlg*(QWidget* parent)> nvdManage;
   };
   void SetWindowMakers(WindowMakers makers) { windowMakers_ = std::move(makers); }
   CRecordManageDlg* RecordManageDialog() const;
@@ -107,6 +109,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   CRecordPlanDlg* RecordPlanDialog() const;
   CAlarmConfigDlg* AlarmConfigDialog() const;
   CAlarmPlanDlg* AlarmPlanDialog() const;
+  CNvdManageDlg* NvdManageDialog() const;
   // The alarm configuration on its linkage page with the channel as the alarm source.
   void ShowAlarmLinkPage(int deviceId, int channel) override;
   CEmapDlg* EmapDialog() const;
@@ -204,6 +207,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   QPointer<CAlarmPlanDlg> alarmPlan_;
   QPointer<CLogQueryDlg> logQuery_;
   QPointer<CUserManageDlg> userManage_;
+  QPointer<CNvdManageDlg> nvdManage_;
 };
 
 }  // namespace tavix

@@ -5,6 +5,8 @@
 #include <QCursor>
 #include <QPointer>
 
+#include "View/decoders/CNvdManageDlg.h"
+#include "View/devices/CDevManageDlgHost.h"
 #include "View/alarms/CAlarmConfigDlg.h"
 #include "View/alarms/CAlarmLinkVideoDlg.h"
 #include "View/alarms/CAlarmPlanDlg.h"
@@ -63,13 +65,26 @@ using Row = NotBuiltYetRow;
 // Every window and control the program does not have yet, and where the operator meets it.
 const std::vector<Row> kNotBuiltYet = {
     {Row::kWindow, "CDecodeCardManageDlg", 181, "DecCard Config", "main menu Device and Config: decode card"},
-    {Row::kWindow, "CNvdManageDlg", 197, "NVD Manage", "main menu Device and Config, management menu: decoders"},
     {Row::kWindow, "CNvdOperateDlg", 198, "VAROvadori", "main menu Device, tool menu: decoder operation"},
     {Row::kWindow, "CVORNManageDlg", 245, "VORN Manage",
      "main menu Device and Config, management menu: decoder servers"},
     {Row::kPlaceholder, "Control not installed", 0, "", "e-map configuration: the map editor control"},
     {Row::kPlaceholder, "Device configuration is not installed.", 0, "",
      "device tree: the device configuration window's control"},
+};
+
+// The decoder list editor's notices and refreshes go to the main window's hosts.
+class NvdManageHost : public INvdManageHost {
+ public:
+  explicit NvdManageHost(CMainDlg& main) : main_(main) {}
+  void PopupNotice(const std::string& title, const std::string& text) override {
+    main_.DevManageHost().PopupNotice(title, text);
+  }
+  void RefreshDecoderOperation() override { main_.DevManageHost().RefreshDecoderOperation(); }
+  void RebuildDeviceTree() override { main_.DevManageHost().RebuildDeviceTree(); }
+
+ private:
+  CMainDlg& main_;
 };
 
 // The alarm video dialog with the main window as its host (notices, login retries).
@@ -379,6 +394,12 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   auto alarmHost = std::make_shared<AlarmConfigHost>(main);
   windows.alarmConfig = [&core, &config, outputRules, alarmHost](QWidget* bar) -> CAlarmConfigDlg* {
     return new CAlarmConfigDlg(core, *outputRules, config, bar, alarmHost.get());
+  };
+  // The decoder list editor tells the main window as the device list editor does.
+  auto nvdView = std::shared_ptr<INvdManageCore>(core.MakeNvdManageView());
+  auto nvdHost = std::make_shared<NvdManageHost>(*owner);
+  windows.nvdManage = [&config, owner, nvdView, nvdHost](QWidget*) -> CNvdManageDlg* {
+    return new CNvdManageDlg(*nvdView, config, *nvdHost, owner);
   };
   bottom->SetWindowMakers(std::move(windows));
   bottom->SetExtScreenManageMaker([&core, &config, owner](QWidget*) -> CExtScreenManageDlg* {
