@@ -215,7 +215,9 @@ int CNvdManageDlg::SaveAll() {
 
   std::vector<std::string> failed;
   for (UserEntry& entry : entries_) {
-    if (entry.manager->Save(entry.file) != 0) failed.push_back(entry.text);
+    // A file that did not load is kept as it is (the manager refuses to write over it).
+    const int result = entry.manager->Save(entry.file);
+    if (result != 0 && result != CNvdManager::kUnreadFile) failed.push_back(entry.text);
   }
   if (!failed.empty()) {
     std::string names;

@@ -171,7 +171,7 @@ int CNvdManager::GetLoggedDevices(std::vector<NvdDeviceInfo>& out) {
 
 int CNvdManager::AddDevice(const NvdDeviceInfo& decoder) {
   std::lock_guard guard(mapLock_);
-  if (decoder.id <= kFirstId || decoders_.count(decoder.id) != 0) return -1;
+  if (decoder.id < kFirstId || decoders_.count(decoder.id) != 0) return -1;
   if (decoders_.size() >= static_cast<size_t>(std::max(maximum_, 0))) return -1;
   decoders_[decoder.id] = decoder;
   lastId_ = std::max(lastId_, decoder.id);
@@ -200,9 +200,9 @@ int CNvdManager::SetDisplayTitle(int id, int output, const std::string& title) {
   {
     std::lock_guard guard(mapLock_);
     const auto it = decoders_.find(id);
-    if (it == decoders_.end()) return -1;
+    if (it == decoders_.end()) return kNothingTitled;
     NvdDeviceInfo& d = it->second;
-    if (output < 0 || output >= std::min(d.DisplayCount, kMaxNvdDisplays)) return -1;
+    if (output < 0 || output >= std::min(d.DisplayCount, kMaxNvdDisplays)) return kNothingTitled;
     const std::string cut = Utf8TruncateBytes(Utf8TruncateChars(title, 256), kNvdTitleSize - 1);
     std::memset(d.displayTitles[output], 0, kNvdTitleSize);
     std::memcpy(d.displayTitles[output], cut.data(), cut.size());

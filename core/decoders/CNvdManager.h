@@ -44,6 +44,7 @@ struct NvdSource {
 class CNvdManager {
  public:
   static constexpr int kFirstId = 1000;  // ids handed out start above it
+  static constexpr int kNothingTitled = 1;  // SetDisplayTitle: no such decoder or output
   // Results of the decode-channel source calls beyond 0 and -1.
   static constexpr int kSourceUnresolved = -3;  // the address gives no IPv4 address
   static constexpr int kSourceTooLong = -4;     // address, user or password longer than 16 bytes
@@ -93,7 +94,8 @@ class CNvdManager {
   virtual int UpdateDevice(int id, NvdDeviceInfo decoder);
   virtual int DeleteDevice(int id);
   // Titles a TV output (below DisplayCount and 4; cut to 256 characters) and saves the
-  // file: 0; -1 for an unknown decoder or output (nothing saved); else Save's result.
+  // file: 0; 1 for an unknown decoder or output (nothing changed or saved); else Save's
+  // (negative) result.
   virtual int SetDisplayTitle(int id, int output, const std::string& title);
   int SetDisplayName(int id, int output, const std::string& title) { return SetDisplayTitle(id, output, title); }
   // The decoder left the running list (deleted, or readdressed): runs the removal hook.

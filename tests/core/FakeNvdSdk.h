@@ -43,6 +43,7 @@ struct FakeNvdSdk {
   std::vector<int32_t> stoppedTalks;
   std::vector<std::pair<int32_t, uint32_t>> sent;  // talk handle, length
   std::vector<NvdDecodeChannelEntry> applied;
+  std::vector<std::pair<NetSdkTalkDataCallback, intptr_t>> talkCallbacks;  // per StartTalk
   std::mutex lock;
 
   static FakeNvdSdk& Get() {
@@ -70,6 +71,7 @@ struct FakeNvdSdk {
     f.stoppedTalks.clear();
     f.sent.clear();
     f.applied.clear();
+    f.talkCallbacks.clear();
   }
   size_t Count(const std::string& name) {
     std::lock_guard guard(lock);
@@ -147,10 +149,11 @@ struct FakeNvdSdk {
         Get().Call("SetTalkOption" + std::to_string(option));
         return option == 1 ? Get().canTalk : int32_t{1};
       };
-      a.StartTalk = [](int32_t, NetSdkTalkDataCallback, intptr_t) {
+      a.StartTalk = [](int32_t, NetSdkTalkDataCallback callback, intptr_t user) {
         FakeNvdSdk& f = Get();
         f.Call("StartTalk");
         std::lock_guard guard(f.lock);
+        f.talkCallbacks.emplace_back(callback, user);
         return f.nextTalk++;
       };
       a.SendTalkData = [](int32_t talk, const void*, uint32_t length) {

@@ -186,6 +186,8 @@ TEST_F(NvdManagerTest, AFileThatDoesNotParseIsNeverWrittenOver) {
   EXPECT_EQ(manager_.IsFull(), 0);
   EXPECT_EQ(manager_.Save(), CNvdManager::kUnreadFile);
   EXPECT_EQ(ReadAll(file_), broken);
+  EXPECT_EQ(manager_.SetDisplayTitle(1001, 0, "Wall"), CNvdManager::kNothingTitled);
+  EXPECT_EQ(ReadAll(file_), broken);
 
   // A list made after the failure is written; the unread file is kept beside it.
   ASSERT_EQ(manager_.AddDevice(Decoder("New", "127.0.0.1")), 0);
@@ -205,7 +207,7 @@ TEST_F(NvdManagerTest, OutputTitlesAreSavedOnlyForAnOutputTheDecoderHas) {
   WriteAll(file_, kThree);
   ASSERT_EQ(manager_.Load(file_.string()), 0);
   const std::string before = ReadAll(file_);
-  EXPECT_EQ(manager_.SetDisplayTitle(1001, 3, "Far"), -1);
+  EXPECT_EQ(manager_.SetDisplayTitle(1001, 3, "Far"), CNvdManager::kNothingTitled);
   EXPECT_EQ(ReadAll(file_), before);
   EXPECT_EQ(manager_.SetDisplayTitle(1001, 1, "East"), 0);
   EXPECT_NE(ReadAll(file_).find("title=\"East\""), std::string::npos);
@@ -217,6 +219,7 @@ TEST_F(NvdManagerTest, OutputTitlesAreSavedOnlyForAnOutputTheDecoderHas) {
   ASSERT_EQ(elsewhere.AddDevice(Decoder("x", "127.0.0.1")), 0);
   EXPECT_EQ(elsewhere.Save(), -1);
   EXPECT_EQ(elsewhere.Save(""), -1);
+  EXPECT_EQ(elsewhere.SetDisplayTitle(1001, 0, "x"), CNvdManager::kNothingTitled);
   CNvdManager nowhere;
   EXPECT_EQ(nowhere.Save(), CNvdManager::kNoPath);
 }
@@ -305,9 +308,14 @@ TEST_F(NvdManagerTest, LogoutDuringATalkBridgeEndsBothLinks) {
 
   // Sound from the decoder goes to the peer; sound captured here goes out where it came.
   const uint8_t data[4] = {1, 2, 3, 4};
-  CNvdManager::OnDecoderTalkData(decoderTalk, data, 4, 1, 1);
-  CNvdManager::OnPeerTalkData(peerTalk, data, 3, 1, 1);
-  CNvdManager::OnDecoderTalkData(decoderTalk, data, 2, 0, 1);
+  const auto callbacks = FakeNvdSdk::Get().talkCallbacks;
+  ASSERT_EQ(callbacks.size(), 2u);
+  const auto [fromDecoder, decoderUser] = callbacks[0];
+  const auto [fromPeer, peerUser] = callbacks[1];
+  fromDecoder(decoderTalk, data, 4, 1, decoderUser);
+  fromPeer(peerTalk, data, 3, 1, peerUser);
+  fromDecoder(decoderTalk, data, 2, 0, decoderUser);
+  fromDecoder(decoderTalk, data, 1, 1, 987654);  // no such bridge: dropped
   EXPECT_EQ(FakeNvdSdk::Get().sent,
             (std::vector<std::pair<int32_t, uint32_t>>{{peerTalk, 4}, {decoderTalk, 3}, {decoderTalk, 2}}));
 

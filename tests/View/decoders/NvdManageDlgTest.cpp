@@ -379,6 +379,31 @@ TEST_F(NvdManageDlgTest, CancelLeavesEveryFileAndLoginAsItWas) {
   EXPECT_FALSE(dialog_->isVisible());
 }
 
+TEST_F(NvdManageDlgTest, AListThatDidNotLoadIsKeptAndAFailedWriteKeepsTheEditorOpen) {
+  const std::string broken = "<DecoderConfig title=";
+  std::ofstream(file_, std::ios::binary) << broken;
+  Open();
+  EXPECT_EQ(dialog_->RowCount(), 0);
+  Click(D::kOk);
+  EXPECT_EQ(ReadAll(file_), broken);
+  EXPECT_FALSE(dialog_->isVisible());
+  EXPECT_TRUE(Boxes().empty());
+  core_.logs.clear();
+
+  skin_.Config().DecoderWareFile = skin_.Config().ProgramDir + "missing/decoderware.xml";
+  dialog_->show();
+  dialog_->Reload();
+  Click(D::kAdd);
+  Fill("Yard", "127.0.0.7", "37777", "pw7");
+  Click(D::kAdd);
+  dialog_->WaitIdle();
+  Click(D::kOk);
+  EXPECT_NE(LastBox().find(test::Translated("Save failed!")), std::string::npos);
+  EXPECT_TRUE(dialog_->isVisible());
+  EXPECT_EQ(dialog_->RowCount(), 1);
+  EXPECT_TRUE(core_.logs.empty());
+}
+
 TEST_F(NvdManageDlgTest, TheHeaderTicksEveryRowThenNone) {
   StartRunning(kTwoDecoders);
   Open();

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,9 +70,10 @@ class NamedDecoders : public CNvdManager {
   }
   int SetDisplayTitle(int id, int display, const std::string& name) override {
     names.Add(id, display, name);
-    return 0;
+    return titleResult;
   }
   NameRecorder names;
+  std::atomic<int> titleResult{0};  // what the store answers
 };
 
 // Decoder server 9 with two displays.
