@@ -404,6 +404,26 @@ TEST_F(NvdManageDlgTest, AListThatDidNotLoadIsKeptAndAFailedWriteKeepsTheEditorO
   EXPECT_TRUE(core_.logs.empty());
 }
 
+TEST_F(NvdManageDlgTest, OnlyANewAddressOrLoginReadsTheDecoderAgain) {
+  StartRunning(kTwoDecoders);
+  Open();
+  SelectRow(RowOf("Hall"));
+  Click(D::kUpdate);
+  Set(D::kDesc, "by the door");
+  Click(D::kUpdate);
+  dialog_->WaitIdle();
+  EXPECT_EQ(FakeNvdSdk::Get().Count("Login"), 0u);
+  EXPECT_EQ(dialog_->SelectedManager()->GetDevice(1001).desc, std::string("by the door"));
+  SelectRow(RowOf("Hall"));
+  Click(D::kUpdate);
+  Set(D::kPort, "37790");
+  Click(D::kUpdate);
+  dialog_->WaitIdle();
+  ASSERT_EQ(FakeNvdSdk::Get().logins.size(), 1u);
+  EXPECT_EQ(FakeNvdSdk::Get().logins[0].port, 37790);
+  EXPECT_EQ(FakeNvdSdk::Get().Count("Logout"), 1u);  // read once, then logged out again
+}
+
 TEST_F(NvdManageDlgTest, TheHeaderTicksEveryRowThenNone) {
   StartRunning(kTwoDecoders);
   Open();
