@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 
 #include "View/decoders/CVORNManageDlg.h"
+#include "View/decoders/CNvdManageDlg.h"
 #include "View/devices/CLogQueryDlg.h"
 #include "View/liveview/CEmapDlg.h"
 #include "View/liveview/CEmapManageDlg.h"
@@ -356,7 +357,26 @@ void CBottomBarDlg::ShowDecodeCardManageDlg() {
 }
 
 CDecodeCardManageDlg* CBottomBarDlg::DecodeCardManageDialog() const { return decodeCardManage_.data(); }
-void CBottomBarDlg::ShowNvdManageDlg() { ShowManaged(kNvdManage, HasRight(RIGHT_NVD)); }
+void CBottomBarDlg::ShowNvdManageDlg() {
+  if (!windowMakers_.nvdManage) {
+    ShowManaged(kNvdManage, HasRight(RIGHT_NVD));
+    return;
+  }
+  if (!HasRight(RIGHT_NVD)) {
+    Refused(kManagedSpecs[kNvdManage].className);
+    return;
+  }
+  if (!nvdManage_) {
+    nvdManage_ = windowMakers_.nvdManage(this);
+    if (!nvdManage_) return;
+    ++made_[kNvdManage];
+  }
+  nvdManage_->Reload();
+  nvdManage_->hide();
+  ShowCentred(nvdManage_, true);
+}
+
+CNvdManageDlg* CBottomBarDlg::NvdManageDialog() const { return nvdManage_.data(); }
 void CBottomBarDlg::ShowVORNManageDlg() {
   if (!windowMakers_.vornManage) return NotMade(kManagedSpecs[kVornManage].className);
   if (!HasRight(RIGHT_VORN)) {
@@ -607,6 +627,13 @@ void CBottomBarDlg::ApplyRights() {
     }
   }
   refresh(kNvdManage, HasRight(RIGHT_NVD));
+  if (nvdManage_) {
+    if (!HasRight(RIGHT_NVD)) {
+      delete nvdManage_.data();
+    } else if (nvdManage_->isVisible()) {
+      nvdManage_->Reload();
+    }
+  }
   if (vornManage_) {
     if (!HasRight(RIGHT_VORN)) {
       delete vornManage_.data();

@@ -36,6 +36,7 @@ class CRecordPlanDlg;
 class CAlarmConfigDlg;
 class CAlarmPlanDlg;
 class CDecodeCardManageDlg;
+class CNvdManageDlg;
 class CRecordManageDlg;
 class CSystemConfigDlg;
 class CUserManageDlg;
@@ -102,6 +103,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
     std::function<CAlarmPlanDlg*(QWidget* parent)> alarmPlan;
     std::function<CDecodeCardManageDlg*(QWidget* parent)> decodeCardManage;
     std::function<CVORNManageDlg*(QWidget* parent)> vornManage;
+    std::function<CNvdManageDlg*(QWidget* parent)> nvdManage;
   };
   void SetWindowMakers(WindowMakers makers) { windowMakers_ = std::move(makers); }
   CRecordManageDlg* RecordManageDialog() const;
@@ -113,6 +115,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   CAlarmPlanDlg* AlarmPlanDialog() const;
   CDecodeCardManageDlg* DecodeCardManageDialog() const;
   CVORNManageDlg* VornManageDialog() const;
+  CNvdManageDlg* NvdManageDialog() const;
   // The alarm configuration on its linkage page with the channel as the alarm source.
   void ShowAlarmLinkPage(int deviceId, int channel) override;
   CEmapDlg* EmapDialog() const;
@@ -212,6 +215,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   QPointer<CLogQueryDlg> logQuery_;
   QPointer<CUserManageDlg> userManage_;
   QPointer<CVORNManageDlg> vornManage_;
+  QPointer<CNvdManageDlg> nvdManage_;
 };
 
 }  // namespace tavix

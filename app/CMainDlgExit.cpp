@@ -117,7 +117,10 @@ void CMainDlg::LogoutEverything(bool withLogRows) {
 
 void CMainDlg::EndOperatorPeriod(bool logOff) {
   ISchemeDlg* scheme = panels_.rightBar ? &panels_.rightBar->Scheme() : nullptr;
-  if (logOff) core_.SaveDeviceFile(std::string());
+  if (logOff) {
+    core_.SaveDeviceFile(std::string());
+    core_.SaveDecoders();
+  }
   if (autoRun_) autoRun_->StopAllJobs();
   if (scheme) {
     scheme->StopRecordPlan();
@@ -191,6 +194,7 @@ void CMainDlg::Shutdown() {
   shellCore_.WriteAppLog(0, 1, Tr("Logoff Succeed!"), std::string());
   SaveViewState();
   core_.SaveDeviceFile(std::string());
+  core_.SaveDecoders();
   core_.SaveVornServers(std::string());
   if (panels_.extScreens) panels_.extScreens->DestroyExtScreens();
   RemoveTray();

@@ -5,6 +5,8 @@
 #include <QCursor>
 #include <QPointer>
 
+#include "View/decoders/CNvdManageDlg.h"
+#include "View/devices/CDevManageDlgHost.h"
 #include "View/alarms/CAlarmConfigDlg.h"
 #include "View/alarms/CAlarmLinkVideoDlg.h"
 #include "View/alarms/CAlarmPlanDlg.h"
@@ -65,10 +67,23 @@ using Row = NotBuiltYetRow;
 
 // Every window and control the program does not have yet, and where the operator meets it.
 const std::vector<Row> kNotBuiltYet = {
-    {Row::kWindow, "CNvdManageDlg", 197, "NVD Manage", "main menu Device and Config, management menu: decoders"},
     {Row::kWindow, "CNvdOperateDlg", 198, "VAROvadori", "main menu Device, tool menu: decoder operation"},
     {Row::kPlaceholder, "Device configuration is not installed.", 0, "",
      "device tree: the device configuration window's control"},
+};
+
+// The decoder list editor's notices and refreshes go to the main window's hosts.
+class NvdManageHost : public INvdManageHost {
+ public:
+  explicit NvdManageHost(CMainDlg& main) : main_(main) {}
+  void PopupNotice(const std::string& title, const std::string& text) override {
+    main_.DevManageHost().PopupNotice(title, text);
+  }
+  void RefreshDecoderOperation() override { main_.DevManageHost().RefreshDecoderOperation(); }
+  void RebuildDeviceTree() override { main_.DevManageHost().RebuildDeviceTree(); }
+
+ private:
+  CMainDlg& main_;
 };
 
 // The alarm video dialog with the main window as its host (notices, login retries).
@@ -421,6 +436,12 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   auto vornCore = std::make_shared<VornManageCore>(main, core, config);
   windows.vornManage = [&config, owner, vornCore](QWidget*) -> CVORNManageDlg* {
     return new CVORNManageDlg(*vornCore, config, owner);
+  };
+  // The decoder list editor tells the main window as the device list editor does.
+  auto nvdView = std::shared_ptr<INvdManageCore>(core.MakeNvdManageView());
+  auto nvdHost = std::make_shared<NvdManageHost>(*owner);
+  windows.nvdManage = [&config, owner, nvdView, nvdHost](QWidget*) -> CNvdManageDlg* {
+    return new CNvdManageDlg(*nvdView, config, *nvdHost, owner);
   };
   bottom->SetWindowMakers(std::move(windows));
   bottom->SetExtScreenManageMaker([&core, &config, owner](QWidget*) -> CExtScreenManageDlg* {

@@ -46,7 +46,7 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
       vornServers_(parts_.vornServers ? *parts_.vornServers
                                       : *(parts_.vornServers = std::make_unique<CVornServerMgr>())),
       decoders_(parts_.decoders ? *parts_.decoders
-                                : *(parts_.decoders = std::make_unique<CNvdManagerNone>())),
+                                : *(parts_.decoders = std::make_unique<CNvdManager>())),
       logWriter_(logDb_, [&config] { return config.Snapshot()->UserName; }),
       proxy_(parts_.proxy ? *parts_.proxy : RealRelayHubApi()),
       soundPlayer_(parts_.soundPlayer ? *parts_.soundPlayer
@@ -63,6 +63,7 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
   vornServers_.SetDataFolder(config_.ProgramDir);
   vornServers_.SetProgramFolder(config_.ProgramDir);
   vornServers_.SetLoginHook([this](int id) { alarmLinkVideoOutput_.OnDecoderServerLogin(id); });
+  PrepareDecoderManager(decoders_);
   messageLock_.Init();
   hotKeyLock_.Init();
   alarmConfigLock_.Init();
@@ -590,7 +591,7 @@ int CClientCore::ListLoggedInDevices(std::vector<DeviceInfo>& out) { return devi
 void CClientCore::ListDeviceTypes(std::vector<std::string>& out) { devices_.ListDeviceTypes(out); }
 NvdDeviceInfo CClientCore::GetDecoder(int id) { return decoders_.GetDevice(id); }
 int CClientCore::SetDecoder(int id, NvdDeviceInfo decoder) { return decoders_.UpdateDevice(id, decoder); }
-int CClientCore::LoginDecoder(int id) { return decoders_.LoginAndNotify(id); }
+int CClientCore::LoginDecoder(int id) { return decoders_.LoginNotify(id); }
 int CClientCore::LogoutDecoder(int id) { return decoders_.LogoutNotify(id); }
 int CClientCore::ListDecoders(std::vector<NvdDeviceInfo>& out) { return decoders_.GetDevices(out); }
 int CClientCore::ListLoggedInDecoders(std::vector<NvdDeviceInfo>& out) {

@@ -109,6 +109,7 @@
 #include "core/alarms/CDeviceCommand.h"
 #include "core/decoders/CDecodeCardMgr.h"
 #include "core/decoders/CNvdManager.h"
+#include "core/INvdManageCore.h"
 #include "core/decoders/CVornServerMgr.h"
 #include "core/liveview/CExtScreenWndTable.h"
 #include "core/records/CDownloadQueue.h"
@@ -265,6 +266,12 @@ class CClientCore : public ILiveCore,
   int SaveVornServers(const std::string& path);
   int LogoffVornServer(const VornServerInfo& server);
   int LogoutDecoderByRecord(NvdDeviceInfo decoder);
+  // A fresh manager for one operator's decoder list, set up as the core's own.
+  std::unique_ptr<CNvdManager> MakeDecoderList();
+  // Writes the running decoder list to its file: CNvdManager::Save's result.
+  int SaveDecoders();
+  // The decoder list editor's view of the core.
+  std::unique_ptr<INvdManageCore> MakeNvdManageView();
   static int OnDeviceFound(const ::FoundDeviceRecord* record, int user);
   int QueueFoundDevice(const ::FoundDeviceRecord& record);
   int TakeFoundDevice(::FoundDeviceRecord& out) override;
@@ -795,7 +802,7 @@ class CClientCore : public ILiveCore,
   UserInfo CurrentUser() override { return users_.CurrentUser(); }
   int ListUsers(std::vector<UserInfo>& out) override { return users_.GetUsers("", out); }
   int SetDecoderDisplayName(int id, int display, const std::string& name) override {
-    return decoders_.SetDisplayName(id, display, name);
+    return decoders_.SetDisplayTitle(id, display, name);
   }
   int SetVornChannelName(int id, int display, const std::string& name) override {
     return vornServers_.SetChannelName(id, display, name);
@@ -1002,6 +1009,9 @@ class CClientCore : public ILiveCore,
   std::atomic<int> alarmHandling_{0};
   CPlayPortPool playPorts_;
   CNvdManager& decoders_;
+  std::unique_ptr<INvdHostResolver> nvdResolver_;  // made once, before the first decoder login
+  // Gives a decoder manager the core's SDK, resolver, program folder and hooks.
+  void PrepareDecoderManager(CNvdManager& manager);
   CSectionLock foundLock_;
   std::deque<::FoundDeviceRecord> found_;    // guarded by foundLock_
   std::atomic<uint64_t> foundDropped_{0};

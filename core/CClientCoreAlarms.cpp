@@ -335,9 +335,9 @@ class CoreAlarmOutputHost : public IAlarmLinkVideoOutputHost {
     out.id = d.id;
     out.name = d.title;
     out.loggedIn = d.loggedIn != 0;
-    out.displayCount = d.displayCount;
-    out.decodeChannelCount = d.decodeChannelCount;
-    for (int i = 0; i < d.displayCount && i < kMaxNvdDisplays; ++i) out.displayNames.emplace_back(d.displayNames[i]);
+    out.displayCount = d.DisplayCount;
+    out.decodeChannelCount = d.DecodeChannelCount();
+    for (int i = 0; i < d.DisplayCount && i < kMaxNvdDisplays; ++i) out.displayNames.emplace_back(d.displayTitles[i]);
     return out;
   }
   static AlarmOutputServer ToOutput(const VornServerInfo& s) {

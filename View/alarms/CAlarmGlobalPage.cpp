@@ -148,7 +148,7 @@ void CAlarmGlobalPage::FillOutputTargets() {
   std::vector<NvdDeviceInfo> decoders;
   rules_.GetDevices(decoders);
   for (const NvdDeviceInfo& d : decoders) {
-    if (d.displayCount < 1) continue;
+    if (d.DisplayCount < 1) continue;
     devices->addItem(QString::fromUtf8(d.title), QVariant(d.id));
     ++decoderCount_;
   }
@@ -185,7 +185,7 @@ void CAlarmGlobalPage::FillMonitorList() {
   std::vector<std::string> names;
   if (index < decoderCount_) {
     const NvdDeviceInfo d = core_.GetDecoder(id);
-    for (int i = 0; i < d.displayCount && i < kMaxNvdDisplays; ++i) names.emplace_back(d.displayNames[i]);
+    for (int i = 0; i < d.DisplayCount && i < kMaxNvdDisplays; ++i) names.emplace_back(d.displayTitles[i]);
   } else {
     const VornServerInfo s = core_.GetVornServer(id);
     for (int i = 0; i < s.displayCount && i < kMaxVornDisplays; ++i) names.emplace_back(s.displayNames[i]);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "core/IDevicesCore.h"
@@ -55,8 +56,8 @@ std::vector<std::string> RowNames(IDevicesCore& core, int id, int mode) {
   } else if (mode == CModifyAlarmChnlNameDlg::kModeDecoderDisplays) {
     const NvdDeviceInfo decoder = core.GetDecoder(id);
     if (decoder.id != id || id == 0) return names;
-    const int count = std::min(decoder.displayCount, kMaxNvdDisplays);
-    for (int i = 0; i < count; ++i) add(GetText(decoder.displayNames[i]), Tr("Display"));
+    const int count = std::min(decoder.DisplayCount, kMaxNvdDisplays);
+    for (int i = 0; i < count; ++i) add(GetText(decoder.displayTitles[i]), Tr("Display"));
   } else {
     const VornServerInfo server = core.GetVornServer(id);
     if (server.id != id || id == 0) return names;
@@ -163,14 +164,15 @@ int CModifyAlarmChnlNameDlg::Apply() {
     const int mode = mode_;
     IAlarmNameHost* host = &host_;
     QObject* context = parentWidget() != nullptr ? static_cast<QObject*>(parentWidget()) : QCoreApplication::instance();
+    auto unsaved = std::make_shared<int>(0);
     calls_.Post<int>(
-        [core, id, mode, changes]() {
+        [core, id, mode, changes, unsaved]() {
           for (const auto& [index, name] : changes) {
             // Store failures are the owners' to report; the other names still go.
             if (mode == kModeAlarmInputs) {
               core->RenameAlarmInput(id, index, name);
             } else if (mode == kModeDecoderDisplays) {
-              core->SetDecoderDisplayName(id, index, name);
+              if (core->SetDecoderDisplayName(id, index, name) < 0) ++*unsaved;  // the file was not written
             } else {
               core->SetVornChannelName(id, index, name);
             }
@@ -178,9 +180,12 @@ int CModifyAlarmChnlNameDlg::Apply() {
           return static_cast<int>(changes.size());
         },
         context,
-        [host, id, mode](int changed) {
+        [host, id, mode, unsaved](int changed) {
           if (mode != kModeServerDisplays) host->ReloadAlarmNameViews();
           host->NamesStored(mode, id, changed);
+          if (*unsaved > 0) {
+            ui::ModalMessageBox(nullptr, Tr("Save failed!"), Tr("Tavix"), platform::MB_OK | platform::MB_ICONINFORMATION);
+          }
         });
   }
   done(QDialog::Accepted);

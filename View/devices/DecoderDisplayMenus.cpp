@@ -54,12 +54,12 @@ DecoderMenuContext MakeContext(IDeviceTreeCore& core, CNvdManager& decoders) {
 }
 
 int DecodeChannelsPerDisplay(const NvdDeviceInfo& decoder) {
-  return decoder.outputDisplayCount == decoder.decodeChannelCount ? 1 : 4;
+  return decoder.OutputCount() == decoder.DecodeChannelCount() ? 1 : 4;
 }
 
 void BuildDisplayMenu(ui::MenuModel& menu, const NvdDeviceInfo& decoder, const std::vector<std::string>& taskNames) {
   menu.AppendMenu(ui::MF_STRING, kCmdModifyDisplayName, Tr("Modify display's name"));
-  if (decoder.tourCapacity == 0) return;
+  if (decoder.TourCapacity() == 0) return;
   menu.AppendMenu(ui::MF_SEPARATOR);
   menu.AppendMenu(ui::MF_STRING, kCmdStartTour, Tr("Start Decoder Tour"));
   menu.AppendMenu(ui::MF_STRING, kCmdStopTour, Tr("Stop Decoder Tour"));
@@ -118,9 +118,9 @@ int ShowDisplayMenu(const DecoderMenuContext& context, int decoderId, int displa
 int OutputTaskToDisplay(const DecoderMenuContext& context, int decoderId, int display, int taskIndex) {
   const NvdDeviceInfo decoder = context.decoders.GetDevice(decoderId);
   if (decoder.id == 0 || decoder.id != decoderId) return kUnknownDecoder;
-  if (decoder.outputDisplayCount < 1 || decoder.decodeChannelCount < 1) return kNoDisplaysOrChannels;
+  if (decoder.OutputCount() < 1 || decoder.DecodeChannelCount() < 1) return kNoDisplaysOrChannels;
   const int n = DecodeChannelsPerDisplay(decoder);
-  const int capacity = std::min<int>(decoder.tourCapacity, DecodeChannelBlock::kMaxEntries);
+  const int capacity = std::min<int>(decoder.TourCapacity(), DecodeChannelBlock::kMaxEntries);
 
   std::unique_ptr<DecodeChannelBlock[]> blocks =
       context.allocate ? context.allocate(n) : std::unique_ptr<DecodeChannelBlock[]>(new (std::nothrow) DecodeChannelBlock[static_cast<size_t>(n)]);
@@ -229,16 +229,16 @@ int ShowExtScreenMenu(const ExtScreenMenuState& state, bool hasVideoWindow, cons
 }
 
 std::string DisplayLabel(const char* name, int index) {
-  const std::string text = NameOf(name, kDisplayNameSize);
+  const std::string text = name != nullptr ? std::string(name) : std::string();
   return text.empty() ? Tr("Display") + std::to_string(index + 1) : text;
 }
 
 namespace {
-template <size_t N>
-void LabelChildren(QTreeWidgetItem* node, const char (&names)[N][kDisplayNameSize]) {
+template <size_t N, size_t Size>
+void LabelChildren(QTreeWidgetItem* node, const char (&names)[N][Size]) {
   for (int i = 0; i < node->childCount(); ++i) {
-    const char* name = static_cast<size_t>(i) < N ? names[i] : "";
-    node->child(i)->setText(0, QString::fromStdString(DisplayLabel(name, i)));
+    const std::string name = static_cast<size_t>(i) < N ? NameOf(names[i], Size) : std::string();
+    node->child(i)->setText(0, QString::fromStdString(DisplayLabel(name.c_str(), i)));
   }
 }
 }  // namespace
@@ -248,7 +248,7 @@ int RefreshDecoderDisplayNames(QTreeWidgetItem* node, CNvdManager& decoders) {
   const int id = static_cast<int>(CMyTreeCtrl::TagId(CMyTreeCtrl::GetItemData(node)));
   const NvdDeviceInfo decoder = decoders.GetDevice(id);
   if (decoder.id == 0 || decoder.id != id) return -1;
-  LabelChildren(node, decoder.displayNames);
+  LabelChildren(node, decoder.displayTitles);
   return 0;
 }
 

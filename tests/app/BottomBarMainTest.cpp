@@ -169,7 +169,7 @@ TEST_F(BottomBarMainTest, CommandsOpenTheProgramsWindowsOrTheTablesNotBuiltYetWi
       {kCmdAlarmRecordPlanConfig, "CAlarmPlanDlg", false},
       {kCmdRecordPlanConfig, "CRecordPlanDlg", false},
       {kCmdSchemeTaskConfig, "CSchemeManageDlg", false},
-      {kCmdNvdManage, "CNvdManageDlg", true},
+      {kCmdNvdManage, "CNvdManageDlg", false},
       {kCmdNvdOperate, "CNvdOperateDlg", true},
       {kCmdVornManage, "CVORNManageDlg", false},
       {kCmdAlarmLinkVideo, "CAlarmLinkVideoDlg", false},

@@ -15,6 +15,7 @@
 #include "View/alarms/CAlarmPlanDlg.h"
 #include "View/alarms/IAlarmOutputRules.h"
 #include "View/decoders/CDecodeCardManageDlg.h"
+#include "View/decoders/CNvdManageDlg.h"
 #include "View/schedules/CRecordPlanDlg.h"
 #include "app/CBottomBarDlg.h"
 #include "app/IMainWindowActions.h"
@@ -86,6 +87,8 @@ class BottomBarTest : public test::ShellFixture {
     windows.alarmConfig = [this](QWidget* bar) {
       return new CAlarmConfigDlg(*clientCore, noOutputRules, skin.Config(), bar);
     };
+    nvdView = clientCore->MakeNvdManageView();
+    windows.nvdManage = [this](QWidget* bar) { return new CNvdManageDlg(*nvdView, skin.Config(), nvdHost, bar); };
     bottom->SetWindowMakers(std::move(windows));
     EXPECT_TRUE(bottom->Create());
     bottom->setGeometry(0, 639, 1024, 114);
@@ -99,6 +102,8 @@ class BottomBarTest : public test::ShellFixture {
   QWidget mainWindow;
   RecordingActions actions{&mainWindow};
   std::unique_ptr<CClientCore> clientCore;
+  std::unique_ptr<INvdManageCore> nvdView;
+  INvdManageHost nvdHost;
   std::unique_ptr<CBottomBarDlg> bottom;
   std::vector<uint32_t> commands;
   int systemConfigAsked = 0;
@@ -230,7 +235,8 @@ TEST_F(BottomBarTest, ShowFunctionsCheckTheRightThemselves) {
   bb.ShowNvdManageDlg();
   bb.ShowAlarmConfigDlg();
   bb.ShowNvdOperateDlg();
-  EXPECT_EQ(bb.ManagedDialog(M::kNvdManage), nullptr);
+  EXPECT_EQ(bb.NvdManageDialog(), nullptr);
+  EXPECT_EQ(bb.Made(M::kNvdManage), 0);
   EXPECT_EQ(bb.AlarmConfigDialog(), nullptr);
   EXPECT_EQ(bb.Made(M::kAlarmConfig), 0);
   EXPECT_FALSE(bb.PageOf(CBottomBarDlg::kNvdOperate)->isVisible());
@@ -308,8 +314,9 @@ TEST_F(BottomBarTest, RightsRefreshDestroysWhatTheNewOperatorMayNotUse) {
   bb.ShowNvdOperateDlg();
   ASSERT_TRUE(bb.PageOf(CBottomBarDlg::kNvdOperate)->isVisible());
   LoginOperator();
+  ASSERT_NE(bb.NvdManageDialog(), nullptr);
   bb.ApplyRights();
-  EXPECT_EQ(bb.ManagedDialog(M::kNvdManage), nullptr);
+  EXPECT_EQ(bb.NvdManageDialog(), nullptr);
   // The operator holds the plan's right: the visible dialog stays.
   ASSERT_NE(bb.RecordPlanDialog(), nullptr);
   EXPECT_TRUE(bb.RecordPlanDialog()->isVisible());

@@ -99,7 +99,10 @@ TEST_F(MainDlgExitTest, LogOffLeavesNothingRunningAndTheNextOperatorStartsWithHi
   EXPECT_EQ(logging->Count(Translated("Logoff Succeed!")), 0);
 
   bool checkedAtLogin = false;
+  const std::string decoderFile = Config().DecoderWareFile;
+  ASSERT_FALSE(decoderFile.empty());
   QueueLogin("op1", "Secret_1", [&] {
+    EXPECT_TRUE(std::filesystem::exists(decoderFile));
     checkedAtLogin = true;
     EXPECT_FALSE(main.TimersRunning());
     EXPECT_EQ(main.HotKeys()->Count(), 0u);
@@ -116,6 +119,7 @@ TEST_F(MainDlgExitTest, LogOffLeavesNothingRunningAndTheNextOperatorStartsWithHi
     EXPECT_TRUE(test::MainDlgProxy::Held().empty());
   });
   std::filesystem::remove(Config().DeviceFile);
+  std::filesystem::remove(decoderFile);
   main.LogOff();
   EXPECT_TRUE(checkedAtLogin);
   EXPECT_FALSE(main.Ended());
@@ -153,6 +157,7 @@ TEST_F(MainDlgExitTest, ExitAsksForThePasswordSavesTheDeviceListAndEndsTheLoop) 
       AddLoggedInDevice(kDevice, "Gate");
       ASSERT_EQ(OpenLive(0, kDevice, 0), 0);
       std::filesystem::remove(Config().DeviceFile);
+      std::filesystem::remove(Config().DecoderWareFile);
       // A wrong password keeps the program; the right one ends it.
       QueueExitPrompt("wrong");
       main.OnClose();
@@ -167,6 +172,7 @@ TEST_F(MainDlgExitTest, ExitAsksForThePasswordSavesTheDeviceListAndEndsTheLoop) 
   EXPECT_EQ(main.Run(), 0);
   EXPECT_TRUE(main.Ended());
   EXPECT_TRUE(std::filesystem::exists(Config().DeviceFile));
+  EXPECT_TRUE(std::filesystem::exists(Config().DecoderWareFile));
   EXPECT_EQ(StreamsOpen(), 0);
   EXPECT_FALSE(main.TimersRunning());
   EXPECT_EQ(main.HotKeys()->Count(), 0u);

@@ -105,7 +105,7 @@ const VornApi& CountingVorn() {
 }
 
 // A decoder manager that knows one decoder by its login handle.
-class FakeDecoders : public CNvdManagerNone {
+class FakeDecoders : public CNvdManager {
  public:
   NvdDeviceInfo FindByLoginHandle(int handle) override {
     NvdDeviceInfo d;

@@ -55,8 +55,8 @@ class FakeOutputRules : public IAlarmOutputRules {
     NvdDeviceInfo d;
     d.id = id;
     std::strncpy(d.title, title.c_str(), sizeof d.title - 1);
-    d.displayCount = static_cast<int32_t>(displays.size());
-    for (size_t i = 0; i < displays.size(); ++i) std::strncpy(d.displayNames[i], displays[i].c_str(), kDisplayNameSize - 1);
+    d.DisplayCount = static_cast<int32_t>(displays.size());
+    for (size_t i = 0; i < displays.size(); ++i) std::strncpy(d.displayTitles[i], displays[i].c_str(), kNvdTitleSize - 1);
     return d;
   }
   AlarmVideoOutputRule GetOutput() override { return rule; }

@@ -49,15 +49,15 @@ class AlarmVideoClock : public platform::IClockSource {
   std::atomic<int64_t> offset_{0};
 };
 
-class AlarmVideoDecoders : public CNvdManagerNone {
+class AlarmVideoDecoders : public CNvdManager {
  public:
   static constexpr int kId = 200000;
   AlarmVideoDecoders() {
     decoder.id = kId;
     std::snprintf(decoder.title, sizeof decoder.title, "%s", "Wall decoder");
     decoder.loggedIn = 1;
-    decoder.displayCount = 4;
-    decoder.decodeChannelCount = 16;
+    decoder.DisplayCount = 4;
+    decoder.decoderInfo.SetCounts(4, 16);
   }
   NvdDeviceInfo GetDevice(int id) override { return id == kId ? decoder : NvdDeviceInfo{}; }
   int GetDevices(std::vector<NvdDeviceInfo>& out) override {

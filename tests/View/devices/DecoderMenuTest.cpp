@@ -31,7 +31,7 @@ void Put(char (&field)[N], const std::string& text) {
 }
 
 // A decoder that keeps every decode channel's block and logs each call.
-class FakeDecoders : public CNvdManagerNone {
+class FakeDecoders : public CNvdManager {
  public:
   NvdDeviceInfo GetDevice(int id) override {
     auto it = records.find(id);
@@ -74,10 +74,9 @@ NvdDeviceInfo Decoder(int id, int outputs, int channels, uint8_t capacity) {
   d.id = id;
   Put(d.title, "nvd" + std::to_string(id));
   d.loggedIn = 1;
-  d.displayCount = 4;
-  d.outputDisplayCount = outputs;
-  d.decodeChannelCount = channels;
-  d.tourCapacity = capacity;
+  d.DisplayCount = 4;
+  d.decoderInfo.SetCounts(outputs, channels);
+  d.decoderConfig.bytes[NvdDecoderConfig::kTourCapacityByte] = capacity;
   return d;
 }
 
@@ -400,8 +399,8 @@ TEST_F(DecoderMenuTest, DisplayNamesOfTreeNodes) {
   };
 
   NvdDeviceInfo decoder = Decoder(7, 4, 4, 0);
-  Put(decoder.displayNames[0], "Hall");
-  Put(decoder.displayNames[2], "Lobby");
+  Put(decoder.displayTitles[0], "Hall");
+  Put(decoder.displayTitles[2], "Lobby");
   decoders_.records[7] = decoder;
   EXPECT_EQ(RefreshDecoderDisplayNames(node, decoders_), 0);
   EXPECT_EQ(texts(), (std::vector<std::string>{"Hall", Tr("Display") + "2", "Lobby"}));

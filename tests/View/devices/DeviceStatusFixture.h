@@ -45,7 +45,7 @@ class SteppedWallClock : public platform::IClockSource {
   std::atomic<int64_t> wall_{0};
 };
 
-class OneDecoder : public CNvdManagerNone {
+class OneDecoder : public CNvdManager {
  public:
   NvdDeviceInfo GetDevice(int id) override { return id == decoder.id ? decoder : NvdDeviceInfo{}; }
   NvdDeviceInfo decoder;

@@ -9,7 +9,7 @@
 
 namespace tavix::test {
 
-class ListedDecoders : public CNvdManagerNone {
+class ListedDecoders : public CNvdManager {
  public:
   NvdDeviceInfo GetDevice(int id) override {
     for (const NvdDeviceInfo& d : decoders) {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,21 +58,22 @@ class NameRecorder {
 };
 
 // Decoder 7 with three configured displays, the second one named.
-class NamedDecoders : public CNvdManagerNone {
+class NamedDecoders : public CNvdManager {
  public:
   NvdDeviceInfo GetDevice(int id) override {
     NvdDeviceInfo d;
     if (id != 7) return d;
     d.id = 7;
-    d.displayCount = 3;
-    SetText(d.displayNames[1], "Lobby wall");
+    d.DisplayCount = 3;
+    SetText(d.displayTitles[1], "Lobby wall");
     return d;
   }
-  int SetDisplayName(int id, int display, const std::string& name) override {
+  int SetDisplayTitle(int id, int display, const std::string& name) override {
     names.Add(id, display, name);
-    return 0;
+    return titleResult;
   }
   NameRecorder names;
+  std::atomic<int> titleResult{0};  // what the store answers
 };
 
 // Decoder server 9 with two displays.

@@ -299,6 +299,18 @@ TEST_F(AlarmNamesTest, DisplayNamesReachTheirOwnersOnTheWorkerAndOnlyDecodersRel
   }
 }
 
+TEST_F(AlarmNamesTest, ADisplayNameTheDecoderFileDidNotTakeIsReported) {
+  decoders_->titleResult = -1;
+  script_.ClearCalls();
+  auto dlg = Dialog(7, 1);
+  dlg->List().SetItemText(1, 1, "Hall wall");
+  EXPECT_EQ(dlg->Apply(), 1);
+  Drain();
+  const std::vector<ui::ModalCall> boxes = script_.CallsOf(ModalKind::MessageBox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, Tr("Save failed!"));
+}
+
 TEST_F(AlarmNamesTest, OkWithoutChangesStoresNothingAndStillEndsWithOk) {
   auto dlg = Dialog(7, 1);
   EXPECT_EQ(dlg->Apply(), 0);

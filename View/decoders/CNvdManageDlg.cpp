@@ -1,0 +1,502 @@
+#include "View/decoders/CNvdManageDlg.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeWidgetItem>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "config/CClientConfig.h"
+#include "config/OperatorRights.h"
+#include "config/UserInfo.h"
+#include "core/INvdManageCore.h"
+#include "platform/AppMessages.h"
+#include "platform/Log.h"
+#include "platform/MessageBox.h"
+#include "ui/CSupperEdit.h"
+#include "ui/ControlIds.h"
+#include "ui/ControlUtils.h"
+#include "ui/base/CInitLanguage.h"
+#include "ui/base/FileUtils.h"
+#include "ui/kit/ReportListView.h"
+
+namespace tavix {
+namespace {
+
+using ui::CtrlKind;
+using ui::CtrlStyle;
+using D = CNvdManageDlg;
+
+constexpr int kStatic = 0xFFFF;
+constexpr int kTitleBytes = 32, kDescBytes = 256, kUserBytes = 8, kPasswordBytes = 8, kAddressBytes = 256;
+
+ui::DialogTemplate MakeTemplate() {
+  // Sized to the skin's 780 x 540 window with the dialog font.
+  ui::DialogTemplate t;
+  t.caption = "NVD Manage";
+  t.cx = 442;
+  t.cy = 284;
+  auto& c = t.controls;
+  c.push_back({kStatic, CtrlKind::GroupBox, "Device Info List", 8, 20, 426, 150, 0});
+  c.push_back({kStatic, CtrlKind::Static, "User:", 16, 35, 34, 10, 0});
+  c.push_back({D::kUserList, CtrlKind::ComboDropList, "", 52, 33, 170, 80, 0});
+  c.push_back({D::kDecoderList, CtrlKind::ReportList, "", 16, 50, 410, 112, CtrlStyle::CheckBoxes});
+  c.push_back({kStatic, CtrlKind::GroupBox, "Device Information", 8, 174, 426, 80, 0});
+  const int y0 = 188;
+  c.push_back({kStatic, CtrlKind::Static, "Title:", 16, y0 + 2, 36, 10, 0});
+  c.push_back({D::kTitle, CtrlKind::Edit, "", 54, y0, 96, 12, 0});
+  c.push_back({kStatic, CtrlKind::Static, "Desc:", 16, y0 + 18, 36, 10, 0});
+  c.push_back({D::kDesc, CtrlKind::Edit, "", 54, y0 + 16, 96, 12, 0});
+  const int x1 = 160;
+  c.push_back({kStatic, CtrlKind::Static, "IP:", x1, y0 + 2, 26, 10, 0});
+  c.push_back({D::kIp, CtrlKind::Edit, "", x1 + 28, y0, 90, 12, 0});
+  c.push_back({kStatic, CtrlKind::Static, "Port:", x1, y0 + 18, 26, 10, 0});
+  c.push_back({D::kPort, CtrlKind::Edit, "37777", x1 + 28, y0 + 16, 90, 12, 0});
+  const int x2 = 288;
+  c.push_back({kStatic, CtrlKind::Static, "User:", x2, y0 + 2, 80, 10, 0});
+  c.push_back({D::kUser, CtrlKind::Edit, "", x2 + 82, y0, 56, 12, 0});
+  c.push_back({kStatic, CtrlKind::Static, "PassWord:", x2, y0 + 18, 80, 10, 0});
+  c.push_back({D::kPassword, CtrlKind::Edit, "", x2 + 82, y0 + 16, 56, 12, CtrlStyle::Password});
+  c.push_back({kStatic, CtrlKind::Static, "Confirm Password:", x2, y0 + 34, 80, 10, 0});
+  c.push_back({D::kConfirm, CtrlKind::Edit, "", x2 + 82, y0 + 32, 56, 12, CtrlStyle::Password});
+  const int yb = y0 + 42;
+  c.push_back({D::kReset, CtrlKind::PushButton, "Reset", 16, yb, 50, 15, 0});
+  c.push_back({D::kAdd, CtrlKind::PushButton, "Add", 72, yb, 50, 15, 0});
+  c.push_back({D::kUpdate, CtrlKind::PushButton, "Update", 128, yb, 50, 15, 0});
+  c.push_back({D::kDelete, CtrlKind::PushButton, "Delete", 184, yb, 50, 15, 0});
+  c.push_back({D::kHint, CtrlKind::Static, "", 10, 264, 300, 10, CtrlStyle::NoTranslate});
+  c.push_back({D::kOk, CtrlKind::PushButton, "OK", 320, 260, 54, 16, 0});
+  c.push_back({D::kCancel, CtrlKind::PushButton, "Cancel", 380, 260, 54, 16, 0});
+  return t;
+}
+
+struct EditRule {
+  int id;
+  const char* allowed;
+  const char* refused;
+  int limit;
+  bool paste;
+  bool password;
+};
+constexpr const char* kAddressChars = "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_+./-";
+constexpr const char* kUserChars = "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_+";
+constexpr std::array<EditRule, 7> kEditRules{{
+    {D::kTitle, nullptr, "\"", kTitleBytes, true, false},
+    {D::kDesc, nullptr, "\"", kDescBytes, true, false},
+    {D::kIp, kAddressChars, nullptr, kAddressBytes, false, false},
+    {D::kPort, "1234567890", nullptr, 5, false, false},
+    {D::kUser, kUserChars, nullptr, kUserBytes, false, false},
+    {D::kPassword, kUserChars, nullptr, kPasswordBytes, false, true},
+    {D::kConfirm, kUserChars, nullptr, kPasswordBytes, false, true},
+}};
+
+struct Column {
+  const char* heading;
+  int width;
+  int format;
+};
+constexpr std::array<Column, 6> kColumns{{
+    {"No.", 50, ui::ReportListView::kFormatRight},
+    {"Title", 200, ui::ReportListView::kFormatLeft},
+    {"Desc", 180, ui::ReportListView::kFormatLeft},
+    {"IP", 120, ui::ReportListView::kFormatLeft},
+    {"Port", 80, ui::ReportListView::kFormatRight},
+    {"UserID", 100, ui::ReportListView::kFormatLeft},
+}};
+
+constexpr std::array<std::pair<int, const char*>, 12> kHints{{
+    {D::kUserList, "Please select user!"},
+    {D::kTitle, "Please input NVD title!"},
+    {D::kDesc, "Please input NVD desc!"},
+    {D::kIp, "Please input NVD IP or domain information!"},
+    {D::kPort, "Please input connect NVD device port!"},
+    {D::kUser, "Please input login NVD device user ID!"},
+    {D::kPassword, "Please input login NVD device password!"},
+    {D::kConfirm, "Please reinput login NVD device password!"},
+    {D::kReset, "Clear all input information!"},
+    {D::kAdd, "Add NVD device information!"},
+    {D::kUpdate, "Update NVD device information!"},
+    {D::kDelete, "Delete NVD device information!"},
+}};
+
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+void SetReadOnly(QWidget* widget, bool readOnly) {
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setReadOnly(readOnly);
+}
+
+}  // namespace
+
+CNvdManageDlg::CNvdManageDlg(INvdManageCore& core, CClientConfig& config, INvdManageHost& host, QWidget* parent)
+    : CSkinDialog(MakeTemplate(), parent), core_(core), config_(config), host_(host) {
+  setObjectName(QStringLiteral("CNvdManageDlg"));
+  const QSize wanted = size();
+  BindSkin(skin_, config_.NvdManage.MainSettings);
+  resize(std::max(width(), wanted.width()), std::max(height(), wanted.height()));
+  skin_.title.SetText(Tr(config_.NvdManage.Title.Text.empty() ? "NVD Manage" : config_.NvdManage.Title.Text));
+  SetDraggable(true);
+  SetDragMargins(30, 10, 10, 10);
+  BuildControls();
+  EnableItem(kDelete, false);
+  SetEditMode(kBrowse);
+}
+
+CNvdManageDlg::~CNvdManageDlg() {
+  calls_.Close();
+  ReleaseManagers();
+}
+
+void CNvdManageDlg::BuildControls() {
+  for (const EditRule& rule : kEditRules) {
+    QWidget* old = GetDlgItem(rule.id);
+    auto* edit = new CSupperEdit(this);
+    edit->setGeometry(old->geometry());
+    if (rule.password) edit->setEchoMode(QLineEdit::Password);
+    if (rule.allowed) edit->SetAllowChars(rule.allowed);
+    if (rule.refused) edit->SetRefuseChars(rule.refused);
+    edit->SetMaxByteLength(rule.limit);
+    edit->SetAllowPaste(rule.paste);
+    delete old;
+    TagControl(edit, rule.id);
+    edit->show();
+    colours_.SetCtrlColor(this, static_cast<uint32_t>(rule.id), ParseColor(config_.Ctrl_FocusColor),
+                          ParseColor(config_.Ctrl_NormalColor), ParseColor(config_.Ctrl_ReadOnlyColor));
+  }
+  if (auto* port = Item<CSupperEdit>(kPort)) {
+    port->SetDefaultText(std::to_string(kDefaultPort));
+    port->setText(QString::number(kDefaultPort));
+  }
+  if (auto* list = Item<ui::ReportListView>(kDecoderList)) {
+    while (list->GetColumnCount() > 0) list->DeleteColumn(0);
+    for (size_t i = 0; i < kColumns.size(); ++i) {
+      list->InsertColumn(static_cast<int>(i), Tr(kColumns[i].heading), kColumns[i].format, kColumns[i].width);
+    }
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    auto rgb = [](COLORREF c) {
+      return QString("rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF);
+    };
+    list->header()->setStyleSheet(QString("QHeaderView::section { color: %1; background: %2; }")
+                                      .arg(rgb(CtlTextColor()), rgb(CtlBackColor())));
+    list->header()->setSectionsClickable(true);
+    list->header()->setSortIndicatorShown(false);
+    connect(list, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item, int column) { OnListItemChanged(item, column); });
+    connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { OnListSelectionChanged(); });
+    connect(list->header(), &QHeaderView::sectionDoubleClicked, this, [this](int section) {
+      if (section == 0) ToggleAllTicked();
+    });
+  }
+  prompt_.Init(this, kHint);
+  for (const auto& [control, hint] : kHints) {
+    prompt_.SetText(control, Tr(hint));
+    if (QWidget* widget = GetDlgItem(control)) widget->installEventFilter(this);
+  }
+}
+
+bool CNvdManageDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
+    auto* control = qobject_cast<QWidget*>(watched);
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (control && control->isEnabled() && !(edit && edit->isReadOnly())) prompt_.ShowFor(control);
+  }
+  return CSkinDialog::eventFilter(watched, event);
+}
+
+std::string CNvdManageDlg::UserText(int entry) const {
+  return entry >= 0 && entry < UserCount() ? entries_[static_cast<size_t>(entry)].text : std::string();
+}
+
+CNvdManager* CNvdManageDlg::Manager(int entry) const {
+  return entry >= 0 && entry < UserCount() ? entries_[static_cast<size_t>(entry)].manager.get() : nullptr;
+}
+
+CNvdManager* CNvdManageDlg::SelectedManager() const { return Manager(GetCurSel(kUserList)); }
+
+int CNvdManageDlg::RowCount() const {
+  auto* list = Item<ui::ReportListView>(kDecoderList);
+  return list ? list->GetItemCount() : 0;
+}
+
+int CNvdManageDlg::RowDecoderId(int row) const {
+  auto* list = Item<ui::ReportListView>(kDecoderList);
+  return list ? static_cast<int>(list->GetItemData(row)) : 0;
+}
+
+void CNvdManageDlg::WaitIdle() {
+  calls_.WaitIdle();
+  QCoreApplication::processEvents();
+}
+
+void CNvdManageDlg::Reload() {
+  ++busy_;
+  mode_ = kBrowse;
+  LoadUserList();
+  FillList();
+  SetEditMode(kBrowse);
+  --busy_;
+}
+
+void CNvdManageDlg::ReleaseManagers() {
+  entries_.clear();
+  if (auto* combo = Item<QComboBox>(kUserList)) combo->clear();
+}
+
+void CNvdManageDlg::LoadUserList() {
+  auto* combo = Item<QComboBox>(kUserList);
+  ReleaseManagers();
+  auto addEntry = [this](const std::string& text, const std::string& file) {
+    UserEntry entry;
+    entry.text = text;
+    entry.file = file;
+    entry.manager = core_.MakeDecoderList();
+    entry.manager->Clear();
+    entry.manager->SetMaxDecoders(config_.DevMaxCount);
+    entry.manager->Load(file);
+    entries_.push_back(std::move(entry));
+  };
+  auto label = [](const UserInfo& user) {
+    return user.information.empty() ? user.id : user.id + " - " + user.information;
+  };
+  const UserInfo current = core_.CurrentUser();
+  if (!HasRight(RIGHT_NVD)) {
+    TAVIX_LOG_WARN("decoder list editor: the logged-in operator may not manage decoders");
+  } else if (IsSuperUserId(current.id, config_)) {
+    addEntry(config_.SUser_ID + " - " + Tr("Super Manage User"), config_.DecoderWareFile);
+    std::vector<UserInfo> users;
+    core_.ListUsers(users);
+    for (const UserInfo& user : users) {
+      if (user.id == config_.SUser_ID) continue;
+      addEntry(label(user), JoinPath(config_.OperatorFolder(user.systemdir), "decoderware.xml"));
+    }
+  } else {
+    addEntry(label(current), config_.DecoderWareFile);
+  }
+  if (combo) {
+    for (const UserEntry& entry : entries_) combo->addItem(QString::fromStdString(entry.text));
+    combo->setCurrentIndex(entries_.empty() ? -1 : 0);
+    combo->setEnabled(entries_.size() > 1);
+  }
+}
+
+int CNvdManageDlg::FillList() {
+  auto* list = Item<ui::ReportListView>(kDecoderList);
+  CNvdManager* manager = SelectedManager();
+  if (!list) return -1;
+  ++busy_;
+  list->setUpdatesEnabled(false);
+  list->DeleteAllItems();
+  if (manager != nullptr) {
+    std::vector<NvdDeviceInfo> records;
+    manager->GetDevices(records);
+    for (const NvdDeviceInfo& record : records) SetRow(record, -1);
+    SelectRow(list->GetItemCount() > 0 ? 0 : -1);
+  }
+  ticked_ = 0;
+  allTicked_ = 0;
+  EnableItem(kDelete, false);
+  list->setUpdatesEnabled(true);
+  --busy_;
+  return manager != nullptr ? 0 : -1;
+}
+
+void CNvdManageDlg::SetRow(const NvdDeviceInfo& record, int row) {
+  auto* list = Item<ui::ReportListView>(kDecoderList);
+  if (!list) return;
+  ++busy_;
+  if (row < 0) {
+    row = list->InsertItem(list->GetItemCount(), std::to_string(list->GetItemCount() + 1));
+    list->SetItemData(row, record.id);
+    list->SetCheck(row, false);
+  }
+  list->SetItemText(row, 1, FieldText(record.title));
+  list->SetItemText(row, 2, FieldText(record.desc));
+  list->SetItemText(row, 3, FieldText(record.ip));
+  list->SetItemText(row, 4, std::to_string(record.port));
+  list->SetItemText(row, 5, FieldText(record.user));
+  --busy_;
+}
+
+int CNvdManageDlg::SelectedRow() const {
+  auto* list = Item<ui::ReportListView>(kDecoderList);
+  if (!list) return -1;
+  const std::vector<int> rows = list->GetSelectedRows();
+  return rows.empty() ? -1 : rows.front();
+}
+
+void CNvdManageDlg::SelectRow(int row) {
+  auto* list = Item<ui::ReportListView>(kDecoderList);
+  if (!list) return;
+  ++busy_;
+  for (int selected : list->GetSelectedRows()) list->SetItemSelected(selected, false);
+  if (row >= 0 && row < list->GetItemCount()) {
+    list->SetItemSelected(row, true);
+    list->setCurrentItem(list->topLevelItem(row), 0, QItemSelectionModel::NoUpdate);
+    list->scrollToItem(list->topLevelItem(row));
+  }
+  --busy_;
+}
+
+void CNvdManageDlg::ClearFields() {
+  for (int id : {kTitle, kDesc, kIp, kUser, kPassword, kConfirm}) SetItemText(id, "");
+  SetItemText(kPort, std::to_string(kDefaultPort));
+}
+
+void CNvdManageDlg::FillFields() {
+  ClearFields();
+  editedRow_ = SelectedRow();
+  CNvdManager* manager = SelectedManager();
+  if (manager == nullptr || editedRow_ < 0) return;
+  const int id = RowDecoderId(editedRow_);
+  const NvdDeviceInfo record = manager->GetDevice(id);
+  if (record.id == 0 || record.id != id) return;
+  SetItemText(kTitle, FieldText(record.title));
+  SetItemText(kDesc, FieldText(record.desc));
+  SetItemText(kIp, FieldText(record.ip));
+  SetItemText(kPort, std::to_string(record.port));
+  SetItemText(kUser, FieldText(record.user));
+  SetItemText(kPassword, FieldText(record.password));
+  SetItemText(kConfirm, FieldText(record.password));
+}
+
+void CNvdManageDlg::SetEditMode(int mode) {
+  mode_ = mode;
+  const bool editing = mode != kBrowse;
+  if (mode == kAdding) ClearFields();
+  SetItemText(kAdd, Tr(mode == kAdding ? "Save" : "Add"));
+  SetItemText(kUpdate, Tr(mode == kUpdating ? "Save" : "Update"));
+  ShowItem(kReset, editing);
+  EnableItem(kAdd, mode != kUpdating);
+  EnableItem(kUpdate, mode != kAdding && SelectedRow() >= 0);
+  EnableItem(kDelete, mode == kBrowse && ticked_ > 0);
+  for (int id : {kTitle, kDesc, kIp, kPort, kUser, kPassword, kConfirm}) SetReadOnly(GetDlgItem(id), !editing);
+  if (editing) {
+    if (auto* title = Item<QLineEdit>(kTitle)) {
+      title->setFocus();
+      title->selectAll();
+    }
+  } else if (QWidget* list = GetDlgItem(kDecoderList)) {
+    list->setFocus();
+  }
+}
+
+void CNvdManageDlg::OnAdd() {
+  if (mode_ == kAdding) {
+    if (Commit() == 0) {
+      SetEditMode(kBrowse);
+      FillFields();
+    }
+    return;
+  }
+  SetEditMode(kAdding);
+}
+
+void CNvdManageDlg::OnUpdate() {
+  if (mode_ == kUpdating) {
+    if (Commit() == 0) {
+      SetEditMode(kBrowse);
+      FillFields();
+    }
+    return;
+  }
+  SetEditMode(kUpdating);
+}
+
+void CNvdManageDlg::OnReset() {
+  SetEditMode(kBrowse);
+  FillFields();
+}
+
+void CNvdManageDlg::OnDelete() {
+  SetEditMode(kBrowse);
+  DeleteChecked();
+}
+
+void CNvdManageDlg::OnOk() {
+  SetEditMode(kBrowse);
+  if (SaveAll() != 0 && !entries_.empty()) return;  // a write failed (shown): the lists stay
+  ReleaseManagers();
+  EndDialog(platform::IDOK);
+}
+
+void CNvdManageDlg::OnCancelButton() {
+  ReleaseManagers();
+  EndDialog(platform::IDCANCEL);
+}
+
+void CNvdManageDlg::OnCommand(int id, int code) {
+  if (id == kUserList && code == kSelChange) {
+    ++busy_;
+    SetEditMode(kBrowse);
+    FillList();
+    FillFields();
+    --busy_;
+    return;
+  }
+  if (code != kClicked) return;
+  switch (id) {
+    case kAdd: OnAdd(); break;
+    case kUpdate: OnUpdate(); break;
+    case kReset: OnReset(); break;
+    case kDelete: OnDelete(); break;
+    case kOk: OnOk(); break;
+    case kCancel:
+    case ids::nvdmanage::kClose: OnCancelButton(); break;
+    default: break;
+  }
+}
+
+void CNvdManageDlg::RecountTicked() {
+  auto* list = Item<ui::ReportListView>(kDecoderList);
+  ticked_ = 0;
+  for (int row = 0; list && row < list->GetItemCount(); ++row) ticked_ += list->GetCheck(row) ? 1 : 0;
+}
+
+void CNvdManageDlg::OnListItemChanged(QTreeWidgetItem* /*item*/, int column) {
+  if (busy_ > 0 || column != 0) return;
+  const int before = ticked_;
+  RecountTicked();
+  if (before == ticked_) return;  // a text change, not a tick
+  SetEditMode(kBrowse);
+  FillFields();
+  EnableItem(kDelete, ticked_ > 0);
+}
+
+void CNvdManageDlg::OnListSelectionChanged() {
+  if (busy_ > 0) return;
+  SetEditMode(kBrowse);
+  FillFields();
+  EnableItem(kDelete, ticked_ > 0);
+}
+
+void CNvdManageDlg::ToggleAllTicked() {
+  auto* list = Item<ui::ReportListView>(kDecoderList);
+  if (!list) return;
+  allTicked_ = allTicked_ == 0 ? 1 : 0;
+  ++busy_;
+  for (int row = 0; row < list->GetItemCount(); ++row) list->SetCheck(row, allTicked_ != 0);
+  --busy_;
+  ticked_ = allTicked_ != 0 ? list->GetItemCount() : 0;
+  EnableItem(kDelete, ticked_ > 0 && mode_ == kBrowse);
+}
+
+void CNvdManageDlg::ShowWarning(const std::string& text) {
+  QWidget* focus = focusWidget();
+  const bool allowed = platform::PopupsAllowed();
+  platform::SetPopupsAllowed(false);
+  ShowMessage(text, platform::MB_OK | platform::MB_ICONINFORMATION);
+  platform::SetPopupsAllowed(allowed);
+  if (focus) focus->setFocus();
+}
+
+void CNvdManageDlg::Notice(const std::string& text) { host_.PopupNotice(Tr("Prompt:"), text); }
+
+}  // namespace tavix

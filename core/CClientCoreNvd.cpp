@@ -1,0 +1,77 @@
+// The core's network decoder managers: its own, and the ones the decoder list editor
+// makes for the operators' lists. Each calls the core's SDK table, resolves names through
+// the core's host probe and tells the alarm-linked video output about logins and removals.
+#include <memory>
+
+#include "core/CClientCore.h"
+#include "config/CClientConfig.h"
+#include "core/HostProbe.h"
+#include "platform/Clock.h"
+#include "ui/base/AddressText.h"
+
+namespace tavix {
+
+namespace {
+
+constexpr int kDecoderProbeWaitMs = 3000;
+
+class CHostProbeNvdResolver : public INvdHostResolver {
+ public:
+  explicit CHostProbeNvdResolver(IHostProbe& probe) : probe_(probe) {}
+  std::vector<std::string> Resolve(const std::string& host) override { return probe_.Resolve(host); }
+  bool Connect(const std::string& address, uint16_t port, std::string& localAddress) override {
+    localAddress.clear();
+    if (!probe_.Probe(address, port, kDecoderProbeWaitMs)) return false;
+    localAddress = GetLocalAddressFor(address, port);
+    return true;
+  }
+
+ private:
+  IHostProbe& probe_;
+};
+
+class CNvdManageView : public INvdManageCore {
+ public:
+  explicit CNvdManageView(CClientCore& core) : core_(core) {}
+  CNvdManager& Decoders() override { return core_.Decoders(); }
+  std::unique_ptr<CNvdManager> MakeDecoderList() override { return core_.MakeDecoderList(); }
+  int LoginDecoder(int id) override { return core_.LoginDecoder(id); }
+  int LogoutDecoderRecord(const NvdDeviceInfo& decoder) override { return core_.LogoutDecoderByRecord(decoder); }
+  UserInfo CurrentUser() override { return core_.CurrentUser(); }
+  int ListUsers(std::vector<UserInfo>& out) override { return core_.ListUsers(out); }
+  void WriteOperationLog(const std::string& text) override {
+    const int64_t now = platform::WallTime();
+    core_.WriteAppLog(0, 2, text, "", 0, 0, 0, 0, now, now, now);
+  }
+
+ private:
+  CClientCore& core_;
+};
+
+}  // namespace
+
+std::unique_ptr<INvdManageCore> CClientCore::MakeNvdManageView() { return std::make_unique<CNvdManageView>(*this); }
+
+void CClientCore::PrepareDecoderManager(CNvdManager& manager) {
+  if (!nvdResolver_) {
+    nvdResolver_ = std::make_unique<CHostProbeNvdResolver>(parts_.hostProbe ? *parts_.hostProbe : SystemHostProbe());
+  }
+  manager.SetSdk(NvdSdkApiFrom(sdk_.api()));
+  manager.SetResolver(*nvdResolver_);
+  manager.SetProgramFolder(config_.ProgramDir);
+  NvdManagerHooks hooks;
+  hooks.decoderLoggedIn = [this](int id) { alarmLinkVideoOutput_.OnDecoderLogin(id); };
+  hooks.decoderRemoved = [this](int id) { alarmLinkVideoOutput_.OnDecoderRemoved(id); };
+  manager.SetHooks(std::move(hooks));
+}
+
+std::unique_ptr<CNvdManager> CClientCore::MakeDecoderList() {
+  auto manager = std::make_unique<CNvdManager>();
+  PrepareDecoderManager(*manager);
+  manager->SetMaxDecoders(config_.DevMaxCount);
+  return manager;
+}
+
+int CClientCore::SaveDecoders() { return decoders_.Save(); }
+
+}  // namespace tavix
