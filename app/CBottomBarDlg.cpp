@@ -358,10 +358,7 @@ void CBottomBarDlg::ShowDecodeCardManageDlg() {
 
 CDecodeCardManageDlg* CBottomBarDlg::DecodeCardManageDialog() const { return decodeCardManage_.data(); }
 void CBottomBarDlg::ShowNvdManageDlg() {
-  if (!windowMakers_.nvdManage) {
-    ShowManaged(kNvdManage, HasRight(RIGHT_NVD));
-    return;
-  }
+  if (!windowMakers_.nvdManage) return NotMade(kManagedSpecs[kNvdManage].className);
   if (!HasRight(RIGHT_NVD)) {
     Refused(kManagedSpecs[kNvdManage].className);
     return;

@@ -163,38 +163,6 @@ TEST_F(BottomBarTest, SplitModesFollowTheGridsWindowCount) {
   }
 }
 
-TEST_F(BottomBarTest, EachWindowNotBuiltYetIsMadeOnceCentredAndSaysSo) {
-  using M = CBottomBarDlg::Managed;
-  struct Case {
-    void (CBottomBarDlg::*show)();
-    M which;
-    const char* name;
-  } cases[] = {
-      {&CBottomBarDlg::ShowNvdManageDlg, M::kNvdManage, "CNvdManageDlg"},
-  };
-  CBottomBarDlg& bb = MakeBar();
-  LoginSuperUser();
-  QRect work;
-  ASSERT_EQ(GetMonitorWorkArea(&mainWindow, work), 0);
-  for (const Case& c : cases) {
-    EXPECT_EQ(bb.ManagedDialog(c.which), nullptr) << c.name;
-    (bb.*c.show)();
-    NotBuiltYetDlg* dialog = bb.ManagedDialog(c.which);
-    ASSERT_NE(dialog, nullptr) << c.name;
-    EXPECT_EQ(dialog->objectName().toStdString(), c.name);
-    EXPECT_EQ(dialog->Line(), test::Translated(NotBuiltYetDlg::kLine)) << c.name;
-    EXPECT_TRUE(dialog->isVisible()) << c.name;
-    EXPECT_TRUE(dialog->isWindow()) << c.name;
-    EXPECT_EQ(dialog->pos(), CenteredTopLeft(work, dialog->size())) << c.name;
-    dialog->hide();
-    (bb.*c.show)();
-    EXPECT_EQ(bb.ManagedDialog(c.which), dialog) << c.name;
-    EXPECT_EQ(bb.Made(c.which), 1) << c.name;
-    EXPECT_EQ(dialog->reloads, 2) << c.name;
-    EXPECT_TRUE(dialog->isVisible()) << c.name;
-  }
-}
-
 // A window that is built comes only from the bar's maker: without one nothing opens, and
 // never a stand-in under its name.
 TEST_F(BottomBarTest, ABuiltWindowWithoutItsMakerOpensNothing) {
