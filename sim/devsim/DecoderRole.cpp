@@ -1,5 +1,6 @@
 #include "sim/devsim/DecoderRole.h"
 
+#include <pthread.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -216,6 +217,7 @@ void DecoderRole::Stop() {
 int64_t DecoderRole::Now() const { return options_.clockMs ? options_.clockMs() : platform::MonotonicMs(); }
 
 void DecoderRole::Run() {
+  pthread_setname_np(pthread_self(), "nvd-clock");
   while (!stop_.Wait(kStepMs)) Update();
 }
 

@@ -1,5 +1,7 @@
 #include "sim/devsim/DecoderSource.h"
 
+#include <pthread.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
@@ -69,6 +71,7 @@ void DecoderSource::Stop() {
 }
 
 void DecoderSource::Connect() {
+  pthread_setname_np(pthread_self(), "nvd-connect");
   EnsureLibrary();
   int32_t error = 0;
   const int32_t login =

@@ -459,12 +459,20 @@ TEST_F(DecoderTest, SourcesBeyondCapacityReportDecodingAbility) {
   EXPECT_NE(role.Snapshot(0).panes[2].state, nvd::kChannelOverCapacity);
 }
 
-TEST_F(DecoderTest, TalkOptionAnswersOnADecoder) {
+TEST_F(DecoderTest, TalkWorksOnADecoder) {
   EXPECT_EQ(NetSdk_SetTalkOption(big_, 1, nullptr), 1);
   std::vector<uint8_t> formats(4932);
   uint32_t length = 0;
   ASSERT_EQ(NetSdk_GetDevConfig(big_, 9, formats.data(), 4932, &length, 1000), 1);
-  EXPECT_GE(devproto::ReadU32(formats.data()), 1u);
+  ASSERT_GE(devproto::ReadU32(formats.data()), 1u);
+  // The bridge's decoder side: its first format, then a talk that starts and stops.
+  ASSERT_EQ(NetSdk_SetTalkOption(big_, 2, formats.data() + 4), 1);
+  const int32_t talk = NetSdk_StartTalk(big_, [](int32_t, const uint8_t*, uint32_t, uint8_t, intptr_t) {}, 0);
+  ASSERT_GT(talk, 0);
+  EXPECT_EQ(set_->server(kBigDecoder).talk().activeTalks(), 1u);
+  EXPECT_EQ(set_->server(kBigDecoder).talk().lastFormat(),
+            std::vector<uint8_t>(formats.begin() + 4, formats.begin() + 4 + 76));
+  EXPECT_EQ(NetSdk_StopTalk(talk), 1);
 }
 
 }  // namespace
