@@ -281,17 +281,29 @@ std::optional<SourceSpec> DecoderRole::WantedLocked(int channel) const {
 void DecoderRole::ReconcileLocked(Changes* changes) {
   std::vector<std::optional<SourceSpec>> wanted(channels_.size());
   int decoding = 0;
+  const int64_t real = platform::MonotonicMs();
   for (size_t i = 0; i < channels_.size(); ++i) {
     Channel& c = channels_[i];
     wanted[i] = WantedLocked(static_cast<int>(i));
-    if (c.source && (!wanted[i] || !(c.source->spec() == *wanted[i]))) {
+    // A source without signal for the silence time is tried again.
+    const bool retry = c.source && c.counted && real - c.noSignalMs >= silenceMs_ &&
+                       c.source->state(real, silenceMs_) == DecoderSource::State::NoSignal;
+    if (c.source && (retry || !wanted[i] || !(c.source->spec() == *wanted[i]))) {
       changes->retired.push_back(std::move(c.source));
       c.source.reset();
     }
     if (c.source) ++decoding;
-    if (c.source && !c.counted && c.source->state() == DecoderSource::State::NoSignal) {
-      c.counted = true;
-      ++noSignal_;
+    if (c.source) {
+      const bool silent = c.source->state(real, silenceMs_) == DecoderSource::State::NoSignal;
+      if (silent && !c.counted) {
+        c.counted = true;
+        c.noSignalMs = real;
+        ++noSignal_;
+        TAVIX_LOG_WARN("decoder: decode channel " + std::to_string(i + 1) + ": no signal from " +
+                       c.source->spec().Label());
+      } else if (!silent) {
+        c.counted = false;  // pictures came again
+      }
     }
   }
   bool waiting = false;
@@ -328,7 +340,7 @@ int32_t DecoderRole::StateLocked(int channel) const {
   const Channel& c = channels_[static_cast<size_t>(channel)];
   if (c.waiting) return nvd::kChannelOverCapacity;
   if (!c.source) return WantedLocked(channel) ? nvd::kChannelNoSignal : nvd::kChannelIdle;
-  switch (c.source->state()) {
+  switch (c.source->state(platform::MonotonicMs(), silenceMs_)) {
     case DecoderSource::State::Connecting: return nvd::kChannelConnecting;
     case DecoderSource::State::Decoding: return nvd::kChannelDecoding;
     case DecoderSource::State::NoSignal: return nvd::kChannelNoSignal;
@@ -739,6 +751,11 @@ uint64_t DecoderRole::noSignalCount() {
 int DecoderRole::decodingSources() {
   std::lock_guard<std::mutex> lock(mutex_);
   return static_cast<int>(std::count_if(channels_.begin(), channels_.end(), [](const Channel& c) { return c.source != nullptr; }));
+}
+
+void DecoderRole::SetSilenceMs(int ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  silenceMs_ = std::max(50, ms);
 }
 
 void DecoderRole::SetCapacity(int capacity) {

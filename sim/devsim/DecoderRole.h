@@ -12,7 +12,10 @@
 // the role's clock (injectable), applied by Update, which a thread of the role calls every
 // 100 ms and every read calls first. At most `capacity` sources decode at once; a channel
 // beyond it waits, and the role reports the decoding ability used up (1) when the first
-// channel starts waiting and restored (0) when none waits any more.
+// channel starts waiting and restored (0) when none waits any more. A source without a
+// picture for the silence time shows "no signal" (counted once) and is tried again, by a
+// new login, after as long again; these times run on the real monotonic clock, as the
+// pictures do.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -87,6 +90,8 @@ class DecoderRole {
   uint64_t noSignalCount();
   int decodingSources();
   void SetCapacity(int capacity);
+  static constexpr int kDefaultSilenceMs = 5000;
+  void SetSilenceMs(int ms);
   // Applies the tour steps due at the clock's time.
   void Update();
 
@@ -105,6 +110,7 @@ class DecoderRole {
     std::shared_ptr<DecoderSource> source;
     bool waiting = false;
     bool counted = false;  // the source's failure was counted
+    int64_t noSignalMs = 0;  // when it was counted (monotonic)
     std::optional<SourceSpec> refused;  // a source refused (not loopback), logged and counted once
   };
   struct Output {
@@ -149,6 +155,7 @@ class DecoderRole {
   std::vector<Output> outputs_;                     // guarded by mutex_
   devproto::nvd::DecoderConfig config_{};           // guarded by mutex_
   int capacity_ = 0;                                // guarded by mutex_
+  int silenceMs_ = kDefaultSilenceMs;               // guarded by mutex_
   bool reported_ = false;                           // guarded by mutex_
   uint64_t noSignal_ = 0;                           // guarded by mutex_
   bool stopped_ = false;                            // guarded by mutex_

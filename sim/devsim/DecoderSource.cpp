@@ -12,6 +12,7 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 
+#include "platform/Clock.h"
 #include "platform/Log.h"
 #include "sdk/devproto/StreamFrame.h"
 #include "sdk/netsdk/NetSdk.h"
@@ -39,7 +40,7 @@ std::string SourceSpec::Label() const {
   return address + ":" + std::to_string(port) + " CH" + std::to_string(channel + 1) + (stream ? " EXTRA" : " MAIN");
 }
 
-DecoderSource::DecoderSource(SourceSpec spec) : spec_(std::move(spec)) {
+DecoderSource::DecoderSource(SourceSpec spec) : spec_(std::move(spec)), lastMs_(platform::MonotonicMs()) {
   thread_ = std::thread([this] { Connect(); });
 }
 
@@ -132,8 +133,15 @@ void DecoderSource::Decode(const uint8_t* data, uint32_t length) {
     av_frame_unref(latest_);
     av_frame_move_ref(latest_, decoded_);
     ++frames_;
+    lastMs_ = platform::MonotonicMs();
     state_ = State::Decoding;
   }
+}
+
+DecoderSource::State DecoderSource::state(int64_t nowMs, int silenceMs) const {
+  const State s = state_.load();
+  if (s != State::NoSignal && nowMs - lastMs_.load() > silenceMs) return State::NoSignal;
+  return s;
 }
 
 bool DecoderSource::Draw(uint8_t* rgb, int stride, int width, int height) {

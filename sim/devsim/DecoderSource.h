@@ -4,7 +4,9 @@
 // latest picture. A thread of its own logs in and starts the stream, so that the decoder
 // answers at once; the decoding runs on the library's stream thread. A failed login or
 // stream leaves the source in "no signal". Stop (or the destructor) ends everything and
-// joins the thread; after it no stream call reaches the source any more.
+// joins the thread; after it no stream call reaches the source any more. A source that
+// gives no picture for the silence time (from its start or its last picture) counts as
+// "no signal" until pictures come again.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -42,7 +44,8 @@ class DecoderSource {
 
   void Stop();
   const SourceSpec& spec() const { return spec_; }
-  State state() const { return state_.load(); }
+  // At monotonic time `nowMs` (the real clock: pictures come in real time).
+  State state(int64_t nowMs, int silenceMs) const;
   uint32_t frames() const { return frames_.load(); }
   // Scales the latest picture into an RGB24 area; false when there is none yet.
   bool Draw(uint8_t* rgb, int stride, int width, int height);
@@ -55,6 +58,7 @@ class DecoderSource {
   const SourceSpec spec_;
   std::atomic<State> state_{State::Connecting};
   std::atomic<uint32_t> frames_{0};
+  std::atomic<int64_t> lastMs_;  // the start, then the last picture (monotonic)
   std::atomic<bool> stop_{false};
   std::thread thread_;
 

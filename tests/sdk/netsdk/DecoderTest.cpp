@@ -339,6 +339,28 @@ TEST_F(DecoderTest, FailingSourceShowsNoSignalAndIsCounted) {
   Save(role, 1, "small_output1_no_signal");
 }
 
+TEST_F(DecoderTest, LostStreamShowsNoSignalThenComesBack) {
+  DecoderRole& role = Role(kSmallDecoder);
+  auto entry = EntryFor(0, 0);
+  ASSERT_EQ(NetSdk_QueryDecodeChannel(small_, 0, &entry, 1000), 1);
+  ASSERT_EQ(WaitDecoded(kSmallDecoder, 0, 0).panes[0].state, nvd::kChannelDecoding);
+  role.SetSilenceMs(400);
+  set_->server(0).live().DropChannelLinks(0);
+  auto waitState = [&](int32_t state) {
+    for (int i = 0; i < kWaitMs / 20; ++i) {
+      if (role.Snapshot(0).panes[0].state == state) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitState(nvd::kChannelNoSignal));
+  EXPECT_EQ(role.noSignalCount(), 1u);
+  Save(role, 0, "small_output0_stream_lost");
+  // Tried again after the silence time: a new login, pictures again.
+  EXPECT_TRUE(waitState(nvd::kChannelDecoding));
+  EXPECT_EQ(role.noSignalCount(), 1u);
+}
+
 TEST_F(DecoderTest, TourOfTwoPicturesAlternatesAtItsInterval) {
   DecoderRole& role = Role(kBigDecoder);
   const uint8_t quad[] = {0, 1, 2, 3};
