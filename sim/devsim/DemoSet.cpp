@@ -184,7 +184,12 @@ std::string DemoSet::DeviceListXml() {
   doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\""));
   tinyxml2::XMLElement* root = doc.NewElement("Organization");
   root->SetAttribute("grade", "1");
-  root->SetAttribute("MaxDeviceId", static_cast<int>(1000 + devices_.size()));
+  // The highest id written (decoders, left out, keep their places in the numbering).
+  size_t last = 0;
+  for (size_t i = 0; i < devices_.size(); ++i) {
+    if (devices_[i].profile.decodeChannels == 0) last = i + 1;
+  }
+  root->SetAttribute("MaxDeviceId", static_cast<int>(1000 + last));
   doc.InsertEndChild(root);
   for (size_t i = 0; i < devices_.size(); ++i) {
     const DemoDevice& d = devices_[i];

@@ -74,6 +74,7 @@ TEST(DecoderRoleTest, DecodersJoinTheDemoSetButNotItsDeviceList) {
   for (size_t at = list.find("<Device "); at != std::string::npos; at = list.find("<Device ", at + 1)) ++count;
   EXPECT_EQ(count, 3u);
   EXPECT_EQ(list.find("NVD"), std::string::npos);
+  EXPECT_NE(list.find("MaxDeviceId=\"1003\""), std::string::npos);
   set.Stop();
 }
 
