@@ -254,32 +254,32 @@ void DecoderRole::AdvanceLocked(int64_t now) {
   }
 }
 
-std::optional<SourceSpec> DecoderRole::WantedLocked(int channel) const {
+std::optional<SourceTarget> DecoderRole::WantedLocked(int channel) const {
   const Channel& c = channels_[static_cast<size_t>(channel)];
-  SourceSpec spec;
+  SourceTarget target;
   if (c.tour.running && TourCount(c.tourBlock) > 0) {
     const nvd::DecodeTourEntry& e = TourEntry(c.tourBlock, std::min(c.tour.index, TourCount(c.tourBlock) - 1));
-    spec.address = Field(e.address, sizeof e.address);
-    spec.port = static_cast<uint16_t>(e.port);
-    spec.channel = e.channel - 1;
-    spec.stream = e.stream;
-    spec.user = Field(e.user, sizeof e.user);
-    spec.password = Field(e.password, sizeof e.password);
+    target.address = Field(e.address, sizeof e.address);
+    target.port = static_cast<uint16_t>(e.port);
+    target.channel = e.channel - 1;
+    target.stream = e.stream;
+    target.user = Field(e.user, sizeof e.user);
+    target.password = Field(e.password, sizeof e.password);
   } else if (c.entry.enable == 1) {
-    spec.address = Field(c.entry.address, sizeof c.entry.address);
-    spec.port = c.entry.port;
-    spec.channel = c.entry.channel;
-    spec.stream = c.entry.stream;
-    spec.user = Field(c.entry.user, sizeof c.entry.user);
-    spec.password = Field(c.entry.password, sizeof c.entry.password);
+    target.address = Field(c.entry.address, sizeof c.entry.address);
+    target.port = c.entry.port;
+    target.channel = c.entry.channel;
+    target.stream = c.entry.stream;
+    target.user = Field(c.entry.user, sizeof c.entry.user);
+    target.password = Field(c.entry.password, sizeof c.entry.password);
   } else {
     return std::nullopt;
   }
-  return spec;
+  return target;
 }
 
 void DecoderRole::ReconcileLocked(Changes* changes) {
-  std::vector<std::optional<SourceSpec>> wanted(channels_.size());
+  std::vector<std::optional<SourceTarget>> wanted(channels_.size());
   int decoding = 0;
   const int64_t real = platform::MonotonicMs();
   for (size_t i = 0; i < channels_.size(); ++i) {
@@ -288,7 +288,7 @@ void DecoderRole::ReconcileLocked(Changes* changes) {
     // A source without signal for the silence time is tried again.
     const bool retry = c.source && c.counted && real - c.noSignalMs >= silenceMs_ &&
                        c.source->state(real, silenceMs_) == DecoderSource::State::NoSignal;
-    if (c.source && (retry || !wanted[i] || !(c.source->spec() == *wanted[i]))) {
+    if (c.source && (retry || !wanted[i] || !(c.source->target() == *wanted[i]))) {
       changes->retired.push_back(std::move(c.source));
       c.source.reset();
     }
@@ -300,7 +300,7 @@ void DecoderRole::ReconcileLocked(Changes* changes) {
         c.noSignalMs = real;
         ++noSignal_;
         TAVIX_LOG_WARN("decoder: decode channel " + std::to_string(i + 1) + ": no signal from " +
-                       c.source->spec().Label());
+                       c.source->target().Label());
       } else if (!silent) {
         c.counted = false;  // pictures came again
       }
@@ -669,7 +669,7 @@ DecoderRole::Picture DecoderRole::Snapshot(int output) {
         pane.state = StateLocked(ch);
         const auto& source = channels_[ch].source;
         if (source) {
-          pane.source = source->spec().Label();
+          pane.source = source->target().Label();
           pane.frames = source->frames();
           sources[static_cast<size_t>(i)] = source;
         } else if (auto wanted = WantedLocked(ch)) {

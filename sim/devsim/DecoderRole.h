@@ -51,7 +51,7 @@ class DecoderRole {
   // A pane of an output picture as a test reads it.
   struct Pane {
     int decodeChannel = -1;  // -1: none
-    std::string source;      // SourceSpec::Label, empty without a source
+    std::string source;      // SourceTarget::Label, empty without a source
     int32_t state = devproto::nvd::kChannelIdle;
     uint32_t frames = 0;     // pictures decoded from the source so far
     int x = 0, y = 0, width = 0, height = 0;
@@ -111,7 +111,7 @@ class DecoderRole {
     bool waiting = false;
     bool counted = false;  // the source's failure was counted
     int64_t noSignalMs = 0;  // when it was counted (monotonic)
-    std::optional<SourceSpec> refused;  // a source refused (not loopback), logged and counted once
+    std::optional<SourceTarget> refused;  // a source refused (not loopback), logged and counted once
   };
   struct Output {
     int panes = 4;
@@ -138,7 +138,7 @@ class DecoderRole {
   devproto::ResultCode Handle(const devproto::Packet& request, std::vector<uint8_t>* body, Changes* changes);
   // mutex_ held:
   void AdvanceLocked(int64_t now);
-  std::optional<SourceSpec> WantedLocked(int channel) const;
+  std::optional<SourceTarget> WantedLocked(int channel) const;
   void ReconcileLocked(Changes* changes);
   Layout LayoutLocked(int output, int64_t now) const;
   int32_t StateLocked(int channel) const;

@@ -36,11 +36,11 @@ constexpr int kRowPad = 64;
 
 }  // namespace
 
-std::string SourceSpec::Label() const {
+std::string SourceTarget::Label() const {
   return address + ":" + std::to_string(port) + " CH" + std::to_string(channel + 1) + (stream ? " EXTRA" : " MAIN");
 }
 
-DecoderSource::DecoderSource(SourceSpec spec) : spec_(std::move(spec)), lastMs_(platform::MonotonicMs()) {
+DecoderSource::DecoderSource(SourceTarget target) : target_(std::move(target)), lastMs_(platform::MonotonicMs()) {
   thread_ = std::thread([this] { Connect(); });
 }
 
@@ -76,9 +76,9 @@ void DecoderSource::Connect() {
   EnsureLibrary();
   int32_t error = 0;
   const int32_t login =
-      NetSdk_Login(spec_.address.c_str(), spec_.port, spec_.user.c_str(), spec_.password.c_str(), nullptr, &error);
+      NetSdk_Login(target_.address.c_str(), target_.port, target_.user.c_str(), target_.password.c_str(), nullptr, &error);
   if (login <= 0) {
-    TAVIX_LOG_WARN("decoder: no signal from " + spec_.Label() + ": login failed (" + std::to_string(error) + ")");
+    TAVIX_LOG_WARN("decoder: no signal from " + target_.Label() + ": login failed (" + std::to_string(error) + ")");
     state_ = State::NoSignal;
     return;
   }
@@ -87,9 +87,9 @@ void DecoderSource::Connect() {
     login_ = login;
   }
   if (stop_) return;
-  const int32_t play = NetSdk_StartRealPlay(login, spec_.channel, 0, spec_.stream ? 3 : 0);
+  const int32_t play = NetSdk_StartRealPlay(login, target_.channel, 0, target_.stream ? 3 : 0);
   if (play <= 0) {
-    TAVIX_LOG_WARN("decoder: no signal from " + spec_.Label() + ": the stream did not start (" +
+    TAVIX_LOG_WARN("decoder: no signal from " + target_.Label() + ": the stream did not start (" +
                    std::to_string(NetSdk_GetLastError()) + ")");
     state_ = State::NoSignal;
     return;

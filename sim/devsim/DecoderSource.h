@@ -21,14 +21,14 @@ struct SwsContext;
 
 namespace tavix::devsim {
 
-struct SourceSpec {
+struct SourceTarget {
   std::string address;  // dotted IPv4
   uint16_t port = 0;
   int channel = 0;      // from 0
   int stream = 0;       // 0 main, non-zero extra
   std::string user;
   std::string password;
-  bool operator==(const SourceSpec&) const = default;
+  bool operator==(const SourceTarget&) const = default;
   // "127.0.0.1:40001 CH2 MAIN": what a pane shows (no credentials).
   std::string Label() const;
 };
@@ -37,13 +37,13 @@ class DecoderSource {
  public:
   enum class State { Connecting, Decoding, NoSignal };
 
-  explicit DecoderSource(SourceSpec spec);
+  explicit DecoderSource(SourceTarget target);
   ~DecoderSource();
   DecoderSource(const DecoderSource&) = delete;
   DecoderSource& operator=(const DecoderSource&) = delete;
 
   void Stop();
-  const SourceSpec& spec() const { return spec_; }
+  const SourceTarget& target() const { return target_; }
   // At monotonic time `nowMs` (the real clock: pictures come in real time).
   State state(int64_t nowMs, int silenceMs) const;
   uint32_t frames() const { return frames_.load(); }
@@ -55,7 +55,7 @@ class DecoderSource {
   void Connect();
   void Decode(const uint8_t* data, uint32_t length);
 
-  const SourceSpec spec_;
+  const SourceTarget target_;
   std::atomic<State> state_{State::Connecting};
   std::atomic<uint32_t> frames_{0};
   std::atomic<int64_t> lastMs_;  // the start, then the last picture (monotonic)
