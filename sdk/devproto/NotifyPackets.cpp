@@ -9,7 +9,8 @@ namespace {
 bool IsMaskKind(uint8_t k) { return k >= kind::kMotion && k <= kind::kSoundDetect; }
 
 bool HasDeviceMessage(uint8_t k) {
-  return (k >= kind::kExternalAlarm && k <= kind::kDiskError) || k == kind::kEncoderAlarm;
+  return (k >= kind::kExternalAlarm && k <= kind::kDiskError) || k == kind::kEncoderAlarm ||
+         k == kind::kDecodeAbility;
 }
 
 Result<AlarmReport> CheckReport(AlarmReport r) {

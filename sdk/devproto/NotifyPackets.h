@@ -23,6 +23,8 @@ inline constexpr uint8_t kSoundDetect = 5;
 inline constexpr uint8_t kDiskFull = 6;
 inline constexpr uint8_t kDiskError = 7;
 inline constexpr uint8_t kEncoderAlarm = 10;
+// A decoder's decoding ability (message 8463): one byte, 1 = used up, 0 = restored.
+inline constexpr uint8_t kDecodeAbility = 15;
 inline constexpr uint8_t kAlarmOutputs = 155;
 inline constexpr uint8_t kTalkAudio = 156;
 }  // namespace kind

@@ -115,6 +115,9 @@ bool ReplyNamesRequest(const Packet& request, const Packet& reply) {
       return same(12, 16);
     case cmd::kNamesReply:
       return same(8, 9);
+    case cmd::kDecoder:
+      // A device without decoder operations refuses with a bare packet.
+      return same(8, 24) || (reply.result() != ResultCode::Ok && reply.U8(8) == 0);
     default:
       return true;
   }

@@ -66,7 +66,8 @@ inline constexpr uint8_t kPlayStop = 0xC9;
 inline constexpr uint8_t kPlaySeek = 0xCA;
 inline constexpr uint8_t kPlayPace = 0xCC;
 inline constexpr uint8_t kPlayData = 0xBB;
-inline constexpr uint8_t kDdnsQuery = 0xE8;  // DDNS server: request and reply
+inline constexpr uint8_t kDdnsQuery = 0xE8;
+inline constexpr uint8_t kDecoder = 0xD4;  // network decoder operations: request and reply  // DDNS server: request and reply
 }  // namespace cmd
 
 // Byte 2 of every TCP reply.

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "sdk/devproto/ConfigPackets.h"
+#include "sdk/devproto/DecoderRecords.h"
 #include "sdk/devproto/JsonConfigNames.h"
 #include "sdk/devproto/NotifyPackets.h"
 #include "sdk/devproto/WireText.h"
@@ -395,6 +396,12 @@ int32_t NetSdk_Ordinal85(int32_t login) {
                                        devproto::kind::kDiskError,     devproto::kind::kEncoderAlarm};
   for (uint8_t kind : kKinds) {
     const int32_t code = session->Send(devproto::EncodeSubscribe(devproto::Subscription{kind, false}));
+    if (code != NETSDK_NOERROR) return Fail(code);
+  }
+  // A decoder also reports its decoding ability (message 8463).
+  if (session->loginReply().summary.deviceType == devproto::nvd::kDeviceType) {
+    const int32_t code =
+        session->Send(devproto::EncodeSubscribe(devproto::Subscription{devproto::kind::kDecodeAbility, false}));
     if (code != NETSDK_NOERROR) return Fail(code);
   }
   return Done();

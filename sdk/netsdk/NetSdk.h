@@ -383,9 +383,15 @@ NETSDK_API int32_t NetSdk_QueryDdnsAddress(const char* server, uint16_t port, co
 // ---- Network decoders (NetSdkDecoder.cpp) ----
 // Records by size: 168-byte decoder description (int32 TV-output count at byte 64, decode-
 // channel count at 68); 248-byte decode-channel entry; 3,996-byte TV-output state; 40-byte
-// tour item; 136-byte tour. Channel bytes name decode channels, one byte each. Every
-// operation answers 0 on failure (NetSdk_AddDecoderTourItem and NetSdk_ControlDecoderTour
-// answer -1), with the reason in NetSdk_GetLastError.
+// tour item; 136-byte tour (layouts: sdk/devproto/DecoderRecords.h). Channel bytes name
+// decode channels, one byte each. Every operation answers 0 on failure
+// (NetSdk_AddDecoderTourItem and NetSdk_ControlDecoderTour answer -1), with the reason in
+// NetSdk_GetLastError: NETSDK_ERR_NOT_SUPPORTED from a device that is no decoder,
+// NETSDK_ERR_MALFORMED for a reply that breaks its record's size. Each is one 0xD4
+// request (docs/device-protocol.md, "0xD4 network decoders"). The decoder's
+// configurations 64 (channel -1, 7,956 bytes), 65 (per TV output, 144) and 69 (per decode
+// channel, 17,668) go through NetSdk_GetChannelConfig and NetSdk_SetChannelConfig, which
+// answer 1 or 0 like every configuration call.
 NETSDK_API int32_t NetSdk_QueryDecoderInfo(int32_t login, void* info, int32_t waitMs);
 // Applies a decode-channel entry (all zero stops the channel) and stores the decoder's
 // answer back into it.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "sdk/devproto/DecoderRecords.h"
 #include "sdk/devproto/SearchPackets.h"
 
 namespace tavix::devsim {
@@ -73,7 +74,9 @@ std::string CommandLineUsage() {
   return "usage: devsim [options]\n"
          "  --demo                     the demonstration set (two recorders and a camera); writes its device list\n"
          "  --devices <file or text>   devices \"<type>:<channels>[:<inputs>[:<outputs>]]\", comma-separated,\n"
-         "                             or a file of them; types dvr nvr nvs ipc ipsd svr svr_bs\n"
+         "                             or a file of them; types dvr nvr nvs ipc ipsd svr svr_bs; network\n"
+         "                             decoders \"nvd:<decode channels>:<TV outputs>[:<capacity>]\"\n"
+         "  --decoders <text>          network decoders added to the set: \"nvd:<decode channels>:<TV outputs>\"\n"
          "  --listen <address[:port]>  listen address (default 127.0.0.1); a port: consecutive ports from it\n"
          "  --device-list <path>       device list to write (default with --demo: the program folder's device.xml)\n"
          "  --overwrite                replace a device list that holds other devices\n"
@@ -91,7 +94,8 @@ std::string CommandLineUsage() {
          "  --help\n"
          "Standard input takes: drop, drop-live <channel>, stall, resume, refuse <reason>, accept,\n"
          "refuse-records, accept-records, malformed, oversized, drop-after <bytes>, notify <kind> <states>,\n"
-         "quit; each optionally followed by @<device number>.\n"
+         "quit; each optionally followed by @<device number>. snapshot <TV output> <file> [@<decoder number>]\n"
+         "writes a decoder's TV output as a PNG file.\n"
          "SIGTERM or SIGINT stops every device.\n";
 }
 
@@ -135,6 +139,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--config-folder") {
       if (!value(&v) || v.empty()) return fail("--config-folder needs a path");
       o.configFolder = v;
+    } else if (name == "--decoders") {
+      if (!value(&v) || v.empty()) return fail("--decoders needs a decoder text");
+      o.decoders = v;
     } else if (name == "--devices") {
       if (!value(&v) || v.empty()) return fail("--devices needs a file or a device text");
       o.devices = v;
@@ -186,6 +193,33 @@ std::vector<DemoDevice> DevicesFromText(const std::string& list, std::string* er
       if (error) *error = "bad device \"" + item + "\": " + why;
       return std::vector<DemoDevice>{};
     };
+    if (Lower(fields[0]) == "nvd") {
+      uint8_t decodeChannels = 0;
+      uint8_t tvOutputs = 0;
+      int capacity = 0;
+      if (fields.size() < 3 || fields.size() > 4) return bad("expected nvd:<decode channels>:<TV outputs>[:<capacity>]");
+      if (!ParseNumber<uint8_t>(fields[1], 1, 16, &decodeChannels)) return bad("decode channels must be 1 to 16");
+      if (!ParseNumber<uint8_t>(fields[2], 1, 4, &tvOutputs)) return bad("TV outputs must be 1 to 4");
+      if (fields.size() > 3 && !ParseNumber<int>(fields[3], 1, 16, &capacity)) return bad("capacity must be 1 to 16");
+      if (devices.size() >= 1000) return bad("too many devices");
+      const size_t n = devices.size() + 1;
+      DemoDevice d;
+      d.title = "NVD " + std::to_string(n);
+      d.model = "TVX-NVD" + std::to_string(decodeChannels);
+      d.profile.deviceId = "SIM-" + std::to_string(n);
+      d.profile.name = d.title;
+      d.profile.serial = "TVXSIM" + std::to_string(n);
+      d.profile.mac = {0x02, 0x54, 0x56, 0x58, static_cast<uint8_t>(0x20 + n / 256), static_cast<uint8_t>(n % 256)};
+      d.profile.deviceType = devproto::nvd::kDeviceType;
+      d.profile.channels = decodeChannels;
+      d.profile.alarmInputs = 0;
+      d.profile.alarmOutputs = 0;
+      d.profile.decodeChannels = decodeChannels;
+      d.profile.tvOutputs = tvOutputs;
+      d.profile.decodeCapacity = capacity;
+      devices.push_back(std::move(d));
+      continue;
+    }
     if (fields.size() < 2 || fields.size() > 4) return bad("expected <type>:<channels>[:<inputs>[:<outputs>]]");
     const auto type = TypeCode(fields[0]);
     if (!type) return bad("unknown type");
@@ -232,6 +266,23 @@ std::vector<DemoDevice> DevicesFromArgument(const std::string& devices, std::str
 std::vector<DemoDevice> DevicesFor(const CommandLineOptions& options, std::string* error) {
   std::vector<DemoDevice> devices =
       options.devices.empty() ? DemoSet::DemonstrationDevices() : DevicesFromArgument(options.devices, error);
+  if (devices.empty()) return {};
+  if (!options.decoders.empty()) {
+    std::vector<DemoDevice> decoders = DevicesFromText(options.decoders, error);
+    if (decoders.empty()) return {};
+    for (size_t i = 0; i < decoders.size(); ++i) {
+      DemoDevice& d = decoders[i];
+      if (d.profile.decodeChannels == 0) {
+        if (error) *error = "--decoders takes network decoders (nvd:...) only";
+        return {};
+      }
+      d.title = d.profile.name = "NVD " + std::to_string(i + 1);
+      d.profile.deviceId = "NVD-" + std::to_string(i + 1);
+      d.profile.serial = "TVXNVD" + std::to_string(i + 1);
+      d.profile.mac[4] = static_cast<uint8_t>(0x30 + (i + 1) / 256);
+      devices.push_back(std::move(d));
+    }
+  }
   if (options.firstPort != 0 && static_cast<size_t>(options.firstPort) + devices.size() - 1 > 65535) {
     if (error) *error = "--listen port leaves no room for every device";
     return {};
@@ -272,6 +323,47 @@ void ApplyFaults(const CommandLineOptions& options, DemoSet& set) {
   }
 }
 
+namespace {
+
+// "snapshot <output> <file> [@n]": TV output <output> (1-based) of the nth decoder of the
+// set (default the first) as a PNG file.
+CommandOutcome Snapshot(DemoSet& set, const std::vector<std::string>& words) {
+  CommandOutcome out;
+  std::vector<DecoderRole*> decoders;
+  for (size_t i = 0; i < set.size(); ++i) {
+    if (DecoderRole* d = set.server(i).decoder()) decoders.push_back(d);
+  }
+  size_t n = 1;
+  size_t count = words.size();
+  if (count == 4 && words[3].size() > 1 && words[3][0] == '@') {
+    if (!ParseNumber<size_t>(words[3].substr(1), 1, std::max<size_t>(1, decoders.size()), &n) || decoders.empty()) {
+      out.message = "no decoder " + words[3];
+      return out;
+    }
+    --count;
+  }
+  int output = 0;
+  if (count != 3 || !ParseNumber<int>(words[1], 1, 4, &output)) {
+    out.message = "snapshot needs <output 1..4> <file> [@<decoder number>]";
+    return out;
+  }
+  if (decoders.empty()) {
+    out.message = "no decoder in the set";
+    return out;
+  }
+  DecoderRole& decoder = *decoders[n - 1];
+  std::string error;
+  if (output > decoder.outputs() || !decoder.WritePng(output - 1, words[2], &error)) {
+    out.message = "snapshot failed: " + (error.empty() ? "no TV output " + words[1] : error);
+    return out;
+  }
+  out.ok = true;
+  out.message = "ok snapshot " + words[2];
+  return out;
+}
+
+}  // namespace
+
 CommandOutcome RunCommand(DemoSet& set, const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> words;
@@ -281,6 +373,7 @@ CommandOutcome RunCommand(DemoSet& set, const std::string& line) {
     out.ok = true;
     return out;
   }
+  if (words[0] == "snapshot") return Snapshot(set, words);
   // A trailing "@n" picks device n (1-based).
   size_t first = 0;
   size_t last = set.size();

@@ -24,6 +24,7 @@ struct CommandLineOptions {
   bool overwrite = false;                // replace a device list of other devices
   std::filesystem::path configFolder;
   std::string devices;                   // a file or a device text (DevicesFromText)
+  std::string decoders;                  // network decoders added to the set ("nvd:..." items only)
   std::optional<uint16_t> searchPort;
   std::string registerAddress;
   uint16_t registerPort = 0;
@@ -52,7 +53,9 @@ std::string CommandLineUsage();
 // Devices from a device text: items "<type>:<channels>[:<alarm inputs>[:<alarm outputs>]]"
 // separated by commas, blanks or line ends; "#" starts a comment up to the line end. Types:
 // dvr, nvr, nvs, ipc, ipsd, svr, svr_bs. Channels 1 to 32, alarm inputs 0 to 128 (default
-// as many as channels), alarm outputs 0 to 64 (default 1). Empty on an error (set in `error`).
+// as many as channels), alarm outputs 0 to 64 (default 1). Network decoders:
+// "nvd:<decode channels 1..16>:<TV outputs 1..4>[:<sources decoded at once 1..16>]".
+// Empty on an error (set in `error`).
 std::vector<DemoDevice> DevicesFromText(const std::string& list, std::string* error);
 // `devices` names a readable file: its text is the device text; otherwise the text itself.
 std::vector<DemoDevice> DevicesFromArgument(const std::string& devices, std::string* error);
@@ -63,7 +66,8 @@ DemoSet::Settings SetSettingsFor(const CommandLineOptions& options);
 // Applies the fault switches of the options to every device of a started set.
 void ApplyFaults(const CommandLineOptions& options, DemoSet& set);
 
-// One command read while running: "drop", "stall", "resume", "refuse <reason>", "accept",
+// One command read while running ("snapshot <TV output> <file> [@<decoder number>]" writes
+// a decoder's output as a PNG file; see docs/devsim.md): "drop", "stall", "resume", "refuse <reason>", "accept",
 // "refuse-records", "accept-records", "malformed", "oversized", "drop-after <bytes>", "notify <kind> <states>", "quit", each
 // optionally followed by "@<device number>" (1-based; default every device).
 struct CommandOutcome {

@@ -84,6 +84,8 @@ std::string DemoSet::TypeText(uint8_t deviceType) {
       return "SVR_BS";
     case 31:
       return "NVR";
+    case 40:
+      return "NVD";
     default:
       return "DVR";
   }
@@ -104,6 +106,7 @@ bool DemoSet::Start() {
     s.silenceMs = settings_.silenceMs;
     s.maxLinks = settings_.maxLinks;
     s.sharedClip = settings_.sharedClip;
+    s.decoderClockMs = settings_.decoderClockMs;
     s.webPort = d.webPort;  // every device serves its rule file
     if (!settings_.configFolder.empty()) {
       s.configFolder = settings_.configFolder / d.profile.deviceId;
@@ -181,11 +184,17 @@ std::string DemoSet::DeviceListXml() {
   doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\""));
   tinyxml2::XMLElement* root = doc.NewElement("Organization");
   root->SetAttribute("grade", "1");
-  root->SetAttribute("MaxDeviceId", static_cast<int>(1000 + devices_.size()));
+  // The highest id written (decoders, left out, keep their places in the numbering).
+  size_t last = 0;
+  for (size_t i = 0; i < devices_.size(); ++i) {
+    if (devices_[i].profile.decodeChannels == 0) last = i + 1;
+  }
+  root->SetAttribute("MaxDeviceId", static_cast<int>(1000 + last));
   doc.InsertEndChild(root);
   for (size_t i = 0; i < devices_.size(); ++i) {
     const DemoDevice& d = devices_[i];
     const DeviceProfile& p = d.profile;
+    if (p.decodeChannels > 0) continue;  // decoders are not devices of the device table
     const int id = static_cast<int>(1001 + i);
     const std::string type = TypeText(p.deviceType);
     tinyxml2::XMLElement* device = doc.NewElement("Device");

@@ -6,6 +6,7 @@
 // ("device.xml" in the client's format) for a fresh operator.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@ class DemoSet {
     int silenceMs = 60000;
     size_t maxLinks = 256;  // connections each device serves at once
     bool sharedClip = false;  // live streams replay one clip per stream type (no encoder per channel)
+    std::function<int64_t()> decoderClockMs;  // the decoders' tour clock (default: monotonic)
   };
 
   // The description written for every device of a set; a device list whose devices all

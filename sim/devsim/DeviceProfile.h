@@ -41,6 +41,11 @@ struct DeviceProfile {
   // (devproto::FrameCodec: 2 G.711 µ-law, 3 G.711 A-law).
   std::vector<uint8_t> audioChannels;
   uint8_t audioCodec = 2;
+  // A network decoder (DecoderRole) when decodeChannels is above 0: its decode channels
+  // (1..16), TV outputs (1..4) and the sources it decodes at once (0: one a channel).
+  uint8_t decodeChannels = 0;
+  uint8_t tvOutputs = 0;
+  int decodeCapacity = 0;
 
   // The audio codec of each channel, 0 for a channel without sound.
   std::vector<uint8_t> AudioCodecs() const;

@@ -79,6 +79,17 @@ DeviceServer::DeviceServer(Settings settings, DeviceProfile device)
     states_[kind].assign(device_.channels, 0);
   }
   outputs_.assign(device_.alarmOutputs, 0);
+  if (device_.decodeChannels > 0) {
+    DecoderRole::Options o;
+    o.channels = device_.decodeChannels;
+    o.outputs = std::max<int>(1, device_.tvOutputs);
+    o.capacity = device_.decodeCapacity;
+    o.model = device_.name;
+    o.serial = device_.serial;
+    o.clockMs = settings_.decoderClockMs;
+    o.report = [this](uint8_t state) { SendNotification(devproto::kind::kDecodeAbility, {state}); };
+    decoder_ = std::make_unique<DecoderRole>(std::move(o));
+  }
   states_[devproto::kind::kDiskFull].assign(1, 0);
   states_[devproto::kind::kDiskError].assign(std::min<size_t>(device_.disks, 32), 0);
 }
@@ -138,6 +149,7 @@ bool DeviceServer::Start() {
 }
 
 void DeviceServer::Stop() {
+  if (decoder_) decoder_->Stop();
   std::vector<std::shared_ptr<Link>> links;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -529,6 +541,9 @@ std::vector<Packet> DeviceServer::Answer(Link& link, const Packet& request) {
     }
     case cmd::kNamesQuery:
       return AnswerNames(request);
+    case cmd::kDecoder:
+      if (decoder_) return {decoder_->Answer(request)};
+      return {devproto::MakeBareReply(cmd::kDecoder, ResultCode::NotSupported)};
     case cmd::kSetChannelNames: {
       auto names = devproto::DecodeSetChannelNames(request);
       if (!names) return {Refusal(request, ResultCode::InvalidParameter)};
@@ -669,13 +684,20 @@ Packet DeviceServer::AnswerGetConfig(const Packet& request) {
     TAVIX_LOG_WARN("device server: configuration query refused: " + query.what());
     return reply(ResultCode::InvalidParameter, 0, {});
   }
-  if (!ConfigStore::IsKnownCommand(query->command)) return reply(ResultCode::NotSupported, 0, {});
+  std::optional<std::vector<uint8_t>> record;
+  if (decoder_ && DecoderRole::OwnsConfig(query->command)) {
+    std::vector<uint8_t> bytes;
+    const ResultCode result = decoder_->GetConfig(query->command, query->channel, &bytes);
+    if (result != ResultCode::Ok) return reply(result, 0, {});
+    record = std::move(bytes);
+  }
+  if (!record && !ConfigStore::IsKnownCommand(query->command)) return reply(ResultCode::NotSupported, 0, {});
   const int channel = RecordChannel(query->command, query->channel);
   if (ConfigStore::IsTextCommand(query->command) && devproto::json::ByCommand(query->command)->perChannel &&
       channel < 0) {
     return reply(ResultCode::InvalidParameter, 0, {});
   }
-  auto record = config_.Get(query->command, channel);
+  if (!record) record = config_.Get(query->command, channel);
   if (!record) record = DefaultRecord(query->command, channel, device_);
   if (!record) return reply(ResultCode::NoData, 0, {});
   if (query->offset > record->size()) return reply(ResultCode::InvalidParameter, 0, {});
@@ -692,6 +714,7 @@ Packet DeviceServer::AnswerSetConfig(Link& link, const Packet& request) {
     link.assembler.Reset();
     return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
   }
+  if (decoder_ && DecoderRole::OwnsConfig(fragment->command)) return AnswerDecoderConfig(link, request, *fragment);
   if (fragment->command == devproto::host::kAccounts || fragment->command == devproto::host::kAccountsShort) {
     // Accounts change through their operations only, which check the user's rights; the
     // records themselves cannot be written.
@@ -731,6 +754,29 @@ Packet DeviceServer::AnswerSetConfig(Link& link, const Packet& request) {
       break;
   }
   TAVIX_LOG_WARN("device server: configuration fragment out of order refused");
+  return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
+}
+
+Packet DeviceServer::AnswerDecoderConfig(Link& link, const Packet& request, const devproto::ConfigFragment& fragment) {
+  // Checked at every fragment, as the store's records are.
+  const ResultCode allowed = decoder_->CheckConfigWrite(fragment.command, fragment.channel, fragment.total);
+  if (allowed != ResultCode::Ok) {
+    link.assembler.Reset();
+    TAVIX_LOG_WARN("device server: decoder configuration " + std::to_string(fragment.command) + " refused");
+    return devproto::EncodeSetConfigReply(request, allowed, allowed == ResultCode::InvalidParameter ? 3 : 4);
+  }
+  switch (link.assembler.Add(fragment)) {
+    case devproto::ConfigAssembler::Status::Incomplete:
+      return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
+    case devproto::ConfigAssembler::Status::Complete: {
+      const ResultCode result = decoder_->SetConfig(fragment.command, fragment.channel, link.assembler.TakeRecord());
+      if (result == ResultCode::Ok) return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
+      return devproto::EncodeSetConfigReply(request, result, result == ResultCode::InvalidParameter ? 3 : 1);
+    }
+    case devproto::ConfigAssembler::Status::Refused:
+      break;
+  }
+  link.assembler.Reset();
   return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
 }
 

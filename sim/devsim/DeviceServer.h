@@ -25,6 +25,7 @@
 #include "sdk/devproto/Packet.h"
 #include "sim/devsim/AccountBook.h"
 #include "sim/devsim/ConfigStore.h"
+#include "sim/devsim/DecoderRole.h"
 #include "sim/devsim/DeviceLog.h"
 #include "sim/devsim/DeviceProfile.h"
 #include "sim/devsim/LiveStreams.h"
@@ -50,6 +51,8 @@ class DeviceServer {
     // The device's web server (WebServer) on the listen address and this port (0: any
     // free port); none when unset. Its port goes into configuration 2 (the HTTP port).
     std::optional<uint16_t> webPort;
+    // The clock of a decoder's tours and decode tours (DecoderRole; default: monotonic).
+    std::function<int64_t()> decoderClockMs;
   };
 
   DeviceServer(Settings settings, DeviceProfile device);
@@ -93,6 +96,8 @@ class DeviceServer {
   // 110, 112, 210, 211); empty when none came.
   std::vector<uint8_t> lastControl(uint32_t type) const;
   AccountBook& accounts() { return accounts_; }
+  // The network-decoder role of a decoder profile (decodeChannels above 0); null otherwise.
+  DecoderRole* decoder() { return decoder_.get(); }
   // The channel field a record of a command is kept under: commands 1..81 but the login
   // road's blocks and 35 and 48 keep one record for the device whatever the channel (all
   // channels of command 5 stay apart); device-wide named configurations likewise.
@@ -240,6 +245,9 @@ class DeviceServer {
   devproto::Packet AnswerGetConfig(const devproto::Packet& request);
   devproto::Packet AnswerSetConfig(Link& link, const devproto::Packet& request);
   // A complete write of a named configuration (name, NUL, text) or an account operation.
+  // A write of the decoder's configurations 64, 65 and 69 (DecoderRole).
+  devproto::Packet AnswerDecoderConfig(Link& link, const devproto::Packet& request,
+                                       const devproto::ConfigFragment& fragment);
   devproto::Packet WriteText(const devproto::Packet& request, uint16_t command, int channel, std::vector<uint8_t> body);
   devproto::Packet OperateAccount(Link& link, const devproto::Packet& request, const devproto::ConfigFragment& fragment);
   // Sets *closeAfter for reboot and shut-down.
@@ -309,6 +317,8 @@ class DeviceServer {
   std::vector<std::string> trace_;                       // guarded by mutex_; "" = a slot not filled
   uint64_t traceGeneration_ = 0;                         // guarded by mutex_: grows with ClearTrace
   std::vector<std::string> loginUsers_;                  // guarded by mutex_
+  // Last, so that it stops (and sends no more reports) before the rest goes.
+  std::unique_ptr<DecoderRole> decoder_;
 };
 
 }  // namespace tavix::devsim

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Folders.h"
+#include "sdk/netsdk/NetSdk.h"
 #include "sim/devsim/CommandLine.h"
 
 using namespace tavix::devsim;
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
   std::cout << "ready" << std::endl;
   Serve(set, signals);
   set.Stop();
+  NetSdk_Cleanup();  // decoders log in to their sources through the library
   close(signals);
   std::cout << "stopped" << std::endl;
   return 0;
