@@ -428,8 +428,9 @@ int CNvdManager::GetConfig(int id, int decodeChannel, DecodeChannelBlock& block,
   NvdDeviceInfo copy;
   if (!Usable(id, copy)) return -1;
   uint32_t length = 0;
+  // The SDK answers 1 when it read the block and 0 (never -1) when it did not.
   return sdk_.GetChannelConfig(copy.loginHandle, kDecodeTourCommand, decodeChannel, &block, sizeof block, &length,
-                               waitMs) == -1
+                               waitMs) <= 0
              ? -1
              : 0;
 }
@@ -442,7 +443,7 @@ int CNvdManager::SetConfig(int id, int decodeChannel, const DecodeChannelBlock& 
       (capacity > 0 && block.entryCount > capacity)) {
     return -1;
   }
-  return sdk_.SetChannelConfig(copy.loginHandle, kDecodeTourCommand, decodeChannel, &block, sizeof block, waitMs) == -1
+  return sdk_.SetChannelConfig(copy.loginHandle, kDecodeTourCommand, decodeChannel, &block, sizeof block, waitMs) <= 0
              ? -1
              : 0;
 }

@@ -415,6 +415,11 @@ TEST_F(NvdManagerTest, ADecodeTourLongerThanTheDecoderTakesIsNotSent) {
   EXPECT_EQ(manager_.SetConfig(open, 0, block, 1000), 0);
   EXPECT_EQ(FakeNvdSdk::Get().Count("SetChannelConfig69"), 1u);
   EXPECT_EQ(manager_.SetConfig(4711, 0, block, 1000), -1);
+  // The SDK refuses with 0: that is a failure, not a write.
+  block.entryCount = 2;
+  FakeNvdSdk::Get().setConfigResult = 0;
+  EXPECT_EQ(manager_.SetConfig(open, 0, block, 1000), -1);
+  FakeNvdSdk::Get().setConfigResult = 1;
 }
 
 TEST_F(NvdManagerTest, RemovalAndLoginReachTheAlarmOutputRule) {
