@@ -18,6 +18,7 @@
 #include "config/SpecialSettings.h"
 #include "core/DevicePasswords.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
 #include "platform/SecretBox.h"
@@ -26,44 +27,17 @@
 namespace tavix {
 namespace {
 
-enum class FileRead { Ok, Missing, Unreadable };
+using platform::FileRead;
 
-// The whole regular file at the path.
+// The whole regular file at the path; a file readable by others is made owner-only.
 FileRead ReadWholeFile(const std::string& path, std::string& out, int& error) {
-  out.clear();
-  error = 0;
+  const FileRead read = platform::ReadRegularFile(path, out, error);
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    error = errno;
-    return error == ENOENT ? FileRead::Missing : FileRead::Unreadable;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    return FileRead::Unreadable;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return FileRead::Unreadable;
-  }
-  out.reserve(static_cast<size_t>(info.st_size));
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    out.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  if (error != 0) {
-    out.clear();
-    return FileRead::Unreadable;
-  }
-  if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), 0600) == 0) {
+  if (read == FileRead::Ok && ::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0 &&
+      ::chmod(path.c_str(), 0600) == 0) {
     TAVIX_LOG_WARN("device file " + path + " was readable by others; made owner-only");
   }
-  return FileRead::Ok;
+  return read;
 }
 
 // An unparsable file is renamed so that no later save replaces the only copy.

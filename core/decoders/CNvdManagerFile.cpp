@@ -7,12 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/decoders/CNvdManager.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileIo.h"
 #include "platform/Log.h"
 #include "platform/SealedPassword.h"
 #include "platform/SecretBox.h"
@@ -101,17 +99,17 @@ int CNvdManager::ReadFile(const std::string& given) {
   Clear();
   const std::string path = ResolvePath(given);
   if (unreadPath_ == path) unreadPath_.clear();
-  std::error_code ec;
-  if (path.empty() || !std::filesystem::exists(path, ec)) return 0;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream raw;
-  if (in) raw << in.rdbuf();
-  if (!in || in.bad()) {
-    TAVIX_LOG_WARN("decoder file " + path + " cannot be read; it is kept and not written over");
+  if (path.empty()) return 0;
+  std::string text;
+  int error = 0;
+  const platform::FileRead read = platform::ReadRegularFile(path, text, error);
+  if (read == platform::FileRead::Missing) return 0;
+  if (read == platform::FileRead::Unreadable) {
+    TAVIX_LOG_WARN("decoder file " + path + " cannot be read (" + std::strerror(error) +
+                   "); it is kept and not written over");
     unreadPath_ = path;
     return -1;
   }
-  const std::string text = raw.str();
   if (text.empty()) return 0;
   tinyxml2::XMLDocument doc;
   if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {

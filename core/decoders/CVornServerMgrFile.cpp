@@ -15,6 +15,7 @@
 
 #include "core/decoders/CVornServerMgr.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileIo.h"
 #include "platform/Log.h"
 #include "platform/SealedPassword.h"
 #include "platform/SecretBox.h"
@@ -26,40 +27,7 @@ namespace {
 
 constexpr const char* kDeclaration = "xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"";
 
-enum class FileRead { Ok, Missing, Unreadable };
-
-FileRead ReadFileText(const std::string& path, std::string& out, int& error) {
-  out.clear();
-  error = 0;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    error = errno;
-    return error == ENOENT ? FileRead::Missing : FileRead::Unreadable;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    return FileRead::Unreadable;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return FileRead::Unreadable;
-  }
-  char buffer[2047];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    out.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  if (error != 0) {
-    out.clear();
-    return FileRead::Unreadable;
-  }
-  return FileRead::Ok;
-}
+using platform::FileRead;
 
 template <size_t N>
 void PutText(char (&field)[N], const char* text) {
@@ -142,7 +110,7 @@ int CVornServerMgr::ReadXml(const std::string& path) {
   unreadPath_.clear();
   std::string text;
   int error = 0;
-  switch (ReadFileText(path, text, error)) {
+  switch (platform::ReadRegularFile(path, text, error)) {
     case FileRead::Missing:
       return 0;
     case FileRead::Unreadable:
