@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/internal/ProbeConnect.h"
+#include "net/Ipv4Names.h"
 #include "platform/Clock.h"
 
 namespace tavix {
@@ -23,33 +24,7 @@ namespace {
 
 class SystemProbe final : public IHostProbe {
  public:
-  std::vector<std::string> Resolve(const std::string& host) override {
-    std::vector<std::string> out;
-    if (host.empty() || host.find('\0') != std::string::npos) return out;
-    in_addr dotted{};
-    if (inet_pton(AF_INET, host.c_str(), &dotted) == 1) {
-      out.push_back(host);
-      return out;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0) return out;
-    for (const addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
-      if (ai->ai_family != AF_INET || ai->ai_addr == nullptr ||
-          ai->ai_addrlen < static_cast<socklen_t>(sizeof(sockaddr_in))) {
-        continue;
-      }
-      sockaddr_in sa{};
-      std::memcpy(&sa, ai->ai_addr, sizeof sa);
-      char text[INET_ADDRSTRLEN] = {};
-      if (inet_ntop(AF_INET, &sa.sin_addr, text, sizeof text) == nullptr) continue;
-      if (std::find(out.begin(), out.end(), text) == out.end()) out.emplace_back(text);
-    }
-    freeaddrinfo(list);
-    return out;
-  }
+  std::vector<std::string> Resolve(const std::string& host) override { return net::ResolveIpv4(host); }
 
   bool Probe(const std::string& address, uint16_t port, int waitMs) override {
     sockaddr_in sa{};

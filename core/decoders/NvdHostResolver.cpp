@@ -10,34 +10,13 @@
 
 #include <cerrno>
 
+#include "net/Ipv4Names.h"
+
 namespace tavix {
 
 INvdHostResolver::~INvdHostResolver() = default;
 
-std::vector<std::string> CSystemNvdHostResolver::Resolve(const std::string& host) {
-  std::vector<std::string> out;
-  if (host.empty()) return out;
-  in_addr dotted{};
-  if (inet_pton(AF_INET, host.c_str(), &dotted) == 1) {
-    out.push_back(host);
-    return out;
-  }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* list = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0) return out;
-  for (addrinfo* a = list; a != nullptr; a = a->ai_next) {
-    char text[INET_ADDRSTRLEN] = {};
-    const auto* sin = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
-    if (inet_ntop(AF_INET, &sin->sin_addr, text, sizeof text) == nullptr) continue;
-    bool seen = false;
-    for (const std::string& s : out) seen = seen || s == text;
-    if (!seen) out.emplace_back(text);
-  }
-  freeaddrinfo(list);
-  return out;
-}
+std::vector<std::string> CSystemNvdHostResolver::Resolve(const std::string& host) { return net::ResolveIpv4(host); }
 
 bool CSystemNvdHostResolver::Connect(const std::string& address, uint16_t port, std::string& localAddress) {
   localAddress.clear();
