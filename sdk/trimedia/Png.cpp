@@ -1,29 +1,13 @@
-// PNG files of the display outputs (zlib), and the I420 to BGRA conversion.
-#include <zlib.h>
-
+// PNG files of the display outputs, and the I420 to BGRA conversion.
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 
+#include "platform/PngFile.h"
 #include "sdk/trimedia/BoardState.h"
 
 namespace tavix::trimedia {
 namespace {
 
 uint8_t Clamp(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
-
-void PutBig(std::vector<uint8_t>& out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-}
-
-void Chunk(std::vector<uint8_t>& file, const char* type, const std::vector<uint8_t>& data) {
-  PutBig(file, static_cast<uint32_t>(data.size()));
-  size_t start = file.size();
-  file.insert(file.end(), type, type + 4);
-  file.insert(file.end(), data.begin(), data.end());
-  uLong crc = crc32(0L, file.data() + start, static_cast<uInt>(file.size() - start));
-  PutBig(file, static_cast<uint32_t>(crc));
-}
 
 }  // namespace
 
@@ -49,50 +33,10 @@ void I420ToBgra(const Picture& picture, std::vector<uint8_t>& out) {
 bool WritePng(const std::string& path, const Picture& picture, std::string* error) {
   std::vector<uint8_t> bgra;
   I420ToBgra(picture, bgra);
-  const int w = picture.width, h = picture.height;
-  std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(w * 3 + 1) * h);
-  for (int y = 0; y < h; ++y) {
-    raw.push_back(0);
-    for (int x = 0; x < w; ++x) {
-      const uint8_t* p = &bgra[(static_cast<size_t>(y) * w + x) * 4];
-      raw.push_back(p[2]);
-      raw.push_back(p[1]);
-      raw.push_back(p[0]);
-    }
-  }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) {
-    if (error) *error = "compression failed";
-    return false;
-  }
-  packed.resize(packedSize);
-  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> header;
-  PutBig(header, static_cast<uint32_t>(w));
-  PutBig(header, static_cast<uint32_t>(h));
-  header.insert(header.end(), {8, 2, 0, 0, 0});
-  Chunk(file, "IHDR", header);
-  Chunk(file, "IDAT", packed);
-  Chunk(file, "IEND", {});
-  // Written beside and renamed, so that a reader never sees half a file.
-  std::string temporary = path + ".part";
-  FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (!out) {
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  ok = (std::fclose(out) == 0) && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temporary, path, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temporary, ec);
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  std::vector<uint8_t> rgb;
+  rgb.reserve(bgra.size() / 4 * 3);
+  for (size_t i = 0; i + 3 < bgra.size(); i += 4) rgb.insert(rgb.end(), {bgra[i + 2], bgra[i + 1], bgra[i]});
+  return platform::WriteRgbPng(path, picture.width, picture.height, rgb, error);
 }
 
 }  // namespace tavix::trimedia

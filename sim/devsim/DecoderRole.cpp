@@ -1,7 +1,6 @@
 #include "sim/devsim/DecoderRole.h"
 
 #include <pthread.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/PngFile.h"
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/DecoderPackets.h"
@@ -99,59 +99,6 @@ class Canvas {
   int width_, height_;
   std::vector<uint8_t> rgb_;
 };
-
-void PutBig(std::vector<uint8_t>& out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-}
-
-void Chunk(std::vector<uint8_t>& file, const char* type, const std::vector<uint8_t>& data) {
-  PutBig(file, static_cast<uint32_t>(data.size()));
-  const size_t start = file.size();
-  file.insert(file.end(), type, type + 4);
-  file.insert(file.end(), data.begin(), data.end());
-  PutBig(file, static_cast<uint32_t>(crc32(0L, file.data() + start, static_cast<uInt>(file.size() - start))));
-}
-
-bool WriteRgbPng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb, std::string* error) {
-  std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(w * 3 + 1) * h);
-  for (int y = 0; y < h; ++y) {
-    raw.push_back(0);
-    const auto row = rgb.begin() + static_cast<std::ptrdiff_t>(y) * w * 3;
-    raw.insert(raw.end(), row, row + w * 3);
-  }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) {
-    if (error) *error = "compression failed";
-    return false;
-  }
-  packed.resize(packedSize);
-  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> header;
-  PutBig(header, static_cast<uint32_t>(w));
-  PutBig(header, static_cast<uint32_t>(h));
-  header.insert(header.end(), {8, 2, 0, 0, 0});
-  Chunk(file, "IHDR", header);
-  Chunk(file, "IDAT", packed);
-  Chunk(file, "IEND", {});
-  const std::string temporary = path + ".part";
-  FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (!out) {
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  ok = (std::fclose(out) == 0) && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temporary, path, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temporary, ec);
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
-}
 
 template <class T>
 std::vector<uint8_t> BytesOf(const T& record) {
@@ -739,7 +686,7 @@ bool DecoderRole::WritePng(int output, const std::string& path, std::string* err
     if (error) *error = "no TV output " + std::to_string(output + 1);
     return false;
   }
-  return WriteRgbPng(path, picture.width, picture.height, picture.rgb, error);
+  return platform::WriteRgbPng(path, picture.width, picture.height, picture.rgb, error);
 }
 
 uint64_t DecoderRole::noSignalCount() {

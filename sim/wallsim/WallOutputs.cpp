@@ -5,7 +5,6 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
 }
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@ extern "C" {
 #include <set>
 
 #include "platform/Clock.h"
+#include "platform/PngFile.h"
 #include "sdk/devproto/StreamFrame.h"
 #include "sdk/netsdk/NetSdk.h"
 
@@ -86,18 +86,6 @@ struct Canvas {
     }
   }
 };
-
-void PutBig(std::vector<uint8_t>& out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-}
-
-void Chunk(std::vector<uint8_t>& file, const char* type, const std::vector<uint8_t>& data) {
-  PutBig(file, static_cast<uint32_t>(data.size()));
-  const size_t start = file.size();
-  file.insert(file.end(), type, type + 4);
-  file.insert(file.end(), data.begin(), data.end());
-  PutBig(file, static_cast<uint32_t>(crc32(0L, file.data() + start, static_cast<uInt>(file.size() - start))));
-}
 
 int SecondOfDay(int64_t wallMs) {
   const time_t seconds = static_cast<time_t>(wallMs / 1000);
@@ -573,46 +561,7 @@ std::vector<std::string> WallOutputs::Notes() const {
 }
 
 bool WallOutputs::WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
-  if (width <= 0 || height <= 0 || rgb.size() != static_cast<size_t>(width) * height * 3) return fail("no picture");
-  std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(width * 3 + 1) * height);
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);
-    const uint8_t* row = &rgb[static_cast<size_t>(y) * width * 3];
-    raw.insert(raw.end(), row, row + static_cast<size_t>(width) * 3);
-  }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) return fail("compression failed");
-  packed.resize(packedSize);
-  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> header;
-  PutBig(header, static_cast<uint32_t>(width));
-  PutBig(header, static_cast<uint32_t>(height));
-  header.insert(header.end(), {8, 2, 0, 0, 0});
-  Chunk(file, "IHDR", header);
-  Chunk(file, "IDAT", packed);
-  Chunk(file, "IEND", {});
-  // Written beside and renamed, so that a reader never sees half a file.
-  const std::string part = path + ".part";
-  FILE* f = std::fopen(part.c_str(), "wb");
-  if (f == nullptr) return fail("cannot write " + part);
-  const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-  if (std::fclose(f) != 0 || !written) {
-    std::remove(part.c_str());
-    return fail("cannot write " + part);
-  }
-  std::error_code ec;
-  std::filesystem::rename(part, path, ec);
-  if (ec) {
-    std::remove(part.c_str());
-    return fail("cannot rename to " + path);
-  }
-  return true;
+  return platform::WriteRgbPng(path, width, height, rgb, error);
 }
 
 }  // namespace tavix::wallsim
