@@ -261,23 +261,5 @@ constexpr com::ClassObjectLibrary<ControlClass> kLibrary{kControlInfo, "e-map ed
 }  // namespace
 }  // namespace tavix::atlaseditor
 
-TAVIX_CONTROL_ENTRY DllRegisterServer(void) {
-  using namespace tavix;
-  const int32_t control = atlaseditor::kLibrary.Register();
-  if (control != com::kS_OK) return control;
-  return com::RegisterClassOf(&atlaseditor::kLibrary, atlaseditor::kPageInfo, "e-map editor property page");
-}
-
-TAVIX_CONTROL_ENTRY DllUnregisterServer(void) {
-  using namespace tavix;
-  const int32_t control = atlaseditor::kLibrary.Unregister();
-  const int32_t page = TavixUnregisterClass(atlaseditor::kPropPageClassId) == com::kS_OK ? com::kS_OK
-                                                                                          : com::kSELFREG_E_CLASS;
-  return control != com::kS_OK ? control : page;
-}
-
-TAVIX_CONTROL_ENTRY DllGetClassObject(const char* classId, const char* interfaceId, void** object) {
-  return tavix::atlaseditor::kLibrary.GetClassObject(classId, interfaceId, object);
-}
-
-TAVIX_CONTROL_ENTRY DllCanUnloadNow(void) { return tavix::atlaseditor::kLibrary.CanUnloadNow(); }
+TAVIX_CONTROL_LIBRARY_ENTRY_POINTS_WITH_PAGE(tavix::atlaseditor::kLibrary, tavix::atlaseditor::kPageInfo,
+                                              "e-map editor property page")

@@ -417,23 +417,5 @@ constexpr com::ClassObjectLibrary<ControlClass> kLibrary{kControlInfo, "e-map vi
 }  // namespace
 }  // namespace tavix::atlasviewer
 
-TAVIX_CONTROL_ENTRY DllRegisterServer(void) {
-  using namespace tavix;
-  const int32_t control = atlasviewer::kLibrary.Register();
-  if (control != com::kS_OK) return control;
-  return com::RegisterClassOf(&atlasviewer::kLibrary, atlasviewer::kPageInfo, "e-map viewer property page");
-}
-
-TAVIX_CONTROL_ENTRY DllUnregisterServer(void) {
-  using namespace tavix;
-  const int32_t control = atlasviewer::kLibrary.Unregister();
-  const int32_t page = TavixUnregisterClass(atlasviewer::kPropPageClassId) == com::kS_OK ? com::kS_OK
-                                                                                          : com::kSELFREG_E_CLASS;
-  return control != com::kS_OK ? control : page;
-}
-
-TAVIX_CONTROL_ENTRY DllGetClassObject(const char* classId, const char* interfaceId, void** object) {
-  return tavix::atlasviewer::kLibrary.GetClassObject(classId, interfaceId, object);
-}
-
-TAVIX_CONTROL_ENTRY DllCanUnloadNow(void) { return tavix::atlasviewer::kLibrary.CanUnloadNow(); }
+TAVIX_CONTROL_LIBRARY_ENTRY_POINTS_WITH_PAGE(tavix::atlasviewer::kLibrary, tavix::atlasviewer::kPageInfo,
+                                              "e-map viewer property page")

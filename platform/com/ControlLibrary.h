@@ -141,6 +141,21 @@ class ClassObjectLibrary {
   const char* logName_;
 };
 
+// A library whose control has a property page class: the control is registered first and
+// the page only after it; both are removed, the control's failure reported first.
+template <class Library>
+int32_t RegisterWithPage(const Library& library, const TavixClassInfo& page, const char* pageLogName) {
+  const int32_t control = library.Register();
+  if (control != kS_OK) return control;
+  return RegisterClassOf(&library, page, pageLogName);
+}
+template <class Library>
+int32_t UnregisterWithPage(const Library& library, const TavixClassInfo& page) {
+  const int32_t control = library.Unregister();
+  const int32_t removed = TavixUnregisterClass(page.classId) == kS_OK ? kS_OK : kSELFREG_E_CLASS;
+  return control != kS_OK ? control : removed;
+}
+
 }  // namespace tavix::com
 
 #define TAVIX_CONTROL_ENTRY extern "C" __attribute__((visibility("default"))) int32_t
@@ -155,6 +170,17 @@ TAVIX_CONTROL_ENTRY DllCanUnloadNow(void);
 #define TAVIX_CONTROL_LIBRARY_ENTRY_POINTS(library)                                               \
   TAVIX_CONTROL_ENTRY DllRegisterServer(void) { return (library).Register(); }                     \
   TAVIX_CONTROL_ENTRY DllUnregisterServer(void) { return (library).Unregister(); }                 \
+  TAVIX_CONTROL_ENTRY DllGetClassObject(const char* classId, const char* interfaceId, void** object) { \
+    return (library).GetClassObject(classId, interfaceId, object);                                  \
+  }                                                                                                 \
+  TAVIX_CONTROL_ENTRY DllCanUnloadNow(void) { return (library).CanUnloadNow(); }
+
+// The same for a library with a property page (see RegisterWithPage).
+#define TAVIX_CONTROL_LIBRARY_ENTRY_POINTS_WITH_PAGE(library, page, pageLogName)                       \
+  TAVIX_CONTROL_ENTRY DllRegisterServer(void) {                                                     \
+    return tavix::com::RegisterWithPage(library, page, pageLogName);                                \
+  }                                                                                                 \
+  TAVIX_CONTROL_ENTRY DllUnregisterServer(void) { return tavix::com::UnregisterWithPage(library, page); } \
   TAVIX_CONTROL_ENTRY DllGetClassObject(const char* classId, const char* interfaceId, void** object) { \
     return (library).GetClassObject(classId, interfaceId, object);                                  \
   }                                                                                                 \
