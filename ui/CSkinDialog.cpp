@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +17,10 @@
 #include <QStyleOption>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
+
+#include <algorithm>
 
 #include "platform/MessageBox.h"
 #include "ui/CCtrlColorChange.h"
@@ -116,6 +120,20 @@ void CSkinDialog::ApplyProgramPalette(const SkinMainSettings& settings) {
   }
   QApplication::setPalette(palette);
   if (dark) QApplication::setStyle(new IndicatorRingStyle(muted));
+}
+
+void CSkinDialog::BindSkinCentred(CLoadBmp& skin, const SkinMainSettings& settings) {
+  const QList<QWidget*> own = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  const QSize before = size();
+  BindSkin(skin, settings);
+  const QPoint shift(std::max(0, (width() - before.width()) / 2), std::max(0, (height() - before.height()) / 2));
+  for (QWidget* child : own) {
+    if (!child->isWindow()) child->move(child->pos() + shift);
+  }
+  if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
 }
 
 void CSkinDialog::BindSkin(CLoadBmp& skin, const SkinMainSettings& settings, int titleMode, const std::string& logo) {

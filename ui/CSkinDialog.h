@@ -64,6 +64,9 @@ class CSkinDialog : public ui::CTemplateDialog {
   // wires their clicks, colours them and cuts the window to the key colour (when the skin
   // names one and the picture shows it).
   void BindSkin(CLoadBmp& skin, const SkinMainSettings& settings, int titleMode = 0, const std::string& logo = {});
+  // BindSkin for a template smaller than the skin's window: the template's controls keep
+  // their size and are centred in the window, and the window is centred on its screen.
+  void BindSkinCentred(CLoadBmp& skin, const SkinMainSettings& settings);
   // Colours one more control (made after BindSkin) as BindSkin colours the set's controls.
   void ApplyControlColours(QWidget* control) const;
   // Wires a button made after BindSkin to OnCommand under its control id.

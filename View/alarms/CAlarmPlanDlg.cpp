@@ -190,19 +190,8 @@ CAlarmPlanDlg::CAlarmPlanDlg(IAlarmPopupCore& core, CClientConfig& config, QWidg
     });
   }
 
-  // The template's controls keep their size and are centred in the skin's window.
-  const QList<QWidget*> own = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-  const QSize before = size();
-  BindSkin(skin_, config_.AlarmRecCfg.MainSettings);
+  BindSkinCentred(skin_, config_.AlarmRecCfg.MainSettings);
   skin_.title.SetText(title);
-  const QPoint shift(std::max(0, (width() - before.width()) / 2), std::max(0, (height() - before.height()) / 2));
-  for (QWidget* child : own) {
-    if (!child->isWindow()) child->move(child->pos() + shift);
-  }
-  if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
-  }
   SetDraggable(true);
   SetDragMargins(30, 10, 10, 10);
   ShowDay(-1, plan_);
