@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/atlaseditor/dialogs/IPictureLibraryHost.h"
+
 namespace tavix::atlaseditor {
 
 class CEditMapDev;
@@ -25,17 +27,6 @@ struct PropertyChange {
   int32_t direction = 0;
 };
 
-// One picture of the picture library as the manager lists and edits it.
-struct PictureEntry {
-  int32_t id = 0;
-  std::string name;
-  std::string title;
-  std::string fileName;
-  std::string description;
-  uint8_t inModuleMaps = 0;
-  std::string sourcePath;  // the file an added picture was copied from
-};
-
 class IEditorDialogs {
  public:
   virtual ~IEditorDialogs() = default;
@@ -51,9 +42,10 @@ class IEditorDialogs {
   }
 
   // "Picture Edit": opens the picture library manager, modeless, as a child window owned
-  // by the panel; null when there is none. The manager reads the pictures with
-  // CEditMapDev::PictureEntries, changes them with CEditMapDev::EditPicture and, when the
-  // operator confirms, calls CEditMapDev::FillPictureTree and RefreshCurrentMap.
+  // by the panel; null when there is none. The manager reads the pictures (PICITEM,
+  // one per picture record) with CEditMapDev::PictureEntries, changes them with
+  // CEditMapDev::EditPicture and, when the operator confirms, calls
+  // CEditMapDev::FillPictureTree and RefreshCurrentMap.
   virtual QWidget* OpenPictureManager(CEditMapDev& panel) {
     (void)panel;
     return nullptr;
