@@ -40,7 +40,8 @@ class EditorDialogsTest : public EditorTest {
   }
 
   // Add, Browse (the chooser answered with the file), name and title, OK.
-  void AddPicture(CEditPicDlg& manager, const std::string& file, const std::string& name, const std::string& title) {
+  void AddPicture(CEditPicDlg& manager, const std::string& file, const std::string& name, const std::string& title,
+                  const std::string& shot = "") {
     Press(manager.GetDlgItem(CEditPicDlg::kAdd));
     CPicEditDlg* editor = manager.PictureEditor();
     ASSERT_NE(editor, nullptr);
@@ -49,6 +50,8 @@ class EditorDialogsTest : public EditorTest {
     Press(editor->GetDlgItem(CPicEditDlg::kBrowse));
     editor->SetItemText(CPicEditDlg::kName, name);
     editor->SetItemText(CPicEditDlg::kTitle, title);
+    EXPECT_TRUE(editor->HasPreview());
+    if (!shot.empty()) Save(editor->grab().toImage(), shot);
     Press(editor->GetDlgItem(platform::IDOK));
     EXPECT_FALSE(editor->isVisible());
   }
@@ -92,7 +95,7 @@ TEST_F(EditorDialogsTest, APictureAddedInTheManagerBecomesAMapAndACameraTurnedIn
   EXPECT_EQ(manager->List()->GetItemText(2, 2), "site.jpg");
   Save(manager->grab().toImage(), "editor_picture_manager.png");
 
-  AddPicture(*manager, Jpeg("yard.jpg", 700, 500, "Yard"), "Yard", "Yard plan");
+  AddPicture(*manager, Jpeg("yard.jpg", 700, 500, "Yard"), "Yard", "Yard plan", "editor_picture_editor.png");
   EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
   // Shown map 1, the document's next image id 4, the control's first added picture.
   const std::string file = "1_4_1.JPG";
