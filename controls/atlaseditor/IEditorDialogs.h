@@ -3,7 +3,8 @@
 // dialogs, which live in their own library. The panel calls these at the moments it opens
 // a dialog; the default answers as if the operator cancelled and opens nothing, so the
 // panel works (without dialogs) until the real ones are set with
-// CEditMapDev::SetDialogs. Every dialog runs through the modal seam. UI thread only.
+// CEditMapDev::SetDialogs; the control sets its CEditorDialogs (EditorDialogs.h). Every
+// dialog runs through the modal seam. UI thread only.
 #include <QWidget>
 #include <cstdint>
 #include <string>
