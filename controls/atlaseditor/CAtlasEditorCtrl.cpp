@@ -34,6 +34,7 @@ CAtlasEditorCtrl::CAtlasEditorCtrl(QWidget* parent) : QWidget(parent) {
     Take(type, adapter_.Store(), ref, size, count);
   });
   panel_ = new CEditMapDev(this, this);
+  panel_->SetDialogs(&dialogs_);
   panel_->SetReadOnly(false);
   if (GetLangFile().empty()) SetLangFile(GetControlFolder() + "jqchs.ini");
   panel_->Translate();

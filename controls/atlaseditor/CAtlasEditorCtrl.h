@@ -11,6 +11,7 @@
 #include <string>
 
 #include "controls/atlaseditor/CEditMapDev.h"
+#include "controls/atlaseditor/EditorDialogs.h"
 #include "controls/atlaseditor/model/CMapDataAdapter.h"
 #include "platform/com/AtlasEditorContract.h"
 #include "ui/kit/ControlDispatch.h"
@@ -57,6 +58,8 @@ class CAtlasEditorCtrl : public QWidget, public IEditorHost {
   std::string imageRootPath;
 
   CEditMapDev* Panel() const { return panel_.data(); }
+  // The dialogs the panel opens (set on it at construction).
+  CEditorDialogs& Dialogs() { return dialogs_; }
   CMapDataAdapter& Adapter() { return adapter_; }
   int32_t GroupId() const { return groupId_; }
   // Blocks handed in by a host that has records of its own (the store SendInitData reads).
@@ -81,6 +84,8 @@ class CAtlasEditorCtrl : public QWidget, public IEditorHost {
 
   CMapDataAdapter adapter_;
   CRecordStore hostRecords_;
+  // Before the panel, which is deleted first: its dialogs reach this and the control.
+  CEditorDialogs dialogs_{*this};
   QPointer<CEditMapDev> panel_;
   int32_t groupId_ = 0;
 };

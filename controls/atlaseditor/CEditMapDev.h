@@ -119,9 +119,9 @@ class CEditMapDev : public CDialogResize, public CMapView::EventSink {
   void OnPictureEdit();
 
   // ---- the picture library ----
-  std::vector<PictureEntry> PictureEntries() const;
+  std::vector<PICITEM> PictureEntries() const;
   // 0 add, 1 remove, 2 modify.
-  bool EditPicture(const PictureEntry* entry, int operation);
+  bool EditPicture(const PICITEM* entry, int operation);
   void FillPictureTree();
 
   // ---- the canvas's sink ----

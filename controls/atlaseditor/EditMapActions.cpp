@@ -301,8 +301,16 @@ void CEditMapDev::RenameEverywhere(const CTreeNodeInfo* node, const std::string&
 
 void CEditMapDev::ShowProperties(TREEITEMINFO* record, bool change) {
   if (!editMode_ || !record) return;
+  const int32_t kind = record->kind;
+  const CTreeNodeInfo* node = record->Node();
   PropertyChange out;
   if (!dialogs_->ShowItemProperties(*this, *record, change, &out) || !change) return;
+  // The dialog ran its own event loop: the host may have fed new maps or devices meanwhile,
+  // which frees the records. A change is applied only to a record still in the map tree.
+  if (!mapTree_.FindMapItem(record) || record->kind != kind || record->Node() != node) {
+    TAVIX_LOG_WARN("e-map editor: the item changed while its property dialog was open; the change is dropped");
+    return;
+  }
   if (record->kind == kPlaceMap && record->deviceNode) {
     TREEDEVINFO* picture = record->deviceNode;
     if (out.pictureId != picture->id) {
@@ -437,8 +445,8 @@ void CEditMapDev::OnPictureEdit() {
   if (pictureDialog_) pictureDialog_->show();
 }
 
-std::vector<PictureEntry> CEditMapDev::PictureEntries() const {
-  std::vector<PictureEntry> entries;
+std::vector<PICITEM> CEditMapDev::PictureEntries() const {
+  std::vector<PICITEM> entries;
   for (const TreeRow& row : nodes_.PictureRows()) {
     if (!row.node) continue;
     const CTreeNodeInfo& pic = *row.node;
@@ -447,7 +455,7 @@ std::vector<PictureEntry> CEditMapDev::PictureEntries() const {
   return entries;
 }
 
-bool CEditMapDev::EditPicture(const PictureEntry* entry, int operation) {
+bool CEditMapDev::EditPicture(const PICITEM* entry, int operation) {
   if (!entry) return false;
   if ((operation == 0 || operation == 2) && !host_) return false;
   if ((operation == 0 || operation == 2) && !IsPlainPictureName(entry->fileName)) {
@@ -467,7 +475,8 @@ bool CEditMapDev::EditPicture(const PictureEntry* entry, int operation) {
       pic.title = entry->title;
       pic.fileName = entry->fileName;
       pic.description = entry->description;
-      pic.inModuleMaps = 1;
+      // Where the manager put the file: its own maps folder, or only the file root.
+      pic.inModuleMaps = entry->inModuleMaps == 1 ? 1 : 0;
       return true;
     }
     case 1: {
@@ -492,7 +501,7 @@ bool CEditMapDev::EditPicture(const PictureEntry* entry, int operation) {
       pic->title = entry->title;
       pic->fileName = entry->fileName;
       pic->description = entry->description;
-      pic->inModuleMaps = 1;
+      pic->inModuleMaps = entry->inModuleMaps == 1 ? 1 : 0;
       RenameEverywhere(pic, pic->name);
       return true;
     }

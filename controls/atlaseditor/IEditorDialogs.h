@@ -3,10 +3,13 @@
 // dialogs, which live in their own library. The panel calls these at the moments it opens
 // a dialog; the default answers as if the operator cancelled and opens nothing, so the
 // panel works (without dialogs) until the real ones are set with
-// CEditMapDev::SetDialogs. Every dialog runs through the modal seam. UI thread only.
+// CEditMapDev::SetDialogs; the control sets its CEditorDialogs (EditorDialogs.h). Every
+// dialog runs through the modal seam. UI thread only.
 #include <QWidget>
 #include <cstdint>
 #include <string>
+
+#include "controls/atlaseditor/dialogs/IPictureLibraryHost.h"
 
 namespace tavix::atlaseditor {
 
@@ -25,17 +28,6 @@ struct PropertyChange {
   int32_t direction = 0;
 };
 
-// One picture of the picture library as the manager lists and edits it.
-struct PictureEntry {
-  int32_t id = 0;
-  std::string name;
-  std::string title;
-  std::string fileName;
-  std::string description;
-  uint8_t inModuleMaps = 0;
-  std::string sourcePath;  // the file an added picture was copied from
-};
-
 class IEditorDialogs {
  public:
   virtual ~IEditorDialogs() = default;
@@ -51,9 +43,10 @@ class IEditorDialogs {
   }
 
   // "Picture Edit": opens the picture library manager, modeless, as a child window owned
-  // by the panel; null when there is none. The manager reads the pictures with
-  // CEditMapDev::PictureEntries, changes them with CEditMapDev::EditPicture and, when the
-  // operator confirms, calls CEditMapDev::FillPictureTree and RefreshCurrentMap.
+  // by the panel; null when there is none. The manager reads the pictures (PICITEM,
+  // one per picture record) with CEditMapDev::PictureEntries, changes them with
+  // CEditMapDev::EditPicture and, when the operator confirms, calls
+  // CEditMapDev::FillPictureTree and RefreshCurrentMap.
   virtual QWidget* OpenPictureManager(CEditMapDev& panel) {
     (void)panel;
     return nullptr;

@@ -1,7 +1,8 @@
 // The whole program with the real e-map editor registered: "EMap Config" shows the editor
 // (not the "not installed" area) with the operator's map and devsim's devices, an
 // unplaced camera dragged from the device tree lands on the map, and "Save" writes the
-// map file, which the E-Map page shows at once.
+// map file, which the E-Map page shows at once; the demonstration map that make run seeds
+// shows its site plan in the editor.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "View/liveview/CEmapManageDlg.h"
@@ -134,6 +136,45 @@ TEST_F(AtlasEditorProgramTest, EmapConfigShowsTheEditorAndItsSaveReachesTheEmapP
     return viewer->property("placedNodes").toString().contains(QString::fromStdString(" camera " + code + " 380 270"));
   }, 5000)) << viewer->property("placedNodes").toString().toStdString();
   EXPECT_TRUE(page->grab().save(QString::fromStdString(ArtefactDir() + "/emap_page_after_save.png")));
+  manage->hide();
+  dlg_.reset();
+  QApplication::processEvents();
+  EXPECT_EQ(TavixUnregisterClass(atlaseditor::kClassId), com::kS_OK);
+  EXPECT_EQ(TavixUnregisterClass(atlasviewer::kClassId), com::kS_OK);
+}
+
+TEST_F(AtlasEditorProgramTest, EmapConfigShowsTheDemoSitePlan) {
+  ASSERT_TRUE(started_);
+  ASSERT_TRUE(com::RegisterControlFile(platform::ModuleFolder() + "atlasviewer.dsx").Ok());
+  ASSERT_TRUE(com::RegisterControlFile(platform::ModuleFolder() + "atlaseditor.dsx").Ok());
+  SeedDemoMap();
+  if (HasFatalFailure()) return;
+  QWidget* page = OpenEmapPageAfterLogin();
+  ASSERT_NE(page, nullptr);
+  auto* bottom = dynamic_cast<CBottomBarDlg*>(dlg_->Panels().bottomBar.get());
+  ASSERT_NE(bottom, nullptr);
+  bottom->ShowEmapManageDlg();
+  CEmapManageDlg* manage = bottom->EmapManageDialog();
+  ASSERT_NE(manage, nullptr);
+  QWidget* panel = manage->findChild<QWidget*>("EditMapDev");
+  ASSERT_NE(panel, nullptr) << "EMap Config shows no editor";
+  QApplication::processEvents();
+  EXPECT_EQ(Text(panel, "mapTree").substr(0, 9), "Site [0]\n") << Text(panel, "mapTree");
+  // The canvas is as large as the site plan and carries the map's icons.
+  QWidget* list = panel->findChild<QWidget*>("MapIconList");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->size(), QSize(1600, 1200));
+  EXPECT_NE(Text(panel, "canvasIcons").find("Floor 2 1280 760 0\n"), std::string::npos) << Text(panel, "canvasIcons");
+  // What shows of it is the plan, not an empty ground.
+  QWidget* view = panel->findChild<QWidget*>("MapView");
+  ASSERT_NE(view, nullptr);
+  const QImage shot = view->grab().toImage();
+  std::set<QRgb> colours;
+  for (int y = 0; y < shot.height(); y += 7) {
+    for (int x = 0; x < shot.width(); x += 7) colours.insert(shot.pixel(x, y));
+  }
+  EXPECT_GT(colours.size(), 8u);
+  EXPECT_TRUE(manage->grab().save(QString::fromStdString(ArtefactDir() + "/emap_config_demo_site.png")));
   manage->hide();
   dlg_.reset();
   QApplication::processEvents();

@@ -144,7 +144,7 @@ class ProgramFixture : public ::testing::Test {
                   fs::copy_options::overwrite_existing);
     fs::copy(fs::path(TAVIX_RESOURCES_DIR) / "demo" / "EMapImages", Config().EMapImageDir,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(fs::exists(fs::path(Config().EMapImageDir) / "LocalDomain" / "site.png"));
+    ASSERT_TRUE(fs::exists(fs::path(Config().EMapImageDir) / "LocalDomain" / "site.jpg"));
   }
 
   static QWidget* VisibleNamed(const std::string& name) {

@@ -469,7 +469,7 @@ std::vector<std::pair<std::string, QImage>> DemoMapPictures() {
   const std::vector<Room> floor2 = {
       {{1, 1.5, 7, 5}, "Meeting room", office}, {{8, 1.5, 7, 5}, "Open office", office},
       {{1, 6.5, 5, 4}, "Archive", store}, {{6, 6.5, 9, 4}, "Corridor", hall}};
-  return {{"site.png", FloorPlan(1600, 1200, site)}, {"floor2.bmp", FloorPlan(800, 600, floor2)}};
+  return {{"site.jpg", FloorPlan(1600, 1200, site)}, {"floor2.jpg", FloorPlan(800, 600, floor2)}};
 }
 
 }  // namespace tavix::skingen

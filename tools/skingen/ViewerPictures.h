@@ -13,7 +13,8 @@ namespace tavix::skingen {
 QImage RenderViewerPicture(int id);
 std::vector<int> ViewerPictureIds();
 
-// The demonstration map's floor plans ("site.png" 1600 x 1200, "floor2.bmp" 800 x 600).
+// The demonstration map's floor plans ("site.jpg" 1600 x 1200, "floor2.jpg" 800 x 600, JPEG:
+// a type both the viewer and the editor load).
 std::vector<std::pair<std::string, QImage>> DemoMapPictures();
 
 }  // namespace tavix::skingen

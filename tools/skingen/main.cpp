@@ -42,8 +42,8 @@ class Output {
     Write(relative, bytes);
   }
 
-  // Pictures read by the toolkit as they are (PNG, and BMP outside the skin base): 24-bit
-  // BMP or PNG as Qt writes them.
+  // Pictures read by the toolkit as they are (PNG, JPEG, and BMP outside the skin base):
+  // 24-bit BMP, PNG or JPEG (quality 90) as Qt writes them.
   void QtPicture(const fs::path& relative, QImage image) {
     // 96 dpi, whatever screen the build machine has.
     image.setDotsPerMeterX(3780);
@@ -51,8 +51,8 @@ class Output {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    const char* format = relative.extension() == ".png" ? "PNG" : "BMP";
-    if (image.isNull() || !image.save(&buffer, format)) {
+    const char* format = relative.extension() == ".png" ? "PNG" : relative.extension() == ".jpg" ? "JPEG" : "BMP";
+    if (image.isNull() || !image.save(&buffer, format, relative.extension() == ".jpg" ? 90 : -1)) {
       errors.push_back("cannot encode " + relative.string());
       return;
     }

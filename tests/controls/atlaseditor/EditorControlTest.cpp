@@ -556,17 +556,17 @@ TEST_F(EditorTest, PropertyDialogsGoThroughTheSeamAndTheirChangesApply) {
 
 TEST_F(EditorTest, APictureInUseIsNotRemoved) {
   LoadSite();
-  std::vector<PictureEntry> entries = Panel().PictureEntries();
+  std::vector<PICITEM> entries = Panel().PictureEntries();
   ASSERT_EQ(entries.size(), 3u);
-  const PictureEntry site = entries[2];
+  const PICITEM site = entries[2];
   EXPECT_EQ(site.name, "Site");
   EXPECT_FALSE(Panel().EditPicture(&site, 1));
   EXPECT_EQ(modal_.Calls().back().text, "The picture is being used!");
-  const PictureEntry annex = entries[0];
+  const PICITEM annex = entries[0];
   EXPECT_TRUE(Panel().EditPicture(&annex, 1));
   EXPECT_EQ(Panel().Nodes().FindPicture(annex.id), nullptr);
   EXPECT_EQ(Panel().PictureTreeCtrl()->topLevelItemCount(), 2);
-  PictureEntry bad{9, "Bad", "Bad", "../x.jpg", "", 1, "/tmp/x.jpg"};
+  PICITEM bad{9, "Bad", "Bad", "../x.jpg", "", 1, "/tmp/x.jpg"};
   EXPECT_FALSE(Panel().EditPicture(&bad, 0));
   EXPECT_FALSE(Panel().EditPicture(nullptr, 0));
 }
