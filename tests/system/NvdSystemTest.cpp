@@ -3,19 +3,22 @@
 // decoder with a clear password, as `make run` seeds it. After the login the start-up
 // worker logs the decoder in, the device tree shows it with its four displays, and the
 // display menu of output 1 outputs a task to it and stops and starts its tour, which the
-// decoder shows on TV output 1.
+// decoder shows on TV output 1; output 2's menu renames it in the decoder file.
 #include <QCoreApplication>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "View/devices/CDeviceDlg.h"
+#include "View/devices/CModifyAlarmChnlNameDlg.h"
 #include "View/devices/DecoderDisplayMenus.h"
 #include "View/devices/DeviceTreeTags.h"
 #include "View/liveview/RightBarPanels.h"
 #include "tests/system/ProgramFixture.h"
+#include "ui/CEditableListCtrl.h"
 #include "ui/CMyTreeCtrl.h"
 #include "ui/base/CInitLanguage.h"
 
@@ -144,6 +147,23 @@ TEST_F(NvdSystemTest, TheSeededDecoderLogsInAndItsDisplayMenuDrivesItsTour) {
   RightClick(node->child(0), decodermenu::kCmdStartTour);
   EXPECT_TRUE(Await([&] { return FirstPane().source == label && FirstPane().frames > 0; }, 20000))
       << FirstPane().source;
+
+  // "Modify display's name" on output 2: the decoder file keeps the new name.
+  skin_.script.QueueDialogDriver([](QDialog* shown) {
+    auto* dialog = dynamic_cast<CModifyAlarmChnlNameDlg*>(shown);
+    EXPECT_NE(dialog, nullptr);
+    if (!dialog) return static_cast<int>(QDialog::Rejected);
+    dialog->List().SetItemText(1, 1, "Entrance");
+    dialog->Apply();
+    return dialog->result();
+  });
+  RightClick(node->child(1), decodermenu::kCmdModifyDisplayName);
+  EXPECT_TRUE(Await([&] { return node->child(1)->text(0).toStdString() == "Entrance"; }, 10000))
+      << node->child(1)->text(0).toStdString();
+  EXPECT_STREQ(Core().GetDecoder(1001).displayTitles[1], "Entrance");
+  const std::string renamed = ReadAll(Config().DecoderWareFile);
+  EXPECT_NE(renamed.find("<Channel num=\"2\" title=\"Entrance\"/>"), std::string::npos) << renamed;
+  EXPECT_EQ(std::system(("xmllint --noout '" + Config().DecoderWareFile + "'").c_str()), 0) << renamed;
 }
 
 }  // namespace
