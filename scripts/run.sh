@@ -7,6 +7,13 @@
 # card's board file (devsim writes the device list); nothing there is
 # ever overwritten, and the shipped read-only files (skins, language files, sounds) stay in
 # the module folder, where the program finds them.
+#
+# Beside the demonstration set devsim runs one network decoder (nvd:16:4, the port after
+# the set's: 27103 by default), which the super user's "decoderware.xml" (seeded once, with
+# the port of that first run) lists with a clear password; the program seals it on first
+# read. devsim reads its commands from the FIFO build/run/devsim.in while it runs, e.g.
+#   echo "snapshot 1 /tmp/tv1.png" > build/run/devsim.in
+# writes the decoder's TV output 1 as a PNG file.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -76,9 +83,24 @@ XML
   chmod 600 "$RUN_HOME/VDCConfig.xml"
 fi
 
+# The network decoder after the three demonstration devices, as the super user's decoder list.
+if [ ! -e "$RUN_HOME/decoderware.xml" ]; then
+  cat >"$RUN_HOME/decoderware.xml" <<XML
+<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<DecoderConfig title="Demo decoder" ip="127.0.0.1" desc="devsim network decoder" manufacturer="Tavix" password="demo" port="$((PORT + 3))" type="NVD" user="admin" DisplayCount="4"/>
+XML
+  chmod 600 "$RUN_HOME/decoderware.xml"
+fi
+# devsim's commands: a FIFO it holds open for reading and writing, so it never sees an end.
+DEVSIM_IN="$RUN_HOME/devsim.in"
+if [ ! -p "$DEVSIM_IN" ]; then
+  rm -f "$DEVSIM_IN"
+  mkfifo -m 600 "$DEVSIM_IN"
+fi
+
 # The demonstration devices on fixed ports, so the device list stays valid between runs.
-TAVIX_HOME="$RUN_HOME" "$BUILD/bin/devsim" --demo --listen "127.0.0.1:$PORT" --search-port "$SEARCH_PORT" \
-  --device-list "$RUN_HOME/device.xml" </dev/null &
+TAVIX_HOME="$RUN_HOME" "$BUILD/bin/devsim" --demo --decoders nvd:16:4 --listen "127.0.0.1:$PORT" \
+  --search-port "$SEARCH_PORT" --device-list "$RUN_HOME/device.xml" <>"$DEVSIM_IN" &
 DEVSIM_PID=$!
 stop_devsim() {
   if kill -0 "$DEVSIM_PID" 2>/dev/null; then

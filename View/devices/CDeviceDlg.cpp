@@ -460,8 +460,14 @@ QList<QTreeWidgetItem*> CDeviceDlg::DeviceChildren(const DeviceInfo& device, Fil
 }
 
 void CDeviceDlg::AddDecoderDisplayNodes(QTreeWidgetItem* node, const NvdDeviceInfo& decoder) {
-  if (node->childCount() > 0 || !hooks_.decoderDisplayNames) return;
-  const std::vector<std::string> names = hooks_.decoderDisplayNames(decoder);
+  if (node->childCount() > 0) return;
+  // The record's own display titles unless a hook gives others.
+  std::vector<std::string> names;
+  if (hooks_.decoderDisplayNames) {
+    names = hooks_.decoderDisplayNames(decoder);
+  } else if (decoder.DisplayCount >= 1 && decoder.DisplayCount <= kMaxNvdDisplays) {
+    for (int i = 0; i < decoder.DisplayCount; ++i) names.push_back(GetText(decoder.displayTitles[i]));
+  }
   if (names.empty() || names.size() > 4) return;
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string name = names[i].empty() ? Numbered(Tr("Display"), static_cast<int>(i) + 1, true) : names[i];

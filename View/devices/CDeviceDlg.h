@@ -83,7 +83,8 @@ class CDeviceDlg : public CSkinDialog, public IDeviceDlg {
     std::function<int(intptr_t item)> showDisplayMenu;
     // The extended-screen menu of a screen (-1 for the root); -1 when no menu was shown.
     std::function<int(int screen)> showExtScreenMenu;
-    // Display names of a logged-in decoder (at most 4 make children) and server.
+    // Display names of a logged-in decoder (at most 4 make children; empty: the record's
+    // display titles) and server.
     std::function<std::vector<std::string>(const NvdDeviceInfo&)> decoderDisplayNames;
     std::function<std::vector<std::string>(const VornServerInfo&)> serverDisplayNames;
     // The right bar expands or collapses the panel (id 138, flag).

@@ -5,6 +5,7 @@
 
 #include "View/devices/CChangeChannelNameDlg.h"
 #include "View/devices/CDeviceDlg.h"
+#include "View/devices/DecoderDisplayMenus.h"
 #include "View/devices/DeviceTreeMenus.h"
 #include "View/devices/IDeviceTreeHost.h"
 #include "config/CAlarmEnableConfig.h"
@@ -324,6 +325,22 @@ void CDeviceDlg::RefreshServerDisplays(int serverId) {
       const VornServerInfo server = core_.GetVornServer(serverId);
       qDeleteAll(node->takeChildren());
       if (server.loggedIn == 1) AddServerDisplayNodes(node, server);
+      return;
+    }
+  }
+}
+
+void CDeviceDlg::RefreshDecoderDisplays(int decoderId) {
+  if (tree_ == nullptr) return;
+  for (int g = 0; g < tree_->topLevelItemCount(); ++g) {
+    QTreeWidgetItem* group = tree_->topLevelItem(g);
+    if (CMyTreeCtrl::GetItemData(group) != devtree::MakeTag(devtree::kKindPlain, devtree::kGroupDecoders)) continue;
+    for (int i = 0; i < group->childCount(); ++i) {
+      QTreeWidgetItem* node = group->child(i);
+      if (static_cast<int>(CMyTreeCtrl::TagId(CMyTreeCtrl::GetItemData(node))) != decoderId) continue;
+      // The display items stay; their texts are the stored names, an unnamed one
+      // "Display" with its number.
+      decodermenu::RefreshDecoderDisplayNames(node, core_.GetDecoder(decoderId));
       return;
     }
   }

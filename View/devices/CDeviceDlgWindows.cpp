@@ -117,11 +117,4 @@ void CDeviceDlg::ClosePopups() {
   if (devConfig_ && devConfig_->isVisible()) devConfig_->Close();
 }
 
-void CDeviceDlg::RefreshDecoderDisplays(int decoderId) {
-  const NvdDeviceInfo decoder = core_.GetDecoder(decoderId);
-  if (decoder.id == 0 || decoder.loggedIn != 1) return;
-  OnDecoderLoginChanged(decoderId, 0);
-  OnDecoderLoginChanged(decoderId, 1);
-}
-
 }  // namespace tavix

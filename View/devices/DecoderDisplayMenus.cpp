@@ -75,9 +75,15 @@ void BuildDisplayMenu(ui::MenuModel& menu, const NvdDeviceInfo& decoder, const s
 int RunDisplayCommand(const DecoderMenuContext& context, uint32_t id, int decoderId, int display) {
   if (id == kCmdModifyDisplayName) return 1;
   if (id == kCmdStartTour || id == kCmdStopTour) {
-    // The tour commands always address four decode channels per display.
-    for (int j = 0; j < 4; ++j) {
-      context.decoders.ControlDecodeTour(decoderId, display * 4 + j, id == kCmdStartTour ? 1 : 0, kWaitMs);
+    // The display's own decode channels, as a task output programs them: four a display
+    // would reach the next display's channels on a decoder with one a display.
+    const NvdDeviceInfo decoder = context.decoders.GetDevice(decoderId);
+    if (decoder.id == 0 || decoder.id != decoderId) return 0;
+    const int n = DecodeChannelsPerDisplay(decoder);
+    for (int j = 0; j < n; ++j) {
+      const int channel = display * n + j;
+      if (channel >= decoder.DecodeChannelCount()) break;
+      context.decoders.ControlDecodeTour(decoderId, channel, id == kCmdStartTour ? 1 : 0, kWaitMs);
     }
     return 0;
   }
@@ -245,8 +251,12 @@ void LabelChildren(QTreeWidgetItem* node, const char (&names)[N][Size]) {
 
 int RefreshDecoderDisplayNames(QTreeWidgetItem* node, CNvdManager& decoders) {
   if (node == nullptr) return -1;
+  return RefreshDecoderDisplayNames(node, decoders.GetDevice(static_cast<int>(CMyTreeCtrl::TagId(CMyTreeCtrl::GetItemData(node)))));
+}
+
+int RefreshDecoderDisplayNames(QTreeWidgetItem* node, const NvdDeviceInfo& decoder) {
+  if (node == nullptr) return -1;
   const int id = static_cast<int>(CMyTreeCtrl::TagId(CMyTreeCtrl::GetItemData(node)));
-  const NvdDeviceInfo decoder = decoders.GetDevice(id);
   if (decoder.id == 0 || decoder.id != id) return -1;
   LabelChildren(node, decoder.displayTitles);
   return 0;

@@ -146,6 +146,8 @@ int ShowExtScreenMenu(const ExtScreenMenuState& state, bool hasVideoWindow, cons
 std::string DisplayLabel(const char* name, int index);
 // Child i of the node gets display i's label. -1 when the node's value names no record.
 int RefreshDecoderDisplayNames(QTreeWidgetItem* node, CNvdManager& decoders);
+// The same from the decoder's record (-1 when it is not the node's).
+int RefreshDecoderDisplayNames(QTreeWidgetItem* node, const NvdDeviceInfo& decoder);
 int RefreshServerDisplayNames(QTreeWidgetItem* node, CVornServerMgr& servers);
 
 }  // namespace decodermenu

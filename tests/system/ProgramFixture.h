@@ -32,6 +32,7 @@
 #include "platform/ProfileIni.h"
 #include "platform/SoundPlayer.h"
 #include "sdk/vistagrid/CVistagrid.h"
+#include "sim/devsim/CommandLine.h"
 #include "sim/devsim/DemoSet.h"
 #include "tests/BuildPaths.h"
 #include "tests/support/Artefacts.h"
@@ -61,6 +62,9 @@ constexpr int kLiveWindows = 9;
 struct ProgramOptions {
   std::function<void(CClientConfig&)> configure;
   std::unique_ptr<platform::ISoundPlayer> soundPlayer;
+  // Network decoders added to the demonstration set (devsim's decoder text, "nvd:16:4"),
+  // with the set's credentials; they are in no device list.
+  std::string decoders;
 };
 
 class ProgramFixture : public ::testing::Test {
@@ -72,7 +76,18 @@ class ProgramFixture : public ::testing::Test {
     devsim::DemoSet::Settings settings;
     settings.listenAddress = "127.0.0.1";
     settings.configFolder = test::MakeTempDir("shell-live-devsim");
-    demo_ = std::make_unique<devsim::DemoSet>(settings, devsim::DemoSet::DemonstrationDevices());
+    std::vector<devsim::DemoDevice> devices = devsim::DemoSet::DemonstrationDevices();
+    if (!options.decoders.empty()) {
+      std::string error;
+      std::vector<devsim::DemoDevice> decoders = devsim::DevicesFromText(options.decoders, &error);
+      EXPECT_FALSE(decoders.empty()) << error;
+      for (devsim::DemoDevice& decoder : decoders) {
+        decoder.profile.user = devices.front().profile.user;
+        decoder.profile.password = devices.front().profile.password;
+        devices.push_back(std::move(decoder));
+      }
+    }
+    demo_ = std::make_unique<devsim::DemoSet>(settings, std::move(devices));
     started_ = demo_->Start();
     // The operator files as `make run` seeds them, in the super user's folder.
     const std::string home = Config().ProgramDir;

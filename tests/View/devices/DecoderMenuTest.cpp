@@ -302,14 +302,28 @@ TEST_F(DecoderMenuTest, DisplayMenuCommands) {
   EXPECT_EQ(ShowDisplayMenu(Context(), 7, 1, QPoint(), nullptr, rename), 0);
   EXPECT_EQ(renames, 1);
 
-  // The tours address four decode channels per display, whatever the decoder's split.
-  script.QueueMenuAnswer(kCmdStartTour);
-  ShowDisplayMenu(Context(), 7, 1, QPoint(), nullptr, rename);
-  script.QueueMenuAnswer(kCmdStopTour);
-  ShowDisplayMenu(Context(), 7, 1, QPoint(), nullptr, rename);
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"tour 7/4 1 1000", "tour 7/5 1 1000", "tour 7/6 1 1000",
-                                                   "tour 7/7 1 1000", "tour 7/4 0 1000", "tour 7/5 0 1000",
-                                                   "tour 7/6 0 1000", "tour 7/7 0 1000"}));
+  // The tours address the display's own decode channels: one a display when the decoder
+  // has as many as displays, else four.
+  decoders_.records[9] = Decoder(9, 4, 16, 8);
+  decoders_.records[10] = Decoder(10, 4, 6, 8);
+  struct TourCase {
+    int decoder, display;
+    uint32_t command;
+    std::vector<std::string> calls;
+  };
+  const std::vector<TourCase> tours = {
+      {7, 1, kCmdStartTour, {"tour 7/1 1 1000"}},
+      {7, 3, kCmdStopTour, {"tour 7/3 0 1000"}},
+      {9, 1, kCmdStartTour, {"tour 9/4 1 1000", "tour 9/5 1 1000", "tour 9/6 1 1000", "tour 9/7 1 1000"}},
+      {10, 1, kCmdStopTour, {"tour 10/4 0 1000", "tour 10/5 0 1000"}},  // the decoder has six
+      {10, 2, kCmdStopTour, {}},
+      {77, 0, kCmdStartTour, {}},  // unknown decoder
+  };
+  for (const TourCase& c : tours) {
+    script.QueueMenuAnswer(c.command);
+    ShowDisplayMenu(Context(), c.decoder, c.display, QPoint(), nullptr, rename);
+    EXPECT_EQ(TakeCalls(), c.calls) << c.decoder << "/" << c.display;
+  }
 
   // The decoder's calls run where the context's run puts them.
   std::vector<std::function<void()>> jobs;
