@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make run: installs what is missing, builds, and starts tavix against the device
-# simulator's demonstration set, in a program folder of its own (build/run).
+# simulator's demonstration set and one simulated decoder server (wallsim), in a program
+# folder of its own (build/run).
 #
 # The folder is seeded once with the operator's files only (settings, the last monitor
 # state, the operator's login settings, the decode-card outputs) and the software decode
@@ -14,6 +15,12 @@
 # read. devsim reads its commands from the FIFO build/run/devsim.in while it runs, e.g.
 #   echo "snapshot 1 /tmp/tv1.png" > build/run/devsim.in
 # writes the decoder's TV output 1 as a PNG file.
+# The decoder server wallsim listens on 127.0.0.1:$WALLSIM_PORT (27300; devsim's web ports
+# are 27200 and up) as user "wall", password "Wall_1234"; the super user's "VORN.xml" is
+# seeded with it once (title "Wall", outputs "Wall 1" and "Wall 2"; its port stays what it
+# was when seeded). Its commands go to the FIFO build/run/wallsim.in and its answers to
+# build/run/wallsim.log, while make run runs:
+#   echo "snapshot 0 0 $PWD/build/run/output0.png" > build/run/wallsim.in
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -21,6 +28,7 @@ BUILD=${BUILD:-build}
 JOBS=${JOBS:-$(nproc)}
 PORT=${DEVSIM_PORT:-27100}
 SEARCH_PORT=${DEVSIM_SEARCH_PORT:-27099}
+WALL_PORT=${WALLSIM_PORT:-27300}
 RUN_HOME="$PWD/$BUILD/run"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -30,7 +38,7 @@ fi
 
 bash scripts/install-deps.sh
 cmake -S . -B "$BUILD" -G Ninja >/dev/null
-cmake --build "$BUILD" -j "$JOBS" --target tavix devsim
+cmake --build "$BUILD" -j "$JOBS" --target tavix devsim wallsim
 
 # Copies a file into the program folder unless it is there already.
 seed() {
@@ -82,6 +90,18 @@ if [ ! -e "$RUN_HOME/VDCConfig.xml" ]; then
 XML
   chmod 600 "$RUN_HOME/VDCConfig.xml"
 fi
+# The decoder server for the super user's decoder-server list, its password clear as an
+# administrator writes it (the program seals it when it reads the file).
+if [ ! -e "$RUN_HOME/VORN.xml" ]; then
+  cat >"$RUN_HOME/VORN.xml" <<XML
+<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>
+<VORN id="1001" ip="127.0.0.1" desc="wallsim" type="VORN" manufacturer="" title="Wall" user="wall" password="Wall_1234" port="$WALL_PORT" DisplayCount="2">
+    <Channel num="1" title="Wall 1"/>
+    <Channel num="2" title="Wall 2"/>
+</VORN>
+XML
+  chmod 600 "$RUN_HOME/VORN.xml"
+fi
 
 # The network decoder after the three demonstration devices, as the super user's decoder list.
 if [ ! -e "$RUN_HOME/decoderware.xml" ]; then
@@ -123,8 +143,43 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
+# The decoder server, reading its commands from the FIFO; this shell keeps the FIFO open for
+# writing, so a command's writer closing does not end wallsim's input.
+WALL_FIFO="$RUN_HOME/wallsim.in"
+WALL_LOG="$RUN_HOME/wallsim.log"
+if [ ! -p "$WALL_FIFO" ]; then
+  rm -f "$WALL_FIFO"
+  mkfifo -m 600 "$WALL_FIFO"
+fi
+exec 4<>"$WALL_FIFO"
+"$BUILD/bin/wallsim" --listen 127.0.0.1 --port "$WALL_PORT" --user wall:Wall_1234 <"$WALL_FIFO" >"$WALL_LOG" 2>&1 4>&- &
+WALLSIM_PID=$!
+stop_wallsim() {
+  if kill -0 "$WALLSIM_PID" 2>/dev/null; then
+    echo quit >&4 2>/dev/null || true
+    for _ in $(seq 30); do
+      kill -0 "$WALLSIM_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$WALLSIM_PID" 2>/dev/null || true
+    wait "$WALLSIM_PID" 2>/dev/null || true
+  fi
+  exec 4>&-
+}
+trap 'stop_wallsim; stop_devsim' EXIT
+for _ in $(seq 100); do
+  if ! kill -0 "$WALLSIM_PID" 2>/dev/null; then
+    echo "make run: wallsim ended at start (is port $WALL_PORT in use? set WALLSIM_PORT); see $WALL_LOG" >&2
+    exit 1
+  fi
+  if grep -q "^wallsim listening on" "$WALL_LOG" 2>/dev/null; then
+    break
+  fi
+  sleep 0.1
+done
+
 set +e
-TAVIX_HOME="$RUN_HOME" TAVIX_TRIMEDIA_BOARD="$RUN_HOME/trimedia.ini" "$BUILD/bin/tavix"
+TAVIX_HOME="$RUN_HOME" TAVIX_TRIMEDIA_BOARD="$RUN_HOME/trimedia.ini" "$BUILD/bin/tavix" 4>&-
 status=$?
 set -e
 exit "$status"

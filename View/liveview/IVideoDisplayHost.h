@@ -61,11 +61,11 @@ class IVideoDisplayHost {
   virtual std::vector<std::string> ExtScreenNames() = 0;
   virtual void OutputViewWindows(int screen, int window, int source) = 0;
   // The display channel names of a logged-in decoder server, in channel order (an empty
-  // name is shown as "Display" and the channel's number). None until the decoder servers'
-  // windows exist.
+  // name is shown as "Display" and the channel's number): by default the record's own.
   virtual std::vector<std::string> VornDisplayChannels(const VornServerInfo& server) {
-    static_cast<void>(server);
-    return {};
+    std::vector<std::string> names;
+    for (int d = 0; d < server.displayCount && d < kMaxVornDisplays; ++d) names.push_back(GetText(server.displayNames[d]));
+    return names;
   }
 };
 
