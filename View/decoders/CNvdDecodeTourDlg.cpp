@@ -121,6 +121,12 @@ CNvdDecodeTourDlg::CNvdDecodeTourDlg(CNvdManager& decoders, IDeviceDirectory& di
   colours_.SetCtrlColor(this, kStayTime, ParseColor(config_.Ctrl_FocusColor), ParseColor(config_.Ctrl_NormalColor),
                         ParseColor(config_.Ctrl_ReadOnlyColor));
   ColourNvdPage(*this, config_.NvdTour.MainSettings);
+  RecordNvdListLayout(*this, kEntryList, {kPause, kResume, kStop, kStart}, layout_);
+}
+
+void CNvdDecodeTourDlg::resizeEvent(QResizeEvent* event) {
+  CSkinDialog::resizeEvent(event);
+  ApplyNvdLayout(*this, layout_);
 }
 
 CNvdDecodeTourDlg::~CNvdDecodeTourDlg() { calls_.Close(); }

@@ -16,6 +16,7 @@
 #include "core/decoders/CNvdManager.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/CSkinDialog.h"
+#include "ui/CWndResizeInfo.h"
 #include "ui/DeviceCallQueue.h"
 
 namespace tavix {
@@ -80,6 +81,7 @@ class CNvdDecodeTourDlg : public CSkinDialog, public INvdOperatePage {
   void OnCommand(int id, int code) override;
   void OnOK() override {}
   void OnCancel() override {}
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ResetFields();
@@ -97,6 +99,7 @@ class CNvdDecodeTourDlg : public CSkinDialog, public INvdOperatePage {
   IDeviceDirectory& directory_;
   CClientConfig& config_;
   CCtrlColorChange colours_;
+  CWndResizeInfo layout_;
 
   int decoderId_ = 0;
   uint64_t generation_ = 0;

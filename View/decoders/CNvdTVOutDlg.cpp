@@ -13,6 +13,7 @@
 #include "config/CClientConfig.h"
 #include "core/IDeviceDirectory.h"
 #include "ui/CCtrlColorChange.h"
+#include "ui/ResizeLayout.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/ParseText.h"
 
@@ -98,6 +99,32 @@ void ColourNvdPage(QWidget& page, const SkinMainSettings& settings) {
   }
 }
 
+void RecordNvdListLayout(QWidget& page, int stretchId, std::initializer_list<int> rightIds, CWndResizeInfo& layout) {
+  layout.items.clear();
+  layout.baseWidth = page.width();
+  layout.baseHeight = page.height();
+  const QWidget* stretch = ui::CDialogControls::FindControl(&page, stretchId);
+  if (!stretch) return;
+  const int top = stretch->geometry().top();
+  for (QWidget* child : page.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    const int id = ui::CDialogControls::ControlId(child);
+    if (child == stretch) {
+      AddResizeItemByWnd(&page, child, 1, 1, 1, 1, 0, 0, layout.items);
+    } else if (child->geometry().top() < top) {
+      AddResizeItemByWnd(&page, child, 1, 0, 1, 0, 0, 0, layout.items);
+    } else if (std::find(rightIds.begin(), rightIds.end(), id) != rightIds.end()) {
+      AddResizeItemByWnd(&page, child, 0, 1, 0, 1, 0, 0, layout.items);
+    } else {
+      AddResizeItemByWnd(&page, child, 0, 1, 1, 0, 0, 0, layout.items);
+    }
+  }
+}
+
+void ApplyNvdLayout(QWidget& page, const CWndResizeInfo& layout) {
+  if (layout.baseWidth <= 0 || layout.baseHeight <= 0) return;
+  ApplyResizeLayout(&page, layout.baseWidth, layout.baseHeight, page.width(), page.height(), layout.items);
+}
+
 CNvdTVOutDlg::CNvdTVOutDlg(CNvdManager& decoders, IDeviceDirectory& directory, CClientConfig& config, QWidget* parent)
     : CSkinDialog(MakeTemplate(), parent), decoders_(decoders), directory_(directory), config_(config) {
   setObjectName(QStringLiteral("CNvdTVOutDlg"));
@@ -121,6 +148,39 @@ CNvdTVOutDlg::CNvdTVOutDlg(CNvdManager& decoders, IDeviceDirectory& directory, C
   }
   ColourNvdPage(*this, config_.NvdOperate.MainSettings);
   ShowValues();
+  RecordLayout();
+}
+
+void CNvdTVOutDlg::RecordLayout() {
+  // The screen frame takes the growth; the margins keep to its edges, centred along them.
+  layout_.items.clear();
+  layout_.baseWidth = width();
+  layout_.baseHeight = height();
+  const QWidget* screen = GetDlgItem(kScreen);
+  const QRect frame = screen->geometry();
+  for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    const QRect r = child->geometry();
+    const QPoint c = r.center();
+    if (child == screen) {
+      AddResizeItemByWnd(this, child, 1, 1, 1, 1, 0, 0, layout_.items);
+    } else if (!frame.contains(c)) {
+      const bool below = c.y() > frame.bottom();
+      AddResizeItemByWnd(this, child, below ? 0 : 1, below ? 1 : 0, below ? 0 : 1, below ? 1 : 0, 0, 0, layout_.items);
+    } else if (c.y() < frame.top() + frame.height() / 4) {
+      AddResizeItemByWnd(this, child, 1, 0, 0, 0, 0, 0, layout_.items);
+    } else if (c.y() > frame.bottom() - frame.height() / 4) {
+      AddResizeItemByWnd(this, child, 0, 1, 0, 0, 0, 0, layout_.items);
+    } else if (c.x() < frame.center().x()) {
+      AddResizeItemByWnd(this, child, 0, 0, 1, 0, 0, 0, layout_.items);
+    } else {
+      AddResizeItemByWnd(this, child, 0, 0, 0, 1, 0, 0, layout_.items);
+    }
+  }
+}
+
+void CNvdTVOutDlg::resizeEvent(QResizeEvent* event) {
+  CSkinDialog::resizeEvent(event);
+  ApplyNvdLayout(*this, layout_);
 }
 
 CNvdTVOutDlg::~CNvdTVOutDlg() { calls_.Close(); }

@@ -7,6 +7,7 @@
 // Calls that wait on the decoder run on the page's worker; their results come back to the
 // UI thread, and a result for a decoder or output the page no longer shows is dropped.
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "View/decoders/INvdOperatePages.h"
 #include "core/decoders/CNvdManager.h"
 #include "ui/CSkinDialog.h"
+#include "ui/CWndResizeInfo.h"
 #include "ui/DeviceCallQueue.h"
 
 namespace tavix {
@@ -25,6 +27,13 @@ struct SkinMainSettings;
 // Gives a page of the operation window the skin's colours: its ground and its texts in
 // Ctl_BackColor and Ctl_TextColor; edits and lists keep the system's colours.
 void ColourNvdPage(QWidget& page, const SkinMainSettings& settings);
+
+// Records a list page's controls for resizing at its present size: the list (stretchId)
+// takes the growth, what lies above it stays at the top left, what lies below it moves
+// with the bottom edge, and the controls of rightIds below it with the bottom right.
+void RecordNvdListLayout(QWidget& page, int stretchId, std::initializer_list<int> rightIds, CWndResizeInfo& layout);
+// Moves the recorded controls for the page's present size.
+void ApplyNvdLayout(QWidget& page, const CWndResizeInfo& layout);
 
 class CNvdTVOutDlg : public CSkinDialog, public INvdOperatePage {
  public:
@@ -67,9 +76,11 @@ class CNvdTVOutDlg : public CSkinDialog, public INvdOperatePage {
   void OnCommand(int id, int code) override;
   void OnOK() override {}
   void OnCancel() override {}
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ShowValues();
+  void RecordLayout();
   // Reads the output's block and shows its margins when it is still the one selected.
   void ReadAndShow(int output);
 
@@ -81,6 +92,7 @@ class CNvdTVOutDlg : public CSkinDialog, public INvdOperatePage {
   bool writing_ = false;     // an arrow's write is on its way; further clicks wait for it
   Margins margins_{};
   std::map<int, Margins> initial_;
+  CWndResizeInfo layout_;
 
   DeviceCallQueue calls_{"TV adjust calls"};  // last: joined first
 };

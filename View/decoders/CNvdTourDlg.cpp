@@ -89,6 +89,12 @@ CNvdTourDlg::CNvdTourDlg(CNvdManager& decoders, IDeviceDirectory& directory, CCl
                         ParseColor(config_.Ctrl_ReadOnlyColor));
   for (const int id : kChannelBoxes) EnableItem(id, false);
   ColourNvdPage(*this, config_.NvdTour.MainSettings);
+  RecordNvdListLayout(*this, kTourList, {}, layout_);
+}
+
+void CNvdTourDlg::resizeEvent(QResizeEvent* event) {
+  CSkinDialog::resizeEvent(event);
+  ApplyNvdLayout(*this, layout_);
 }
 
 CNvdTourDlg::~CNvdTourDlg() { calls_.Close(); }

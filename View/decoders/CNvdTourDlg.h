@@ -14,6 +14,7 @@
 #include "core/decoders/CNvdManager.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/CSkinDialog.h"
+#include "ui/CWndResizeInfo.h"
 #include "ui/DeviceCallQueue.h"
 
 namespace tavix {
@@ -66,6 +67,7 @@ class CNvdTourDlg : public CSkinDialog, public INvdOperatePage {
   void OnCommand(int id, int code) override;
   void OnOK() override {}
   void OnCancel() override {}
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   struct Listed {
@@ -84,6 +86,7 @@ class CNvdTourDlg : public CSkinDialog, public INvdOperatePage {
   IDeviceDirectory& directory_;
   CClientConfig& config_;
   CCtrlColorChange colours_;
+  CWndResizeInfo layout_;
 
   int decoderId_ = 0;
   int currentOutput_ = 1;  // -1: none

@@ -4,6 +4,7 @@
 // pictures, and a decode tour of dropped channels steps through its sources.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -96,6 +97,23 @@ class DemoDirectory : public IDeviceDirectory {
   std::vector<DeviceInfo> devices_;
 };
 
+// The running manager with TV block calls that a test can refuse, counted.
+class TvCountingManager : public CNvdManager {
+ public:
+  int ReadTvBlock(int id, int output, NvdTvOutputBlock& block, int waitMs) override {
+    ++reads;
+    return refuseReads ? -1 : CNvdManager::ReadTvBlock(id, output, block, waitMs);
+  }
+  int WriteTvBlock(int id, int output, const NvdTvOutputBlock& block, int waitMs) override {
+    ++writes;
+    return refuseWrites ? -1 : CNvdManager::WriteTvBlock(id, output, block, waitMs);
+  }
+  std::atomic<int> reads{0};
+  std::atomic<int> writes{0};
+  std::atomic<bool> refuseReads{false};
+  std::atomic<bool> refuseWrites{false};
+};
+
 class NvdOperatePagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -161,7 +179,7 @@ class NvdOperatePagesTest : public ::testing::Test {
   std::unique_ptr<devsim::DemoSet> set_;
   DecoderRole* role_ = nullptr;
   DemoDirectory directory_;
-  CNvdManager manager_;
+  TvCountingManager manager_;
   int id_ = 0;
 };
 
@@ -244,6 +262,47 @@ TEST_F(NvdOperatePagesTest, TvTopMarginMovesThePictureAndCancelPutsItBack) {
   EXPECT_EQ(page.Shown()[CNvdTVOutDlg::kTop], 99);
   EXPECT_EQ(CNvdTVOutDlg::MarginsOf(TvBlock(0))[CNvdTVOutDlg::kTop], 99);
   Look(page, "NvdTVOutDlg");
+}
+
+TEST_F(NvdOperatePagesTest, TvRefusedCallsKeepTheMarginTheDecoderLastConfirmed) {
+  NvdTvOutputBlock block = TvBlock(0);
+  CNvdTVOutDlg::SetMargins(block, {50, 50, 50, 50});
+  ASSERT_EQ(manager_.WriteTvBlock(id_, 0, block, 1000), 0);
+  CNvdTVOutDlg page(manager_, directory_, skin_.Config());
+  manager_.reads = 0;
+  page.ShowDecoder(id_);
+  page.WaitIdle();
+  // Output 1 once for the display, then every output once for its initial margins.
+  EXPECT_EQ(manager_.reads.load(), 1 + 4);
+  QToolButton* up = page.GetDlgItem(CNvdTVOutDlg::kTopSpin)->findChild<QToolButton*>("up");
+  struct Case {
+    bool refuseRead;
+    bool refuseWrite;
+    int writes;  // writes the click makes
+    int shown;
+  };
+  const Case cases[] = {{false, true, 1, 50}, {true, false, 0, 50}, {false, false, 1, 51}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.refuseRead) + std::to_string(c.refuseWrite));
+    manager_.refuseReads = c.refuseRead;
+    manager_.refuseWrites = c.refuseWrite;
+    const int before = manager_.writes;
+    up->click();
+    page.WaitIdle();
+    EXPECT_EQ(manager_.writes - before, c.writes);
+    EXPECT_EQ(page.Shown()[CNvdTVOutDlg::kTop], c.shown);
+    EXPECT_EQ(page.GetDlgItemInt(CNvdTVOutDlg::kTopEdit), c.shown);
+  }
+  manager_.refuseReads = false;
+  manager_.refuseWrites = false;
+  EXPECT_EQ(CNvdTVOutDlg::MarginsOf(TvBlock(0))[CNvdTVOutDlg::kTop], 51);
+  // A decoder logged out gets no call at all.
+  ASSERT_EQ(manager_.LogoutQuiet(id_), 0);
+  const int reads = manager_.reads;
+  up->click();
+  page.WaitIdle();
+  EXPECT_EQ(manager_.reads.load(), reads);
+  EXPECT_EQ(page.Shown()[CNvdTVOutDlg::kTop], 51);
 }
 
 // ---- Tour
@@ -498,6 +557,71 @@ TEST_F(NvdOperatePagesTest, DecodeTourAsksBeforeAChangedListIsLeft) {
   EXPECT_TRUE(Boxes().empty());
   ASSERT_EQ(manager_.GetConfig(id_, 1, *block, 1000), 0);
   EXPECT_EQ(block->entryCount, 1);
+}
+
+// The operation window sizes its page area: the lists and the screen frame take the
+// growth, the buttons below them keep to the bottom.
+TEST_F(NvdOperatePagesTest, PagesFollowTheSizeTheyAreGiven) {
+  CNvdTVOutDlg tv(manager_, directory_, skin_.Config());
+  CNvdTourDlg tour(manager_, directory_, skin_.Config());
+  CNvdDecodeTourDlg decodeTour(manager_, directory_, skin_.Config());
+  struct Case {
+    CSkinDialog* page;
+    int grows;   // the control that takes the growth
+    int bottom;  // a control below it
+    const char* name;
+  };
+  const Case cases[] = {{&tv, CNvdTVOutDlg::kScreen, CNvdTVOutDlg::kCancel, "NvdTVOutDlg_large"},
+                        {&tour, CNvdTourDlg::kTourList, CNvdTourDlg::kDeleteAll, "NvdTourDlg_large"},
+                        {&decodeTour, CNvdDecodeTourDlg::kEntryList, CNvdDecodeTourDlg::kStart, "NvdDecodeTourDlg_large"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.page->show();
+    QCoreApplication::processEvents();
+    const QSize base = c.page->size();
+    const QRect grows = c.page->GetDlgItem(c.grows)->geometry();
+    c.page->resize(base.width() + 200, base.height() + 120);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.page->GetDlgItem(c.grows)->width(), grows.width() + 200);
+    EXPECT_EQ(c.page->GetDlgItem(c.grows)->height(), grows.height() + 120);
+    const QRect bottom = c.page->GetDlgItem(c.bottom)->geometry();
+    EXPECT_LE(bottom.bottom(), c.page->height());
+    EXPECT_GT(bottom.top(), c.page->GetDlgItem(c.grows)->geometry().bottom());
+    ASSERT_TRUE(test::SaveSkinArtefact(c.page->grab().toImage(), c.name));
+  }
+}
+
+// Every visible text passes through the language service: under the pseudo-language each
+// label, button and heading comes bracketed (the channel numbers excepted).
+TEST_F(NvdOperatePagesTest, PagesTranslateTheirTexts) {
+  skin_.UsePseudoLanguage();
+  CNvdTVOutDlg tv(manager_, directory_, skin_.Config());
+  CNvdTourDlg tour(manager_, directory_, skin_.Config());
+  CNvdDecodeTourDlg decodeTour(manager_, directory_, skin_.Config());
+  auto bracketed = [](const QString& text) {
+    return text.startsWith(QString::fromUtf8(test::GeneratedSkin::kOpen)) &&
+           text.contains(QString::fromUtf8(test::GeneratedSkin::kClose));
+  };
+  for (QWidget* page : std::initializer_list<QWidget*>{&tv, &tour, &decodeTour}) {
+    SCOPED_TRACE(page->objectName().toStdString());
+    int texts = 0;
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+      QString text;
+      if (auto* label = qobject_cast<QLabel*>(child)) text = label->text();
+      if (auto* button = qobject_cast<QAbstractButton*>(child)) text = button->text();
+      bool number = false;
+      text.toInt(&number);
+      if (text.isEmpty() || number) continue;
+      ++texts;
+      EXPECT_TRUE(bracketed(text)) << text.toStdString();
+    }
+    EXPECT_GE(texts, 4);
+    if (auto* list = page->findChild<ui::ReportListView*>()) {
+      for (int c = 0; c < list->GetColumnCount(); ++c) {
+        EXPECT_TRUE(bracketed(QString::fromStdString(list->GetColumnText(c)))) << list->GetColumnText(c);
+      }
+    }
+  }
 }
 
 }  // namespace
