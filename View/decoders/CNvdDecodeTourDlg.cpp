@@ -184,7 +184,7 @@ void CNvdDecodeTourDlg::ShowDecoder(int decoderId) {
     const QSignalBlocker quiet(channels);
     const bool usable = decoderId != 0 && decoder.id != 0 && decoder.loggedIn == 1;
     EnableEditing(usable);
-    if (usable) channelIndex_ = 0;
+    channelIndex_ = 0;
     for (const int id : {kCancelEdit, kUpdate, kDelete, kDeleteAll}) EnableItem(id, false);
     EntryList()->DeleteAllItems();
     loaded_.clear();

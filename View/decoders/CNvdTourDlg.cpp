@@ -148,6 +148,7 @@ void CNvdTourDlg::ShowDecoder(int decoderId) {
     mostSelectable_ = 1;
     ShowBoxes();
     if (outputs > 0) outputList->setCurrentIndex(0);
+    if (outputs == 0) currentOutput_ = -1;
   }
   if (outputs > 0) RefreshList();
 }
