@@ -405,6 +405,28 @@ TEST_F(NvdOperatePagesTest, TourRefusesAnEmptySelectionAndA33rdPicture) {
   EXPECT_EQ(page.TourList()->GetItemCount(), CNvdTourDlg::kMaxRows);
 }
 
+TEST_F(NvdOperatePagesTest, TourOffersTheAreaModelsAndBoxesTheDecoderHas) {
+  CNvdTourDlg page(manager_, directory_, skin_.Config());
+  struct Case {
+    int outputs;
+    int channels;
+    int areaModels;
+    int boxes;  // boxes enabled, from the first
+  };
+  const Case cases[] = {{4, 16, 2, 16}, {4, 4, 1, 4}, {4, 6, 2, 0}, {2, 8, 2, 8}, {1, 1, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.outputs) + " outputs, " + std::to_string(c.channels) + " channels");
+    NvdDeviceInfo d = manager_.GetDevice(id_);
+    d.decoderInfo.SetCounts(c.outputs, c.channels);
+    ASSERT_EQ(manager_.UpdateDevice(id_, d), 0);
+    page.ShowDecoder(id_);
+    page.WaitIdle();
+    EXPECT_EQ(page.Item<QComboBox>(CNvdTourDlg::kOutputList)->count(), c.outputs);
+    EXPECT_EQ(page.Item<QComboBox>(CNvdTourDlg::kAreaModel)->count(), c.areaModels);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(page.GetDlgItem(CNvdTourDlg::kChannelBoxes[i])->isEnabled(), i < c.boxes) << i;
+  }
+}
+
 // ---- Decode tour
 
 TEST_F(NvdOperatePagesTest, DecodeTourOfDroppedChannelsStepsThroughThemOnTheDecoder) {
@@ -530,6 +552,62 @@ TEST_F(NvdOperatePagesTest, DecodeTourRefusesStayTimesAndEntriesBeyondWhatTheDec
   page.SaveDecodeTour();
   page.WaitIdle();
   EXPECT_EQ(Boxes(), std::vector<std::string>({test::Translated(t::kSaveFailed)}));
+}
+
+TEST_F(NvdOperatePagesTest, DecodeTourRowsAreChangedAndDeletedOnThePage) {
+  CNvdDecodeTourDlg page(manager_, directory_, skin_.Config());
+  page.ShowDecoder(id_);
+  page.WaitIdle();
+  const DeviceInfo first = directory_.devices_.at(0);
+  for (int channel = 0; channel < 3; ++channel) {
+    page.OnSourceChannel(first.id * 10000 + channel);
+    page.OnAdd();
+  }
+  ui::ReportListView* list = page.EntryList();
+  ASSERT_EQ(list->GetItemCount(), 3);
+  // Update: the clicked row takes the new source and stay time.
+  list->SetItemSelected(1, true);
+  page.OnRowClicked(1);
+  EXPECT_TRUE(page.GetDlgItem(CNvdDecodeTourDlg::kUpdate)->isEnabled());
+  EXPECT_EQ(page.GetItemText(CNvdDecodeTourDlg::kStayTime), "10");
+  page.OnSourceChannel(first.id * 10000 + 3);
+  page.SetItemText(CNvdDecodeTourDlg::kStayTime, "25");
+  page.OnUpdate();
+  EXPECT_EQ(list->GetItemText(1, 2), "[" + std::string(first.title) + "][Camera 4][" + test::Translated(t::kMajor) + "]");
+  EXPECT_EQ(list->GetItemText(1, 3), "25");
+  EXPECT_EQ(page.WorkingList().at(1).channel, 4);
+  EXPECT_EQ(page.WorkingList().at(1).timeSpan, 25);
+  EXPECT_FALSE(page.GetDlgItem(CNvdDecodeTourDlg::kUpdate)->isEnabled());
+
+  // Delete: the checked rows go, the rest are numbered again.
+  list->SetCheck(0, true);
+  list->SetCheck(2, true);
+  EXPECT_EQ(page.CheckedCount(), 2);
+  skin_.script.QueueMessageBoxAnswer(platform::IDOK);
+  page.OnDelete();
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(list->GetItemText(0, 0), "1");
+  EXPECT_EQ(list->GetItemText(0, 3), "25");
+  ASSERT_EQ(page.WorkingList().size(), 1u);
+  // Delete All answered No keeps the row but resets the count and the fields.
+  list->SetCheck(0, true);
+  page.SetItemText(CNvdDecodeTourDlg::kStayTime, "30");
+  skin_.script.QueueMessageBoxAnswer(platform::IDNO);
+  page.OnDeleteAll();
+  EXPECT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(page.CheckedCount(), 0);
+  EXPECT_EQ(page.GetItemText(CNvdDecodeTourDlg::kStayTime), "10");
+  skin_.script.QueueMessageBoxAnswer(platform::IDYES);
+  page.OnDeleteAll();
+  EXPECT_EQ(list->GetItemCount(), 0);
+  EXPECT_TRUE(page.WorkingList().empty());
+
+  // A source no longer in the device table is named by its address and channel number.
+  DecodeTourEntry gone{};
+  std::snprintf(gone.ip, sizeof gone.ip, "%s", "127.0.0.9");
+  gone.port = 1;
+  gone.channel = 3;
+  EXPECT_EQ(page.SourceText(gone), "[127.0.0.9][" + test::Translated(t::kChannel) + "3][" + test::Translated(t::kMajor) + "]");
 }
 
 TEST_F(NvdOperatePagesTest, DecodeTourAsksBeforeAChangedListIsLeft) {
