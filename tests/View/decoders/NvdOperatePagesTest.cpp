@@ -610,6 +610,30 @@ TEST_F(NvdOperatePagesTest, DecodeTourRowsAreChangedAndDeletedOnThePage) {
   EXPECT_EQ(page.SourceText(gone), "[127.0.0.9][" + test::Translated(t::kChannel) + "3][" + test::Translated(t::kMajor) + "]");
 }
 
+TEST_F(NvdOperatePagesTest, ARefusedTourCommandLeavesTheChannelItsSource) {
+  const DeviceInfo first = directory_.devices_.at(0);
+  NvdSource source{"127.0.0.1", first.port, first.user, first.password, 1, 0};
+  ASSERT_EQ(manager_.AssignDecodeChannel(id_, 0, source, 1000), 0);
+  auto shown = [&] {
+    for (const DecoderRole::Pane& pane : role_->Snapshot(0).panes) {
+      if (pane.decodeChannel == 0) return pane.source;
+    }
+    return std::string("no pane");
+  };
+  const std::string label = "127.0.0.1:" + std::to_string(first.port) + " CH2 MAIN";
+  ASSERT_EQ(shown(), label);
+  CNvdDecodeTourDlg page(manager_, directory_, skin_.Config());
+  page.ShowDecoder(id_);
+  page.WaitIdle();
+  // No tour runs on the channel: the decoder refuses to resume one.
+  page.OnControl(CNvdDecodeTourDlg::kActionResume);
+  page.WaitIdle();
+  EXPECT_EQ(Boxes(), std::vector<std::string>({test::Translated(t::kOperationFail)}));
+  EXPECT_EQ(manager_.GetDevice(id_).decodeChannels[0].enable, 1);
+  EXPECT_EQ(manager_.GetDevice(id_).decodeChannels[0].channel, 1);
+  EXPECT_EQ(shown(), label);
+}
+
 TEST_F(NvdOperatePagesTest, DecodeTourAsksBeforeAChangedListIsLeft) {
   CNvdDecodeTourDlg page(manager_, directory_, skin_.Config());
   page.ShowDecoder(id_);
