@@ -21,6 +21,7 @@ constexpr int kDecoderConfigWaitMs = 2000;
 constexpr int kTourItemWaitMs = 1000;
 constexpr int kTalkFormatsCommand = 9;
 constexpr int kDecoderConfigCommand = 64;
+constexpr int kTvOutputCommand = 65;
 constexpr int kDecodeTourCommand = 69;
 
 // The talk bridges' registrations: the SDK's user value names a manager and a decoder. A
@@ -422,6 +423,27 @@ int CNvdManager::DeleteTourItem(int id, int output, int slot, int waitMs) {
   NvdDeviceInfo copy;
   if (!Usable(id, copy)) return -1;
   return sdk_.Ordinal141(copy.loginHandle, output, slot, waitMs) != 0 ? 0 : -1;
+}
+
+int CNvdManager::ReadTvBlock(int id, int output, NvdTvOutputBlock& block, int waitMs) {
+  NvdDeviceInfo copy;
+  if (!ValidOutput(output) || !Usable(id, copy)) return -1;
+  NvdTvOutputBlock read{};
+  uint32_t length = 0;
+  // The SDK answers 1 when it read the block and 0 when it did not; a short block is no read.
+  if (sdk_.GetChannelConfig(copy.loginHandle, kTvOutputCommand, output, &read, sizeof read, &length, waitMs) <= 0 ||
+      length == 0) {
+    return -1;
+  }
+  block = read;
+  return 0;
+}
+
+int CNvdManager::WriteTvBlock(int id, int output, const NvdTvOutputBlock& block, int waitMs) {
+  NvdDeviceInfo copy;
+  if (!ValidOutput(output) || !Usable(id, copy)) return -1;
+  return sdk_.SetChannelConfig(copy.loginHandle, kTvOutputCommand, output, &block, sizeof block, waitMs) <= 0 ? -1
+                                                                                                               : 0;
 }
 
 int CNvdManager::GetConfig(int id, int decodeChannel, DecodeChannelBlock& block, int waitMs) {

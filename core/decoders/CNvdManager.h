@@ -126,6 +126,10 @@ class CNvdManager {
   // The SDK's result (the new slot, negative on failure).
   virtual int AddTourItem(int id, int output, int split, const uint8_t* channels, int count, int waitMs);
   virtual int DeleteTourItem(int id, int output, int slot, int waitMs);
+  // A TV output's adjustment block (configuration 65): 0, or -1 when not read.
+  virtual int ReadTvBlock(int id, int output, NvdTvOutputBlock& block, int waitMs);
+  // Writes the block back as given: 0, or -1 when the decoder refuses it.
+  virtual int WriteTvBlock(int id, int output, const NvdTvOutputBlock& block, int waitMs);
   virtual int GetConfig(int id, int decodeChannel, DecodeChannelBlock& block, int waitMs);
   // Refuses a block with more entries than the decoder's stated decode-tour capacity.
   virtual int SetConfig(int id, int decodeChannel, const DecodeChannelBlock& block, int waitMs);
