@@ -21,8 +21,6 @@
 
 namespace tavix::atlaseditor {
 
-const QColor CEditMapDev::kBackground(198, 206, 225);
-
 namespace {
 
 constexpr int kStrip = 35;
@@ -102,7 +100,7 @@ void CEditMapDev::CreateChildren() {
     tree->setFrameShape(QFrame::Box);
     tree->setLineWidth(1);
     QPalette palette = tree->palette();
-    palette.setColor(QPalette::Base, kBackground);
+    palette.setColor(QPalette::Base, QColor(kBackground));
     tree->setPalette(palette);
     tree->hide();
     SetControl(id, tree);
@@ -173,7 +171,7 @@ void CEditMapDev::resizeEvent(QResizeEvent* event) {
 
 void CEditMapDev::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  p.fillRect(event->rect(), kBackground);
+  p.fillRect(event->rect(), QColor(kBackground));
 }
 
 // ---- modes ----

@@ -66,7 +66,7 @@ class CEditMapDev : public CDialogResize, public CMapView::EventSink {
   };
   static constexpr int kFlashTimer = 1;
   static constexpr int kRefreshTimer = 2;
-  static const QColor kBackground;
+  static constexpr QRgb kBackground = qRgb(198, 206, 225);
 
   CEditMapDev(QWidget* parent, IEditorHost* host);
   ~CEditMapDev() override;

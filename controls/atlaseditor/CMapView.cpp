@@ -14,8 +14,6 @@
 
 namespace tavix::atlaseditor {
 
-const QColor CMapView::kListBackground(0, 39, 79);
-const QColor CMapView::kCanvasBackground(198, 206, 225);
 
 namespace {
 
@@ -79,7 +77,7 @@ void CMapGuiderWnd::CenterOn(QPoint point) {
 void CMapGuiderWnd::paintEvent(QPaintEvent*) {
   QPainter target(this);
   const QRect client = rect();
-  CMemDC mem(target, client, CMapView::kListBackground);
+  CMemDC mem(target, client, QColor(CMapView::kListBackground));
   QPainter& p = mem.Painter();
   const int listW = std::max(1, view_->GetPictureWidth());
   const int listH = std::max(1, view_->GetPictureHeight());
@@ -131,7 +129,7 @@ CBmpListCtrl::CBmpListCtrl(CMapView* view) : QWidget(view), view_(view) {
 void CBmpListCtrl::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   if (bitmap.isNull()) {
-    p.fillRect(event->rect(), CMapView::kListBackground);
+    p.fillRect(event->rect(), QColor(CMapView::kListBackground));
   } else {
     p.drawImage(QPoint(0, 0), bitmap);
   }
@@ -522,7 +520,7 @@ bool CMapView::EdgeScroll(QPoint screen, QSize screenSize) {
 
 void CMapView::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  p.fillRect(event->rect(), kCanvasBackground);
+  p.fillRect(event->rect(), QColor(kCanvasBackground));
 }
 
 void CMapView::resizeEvent(QResizeEvent* event) {

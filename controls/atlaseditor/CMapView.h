@@ -61,8 +61,8 @@ class CMapView : public QWidget {
   static constexpr int kListId = 39;
   static constexpr int kIconSize = 32;
   static constexpr int kCellWidth = 76;  // an icon's box: the icon over up to two caption lines
-  static const QColor kListBackground;
-  static const QColor kCanvasBackground;
+  static constexpr QRgb kListBackground = qRgb(0, 39, 79);
+  static constexpr QRgb kCanvasBackground = qRgb(198, 206, 225);
 
   class EventSink {
    public:
