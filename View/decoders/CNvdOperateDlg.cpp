@@ -581,10 +581,6 @@ void CNvdOperateDlg::AssignSource(int deviceId, int channel, int output, int sub
   source.password = FieldText(device.password);
   source.channel = channel;
   source.streamType = streamType;
-  if (source.user.size() >= NvdDecodeChannelEntry::kFieldSize ||
-      source.password.size() >= NvdDecodeChannelEntry::kFieldSize) {
-    return ShowBox(kSourceDoesNotFit);
-  }
   const int decoderId = decoder.id;
   CNvdManager* manager = &core_.Decoders();
   calls_.Post(
@@ -593,6 +589,8 @@ void CNvdOperateDlg::AssignSource(int deviceId, int channel, int output, int sub
       },
       this,
       [this, decoderId, device, channel, streamType, output, subWindow](int result) {
+        // Nothing was written: an address that gives no IPv4 address or does not fit the
+        // entry, credentials that do not fit; or the decoder refused (the old entry stays).
         if (result == CNvdManager::kSourceTooLong || result == CNvdManager::kSourceUnresolved) {
           return ShowBox(kSourceDoesNotFit);
         }

@@ -8,6 +8,6 @@ inline constexpr const char* kOperationFail = "Operation Fail";
 inline constexpr const char* kSelectAWindow = "Select A Window";
 inline constexpr const char* kCannotTalk = "Can't to talk!";
 inline constexpr const char* kSourceDoesNotFit =
-    "The source's address, user or password does not fit the decoder (at most 15 characters each)!";
+    "The source's address does not resolve, or its address, user or password is longer than 16 characters!";
 
 }  // namespace tavix

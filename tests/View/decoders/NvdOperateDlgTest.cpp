@@ -383,6 +383,49 @@ TEST_F(NvdOperateDlgTest, DropsAndClicksThatAssignNothing) {
   EXPECT_EQ(core_->GetDecoder(nvd16_).decodeChannels[0].enable, 0);
 }
 
+TEST_F(NvdOperateDlgTest, ARefusedSourceLeavesTheOldOneAndAnAutoRegisteredDeviceIsReachedThroughThisComputer) {
+  // 1004: a camera elsewhere, which the decoder refuses; 1005: the DVR registered by itself
+  // (its own address is not where the decoder reaches it).
+  DeviceInfo remote = core_->GetDevice(kDvr);
+  remote.id = 1004;
+  SetText(remote.title, "Remote");
+  SetText(remote.ip, "10.0.0.9");
+  for (int c = 0; c < remote.channelCount; ++c) remote.channels[c].key = MakeChannelKey(remote.id, 0, c);
+  ASSERT_EQ(core_->Devices().AddDevice(remote), 0);
+  DeviceInfo registered = core_->GetDevice(kDvr);
+  registered.id = 1005;
+  SetText(registered.title, "Registered");
+  SetText(registered.ip, "192.0.2.1");
+  registered.loginType = 2;
+  for (int c = 0; c < registered.channelCount; ++c) registered.channels[c].key = MakeChannelKey(registered.id, 0, c);
+  ASSERT_EQ(core_->Devices().AddDevice(registered), 0);
+  Dlg& dialog = MakeDialog();
+  Show(dialog, nvd16_);
+
+  ASSERT_EQ(dialog.DropSource(MakeChannelKey(kDvr, 0, 1), SubWindow(dialog, 0, 0)), 0);
+  Settle(dialog);
+  const std::string lobby = Text3("Demo DVR 4", "Lobby", Translated("Major"));
+  ASSERT_EQ(dialog.WindowText(0, 0), lobby);
+  ASSERT_EQ(dialog.DropSource(MakeChannelKey(1004, 0, 0), SubWindow(dialog, 0, 0)), 0);
+  Settle(dialog);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Translated(kOperationFail)});
+  const NvdDeviceInfo kept = core_->GetDecoder(nvd16_);
+  EXPECT_STREQ(kept.decodeChannels[0].address, "127.0.0.1");
+  EXPECT_EQ(kept.decodeChannels[0].channel, 1);
+  EXPECT_EQ(kept.decodeChannelInUse[0], 1);
+  EXPECT_EQ(dialog.WindowText(0, 0), lobby);
+  AwaitPicture(nvd16_, 0, 0);
+
+  ASSERT_EQ(dialog.DropSource(MakeChannelKey(1005, 0, 3), SubWindow(dialog, 0, 1)), 0);
+  Settle(dialog);
+  EXPECT_TRUE(Boxes().empty());
+  const NvdDecodeChannelEntry& entry = core_->GetDecoder(nvd16_).decodeChannels[1];
+  EXPECT_STREQ(entry.address, core_->GetDecoder(nvd16_).localIp);
+  EXPECT_EQ(entry.port, set_->server(0).port());
+  EXPECT_EQ(dialog.WindowText(0, 1), Text3("Registered", "Parking", Translated("Major")));
+  AwaitPicture(nvd16_, 0, 1);
+}
+
 TEST_F(NvdOperateDlgTest, ChannelTexts) {
   Dlg& dialog = MakeDialog();
   auto entry = [](const char* address, uint16_t port, int32_t channel, int32_t stream) {
