@@ -392,11 +392,14 @@ void CNvdOperateDlg::ShowNoDecoder() {
 void CNvdOperateDlg::ShowDecoder(int decoderId) {
   current_ = decoderId;
   const uint64_t generation = ++generation_;
-  Redraw(decoderId);
-  if (decoderId == 0) return;
-  const NvdDeviceInfo decoder = core_.GetDecoder(decoderId);
-  if (decoder.id == 0 || decoder.loggedIn != 1) return;
-  // The decoder's output states and decode channels, read again off the UI thread.
+  const NvdDeviceInfo decoder = decoderId != 0 ? core_.GetDecoder(decoderId) : NvdDeviceInfo{};
+  if (decoder.id == 0 || decoder.loggedIn != 1) {
+    Redraw(decoderId, true);
+    return;
+  }
+  // Drawn at once from the record, and again with the decoder's output states and decode
+  // channels read again off the UI thread; the pages hear of the decoder then.
+  Redraw(decoderId, false);
   const int outputs = OutputCount(decoder);
   CNvdManager* manager = &core_.Decoders();
   calls_.Post(
@@ -409,11 +412,11 @@ void CNvdOperateDlg::ShowDecoder(int decoderId) {
       },
       this,
       [this, decoderId, generation](int) {
-        if (generation == generation_ && current_ == decoderId) Redraw(decoderId);
+        if (generation == generation_ && current_ == decoderId) Redraw(decoderId, true);
       });
 }
 
-void CNvdOperateDlg::Redraw(int decoderId) {
+void CNvdOperateDlg::Redraw(int decoderId, bool tellPages) {
   const NvdDeviceInfo decoder = decoderId != 0 ? core_.GetDecoder(decoderId) : NvdDeviceInfo{};
   const int outputs = OutputCount(decoder);
   single_ = outputs == decoder.DecodeChannelCount() && outputs != 0 ? 1 : 0;
@@ -421,9 +424,9 @@ void CNvdOperateDlg::Redraw(int decoderId) {
   ShowItem(kLogin, decoder.loginHandle == 0);
   for (int k = 0; k < 4; ++k) DrawOutput(k, decoder, outputs);
   SelectOutput(0);
-  if (pages_[0]) pages_[0]->ShowDecoder(decoderId);
-  if (pages_[1]) pages_[1]->ShowDecoder(decoderId);
-  if (pages_[2]) pages_[2]->ShowDecoder(decoderId);
+  for (auto& page : pages_) {
+    if (page && tellPages) page->ShowDecoder(decoderId);
+  }
   UpdatePageButtons(decoder, decoderId);
 }
 

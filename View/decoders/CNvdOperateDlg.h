@@ -136,7 +136,7 @@ class CNvdOperateDlg : public CSkinDialog {
   void BuildControls();
   void SetUpOutputs();
   void MakePages();
-  void Redraw(int decoderId);
+  void Redraw(int decoderId, bool tellPages);
   void DrawOutput(int output, const NvdDeviceInfo& decoder, int outputs);
   void UpdatePageButtons(const NvdDeviceInfo& decoder, int decoderId);
   int SelectedDecoderId() const;

@@ -495,6 +495,12 @@ TEST_F(NvdOperateDlgTest, LoginStatesAndPages) {
   EXPECT_FALSE(dialog.Output(0).Control()->isVisible());
   EXPECT_EQ(dialog.DropSource(MakeChannelKey(kDvr, 0, 3), platform::ObjectHandle(tour->Widget())), 0);
   EXPECT_EQ(tour->sources, std::vector<int>{MakeChannelKey(kDvr, 0, 3)});
+  // A source double click while a page shows does nothing, not even a box.
+  dialog.Output(0).SelectWindow(0);
+  dialog.OnSourceDoubleClick(SourceItem(dialog, MakeChannelKey(kDvr, 0, 0)));
+  Settle(dialog);
+  EXPECT_EQ(core_->GetDecoder(nvd16_).decodeChannels[0].enable, 0);
+  EXPECT_TRUE(Boxes().empty());
   dialog.Item<QAbstractButton>(Dlg::kOperate)->click();
 
   // The decoder goes offline: no decoder shown, the notice, "Login" again.
@@ -506,6 +512,10 @@ TEST_F(NvdOperateDlgTest, LoginStatesAndPages) {
   EXPECT_NE(host_.notices.back().find(Translated("Device offline!")), std::string::npos);
   EXPECT_NE(host_.notices.back().find(title + "(ID:" + std::to_string(nvd16_) + ";IP:127.0.0.1)"), std::string::npos);
   EXPECT_TRUE(dialog.Item<QAbstractButton>(Dlg::kLogin)->isVisibleTo(&dialog));
+  // Shown while logged out: its outputs without texts, no decode tour.
+  Show(dialog, nvd16_);
+  for (int l = 0; l < 4; ++l) EXPECT_EQ(dialog.WindowText(0, l), "") << l;
+  EXPECT_FALSE(dialog.Item<QAbstractButton>(Dlg::kDecodeTour)->isEnabled());
   // "Login" hands the decoder to the login queue; the login comes back as a message.
   dialog.Item<QAbstractButton>(Dlg::kLogin)->click();
   EXPECT_EQ(host_.logins, std::vector<int>{nvd16_});
@@ -517,7 +527,72 @@ TEST_F(NvdOperateDlgTest, LoginStatesAndPages) {
   dialog.OnDeviceLoginState(kDvr, 1);
   ASSERT_NE(SourceItem(dialog, kDvr), nullptr);
   EXPECT_EQ(SourceItem(dialog, kDvr)->childCount(), 4);
+  // A device that is not in the tree is not added.
+  dialog.OnDeviceLoginState(kNvr, 1);
+  EXPECT_EQ(SourceItem(dialog, kNvr), nullptr);
   EXPECT_TRUE(SaveSkinArtefact(GrabShaped(dialog), "CNvdOperateDlg-pages.png"));
+}
+
+// The stream-type box names the stream of each new assignment.
+TEST_F(NvdOperateDlgTest, TheStreamTypeBoxChoosesTheExtraStream) {
+  Dlg& dialog = MakeDialog();
+  Show(dialog, nvd16_);
+  auto* box = dialog.Item<QComboBox>(Dlg::kStreamType);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->count(), 2);
+  box->setCurrentIndex(1);
+  ASSERT_EQ(dialog.DropSource(MakeChannelKey(kDvr, 0, 0), SubWindow(dialog, 2, 3)), 0);
+  Settle(dialog);
+  EXPECT_EQ(core_->GetDecoder(nvd16_).decodeChannels[11].streamType, 1);
+  EXPECT_EQ(dialog.WindowText(2, 3), Text3("Demo DVR 4", "Gate", Translated("Accessory")));
+}
+
+// The list editor removed the shown decoder: a refresh shows the first one left.
+TEST_F(NvdOperateDlgTest, ARefreshAfterTheShownDecoderWentShowsTheFirst) {
+  NvdDeviceInfo never;
+  never.id = core_->Decoders().LastDecoderId() + 1;
+  SetText(never.title, "Never logged in");
+  ASSERT_EQ(core_->Decoders().AddDevice(never), 0);
+  Dlg& dialog = MakeDialog();
+  // A decoder never logged in since the list was loaded: no output, no page buttons.
+  Show(dialog, never.id);
+  for (int k = 0; k < 4; ++k) EXPECT_FALSE(dialog.Output(k).Control()->isEnabled()) << k;
+  EXPECT_FALSE(dialog.Item<QAbstractButton>(Dlg::kDecodeTour)->isEnabled());
+  EXPECT_FALSE(dialog.Item<QAbstractButton>(Dlg::kTvAdjust)->isEnabled());
+  EXPECT_TRUE(dialog.Item<QAbstractButton>(Dlg::kLogin)->isVisibleTo(&dialog));
+  Show(dialog, nvd16_);
+  ASSERT_EQ(core_->Decoders().LogoutQuiet(nvd16_), 0);
+  ASSERT_EQ(core_->Decoders().DeleteDevice(nvd16_), 0);
+  dialog.Refresh();
+  dialog.WaitIdle();
+  EXPECT_EQ(dialog.CurrentDecoder(), nvd2_);
+  EXPECT_EQ(dialog.DecoderTree()->topLevelItemCount(), 2);
+}
+
+// With the talk entries on, the window menu offers the talk formats the decoder and the
+// source device share; the source device is logged in first.
+TEST_F(NvdOperateDlgTest, TheWindowMenuStartsATalkBridgeOnASharedFormat) {
+  skin.Config().Tavix_SpecialEnable = 1;
+  Dlg& dialog = MakeDialog();
+  Show(dialog, nvd16_);
+  ASSERT_EQ(dialog.DropSource(MakeChannelKey(kDvr, 0, 0), SubWindow(dialog, 0, 0)), 0);
+  Settle(dialog);
+  if (core_->GetDecoder(nvd16_).talkFormats.count < 1) GTEST_SKIP() << "the decoder lists no talk format";
+  std::vector<std::string> offered;
+  skin.script.QueueMenuAnswer([&offered](const ui::MenuModel& menu) -> uint32_t {
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) offered.push_back(menu.GetItem(i)->text);
+    return menu.GetMenuItemCount() > 1 ? menu.GetItem(1)->id : 0;
+  });
+  dialog.Output(0).SelectWindow(0);
+  dialog.Output(0).Control()->RightClick.Emit(0, 10, 10);
+  // The device logs in on the worker, then the menu opens.
+  ASSERT_TRUE(Await([&] { return !offered.empty() || !Boxes().empty() || !host_.notices.empty(); }, 10000));
+  ASSERT_TRUE(host_.notices.empty()) << host_.notices.front();
+  ASSERT_GE(offered.size(), 2u);
+  EXPECT_EQ(offered[0], Translated("Copy Video Info"));
+  Settle(dialog);
+  EXPECT_EQ(core_->GetDecoder(nvd16_).talking, 1);
+  EXPECT_EQ(core_->Decoders().TalkDecoderId(), nvd16_);
 }
 
 }  // namespace
