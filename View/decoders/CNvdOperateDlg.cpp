@@ -226,6 +226,9 @@ void CNvdOperateDlg::SetUpOutputs() {
       SelectOutput(output);
       ShowWindowMenu(output);
     });
+    // Windows dragged onto each other inside the control change places with their texts;
+    // the decode channels stay where they were, and so do their texts.
+    control->WindowDragged.Connect([this](int32_t, int32_t) { Redraw(current_, 0); });
     control->ToolButton.Connect([this, output](int32_t window, int32_t kind, int16_t) {
       SelectOutput(output);
       if (kind == vistagrid::kButtonHost) {
@@ -394,12 +397,12 @@ void CNvdOperateDlg::ShowDecoder(int decoderId) {
   const uint64_t generation = ++generation_;
   const NvdDeviceInfo decoder = decoderId != 0 ? core_.GetDecoder(decoderId) : NvdDeviceInfo{};
   if (decoder.id == 0 || decoder.loggedIn != 1) {
-    Redraw(decoderId, true);
+    Redraw(decoderId, kRedrawFirst | kRedrawPages);
     return;
   }
   // Drawn at once from the record, and again with the decoder's output states and decode
   // channels read again off the UI thread; the pages hear of the decoder then.
-  Redraw(decoderId, false);
+  Redraw(decoderId, kRedrawFirst);
   const int outputs = OutputCount(decoder);
   CNvdManager* manager = &core_.Decoders();
   calls_.Post(
@@ -412,20 +415,20 @@ void CNvdOperateDlg::ShowDecoder(int decoderId) {
       },
       this,
       [this, decoderId, generation](int) {
-        if (generation == generation_ && current_ == decoderId) Redraw(decoderId, true);
+        if (generation == generation_ && current_ == decoderId) Redraw(decoderId, kRedrawPages);
       });
 }
 
-void CNvdOperateDlg::Redraw(int decoderId, bool tellPages) {
+void CNvdOperateDlg::Redraw(int decoderId, int what) {
   const NvdDeviceInfo decoder = decoderId != 0 ? core_.GetDecoder(decoderId) : NvdDeviceInfo{};
   const int outputs = OutputCount(decoder);
   single_ = outputs == decoder.DecodeChannelCount() && outputs != 0 ? 1 : 0;
   ShowItem(kLogout, decoder.loginHandle != 0);
   ShowItem(kLogin, decoder.loginHandle == 0);
   for (int k = 0; k < 4; ++k) DrawOutput(k, decoder, outputs);
-  SelectOutput(0);
+  if ((what & kRedrawFirst) != 0) SelectOutput(0);
   for (auto& page : pages_) {
-    if (page && tellPages) page->ShowDecoder(decoderId);
+    if (page && (what & kRedrawPages) != 0) page->ShowDecoder(decoderId);
   }
   UpdatePageButtons(decoder, decoderId);
 }

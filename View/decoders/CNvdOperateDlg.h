@@ -136,7 +136,10 @@ class CNvdOperateDlg : public CSkinDialog {
   void BuildControls();
   void SetUpOutputs();
   void MakePages();
-  void Redraw(int decoderId, bool tellPages);
+  // Draws the outputs from the stored record; on the first drawing of a decoder output 0
+  // becomes the current one, and the pages hear of it when asked.
+  enum Redrawing { kRedrawFirst = 1, kRedrawPages = 2 };
+  void Redraw(int decoderId, int what);
   void DrawOutput(int output, const NvdDeviceInfo& decoder, int outputs);
   void UpdatePageButtons(const NvdDeviceInfo& decoder, int decoderId);
   int SelectedDecoderId() const;

@@ -341,6 +341,7 @@ TEST_F(NvdOperateDlgTest, ADecoderWithAsManyChannelsAsOutputsShowsOnePicturePerO
   const devsim::DecoderRole::Picture picture = AwaitPicture(nvd2_, 1, 1);
   EXPECT_EQ(picture.panes.size(), 1u);
   SavePng(nvd2_, 1, "nvd2-output1.png");
+  EXPECT_TRUE(SaveSkinArtefact(GrabShaped(dialog), "CNvdOperateDlg-single.png"));
 }
 
 TEST_F(NvdOperateDlgTest, DropsAndClicksThatAssignNothing) {
