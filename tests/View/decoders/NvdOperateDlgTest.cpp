@@ -596,5 +596,75 @@ TEST_F(NvdOperateDlgTest, TheWindowMenuStartsATalkBridgeOnASharedFormat) {
   EXPECT_EQ(core_->Decoders().TalkDecoderId(), nvd16_);
 }
 
+// The program's core with a decoder manager whose assignments answer as told.
+class AnsweringManager : public CNvdManager {
+ public:
+  int AssignDecodeChannel(int, int, const NvdSource& source, int) override {
+    sources.push_back(source);
+    return answer;
+  }
+  int answer = 0;
+  std::vector<NvdSource> sources;
+};
+
+class AnsweringCore : public INvdOperateCore {
+ public:
+  AnsweringCore(INvdOperateCore& core, CNvdManager& manager) : core_(core), manager_(manager) {}
+  CNvdManager& Decoders() override { return manager_; }
+  int ListDecoders(std::vector<NvdDeviceInfo>& out) override { return core_.ListDecoders(out); }
+  NvdDeviceInfo GetDecoder(int id) override { return core_.GetDecoder(id); }
+  int LogoutDecoder(int id) override { return core_.LogoutDecoder(id); }
+  int ListDevices(std::vector<DeviceInfo>& out) override { return core_.ListDevices(out); }
+  DeviceInfo GetDevice(int id) override { return core_.GetDevice(id); }
+  DeviceInfo FindDeviceByAddress(const std::string& a, uint16_t p) override { return core_.FindDeviceByAddress(a, p); }
+  int IsDeviceTypeShown(const std::string& type) override { return core_.IsDeviceTypeShown(type); }
+  int LoginDevice(int id) override { return core_.LoginDevice(id); }
+  std::string GetDeviceLoginErrorText(int id) override { return core_.GetDeviceLoginErrorText(id); }
+  std::string GetTalkFormatName(int encoding) override { return core_.GetTalkFormatName(encoding); }
+  CopiedVideoEntry GetCopiedVideoHead() override { return core_.GetCopiedVideoHead(); }
+  void SetCopiedVideoHead(int32_t d, int32_t c) override { core_.SetCopiedVideoHead(d, c); }
+  int CopiedVideoHasDevice(int kind) override { return core_.CopiedVideoHasDevice(kind); }
+
+ private:
+  INvdOperateCore& core_;
+  CNvdManager& manager_;
+};
+
+// What the operator is told when the source cannot be written or the decoder refuses it;
+// the sub-window's text changes only on success.
+TEST_F(NvdOperateDlgTest, AnAssignmentThatFailsSaysWhy) {
+  AnsweringManager manager;
+  AnsweringCore answering(*view_, manager);
+  dialog_ = std::make_unique<Dlg>(answering, skin.Config(), host_, NvdOperatePageMakers{});
+  Dlg& dialog = *dialog_;
+  Show(dialog, nvd16_);
+  struct Case {
+    int answer;
+    std::vector<std::string> boxes;
+    bool shown;
+  };
+  const Case cases[] = {
+      {CNvdManager::kSourceTooLong, {Translated(kSourceDoesNotFit)}, false},
+      {CNvdManager::kSourceUnresolved, {Translated(kSourceDoesNotFit)}, false},
+      {-1, {Translated(kOperationFail)}, false},
+      {0, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    manager.answer = c.answer;
+    dialog.Output(1).SetWindowInfoText(2, "");
+    ASSERT_EQ(dialog.DropSource(MakeChannelKey(kDvr, 0, 1), SubWindow(dialog, 1, 2)), 0);
+    Settle(dialog);
+    EXPECT_EQ(Boxes(), c.boxes);
+    EXPECT_EQ(dialog.WindowText(1, 2), c.shown ? Text3("Demo DVR 4", "Lobby", Translated("Major")) : "");
+  }
+  // The source as the device table has it, for decode channel 6's entry.
+  ASSERT_EQ(manager.sources.size(), 4u);
+  EXPECT_EQ(manager.sources[0].address, "127.0.0.1");
+  EXPECT_EQ(manager.sources[0].port, set_->server(0).port());
+  EXPECT_EQ(manager.sources[0].user, "admin");
+  EXPECT_EQ(manager.sources[0].channel, 1);
+}
+
 }  // namespace
 }  // namespace tavix::test
