@@ -678,7 +678,11 @@ void CNvdOperateDlg::ShowWindowMenu(int output) {
 
   ui::MenuModel menu;
   if (device.id != 0) menu.AppendMenu(ui::MF_STRING, kCopyVideoInfo, Tr("Copy Video Info"));
-  if (core_.CopiedVideoHasDevice(0) == 1) menu.AppendMenu(ui::MF_STRING, kPasteVideoInfo, Tr("Past Video Info"));
+  // Pasting takes the copied head: offered only when the head itself names a source.
+  const CopiedVideoEntry head = core_.GetCopiedVideoHead();
+  if (core_.CopiedVideoHasDevice(0) == 1 && head.deviceId >= 1 && head.channel >= 0 && head.channel <= 999) {
+    menu.AppendMenu(ui::MF_STRING, kPasteVideoInfo, Tr("Past Video Info"));
+  }
 
   // The talk bridge: the decoder's formats that the source device also offers.
   std::vector<int> decoderFormat;  // per menu item n: the decoder's format m
@@ -723,7 +727,6 @@ void CNvdOperateDlg::ShowWindowMenu(int output) {
   if (chosen == kCopyVideoInfo) {
     core_.SetCopiedVideoHead(device.id, sourceChannel);
   } else if (chosen == kPasteVideoInfo) {
-    const CopiedVideoEntry head = core_.GetCopiedVideoHead();
     const int selected = outputs_[static_cast<size_t>(output)].GetSelectedWindow();
     if (selected < 0) return;
     const int target = single_ != 0 ? output : 4 * output + selected;
@@ -787,10 +790,7 @@ void CNvdOperateDlg::OnDecoderLoginState(int decoderId, intptr_t state) {
   QTreeWidgetItem* item = DecoderItem(decoderId);
   const bool selected = SelectedDecoderId() == decoderId;
   if (state == 0) {
-    if (decoderId == current_) ShowDecoder(0);
-    for (auto& page : pages_) {
-      if (page) page->ShowDecoder(0);
-    }
+    if (decoderId == current_) ShowDecoder(0);  // the pages show no decoder either
     if (selected) {
       ShowItem(kLogin, true);
       ShowItem(kLogout, false);

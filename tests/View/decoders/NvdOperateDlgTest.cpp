@@ -286,7 +286,12 @@ TEST_F(NvdOperateDlgTest, CopyAndPasteAVideoSource) {
   Show(dialog, nvd16_);
   ASSERT_EQ(dialog.DropSource(MakeChannelKey(kDvr, 0, 3), SubWindow(dialog, 1, 0)), 0);
   Settle(dialog);
-  // Nothing copied yet: the menu offers copying only.
+  // No head copied (the live view's windows only): pasting would take nothing, the menu
+  // offers copying only.
+  CopiedVideoInfo windowsOnly;
+  windowsOnly.entries[0] = {kDvr, 1};
+  ASSERT_EQ(core_->SetCopiedVideoInfo(windowsOnly), 0);
+  ASSERT_EQ(view_->CopiedVideoHasDevice(0), 1);
   std::vector<std::vector<uint32_t>> offered;
   auto take = [&offered](uint32_t answer) {
     return [&offered, answer](const ui::MenuModel& menu) {
