@@ -509,6 +509,13 @@ TEST_F(NvdOperateDlgTest, LoginStatesAndPages) {
   EXPECT_TRUE(Boxes().empty());
   dialog.Item<QAbstractButton>(Dlg::kOperate)->click();
 
+  // Another decoder goes offline: its notice; the shown decoder and the pages stay.
+  ASSERT_EQ(core_->Decoders().LogoutNotify(nvd2_), 0);
+  ASSERT_TRUE(Await([&] { return !host_.notices.empty(); }, 5000));
+  EXPECT_NE(host_.notices.back().find("Wall 2x2"), std::string::npos);
+  EXPECT_EQ(dialog.CurrentDecoder(), nvd16_);
+  EXPECT_EQ(tour->shown.back(), nvd16_);
+  host_.notices.clear();
   // The decoder goes offline: no decoder shown, the notice, "Login" again.
   const std::string title = "Wall 16x4";
   ASSERT_EQ(core_->Decoders().LogoutNotify(nvd16_), 0);
