@@ -7,6 +7,7 @@
 
 #include "View/decoders/CVORNManageDlg.h"
 #include "View/decoders/CNvdManageDlg.h"
+#include "View/decoders/CNvdOperateDlg.h"
 #include "View/devices/CLogQueryDlg.h"
 #include "View/liveview/CEmapDlg.h"
 #include "View/liveview/CEmapManageDlg.h"
@@ -98,6 +99,7 @@ CBottomBarDlg::~CBottomBarDlg() {
   delete alarmConfig_.data();
   delete alarmPlan_.data();
   delete decodeCardManage_.data();
+  delete nvdOperate_.data();
   // The recording dialog goes first, then the other pages.
   delete recordManage_.data();
   delete pages_[kRecordManage].data();
@@ -125,8 +127,11 @@ bool CBottomBarDlg::Create() {
     recordManage_ = windowMakers_.recordManage(this);
     if (!recordManage_) return false;
   }
-  pages_[kNvdOperate] = MakeNotBuiltYetDlg(kPageSpecs[kNvdOperate].className, this);
-  if (!pages_[kNvdOperate]) return false;
+  if (windowMakers_.nvdOperate) {
+    nvdOperate_ = windowMakers_.nvdOperate(this);
+    if (!nvdOperate_) return false;
+    nvdOperate_->hide();
+  }
   const CRect rect = CLoadBmp::ParseRectText(config_.DeviceInfoPageLook.Window_Rect);
   deviceInfo_->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
   deviceInfo_->show();
@@ -439,13 +444,25 @@ void CBottomBarDlg::ShowEmapManageDlg() {
 }
 
 void CBottomBarDlg::ShowNvdOperateDlg() {
+  if (!nvdOperate_) return NotMade(kPageSpecs[kNvdOperate].className);
   if (!HasRight(RIGHT_NVD)) {
     Refused(kPageSpecs[kNvdOperate].className);
     return;
   }
-  if (!pages_[kNvdOperate]) return;
-  pages_[kNvdOperate]->Reload();
-  ShowCentred(pages_[kNvdOperate], true);
+  nvdOperate_->Refresh();
+  ShowCentred(nvdOperate_, true);
+}
+
+CNvdOperateDlg* CBottomBarDlg::NvdOperateDialog() const { return nvdOperate_.data(); }
+
+QObject* CBottomBarDlg::DecoderPage() { return nvdOperate_.data(); }
+
+void CBottomBarDlg::DropOnDecoderPage(intptr_t item, intptr_t handle) {
+  if (nvdOperate_) nvdOperate_->DropSource(item, handle);
+}
+
+void CBottomBarDlg::ShowNoDecoder() {
+  if (nvdOperate_) nvdOperate_->ShowNoDecoder();
 }
 
 void CBottomBarDlg::ShowRecordManage(int page) {
@@ -496,7 +513,7 @@ void CBottomBarDlg::ShowAlarmRecordDlgIfHidden() {
 }
 
 void CBottomBarDlg::ShowDecoderPage(bool show) {
-  if (!show && pages_[kNvdOperate]) pages_[kNvdOperate]->hide();
+  if (!show && nvdOperate_) nvdOperate_->hide();
 }
 
 void CBottomBarDlg::ReloadMap() {
@@ -510,7 +527,7 @@ void CBottomBarDlg::ClosePopups() {
     if (dialog) dialog->hide();
   }
   if (deviceInfo_ && deviceInfo_->AlarmRecordDialog()) deviceInfo_->AlarmRecordDialog()->hide();
-  if (pages_[kNvdOperate]) pages_[kNvdOperate]->hide();
+  if (nvdOperate_) nvdOperate_->hide();
   if (userManage_) userManage_->hide();
   if (emapManage_) emapManage_->hide();
   if (emapPage_) emapPage_->hide();
@@ -538,9 +555,6 @@ void CBottomBarDlg::ResetPlayback() {
 }
 
 void CBottomBarDlg::ReloadAfterDeviceChange(DeviceListReload what) {
-  auto reload = [](NotBuiltYetDlg* dialog) {
-    if (dialog) dialog->Reload();
-  };
   switch (what) {
     case DeviceListReload::kAlarmPlanDevices:
       if (alarmPlan_) alarmPlan_->ReloadDevices();
@@ -552,7 +566,7 @@ void CBottomBarDlg::ReloadAfterDeviceChange(DeviceListReload what) {
       if (alarmConfig_) alarmConfig_->ReloadPages();
       break;
     case DeviceListReload::kDecoderOperation:
-      reload(PageOf(kNvdOperate));
+      if (nvdOperate_) nvdOperate_->Refresh();
       break;
     case DeviceListReload::kEmapControl:
       if (emapManage_) emapManage_->ReloadMapControl();
@@ -638,11 +652,11 @@ void CBottomBarDlg::ApplyRights() {
       vornManage_->LoadServerList();
     }
   }
-  if (pages_[kNvdOperate]) {
+  if (nvdOperate_) {
     if (!HasRight(RIGHT_NVD)) {
-      pages_[kNvdOperate]->hide();
-    } else if (pages_[kNvdOperate]->isVisible()) {
-      pages_[kNvdOperate]->Reload();
+      nvdOperate_->hide();
+    } else if (nvdOperate_->isVisible()) {
+      nvdOperate_->Refresh();
     }
   }
   if (deviceInfo_) deviceInfo_->ReloadSettings();

@@ -37,6 +37,7 @@ class CAlarmConfigDlg;
 class CAlarmPlanDlg;
 class CDecodeCardManageDlg;
 class CNvdManageDlg;
+class CNvdOperateDlg;
 class CRecordManageDlg;
 class CSystemConfigDlg;
 class CUserManageDlg;
@@ -104,6 +105,8 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
     std::function<CDecodeCardManageDlg*(QWidget* parent)> decodeCardManage;
     std::function<CVORNManageDlg*(QWidget* parent)> vornManage;
     std::function<CNvdManageDlg*(QWidget* parent)> nvdManage;
+    // The decoder operation window, made with the bar.
+    std::function<CNvdOperateDlg*(QWidget* parent)> nvdOperate;
   };
   void SetWindowMakers(WindowMakers makers) { windowMakers_ = std::move(makers); }
   CRecordManageDlg* RecordManageDialog() const;
@@ -116,6 +119,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   CDecodeCardManageDlg* DecodeCardManageDialog() const;
   CVORNManageDlg* VornManageDialog() const;
   CNvdManageDlg* NvdManageDialog() const;
+  CNvdOperateDlg* NvdOperateDialog() const;
   // The alarm configuration on its linkage page with the channel as the alarm source.
   void ShowAlarmLinkPage(int deviceId, int channel) override;
   CEmapDlg* EmapDialog() const;
@@ -134,7 +138,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   // The not-built-yet dialog made (null before first use, after a rights refresh destroyed
   // it, and for the windows that are built).
   NotBuiltYetDlg* ManagedDialog(Managed which) const { return managed_[static_cast<size_t>(which)]; }
-  // The decoder operation page (not built yet); null for the pages that are built.
+  // A page that is not built yet; null for the pages that are built.
   NotBuiltYetDlg* PageOf(Page which) const { return pages_[static_cast<size_t>(which)]; }
   CDeviceInfoDlg* DeviceInfoPage() const { return deviceInfo_; }
   // How many times each management dialog was made.
@@ -162,14 +166,14 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   void ShowRecordPlanDlgAt(int deviceId, int channel) override;
   void ShowEmapPage() override;
   void ShowDecoderPage(bool show) override;
-  QObject* DecoderPage() override { return PageOf(kNvdOperate); }
+  QObject* DecoderPage() override;
   QObject* EmapPage() override;
   QObject* RecordManager() override;
   void FlashAlarmItem(int deviceId, int index, int kind) override;
   void ReleaseMap() override;
   void ReloadMap() override;
-  void DropOnDecoderPage(intptr_t, intptr_t) override {}
-  void ShowNoDecoder() override {}
+  void DropOnDecoderPage(intptr_t item, intptr_t handle) override;
+  void ShowNoDecoder() override;
   std::string RecordManageTitle() override;
   void ClosePopups() override;
   vistagrid::CVistagridctrl1* PlaybackGrid() override;
@@ -216,6 +220,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   QPointer<CUserManageDlg> userManage_;
   QPointer<CVORNManageDlg> vornManage_;
   QPointer<CNvdManageDlg> nvdManage_;
+  QPointer<CNvdOperateDlg> nvdOperate_;
 };
 
 }  // namespace tavix

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "View/decoders/CNvdManageDlg.h"
+#include "View/decoders/CNvdOperateDlg.h"
 #include "View/devices/CDevManageDlgHost.h"
 #include "View/alarms/CAlarmConfigDlg.h"
 #include "View/alarms/CAlarmLinkVideoDlg.h"
@@ -42,6 +43,7 @@
 #include "View/schedules/IRecordPlanHost.h"
 #include "core/schedules/SchemeRunState.h"
 #include "View/settings/CSystemConfigDlg.h"
+#include "app/CAutoRunDlg.h"
 #include "app/CBottomBarDlg.h"
 #include "app/CMainDlg.h"
 #include "app/CUserManageDlg.h"
@@ -67,7 +69,6 @@ using Row = NotBuiltYetRow;
 
 // Every window and control the program does not have yet, and where the operator meets it.
 const std::vector<Row> kNotBuiltYet = {
-    {Row::kWindow, "CNvdOperateDlg", 198, "VAROvadori", "main menu Device, tool menu: decoder operation"},
     {Row::kPlaceholder, "Device configuration is not installed.", 0, "",
      "device tree: the device configuration window's control"},
 };
@@ -81,6 +82,25 @@ class NvdManageHost : public INvdManageHost {
   }
   void RefreshDecoderOperation() override { main_.DevManageHost().RefreshDecoderOperation(); }
   void RebuildDeviceTree() override { main_.DevManageHost().RebuildDeviceTree(); }
+
+ private:
+  CMainDlg& main_;
+};
+
+// The decoder operation window's notices, decoder logins and list editor are the main
+// window's.
+class NvdOperateHost : public INvdOperateHost {
+ public:
+  explicit NvdOperateHost(CMainDlg& main) : main_(main) {}
+  void PopupNotice(const std::string& title, const std::string& text) override {
+    main_.PopupNotice(title, text, 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
+  }
+  void QueueDecoderLogin(const NvdDeviceInfo& decoder) override {
+    if (CAutoRunDlg* autoRun = main_.AutoRun()) autoRun->QueueNvdLogin(decoder);
+  }
+  void ShowNvdManageDlg() override {
+    if (main_.Panels().bottomBar) main_.Panels().bottomBar->ShowNvdManageDlg();
+  }
 
  private:
   CMainDlg& main_;
@@ -442,6 +462,13 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   auto nvdHost = std::make_shared<NvdManageHost>(*owner);
   windows.nvdManage = [&config, owner, nvdView, nvdHost](QWidget*) -> CNvdManageDlg* {
     return new CNvdManageDlg(*nvdView, config, *nvdHost, owner);
+  };
+  // The decoder operation window, the main dialog's for the whole run, with its pages.
+  auto operateView = std::shared_ptr<INvdOperateCore>(core.MakeNvdOperateView());
+  auto operateHost = std::make_shared<NvdOperateHost>(*owner);
+  windows.nvdOperate = [&config, owner, operateView, operateHost](QWidget*) -> CNvdOperateDlg* {
+    NvdOperatePageMakers pages;  // the tour, decode-tour and TV-adjust pages join here
+    return new CNvdOperateDlg(*operateView, config, *operateHost, std::move(pages), owner);
   };
   bottom->SetWindowMakers(std::move(windows));
   bottom->SetExtScreenManageMaker([&core, &config, owner](QWidget*) -> CExtScreenManageDlg* {

@@ -110,6 +110,7 @@
 #include "core/decoders/CDecodeCardMgr.h"
 #include "core/decoders/CNvdManager.h"
 #include "core/INvdManageCore.h"
+#include "core/INvdOperateCore.h"
 #include "core/decoders/CVornServerMgr.h"
 #include "core/liveview/CExtScreenWndTable.h"
 #include "core/records/CDownloadQueue.h"
@@ -272,6 +273,8 @@ class CClientCore : public ILiveCore,
   int SaveDecoders();
   // The decoder list editor's view of the core.
   std::unique_ptr<INvdManageCore> MakeNvdManageView();
+  // The decoder operation window's view of the core.
+  std::unique_ptr<INvdOperateCore> MakeNvdOperateView();
   static int OnDeviceFound(const ::FoundDeviceRecord* record, int user);
   int QueueFoundDevice(const ::FoundDeviceRecord& record);
   int TakeFoundDevice(::FoundDeviceRecord& out) override;

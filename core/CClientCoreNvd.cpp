@@ -48,7 +48,37 @@ class CNvdManageView : public INvdManageCore {
   CClientCore& core_;
 };
 
+class CNvdOperateView : public INvdOperateCore {
+ public:
+  explicit CNvdOperateView(CClientCore& core) : core_(core) {}
+  CNvdManager& Decoders() override { return core_.Decoders(); }
+  int ListDecoders(std::vector<NvdDeviceInfo>& out) override { return core_.ListDecoders(out); }
+  NvdDeviceInfo GetDecoder(int id) override { return core_.GetDecoder(id); }
+  int LogoutDecoder(int id) override { return core_.LogoutDecoder(id); }
+  int ListDevices(std::vector<DeviceInfo>& out) override { return core_.ListDevices(out); }
+  DeviceInfo GetDevice(int id) override { return core_.GetDevice(id); }
+  DeviceInfo FindDeviceByAddress(const std::string& address, uint16_t port) override {
+    return core_.FindDeviceByAddress(address, port);
+  }
+  int IsDeviceTypeShown(const std::string& type) override { return core_.IsDeviceTypeShown(type); }
+  int LoginDevice(int id) override { return core_.LoginDevice(id); }
+  std::string GetDeviceLoginErrorText(int id) override { return core_.GetDeviceLoginErrorText(id); }
+  std::string GetTalkFormatName(int encoding) override { return CDeviceManager::GetTalkFormatName(encoding); }
+  CopiedVideoEntry GetCopiedVideoHead() override {
+    CopiedVideoEntry head;
+    core_.GetCopiedVideoInfo(&head);
+    return head;
+  }
+  void SetCopiedVideoHead(int32_t deviceId, int32_t channel) override { core_.SetCopiedVideoHead(deviceId, channel); }
+  int CopiedVideoHasDevice(int kind) override { return core_.CopiedVideoHasEntry(kind); }
+
+ private:
+  CClientCore& core_;
+};
+
 }  // namespace
+
+std::unique_ptr<INvdOperateCore> CClientCore::MakeNvdOperateView() { return std::make_unique<CNvdOperateView>(*this); }
 
 std::unique_ptr<INvdManageCore> CClientCore::MakeNvdManageView() { return std::make_unique<CNvdManageView>(*this); }
 

@@ -170,7 +170,7 @@ TEST_F(BottomBarMainTest, CommandsOpenTheProgramsWindowsOrTheTablesNotBuiltYetWi
       {kCmdRecordPlanConfig, "CRecordPlanDlg", false},
       {kCmdSchemeTaskConfig, "CSchemeManageDlg", false},
       {kCmdNvdManage, "CNvdManageDlg", false},
-      {kCmdNvdOperate, "CNvdOperateDlg", true},
+      {kCmdNvdOperate, "CNvdOperateDlg", false},
       {kCmdVornManage, "CVORNManageDlg", false},
       {kCmdAlarmLinkVideo, "CAlarmLinkVideoDlg", false},
   };

@@ -16,6 +16,7 @@
 #include "View/alarms/IAlarmOutputRules.h"
 #include "View/decoders/CDecodeCardManageDlg.h"
 #include "View/decoders/CNvdManageDlg.h"
+#include "View/decoders/CNvdOperateDlg.h"
 #include "View/schedules/CRecordPlanDlg.h"
 #include "app/CBottomBarDlg.h"
 #include "app/IMainWindowActions.h"
@@ -64,12 +65,14 @@ class BottomBarTest : public test::ShellFixture {
   }
   ~BottomBarTest() override {
     bottom.reset();
+    operateView.reset();
     clientCore.reset();
     SetRightsSource(nullptr, nullptr);
   }
 
   CBottomBarDlg& MakeBar(int maxWindows = 64) {
     bottom.reset();
+    operateView.reset();
     clientCore.reset();
     skin.Config().VideoWndMax = maxWindows;
     clientCore = std::make_unique<CClientCore>(skin.Config(), test::QuietCoreParts());
@@ -89,6 +92,10 @@ class BottomBarTest : public test::ShellFixture {
     };
     nvdView = clientCore->MakeNvdManageView();
     windows.nvdManage = [this](QWidget* bar) { return new CNvdManageDlg(*nvdView, skin.Config(), nvdHost, bar); };
+    operateView = clientCore->MakeNvdOperateView();
+    windows.nvdOperate = [this](QWidget* bar) {
+      return new CNvdOperateDlg(*operateView, skin.Config(), operateHost, {}, bar);
+    };
     bottom->SetWindowMakers(std::move(windows));
     EXPECT_TRUE(bottom->Create());
     bottom->setGeometry(0, 639, 1024, 114);
@@ -104,6 +111,8 @@ class BottomBarTest : public test::ShellFixture {
   std::unique_ptr<CClientCore> clientCore;
   std::unique_ptr<INvdManageCore> nvdView;
   INvdManageHost nvdHost;
+  std::unique_ptr<INvdOperateCore> operateView;
+  INvdOperateHost operateHost;
   std::unique_ptr<CBottomBarDlg> bottom;
   std::vector<uint32_t> commands;
   int systemConfigAsked = 0;
@@ -207,7 +216,8 @@ TEST_F(BottomBarTest, ShowFunctionsCheckTheRightThemselves) {
   EXPECT_EQ(bb.Made(M::kNvdManage), 0);
   EXPECT_EQ(bb.AlarmConfigDialog(), nullptr);
   EXPECT_EQ(bb.Made(M::kAlarmConfig), 0);
-  EXPECT_FALSE(bb.PageOf(CBottomBarDlg::kNvdOperate)->isVisible());
+  ASSERT_NE(bb.NvdOperateDialog(), nullptr);
+  EXPECT_FALSE(bb.NvdOperateDialog()->isVisible());
   bb.ShowRecordPlanDlg();
   ASSERT_NE(bb.RecordPlanDialog(), nullptr);
   EXPECT_TRUE(bb.RecordPlanDialog()->isVisible());
@@ -280,7 +290,7 @@ TEST_F(BottomBarTest, RightsRefreshDestroysWhatTheNewOperatorMayNotUse) {
   bb.ShowNvdManageDlg();
   bb.ShowRecordPlanDlg();
   bb.ShowNvdOperateDlg();
-  ASSERT_TRUE(bb.PageOf(CBottomBarDlg::kNvdOperate)->isVisible());
+  ASSERT_TRUE(bb.NvdOperateDialog()->isVisible());
   LoginOperator();
   ASSERT_NE(bb.NvdManageDialog(), nullptr);
   bb.ApplyRights();
@@ -288,7 +298,7 @@ TEST_F(BottomBarTest, RightsRefreshDestroysWhatTheNewOperatorMayNotUse) {
   // The operator holds the plan's right: the visible dialog stays.
   ASSERT_NE(bb.RecordPlanDialog(), nullptr);
   EXPECT_TRUE(bb.RecordPlanDialog()->isVisible());
-  EXPECT_FALSE(bb.PageOf(CBottomBarDlg::kNvdOperate)->isVisible());
+  EXPECT_FALSE(bb.NvdOperateDialog()->isVisible());
   // Made again on the next show by a super user.
   LoginSuperUser();
   bb.ShowNvdManageDlg();

@@ -64,7 +64,7 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
       {"main menu: Device, DeviceManage", S::kWindow, "CDevManageDlg", MainMenu(kCmdDeviceManage)},
       {"main menu: Device, Health Report", S::kWindow, "CDevHealthDlg", MainMenu(kCmdHealthReport)},
       {"main menu: Device, NVD Manage", S::kWindow, "CNvdManageDlg", MainMenu(kCmdNvdManage)},
-      {"main menu: Device, decoder operation", S::kNotBuiltYet, "CNvdOperateDlg", MainMenu(kCmdNvdOperate)},
+      {"main menu: Device, decoder operation", S::kWindow, "CNvdOperateDlg", MainMenu(kCmdNvdOperate)},
       {"main menu: Device, VORN Manage", S::kWindow, "CVORNManageDlg", MainMenu(kCmdVornManage)},
       {"main menu: Alarm, Alarm Record Plan Config", S::kWindow, "CAlarmPlanDlg",
        MainMenu(kCmdAlarmRecordPlanConfig)},
@@ -107,7 +107,7 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
       // The right bar's tool panel.
       {"tool panel: record plan", S::kEffect, "", ToolButton(tool::kRecPlan), planRunning},
       {"tool panel: record plan again", S::kEffect, "", ToolButton(tool::kRecPlan), planStopped},
-      {"tool panel: decoder operation", S::kNotBuiltYet, "CNvdOperateDlg", ToolButton(tool::kNvdOperate)},
+      {"tool panel: decoder operation", S::kWindow, "CNvdOperateDlg", ToolButton(tool::kNvdOperate)},
       {"tool panel: health report", S::kWindow, "CDevHealthDlg", ToolButton(tool::kDevHealth)},
       {"tool panel: colour", S::kWindow, "CColorDlg", ToolButton(tool::kColor)},
       {"tool panel: audio", S::kWindow, "CAudioControlDlg", ToolButton(tool::kAudio)},
