@@ -5,17 +5,19 @@
 #include <QCursor>
 #include <QPointer>
 
-#include "View/decoders/CNvdManageDlg.h"
-#include "View/decoders/CNvdOperateDlg.h"
-#include "View/devices/CDevManageDlgHost.h"
 #include "View/alarms/CAlarmConfigDlg.h"
 #include "View/alarms/CAlarmLinkVideoDlg.h"
 #include "View/alarms/CAlarmPlanDlg.h"
 #include "View/alarms/IAlarmConfigHost.h"
 #include "View/alarms/IAlarmOutputRules.h"
 #include "View/decoders/CDecodeCardManageDlg.h"
-#include "core/alarms/CAlarmLinkVideoOutput.h"
+#include "View/decoders/CNvdDecodeTourDlg.h"
+#include "View/decoders/CNvdManageDlg.h"
+#include "View/decoders/CNvdOperateDlg.h"
+#include "View/decoders/CNvdTVOutDlg.h"
+#include "View/decoders/CNvdTourDlg.h"
 #include "View/decoders/CVORNManageDlg.h"
+#include "View/devices/CDevManageDlgHost.h"
 #include "View/devices/CDeviceDlg.h"
 #include "View/devices/CLogQueryDlg.h"
 #include "View/devices/DecoderDisplayMenus.h"
@@ -41,7 +43,6 @@
 #include "View/schedules/CSchemeDlg.h"
 #include "View/schedules/CSchemeManageDlg.h"
 #include "View/schedules/IRecordPlanHost.h"
-#include "core/schedules/SchemeRunState.h"
 #include "View/settings/CSystemConfigDlg.h"
 #include "app/CAutoRunDlg.h"
 #include "app/CBottomBarDlg.h"
@@ -55,6 +56,8 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "core/IVornManageCore.h"
+#include "core/alarms/CAlarmLinkVideoOutput.h"
+#include "core/schedules/SchemeRunState.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "ui/NotBuiltYetDlg.h"
@@ -466,8 +469,17 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   // The decoder operation window, the main dialog's for the whole run, with its pages.
   auto operateView = std::shared_ptr<INvdOperateCore>(core.MakeNvdOperateView());
   auto operateHost = std::make_shared<NvdOperateHost>(*owner);
-  windows.nvdOperate = [&config, owner, operateView, operateHost](QWidget*) -> CNvdOperateDlg* {
-    NvdOperatePageMakers pages;  // the tour, decode-tour and TV-adjust pages join here
+  windows.nvdOperate = [&core, &config, owner, operateView, operateHost](QWidget*) -> CNvdOperateDlg* {
+    NvdOperatePageMakers pages;
+    pages.tour = [&core, &config](QWidget* area) -> INvdOperatePage* {
+      return new CNvdTourDlg(core.Decoders(), core, config, area);
+    };
+    pages.decodeTour = [&core, &config](QWidget* area) -> INvdOperatePage* {
+      return new CNvdDecodeTourDlg(core.Decoders(), core, config, area);
+    };
+    pages.tvOut = [&core, &config](QWidget* area) -> INvdOperatePage* {
+      return new CNvdTVOutDlg(core.Decoders(), core, config, area);
+    };
     return new CNvdOperateDlg(*operateView, config, *operateHost, std::move(pages), owner);
   };
   bottom->SetWindowMakers(std::move(windows));
