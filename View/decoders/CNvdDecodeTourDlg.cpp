@@ -42,7 +42,7 @@ ui::DialogTemplate MakeTemplate() {
   c.push_back({D::kStayTime, CtrlKind::Edit, "10", 64, 28, 36, 13, CtrlStyle::Number});
   c.push_back({kStatic, CtrlKind::Static, t::kStayRange, 104, 30, 40, 10, 0});
   c.push_back({D::kVideoLabel, CtrlKind::Static, "", 150, 30, 56, 10, CtrlStyle::NoTranslate});
-  c.push_back({D::kVideoChannel, CtrlKind::Edit, "", 208, 28, 159, 13, CtrlStyle::ReadOnly});
+  c.push_back({D::kVideoChannel, CtrlKind::Edit, "", 208, 28, 136, 13, CtrlStyle::ReadOnly});
   const int yb = 47;
   c.push_back({D::kAdd, CtrlKind::PushButton, t::kAdd, 10, yb, 50, 14, 0});
   c.push_back({D::kUpdate, CtrlKind::PushButton, t::kUpdate, 64, yb, 50, 14, 0});

@@ -37,13 +37,15 @@ ui::DialogTemplate MakeTemplate() {
   c.push_back({kStatic, CtrlKind::Static, t::kAreaModel, 120, 12, 50, 10, 0});
   c.push_back({D::kAreaModel, CtrlKind::ComboDropList, "", 174, 10, 50, 80, 0});
   c.push_back({kStatic, CtrlKind::Static, t::kDecodeChannelLabel, 10, 32, 64, 10, 0});
+  // Two rows of eight boxes, so that all sixteen fit the operation window's page area.
   for (size_t i = 0; i < D::kChannelBoxes.size(); ++i) {
-    const int x = 76 + static_cast<int>(i) * 24;
-    c.push_back({D::kChannelBoxes[i], CtrlKind::CheckBox, std::to_string(i + 1), x, 30, 22, 12, CtrlStyle::NoTranslate});
+    const int x = 76 + static_cast<int>(i % 8) * 24;
+    const int y = 30 + static_cast<int>(i / 8) * 14;
+    c.push_back({D::kChannelBoxes[i], CtrlKind::CheckBox, std::to_string(i + 1), x, y, 22, 12, CtrlStyle::NoTranslate});
   }
-  c.push_back({D::kQuery, CtrlKind::PushButton, t::kQuery, 10, 48, 50, 14, 0});
-  c.push_back({D::kAdd, CtrlKind::PushButton, t::kAdd, 66, 48, 50, 14, 0});
-  c.push_back({D::kTourList, CtrlKind::ReportList, "", 10, 68, 451, 218, CtrlStyle::CheckBoxes});
+  c.push_back({D::kQuery, CtrlKind::PushButton, t::kQuery, 10, 62, 50, 14, 0});
+  c.push_back({D::kAdd, CtrlKind::PushButton, t::kAdd, 66, 62, 50, 14, 0});
+  c.push_back({D::kTourList, CtrlKind::ReportList, "", 10, 82, 451, 204, CtrlStyle::CheckBoxes});
   c.push_back({kStatic, CtrlKind::Static, t::kIntervalLabel, 10, 298, 50, 10, 0});
   c.push_back({D::kInterval, CtrlKind::Edit, "5", 62, 296, 40, 13, 0});
   c.push_back({D::kTour, CtrlKind::PushButton, t::kTour, 110, 295, 50, 14, 0});

@@ -3,8 +3,11 @@
 // decoder with a clear password, as `make run` seeds it. After the login the start-up
 // worker logs the decoder in, the device tree shows it with its four displays, and the
 // display menu of output 1 outputs a task to it and stops and starts its tour, which the
-// decoder shows on TV output 1; output 2's menu renames it in the decoder file.
+// decoder shows on TV output 1; output 2's menu renames it in the decoder file. The decoder
+// operation window, opened from the main menu, puts a camera dragged from its source tree
+// onto a sub-window on the decoder's TV output.
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
@@ -12,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "View/decoders/CNvdOperateDlg.h"
+#include "View/decoders/INvdOperatePages.h"
 #include "View/devices/CDeviceDlg.h"
 #include "View/devices/CModifyAlarmChnlNameDlg.h"
 #include "View/devices/DecoderDisplayMenus.h"
@@ -20,6 +25,7 @@
 #include "tests/system/ProgramFixture.h"
 #include "ui/CEditableListCtrl.h"
 #include "ui/CMyTreeCtrl.h"
+#include "ui/ControlIds.h"
 #include "ui/base/CInitLanguage.h"
 
 namespace tavix {
@@ -164,6 +170,94 @@ TEST_F(NvdSystemTest, TheSeededDecoderLogsInAndItsDisplayMenuDrivesItsTour) {
   const std::string renamed = ReadAll(Config().DecoderWareFile);
   EXPECT_NE(renamed.find("<Channel num=\"2\" title=\"Entrance\"/>"), std::string::npos) << renamed;
   EXPECT_EQ(std::system(("xmllint --noout '" + Config().DecoderWareFile + "'").c_str()), 0) << renamed;
+}
+
+// The item of the tree whose item data is the datum, at any depth.
+QTreeWidgetItem* ItemWithData(QTreeWidgetItem* item, intptr_t datum) {
+  if (CMyTreeCtrl::GetItemData(item) == datum) return item;
+  for (int i = 0; i < item->childCount(); ++i) {
+    if (QTreeWidgetItem* found = ItemWithData(item->child(i), datum)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(NvdSystemTest, ACameraDraggedInTheOperationWindowShowsOnTheDecodersOutput) {
+  QueueAdminLogin();
+  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  ASSERT_TRUE(dlg_->OnInitDialog());
+  ASSERT_TRUE(Await([&] { return Core().GetDecoder(1001).loggedIn == 1; }, 20000)) << "the decoder did not log in";
+  dlg_->setGeometry(0, 0, 1280, 900);
+
+  // Main menu, Device: the decoder operation window, showing the logged-in decoder.
+  skin_.script.QueueMenuAnswer(kCmdNvdOperate);
+  dlg_->ShowMainMenu(0, 0, dlg_.get());
+  auto* window = dynamic_cast<CNvdOperateDlg*>(dlg_->Panels().bottomBar->DecoderPage());
+  ASSERT_NE(window, nullptr) << "the bottom bar made no operation window";
+  ASSERT_TRUE(Await([&] {
+    window->WaitIdle();
+    return window->isVisible() && window->CurrentDecoder() == 1001;
+  }, 10000));
+
+  // Channel 2 of the first recorder dragged onto output 0, sub-window 2; the drop goes
+  // through the main window's relay, as every tree drop does.
+  const int recorder = 1001;  // the first recorder of the demonstration set
+  CMyTreeCtrl* tree = window->SourceTree();
+  ASSERT_NE(tree, nullptr);
+  QTreeWidgetItem* channel = nullptr;
+  for (int i = 0; i < tree->topLevelItemCount() && !channel; ++i) {
+    channel = ItemWithData(tree->topLevelItem(i), MakeChannelKey(recorder, 0, 2));
+  }
+  ASSERT_NE(channel, nullptr) << "no channel 3 of " << recorder << " in the source tree";
+  for (QTreeWidgetItem* p = channel->parent(); p; p = p->parent()) p->setExpanded(true);
+  tree->scrollToItem(channel);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(tree->BeginDrag(channel, tree->visualItemRect(channel).center()));
+  QWidget* target = window->Output(0).Control()->Window(2);
+  const QPoint global = target->mapToGlobal(target->rect().center());
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(tree->viewport()->mapFromGlobal(global)), QPointF(global),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tree->viewport(), &release);
+
+  // The decoder decodes the camera in pane 2 of TV output 1.
+  const std::string source = "127.0.0.1:" + std::to_string(demo_->server(0).port());
+  devsim::DecoderRole::Picture picture;
+  EXPECT_TRUE(Await([&] {
+    window->WaitIdle();
+    picture = decoder_->Snapshot(0);
+    for (const auto& pane : picture.panes) {
+      if (pane.decodeChannel == 2 && pane.frames > 0 && pane.source.find(source) != std::string::npos) return true;
+    }
+    return false;
+  }, 30000)) << "decode channel 2 shows no picture of " << source;
+  const NvdDeviceInfo decoder = Core().GetDecoder(1001);
+  EXPECT_EQ(decoder.decodeChannels[2].enable, 1);
+  EXPECT_EQ(decoder.decodeChannels[2].port, demo_->server(0).port());
+  EXPECT_EQ(decoder.decodeChannels[2].channel, 2);
+  EXPECT_TRUE(decoder_->WritePng(0, ArtefactDir("nvd") + "/tv_output1_dragged.png"));
+  EXPECT_TRUE(window->grab().save(QString::fromStdString(ArtefactDir("nvd") + "/operation_window.png")));
+
+  // The pages the program gives the window: the tour page shows in the page area.
+  window->ShowView(CNvdOperateDlg::kViewTour);
+  INvdOperatePage* tour = window->Page(CNvdOperateDlg::kViewTour);
+  ASSERT_NE(tour, nullptr) << "the program gave the window no tour page";
+  EXPECT_TRUE(Await([&] { return tour->Widget()->isVisible(); }, 5000));
+  window->WaitIdle();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->grab().save(QString::fromStdString(ArtefactDir("nvd") + "/operation_window_tour.png")));
+  const struct {
+    CNvdOperateDlg::View view;
+    const char* png;
+  } pages[] = {{CNvdOperateDlg::kViewDecodeTour, "/operation_window_decode_tour.png"},
+               {CNvdOperateDlg::kViewTvAdjust, "/operation_window_tv_adjust.png"}};
+  for (const auto& page : pages) {
+    window->ShowView(page.view);
+    INvdOperatePage* shown = window->Page(page.view);
+    ASSERT_NE(shown, nullptr) << page.png;
+    EXPECT_TRUE(Await([&] { return shown->Widget()->isVisible(); }, 5000)) << page.png;
+    window->WaitIdle();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(QString::fromStdString(ArtefactDir("nvd") + page.png)));
+  }
 }
 
 }  // namespace
