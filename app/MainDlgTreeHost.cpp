@@ -1,10 +1,11 @@
 #include "app/MainDlgTreeHost.h"
-#include "ui/NoticeTiming.h"
 
+#include "View/decoders/CNvdOperateDlg.h"
 #include "View/liveview/CVideoDisplay.h"
 #include "app/CAutoRunDlg.h"
 #include "app/CMainDlg.h"
 #include "app/ShellPanels.h"
+#include "ui/NoticeTiming.h"
 
 namespace tavix {
 namespace {
@@ -43,8 +44,14 @@ void MainDlgTreeHost::QueueNvdLogin(const NvdDeviceInfo& decoder) {
   if (CAutoRunDlg* worker = main_.AutoRun()) worker->QueueNvdLogin(decoder);
 }
 
-void MainDlgTreeHost::ShowNvdOperateDlg(int) {
-  if (IBottomBar* bottom = Bottom(main_)) bottom->ShowNvdOperateDlg();
+void MainDlgTreeHost::ShowNvdOperateDlg(int decoderId) {
+  IBottomBar* bottom = Bottom(main_);
+  if (!bottom) return;
+  bottom->ShowNvdOperateDlg();
+  // The operation window shows the decoder the tree named.
+  if (auto* window = dynamic_cast<CNvdOperateDlg*>(bottom->DecoderPage()); window && decoderId > 0) {
+    window->SelectDecoder(decoderId);
+  }
 }
 
 void MainDlgTreeHost::ShowVornManageDlg() {

@@ -20,6 +20,7 @@
 #include "View/devices/CDeviceDlg.h"
 #include "View/devices/CModifyAlarmChnlNameDlg.h"
 #include "View/devices/DecoderDisplayMenus.h"
+#include "View/devices/DeviceTreeMenus.h"
 #include "View/devices/DeviceTreeTags.h"
 #include "View/liveview/RightBarPanels.h"
 #include "tests/system/ProgramFixture.h"
@@ -170,6 +171,15 @@ TEST_F(NvdSystemTest, TheSeededDecoderLogsInAndItsDisplayMenuDrivesItsTour) {
   const std::string renamed = ReadAll(Config().DecoderWareFile);
   EXPECT_NE(renamed.find("<Channel num=\"2\" title=\"Entrance\"/>"), std::string::npos) << renamed;
   EXPECT_EQ(std::system(("xmllint --noout '" + Config().DecoderWareFile + "'").c_str()), 0) << renamed;
+
+  // The decoder's own menu opens the operation window on it.
+  RightClick(node, devtree::kCmdNvdOperate);
+  auto* window = dynamic_cast<CNvdOperateDlg*>(dlg_->Panels().bottomBar->DecoderPage());
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(Await([&] {
+    window->WaitIdle();
+    return window->isVisible() && window->CurrentDecoder() == 1001;
+  }, 10000));
 }
 
 // The item of the tree whose item data is the datum, at any depth.
