@@ -220,7 +220,8 @@ TEST_F(NvdSystemTest, ACameraDraggedInTheOperationWindowShowsOnTheDecodersOutput
   ASSERT_NE(channel, nullptr) << "no channel 3 of " << recorder << " in the source tree";
   for (QTreeWidgetItem* p = channel->parent(); p; p = p->parent()) p->setExpanded(true);
   tree->scrollToItem(channel);
-  QCoreApplication::processEvents();
+  // On a real screen the window is laid out once the window system has shown it.
+  ASSERT_TRUE(Await([&] { return !tree->visualItemRect(channel).isEmpty(); }, 5000));
   ASSERT_TRUE(tree->BeginDrag(channel, tree->visualItemRect(channel).center()));
   QWidget* target = window->Output(0).Control()->Window(2);
   const QPoint global = target->mapToGlobal(target->rect().center());
