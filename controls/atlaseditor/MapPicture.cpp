@@ -55,6 +55,9 @@ QImage Decode(const QByteArray& bytes, int type) {
   // The content decides how it is decoded; the name's type only admits the file.
   QImageReader reader(&buffer);
   reader.setAllocationLimit(kMaxPictureMegabytes);
+  if (!IsMapPictureFormat(reader.format().toStdString())) {
+    return Fail(std::string("undecodable ") + format + " data: no bitmap, icon, JPEG or GIF content");
+  }
   const QSize size = reader.size();
   if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)) {
     return Fail("picture larger than " + std::to_string(kMaxPictureSide) + " pixels a side");
