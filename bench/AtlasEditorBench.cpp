@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         whole.push_back(Ms(start));
         items = CountItems(editor.Panel().DeviceTreeCtrl());
-        if (result != 1) std::fprintf(stderr, "AddDeviceDataXML answered %lld\n", static_cast<long long>(result));
+        if (result != CMapDataAdapter::kDevicesHanded) std::fprintf(stderr, "AddDeviceDataXML answered %lld\n", static_cast<long long>(result));
       }
       {
         CMapDataAdapter alone([](int32_t, uint32_t, int32_t, int32_t) {});
