@@ -761,8 +761,8 @@ TEST_F(EditorTest, ItemStatesChangeTheCameraImageStepByStep) {
     if (step.state == -2) Panel().FlashTick();
     else Call(kSetItemState, {int64_t{laneId}, int64_t{step.state}});
     EXPECT_EQ(Panel().Canvas()->Item(0)->image, step.image) << step.what;
+    if (step.state == 0x40001) Save(Grab(), "editor_state_31.png");
   }
-  Save(Grab(), "editor_state_steps.png");
 }
 
 TEST_F(EditorTest, SaveFiresTheDocumentAsWrittenByHand) {
