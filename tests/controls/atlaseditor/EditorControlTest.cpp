@@ -793,5 +793,59 @@ TEST_F(EditorTest, SaveFiresTheDocumentAsWrittenByHand) {
   }
 }
 
+TEST_F(EditorTest, TheContextMenuOffersWhatTheClickedPlaceAllows) {
+  LoadSite();
+  const int32_t domeId = reinterpret_cast<CTreeNodeInfo*>(CTreeCtrlEx::GetItemData(DeviceItem("10010003")))->id;
+  Panel().PlaceNode(Panel().Nodes().FindDevice(domeId), 400, 300);  // a speed dome: no direction to change
+  auto icon = [this](const std::string& caption) {
+    for (int i = 0; i < Panel().Canvas()->GetItemCount(); ++i) {
+      if (Panel().Canvas()->Item(i)->caption == caption) return i;
+    }
+    return -2;
+  };
+  auto childMap = [this]() -> MapTreeItem* {
+    for (const auto& child : Panel().MapTree().TopItems().front()->children) {
+      if (child->record.kind == kPlaceMap) return child.get();
+    }
+    return nullptr;
+  };
+  ASSERT_NE(childMap(), nullptr);
+  struct Case {
+    const char* what;
+    int32_t map;          // the shown map
+    std::string caption;  // the clicked icon; "" for an empty place
+    std::string menu;     // command ids in order, "-" for a separator
+  };
+  const std::vector<Case> cases = {
+      {"a camera", 1, "Gate", "2 1 - 4"},
+      {"a speed dome", 1, "Yard dome", "1 - 4"},
+      {"a child map", 1, "Floor 2", "2 1 - 3 - 4"},
+      {"an empty place of the top map", 1, "", "2 1 - 4"},
+      {"a camera of the child map", 2, "Hall", "2 1 - 4"},
+      {"an empty place of the child map", 2, "", "2 1 - 5 - 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MapTreeItem* shown = c.map == 1 ? Panel().MapTree().TopItems().front().get() : childMap();
+    Panel().ShowMap(shown);
+    ASSERT_EQ(Panel().CurrentMapId(), c.map);
+    const int item = c.caption.empty() ? -1 : icon(c.caption);
+    ASSERT_NE(item, -2);
+    modal_.QueueMenuAnswer(0);
+    Panel().ContextMenu(item, QPoint());
+    const ui::MenuModel& menu = *modal_.CallsOf(ui::ModalKind::Menu).back().menu;
+    std::string ids;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+      ids += (i ? " " : "") + (menu.IsSeparator(i) ? std::string("-") : std::to_string(menu.GetItem(i)->id));
+    }
+    EXPECT_EQ(ids, c.menu);
+  }
+  // "Go Parent" shows the parent map.
+  Panel().ShowMap(childMap());
+  modal_.QueueMenuAnswer(5);
+  Panel().ContextMenu(-1, QPoint());
+  EXPECT_EQ(Panel().CurrentMapId(), 1);
+}
+
 }  // namespace
 }  // namespace tavix::atlaseditor::test

@@ -98,6 +98,7 @@ TEST_F(EditorTest, EachPictureKindLoadsAtItsSizeAndBrokenFilesAreRefusedAtOnce) 
   // The GIF's pixels are the picture's (in grey): its middle is no blank.
   const QImage gif = LoadMapPicture(d + "plan.gif", 500);
   ASSERT_FALSE(gif.isNull());
+  Save(gif, "map_picture_gif.png");
   EXPECT_EQ(qGray(gif.pixel(320, 10)) >> 2, qGray(plan.convertToFormat(QImage::Format_Grayscale8).pixel(320, 10)) >> 2);
   // The 300-dpi JPEG fills the canvas at its pixel size.
   ASSERT_EQ(Call(kSetFileRootPath, {dir_.string()}), 0);
