@@ -1,8 +1,11 @@
 #include "controls/atlaseditor/MapPicture.h"
 
 #include <QBuffer>
-#include <QFile>
+#include <cerrno>
 #include <QImageReader>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "controls/atlaseditor/emap/CPicFileDownload.h"
 #include "controls/atlaseditor/model/EditorTexts.h"
@@ -55,6 +58,9 @@ QImage Decode(const QByteArray& bytes, int type) {
   // The content decides how it is decoded; the name's type only admits the file.
   QImageReader reader(&buffer);
   reader.setAllocationLimit(kMaxPictureMegabytes);
+  if (!IsMapPictureFormat(reader.format().toStdString())) {
+    return Fail(std::string("undecodable ") + format + " data: no bitmap, icon, JPEG or GIF content");
+  }
   const QSize size = reader.size();
   if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)) {
     return Fail("picture larger than " + std::to_string(kMaxPictureSide) + " pixels a side");
@@ -91,10 +97,29 @@ QImage LoadMapPicture(const std::string& nameOrUrl, int waitMs) {
     const int result = download.Download(nameOrUrl, path);
     if (result < 0) return Fail("download of \"" + nameOrUrl + "\" failed (" + std::to_string(result) + ")");
   }
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) return Fail("cannot open \"" + path + "\"");
-  if (file.size() > kMaxFileBytes) return Fail("file larger than 64 MiB: \"" + path + "\"");
-  const QByteArray bytes = file.read(kMaxFileBytes + 1);
+  // Opened without blocking (a FIFO under the name would wait for a writer) and read only
+  // when it is a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Fail("cannot open \"" + path + "\"");
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Fail("not a regular file: \"" + path + "\"");
+  }
+  if (st.st_size > kMaxFileBytes) {
+    ::close(fd);
+    return Fail("file larger than 64 MiB: \"" + path + "\"");
+  }
+  QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
+  qsizetype got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += n;
+  }
+  ::close(fd);
+  bytes.truncate(got);  // a file that shrank meanwhile: what was there
   QImage image = Decode(bytes, type);
   if (image.isNull()) return Fail(g_error + " (\"" + path + "\")");
   return image;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -136,6 +137,27 @@ TEST_F(AtlasEditorProgramTest, EmapConfigShowsTheEditorAndItsSaveReachesTheEmapP
     return viewer->property("placedNodes").toString().contains(QString::fromStdString(" camera " + code + " 380 270"));
   }, 5000)) << viewer->property("placedNodes").toString().toStdString();
   EXPECT_TRUE(page->grab().save(QString::fromStdString(ArtefactDir() + "/emap_page_after_save.png")));
+
+  // "EMap Config" again: a new editor reads the saved file, and its "Save" writes the same bytes.
+  const QPointer<QWidget> firstPanel(panel);
+  bottom->ShowEmapManageDlg();
+  manage = bottom->EmapManageDialog();
+  ASSERT_NE(manage, nullptr);
+  EXPECT_TRUE(firstPanel.isNull());
+  QWidget* reopened = manage->findChild<QWidget*>("EditMapDev");
+  ASSERT_NE(reopened, nullptr);
+  QApplication::processEvents();
+  EXPECT_NE(Text(reopened, "canvasIcons").find(unplaced + " 380 270 1\n"), std::string::npos)
+      << Text(reopened, "canvasIcons");
+  QAbstractButton* saveAgain = nullptr;
+  for (QAbstractButton* button : reopened->findChildren<QAbstractButton*>()) {
+    if (button->property("textKey").toString() == QStringLiteral("Save")) saveAgain = button;
+  }
+  ASSERT_NE(saveAgain, nullptr);
+  std::ofstream(Config().EMapFile, std::ios::trunc) << "overwritten";
+  saveAgain->click();
+  std::ifstream again(Config().EMapFile);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), written);
   manage->hide();
   dlg_.reset();
   QApplication::processEvents();

@@ -111,6 +111,7 @@ QImage LoadPreviewPicture(const std::string& path, const QSize& size) {
   if (bytes <= 0 || bytes > kMaxPictureBytes) return {};
   QImageReader reader(QString::fromStdString(path));
   reader.setDecideFormatFromContent(true);
+  if (!IsMapPictureFormat(reader.format().toStdString())) return {};
   const QImage image = reader.read();
   if (image.isNull()) return {};
   return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -27,6 +27,11 @@ int GetPictureType(const std::string& name) {
   return kPictureOther;
 }
 
+bool IsMapPictureFormat(const std::string& format) {
+  const std::string upper = Upper(format);
+  return upper == "BMP" || upper == "ICO" || upper == "JPEG" || upper == "JPG" || upper == "GIF";
+}
+
 bool LooksLikeUrl(const std::string& name) { return Upper(name).find("HTTP://") != std::string::npos; }
 
 bool IsPlainPictureName(const std::string& name) {

@@ -12,6 +12,11 @@ enum PictureType : int { kPictureBmp = 0, kPictureIcon = 1, kPictureJpeg = 2, kP
 // character, in that order; anything else is kPictureOther (never loaded).
 int GetPictureType(const std::string& name);
 
+// Whether a decoder's format name (as Qt's image reader reports it from the content) is one
+// of the map picture kinds: "bmp", "ico", "jpeg"/"jpg", "gif" (any case). A picture of
+// another kind under an admitted name (a PNG named ".jpg") is not taken.
+bool IsMapPictureFormat(const std::string& format);
+
 // True when the name contains "http://" in any letter case.
 bool LooksLikeUrl(const std::string& name);
 // The file name a fetched URL is cached under: the part after its last "/". Empty (refused)

@@ -46,7 +46,13 @@ TEST_F(EditorTest, RegistersItsClassesAndIsMadeThroughTheRegistry) {
   ASSERT_NE(reg, nullptr);
   ASSERT_NE(unreg, nullptr);
   ASSERT_EQ(reg(), com::kS_OK);
-  EXPECT_EQ(com::LookupClassOfProgId(kProgId), kClassId);
+  // Both classes are in the registry file, with the library that registered them.
+  ASSERT_EQ(fs::path(com::RegistryFile()).filename(), "ComRegistry.ini");
+  const std::string registry = ReadBytes(com::RegistryFile());
+  EXPECT_NE(registry.find(std::string("[CLSID\\") + kClassId + "]"), std::string::npos) << registry;
+  EXPECT_NE(registry.find(std::string("[CLSID\\") + kPropPageClassId + "]"), std::string::npos);
+  EXPECT_NE(registry.find(std::string("[ProgID\\") + kProgId + "]"), std::string::npos);
+  EXPECT_EQ(com::LookupClass(kClassId).library, fs::canonical(file).string());
   EXPECT_EQ(com::LookupClassOfProgId("ATLASEDITOR.AtlaseditorCtrl.Tavix"), "{A4FF7CCD-EF06-4258-A69D-E5A99C960F71}");
   const com::ClassDetails details = com::LookupClass(kClassId);
   EXPECT_EQ(details.miscStatus, 0x20191u);
@@ -71,6 +77,9 @@ TEST_F(EditorTest, RegistersItsClassesAndIsMadeThroughTheRegistry) {
   }
   QApplication::processEvents();
   ASSERT_EQ(unreg(), com::kS_OK);
+  const std::string left = ReadBytes(com::RegistryFile());
+  EXPECT_EQ(left.find(kClassId), std::string::npos) << left;
+  EXPECT_EQ(left.find(kPropPageClassId), std::string::npos);
   EXPECT_EQ(com::LookupClassOfProgId(kProgId), "");
   EXPECT_FALSE(com::LookupClass(kClassId).Found());
   EXPECT_FALSE(com::LookupClass(kPropPageClassId).Found());
@@ -635,6 +644,207 @@ TEST_F(EditorTest, SaveHandsNothingOverThatDoesNotFitOrWasNotReadWhole) {
   modal_.QueueMessageBoxAnswer(platform::IDYES);
   Panel().OnSave();
   EXPECT_EQ(SavedTexts().size(), 1u);
+}
+
+TEST_F(EditorTest, EveryMemberAnswersToItsNameAndRefusesArgumentsOfAnotherKind) {
+  enum Kind { kProperty, kMethod };
+  struct Member {
+    int id;
+    const char* name;
+    Kind kind;
+    ui::ControlArgs wrong;  // arguments of another kind, refused before the control sees them
+  };
+  const std::string text = "x";
+  const std::vector<Member> members = {
+      {kReadOnly, "ReadOnly", kProperty, {}},
+      {kCreateWndShow, "CreateWndShow", kMethod, {text}},
+      {kInsertMapItem, "InsertMapItem", kMethod, {int64_t{1}, text, int64_t{1}, int64_t{1}}},
+      {kSendInitData, "SendInitData", kMethod, {int64_t{1}, int64_t{1}, text, int64_t{1}}},
+      {kSetItemState, "SetItemState", kMethod, {text, int64_t{1}}},
+      {kUpdateItemInfo, "UpdateItemInfo", kMethod, {int64_t{1}, text, int64_t{1}}},
+      {kSetLoginFileName, "SetLoginFileName", kMethod, {int64_t{1}, int64_t{0}}},
+      {kSetImgUpLoadURL, "SetImgUpLoadURL", kMethod, {int64_t{1}}},
+      {kAddDeviceDataXML, "AddDeviceDataXML", kMethod, {int64_t{1}}},
+      {kAddMapDataXML, "AddMapDataXML", kMethod, {int64_t{1}}},
+      {kHttpUrl, "HttpUrl", kProperty, {}},
+      {kDeviceXMLPath, "DeviceXMLPath", kProperty, {}},
+      {kMapXMLPath, "MapXMLPath", kProperty, {}},
+      {kLoadMapXML, "LoadMapXML", kMethod, {int64_t{1}}},
+      {kImageRootPath, "ImageRootPath", kProperty, {}},
+      {kLoadDeviceXML, "LoadDeviceXML", kMethod, {int64_t{1}}},
+      {kSetGroupID, "SetGroupID", kMethod, {text}},
+      {kInform, "Inform", kMethod, {text, int64_t{1}}},
+      {kSetFileRootPath, "SetFileRootPath", kMethod, {int64_t{1}}},
+      {kClear, "Clear", kMethod, {text}},
+      {kSetShowType, "SetShowType", kMethod, {text}},
+      {-552, "AboutBox", kMethod, {text}},
+  };
+  ui::ControlValue value;
+  for (const Member& m : members) {
+    SCOPED_TRACE(m.name);
+    EXPECT_EQ(handle_->DispatchIdOf(m.name), m.id);
+    if (m.kind == kProperty) {
+      EXPECT_TRUE(handle_->GetProperty(m.id, &value));
+      continue;
+    }
+    EXPECT_FALSE(handle_->GetProperty(m.id, &value));
+    EXPECT_FALSE(handle_->Call(m.id, m.wrong, &value));
+    EXPECT_EQ(handle_->LastResult(), m.id == -552 ? com::kDISP_E_BADPARAMCOUNT : com::kDISP_E_TYPEMISMATCH)
+        << com::HexResult(handle_->LastResult());
+  }
+  EXPECT_EQ(handle_->DispatchIdOf("NoSuchMember"), com::kDISPID_UNKNOWN);
+  // The text properties keep texts; the flag takes a number only.
+  for (int id : {kHttpUrl, kDeviceXMLPath, kMapXMLPath}) {
+    ASSERT_TRUE(handle_->SetProperty(id, std::string("/srv/x"))) << id;
+    ASSERT_TRUE(handle_->GetProperty(id, &value));
+    EXPECT_EQ(ui::ControlText(value), "/srv/x") << id;
+    EXPECT_FALSE(handle_->SetProperty(id, int64_t{7})) << id;
+    EXPECT_EQ(handle_->LastResult(), com::kDISP_E_TYPEMISMATCH) << id;
+  }
+  EXPECT_FALSE(handle_->SetProperty(kReadOnly, std::string("yes")));
+  EXPECT_EQ(handle_->LastResult(), com::kDISP_E_TYPEMISMATCH);
+  EXPECT_EQ(modal_.CallCount(), 0u);
+  // The about box goes through the modal seam.
+  ASSERT_TRUE(handle_->Call(-552, {}, &value));
+  ASSERT_EQ(modal_.CallCount(), 1u);
+  EXPECT_EQ(modal_.Calls()[0].text, "AtlasEditor Control, Version 1.0");
+  EXPECT_EQ(modal_.Calls()[0].caption, "About AtlasEditor Control");
+}
+
+TEST_F(EditorTest, UpdateItemInfoRenamesTheIconAndTheMapItemsButNotTheDeviceTree) {
+  LoadSite();
+  const int32_t gateId = reinterpret_cast<CTreeNodeInfo*>(CTreeCtrlEx::GetItemData(DeviceItem("10010000")))->id;
+  DEVITEMINFO info{};
+  std::snprintf(info.name, sizeof info.name, "%s", "North gate");
+  std::snprintf(info.secondName, sizeof info.secondName, "%s", "Gate 1");
+  // A buffer shorter than the record, or a wrong size, changes nothing.
+  Call(kUpdateItemInfo, {int64_t{gateId}, ui::ControlBuffer{&info, sizeof info - 1}, int64_t{sizeof info}});
+  Call(kUpdateItemInfo, {int64_t{gateId}, ui::ControlBuffer{&info, sizeof info}, int64_t{sizeof info - 1}});
+  EXPECT_EQ(Panel().DumpCanvas(), "Floor 2 700 500 0\nGate 120 150 7\n");
+  Call(kUpdateItemInfo, {int64_t{gateId}, ui::ControlBuffer{&info, sizeof info}, int64_t{sizeof info}});
+  EXPECT_EQ(Panel().DumpCanvas(), "Floor 2 700 500 0\nNorth gate 120 150 7\n");
+  EXPECT_EQ(Panel().DumpMapTree(),
+            "Site [0]\n"
+            "  North gate [7]\n"
+            "  Floor 2 [0]\n"
+            "    Hall [5]\n");
+  EXPECT_EQ(DeviceItem("10010000")->text(0), QStringLiteral("Gate"));
+  // An id no device has renames nothing.
+  Call(kUpdateItemInfo, {int64_t{999999}, ui::ControlBuffer{&info, sizeof info}, int64_t{sizeof info}});
+  EXPECT_EQ(Panel().DumpCanvas(), "Floor 2 700 500 0\nNorth gate 120 150 7\n");
+}
+
+TEST_F(EditorTest, ItemStatesChangeTheCameraImageStepByStep) {
+  LoadSite();
+  const int32_t laneId = reinterpret_cast<CTreeNodeInfo*>(CTreeCtrlEx::GetItemData(DeviceItem("10010001")))->id;
+  Panel().PlaceNode(Panel().Nodes().FindDevice(laneId), 200, 200);
+  ASSERT_EQ(Panel().Canvas()->Item(0)->caption, "Lane");
+  struct Step {
+    const char* what;
+    int32_t state;  // -2: a flash tick
+    int image;      // on the canvas afterwards
+  };
+  const std::vector<Step> steps = {
+      {"placed facing up", -2, 1},
+      {"state 1: crossed out", 1, 2},
+      {"0x40001 after state 1", 0x40001, 31},
+      {"0x40000: back", 0x40000, 2},
+      {"state 0", 0, 1},
+      {"alarm bit 1 on", 0x10001, 1},
+      {"tick", -2, 21},
+      {"tick", -2, 1},
+      {"tick", -2, 21},
+      {"alarm bit 1 off", 0x10000, 1},
+      {"tick after the alarm", -2, 1},
+  };
+  for (const Step& step : steps) {
+    if (step.state == -2) Panel().FlashTick();
+    else Call(kSetItemState, {int64_t{laneId}, int64_t{step.state}});
+    EXPECT_EQ(Panel().Canvas()->Item(0)->image, step.image) << step.what;
+    if (step.state == 0x40001) Save(Grab(), "editor_state_31.png");
+  }
+}
+
+TEST_F(EditorTest, SaveFiresTheDocumentAsWrittenByHand) {
+  LoadSite();
+  Panel().OnSave();
+  ASSERT_EQ(SavedTexts().size(), 1u);
+  const std::string expected =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+      "<MapInfo>\n"
+      "    <Maps>\n"
+      "        <Map id=\"1\" linkPos=\"0:0\">\n"
+      "            <Camera id=\"10010000\" type=\"1\" direction=\"3\" pos=\"120:150\" />\n"
+      "            <Map id=\"2\" linkPos=\"700:500\">\n"
+      "                <Camera id=\"10020000\" type=\"1\" direction=\"2\" pos=\"140:180\" />\n"
+      "            </Map>\n"
+      "        </Map>\n"
+      "    </Maps>\n"
+      "    <Images imgRoot=\"" + root_.string() + "/\" id=\"4\">\n"
+      "        <Image id=\"1\" name=\"Site\" title=\"Site plan\" image=\"site.jpg\" />\n"
+      "        <Image id=\"2\" name=\"Floor 2\" title=\"Second floor\" image=\"floor2.jpg\" />\n"
+      "        <Image id=\"3\" name=\"Annex\" title=\"Annex plan\" image=\"annex.jpg\" />\n"
+      "    </Images>\n"
+      "</MapInfo>\n";
+  EXPECT_EQ(SavedTexts()[0], expected);
+  if (std::system("command -v xmllint > /dev/null 2>&1") == 0) {
+    ASSERT_TRUE(WriteBytes(dir_ / "saved.xml", SavedTexts()[0]));
+    EXPECT_EQ(std::system(("xmllint --noout '" + (dir_ / "saved.xml").string() + "'").c_str()), 0);
+  }
+}
+
+TEST_F(EditorTest, TheContextMenuOffersWhatTheClickedPlaceAllows) {
+  LoadSite();
+  const int32_t domeId = reinterpret_cast<CTreeNodeInfo*>(CTreeCtrlEx::GetItemData(DeviceItem("10010003")))->id;
+  Panel().PlaceNode(Panel().Nodes().FindDevice(domeId), 400, 300);  // a speed dome: no direction to change
+  auto icon = [this](const std::string& caption) {
+    for (int i = 0; i < Panel().Canvas()->GetItemCount(); ++i) {
+      if (Panel().Canvas()->Item(i)->caption == caption) return i;
+    }
+    return -2;
+  };
+  auto childMap = [this]() -> MapTreeItem* {
+    for (const auto& child : Panel().MapTree().TopItems().front()->children) {
+      if (child->record.kind == kPlaceMap) return child.get();
+    }
+    return nullptr;
+  };
+  ASSERT_NE(childMap(), nullptr);
+  struct Case {
+    const char* what;
+    int32_t map;          // the shown map
+    std::string caption;  // the clicked icon; "" for an empty place
+    std::string menu;     // command ids in order, "-" for a separator
+  };
+  const std::vector<Case> cases = {
+      {"a camera", 1, "Gate", "2 1 - 4"},
+      {"a speed dome", 1, "Yard dome", "1 - 4"},
+      {"a child map", 1, "Floor 2", "2 1 - 3 - 4"},
+      {"an empty place of the top map", 1, "", "2 1 - 4"},
+      {"a camera of the child map", 2, "Hall", "2 1 - 4"},
+      {"an empty place of the child map", 2, "", "2 1 - 5 - 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MapTreeItem* shown = c.map == 1 ? Panel().MapTree().TopItems().front().get() : childMap();
+    Panel().ShowMap(shown);
+    ASSERT_EQ(Panel().CurrentMapId(), c.map);
+    const int item = c.caption.empty() ? -1 : icon(c.caption);
+    ASSERT_NE(item, -2);
+    modal_.QueueMenuAnswer(0);
+    Panel().ContextMenu(item, QPoint());
+    const ui::MenuModel& menu = *modal_.CallsOf(ui::ModalKind::Menu).back().menu;
+    std::string ids;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+      ids += (i ? " " : "") + (menu.IsSeparator(i) ? std::string("-") : std::to_string(menu.GetItem(i)->id));
+    }
+    EXPECT_EQ(ids, c.menu);
+  }
+  // "Go Parent" shows the parent map.
+  Panel().ShowMap(childMap());
+  modal_.QueueMenuAnswer(5);
+  Panel().ContextMenu(-1, QPoint());
+  EXPECT_EQ(Panel().CurrentMapId(), 1);
 }
 
 }  // namespace

@@ -409,5 +409,32 @@ TEST_F(EditorDialogsTest, AChangeToAnItemReplacedWhileItsDialogWasOpenIsDropped)
   EXPECT_EQ(SavedTexts()[0].find("direction=\"6\""), std::string::npos);
 }
 
+TEST_F(EditorDialogsTest, ALocalAddTellsTheHostOnceItsFilesAreInPlace) {
+  LoadSite();
+  CEditPicDlg* manager = OpenManager();
+  ASSERT_NE(manager, nullptr);
+  const std::string chosen = Jpeg("yard.jpg", 300, 200, "Yard");
+  // The host hears of the picture while its copies already stand in both folders.
+  std::vector<std::string> heard;
+  handle_->SetEventSink([&](int id, const ui::ControlArgs& args) {
+    if (id != kOnEditImages || args.size() != 3) return;
+    heard.push_back(std::to_string(ui::ControlInt(args[0])) + " " + ui::ControlText(args[2]) + " " +
+                    (fs::exists(root_ / "1_4_1.JPG") && fs::exists(dir_ / "control" / "maps" / "1_4_1.JPG") ? "in place"
+                                                                                                           : "missing"));
+  });
+  AddPicture(*manager, chosen, "Yard", "Yard plan");
+  EXPECT_EQ(heard, std::vector<std::string>{"0 1_4_1.JPG in place"});
+  EXPECT_EQ(ReadBytes(root_ / "1_4_1.JPG"), ReadBytes(chosen));
+  // A file standing where the file root should be: nothing is added and the host hears nothing.
+  const fs::path blocked = dir_ / "blocked";
+  ASSERT_TRUE(WriteBytes(blocked, "x"));
+  ASSERT_EQ(Call(kSetFileRootPath, {blocked.string()}), 0);
+  modal_.ClearCalls();
+  AddPicture(*manager, Jpeg("dock.jpg", 300, 200, "Dock"), "Dock", "");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error to copy the picture!"});
+  EXPECT_EQ(heard.size(), 1u);
+  EXPECT_EQ(manager->RowCount(), 4);
+}
+
 }  // namespace
 }  // namespace tavix::atlaseditor::test

@@ -1,6 +1,7 @@
 // Map pictures: what loads, what is refused and why (names, files, URLs, sizes), fetching
 // into the cache folder from a loopback picture server, and scaled copies.
 #include <QBuffer>
+#include <sys/stat.h>
 
 #include "controls/atlaseditor/MapPicture.h"
 #include "controls/atlaseditor/model/PictureNames.h"
@@ -27,6 +28,83 @@ std::string HugeBitmapHeader(int32_t w, int32_t h) {
   put(54, 4), put(0, 4), put(54, 4), put(40, 4), put(static_cast<uint32_t>(w), 4), put(static_cast<uint32_t>(h), 4);
   put(1, 2), put(24, 2), put(0, 4), put(0, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
   return header;
+}
+
+// A GIF of the picture in 127 grey levels: 7-bit LZW whose codes stay one byte wide (a
+// clear code before the table would grow), so each code is a byte of the stream.
+std::string GifOf(const QImage& picture) {
+  const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+  std::string out = "GIF89a";
+  auto put16 = [&out](int v) { out.push_back(static_cast<char>(v & 0xFF)), out.push_back(static_cast<char>(v >> 8)); };
+  put16(grey.width()), put16(grey.height());
+  out += std::string("\xF6\x00\x00", 3);  // a global table of 128 colours
+  for (int i = 0; i < 128; ++i) out += std::string(3, static_cast<char>(i * 2));
+  out += ",";
+  put16(0), put16(0), put16(grey.width()), put16(grey.height());
+  out.push_back('\0');
+  out.push_back('\x07');
+  std::string codes;
+  int run = 0;
+  for (int y = 0; y < grey.height(); ++y) {
+    for (int x = 0; x < grey.width(); ++x) {
+      if (run++ % 100 == 0) codes.push_back('\x80');  // clear
+      codes.push_back(static_cast<char>(grey.constScanLine(y)[x] >> 1));
+    }
+  }
+  codes.push_back('\x81');  // end of information
+  for (size_t at = 0; at < codes.size(); at += 255) {
+    const size_t n = std::min<size_t>(255, codes.size() - at);
+    out.push_back(static_cast<char>(n));
+    out += codes.substr(at, n);
+  }
+  out += std::string("\0;", 2);
+  return out;
+}
+
+TEST_F(EditorTest, EachPictureKindLoadsAtItsSizeAndBrokenFilesAreRefusedAtOnce) {
+  const QImage plan = FloorPlan(640, 480, "Plan", QColor(220, 230, 240));
+  QImage printed = plan;  // 300 dpi: the pixels count, not the print size
+  printed.setDotsPerMeterX(11811);
+  printed.setDotsPerMeterY(11811);
+  const std::string jpeg = Encoded(plan, "JPEG");
+  ASSERT_TRUE(WriteBytes(dir_ / "plan.gif", GifOf(plan)));
+  // An icon holds at most 256 x 256 pixels.
+  ASSERT_TRUE(WriteBytes(dir_ / "plan.ico", Encoded(FloorPlan(256, 192, "Icon", QColor(240, 220, 200)), "ICO")));
+  ASSERT_TRUE(WriteBytes(dir_ / "print.jpg", Encoded(printed, "JPEG")));
+  ASSERT_TRUE(WriteBytes(dir_ / "png.jpg", Encoded(plan, "PNG")));
+  ASSERT_TRUE(WriteBytes(dir_ / "text.jpg", "<html>not a picture</html>\n"));
+  ASSERT_TRUE(WriteBytes(dir_ / "cut.jpg", jpeg.substr(0, 120)));
+  ASSERT_TRUE(WriteBytes(dir_ / "huge.bmp", HugeBitmapHeader(70000, 70000)));
+  ASSERT_TRUE(WriteBytes(dir_ / "none.ico", std::string("\0\0\1\0\0\0", 6)));  // an icon file of no images
+  fs::create_directories(dir_ / "folder" / "a.jpg");
+  fs::create_directories(dir_ / "fifo");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo" / "a.jpg").c_str(), 0600), 0);
+  struct Case {
+    std::string name;
+    QSize size;  // empty: refused
+  };
+  const std::string d = dir_.string() + "/";
+  const std::vector<Case> cases = {
+      {d + "plan.gif", QSize(640, 480)},  {d + "plan.ico", QSize(256, 192)}, {d + "print.jpg", QSize(640, 480)},
+      {d + "png.jpg", {}},                {d + "text.jpg", {}},              {d + "cut.jpg", {}},
+      {d + "huge.bmp", {}},               {d + "none.ico", {}},              {d + "folder/a.jpg", {}},
+      {d + "fifo/a.jpg", {}},
+  };
+  for (const Case& c : cases) {
+    const QImage image = LoadMapPicture(c.name, 500);
+    EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.size) << c.name << ": " << LastPictureError();
+    EXPECT_EQ(LastPictureError().empty(), !c.size.isEmpty()) << c.name << ": " << LastPictureError();
+  }
+  // The GIF's pixels are the picture's (in grey): its middle is no blank.
+  const QImage gif = LoadMapPicture(d + "plan.gif", 500);
+  ASSERT_FALSE(gif.isNull());
+  Save(gif, "map_picture_gif.png");
+  EXPECT_EQ(qGray(gif.pixel(320, 10)) >> 2, qGray(plan.convertToFormat(QImage::Format_Grayscale8).pixel(320, 10)) >> 2);
+  // The 300-dpi JPEG fills the canvas at its pixel size.
+  ASSERT_EQ(Call(kSetFileRootPath, {dir_.string()}), 0);
+  ASSERT_TRUE(Panel().Canvas()->SetPicture((d + "print.jpg").c_str()));
+  EXPECT_EQ(Panel().Canvas()->GetPictureWidth(), 640);
+  EXPECT_EQ(Panel().Canvas()->GetPictureHeight(), 480);
 }
 
 TEST_F(EditorTest, MapPicturesLoadOrAreRefusedWithAReason) {

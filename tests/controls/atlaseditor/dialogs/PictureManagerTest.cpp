@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "controls/atlaseditor/dialogs/CEditPicDlg.h"
@@ -226,6 +227,33 @@ TEST_F(PictureManagerTest, EditorChecksTheValuesBeforeAnythingChanges) {
     EXPECT_EQ(host.document.FindImage(Manager().Row(row)->id)->name.str(), name63);
   }
   EXPECT_EQ(found, 1);
+}
+
+TEST_F(PictureManagerTest, OkRefusesAChosenFileThatIsNoPicture) {
+  const std::string jpeg = ReadFile(source);
+  ASSERT_TRUE(WriteFile(sources / "empty.jpg", ""));
+  ASSERT_TRUE(WriteFile(sources / "noise.jpg", std::string(4096, '\x5a')));
+  ASSERT_TRUE(WriteFile(sources / "text.jpg", "<html>not a picture</html>\n"));
+  ASSERT_TRUE(WriteFile(sources / "cut.jpg", jpeg.substr(0, 120)));
+  ASSERT_TRUE(QImage(QString::fromStdString(source)).save(QString::fromStdString((sources / "png.jpg").string()), "PNG"));
+  fs::create_directories(sources / "folder" / "a.jpg");
+  fs::create_directories(sources / "fifo");
+  ASSERT_EQ(::mkfifo((sources / "fifo" / "a.jpg").c_str(), 0600), 0);
+  for (const char* name : {"empty.jpg", "noise.jpg", "text.jpg", "cut.jpg", "png.jpg", "folder/a.jpg", "fifo/a.jpg"}) {
+    SCOPED_TRACE(name);
+    modal.ClearCalls();
+    CPicEditDlg& editor = OpenAdd();
+    Submit(editor, "Hall", "", (sources / name).string());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The picture file is too big or deleted! Please change another "
+                                                   "picture, otherwise you can not use it!"});
+    EXPECT_TRUE(editor.isVisible());
+    ClickId(editor, platform::IDCANCEL);
+  }
+  EXPECT_EQ(Manager().RowCount(), 0);
+  EXPECT_EQ(Adds(), 0);
+  EXPECT_EQ(host.document.images().Count(), 0u);
+  EXPECT_TRUE(FilesIn(fileRoot).empty());
+  EXPECT_TRUE(FilesIn(OwnMaps()).empty());
 }
 
 TEST_F(PictureManagerTest, BrowseTakesOnlyJpegFilesUpTo4MiBWithShortPaths) {

@@ -18,6 +18,11 @@ TEST(PictureNamesTest, TypesByName) {
   for (const Case& c : cases) EXPECT_EQ(GetPictureType(c.name), c.type) << c.name;
 }
 
+TEST(PictureNamesTest, MapPictureFormatsByContent) {
+  for (const char* yes : {"bmp", "ICO", "jpeg", "jpg", "gif"}) EXPECT_TRUE(IsMapPictureFormat(yes)) << yes;
+  for (const char* no : {"png", "", "svg", "jpegx", "tiff"}) EXPECT_FALSE(IsMapPictureFormat(no)) << no;
+}
+
 TEST(PictureNamesTest, CacheFilesOfUrls) {
   struct Case {
     const char* url;
