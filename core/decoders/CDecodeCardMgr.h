@@ -62,26 +62,4 @@ class CDecodeCardMgr {
   virtual int SetTVMargin(int displayChannel, int left, int top, int right, int bottom) = 0;
 };
 
-// A manager that finds no card (tests that want none).
-class CDecodeCardMgrNone : public CDecodeCardMgr {
- public:
-  int Init(DecodeCardProgress, intptr_t) override { return 0; }
-  int DisplayChannelCount() override { return 0; }
-  int DecodeChannelCount() override { return 0; }
-  int GetDisplayChannel(int, DisplayChannelInfo&) override { return -1; }
-  int OpenChannel(int) override { return -1; }
-  void CloseChannel(int) override {}
-  void ResetStream(int) override {}
-  int InitPreview(int, int, int, int, intptr_t) override { return -1; }
-  int SetDisplayRegion(int, int) override { return -1; }
-  int SetStreamOpenMode(int, int) override { return -1; }
-  void StartAudioPreview(int) override {}
-  void StopAudioPreview() override {}
-  int InputData(int, const uint8_t*, int32_t) override { return 0; }
-  int Snapshot(int, const std::string&) override { return 0; }
-  int SetVideoMode(int, int) override { return -1; }
-  int SetBrightness(int, int) override { return -1; }
-  int SetTVMargin(int, int, int, int, int) override { return -1; }
-};
-
 }  // namespace tavix

@@ -101,13 +101,4 @@ class CExtScreenWndTable {
   std::shared_ptr<const Routes> routes_;  // guarded by routeMutex_; read by InputStreamData
 };
 
-// The core's table when no screens are wanted: shows nothing.
-class CExtScreenWndTableNone : public CExtScreenWndTable {
- public:
-  int Load(const std::string&, const std::string& = {}) override { return 0; }
-  void CloseDevice(int) override {}
-  int IsChannelShown(int, int) override { return 0; }
-  int InputStreamData(int32_t, const uint8_t*, size_t) override { return 0; }
-};
-
 }  // namespace tavix

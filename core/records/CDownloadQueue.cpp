@@ -1,7 +1,5 @@
 #include "core/records/CDownloadQueue.h"
 
-#include "platform/Log.h"
-
 namespace tavix {
 
 const char* DownloadJobStateText(int32_t state) {
@@ -18,11 +16,6 @@ const char* DownloadJobStateText(int32_t state) {
     case DownloadJob::kChannelDownloaded: return "Same Channel is In DownLoad";
     default: return "";
   }
-}
-
-int32_t CDownloadQueueNone::AddJob(const DownloadJob& job) {
-  TAVIX_LOG_WARN("no download engine: job for " + job.outputPath + " refused");
-  return -1;
 }
 
 }  // namespace tavix

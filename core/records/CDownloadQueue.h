@@ -5,8 +5,7 @@
 // playback window owns to it; the conversion page drives its scheduler once a second.
 //
 // CDownloadQueue is the interface the core and the pages call, so that tests can give the
-// core a fake. DownloadConversionQueue is the real queue; CDownloadQueueNone refuses every
-// job and so holds none.
+// core a fake. DownloadConversionQueue is the real queue.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -91,16 +90,6 @@ class CDownloadQueue {
     (void)handle;
     return -1;
   }
-};
-
-class CDownloadQueueNone : public CDownloadQueue {
- public:
-  int32_t AddJob(const DownloadJob& job) override;
-  int32_t HasJobForChannel(int32_t, const NetSdkRecordFile&, int32_t) override { return 0; }
-  int32_t HasJobForFile(const std::string&) override { return 0; }
-  int32_t OnDownloadData(int32_t, const uint8_t*, uint32_t) override { return -1; }
-  void OnDownloadPos(int32_t, uint32_t, uint32_t) override {}
-  void CancelAll() override {}
 };
 
 }  // namespace tavix

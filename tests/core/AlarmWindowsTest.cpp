@@ -1,5 +1,6 @@
 // The alarm-link windows and the e-map window.
 #include "tests/core/AlarmRecordFixture.h"
+#include "tests/core/NullCoreParts.h"
 
 namespace tavix {
 namespace {
@@ -15,7 +16,7 @@ const char* kOneDevice =
 class AlarmWindowsTest : public AlarmRecordFixture {};
 
 // Extended screens that show one channel.
-class OneChannelScreens : public CExtScreenWndTableNone {
+class OneChannelScreens : public test::NoExtScreens {
  public:
   OneChannelScreens(int deviceId, int channel) : deviceId_(deviceId), channel_(channel) {}
   int IsChannelShown(int deviceId, int channel) override { return deviceId == deviceId_ && channel == channel_; }

@@ -9,12 +9,13 @@
 
 #include "tests/core/DecodeCardOutputs.h"
 #include "tests/core/LiveCoreFixture.h"
+#include "tests/core/NullCoreParts.h"
 
 namespace tavix::test {
 namespace {
 
 // A card of `displays` display channels that records what the core asks of it.
-class RecordingCard : public CDecodeCardMgrNone {
+class RecordingCard : public test::NoDecodeCards {
  public:
   RecordingCard(std::vector<std::string>* calls, int displays) : calls_(calls), displays_(displays) {}
   int Init(DecodeCardProgress progress, intptr_t user) override {

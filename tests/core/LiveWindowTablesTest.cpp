@@ -1,12 +1,13 @@
 // The window tables: bounds, swaps that move the video, sound switched off everywhere,
 // the copied-video-info entries and the window count in use.
 #include "tests/core/LiveCoreFixture.h"
+#include "tests/core/NullCoreParts.h"
 
 namespace tavix {
 namespace {
 
 // A decode-card manager that records what the core asks of it.
-class RecordingDecodeCards : public CDecodeCardMgrNone {
+class RecordingDecodeCards : public test::NoDecodeCards {
  public:
   explicit RecordingDecodeCards(std::vector<std::string>* calls) : calls_(calls) {}
   void StopAudioPreview() override { calls_->push_back("StopAudioPreview"); }
