@@ -2,6 +2,7 @@
 
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
+#include "ui/base/FileUtils.h"
 
 namespace tavix {
 
@@ -23,6 +24,24 @@ bool HasRight(long mask) {
 
 bool IsSuperUserId(const std::string& id, const CClientConfig& config) {
   return !id.empty() && id == config.SUser_ID;
+}
+
+std::vector<OperatorListFile> EditableOperatorLists(const UserInfo& current, const std::vector<UserInfo>& users,
+                                                    const CClientConfig& config, const std::string& ownFile,
+                                                    const std::string& fileName) {
+  std::vector<OperatorListFile> lists;
+  if (!IsSuperUserId(current.id, config)) {
+    lists.push_back({current, ownFile, true});
+    return lists;
+  }
+  UserInfo super;
+  super.id = config.SUser_ID;
+  lists.push_back({super, ownFile, true});
+  for (const UserInfo& user : users) {
+    if (user.id == config.SUser_ID) continue;
+    lists.push_back({user, JoinPath(config.OperatorFolder(user.systemdir), fileName), false});
+  }
+  return lists;
 }
 
 bool IsSuperUser() {

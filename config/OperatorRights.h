@@ -4,6 +4,9 @@
 // runs (not only where its menu item or button is built), so a command reached another
 // way (hot key, message, tray) is refused just the same.
 #include <string>
+#include <vector>
+
+#include "config/UserInfo.h"
 
 namespace tavix {
 
@@ -41,5 +44,18 @@ bool HasRight(long mask);
 bool IsSuperUser();
 // True when the id is the super user's (SUser_ID), compared exactly.
 bool IsSuperUserId(const std::string& id, const CClientConfig& config);
+
+// One operator's list file in a list editor (devices, decoders, decoder servers).
+struct OperatorListFile {
+  UserInfo user;     // for the super user's own entry only its id is set
+  std::string file;
+  bool own = false;  // the logged-in operator's own list
+};
+// The lists the logged-in operator edits: the super user (known by id) edits its own list
+// (`ownFile`) first, then every other operator's `fileName` in that operator's folder; any
+// other operator only its own list. Rights are the caller's to check.
+std::vector<OperatorListFile> EditableOperatorLists(const UserInfo& current, const std::vector<UserInfo>& users,
+                                                    const CClientConfig& config, const std::string& ownFile,
+                                                    const std::string& fileName);
 
 }  // namespace tavix

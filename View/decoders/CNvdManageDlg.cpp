@@ -269,16 +269,14 @@ void CNvdManageDlg::LoadUserList() {
   const UserInfo current = core_.CurrentUser();
   if (!HasRight(RIGHT_NVD)) {
     TAVIX_LOG_WARN("decoder list editor: the logged-in operator may not manage decoders");
-  } else if (IsSuperUserId(current.id, config_)) {
-    addEntry(config_.SUser_ID + " - " + Tr("Super Manage User"), config_.DecoderWareFile);
-    std::vector<UserInfo> users;
-    core_.ListUsers(users);
-    for (const UserInfo& user : users) {
-      if (user.id == config_.SUser_ID) continue;
-      addEntry(label(user), JoinPath(config_.OperatorFolder(user.systemdir), "decoderware.xml"));
-    }
   } else {
-    addEntry(label(current), config_.DecoderWareFile);
+    std::vector<UserInfo> users;
+    if (IsSuperUserId(current.id, config_)) core_.ListUsers(users);
+    for (const OperatorListFile& list :
+         EditableOperatorLists(current, users, config_, config_.DecoderWareFile, "decoderware.xml")) {
+      const bool superOwn = list.own && IsSuperUserId(list.user.id, config_);
+      addEntry(superOwn ? config_.SUser_ID + " - " + Tr("Super Manage User") : label(list.user), list.file);
+    }
   }
   if (combo) {
     for (const UserEntry& entry : entries_) combo->addItem(QString::fromStdString(entry.text));

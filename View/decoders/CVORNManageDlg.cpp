@@ -282,18 +282,14 @@ void CVORNManageDlg::LoadServerList() {
   bool others = false;
   if (current.id.empty() || !HasRight(RIGHT_VORN)) {
     TAVIX_LOG_WARN("decoder-server list: the logged-in operator may not manage decoder servers");
-  } else if (IsSuperUserId(current.id, config_)) {
-    // The super user is known by id, whatever the name.
-    addEntry(config_.SUser_ID, Tr("Super Manage User"), config_.VornFile, true);
-    std::vector<UserInfo> users;
-    core_.ListUsers(users);
-    for (const UserInfo& user : users) {
-      if (user.id == config_.SUser_ID) continue;
-      addEntry(user.id, user.name, JoinPath(config_.OperatorFolder(user.systemdir), "VORN.xml"), false);
-      others = true;
-    }
   } else {
-    addEntry(current.id, current.name, config_.VornFile, true);
+    std::vector<UserInfo> users;
+    if (IsSuperUserId(current.id, config_)) core_.ListUsers(users);
+    for (const OperatorListFile& list : EditableOperatorLists(current, users, config_, config_.VornFile, "VORN.xml")) {
+      const bool superOwn = list.own && IsSuperUserId(list.user.id, config_);
+      addEntry(list.user.id, superOwn ? Tr("Super Manage User") : list.user.name, list.file, list.own);
+      others = others || !list.own;
+    }
   }
   if (auto* combo = Item<QComboBox>(kUserList)) {
     for (const UserEntry& entry : entries_) combo->addItem(QString::fromStdString(entry.text));

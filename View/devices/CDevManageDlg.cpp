@@ -347,16 +347,14 @@ void CDevManageDlg::ReloadUsers() {
   const UserInfo current = core_.CurrentUser();
   if (!HasRight(RIGHT_DEVICE_MANAGE)) {
     TAVIX_LOG_WARN("device list editor: the logged-in operator may not manage devices");
-  } else if (IsSuperUserId(current.id, config_)) {
-    addEntry(config_.SUser_ID, Tr("Super Manage User"), config_.DeviceFile);
-    std::vector<UserInfo> users;
-    core_.ListUsers(users);
-    for (const UserInfo& user : users) {
-      if (user.id == config_.SUser_ID) continue;
-      addEntry(user.id, user.name, JoinPath(config_.OperatorFolder(user.systemdir), "device.xml"));
-    }
   } else {
-    addEntry(current.id, current.name, config_.DeviceFile);
+    std::vector<UserInfo> users;
+    if (IsSuperUserId(current.id, config_)) core_.ListUsers(users);
+    for (const OperatorListFile& list :
+         EditableOperatorLists(current, users, config_, config_.DeviceFile, "device.xml")) {
+      const bool superOwn = list.own && IsSuperUserId(list.user.id, config_);
+      addEntry(list.user.id, superOwn ? Tr("Super Manage User") : list.user.name, list.file);
+    }
   }
   if (combo) {
     for (const UserEntry& entry : entries_) combo->addItem(QString::fromStdString(entry.text));
