@@ -10,6 +10,7 @@
 #include "controls/atlaseditor/emap/XMLMapParser.h"
 #include "controls/atlaseditor/model/EditorTexts.h"
 #include "platform/Log.h"
+#include "ui/base/FileUtils.h"
 
 namespace tavix::atlaseditor {
 namespace {

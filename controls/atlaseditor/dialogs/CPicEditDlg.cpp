@@ -9,6 +9,7 @@
 #include "controls/atlaseditor/dialogs/PictureFiles.h"
 #include "controls/atlaseditor/model/EditorTexts.h"
 #include "controls/atlaseditor/model/PictureNames.h"
+#include "ui/base/FileUtils.h"
 #include "ui/kit/ModalService.h"
 
 namespace tavix::atlaseditor {

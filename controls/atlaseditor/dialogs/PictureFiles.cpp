@@ -12,6 +12,7 @@
 
 #include "controls/atlaseditor/model/PictureNames.h"
 #include "platform/Log.h"
+#include "ui/base/FileUtils.h"
 
 namespace tavix::atlaseditor {
 namespace {
@@ -78,11 +79,6 @@ int64_t PictureFileSize(const std::string& path) {
   if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   if (::access(path.c_str(), R_OK) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

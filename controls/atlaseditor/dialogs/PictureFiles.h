@@ -27,8 +27,6 @@ bool HasBmpExtension(const std::string& fileName);
 // The size of a regular file; -1 when it is not one or cannot be read.
 int64_t PictureFileSize(const std::string& path);
 
-// Folder and name joined with one "/".
-std::string JoinPath(const std::string& folder, const std::string& name);
 // True when both name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);
 
