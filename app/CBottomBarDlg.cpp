@@ -246,22 +246,32 @@ bool CBottomBarDlg::ShowManaged(Managed which, bool granted, bool centre) {
   return true;
 }
 
+template <class Dialog, class Maker>
+Dialog* CBottomBarDlg::MadeOnce(Managed which, const Maker& maker, QPointer<Dialog>& slot, bool granted) {
+  const char* className = kManagedSpecs[which].className;
+  if (!maker) {
+    NotMade(className);
+    return nullptr;
+  }
+  if (!granted) {
+    Refused(className);
+    return nullptr;
+  }
+  if (!slot) {
+    slot = maker(this);
+    if (!slot) return nullptr;
+    ++made_[which];
+  }
+  return slot.data();
+}
+
 void CBottomBarDlg::Destroy(Managed which) {
   delete managed_[which].data();
   managed_[which] = nullptr;
 }
 
 void CBottomBarDlg::ShowSystemConfigDlg() {
-  if (!windowMakers_.systemConfig) return NotMade(kManagedSpecs[kSystemConfig].className);
-  if (!HasRight(RIGHT_SYSTEM_CONFIG)) {
-    Refused(kManagedSpecs[kSystemConfig].className);
-    return;
-  }
-  if (!systemConfig_) {
-    systemConfig_ = windowMakers_.systemConfig(this);
-    if (!systemConfig_) return;
-    ++made_[kSystemConfig];
-  }
+  if (!MadeOnce(kSystemConfig, windowMakers_.systemConfig, systemConfig_, HasRight(RIGHT_SYSTEM_CONFIG))) return;
   systemConfig_->Open();
 }
 void CBottomBarDlg::ShowAlarmConfigDlg() { OpenAlarmConfigDlg(); }
@@ -292,16 +302,7 @@ void CBottomBarDlg::ShowAlarmLinkPage(int deviceId, int channel) {
 CAlarmConfigDlg* CBottomBarDlg::AlarmConfigDialog() const { return alarmConfig_.data(); }
 
 void CBottomBarDlg::ShowAlarmPlanDlg() {
-  if (!windowMakers_.alarmPlan) return NotMade(kManagedSpecs[kAlarmPlan].className);
-  if (!HasRight(RIGHT_ALARM_RECORD_CONFIG)) {
-    Refused(kManagedSpecs[kAlarmPlan].className);
-    return;
-  }
-  if (!alarmPlan_) {
-    alarmPlan_ = windowMakers_.alarmPlan(this);
-    if (!alarmPlan_) return;
-    ++made_[kAlarmPlan];
-  }
+  if (!MadeOnce(kAlarmPlan, windowMakers_.alarmPlan, alarmPlan_, HasRight(RIGHT_ALARM_RECORD_CONFIG))) return;
   alarmPlan_->LoadPlans(1);
   alarmPlan_->ReloadDevices();
   ShowCentred(alarmPlan_, true);
@@ -309,16 +310,7 @@ void CBottomBarDlg::ShowAlarmPlanDlg() {
 
 CAlarmPlanDlg* CBottomBarDlg::AlarmPlanDialog() const { return alarmPlan_.data(); }
 void CBottomBarDlg::ShowUserManageDlg() {
-  if (!windowMakers_.userManage) return NotMade(kManagedSpecs[kUserManage].className);
-  if (!IsSuperUser()) {
-    Refused(kManagedSpecs[kUserManage].className);
-    return;
-  }
-  if (!userManage_) {
-    userManage_ = windowMakers_.userManage(this);
-    if (!userManage_) return;
-    ++made_[kUserManage];
-  }
+  if (!MadeOnce(kUserManage, windowMakers_.userManage, userManage_, IsSuperUser())) return;
   if (!userManage_->ReloadUsers()) return;
   ShowCentred(userManage_, true);
 }
@@ -347,15 +339,8 @@ CRecordPlanDlg* CBottomBarDlg::OpenRecordPlanDlg() {
 
 CRecordPlanDlg* CBottomBarDlg::RecordPlanDialog() const { return recordPlan_.data(); }
 void CBottomBarDlg::ShowDecodeCardManageDlg() {
-  if (!windowMakers_.decodeCardManage) return NotMade(kManagedSpecs[kDecodeCardManage].className);
-  if (!HasRight(RIGHT_DECCARD_CONFIG)) {
-    Refused(kManagedSpecs[kDecodeCardManage].className);
+  if (!MadeOnce(kDecodeCardManage, windowMakers_.decodeCardManage, decodeCardManage_, HasRight(RIGHT_DECCARD_CONFIG))) {
     return;
-  }
-  if (!decodeCardManage_) {
-    decodeCardManage_ = windowMakers_.decodeCardManage(this);
-    if (!decodeCardManage_) return;
-    ++made_[kDecodeCardManage];
   }
   decodeCardManage_->FillWindowList();
   ShowCentred(decodeCardManage_, true);
@@ -363,16 +348,7 @@ void CBottomBarDlg::ShowDecodeCardManageDlg() {
 
 CDecodeCardManageDlg* CBottomBarDlg::DecodeCardManageDialog() const { return decodeCardManage_.data(); }
 void CBottomBarDlg::ShowNvdManageDlg() {
-  if (!windowMakers_.nvdManage) return NotMade(kManagedSpecs[kNvdManage].className);
-  if (!HasRight(RIGHT_NVD)) {
-    Refused(kManagedSpecs[kNvdManage].className);
-    return;
-  }
-  if (!nvdManage_) {
-    nvdManage_ = windowMakers_.nvdManage(this);
-    if (!nvdManage_) return;
-    ++made_[kNvdManage];
-  }
+  if (!MadeOnce(kNvdManage, windowMakers_.nvdManage, nvdManage_, HasRight(RIGHT_NVD))) return;
   nvdManage_->Reload();
   nvdManage_->hide();
   ShowCentred(nvdManage_, true);
@@ -380,44 +356,22 @@ void CBottomBarDlg::ShowNvdManageDlg() {
 
 CNvdManageDlg* CBottomBarDlg::NvdManageDialog() const { return nvdManage_.data(); }
 void CBottomBarDlg::ShowVORNManageDlg() {
-  if (!windowMakers_.vornManage) return NotMade(kManagedSpecs[kVornManage].className);
-  if (!HasRight(RIGHT_VORN)) {
-    Refused(kManagedSpecs[kVornManage].className);
-    return;
-  }
-  if (!vornManage_) {
-    vornManage_ = windowMakers_.vornManage(this);
-    if (!vornManage_) return;
-    ++made_[kVornManage];
-  }
+  if (!MadeOnce(kVornManage, windowMakers_.vornManage, vornManage_, HasRight(RIGHT_VORN))) return;
   vornManage_->LoadServerList();
   ShowCentred(vornManage_, true);
 }
 
 CVORNManageDlg* CBottomBarDlg::VornManageDialog() const { return vornManage_.data(); }
 void CBottomBarDlg::ShowExtScreenManageDlg() {
-  if (!extScreenManageMaker_) return NotMade(kManagedSpecs[kExtScreenManage].className);
-  if (!HasRight(RIGHT_EXTEND_SCREEN_MANAGE)) {
-    Refused(kManagedSpecs[kExtScreenManage].className);
-    return;
-  }
-  if (!extScreenManage_) {
-    extScreenManage_ = extScreenManageMaker_(this);
-    if (!extScreenManage_) return;
-    ++made_[kExtScreenManage];
-  }
+  const bool screens = HasRight(RIGHT_EXTEND_SCREEN_MANAGE);
+  if (!MadeOnce(kExtScreenManage, extScreenManageMaker_, extScreenManage_, screens)) return;
   extScreenManage_->ReloadConfig();
   ShowCentred(extScreenManage_, true);
 }
 
 CExtScreenManageDlg* CBottomBarDlg::ExtScreenManageDialog() const { return extScreenManage_.data(); }
 void CBottomBarDlg::ShowLogQueryDlg() {
-  if (!windowMakers_.logQuery) return NotMade(kManagedSpecs[kLogQuery].className);
-  if (!logQuery_) {
-    logQuery_ = windowMakers_.logQuery(this);
-    if (!logQuery_) return;
-    ++made_[kLogQuery];
-  }
+  if (!MadeOnce(kLogQuery, windowMakers_.logQuery, logQuery_, true)) return;
   ShowCentred(logQuery_, false);
   logQuery_->Refresh();
 }

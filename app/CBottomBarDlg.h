@@ -203,6 +203,10 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   std::array<QPointer<NotBuiltYetDlg>, kPageCount> pages_{};
   std::array<QPointer<NotBuiltYetDlg>, kManagedCount> managed_{};
   std::array<int, kManagedCount> made_{};
+  // A window of the bar made by its maker once and kept in `slot`, counted in made_; null
+  // without a maker, without the right (`granted`), or when the maker made none.
+  template <class Dialog, class Maker>
+  Dialog* MadeOnce(Managed which, const Maker& maker, QPointer<Dialog>& slot, bool granted);
   QPointer<CDeviceInfoDlg> deviceInfo_;
   EmapMakers emapMakers_;
   QPointer<CEmapDlg> emapPage_;
