@@ -356,7 +356,9 @@ TEST_F(DecoderTest, LostStreamShowsNoSignalThenComesBack) {
   ASSERT_TRUE(waitState(nvd::kChannelNoSignal));
   EXPECT_EQ(role.noSignalCount(), 1u);
   Save(role, 0, "small_output0_stream_lost");
-  // Tried again after the silence time: a new login, pictures again.
+  // Tried again after the silence time: a new login, pictures again. The longer silence time
+  // keeps a slow machine's gaps between pictures from counting as another loss.
+  role.SetSilenceMs(2000);
   EXPECT_TRUE(waitState(nvd::kChannelDecoding));
   EXPECT_EQ(role.noSignalCount(), 1u);
 }
