@@ -69,7 +69,7 @@ std::string TrText(const std::string& english) { return Tr(english); }
 }  // namespace
 
 CAlarmLinkPage::CAlarmLinkPage(IAlarmConfigCore& core, CClientConfig& config, QWidget* parent)
-    : CAlarmPage(LinkTemplate(), parent), core_(core), config_(config) {
+    : ui::CTemplatePage(LinkTemplate(), parent), core_(core), config_(config) {
   setObjectName(QStringLiteral("CAlarmLinkPage"));
   setProperty("tavixTemplateId", kTemplateId);
   icons_.Load(config_.ProgramDir);
@@ -116,7 +116,7 @@ ui::ReportListView* CAlarmLinkPage::List() const { return Item<ui::ReportListVie
 void CAlarmLinkPage::Message(const std::string& text) const { ShowMessage(text, platform::MB_ICONINFORMATION); }
 
 void CAlarmLinkPage::showEvent(QShowEvent* event) {
-  CAlarmPage::showEvent(event);
+  ui::CTemplatePage::showEvent(event);
   if (!event->spontaneous()) RefreshTree();
 }
 
