@@ -1,5 +1,6 @@
 // The files the general settings dialog saves, byte for byte: a seeded configuration
-// (values the lists do not offer, a switch stored as 2, a second language) saved
+// (values the lists do not offer, a switch stored as 2 that the settings read as off, a
+// second language) saved
 // unchanged, and saved again after a set of edits, each against the files kept in
 // fixtures/. The program folder is written as "{program}/" there.
 #include <QAbstractButton>
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -149,6 +151,32 @@ TEST_F(SystemConfigFilesTest, SavedAfterEditsTheFilesHoldTheEdits) {
   skin.script.QueueMessageBoxAnswer(platform::IDOK);  // the restart question
   ASSERT_TRUE(Dlg().OnSave());
   ExpectFilesAsFixtures("edited");
+}
+
+// Values only code puts into the settings: a box is on for 1 alone, the task box is off
+// while a scheme starts, the clock parts are clamped into their ranges.
+TEST_F(SystemConfigFilesTest, OnlyOneTurnsABoxOnAndTheSyncTimeIsClamped) {
+  LoginAs("admin", "qelvo");
+  Config().Tavix_AutoStartRecordPlan = 2;
+  Config().Tavix_VerifyPSW = -1;
+  Config().SyncTime_WeekEnable = {1, 2, 0, 0, 0, 0, 1};
+  Config().Tavix_AutoStartScheme = 1;
+  Config().Tavix_AutoStartTask = 1;
+  Config().AutoSyncTime_Hour = 30;
+  Config().AutoSyncTime_Minute = -4;
+  Config().AutoSyncTime_Second = 61;
+  Open();
+  const std::vector<std::pair<int, int>> boxes = {{kAutoRecordPlan, 0}, {kVerifyPassword, 0}, {kSunday, 1},
+                                                  {kSunday + 1, 0},     {kSunday + 6, 1},     {kAutoScheme, 1},
+                                                  {kAutoTask, 0}};
+  for (const auto& [id, checked] : boxes) EXPECT_EQ(Dlg().IsDlgButtonChecked(id), checked) << id;
+  EXPECT_EQ(Dlg().Item<ui::DateTimePicker>(kSyncTime)->GetDate().time(), QTime(23, 0, 59));
+  ASSERT_TRUE(Dlg().OnSave());
+  EXPECT_EQ(Config().Tavix_AutoStartRecordPlan, 0);
+  EXPECT_EQ(Config().SyncTime_WeekEnable, (std::array<int, 7>{1, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(Config().Tavix_AutoStartTask, 0);
+  EXPECT_EQ(Config().AutoSyncTime_Hour * 3600 + Config().AutoSyncTime_Minute * 60 + Config().AutoSyncTime_Second,
+            23 * 3600 + 59);
 }
 
 }  // namespace
