@@ -151,7 +151,8 @@ NETSDK_API int32_t NetSdk_QueryRecordState(int32_t login, void* buffer, uint32_t
 NETSDK_API int32_t NetSdk_SetRecordState(int32_t login, const void* buffer, uint32_t size);
 
 // Named configurations as JSON texts (docs/webjson.md). The get writes the text with its
-// NUL into `text` (NETSDK_ERR_BUFFER_SMALL when capacity cannot hold both); the set sends
+// NUL into `text` (NETSDK_ERR_BUFFER_SMALL when capacity cannot hold both; an empty reply
+// is NETSDK_ERR_NO_DATA and leaves `text` untouched); the set sends
 // the text up to its NUL, which must lie within capacity. Per-channel names need a channel
 // of 0 or more; device-wide names ignore the channel. `error` (may be null for the get)
 // gets 0 or the failure code, `restart` 1 when the device must restart to apply the text
