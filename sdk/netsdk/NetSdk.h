@@ -40,7 +40,7 @@ enum {
   NETSDK_ERR_NO_RIGHT = (int32_t)0x80000019,           // the login's user may not manage accounts
   NETSDK_ERR_OLD_PASSWORD = (int32_t)0x80000096,       // the old password of a change is wrong
   NETSDK_ERR_GROUPS_FULL = (int32_t)0x80000166,        // the device holds as many groups as it may
-  NETSDK_ERR_GROUP_USERS_FULL = (int32_t)0x80000167,   // the group holds as many users as it may
+  NETSDK_ERR_GROUP_USERS_FULL = (int32_t)0x80000167,   // the device holds as many users as it may (200)
 };
 
 // Login error output of NetSdk_LoginEx (the client keeps its own texts for them).
@@ -281,7 +281,7 @@ typedef struct NetSdkRecordFile {
   char fileName[128];    // zero-terminated
   uint32_t sizeKb;
   NetSdkTime start;      // first second
-  NetSdkTime end;        // last second
+  NetSdkTime end;        // the second after the last
   uint32_t deviceWord;   // 0 from the device
   uint32_t serial;       // the device's identity of the file
   uint8_t recordType;    // 0 regular, 1 alarm, 2 motion, 3 card, 4 picture, 15 other
