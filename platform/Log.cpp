@@ -1,6 +1,7 @@
 #include "platform/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -39,6 +40,15 @@ const char* BaseName(const char* file) {
   return slash ? slash + 1 : file;
 }
 
+// Debug lines reach the terminal only on request.
+bool DebugOnTerminal() {
+  static const bool on = [] {
+    const char* level = std::getenv("TAVIX_LOG_LEVEL");
+    return level != nullptr && std::strcmp(level, "debug") == 0;
+  }();
+  return on;
+}
+
 }  // namespace
 
 void LogMessage(LogLevel level, const char* file, int line, const std::string& message) {
@@ -48,6 +58,7 @@ void LogMessage(LogLevel level, const char* file, int line, const std::string& m
     Sink()(level, text);
     return;
   }
+  if (level == LogLevel::Debug && !DebugOnTerminal()) return;
   std::string out = std::string(LevelName(level)) + " " + text + "\n";
   std::fwrite(out.data(), 1, out.size(), stderr);
   std::fflush(stderr);
