@@ -1,7 +1,8 @@
 #include "net/NetDiagnostics.h"
 
-#include <cstdio>
 #include <mutex>
+
+#include "platform/Log.h"
 
 namespace tavix::net {
 namespace {
@@ -21,8 +22,9 @@ void WriteNetDiagnostic(const std::string& text) {
     Sink()(text);
     return;
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  std::string line = text;
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  TAVIX_LOG_DEBUG("network framework: " + line);
 }
 
 NetDiagnosticSink SetNetDiagnosticSink(NetDiagnosticSink sink) {
