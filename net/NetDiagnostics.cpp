@@ -6,13 +6,14 @@
 
 namespace tavix::net {
 namespace {
+// Both outlive the static destructors: threads still running at exit may write.
 std::mutex& SinkMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 NetDiagnosticSink& Sink() {
-  static NetDiagnosticSink sink;
-  return sink;
+  static auto* sink = new NetDiagnosticSink;
+  return *sink;
 }
 }  // namespace
 

@@ -24,14 +24,15 @@ const char* LevelName(LogLevel level) {
 
 // Recursive, so a sink that logs itself does not deadlock; held while the sink runs, so
 // lines never interleave and a sink is never called after it was replaced.
+// Both outlive the static destructors: threads still running at exit may log.
 std::recursive_mutex& LogMutex() {
-  static std::recursive_mutex m;
-  return m;
+  static auto* m = new std::recursive_mutex;
+  return *m;
 }
 
 LogSink& Sink() {
-  static LogSink sink;  // guarded by LogMutex()
-  return sink;
+  static auto* sink = new LogSink;  // guarded by LogMutex()
+  return *sink;
 }
 
 const char* BaseName(const char* file) {
