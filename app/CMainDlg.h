@@ -177,6 +177,9 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   void LogOff();
   void ReloadAfterImport();
   void ExitProgram() override;
+  // SIGTERM or SIGINT: every open box and dialog ends, then the program ends as its exit
+  // does (without the password prompt); before a login it only ends.
+  void EndOnSignal();
   void Shutdown();
   // WM_CLOSE: the top bar's exit command while pop-ups are allowed.
   void OnClose();

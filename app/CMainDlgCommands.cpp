@@ -611,7 +611,14 @@ int CMainDlg::ExportUserConfig() {
     return -1;
   }
   const std::string folder = ChooseFolder(this, "Select export directory:", "Select export directory fail!");
-  if (folder.empty() || !Confirm(this, "Export user all config files?")) return 0;
+  // The set carries the key that unseals its device passwords: the operator is told where
+  // it goes before anything is written.
+  const std::string question = Tr("Export user all config files?") + "\n" +
+                               Tr("The export folder holds the key to the device passwords: keep it private.");
+  if (folder.empty() || ui::ModalMessageBox(this, question, Tr("Tavix"), platform::MB_OKCANCEL | platform::MB_ICONWARNING) !=
+                            platform::IDOK) {
+    return 0;
+  }
   if (core_.ExportConfigFiles(folder) < 0) {
     Inform(this, "Export config files fail");
     return -1;

@@ -1,6 +1,9 @@
 // The main dialog: screen lock, log off, reload after import, exit and destroy.
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <cstring>
 
@@ -188,6 +191,22 @@ void CMainDlg::ReloadAfterImport() {
 void CMainDlg::ExitProgram() {
   Shutdown();
   EndDialogNow(0);
+}
+
+void CMainDlg::EndOnSignal() {
+  if (ended_) return;
+  // Open boxes, dialogs and menus end first, so that the main loop can end after them.
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == this || !top->isVisible()) continue;
+    if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isModal()) dialog->done(platform::IDCANCEL);
+    if (auto* menu = qobject_cast<QMenu*>(top)) menu->close();
+  }
+  // Before a login there is nothing of an operator's to keep.
+  if (shellCore_.Users().CurrentUser().loggedIn == 1) {
+    ExitProgram();
+  } else {
+    EndDialogNow(0);
+  }
 }
 
 void CMainDlg::Shutdown() {

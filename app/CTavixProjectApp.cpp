@@ -9,6 +9,7 @@
 #include "app/IAutoRunCore.h"
 #include "app/IShellCore.h"
 #include "app/ProgramFolder.h"
+#include "app/SignalExit.h"
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
@@ -166,6 +167,7 @@ int CTavixProjectApp::Run() {
     {
       CMainDlg dlg(core->Core(), *config, *core, parts_.mainDlgParts ? parts_.mainDlgParts() : MainDlgParts{});
       mainDlg_ = &dlg;
+      SignalExit signalExit([&dlg](int) { dlg.EndOnSignal(); });
       exitCode = parts_.mainWindow ? parts_.mainWindow(dlg, *core, *config) : dlg.Run();
       mainDlg_ = nullptr;
     }

@@ -260,7 +260,7 @@ done
 final_links=$(links)
 final_pictures=$(pictures)
 alive && crashed=no || crashed=yes
-kill "$TAVIX_PID" 2>/dev/null || true
+kill -TERM "$TAVIX_PID" 2>/dev/null || true
 wait "$TAVIX_PID" 2>/dev/null || true
 python3 - "$OUT" "$HOME_DIR" "$MINUTES" "$crashed" "$final_links" "$FULL" "${recovered[*]:-}" "$final_pictures" "$WINDOWS" "$drops" "$unhealed" <<'EOF' | tee "$OUT/summary.txt"
 import csv, glob, os, sqlite3, sys
@@ -286,11 +286,17 @@ if times:
           f"longest {max(times)} s; still short 50 s after a drop: {unhealed} times")
 print(f"device links at the end: {final_links} of {full}; windows with a picture: {final_pictures} of {windows}")
 paths = set()
+row_kb = {}
 for db in glob.glob(f"{home}/**/RecordList.db", recursive=True):
     con = sqlite3.connect(db)
-    paths |= {p for (p,) in con.execute("SELECT C_FilePath FROM D_RecordList")}
+    for (p, kb) in con.execute("SELECT C_FilePath, L_FileLen FROM D_RecordList"):
+        paths.add(p)
+        row_kb[os.path.realpath(p)] = kb
 files = {os.path.realpath(p) for p in glob.glob(f"{home}/records/**/*.tvr", recursive=True)}
 rowed = {os.path.realpath(p) for p in paths}
+# The program ends by SIGTERM, as a desktop session's end does: every recording open then
+# is flushed and gets its row, its length in kB that of the file.
+sizes_off = [p for p in files & rowed if abs(os.path.getsize(p) // 1024 - int(row_kb[p] or 0)) > 1]
 print(f"recording files: {len(files)}; rows: {len(paths)}; rows without a file: {len(rowed - files)}; "
-      f"files without a row: {len(files - rowed)} (the files still open at the end have no row yet)")
+      f"files without a row: {len(files - rowed)}; files whose size differs from their row's: {len(sizes_off)}")
 EOF

@@ -1,9 +1,11 @@
 #include "core/CClientCore.h"
 #include "core/CoreTime.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "config/CClientConfig.h"
 #include "core/decoders/CCardLinkDecodeCardMgr.h"
@@ -119,6 +121,8 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
   sdk_.SetMessageCallback(&CClientCore::OnDeviceMessage, 0);
   Trace("CDevProxy::Init");
   proxy_.Init();
+  // Publishing follows the switch as the program starts; the first load below starts it.
+  alarmInfoOutput_ = config_.Tavix_SupportAlarmInfoOutput;
 
   LoadUserConfig();
 
@@ -150,7 +154,6 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
   windowCount_ = config_.VideoWndMax;
   alarmWindowCount_ = config_.Tavix_AlarmVideoSubWndCount;
   exclusiveAlarmWindow_ = config_.Tavix_ExclusiveWndForAlarmVideo;
-  alarmInfoOutput_ = config_.Tavix_SupportAlarmInfoOutput;
   alarmSoundPath_.clear();
   Trace("constructed");
 }
@@ -228,6 +231,7 @@ int CClientCore::LoadUserConfig() {
     CScopedLock lock(alarmConfigLock_);
     Trace("alarm stores");
     alarmGlobal_.Load(config_.AlarmGlobalFile);
+    LogMissingAlarmSounds();
     alarmEnable_.Load(config_.AlarmEnableFile);
     alarmLink_.Load(config_.AlarmLinkFile);
     for (int day = 1; day <= 7; ++day) {
@@ -348,13 +352,31 @@ int CClientCore::IsDeviceTypeShown(const std::string& type) {
   return type == "NVR" ? config_.SpecialSettings.EnableNVROpenReal : 1;
 }
 
+// One warning per sound file the alarm types name that is not there, so that a silent
+// alarm is explained before the first one arrives.
+void CClientCore::LogMissingAlarmSounds() {
+  std::vector<std::string> reported;
+  for (int type = 1; type <= 7; ++type) {
+    const AlarmNotice* notice = alarmGlobal_.GetTypeSetting(type);
+    if (notice == nullptr || notice->sound == 0) continue;
+    const std::string& file = notice->file;
+    if (std::find(reported.begin(), reported.end(), file) != reported.end()) continue;
+    std::error_code ec;
+    if (!file.empty() && std::filesystem::is_regular_file(file, ec)) continue;
+    reported.push_back(file);
+    TAVIX_LOG_WARN("alarm sound " + (file.empty() ? std::string("(no file named)") : "\"" + file + "\"") +
+                   " cannot be found; alarms of type " + std::to_string(type) + " stay silent");
+  }
+}
+
 // The program's own alarm tone, shipped in the module's resources.
 std::string CClientCore::GetAlarmSoundPath() {
   return platform::FindShippedFile("AlarmSound.wav", config_.ProgramDir);
 }
 
 void CClientCore::StartAlarmPublish() {
-  if (alarmInfoOutput_ == 0 && config_.Tavix_SupportAlarmInfoOutput == 0) return;
+  // The switch as the core was built: turned on later, it waits for the next program start.
+  if (alarmInfoOutput_ == 0) return;
   Trace("CAlarmPublishServer::Start");
   const int port = config_.Tavix_AlarmInfoOutputPort;
   if (port < 0 || port > 65535) return;

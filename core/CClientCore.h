@@ -838,6 +838,8 @@ class CClientCore : public ILiveCore,
 
  private:
   void Trace(const char* step) const;
+  // Under the alarm configuration lock, after the global alarm settings are read.
+  void LogMissingAlarmSounds();
   // Under the window-table lock: the binding of the item's window and picture becomes it.
   void BindWindowLocked(const MonitorWndItem& item);
   std::string StorePath(const std::string& path) const;

@@ -75,6 +75,21 @@ bool CopyOne(const std::string& from, const std::string& to) {
   return !ec;
 }
 
+// An exported set holds the device passwords' key: its folders and files are the owner's
+// alone. False when a mode could not be set.
+bool KeepToOwner(const std::string& path) {
+  std::error_code ec;
+  const bool folder = fs::is_directory(path, ec);
+  bool kept = ::chmod(path.c_str(), folder ? 0700 : 0600) == 0;
+  if (folder) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(path, ec)) {
+      if (!entry.is_symlink(ec)) kept = KeepToOwner(entry.path().string()) && kept;
+    }
+  }
+  if (!kept) TAVIX_LOG_WARN("could not keep " + path + " to its owner");
+  return kept;
+}
+
 bool MoveOne(const std::string& from, const std::string& to) {
   std::error_code ec;
   fs::rename(from, to, ec);
@@ -100,23 +115,25 @@ int CClientCore::ExportConfigFiles(const std::string& folderText) {
   const std::string target = WithoutTrailingSeparators(folderText) + "/" + component + "/";
   if (MakeDirectoryPath(target) != 0 && !IsFolder(target)) return -1;
   if (!IsFolder(target)) return -1;
+  int result = KeepToOwner(target) ? 0 : -1;
 
   const std::string source = config_.UserDataDir;
-  int result = 0;
   for (const std::string& name : SetFiles()) {
     const std::string from = JoinPath(source, name);
     if (!IsRegularFile(from)) continue;
-    if (!CopyOne(from, JoinPath(target, name))) result = -1;
+    const std::string to = JoinPath(target, name);
+    if (!CopyOne(from, to) || !KeepToOwner(to)) result = -1;
   }
   const std::string key = DeviceKeyFile(config_.ProgramDir);
   if (IsRegularFile(key)) {
     const std::string to = JoinPath(target, kKeyFileName);
-    if (!CopyOne(key, to) || ::chmod(to.c_str(), 0600) != 0) result = -1;
+    if (!CopyOne(key, to) || !KeepToOwner(to)) result = -1;
   }
   const std::string pictures = JoinPath(target, kPictureFolder);
   if (MakeDirectoryPath(pictures + "/") != 0 && !IsFolder(pictures)) result = -1;
   const std::string ownPictures = config_.Snapshot()->EMapImageDir;
   if (IsFolder(ownPictures) && CopyFolder(ownPictures, pictures) != 0) result = -1;
+  if (IsFolder(pictures) && !KeepToOwner(pictures)) result = -1;
   if (result != 0) TAVIX_LOG_WARN(std::string("export into ") + target + " left files out");
   return result;
 }

@@ -4,6 +4,7 @@
 
 #include "config/CLogDb.h"
 #include "config/LogEntry.h"
+#include "platform/Clock.h"
 
 namespace tavix {
 
@@ -38,9 +39,11 @@ void CoreLogWriter::Write(int32_t kind, int32_t logType, int32_t subType,
   entry.srcChannelIndex = srcChannel;
   entry.desDeviceId = desDevice;
   entry.desChannelIndex = desChannel;
-  entry.startTime = start;
-  entry.stopTime = stop;
-  entry.updateTime = update;
+  // A row is filed by its time: a caller without one gets the time of its event, now.
+  const time_t now = platform::WallTime();
+  entry.startTime = start != 0 ? start : now;
+  entry.stopTime = stop != 0 ? stop : now;
+  entry.updateTime = update != 0 ? update : now;
   entry.userId = user_ ? user_() : std::string();
   entry.kind = kind;
   // The database counts a row it cannot queue as lost; nothing to report here.

@@ -1,17 +1,19 @@
 #include "net/NetDiagnostics.h"
 
-#include <cstdio>
 #include <mutex>
+
+#include "platform/Log.h"
 
 namespace tavix::net {
 namespace {
+// Both outlive the static destructors: threads still running at exit may write.
 std::mutex& SinkMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 NetDiagnosticSink& Sink() {
-  static NetDiagnosticSink sink;
-  return sink;
+  static auto* sink = new NetDiagnosticSink;
+  return *sink;
 }
 }  // namespace
 
@@ -21,8 +23,9 @@ void WriteNetDiagnostic(const std::string& text) {
     Sink()(text);
     return;
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  std::string line = text;
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  TAVIX_LOG_DEBUG("network framework: " + line);
 }
 
 NetDiagnosticSink SetNetDiagnosticSink(NetDiagnosticSink sink) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/AlsaLog.h"
 #include "platform/Log.h"
 
 namespace tavix::platform {
@@ -152,6 +153,7 @@ AlsaMixerBackend::~AlsaMixerBackend() = default;
 
 std::unique_ptr<IMixerDevice> AlsaMixerBackend::Open(uint32_t device) {
   if (device != 0) return nullptr;
+  RouteAlsaMessagesToLog();
   snd_mixer_t* mixer = nullptr;
   if (snd_mixer_open(&mixer, 0) != 0) return nullptr;
   if (snd_mixer_attach(mixer, "default") != 0 || snd_mixer_selem_register(mixer, nullptr, nullptr) != 0 ||

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/AlsaLog.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 
@@ -45,6 +46,7 @@ class AlsaAudioSink : public IAudioSink {
     if (pcm_ != nullptr && rate_ == sampleRate) return true;
     Close();
     if (failedAtMs_ >= 0 && MonotonicMs() - failedAtMs_ < kReopenAfterMs) return false;
+    RouteAlsaMessagesToLog();
     const char* device = SoundDeviceName();
     snd_pcm_t* pcm = nullptr;
     bool ok = std::strcmp(device, "none") != 0 && snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, 0) >= 0;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/AlsaLog.h"
 #include "platform/AudioSink.h"
 #include "platform/Log.h"
 
@@ -44,6 +45,7 @@ class AlsaAudioSource : public IAudioSource {
  public:
   std::unique_ptr<IAudioCapture> Open(uint32_t sampleRate) override {
     const char* device = SoundDeviceName();
+    RouteAlsaMessagesToLog();
     snd_pcm_t* pcm = nullptr;
     bool ok = std::strcmp(device, "none") != 0 && snd_pcm_open(&pcm, device, SND_PCM_STREAM_CAPTURE, 0) >= 0;
     if (ok && snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, sampleRate, 1,

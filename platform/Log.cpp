@@ -1,6 +1,7 @@
 #include "platform/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -23,20 +24,30 @@ const char* LevelName(LogLevel level) {
 
 // Recursive, so a sink that logs itself does not deadlock; held while the sink runs, so
 // lines never interleave and a sink is never called after it was replaced.
+// Both outlive the static destructors: threads still running at exit may log.
 std::recursive_mutex& LogMutex() {
-  static std::recursive_mutex m;
-  return m;
+  static auto* m = new std::recursive_mutex;
+  return *m;
 }
 
 LogSink& Sink() {
-  static LogSink sink;  // guarded by LogMutex()
-  return sink;
+  static auto* sink = new LogSink;  // guarded by LogMutex()
+  return *sink;
 }
 
 const char* BaseName(const char* file) {
   if (!file) return "?";
   const char* slash = std::strrchr(file, '/');
   return slash ? slash + 1 : file;
+}
+
+// Debug lines reach the terminal only on request.
+bool DebugOnTerminal() {
+  static const bool on = [] {
+    const char* level = std::getenv("TAVIX_LOG_LEVEL");
+    return level != nullptr && std::strcmp(level, "debug") == 0;
+  }();
+  return on;
 }
 
 }  // namespace
@@ -48,6 +59,7 @@ void LogMessage(LogLevel level, const char* file, int line, const std::string& m
     Sink()(level, text);
     return;
   }
+  if (level == LogLevel::Debug && !DebugOnTerminal()) return;
   std::string out = std::string(LevelName(level)) + " " + text + "\n";
   std::fwrite(out.data(), 1, out.size(), stderr);
   std::fflush(stderr);

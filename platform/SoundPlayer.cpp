@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/AlsaLog.h"
 #include "platform/Log.h"
 
 namespace tavix::platform {
@@ -34,6 +35,7 @@ class AlsaSoundPlayer : public ISoundPlayer {
       TAVIX_LOG_WARN("sound " + path + " cannot be played: " + reason);
       return false;
     }
+    RouteAlsaMessagesToLog();
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
       TAVIX_LOG_WARN("no sound device for " + path);

@@ -145,6 +145,7 @@ CNvdManageDlg::CNvdManageDlg(INvdManageCore& core, CClientConfig& config, INvdMa
   SetDraggable(true);
   SetDragMargins(30, 10, 10, 10);
   BuildControls();
+  passwords_.Attach(Item<QLineEdit>(kPassword), Item<QLineEdit>(kConfirm));
   EnableItem(kDelete, false);
   SetEditMode(kBrowse);
 }
@@ -344,7 +345,8 @@ void CNvdManageDlg::SelectRow(int row) {
 }
 
 void CNvdManageDlg::ClearFields() {
-  for (int id : {kTitle, kDesc, kIp, kUser, kPassword, kConfirm}) SetItemText(id, "");
+  for (int id : {kTitle, kDesc, kIp, kUser}) SetItemText(id, "");
+  passwords_.Clear();
   SetItemText(kPort, std::to_string(kDefaultPort));
 }
 
@@ -361,8 +363,8 @@ void CNvdManageDlg::FillFields() {
   SetItemText(kIp, FieldText(record.ip));
   SetItemText(kPort, std::to_string(record.port));
   SetItemText(kUser, FieldText(record.user));
-  SetItemText(kPassword, FieldText(record.password));
-  SetItemText(kConfirm, FieldText(record.password));
+  passwords_.SetStored(FieldText(record.password));
+  passwords_.Put(FieldText(record.password), FieldText(record.password));
 }
 
 void CNvdManageDlg::SetEditMode(int mode) {

@@ -15,6 +15,7 @@
 #include "core/decoders/CNvdManager.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/CPromptText.h"
+#include "ui/MaskedPasswordBoxes.h"
 #include "ui/CSkinDialog.h"
 #include "ui/DeviceCallQueue.h"
 #include "ui/TitleDialogSkins.h"
@@ -131,6 +132,7 @@ class CNvdManageDlg : public CSkinDialog {
 
   std::vector<UserEntry> entries_;
   int mode_ = kBrowse;
+  MaskedPasswordBoxes passwords_;  // the form's two password boxes
   int editedRow_ = -1;
   int ticked_ = 0;
   int allTicked_ = 0;

@@ -82,8 +82,8 @@ int CNvdManageDlg::ValidateFields() {
   const std::string desc = GetItemText(kDesc);
   const std::string ip = GetItemText(kIp);
   const std::string user = GetItemText(kUser);
-  const std::string password = GetItemText(kPassword);
-  const std::string confirm = GetItemText(kConfirm);
+  const std::string password = passwords_.Password();
+  const std::string confirm = passwords_.Confirm();
   if (title.empty()) return fail(Tr("Title is empty!"));
   if (static_cast<int>(title.size()) > kTitleBytes) {
     return fail(FormatWide(Tr("Device name length can not be more than"), kTitleBytes, Tr("Wide Char"), 16));
@@ -149,7 +149,7 @@ int CNvdManageDlg::Commit() {
   PutField(record.desc, GetItemText(kDesc));
   PutField(record.ip, GetItemText(kIp));
   PutField(record.user, GetItemText(kUser));
-  PutField(record.password, GetItemText(kPassword));
+  PutField(record.password, passwords_.Password());
   record.port = static_cast<uint16_t>(GetDlgItemInt(kPort, nullptr, false));
   if (CheckDuplicate(record, mode_ == kAdding ? -1 : editedRow_) != 0) return -1;
 

@@ -155,6 +155,7 @@ CVORNManageDlg::CVORNManageDlg(IVornManageCore& core, CClientConfig& config, QWi
   SetDragMargins(30, 10, 10, 10);
   defaultPort_ = config_.SpecialSettings.ManufactureType == 1 ? 4000 : 37777;
   BuildControls();
+  passwords_.Attach(Item<QLineEdit>(kPassword), Item<QLineEdit>(kConfirm));
   ClearForm();
   SetMode(kBrowsing);
 }
@@ -392,6 +393,7 @@ void CVORNManageDlg::ToggleAllChecked() {
 
 void CVORNManageDlg::ClearForm() {
   for (int id : kFormEdits) SetItemText(id, "");
+  passwords_.Clear();
   SetItemText(kPort, std::to_string(defaultPort_));
   for (int id : {kManufacturer, kType, kDisplayNum}) {
     if (auto* combo = Item<QComboBox>(id)) combo->setCurrentIndex(0);
@@ -411,8 +413,8 @@ void CVORNManageDlg::ShowRow(int row) {
   }
   VornServerInfo stored;
   if (CVornServerMgr* chosen = ChosenList()) stored = chosen->GetServer(RowServerId(row));
-  SetItemText(kPassword, stored.password);
-  SetItemText(kConfirm, stored.password);
+  passwords_.SetStored(stored.password);
+  passwords_.Put(stored.password, stored.password);
   currentRow_ = row;
 }
 
@@ -446,8 +448,8 @@ bool CVORNManageDlg::ReadForm(Form& form) const {
   form.desc = GetItemText(kDesc);
   form.ip = GetItemText(kIp);
   form.user = GetItemText(kUser);
-  form.password = GetItemText(kPassword);
-  form.confirm = GetItemText(kConfirm);
+  form.password = passwords_.Password();
+  form.confirm = passwords_.Confirm();
   bool ok = false;
   form.port = GetDlgItemInt(kPort, &ok, false);
   if (!ok) form.port = 0;

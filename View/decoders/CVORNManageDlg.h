@@ -16,6 +16,7 @@
 #include "core/decoders/CVornServerMgr.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/CPromptText.h"
+#include "ui/MaskedPasswordBoxes.h"
 #include "ui/CSkinDialog.h"
 #include "ui/DeviceCallQueue.h"
 #include "ui/TitleDialogSkins.h"
@@ -119,6 +120,7 @@ class CVORNManageDlg : public CSkinDialog {
 
   std::vector<UserEntry> entries_;  // the operator list's entries, in order
   int mode_ = kBrowsing;
+  MaskedPasswordBoxes passwords_;  // the form's two password boxes
   int currentRow_ = -1;
   int checkedRows_ = 0;
   bool allChecked_ = false;

@@ -187,6 +187,7 @@ CDevManageDlg::CDevManageDlg(IDevicesCore& core, CClientConfig& config, IDevMana
   SetDraggable(true);
   SetDragMargins(30, 10, 10, 10);
   BuildControls();
+  passwords_.Attach(Item<QLineEdit>(kPassword), Item<QLineEdit>(kConfirm));
   if (searchMaker) search_ = searchMaker(this, *this);
   if (search_ && search_->Window()) search_->Window()->hide();
   ddnsDisabled_ = config_.DdnsDisable;

@@ -20,6 +20,7 @@
 #include "core/DeviceInfo.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/CPromptText.h"
+#include "ui/MaskedPasswordBoxes.h"
 #include "ui/CSkinDialog.h"
 #include "ui/DeviceCallQueue.h"
 #include "ui/TitleDialogSkins.h"
@@ -175,6 +176,7 @@ class CDevManageDlg : public CSkinDialog, public ISearchedDeviceSink {
 
   std::vector<UserEntry> entries_;  // the user list's entries, in order
   Form form_;
+  MaskedPasswordBoxes passwords_;  // the form's two password boxes
   int mode_ = kViewing;
   int editedRow_ = -1;
   int checkedRows_ = 0;

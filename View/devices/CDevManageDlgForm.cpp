@@ -72,6 +72,7 @@ void CDevManageDlg::ClearForm() {
   form_.user.clear();
   form_.password.clear();
   form_.confirm.clear();
+  passwords_.SetStored(std::string());
   form_.port = defaultPort_;
   if (auto* combo = Item<QComboBox>(kModel)) form_.model = combo->itemText(0).toStdString();
   if (auto* combo = Item<QComboBox>(kType)) form_.type = combo->itemText(0).toStdString();
@@ -89,8 +90,7 @@ bool CDevManageDlg::FormToControls() {
   SetItemText(kIp, form_.ip);
   SetDlgItemInt(kPort, form_.port);
   SetItemText(kUser, form_.user);
-  SetItemText(kPassword, form_.password);
-  SetItemText(kConfirm, form_.confirm);
+  passwords_.Put(form_.password, form_.confirm);
   if (auto* combo = Item<QComboBox>(kModel)) {
     // A model the list does not offer (a device's own, as read from it) joins the list, so
     // the box shows what the record holds and an update keeps it.
@@ -138,8 +138,8 @@ bool CDevManageDlg::ControlsToForm() {
   form_.ip = GetItemText(kIp);
   form_.port = port;
   form_.user = GetItemText(kUser);
-  form_.password = GetItemText(kPassword);
-  form_.confirm = GetItemText(kConfirm);
+  form_.password = passwords_.Password();
+  form_.confirm = passwords_.Confirm();
   if (auto* combo = Item<QComboBox>(kModel)) form_.model = combo->currentText().toStdString();
   if (auto* combo = Item<QComboBox>(kType)) form_.type = combo->currentText().toStdString();
   form_.cardSn = GetItemText(kCardSn);
@@ -271,8 +271,9 @@ void CDevManageDlg::LoadForm(const DeviceInfo& record) {
   form_.port = record.port;
   form_.user = GetText(record.user);
   form_.channelCount = record.channelCount;
-  form_.password = GetText(record.password);  // only the two password boxes show it
+  form_.password = GetText(record.password);  // the two password boxes show it masked
   form_.confirm = form_.password;
+  passwords_.SetStored(form_.password);
   form_.model = GetText(record.model);
   form_.type = Tr(GetText(record.type));
   for (int i = 0; i < 4; ++i) {

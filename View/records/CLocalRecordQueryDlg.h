@@ -145,7 +145,9 @@ class CLocalRecordQueryDlg : public ui::CTemplateDialog, public IRecordPage {
   ui::ReportListView* list_ = nullptr;
   int recordType_ = 0;
   bool selectAll_ = false;
-  bool resetOnShow_ = false;
+  // Set at creation too: the page made at login shows the time it is first shown, so a
+  // search finds what was recorded since.
+  bool resetOnShow_ = true;
   std::unique_ptr<IPreviewPicture> preview_;
   CWndResizeInfo layout_;
 };

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <string>
+
+#include "platform/Log.h"
 
 namespace tavix::lanscout {
 
@@ -68,8 +70,7 @@ int CBroadcastSocket::Open() {
   int fd = BindUdp(ntohs(target_.sin_port));
   if (fd < 0 && errno == EADDRINUSE) fd = BindUdp(0);
   if (fd < 0) return -1;
-  std::printf("create socket %s:%d %d\n", kSourceName, __LINE__, fd);
-  std::fflush(stdout);
+  TAVIX_LOG_DEBUG(std::string("create socket ") + kSourceName + " " + std::to_string(fd));
   auto run = std::make_shared<Run>();
   run->fd = fd;
   try {
@@ -108,15 +109,12 @@ void CBroadcastSocket::Close() {
     } else if (run->done.Wait(kStopWaitMs)) {
       thread.join();
     } else {
-      std::printf("receive thread did not stop within %lld ms %s:%d\n", static_cast<long long>(kStopWaitMs),
-                  kSourceName, __LINE__);
+      TAVIX_LOG_WARN("receive thread did not stop within " + std::to_string(kStopWaitMs) + " ms");
       thread.detach();
     }
   }
-  std::printf("close socket %s:%d %d\n", kSourceName, __LINE__, run->fd);
+  TAVIX_LOG_DEBUG(std::string("close socket ") + kSourceName + " " + std::to_string(run->fd));
   close(run->fd);
-  std::printf(" %s:%d  socket:%d\n", kSourceName, __LINE__, run->fd);
-  std::fflush(stdout);
 }
 
 void CBroadcastSocket::OnReceive(const uint8_t*, size_t, const sockaddr_in&) {}
@@ -139,8 +137,7 @@ void CBroadcastSocket::ReceiveLoop(std::shared_ptr<Run> run) {
     }
     OnReceive(run->buffer.data(), static_cast<size_t>(n), from);
   }
-  std::printf("exit thread %s:%d\n", kSourceName, __LINE__);
-  std::fflush(stdout);
+  TAVIX_LOG_DEBUG(std::string("exit thread ") + kSourceName);
   run->done.Set();
 }
 

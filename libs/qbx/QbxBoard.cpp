@@ -8,6 +8,7 @@
 #include "libs/qbx/QbxCore.h"
 #include "libs/qbx/QbxLog.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
 
 namespace tavix::qbx {
 namespace {
@@ -76,7 +77,7 @@ void ShowBox(const char* text, const char* title) {
     handler(text, title);
     return;
   }
-  std::fprintf(stderr, "%s: %s\n", title, text);
+  TAVIX_LOG_WARN(std::string(title) + ": " + text);
 }
 
 // ---- CQbxBoard ------------------------------------------------------------------------

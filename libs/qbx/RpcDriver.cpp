@@ -13,6 +13,7 @@
 
 #include "libs/qbx/Memory.h"
 #include "libs/qbx/QbxLog.h"
+#include "platform/Log.h"
 #include "sdk/trimedia/TmMan.h"
 
 namespace tavix::qbx {
@@ -163,8 +164,7 @@ bool Handle(Driver& d, uint32_t message[6]) {
 
 void SyncThread(Driver* dp) {
   Driver& d = *dp;
-  std::printf("HOSTside sync-channel start.....\n");
-  std::fflush(stdout);
+  TAVIX_LOG_DEBUG("host side sync channel started");
   uint32_t message[6] = {};
   int rc = ReceiveWithin(d, message, kSyncWaitMs);
   bool synced = false;
@@ -226,8 +226,7 @@ int rpc_setup(int dsp) {
   Driver* d = DriverOf(dsp);
   if (!d) return 6;
   std::call_once(g_versionLine, [] {
-    std::printf("RPC IN %s SIDE. VERSION:%s\n", "HOST", "1.1.3(INTERRUPT MODE)");
-    std::fflush(stdout);
+    TAVIX_LOG_DEBUG("message driver on the host side, version 1.1.3 (interrupt mode)");
   });
   if (d->state.load() != kNone) return 0;
   d->dsp = dsp;
@@ -382,8 +381,9 @@ int rpc_message_send(uintptr_t channel, const uint32_t message[6]) {
     rc = tmmanMessageSend(channel, message);
   }
   if (rc == tmmanErrChannelFull) {
-    std::printf("HOSTQBX rpc_message_send error:0x%x\n", rc);
-    std::fflush(stdout);
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%x", static_cast<unsigned>(rc));
+    TAVIX_LOG_WARN(std::string("rpc_message_send: the DSP's channel stays full, error ") + code);
   }
   return rc;
 }

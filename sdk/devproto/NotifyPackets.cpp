@@ -43,6 +43,7 @@ Result<Subscription> DecodeSubscribe(const Packet& p) {
 
 Result<Packet> EncodeNotification(const Notification& n) {
   if (n.body.size() > kMaxBodySize) return {DecodeError::Oversized, "notification too large"};
+  if (n.body.empty()) return {DecodeError::Truncated, "notification without a body"};
   Packet p(cmd::kNotification);
   p.SetU8(12, n.kind);
   p.SetBody(n.body);

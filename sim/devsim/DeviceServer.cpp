@@ -697,14 +697,19 @@ std::vector<Packet> DeviceServer::AnswerSubscribe(Link& link, const Packet& requ
   } else if (!HasDeviceMessage(subscription->kind)) {
     return {};
   }
-  return {NotificationOf(subscription->kind)};
+  std::optional<Packet> state = NotificationOf(subscription->kind);
+  if (!state) return {};
+  return {*state};
 }
 
-Packet DeviceServer::NotificationOf(uint8_t kind) const {
+// A kind without states here (no alarm inputs, no disks, no decoding report yet) has
+// nothing to say: a notification is never empty.
+std::optional<Packet> DeviceServer::NotificationOf(uint8_t kind) const {
   auto it = states_.find(kind);
   const std::vector<uint8_t> states = it == states_.end() ? std::vector<uint8_t>{} : it->second;
   auto packet = devproto::EncodeNotification({kind, devproto::NotificationBodyFromStates(kind, states)});
-  return packet ? *packet : Packet(cmd::kNotification);
+  if (!packet) return std::nullopt;
+  return *packet;
 }
 
 Packet DeviceServer::AnswerGetConfig(const Packet& request) {
@@ -944,17 +949,18 @@ void DeviceServer::RefuseLogins(std::optional<uint8_t> reason) {
 
 size_t DeviceServer::SendNotification(uint8_t kind, const std::vector<uint8_t>& states) {
   std::vector<std::shared_ptr<Link>> targets;
-  Packet packet;
+  std::optional<Packet> packet;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     states_[kind] = states;
     packet = NotificationOf(kind);
+    if (!packet) return 0;
     for (const auto& link : links_) {
       if (link->loggedIn && link->kinds.count(kind)) targets.push_back(link);
     }
   }
   size_t sent = 0;
-  for (const auto& link : targets) sent += SendTo(*link, packet) ? 1 : 0;
+  for (const auto& link : targets) sent += SendTo(*link, *packet) ? 1 : 0;
   return sent;
 }
 

@@ -252,7 +252,7 @@ class DeviceServer {
   devproto::Packet OperateAccount(Link& link, const devproto::Packet& request, const devproto::ConfigFragment& fragment);
   // Sets *closeAfter for reboot and shut-down.
   devproto::Packet AnswerControl(const devproto::Packet& request, bool* closeAfter);
-  devproto::Packet NotificationOf(uint8_t kind) const;  // mutex_ held
+  std::optional<devproto::Packet> NotificationOf(uint8_t kind) const;  // mutex_ held; none for an empty body
   static bool SendTo(Link& link, const devproto::Packet& packet);
   static bool SendBytes(Link& link, const std::vector<uint8_t>& bytes);
   size_t CountSubscribers(uint8_t kind) const;  // mutex_ held

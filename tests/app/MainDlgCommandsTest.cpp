@@ -3,6 +3,8 @@
 // playback entry points without a playback grid, and the import of the operator's files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/app/MainDlgChildrenFixture.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/kit/MenuModel.h"
@@ -239,6 +241,21 @@ TEST_F(MainDlgCommandsTest, PlaybackEntriesWithoutAPlaybackGrid) {
   EXPECT_EQ(dlg->PlayLocalFile(0, 0, 0, "/tmp/x.tvr"), -101);
   EXPECT_EQ(dlg->PlayRemoteFile(0, 1001, NetSdkRecordFile{}), -101);
   EXPECT_EQ(dlg->PlaybackControl(-1, 3, 0), -1);
+}
+
+// Before an export writes anything the operator learns that the folder will hold the key
+// to the device passwords; Cancel writes nothing.
+TEST_F(MainDlgCommandsTest, AnExportSaysFirstThatItsFolderHoldsThePasswordKey) {
+  LoginSuperUser();
+  const std::filesystem::path folder = test::MakeTempDir("export-asked");
+  skin.script.QueueFolder(folder.string());
+  skin.script.QueueMessageBoxAnswer(IDCANCEL);
+  EXPECT_EQ(dlg->ExportUserConfig(), 0);
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(Translated("Export user all config files?")), std::string::npos) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("key to the device passwords"), std::string::npos) << boxes[0].text;
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST_F(MainDlgCommandsTest, AnImportLackingFilesSaysSoLogsNothingAndReloadsTheMap) {

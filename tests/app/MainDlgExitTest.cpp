@@ -2,9 +2,12 @@
 // after an import, and the exit with the destroy handler.
 #include <QTimer>
 
+#include <csignal>
+
 #include <cstring>
 #include <filesystem>
 
+#include "app/SignalExit.h"
 #include "tests/app/MainDlgFixture.h"
 
 namespace tavix {
@@ -182,6 +185,31 @@ TEST_F(MainDlgExitTest, ExitAsksForThePasswordSavesTheDeviceListAndEndsTheLoop) 
   EXPECT_EQ(logging->rows.back().logType, 1);
   EXPECT_EQ(logging->rows.back().subType, 1015);
   EXPECT_EQ(CountOf(test::MainDlgSdk::Calls(), "logout"), 1u);
+}
+
+// A desktop session's end sends SIGTERM: the program ends as its exit does, without the
+// password prompt, keeping the device list and closing every stream.
+TEST_F(MainDlgExitTest, ASigtermEndsTheProgramAsItsExitDoesWithoutAPrompt) {
+  TestMainDlg& main = MakeDialog();
+  SignalExit signalExit([&](int) { main.EndOnSignal(); });
+  ASSERT_TRUE(signalExit.Installed());
+  QueueLogin("admin", kSuperPassword, [&] {
+    QTimer::singleShot(0, &main, [&] {
+      AddLoggedInDevice(kDevice, "Gate");
+      ASSERT_EQ(OpenLive(0, kDevice, 0), 0);
+      std::filesystem::remove(Config().DeviceFile);
+      skin.script.ClearCalls();
+      ::raise(SIGTERM);
+    });
+  });
+  EXPECT_EQ(main.Run(), 0);
+  EXPECT_TRUE(main.Ended());
+  EXPECT_EQ(skin.script.CallCount(), 0u) << "no prompt";
+  EXPECT_TRUE(std::filesystem::exists(Config().DeviceFile));
+  EXPECT_EQ(StreamsOpen(), 0);
+  EXPECT_FALSE(main.TimersRunning());
+  EXPECT_EQ(logging->Count(Translated("Logoff Succeed!")), 1);
+  EXPECT_EQ(logging->Count(Translated("Device") + "[Gate]:" + Translated("Logout")), 1);
 }
 
 TEST_F(MainDlgExitTest, AReloadLogsTheRememberedOperatorInAgainWithAutomaticLoginOnForTheLogin) {

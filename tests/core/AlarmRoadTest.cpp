@@ -14,6 +14,7 @@
 #include "core/CClientCore.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
 #include "platform/SoundPlayer.h"
 #include "tests/BuildPaths.h"
 #include "tests/support/ClientConfigTestSupport.h"
@@ -207,6 +208,26 @@ TEST_F(AlarmRoadTest, ArmingDecidesWhatIsListedLoggedAndAnnounced) {
     EXPECT_EQ(sound_->calls.empty(), !c.announced);
     core_.reset();
   }
+}
+
+// Loading the operator's set names each sound file that is missing once; a present one and
+// a type without sound say nothing.
+TEST_F(AlarmRoadTest, AMissingAlarmSoundIsLoggedOnceWhenTheSetIsLoaded) {
+  Start(1, 0);
+  const std::string present = (fs::path(program_) / "present.wav").string();
+  test::WriteFile(present, "RIFF");
+  std::string global = kGlobalFile;
+  global.replace(global.find("motion.wav"), 10, present);
+  global.replace(global.find("sound=\"0\" view=\"1\" file=\"\""), 27, "sound=\"1\" view=\"1\" file=\"door.wav\"");
+  test::WriteFile(fs::path(program_) / "AlarmGlobal.xml", global);
+  std::vector<std::string> warnings;
+  platform::LogSink previous = platform::SetLogSink([&](platform::LogLevel level, const std::string& line) {
+    if (level == platform::LogLevel::Warning && line.find("alarm sound") != std::string::npos) warnings.push_back(line);
+  });
+  core_->LoadUserConfig();
+  platform::SetLogSink(previous);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("\"door.wav\" cannot be found"), std::string::npos) << warnings[0];
 }
 
 TEST_F(AlarmRoadTest, WithHandlingOffOnlyTheRecordPlanActs) {

@@ -461,23 +461,40 @@ int FreeLoopbackPort() {
   return ntohs(a.sin_port);
 }
 
+// Whether something accepts a connection on the loopback port.
+bool AcceptsOnLoopback(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  const bool accepted = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+  close(fd);
+  return accepted;
+}
+
 TEST_F(ClientCoreTest, AlarmOutputEnabledStartsThePublishServerOnItsPort) {
   const int port = FreeLoopbackPort();
   MakeConfig("[Version_Info]\nTavix_SupportAlarmInfoOutput=1\nTavix_AlarmInfoOutputIP=127.0.0.1\n"
              "Tavix_AlarmInfoOutputPort=" + std::to_string(port) + "\n");
   core_ = std::make_unique<CClientCore>(*config_, FakeParts(false));
   EXPECT_EQ(core_->AlarmInfoOutputEnabled(), 1);
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-  close(fd);
+  EXPECT_TRUE(AcceptsOnLoopback(port));
   core_->Shutdown();
-  const int again = socket(AF_INET, SOCK_STREAM, 0);
-  EXPECT_NE(connect(again, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);  // stopped
-  close(again);
+  EXPECT_FALSE(AcceptsOnLoopback(port));  // stopped
+}
+
+// Switched on while the program runs (the settings dialog), publishing waits for the next
+// program start: a login's reload does not start the server.
+TEST_F(ClientCoreTest, AlarmOutputSwitchedOnAtRunTimeWaitsForTheNextStart) {
+  const int port = FreeLoopbackPort();
+  MakeConfig("[Version_Info]\nTavix_SupportAlarmInfoOutput=0\nTavix_AlarmInfoOutputIP=127.0.0.1\n"
+             "Tavix_AlarmInfoOutputPort=" + std::to_string(port) + "\n");
+  core_ = std::make_unique<CClientCore>(*config_, FakeParts(false));
+  config_->Tavix_SupportAlarmInfoOutput = 1;
+  core_->LoadUserConfig();
+  EXPECT_EQ(core_->AlarmInfoOutputEnabled(), 0);
+  EXPECT_FALSE(AcceptsOnLoopback(port)) << "no server before the next start";
 }
 
 }  // namespace

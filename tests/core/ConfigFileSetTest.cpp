@@ -93,6 +93,29 @@ TEST_F(ConfigFileSetTest, ExportMakesAFolderNamedAfterTheOperator) {
   EXPECT_EQ(core_->ExportConfigFiles(""), -1);
 }
 
+// The set unseals the device passwords with its key: every folder and file of the export
+// is the owner's alone, whatever modes the operator's own files have.
+TEST_F(ConfigFileSetTest, AnExportIsReadableByItsOwnerOnly) {
+  WriteOperatorSet();
+  ASSERT_TRUE(MakeKeyFile(program_));
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(operator_)) {
+    ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+  }
+  const fs::path backup = test::MakeTempDir("backup");
+  ASSERT_EQ(core_->ExportConfigFiles(backup.string()), 0);
+  int files = 0;
+  std::vector<fs::path> all = {backup / "op1"};
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(backup / "op1")) all.push_back(entry.path());
+  for (const fs::path& path : all) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+    const bool folder = S_ISDIR(st.st_mode);
+    files += folder ? 0 : 1;
+    EXPECT_EQ(st.st_mode & 0777, folder ? 0700u : 0600u) << path;
+  }
+  EXPECT_EQ(files, 5);  // three of the set, the key and the picture
+}
+
 TEST_F(ConfigFileSetTest, ExportReportsAFileThatCouldNotBeCopied) {
   WriteOperatorSet();
   const fs::path backup = test::MakeTempDir("backup");

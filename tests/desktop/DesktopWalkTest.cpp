@@ -3,6 +3,7 @@
 // the X server has it, is kept in artefacts/desktop/.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -246,6 +247,16 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
       std::error_code ec;
       fs::copy(session_.Home(), ArtefactDir() / "home", fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     }
+  }
+  // The terminal of the walk: only the program's log lines, none of the sound library's or
+  // the libraries' own prints.
+  QFile output(QString::fromStdString((session_.Home() / "tavix-output.log").string()));
+  ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+  for (const QByteArray& line : output.readAll().split('\n')) {
+    if (line.isEmpty()) continue;
+    const bool logLine = line.startsWith("INFO ") || line.startsWith("WARNING ") || line.startsWith("ERROR ") ||
+                         line.startsWith("DEBUG ") || line.startsWith("qt.") || line.startsWith("This plugin");
+    EXPECT_TRUE(logLine) << "printed past the log: " << line.toStdString();
   }
 }
 

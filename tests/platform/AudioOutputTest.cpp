@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/AudioOutput.h"
 #include "platform/AudioSink.h"
 #include "platform/AudioSource.h"
 #include "platform/Log.h"
+#include "tests/platform/ScopedEnv.h"
 
 namespace tavix::platform {
 namespace {
@@ -55,6 +58,32 @@ TEST(AudioOutputTest, WithoutASoundDeviceOneWarningIsLoggedAndNothingFails) {
   SetAudioSource(previousSource);
   SetAudioSink(previousSink);
   SetLogSink(previousLog);
+}
+
+// The ALSA library's own complaints about a device it cannot find reach the program's log
+// at debug level, never the terminal; so do debug lines without a sink of their own.
+TEST(AudioOutputTest, AlsaMessagesGoToTheLogNotToTheTerminal) {
+  test::ScopedEnv device("TAVIX_SOUND_DEVICE", std::string("tavix_no_such_pcm"));
+  std::vector<std::string> alsa;
+  LogSink previousLog = SetLogSink([&](LogLevel level, const std::string& line) {
+    if (level == LogLevel::Debug && line.find("ALSA") != std::string::npos) alsa.push_back(line);
+  });
+  IAudioSource* previousSource = SetAudioSource(nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(CurrentAudioSource()->Open(8000), nullptr);
+  const std::string terminal = testing::internal::GetCapturedStderr();
+  SetAudioSource(previousSource);
+  SetLogSink(previousLog);
+  EXPECT_EQ(terminal.find("ALSA"), std::string::npos) << terminal;
+  ASSERT_FALSE(alsa.empty());
+  EXPECT_NE(alsa[0].find("tavix_no_such_pcm"), std::string::npos) << alsa[0];
+
+  testing::internal::CaptureStderr();
+  TAVIX_LOG_DEBUG("a debug line");
+  TAVIX_LOG_INFO("an info line");
+  const std::string lines = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(lines.find("a debug line"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("INFO"), std::string::npos) << lines;
 }
 
 TEST(AudioOutputTest, TheToneSourceContinuesAcrossReads) {

@@ -113,7 +113,8 @@ TEST_F(VornWallSystemTest, TheGridsWindowsShowOnTheDecoderServersFirstOutput) {
   EXPECT_EQ(manage->GetItemText(CVORNManageDlg::kIp), "127.0.0.1");
   EXPECT_EQ(manage->GetItemText(CVORNManageDlg::kPort), std::to_string(sim_->Port()));
   EXPECT_EQ(manage->GetItemText(CVORNManageDlg::kUser), kWallUser);
-  EXPECT_EQ(manage->Item<QLineEdit>(CVORNManageDlg::kPassword)->text().toStdString(), kWallPassword);
+  // The sealed password was read (the login below uses it); the box shows only the mask.
+  EXPECT_EQ(manage->Item<QLineEdit>(CVORNManageDlg::kPassword)->text().toStdString(), MaskedPasswordBoxes::kMask);
   EXPECT_EQ(manage->GetItemText(CVORNManageDlg::kDisplayNum), "2");
   EXPECT_TRUE(manage->grab().toImage().save(QString::fromStdString(artefacts + "/vorn_manage.png")));
   manage->OnClose();

@@ -310,6 +310,7 @@ TEST_F(NvdManageDlgTest, OkKeepsUnchangedLoginsRenewsChangedOnesAndDropsDeletedD
   Open();
   // Lobby gets a new password; Gate is deleted; a new decoder is added.
   SelectRow(RowOf("Lobby"));
+  EXPECT_EQ(dialog_->GetItemText(D::kPassword), MaskedPasswordBoxes::kMask) << "never the stored text";
   Click(D::kUpdate);
   Set(D::kPassword, "new");
   Set(D::kConfirm, "new");

@@ -180,7 +180,9 @@ TEST_F(VornManageDlgTest, ShowsTheChosenListAndSavesAPicture) {
   EXPECT_EQ(Cell(2, 4), "4100");
   EXPECT_EQ(Cell(2, 6), "4");
   EXPECT_EQ(dlg.GetItemText(D::kTitle), "North wall");  // row 0 shown
-  EXPECT_EQ(dlg.GetItemText(D::kPassword), "wall-secret");
+  // The stored password stays out of the widgets: one mask for every password.
+  EXPECT_EQ(dlg.GetItemText(D::kPassword), MaskedPasswordBoxes::kMask);
+  EXPECT_EQ(dlg.GetItemText(D::kConfirm), MaskedPasswordBoxes::kMask);
   EXPECT_EQ(dlg.CurrentMode(), D::kBrowsing);
   EXPECT_FALSE(dlg.GetDlgItem(D::kReset)->isVisible());
   EXPECT_TRUE(test::SaveSkinArtefact(test::GrabShaped(dlg), "CVORNManageDlg-browse"));

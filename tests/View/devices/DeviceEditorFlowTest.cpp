@@ -55,7 +55,7 @@ TEST_F(DeviceEditorFlowTest, SuperUserSeesEveryOperatorAndTheCurrentListFirst) {
   EXPECT_EQ(editor_->RowDeviceId(0), 1001);
   EXPECT_EQ(editor_->GetCurSel(D::kDeviceList), 0);
   EXPECT_EQ(editor_->GetItemText(D::kTitle), "Demo DVR 4");
-  EXPECT_EQ(editor_->GetItemText(D::kPassword), "demo");  // only the password boxes show it
+  EXPECT_EQ(editor_->GetItemText(D::kPassword), MaskedPasswordBoxes::kMask);  // not even the boxes show it
   auto* list = editor_->Item<ui::ReportListView>(D::kDeviceList);
   for (int column = 0; column < list->GetColumnCount(); ++column) EXPECT_NE(list->GetItemText(0, column), "demo");
   Shot("device_editor_filled.png");

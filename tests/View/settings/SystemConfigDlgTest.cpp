@@ -12,6 +12,8 @@
 #include <functional>
 
 #include "View/settings/CMultiDirDlg.h"
+#include "config/LogQuery.h"
+#include "platform/Clock.h"
 #include "platform/Autostart.h"
 #include "tests/View/settings/ConfigDialogsFixture.h"
 #include "ui/kit/DateTimePicker.h"
@@ -154,9 +156,26 @@ TEST_F(SystemConfigDlgTest, SaveAnnouncesLogsAppliesCapacityAndHides) {
   LoginAs("admin", "qelvo");
   Open();
   Dlg().SetItemText(kAlarmMaxCount, "150");
+  const time_t before = platform::WallTime();
   ASSERT_TRUE(Dlg().OnSave());
+  const time_t after = platform::WallTime();
   const std::string notice = Translated(Config().SysCfg.Title.Text) + " " + Translated("Save succeed!");
   EXPECT_EQ(host.Count("PopupNotice " + Translated("Prompt:") + " " + notice), 1u);
+  // The log row carries the time of the save, in that month's file.
+  core->LogDb().Close();
+  tm local{};
+  localtime_r(&before, &local);
+  LogQuery query;
+  query.year = local.tm_year + 1900;
+  query.month = local.tm_mon + 1;
+  query.kind = 0;
+  ASSERT_EQ(core->LogDb().Query(query), 0);
+  ASSERT_EQ(query.results.size(), 1u);
+  EXPECT_EQ(query.results[0].information, notice);
+  for (time_t at : {query.results[0].startTime, query.results[0].stopTime, query.results[0].updateTime}) {
+    EXPECT_GE(at, before);
+    EXPECT_LE(at, after);
+  }
   EXPECT_EQ(core->RecentAlarms().Capacity(), 150);
   EXPECT_FALSE(Dlg().isVisible());
   EXPECT_TRUE(Boxes().empty()) << "no starred item changed: no question";

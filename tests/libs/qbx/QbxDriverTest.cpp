@@ -2,8 +2,11 @@
 // sent again; the faults of the board are refused, logged and recovered from.
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/Log.h"
 #include "sim/devsim/SyntheticVideo.h"
 #include "tests/libs/qbx/QbxFixture.h"
 
@@ -146,10 +149,17 @@ TEST_F(QbxDriver, AFirstMessageOtherThanRpcaFailsTheSyncAndTheNextAttemptWorks) 
 
 TEST_F(QbxDriver, AFullChannelIsRetriedThenReported) {
   TmSim_SetFault(0, TmFaultChannelFull, 1000);
+  std::vector<std::string> warnings;
+  platform::LogSink previous = platform::SetLogSink([&](platform::LogLevel level, const std::string& line) {
+    if (level == platform::LogLevel::Warning) warnings.push_back(line);
+  });
   testing::internal::CaptureStdout();
   EXPECT_EQ(QbxPlaySetSpeedMode(1, 1, 3), 0);
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("HOSTQBX rpc_message_send error:0xd2"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the report goes to the program's log only";
+  platform::SetLogSink(previous);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("rpc_message_send: the DSP's channel stays full, error 0xd2"), std::string::npos)
+      << warnings[0];
   EXPECT_NE(LogText().find("rpc_message_send failed. dspId:1, error code:0xd2"), std::string::npos);
   TmSim_SetFault(0, TmFaultChannelFull, 999);  // the thousandth attempt goes through
   EXPECT_EQ(QbxPlaySetSpeedMode(1, 1, 4), 0);

@@ -166,6 +166,8 @@ TEST(DevprotoRoundTrip, DeviceMessagesFromNotifications) {
   many[35] = 1;
   EXPECT_EQ(NotificationBodyFromStates(kind::kMotion, many), many);
   EXPECT_EQ(MessageFromNotification({kind::kTalkAudio, {1, 2}}, 2).command, 0u);
+  // A notification is never empty: the encoder refuses what the decoder would.
+  EXPECT_FALSE(EncodeNotification({kind::kExternalAlarm, {}}).ok());
 
   const AlarmReport reports[] = {
       {oldmsg::kAlarmState, std::vector<uint8_t>(kOldAlarmStateSize, 0)},

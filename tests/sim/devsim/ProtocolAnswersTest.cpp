@@ -171,6 +171,34 @@ TEST_F(ProtocolAnswersTest, AlarmOutputStatesFollowTheirSubscriptionTalkAudioHas
   ExpectNothingBeforeHeartbeat(link);
 }
 
+// A camera without alarm inputs or disks and a decoder before its first decoding report
+// have no state of those kinds: a subscription is answered by nothing, never by an empty
+// notification.
+TEST_F(ProtocolAnswersTest, AKindWithoutStatesSendsNoEmptyNotification) {
+  server_->Stop();
+  DeviceProfile profile;
+  profile.channels = kChannels;
+  profile.alarmInputs = 0;
+  profile.disks = 0;
+  profile.decodeChannels = 4;
+  profile.password = "secret";
+  server_ = std::make_unique<DeviceServer>(DeviceServer::Settings{}, profile);
+  ASSERT_TRUE(server_->Start());
+  TcpLink link = LoggedIn();
+  for (uint8_t k : {kind::kExternalAlarm, kind::kDiskError, kind::kDecodeAbility}) {
+    SCOPED_TRACE(int(k));
+    link.Send(devproto::EncodeSubscribe({k, false}));
+    ExpectNothingBeforeHeartbeat(link);
+  }
+  EXPECT_EQ(server_->SendNotification(kind::kExternalAlarm, {}), 0u);
+  // A kind with states still answers at once.
+  link.Send(devproto::EncodeSubscribe({kind::kMotion, false}));
+  auto state = link.Next();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->command(), cmd::kNotification);
+  EXPECT_FALSE(state->body().empty());
+}
+
 TEST_F(ProtocolAnswersTest, ASecondTalkStartReplacesTheFormat) {
   uint32_t session = 0;
   TcpLink link = LoggedIn(&session);

@@ -445,6 +445,23 @@ TEST_F(LocalRecordPageTest, ResetOnShowEmptiesTheListAndResetsTheTimes) {
   EXPECT_EQ(page_->Devices()->currentData().toInt(), 0);  // the choice is kept
 }
 
+// The page is made at login and shown later: its span ends when it is first shown, so a
+// recording made in between is found with the times as they come.
+TEST_F(LocalRecordPageTest, TheFirstShowEndsTheSpanThenAndFindsWhatWasRecordedSince) {
+  SetNow(2030, 6, 15, 10, 0, 0);  // the login
+  page_ = std::make_unique<CLocalRecordQueryDlg>(*core_, Config(), host, manage);
+  page_->setAttribute(Qt::WA_DontShowOnScreen);
+  SetNow(2030, 6, 15, 12, 0, 0);
+  const std::string since = AddFile(records_ / "1001" / "since.tvr", 1001, 0, 0, 0, "2030-06-15 11:00:00",
+                                    "2030-06-15 11:30:00");
+  page_->show();
+  EXPECT_EQ(page_->Picker(D::kEndDate)->GetDate().date(), QDate(2030, 6, 15));
+  EXPECT_EQ(page_->Picker(D::kEndTime)->time(), QTime(12, 0, 0));
+  Query(1001, 0, D::kTypeRecord, 0);
+  EXPECT_EQ(ListedPaths(), std::vector<std::string>{since});
+  test::CheckNoBox(skin.script);
+}
+
 TEST_F(LocalRecordPageTest, ScreenshotWithResults) {
   SeedRows();
   MakePage();
