@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "controls/atlaseditor/emap/CFLDeviceNodes.h"
-#include "controls/atlaseditor/emap/CFLOrganization.h"
-#include "controls/atlaseditor/emap/XMLMapItem.h"
-#include "controls/atlaseditor/emap/XMLMapParser.h"
+#include "controls/emap/CFLDeviceNodes.h"
+#include "controls/emap/CFLOrganization.h"
+#include "controls/emap/XMLMapItem.h"
+#include "controls/emap/XMLMapParser.h"
 
 namespace {
 

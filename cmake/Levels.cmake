@@ -7,7 +7,9 @@
 #   tools/* (build-time generators) may use levels 0 and 1 only
 # Numbers are tenfold so that folders of one level can still be ordered
 # (sdk/devproto below the other SDK stand-ins, net below its users, View/schedules below
-# View/alarms, whose plan dialog holds the time template editor, the decode board layer
+# View/alarms, whose plan dialog holds the time template editor, core/schedules below
+# core/alarms, whose alarm plan rules use the schedule records, the configuration controls'
+# shared widgets controls/configkit below the controls, the decode board layer
 # libs/qbx below libs/cardlink, both below the decode-card manager in core/decoders); the level is the
 # number divided by ten. A sub-folder is a lower-level part of its parent: its level is
 # never above its parent's (checked by LevelCheck.cmake). The first matching row wins.
@@ -44,13 +46,15 @@ set(TAVIX_LEVEL_TABLE
   "^libs/[^/]+/net$|34|33"
   "^libs/enrollee$|36|35"
   "^libs/[^/]+$|35|34"
-  "^core/(alarms|decoders|liveview|records|schedules)$|35|34"
+  "^core/schedules$|34|33"
+  "^core/(alarms|decoders|liveview|records)$|35|34"
   "^core$|40|39"
   "^View/schedules$|69|68"
   "^View/[^/]+$|70|69"
-  "^controls/atlaseditor/emap$|37|36"
-  "^controls/atlaseditor/model$|38|37"
+  "^controls/emap$|37|36"
+  "^controls/[^/]+/model$|38|37"
   "^controls/atlaseditor/dialogs$|68|67"
+  "^controls/configkit$|69|60"
   "^controls/[^/]+$|70|69"
   "^app$|80|79"
   "^sim/devsim$|90|9"

@@ -6,7 +6,7 @@
 #include <QShowEvent>
 #include <QTabBar>
 
-#include "View/alarms/AlarmConfigTexts.h"
+#include "core/alarms/AlarmConfigTexts.h"
 #include "View/alarms/CAlarmEnablePage.h"
 #include "View/alarms/CAlarmGlobalPage.h"
 #include "View/alarms/CAlarmLinkPage.h"

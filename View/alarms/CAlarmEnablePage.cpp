@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "View/alarms/AlarmConfigRules.h"
-#include "View/alarms/AlarmConfigTexts.h"
+#include "core/alarms/AlarmConfigRules.h"
+#include "core/alarms/AlarmConfigTexts.h"
 #include "config/CClientConfig.h"
 #include "core/IAlarmConfigCore.h"
 #include "ui/base/CInitLanguage.h"

@@ -4,7 +4,7 @@
 #include <QVariant>
 #include <vector>
 
-#include "View/alarms/AlarmConfigTexts.h"
+#include "core/alarms/AlarmConfigTexts.h"
 #include "View/alarms/IAlarmOutputRules.h"
 #include "config/CClientConfig.h"
 #include "core/IAlarmConfigCore.h"

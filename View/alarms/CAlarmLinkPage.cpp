@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <cstdio>
 
-#include "View/alarms/AlarmConfigRules.h"
+#include "core/alarms/AlarmConfigRules.h"
 #include "config/CClientConfig.h"
 #include "core/IAlarmConfigCore.h"
 #include "platform/MessageBox.h"

@@ -5,7 +5,7 @@
 // back (or exports it) and reports whether the file was written.
 #include <string>
 
-#include "View/alarms/AlarmConfigRules.h"
+#include "core/alarms/AlarmConfigRules.h"
 #include "View/alarms/CAlarmPage.h"
 #include "core/alarms/CAlarmInfoOutput.h"
 

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "View/alarms/AlarmPlanRules.h"
-#include "View/alarms/AlarmPlanTexts.h"
+#include "core/alarms/AlarmPlanRules.h"
+#include "core/alarms/AlarmPlanTexts.h"
 #include "View/schedules/CTimeTemplateEditDlg.h"
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"

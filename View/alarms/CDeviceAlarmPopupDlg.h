@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "View/alarms/AlarmPopupRows.h"
+#include "core/AlarmPopupRows.h"
 #include "ui/CSkinDialog.h"
 #include "ui/ControlIds.h"
 #include "ui/TitleDialogSkins.h"

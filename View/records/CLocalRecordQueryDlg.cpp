@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "View/records/RecordFileRules.h"
+#include "core/records/RecordFileRules.h"
 #include "config/CClientConfig.h"
 #include "core/BackupFileItem.h"
 #include "core/IRecordsCore.h"

@@ -15,7 +15,7 @@
 #include <map>
 #include <utility>
 
-#include "View/records/RecordFileRules.h"
+#include "core/records/RecordFileRules.h"
 #include "config/CClientConfig.h"
 #include "config/RecordListFilter.h"
 #include "config/RecordTimeQuery.h"

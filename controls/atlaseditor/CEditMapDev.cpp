@@ -10,7 +10,7 @@
 #include <climits>
 #include <functional>
 
-#include "controls/atlaseditor/emap/EmapFields.h"
+#include "controls/emap/EmapFields.h"
 #include "controls/atlaseditor/model/EditorTexts.h"
 #include "controls/atlaseditor/model/NodeIcons.h"
 #include "controls/atlaseditor/model/PictureNames.h"

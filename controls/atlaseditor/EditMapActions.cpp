@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "controls/atlaseditor/CEditMapDev.h"
-#include "controls/atlaseditor/emap/EmapFields.h"
+#include "controls/emap/EmapFields.h"
 #include "controls/atlaseditor/model/DropGrid.h"
 #include "controls/atlaseditor/model/EditorSave.h"
 #include "controls/atlaseditor/model/EditorTexts.h"

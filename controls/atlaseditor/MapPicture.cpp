@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "controls/atlaseditor/emap/CPicFileDownload.h"
+#include "controls/emap/CPicFileDownload.h"
 #include "controls/atlaseditor/model/EditorTexts.h"
 #include "controls/atlaseditor/model/PictureNames.h"
 #include "platform/Log.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "controls/atlaseditor/emap/CPicFileDownload.h"
+#include "controls/emap/CPicFileDownload.h"
 #include "controls/atlasviewer/ViewerPanels.h"
 #include "platform/com/ControlLibrary.h"
 #include "ui/CxSkinButton.h"

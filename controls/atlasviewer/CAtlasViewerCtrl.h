@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/atlaseditor/emap/XMLMapParser.h"
+#include "controls/emap/XMLMapParser.h"
 #include "controls/atlasviewer/FlashTable.h"
 #include "controls/atlasviewer/MapHistory.h"
 #include "controls/atlasviewer/NodeCodes.h"

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "controls/atlaseditor/emap/XMLMapItem.h"
-#include "controls/atlaseditor/emap/XMLMapParser.h"
+#include "controls/emap/XMLMapItem.h"
+#include "controls/emap/XMLMapParser.h"
 
 namespace tavix::atlasviewer {
 

@@ -10,7 +10,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "controls/atlaseditor/emap/CPicFileDownload.h"
+#include "controls/emap/CPicFileDownload.h"
 #include "controls/atlasviewer/CAtlasViewerCtrl.h"
 #include "controls/atlasviewer/ViewerPanels.h"
 #include "platform/Log.h"

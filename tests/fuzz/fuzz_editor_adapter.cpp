@@ -10,7 +10,7 @@
 #include <vector>
 #include <string>
 
-#include "controls/atlaseditor/emap/XMLMapParser.h"
+#include "controls/emap/XMLMapParser.h"
 #include "controls/atlaseditor/model/CMapDataAdapter.h"
 #include "controls/atlaseditor/model/MapTree.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/atlaseditor/emap/XMLMapParser.h"
+#include "controls/emap/XMLMapParser.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "controls/atlaseditor/emap/CFLOrganization.h"
-#include "controls/atlaseditor/emap/CFLRegion.h"
+#include "controls/emap/CFLOrganization.h"
+#include "controls/emap/CFLRegion.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "controls/atlaseditor/dialogs/CListCtrlEx.h"
 #include "controls/atlaseditor/dialogs/CPicEditDlg.h"
 #include "controls/atlaseditor/dialogs/PictureFiles.h"
-#include "controls/atlaseditor/emap/XMLMapParser.h"
+#include "controls/emap/XMLMapParser.h"
 #include "controls/atlaseditor/model/EditorTexts.h"
 #include "platform/Log.h"
 #include "ui/base/FileUtils.h"

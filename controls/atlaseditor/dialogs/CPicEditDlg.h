@@ -12,7 +12,7 @@
 #include <string>
 
 #include "controls/atlaseditor/dialogs/CEditorDialog.h"
-#include "controls/atlaseditor/emap/PicTransfer.h"
+#include "controls/emap/PicTransfer.h"
 
 namespace tavix::atlaseditor {
 

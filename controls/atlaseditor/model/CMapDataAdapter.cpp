@@ -9,9 +9,9 @@
 #include <cstring>
 #include <tinyxml2.h>
 
-#include "controls/atlaseditor/emap/CFLDepartment.h"
-#include "controls/atlaseditor/emap/CFLDeviceNodes.h"
-#include "controls/atlaseditor/emap/XMLMapItem.h"
+#include "controls/emap/CFLDepartment.h"
+#include "controls/emap/CFLDeviceNodes.h"
+#include "controls/emap/XMLMapItem.h"
 #include "controls/atlaseditor/model/EditorTexts.h"
 #include "platform/Log.h"
 

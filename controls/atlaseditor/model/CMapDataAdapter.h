@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/atlaseditor/emap/CFLOrganization.h"
-#include "controls/atlaseditor/emap/XMLMapParser.h"
+#include "controls/emap/CFLOrganization.h"
+#include "controls/emap/XMLMapParser.h"
 #include "controls/atlaseditor/model/EditorRecords.h"
 
 namespace tavix::atlaseditor {

@@ -1,6 +1,6 @@
 #include "controls/atlaseditor/model/EditorNodes.h"
 
-#include "controls/atlaseditor/emap/EmapFields.h"
+#include "controls/emap/EmapFields.h"
 #include "controls/atlaseditor/model/NodeIcons.h"
 
 namespace tavix::atlaseditor {

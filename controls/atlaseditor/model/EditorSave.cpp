@@ -1,7 +1,7 @@
 #include "controls/atlaseditor/model/EditorSave.h"
 
-#include "controls/atlaseditor/emap/EmapFields.h"
-#include "controls/atlaseditor/emap/XMLMapItem.h"
+#include "controls/emap/EmapFields.h"
+#include "controls/emap/XMLMapItem.h"
 
 namespace tavix::atlaseditor {
 

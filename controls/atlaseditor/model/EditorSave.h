@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/atlaseditor/emap/XMLMapParser.h"
+#include "controls/emap/XMLMapParser.h"
 #include "controls/atlaseditor/model/EditorRecords.h"
 
 namespace tavix::atlaseditor {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controls/atlaseditor/emap/EmapFields.h"
+#include "controls/emap/EmapFields.h"
 #include "controls/atlaseditor/model/NodeIcons.h"
 #include "platform/Log.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/atlaseditor/emap/XMLMapItem.h"
-#include "controls/atlaseditor/emap/XMLMapParser.h"
+#include "controls/emap/XMLMapItem.h"
+#include "controls/emap/XMLMapParser.h"
 #include "controls/atlaseditor/model/EditorNodes.h"
 
 namespace tavix::atlaseditor {

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QScrollBar>
 
-#include "View/alarms/AlarmConfigRules.h"
-#include "View/alarms/AlarmConfigTexts.h"
+#include "core/alarms/AlarmConfigRules.h"
+#include "core/alarms/AlarmConfigTexts.h"
 #include "View/alarms/CAlarmEnablePage.h"
 #include "tests/View/alarms/AlarmConfigFixture.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/AtomicFile.h"
 
-#include "View/alarms/AlarmConfigTexts.h"
+#include "core/alarms/AlarmConfigTexts.h"
 #include "View/alarms/CAlarmEnablePage.h"
 #include "View/alarms/CAlarmGlobalPage.h"
 #include "View/alarms/CAlarmLinkPage.h"

@@ -2,7 +2,7 @@
 // the decoder display choice against a fake output rule.
 #include <QComboBox>
 
-#include "View/alarms/AlarmConfigTexts.h"
+#include "core/alarms/AlarmConfigTexts.h"
 #include "View/alarms/CAlarmGlobalPage.h"
 #include "tests/View/alarms/AlarmConfigFixture.h"
 

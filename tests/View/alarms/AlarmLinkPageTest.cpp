@@ -2,8 +2,8 @@
 // deleting policies in the page's copy.
 #include <QComboBox>
 
-#include "View/alarms/AlarmConfigRules.h"
-#include "View/alarms/AlarmConfigTexts.h"
+#include "core/alarms/AlarmConfigRules.h"
+#include "core/alarms/AlarmConfigTexts.h"
 #include "View/alarms/CAlarmLinkPage.h"
 #include "tests/View/alarms/AlarmConfigFixture.h"
 #include "ui/kit/ReportListView.h"

@@ -1,6 +1,6 @@
 // The alarm information output page: the check tree, rules added, updated and deleted in
 // the page's copy, the template editor and the other-type switch.
-#include "View/alarms/AlarmConfigRules.h"
+#include "core/alarms/AlarmConfigRules.h"
 #include "View/alarms/CAlarmOutputDlg.h"
 #include "tests/View/alarms/AlarmConfigFixture.h"
 #include "ui/kit/ReportListView.h"

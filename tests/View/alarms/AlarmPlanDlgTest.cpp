@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "View/alarms/AlarmPlanRules.h"
-#include "View/alarms/AlarmPlanTexts.h"
+#include "core/alarms/AlarmPlanRules.h"
+#include "core/alarms/AlarmPlanTexts.h"
 #include "View/alarms/CAlarmPlanDlg.h"
 #include "View/schedules/CTimeTemplateEditDlg.h"
 #include "core/schedules/PlanTexts.h"

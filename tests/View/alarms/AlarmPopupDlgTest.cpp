@@ -4,7 +4,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 
-#include "View/alarms/AlarmPopupRows.h"
+#include "core/AlarmPopupRows.h"
 #include "View/alarms/CDeviceAlarmPopupDlg.h"
 #include "platform/Clock.h"
 #include "tests/View/alarms/AlarmPopupPlanFixture.h"

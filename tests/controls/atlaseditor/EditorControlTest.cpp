@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
-#include "controls/atlaseditor/emap/XMLMapParser.h"
-#include "controls/atlaseditor/emap/XMLMapItem.h"
+#include "controls/emap/XMLMapParser.h"
+#include "controls/emap/XMLMapItem.h"
 #include "controls/atlaseditor/model/NodeIcons.h"
 #include "platform/Folders.h"
 #include "platform/com/ComRegistry.h"

@@ -12,8 +12,8 @@
 #include "controls/atlaseditor/dialogs/CMapInfoDlg.h"
 #include "controls/atlaseditor/dialogs/CPicEditDlg.h"
 #include "controls/atlaseditor/dialogs/ItemPropertyDialogs.h"
-#include "controls/atlaseditor/emap/XMLMapItem.h"
-#include "controls/atlaseditor/emap/XMLMapParser.h"
+#include "controls/emap/XMLMapItem.h"
+#include "controls/emap/XMLMapParser.h"
 #include "controls/atlaseditor/model/NodeIcons.h"
 #include "tests/controls/atlaseditor/EditorFixture.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "controls/atlaseditor/dialogs/IPictureLibraryHost.h"
-#include "controls/atlaseditor/emap/XMLMapParser.h"
+#include "controls/emap/XMLMapParser.h"
 #include "controls/atlaseditor/model/EditorTexts.h"
 #include "tests/support/SkinShots.h"
 #include "tests/support/TestEnvironment.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "controls/atlaseditor/emap/XMLMapItem.h"
+#include "controls/emap/XMLMapItem.h"
 #include "controls/atlaseditor/model/CMapDataAdapter.h"
 #include "controls/atlaseditor/model/EditorSave.h"
 #include "tests/controls/atlaseditor/model/ModelTestData.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/atlaseditor/emap/XMLMapItem.h"
+#include "controls/emap/XMLMapItem.h"
 #include "controls/atlaseditor/model/CMapDataAdapter.h"
 #include "controls/atlaseditor/model/EditorTexts.h"
 #include "tests/controls/atlaseditor/model/ModelTestData.h"

@@ -1,0 +1,130 @@
+#include "controls/emap/CPicFileDownload.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "platform/FileIo.h"
+
+namespace tavix::emap {
+
+namespace {
+
+std::string TemporaryPathFor(const std::string& localPath) {
+  static std::atomic<uint32_t> counter{0};
+  return localPath + ".part-" + std::to_string(getpid()) + "-" +
+         std::to_string(counter.fetch_add(1, std::memory_order_relaxed) + 1);
+}
+
+}  // namespace
+
+CPicFileDownload::CPicFileDownload(int waitMs, int connectWaitMs)
+    : waitMs_(waitMs < 0 ? 0 : waitMs), processor_(1, this, true, connectWaitMs) {}
+
+CPicFileDownload::~CPicFileDownload() {
+  processor_.Stop();
+  std::lock_guard<std::mutex> guard(lock_);
+  DiscardLocked();
+}
+
+std::string CPicFileDownload::TemporaryPath() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return temporaryPath_;
+}
+
+void CPicFileDownload::DiscardLocked() {
+  if (file_ >= 0) close(file_);
+  file_ = -1;
+  if (!temporaryPath_.empty()) unlink(temporaryPath_.c_str());
+  temporaryPath_.clear();
+}
+
+void CPicFileDownload::SettleLocked(State state, int result) {
+  state_ = state;
+  result_ = result;
+  if (done_) done_->Set();
+}
+
+int CPicFileDownload::Download(const std::string& url, const std::string& localPath) {
+  if (stopped_) return kDownloadNotStarted;
+  const std::string temporary = TemporaryPathFor(localPath);
+  const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (file < 0) return kDownloadFailed;
+  if (!done_) {
+    done_ = std::make_unique<platform::CEvent>(false, false);
+  } else {
+    done_->Reset();
+  }
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    file_ = file;
+    localPath_ = localPath;
+    temporaryPath_ = temporary;
+    result_ = kDownloadFailed;
+    state_ = State::Waiting;
+  }
+  if (processor_.Download(url) < 0) {
+    std::lock_guard<std::mutex> guard(lock_);
+    DiscardLocked();
+    state_ = State::Idle;
+    return kDownloadNotStarted;
+  }
+  if (!done_->Wait(waitMs_)) {
+    // The worker is stopped before the file is touched, so the two never meet in it.
+    processor_.Stop();
+    stopped_ = true;
+    std::lock_guard<std::mutex> guard(lock_);
+    DiscardLocked();
+    state_ = State::Idle;
+    return kDownloadTimedOut;
+  }
+  std::lock_guard<std::mutex> guard(lock_);
+  int result = result_;
+  if (state_ == State::Finished) {
+    if (rename(temporaryPath_.c_str(), localPath_.c_str()) == 0) {
+      temporaryPath_.clear();
+    } else {
+      result = kDownloadFailed;
+    }
+  }
+  DiscardLocked();
+  state_ = State::Idle;
+  return result;
+}
+
+int CPicFileDownload::onFileData(int32_t, int, const char* data, int length, int) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (state_ != State::Waiting || file_ < 0 || length <= 0) return 0;
+  if (!platform::WriteAll(file_, data, static_cast<size_t>(length))) {
+    DiscardLocked();
+    SettleLocked(State::Failed, kDownloadFailed);
+  }
+  return 0;
+}
+
+int CPicFileDownload::onFileFinished(int32_t, int) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (state_ != State::Waiting) return 0;
+  const bool closed = file_ < 0 || close(file_) == 0;
+  file_ = -1;
+  if (!closed) {
+    DiscardLocked();
+    SettleLocked(State::Failed, kDownloadFailed);
+    return 0;
+  }
+  SettleLocked(State::Finished, kDownloadOk);
+  return 0;
+}
+
+int CPicFileDownload::onFileFailed(int32_t, int, int) {
+  std::lock_guard<std::mutex> guard(lock_);
+  // A notice after the outcome (the server closing the link afterwards) changes nothing.
+  if (state_ != State::Waiting) return 0;
+  DiscardLocked();
+  SettleLocked(State::Failed, kDownloadFailed);
+  return 0;
+}
+
+}  // namespace tavix::emap

@@ -1,0 +1,392 @@
+// The picture transfer against the loopback picture server: the request text on the wire,
+// one kept connection, upload framing around the inline limit, URL refusals, and the
+// blocking download's temporary file that replaces the picture only on success.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "controls/emap/CPicFileDownload.h"
+#include "controls/emap/PicTransfer.h"
+#include "net/NetDiagnostics.h"
+#include "tests/support/PictureServer.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace tavix::emap {
+namespace {
+
+namespace fs = std::filesystem;
+using test::PictureServer;
+
+struct FileEvent {
+  std::string kind;  // "data", "finished", "failed"
+  int sequence = 0;
+  int reason = 0;
+  std::string data;
+  bool operator==(const FileEvent&) const = default;
+};
+
+class FileRecorder : public IHTTPFileListener {
+ public:
+  int onFileData(int32_t user, int sequence, const char* data, int length, int) override {
+    EXPECT_EQ(user, 5);
+    Add({"data", sequence, 0, std::string(data, static_cast<size_t>(length))});
+    return 0;
+  }
+  int onFileFinished(int32_t user, int sequence) override {
+    EXPECT_EQ(user, 5);
+    Add({"finished", sequence, 0, {}});
+    return 0;
+  }
+  int onFileFailed(int32_t user, int sequence, int reason) override {
+    EXPECT_EQ(user, 5);
+    Add({"failed", sequence, reason, {}});
+    return 0;
+  }
+  // Waits until an outcome of the sequence arrived (a guard against a hang).
+  bool WaitOutcome(int sequence) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] {
+      for (const FileEvent& e : events_) {
+        if (e.sequence == sequence && (e.kind == "finished" || e.kind == "failed")) return true;
+      }
+      return false;
+    });
+  }
+  // The body pieces of a sequence joined, and its outcome.
+  std::string Body(int sequence) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::string all;
+    for (const FileEvent& e : events_) {
+      if (e.kind == "data" && e.sequence == sequence) all += e.data;
+    }
+    return all;
+  }
+  std::vector<FileEvent> Outcomes() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::vector<FileEvent> out;
+    for (const FileEvent& e : events_) {
+      if (e.kind != "data") out.push_back(e);
+    }
+    return out;
+  }
+
+ private:
+  void Add(FileEvent e) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    events_.push_back(std::move(e));
+    changed_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<FileEvent> events_;
+};
+
+std::string Pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + i / 97) & 0xff);
+  return s;
+}
+
+// A port where nothing listens.
+uint16_t DeadPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+  socklen_t length = sizeof(addr);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class PicTransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    net::SetNetDiagnosticSink([](const std::string&) {});
+  }
+  void TearDown() override { net::SetNetDiagnosticSink(nullptr); }
+};
+
+TEST_F(PicTransferTest, TheFirstDownloadSendsExactlyFourLines) {
+  PictureServer server;
+  server.SetFile("/maps/a.jpg", "JPEGDATA");
+  FileRecorder recorder;
+  HTTPFileProcessor processor(5, &recorder, true);
+  const std::string url = server.Url("/maps/a.jpg");
+  ASSERT_EQ(processor.Download(url), 1);
+  ASSERT_TRUE(server.WaitForRequests(1));
+  EXPECT_EQ(server.Requests()[0].raw, "GET " + url + " HTTP/1.1\r\nContent-Length: 0\r\nCSeq: 1\r\n\r\n");
+  ASSERT_TRUE(recorder.WaitOutcome(1));
+  EXPECT_EQ(recorder.Body(1), "JPEGDATA");
+  EXPECT_EQ(recorder.Outcomes(), (std::vector<FileEvent>{{"finished", 1, 0, {}}}));
+}
+
+TEST_F(PicTransferTest, TheSecondRequestReusesTheConnectionAndAnotherServerIsRefused) {
+  PictureServer server;
+  PictureServer other;
+  server.SetFile("/a.jpg", "first");
+  server.SetFile("/b.jpg", Pattern(30000));
+  FileRecorder recorder;
+  HTTPFileProcessor processor(5, &recorder, true);
+  ASSERT_EQ(processor.Download(server.Url("/a.jpg")), 1);
+  ASSERT_EQ(processor.Download(server.Url("/b.jpg")), 2);
+  EXPECT_EQ(processor.Download(other.Url("/a.jpg")), kPicOtherServer);
+  EXPECT_EQ(processor.Download("http://127.0.0.1:" + std::to_string(server.Port() == 65535 ? 1 : server.Port() + 1) + "/a.jpg"),
+            kPicOtherServer);
+  ASSERT_TRUE(recorder.WaitOutcome(2));
+  EXPECT_EQ(server.Connections(), 1u);
+  EXPECT_EQ(other.Connections(), 0u);
+  EXPECT_EQ(recorder.Body(1), "first");
+  EXPECT_EQ(recorder.Body(2), Pattern(30000));
+  EXPECT_EQ(server.Requests()[1].cseq, "2");
+}
+
+TEST_F(PicTransferTest, UrlsOutsideTheFormAreRefusedWithoutAConnection) {
+  PictureServer server;
+  const std::string port = std::to_string(server.Port());
+  const std::vector<std::string> refused = {
+      "127.0.0.1:" + port + "/a.jpg",              // no "//"
+      "http://127.0.0.1/a.jpg",                    // no port
+      "http://127.0.0.1:" + port,                  // no "/" after the port
+      "http://127.0.0.1:/a.jpg",                   // empty port
+      "http://127.0.0.1:8o80/a.jpg",               // not a number
+      "http://127.0.0.1:65536/a.jpg",              // above 65535
+      "http://127.0.0.1:0/a.jpg",                  // no port 0
+      "http://127.0.0.1:00000000080/a.jpg",        // 11 digits
+      "http://localhost:" + port + "/a.jpg",       // not dotted IPv4
+      "http://127.000.000.0001:" + port + "/a",    // 17 characters
+      "http://127.1:" + port + "/a.jpg",           // short form
+      "http://127.0.0.1:" + port + "/" + std::string(240, 'a'),  // 256 characters or more
+  };
+  FileRecorder recorder;
+  HTTPFileProcessor processor(5, &recorder, true);
+  for (const std::string& url : refused) {
+    PicUrl parsed;
+    EXPECT_FALSE(ParsePicUrl(url, parsed)) << url;
+    EXPECT_EQ(processor.Download(url), kPicBadUrl) << url;
+    EXPECT_EQ(processor.Upload(url, "/nonexistent"), kPicBadUrl) << url;
+  }
+  EXPECT_EQ(server.Connections(), 0u);
+  PicUrl parsed;
+  ASSERT_TRUE(ParsePicUrl("http://127.0.0.1:" + port + "/" + std::string(230, 'a'), parsed));
+  EXPECT_EQ(parsed.host, "127.0.0.1");
+  EXPECT_EQ(parsed.port, server.Port());
+}
+
+TEST_F(PicTransferTest, AFailedConnectionAnswersMinusTwo) {
+  FileRecorder recorder;
+  HTTPFileProcessor processor(5, &recorder, true, 2000);
+  EXPECT_EQ(processor.Download("http://127.0.0.1:" + std::to_string(DeadPort()) + "/a.jpg"), kPicConnectFailed);
+  EXPECT_FALSE(processor.IsConnected());
+}
+
+TEST_F(PicTransferTest, UploadsArriveWholeOnBothSidesOfTheInlineLimit) {
+  PictureServer server;
+  FileRecorder recorder;
+  HTTPFileProcessor processor(5, &recorder, true);
+  const fs::path dir = test::MakeTempDir("upload");
+  int expectedSequence = 0;
+  for (size_t size : {size_t{0}, size_t{1}, size_t{8191}, size_t{8192}, size_t{8193}, size_t{300000}}) {
+    const std::string bytes = Pattern(size);
+    const fs::path file = dir / ("p" + std::to_string(size) + ".jpg");
+    ASSERT_TRUE(test::WriteFile(file, bytes));
+    const std::string path = "/up/" + std::to_string(size) + ".jpg";
+    const int sequence = processor.Upload(server.Url(path), file.string());
+    ASSERT_EQ(sequence, ++expectedSequence) << size;
+    ASSERT_TRUE(recorder.WaitOutcome(sequence)) << size;
+    const test::PictureRequest request = server.Requests().back();
+    EXPECT_EQ(request.head, "POST " + server.Url(path) + " HTTP/1.1\r\nContent-Length: " + std::to_string(size) +
+                                "\r\nCSeq: " + std::to_string(sequence) + "\r\n\r\n")
+        << size;
+    EXPECT_TRUE(request.body == bytes) << size;
+    EXPECT_TRUE(server.File(path) == bytes) << size;
+  }
+  EXPECT_EQ(server.Connections(), 1u);
+}
+
+TEST_F(PicTransferTest, UploadRefusesMissingUnreadableAndOversizedFiles) {
+  PictureServer server;
+  FileRecorder recorder;
+  HTTPFileProcessor processor(5, &recorder, true);
+  const fs::path dir = test::MakeTempDir("upload");
+  EXPECT_EQ(processor.Upload(server.Url("/x.jpg"), (dir / "missing.jpg").string()), kPicFileUnreadable);
+  EXPECT_EQ(processor.Upload(server.Url("/x.jpg"), dir.string()), kPicFileUnreadable);
+  // Larger than a Content-Length can say: a sparse file, never read.
+  const fs::path huge = dir / "huge.jpg";
+  const int fd = open(huge.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, off_t{3} << 30), 0);
+  close(fd);
+  EXPECT_EQ(processor.Upload(server.Url("/x.jpg"), huge.string()), kPicFileShort);
+  // Nothing was sent; the next request still gets number 1.
+  EXPECT_EQ(processor.Download(server.Url("/x.jpg")), 1);
+  ASSERT_TRUE(server.WaitForRequests(1));
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(PicTransferTest, AStatusOutsideTwoHundredsFailsWithReasonOneAfterItsBody) {
+  PictureServer server;
+  FileRecorder recorder;
+  HTTPFileProcessor processor(5, &recorder, true);
+  const int sequence = processor.Download(server.Url("/none.jpg"));
+  ASSERT_EQ(sequence, 1);
+  ASSERT_TRUE(recorder.WaitOutcome(1));
+  EXPECT_EQ(recorder.Body(1), "no such picture");
+  EXPECT_EQ(recorder.Outcomes(), (std::vector<FileEvent>{{"failed", 1, kPicFailStatus, {}}}));
+}
+
+TEST_F(PicTransferTest, AClosedConnectionIsReportedAndTheNextTransferConnectsAgain) {
+  PictureServer server;
+  server.SetFile("/a.jpg", "A");
+  server.SetCloseAfterResponse(true);
+  FileRecorder recorder;
+  HTTPFileProcessor processor(5, &recorder, true);
+  ASSERT_EQ(processor.Download(server.Url("/a.jpg")), 1);
+  ASSERT_TRUE(recorder.WaitOutcome(0));
+  EXPECT_EQ(recorder.Outcomes(), (std::vector<FileEvent>{{"finished", 1, 0, {}}, {"failed", 0, kPicFailClosed, {}}}));
+  EXPECT_FALSE(processor.IsConnected());
+  ASSERT_EQ(processor.Download(server.Url("/a.jpg")), 2);
+  ASSERT_TRUE(recorder.WaitOutcome(2));
+  EXPECT_EQ(recorder.Body(2), "A");
+  EXPECT_EQ(server.Connections(), 2u);
+}
+
+TEST_F(PicTransferTest, WithoutOwnThreadTheOwnerPolls) {
+  PictureServer server;
+  server.SetFile("/a.jpg", Pattern(70000));
+  server.SetSplitWrites(4093);
+  FileRecorder recorder;
+  HTTPFileProcessor processor(5, &recorder, false);
+  EXPECT_EQ(processor.Poll(), 1);  // not connected
+  ASSERT_EQ(processor.Download(server.Url("/a.jpg")), 1);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (recorder.Outcomes().empty() && std::chrono::steady_clock::now() < limit) processor.Poll();
+  EXPECT_FALSE(processor.IsRunning());
+  EXPECT_EQ(recorder.Outcomes(), (std::vector<FileEvent>{{"finished", 1, 0, {}}}));
+  EXPECT_TRUE(recorder.Body(1) == Pattern(70000));
+}
+
+TEST_F(PicTransferTest, RequestNumbersWrapFrom65535ToOne) {
+  PictureServer server;
+  FileRecorder recorder;
+  HTTPFileProcessor processor(5, &recorder, true);
+  processor.SetRequestCounter(65534);
+  EXPECT_EQ(processor.Download(server.Url("/a.jpg")), 65535);
+  EXPECT_EQ(processor.Download(server.Url("/a.jpg")), 1);
+  ASSERT_TRUE(server.WaitForRequests(2));
+  EXPECT_EQ(server.Requests()[0].cseq, "65535");
+  EXPECT_EQ(server.Requests()[1].cseq, "1");
+}
+
+// The blocking download.
+
+struct DownloadCase {
+  const char* name;
+  enum { Serve, NotFound, Stall, CloseAfter, Split, DeadServer, BadUrl } server;
+  int expected;
+};
+
+TEST_F(PicTransferTest, ADownloadReplacesThePictureOnlyWhenItArrivedWhole) {
+  const std::string picture = Pattern(100000);
+  const std::vector<DownloadCase> cases = {
+      {"served", DownloadCase::Serve, kDownloadOk},
+      {"in small pieces", DownloadCase::Split, kDownloadOk},
+      {"closed after the response", DownloadCase::CloseAfter, kDownloadOk},
+      {"404", DownloadCase::NotFound, kDownloadFailed},
+      {"stalled", DownloadCase::Stall, kDownloadTimedOut},
+      {"no server", DownloadCase::DeadServer, kDownloadNotStarted},
+      {"bad URL", DownloadCase::BadUrl, kDownloadNotStarted},
+  };
+  for (const DownloadCase& c : cases) {
+    for (bool older : {false, true}) {
+      PictureServer server;
+      server.SetFile("/maps/p.jpg", picture);
+      server.SetStall(c.server == DownloadCase::Stall);
+      server.SetCloseAfterResponse(c.server == DownloadCase::CloseAfter);
+      if (c.server == DownloadCase::Split) server.SetSplitWrites(7001);
+      std::string url = server.Url(c.server == DownloadCase::NotFound ? "/maps/none.jpg" : "/maps/p.jpg");
+      if (c.server == DownloadCase::DeadServer) url = "http://127.0.0.1:" + std::to_string(DeadPort()) + "/maps/p.jpg";
+      if (c.server == DownloadCase::BadUrl) url = "http://127.0.0.1/maps/p.jpg";
+      const fs::path dir = test::MakeTempDir("download");
+      const fs::path local = dir / "p.jpg";
+      if (older) {
+        ASSERT_TRUE(test::WriteFile(local, "older picture"));
+      }
+      int result = 0;
+      {
+        CPicFileDownload download(200, 2000);
+        result = download.Download(url, local.string());
+        EXPECT_TRUE(download.TemporaryPath().empty()) << c.name;
+      }
+      EXPECT_EQ(result, c.expected) << c.name << (older ? " over an older file" : "");
+      if (c.expected == kDownloadOk) {
+        EXPECT_TRUE(test::ReadFile(local) == picture) << c.name;
+        EXPECT_EQ(Entries(dir), std::vector<std::string>{"p.jpg"}) << c.name;
+      } else if (older) {
+        EXPECT_EQ(test::ReadFile(local), "older picture") << c.name;
+        EXPECT_EQ(Entries(dir), std::vector<std::string>{"p.jpg"}) << c.name;
+      } else {
+        EXPECT_TRUE(Entries(dir).empty()) << c.name;
+      }
+    }
+  }
+}
+
+TEST_F(PicTransferTest, AfterATimeOutTheObjectStartsNoFurtherDownload) {
+  PictureServer server;
+  server.SetFile("/a.jpg", "A");
+  server.SetStall(true);
+  const fs::path dir = test::MakeTempDir("download");
+  CPicFileDownload download(100, 2000);
+  EXPECT_EQ(download.Download(server.Url("/a.jpg"), (dir / "a.jpg").string()), kDownloadTimedOut);
+  server.SetStall(false);
+  EXPECT_EQ(download.Download(server.Url("/a.jpg"), (dir / "a.jpg").string()), kDownloadNotStarted);
+  EXPECT_TRUE(Entries(dir).empty());
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(PicTransferTest, OneObjectDownloadsTwiceOverOneConnection) {
+  PictureServer server;
+  server.SetFile("/a.jpg", "first picture");
+  server.SetFile("/b.jpg", "second picture");
+  const fs::path dir = test::MakeTempDir("download");
+  CPicFileDownload download(5000, 2000);
+  EXPECT_EQ(download.Download(server.Url("/a.jpg"), (dir / "a.jpg").string()), kDownloadOk);
+  EXPECT_EQ(download.Download(server.Url("/b.jpg"), (dir / "b.jpg").string()), kDownloadOk);
+  EXPECT_EQ(test::ReadFile(dir / "a.jpg"), "first picture");
+  EXPECT_EQ(test::ReadFile(dir / "b.jpg"), "second picture");
+  EXPECT_EQ(server.Connections(), 1u);
+  ASSERT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(server.Requests()[1].cseq, "2");
+}
+
+TEST_F(PicTransferTest, ALocalFileThatCannotBeMadeAnswersMinusOneWithoutARequest) {
+  PictureServer server;
+  server.SetFile("/a.jpg", "A");
+  CPicFileDownload download(5000, 2000);
+  const fs::path dir = test::MakeTempDir("download");
+  EXPECT_EQ(download.Download(server.Url("/a.jpg"), (dir / "no" / "such" / "a.jpg").string()), kDownloadFailed);
+  EXPECT_EQ(server.Requests().size(), 0u);
+  // A folder in the way: the picture cannot replace it; nothing is left behind.
+  fs::create_directory(dir / "taken.jpg");
+  EXPECT_EQ(download.Download(server.Url("/a.jpg"), (dir / "taken.jpg").string()), kDownloadFailed);
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"taken.jpg"});
+}
+
+}  // namespace
+}  // namespace tavix::emap
