@@ -84,8 +84,8 @@ CAlarmConfigDlg::CAlarmConfigDlg(IAlarmConfigCore& core, IAlarmOutputRules& outp
   tabs->setGeometry(12, 34, w - 24, tabs->sizeHint().height());
   const int top = tabs->geometry().bottom() + 1;
   const int bottom = h - 44;
-  for (CAlarmPage* page : {static_cast<CAlarmPage*>(global_), static_cast<CAlarmPage*>(enable_),
-                           static_cast<CAlarmPage*>(link_), static_cast<CAlarmPage*>(output_)}) {
+  for (ui::CTemplatePage* page : {static_cast<ui::CTemplatePage*>(global_), static_cast<ui::CTemplatePage*>(enable_),
+                                  static_cast<ui::CTemplatePage*>(link_), static_cast<ui::CTemplatePage*>(output_)}) {
     page->move(12, top);
     page->FitTo(QSize(w - 24, bottom - top));
     page->setAutoFillBackground(false);

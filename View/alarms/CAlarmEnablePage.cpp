@@ -55,7 +55,7 @@ ui::DialogTemplate EnableTemplate() {
 
 CAlarmEnableSubPage::CAlarmEnableSubPage(QWidget* parent, const std::array<std::pair<int, int>, 5>& columns,
                                          int rowHeight)
-    : CAlarmPage(ui::DialogTemplate{}, parent), columns_(columns), rowHeight_(std::max(1, rowHeight)) {
+    : ui::CTemplatePage(ui::DialogTemplate{}, parent), columns_(columns), rowHeight_(std::max(1, rowHeight)) {
   setObjectName(QStringLiteral("CAlarmEnableSubPage"));
   setProperty("tavixTemplateId", kTemplateId);
   for (auto& v : values_) v.assign(kArmRowsMax, 0);
@@ -191,7 +191,7 @@ void CAlarmEnableSubPage::OnBoxClicked(int column, int row) {
 // ---- the page ----
 
 CAlarmEnablePage::CAlarmEnablePage(IAlarmConfigCore& core, CClientConfig& config, QWidget* parent)
-    : CAlarmPage(EnableTemplate(), parent), core_(core), config_(config) {
+    : ui::CTemplatePage(EnableTemplate(), parent), core_(core), config_(config) {
   setObjectName(QStringLiteral("CAlarmEnablePage"));
   setProperty("tavixTemplateId", kTemplateId);
   BuildGrid();

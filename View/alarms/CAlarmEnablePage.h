@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "View/alarms/CAlarmPage.h"
 #include "config/CAlarmEnableConfig.h"
+#include "ui/kit/CTemplatePage.h"
 
 class QCheckBox;
 class QLabel;
@@ -43,7 +43,7 @@ class IAlarmEnableSubEventDeal {
 // The grid: one row of boxes per video channel and per alarm input (controls 2024 + i
 // labels, 3024/4024/5024 + i motion, lost and cover, 6024 + i inputs, 7024 + i their
 // labels). Rows are made when a device first needs them and only hidden afterwards.
-class CAlarmEnableSubPage : public CAlarmPage {
+class CAlarmEnableSubPage : public ui::CTemplatePage {
  public:
   static constexpr int kTemplateId = 210;
   static constexpr int kLabelBase = 2024, kMotionBase = 3024, kLostBase = 4024, kCoverBase = 5024;
@@ -81,7 +81,7 @@ class CAlarmEnableSubPage : public CAlarmPage {
   IAlarmEnableSubEventDeal* owner_ = nullptr;
 };
 
-class CAlarmEnablePage : public CAlarmPage, public IAlarmEnableSubEventDeal {
+class CAlarmEnablePage : public ui::CTemplatePage, public IAlarmEnableSubEventDeal {
  public:
   static constexpr int kTemplateId = 160;
   static constexpr int kMotionType = 1287, kLostType = 1288, kCoverType = 1289, kOuterType = 1290;

@@ -51,7 +51,7 @@ ui::DialogTemplate GlobalTemplate() {
 
 CAlarmGlobalPage::CAlarmGlobalPage(IAlarmConfigCore& core, IAlarmOutputRules& rules, CClientConfig& config,
                                    QWidget* parent)
-    : CAlarmPage(GlobalTemplate(), parent), core_(core), rules_(rules), config_(config) {
+    : ui::CTemplatePage(GlobalTemplate(), parent), core_(core), rules_(rules), config_(config) {
   setObjectName(QStringLiteral("CAlarmGlobalPage"));
   setProperty("tavixTemplateId", kTemplateId);
   const COLORREF focus = ParseColor(config_.Ctrl_FocusColor);

@@ -7,9 +7,9 @@
 #include <array>
 #include <string>
 
-#include "View/alarms/CAlarmPage.h"
 #include "config/CAlarmGlobalConfig.h"
 #include "ui/CCtrlColorChange.h"
+#include "ui/kit/CTemplatePage.h"
 
 namespace tavix {
 
@@ -17,7 +17,7 @@ class CClientConfig;
 class IAlarmConfigCore;
 class IAlarmOutputRules;
 
-class CAlarmGlobalPage : public CAlarmPage {
+class CAlarmGlobalPage : public ui::CTemplatePage {
  public:
   static constexpr int kTemplateId = 159;
   // One group per alarm type: the type code and its controls.

@@ -14,6 +14,7 @@
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/ParseText.h"
 #include "ui/kit/ReportListView.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix {
 namespace {
@@ -51,14 +52,11 @@ ui::DialogTemplate LinkTemplate() {
   c.push_back({L::kWindow, CtrlKind::ComboDropList, "", 382, 42, 60, 120, CtrlStyle::NoTranslate});
   c.push_back({L::kMonitor, CtrlKind::RadioButton, "Monitor", 128, 58, 50, 10, CtrlStyle::Hidden | CtrlStyle::GroupStart});
   c.push_back({L::kRecord, CtrlKind::RadioButton, "Record", 184, 58, 50, 10, CtrlStyle::Hidden});
-  c.push_back({0, CtrlKind::Static, "PresetPoint:", 128, 62, 54, 9, 0});
-  c.push_back({L::kPreset, CtrlKind::Edit, "", 184, 60, 40, 12, CtrlStyle::Number});
-  c.push_back({0, CtrlKind::Static, "StayTime(s):", 240, 62, 58, 9, 0});
-  c.push_back({L::kStay, CtrlKind::Edit, "20", 300, 60, 50, 12, CtrlStyle::Number});
-  c.push_back({L::kAdd, CtrlKind::PushButton, "Add", 128, 80, 50, 14, 0});
-  c.push_back({L::kModify, CtrlKind::PushButton, "Modify", 184, 80, 50, 14, CtrlStyle::Disabled});
-  c.push_back({L::kDelete, CtrlKind::PushButton, "Delete", 240, 80, 50, 14, 0});
-  c.push_back({L::kCancel, CtrlKind::PushButton, "Cancel", 296, 80, 50, 14, 0});
+  ui::AddRow(t, {128, 54, 184, 40, 9, 12, 2, CtrlStyle::Number}, 60, {0, "PresetPoint:", L::kPreset});
+  ui::AddRow(t, {240, 58, 300, 50, 9, 12, 2, CtrlStyle::Number}, 60, {0, "StayTime(s):", L::kStay, 0, "20"});
+  ui::AddButtons(t, {.x = 128, .y = 80},
+                 {{L::kAdd, "Add"}, {L::kModify, "Modify", CtrlStyle::Disabled}, {L::kDelete, "Delete"},
+                  {L::kCancel, "Cancel"}});
   c.push_back({0, CtrlKind::GroupBox, "Existed Action", 124, 100, 352, 186, 0});
   c.push_back({L::kList, CtrlKind::ReportList, "", 128, 112, 344, 168, 0});
   return t;
@@ -69,7 +67,7 @@ std::string TrText(const std::string& english) { return Tr(english); }
 }  // namespace
 
 CAlarmLinkPage::CAlarmLinkPage(IAlarmConfigCore& core, CClientConfig& config, QWidget* parent)
-    : CAlarmPage(LinkTemplate(), parent), core_(core), config_(config) {
+    : ui::CTemplatePage(LinkTemplate(), parent), core_(core), config_(config) {
   setObjectName(QStringLiteral("CAlarmLinkPage"));
   setProperty("tavixTemplateId", kTemplateId);
   icons_.Load(config_.ProgramDir);
@@ -116,7 +114,7 @@ ui::ReportListView* CAlarmLinkPage::List() const { return Item<ui::ReportListVie
 void CAlarmLinkPage::Message(const std::string& text) const { ShowMessage(text, platform::MB_ICONINFORMATION); }
 
 void CAlarmLinkPage::showEvent(QShowEvent* event) {
-  CAlarmPage::showEvent(event);
+  ui::CTemplatePage::showEvent(event);
   if (!event->spontaneous()) RefreshTree();
 }
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "View/alarms/AlarmTreeIcons.h"
-#include "View/alarms/CAlarmPage.h"
 #include "config/CAlarmLinkConfig.h"
 #include "ui/CCtrlColorChange.h"
+#include "ui/kit/CTemplatePage.h"
 
 class QTreeWidgetItem;
 
@@ -22,7 +22,7 @@ namespace ui {
 class ReportListView;
 }
 
-class CAlarmLinkPage : public CAlarmPage {
+class CAlarmLinkPage : public ui::CTemplatePage {
  public:
   static constexpr int kTemplateId = 151;
   static constexpr int kTree = 1151;

@@ -49,7 +49,7 @@ ui::DialogTemplate OutputTemplate() {
 }  // namespace
 
 CAlarmOutputDlg::CAlarmOutputDlg(IAlarmConfigCore& core, CClientConfig& config, QWidget* parent, IAlarmConfigHost* host)
-    : CAlarmPage(OutputTemplate(), parent), core_(core), config_(config), host_(host) {
+    : ui::CTemplatePage(OutputTemplate(), parent), core_(core), config_(config), host_(host) {
   setObjectName(QStringLiteral("CAlarmOutputDlg"));
   setProperty("tavixTemplateId", kTemplateId);
   if (ui::ReportListView* list = List()) {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/alarms/AlarmConfigRules.h"
-#include "View/alarms/CAlarmPage.h"
 #include "core/alarms/CAlarmInfoOutput.h"
+#include "ui/kit/CTemplatePage.h"
 
 class QTreeWidgetItem;
 
@@ -20,7 +20,7 @@ namespace ui {
 class ReportListView;
 }
 
-class CAlarmOutputDlg : public CAlarmPage {
+class CAlarmOutputDlg : public ui::CTemplatePage {
  public:
   static constexpr int kTemplateId = 269;
   static constexpr int kTree = 1009;

@@ -24,6 +24,7 @@
 #include "ui/CSupperEdit.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/kit/ReportListView.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix {
 namespace {
@@ -44,12 +45,17 @@ constexpr std::array<const char*, 7> kDayTexts = {"Sunday",   "Monday", "Tuesday
                                                   "Thursday", "Friday", "Saturday"};
 
 // Period rows of the time setting group.
-constexpr int kRowLabelX = 140;
-constexpr int kRowTop = 58;
-constexpr int kRowStep = 15;
-constexpr int kFieldCx = 18;
-constexpr int kFieldCy = 12;
-constexpr std::array<int, 4> kFieldX = {154, 178, 208, 232};
+constexpr ui::PeriodRows kPeriodRows{.labelX = 140,
+                                     .labelCx = 12,
+                                     .top = 58,
+                                     .step = 15,
+                                     .fieldX = {154, 178, 208, 232},
+                                     .fieldCx = 18,
+                                     .fieldCy = 12,
+                                     .headingY = 48,
+                                     .headingCx = 44,
+                                     .dashDx = 5,
+                                     .dashCx = 4};
 
 constexpr std::array<ui::ReportListView::Column, 6> kColumns = {{{"Serial", 40},
                                              {"Device Name", 120},
@@ -68,22 +74,13 @@ ui::DialogTemplate PlanTemplate() {
   c.push_back({C::kSourceTree, CtrlKind::Tree, "", 12, 32, 108, 208, 0});
   c.push_back({0, CtrlKind::Static, "Type:", 12, 248, 24, 8, 0});
   c.push_back({C::kTypeList, CtrlKind::ComboDropList, "", 36, 246, 84, 80, CtrlStyle::NoTranslate});
-  c.push_back({C::kOk, CtrlKind::PushButton, "OK", 12, 270, 52, 14, 0});
-  c.push_back({C::kCancel, CtrlKind::PushButton, "Cancel", 68, 270, 52, 14, 0});
+  ui::AddButtons(t, {.x = 12, .y = 270, .cx = 52}, {{C::kOk, "OK"}, {C::kCancel, "Cancel"}});
 
   c.push_back({0, CtrlKind::GroupBox, "Time Setting", 132, 20, 302, 146, 0});
-  for (int d = 0; d < 7; ++d) {
-    c.push_back({C::kFirstDay + d, CtrlKind::PushButton, kDayTexts[static_cast<size_t>(d)], 138 + d * 42, 30, 40, 13, 0});
-  }
-  c.push_back({0, CtrlKind::Static, "Begin Time", kFieldX[0], 48, 44, 8, 0});
-  c.push_back({0, CtrlKind::Static, "End Time", kFieldX[2], 48, 44, 8, 0});
-  for (int row = 0; row < 6; ++row) {
-    const int y = kRowTop + row * kRowStep;
-    c.push_back({0, CtrlKind::Static, std::to_string(row + 1), kRowLabelX, y + 2, 12, 8, CtrlStyle::NoTranslate});
-    c.push_back({0, CtrlKind::Static, ":", kFieldX[0] + kFieldCx + 2, y + 2, 4, 8, CtrlStyle::NoTranslate});
-    c.push_back({0, CtrlKind::Static, "-", kFieldX[1] + kFieldCx + 5, y + 2, 4, 8, CtrlStyle::NoTranslate});
-    c.push_back({0, CtrlKind::Static, ":", kFieldX[2] + kFieldCx + 2, y + 2, 4, 8, CtrlStyle::NoTranslate});
-  }
+  std::vector<ui::Button> days;
+  for (int d = 0; d < 7; ++d) days.emplace_back(C::kFirstDay + d, kDayTexts[static_cast<size_t>(d)]);
+  ui::AddButtons(t, {.x = 138, .y = 30, .cx = 40, .cy = 13, .pitch = 42}, days);
+  ui::AddPeriodRows(t, kPeriodRows);
   c.push_back({C::kApplyTemplate, CtrlKind::PushButton, "<-", 258, 78, 28, 14, 0});
   c.push_back({C::kApplyTemplateToWeek, CtrlKind::PushButton, "<-All", 258, 96, 28, 14, 0});
   c.push_back({C::kTemplateTree, CtrlKind::Tree, "", 292, 48, 136, 96, 0});
@@ -94,14 +91,11 @@ ui::DialogTemplate PlanTemplate() {
   c.push_back({C::kLinkDevice, CtrlKind::ComboDropList, "", 170, 182, 100, 120, CtrlStyle::NoTranslate});
   c.push_back({0, CtrlKind::Static, "Channel:", 276, 184, 32, 8, 0});
   c.push_back({C::kLinkCamera, CtrlKind::ComboDropList, "", 310, 182, 118, 120, CtrlStyle::NoTranslate});
-  c.push_back({0, CtrlKind::Static, "PresetPoint:", 138, 200, 46, 8, 0});
-  c.push_back({C::kPreset, CtrlKind::Edit, "", 186, 198, 36, 12, CtrlStyle::Number});
-  c.push_back({0, CtrlKind::Static, "StayTime(s):", 230, 200, 48, 8, 0});
-  c.push_back({C::kStay, CtrlKind::Edit, "20", 280, 198, 36, 12, CtrlStyle::Number});
-  c.push_back({C::kAdd, CtrlKind::PushButton, "Add", 138, 214, 46, 13, 0});
-  c.push_back({C::kModify, CtrlKind::PushButton, "Modify", 188, 214, 46, 13, CtrlStyle::Disabled});
-  c.push_back({C::kDelete, CtrlKind::PushButton, "Delete", 238, 214, 46, 13, 0});
-  c.push_back({C::kResetEditors, CtrlKind::PushButton, "Cancel", 288, 214, 46, 13, 0});
+  ui::AddRow(t, {138, 46, 186, 36, 8, 12, 2, CtrlStyle::Number}, 198, {0, "PresetPoint:", C::kPreset});
+  ui::AddRow(t, {230, 48, 280, 36, 8, 12, 2, CtrlStyle::Number}, 198, {0, "StayTime(s):", C::kStay, 0, "20"});
+  ui::AddButtons(t, {.x = 138, .y = 214, .cx = 46, .cy = 13, .pitch = 50},
+                 {{C::kAdd, "Add"}, {C::kModify, "Modify", CtrlStyle::Disabled}, {C::kDelete, "Delete"},
+                  {C::kResetEditors, "Cancel"}});
   c.push_back({C::kList, CtrlKind::ReportList, "", 138, 231, 290, 48, 0});
   return t;
 }
@@ -138,7 +132,7 @@ CAlarmPlanDlg::CAlarmPlanDlg(IAlarmPopupCore& core, CClientConfig& config, QWidg
   const COLORREF focus = ParseColor(config.Ctrl_FocusColor);
   const COLORREF normal = ParseColor(config.Ctrl_NormalColor);
   const COLORREF readOnly = ParseColor(config.Ctrl_ReadOnlyColor);
-  periods_.Create(this, *this, base, {kFieldX, kRowTop, kRowStep, kFieldCx, kFieldCy}, kPeriodIds, config, nullptr, {});
+  periods_.Create(this, *this, base, kPeriodRows, kPeriodIds, config, nullptr, {});
   SetCtrlColor(this, kPreset, focus, normal, readOnly);
   SetCtrlColor(this, kStay, focus, normal, readOnly);
   LimitText(kPreset, 3);

@@ -1,7 +1,6 @@
 #include "View/schedules/CSchemeTaskDlg.h"
 
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QTreeWidget>
 #include <algorithm>
@@ -53,9 +52,7 @@ void PrepareList(ui::ReportListView* list) {
 }  // namespace
 
 CSchemePage::CSchemePage(const ui::DialogTemplate& dialogTemplate, QWidget* parent)
-    : ui::CTemplateDialog(dialogTemplate, parent) {
-  setWindowFlags(Qt::Widget);
-}
+    : ui::CTemplatePage(dialogTemplate, parent) {}
 
 CSchemePage::~CSchemePage() = default;
 
@@ -70,18 +67,10 @@ void CSchemePage::Anchor(int leftGroup, int leftList, const int (&buttons)[3], i
 }
 
 void CSchemePage::resizeEvent(QResizeEvent* event) {
-  ui::CTemplateDialog::resizeEvent(event);
+  ui::CTemplatePage::resizeEvent(event);
   if (layout_.baseWidth > 0) {
     ApplyResizeLayout(this, layout_.baseWidth, layout_.baseHeight, width(), height(), layout_.items);
   }
-}
-
-void CSchemePage::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  ui::CTemplateDialog::keyPressEvent(event);
 }
 
 int CSchemePage::Message(const std::string& text) {

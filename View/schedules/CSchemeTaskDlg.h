@@ -14,7 +14,7 @@
 #include "View/schedules/CTaskEditDlg.h"
 #include "config/RecordsScheme.h"
 #include "ui/CWndResizeInfo.h"
-#include "ui/kit/CTemplateDialog.h"
+#include "ui/kit/CTemplatePage.h"
 
 class QListWidget;
 
@@ -31,8 +31,8 @@ class ReportListView;
 using SchemeNoticeSink = std::function<void(const std::string& title, const std::string& text)>;
 
 // A page's resizing: the controls recorded at their template places, moved by their
-// anchors on every size change; Enter and Escape end nothing.
-class CSchemePage : public ui::CTemplateDialog {
+// anchors on every size change.
+class CSchemePage : public ui::CTemplatePage {
  public:
   CSchemePage(const ui::DialogTemplate& dialogTemplate, QWidget* parent);
   ~CSchemePage() override;
@@ -41,7 +41,6 @@ class CSchemePage : public ui::CTemplateDialog {
   // Name column: top, bottom, left; buttons: bottom, left; right group and list: all four.
   void Anchor(int leftGroup, int leftList, const int (&buttons)[3], int rightGroup, int rightList);
   void resizeEvent(QResizeEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   int Message(const std::string& text);
 
  private:

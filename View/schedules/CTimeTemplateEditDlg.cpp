@@ -12,6 +12,7 @@
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/ParseText.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix {
 namespace {
@@ -20,13 +21,19 @@ using C = CTimeTemplateEditDlg;
 using ui::CtrlKind;
 using ui::CtrlStyle;
 
-// Period rows: the row label, then begin hour : minute - end hour : minute.
-constexpr int kRowLabelX = 128;
-constexpr int kRowTop = 44;
-constexpr int kRowStep = 16;
-constexpr int kFieldCx = 18;
 constexpr int kFieldCy = 12;
-constexpr std::array<int, 4> kFieldX = {142, 166, 198, 222};
+// Period rows: the row label, then begin hour : minute - end hour : minute.
+constexpr ui::PeriodRows kPeriodRows{.labelX = 128,
+                                     .labelCx = 10,
+                                     .top = 44,
+                                     .step = 16,
+                                     .fieldX = {142, 166, 198, 222},
+                                     .fieldCx = 18,
+                                     .fieldCy = kFieldCy,
+                                     .headingY = 34,
+                                     .headingCx = 50,
+                                     .dashDx = 6,
+                                     .dashCx = 6};
 
 ui::DialogTemplate EditorTemplate() {
   ui::DialogTemplate t;
@@ -38,20 +45,9 @@ ui::DialogTemplate EditorTemplate() {
   c.push_back({C::kTree, CtrlKind::Tree, "", 13, 16, 100, 166, 0});
   c.push_back({0, CtrlKind::Static, "Title:", 128, 12, 34, 8, 0});
   c.push_back({0, CtrlKind::GroupBox, "", 124, 28, 168, 114, 0});
-  c.push_back({0, CtrlKind::Static, "Begin Time", kFieldX[0], 34, 50, 8, 0});
-  c.push_back({0, CtrlKind::Static, "End Time", kFieldX[2], 34, 50, 8, 0});
-  for (int row = 0; row < 6; ++row) {
-    const int y = kRowTop + row * kRowStep;
-    c.push_back({0, CtrlKind::Static, std::to_string(row + 1), kRowLabelX, y + 2, 10, 8, CtrlStyle::NoTranslate});
-    c.push_back({0, CtrlKind::Static, ":", kFieldX[0] + kFieldCx + 2, y + 2, 4, 8, CtrlStyle::NoTranslate});
-    c.push_back({0, CtrlKind::Static, "-", kFieldX[1] + kFieldCx + 6, y + 2, 6, 8, CtrlStyle::NoTranslate});
-    c.push_back({0, CtrlKind::Static, ":", kFieldX[2] + kFieldCx + 2, y + 2, 4, 8, CtrlStyle::NoTranslate});
-  }
-  c.push_back({C::kAdd, CtrlKind::PushButton, "Add", 128, 150, 50, 14, 0});
-  c.push_back({C::kModify, CtrlKind::PushButton, "Modify", 184, 150, 50, 14, 0});
-  c.push_back({C::kDelete, CtrlKind::PushButton, "Delete", 240, 150, 50, 14, 0});
-  c.push_back({C::kOk, CtrlKind::DefPushButton, "OK", 184, 174, 50, 14, 0});
-  c.push_back({C::kCancel, CtrlKind::PushButton, "Cancel", 240, 174, 50, 14, 0});
+  ui::AddPeriodRows(t, kPeriodRows);
+  ui::AddButtons(t, {.x = 128, .y = 150}, {{C::kAdd, "Add"}, {C::kModify, "Modify"}, {C::kDelete, "Delete"}});
+  ui::AddButtons(t, {.x = 184, .y = 174}, {{C::kOk, "OK", 0, CtrlKind::DefPushButton}, {C::kCancel, "Cancel"}});
   return t;
 }
 
@@ -72,10 +68,9 @@ CTimeTemplateEditDlg::CTimeTemplateEditDlg(CRecordScheme& store, CClientConfig& 
   title_->setMaxLength(kMaxTitleChars);
   QObject::connect(title_, &QLineEdit::textEdited, this, [this] { OnTitleEdited(); });
 
-  periods_.Create(this, *this, base, {{kFieldX[0], kFieldX[1], kFieldX[2], kFieldX[3]}, kRowTop, kRowStep, kFieldCx, kFieldCy},
-                  kPeriodIds, config, title_, [this] {
-                    if (quiet_ == 0) editor_.MarkModified();
-                  });
+  periods_.Create(this, *this, base, kPeriodRows, kPeriodIds, config, title_, [this] {
+    if (quiet_ == 0) editor_.MarkModified();
+  });
   if (QTreeWidget* tree = Tree()) {
     tree->setRootIsDecorated(false);
     QObject::connect(tree, &QTreeWidget::currentItemChanged, this, [this] {

@@ -24,8 +24,8 @@ int Clamped(int field, int value) { return field % 2 == 0 ? ClampHour(value) : C
 
 }  // namespace
 
-void PeriodFields::Create(QWidget* dialog, CCtrlColorChange& colours, const ui::DluBase& base, const Layout& layout,
-                          const Ids& ids, const CClientConfig& config, QWidget* previous,
+void PeriodFields::Create(QWidget* dialog, CCtrlColorChange& colours, const ui::DluBase& base,
+                          const ui::PeriodRows& layout, const Ids& ids, const CClientConfig& config, QWidget* previous,
                           std::function<void()> edited) {
   edited_ = std::move(edited);
   const COLORREF focus = ParseColor(config.Ctrl_FocusColor);
@@ -34,8 +34,8 @@ void PeriodFields::Create(QWidget* dialog, CCtrlColorChange& colours, const ui::
   for (int period = 0; period < kRecordDayPeriods; ++period) {
     for (int field = 0; field < 4; ++field) {
       auto* edit = new CSupperEdit(dialog);
-      edit->setGeometry(ui::DluToPixels(base, layout.x[static_cast<size_t>(field)], layout.top + period * layout.step,
-                                        layout.cx, layout.cy));
+      const int x = layout.fieldX[static_cast<size_t>(field)];
+      edit->setGeometry(ui::DluToPixels(base, x, layout.top + period * layout.step, layout.fieldCx, layout.fieldCy));
       edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       const int id = ids[static_cast<size_t>(period)][static_cast<size_t>(field)];
       ui::CDialogControls::TagControl(edit, id);

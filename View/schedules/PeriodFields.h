@@ -7,6 +7,7 @@
 
 #include "core/schedules/RecordPlanRecords.h"
 #include "ui/kit/DialogTemplate.h"
+#include "ui/kit/TemplateRows.h"
 
 class QWidget;
 
@@ -19,20 +20,12 @@ class CSupperEdit;
 class PeriodFields {
  public:
   using Ids = std::array<std::array<int, 4>, kRecordDayPeriods>;
-  // Where the fields stand, in dialog units: the x of each of the four columns, the top of
-  // the first row, the row step and the field size.
-  struct Layout {
-    std::array<int, 4> x{};
-    int top = 0;
-    int step = 0;
-    int cx = 0;
-    int cy = 0;
-  };
 
-  // Makes the fields as children of the dialog, tagged with the ids, in the configured
-  // colours, in tab order after previous (when given). edited runs after the operator typed
-  // into a field (the field already clamped), not while Load fills them.
-  void Create(QWidget* dialog, CCtrlColorChange& colours, const ui::DluBase& base, const Layout& layout,
+  // Makes the fields as children of the dialog where the period rows place them (their
+  // fieldX, top, step and field size), tagged with the ids, in the configured colours, in
+  // tab order after previous (when given). edited runs after the operator typed into a
+  // field (the field already clamped), not while Load fills them.
+  void Create(QWidget* dialog, CCtrlColorChange& colours, const ui::DluBase& base, const ui::PeriodRows& layout,
               const Ids& ids, const CClientConfig& config, QWidget* previous, std::function<void()> edited);
   void Load(const RecordDayPeriods& periods);
   // The values shown, each clamped (no number reads as 0).

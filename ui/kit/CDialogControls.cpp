@@ -131,6 +131,7 @@ CDialogControls::~CDialogControls() {
   // Controls may outlive this object by a moment (a dialog deletes its children after
   // its bases are gone): they must not call the handler any more.
   notifier_->handler = nullptr;
+  notifier_->changed = nullptr;
 }
 
 int CDialogControls::CreateControls(const std::vector<ControlSpec>& controls) {
@@ -298,25 +299,53 @@ void CDialogControls::Connect(QWidget* widget, int id) {
     CommandHandler handler = notifier->handler;
     handler(id, code);
   };
+  // The operator changed the control (the callers pass only the user's signals, or check
+  // quiet for signals the program's changes send too).
+  auto changed = [weak, id](bool checkQuiet) {
+    std::shared_ptr<Notifier> notifier = weak.lock();
+    if (!notifier || !notifier->changed) return;
+    if (checkQuiet && notifier->quiet > 0) return;
+    ChangeHandler handler = notifier->changed;
+    handler(id);
+  };
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-    QObject::connect(button, &QAbstractButton::clicked, button, [notify] { notify(kClicked, false); });
+    QObject::connect(button, &QAbstractButton::clicked, button, [notify, changed, button] {
+      if (button->isCheckable()) changed(false);
+      notify(kClicked, false);
+    });
   } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-    QObject::connect(combo, &QComboBox::activated, combo, [notify] { notify(kSelChange, false); });
+    QObject::connect(combo, &QComboBox::activated, combo, [notify, changed] {
+      changed(false);
+      notify(kSelChange, false);
+    });
     if (combo->lineEdit()) {
-      QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [notify] { notify(kComboEditChange, false); });
+      QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [notify, changed] {
+        changed(false);
+        notify(kComboEditChange, false);
+      });
     }
   } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
-    QObject::connect(list, &QListWidget::currentRowChanged, list, [notify] { notify(kSelChange, true); });
+    QObject::connect(list, &QListWidget::currentRowChanged, list, [notify, changed] {
+      changed(true);
+      notify(kSelChange, true);
+    });
   } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
     QObject::connect(tabs, &QTabBar::currentChanged, tabs, [notify] { notify(kSelChange, true); });
   } else if (auto* lineEdit = qobject_cast<QLineEdit*>(widget)) {
+    // textEdited comes only from the operator; textChanged from the program's setText too.
+    QObject::connect(lineEdit, &QLineEdit::textEdited, lineEdit, [changed] { changed(false); });
     QObject::connect(lineEdit, &QLineEdit::textChanged, lineEdit, [notify] { notify(kEditChange, false); });
   } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
-    QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [notify] { notify(kEditChange, false); });
+    QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [notify, changed] {
+      changed(true);
+      notify(kEditChange, false);
+    });
   }
 }
 
 void CDialogControls::SetCommandHandler(CommandHandler handler) { notifier_->handler = std::move(handler); }
+
+void CDialogControls::SetUserChangeHandler(ChangeHandler handler) { notifier_->changed = std::move(handler); }
 
 QWidget* CDialogControls::GetDlgItem(int id) const { return FindControl(host_.data(), id); }
 

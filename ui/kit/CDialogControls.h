@@ -27,6 +27,7 @@ class CDialogControls {
   static constexpr int kComboEditChange = 5;    // the user edited an editable combo's text
   static constexpr int kEditChange = 0x300;     // an edit's text changed
   using CommandHandler = std::function<void(int id, int code)>;
+  using ChangeHandler = std::function<void(int id)>;
 
   explicit CDialogControls(QWidget* host);
   virtual ~CDialogControls();
@@ -42,6 +43,12 @@ class CDialogControls {
 
   // Receives the controls' notifications (id, code); replaces any earlier handler.
   void SetCommandHandler(CommandHandler handler);
+  // Receives the id of a control the operator changed, before its notification: an edit
+  // typed into, a check box, radio or other checkable button clicked, a combo or list entry
+  // picked. Not tabs or plain push buttons, nor what the program sets: through
+  // SetItemText, SetCurSel and CheckDlgButton, or on the widgets themselves (except a
+  // multi-line edit's text and a list's current row, which must go through the first two).
+  void SetUserChangeHandler(ChangeHandler handler);
 
   QWidget* GetDlgItem(int id) const;
   template <class T>
@@ -82,6 +89,7 @@ class CDialogControls {
  private:
   struct Notifier {
     CommandHandler handler;
+    ChangeHandler changed;
     int quiet = 0;  // > 0 while the program itself changes a selection
   };
   class QuietScope;

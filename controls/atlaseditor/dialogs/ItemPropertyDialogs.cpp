@@ -4,53 +4,60 @@
 #include <QLabel>
 
 #include "controls/atlaseditor/model/NodeIcons.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::atlaseditor {
 namespace {
 
-using ui::ControlSpec;
 using ui::CtrlKind;
 using ui::CtrlStyle;
 using ui::DialogTemplate;
+using ui::Row;
 
 constexpr int kLabelX = 7;
-constexpr int kLabelCx = 62;
 constexpr int kEditX = 72;
-constexpr int kEditCx = 126;
 constexpr int kDialogCx = 205;
 constexpr int kStaticId = -1;
+constexpr int kRowStep = 16;
+// A label and its read-only field on each row.
+constexpr ui::RowLayout kRow{kLabelX, 62, kEditX, 126, 9, 12, 2, CtrlStyle::ReadOnly};
+constexpr ui::PositionGroup kPosition{.groupId = itemctl::kPosGroup,
+                                      .xLabelId = itemctl::kXLabel,
+                                      .xId = itemctl::kX,
+                                      .yLabelId = itemctl::kYLabel,
+                                      .yId = itemctl::kY,
+                                      .x = kLabelX};
 
-// A label and its read-only field on one row.
-void Row(DialogTemplate& t, int labelId, const char* label, int editId, int y, uint32_t style = 0) {
-  t.controls.push_back({labelId, CtrlKind::Static, label, kLabelX, y + 2, kLabelCx, 9, style});
-  t.controls.push_back({editId, CtrlKind::Edit, "", kEditX, y, kEditCx, 12, CtrlStyle::ReadOnly | style});
+// The rows from the top, then the position group and the OK button under them.
+DialogTemplate RowsPositionOk(const char* caption, int cy, const std::vector<Row>& rows) {
+  DialogTemplate t{caption, kDialogCx, cy, {}};
+  const int below = ui::AddRows(t, kRow, 7, kRowStep, rows) + 2;
+  ui::AddPositionGroup(t, kPosition, below);
+  ui::AddOkButton(t, itemctl::kOk, below + 38);
+  return t;
 }
 
-// The "Pos:" group with the X and Y fields, from y on (30 units high).
-void PositionGroup(DialogTemplate& t, int y) {
-  t.controls.push_back({itemctl::kPosGroup, CtrlKind::GroupBox, "Pos:", kLabelX, y, 130, 30, 0});
-  t.controls.push_back({itemctl::kXLabel, CtrlKind::Static, "X:", 15, y + 14, 10, 9, 0});
-  t.controls.push_back({itemctl::kX, CtrlKind::Edit, "", 27, y + 12, 40, 12, CtrlStyle::ReadOnly});
-  t.controls.push_back({itemctl::kYLabel, CtrlKind::Static, "Y:", 77, y + 14, 10, 9, 0});
-  t.controls.push_back({itemctl::kY, CtrlKind::Edit, "", 89, y + 12, 40, 12, CtrlStyle::ReadOnly});
-}
-
-void OkButton(DialogTemplate& t, int y) {
-  t.controls.push_back({itemctl::kOk, CtrlKind::DefPushButton, "OK", kDialogCx - 57, y, 50, 14, 0});
+// The rows a door and an alarm point share.
+template <class D>
+std::vector<Row> PointRows() {
+  return {{kStaticId, "ID:", itemctl::kId},   {kStaticId, "Title:", D::kTitle},     {kStaticId, "Device:", D::kDevice},
+          {kStaticId, "Type:", D::kType},     {kStaticId, "Channel:", D::kChannel},
+          {D::kPhysicalIdLabel, "PhysicalID:", D::kPhysicalId}};
 }
 
 DialogTemplate DeviceTemplate() {
   using D = CDevInfoDlg;
   DialogTemplate t{"Device Infomation", kDialogCx, 148, {}};
-  Row(t, kStaticId, "ID:", itemctl::kId, 7);
-  Row(t, kStaticId, "Title:", D::kTitle, 23);
-  Row(t, kStaticId, "Type:", D::kType, 39);
-  Row(t, kStaticId, "IP:", D::kAddress, 55);
-  Row(t, kStaticId, "Channel:", D::kChannel, 71);
-  Row(t, kStaticId, "Manufacturer:", D::kMaker, 87);
-  Row(t, kStaticId, "Model:", D::kModel, 103);
-  Row(t, D::kDescriptionLabel, "Description:", D::kDescription, 119, CtrlStyle::Hidden);
-  OkButton(t, 127);
+  ui::AddRows(t, kRow, 7, kRowStep,
+              {{kStaticId, "ID:", itemctl::kId},
+               {kStaticId, "Title:", D::kTitle},
+               {kStaticId, "Type:", D::kType},
+               {kStaticId, "IP:", D::kAddress},
+               {kStaticId, "Channel:", D::kChannel},
+               {kStaticId, "Manufacturer:", D::kMaker},
+               {kStaticId, "Model:", D::kModel},
+               {D::kDescriptionLabel, "Description:", D::kDescription, CtrlStyle::Hidden}});
+  ui::AddOkButton(t, itemctl::kOk, 127);
   return t;
 }
 
@@ -61,12 +68,13 @@ constexpr int kCameraLowerTop = 192;
 DialogTemplate CameraTemplate() {
   using C = CCameraInfoDlg;
   DialogTemplate t{"Camera Infomation", kDialogCx, 248, {}};
-  Row(t, kStaticId, "ID:", itemctl::kId, 7);
-  Row(t, kStaticId, "Title:", C::kTitle, 23);
-  Row(t, kStaticId, "Device:", C::kDevice, 39);
-  Row(t, kStaticId, "Channel:", C::kChannel, 55);
-  Row(t, kStaticId, "Type:", C::kType, 71);
-  Row(t, C::kDirectionLabel, "Direction:", C::kDirection, kCameraBlockTop);
+  ui::AddRows(t, kRow, 7, kRowStep,
+              {{kStaticId, "ID:", itemctl::kId},
+               {kStaticId, "Title:", C::kTitle},
+               {kStaticId, "Device:", C::kDevice},
+               {kStaticId, "Channel:", C::kChannel},
+               {kStaticId, "Type:", C::kType},
+               {C::kDirectionLabel, "Direction:", C::kDirection}});
   // Three by three without a centre, 28 x 24 units a button.
   for (const C::DirectionButton& button : C::Buttons()) {
     int column = 0;
@@ -84,60 +92,41 @@ DialogTemplate CameraTemplate() {
     t.controls.push_back({button.id, CtrlKind::PushButton, button.text, kEditX + column * 30, 105 + row * 26, 28, 24,
                           CtrlStyle::GroupStart});
   }
-  PositionGroup(t, kCameraLowerTop);
+  ui::AddPositionGroup(t, kPosition, kCameraLowerTop);
   for (int i = 0; i < 5; ++i) {
     t.controls.push_back({C::kFirstIconField + i, CtrlKind::Picture, "", 150, kCameraLowerTop + 4, 24, 22, 0});
   }
-  OkButton(t, 228);
+  ui::AddOkButton(t, itemctl::kOk, 228);
   return t;
 }
 
-DialogTemplate DoorTemplate() {
-  using D = CDoorInfoDlg;
-  DialogTemplate t{"Door Information", kDialogCx, 166, {}};
-  Row(t, kStaticId, "ID:", itemctl::kId, 7);
-  Row(t, kStaticId, "Title:", D::kTitle, 23);
-  Row(t, kStaticId, "Device:", D::kDevice, 39);
-  Row(t, kStaticId, "Type:", D::kType, 55);
-  Row(t, kStaticId, "Channel:", D::kChannel, 71);
-  Row(t, D::kPhysicalIdLabel, "PhysicalID:", D::kPhysicalId, 87);
-  PositionGroup(t, 105);
-  OkButton(t, 143);
-  return t;
-}
+DialogTemplate DoorTemplate() { return RowsPositionOk("Door Information", 166, PointRows<CDoorInfoDlg>()); }
 
 DialogTemplate AlarmPointTemplate() {
   using A = CAlarmPointInfoDlg;
-  DialogTemplate t{"AlarmPoint Info", kDialogCx, 182, {}};
-  Row(t, kStaticId, "ID:", itemctl::kId, 7);
-  Row(t, kStaticId, "Title:", A::kTitle, 23);
-  Row(t, kStaticId, "Device:", A::kDevice, 39);
-  Row(t, kStaticId, "Type:", A::kType, 55);
-  Row(t, kStaticId, "Channel:", A::kChannel, 71);
-  Row(t, A::kPhysicalIdLabel, "PhysicalID:", A::kPhysicalId, 87);
-  Row(t, A::kLevelLabel, "Level:", A::kLevel, 103);
-  PositionGroup(t, 121);
-  OkButton(t, 159);
-  return t;
+  std::vector<Row> rows = PointRows<A>();
+  rows.push_back({A::kLevelLabel, "Level:", A::kLevel});
+  return RowsPositionOk("AlarmPoint Info", 182, rows);
 }
 
 // Spot: rows every 14 units; the input-only block takes the 68 units from y 91 to 159.
 DialogTemplate SpotTemplate() {
   using S = CSpotInfoDlg;
   DialogTemplate t{"Spot Info", kDialogCx, 215, {}};
-  Row(t, kStaticId, "ID:", itemctl::kId, 7);
-  Row(t, kStaticId, "Title:", S::kTitle, 21);
-  Row(t, kStaticId, "Device:", S::kDevice, 35);
-  Row(t, kStaticId, "Type:", S::kType, 49);
-  Row(t, kStaticId, "Channel:", S::kChannel, 63);
-  Row(t, S::kPhysicalIdLabel, "PhysicalID:", S::kPhysicalId, 77);
-  Row(t, 263, "Change Rate:", S::kChangeRate, 91);
-  Row(t, 254, "Store Span Time:", S::kStoreSpanTime, 105);
-  Row(t, 256, "Level1:", S::kLevel1, 119);
-  Row(t, 259, "Level2:", S::kLevel2, 133);
-  Row(t, 262, "Level3:", S::kLevel3, 147);
-  PositionGroup(t, 161);
-  OkButton(t, 195);
+  ui::AddRows(t, kRow, 7, 14,
+              {{kStaticId, "ID:", itemctl::kId},
+               {kStaticId, "Title:", S::kTitle},
+               {kStaticId, "Device:", S::kDevice},
+               {kStaticId, "Type:", S::kType},
+               {kStaticId, "Channel:", S::kChannel},
+               {S::kPhysicalIdLabel, "PhysicalID:", S::kPhysicalId},
+               {263, "Change Rate:", S::kChangeRate},
+               {254, "Store Span Time:", S::kStoreSpanTime},
+               {256, "Level1:", S::kLevel1},
+               {259, "Level2:", S::kLevel2},
+               {262, "Level3:", S::kLevel3}});
+  ui::AddPositionGroup(t, kPosition, 161);
+  ui::AddOkButton(t, itemctl::kOk, 195);
   return t;
 }
 

@@ -1,4 +1,4 @@
-#include "View/alarms/CAlarmPage.h"
+#include "ui/kit/CTemplatePage.h"
 
 #include <QKeyEvent>
 #include <QSize>
@@ -6,18 +6,24 @@
 #include "ui/base/CInitLanguage.h"
 #include "ui/kit/ModalService.h"
 
-namespace tavix {
+namespace tavix::ui {
 
-CAlarmPage::CAlarmPage(const ui::DialogTemplate& dialogTemplate, QWidget* parent)
-    : ui::CTemplateDialog(dialogTemplate, parent) {
+CTemplatePage::CTemplatePage(const DialogTemplate& dialogTemplate, QWidget* parent)
+    : CTemplateDialog(dialogTemplate, parent) {
   setWindowFlags(Qt::Widget);
+  SetUserChangeHandler([this](int id) {
+    if (ignored_.count(id) == 0) changed_ = true;
+  });
 }
 
-int CAlarmPage::ShowMessage(const std::string& text, uint32_t type) const {
-  return ui::ModalMessageBox(const_cast<CAlarmPage*>(this), text, Tr("Tavix"), type);
+// The controls outlive the flag by a moment.
+CTemplatePage::~CTemplatePage() { SetUserChangeHandler(nullptr); }
+
+int CTemplatePage::ShowMessage(const std::string& text, uint32_t type) const {
+  return ModalMessageBox(const_cast<CTemplatePage*>(this), text, Tr("Tavix"), type);
 }
 
-void CAlarmPage::FitTo(const QSize& size) {
+void CTemplatePage::FitTo(const QSize& size) {
   if (width() <= 0 || height() <= 0) return;
   const double sx = static_cast<double>(size.width()) / width();
   const double sy = static_cast<double>(size.height()) / height();
@@ -31,12 +37,12 @@ void CAlarmPage::FitTo(const QSize& size) {
   OnFitted();
 }
 
-void CAlarmPage::keyPressEvent(QKeyEvent* event) {
+void CTemplatePage::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
     event->accept();
     return;
   }
-  ui::CTemplateDialog::keyPressEvent(event);
+  CTemplateDialog::keyPressEvent(event);
 }
 
-}  // namespace tavix
+}  // namespace tavix::ui
