@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/kit/CDialogControls.h"
+#include "ui/kit/PageSpec.h"
 
 namespace tavix::test {
 
@@ -27,11 +28,17 @@ struct FieldEdit {
 
 // What the control shows; "<missing>" when the page has no such control.
 std::string ShownText(const ui::CDialogControls& page, int id);
-// Gives the control the text as an operator would: checks or unchecks a button, picks the
-// list entry with that text, sets a picker to the text in its format, types into an edit.
+// Gives the control the text as an operator would, with the signals the operator's change
+// sends: clicks a button to check or uncheck it (a checked radio stays), picks the list
+// entry with that text, types the text into an edit, sets a picker to the text in its format.
 // False when the page has no such control or the text fits none of its entries.
 bool SetShownText(ui::CDialogControls& page, int id, const std::string& text);
 // Every edit applied in order; false at the first that fails.
 bool ApplyEdits(ui::CDialogControls& page, const std::vector<FieldEdit>& edits);
+
+// Record images written by hand: a record with bytes replaced at offsets, and a text field's
+// bytes (the text NUL-padded to the field's size).
+ui::RecordBytes Patched(ui::RecordBytes record, const std::vector<std::pair<size_t, ui::RecordBytes>>& patches);
+ui::RecordBytes TextField(const std::string& text, size_t size);
 
 }  // namespace tavix::test

@@ -2,22 +2,18 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QKeyEvent>
 #include <algorithm>
 #include <string>
 
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
-#include "ui/base/CInitLanguage.h"
-#include "ui/kit/ModalService.h"
 
 namespace tavix::ui {
 
 CRecordPage::CRecordPage(PageSpec spec, QWidget* parent)
-    : CTemplateDialog(spec.makeTemplate ? spec.makeTemplate() : DialogTemplate{}, parent),
+    : CTemplatePage(spec.makeTemplate ? spec.makeTemplate() : DialogTemplate{}, parent),
       spec_(std::move(spec)),
       loaded_(spec_.recordSize, 0) {
-  setWindowFlags(Qt::Widget);
   FillItemData();
   // Time fields show the time of day on their pickers.
   for (const auto& binding : spec_.fields.Bindings()) {
@@ -50,6 +46,7 @@ CRecordPage::Result CRecordPage::Load(std::span<const uint8_t> record) {
   }
   loaded_.assign(record.begin(), record.end());
   spec_.fields.Show(*this, loaded_);
+  SetChanged(false);
   return Result::Done;
 }
 
@@ -68,7 +65,7 @@ FieldError CRecordPage::Validate() {
 }
 
 void CRecordPage::Report(const FieldError& error) {
-  ModalMessageBox(this, FieldErrorText(error), Tr("Tavix"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+  ShowMessage(FieldErrorText(error), platform::MB_OK | platform::MB_ICONEXCLAMATION);
   if (QWidget* control = GetDlgItem(error.id)) control->setFocus();
 }
 
@@ -87,18 +84,10 @@ CRecordPage::Result CRecordPage::Store(std::span<uint8_t> buffer) {
   return Result::Done;
 }
 
-bool CRecordPage::Changed() const {
+bool CRecordPage::RecordChanged() const {
   RecordBytes record;
   if (Collect(record)) return true;
   return record != loaded_;
-}
-
-void CRecordPage::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  CTemplateDialog::keyPressEvent(event);
 }
 
 }  // namespace tavix::ui

@@ -2,19 +2,16 @@
 // The generic record page: a PageSpec's template as a child page, its bindings run against
 // one record's bytes. Load shows a record, Validate checks what the controls hold, Store
 // writes the fields into a buffer over the loaded record (bytes no binding covers keep what
-// the device gave), Changed says whether a store would give back other bytes.
+// the device gave), RecordChanged says whether a store would give back other bytes.
 #include <cstdint>
 #include <span>
 
-#include "ui/kit/CTemplateDialog.h"
+#include "ui/kit/CTemplatePage.h"
 #include "ui/kit/PageSpec.h"
-
-class QKeyEvent;
 
 namespace tavix::ui {
 
-// A plain child of its dialog: Enter and Escape end nothing.
-class CRecordPage : public CTemplateDialog {
+class CRecordPage : public CTemplatePage {
  public:
   enum class Result {
     Done,
@@ -27,8 +24,8 @@ class CRecordPage : public CTemplateDialog {
 
   const PageSpec& Spec() const { return spec_; }
 
-  // Takes the record and shows its fields. A record of another size is refused: the page
-  // keeps its record and what it shows.
+  // Takes the record, shows its fields and clears the page's changed flag. A record of
+  // another size is refused: the page keeps its record, what it shows and its flag.
   Result Load(std::span<const uint8_t> record);
   // The record last loaded (zero bytes until the first load).
   const RecordBytes& Loaded() const { return loaded_; }
@@ -43,13 +40,9 @@ class CRecordPage : public CTemplateDialog {
   Result Store(std::span<uint8_t> buffer);
 
   // True when Store would not give back the loaded bytes: a field's value differs from the
-  // loaded record, or a control holds a value that would be refused. No message.
-  bool Changed() const;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void reject() override {}
-  void accept() override {}
+  // loaded record, or a control holds a value that would be refused. No message. (The
+  // page's Changed flag says only that the operator touched a control since the load.)
+  bool RecordChanged() const;
 
  private:
   // The loaded record with every control's value written in; the first refused value

@@ -36,16 +36,7 @@ const Example kSchedule{"schedule", ExampleSchedulePage, ExampleScheduleBytes};
 
 // The example's record with bytes replaced at offsets.
 RecordBytes Patched(const Example& example, const std::vector<std::pair<size_t, RecordBytes>>& patches) {
-  RecordBytes bytes = example.bytes();
-  for (const auto& [at, part] : patches) std::copy(part.begin(), part.end(), bytes.begin() + static_cast<long>(at));
-  return bytes;
-}
-
-// A text field's bytes: the text, NUL-padded to the field's size.
-RecordBytes TextField(const std::string& text, size_t size) {
-  RecordBytes bytes(text.begin(), text.end());
-  bytes.resize(size, 0);
-  return bytes;
+  return test::Patched(example.bytes(), patches);
 }
 
 class RecordPageTest : public ::testing::Test {
@@ -113,7 +104,7 @@ TEST_F(RecordPageTest, EachExampleShowsItsRecordAndStoresItBackUnchanged) {
     SCOPED_TRACE(c.example.name);
     auto page = Open(c.example);
     ExpectShown(*page, c.shown);
-    EXPECT_FALSE(page->Changed());
+    EXPECT_FALSE(page->RecordChanged());
     EXPECT_EQ(Stored(*page), c.example.bytes());
     page->grab().save(QString::fromStdString(
         (ArtefactFolder("record-pages") / (std::string(c.example.name) + ".png")).string()));
@@ -175,14 +166,14 @@ TEST_F(RecordPageTest, EditsOfEveryKindStoreTheirBytesAndTheDevicesOwnBytesStay)
     SCOPED_TRACE(c.example.name);
     auto page = Open(c.example);
     ASSERT_TRUE(ApplyEdits(*page, c.edits));
-    EXPECT_TRUE(page->Changed());
+    EXPECT_TRUE(page->RecordChanged());
     EXPECT_EQ(Stored(*page), c.expected);
     EXPECT_EQ(page->Loaded(), c.example.bytes());  // the baseline moves only with a load
 
     CRecordPage fresh(c.example.spec());
     ASSERT_EQ(fresh.Load(c.expected), CRecordPage::Result::Done);
     ExpectShown(fresh, c.edits);
-    EXPECT_FALSE(fresh.Changed());
+    EXPECT_FALSE(fresh.RecordChanged());
   }
   EXPECT_EQ(modal_.CallCount(), 0u);
 }
@@ -215,7 +206,7 @@ TEST_F(RecordPageTest, ARefusedValueNamesItsFieldAndStoresNothing) {
     SCOPED_TRACE(c.example.name + std::string(" ") + c.field);
     auto page = Open(c.example);
     ASSERT_TRUE(ApplyEdits(*page, c.edits));
-    EXPECT_TRUE(page->Changed());
+    EXPECT_TRUE(page->RecordChanged());
     modal_.ClearCalls();
 
     const ui::FieldError error = page->Validate();
@@ -332,7 +323,7 @@ TEST_F(RecordPageTest, AValueNoEntryHoldsIsShownAsNoChoiceAndKept) {
     CRecordPage page(c.example.spec());
     ASSERT_EQ(page.Load(record), CRecordPage::Result::Done);
     ExpectShown(page, c.shown);
-    EXPECT_FALSE(page.Changed());
+    EXPECT_FALSE(page.RecordChanged());
     EXPECT_EQ(Stored(page), record);
   }
 }
@@ -355,19 +346,27 @@ TEST_F(RecordPageTest, ARecordOrBufferOfTheWrongSizeIsRefusedAndNothingChanges) 
   EXPECT_EQ(modal_.CallCount(), 0u);
 }
 
-TEST_F(RecordPageTest, ChangedFollowsTheValuesNotTheKeystrokes) {
+// The changed flag: the operator touched a control since the load; RecordChanged: what a
+// store would give differs from the loaded record.
+TEST_F(RecordPageTest, RecordChangedFollowsTheValuesTheFlagTheTouches) {
   auto page = Open(kNetwork);
+  EXPECT_FALSE(page->RecordChanged());
   EXPECT_FALSE(page->Changed());
   ASSERT_TRUE(SetShownText(*page, kNetMtu, "1400"));
+  EXPECT_TRUE(page->RecordChanged());
   EXPECT_TRUE(page->Changed());
   ASSERT_TRUE(SetShownText(*page, kNetMtu, " 1500 "));  // the same value again
-  EXPECT_FALSE(page->Changed());
-  ASSERT_TRUE(SetShownText(*page, kNetMtu, "many"));
+  EXPECT_FALSE(page->RecordChanged());
   EXPECT_TRUE(page->Changed());
+  ASSERT_TRUE(SetShownText(*page, kNetMtu, "many"));
+  EXPECT_TRUE(page->RecordChanged());
   ASSERT_TRUE(SetShownText(*page, kNetMtu, "1500"));
   ASSERT_TRUE(SetShownText(*page, kNetDhcp, kChecked));
+  EXPECT_TRUE(page->RecordChanged());
+  EXPECT_EQ(page->Load(RecordBytes(3, 0)), CRecordPage::Result::WrongSize);
   EXPECT_TRUE(page->Changed());
   ASSERT_EQ(page->Load(Stored(*page)), CRecordPage::Result::Done);  // what a save left
+  EXPECT_FALSE(page->RecordChanged());
   EXPECT_FALSE(page->Changed());
   EXPECT_EQ(modal_.CallCount(), 0u);
 }
