@@ -1,7 +1,10 @@
 #include "tests/support/ExamplePageSpecs.h"
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::test {
 namespace {
@@ -13,24 +16,27 @@ using ui::DialogTemplate;
 
 // Rows of a label and its control, 16 dialog units apart.
 struct Rows {
+  static constexpr ui::RowLayout kLayout{8, 72, 84, 120};
   DialogTemplate page;
   int y = 8;
 
-  void Row(const std::string& label, int id, CtrlKind kind, const std::string& caption = {}, uint32_t style = 0) {
-    page.controls.push_back({0, CtrlKind::Static, label, 8, y + 2, 72, 10, 0});
-    page.controls.push_back({id, kind, caption, 84, y, 120, kind == CtrlKind::ComboDropList ? 60 : 12, style});
+  void Row(const std::string& label, int id, CtrlKind kind, const std::string& caption = {}) {
+    ui::AddRow(page, kLayout, y, {0, label, id, 0, caption});
+    page.controls.back().kind = kind;
     y += 16;
   }
-  // Buttons side by side, each `width` units wide, after a label.
+  // Buttons of one kind side by side, `pitch` units apart, after a label; radio buttons
+  // make one group.
   void Buttons(const std::string& label, const std::vector<std::pair<int, std::string>>& buttons, CtrlKind kind,
-               int width) {
-    page.controls.push_back({0, CtrlKind::Static, label, 8, y + 2, 72, 10, 0});
-    int x = 84;
-    for (size_t i = 0; i < buttons.size(); ++i) {
-      const uint32_t style = kind == CtrlKind::RadioButton && i == 0 ? CtrlStyle::GroupStart : 0;
-      page.controls.push_back({buttons[i].first, kind, buttons[i].second, x, y, width - 2, 12, style});
-      x += width;
+               int pitch) {
+    page.controls.push_back({0, CtrlKind::Static, label, kLayout.labelX, y + kLayout.labelDy, kLayout.labelCx,
+                             kLayout.labelCy, 0});
+    std::vector<ui::Button> row;
+    for (const auto& [id, text] : buttons) {
+      const uint32_t style = kind == CtrlKind::RadioButton && row.empty() ? CtrlStyle::GroupStart : 0;
+      row.emplace_back(id, text, style, kind);
     }
+    ui::AddButtons(page, {kLayout.fieldX, y, pitch - 2, 12, pitch}, row);
     y += 16;
   }
   // A control under the rows, then the page's height to fit.
