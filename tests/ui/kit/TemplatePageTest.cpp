@@ -53,11 +53,13 @@ class Page : public CTemplatePage {
  public:
   explicit Page(QWidget* parent) : CTemplatePage(PageTemplate(), parent) {}
   std::vector<std::pair<int, int>> commands;
+  bool changedAtCommand = false;  // the flag as the last notification found it
   int fitted = 0;
 
  protected:
   void OnCommand(int id, int code) override {
     commands.emplace_back(id, code);
+    changedAtCommand = Changed();
     CTemplatePage::OnCommand(id, code);
   }
   void OnFitted() override { ++fitted; }
@@ -132,8 +134,13 @@ TEST_F(TemplatePageTest, TheOperatorsChangesSetTheFlag) {
   };
   for (const Case& c : cases) {
     page.SetChanged(false);
+    page.commands.clear();
+    page.changedAtCommand = false;
     c.change(page);
     EXPECT_TRUE(page.Changed()) << c.what;
+    // The page's own handler already sees the change.
+    EXPECT_FALSE(page.commands.empty()) << c.what;
+    EXPECT_TRUE(page.changedAtCommand) << c.what;
   }
   EXPECT_EQ(page.Item<QPlainTextEdit>(kPlain)->toPlainText().toStdString(), "a");
   EXPECT_TRUE(page.Item<QRadioButton>(kRadioB)->isChecked());
