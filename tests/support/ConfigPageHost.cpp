@@ -58,8 +58,8 @@ bool ConfigPageHost::Start() {
 }
 
 void ConfigPageHost::Logout() {
-  if (login_ > 0) sdk_->Logout(login_);
-  login_ = 0;
+  const int32_t login = login_.exchange(0);
+  if (login > 0) sdk_->Logout(login);
 }
 
 int32_t ConfigPageHost::GetParm(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t user,
@@ -75,17 +75,18 @@ int32_t ConfigPageHost::SaveParm(int32_t command, int32_t channel, void* buffer,
 }
 
 int32_t ConfigPageHost::Forward(bool save, int32_t command, int32_t channel, void* buffer, int32_t size) const {
-  if (login_ <= 0 || !buffer || size <= 0 || static_cast<size_t>(size) > devsim::ConfigStore::kMaxStoreBytes) return 0;
+  const int32_t login = login_.load();
+  if (login <= 0 || !buffer || size <= 0 || static_cast<size_t>(size) > devsim::ConfigStore::kMaxStoreBytes) return 0;
   // The device's record, read into a buffer one byte longer than the caller's: a record of
   // another size is found out before anything is copied or sent.
   std::vector<uint8_t> record(static_cast<size_t>(size) + 1);
   uint32_t length = 0;
-  if (sdk_->GetChannelConfig(login_, command, channel, record.data(), static_cast<uint32_t>(record.size()), &length,
+  if (sdk_->GetChannelConfig(login, command, channel, record.data(), static_cast<uint32_t>(record.size()), &length,
                              kWaitMs) == 0 ||
       length != static_cast<uint32_t>(size)) {
     return 0;
   }
-  if (save) return sdk_->SetChannelConfig(login_, command, channel, buffer, static_cast<uint32_t>(size), kWaitMs) ? 1 : 0;
+  if (save) return sdk_->SetChannelConfig(login, command, channel, buffer, static_cast<uint32_t>(size), kWaitMs) ? 1 : 0;
   std::memcpy(buffer, record.data(), static_cast<size_t>(size));
   return 1;
 }

@@ -4,6 +4,7 @@
 // callbacks the configuration controls call, serving records by command number. Tests also
 // put and read the device's stored bytes directly, to seed records and compare what a save
 // left there.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,7 +38,7 @@ class ConfigPageHost {
   bool Start();
   // Ends the login; the callbacks fail from then on.
   void Logout();
-  int32_t login() const { return login_; }
+  int32_t login() const { return login_.load(); }
   devsim::DeviceServer& device() { return *server_; }
 
   // The callbacks and the user value to register with them.
@@ -68,7 +69,8 @@ class ConfigPageHost {
   const NetSdkApi* sdk_;
   std::unique_ptr<devsim::DeviceServer> server_;
   bool sdkStarted_ = false;
-  int32_t login_ = 0;
+  // Set by Start and Logout on the test's thread; read by the callbacks on any thread.
+  std::atomic<int32_t> login_{0};
 };
 
 }  // namespace tavix::test
