@@ -106,6 +106,27 @@ std::string FormatDotted(uint32_t address);
 
 template <class M>
 constexpr bool kIntegral = std::is_integral_v<M> && !std::is_same_v<M, bool>;
+
+// A member read and written through its bytes: a member of a packed record may lie at any
+// address, where a load or store of its type is undefined.
+template <class R, class M>
+M LoadMember(const R& record, M R::*member) {
+  if constexpr (std::is_trivially_copyable_v<M>) {
+    M value;
+    std::memcpy(&value, &(record.*member), sizeof(M));
+    return value;
+  } else {
+    return record.*member;
+  }
+}
+template <class R, class M>
+void StoreMember(R& record, M R::*member, const M& value) {
+  if constexpr (std::is_trivially_copyable_v<M>) {
+    std::memcpy(&(record.*member), &value, sizeof(M));
+  } else {
+    record.*member = value;
+  }
+}
 }  // namespace field_detail
 
 // A field of R reached by accessors: for fields that are not a plain member of the value
@@ -130,7 +151,7 @@ struct FieldBinding {
           return std::visit(
               [&](const auto& r) -> FieldValue {
                 if constexpr (std::is_member_object_pointer_v<std::decay_t<decltype(r)>>) {
-                  return record.*r;
+                  return field_detail::LoadMember(record, r);
                 } else {
                   return r.get(record);
                 }
@@ -148,7 +169,7 @@ struct FieldBinding {
                 using Ref = std::decay_t<decltype(r)>;
                 if constexpr (std::is_member_object_pointer_v<Ref>) {
                   using T = std::decay_t<decltype(record.*r)>;
-                  if (const T* v = std::get_if<T>(&value)) record.*r = *v;
+                  if (const T* v = std::get_if<T>(&value)) field_detail::StoreMember(record, r, *v);
                 } else {
                   using T = std::decay_t<decltype(r.get(record))>;
                   if (const T* v = std::get_if<T>(&value)) r.set(record, *v);
@@ -428,21 +449,24 @@ class FieldBindings {
   template <class M>
   static Access<int64_t> Signed(M R::*member) {
     if constexpr (std::is_same_v<M, int64_t>) {
-      return {[member](const R& r) { return r.*member; }, [member](R& r, const int64_t& v) { r.*member = v; }};
+      return {[member](const R& r) { return field_detail::LoadMember(r, member); },
+              [member](R& r, const int64_t& v) { field_detail::StoreMember(r, member, v); }};
     } else {
-      return {[member](const R& r) { return static_cast<int64_t>(r.*member); },
-              [member](R& r, const int64_t& v) { r.*member = static_cast<M>(v); }};
+      return {[member](const R& r) { return static_cast<int64_t>(field_detail::LoadMember(r, member)); },
+              [member](R& r, const int64_t& v) { field_detail::StoreMember(r, member, static_cast<M>(v)); }};
     }
   }
   template <class M>
   static Access<uint64_t> Unsigned(M R::*member) {
-    return {[member](const R& r) { return static_cast<uint64_t>(static_cast<std::make_unsigned_t<M>>(r.*member)); },
-            [member](R& r, const uint64_t& v) { r.*member = static_cast<M>(v); }};
+    return {[member](const R& r) {
+              return static_cast<uint64_t>(static_cast<std::make_unsigned_t<M>>(field_detail::LoadMember(r, member)));
+            },
+            [member](R& r, const uint64_t& v) { field_detail::StoreMember(r, member, static_cast<M>(v)); }};
   }
   template <class M>
   static Access<double> Floating(M R::*member) {
-    return {[member](const R& r) { return static_cast<double>(r.*member); },
-            [member](R& r, const double& v) { r.*member = static_cast<M>(v); }};
+    return {[member](const R& r) { return static_cast<double>(field_detail::LoadMember(r, member)); },
+            [member](R& r, const double& v) { field_detail::StoreMember(r, member, static_cast<M>(v)); }};
   }
   template <class C, size_t N>
   static Access<std::string> ArrayText(C (R::*member)[N]) {
