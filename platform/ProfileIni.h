@@ -15,7 +15,7 @@
 //  - a missing file, section or key gives the default;
 //  - a write creates the file, section and key but no folder, leaves every other line as
 //    it was and replaces the file atomically (temporary file and rename, permissions kept);
-//    a rewritten key keeps its name as the file spells it (case, blanks before '=');
+//    a rewritten key keeps its name as the file spells it (case) but not blanks before '=';
 //    a UTF-8 byte-order mark and CRLF line ends are kept, new lines use the file's line end.
 // There is no cache: every call reads the file.
 #include <cstddef>

@@ -30,6 +30,7 @@
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/Product.h"
 #include "ui/kit/DateTimePicker.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/HotKeys.h"
 
 namespace tavix {
@@ -90,6 +91,122 @@ std::string Formatted(const char* format, const std::string& text, int value) {
 int IndexOf(const int* begin, const int* end, int value) {
   const int* found = std::find(begin, end, value);
   return found == end ? -1 : static_cast<int>(found - begin);
+}
+
+// ---- the fields the dialog shows and stores ----
+
+using SettingsFields = ui::FieldBindings<ClientSettings>;
+using SettingsNumber = SettingsFields::Access<int64_t>;
+
+// A switch as its box shows it: only 1 is on; the box stores 1 or 0.
+SettingsNumber Switch(int ClientSettings::*member) {
+  return {[member](const ClientSettings& c) -> int64_t { return On(c.*member) ? 1 : 0; },
+          [member](ClientSettings& c, const int64_t& value) { c.*member = static_cast<int>(value); }};
+}
+
+SettingsNumber SyncDay(size_t day) {
+  return {[day](const ClientSettings& c) -> int64_t { return On(c.SyncTime_WeekEnable[day]) ? 1 : 0; },
+          [day](ClientSettings& c, const int64_t& value) { c.SyncTime_WeekEnable[day] = static_cast<int>(value); }};
+}
+
+// The task box shows unchecked while a scheme starts.
+SettingsNumber AutoStartTask() {
+  return {[](const ClientSettings& c) -> int64_t {
+            return On(c.Tavix_AutoStartTask) && !On(c.Tavix_AutoStartScheme) ? 1 : 0;
+          },
+          [](ClientSettings& c, const int64_t& value) { c.Tavix_AutoStartTask = static_cast<int>(value); }};
+}
+
+// The alarm item a stored code shows: its own entry, none for the codes the lists leave
+// unselected (the code is kept), the first entry for any other.
+SettingsNumber AlarmItem(int ClientSettings::*member) {
+  return {[member](const ClientSettings& c) -> int64_t {
+            const auto& codes = CSystemConfigDlg::AlarmCodes();
+            const int code = c.*member;
+            const bool known = IndexOf(codes.data(), codes.data() + codes.size(), code) >= 0 ||
+                               IndexOf(std::begin(kUnselectedCodes), std::end(kUnselectedCodes), code) >= 0;
+            return known ? code : codes.front();
+          },
+          [member](ClientSettings& c, const int64_t& value) { c.*member = static_cast<int>(value); }};
+}
+
+// The clock sync time as seconds of the day, each part of it clamped into its range.
+SettingsNumber SyncTime() {
+  return {[](const ClientSettings& c) -> int64_t {
+            return std::clamp(c.AutoSyncTime_Hour, 0, 23) * 3600 + std::clamp(c.AutoSyncTime_Minute, 0, 59) * 60 +
+                   std::clamp(c.AutoSyncTime_Second, 0, 59);
+          },
+          [](ClientSettings& c, const int64_t& seconds) {
+            c.AutoSyncTime_Hour = static_cast<int>(seconds / 3600);
+            c.AutoSyncTime_Minute = static_cast<int>(seconds / 60 % 60);
+            c.AutoSyncTime_Second = static_cast<int>(seconds % 60);
+          }};
+}
+
+// A number OnSave checks and stores itself: shown from the settings, not read back here.
+SettingsFields::Access<std::string> CheckedNumber(int ClientSettings::*member) {
+  return {[member](const ClientSettings& c) { return std::to_string(c.*member); },
+          [](ClientSettings&, const std::string&) {}};
+}
+
+template <size_t N>
+std::vector<int64_t> Entries(const std::array<int, N>& values) {
+  return std::vector<int64_t>(values.begin(), values.end());
+}
+
+SettingsFields MakeSettingsFields() {
+  using C = ClientSettings;
+  SettingsFields fields;
+  fields.Text(kPicturePath, &C::CapturePicDefalutDir)
+      .Text(kPictureRule, &C::CapturePicFileNameRule)
+      .Text(kRecordPath, &C::RecordDefalutDir)
+      .Text(kRecordRule, &C::RecordFileNameRule)
+      .Text(kDownloadRule, &C::DownLoadFileNameRule)
+      .Text(kEmapFile, &C::EMapFile)
+      .Text(kEmapImageDir, &C::EMapImageDir);
+  const std::pair<int, int C::*> switches[] = {
+      {kAutoRecordPlan, &C::Tavix_AutoStartRecordPlan},
+      {kAutoScheme, &C::Tavix_AutoStartScheme},
+      {kLastRun, &C::Tavix_AutoStartLastRun},
+      {kInitDecodeCard, &C::Tavix_AutoInitVDC},
+      {kLoginAllDevice, &C::Tavix_AutoLoginDevice},
+      {kAutoStartup, &C::Tavix_AutoStartup},
+      {kPreviewMode, &C::PreviewPictureMode},
+      {kAutoLogin, &C::TavixAutoLogin},
+      {kVerifyPassword, &C::Tavix_VerifyPSW},
+      {kHealthReport, &C::Tavix_ShowAllDevHealthDlg},
+      {kReLogin, &C::AutoReLogin},
+      {kAutoSyncTime, &C::AutoSyncDeviceTime},
+      {kAutoShowAlarmDlg, &C::Tavix_AutoShowAlarmInfoDlg},
+      {kDisarmedToRecord, &C::AddNotDefendAlarmInfoToRecord},
+      {kSaveLastState, &C::SaveLastMonitorState},
+      {kExclusiveAlarmWnd, &C::Tavix_ExclusiveWndForAlarmVideo},
+      {kAlarmOutput, &C::Tavix_SupportAlarmInfoOutput},
+  };
+  for (const auto& [id, member] : switches) fields.Check(id, Switch(member));
+  fields.Check(kAutoTask, AutoStartTask());
+  for (size_t day = 0; day < 7; ++day) fields.Check(kSunday + static_cast<int>(day), SyncDay(day));
+  fields.Time(kSyncTime, SyncTime());
+  // Lists: the language and the right bar item are numbered from 1.
+  fields.ComboIndex(kLanguage, &C::DefaultLanguage, 1)
+      .ComboIndex(kRightBarItem, &C::DefaultOutSpreadItem, 1)
+      .ComboValues(kRecordTime, &C::RecordTime, Entries(CSystemConfigDlg::RecordTimes()))
+      .ComboIndex(kShowAlarm1, AlarmItem(&C::DevInfoShowAlarm1), Entries(CSystemConfigDlg::AlarmCodes()))
+      .ComboIndex(kShowAlarm2, AlarmItem(&C::DevInfoShowAlarm2), Entries(CSystemConfigDlg::AlarmCodes()))
+      .ComboValues(kAlarmWndCount, &C::Tavix_AlarmVideoSubWndCount, Entries(CSystemConfigDlg::AlarmWindowCounts()));
+  const std::pair<int, int C::*> numbers[] = {
+      {kFreeSpace, &C::DriveFreeSpaceLimit},          {kAlarmMaxCount, &C::MaxAlarmRecordInfo},
+      {kRefreshInterval, &C::AlarmRecRefashInterval}, {kListenPort, &C::Tavix_InitiativeListenPort},
+      {kAlarmOutputPort, &C::Tavix_AlarmInfoOutputPort},
+  };
+  for (const auto& [id, member] : numbers) fields.Text(id, CheckedNumber(member));
+  return fields;
+}
+
+// Built once: the table holds no state of a dialog.
+const SettingsFields& Fields() {
+  static const SettingsFields fields = MakeSettingsFields();
+  return fields;
 }
 
 }  // namespace
@@ -259,49 +376,15 @@ void CSystemConfigDlg::LoadSettings() {
   EnableItem(kEmapFile, false);
   EnableItem(kEmapImageDir, false);
 
-  // 2. Texts and the start switches.
-  SetItemText(kPicturePath, c.CapturePicDefalutDir);
-  SetItemText(kPictureRule, c.CapturePicFileNameRule);
-  SetItemText(kRecordPath, c.RecordDefalutDir);
-  SetItemText(kRecordRule, c.RecordFileNameRule);
-  SetItemText(kDownloadRule, c.DownLoadFileNameRule);
+  // 2. The lists' entries, then every field.
+  FillCombos();
+  Fields().Show(*this, c);
   for (int control : {kPicturePath, kPictureRule, kRecordPath, kRecordRule, kDownloadRule}) ShowTextStart(control);
-  CheckDlgButton(kAutoRecordPlan, On(c.Tavix_AutoStartRecordPlan));
-  CheckDlgButton(kAutoScheme, On(c.Tavix_AutoStartScheme));
-  CheckDlgButton(kAutoTask, On(c.Tavix_AutoStartTask) && !On(c.Tavix_AutoStartScheme));
-  CheckDlgButton(kLastRun, On(c.Tavix_AutoStartLastRun));
-  CheckDlgButton(kInitDecodeCard, On(c.Tavix_AutoInitVDC));
-
-  // 4. The other switches and numbers (the start choices' enabling follows below, once
-  //    "Save last monitor state" is set).
-  CheckDlgButton(kLoginAllDevice, On(c.Tavix_AutoLoginDevice));
-  CheckDlgButton(kAutoStartup, On(c.Tavix_AutoStartup));
-  CheckDlgButton(kPreviewMode, On(c.PreviewPictureMode));
-  CheckDlgButton(kAutoLogin, On(c.TavixAutoLogin));
-  CheckDlgButton(kVerifyPassword, On(c.Tavix_VerifyPSW));
-  CheckDlgButton(kHealthReport, On(c.Tavix_ShowAllDevHealthDlg));
-  CheckDlgButton(kReLogin, On(c.AutoReLogin));
-  CheckDlgButton(kAutoSyncTime, On(c.AutoSyncDeviceTime));
-  if (auto* picker = Item<ui::DateTimePicker>(kSyncTime)) {
-    picker->SetDate(QDateTime(QDate(2000, 1, 1), QTime(std::clamp(c.AutoSyncTime_Hour, 0, 23),
-                                                       std::clamp(c.AutoSyncTime_Minute, 0, 59),
-                                                       std::clamp(c.AutoSyncTime_Second, 0, 59))));
-  }
-  for (int d = 0; d < 7; ++d) CheckDlgButton(kSunday + d, On(c.SyncTime_WeekEnable[static_cast<size_t>(d)]));
   CheckDlgButton(kRestartDevice, On(c.SyncTimeRestartDevice));
-  SetDlgItemInt(kFreeSpace, c.DriveFreeSpaceLimit);
-  SetDlgItemInt(kAlarmMaxCount, c.MaxAlarmRecordInfo);
-  SetDlgItemInt(kRefreshInterval, c.AlarmRecRefashInterval);
-  SetItemText(kEmapFile, c.EMapFile);
-  SetItemText(kEmapImageDir, c.EMapImageDir);
-  CheckDlgButton(kAutoShowAlarmDlg, On(c.Tavix_AutoShowAlarmInfoDlg));
-  CheckDlgButton(kDisarmedToRecord, On(c.AddNotDefendAlarmInfoToRecord));
-  CheckDlgButton(kSaveLastState, On(c.SaveLastMonitorState));
   // 3. Each start choice only while the others are off.
   ApplyStartChoiceEnabling();
 
-  // 5. Lists, hot keys, ports and what the installation shows.
-  FillCombos();
+  // 4. Hot keys, and what follows the switches and the installation.
   hotKeys_.clear();
   core_.GetHotKeys("", hotKeys_);
   if (auto* combo = Item<QComboBox>(kShortKeyItem)) {
@@ -313,25 +396,18 @@ void CSystemConfigDlg::LoadSettings() {
   ShowHotKey(hotKeys_.empty() ? -1 : 0);
   filled_.hotKeys = hotKeys_;
 
-  const bool exclusive = On(c.Tavix_ExclusiveWndForAlarmVideo);
-  CheckDlgButton(kExclusiveAlarmWnd, exclusive);
-  const auto& counts = AlarmWindowCounts();
-  SetCurSel(kAlarmWndCount, IndexOf(counts.data(), counts.data() + counts.size(), c.Tavix_AlarmVideoSubWndCount));
-  EnableItem(kAlarmWndCount, exclusive);
-  SetDlgItemInt(kListenPort, c.Tavix_InitiativeListenPort);
+  EnableItem(kAlarmWndCount, On(c.Tavix_ExclusiveWndForAlarmVideo));
   const bool listenPort = On(c.Tavix_ListenPort);
   ShowItem(kListenPortLabel, listenPort);
   ShowItem(kListenPort, listenPort);
   const bool output = On(c.Tavix_ShowAlarmInfoOutputDlg);
   for (int control : {kAlarmOutput, kAlarmOutputPort, kAlarmOutputStar}) ShowItem(control, output);
-  CheckDlgButton(kAlarmOutput, On(c.Tavix_SupportAlarmInfoOutput));
-  SetDlgItemInt(kAlarmOutputPort, c.Tavix_AlarmInfoOutputPort);
   EnableItem(kAlarmOutputPort, On(c.Tavix_SupportAlarmInfoOutput));
 
-  // 6. Scheme and task names.
+  // 5. Scheme and task names.
   FillSchemeNames();
 
-  // 7. The clock controls follow their switch; the lists drop as wide as their entries.
+  // 6. The clock controls follow their switch; the lists drop as wide as their entries.
   OnAutoSyncChanged();
   for (int control : {kLanguage, kShortKeyItem, kRightBarItem, kShowAlarm1, kShowAlarm2, kRecordTime, kSchemeName,
                       kTaskName, kAlarmWndCount}) {
@@ -377,30 +453,18 @@ void CSystemConfigDlg::FillCombos() {
     languages.push_back(c.LanguageName[static_cast<size_t>(n)]);
   }
   fill(kLanguage, languages);
-  SetCurSel(kLanguage, c.DefaultLanguage - 1);
 
   std::vector<std::string> minutes;
   for (int m : RecordTimes()) minutes.push_back(std::to_string(m));
   fill(kRecordTime, minutes);
-  SetCurSel(kRecordTime, IndexOf(RecordTimes().data(), RecordTimes().data() + RecordTimes().size(), c.RecordTime));
 
   fill(kRightBarItem, {Tr(c.DevicePanelLook.TiltleInfo.Text), Tr(c.PtzPadLook.TiltleInfo.Text),
                        Tr(c.PtzPanelLook.TiltleInfo.Text)});
-  SetCurSel(kRightBarItem, c.DefaultOutSpreadItem - 1);
 
   const std::vector<std::string> alarms = {Tr("External Alarm"), Tr("Motion Alarm"), Tr("Video Lost Alarm"),
                                            Tr("Shelter Alarm"), Tr("Sound Detect Alarm")};
-  const auto& codes = AlarmCodes();
-  auto alarmSelection = [&codes](int code) {
-    const int index = IndexOf(codes.data(), codes.data() + codes.size(), code);
-    if (index >= 0) return index;
-    const int* end = std::end(kUnselectedCodes);
-    return std::find(std::begin(kUnselectedCodes), end, code) != end ? -1 : 0;
-  };
   fill(kShowAlarm1, alarms);
   fill(kShowAlarm2, alarms);
-  SetCurSel(kShowAlarm1, alarmSelection(c.DevInfoShowAlarm1));
-  SetCurSel(kShowAlarm2, alarmSelection(c.DevInfoShowAlarm2));
 
   std::vector<std::string> counts;
   for (int n : AlarmWindowCounts()) counts.push_back(std::to_string(n));
@@ -756,52 +820,19 @@ bool CSystemConfigDlg::OnSave() {
 
 void CSystemConfigDlg::StoreValues() {
   ClientSettings& c = config_;
-  auto checked = [this](int id) { return IsDlgButtonChecked(id) == 1 ? 1 : 0; };
   for (const HotKeyEntry& entry : hotKeys_) core_.SetHotKeys(entry.name, entry);
-  c.DefaultLanguage = GetCurSel(kLanguage) + 1;
-  if (GetCurSel(kRightBarItem) >= 0) c.DefaultOutSpreadItem = GetCurSel(kRightBarItem) + 1;
-  c.TavixAutoLogin = checked(kAutoLogin);
-  c.RecordDefalutDir = GetItemText(kRecordPath);
-  c.RecordFileNameRule = GetItemText(kRecordRule);
-  c.CapturePicDefalutDir = GetItemText(kPicturePath);
-  c.CapturePicFileNameRule = GetItemText(kPictureRule);
-  // A value the lists do not offer stays as stored.
-  const int minutes = GetCurSel(kRecordTime);
-  if (minutes >= 0) c.RecordTime = RecordTimes()[static_cast<size_t>(minutes)];
-  const int alarm1 = GetCurSel(kShowAlarm1), alarm2 = GetCurSel(kShowAlarm2);
-  if (alarm1 >= 0) c.DevInfoShowAlarm1 = AlarmCodes()[static_cast<size_t>(alarm1)];
-  if (alarm2 >= 0) c.DevInfoShowAlarm2 = AlarmCodes()[static_cast<size_t>(alarm2)];
-  c.EMapFile = GetItemText(kEmapFile);
-  c.EMapImageDir = GetItemText(kEmapImageDir);
-  c.Tavix_AutoStartScheme = checked(kAutoScheme);
-  c.Tavix_AutoStartRecordPlan = checked(kAutoRecordPlan);
+  // Texts, boxes, lists and the clock take every value; a list without a selection, or
+  // with a value it does not offer, keeps the stored one.
+  if (const ui::FieldError error = Fields().Read(*this, c)) {
+    TAVIX_LOG_ERROR("settings field " + error.field + " refused its value; none stored");
+  }
   if (GetCurSel(kSchemeName) >= 0) c.Tavix_StartSchemeName = GetComboText(Item<QComboBox>(kSchemeName));
-  c.Tavix_AutoStartTask = checked(kAutoTask);
   if (GetCurSel(kTaskName) >= 0) c.Tavix_StartTaskName = GetComboText(Item<QComboBox>(kTaskName));
-  c.Tavix_AutoStartLastRun = checked(kLastRun);
-  c.DownLoadFileNameRule = GetItemText(kDownloadRule);
-  c.Tavix_AutoInitVDC = checked(kInitDecodeCard);
-  c.Tavix_AutoLoginDevice = checked(kLoginAllDevice);
-  c.PreviewPictureMode = checked(kPreviewMode);
-  c.Tavix_AutoStartup = checked(kAutoStartup);
-  c.AutoReLogin = checked(kReLogin);
-  c.Tavix_AutoShowAlarmInfoDlg = checked(kAutoShowAlarmDlg);
-  c.AddNotDefendAlarmInfoToRecord = checked(kDisarmedToRecord);
-  c.SaveLastMonitorState = checked(kSaveLastState);
-  c.AutoSyncDeviceTime = checked(kAutoSyncTime);
-  const int seconds = SyncSeconds();
-  c.AutoSyncTime_Hour = seconds / 3600;
-  c.AutoSyncTime_Minute = seconds / 60 % 60;
-  c.AutoSyncTime_Second = seconds % 60;
-  for (int d = 0; d < 7; ++d) c.SyncTime_WeekEnable[static_cast<size_t>(d)] = checked(kSunday + d);
   // Only an operator who may reboot devices changes the restart after the clock sync.
-  if (HasRight(RIGHT_DEVICE_REBOOT)) c.SyncTimeRestartDevice = checked(kRestartDevice);
+  if (HasRight(RIGHT_DEVICE_REBOOT)) c.SyncTimeRestartDevice = IsDlgButtonChecked(kRestartDevice) == 1 ? 1 : 0;
+  // Without a count selected the alarm video takes one window.
   const int count = GetCurSel(kAlarmWndCount);
-  c.Tavix_AlarmVideoSubWndCount =
-      count >= 0 && count < static_cast<int>(AlarmWindowCounts().size()) ? AlarmWindowCounts()[static_cast<size_t>(count)] : 1;
-  c.Tavix_ExclusiveWndForAlarmVideo = checked(kExclusiveAlarmWnd);
-  c.Tavix_SupportAlarmInfoOutput = checked(kAlarmOutput);
-  c.Tavix_VerifyPSW = checked(kVerifyPassword);
+  if (count < 0 || count >= static_cast<int>(AlarmWindowCounts().size())) c.Tavix_AlarmVideoSubWndCount = 1;
 }
 
 void CSystemConfigDlg::ApplyAutostart() {

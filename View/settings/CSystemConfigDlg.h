@@ -4,7 +4,8 @@
 // (LoadSettings) and shown on every demand, hidden by OK, Cancel and its close button;
 // Enter and Escape end nothing. OK validates, stores into the configuration object,
 // applies what applies at once, saves both files and announces the save. Items marked
-// with '*' take effect at the next start: changing one asks before saving.
+// with '*' take effect at the next start: changing one asks before saving. The fields go
+// between the controls and the configuration object through one binding table.
 //
 // A record time or alarm item that the lists do not offer keeps its stored value; ports
 // are 1 to 65535; a change of the health switch goes to the start-up worker through the
@@ -172,6 +173,7 @@ class CSystemConfigDlg : public CSkinDialog {
   // A long path or rule shows its beginning, and all of it as its tool tip.
   void ShowTextStart(int id);
   void SetUpHints();
+  // The lists' entries; their selections come with the fields.
   void FillCombos();
   void FillSchemeNames();
   void ApplyStartChoiceEnabling();

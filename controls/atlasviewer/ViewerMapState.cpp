@@ -215,8 +215,11 @@ int CAtlasViewerCtrl::ShowMap(XMLMapItem* map, bool force) {
   }
   if (imgPath_.empty()) return ShowInvalidImage(map, 3);
   const std::string path = imgPath_ + PictureFolder() + "/" + name;
-  if (!PathExists(path) && (DownloadMapPicture(name, path) < 0 || !PathExists(path))) return ShowInvalidImage(map, 3);
+  const bool present = PathExists(path);
+  if (!present && (DownloadMapPicture(name, path) < 0 || !PathExists(path))) return ShowInvalidImage(map, 3);
   QImage loaded = LoadPictureFile(path);
+  // A kept file that is empty or unreadable is fetched again; a failed fetch leaves it.
+  if (loaded.isNull() && present && DownloadMapPicture(name, path) == 0) loaded = LoadPictureFile(path);
   if (loaded.isNull()) return ShowInvalidImage(map, 2);
   picture_ = loaded.convertToFormat(QImage::Format_RGB32);
   scaled_ = QImage();

@@ -47,7 +47,7 @@ void CPicFileDownload::SettleLocked(State state, int result) {
   if (done_) done_->Set();
 }
 
-int CPicFileDownload::Download(const std::string& url, const std::string& localPath) {
+int CPicFileDownload::Download(const std::string& url, const std::string& localPath, int64_t maxBytes) {
   if (stopped_) return kDownloadNotStarted;
   const std::string temporary = TemporaryPathFor(localPath);
   const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -57,6 +57,8 @@ int CPicFileDownload::Download(const std::string& url, const std::string& localP
   } else {
     done_->Reset();
   }
+  // The number is known before the request leaves, so the earliest answer is matched.
+  const int number = processor_.ReserveRequestNumber();
   {
     std::lock_guard<std::mutex> guard(lock_);
     file_ = file;
@@ -64,8 +66,11 @@ int CPicFileDownload::Download(const std::string& url, const std::string& localP
     temporaryPath_ = temporary;
     result_ = kDownloadFailed;
     state_ = State::Waiting;
+    sequence_ = number;
+    written_ = 0;
+    maxBytes_ = maxBytes < 0 ? 0 : maxBytes;
   }
-  if (processor_.Download(url) < 0) {
+  if (processor_.Download(url, number) < 0) {
     std::lock_guard<std::mutex> guard(lock_);
     DiscardLocked();
     state_ = State::Idle;
@@ -80,8 +85,15 @@ int CPicFileDownload::Download(const std::string& url, const std::string& localP
     state_ = State::Idle;
     return kDownloadTimedOut;
   }
-  std::lock_guard<std::mutex> guard(lock_);
+  std::unique_lock<std::mutex> guard(lock_);
   int result = result_;
+  if (result == kDownloadTooLarge) {
+    // The server may still be sending: its connection goes with the worker.
+    guard.unlock();
+    processor_.Stop();
+    stopped_ = true;
+    guard.lock();
+  }
   if (state_ == State::Finished) {
     if (rename(temporaryPath_.c_str(), localPath_.c_str()) == 0) {
       temporaryPath_.clear();
@@ -94,19 +106,32 @@ int CPicFileDownload::Download(const std::string& url, const std::string& localP
   return result;
 }
 
-int CPicFileDownload::onFileData(int32_t, int, const char* data, int length, int) {
+int CPicFileDownload::onFileData(int32_t, int sequence, const char* data, int length, int contentLength) {
   std::lock_guard<std::mutex> guard(lock_);
-  if (state_ != State::Waiting || file_ < 0 || length <= 0) return 0;
+  if (state_ != State::Waiting || sequence != sequence_ || file_ < 0) return 0;
+  if (contentLength > maxBytes_ || written_ + length > maxBytes_) {
+    DiscardLocked();
+    SettleLocked(State::Failed, kDownloadTooLarge);
+    return 0;
+  }
+  if (length <= 0) return 0;
   if (!platform::WriteAll(file_, data, static_cast<size_t>(length))) {
     DiscardLocked();
     SettleLocked(State::Failed, kDownloadFailed);
+    return 0;
   }
+  written_ += length;
   return 0;
 }
 
-int CPicFileDownload::onFileFinished(int32_t, int) {
+int CPicFileDownload::onFileFinished(int32_t, int sequence) {
   std::lock_guard<std::mutex> guard(lock_);
-  if (state_ != State::Waiting) return 0;
+  if (state_ != State::Waiting || sequence != sequence_) return 0;
+  if (written_ == 0) {
+    DiscardLocked();
+    SettleLocked(State::Failed, kDownloadEmpty);
+    return 0;
+  }
   const bool closed = file_ < 0 || close(file_) == 0;
   file_ = -1;
   if (!closed) {
@@ -118,10 +143,12 @@ int CPicFileDownload::onFileFinished(int32_t, int) {
   return 0;
 }
 
-int CPicFileDownload::onFileFailed(int32_t, int, int) {
+int CPicFileDownload::onFileFailed(int32_t, int sequence, int reason) {
   std::lock_guard<std::mutex> guard(lock_);
-  // A notice after the outcome (the server closing the link afterwards) changes nothing.
+  // A notice after the outcome (the server closing the link afterwards) changes nothing;
+  // a failed answer to another request neither.
   if (state_ != State::Waiting) return 0;
+  if (reason != kPicFailClosed && sequence != sequence_) return 0;
   DiscardLocked();
   SettleLocked(State::Failed, kDownloadFailed);
   return 0;

@@ -87,6 +87,8 @@ void HTTPFileProcessor::SetRequestCounter(int32_t value) {
   requestCounter_ = value;
 }
 
+int HTTPFileProcessor::ReserveRequestNumber() { return NextRequestNumber(); }
+
 int HTTPFileProcessor::NextRequestNumber() {
   CScopedLock guard(counterLock_);
   if (requestCounter_ >= 65535 || requestCounter_ < 0) requestCounter_ = 0;
@@ -137,12 +139,12 @@ bool HTTPFileProcessor::SendSeparate(std::unique_ptr<char[]>& buffer, int length
   return true;
 }
 
-int HTTPFileProcessor::Download(const std::string& url) {
+int HTTPFileProcessor::Download(const std::string& url, int number) {
   PicUrl parsed;
   if (!ParsePicUrl(url, parsed)) return kPicBadUrl;
   const int connected = ConnectTo(parsed);
   if (connected < 0) return connected;
-  const int number = NextRequestNumber();
+  if (number <= 0 || number > 65535) number = NextRequestNumber();
   auto* request = new net::HTTPRequest();
   request->AddRef();
   request->method = net::kMethodGet;
@@ -234,8 +236,9 @@ int HTTPFileProcessor::onClose(uintptr_t, uint32_t) {
     client_->Close();
     connected_.store(false, std::memory_order_release);
   }
-  // What the closed stream left unfinished must not run into the next connection's bytes.
-  splitter_.Reset();
+  // A response that ran until the close is whole now; what else the closed stream left
+  // unfinished must not run into the next connection's bytes.
+  splitter_.Finish();
   if (fileListener_ != nullptr) fileListener_->onFileFailed(user_, 0, kPicFailClosed);
   return 0;
 }

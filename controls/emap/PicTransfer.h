@@ -67,8 +67,11 @@ class HTTPFileProcessor : public net::ThreadBase, public net::IHTTPStreamListene
                     int connectWaitMs = kDefaultConnectWaitMs);
   ~HTTPFileProcessor() override;
 
-  // Sends a GET for the URL; the request number (1 to 65535) or a code above.
-  int Download(const std::string& url);
+  // Sends a GET for the URL; the request number (1 to 65535) or a code above. A number
+  // from ReserveRequestNumber is used as it is (0: the next one).
+  int Download(const std::string& url, int number = 0);
+  // Takes the next request number ahead, so a listener knows it before the answer comes.
+  int ReserveRequestNumber();
   // Sends the whole local file in a POST to the URL; the request number or a code above.
   int Upload(const std::string& url, const std::string& localPath);
   // For an owner without worker: one client pass when connected, else 1.

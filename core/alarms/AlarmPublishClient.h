@@ -30,6 +30,19 @@ class AlarmPublishClient {
   // Bytes held by the kept entries: buffer sizes, and for a request its object, data and form.
   size_t KeptBytes();
 
+  // Stall accounting, used under the server's lock: an alarm skipped because the queue
+  // was full, and a block the framework reported sent.
+  void NoteSkipped(int64_t nowMs) {
+    if (skippedInRow_++ == 0) fullSinceMs_ = nowMs;
+  }
+  void NoteProgress() {
+    skippedInRow_ = 0;
+    fullSinceMs_ = -1;
+  }
+  int SkippedInRow() const { return skippedInRow_; }
+  // Milliseconds its queue has been full, 0 when it is not.
+  int64_t FullForMs(int64_t nowMs) const { return fullSinceMs_ < 0 ? 0 : nowMs - fullSinceMs_; }
+
   const std::string& Address() const { return address_; }
   uint32_t Port() const { return port_; }
   uint32_t ClientId() const { return clientId_; }
@@ -48,6 +61,8 @@ class AlarmPublishClient {
   CSectionLock lock_;
   std::deque<Kept> kept_;  // guarded by lock_, in queue order
   size_t keptBytes_ = 0;   // guarded by lock_
+  int skippedInRow_ = 0;    // alarms skipped since the last block sent
+  int64_t fullSinceMs_ = -1;  // when the first of them was skipped
 };
 
 }  // namespace tavix

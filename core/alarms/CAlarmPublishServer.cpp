@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/Clock.h"
 #include "platform/Log.h"
 
 namespace tavix {
@@ -120,6 +121,7 @@ int CAlarmPublishServer::onConnect(uintptr_t, uint32_t clientId, const char* add
   net::CNewMutexGuard tables(*lock_);
   if (clients_.find(clientId) != clients_.end()) return -1;
   const size_t cap = static_cast<size_t>(maxSubscribers_.load());
+  if (clients_.size() >= cap) DropStalled();
   if (clients_.size() >= cap) {
     refused_.fetch_add(1);
     TAVIX_LOG_WARN("alarm subscriber " + peer + ":" + std::to_string(port) + " refused: already " +
@@ -142,7 +144,7 @@ int CAlarmPublishServer::onSendProgress(uintptr_t, uint32_t clientId, uint32_t t
   // Matched by client and tag: another client's block under the same tag stays kept.
   net::CNewMutexGuard tables(*lock_);
   auto it = clients_.find(clientId);
-  if (it != clients_.end()) it->second->ReleaseSent(tag);
+  if (it != clients_.end() && it->second->ReleaseSent(tag) == 0) it->second->NoteProgress();
   return 0;
 }
 
@@ -184,17 +186,32 @@ bool CAlarmPublishServer::PublishTo(AlarmPublishClient& client, const std::vecto
     client.KeepBuffer(static_cast<uint32_t>(tag), std::move(copy));
   } else {
     skipped_.fetch_add(1);
+    client.NoteSkipped(platform::MonotonicMs());
     TAVIX_LOG_WARN("alarm not queued for client " + std::to_string(client.ClientId()) + ": queue full");
   }
   return true;
 }
 
-void CAlarmPublishServer::DropClient(uint32_t clientId) {
+void CAlarmPublishServer::DropStalled() {
+  const int64_t now = platform::MonotonicMs();
+  std::vector<std::pair<uint32_t, std::string>> stalled;
+  for (auto& [id, client] : clients_) {
+    if (client->SkippedInRow() > kSkipLimit) {
+      stalled.emplace_back(id, std::to_string(client->SkippedInRow()) + " alarms skipped in a row, limit " +
+                                   std::to_string(kSkipLimit));
+    } else if (client->FullForMs(now) > kStallLimitMs) {
+      stalled.emplace_back(id, "queue full for " + std::to_string(client->FullForMs(now)) + " ms, limit " +
+                                   std::to_string(kStallLimitMs));
+    }
+  }
+  for (const auto& [id, why] : stalled) DropClient(id, why);
+}
+
+void CAlarmPublishServer::DropClient(uint32_t clientId, const std::string& why) {
   auto it = clients_.find(clientId);
   if (it == clients_.end()) return;
   TAVIX_LOG_WARN("alarm subscriber " + it->second->Address() + ":" + std::to_string(it->second->Port()) +
-                 " dropped: " + std::to_string(it->second->KeptBytes()) + " bytes unsent, budget " +
-                 std::to_string(byteBudget_.load()));
+                 " dropped: " + why);
   // The framework's queue goes first: it points into the buffers the client keeps.
   server_->RemoveClient(clientId);
   clients_.erase(it);
@@ -214,7 +231,10 @@ int CAlarmPublishServer::PublishAlarm(const char* text, int length) {
   for (auto& entry : clients_) {
     if (!PublishTo(*entry.second, message)) over.push_back(entry.first);
   }
-  for (uint32_t id : over) DropClient(id);
+  for (uint32_t id : over) {
+    DropClient(id, std::to_string(clients_.at(id)->KeptBytes()) + " bytes unsent, budget " + std::to_string(byteBudget_.load()));
+  }
+  DropStalled();
   return 0;
 }
 

@@ -32,6 +32,11 @@ class CAlarmPublishServer : public net::ITPListener {
   // Bytes kept for one subscriber (its alarms not yet sent) unless SetClientByteBudget
   // says otherwise; an alarm that would go beyond it drops the subscriber.
   static constexpr size_t kDefaultClientByteBudget = 1024 * 1024;
+  // A subscriber whose queue has been full this long (monotonic clock) while alarms came,
+  // or that skipped more alarms than this in a row, is dropped (logged) so its slot serves
+  // a client that reads. Checked at each alarm and when a connection finds the cap reached.
+  static constexpr int64_t kStallLimitMs = 10000;
+  static constexpr int kSkipLimit = 256;
 
   CAlarmPublishServer() = default;
   // Stops the server.
@@ -65,7 +70,8 @@ class CAlarmPublishServer : public net::ITPListener {
   uint64_t SkippedSends() const { return skipped_.load(); }
   // Connections refused because the subscriber cap was reached, since construction.
   uint64_t RefusedSubscribers() const { return refused_.load(); }
-  // Subscribers closed because an alarm would have gone beyond their byte budget.
+  // Subscribers closed because an alarm would have gone beyond their byte budget, or
+  // because they stalled beyond kStallLimitMs or kSkipLimit.
   uint64_t DroppedSubscribers() const { return dropped_.load(); }
   // Rounds of the server thread's loop, since construction (an idle server makes none).
   uint64_t LoopPasses() const { return passes_.load(); }
@@ -88,8 +94,10 @@ class CAlarmPublishServer : public net::ITPListener {
   // Queues the message for the client; false when it would go beyond the byte budget.
   // The caller holds lock_.
   bool PublishTo(AlarmPublishClient& client, const std::vector<char>& message);
-  // Closes the client and forgets it; the caller holds lock_.
-  void DropClient(uint32_t clientId);
+  // Closes the client and forgets it, logging why; the caller holds lock_.
+  void DropClient(uint32_t clientId, const std::string& why);
+  // Drops every subscriber stalled beyond the bounds; the caller holds lock_.
+  void DropStalled();
 
   std::mutex lifecycle_;               // serialises Start and Stop
   net::CThreadMutex* lock_ = nullptr;  // one reference; guards server_ tables and clients_

@@ -14,8 +14,9 @@ namespace tavix::wallclient {
 
 using net::CFLMessage;
 
-CFLMessage* CFLParseMessage(const char* text, int length, int* consumed) {
+CFLMessage* CFLParseMessage(const char* text, int length, int* consumed, CFLMessage** unread) {
   *consumed = 0;
+  if (unread != nullptr) *unread = nullptr;
   if (text == nullptr || length < 4) return nullptr;
   const std::string_view all(text, static_cast<size_t>(length));
   CFLMessage* probe = nullptr;
@@ -52,17 +53,25 @@ CFLMessage* CFLParseMessage(const char* text, int length, int* consumed) {
     return probe;
   }
   const std::string name = net::CFLOperationToName(probe->operation);
-  probe->Release();
   CFLMessage* message = response ? net::CFLCreateResponse(name) : net::CFLCreateRequest(name);
-  if (message == nullptr) return nullptr;
+  if (message == nullptr) {
+    probe->Release();
+    return nullptr;
+  }
   message->AddRef();
   const int used = message->Decode(text, taken);
   if (used <= 0) {
-    // The message is whole but its class refuses it: it is not delivered.
+    // The message is whole but its class refuses it: only its head is handed back.
     *consumed = taken;
     message->Release();
+    if (unread != nullptr) {
+      *unread = probe;
+    } else {
+      probe->Release();
+    }
     return nullptr;
   }
+  probe->Release();
   *consumed = taken;
   return message;
 }
@@ -129,11 +138,16 @@ int VornStreamAssembler::ParseBuffer(const char* bytes, int length) {
   int remaining = used_;
   while (remaining > 0) {
     int consumed = 0;
-    CFLMessage* message = CFLParseMessage(position, remaining, &consumed);
+    CFLMessage* unread = nullptr;
+    CFLMessage* message = CFLParseMessage(position, remaining, &consumed, &unread);
     if (message == nullptr) {
       if (consumed > 0) {
-        // A whole message that could not be read: stepped past, the rest parsed on.
+        // A whole message that could not be read: its head goes on, the rest parsed on.
         listener_->OnStreamError(a_, b_, kStreamIncomplete);
+        if (unread != nullptr) {
+          listener_->OnUnreadMessage(a_, b_, unread);
+          unread->Release();
+        }
         position += consumed;
         remaining -= consumed;
         continue;

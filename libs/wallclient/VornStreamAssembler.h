@@ -23,14 +23,19 @@ class ICmdListener {
   virtual int32_t OnMessage(int32_t a, int32_t b, net::CFLMessage* message) = 0;
   virtual int32_t OnLargeMessage(int32_t a, int32_t b, net::CFLMessage* message, const char* body) = 0;
   virtual int32_t OnStreamError(int32_t, int32_t, int32_t) { return 0; }
+  // A whole message whose class refused its body: the head's fields only (operation,
+  // sequence, status), in an unknown-packet object.
+  virtual int32_t OnUnreadMessage(int32_t, int32_t, net::CFLMessage*) { return 0; }
 };
 
 // One message from the front of text: a response when the text starts with "HTTP", a
 // request for "GET" or "POST"; the class comes from the operation of the "CFL_Asynch" line.
 // *consumed is the bytes the message took. Null when the text is no message yet; then
-// *consumed is 0, or the length of a whole message that its class refused (to step past).
+// *consumed is 0, or the length of a whole message that its class refused (to step past);
+// then *unread, when given, gets the message's head as an unknown packet (one reference
+// the caller owns) or stays null when even the head cannot be read.
 // A body of 8192 bytes or more may be partly present. The caller owns one reference.
-WALLCLIENT_API net::CFLMessage* CFLParseMessage(const char* text, int length, int* consumed);
+WALLCLIENT_API net::CFLMessage* CFLParseMessage(const char* text, int length, int* consumed, net::CFLMessage** unread = nullptr);
 
 class WALLCLIENT_API VornStreamAssembler {
  public:

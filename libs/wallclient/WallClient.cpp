@@ -99,47 +99,52 @@ class VornConnect : public net::ITPListener, public ICmdListener {
     Lost();
   }
 
-  void Reset(Awaited kind) {
+  // Registers an awaited answer; its sequence goes into the request.
+  uint32_t Expect(Awaited kind) {
+    const uint32_t sequence = NextSequence();
     std::lock_guard<std::mutex> guard(waitLock_);
-    done_[kind] = false;
+    waits_[sequence] = Waiter{kind, false, 0};
+    return sequence;
   }
-  // True when the answer came within the wait.
-  bool Wait(Awaited kind) {
+  // True with the answer's status when the answer to that request came within the wait.
+  // The request is forgotten either way: a later answer to it is dropped.
+  bool Wait(uint32_t sequence, int32_t* status = nullptr) {
     std::unique_lock<std::mutex> guard(waitLock_);
-    return answered_.wait_for(guard, std::chrono::milliseconds(kWaitMs), [&] { return done_[kind]; });
+    const bool answered = answered_.wait_for(guard, std::chrono::milliseconds(kWaitMs), [&] { return waits_[sequence].done; });
+    if (answered && status != nullptr) *status = waits_[sequence].status;
+    waits_.erase(sequence);
+    return answered;
   }
-  int32_t loginStatus = 0;  // set before the login flag
-  int32_t startStatus = 0;  // set before the start flag
 
-  int SendLogin() {
+  int SendLogin(uint32_t sequence) {
     auto* r = new net::CFLCULoginRequest();
     r->id = 0;
     r->username = user_;
     r->password = password_;
-    return SendRequest(r);
+    return SendRequest(r, sequence);
   }
-  int SendLogout() {
+  int SendLogout(uint32_t sequence) {
     auto* r = new net::CFLCULogoutRequest();
     r->id = clientId_;
-    return SendRequest(r);
+    return SendRequest(r, sequence);
   }
   int SendHeartbeat() {
     auto* r = new net::CFLCUHeartBeatRequest();
     r->id = clientId_;
     r->expires = static_cast<uint32_t>((NowMs() - loginTimeMs_.load()) / 1000);
-    return SendRequest(r);
+    return SendRequest(r, NextSequence());
   }
-  int SendClose(int output) {
+  int SendClose(uint32_t sequence, int output) {
     auto* r = new net::CFLCUMatrixCloseRequest();
     r->clientid = clientId_;
     r->matrixId = kMatrixId;
     r->output[output] = 1;
-    return SendRequest(r);
+    return SendRequest(r, sequence);
   }
-  int SendStart(int output, const char* xml, int length) {
+  int SendStart(uint32_t sequence, int output, const char* xml, int length) {
     auto* r = new net::CFLCUMatrixStartRequest();
     r->AddRef();
-    Stamp(*r);
+    Stamp(*r, sequence);
     r->clientid = clientId_;
     r->matrixId = kMatrixId;
     r->output[output] = 1;
@@ -181,24 +186,27 @@ class VornConnect : public net::ITPListener, public ICmdListener {
   // ICmdListener
   int32_t OnMessage(int32_t, int32_t, CFLMessage* message) override {
     if (message->GetKind() != net::kKindResponse) return 0;
-    const int32_t status = static_cast<net::HTTPResponse&>(message->Http()).status;
-    switch (message->operation) {
-      case 41: OnLoginResponse(static_cast<net::CFLCULoginResponse&>(*message), status); break;
-      case 42: Signal(kLogout); break;
-      case 90:
-        startStatus = status;
-        Signal(kStart);
-        break;
-      case 89: Signal(kClose); break;
-      default: break;
+    if (message->operation == 41) {
+      OnLoginResponse(static_cast<net::CFLCULoginResponse&>(*message), StatusOf(*message));
+    } else {
+      OnAnswerHead(*message);
     }
     return 0;
   }
   int32_t OnLargeMessage(int32_t, int32_t, CFLMessage* message, const char*) override {
-    if (message->GetKind() == net::kKindResponse && message->operation == 90) {
-      startStatus = static_cast<net::HTTPResponse&>(message->Http()).status;
-      Signal(kStart);
+    if (message->GetKind() == net::kKindResponse) OnAnswerHead(*message);
+    return 0;
+  }
+  // A login answer without its elements ends the login only when it refuses: a success
+  // needs the client id the elements carry.
+  int32_t OnUnreadMessage(int32_t, int32_t, CFLMessage* message) override {
+    if (message->GetKind() != net::kKindResponse) return 0;
+    const int32_t status = StatusOf(*message);
+    if (message->operation == 41 && status >= 200 && status <= 299) {
+      Note("a login answer without its elements was dropped");
+      return 0;
     }
+    OnAnswerHead(*message);
     return 0;
   }
 
@@ -210,28 +218,62 @@ class VornConnect : public net::ITPListener, public ICmdListener {
   void Close() { client_->Close(); }
 
  private:
-  void Signal(Awaited kind) {
+  static int32_t StatusOf(CFLMessage& message) { return static_cast<net::HTTPResponse&>(message.Http()).status; }
+
+  // The awaited kind of an answer's operation; kAwaitedCount for one no call waits for.
+  static Awaited KindOf(int32_t operation) {
+    switch (operation) {
+      case 41: return kLogin;
+      case 42: return kLogout;
+      case 90: return kStart;
+      case 89: return kClose;  // cuCloseMatrix is answered as cuStopMatrix
+      default: return kAwaitedCount;
+    }
+  }
+
+  // True when a call waits for this answer: same sequence, same operation, not answered yet.
+  bool Awaits(Awaited kind, uint32_t sequence) {
+    std::lock_guard<std::mutex> guard(waitLock_);
+    auto it = waits_.find(sequence);
+    return it != waits_.end() && it->second.kind == kind && !it->second.done;
+  }
+
+  // Hands the status to the call that waits for it, or drops the answer with a note.
+  void Answer(Awaited kind, uint32_t sequence, int32_t status) {
     {
       std::lock_guard<std::mutex> guard(waitLock_);
-      done_[kind] = true;
+      auto it = waits_.find(sequence);
+      if (it == waits_.end() || it->second.kind != kind || it->second.done) {
+        Note("an answer to no waiting request (sequence " + std::to_string(sequence) + ") was dropped");
+        return;
+      }
+      it->second.done = true;
+      it->second.status = status;
     }
     answered_.notify_all();
   }
 
+  void OnAnswerHead(CFLMessage& message) {
+    const Awaited kind = KindOf(message.operation);
+    if (kind == kAwaitedCount) return;  // heartbeat answers and others: nothing waits
+    Answer(kind, message.sequence, StatusOf(message));
+  }
+
   void OnLoginResponse(net::CFLCULoginResponse& answer, int32_t status) {
-    loginStatus = status;
+    if (!Awaits(kLogin, answer.sequence)) {
+      Answer(kLogin, answer.sequence, status);  // dropped with its note
+      return;
+    }
     clientId_ = answer.id;
     sessionValue_ = answer.session;
     loginTimeMs_ = NowMs();
-    if (status < 200 || status > 299) {
-      Signal(kLogin);
-      return;
+    if (status >= 200 && status <= 299) {
+      int64_t period = static_cast<int64_t>(answer.expires) * 2000 / 3;
+      if (period < kMinHeartbeatMs) period = kMinHeartbeatMs;
+      heartbeatOn_ = true;
+      client_->AddTimer(kHeartbeatTimer, period, period, true, 0);
     }
-    int64_t period = static_cast<int64_t>(answer.expires) * 2000 / 3;
-    if (period < kMinHeartbeatMs) period = kMinHeartbeatMs;
-    heartbeatOn_ = true;
-    client_->AddTimer(kHeartbeatTimer, period, period, true, 0);
-    Signal(kLogin);
+    Answer(kLogin, answer.sequence, status);
   }
 
   void Lost() {
@@ -240,19 +282,19 @@ class VornConnect : public net::ITPListener, public ICmdListener {
     if (callback != nullptr) callback(handle, 0, 0, userValue);
   }
 
-  void Stamp(net::CFLMessageRequest& r) {
+  void Stamp(net::CFLMessageRequest& r, uint32_t sequence) {
     r.serverAddress = address_;
     r.serverPort = port_;
     r.unit = net::kUnitOpClient;
     r.session = sessionValue_;
     r.id = clientId_;
-    r.sequence = NextSequence();
+    r.sequence = sequence;
   }
 
   // Encodes and queues a request the caller made (reference count 0); 0, -1, -2.
-  int SendRequest(net::CFLMessageRequest* r) {
+  int SendRequest(net::CFLMessageRequest* r, uint32_t sequence) {
     r->AddRef();
-    Stamp(*r);
+    Stamp(*r, sequence);
     int result = -1;
     if (r->Encode() == 0) result = Queue(std::string(r->Http().GetEncoded(), static_cast<size_t>(r->Http().GetEncodedLength())));
     r->Release();
@@ -296,9 +338,14 @@ class VornConnect : public net::ITPListener, public ICmdListener {
   std::atomic<bool> closing_{false};
   std::atomic<bool> lostReported_{false};
   std::atomic<bool> dropRequested_{false};
+  struct Waiter {
+    Awaited kind = kAwaitedCount;
+    bool done = false;
+    int32_t status = 0;
+  };
   std::mutex waitLock_;
   std::condition_variable answered_;
-  bool done_[kAwaitedCount] = {};  // guarded by waitLock_
+  std::map<uint32_t, Waiter> waits_;  // by request sequence; guarded by waitLock_
 };
 
 using SessionPtr = std::shared_ptr<VornConnect>;
@@ -373,6 +420,14 @@ VornConnectMgr& Mgr() {
 
 bool ValidOutput(int32_t output) { return output >= 0 && output <= 31; }
 
+// The result of a plan start or stop answer's status.
+int32_t PlanResult(int32_t status) {
+  if (status >= 200 && status <= 299) return 0;
+  if (status == 406) return -12;
+  if (status == 430) return -17;
+  return kVornUnexpectedStatus;
+}
+
 }  // namespace
 
 std::function<void(const std::string&)> SetVornDiagnosticSink(std::function<void(const std::string&)> sink) {
@@ -436,13 +491,13 @@ int32_t VORN_Login(const char* address, int32_t port, const char* user, const ch
     session->userValue = Mgr().userValue.load();
     Mgr().table[handle] = session;
   }
-  session->Reset(kLogin);
-  session->SendLogin();
-  if (!session->Wait(kLogin)) {
+  const uint32_t sequence = session->Expect(kLogin);
+  session->SendLogin(sequence);
+  int32_t status = 0;
+  if (!session->Wait(sequence, &status)) {
     Mgr().Remove(handle);
     return -5;
   }
-  const int32_t status = session->loginStatus;
   if (status >= 200 && status <= 299) return handle;
   Mgr().Remove(handle);
   switch (status) {
@@ -457,9 +512,9 @@ int32_t VORN_Logoff(int32_t handle) {
   SessionPtr session = Mgr().Find(handle);
   if (!session) return -9;
   session->StopNotices();
-  session->Reset(tavix::wallclient::kLogout);
-  session->SendLogout();
-  session->Wait(tavix::wallclient::kLogout);
+  const uint32_t sequence = session->Expect(tavix::wallclient::kLogout);
+  session->SendLogout(sequence);
+  session->Wait(sequence);
   session->Close();
   Mgr().Remove(handle);
   return 0;
@@ -474,15 +529,12 @@ int32_t VORN_SetPlan(int32_t handle, int32_t output, int32_t id, int32_t kind) {
   int length = 0;
   const int built = Mgr().plans.BuildPlanXml(id, kind, buffer.data(), kPlanBuffer, &length);
   if (built != 0) return built;
-  session->Reset(kStart);
-  session->SendStart(output, buffer.data(), length);
+  const uint32_t sequence = session->Expect(kStart);
+  session->SendStart(sequence, output, buffer.data(), length);
   std::vector<char>().swap(buffer);
-  if (!session->Wait(kStart)) return -5;
-  const int32_t status = session->startStatus;
-  if (status >= 200 && status <= 299) return 0;
-  if (status == 406) return -12;
-  if (status == 430) return -17;
-  return kVornUnexpectedStatus;
+  int32_t status = 0;
+  if (!session->Wait(sequence, &status)) return -5;
+  return PlanResult(status);
 }
 
 int32_t VORN_StopPlan(int32_t handle, int32_t output) {
@@ -490,9 +542,11 @@ int32_t VORN_StopPlan(int32_t handle, int32_t output) {
   if (!ValidOutput(output)) return kVornOutOfRange;
   SessionPtr session = Mgr().Find(handle);
   if (!session) return -9;
-  session->Reset(kClose);
-  session->SendClose(output);
-  return session->Wait(kClose) ? 0 : -5;
+  const uint32_t sequence = session->Expect(kClose);
+  session->SendClose(sequence, output);
+  int32_t status = 0;
+  if (!session->Wait(sequence, &status)) return -5;
+  return PlanResult(status);
 }
 
 int32_t VORN_ClearPlan(int32_t id, int32_t kind) { return Mgr().plans.Clear(id, kind); }

@@ -14,7 +14,9 @@
 //       '$' or a control byte): refused, nothing sent or made
 //   -20 an argument out of range (output outside 0 to 31, address of 20 characters or
 //       more, port outside 1 to 65535)
-// Calls that wait block their caller for at most 3000 ms per awaited answer.
+// Calls that wait block their caller for at most 3000 ms per awaited answer. An answer
+// belongs to the request whose sequence its "CFL_Asynch" line echoes; a late answer, or
+// one that echoes no waiting request, is dropped with a diagnostic line.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,7 +37,7 @@ WALLCLIENT_API int32_t VORN_Login(const char* address, int32_t port, const char*
 WALLCLIENT_API int32_t VORN_Logoff(int32_t handle);
 // kind nonzero: task; 0: project. 0, -5, -9, -10, -11, -12, -16, -17, -18, -20.
 WALLCLIENT_API int32_t VORN_SetPlan(int32_t handle, int32_t output, int32_t id, int32_t kind);
-// 0, -5 (no answer), -9, -20.
+// 0, -5 (no answer), -9, -12, -17, -18 (the answer's status as for a plan), -20.
 WALLCLIENT_API int32_t VORN_StopPlan(int32_t handle, int32_t output);
 WALLCLIENT_API int32_t VORN_ClearPlan(int32_t id, int32_t kind);
 WALLCLIENT_API int32_t VORN_MakeTask(int32_t taskId, tavix::wallclient::VornTaskItem item);

@@ -47,7 +47,7 @@ Packet EncodeSetConfigReply(const Packet& request, ResultCode result, uint8_t se
 // Why a device refused an account operation (0xC1 reply byte 9).
 enum class AccountRefusal : uint8_t {
   None = 0,
-  GroupUsersFull = 1,  // the group holds as many users as it may
+  GroupUsersFull = 1,  // the device holds as many users as it may (200)
   GroupsFull = 2,      // the device holds as many groups as it may
   NoRight = 3,         // the logged-in user lacks the "Account" right
   OldPassword = 4,     // the old password of a password change is wrong

@@ -40,7 +40,7 @@ enum {
   NETSDK_ERR_NO_RIGHT = (int32_t)0x80000019,           // the login's user may not manage accounts
   NETSDK_ERR_OLD_PASSWORD = (int32_t)0x80000096,       // the old password of a change is wrong
   NETSDK_ERR_GROUPS_FULL = (int32_t)0x80000166,        // the device holds as many groups as it may
-  NETSDK_ERR_GROUP_USERS_FULL = (int32_t)0x80000167,   // the group holds as many users as it may
+  NETSDK_ERR_GROUP_USERS_FULL = (int32_t)0x80000167,   // the device holds as many users as it may (200)
 };
 
 // Login error output of NetSdk_LoginEx (the client keeps its own texts for them).
@@ -151,7 +151,8 @@ NETSDK_API int32_t NetSdk_QueryRecordState(int32_t login, void* buffer, uint32_t
 NETSDK_API int32_t NetSdk_SetRecordState(int32_t login, const void* buffer, uint32_t size);
 
 // Named configurations as JSON texts (docs/webjson.md). The get writes the text with its
-// NUL into `text` (NETSDK_ERR_BUFFER_SMALL when capacity cannot hold both); the set sends
+// NUL into `text` (NETSDK_ERR_BUFFER_SMALL when capacity cannot hold both; an empty reply
+// is NETSDK_ERR_NO_DATA and leaves `text` untouched); the set sends
 // the text up to its NUL, which must lie within capacity. Per-channel names need a channel
 // of 0 or more; device-wide names ignore the channel. `error` (may be null for the get)
 // gets 0 or the failure code, `restart` 1 when the device must restart to apply the text
@@ -280,7 +281,7 @@ typedef struct NetSdkRecordFile {
   char fileName[128];    // zero-terminated
   uint32_t sizeKb;
   NetSdkTime start;      // first second
-  NetSdkTime end;        // last second
+  NetSdkTime end;        // the second after the last
   uint32_t deviceWord;   // 0 from the device
   uint32_t serial;       // the device's identity of the file
   uint8_t recordType;    // 0 regular, 1 alarm, 2 motion, 3 card, 4 picture, 15 other

@@ -87,13 +87,17 @@ int32_t NetSdk_GetJsonConfig(int32_t login, const char* name, int32_t channel, c
   std::vector<uint8_t> record;
   const int32_t code = session->GetConfig(command, wire, tavix::netsdk::DeadlineAfter(waitMs), record);
   if (code != NETSDK_NOERROR) return Report(error, code);
+  if (record.empty()) {
+    TAVIX_LOG_WARN("configuration text from " + session->address() + " refused: the reply is empty");
+    return Report(error, NETSDK_ERR_NO_DATA);
+  }
   if (record.size() > json::kMaxTextBytes || std::memchr(record.data(), 0, record.size()) != nullptr) {
     TAVIX_LOG_WARN("configuration text from " + session->address() + " refused: " + std::to_string(record.size()) +
                    " bytes or an inner NUL");
     return Report(error, NETSDK_ERR_MALFORMED);
   }
   if (record.size() + 1 > capacity) return Report(error, NETSDK_ERR_BUFFER_SMALL);
-  if (!record.empty()) std::memcpy(text, record.data(), record.size());
+  std::memcpy(text, record.data(), record.size());
   text[record.size()] = '\0';
   return Report(error, NETSDK_NOERROR);
 }

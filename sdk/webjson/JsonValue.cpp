@@ -70,13 +70,13 @@ class Reader {
     for (;;) {
       SkipSpace();
       if (pos_ >= text_.size() || text_[pos_] != '"') return Fail(JsonError::Syntax);
-      std::pair<std::string, JsonValue> member;
-      if (!String(member.first)) return false;
+      JsonMember member;
+      if (!String(member.key)) return false;
       SkipSpace();
       if (pos_ >= text_.size() || text_[pos_] != ':') return Fail(JsonError::Syntax);
       ++pos_;
       SkipSpace();
-      if (!Value(member.second, depth + 1)) return false;
+      if (!Value(member.value, depth + 1)) return false;
       out.members.push_back(std::move(member));
       SkipSpace();
       if (pos_ < text_.size() && text_[pos_] == ',') {

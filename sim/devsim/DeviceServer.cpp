@@ -44,9 +44,42 @@ bool HasDeviceMessage(uint8_t kind) {
          kind == devproto::kind::kEncoderAlarm;
 }
 
+// A refusal with the request's fields copied as the protocol's refusal table names them,
+// so the client can match it before it reads the result.
 Packet Refusal(const Packet& request, ResultCode result) {
   Packet reply = devproto::MakeBareReply(devproto::ReplyCodeFor(request.command()), result);
-  if (reply.command() == cmd::kNamesReply) reply.SetU8(8, request.U8(8));  // the names kind asked for
+  const auto copy = [&](size_t from, size_t to) {
+    for (size_t i = from; i <= to; ++i) reply.SetU8(i, request.U8(i));
+  };
+  switch (reply.command()) {
+    case 0xB3:  // what was asked: command number, offset, channel; total 0
+      copy(8, 31);
+      for (size_t i = 12; i <= 15; ++i) reply.SetU8(i, 0);
+      break;
+    case 0xC1:  // set result 1 (failed), no account reason
+      copy(12, 31);
+      reply.SetU8(8, 1);
+      break;
+    case 0xB5:  // the state type
+    case 0xBA:  // the control type
+      copy(12, 15);
+      break;
+    case 0xB8:  // the names kind
+    case 0xB6:  // the channel + 1
+      copy(8, 8);
+      break;
+    case 0xB2:  // the series ends
+      reply.SetU8(9, 1);
+      break;
+    case 0xB4:
+      reply.SetU8(8, 1);
+      break;
+    case 0xF1:
+      copy(3, 3);
+      copy(8, 13);
+      break;
+    default: break;
+  }
   return reply;
 }
 

@@ -3,6 +3,8 @@
 #include "sim/wallsim/WallOutputs.h"
 #include "sim/wallsim/WallPlan.h"
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <set>
 #include <string_view>
@@ -22,6 +24,14 @@ namespace {
 using net::CFLMessageResponse;
 
 const std::set<std::string> kNumericKeys = {"id", "expires", "clientid", "matrixId", "output"};
+
+// The answer to a request from a connection that has not logged in, or that names
+// another client id than its login's.
+constexpr int32_t kStatusNotLoggedIn = 401;
+
+int64_t RealMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 struct Form {
   std::vector<std::string> keys;
@@ -61,6 +71,7 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
     server_ = new net::TPTCPServer(this, lock_, 0);
     server_->AddRef();
     server_->SetTimeouts(0, 5000);
+    server_->SetMaxClients(options_.maxConnections);
   }
   ~Impl() override {
     Stop();
@@ -75,7 +86,23 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
   uint16_t Port() const { return server_->GetLocalPort(); }
   int Run() override {
     server_->Poll();
+    CloseIdle();
     return 0;
+  }
+
+  // Closes every connection that completed no request within the idle deadline.
+  void CloseIdle() {
+    const int64_t now = RealMs();
+    net::CNewMutexGuard guard(*lock_);
+    std::vector<uint32_t> idle;
+    for (auto& [id, client] : clients_) {
+      if (now - client.lastRequestMs > options_.idleMs) idle.push_back(id);
+    }
+    for (uint32_t id : idle) {
+      idleClosed_.fetch_add(1);  // counted before the peer can see the close
+      server_->RemoveClient(id);  // its queue goes before the replies it points into
+      clients_.erase(id);
+    }
   }
 
   int onData(uintptr_t, uint32_t clientId, const char* data, int length) override {
@@ -84,7 +111,10 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
     client.splitter->Feed(data, static_cast<size_t>(length));
     std::string message;
     int next = 0;
-    while ((next = client.splitter->Next(message)) == 1) Handle(clientId, message);
+    while ((next = client.splitter->Next(message)) == 1) {
+      client.lastRequestMs = RealMs();
+      Handle(clientId, message);
+    }
     if (next < 0) {
       server_->RemoveClient(clientId);
       clients_.erase(clientId);
@@ -98,7 +128,7 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
   }
   int onConnect(uintptr_t, uint32_t clientId, const char*, uint16_t) override {
     net::CNewMutexGuard guard(*lock_);
-    clients_[clientId];
+    clients_[clientId].lastRequestMs = RealMs();
     return 0;
   }
   int onSendProgress(uintptr_t, uint32_t clientId, uint32_t, int bytes) override {
@@ -158,6 +188,7 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
     {
       std::lock_guard<std::mutex> guard(state_);
       requests_.push_back(logged);
+      while (requests_.size() > options_.maxLoggedRequests) requests_.pop_front();
       auto s = statuses_.find(operation);
       if (s != statuses_.end()) forced = s->second;
       silent = silent_.count(operation) != 0;
@@ -168,7 +199,25 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
     CFLMessageResponse* answer = nullptr;
     int32_t status = 200;
     bool refused = false;  // a plan that is not one keeps its 406
-    if (operation == "cuLogin") {
+    uint32_t& loginId = clients_[clientId].loginId;
+    // Only the id the login gave: "id" of heartbeats and logouts, "clientid" of plans.
+    const bool start = operation == "cuStartMatrix";
+    const uint32_t named = Number(form, operation == "cuHeartbeat" || operation == "cuLogout" ? "id" : "clientid");
+    if (operation != "cuLogin" && (loginId == 0 || named != loginId)) {
+      if (operation == "cuLogout") {
+        answer = new net::CFLCULogoutResponse();
+      } else if (operation == "cuHeartbeat") {
+        answer = new net::CFLCUHeartBeatResponse();
+      } else if (start) {
+        answer = new net::CFLCUMatrixStartResponse();
+      } else if (operation == "cuCloseMatrix") {
+        answer = new net::CFLCUMatrixStopResponse();
+      } else {
+        return;
+      }
+      status = kStatusNotLoggedIn;
+      refused = true;
+    } else if (operation == "cuLogin") {
       auto* r = new net::CFLCULoginResponse();
       const auto user = options_.users.find(form.values.count("username") ? form.values.at("username") : std::string());
       if (user == options_.users.end()) {
@@ -177,6 +226,7 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
         status = 424;
       }
       r->id = status == 200 ? nextClientId_++ : 0;
+      if (forced == 0 || (forced >= 200 && forced <= 299)) loginId = r->id;
       r->sessionkey = "wallsim";
       r->time = 0;
       r->addr = options_.listenAddress;
@@ -184,13 +234,13 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
       answer = r;
     } else if (operation == "cuLogout") {
       answer = new net::CFLCULogoutResponse();
+      loginId = 0;
     } else if (operation == "cuHeartbeat") {
       auto* r = new net::CFLCUHeartBeatResponse();
       r->expires = expires;
       answer = r;
     } else if (operation == "cuStartMatrix" || operation == "cuCloseMatrix") {
       const uint32_t mask = Number(form, "output");
-      const bool start = operation == "cuStartMatrix";
       if (forced == 0 || (forced >= 200 && forced <= 299)) {
         const std::string planText = start && form.values.count("task") ? form.values.at("task") : std::string();
         std::shared_ptr<const Plan> plan;
@@ -223,7 +273,11 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
     if (forced != 0 && !refused) status = forced;
     answer->AddRef();
     static_cast<net::HTTPResponse&>(answer->Http()).status = status;
-    if (status != 200) static_cast<net::HTTPResponse&>(answer->Http()).reason = "Refused";
+    if (status == kStatusNotLoggedIn) {
+      static_cast<net::HTTPResponse&>(answer->Http()).reason = "Not Logged In";
+    } else if (status != 200) {
+      static_cast<net::HTTPResponse&>(answer->Http()).reason = "Refused";
+    }
     answer->unit = net::kUnitVMS;
     answer->session = 7000 + clientId;
     answer->sequence = probe.sequence;
@@ -251,6 +305,8 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
   struct Client {
     std::unique_ptr<net::CFLStreamSplitter> splitter;
     std::deque<std::string> replies;  // kept until written
+    uint32_t loginId = 0;             // the id of its login, 0 before one
+    int64_t lastRequestMs = 0;        // connect or last whole request (real time)
   };
 
   WallSimOptions options_;
@@ -259,9 +315,10 @@ class WallSim::Impl : public net::ITPListener, public net::ThreadBase {
   net::TPTCPServer* server_ = nullptr;
   std::map<uint32_t, Client> clients_;  // guarded by lock_
   uint32_t nextClientId_ = 101;         // poll thread only
+  std::atomic<uint64_t> idleClosed_{0};
 
   mutable std::mutex state_;
-  std::vector<WallSimRequest> requests_;     // guarded by state_
+  std::deque<WallSimRequest> requests_;      // guarded by state_; the newest kept
   std::map<std::string, int32_t> statuses_;  // guarded by state_
   std::set<std::string> silent_;             // guarded by state_
   std::string outputs_[32];                  // guarded by state_
@@ -284,8 +341,11 @@ uint16_t WallSim::Port() const { return impl_->Port(); }
 
 std::vector<WallSimRequest> WallSim::Requests() const {
   std::lock_guard<std::mutex> guard(impl_->state_);
-  return impl_->requests_;
+  return std::vector<WallSimRequest>(impl_->requests_.begin(), impl_->requests_.end());
 }
+
+uint64_t WallSim::RefusedConnections() const { return impl_->server_->RefusedConnections(); }
+uint64_t WallSim::IdleClosed() const { return impl_->idleClosed_.load(); }
 
 size_t WallSim::CountOf(const std::string& operation) const {
   std::lock_guard<std::mutex> guard(impl_->state_);

@@ -37,6 +37,11 @@ struct WallSimOptions {
   std::map<std::string, std::string> users;  // user name -> password
   uint32_t expires = 30;                      // "expires" of the login answer, seconds
   int64_t largestBody = 16 * 1024 * 1024;     // a request above it drops the connection
+  size_t maxLoggedRequests = 10000;           // the request log keeps the newest this many
+  int maxConnections = 16;                    // connections beyond it are closed at once
+  // A connection that completes no request for this long (real time) is closed: idle ones
+  // and ones that stop in the middle of a request. Three heartbeat periods of "expires" 30.
+  int idleMs = 90000;
   // Steps items and projects: MonotonicMs for stay times, WallMs (local time of day) for
   // project start times. Null: the platform's clock. Kept alive by the caller.
   platform::IClockSource* clock = nullptr;
@@ -92,8 +97,12 @@ class WallSim {
   void Stop();
   uint16_t Port() const;
 
+  // The newest maxLoggedRequests requests, oldest first; CountOf counts among them.
   std::vector<WallSimRequest> Requests() const;
   size_t CountOf(const std::string& operation) const;
+  // Connections closed for the cap or the idle deadline, since Start.
+  uint64_t RefusedConnections() const;
+  uint64_t IdleClosed() const;
   // The plan text last started on an output (0 to 31), empty when stopped or never set.
   std::string OutputPlan(int output) const;
   size_t Connections() const;

@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the HTTP stream splitter in pieces chosen by the input: body
-// bytes handed on never exceed what was fed, and what stays buffered stays in bounds.
+// Feeds arbitrary bytes to the HTTP stream splitter (the picture answers' parser, with
+// chunked and close-delimited bodies) in pieces chosen by the input, then ends the stream:
+// body bytes handed on never exceed what was fed, and what stays buffered stays in bounds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -47,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       splitter.Feed(copy.get() + at, static_cast<int>(n));
       if (splitter.BufferedLength() < 0 || splitter.BufferedLength() >= HTTPPacketSplitter::kBufferSize) std::abort();
     }
+    splitter.Finish();
+    if (splitter.HasPending() || splitter.BufferedLength() != 0) std::abort();
     if (counter.delivered > size) std::abort();
   }
   return 0;

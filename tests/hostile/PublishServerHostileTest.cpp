@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/alarms/CAlarmPublishServer.h"
+#include "platform/Clock.h"
 #include "platform/Log.h"
 #include "tests/core/alarms/PublishTestSupport.h"
 
@@ -218,6 +219,77 @@ TEST(PublishServerHostileTest, SubscriberThatStopsReadingIsDroppedAtItsByteBudge
   EXPECT_TRUE(stuck.AtEnd());
   EXPECT_LT(got, kBatch * kBatches);
   Await([&] { return server.KeptTotal() == 0; });
+}
+
+// Subscribers that never read fill every slot; small alarms keep their queues under the
+// byte budget. Once each has skipped more than the bound, it is dropped, and a subscriber
+// that reads finds a slot and gets the alarms.
+TEST(PublishServerHostileTest, SubscribersThatNeverReadGiveUpTheirSlots) {
+  LogCounter drops("skipped in a row");
+  CAlarmPublishServer server;
+  ASSERT_EQ(server.Start(0, "127.0.0.1"), 0);
+  std::vector<std::unique_ptr<Subscriber>> stuck;
+  for (int i = 0; i < CAlarmPublishServer::kDefaultMaxSubscribers; ++i) {
+    stuck.push_back(std::make_unique<Subscriber>());
+    stuck.back()->SetReceiveBuffer(4096);
+    ASSERT_TRUE(stuck.back()->Connect(server.Port()));
+  }
+  Await([&] { return server.ClientCount() == stuck.size(); });
+  const std::string text(100, 's');
+  size_t mostKept = 0;
+  for (int i = 0; i < 100000 && server.ClientCount() > 0; ++i) {
+    Publish(server, text);
+    mostKept = std::max(mostKept, server.KeptBytesTotal());
+  }
+  EXPECT_EQ(server.ClientCount(), 0u);
+  EXPECT_EQ(server.DroppedSubscribers(), stuck.size());
+  EXPECT_EQ(drops.Count(), static_cast<int>(stuck.size()));
+  // Held under the byte budget all along: the skip bound, not the budget, freed the slots.
+  EXPECT_LT(mostKept, stuck.size() * server.ClientByteBudget());
+  Subscriber reading;
+  ASSERT_TRUE(reading.Connect(server.Port()));
+  Await([&] { return server.ClientCount() == 1; });
+  EXPECT_EQ(server.RefusedSubscribers(), 0u);
+  Publish(server, "for the one that reads");
+  EXPECT_EQ(reading.ReadMessage(), test::ExpectedPublishMessage("for the one that reads"));
+  for (auto& s : stuck) {
+    while (!s->ReadMessage().empty()) {
+    }
+    EXPECT_TRUE(s->AtEnd());
+  }
+}
+
+// A queue full for longer than the stall bound drops the subscriber even when it skipped
+// few alarms; a new connection at the cap is served in its place.
+TEST(PublishServerHostileTest, AQueueFullBeyondTheStallBoundFreesTheSlotForANewSubscriber) {
+  platform::ManualClock clock(1000, 0);
+  platform::IClockSource* previous = platform::SetClockSource(&clock);
+  LogCounter drops("queue full for");
+  {
+    CAlarmPublishServer server;
+    server.SetMaxSubscribers(1);
+    ASSERT_EQ(server.Start(0, "127.0.0.1"), 0);
+    Subscriber stuck;
+    stuck.SetReceiveBuffer(4096);
+    ASSERT_TRUE(stuck.Connect(server.Port()));
+    Await([&] { return server.ClientCount() == 1; });
+    const std::string text(100, 't');
+    for (int i = 0; i < 100000 && server.SkippedSends() == 0; ++i) Publish(server, text);
+    ASSERT_EQ(server.SkippedSends(), 1u);
+    clock.Advance(CAlarmPublishServer::kStallLimitMs);
+    Publish(server, text);
+    EXPECT_EQ(server.ClientCount(), 1u);  // at the bound: kept
+    clock.Advance(1);
+    Subscriber reading;
+    ASSERT_TRUE(reading.Connect(server.Port()));
+    Await([&] { return server.DroppedSubscribers() == 1 && server.ClientCount() == 1; });
+    EXPECT_EQ(drops.Count(), 1);
+    EXPECT_EQ(server.RefusedSubscribers(), 0u);
+    Publish(server, "served");
+    EXPECT_EQ(reading.ReadMessage(), test::ExpectedPublishMessage("served"));
+    EXPECT_EQ(server.Stop(), 0);
+  }
+  platform::SetClockSource(previous);
 }
 
 TEST(PublishServerHostileTest, ThousandConnectsInABurstAreAllAccepted) {

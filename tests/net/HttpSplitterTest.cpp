@@ -2,6 +2,7 @@
 // in the pieces in which they arrive, damaged input skipped without losing what follows.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct Seen {
   int status = -1;  // -1 while not complete
   bool operator==(const Seen&) const = default;
 };
+
+void PrintTo(const Seen& s, std::ostream* out) {
+  *out << "{" << s.sequence << ", \"" << s.body.substr(0, 40) << "\" (" << s.body.size() << "), " << s.pieces << ", "
+       << s.contentLength << ", " << s.status << "}";
+}
 
 class Recorder : public IHTTPStreamListener {
  public:
@@ -200,6 +206,55 @@ TEST(HttpSplitterTest, ResetForgetsAnUnfinishedMessage) {
   ASSERT_EQ(recorder.seen.size(), 2u);
   EXPECT_EQ(recorder.seen[0].status, -1);  // never completed
   EXPECT_EQ(recorder.seen[1], (Seen{2, "fresh", 1, 5, 200}));
+}
+
+// Bodies framed by chunks or by the end of the stream; chunked streams that cannot be
+// framed complete with 400 and break the stream.
+TEST(HttpSplitterTest, ChunkedAndCloseDelimitedBodiesAreFramed) {
+  struct Case {
+    const char* name;
+    std::string stream;
+    bool finish;  // the stream ends after it
+    std::vector<Seen> expected;
+    bool broken;
+  };
+  const std::string a = Response(200, "abc", 1);
+  const std::string chunkedHead = "HTTP/1.1 200 OK\r\nCSeq: 4\r\nTransfer-Encoding: Chunked\r\n\r\n";
+  const std::vector<Case> cases = {
+      {"chunks with extensions and a trailer, then the next message",
+       chunkedHead + "3;x=y\r\nabc\r\nA\r\n0123456789\r\n0\r\nX-T: 1\r\n\r\n" + a, false,
+       {{4, "abc0123456789", 0, -1, 200}, {1, "abc", 0, 3, 200}}, false},
+      {"bare line feeds", chunkedHead + "2\nhi\n0\n\n", false, {{4, "hi", 0, -1, 200}}, false},
+      {"an unfinished chunked body never completes", chunkedHead + "5\r\nab", true, {{4, "ab", 0, -1, -1}}, false},
+      {"a size that is no number", chunkedHead + "zz\r\nWRONG!\r\n0\r\n\r\n" + a, false, {{4, "", 0, -1, 400}}, true},
+      {"a size above 31 bits", chunkedHead + "80000000\r\n" + a, false, {{4, "", 0, -1, 400}}, true},
+      {"data longer than its size", chunkedHead + "2\r\nabc\r\n0\r\n\r\n", false, {{4, "ab", 0, -1, 400}}, true},
+      {"chunked and a length",
+       "HTTP/1.1 200 OK\r\nCSeq: 5\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", false,
+       {{5, "", 0, -1, 400}}, true},
+      {"a size line without end", chunkedHead + std::string(300, '1'), false, {{4, "", 0, -1, 400}}, true},
+      {"no length: until the stream ends", "HTTP/1.1 200 OK\r\nCSeq: 6\r\n\r\npicture" + a, true,
+       {{6, "picture" + a, 0, -1, 200}}, false},
+      {"no length and no end", "HTTP/1.1 200 OK\r\nCSeq: 6\r\n\r\npicture", false, {{6, "picture", 0, -1, -1}}, false},
+      {"204 without a length has no body", "HTTP/1.1 204 No\r\nCSeq: 7\r\n\r\n" + a, false,
+       {{7, "", 0, 0, 204}, {1, "abc", 0, 3, 200}}, false},
+      {"a request without a length has no body", "GET http://127.0.0.1:1/a HTTP/1.1\r\nCSeq: 8\r\n\r\n" + a, false,
+       {{8, "", 0, 0, 200}, {1, "abc", 0, 3, 200}}, false},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece : {c.stream.size(), size_t{1}, size_t{5}}) {
+      QuietDiagnostics diagnostics;
+      Recorder recorder;
+      HTTPPacketSplitter splitter(17, &recorder);
+      for (const std::string& p : Chop(c.stream, piece)) splitter.Feed(p.data(), static_cast<int>(p.size()));
+      EXPECT_EQ(splitter.Broken(), c.broken) << c.name;
+      if (c.finish) splitter.Finish();
+      std::vector<Seen> seen = recorder.seen;
+      for (Seen& s : seen) s.pieces = 0;
+      EXPECT_EQ(seen, c.expected) << c.name << " in pieces of " << piece;
+      EXPECT_FALSE(c.broken && diagnostics.lines.empty()) << c.name;
+    }
+  }
 }
 
 TEST(HttpSplitterTest, ParseHTTPMessageTellsIncompleteFromMalformed) {

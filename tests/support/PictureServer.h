@@ -2,8 +2,9 @@
 // A loopback HTTP picture server for the map controls' tests: answers a GET of a known path
 // with the file and an unknown one with 404, stores the body of a POST under its path, and
 // echoes each request's "CSeq". On request it stalls (reads but never answers), closes the
-// connection after each response, or writes each response in small pieces. Every request
-// is logged with its raw bytes. Listens on 127.0.0.1 only, on a port of the system's choice.
+// connection after each response, or writes each response in small pieces; a hostile
+// answer can replace the normal one, followed by a flood of filler. Every request is
+// logged with its raw bytes. Listens on 127.0.0.1 only, on a port of the system's choice.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -18,6 +19,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -91,6 +93,18 @@ class PictureServer {
   void SetCloseAfterResponse(bool on) { closeAfterResponse_.store(on); }
   // Each response goes out in pieces of this many bytes, each written on its own (0: whole).
   void SetSplitWrites(size_t pieceBytes) { pieceBytes_.store(pieceBytes); }
+
+  // Each answer is the raw bytes made from the request (empty: the normal answer); then
+  // floodPiece is written over and over, up to floodBytes or until the client closes.
+  void SetRawAnswer(std::function<std::string(const PictureRequest&)> make, std::string floodPiece = {},
+                    size_t floodBytes = 0) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    rawAnswer_ = std::move(make);
+    floodPiece_ = std::move(floodPiece);
+    floodBytes_ = floodBytes;
+  }
+  // Filler bytes written so far.
+  size_t FloodSent() const { return floodSent_.load(); }
 
   std::vector<PictureRequest> Requests() const {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -204,6 +218,24 @@ class PictureServer {
   }
 
   bool Answer(Client& client, const PictureRequest& request) {
+    std::function<std::string(const PictureRequest&)> make;
+    std::string floodPiece;
+    size_t floodBytes = 0;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      make = rawAnswer_;
+      floodPiece = floodPiece_;
+      floodBytes = floodBytes_;
+    }
+    const std::string raw = make ? make(request) : std::string();
+    if (!raw.empty()) {
+      if (!SendAll(client.fd, raw.data(), raw.size())) return false;
+      while (!floodPiece.empty() && floodSent_.load() < floodBytes) {
+        if (!SendAll(client.fd, floodPiece.data(), floodPiece.size())) return false;
+        floodSent_.fetch_add(floodPiece.size());
+      }
+      return true;
+    }
     std::string status = "200 OK";
     std::string body;
     if (request.method == "POST") {
@@ -251,12 +283,16 @@ class PictureServer {
   std::atomic<bool> closeAfterResponse_{false};
   std::atomic<size_t> pieceBytes_{0};
   std::atomic<size_t> connections_{0};
+  std::atomic<size_t> floodSent_{0};
   std::vector<Client> clients_;  // server thread only
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::map<std::string, std::string> files_;  // guarded by mutex_
   std::vector<PictureRequest> requests_;       // guarded by mutex_
   size_t closed_ = 0;                          // guarded by mutex_
+  std::function<std::string(const PictureRequest&)> rawAnswer_;  // guarded by mutex_
+  std::string floodPiece_;                     // guarded by mutex_
+  size_t floodBytes_ = 0;                      // guarded by mutex_
   std::thread thread_;
 };
 

@@ -107,8 +107,8 @@ std::string FormatDotted(uint32_t address);
 template <class M>
 constexpr bool kIntegral = std::is_integral_v<M> && !std::is_same_v<M, bool>;
 
-// A member read and written through its bytes: a member of a packed record may lie at any
-// address, where a load or store of its type is undefined.
+// A member read and written by its bytes: members of packed records may sit at any address,
+// and an access through a member pointer does not know they do.
 template <class R, class M>
 M LoadMember(const R& record, M R::*member) {
   if constexpr (std::is_trivially_copyable_v<M>) {
@@ -448,13 +448,8 @@ class FieldBindings {
 
   template <class M>
   static Access<int64_t> Signed(M R::*member) {
-    if constexpr (std::is_same_v<M, int64_t>) {
-      return {[member](const R& r) { return field_detail::LoadMember(r, member); },
-              [member](R& r, const int64_t& v) { field_detail::StoreMember(r, member, v); }};
-    } else {
-      return {[member](const R& r) { return static_cast<int64_t>(field_detail::LoadMember(r, member)); },
-              [member](R& r, const int64_t& v) { field_detail::StoreMember(r, member, static_cast<M>(v)); }};
-    }
+    return {[member](const R& r) { return static_cast<int64_t>(field_detail::LoadMember(r, member)); },
+            [member](R& r, const int64_t& v) { field_detail::StoreMember(r, member, static_cast<M>(v)); }};
   }
   template <class M>
   static Access<uint64_t> Unsigned(M R::*member) {

@@ -6,9 +6,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
 #include "controls/atlaseditor/model/EditorTexts.h"
 #include "tools/skingen/ViewerPictures.h"
@@ -29,26 +26,6 @@ ui::DialogTemplate Untranslated(const ui::DialogTemplate& dialogTemplate) {
   plain.caption.clear();
   for (ui::ControlSpec& control : plain.controls) control.style |= ui::CtrlStyle::NoTranslate;
   return plain;
-}
-
-std::string FormatDouble(double value) {
-  char text[64];
-  std::snprintf(text, sizeof(text), "%.15g", value);
-  return text;
-}
-
-bool ParseDouble(const std::string& text, double& value) {
-  const char* begin = text.c_str();
-  while (*begin == ' ' || *begin == '\t') ++begin;
-  if (*begin == '\0') return false;
-  char* end = nullptr;
-  errno = 0;
-  const double parsed = std::strtod(begin, &end);
-  if (end == begin || errno == ERANGE) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end != '\0') return false;
-  value = parsed;
-  return true;
 }
 
 }  // namespace
@@ -130,61 +107,13 @@ void CEditorDialog::OnOK() {
   if (UpdateData(true)) accept();
 }
 
-void CEditorDialog::BindText(int id, std::string& member) { bindings_.push_back({id, Kind::Text, &member}); }
-void CEditorDialog::BindInt(int id, int32_t& member) { bindings_.push_back({id, Kind::Int, &member}); }
-void CEditorDialog::BindUInt(int id, uint32_t& member) { bindings_.push_back({id, Kind::UInt, &member}); }
-void CEditorDialog::BindDouble(int id, double& member) { bindings_.push_back({id, Kind::Double, &member}); }
-
 bool CEditorDialog::UpdateData(bool save) {
-  for (const Binding& binding : bindings_) {
-    if (!GetDlgItem(binding.id)) continue;
-    switch (binding.kind) {
-      case Kind::Text: {
-        auto& member = *static_cast<std::string*>(binding.member);
-        if (save) {
-          member = GetItemText(binding.id);
-        } else {
-          SetItemText(binding.id, member);
-        }
-        break;
-      }
-      case Kind::Int:
-      case Kind::UInt: {
-        const bool isSigned = binding.kind == Kind::Int;
-        if (!save) {
-          SetDlgItemInt(binding.id, *static_cast<int32_t*>(binding.member), isSigned);
-          break;
-        }
-        bool ok = false;
-        const int value = GetDlgItemInt(binding.id, &ok, isSigned);
-        if (!ok) {
-          EditorMessageBox(this, isSigned ? "Please enter an integer." : "Please enter a positive integer.",
-                           windowTitle().toStdString(), platform::MB_OK | platform::MB_ICONEXCLAMATION);
-          GetDlgItem(binding.id)->setFocus();
-          return false;
-        }
-        *static_cast<int32_t*>(binding.member) = value;
-        break;
-      }
-      case Kind::Double: {
-        auto& member = *static_cast<double*>(binding.member);
-        if (!save) {
-          SetItemText(binding.id, FormatDouble(member));
-          break;
-        }
-        double value = 0;
-        if (!ParseDouble(GetItemText(binding.id), value)) {
-          EditorMessageBox(this, "Please enter a number.", windowTitle().toStdString(),
-                           platform::MB_OK | platform::MB_ICONEXCLAMATION);
-          GetDlgItem(binding.id)->setFocus();
-          return false;
-        }
-        member = value;
-        break;
-      }
-    }
-  }
-  return true;
+  const ui::FieldError error = fields_.UpdateData(*this, *this, save);
+  if (!error) return true;
+  ui::ModalMessageBox(this, ui::FieldErrorText(error, LoadLangText), LoadLangText(windowTitle().toStdString()),
+                      platform::MB_OK | platform::MB_ICONEXCLAMATION);
+  if (QWidget* control = GetDlgItem(error.id)) control->setFocus();
+  return false;
 }
 
 int CEditorDialog::DluToPixelsY(int dlu) const { return ui::DluToPixelsY(ui::DluBaseOf(font()), dlu); }

@@ -2,15 +2,15 @@
 // Shared parts of the editor control's own dialogs. They are plain (no skin of the program)
 // and translate through the control's language file only: their controls keep the English
 // texts of their tables until TranslateWindowTexts runs at initialisation. Fields are
-// exchanged with members by bindings, like the framework's data exchange: texts as they
-// are, integers as "%d" or "%u", floating point as "%.15g".
+// exchanged with members by the kit's field bindings: texts as they are, integers in
+// decimal, floating point as "%.15g".
 #include <QPixmap>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/MessageBox.h"
 #include "ui/kit/CTemplateDialog.h"
+#include "ui/kit/FieldBindings.h"
 
 namespace tavix::atlaseditor {
 
@@ -45,8 +45,9 @@ class CEditorDialog : public ui::CTemplateDialog {
   bool IsInitialised() const { return initialised_; }
 
   // Copies the members into the controls (save false) or the controls into the members
-  // (save true). Reading stops at the first field that is not a number of its kind, with
-  // the framework's message, and answers false.
+  // (save true). A field that is not a number of its kind stops the read with the
+  // framework's message, focuses its control, leaves every member as it was and answers
+  // false.
   bool UpdateData(bool save);
 
   // Pixels of this dialog's font for a distance in dialog units.
@@ -61,20 +62,17 @@ class CEditorDialog : public ui::CTemplateDialog {
   void OnCommand(int id, int code) override;
   virtual void OnOK();
 
-  void BindText(int id, std::string& member);
-  void BindInt(int id, int32_t& member);
-  void BindUInt(int id, uint32_t& member);
-  void BindDouble(int id, double& member);
+  // The dialog's members bound to its controls.
+  void BindText(int id, std::string& member) { fields_.Text(id, Fields::Bind(member)); }
+  void BindInt(int id, int32_t& member) { fields_.Int(id, Fields::Bind(member)); }
+  void BindUInt(int id, uint32_t& member) { fields_.UInt(id, Fields::Bind(member)); }
+  void BindDouble(int id, double& member) { fields_.Double(id, Fields::Bind(member)); }
 
  private:
-  enum class Kind { Text, Int, UInt, Double };
-  struct Binding {
-    int id = 0;
-    Kind kind = Kind::Text;
-    void* member = nullptr;
-  };
+  // The bound values are the dialog's own members: the dialog is the bindings' record.
+  using Fields = ui::FieldBindings<CEditorDialog>;
 
-  std::vector<Binding> bindings_;
+  Fields fields_;
   bool initialised_ = false;
 };
 

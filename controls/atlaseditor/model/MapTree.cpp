@@ -56,6 +56,13 @@ MapTreeItem* Search(const std::vector<std::unique_ptr<MapTreeItem>>& items, cons
 
 }  // namespace
 
+bool CMapTree::OnBranch(const MapTreeItem* item, int32_t mapId) {
+  for (; item != nullptr; item = item->parent) {
+    if (item->record.kind == kPlaceMap && item->record.id == mapId) return true;
+  }
+  return false;
+}
+
 MapTreeItem* CMapTree::AddChild(MapTreeItem* parent, std::unique_ptr<MapTreeItem> item) {
   item->parent = parent;
   auto& list = parent ? parent->children : top_;
@@ -98,7 +105,21 @@ void CMapTree::SetPlacementRecords(const RecordBatch& batch, const MapResolver& 
     }
     layout.items.push_back({static_cast<int32_t>(rec.handle), rec.kind, rec.x, rec.y, rec.mapRef});
   }
+  filled_ = 0;
+  budgetNoted_ = false;
   FillMapBranch(nullptr, 0, resolve);
+}
+
+bool CMapTree::TakeFillBudget() {
+  if (filled_ < kMaxFilledItems) {
+    ++filled_;
+    return true;
+  }
+  if (!budgetNoted_) {
+    TAVIX_LOG_WARN("e-map editor: more than " + std::to_string(kMaxFilledItems) + " placed items; the rest not shown");
+    budgetNoted_ = true;
+  }
+  return false;
 }
 
 void CMapTree::FillMapBranch(MapTreeItem* parent, int32_t mapId, const MapResolver& resolve) {
@@ -112,6 +133,7 @@ void CMapTree::FillMapBranch(MapTreeItem* parent, int32_t mapId, const MapResolv
       if (!node) node = nodes_.FindAlarm(pos.handle);
       if (!node) node = nodes_.FindPE(pos.handle);
       if (!node || !parent) continue;
+      if (!TakeFillBudget()) return;
       auto item = std::make_unique<MapTreeItem>();
       item->record.id = pos.handle;
       item->record.kind = node->type;
@@ -134,6 +156,11 @@ void CMapTree::FillMapBranch(MapTreeItem* parent, int32_t mapId, const MapResolv
                      std::to_string(kMaxDepth) + " not shown");
       continue;
     }
+    if (OnBranch(parent, pos.handle)) {
+      TAVIX_LOG_WARN("e-map editor: map " + std::to_string(pos.handle) + " placed inside itself; not shown again");
+      continue;
+    }
+    if (!TakeFillBudget()) return;
     auto item = std::make_unique<MapTreeItem>();
     item->record.id = pos.handle;
     item->record.kind = kPlaceMap;

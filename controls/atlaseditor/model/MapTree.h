@@ -58,6 +58,8 @@ struct MAPINFO {
 class CMapTree {
  public:
   static constexpr int kMaxDepth = 30;
+  // Items one set of placement records may put into the tree; the rest is refused (logged).
+  static constexpr size_t kMaxFilledItems = 20000;
   using MapResolver = std::function<emap::XMLMapItem*(uint32_t mapRef)>;
 
   explicit CMapTree(CEditorNodes& nodes) : nodes_(nodes) {}
@@ -119,6 +121,10 @@ class CMapTree {
 
  private:
   void FillMapBranch(MapTreeItem* parent, int32_t mapId, const MapResolver& resolve);
+  // Counts one more item of the fill; false (logged once) past kMaxFilledItems.
+  bool TakeFillBudget();
+  // Whether the map is the item or one of its ancestors.
+  static bool OnBranch(const MapTreeItem* item, int32_t mapId);
   MapTreeItem* AddChild(MapTreeItem* parent, std::unique_ptr<MapTreeItem> item);
   void Release(MapTreeItem& item);
 
@@ -127,6 +133,8 @@ class CMapTree {
   std::vector<std::unique_ptr<MapTreeItem>> top_;
   TREEITEMINFO* currentMap_ = nullptr;
   int32_t currentMapId_ = 0;
+  size_t filled_ = 0;          // items placed by the current fill
+  bool budgetNoted_ = false;   // its refusal was logged
   int32_t topMapId_ = -1;
 };
 

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace tavix::webjson {
 
+struct JsonMember;
+
+// Members are kept as JsonMember (complete after JsonValue): a std::pair holding the
+// incomplete JsonValue does not compile under every standard library.
 struct JsonValue {
   enum class Type { Null, Bool, Number, String, Array, Object };
   Type type = Type::Null;
@@ -18,7 +21,12 @@ struct JsonValue {
   int64_t number = 0;
   std::string text;
   std::vector<JsonValue> items;                          // Array
-  std::vector<std::pair<std::string, JsonValue>> members;  // Object, in text order
+  std::vector<JsonMember> members;  // Object, in text order
+};
+
+struct JsonMember {
+  std::string key;
+  JsonValue value;
 };
 
 enum class JsonError { None, Syntax, TooDeep, TooLong };

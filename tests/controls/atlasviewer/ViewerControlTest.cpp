@@ -505,6 +505,41 @@ TEST_F(ViewerTest, MissingPicturesAreFetchedFromADottedAddressOnly) {
   EXPECT_EQ(ctrl_->PicState(), 1);
 }
 
+TEST_F(ViewerTest, KeptPicturesThatAreEmptyOrBrokenAreFetchedAgain) {
+  tavix::test::PictureServer server;
+  const std::string jpeg = ReadBytes(images_ / "LocalDomain" / "site.jpg");
+  const fs::path fresh = dir_ / "refetch";
+  fs::create_directories(fresh / "LocalDomain");
+  ctrl_->SetDownloadWaits(4000, 2000);
+  handle_->SetProperty(kImgPath, fresh.string());
+  std::string text = ReadBytes(Data("EMap.XML"));
+  text.replace(text.find("imgRoot=\"\""), 10, "imgRoot=\"" + server.Url("/maps") + "\"");
+  ASSERT_TRUE(WriteBytes(dir_ / "refetch.xml", text));
+  const fs::path kept = fresh / "LocalDomain" / "site.jpg";
+  for (const std::string& bad : {std::string(), std::string("this is no picture\n")}) {
+    SCOPED_TRACE(bad.empty() ? "empty" : "broken");
+    // The server has nothing: the bad file stays as it was.
+    ASSERT_TRUE(WriteBytes(kept, bad));
+    const size_t before = server.Requests().size();
+    ASSERT_EQ(Call(kLoadXMLFile, {(dir_ / "refetch.xml").string()}), 0);
+    EXPECT_EQ(ctrl_->PicState(), 2);
+    EXPECT_EQ(ReadBytes(kept), bad);
+    EXPECT_EQ(server.Requests().size(), before + 1);
+    // Now it has the picture: fetched again and shown.
+    server.SetFile("/maps/site.jpg", jpeg);
+    ASSERT_EQ(Call(kLoadXMLFile, {(dir_ / "refetch.xml").string()}), 0);
+    EXPECT_EQ(ctrl_->PicState(), 1);
+    EXPECT_EQ(ReadBytes(kept), jpeg);
+    EXPECT_EQ(server.Requests().size(), before + 2);
+    server.SetFile("/maps/site.jpg", "");
+  }
+  // A good kept picture is not fetched again.
+  const size_t before = server.Requests().size();
+  ASSERT_EQ(Call(kLoadXMLFile, {(dir_ / "refetch.xml").string()}), 0);
+  EXPECT_EQ(ctrl_->PicState(), 1);
+  EXPECT_EQ(server.Requests().size(), before);
+}
+
 TEST_F(ViewerTest, EmptyPictureRootCreatesAndFetchesNothing) {
   ASSERT_EQ(Call(kLoadXMLFile, {(dir_ / "EMap.XML").string()}), 0);
   EXPECT_EQ(ctrl_->PicState(), 3);

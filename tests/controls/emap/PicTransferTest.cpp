@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -386,6 +388,132 @@ TEST_F(PicTransferTest, ALocalFileThatCannotBeMadeAnswersMinusOneWithoutARequest
   fs::create_directory(dir / "taken.jpg");
   EXPECT_EQ(download.Download(server.Url("/a.jpg"), (dir / "taken.jpg").string()), kDownloadFailed);
   EXPECT_EQ(Entries(dir), std::vector<std::string>{"taken.jpg"});
+}
+
+}  // namespace
+}  // namespace tavix::emap
+
+namespace tavix::emap {
+namespace {
+
+using test::PictureRequest;
+
+std::string Chunked(const std::string& body, size_t piece) {
+  std::string out;
+  for (size_t at = 0; at < body.size(); at += piece) {
+    const std::string part = body.substr(at, piece);
+    char size[16];
+    std::snprintf(size, sizeof(size), "%zx", part.size());
+    out += std::string(size) + ";ext=1\r\n" + part + "\r\n";
+  }
+  return out + "0\r\nX-Trailer: t\r\n\r\n";
+}
+
+uintmax_t FolderBytes(const fs::path& dir) {
+  uintmax_t total = 0;
+  for (const auto& e : fs::directory_iterator(dir)) total += e.is_regular_file() ? e.file_size() : 0;
+  return total;
+}
+
+struct LyingCase {
+  const char* name;
+  std::function<std::string(const PictureRequest&)> answer;
+  bool closeAfter;
+  int expected;
+  std::string picture;  // what the file holds afterwards when the download succeeds
+};
+
+// Answers without a length, chunked, for another request, empty or malformed: the picture is
+// replaced only by a whole, non-empty answer to its own request.
+TEST_F(PicTransferTest, AnswersThatLieNeverReplaceTheGoodPicture) {
+  const std::string picture = Pattern(30000);
+  const auto head = [](const PictureRequest& r, const std::string& fields) {
+    return "HTTP/1.1 200 OK\r\nCSeq: " + r.cseq + "\r\n" + fields + "\r\n";
+  };
+  const std::vector<LyingCase> cases = {
+      {"no length, ended by the close", [&](const PictureRequest& r) { return head(r, "") + picture; }, true, kDownloadOk, picture},
+      {"no length, never ended", [&](const PictureRequest& r) { return head(r, "") + picture; }, false, kDownloadTimedOut, {}},
+      {"chunked", [&](const PictureRequest& r) { return head(r, "Transfer-Encoding: chunked\r\n") + Chunked(picture, 4000); },
+       false, kDownloadOk, picture},
+      {"chunked with a bad size line",
+       [&](const PictureRequest& r) { return head(r, "Transfer-Encoding: chunked\r\n") + "zz\r\nWRONG!\r\n0\r\n\r\n"; }, false,
+       kDownloadFailed, {}},
+      {"chunked and a length",
+       [&](const PictureRequest& r) {
+         return head(r, "Transfer-Encoding: chunked\r\nContent-Length: 11\r\n") + "6\r\nWRONG!\r\n0\r\n\r\n";
+       },
+       false, kDownloadFailed, {}},
+      {"empty body", [&](const PictureRequest& r) { return head(r, "Content-Length: 0\r\n"); }, false, kDownloadEmpty, {}},
+      {"empty chunked body", [&](const PictureRequest& r) { return head(r, "Transfer-Encoding: chunked\r\n") + "0\r\n\r\n"; },
+       false, kDownloadEmpty, {}},
+      {"another request's answer first",
+       [&](const PictureRequest& r) {
+         return "HTTP/1.1 200 OK\r\nCSeq: 999\r\nContent-Length: 6\r\n\r\nWRONG!" +
+                head(r, "Content-Length: " + std::to_string(picture.size()) + "\r\n") + picture;
+       },
+       false, kDownloadOk, picture},
+      {"only another request's answer",
+       [&](const PictureRequest&) { return std::string("HTTP/1.1 200 OK\r\nCSeq: 999\r\nContent-Length: 6\r\n\r\nWRONG!"); }, false,
+       kDownloadTimedOut, {}},
+      {"another request's failure",
+       [&](const PictureRequest&) { return std::string("HTTP/1.1 404 No\r\nCSeq: 999\r\nContent-Length: 0\r\n\r\n"); }, false,
+       kDownloadTimedOut, {}},
+  };
+  for (const LyingCase& c : cases) {
+    PictureServer server;
+    server.SetRawAnswer(c.answer);
+    server.SetCloseAfterResponse(c.closeAfter);
+    const fs::path dir = test::MakeTempDir("lying");
+    const fs::path local = dir / "p.jpg";
+    ASSERT_TRUE(test::WriteFile(local, "good picture"));
+    int result = 0;
+    {
+      CPicFileDownload download(c.expected == kDownloadTimedOut ? 300 : 5000, 2000);
+      result = download.Download(server.Url("/maps/p.jpg"), local.string());
+    }
+    EXPECT_EQ(result, c.expected) << c.name;
+    EXPECT_EQ(test::ReadFile(local), c.expected == kDownloadOk ? c.picture : std::string("good picture")) << c.name;
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"p.jpg"}) << c.name;
+  }
+}
+
+// A 2 GB announcement, and endless bodies without a length or in chunks: the download stops
+// at the cap (the default one and one given by the call), writes no more than the cap to the
+// folder and closes the connection, so the server stops sending soon after.
+TEST_F(PicTransferTest, DownloadsStopAtTheirByteCap) {
+  const std::string filler(64 * 1024, 'x');
+  std::string chunk = "10000\r\n" + filler + "\r\n";
+  struct Row {
+    const char* name;
+    std::string fields;
+    std::string floodPiece;
+    int64_t cap;
+  };
+  const std::vector<Row> rows = {
+      {"2 GB announced", "Content-Length: 2000000000\r\n", filler, CPicFileDownload::kMaxPictureBytes},
+      {"endless without a length", "", filler, CPicFileDownload::kMaxPictureBytes},
+      {"endless chunks, a cap of 256 KiB", "Transfer-Encoding: chunked\r\n", chunk, 256 * 1024},
+  };
+  for (const Row& row : rows) {
+    PictureServer server;
+    const size_t floodLimit = static_cast<size_t>(CPicFileDownload::kMaxPictureBytes) * 4;
+    server.SetRawAnswer([&](const PictureRequest& r) { return "HTTP/1.1 200 OK\r\nCSeq: " + r.cseq + "\r\n" + row.fields + "\r\n"; },
+                        row.floodPiece, floodLimit);
+    const fs::path dir = test::MakeTempDir("capped");
+    const fs::path local = dir / "p.jpg";
+    ASSERT_TRUE(test::WriteFile(local, "good picture"));
+    {
+      CPicFileDownload download(60000, 2000);
+      EXPECT_EQ(download.Download(server.Url("/p.jpg"), local.string(), row.cap), kDownloadTooLarge) << row.name;
+      EXPECT_LE(FolderBytes(dir), static_cast<uintmax_t>(row.cap) + 12) << row.name;
+      EXPECT_EQ(download.Download(server.Url("/p.jpg"), local.string(), row.cap), kDownloadNotStarted) << row.name;
+    }
+    ASSERT_TRUE(server.WaitForClosed(1)) << row.name;
+    // What the sockets hold besides the cap: a few MiB at most.
+    EXPECT_LT(server.FloodSent(), static_cast<size_t>(row.cap) + 32u * 1024 * 1024) << row.name;
+    EXPECT_EQ(test::ReadFile(local), "good picture") << row.name;
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"p.jpg"}) << row.name;
+  }
 }
 
 }  // namespace

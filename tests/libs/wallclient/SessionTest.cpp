@@ -13,6 +13,7 @@
 
 #include "libs/wallclient/VornStreamAssembler.h"
 #include "libs/wallclient/WallClient.h"
+#include "tests/libs/wallclient/TaskItem.h"
 #include "net/CFLMatrixOperations.h"
 #include "net/NetDiagnostics.h"
 #include "sim/wallsim/WallSim.h"
@@ -50,20 +51,7 @@ bool WaitFor(const std::function<bool()>& done, int seconds = 20) {
   return true;
 }
 
-VornTaskItem Item(int32_t channel, int32_t windowCount, int32_t windowIndex) {
-  VornTaskItem item;
-  std::memset(&item, 0, sizeof(item));
-  std::strcpy(item.deviceAddress, "127.0.0.1");
-  item.devicePort = 37777;
-  std::strcpy(item.deviceUser, "admin");
-  std::strcpy(item.devicePassword, "devpass");
-  item.channel = channel;
-  item.timeSpan = 10;
-  item.presetPos = -1;
-  item.windowCount = windowCount;
-  item.windowIndex = windowIndex;
-  return item;
-}
+using test::Item;
 
 class SessionTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include "sdk/devproto/JsonConfigNames.h"
 #include "sdk/webjson/WebJson.h"
 #include "tests/sdk/netsdk/NetSdkFixture.h"
+#include "tests/sdk/netsdk/ScriptedDevice.h"
 
 namespace tavix::netsdk::test {
 namespace {
@@ -317,6 +318,26 @@ TEST_F(NetSdkHostTest, ControlRecordsTravelAtTheirSizes) {
   EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_BAD_ARGUMENT);
   EXPECT_EQ(NetSdk_ControlDevice(login_, 4, &zero, kWaitMs), 0) << "type 4 takes no record";
   EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_BAD_ARGUMENT);
+}
+
+// A device that answers every text with an empty reply.
+TEST_F(NetSdkTest, AnEmptyJsonReplyIsAFailureWithItsCode) {
+  ScriptedDevice device([&](const devproto::Packet& request) -> std::vector<devproto::Packet> {
+    if (request.command() != devproto::cmd::kGetConfig) return {};
+    auto reply = devproto::EncodeGetConfigReply(request, devproto::ResultCode::Ok, 0, {});
+    if (!reply) return {};
+    return {*reply};
+  });
+  int32_t error = 0;
+  const int32_t login = NetSdk_Login("127.0.0.1", device.port(), "admin", "demo", nullptr, &error);
+  ASSERT_GT(login, 0);
+  char text[4096];
+  std::memset(text, 'x', sizeof(text));
+  EXPECT_EQ(NetSdk_GetJsonConfig(login, json::kNames[0].name, 0, text, sizeof(text), &error, 2000), 0);
+  EXPECT_EQ(error, NETSDK_ERR_NO_DATA);
+  EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_NO_DATA);
+  EXPECT_EQ(text[0], 'x');  // the caller's buffer is untouched
+  NetSdk_Logout(login);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // deadline is closed.
 #include <gtest/gtest.h>
 
+#include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/MediaPackets.h"
 #include "sdk/devproto/SessionPackets.h"
 #include "sim/devsim/DeviceServer.h"
@@ -125,6 +126,27 @@ TEST_F(ConnectionRoleTest, AMediaLinkKeepsItsRole) {
   EXPECT_EQ(server_->live().links(), 1u);
   EXPECT_TRUE(LiveDataArrives(main, media));
   EXPECT_TRUE(MainServes(main));
+}
+
+// Before a role, requests get result 4 with the fields the refusal table copies.
+TEST_F(ConnectionRoleTest, RefusalsBeforeARoleCopyWhatWasAsked) {
+  Start();
+  TcpLink link = Connect();
+  auto config = devproto::EncodeGetConfig(1005, 1, 64);
+  ASSERT_TRUE(config);
+  link.Send(*config);
+  auto reply = link.Next();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->command(), cmd::kGetConfigReply);
+  EXPECT_EQ(reply->result(), ResultCode::NotLoggedIn);
+  for (size_t i = 16; i < 32; ++i) EXPECT_EQ(reply->U8(i), config->U8(i)) << "byte " << i;
+  EXPECT_EQ(reply->U32(12), 0u);  // total
+  Packet state = devproto::EncodeStateQuery(devproto::kStateMultiPicture);
+  link.Send(state);
+  reply = link.Next();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->result(), ResultCode::NotLoggedIn);
+  EXPECT_EQ(reply->U32(12), devproto::kStateMultiPicture);
 }
 
 TEST_F(ConnectionRoleTest, AConnectionWithoutARoleIsClosedAtTheLoginDeadline) {

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <thread>
 
 #include <cctype>
 #include <cstdlib>
@@ -129,6 +135,8 @@ TEST_F(WallSimTest, APlanThatIsNotOneIsRefusedWith406AndTheOutputKeepsItsPlan) {
   LoopbackClient c(sim_->Port());
   ASSERT_TRUE(c.Connected());
   BoundReads(c);
+  ASSERT_TRUE(c.SendAll(LoginRequest("op", "hunter2")));  // client id 101
+  ASSERT_EQ(AnswerStatus(c).rfind("HTTP/1.1 200", 0), 0u);
   ASSERT_TRUE(c.SendAll(StartRequest(good)));
   ASSERT_EQ(AnswerStatus(c).rfind("HTTP/1.1 200", 0), 0u);
   const struct {
@@ -155,6 +163,132 @@ TEST_F(WallSimTest, APlanThatIsNotOneIsRefusedWith406AndTheOutputKeepsItsPlan) {
     EXPECT_EQ(n.find("<"), std::string::npos) << "plan text in a note: " << n;
   }
   EXPECT_TRUE(sim_->Output(0).running);
+}
+
+std::string HeartbeatRequest(uint32_t id, uint32_t sequence) {
+  auto* r = new net::CFLCUHeartBeatRequest();
+  r->AddRef();
+  r->serverAddress = "127.0.0.1";
+  r->serverPort = 1;
+  r->id = id;
+  r->sequence = sequence;
+  EXPECT_EQ(r->Encode(), 0);
+  std::string text(r->Http().GetEncoded(), static_cast<size_t>(r->Http().GetEncodedLength()));
+  r->Release();
+  return text;
+}
+
+// Resident bytes of this process.
+size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  size_t resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(WallSimTest, RequestsBeforeALoginOrForAnotherClientIdAreRefused) {
+  const std::string good =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MonitorScheme><Tasks idCreator=\"1\"><Task id=\"1\" name=\"5\" "
+      "windows=\"1\"><Window wndNO=\"1\" /></Task></Tasks></MonitorScheme>\n";
+  LoopbackClient c(sim_->Port());
+  BoundReads(c);
+  ASSERT_TRUE(c.SendAll(StartRequest(good)));
+  EXPECT_EQ(AnswerStatus(c), "HTTP/1.1 401 Not Logged In");
+  ASSERT_TRUE(c.SendAll(HeartbeatRequest(101, 3)));
+  EXPECT_EQ(AnswerStatus(c), "HTTP/1.1 401 Not Logged In");
+  EXPECT_TRUE(sim_->OutputPlan(0).empty());
+  // Another connection's login does not count for this one.
+  LoopbackClient other(sim_->Port());
+  BoundReads(other);
+  ASSERT_TRUE(other.SendAll(LoginRequest("op", "hunter2")));  // client id 101
+  ASSERT_EQ(AnswerStatus(other).rfind("HTTP/1.1 200", 0), 0u);
+  ASSERT_TRUE(c.SendAll(StartRequest(good)));
+  EXPECT_EQ(AnswerStatus(c), "HTTP/1.1 401 Not Logged In");
+  ASSERT_TRUE(c.SendAll(LoginRequest("op", "hunter2")));  // client id 102
+  ASSERT_EQ(AnswerStatus(c).rfind("HTTP/1.1 200", 0), 0u);
+  ASSERT_TRUE(c.SendAll(StartRequest(good)));  // names 101
+  EXPECT_EQ(AnswerStatus(c), "HTTP/1.1 401 Not Logged In");
+  EXPECT_TRUE(sim_->OutputPlan(0).empty());
+  ASSERT_TRUE(other.SendAll(StartRequest(good)));
+  EXPECT_EQ(AnswerStatus(other).rfind("HTTP/1.1 200", 0), 0u);
+  EXPECT_EQ(sim_->OutputPlan(0), good);
+}
+
+// A flood of heartbeats keeps only the newest entries of the log and little memory.
+TEST(WallSimLimitsTest, AHeartbeatFloodKeepsTheNewestLogEntriesOnly) {
+  WallSimOptions options;
+  options.users["op"] = "pw";
+  options.maxLoggedRequests = 1000;
+  WallSim sim(options);
+  ASSERT_TRUE(sim.Start());
+  LoopbackClient c(sim.Port());
+  BoundReads(c);
+  ASSERT_TRUE(c.SendAll(LoginRequest("op", "pw")));
+  ASSERT_EQ(AnswerStatus(c).rfind("HTTP/1.1 200", 0), 0u);
+  const size_t before = ResidentBytes();
+  constexpr uint32_t kBeats = 60000;  // some 24 MB of log entries without the cap
+  // Drains the answers in bulk until the login answer that follows the beats.
+  std::thread reader([&] {
+    std::string tail;
+    char buffer[65536];
+    while (tail.find("operation=cuLogin") == std::string::npos) {
+      const ssize_t got = recv(c.fd(), buffer, sizeof(buffer), 0);
+      if (got <= 0) break;
+      tail = tail.substr(tail.size() > 32 ? tail.size() - 32 : 0) + std::string(buffer, static_cast<size_t>(got));
+    }
+  });
+  std::string batch;
+  for (uint32_t i = 1; i <= kBeats; ++i) {
+    batch += HeartbeatRequest(101, i);
+    if (i % 50 == 0) {
+      ASSERT_TRUE(c.SendAll(batch));
+      batch.clear();
+    }
+  }
+  ASSERT_TRUE(c.SendAll(LoginRequest("op", "pw")));  // the last request, to wait for
+  reader.join();  // the login's answer came: every request before it is logged
+  const auto log = sim.Requests();
+  ASSERT_EQ(log.size(), options.maxLoggedRequests);
+  EXPECT_EQ(log.back().operation, "cuLogin");
+  EXPECT_EQ(log[log.size() - 2].sequence, kBeats);  // the newest kept, in order
+  EXPECT_EQ(log.front().sequence, kBeats - options.maxLoggedRequests + 2);
+  // The log's share of the documented bound (about 400 bytes an entry), with room for the
+  // allocator: 8 MiB over what the process held before the flood.
+  EXPECT_LT(ResidentBytes(), before + 8u * 1024 * 1024);
+}
+
+// Connections beyond the cap are closed at once; idle and half-sent ones at the deadline.
+TEST(WallSimLimitsTest, ConnectionsAreCappedAndIdleOrHalfSentOnesClosed) {
+  WallSimOptions options;
+  options.users["op"] = "pw";
+  options.maxConnections = 3;
+  options.idleMs = 300;
+  WallSim sim(options);
+  ASSERT_TRUE(sim.Start());
+  std::vector<std::unique_ptr<LoopbackClient>> clients;
+  for (int i = 0; i < 5; ++i) {
+    clients.push_back(std::make_unique<LoopbackClient>(sim.Port()));
+    BoundReads(*clients.back());
+  }
+  // Which connections the server took is its choice of order: two of five see the end at once.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (sim.RefusedConnections() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(sim.RefusedConnections(), 2u);
+  EXPECT_LE(sim.Connections(), 3u);
+  clients.clear();
+  while (sim.Connections() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+
+  LoopbackClient idle(sim.Port());
+  LoopbackClient half(sim.Port());
+  BoundReads(idle);
+  BoundReads(half);
+  const std::string login = LoginRequest("op", "pw");
+  ASSERT_TRUE(half.SendAll(login.substr(0, login.size() / 2)));
+  EXPECT_TRUE(idle.ReadsEof());
+  EXPECT_TRUE(half.ReadsEof());
+  EXPECT_EQ(sim.IdleClosed(), 2u);
+  EXPECT_EQ(sim.Connections(), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "controls/atlaseditor/dialogs/ItemPropertyDialogs.h"
@@ -178,6 +179,59 @@ TEST_F(ItemPropertyDialogsTest, OkRefusesAFieldThatIsNoNumber) {
   EXPECT_EQ(dlg.DoModal(), platform::IDOK);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Please enter an integer."});
   EXPECT_EQ(dlg.type, 12);
+}
+
+// A refused field: the message of its kind in the language file's words, the window title
+// as caption, the field focused, the dialog open, and no member written (not even the
+// fields read before it).
+TEST_F(ItemPropertyDialogsTest, ARefusedFieldKeepsEveryMemberAndFocusesItsControl) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<CEditorDialog>()> make;
+    int field;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"signed, too large", FilledDoor, CDoorInfoDlg::kType, "2147483648", "Please enter an integer."},
+      {"unsigned, negative", FilledDevice, CDevInfoDlg::kChannel, "-1", "Please enter a positive integer."},
+      {"unsigned, too large", FilledDevice, CDevInfoDlg::kChannel, "4294967296", "Please enter a positive integer."},
+      {"double, trailing text", [] { return FilledSpot(1); }, CSpotInfoDlg::kLevel2, "1e3x", "Please enter a number."},
+  };
+  const fs::path ini = tavix::test::MakeTempDir("lang") / "jqchs.ini";
+  ASSERT_TRUE(tavix::test::WriteFile(
+      ini, "[String]\nPlease enter an integer.=Entier\nPlease enter a positive integer.=Positif\n"
+           "Please enter a number.=Nombre\nSpot Info=Point\nDevice Infomation=Appareil\nDoor Information=Porte\n"));
+  SetLangFile(ini.string());
+  const std::map<std::string, std::string> translated = {
+      {"Please enter an integer.", "Entier"}, {"Please enter a positive integer.", "Positif"},
+      {"Please enter a number.", "Nombre"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    modal.ClearCalls();
+    std::unique_ptr<CEditorDialog> dlg = c.make();
+    modal.QueueDialogDriver([&](QDialog* shown) {
+      // The id field is bound first: it is read before the refused one.
+      const std::string idText = dlg->GetItemText(itemctl::kId);
+      const std::string fieldText = dlg->GetItemText(c.field);
+      dlg->SetItemText(itemctl::kId, "changed");
+      dlg->SetItemText(c.field, c.text);
+      ClickId(*dlg, itemctl::kOk);
+      EXPECT_TRUE(shown->isVisible());
+      EXPECT_EQ(shown->focusWidget(), dlg->GetDlgItem(c.field));
+      // Shown again from the members: both hold what they held.
+      dlg->UpdateData(false);
+      EXPECT_EQ(dlg->GetItemText(itemctl::kId), idText);
+      EXPECT_EQ(dlg->GetItemText(c.field), fieldText);
+      return static_cast<int>(QDialog::Rejected);
+    });
+    EXPECT_EQ(dlg->DoModal(), platform::IDCANCEL);
+    const std::vector<ui::ModalCall> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, translated.at(c.message));
+    EXPECT_EQ(boxes[0].caption, dlg->windowTitle().toStdString());
+    EXPECT_EQ(boxes[0].type, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+  }
 }
 
 int SelectedButton(CCameraInfoDlg& dlg) {

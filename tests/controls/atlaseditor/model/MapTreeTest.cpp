@@ -9,6 +9,7 @@
 
 #include "controls/atlaseditor/model/CMapDataAdapter.h"
 #include "controls/atlaseditor/model/MapTree.h"
+#include "platform/Log.h"
 #include "tests/controls/atlaseditor/model/ModelTestData.h"
 
 namespace tavix::atlaseditor {
@@ -110,19 +111,58 @@ TEST(MapTreeTest, EntriesFoundInNoLookupAddNothing) {
   EXPECT_EQ(nodes.FindPicture(1)->useCount, 1);
 }
 
-TEST(MapTreeTest, AMapThatHoldsItselfStopsAtTheDepthLimit) {
+// Counts log lines holding a text, while alive.
+struct LogLines {
+  explicit LogLines(std::string text) : text_(std::move(text)) {
+    previous_ = platform::SetLogSink([this](platform::LogLevel, const std::string& line) {
+      if (line.find(text_) != std::string::npos) ++count;
+    });
+  }
+  ~LogLines() { platform::SetLogSink(previous_); }
+  std::string text_;
+  platform::LogSink previous_;
+  int count = 0;
+};
+
+RecordBatch Placements(CRecordStore& store, const std::vector<std::pair<int32_t, int32_t>>& mapInContainer) {
+  std::vector<MAPITEMINFO> recs(mapInContainer.size());
+  for (size_t i = 0; i < recs.size(); ++i) {
+    recs[i].handle = static_cast<uint32_t>(mapInContainer[i].first);
+    recs[i].container = static_cast<uint32_t>(mapInContainer[i].second);
+  }
+  std::vector<uint8_t> bytes(recs.size() * sizeof(MAPITEMINFO));
+  std::memcpy(bytes.data(), recs.data(), bytes.size());
+  return DecodeRecords(store, kPlacements, store.Issue(bytes), 64, static_cast<int32_t>(recs.size()));
+}
+
+TEST(MapTreeTest, AMapAppearsAtMostOnceOnItsOwnBranch) {
+  LogLines refusals("placed inside itself");
   CEditorNodes nodes;
   CRecordStore store;
   nodes.SetPictureRecords(Pictures(store, 5), false);
   CMapTree tree(nodes);
-  MAPITEMINFO recs[2]{};
-  recs[0].handle = 5;
-  recs[1].handle = 5;
-  recs[1].container = 5;
-  std::vector<uint8_t> bytes(sizeof recs);
-  std::memcpy(bytes.data(), recs, sizeof recs);
-  tree.SetPlacementRecords(DecodeRecords(store, kPlacements, store.Issue(bytes), 64, 2), {});
-  EXPECT_EQ(tree.ItemCount(), static_cast<size_t>(CMapTree::kMaxDepth));
+  // Map 5 holds itself; map 4 holds 3, which holds 4 again.
+  tree.SetPlacementRecords(Placements(store, {{5, 0}, {5, 5}, {4, 0}, {3, 4}, {4, 3}}), {});
+  EXPECT_EQ(tree.ItemCount(), 3u);
+  EXPECT_EQ(refusals.count, 2);
+}
+
+TEST(MapTreeTest, MapsPlacedTwiceOnEveryLevelStopAtTheItemBudget) {
+  LogLines refusals("placed items");
+  CEditorNodes nodes;
+  CRecordStore store;
+  constexpr int kLevels = CMapTree::kMaxDepth;
+  nodes.SetPictureRecords(Pictures(store, kLevels), false);
+  CMapTree tree(nodes);
+  // Map i holds map i + 1 twice: 2^30 items without a budget.
+  std::vector<std::pair<int32_t, int32_t>> placed{{1, 0}};
+  for (int i = 1; i < kLevels; ++i) {
+    placed.push_back({i + 1, i});
+    placed.push_back({i + 1, i});
+  }
+  tree.SetPlacementRecords(Placements(store, placed), {});
+  EXPECT_EQ(tree.ItemCount(), CMapTree::kMaxFilledItems);
+  EXPECT_EQ(refusals.count, 1);
 }
 
 TEST(MapTreeTest, PlacingBuildsThirtyLevelsAndRefusesTheThirtyFirst) {
