@@ -70,11 +70,19 @@ FieldBindings<RecordBytes> OverRecordBytes(const FieldBindings<R>& fields) {
   return out;
 }
 
+// A list whose entries carry values (ComboData bindings): its control and each entry's text
+// and value, in order, in place of the template's entries.
+struct ItemDataList {
+  int id = 0;
+  std::vector<std::pair<std::string, int64_t>> entries;
+};
+
 struct PageSpec {
   std::string name;                          // for logs and tests
   std::function<DialogTemplate()> makeTemplate;
   size_t recordSize = 0;                     // bytes of the record the page edits
   FieldBindings<RecordBytes> fields;
+  std::vector<ItemDataList> itemData;        // filled in when the page is made
 
   template <class R>
   static PageSpec Of(std::string name, std::function<DialogTemplate()> makeTemplate, const FieldBindings<R>& fields) {
