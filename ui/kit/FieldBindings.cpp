@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTimeEdit>
 #include <QTime>
+#include <QVariant>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr size_t kText = 0, kSigned = 1, kUnsigned = 2, kDouble = 3;
 constexpr int64_t kSecondsPerDay = 86400;
+// The date a picker showed for a field that held no date (see ShowValue).
+constexpr const char* kUnsetDate = "tavixUnsetDate";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -256,7 +259,14 @@ bool ShowValue(CDialogControls& controls, const FieldParams& p, const FieldValue
       auto* picker = qobject_cast<QDateTimeEdit*>(widget);
       const QDate date = DateOf(std::get<int64_t>(value));
       if (!picker) return false;
-      if (date.isValid()) picker->setDate(date);
+      if (date.isValid()) {
+        picker->setDate(date);
+        picker->setProperty(kUnsetDate, QVariant());
+      } else {
+        // No date stored: the picker keeps what it shows, and a read that finds it still
+        // there keeps the stored value rather than writing that date.
+        picker->setProperty(kUnsetDate, picker->date());
+      }
       return true;
     }
   }
@@ -383,6 +393,8 @@ FieldError ReadValue(const CDialogControls& controls, const FieldParams& p, cons
       auto* picker = qobject_cast<QDateTimeEdit*>(widget);
       if (!picker) return {};
       const QDate date = picker->date();
+      const QVariant unset = picker->property(kUnsetDate);
+      if (unset.isValid() && unset.toDate() == date) return {};
       if (date.isValid()) out = int64_t{date.year()} * 10000 + date.month() * 100 + date.day();
       return {};
     }

@@ -267,6 +267,18 @@ TEST_F(FieldBindingsTest, SelectionsWithoutAChoiceKeepTheStoredValue) {
   EXPECT_EQ(s.radio, 7);
 }
 
+// A record without a date keeps it when the operator leaves the picker alone.
+TEST_F(FieldBindingsTest, AMissingDateIsNotReplacedByWhatThePickerShows) {
+  Settings s = Sample();
+  s.day = 0;
+  bindings_.Show(dialog_, s);
+  ASSERT_FALSE(bindings_.Read(dialog_, s));
+  EXPECT_EQ(s.day, 0);
+  dialog_.Item<QDateTimeEdit>(kDay)->setDate(QDate(2027, 1, 2));
+  ASSERT_FALSE(bindings_.Read(dialog_, s));
+  EXPECT_EQ(s.day, 20270102);
+}
+
 TEST_F(FieldBindingsTest, AnAddressFilledInPartIsRefusedABlankOneIsZero) {
   auto* box = dialog_.Item<IpAddressEdit>(kAddress);
   bindings_.Show(dialog_, Sample());
