@@ -67,6 +67,9 @@ class CEditorDialog : public ui::CTemplateDialog {
   void BindInt(int id, int32_t& member) { fields_.Int(id, Fields::Bind(member)); }
   void BindUInt(int id, uint32_t& member) { fields_.UInt(id, Fields::Bind(member)); }
   void BindDouble(int id, double& member) { fields_.Double(id, Fields::Bind(member)); }
+  // Binds the rows the point dialogs share (ItemPropertyDialogs.cpp).
+  template <class Dialog>
+  static void BindPointRows(Dialog& dialog);
 
  private:
   // The bound values are the dialog's own members: the dialog is the bindings' record.

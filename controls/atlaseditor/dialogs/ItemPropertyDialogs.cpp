@@ -277,13 +277,20 @@ void CCameraInfoDlg::ShowSelection() {
 
 // --- CDoorInfoDlg ---
 
+// The rows a door and an alarm point share: id, title, its controller, type, channel and
+// physical id, each under the dialog's own control ids.
+template <class Dialog>
+void CEditorDialog::BindPointRows(Dialog& d) {
+  d.BindText(itemctl::kId, d.idText);
+  d.BindText(Dialog::kTitle, d.title);
+  d.BindText(Dialog::kDevice, d.device);
+  d.BindInt(Dialog::kType, d.type);
+  d.BindText(Dialog::kChannel, d.channel);
+  d.BindText(Dialog::kPhysicalId, d.physicalId);
+}
+
 CDoorInfoDlg::CDoorInfoDlg(QWidget* parent) : CEditorDialog(DoorTemplate(), parent) {
-  BindText(itemctl::kId, idText);
-  BindText(kTitle, title);
-  BindText(kDevice, device);
-  BindInt(kType, type);
-  BindText(kChannel, channel);
-  BindText(kPhysicalId, physicalId);
+  BindPointRows(*this);
   BindText(itemctl::kX, x);
   BindText(itemctl::kY, y);
 }
@@ -297,12 +304,7 @@ void CDoorInfoDlg::OnInitDialog() {
 
 CAlarmPointInfoDlg::CAlarmPointInfoDlg(int kind, QWidget* parent)
     : CEditorDialog(AlarmPointTemplate(), parent), kind_(kind) {
-  BindText(itemctl::kId, idText);
-  BindText(kTitle, title);
-  BindText(kDevice, device);
-  BindInt(kType, type);
-  BindText(kChannel, channel);
-  BindText(kPhysicalId, physicalId);
+  BindPointRows(*this);
   BindInt(kLevel, level);
   BindText(itemctl::kX, x);
   BindText(itemctl::kY, y);
