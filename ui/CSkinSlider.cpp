@@ -71,6 +71,11 @@ void CSkinSlider::mouseMoveEvent(QMouseEvent* event) {
   }
   update();
   lastPoint_ = point;
+  // A drag of the thumb is the slider's own: the window under it does not move.
+  if (captured_ || pressed_) {
+    event->accept();
+    return;
+  }
   QWidget::mouseMoveEvent(event);
 }
 
@@ -87,7 +92,7 @@ void CSkinSlider::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (PressAt(event->position().toPoint())) update();
-  QWidget::mousePressEvent(event);
+  event->accept();
 }
 
 void CSkinSlider::mouseReleaseEvent(QMouseEvent* event) {
@@ -96,6 +101,8 @@ void CSkinSlider::mouseReleaseEvent(QMouseEvent* event) {
     released_ = true;
     captured_ = false;
     PostPosition(false);
+    event->accept();
+    return;
   }
   QWidget::mouseReleaseEvent(event);
 }

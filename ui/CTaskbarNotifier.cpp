@@ -231,19 +231,34 @@ void CTaskbarNotifier::Show(const std::string& title, const std::string& text, i
   state_ = kAppearing;
   stayStarted_ = false;
   hovered_ = false;
+  slideArea_ = work;
   PlaceWindow();
-  QWidget::show();
-  update();
 }
 
 void CTaskbarNotifier::Hide() {
   setGeometry(0, 0, 0, 0);
   QWidget::hide();
+  pictureOffset_ = QPoint();
+  if (!region_.isEmpty()) setMask(region_);
   state_ = kHidden;
   hovered_ = false;
 }
 
-void CTaskbarNotifier::PlaceWindow() { setGeometry(current_.x(), current_.y(), background_.width(), background_.height()); }
+void CTaskbarNotifier::PlaceWindow() {
+  // The window is the part of the sliding picture inside the work area; the picture moves
+  // within it, so no part of the pop-up ever lies past the screen's edge or under a panel.
+  const QRect picture(current_, background_.size());
+  const QRect inside = slideArea_.isEmpty() ? picture : picture.intersected(slideArea_);
+  if (inside.isEmpty()) {
+    if (isVisible()) QWidget::hide();
+    return;
+  }
+  pictureOffset_ = picture.topLeft() - inside.topLeft();
+  setGeometry(inside);
+  if (!region_.isEmpty()) setMask(region_.translated(pictureOffset_).intersected(QRect(QPoint(0, 0), inside.size())));
+  if (!isVisible()) QWidget::show();
+  update();
+}
 
 void CTaskbarNotifier::Step() {
   const int w = background_.width();
@@ -323,6 +338,7 @@ void CTaskbarNotifier::Schedule() {
 
 void CTaskbarNotifier::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  painter.translate(pictureOffset_);
   painter.drawImage(0, 0, background_);
   if (titleRect_.width() > 0 && titleRect_.height() > 0 && !currentNotice_.title.empty()) {
     DrawWrapped(painter, titleRect_, currentNotice_.title, titleFont_, titleColour_);

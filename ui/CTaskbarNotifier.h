@@ -1,7 +1,8 @@
 #pragma once
 // The notification pop-up: a small skinned window that slides in from the edge of the work
 // area next to the panel, stays a while and slides out again, one queued notice after the
-// other. Everything runs on the UI thread: a timer steps the animation on the platform's
+// other. The window itself never leaves the work area: it holds the part of the sliding
+// picture that is inside. Everything runs on the UI thread: a timer steps the animation on the platform's
 // monotonic clock (platform/Clock.h), so tests step it with a manual clock.
 //
 // The queue holds at most kMaxQueued notices; a new notice beyond that drops the oldest
@@ -167,6 +168,8 @@ class CTaskbarNotifier : public QWidget {
   int disappearDelay_ = kDefaultStepDelayMs;
   int64_t dueMs_ = 0;  // clock time of the next step
   bool stayStarted_ = false;
+  QRect slideArea_;       // the work area of the notice shown
+  QPoint pictureOffset_;  // the picture's top left in window co-ordinates (never positive)
   std::optional<QRect> screenArea_;
   std::optional<QRect> workArea_;
 };

@@ -218,6 +218,17 @@ bool DesktopSession::AwaitNoWindow(const std::string& title, int timeoutMs) {
 
 QRect DesktopSession::Geometry(unsigned long window) { return screen_->ClientArea(window); }
 
+std::vector<QRect> DesktopSession::ProgramWindows() {
+  std::vector<QRect> places;
+  QString ids;
+  if (!Xdo({"search", "--onlyvisible", "--pid", QString::number(program_.processId())}, &ids)) return places;
+  for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+    const QRect place = Geometry(id.toULong());
+    if (!place.isEmpty()) places.push_back(place);
+  }
+  return places;
+}
+
 bool DesktopSession::AwaitPainted(const QRect& area, int timeoutMs, QImage* last) {
   QImage picture;
   const bool painted = PollUntil(

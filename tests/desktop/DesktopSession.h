@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/desktop/XScreen.h"
 
@@ -41,6 +42,8 @@ class DesktopSession {
   bool AwaitNoWindow(const std::string& title, int timeoutMs);
   // The window's place on the screen (its client area); empty when unknown.
   QRect Geometry(unsigned long window);
+  // The places of the program's mapped windows, pop-ups and menus included.
+  std::vector<QRect> ProgramWindows();
 
   // xdotool with the arguments; true when it succeeded.
   bool Xdo(const QStringList& arguments, QString* output = nullptr);

@@ -85,6 +85,30 @@ std::string TextOnGround(const QImage& picture, const QRect& area) {
   return marked >= 30 ? "" : "no text";
 }
 
+const QRect kScreen(0, 0, DesktopSession::kWidth, DesktopSession::kHeight);
+
+// The program's mapped windows other than the main window, awaited until there are at least
+// the count given (for up to kWindowMs).
+std::vector<QRect> AwaitSmallWindows(DesktopSession& s, size_t count) {
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<QRect> small;
+  do {
+    small.clear();
+    for (const QRect& place : s.ProgramWindows()) {
+      if (place.width() < DesktopSession::kWidth / 2) small.push_back(place);
+    }
+    if (small.size() >= count) break;
+    QThread::msleep(50);
+  } while (clock.elapsed() < kWindowMs);
+  return small;
+}
+
+std::string Describe(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height());
+}
+
 class DesktopWalkTest : public ::testing::Test {
  protected:
   DesktopWalkTest()
@@ -168,6 +192,64 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
        {"Tavix 1.0", true, false, {}, false, kWindow4}},
       {"tree-drag", [this](DesktopSession& s) { s.Drag(At(main_, 1200, 157), At(main_, 580, 770)); },
        {"Tavix 1.0", true, false, {}, false, kWindow8}},
+      // The snapshot notice at the bottom right: every picture of its life lies inside the
+      // screen, and it is seen whole.
+      {"snapshot-notice",
+       [&](DesktopSession& s) {
+         s.Click(At(main_, 338, 332));
+         ASSERT_FALSE(AwaitSmallWindows(s, 1).empty()) << "no notice appeared";
+         QElapsedTimer life;
+         life.start();
+         const QRect corner(kScreen.right() - 400, kScreen.bottom() - 300, 400, 300);
+         std::vector<std::pair<QRect, QImage>> seen;  // the notice and the corner of the screen
+         QRect largest;
+         while (life.elapsed() < 8000) {
+           const std::vector<QRect> small = AwaitSmallWindows(s, 0);
+           if (small.empty()) break;
+           for (const QRect& notice : small) {
+             EXPECT_TRUE(kScreen.contains(notice)) << "the notice at " << Describe(notice) << " leaves the screen";
+             if (notice.height() > largest.height()) largest = notice;
+           }
+           seen.emplace_back(small.front(), s.Screen().Grab(corner));
+           QThread::msleep(100);
+         }
+         int whole = 0;
+         for (const auto& [notice, picture] : seen) {
+           if (notice != largest) continue;
+           if (++whole == 2) picture.save(QString::fromStdString((ArtefactDir() / "snapshot-notice-whole.png").string()));
+         }
+         EXPECT_GE(whole, 3) << "the notice was seen whole in fewer than three pictures";
+         EXPECT_EQ(largest.right(), kScreen.right());
+         EXPECT_EQ(largest.bottom(), kScreen.bottom());
+       },
+       {"Tavix 1.0"}},
+      // ≡ > Record Manage > the record pages: each submenu opens beside its parent, on the screen.
+      {"main-menu-third-level",
+       [&](DesktopSession& s) {
+         s.Click(At(main_, 1158, 15));
+         const std::vector<QRect> first = AwaitSmallWindows(s, 1);
+         ASSERT_EQ(first.size(), 1u);
+         for (const char* key : {"Down", "Down", "Down", "Down", "Right"}) s.Key(key);
+         std::vector<QRect> two = AwaitSmallWindows(s, 2);
+         ASSERT_EQ(two.size(), 2u);
+         const QRect second = two[0] == first[0] ? two[1] : two[0];
+         for (const char* key : {"Down", "Down", "Right"}) s.Key(key);
+         std::vector<QRect> three = AwaitSmallWindows(s, 3);
+         ASSERT_EQ(three.size(), 3u);
+         QRect third;
+         for (const QRect& r : three) {
+           if (r != first[0] && r != second) third = r;
+         }
+         s.Screen().GrabAll().save(QString::fromStdString((ArtefactDir() / "main-menu-third-level.png").string()));
+         for (const QRect& menu : {first[0], second, third}) {
+           EXPECT_TRUE(kScreen.contains(menu)) << Describe(menu) << " leaves the screen";
+         }
+         EXPECT_FALSE(second.intersects(first[0])) << Describe(second) << " over its parent " << Describe(first[0]);
+         EXPECT_FALSE(third.intersects(second)) << Describe(third) << " over its parent " << Describe(second);
+         EXPECT_FALSE(third.intersects(first[0])) << Describe(third) << " over the main menu " << Describe(first[0]);
+         for (int i = 0; i < 3; ++i) s.Key("Escape");
+       },
+       {"Tavix 1.0"}},
       {"records", click(188, 956), {"Record Manage"}},
       {"record-device-list", clickInLast(215, 75), {"Record Manage"}},
       {"record-device-chosen", type({"@Down", "@Return"}), {"Record Manage"}},

@@ -257,6 +257,45 @@ TEST_F(CTaskbarNotifierTest, StartPlaceAndDirectionByPanelSide) {
   }
 }
 
+// Whichever side the panel is on, the window stays inside the work area for the notice's
+// whole life while the picture slides within it: at each step the window shows the part of
+// the picture that has come in, in its place.
+TEST_F(CTaskbarNotifierTest, WindowStaysInsideTheWorkAreaWhileThePictureSlides) {
+  const QImage picture = NoticePicture(200, 80);
+  ASSERT_EQ(notifier->SetSkinImage(picture, -1, -1, -1), 1);
+  const std::vector<std::pair<const char*, QRect>> sides = {{"bottom", QRect(0, 0, 800, 560)},
+                                                            {"top", QRect(0, 40, 800, 560)},
+                                                            {"left", QRect(60, 0, 740, 600)},
+                                                            {"right", QRect(0, 0, 740, 600)},
+                                                            {"none", QRect(0, 0, 800, 600)}};
+  for (const auto& [side, work] : sides) {
+    SCOPED_TRACE(side);
+    notifier->SetScreenAreas(QRect(0, 0, 800, 600), work);
+    notifier->StartWorker();
+    notifier->QueueMessage("", "", 0, 100, 100, 100, 1);
+    notifier->RunDueSteps();
+    int shown = 0;
+    int whole = 0;
+    StepFor(400, [&] {
+      if (!notifier->isVisible()) return;
+      ++shown;
+      const QRect window = notifier->geometry();
+      ASSERT_TRUE(work.contains(window)) << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+      const QRect slid(notifier->CurrentPosition(), picture.size());
+      ASSERT_EQ(window, slid.intersected(work));
+      whole += window.size() == picture.size() ? 1 : 0;
+      if (shown % 16 == 0) {
+        const QImage seen = notifier->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(seen, picture.copy(window.translated(-slid.topLeft())));
+      }
+    });
+    EXPECT_GT(shown, 50);
+    EXPECT_GT(whole, 90);  // the stay
+    EXPECT_FALSE(notifier->isVisible());
+    notifier->StopWorker();
+  }
+}
+
 TEST_F(CTaskbarNotifierTest, SkinRegionSpansTheFullWidth) {
   QImage picture(101, 40, QImage::Format_RGB32);
   picture.fill(QColor(40, 40, 40));
@@ -299,7 +338,7 @@ TEST_F(CTaskbarNotifierTest, ScreenshotsOfACycle) {
     painter.setClipRect(QRect(0, 0, corner.width(), 560 - corner.y()));  // it slides in from behind the panel
     if (notifier->isVisible()) {
       const QPoint at = notifier->pos() - corner.topLeft();
-      painter.setClipRegion(notifier->SkinRegion().translated(at), Qt::IntersectClip);
+      painter.setClipRegion(notifier->mask().translated(at), Qt::IntersectClip);
       painter.drawPixmap(at, notifier->grab());
     }
     painter.setClipping(false);

@@ -3,7 +3,10 @@
 #include <QAction>
 #include <QColor>
 #include <QIcon>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QWidget>
 
 #include "platform/Log.h"
@@ -32,6 +35,46 @@ QString StyleSheetOf(const MenuColors& c) {
       .arg(CssColor(c.menu), TextColorOn(c.menu), CssColor(c.bitmap), CssColor(c.selected),
            TextColorOn(c.selected), CssColor(c.checkBackground), CssColor(c.checkBorder));
 }
+
+// Keeps a submenu beside its parent item: the toolkit opens it on the right whenever it fits
+// there, even when that covers the menus it came from (a menu chain opened leftwards from the
+// screen's right edge). Then it goes to the parent's left, when that is on the screen.
+class BesideParent : public QObject {
+ public:
+  BesideParent(QMenu* sub, QMenu* parent) : QObject(sub), sub_(sub), parent_(parent) { sub->installEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == sub_ && event->type() == QEvent::Show) Place();
+    return false;
+  }
+
+ private:
+  bool CoversAChainMenu(const QRect& place) const {
+    for (QWidget* menu = parent_; menu; menu = menu->parentWidget()) {
+      if (qobject_cast<QMenu*>(menu) && menu->isVisible() && menu->geometry().intersects(place)) return true;
+    }
+    return false;
+  }
+
+  void Place() {
+    const QRect place = sub_->geometry();
+    if (!CoversAChainMenu(place)) return;
+    const QScreen* screen = parent_->screen() ? parent_->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QRect parent = parent_->geometry();
+    const QRect left(QPoint(parent.left() - place.width(), place.top()), place.size());
+    const QRect right(QPoint(parent.right() + 1, place.top()), place.size());
+    for (const QRect& side : {left, right}) {
+      if (area.contains(side) && !CoversAChainMenu(side)) {
+        sub_->move(side.topLeft());
+        return;
+      }
+    }
+  }
+
+  QMenu* sub_;
+  QMenu* parent_;
+};
 
 }  // namespace
 
@@ -128,6 +171,7 @@ void MenuModel::Fill(QMenu* menu, int depth) const {
       menu->addSeparator();
     } else if (item.submenu) {
       QMenu* sub = menu->addMenu(QString::fromStdString(item.text));
+      new BesideParent(sub, menu);
       sub->setEnabled(enabled);
       if (depth + 1 <= kMaxDepth) {
         item.submenu->Fill(sub, depth + 1);

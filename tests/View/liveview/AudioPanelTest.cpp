@@ -1,6 +1,7 @@
 // The audio panel over the toolkit's fake mixer (the host's volumes are never touched) and
 // a core whose sound player is a fake.
 #include <QApplication>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -113,6 +114,25 @@ TEST_F(AudioPanelTest, PlaybackAtFiftySetsTheFivePlaybackLinesToHalf) {
   PostAppMessage(panel_.get(), WM_SLIDER_POSITION, ids::audio::kSound, 50 | CSkinSlider::kLeaveBit);
   QCoreApplication::sendPostedEvents(nullptr, AppMessageEvent::EventType());
   EXPECT_EQ(mixer_.Writes().size(), writes);
+}
+
+// A drag on a slider moves its thumb, not the panel (which moves when dragged by its ground).
+TEST_F(AudioPanelTest, DraggingASliderMovesTheSliderOnly) {
+  MakePanel();
+  CSkinSlider& slider = panel_->SkinSet().sound;
+  const QPoint panelAt = panel_->pos();
+  const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(slider.mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(&slider, &event);
+  };
+  const int y = slider.height() / 2;
+  // From the thumb (at 70) to the left end.
+  const int from = slider.width() * 7 / 10;
+  mouse(QEvent::MouseButtonPress, QPoint(from, y), Qt::LeftButton);
+  for (int x = from; x >= 0; x -= 4) mouse(QEvent::MouseMove, QPoint(x, y), Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, QPoint(0, y), Qt::NoButton);
+  EXPECT_EQ(panel_->pos(), panelAt);
+  EXPECT_LT(slider.GetPos(), 15);
 }
 
 TEST_F(AudioPanelTest, WithoutAMixerTheSlidersStayWhereTheyAre) {
