@@ -823,13 +823,28 @@ bool CMainDlg::MonitorTaskRunning() {
   return !scheme.CurrentProject().empty() || !scheme.CurrentTask().empty();
 }
 
-int CMainDlg::AddChannelToTask(int report, const std::string& task, int window, const TaskChannelEntry& entry) {
+namespace {
+
+MonitorTaskChannel TaskChannelOf(const TaskChannelEntry& entry) {
   MonitorTaskChannel channel;
   channel.deviceId = entry.deviceId;
   channel.channelIndex = entry.channel;
   channel.streamType = entry.streamType;
   channel.stayTime = entry.timeSpan;
   channel.preset = entry.preset;
+  return channel;
+}
+
+}  // namespace
+
+int CMainDlg::AddChannelsToTask(const std::string& task, const std::vector<std::pair<int, TaskChannelEntry>>& windows) {
+  std::vector<TaskWindowChannel> channels;
+  for (const auto& [window, entry] : windows) channels.push_back({window, TaskChannelOf(entry)});
+  return tavix::AddChannelsToTask(core_, task, channels, this);
+}
+
+int CMainDlg::AddChannelToTask(int report, const std::string& task, int window, const TaskChannelEntry& entry) {
+  const MonitorTaskChannel channel = TaskChannelOf(entry);
   return tavix::AddChannelToTask(core_, report, task, window, channel, this,
                                  [this](const std::string& title, const std::string& text) {
                                    PopupNotice(title, text, 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs,

@@ -252,6 +252,7 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   std::string RunningTask() override;
   bool MonitorTaskRunning() override;
   int AddChannelToTask(int kind, const std::string& task, int window, const TaskChannelEntry& entry) override;
+  int AddChannelsToTask(const std::string& task, const std::vector<std::pair<int, TaskChannelEntry>>& windows) override;
   std::vector<std::string> ExtScreenNames() override;
   void OutputViewWindows(int screen, int window, int source) override;
 

@@ -4,7 +4,7 @@
 # folder of its own (build/run).
 #
 # The folder is seeded once with the operator's files only (settings, the last monitor
-# state, the operator's login settings, the decode-card outputs) and the software decode
+# state, the operator's login settings, the decode-card outputs, the demonstration alarm) and the software decode
 # card's board file (devsim writes the device list); nothing there is
 # ever overwritten, and the shipped read-only files (skins, language files, sounds) stay in
 # the module folder, where the program finds them.
@@ -110,6 +110,39 @@ if [ ! -e "$RUN_HOME/decoderware.xml" ]; then
 <DecoderConfig title="Demo decoder" ip="127.0.0.1" desc="devsim network decoder" manufacturer="Tavix" password="demo" port="$((PORT + 3))" type="NVD" user="admin" DisplayCount="4"/>
 XML
   chmod 600 "$RUN_HOME/decoderware.xml"
+fi
+# The demonstration alarm: motion on the recorder's third channel armed, linked to the
+# camera in the alarm video's first window for 10 s, listed among the alarm records and
+# sounded with the program's tone. Raise it with
+#   echo "notify 2 0010 @1" > build/run/devsim.in
+seed resources/demo/AlarmEnable.xml AlarmEnable.xml
+seed resources/demo/AlarmLink.xml AlarmLink.xml
+if [ ! -e "$RUN_HOME/AlarmGlobal.xml" ]; then
+  cat >"$RUN_HOME/AlarmGlobal.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<AlarmGlobal>
+    <Notice>
+        <MotionDetect sound="1" view="1" file="$PWD/$BUILD/bin/resources/AlarmSound.wav" linkPriorty="0"/>
+        <VideoLost sound="0" view="0" file="" linkPriorty="0"/>
+        <HardDisk sound="0" view="0" file="" linkPriorty="0"/>
+        <ExternalAlarm sound="0" view="0" file="" linkPriorty="0"/>
+        <VideoShelter sound="0" view="0" file="" linkPriorty="0"/>
+        <Fiber sound="0" view="0" file="" linkPriorty="0"/>
+        <Ivs sound="0" view="0" file="" linkPriorty="0"/>
+    </Notice>
+    <Other>
+        <VideoStay value="0"/>
+        <AlarmStay value="0"/>
+        <PlaySoundLoop value="0"/>
+        <AutoSelWnd value="0"/>
+        <ChangeWndNum value="0"/>
+        <CoverPrevious value="0"/>
+        <ShellExecute enable="0" shell="" cmdline=""/>
+        <AlarmLinkVideoAlone value="0"/>
+    </Other>
+</AlarmGlobal>
+XML
+  chmod 600 "$RUN_HOME/AlarmGlobal.xml"
 fi
 # devsim's commands: a FIFO it holds open for reading and writing, so it never sees an end.
 DEVSIM_IN="$RUN_HOME/devsim.in"

@@ -56,10 +56,12 @@ QWidget* WidgetUnder(QPoint globalPoint) {
   return widget;
 }
 
-void SendIdTo(QObject* window, uint32_t id) {
-  platform::AppMessageEvent message(platform::WM_TREE_DROP_ON_CONTROL, static_cast<intptr_t>(id), 0);
+void SendValueTo(QObject* window, intptr_t value) {
+  platform::AppMessageEvent message(platform::WM_TREE_DROP_ON_CONTROL, value, 0);
   QCoreApplication::sendEvent(window, &message);
 }
+
+void SendIdTo(QObject* window, uint32_t id) { SendValueTo(window, static_cast<intptr_t>(id)); }
 
 }  // namespace
 
@@ -247,7 +249,13 @@ void CMyTreeCtrl::FinishDrag(QPoint globalPoint) {
   QWidget* widget = WidgetUnder(globalPoint);
   if (!widget) return;
   if (QWidget* box = TextBoxOf(widget)) {
-    if (!textDropRefused_ && TagId(tag) != 0 && box->parentWidget()) SendIdTo(box->parentWidget(), TagId(tag));
+    QWidget* owner = box->parentWidget();
+    if (!owner) return;
+    if (!textDropRefused_) {
+      if (TagId(tag) != 0) SendIdTo(owner, TagId(tag));
+    } else if (owner->property(kTakesChannels).toBool() && dropValue != 0) {
+      SendValueTo(owner, dropValue);
+    }
     return;
   }
   QWidget* targetWidget = widget;

@@ -3,7 +3,8 @@
 // node, low 28 bits an identifier) and can be dragged out of the tree.
 //
 // A drop on a combo box or an edit box sends WM_TREE_DROP_ON_CONTROL (identifier; 0) to
-// the box's parent; a drop on any other widget of the program (not a top-level window)
+// the box's parent (a channel's drop, which boxes refuse, reaches a parent that takes
+// channels, see kTakesChannels, as the owner's value); a drop on any other widget of the program (not a top-level window)
 // posts WM_TREE_DROP_ON_WINDOW (the item's whole tag or the owner's value; the handle of the widget, see
 // platform/ObjectHandles.h) to the main window. Messages carry values only, so a refill of
 // the tree before the message is handled changes nothing. A drop on a point where no
@@ -26,6 +27,10 @@ class CMyTreeCtrl : public QTreeWidget {
   static constexpr int kTagRole = Qt::UserRole + 1;
   // Pixels along each edge of the tree where the pointer counts as outside it.
   static constexpr int kEdgeMargin = 20;
+  // A window whose property of this name is true takes the channels that combo and edit
+  // boxes refuse: a drop on one of its boxes sends it WM_TREE_DROP_ON_CONTROL with the
+  // owner's value of the item (see SetItemClassifier).
+  static constexpr const char* kTakesChannels = "tavixTakesTreeChannels";
 
   static uint32_t TagKind(uint32_t tag) { return tag >> 28; }
   static uint32_t TagId(uint32_t tag) { return tag & 0x0FFFFFFFu; }

@@ -5,6 +5,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <limits>
 
 #include "platform/AppMessages.h"
@@ -77,6 +78,20 @@ int CenterWindowOnMonitor(QWidget* reference, QWidget* window) {
   } else {
     window->move(window->parentWidget()->mapFromGlobal(topLeft));
   }
+  return 0;
+}
+
+int CenterWindowOnOwner(QWidget* owner, QWidget* window) {
+  if (!window || !owner) return -1;
+  QRect work;
+  if (GetMonitorWorkArea(owner, work) != 0) return -1;
+  QWidget* top = owner->window();
+  const QRect ownerArea = top->isVisible() ? top->frameGeometry() : work;
+  const QSize size = window->frameGeometry().size();
+  QPoint topLeft = CenteredTopLeft(ownerArea, size);
+  topLeft.setX(std::clamp(topLeft.x(), work.left(), std::max(work.left(), work.right() + 1 - size.width())));
+  topLeft.setY(std::clamp(topLeft.y(), work.top(), std::max(work.top(), work.bottom() + 1 - size.height())));
+  window->move(topLeft);
   return 0;
 }
 

@@ -24,6 +24,11 @@ QPoint CenteredTopLeft(QRect workArea, QSize windowSize);
 // (the window's own screen without a reference). 0; -1 for a null window or no screen.
 int CenterWindowOnMonitor(QWidget* reference, QWidget* window);
 
+// Keeps the top-level window's size and centres it on the owner's window (the top-level
+// window the owner lies in), kept inside the work area of the owner's screen. 0; -1 for a
+// null window or owner, or no screen.
+int CenterWindowOnOwner(QWidget* owner, QWidget* window);
+
 // Cuts the window to a rounded rectangle of its own size (corners of radius r); nothing
 // when the mask would not change.
 void ApplyRoundedMask(QWidget* window, double radius);

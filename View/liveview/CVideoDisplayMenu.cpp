@@ -233,13 +233,15 @@ void CVideoDisplay::RunMenuCommand(uint32_t id, const MenuContext& context, int 
 }
 
 void CVideoDisplay::AddWindowsToTask(const std::string& task) {
+  std::vector<std::pair<int, TaskChannelEntry>> windows;
   for (int w = 0; w < WindowsInView(); ++w) {
     VideoWndInfo info;
     if (!WindowInfo(w, info) || info.pictureCount != 1) continue;
     const SubWndInfo& picture = info.pictures[0];
     if (picture.kind != kPictureLive || !picture.HasStream()) continue;
-    host_.AddChannelToTask(1, task, w, TaskChannelEntry{picture.deviceId, picture.channel, picture.streamType, 10, -1});
+    windows.emplace_back(w, TaskChannelEntry{picture.deviceId, picture.channel, picture.streamType, 10, -1});
   }
+  if (!windows.empty()) host_.AddChannelsToTask(task, windows);
 }
 
 void CVideoDisplay::OutputToVorn(uint32_t id, int window, bool fullScreen) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/DeviceInfo.h"
@@ -57,6 +58,9 @@ class IVideoDisplayHost {
   virtual bool MonitorTaskRunning() = 0;
   // Adds the channel to the named task (kind 1: with its own messages).
   virtual int AddChannelToTask(int kind, const std::string& task, int window, const TaskChannelEntry& entry) = 0;
+  // Adds the channels of several windows (window index, channel) to the named task and
+  // reports the outcome once, whole.
+  virtual int AddChannelsToTask(const std::string& task, const std::vector<std::pair<int, TaskChannelEntry>>& windows) = 0;
   // The extended-screen video windows' names, in order, and their output.
   virtual std::vector<std::string> ExtScreenNames() = 0;
   virtual void OutputViewWindows(int screen, int window, int source) = 0;

@@ -196,6 +196,8 @@ void CSchemeTaskDlg::OpenTaskEditor(int kind) {
     }
     editor_->LoadTask(name);
   }
+  // A hidden editor opens centred on the scheme manager; a shown one stays where it is.
+  if (!editor_->isVisible()) CenterWindowOnOwner(this, editor_);
   editor_->hide();
   editor_->show();
   editor_->raise();
@@ -233,27 +235,37 @@ void CSchemeTaskDlg::OnCommand(int id, int code) {
   if (id == kDelete) OnDelete();
 }
 
+namespace {
+
+// The camera's place in a refusal: "(Window:n;Device:name;Channel:name)", or "(Window:n;)"
+// for a device that is gone.
+std::string CameraPlace(ISchedulesCore& core, int window, const MonitorTaskChannel& item) {
+  const DeviceInfo device = core.GetDevice(item.deviceId);
+  char line[512];
+  if (device.id != 0) {
+    std::snprintf(line, sizeof line, "(%s:%d;%s:%s;%s:%s)", Tr(T::kWindow).c_str(), window + 1, Tr(T::kDevice).c_str(),
+                  GetText(device.title).c_str(), Tr(T::kChannel).c_str(),
+                  GetText(core.GetChannelInfo(item.deviceId * 10000 + item.channelIndex).name).c_str());
+  } else {
+    std::snprintf(line, sizeof line, "(%s:%d;)", Tr(T::kWindow).c_str(), window + 1);
+  }
+  return line;
+}
+
+// What the operator is told of the store's result: empty when the channel went in.
+std::string RefusalText(ISchedulesCore& core, int rc, int window, const MonitorTaskChannel& item) {
+  if (rc == -1) return Tr(T::kAddFailed) + "\r\n" + Tr(T::kTaskGone);
+  if (rc == -2) return Tr(T::kAddFailed) + "\r\n" + Tr(T::kCameraExists) + "\r\n" + CameraPlace(core, window, item);
+  // Any other failure: the channel is in the task, but the file did not take it.
+  return rc != 0 ? Tr(T::kSaveFailed) : std::string();
+}
+
+}  // namespace
+
 int AddChannelToTask(ISchedulesCore& core, int report, const std::string& taskName, int window,
                      const MonitorTaskChannel& item, QWidget* owner, const SchemeNoticeSink& notice) {
   const int rc = core.MonitorSchemes().AddTaskChannel(taskName, window, item);
-  std::string text;
-  if (rc == -1) {
-    text = Tr(T::kAddFailed) + "\r\n" + Tr(T::kTaskGone);
-  } else if (rc == -2) {
-    const DeviceInfo device = core.GetDevice(item.deviceId);
-    char line[512];
-    if (device.id != 0) {
-      std::snprintf(line, sizeof line, "(%s:%d;%s:%s;%s:%s)", Tr(T::kWindow).c_str(), window + 1, Tr(T::kDevice).c_str(),
-                    GetText(device.title).c_str(), Tr(T::kChannel).c_str(),
-                    GetText(core.GetChannelInfo(item.deviceId * 10000 + item.channelIndex).name).c_str());
-    } else {
-      std::snprintf(line, sizeof line, "(%s:%d;)", Tr(T::kWindow).c_str(), window + 1);
-    }
-    text = Tr(T::kAddFailed) + "\r\n" + Tr(T::kCameraExists) + "\r\n" + line;
-  } else if (rc != 0) {
-    // The channel is in the task, but the file did not take it.
-    text = Tr(T::kSaveFailed);
-  }
+  const std::string text = RefusalText(core, rc, window, item);
   if (text.empty()) return rc;
   if (report == 1 && notice) {
     notice(Tr(T::kPrompt), text);
@@ -261,6 +273,43 @@ int AddChannelToTask(ISchedulesCore& core, int report, const std::string& taskNa
     ShowMessageBox(owner, text, platform::MB_ICONINFORMATION, Tr(T::kProduct));
   }
   return rc;
+}
+
+int AddChannelsToTask(ISchedulesCore& core, const std::string& taskName, const std::vector<TaskWindowChannel>& items,
+                      QWidget* owner) {
+  std::string addedWindows, refused;
+  int added = 0;
+  for (const TaskWindowChannel& entry : items) {
+    const int rc = core.MonitorSchemes().AddTaskChannel(taskName, entry.window, entry.item);
+    if (rc == 0 || (rc != -1 && rc != -2)) {
+      ++added;
+      addedWindows += (addedWindows.empty() ? "" : ",") + std::to_string(entry.window + 1);
+    }
+    if (rc == -1) {  // no such task: nothing else can go in either
+      refused = RefusalText(core, rc, entry.window, entry.item);
+      break;
+    }
+    if (rc == -2) {
+      refused += (refused.empty() ? Tr(T::kAddFailed) + "\r\n" + Tr(T::kCameraExists) : std::string()) + "\r\n" +
+                 CameraPlace(core, entry.window, entry.item);
+    } else if (rc != 0) {
+      refused += "\r\n" + CameraPlace(core, entry.window, entry.item) + " " + Tr(T::kSaveFailed);
+    }
+  }
+  if (refused.empty()) return added;
+  // The whole account in one box: what went in, then each refusal on its own line.
+  char head[256];
+  std::snprintf(head, sizeof head, "%s [%s]: %d/%zu", Tr(T::kAddedToTask).c_str(), taskName.c_str(), added,
+                items.size());
+  std::string text = head;
+  if (!addedWindows.empty()) text += " (" + Tr(T::kWindow) + ":" + addedWindows + ")";
+  text += "\r\n" + refused;
+  // The main window's pop-up notices wait while the box is open.
+  const bool popups = platform::PopupsAllowed();
+  platform::SetPopupsAllowed(false);
+  ShowMessageBox(owner, text, platform::MB_ICONINFORMATION, Tr(T::kProduct));
+  platform::SetPopupsAllowed(popups);
+  return added;
 }
 
 }  // namespace tavix

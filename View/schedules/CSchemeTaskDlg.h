@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "View/schedules/CProjectEditDlg.h"
 #include "View/schedules/CTaskEditDlg.h"
@@ -123,5 +124,18 @@ class CSchemeProjectDlg : public CSchemePage {
 // pop-up notice. Returns the store's result.
 int AddChannelToTask(ISchedulesCore& core, int report, const std::string& taskName, int window,
                      const MonitorTaskChannel& item, QWidget* owner, const SchemeNoticeSink& notice);
+
+// One window's channel for AddChannelsToTask.
+struct TaskWindowChannel {
+  int window = 0;
+  MonitorTaskChannel item;
+};
+
+// Adds the channels of several windows to the named task, each as AddChannelToTask does,
+// and when any is refused tells the operator once, in a message box owned by owner, which
+// windows went in and each refusal with its window, device and channel. Returns the number
+// added.
+int AddChannelsToTask(ISchedulesCore& core, const std::string& taskName, const std::vector<TaskWindowChannel>& items,
+                      QWidget* owner);
 
 }  // namespace tavix

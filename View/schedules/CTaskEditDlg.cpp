@@ -16,6 +16,7 @@
 #include "core/schedules/SchemeRunState.h"
 #include "platform/AppMessages.h"
 #include "platform/MessageBox.h"
+#include "ui/CMyTreeCtrl.h"
 #include "ui/CSupperEdit.h"
 #include "ui/DeviceTreeItemValues.h"
 #include "ui/base/CInitLanguage.h"
@@ -100,6 +101,8 @@ CTaskEditDlg::CTaskEditDlg(CMonitorSchemeStore& store, IDeviceDirectory& devices
   setObjectName(QStringLiteral("CTaskEditDlg"));
   setProperty("tavixTemplateId", kTemplateId);
   setWindowFlag(Qt::Window, true);
+  // Channels dragged from the device tree onto the Device or Channel field come here.
+  setProperty(CMyTreeCtrl::kTakesChannels, true);
   const QSize wanted = size();
   BindSkin(skin_, config_.TaskEdit.MainSettings);
   const int skinWidth = width();

@@ -44,6 +44,7 @@ inline constexpr const char* kAddFailed = "Add to task failed!";
 inline constexpr const char* kWindow = "Window";
 inline constexpr const char* kDevice = "Device";
 inline constexpr const char* kChannel = "Channel";
+inline constexpr const char* kAddedToTask = "Added to task";
 
 // Manager.
 inline constexpr const char* kMonitorTask = "MonitorTask";

@@ -211,6 +211,23 @@ TEST_F(CMyTreeCtrlTest, DropsOnBoxesAndWidgets) {
   EXPECT_EQ(platform::ObjectFromHandle(static_cast<int32_t>(videoHandle)), video);
 }
 
+// A window that takes channels gets them from its boxes, which refuse them elsewhere.
+TEST_F(CMyTreeCtrlTest, AWindowThatTakesChannelsGetsThemDroppedOnItsBoxes) {
+  panel->setProperty(CMyTreeCtrl::kTakesChannels, true);
+  test::AppMessageSpy toPanel(panel);
+  test::AppMessageSpy toMain(&mainWindow);
+  for (QWidget* box : {static_cast<QWidget*>(edit), static_cast<QWidget*>(fixedCombo)}) {
+    DragTo(channel, CentreOf(box));
+    Release(CentreOf(box));
+    EXPECT_EQ(toPanel.Take(), (std::vector<PostedMessage>{{WM_TREE_DROP_ON_CONTROL, static_cast<intptr_t>(Tag(2, 0x0100)), 0}}));
+    EXPECT_TRUE(toMain.Take().empty());
+  }
+  // What boxes take anyway still carries the identifier alone.
+  DragTo(screen, CentreOf(edit));
+  Release(CentreOf(edit));
+  EXPECT_EQ(toPanel.Take(), (std::vector<PostedMessage>{{WM_TREE_DROP_ON_CONTROL, 3, 0}}));
+}
+
 // Events given to the top-level window, as the window system gives them: the window
 // routes them to the widget holding the mouse, so the grab decides who sees the drag.
 TEST_F(CMyTreeCtrlTest, ADragRoutedByTheWindowEndsWithADrop) {

@@ -48,6 +48,7 @@ class NoticeHost : public IVideoDisplayHost {
   std::string RunningTask() override { return {}; }
   bool MonitorTaskRunning() override { return false; }
   int AddChannelToTask(int, const std::string&, int, const TaskChannelEntry&) override { return 0; }
+  int AddChannelsToTask(const std::string&, const std::vector<std::pair<int, TaskChannelEntry>>&) override { return 0; }
   std::vector<std::string> ExtScreenNames() override { return {}; }
   void OutputViewWindows(int, int, int) override {}
   std::vector<std::string> notices;

@@ -150,6 +150,11 @@ class RecordingDisplayHost : public IVideoDisplayHost {
     taskAdds.push_back({task, window, entry});
     return 0;
   }
+  int AddChannelsToTask(const std::string& task, const std::vector<std::pair<int, TaskChannelEntry>>& windows) override {
+    for (const auto& [window, entry] : windows) taskAdds.push_back({task, window, entry});
+    ++taskBatches;
+    return static_cast<int>(windows.size());
+  }
   std::vector<std::string> ExtScreenNames() override { return extScreens; }
   void OutputViewWindows(int screen, int window, int source) override {
     outputs.push_back(std::to_string(screen) + " " + std::to_string(window) + " " + std::to_string(source));
@@ -176,6 +181,7 @@ class RecordingDisplayHost : public IVideoDisplayHost {
   std::vector<std::string> tasks;
   std::string runningTask;
   std::vector<TaskCall> taskAdds;
+  int taskBatches = 0;  // calls that added several windows at once
   std::vector<std::string> extScreens;
   std::vector<std::string> outputs;
   std::map<int, std::vector<std::string>> vornChannels;

@@ -104,6 +104,7 @@ TEST_F(GridHostMenuTest, ChosenCommandsReachTheCoreAndTheMainDialog) {
   EXPECT_EQ(host_.taskAdds[1].task, "Night");
   EXPECT_EQ(host_.taskAdds[1].window, 0);
   EXPECT_EQ(host_.taskAdds[2].window, 1);
+  EXPECT_EQ(host_.taskBatches, 1) << "all windows go to the task in one call, reported once";
 
   RightClick(1, 6157);
   RightClick(1, 6105);

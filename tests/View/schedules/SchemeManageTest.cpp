@@ -74,6 +74,26 @@ TEST_F(SchemeManageTest, OkWritesTheFileAndCancelReadsItAgain) {
   EXPECT_EQ(core_.logs[0].info, notice);
 }
 
+// The task editor opens over the manager, wherever the manager stands; a shown editor
+// stays where the operator put it.
+TEST_F(SchemeManageTest, TheTaskEditorOpensCentredOnTheManager) {
+  for (const QPoint at : {QPoint(20, 30), QPoint(0, 20)}) {
+    dlg_->move(at);
+    dlg_->TaskPage().OpenTaskEditor(0);
+    CTaskEditDlg* editor = dlg_->TaskPage().Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_LE((editor->frameGeometry().center() - dlg_->frameGeometry().center()).manhattanLength(), 2)
+        << "editor at " << editor->x() << "," << editor->y() << " " << editor->width() << "x" << editor->height()
+        << ", manager at " << dlg_->x() << "," << dlg_->y() << " " << dlg_->width() << "x" << dlg_->height();
+    editor->move(editor->pos() + QPoint(15, 10));
+    const QPoint moved = editor->pos();
+    dlg_->TaskPage().OpenTaskEditor(0);
+    EXPECT_EQ(editor->pos(), moved);
+    editor->hide();
+  }
+}
+
 TEST_F(SchemeManageTest, AFailedWriteIsReportedAndTheDialogStays) {
   std::filesystem::remove(path_);
   std::filesystem::create_directory(path_);  // the file's place cannot be written
