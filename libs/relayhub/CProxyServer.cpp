@@ -105,6 +105,7 @@ int CProxyServer::Stop() {
     if (RemoveDevice(handle) == 0) {
       CLockGuard guard(tableLock_, true);  // not in the table any more: forget the entry
       order_.erase(std::remove(order_.begin(), order_.end(), handle), order_.end());
+      CountDevices();
     }
   }
   bool ok = StopThreads();
@@ -157,6 +158,7 @@ bool CProxyServer::StopThreads() {
     stopping_ = true;
   }
   eventSignal_.notify_all();
+  deviceSignal_.notify_all();
   bool ended = true;
   for (auto& worker : workers_) {
     if (!worker->thread.joinable()) continue;
@@ -231,6 +233,7 @@ int32_t CProxyServer::AddDevice(int kind, const ProxyDeviceRecord* records, int3
     if (handle > 0) {
       order_.push_back(handle);
       device->SetHandle(handle);
+      CountDevices();
     }
   }
   if (handle <= 0) {
@@ -267,6 +270,7 @@ int CProxyServer::RemoveDevice(int32_t handle) {
       device->Close();
       devices_.Remove(handle);
       order_.erase(std::remove(order_.begin(), order_.end(), handle), order_.end());
+      CountDevices();
       tableReference = true;
     }
   }
@@ -355,8 +359,22 @@ int CProxyServer::PumpHeartbeats() {
   return idle ? 1 : 0;
 }
 
+void CProxyServer::CountDevices() {
+  {
+    std::lock_guard<std::mutex> lock(eventMutex_);
+    deviceCount_ = order_.size();
+  }
+  deviceSignal_.notify_all();
+}
+
 void CProxyServer::HeartbeatLoop() {
   while (!stop_.IsSet()) {
+    {
+      // An empty table has no heartbeat to pump: wait for a device or the stop.
+      std::unique_lock<std::mutex> lock(eventMutex_);
+      deviceSignal_.wait(lock, [this] { return stopping_ || deviceCount_ > 0; });
+      if (stopping_) break;
+    }
     if (PumpHeartbeats()) stop_.Wait(options_.heartbeatIdleMs);
   }
 }

@@ -320,10 +320,28 @@ class VornConnectMgr : public net::ThreadBase {
     for (auto& [h, s] : sessions) s->StopNotices();
   }
 
+  bool Start() override {
+    {
+      std::lock_guard<std::mutex> guard(tableLock);
+      stopping = false;
+    }
+    return net::ThreadBase::Start();
+  }
+  bool Stop() override {
+    {
+      std::lock_guard<std::mutex> guard(tableLock);
+      stopping = true;
+    }
+    tableChanged.notify_all();
+    return net::ThreadBase::Stop();
+  }
+
   int Run() override {
     bool active = false;
     {
-      std::lock_guard<std::mutex> guard(tableLock);
+      std::unique_lock<std::mutex> guard(tableLock);
+      // No session: nothing to poll until a login adds one.
+      tableChanged.wait(guard, [this] { return stopping || !table.empty(); });
       for (auto& [h, s] : table) {
         if (s->Poll() == 0) active = true;
         if (s->DropRequested()) {
@@ -359,6 +377,8 @@ class VornConnectMgr : public net::ThreadBase {
   }
 
   std::mutex tableLock;
+  std::condition_variable tableChanged;  // a session was added, or the thread stops
+  bool stopping = false;                 // guarded by tableLock
   std::map<int32_t, SessionPtr> table;  // guarded by tableLock
   int32_t lastHandle = 0;               // guarded by tableLock
   std::atomic<VornNotifyCallback> callback{nullptr};
@@ -436,6 +456,7 @@ int32_t VORN_Login(const char* address, int32_t port, const char* user, const ch
     session->userValue = Mgr().userValue.load();
     Mgr().table[handle] = session;
   }
+  Mgr().tableChanged.notify_all();
   session->Reset(kLogin);
   session->SendLogin();
   if (!session->Wait(kLogin)) {
