@@ -1,8 +1,11 @@
 // The main dialog: screen lock, log off, reload after import, exit and destroy.
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 #include "View/liveview/CVideoDisplay.h"
 #include "app/CAutoRunDlg.h"
@@ -22,6 +25,19 @@
 namespace tavix {
 
 namespace {
+
+// Runs the call on a thread of its own while the UI thread goes on answering its events;
+// returns when the call has.
+void RunBesideTheUiThread(const std::function<void()>& call) {
+  QEventLoop loop;
+  std::thread worker([&] {
+    call();
+    // Queued: runs in the loop, even when the call ended before the loop started.
+    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
+}
 
 template <size_t N>
 std::string FixedText(const char (&text)[N]) {
@@ -104,8 +120,14 @@ void CMainDlg::LogoutEverything(bool withLogRows) {
   }
   std::vector<VornServerInfo> servers;
   if (core_.ListLoggedInVornServers(servers) == 0) {
+    // A logoff waits for the server's answer (a lost one's returns at once): not on this
+    // thread.
+    if (!servers.empty()) {
+      RunBesideTheUiThread([this, &servers] {
+        for (const VornServerInfo& server : servers) core_.LogoutVornServer(server.id);
+      });
+    }
     for (const VornServerInfo& server : servers) {
-      core_.LogoutVornServer(server.id);
       if (withLogRows) {
         shellCore_.WriteAppLog(kLogTypeDevice, kLogSubLogout,
                                StateRow(Tr("VOrn Device"), FixedText(server.title), Tr("Device offline!")),

@@ -1,5 +1,6 @@
 #include "core/records/CReplayManager.h"
 
+#include <pthread.h>
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -256,6 +257,7 @@ size_t CReplayManager::LocalReaderCount() const {
 }
 
 void CReplayManager::ThreadMain(const std::shared_ptr<State>& state) {
+  pthread_setname_np(pthread_self(), "replay-local");
   {
     std::lock_guard<std::mutex> lock(state->mutex);
     state->thread = std::this_thread::get_id();

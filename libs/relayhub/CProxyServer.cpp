@@ -1,5 +1,6 @@
 #include "libs/relayhub/internal/CProxyServer.h"
 
+#include <pthread.h>
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -334,6 +335,7 @@ bool CProxyServer::DispatchEvent() {
 }
 
 void CProxyServer::EventLoop() {
+  pthread_setname_np(pthread_self(), "proxy-event");
   while (DispatchEvent()) {
   }
 }
@@ -346,6 +348,7 @@ void CProxyServer::RunTimers() {
 }
 
 void CProxyServer::TimerLoop() {
+  pthread_setname_np(pthread_self(), "proxy-timer");
   while (!stop_.Wait(options_.timerPeriodMs)) RunTimers();
 }
 
@@ -368,6 +371,7 @@ void CProxyServer::CountDevices() {
 }
 
 void CProxyServer::HeartbeatLoop() {
+  pthread_setname_np(pthread_self(), "proxy-beat");
   while (!stop_.IsSet()) {
     {
       // An empty table has no heartbeat to pump: wait for a device or the stop.

@@ -1,6 +1,7 @@
 #include "libs/wallclient/WallClient.h"
 
 #include <arpa/inet.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <climits>
@@ -106,7 +107,9 @@ class VornConnect : public net::ITPListener, public ICmdListener {
   // True when the answer came within the wait.
   bool Wait(Awaited kind) {
     std::unique_lock<std::mutex> guard(waitLock_);
-    return answered_.wait_for(guard, std::chrono::milliseconds(kWaitMs), [&] { return done_[kind]; });
+    // A logout ends with the connection as well: its answer cannot come any more.
+    return answered_.wait_for(guard, std::chrono::milliseconds(kWaitMs),
+                              [&] { return done_[kind] || (kind == kLogout && lost_.load()); });
   }
   int32_t loginStatus = 0;  // set before the login flag
   int32_t startStatus = 0;  // set before the start flag
@@ -207,6 +210,8 @@ class VornConnect : public net::ITPListener, public ICmdListener {
     return pending_.size();
   }
   void StopNotices() { closing_ = true; }
+  // The connection closed: no request can reach the server any more.
+  bool IsLost() const { return lost_.load(); }
   void Close() { client_->Close(); }
 
  private:
@@ -235,6 +240,11 @@ class VornConnect : public net::ITPListener, public ICmdListener {
   }
 
   void Lost() {
+    {
+      std::lock_guard<std::mutex> guard(waitLock_);
+      lost_ = true;
+    }
+    answered_.notify_all();
     heartbeatOn_ = false;
     if (closing_ || lostReported_.exchange(true)) return;
     if (callback != nullptr) callback(handle, 0, 0, userValue);
@@ -295,6 +305,7 @@ class VornConnect : public net::ITPListener, public ICmdListener {
   std::atomic<bool> heartbeatOn_{false};
   std::atomic<bool> closing_{false};
   std::atomic<bool> lostReported_{false};
+  std::atomic<bool> lost_{false};
   std::atomic<bool> dropRequested_{false};
   std::mutex waitLock_;
   std::condition_variable answered_;
@@ -337,6 +348,8 @@ class VornConnectMgr : public net::ThreadBase {
   }
 
   int Run() override {
+    static thread_local const bool named = pthread_setname_np(pthread_self(), "vorn-connect") == 0;
+    (void)named;
     bool active = false;
     {
       std::unique_lock<std::mutex> guard(tableLock);
@@ -478,9 +491,12 @@ int32_t VORN_Logoff(int32_t handle) {
   SessionPtr session = Mgr().Find(handle);
   if (!session) return -9;
   session->StopNotices();
-  session->Reset(tavix::wallclient::kLogout);
-  session->SendLogout();
-  session->Wait(tavix::wallclient::kLogout);
+  // A lost connection carries no logout and brings no answer: nothing to wait for.
+  if (!session->IsLost()) {
+    session->Reset(tavix::wallclient::kLogout);
+    session->SendLogout();
+    session->Wait(tavix::wallclient::kLogout);
+  }
   session->Close();
   Mgr().Remove(handle);
   return 0;

@@ -1,5 +1,6 @@
 #include "libs/relayhub/net/CNetEngine.h"
 
+#include <pthread.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/eventfd.h>
@@ -341,6 +342,7 @@ int CNetEngine::NextLocalPort() {
 }
 
 void CNetEngine::WorkerLoop(Worker* self) {
+  pthread_setname_np(pthread_self(), "relay-io");
   epoll_event events[kMaxEvents];
   bool running = true;
   while (running) {
@@ -532,12 +534,14 @@ void CNetEngine::PollRegistry(CRWLock& lock, std::vector<CSocketKey*>& registry,
 }
 
 void CNetEngine::ClientPollLoop(Worker* self) {
+  pthread_setname_np(pthread_self(), "relay-poll");
   std::vector<uint8_t> scratch(kPollScratchBytes);
   PollRegistry(clientLock_, clients_, clientCount_, scratch.data(), scratch.size());
   self->done.Set();
 }
 
 void CNetEngine::ServerPollLoop(Worker* self) {
+  pthread_setname_np(pthread_self(), "relay-listen");
   PollRegistry(serverLock_, servers_, serverCount_, nullptr, 0);
   self->done.Set();
 }
