@@ -1,13 +1,11 @@
 // The main dialog: screen lock, log off, reload after import, exit and destroy.
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstring>
-#include <functional>
-#include <thread>
 
 #include "View/liveview/CVideoDisplay.h"
+#include "app/BesideUiThread.h"
 #include "app/CAutoRunDlg.h"
 #include "app/CExitSoftDlg.h"
 #include "app/CLoginDlg.h"
@@ -25,19 +23,6 @@
 namespace tavix {
 
 namespace {
-
-// Runs the call on a thread of its own while the UI thread goes on answering its events;
-// returns when the call has.
-void RunBesideTheUiThread(const std::function<void()>& call) {
-  QEventLoop loop;
-  std::thread worker([&] {
-    call();
-    // Queued: runs in the loop, even when the call ended before the loop started.
-    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-  });
-  loop.exec();
-  worker.join();
-}
 
 template <size_t N>
 std::string FixedText(const char (&text)[N]) {
@@ -173,6 +158,7 @@ void CMainDlg::EndOperatorPeriod(bool logOff) {
 void CMainDlg::StartOperatorPeriod(bool refreshExtScreens) {
   RegisterHotKeys();
   InitDecodeCard();
+  if (ended_) return;  // closed while the card started
   ApplyRights();
   ApplyDecodeCardWindowModes();
   StartStartupScheme(false);
