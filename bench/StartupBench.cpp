@@ -10,7 +10,9 @@
 //  - maximised: to the main window at the screen's size;
 //  - the program's CPU (utime + stime from /proc) up to shown, and over the idle seconds
 //    after it; the longest ping answer while idle (a ping every 100 ms); threads and
-//    resident memory at the end.
+//    resident memory at the end;
+//  - over the idle seconds, per thread name: the threads, their waits a second (voluntary
+//    context switches) and their share of a core (a table per N and build at the end).
 // Each folder's first start (it creates the folder's databases) is not timed. Median of the
 // runs per N. With --before, a second program is started in turn with this one (its own
 // folders, the same devices), and both are reported side by side.
