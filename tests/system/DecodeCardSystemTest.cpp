@@ -206,6 +206,9 @@ TEST_F(DecodeCardSystemTest, AStartWhoseProcessorNeverAnswersLeavesTheMainWindow
     ProgressDialog* shown = progress();
     if (shown && shown->isVisible() && (values.empty() || values.back() != shown->Progress())) {
       values.push_back(shown->Progress());
+      if (values.size() == 3) {
+        EXPECT_TRUE(shown->grab().toImage().save(QString::fromStdString(ArtefactDir("decodecard") + "/progress.png")));
+      }
     }
   });
   EventCounter paints("CProgressDlg", QEvent::Paint);
