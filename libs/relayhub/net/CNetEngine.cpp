@@ -88,11 +88,15 @@ size_t CNetEngine::blockedPollThreads() const {
   return blocked_;
 }
 
-void CNetEngine::CountRegistered(bool server, size_t size) {
+void CNetEngine::StoreCount(bool server, size_t size) {
+  std::lock_guard<std::mutex> lock(signalMutex_);
+  (server ? serverCount_ : clientCount_) = size;
+}
+
+void CNetEngine::OnRegistered() {
   size_t total;
   {
     std::lock_guard<std::mutex> lock(signalMutex_);
-    (server ? serverCount_ : clientCount_) = size;
     total = clientCount_ + serverCount_;
   }
   signal_.notify_all();
@@ -218,9 +222,9 @@ int CNetEngine::Attach(int socket, CSocketKey* key, bool server) {
   key->AddRef();
   std::vector<CSocketKey*>& registry = server ? servers_ : clients_;
   registry.push_back(key);
-  const size_t size = registry.size();
+  StoreCount(server, registry.size());
   guard.Unlock();
-  CountRegistered(server, size);
+  OnRegistered();
   return 1;
 }
 
@@ -233,10 +237,7 @@ int CNetEngine::Detach(int socket, CSocketKey* key, bool server) {
       const auto removed = std::count(registry.begin(), registry.end(), key);
       registry.erase(std::remove(registry.begin(), registry.end(), key), registry.end());
       for (auto i = removed; i > 0; --i) key->Release();
-      if (removed > 0) {
-        std::lock_guard<std::mutex> count(signalMutex_);
-        (server ? serverCount_ : clientCount_) = registry.size();
-      }
+      if (removed > 0) StoreCount(server, registry.size());
     }
     std::vector<Completion> cancelled;
     uint64_t id = 0;

@@ -31,7 +31,7 @@ class CNetEngine {
   static constexpr int64_t kIdlePauseMs = 10;
   // Pools asked for with 0 start at the floor and grow by one thread per
   // kSocketsPerThread attached sockets, up to the ceiling; they never shrink.
-  static constexpr size_t kPoolFloor = 2;
+  static constexpr size_t kPoolFloor = 4;
   static constexpr size_t kPoolCeiling = 16;
   static constexpr size_t kSocketsPerThread = 16;
 
@@ -110,8 +110,10 @@ class CNetEngine {
   void ServerPollLoop(Worker* self);
   void PollRegistry(CRWLock& lock, std::vector<CSocketKey*>& registry, const size_t& count, uint8_t* scratch,
                     size_t capacity);
-  // Stores the registry's new size and wakes the poll threads when it left 0.
-  void CountRegistered(bool server, size_t size);
+  // Stores the registry's size (under its lock) for the poll threads.
+  void StoreCount(bool server, size_t size);
+  // Wakes the poll threads and grows the pools for the sockets attached now.
+  void OnRegistered();
 
   int epoll_ = -1;
   int queueEvent_ = -1;  // eventfd (semaphore) counting queued completions

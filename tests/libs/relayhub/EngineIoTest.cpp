@@ -358,9 +358,9 @@ TEST(EnginePoolTest, PoolsGrowWithTheSocketsTheyServeOnlyWhenNotFixed) {
   const size_t per = CNetEngine::kSocketsPerThread;
   const Case cases[] = {
       {0, 0, per, CNetEngine::kPoolFloor, CNetEngine::kPoolFloor},
-      {0, 0, 3 * per + 1, 4, 4},
-      {0, 1, 3 * per + 1, 4, 1},
-      {1, 1, 3 * per + 1, 1, 1},
+      {0, 0, 5 * per + 1, 6, 6},
+      {0, 1, 5 * per + 1, 6, 1},
+      {1, 1, 5 * per + 1, 1, 1},
   };
   for (const Case& c : cases) {
     CNetEngine* engine = CNetEngine::Create(c.pollThreads, c.workers);

@@ -121,7 +121,7 @@ TEST(CNetEngineTest, ThreadCountsStartAtTheFloorOrAsAsked) {
     size_t expectedPoll, expectedWorkers;
   };
   // Whatever the processor count: pools asked for with 0 start at the floor.
-  const Case cases[] = {{0, 0, CNetEngine::kPoolFloor, CNetEngine::kPoolFloor}, {2, 3, 2, 3}, {0, 5, 2, 5}};
+  const Case cases[] = {{0, 0, CNetEngine::kPoolFloor, CNetEngine::kPoolFloor}, {2, 3, 2, 3}, {0, 5, CNetEngine::kPoolFloor, 5}};
   for (const Case& c : cases) {
     CNetEngine* engine = CNetEngine::Create(c.pollThreads, c.workers);
     ASSERT_NE(engine, nullptr);
