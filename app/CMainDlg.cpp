@@ -16,6 +16,7 @@
 
 #include "View/liveview/CVideoDisplay.h"
 #include "View/schedules/CSchemeTaskDlg.h"
+#include "app/BesideUiThread.h"
 #include "app/CAutoRunDlg.h"
 #include "app/CLeftBar.h"
 #include "app/CLoginDlg.h"
@@ -190,6 +191,7 @@ void CMainDlg::InitAfterLogin() {
                               config_.Tavix_AutoStartup == 1);
   // The operator's files were loaded by the login (CLoginDlg::OnLogin).
   InitDecodeCard();
+  if (ended_) return;  // closed while the card started
   ApplyDecodeCardWindowModes();
   AddTray();
   if (autoRun_) autoRun_->hide();
@@ -225,7 +227,9 @@ void CMainDlg::InitAfterLogin() {
   PostSelectionToPanels();
 }
 
-// The card starts on this thread, under the progress dialog (painted before the start).
+// The card starts on a worker under the progress dialog: the library's progress is posted
+// to it, and this thread goes on answering and painting until the start has ended (a
+// processor that never answers is given up by the library within its bound).
 void CMainDlg::InitDecodeCard() {
   IProgress* progress = panels_.progress.get();
   const bool shown = progress && config_.Tavix_AutoInitVDC == 1 && platform::PopupsAllowed();
@@ -233,8 +237,8 @@ void CMainDlg::InitDecodeCard() {
     progress->Begin();
     progress->Window()->repaint();
   }
-  core_.InitDecodeCardAndPublish(&PostProgressCallback,
-                                 reinterpret_cast<intptr_t>(progress ? progress->Window() : nullptr));
+  const intptr_t user = reinterpret_cast<intptr_t>(progress ? progress->Window() : nullptr);
+  RunBesideTheUiThread([this, user] { core_.InitDecodeCardAndPublish(&PostProgressCallback, user); });
   if (shown) progress->End();
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "View/liveview/CVideoDisplay.h"
+#include "app/BesideUiThread.h"
 #include "app/CAutoRunDlg.h"
 #include "app/CExitSoftDlg.h"
 #include "app/CLoginDlg.h"
@@ -107,8 +108,14 @@ void CMainDlg::LogoutEverything(bool withLogRows) {
   }
   std::vector<VornServerInfo> servers;
   if (core_.ListLoggedInVornServers(servers) == 0) {
+    // A logoff waits for the server's answer (a lost one's returns at once): not on this
+    // thread.
+    if (!servers.empty()) {
+      RunBesideTheUiThread([this, &servers] {
+        for (const VornServerInfo& server : servers) core_.LogoutVornServer(server.id);
+      });
+    }
     for (const VornServerInfo& server : servers) {
-      core_.LogoutVornServer(server.id);
       if (withLogRows) {
         shellCore_.WriteAppLog(kLogTypeDevice, kLogSubLogout,
                                StateRow(Tr("VOrn Device"), FixedText(server.title), Tr("Device offline!")),
@@ -154,6 +161,7 @@ void CMainDlg::EndOperatorPeriod(bool logOff) {
 void CMainDlg::StartOperatorPeriod(bool refreshExtScreens) {
   RegisterHotKeys();
   InitDecodeCard();
+  if (ended_) return;  // closed while the card started
   ApplyRights();
   ApplyDecodeCardWindowModes();
   StartStartupScheme(false);

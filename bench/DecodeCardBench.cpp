@@ -94,15 +94,20 @@ double BareDecodeCost(const Frames& frames, uint64_t* pictures) {
   return decoded ? seconds / static_cast<double>(decoded) : 0;
 }
 
-uint64_t DecodedOnBoard() {
+// A counter of the four processors, summed.
+uint64_t OnBoard(uint32_t TmSimCounters::*counter) {
   uint64_t sum = 0;
   for (uint32_t d = 0; d < 4; ++d) {
     TmSimCounters c{};
     TmSim_GetCounters(d, &c);
-    sum += c.decodedFrames;
+    sum += c.*counter;
   }
   return sum;
 }
+
+uint64_t DecodedOnBoard() { return OnBoard(&TmSimCounters::decodedFrames); }
+// Regions drawn into the outputs so far (only those with something new are drawn).
+uint64_t RegionsDrawnOnBoard() { return OnBoard(&TmSimCounters::composedRegions); }
 
 uint64_t ComposedOnBoard() {
   uint64_t sum = 0;
@@ -172,15 +177,18 @@ ChannelRun FeedChannels(tavix::CCardLinkDecodeCardMgr& mgr, const Frames& frames
 }
 
 // CPU seconds per composed output frame with every output split into `regions`.
-double CompositionCost(tavix::CCardLinkDecodeCardMgr& mgr, int regions, double seconds, uint64_t* frames) {
+double CompositionCost(tavix::CCardLinkDecodeCardMgr& mgr, int regions, double seconds, uint64_t* frames,
+                       uint64_t* drawn) {
   for (int d = 0; d < mgr.DisplayChannelCount(); ++d) mgr.SetDisplayRegion(d, regions);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const double cpu0 = ProcessCpu();
   const double self0 = ThisThreadCpu();
   const uint64_t composed0 = ComposedOnBoard();
+  const uint64_t drawn0 = RegionsDrawnOnBoard();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const double cpu = (ProcessCpu() - cpu0) - (ThisThreadCpu() - self0);
   *frames = ComposedOnBoard() - composed0;
+  *drawn = RegionsDrawnOnBoard() - drawn0;
   return *frames ? cpu / static_cast<double>(*frames) : 0;
 }
 
@@ -231,13 +239,13 @@ int main(int argc, char** argv) {
                 run.decodedPerSecond, bare > 0 ? run.cpuPerPicture / bare : 0);
   }
 
-  uint64_t frames16 = 0;
-  uint64_t frames1 = 0;
-  const double cost16 = CompositionCost(mgr, 16, seconds, &frames16);
-  const double cost1 = CompositionCost(mgr, 1, seconds, &frames1);
-  std::printf("composition, every output split in 16: %.3f ms a frame (%llu frames); in 1: %.3f ms (%llu frames)\n",
-              cost16 * 1e3, static_cast<unsigned long long>(frames16), cost1 * 1e3,
-              static_cast<unsigned long long>(frames1));
+  uint64_t frames16 = 0, frames1 = 0, drawn16 = 0, drawn1 = 0;
+  const double cost16 = CompositionCost(mgr, 16, seconds, &frames16, &drawn16);
+  const double cost1 = CompositionCost(mgr, 1, seconds, &frames1, &drawn1);
+  std::printf("composition, every output split in 16: %.3f ms a frame (%llu frames, %llu regions drawn); in 1: "
+              "%.3f ms (%llu frames, %llu regions drawn)\n",
+              cost16 * 1e3, static_cast<unsigned long long>(frames16), static_cast<unsigned long long>(drawn16),
+              cost1 * 1e3, static_cast<unsigned long long>(frames1), static_cast<unsigned long long>(drawn1));
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   return 0;  // the manager releases the card as it goes

@@ -10,7 +10,9 @@
 //  - maximised: to the main window at the screen's size;
 //  - the program's CPU (utime + stime from /proc) up to shown, and over the idle seconds
 //    after it; the longest ping answer while idle (a ping every 100 ms); threads and
-//    resident memory at the end.
+//    resident memory at the end;
+//  - over the idle seconds, per thread name: the threads, their waits a second (voluntary
+//    context switches) and their share of a core (a table per N and build at the end).
 // Each folder's first start (it creates the folder's databases) is not timed. Median of the
 // runs per N. With --before, a second program is started in turn with this one (its own
 // folders, the same devices), and both are reported side by side.
@@ -227,7 +229,35 @@ struct ProcSample {
   long threads = 0;
   double rssMB = 0;
   long waits = 0;  // times the threads alive now gave up the CPU to wait
+  struct Task {
+    std::string name;
+    long waits = 0;
+    double cpuSeconds = 0;
+  };
+  std::map<long, Task> tasks;  // by thread id
 };
+
+// Per thread name over the idle time: threads alive at both ends, their waits a second and
+// their share of a core (%).
+struct NameFigures {
+  double threads = 0;
+  double waits = 0;
+  double cpuPercent = 0;
+};
+using ByName = std::map<std::string, NameFigures>;
+
+ByName IdleByName(const ProcSample& from, const ProcSample& to, int seconds) {
+  ByName out;
+  for (const auto& [tid, end] : to.tasks) {
+    auto begin = from.tasks.find(tid);
+    if (begin == from.tasks.end()) continue;
+    NameFigures& f = out[end.name];
+    f.threads += 1;
+    f.waits += static_cast<double>(end.waits - begin->second.waits) / seconds;
+    f.cpuPercent += 100.0 * (end.cpuSeconds - begin->second.cpuSeconds) / seconds;
+  }
+  return out;
+}
 
 // The fields after the command name of a stat file; field k of proc(5) is f[k - 3].
 std::vector<std::string> StatFields(const std::string& path) {
@@ -254,10 +284,19 @@ std::optional<ProcSample> ReadProc(pid_t pid) {
   s.rssMB = std::stod(f[24 - 3]) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
   std::error_code ec;
   for (const fs::directory_entry& task : fs::directory_iterator(dir + "/task", ec)) {
+    ProcSample::Task t;
     std::ifstream status(task.path() / "status");
     for (std::string line; std::getline(status, line);) {
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) s.waits += std::atol(line.c_str() + 24);
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) t.waits = std::atol(line.c_str() + 24);
+      if (line.rfind("Name:", 0) == 0) {
+        t.name = line.substr(5);
+        t.name.erase(0, t.name.find_first_not_of(" \t"));
+      }
     }
+    const std::vector<std::string> tf = StatFields((task.path() / "stat").string());
+    if (tf.size() >= 13) t.cpuSeconds = (std::stod(tf[14 - 3]) + std::stod(tf[15 - 3])) / tick;
+    s.waits += t.waits;
+    s.tasks[std::atol(task.path().filename().c_str())] = t;
   }
   return s;
 }
@@ -383,6 +422,7 @@ struct Start {
   double idleCpu = 0;      // s over the idle time
   double idleUiCpu = 0;    // s, the UI thread's share
   double idleWaits = 0;    // per second
+  ByName idleByName;
   double idlePingMaxMs = 0;
   long threads = 0;
   double rssMB = 0;
@@ -561,6 +601,7 @@ class Program {
     r.idleCpu = atEnd->cpuSeconds - atShown->cpuSeconds;
     r.idleUiCpu = atEnd->uiCpuSeconds - atShown->uiCpuSeconds;
     r.idleWaits = static_cast<double>(atEnd->waits - atShown->waits) / idleSeconds;
+    r.idleByName = IdleByName(*atShown, *atEnd, idleSeconds);
     r.idlePingMaxMs = pingMax;
     r.threads = atEnd->threads;
     r.rssMB = atEnd->rssMB;
@@ -648,6 +689,45 @@ Figures MedianOf(const std::vector<Start>& starts, int idleSeconds) {
   f.threads = Median(threads);
   f.rss = Median(rss);
   return f;
+}
+
+// The median over the runs of each thread name's figures (a run without the name counts 0).
+ByName MedianByName(const std::vector<Start>& starts) {
+  std::map<std::string, std::vector<NameFigures>> all;
+  size_t runs = 0;
+  for (const Start& s : starts) {
+    if (!s.ok) continue;
+    ++runs;
+    for (const auto& [name, f] : s.idleByName) all[name].push_back(f);
+  }
+  ByName out;
+  for (auto& [name, list] : all) {
+    std::vector<double> threads, waits, cpu;
+    for (const NameFigures& f : list) {
+      threads.push_back(f.threads);
+      waits.push_back(f.waits);
+      cpu.push_back(f.cpuPercent);
+    }
+    for (size_t i = list.size(); i < runs; ++i) {
+      threads.push_back(0);
+      waits.push_back(0);
+      cpu.push_back(0);
+    }
+    out[name] = {Median(threads), Median(waits), Median(cpu)};
+  }
+  return out;
+}
+
+void PrintByName(int devices, const char* who, const ByName& byName) {
+  std::vector<std::pair<std::string, NameFigures>> rows(byName.begin(), byName.end());
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.waits > b.second.waits; });
+  std::printf("\nidle per thread name, N %d%s%s (medians; threads alive over the whole idle time)\n\n", devices,
+              *who ? ", " : "", who);
+  std::printf("| thread | threads | waits/s | CPU %% of a core |\n|---|---|---|---|\n");
+  for (const auto& [name, f] : rows) {
+    if (f.waits < 0.05 && f.cpuPercent < 0.005) continue;
+    std::printf("| %s | %.0f | %.1f | %.2f |\n", name.c_str(), f.threads, f.waits, f.cpuPercent);
+  }
 }
 
 void PrintStart(const char* who, int devices, int run, const Start& s, int idleSeconds) {
@@ -803,6 +883,11 @@ int main(int argc, char** argv) {
       std::printf("| %d |%s %d | %.0f | %.0f | %.0f | %.2f | %.1f | %.1f | %.0f | %.0f | %.0f | %.0f |\n", devices,
                   build.c_str(), f.runs, f.shown, f.answers, f.maximised, f.cpuToShown, f.idleCpuPercent,
                   f.idleUiPercent, f.idleWaits, f.idlePingMax, f.threads, f.rss);
+    }
+  }
+  for (int devices : o.devices) {
+    for (size_t b = 0; b < builds.size(); ++b) {
+      PrintByName(devices, builds.size() > 1 ? builds[b].name : "", MedianByName(results[{devices, b}]));
     }
   }
   std::error_code ec;

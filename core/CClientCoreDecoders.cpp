@@ -1,4 +1,5 @@
 // The core's decoder-server plans: task records built from devices and monitor schemes.
+#include <algorithm>
 #include <cstring>
 
 #include "core/CClientCore.h"
@@ -40,16 +41,31 @@ bool BuildVornTaskRecord(const DeviceInfo& device, const MonitorTaskChannel& cha
   return true;
 }
 
+namespace {
+
+// Makes the task from the records; a record without a device address gets the local
+// address the server was reached from (cut to 31 characters).
+int MakeVornTask(CVornServerMgr& servers, const VornServerInfo& server, int taskId,
+                 std::vector<VornTaskRecord> records) {
+  const size_t local = strnlen(server.localAddress, sizeof server.localAddress);
+  for (VornTaskRecord& r : records) {
+    if (r.address[0] != '\0') continue;
+    std::memset(r.address, 0, sizeof r.address);
+    std::memcpy(r.address, server.localAddress, std::min(local, sizeof r.address - 1));
+  }
+  return servers.MakeTask(server, taskId, records);
+}
+
+}  // namespace
+
 int CClientCore::SetVornPlan(int serverId, int planWindow, std::vector<VornTaskRecord> records) {
   const VornServerInfo server = vornServers_.GetServer(serverId);
   if (server.loggedIn == 0 || records.empty()) return -1;
-  for (VornTaskRecord& r : records) {
-    if (r.address[0] == '\0') std::memcpy(r.address, server.ip, sizeof(r.address) - 1);
-  }
-  vornServers_.MakeTask(server, 0, records);
-  vornServers_.SetPlan(server, planWindow, 0, 1);
+  MakeVornTask(vornServers_, server, 0, std::move(records));
+  // What the server answered: 0, or the library's code of the refusal.
+  const int sent = vornServers_.SetPlan(server, planWindow, 0, 1);
   vornServers_.ClearPlan(server, 0, 1);
-  return 0;
+  return sent;
 }
 
 namespace {
@@ -77,7 +93,7 @@ int CClientCore::SendSchemeToVornServer(int serverId, int planWindow, const std:
     monitorSchemes_.GetTasks(schemeName, tasks);
     if (tasks.empty()) return -1;
     const MonitorTask& task = tasks.front();
-    vornServers_.MakeTask(server, task.id, TaskRecords(devices_, task));
+    MakeVornTask(vornServers_, server, task.id, TaskRecords(devices_, task));
     const int result = vornServers_.SetPlan(server, planWindow, task.id, 1);
     vornServers_.ClearPlan(server, task.id, 1);
     return result < 0 ? -1 : result;
@@ -93,7 +109,7 @@ int CClientCore::SendSchemeToVornServer(int serverId, int planWindow, const std:
       monitorSchemes_.GetTaskById(entry.taskId, found);
       if (found.empty()) continue;
       tasks.push_back(found.front());
-      vornServers_.MakeTask(server, entry.taskId, TaskRecords(devices_, found.front()));
+      MakeVornTask(vornServers_, server, entry.taskId, TaskRecords(devices_, found.front()));
     }
     for (const TimedEntry& entry : project.entries) {
       if (vornServers_.GetServer(serverId).loggedIn == 0) continue;

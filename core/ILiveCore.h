@@ -73,6 +73,8 @@ class ILiveCore : public virtual IDeviceDirectory, public virtual IAppLog {
   // The data of a stream the caller started on that SDK goes through the core's live
   // routing, as the core's own streams do. The SDK's result.
   virtual int32_t AttachRealDataRoute(const NetSdkApi& sdk, int32_t handle) = 0;
+  // A plan of the records to a logged-in server's output: 0, -1 when the server is not
+  // logged in or there is no record, else the library's (negative) code of the refusal.
   virtual int SetVornPlan(int serverId, int planWindow, std::vector<VornTaskRecord> records) = 0;
   // Record plan: 1 ends every plan recording, any other value runs one step. 0.
   virtual int RunRecordPlan(int stop) = 0;

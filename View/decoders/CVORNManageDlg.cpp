@@ -5,14 +5,19 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeWidgetItem>
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
+#include "core/HostProbe.h"
 #include "core/IVornManageCore.h"
 #include "platform/MessageBox.h"
 #include "platform/Log.h"
@@ -25,6 +30,35 @@
 
 namespace tavix {
 namespace {
+
+// The decoder-server library logs in to a dotted IPv4 address only. True with the address
+// to store: a dotted address as typed, or a host name's first IPv4 address. A text that is
+// neither a dotted address nor a host name is not looked up.
+bool LoginAddress(const std::string& typed, std::string& address) {
+  in_addr parsed{};
+  if (inet_pton(AF_INET, typed.c_str(), &parsed) == 1) {
+    address = typed;
+    return true;
+  }
+  if (typed.empty() || typed.size() > 253) return false;
+  bool letter = false;
+  for (size_t start = 0; start <= typed.size();) {
+    const size_t dot = std::min(typed.find('.', start), typed.size());
+    const std::string_view label(typed.data() + start, dot - start);
+    start = dot + 1;
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    for (const char c : label) {
+      const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      if (!alpha && !(c >= '0' && c <= '9') && c != '-') return false;
+      letter = letter || alpha || c == '-';
+    }
+  }
+  if (!letter) return false;  // digits and dots that are no address
+  const std::vector<std::string> found = SystemHostProbe().Resolve(typed);
+  if (found.empty()) return false;
+  address = found.front();
+  return true;
+}
 
 using ui::CtrlKind;
 using ui::CtrlStyle;
@@ -499,9 +533,15 @@ bool CVORNManageDlg::Validate() {
     ShowWarning(Tr("Title, user and password cannot hold &, @, $, an equals sign or control characters!"));
     return false;
   }
-  if (f.ip.size() >= 257) {
-    ShowWarning(Tr("IP is wrong!"));
+  std::string address;
+  if (!LoginAddress(f.ip, address)) {
+    ShowWarning(Tr("IP is wrong!") + " " + Tr("Please input an IPv4 address or a host name that resolves!"));
     return false;
+  }
+  if (address != f.ip) {
+    // The name is stored as the address it resolved to, which the library can log in to.
+    SetItemText(kIp, address);
+    f.ip = address;
   }
   auto* list = Item<ui::ReportListView>(kServerList);
   for (int row = 0; list && row < list->GetItemCount(); ++row) {

@@ -11,6 +11,7 @@
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
 #include "core/ILiveCore.h"
+#include "core/decoders/CVornServerMgr.h"
 #include "platform/Log.h"
 #include "sdk/vistagrid/VistagridIds.h"
 #include "ui/base/CInitLanguage.h"
@@ -280,7 +281,9 @@ void CVideoDisplay::OutputToVorn(uint32_t id, int window, bool fullScreen) {
     }
   }
   if (entries.empty()) return;
-  core_.SetVornPlan(serverId, displayChannel, std::move(entries));
+  // The server's answer is reported: a refused plan shows the library's text.
+  const int result = core_.SetVornPlan(serverId, displayChannel, std::move(entries));
+  if (result != 0) Notice(Tr("VORN Output"), CVornServerMgr::ErrorText(result), 0);  // a plain notice
 }
 
 }  // namespace tavix

@@ -1,11 +1,15 @@
 // The decoder file "decoderware.xml": one top-level "DecoderConfig" element per decoder, no
 // root element. Texts are written as UTF-8; bytes of older files that are not UTF-8 are
-// read as Latin-1. Passwords are sealed with the id the decoder gets when the file is read
-// (1001 for the first element, and so on), so a file always opens where it was written.
+// read as Latin-1. Every element keeps its decoder's id ("id"), so rules naming a decoder
+// still name it after a reload; an element without a usable id (older files, or one
+// repeating an id) gets the next id after the highest so far. Passwords are sealed with
+// the id, so a file always opens where it was written (older files sealed with 1001 for
+// the first element, and so on, which is the id such an element gets).
 #include <tinyxml2.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "core/decoders/CNvdManager.h"
@@ -134,9 +138,15 @@ int CNvdManager::ReadFile(const std::string& given) {
       std::lock_guard guard(mapLock_);
       if (count_ >= static_cast<uint32_t>(std::max(maximum, 0))) break;
     }
-    const int id = LastDecoderId() + 1;
     NvdDeviceInfo d;
     int64_t number = 0;
+    int id = 0;
+    if (ReadNumber(e, "id", number) && number > kFirstId && number <= INT32_MAX) {
+      std::lock_guard guard(mapLock_);
+      if (decoders_.count(static_cast<int>(number)) == 0) id = static_cast<int>(number);
+    }
+    if (id == 0) id = LastDecoderId() + 1;
+    number = 0;
     if (e->Attribute("title")) PutText(d.title, ReadText(e->Attribute("title")));
     if (e->Attribute("ip")) PutText(d.ip, ReadText(e->Attribute("ip")));
     if (e->Attribute("desc")) PutText(d.desc, ReadText(e->Attribute("desc")));
@@ -227,9 +237,7 @@ int CNvdManager::WriteFileLocked(const std::string& path) {
   bool keyTried = false;
   tinyxml2::XMLDocument doc;
   doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\""));
-  int position = 0;
   for (const NvdDeviceInfo& d : records) {
-    ++position;
     std::string sealed;
     const std::string password(d.password, strnlen(d.password, sizeof d.password));
     if (!password.empty()) {
@@ -237,12 +245,13 @@ int CNvdManager::WriteFileLocked(const std::string& path) {
         keyTried = true;
         haveKey = LoadKey(programFolder_, key);
       }
-      if (!haveKey || !platform::SealPassword(key, password, kFirstId + position, sealed)) {
+      if (!haveKey || !platform::SealPassword(key, password, d.id, sealed)) {
         TAVIX_LOG_WARN("decoder file " + path + ": a password cannot be sealed; the file is not written");
         return -1;
       }
     }
     tinyxml2::XMLElement* e = doc.NewElement(kElement);
+    e->SetAttribute("id", d.id);
     e->SetAttribute("title", WriteText(d.title, sizeof d.title).c_str());
     e->SetAttribute("ip", WriteText(d.ip, sizeof d.ip).c_str());
     e->SetAttribute("desc", WriteText(d.desc, sizeof d.desc).c_str());

@@ -283,7 +283,8 @@ int CVornServerMgr::MakeProject(const VornServerInfo&, int project, int taskId, 
 }
 
 int CVornServerMgr::SetPlan(const VornServerInfo& server, int output, int id, int kind) {
-  return api_.SetPlan(server.loginHandle, output, id, kind) < 0 ? -1 : 0;
+  const int32_t result = api_.SetPlan(server.loginHandle, output, id, kind);
+  return result < 0 ? result : 0;
 }
 
 int CVornServerMgr::StopPlan(int id, int output) {

@@ -123,7 +123,8 @@ class CVornServerMgr {
   // id when one was made); 0, or -1 when any was refused.
   virtual int MakeTask(const VornServerInfo& server, int taskId, const std::vector<VornTaskRecord>& records);
   virtual int MakeProject(const VornServerInfo& server, int project, int taskId, int hour, int minute);
-  // The made task (kind 1) or project (0) to a wall output: 0 or -1.
+  // The made task (kind 1) or project (0) to a wall output: 0, or the library's (negative)
+  // code of the failure or of the server's refusal.
   virtual int SetPlan(const VornServerInfo& server, int output, int id, int kind);
   // 0 when the server is listed and logged in and the library took it, else -1.
   virtual int StopPlan(int id, int output);

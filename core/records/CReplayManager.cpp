@@ -1,5 +1,6 @@
 #include "core/records/CReplayManager.h"
 
+#include <pthread.h>
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -143,7 +144,9 @@ int32_t CReplayManager::Control(int32_t handle, int32_t kind, int32_t operation,
       if (auto reader = FindLocked(handle)) {
         reader->file.SetPosition(static_cast<int64_t>(value) * 1024);  // KB; 64-bit past 2 GB
         ++reader->moves;
+        state_->wake = true;
       }
+      state_->changed.notify_all();
     }
   }
   return 0;
@@ -254,14 +257,22 @@ size_t CReplayManager::LocalReaderCount() const {
 }
 
 void CReplayManager::ThreadMain(const std::shared_ptr<State>& state) {
+  pthread_setname_np(pthread_self(), "replay-local");
   {
     std::lock_guard<std::mutex> lock(state->mutex);
     state->thread = std::this_thread::get_id();
   }
   while (!state->stop) {
-    if (Pump(*state) == 0) continue;
+    const int pass = Pump(*state);
+    if (pass == 0) continue;
     std::unique_lock<std::mutex> lock(state->mutex);
-    state->changed.wait_for(lock, std::chrono::milliseconds(kIdlePauseMs), [&] { return state->wake; });
+    if (pass > 0) {
+      // A refused block is offered again after the pause.
+      state->changed.wait_for(lock, std::chrono::milliseconds(kIdlePauseMs), [&] { return state->wake; });
+    } else {
+      // Nothing to offer: an open, a seek or the stop wakes the thread.
+      state->changed.wait(lock, [&] { return state->wake; });
+    }
     state->wake = false;
   }
   {
@@ -279,6 +290,7 @@ int CReplayManager::Pump(State& state) {
   }
   const Callbacks& cb = state.callbacks;
   bool productive = false;
+  bool offered = false;
   uint8_t buffer[kChunkBytes];
   for (auto& [handle, reader] : readers) {
     if (state.stop) break;
@@ -290,6 +302,7 @@ int CReplayManager::Pump(State& state) {
       moves = reader->moves;
       state.inCallback = handle;
     }
+    offered = true;
     const int32_t taken = cb.data ? cb.data(handle, 0, buffer, length, cb.dataUser) : 0;
     {
       std::lock_guard<std::mutex> lock(state.mutex);
@@ -302,7 +315,8 @@ int CReplayManager::Pump(State& state) {
     }
     state.changed.notify_all();
   }
-  return productive ? 0 : -1;
+  if (productive) return 0;
+  return offered ? 1 : -1;
 }
 
 }  // namespace tavix

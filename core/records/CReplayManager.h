@@ -150,6 +150,8 @@ class CReplayManager {
   };
 
   static void ThreadMain(const std::shared_ptr<State>& state);
+  // One pass over the readers: 0 a block was taken, 1 blocks were only refused, -1 none
+  // had anything to offer.
   static int Pump(State& state);
   // Waits (under lock) until the reader thread ended or the bound passed.
   bool WaitForEnd(std::unique_lock<std::mutex>& lock) const;

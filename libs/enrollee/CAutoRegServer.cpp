@@ -1,5 +1,6 @@
 #include "libs/enrollee/internal/CAutoRegServer.h"
 
+#include <pthread.h>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -261,6 +262,7 @@ int CAutoRegServer::OnLinkEvent(CDeviceLink*, CDeviceLink* link, int type, const
 }
 
 void CAutoRegServer::WorkerLoop() {
+  pthread_setname_np(pthread_self(), "enrollee");
   while (true) {
     LinkEvent event;
     bool registration = false;

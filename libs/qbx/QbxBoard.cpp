@@ -292,7 +292,8 @@ int CQbxBoard::LoadAndStart(const char* path) {
       result = 2;
       break;
     }
-    if (TmEventWait(startedEvent, 20000) == 0 && !closing_.load()) {
+    const uint32_t waitMs = ScaledWaitMs(20000);
+    if (TmEventWait(startedEvent, waitMs) == 0 && !closing_.load()) {
       result = 0;
       if (decode) {
         decode->Reapply();
@@ -308,7 +309,7 @@ int CQbxBoard::LoadAndStart(const char* path) {
       if (!misc) misc = std::make_unique<CMiscService>(d);
       break;
     }
-    LogWrite(kLogDriver, "dsp %d did not report STUP within 20000 ms\n", d + 1);
+    LogWrite(kLogDriver, "dsp %d did not report STUP within %u ms\n", d + 1, waitMs);
     result = 3;
     if (closing_.load()) break;
   }
@@ -365,12 +366,20 @@ void RunClockPass(int timer) {
 
 namespace {
 
-// Waits until the board clock reaches `deadline` or `run` is cleared, looking again at
-// least every `sliceMs` of real time, so that a stepped board clock that stands still never
-// holds the thread.
+// Waits until the board clock reaches `deadline` or `run` is cleared. While the board clock
+// keeps pace with real time one sleep does; otherwise (a stepped clock) it looks again at
+// least every `sliceMs` of real time, so that a clock that stands still never holds the
+// thread.
 void SleepUntil(uint64_t deadline, const std::atomic<bool>& run, uint64_t sliceMs) {
-  for (uint64_t now = TmClockNowMs(); run.load() && now < deadline; now = TmClockNowMs())
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(deadline - now, sliceMs)));
+  static std::atomic<bool> paced{false};
+  for (uint64_t now = TmClockNowMs(); run.load() && now < deadline; now = TmClockNowMs()) {
+    const uint64_t wait = paced.load() ? deadline - now : std::min(deadline - now, sliceMs);
+    const auto before = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    const auto slept = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
+    // The board time moved at least as far as the real time slept: a real clock.
+    paced = TmClockNowMs() - now >= static_cast<uint64_t>(slept.count());
+  }
 }
 
 void ClockThread(int timer) {

@@ -847,5 +847,6 @@ const char* QbxTest_LogPath(void) {
   return path.c_str();
 }
 uint32_t QbxTest_SetLogMask(uint32_t mask) { return LogSetMask(mask); }
+uint32_t QbxTest_SetWaitPercent(uint32_t percent) { return SetWaitPercent(percent); }
 
 }  // extern "C"

@@ -25,6 +25,10 @@ QBX_API QbxBoxHandler QbxTest_SetBoxHandler(QbxBoxHandler handler);
 QBX_API const char* QbxTest_LogPath(void);
 QBX_API uint32_t QbxTest_SetLogMask(uint32_t mask);
 
+// Scales the layer's waits for a DSP (its sync, its answers, its STUP after a start) to
+// this percentage (100, at least 1); the previous percentage.
+QBX_API uint32_t QbxTest_SetWaitPercent(uint32_t percent);
+
 #ifdef __cplusplus
 }
 #endif

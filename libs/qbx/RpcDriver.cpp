@@ -23,6 +23,8 @@ constexpr uint32_t kWaitMs = 30000;
 constexpr uint32_t kSyncWaitMs = 20000;
 constexpr uint32_t kSilentMs = 15000;
 
+std::atomic<uint32_t> g_waitPercent{100};
+
 enum State { kNone = 0, kSetUp = 1, kRunning = 2, kStopping = 3 };
 
 struct Entry {
@@ -166,7 +168,7 @@ void SyncThread(Driver* dp) {
   Driver& d = *dp;
   TAVIX_LOG_DEBUG("host side sync channel started");
   uint32_t message[6] = {};
-  int rc = ReceiveWithin(d, message, kSyncWaitMs);
+  int rc = ReceiveWithin(d, message, ScaledWaitMs(kSyncWaitMs));
   bool synced = false;
   if (rc == 0 && (message[0] & 0xFFFF0000u) == kReplyHigh && message[1] == kCodeRpca) {
     uint32_t size = message[2];
@@ -204,7 +206,7 @@ void SyncThread(Driver* dp) {
       break;
     }
     if (d.state.load() != kRunning) break;
-    rc = TmEventWait(d.arrival, kSilentMs);
+    rc = TmEventWait(d.arrival, ScaledWaitMs(kSilentMs));
     if (rc == 1 && d.state.load() == kRunning) {
       // A message may have come in just as the wait ended.
       if (tmmanMessageReceive(d.channel, message) == tmmanOK) {
@@ -221,6 +223,9 @@ void SyncThread(Driver* dp) {
 }
 
 }  // namespace
+
+uint32_t ScaledWaitMs(uint32_t ms) { return static_cast<uint32_t>(uint64_t(ms) * g_waitPercent.load() / 100); }
+uint32_t SetWaitPercent(uint32_t percent) { return g_waitPercent.exchange(std::max<uint32_t>(percent, 1)); }
 
 int rpc_setup(int dsp) {
   Driver* d = DriverOf(dsp);
@@ -268,7 +273,7 @@ int rpc_stop(int dsp) {
   TmEventSet(d->ack);
   {
     RequestGuard guard(d->request);
-    guard.LockFor(kWaitMs);
+    guard.LockFor(ScaledWaitMs(kWaitMs));
     d->setupSeen = false;
   }
   for (int i = 0; i < 200 && d->threadRunning.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -289,7 +294,7 @@ void rpc_teardown(int dsp) {
   }
   TmEventSet(d->ack);
   RequestGuard guard(d->request);
-  guard.LockFor(kWaitMs);
+  guard.LockFor(ScaledWaitMs(kWaitMs));
   if (d->channel) tmmanMessageDestroy(d->channel);
   if (d->managerEvent) tmmanEventDestroy(d->managerEvent);
   if (d->handle) tmmanDSPClose(d->handle);
@@ -310,9 +315,9 @@ int rpc_call(int dsp, const uint32_t message[4], void* payload, uint32_t length,
   Driver* d = DriverOf(dsp);
   if (!d || d->state.load() == kNone) return 3;
   RequestGuard lock(d->request);
-  if (!lock.LockFor(kWaitMs)) return 1;
+  if (!lock.LockFor(ScaledWaitMs(kWaitMs))) return 1;
   if (d->state.load() != kRunning || !d->setupSeen.load()) return 3;
-  int rc = TmEventWait(d->ack, kWaitMs);
+  int rc = TmEventWait(d->ack, ScaledWaitMs(kWaitMs));
   if (rc != 0) {
     lock.Unlock();
     RestartLine(1);
@@ -338,7 +343,7 @@ int rpc_call(int dsp, const uint32_t message[4], void* payload, uint32_t length,
     return rc;
   }
   if (noWait) return 0;
-  rc = TmEventWait(d->ack, kWaitMs);
+  rc = TmEventWait(d->ack, ScaledWaitMs(kWaitMs));
   if (rc != 0) {
     lock.Unlock();
     RestartLine(2);

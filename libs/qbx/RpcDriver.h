@@ -24,6 +24,11 @@ constexpr int kMaxDsps = 16;
 // (null when none) holds payloadBytes bytes; a handler may write its reply into it.
 using RpcHandler = void (*)(void* user, uint32_t* words, uint8_t* payload, uint32_t payloadBytes);
 
+// The layer's waits for a DSP (its sync, its answers, its start), scaled by the percentage
+// tests set (100 by default).
+uint32_t ScaledWaitMs(uint32_t ms);
+uint32_t SetWaitPercent(uint32_t percent);
+
 int rpc_setup(int dsp);
 int rpc_start(int dsp);
 int rpc_stop(int dsp);

@@ -1,5 +1,6 @@
 #include "libs/relayhub/internal/CProxyServer.h"
 
+#include <pthread.h>
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -105,6 +106,7 @@ int CProxyServer::Stop() {
     if (RemoveDevice(handle) == 0) {
       CLockGuard guard(tableLock_, true);  // not in the table any more: forget the entry
       order_.erase(std::remove(order_.begin(), order_.end(), handle), order_.end());
+      CountDevices();
     }
   }
   bool ok = StopThreads();
@@ -157,6 +159,7 @@ bool CProxyServer::StopThreads() {
     stopping_ = true;
   }
   eventSignal_.notify_all();
+  deviceSignal_.notify_all();
   bool ended = true;
   for (auto& worker : workers_) {
     if (!worker->thread.joinable()) continue;
@@ -231,6 +234,7 @@ int32_t CProxyServer::AddDevice(int kind, const ProxyDeviceRecord* records, int3
     if (handle > 0) {
       order_.push_back(handle);
       device->SetHandle(handle);
+      CountDevices();
     }
   }
   if (handle <= 0) {
@@ -267,6 +271,7 @@ int CProxyServer::RemoveDevice(int32_t handle) {
       device->Close();
       devices_.Remove(handle);
       order_.erase(std::remove(order_.begin(), order_.end(), handle), order_.end());
+      CountDevices();
       tableReference = true;
     }
   }
@@ -330,6 +335,7 @@ bool CProxyServer::DispatchEvent() {
 }
 
 void CProxyServer::EventLoop() {
+  pthread_setname_np(pthread_self(), "proxy-event");
   while (DispatchEvent()) {
   }
 }
@@ -342,6 +348,7 @@ void CProxyServer::RunTimers() {
 }
 
 void CProxyServer::TimerLoop() {
+  pthread_setname_np(pthread_self(), "proxy-timer");
   while (!stop_.Wait(options_.timerPeriodMs)) RunTimers();
 }
 
@@ -355,8 +362,23 @@ int CProxyServer::PumpHeartbeats() {
   return idle ? 1 : 0;
 }
 
+void CProxyServer::CountDevices() {
+  {
+    std::lock_guard<std::mutex> lock(eventMutex_);
+    deviceCount_ = order_.size();
+  }
+  deviceSignal_.notify_all();
+}
+
 void CProxyServer::HeartbeatLoop() {
+  pthread_setname_np(pthread_self(), "proxy-beat");
   while (!stop_.IsSet()) {
+    {
+      // An empty table has no heartbeat to pump: wait for a device or the stop.
+      std::unique_lock<std::mutex> lock(eventMutex_);
+      deviceSignal_.wait(lock, [this] { return stopping_ || deviceCount_ > 0; });
+      if (stopping_) break;
+    }
     if (PumpHeartbeats()) stop_.Wait(options_.heartbeatIdleMs);
   }
 }

@@ -1,6 +1,7 @@
 #include "libs/wallclient/WallClient.h"
 
 #include <arpa/inet.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <climits>
@@ -110,7 +111,10 @@ class VornConnect : public net::ITPListener, public ICmdListener {
   // The request is forgotten either way: a later answer to it is dropped.
   bool Wait(uint32_t sequence, int32_t* status = nullptr) {
     std::unique_lock<std::mutex> guard(waitLock_);
-    const bool answered = answered_.wait_for(guard, std::chrono::milliseconds(kWaitMs), [&] { return waits_[sequence].done; });
+    // A logout ends with the connection as well: its answer cannot come any more.
+    const bool logout = waits_[sequence].kind == kLogout;
+    const bool answered = answered_.wait_for(guard, std::chrono::milliseconds(kWaitMs),
+                                             [&] { return waits_[sequence].done || (logout && lost_.load()); });
     if (answered && status != nullptr) *status = waits_[sequence].status;
     waits_.erase(sequence);
     return answered;
@@ -215,6 +219,8 @@ class VornConnect : public net::ITPListener, public ICmdListener {
     return pending_.size();
   }
   void StopNotices() { closing_ = true; }
+  // The connection closed: no request can reach the server any more.
+  bool IsLost() const { return lost_.load(); }
   void Close() { client_->Close(); }
 
  private:
@@ -277,6 +283,11 @@ class VornConnect : public net::ITPListener, public ICmdListener {
   }
 
   void Lost() {
+    {
+      std::lock_guard<std::mutex> guard(waitLock_);
+      lost_ = true;
+    }
+    answered_.notify_all();
     heartbeatOn_ = false;
     if (closing_ || lostReported_.exchange(true)) return;
     if (callback != nullptr) callback(handle, 0, 0, userValue);
@@ -337,6 +348,7 @@ class VornConnect : public net::ITPListener, public ICmdListener {
   std::atomic<bool> heartbeatOn_{false};
   std::atomic<bool> closing_{false};
   std::atomic<bool> lostReported_{false};
+  std::atomic<bool> lost_{false};
   std::atomic<bool> dropRequested_{false};
   struct Waiter {
     Awaited kind = kAwaitedCount;
@@ -367,10 +379,30 @@ class VornConnectMgr : public net::ThreadBase {
     for (auto& [h, s] : sessions) s->StopNotices();
   }
 
-  int Run() override {
-    bool active = false;
+  bool Start() override {
     {
       std::lock_guard<std::mutex> guard(tableLock);
+      stopping = false;
+    }
+    return net::ThreadBase::Start();
+  }
+  bool Stop() override {
+    {
+      std::lock_guard<std::mutex> guard(tableLock);
+      stopping = true;
+    }
+    tableChanged.notify_all();
+    return net::ThreadBase::Stop();
+  }
+
+  int Run() override {
+    static thread_local const bool named = pthread_setname_np(pthread_self(), "vorn-connect") == 0;
+    (void)named;
+    bool active = false;
+    {
+      std::unique_lock<std::mutex> guard(tableLock);
+      // No session: nothing to poll until a login adds one.
+      tableChanged.wait(guard, [this] { return stopping || !table.empty(); });
       for (auto& [h, s] : table) {
         if (s->Poll() == 0) active = true;
         if (s->DropRequested()) {
@@ -406,6 +438,8 @@ class VornConnectMgr : public net::ThreadBase {
   }
 
   std::mutex tableLock;
+  std::condition_variable tableChanged;  // a session was added, or the thread stops
+  bool stopping = false;                 // guarded by tableLock
   std::map<int32_t, SessionPtr> table;  // guarded by tableLock
   int32_t lastHandle = 0;               // guarded by tableLock
   std::atomic<VornNotifyCallback> callback{nullptr};
@@ -491,6 +525,7 @@ int32_t VORN_Login(const char* address, int32_t port, const char* user, const ch
     session->userValue = Mgr().userValue.load();
     Mgr().table[handle] = session;
   }
+  Mgr().tableChanged.notify_all();
   const uint32_t sequence = session->Expect(kLogin);
   session->SendLogin(sequence);
   int32_t status = 0;
@@ -512,9 +547,12 @@ int32_t VORN_Logoff(int32_t handle) {
   SessionPtr session = Mgr().Find(handle);
   if (!session) return -9;
   session->StopNotices();
-  const uint32_t sequence = session->Expect(tavix::wallclient::kLogout);
-  session->SendLogout(sequence);
-  session->Wait(sequence);
+  // A lost connection carries no logout and brings no answer: nothing to wait for.
+  if (!session->IsLost()) {
+    const uint32_t sequence = session->Expect(tavix::wallclient::kLogout);
+    session->SendLogout(sequence);
+    session->Wait(sequence);
+  }
   session->Close();
   Mgr().Remove(handle);
   return 0;

@@ -210,7 +210,14 @@ bool ReadImage(const char* path, ImageFacts* facts) {
 std::mutex& Mutex() { return g_mutex; }
 void Wake() { g_wake.notify_all(); }
 uint64_t NowMs() { return g_stepped ? g_steppedMs.load() : RealMs(); }
-void WaitSlice(std::unique_lock<std::mutex>& lock) { g_wake.wait_for(lock, std::chrono::milliseconds(2)); }
+void WaitSlice(std::unique_lock<std::mutex>& lock, uint64_t deadlineMs) {
+  uint64_t slice = 2;
+  if (!g_stepped && deadlineMs != 0) {
+    const uint64_t now = RealMs();
+    slice = deadlineMs > now ? std::min(deadlineMs - now, kLongestSliceMs) : 0;
+  }
+  g_wake.wait_for(lock, std::chrono::milliseconds(slice));
+}
 
 Board& TheBoard() {
   if (!g_board.loaded) {
@@ -714,7 +721,12 @@ int TmSim_AwaitOutput(uint32_t dspIndex, uint64_t frames, uint32_t realMs) {
   std::unique_lock<std::mutex> lock(g_mutex);
   if (dspIndex >= TheBoard().dsps.size()) return 1;
   Dsp& dsp = *g_board.dsps[dspIndex];
-  return g_wake.wait_until(lock, limit, [&] { return dsp.outputFrames > frames; }) ? 0 : 1;
+  // An output with nothing new counts its picture without a wake-up: looked at every slice.
+  while (dsp.outputFrames <= frames) {
+    if (std::chrono::steady_clock::now() >= limit) return 1;
+    g_wake.wait_for(lock, std::chrono::milliseconds(kLongestSliceMs));
+  }
+  return 0;
 }
 
 int TmSim_SaveOutputPng(uint32_t dspIndex, const char* path) {

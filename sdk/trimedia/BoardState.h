@@ -33,7 +33,11 @@ uint64_t NowMs();  // board clock; call with or without the lock
 // no limit, `stop` ends it too). True when ready.
 template <class Ready>
 bool WaitUntil(std::unique_lock<std::mutex>& lock, uint64_t deadlineMs, Ready ready);
-void WaitSlice(std::unique_lock<std::mutex>& lock);
+// One wait under `lock` for a change (every change wakes it): 2 ms of real time while the
+// clock is stepped (the board time moves only by steps); on the real clock until
+// `deadlineMs` (0: 2 ms), at most kLongestSliceMs.
+constexpr uint64_t kLongestSliceMs = 50;
+void WaitSlice(std::unique_lock<std::mutex>& lock, uint64_t deadlineMs = 0);
 
 // A picture in planar 4:2:0, U before V.
 struct Picture {
@@ -154,7 +158,7 @@ template <class Ready>
 bool WaitUntil(std::unique_lock<std::mutex>& lock, uint64_t deadlineMs, Ready ready) {
   while (!ready()) {
     if (NowMs() >= deadlineMs) return ready();
-    WaitSlice(lock);
+    WaitSlice(lock, deadlineMs);
   }
   return true;
 }

@@ -54,6 +54,10 @@ class H264 {
   H264(const H264&) = delete;
   H264& operator=(const H264&) = delete;
 
+  // The picture the channel showed before its last one: decoded into again, so that a
+  // picture of the same size needs no new buffer.
+  Picture spare;
+
   // Decodes one access unit; the last picture that comes out lands in `out`.
   bool Decode(const std::vector<uint8_t>& unit, Picture& out) {
     if (!context_ || !packet_ || !frame_ || unit.empty()) return false;
@@ -74,7 +78,7 @@ class H264 {
   bool Take(Picture& out) {
     int w = frame_->width & ~1, h = frame_->height & ~1;
     if (w <= 0 || h <= 0) return false;
-    out.Allocate(w, h);
+    if (out.width != w || out.height != h) out.Allocate(w, h);  // every sample is written
     uint8_t* planes[3] = {out.Y(), out.U(), out.V()};
     int strides[3] = {w, w / 2, w / 2};
     auto format = static_cast<AVPixelFormat>(frame_->format);
@@ -141,6 +145,55 @@ struct Region {
   Picture rawPicture;
   std::vector<uint8_t> rawPending;  // pieces of the picture on its way
   uint32_t rawPendingSize = 0;
+  uint64_t rawVersion = 0;          // raised with every complete raw picture
+};
+
+// Which source samples make one output sample of a plane: per output column the first
+// source column and how many, per output row the same. Made once per source and area size.
+struct ScaleMap {
+  int sw = 0, sh = 0, dw = 0, dh = 0;
+  std::vector<int> x0, xn, y0, yn;
+  bool nearest = true;                 // every box is one sample
+  std::vector<uint32_t> reciprocal;    // by box size: 2^32 / size, rounded up (empty: divide)
+  void Make(int srcW, int srcH, int dstW, int dstH) {
+    if (sw == srcW && sh == srcH && dw == dstW && dh == dstH) return;
+    sw = srcW, sh = srcH, dw = dstW, dh = dstH;
+    x0.resize(size_t(dw)), xn.resize(size_t(dw)), y0.resize(size_t(dh)), yn.resize(size_t(dh));
+    int widest = 1, tallest = 1;
+    for (int x = 0; x < dw; ++x) {
+      x0[size_t(x)] = x * sw / dw;
+      xn[size_t(x)] = std::max(x0[size_t(x)] + 1, (x + 1) * sw / dw) - x0[size_t(x)];
+      widest = std::max(widest, xn[size_t(x)]);
+    }
+    for (int y = 0; y < dh; ++y) {
+      y0[size_t(y)] = y * sh / dh;
+      yn[size_t(y)] = std::max(y0[size_t(y)] + 1, (y + 1) * sh / dh) - y0[size_t(y)];
+      tallest = std::max(tallest, yn[size_t(y)]);
+    }
+    nearest = widest == 1 && tallest == 1;
+    // The multiply is exact while 256 x size x size stays below 2^32; larger boxes divide.
+    reciprocal.clear();
+    if (widest * tallest < 4096) {
+      reciprocal.assign(size_t(widest * tallest + 1), 0);
+      for (size_t n = 1; n < reciprocal.size(); ++n) reciprocal[n] = uint32_t(((uint64_t(1) << 32) + n - 1) / n);
+    }
+  }
+};
+
+// What a region showed when it was last composed, and its maps.
+struct RegionCache {
+  int kind = 0;  // 0 nothing yet, 1 a channel's picture, 2 a raw picture, 3 the image, 4 a colour
+  const void* source = nullptr;
+  uint64_t version = 0;
+  std::vector<uint8_t> image;  // the background picture as composed
+  ScaleMap luma, chroma;
+};
+
+// The layout an output was last composed with; any change composes it whole.
+struct ComposeLayout {
+  int W = 0, H = 0, ax = 0, ay = 0, aw = 0, ah = 0, brightness = 16, regionCount = 0;
+  int rects[16][4] = {};
+  bool operator==(const ComposeLayout&) const = default;
 };
 
 }  // namespace
@@ -161,6 +214,9 @@ struct Program {
   std::map<std::string, uint32_t> hostEndpoints;
   uint64_t sent = 0;  // messages to the host; each is acknowledged
   uint64_t nextAlive = 0, nextCompose = 0, nextPng = 0, nextTime = 0;
+  ComposeLayout composed;
+  RegionCache caches[16];
+  std::vector<uint32_t> rowSums;  // the scaler's scratch row
 };
 
 namespace {
@@ -334,15 +390,19 @@ struct Run {
     if (!channel.decoder) channel.decoder = std::make_unique<H264>();
     H264* decoder = channel.decoder.get();
     for (auto& unit : units) {
-      Picture picture;
+      Picture picture = std::move(decoder->spare);
       lock.unlock();
       bool got = decoder->Decode(unit.bytes, picture);
       lock.lock();
       if (!Alive()) return;
-      if (!got) continue;
+      if (!got) {
+        decoder->spare = std::move(picture);
+        continue;
+      }
       picture.stampMs = unit.stamp;
       Channel& c = P.channels[size_t(ch)];
-      c.picture = std::move(picture);
+      std::swap(c.picture, picture);
+      decoder->spare = std::move(picture);
       c.hasPicture = true;
       ++c.decoded;
       ++c.rendered;
@@ -437,6 +497,7 @@ struct Run {
     std::memcpy(r.rawPicture.planes.data(), r.rawPending.data(), expected);
     r.rawPending.clear();
     r.rawPicture.stampMs = int64_t(NowMs());
+    ++r.rawVersion;
     if (r.raw) {
       ++r.frames;
       r.lastStamp = r.rawPicture.stampMs;
@@ -615,33 +676,49 @@ struct Run {
     Wake();
   }
 
-  // Scales one plane: the mean of each output sample's source box when shrinking (text
-  // stays legible), the nearest sample when growing.
-  static void Blit(const uint8_t* src, int sw, int sh, int sstride, uint8_t* dst, int dstride, int x0, int y0,
-                   int dw, int dh) {
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
-    for (int y = 0; y < dh; ++y) {
-      int sy0 = y * sh / dh, sy1 = std::max(sy0 + 1, (y + 1) * sh / dh);
+  // Scales one plane through its map: the mean of each output sample's source box when
+  // shrinking (text stays legible), the nearest sample when growing. Rows of a box are
+  // summed over the source width first (a loop the compiler vectorises), then each box of
+  // the summed row is divided by a multiply with its reciprocal.
+  static void Blit(const uint8_t* src, int sstride, uint8_t* dst, int dstride, int x0, int y0, const ScaleMap& m,
+                   std::vector<uint32_t>& sums) {
+    if (m.dw <= 0 || m.dh <= 0 || m.sw <= 0 || m.sh <= 0) return;
+    const int* mx0 = m.x0.data();
+    const int* mxn = m.xn.data();
+    if (sums.size() < size_t(m.sw)) sums.resize(size_t(m.sw));
+    uint32_t* row = sums.data();
+    const bool divide = m.reciprocal.empty();
+    for (int y = 0; y < m.dh; ++y) {
+      const int sy0 = m.y0[size_t(y)], ny = m.yn[size_t(y)];
       uint8_t* out = dst + size_t(y0 + y) * size_t(dstride) + x0;
-      for (int x = 0; x < dw; ++x) {
-        int sx0 = x * sw / dw, sx1 = std::max(sx0 + 1, (x + 1) * sw / dw);
-        if (sx1 - sx0 == 1 && sy1 - sy0 == 1) {
-          out[x] = src[size_t(sy0) * size_t(sstride) + size_t(sx0)];
-          continue;
-        }
-        unsigned sum = 0;
-        for (int yy = sy0; yy < sy1; ++yy)
-          for (int xx = sx0; xx < sx1; ++xx) sum += src[size_t(yy) * size_t(sstride) + size_t(xx)];
-        unsigned count = unsigned((sy1 - sy0) * (sx1 - sx0));
-        out[x] = uint8_t((sum + count / 2) / count);
+      const uint8_t* first = src + size_t(sy0) * size_t(sstride);
+      if (m.nearest) {
+        for (int x = 0; x < m.dw; ++x) out[x] = first[mx0[x]];
+        continue;
+      }
+      for (int x = 0; x < m.sw; ++x) row[x] = first[x];
+      for (int k = 1; k < ny; ++k) {
+        const uint8_t* next = first + size_t(k) * size_t(sstride);
+        for (int x = 0; x < m.sw; ++x) row[x] += next[x];
+      }
+      for (int x = 0; x < m.dw; ++x) {
+        const int sx = mx0[x], nx = mxn[x];
+        uint32_t sum = row[sx];
+        for (int k = 1; k < nx; ++k) sum += row[sx + k];
+        const uint32_t count = uint32_t(nx * ny);
+        out[x] = divide ? uint8_t((sum + count / 2) / count)
+                        : uint8_t((uint64_t(sum + count / 2) * m.reciprocal[count]) >> 32);
       }
     }
   }
 
-  static void BlitPicture(const Picture& s, Picture& d, int x0, int y0, int w, int h) {
-    Blit(s.Y(), s.width, s.height, s.width, d.Y(), d.width, x0, y0, w, h);
-    Blit(s.U(), s.width / 2, s.height / 2, s.width / 2, d.U(), d.width / 2, x0 / 2, y0 / 2, w / 2, h / 2);
-    Blit(s.V(), s.width / 2, s.height / 2, s.width / 2, d.V(), d.width / 2, x0 / 2, y0 / 2, w / 2, h / 2);
+  static void BlitPicture(const Picture& s, Picture& d, int x0, int y0, int w, int h, ScaleMap& luma,
+                          ScaleMap& chroma, std::vector<uint32_t>& sums) {
+    luma.Make(s.width, s.height, w, h);
+    chroma.Make(s.width / 2, s.height / 2, w / 2, h / 2);
+    Blit(s.Y(), s.width, d.Y(), d.width, x0, y0, luma, sums);
+    Blit(s.U(), s.width / 2, d.U(), d.width / 2, x0 / 2, y0 / 2, chroma, sums);
+    Blit(s.V(), s.width / 2, d.V(), d.width / 2, x0 / 2, y0 / 2, chroma, sums);
   }
 
   static void Fill(Picture& d, int x0, int y0, int w, int h, uint32_t rgb) {
@@ -656,7 +733,18 @@ struct Run {
     }
   }
 
+  // Brightens or darkens the luma of a rectangle of the output (16: unchanged).
+  void Brighten(Picture& out, int x0, int y0, int w, int h) const {
+    if (P.brightness == 16) return;
+    for (int y = 0; y < h; ++y) {
+      uint8_t* row = out.Y() + size_t(y0 + y) * size_t(out.width) + x0;
+      for (int x = 0; x < w; ++x) row[x] = uint8_t(std::min(255, row[x] * P.brightness / 16));
+    }
+  }
+
   // One picture of the display: regions mapped from 704 x 576 units into the output area.
+  // Only regions whose content changed since the last picture are drawn again (with the
+  // later regions they overlap); a new layout draws the whole output.
   void Compose() {
     bool vga = dsp.type == 1 && P.outMode == 2;
     int W = vga ? 800 : 720, H = vga ? 600 : (P.ntsc ? 480 : 576);
@@ -665,17 +753,37 @@ struct Run {
       ax = P.margin[0] * W / 800, ay = P.margin[1] * H / 600;
       aw = (P.margin[2] - P.margin[0]) * W / 800, ah = (P.margin[3] - P.margin[1]) * H / 600;
     }
-    Picture& out = dsp.output;
-    if (out.width != W || out.height != H) out.Allocate(W, H);
-    std::memset(out.Y(), 16, size_t(W) * H);
-    std::memset(out.U(), 128, size_t(W / 2) * (H / 2) * 2);
+    ComposeLayout layout;
+    layout.W = W, layout.H = H, layout.ax = ax, layout.ay = ay, layout.aw = aw, layout.ah = ah;
+    layout.brightness = P.brightness, layout.regionCount = P.regionCount;
     for (int k = 0; k < P.regionCount; ++k) {
-      Region& r = P.regions[k];
+      const Region& r = P.regions[k];
+      int* rect = layout.rects[k];
+      rect[0] = rect[1] = rect[2] = rect[3] = 0;
       if (r.right <= r.left || r.bottom <= r.top) continue;
       int x0 = (ax + r.left * aw / 704) & ~1, y0 = (ay + r.top * ah / 576) & ~1;
       int x1 = (ax + r.right * aw / 704) & ~1, y1 = (ay + r.bottom * ah / 576) & ~1;
       x1 = std::min(x1, W), y1 = std::min(y1, H);
       if (x1 <= x0 || y1 <= y0) continue;
+      rect[0] = x0, rect[1] = y0, rect[2] = x1, rect[3] = y1;
+    }
+    Picture& out = dsp.output;
+    const bool whole = out.width != W || out.height != H || !(layout == P.composed);
+    if (out.width != W || out.height != H) out.Allocate(W, H);
+    if (whole) {
+      std::memset(out.Y(), 16, size_t(W) * H);
+      std::memset(out.U(), 128, size_t(W / 2) * (H / 2) * 2);
+      Brighten(out, 0, 0, W, H);
+      ++dsp.counters.wholeCompositions;
+      P.composed = layout;
+      for (RegionCache& cache : P.caches) cache.kind = 0;
+    }
+    bool dirty[16] = {};
+    const uint8_t* images = dsp.sdram.data() + kImageBuffers;
+    for (int k = 0; k < P.regionCount; ++k) {
+      Region& r = P.regions[k];
+      const int* rect = layout.rects[k];
+      if (rect[2] == 0) continue;
       const Picture* source = nullptr;
       Channel* channel = nullptr;
       if (Program* sp = ProgramOf(r.sourceDsp); sp && r.sourceChannel >= 0 && r.sourceChannel < sp->playChannels) {
@@ -683,30 +791,68 @@ struct Run {
         if (channel->hasPicture && channel->ports[r.sourcePort].running) source = &channel->picture;
       }
       if (!source && r.raw && r.rawShown && r.rawPicture.width) source = &r.rawPicture;
+      RegionCache& cache = P.caches[k];
+      int kind = 4;
+      const void* from = nullptr;
+      uint64_t version = r.colour;
       if (source == &r.rawPicture) {
-        BlitPicture(*source, out, x0, y0, x1 - x0, y1 - y0);
+        kind = 2, from = source, version = r.rawVersion;
       } else if (source) {
-        BlitPicture(*source, out, x0, y0, x1 - x0, y1 - y0);
+        kind = 1, from = channel, version = channel->decoded;
         if (channel->decoded != r.lastDecoded) {
           r.lastDecoded = channel->decoded;
           ++r.frames;
           r.lastStamp = source->stampMs;
         }
       } else if (r.image) {
-        Picture image;
-        image.Allocate(176, 144);
-        std::memcpy(image.planes.data(), dsp.sdram.data() + kImageBuffers + size_t(k) * kImageBytes, kImageBytes);
-        BlitPicture(image, out, x0, y0, x1 - x0, y1 - y0);
-      } else {
-        Fill(out, x0, y0, x1 - x0, y1 - y0, r.colour);
+        // The host writes the picture into memory at any time: compared with what was drawn.
+        const uint8_t* image = images + size_t(k) * kImageBytes;
+        kind = 3, version = 0;
+        if (cache.kind == 3 && std::memcmp(cache.image.data(), image, kImageBytes) != 0) cache.kind = 0;
+        if (cache.kind != 3) cache.image.assign(image, image + kImageBytes);
+      }
+      if (cache.kind == kind && cache.source == from && cache.version == version) continue;
+      cache.kind = kind, cache.source = from, cache.version = version;
+      dirty[k] = true;
+    }
+    // A region drawn again covers the later regions it overlaps: those are drawn again too.
+    for (int k = 0; k < P.regionCount; ++k) {
+      if (!dirty[k]) continue;
+      const int* a = layout.rects[k];
+      for (int j = k + 1; j < P.regionCount; ++j) {
+        const int* b = layout.rects[j];
+        if (b[2] != 0 && a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3]) dirty[j] = true;
       }
     }
-    if (P.brightness != 16) {
-      for (size_t i = 0; i < size_t(W) * H; ++i) out.planes[i] = uint8_t(std::min(255, out.planes[i] * P.brightness / 16));
+    bool drawn = whole;
+    for (int k = 0; k < P.regionCount; ++k) {
+      if (!dirty[k]) continue;
+      drawn = true;
+      Region& r = P.regions[k];
+      RegionCache& cache = P.caches[k];
+      const int* rect = layout.rects[k];
+      const int x0 = rect[0], y0 = rect[1], w = rect[2] - rect[0], h = rect[3] - rect[1];
+      if (cache.kind == 1) {
+        BlitPicture(static_cast<const Channel*>(cache.source)->picture, out, x0, y0, w, h, cache.luma, cache.chroma,
+                    P.rowSums);
+      } else if (cache.kind == 2) {
+        BlitPicture(r.rawPicture, out, x0, y0, w, h, cache.luma, cache.chroma, P.rowSums);
+      } else if (cache.kind == 3) {
+        Picture image;
+        image.Allocate(176, 144);
+        std::memcpy(image.planes.data(), cache.image.data(), kImageBytes);
+        BlitPicture(image, out, x0, y0, w, h, cache.luma, cache.chroma, P.rowSums);
+      } else {
+        Fill(out, x0, y0, w, h, r.colour);
+      }
+      Brighten(out, x0, y0, w, h);
+      ++dsp.counters.composedRegions;
     }
     ++dsp.outputFrames;
     dsp.outputMs = NowMs();
-    Wake();
+    // Waiters for a new picture; an unchanged output wakes nobody (they look again within
+    // a slice).
+    if (drawn) Wake();
   }
 
   // The PC picture of a channel into the host's slot, scaled to the size PCSS asked.
@@ -733,7 +879,8 @@ struct Run {
     }
     Picture scaled;
     scaled.Allocate(int(c.pcWidth), int(c.pcHeight));
-    BlitPicture(c.picture, scaled, 0, 0, scaled.width, scaled.height);
+    ScaleMap luma, chroma;
+    BlitPicture(c.picture, scaled, 0, 0, scaled.width, scaled.height, luma, chroma, P.rowSums);
     std::memcpy(target, scaled.planes.data(), bytes);
     uint32_t report[15] = {token, c.pcSlot, 0, bytes, 0, 0, 1, 0x60000000u, c.pcWidth << 16 | c.pcHeight};
     if (FaultFires(dsp, TmFaultBadSlot)) report[1] = 0x10;
@@ -826,7 +973,7 @@ struct Run {
       dsp.busy = false;
       while (Alive() && dsp.toDsp.empty() && NowMs() < next && !dsp.poke) {
         dsp.servedMs = NowMs();
-        WaitSlice(lock);
+        WaitSlice(lock, next);
       }
       dsp.busy = true;
     }

@@ -53,7 +53,8 @@ TMMAN_EXPORT uint32_t TmSim_ReadLog(uint64_t from, TmSimMessage* out, uint32_t m
 // The sequence number the next entry will get.
 TMMAN_EXPORT uint64_t TmSim_LogNext(void);
 // Counts of things the DSP refused: physical addresses outside its table, payloads over
-// its area, region rectangles off the 16-pixel grid.
+// its area, region rectangles off the 16-pixel grid; and of its work: regions drawn into
+// the output, and whole outputs drawn (a new layout).
 typedef struct {
   uint32_t refusedAddresses;
   uint32_t refusedRectangles;
@@ -61,6 +62,8 @@ typedef struct {
   uint32_t streamBytes;
   uint32_t starts;
   uint32_t alivs;
+  uint32_t composedRegions;
+  uint32_t wholeCompositions;
 } TmSimCounters;
 TMMAN_EXPORT void TmSim_GetCounters(uint32_t dspIndex, TmSimCounters* out);
 

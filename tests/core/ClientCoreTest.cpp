@@ -542,6 +542,7 @@ class RecordingVornServers : public CVornServerMgr {
       s.id = 5;
       s.loggedIn = 1;
       std::strcpy(s.ip, "127.0.0.9");
+      std::strcpy(s.localAddress, kLongLocal);
     }
     return s;
   }
@@ -551,8 +552,11 @@ class RecordingVornServers : public CVornServerMgr {
   }
   int SetPlan(const VornServerInfo&, int planWindow, int number, int kind) override {
     plans.push_back({planWindow, number, kind});
-    return 0;
+    return planAnswer;
   }
+  // 32 characters: one more than a task record's address holds.
+  static constexpr const char* kLongLocal = "127.0.0.1_local_address_0123456";
+  int planAnswer = 0;
   std::vector<std::pair<int, std::vector<VornTaskRecord>>> tasks;
   std::vector<std::vector<int>> plans;
 };
@@ -596,15 +600,22 @@ TEST_F(ClientCoreTest, DecoderServerTasksCarryTheDevicesAndRefuseTextsTooLongFor
   EXPECT_EQ(r.windowCount, 4);
   EXPECT_EQ(r.window, 1);
 
-  // A plan of prepared records: an empty address becomes the server's own.
+  // A plan of prepared records: an empty address becomes the local address the server was
+  // reached from, cut to 31 characters; a given one stays.
   sent.tasks.clear();
   VornTaskRecord own{};
+  VornTaskRecord given{};
+  std::strcpy(given.address, "127.0.0.5");
   EXPECT_EQ(core_->SetVornPlan(5, 7, {}), -1);
-  EXPECT_EQ(core_->SetVornPlan(5, 7, {own}), 0);
+  EXPECT_EQ(core_->SetVornPlan(5, 7, {own, given}), 0);
   ASSERT_EQ(sent.tasks.size(), 1u);
   EXPECT_EQ(sent.tasks[0].first, 0);
-  EXPECT_STREQ(sent.tasks[0].second[0].address, "127.0.0.9");
+  EXPECT_EQ(std::string(sent.tasks[0].second[0].address), std::string(RecordingVornServers::kLongLocal, 31));
+  EXPECT_STREQ(sent.tasks[0].second[1].address, "127.0.0.5");
   EXPECT_EQ(sent.plans.back(), (std::vector<int>{7, 0, 1}));
+  // A refused plan reaches the caller with the library's code.
+  sent.planAnswer = -12;
+  EXPECT_EQ(core_->SetVornPlan(5, 7, {own}), -12);
 }
 
 }  // namespace

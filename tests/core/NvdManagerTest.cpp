@@ -148,15 +148,39 @@ TEST_F(NvdManagerTest, ClearPasswordsAreSealedAtOnceAndStillOpenAfterADeletion) 
   EXPECT_NE(written.find("$tavix$1$"), std::string::npos);
   EXPECT_TRUE(WellFormed(file_));
 
-  // The third decoder moves to the second place: its password still opens.
+  // After a deletion the third decoder keeps its id and its password still opens, so an
+  // alarm output rule naming it names it after the reload too.
+  CAlarmLinkVideoOutput rule;
+  ASSERT_EQ(rule.LoadFile((folder_ / "AlarmLinkOutput.xml").string()), -1);
+  rule.SetOutput(CAlarmLinkVideoOutput::kDecoder, 1003, 1);
   ASSERT_EQ(manager_.DeleteDevice(1002), 0);
   ASSERT_EQ(manager_.Save(), 0);
   CNvdManager again;
   Prepare(again);
   ASSERT_EQ(again.Load(file_.string()), 0);
-  EXPECT_STREQ(again.GetDevice(1002).title, "Gate");
-  EXPECT_STREQ(again.GetDevice(1002).password, "pw3");
+  int type = 0, id = 0, display = 0;
+  rule.GetOutput(type, id, display);
+  EXPECT_STREQ(again.GetDevice(id).title, "Gate");
+  EXPECT_STREQ(again.GetDevice(1003).password, "pw3");
+  EXPECT_EQ(again.GetDevice(1002).id, 0);
   EXPECT_STREQ(again.GetDevice(1001).password, "pw1");
+  // A decoder added afterwards takes an id above every one read.
+  EXPECT_EQ(again.LastDecoderId(), 1003);
+}
+
+TEST_F(NvdManagerTest, ElementsWithoutAUsableIdTakeTheNextOne) {
+  WriteAll(file_,
+           "<DecoderConfig id=\"1007\" title=\"A\"/>\n"
+           "<DecoderConfig title=\"B\"/>\n"
+           "<DecoderConfig id=\"1007\" title=\"C\"/>\n"
+           "<DecoderConfig id=\"12\" title=\"D\"/>\n"
+           "<DecoderConfig id=\"1004\" title=\"E\"/>\n");
+  ASSERT_EQ(manager_.Load(file_.string()), 0);
+  const struct {
+    int id;
+    const char* title;
+  } cases[] = {{1007, "A"}, {1008, "B"}, {1009, "C"}, {1010, "D"}, {1004, "E"}};
+  for (const auto& c : cases) EXPECT_STREQ(manager_.GetDevice(c.id).title, c.title) << c.id;
 }
 
 TEST_F(NvdManagerTest, NamesAreWrittenAsUtf8AndOldBytesAreReadAsLatin1) {

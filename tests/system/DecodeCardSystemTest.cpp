@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "View/decoders/CDecodeCardManageDlg.h"
 #include "app/CBottomBarDlg.h"
@@ -93,19 +96,22 @@ class DecodeCardSystemTest : public test::ProgramFixture {
   std::string outputs_;
 };
 
-// Counts the showings of the windows of one name, application-wide.
-class ShowCounter : public QObject {
+// Counts events of one type (showings, paints) of the windows of one name, application-wide.
+class EventCounter : public QObject {
  public:
-  explicit ShowCounter(QString name) : name_(std::move(name)) { QCoreApplication::instance()->installEventFilter(this); }
-  ~ShowCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+  EventCounter(QString name, QEvent::Type type) : name_(std::move(name)), type_(type) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~EventCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched->objectName() == name_) ++shows;
+    if (event->type() == type_ && watched->objectName() == name_) ++count;
     return QObject::eventFilter(watched, event);
   }
-  int shows = 0;
+  int count = 0;
 
  private:
   QString name_;
+  QEvent::Type type_;
 };
 
 TEST_F(DecodeCardSystemTest, WindowZerosChannelShowsOnTvOutputZeroAndInTheGrid) {
@@ -113,9 +119,9 @@ TEST_F(DecodeCardSystemTest, WindowZerosChannelShowsOnTvOutputZeroAndInTheGrid) 
   QueueAdminLogin();
   dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
   // The progress dialog is up while the card starts, and gone after.
-  auto progressShows = std::make_unique<ShowCounter>("CProgressDlg");
+  auto progressShows = std::make_unique<EventCounter>("CProgressDlg", QEvent::Show);
   ASSERT_TRUE(dlg_->OnInitDialog());
-  EXPECT_EQ(progressShows->shows, 1);
+  EXPECT_EQ(progressShows->count, 1);
   progressShows.reset();
   QWidget* progress = dlg_->Panels().progress->Window();
   EXPECT_FALSE(progress->isVisible());
@@ -177,6 +183,49 @@ TEST_F(DecodeCardSystemTest, WindowZerosChannelShowsOnTvOutputZeroAndInTheGrid) 
   EXPECT_EQ(fs::path(card->ModePicture()).filename(), "VDC_OutPutMode_1.bmp");
   EXPECT_TRUE(card->grab().toImage().save(QString::fromStdString(ArtefactDir("decodecard") + "/decodecard_dialog.png")));
   card->OnCancel();
+}
+
+TEST_F(DecodeCardSystemTest, AStartWhoseProcessorNeverAnswersLeavesTheMainWindowAnswering) {
+  ASSERT_TRUE(started_);
+  // Processor 0 stays silent at its first start: the library waits for it (its waits cut
+  // here to a hundredth) and starts it again, which it answers.
+  const uint32_t wait = QbxTest_SetWaitPercent(1);
+  TmSim_SetFault(0, TmFaultSilent, 2);  // silent through the first start, ended by the second
+  QueueAdminLogin();
+  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  // The panels are made by OnInitDialog: the dialog is looked up when the timer runs.
+  auto progress = [&]() -> ProgressDialog* {
+    return dlg_->Panels().progress ? static_cast<ProgressDialog*>(dlg_->Panels().progress->Window()) : nullptr;
+  };
+  int ticks = 0;
+  std::vector<int> values;
+  QTimer tick;
+  tick.setInterval(1);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    ++ticks;
+    ProgressDialog* shown = progress();
+    if (shown && shown->isVisible() && (values.empty() || values.back() != shown->Progress())) {
+      values.push_back(shown->Progress());
+      if (values.size() == 3) {
+        EXPECT_TRUE(shown->grab().toImage().save(QString::fromStdString(ArtefactDir("decodecard") + "/progress.png")));
+      }
+    }
+  });
+  EventCounter paints("CProgressDlg", QEvent::Paint);
+  tick.start();
+  ASSERT_TRUE(dlg_->OnInitDialog());
+  tick.stop();
+  QbxTest_SetWaitPercent(wait);
+  EXPECT_GT(paints.count, 1) << "the progress dialog painted while the card started";
+  EXPECT_GT(ticks, 2) << "the UI thread answered its timer while the card started";
+  EXPECT_GT(values.size(), 2u) << "the progress dialog showed the start moving";
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  EXPECT_FALSE(progress()->isVisible());
+  int displays = 0;
+  int decoders = 0;
+  Core().GetDecodeCardInfo(displays, decoders);
+  EXPECT_EQ(displays, 4) << "the processor answered at its second start";
+  EXPECT_EQ(decoders, 16);
 }
 
 }  // namespace

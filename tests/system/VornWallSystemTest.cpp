@@ -5,6 +5,7 @@
 // output, which then shows the same channels. At exit the server is logged off and the
 // file written again, still sealed. Pictures in artefacts/system/vornwall/.
 #include <QLineEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -185,6 +186,35 @@ TEST_F(VornWallSystemTest, TheGridsWindowsShowOnTheDecoderServersFirstOutput) {
   EXPECT_EQ(VornText().find(kWallPassword), std::string::npos) << VornText();
   EXPECT_NE(VornText().find("port=\"" + std::to_string(sim_->Port()) + "\""), std::string::npos) << VornText();
   EXPECT_EQ(XmlLint(), 0) << VornText();
+}
+
+TEST_F(VornWallSystemTest, ALogoffTheServerNeverAnswersLeavesTheUiThreadFreeAndEndsWithTheConnection) {
+  ASSERT_TRUE(Await([&] { return Core().GetVornServer(kServerId).loggedIn == 1; }, 15000))
+      << "last error " << Core().GetVornServer(kServerId).lastError;
+  // The server holds its answer to the logout back; the connection is lost while the exit
+  // waits for it. The UI thread's timer keeps running meanwhile.
+  sim_->SetSilent("cuLogout", true);
+  int ticks = 0;
+  bool heldBack = false;
+  QTimer tick;
+  tick.setInterval(1);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    ++ticks;
+    // The logout is out, unanswered, and the logoff has not returned yet.
+    if (!heldBack && sim_->CountOf("cuLogout") == 1u && Core().GetVornServer(kServerId).loggedIn == 1) {
+      heldBack = true;
+      sim_->DropAll();
+    }
+  });
+  tick.start();
+  dlg_->CloseAllPopups();
+  dlg_->ExitProgram();
+  dlg_->OnDestroy();
+  tick.stop();
+  EXPECT_TRUE(heldBack) << "the UI thread answered no event while the logout waited";
+  EXPECT_GT(ticks, 0);
+  EXPECT_EQ(Core().GetVornServer(kServerId).loggedIn, 0);
+  dlg_.reset();
 }
 
 }  // namespace

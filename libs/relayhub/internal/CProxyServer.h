@@ -60,6 +60,8 @@ class CProxyServer {
   void RunTimers();
   // 1 when every device was idle (or there is none).
   int PumpHeartbeats();
+  // Stores the table's size for the heartbeat thread (under the table lock).
+  void CountDevices();
 
   int startCount() const { return starts_.load(); }
   size_t deviceCount() const;
@@ -91,6 +93,9 @@ class CProxyServer {
   std::condition_variable eventSignal_;
   std::deque<std::pair<int32_t, int32_t>> events_;    // guarded by eventMutex_: (handle, value)
   bool stopping_ = false;                             // guarded by eventMutex_
+  // The heartbeat thread waits on it while the table is empty.
+  std::condition_variable deviceSignal_;
+  size_t deviceCount_ = 0;                            // guarded by eventMutex_: order_.size()
 
   struct Worker {
     std::thread thread;

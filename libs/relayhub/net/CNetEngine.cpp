@@ -1,5 +1,6 @@
 #include "libs/relayhub/net/CNetEngine.h"
 
+#include <pthread.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/eventfd.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <new>
 
@@ -23,11 +25,6 @@ namespace {
 constexpr uint64_t kQueueId = 0;  // epoll data of the completion queue's eventfd
 constexpr int kMaxEvents = 16;
 
-size_t ProcessorCount() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : n;
-}
-
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
@@ -37,8 +34,10 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
 CNetEngine* CNetEngine::Create(int pollThreads, int workers) {
   CNetEngine* engine = new (std::nothrow) CNetEngine();
   if (engine == nullptr) return nullptr;
-  const size_t workerCount = workers > 0 ? static_cast<size_t>(workers) : ProcessorCount() + 1;
-  const size_t pollCount = pollThreads > 0 ? static_cast<size_t>(pollThreads) : ProcessorCount() + 3;
+  engine->growWorkers_ = workers <= 0;
+  engine->growPollers_ = pollThreads <= 0;
+  const size_t workerCount = workers > 0 ? static_cast<size_t>(workers) : kPoolFloor;
+  const size_t pollCount = pollThreads > 0 ? static_cast<size_t>(pollThreads) : kPoolFloor;
   if (!engine->Start(workerCount, pollCount)) {
     Destroy(engine);
     return nullptr;
@@ -54,6 +53,7 @@ bool CNetEngine::Start(size_t workers, size_t pollThreads) {
   ev.events = EPOLLIN;
   ev.data.u64 = kQueueId;
   if (epoll_ctl(epoll_, EPOLL_CTL_ADD, queueEvent_, &ev) != 0) return false;
+  std::lock_guard<std::mutex> threads(threadsMutex_);
   for (size_t i = 0; i < workers; ++i) {
     if (!StartThread(workers_, &CNetEngine::WorkerLoop)) return false;
   }
@@ -61,6 +61,47 @@ bool CNetEngine::Start(size_t workers, size_t pollThreads) {
     if (!StartThread(pollers_, &CNetEngine::ClientPollLoop)) return false;
   }
   return true;
+}
+
+void CNetEngine::Grow(size_t sockets) {
+  if (stopping_) return;
+  const size_t wanted = std::clamp((sockets + kSocketsPerThread - 1) / kSocketsPerThread, kPoolFloor, kPoolCeiling);
+  // A thread that cannot be started leaves the pool as it is; the next attach tries again.
+  while (growWorkers_ && workers_.size() < wanted && StartThread(workers_, &CNetEngine::WorkerLoop)) {
+  }
+  while (growPollers_ && pollers_.size() < wanted && StartThread(pollers_, &CNetEngine::ClientPollLoop)) {
+  }
+}
+
+size_t CNetEngine::workerCount() const {
+  std::lock_guard<std::mutex> threads(threadsMutex_);
+  return workers_.size();
+}
+
+size_t CNetEngine::pollThreadCount() const {
+  std::lock_guard<std::mutex> threads(threadsMutex_);
+  return pollers_.size();
+}
+
+size_t CNetEngine::blockedPollThreads() const {
+  std::lock_guard<std::mutex> lock(signalMutex_);
+  return blocked_;
+}
+
+void CNetEngine::StoreCount(bool server, size_t size) {
+  std::lock_guard<std::mutex> lock(signalMutex_);
+  (server ? serverCount_ : clientCount_) = size;
+}
+
+void CNetEngine::OnRegistered() {
+  size_t total;
+  {
+    std::lock_guard<std::mutex> lock(signalMutex_);
+    total = clientCount_ + serverCount_;
+  }
+  signal_.notify_all();
+  std::lock_guard<std::mutex> threads(threadsMutex_);
+  Grow(total);
 }
 
 bool CNetEngine::StartThread(std::vector<std::unique_ptr<Worker>>& list, void (CNetEngine::*body)(Worker*)) {
@@ -78,11 +119,21 @@ bool CNetEngine::StartThread(std::vector<std::unique_ptr<Worker>>& list, void (C
 int CNetEngine::Destroy(CNetEngine* engine, int64_t boundMs) {
   if (engine == nullptr) return 1;
   const int64_t deadline = platform::MonotonicMs() + boundMs;
-  if (!engine->stopping_) {
-    // Workers end on one empty completion each, the other threads on the stop signal.
+  bool first;
+  {
+    // No thread is added once stopping is set, so the lists below stay as they are.
+    std::lock_guard<std::mutex> threads(engine->threadsMutex_);
+    first = !engine->stopping_;
     engine->stopping_ = true;
+  }
+  if (first) {
+    // Workers end on one empty completion each, the other threads on the stop signal.
     for (size_t i = 0; i < engine->workers_.size(); ++i) engine->Queue(Completion{});
-    engine->stop_.Set();
+    {
+      std::lock_guard<std::mutex> lock(engine->signalMutex_);
+      engine->stopped_ = true;
+    }
+    engine->signal_.notify_all();
   }
   bool ended = true;
   for (auto* list : {&engine->workers_, &engine->pollers_, &engine->serverPoller_}) {
@@ -169,7 +220,11 @@ int CNetEngine::Attach(int socket, CSocketKey* key, bool server) {
     return -1;
   }
   key->AddRef();
-  (server ? servers_ : clients_).push_back(key);
+  std::vector<CSocketKey*>& registry = server ? servers_ : clients_;
+  registry.push_back(key);
+  StoreCount(server, registry.size());
+  guard.Unlock();
+  OnRegistered();
   return 1;
 }
 
@@ -182,6 +237,7 @@ int CNetEngine::Detach(int socket, CSocketKey* key, bool server) {
       const auto removed = std::count(registry.begin(), registry.end(), key);
       registry.erase(std::remove(registry.begin(), registry.end(), key), registry.end());
       for (auto i = removed; i > 0; --i) key->Release();
+      if (removed > 0) StoreCount(server, registry.size());
     }
     std::vector<Completion> cancelled;
     uint64_t id = 0;
@@ -287,6 +343,7 @@ int CNetEngine::NextLocalPort() {
 }
 
 void CNetEngine::WorkerLoop(Worker* self) {
+  pthread_setname_np(pthread_self(), "relay-io");
   epoll_event events[kMaxEvents];
   bool running = true;
   while (running) {
@@ -436,9 +493,19 @@ void CNetEngine::Dispatch(const Completion& c) {
   key->Release();
 }
 
-void CNetEngine::PollRegistry(CRWLock& lock, std::vector<CSocketKey*>& registry, uint8_t* scratch, size_t capacity,
-                              Worker*) {
-  while (!stop_.IsSet()) {
+void CNetEngine::PollRegistry(CRWLock& lock, std::vector<CSocketKey*>& registry, const size_t& count,
+                              uint8_t* scratch, size_t capacity) {
+  for (;;) {
+    {
+      // Nothing to poll: wait, without a time limit, for a socket or the stop.
+      std::unique_lock<std::mutex> signal(signalMutex_);
+      if (count == 0 && !stopped_) {
+        ++blocked_;
+        signal_.wait(signal, [&] { return stopped_ || count != 0; });
+        --blocked_;
+      }
+      if (stopped_) return;
+    }
     std::vector<CSocketKey*> keys;
     {
       CLockGuard guard(lock, false);
@@ -458,18 +525,25 @@ void CNetEngine::PollRegistry(CRWLock& lock, std::vector<CSocketKey*>& registry,
       }
       key->Release();
     }
-    if (idle) stop_.Wait(kIdlePauseMs);
+    if (idle) {
+      std::unique_lock<std::mutex> signal(signalMutex_);
+      if (!signal_.wait_for(signal, std::chrono::milliseconds(kIdlePauseMs), [&] { return stopped_; })) {
+        timedWakeups_.fetch_add(1);
+      }
+    }
   }
 }
 
 void CNetEngine::ClientPollLoop(Worker* self) {
+  pthread_setname_np(pthread_self(), "relay-poll");
   std::vector<uint8_t> scratch(kPollScratchBytes);
-  PollRegistry(clientLock_, clients_, scratch.data(), scratch.size(), self);
+  PollRegistry(clientLock_, clients_, clientCount_, scratch.data(), scratch.size());
   self->done.Set();
 }
 
 void CNetEngine::ServerPollLoop(Worker* self) {
-  PollRegistry(serverLock_, servers_, nullptr, 0, self);
+  pthread_setname_np(pthread_self(), "relay-listen");
+  PollRegistry(serverLock_, servers_, serverCount_, nullptr, 0);
   self->done.Set();
 }
 

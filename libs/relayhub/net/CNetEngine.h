@@ -1,10 +1,13 @@
 #pragma once
 // The completion engine of the network library on epoll: operations are posted per
 // socket, performed by worker threads when the socket is ready, and reported to the
-// socket's sink; poll threads give every socket its idle step. Stopping is cooperative:
-// Destroy waits a bounded time for every thread and reports a thread that did not end.
+// socket's sink; poll threads give every socket its idle step, and block on the engine's
+// signal while their registry is empty. Stopping is cooperative: Destroy waits a bounded
+// time for every thread and reports a thread that did not end.
 #include <sys/epoll.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -26,9 +29,14 @@ class CNetEngine {
   static constexpr int64_t kStopBoundMs = 5000;
   static constexpr size_t kPollScratchBytes = 51200;
   static constexpr int64_t kIdlePauseMs = 10;
+  // Pools asked for with 0 start at the floor and grow by one thread per
+  // kSocketsPerThread attached sockets, up to the ceiling; they never shrink.
+  static constexpr size_t kPoolFloor = 4;
+  static constexpr size_t kPoolCeiling = 16;
+  static constexpr size_t kSocketsPerThread = 16;
 
-  // Workers: processor count + 1 (or `workers` when above 0). Poll threads: `pollThreads`,
-  // or processor count + 3 for 0. None when anything cannot be made.
+  // Workers and poll threads: `workers` and `pollThreads` when above 0 (fixed), else sized
+  // by the sockets attached as above. None when anything cannot be made.
   static CNetEngine* Create(int pollThreads, int workers = 0);
   // 1 when every thread ended within the bound and the engine is freed; -1 when a thread
   // did not end: the engine then stays, stopped but not freed under the thread, and a
@@ -55,9 +63,13 @@ class CNetEngine {
   // 10000, 10002, ..., 19998, then 10000 again.
   int NextLocalPort();
 
-  size_t workerCount() const { return workers_.size(); }
-  size_t pollThreadCount() const { return pollers_.size(); }
+  size_t workerCount() const;
+  size_t pollThreadCount() const;
   bool serverPollRunning() const;
+  // Poll threads (the server-poll thread included) blocked without a time limit because
+  // their registry is empty, and the idle pauses that ended by their time running out.
+  size_t blockedPollThreads() const;
+  uint64_t timedWakeups() const { return timedWakeups_.load(); }
 
  private:
   struct Completion {
@@ -75,6 +87,9 @@ class CNetEngine {
   CNetEngine() = default;
   ~CNetEngine();
   bool Start(size_t workers, size_t pollThreads);
+  // Adds workers and poll threads up to what `sockets` attached sockets call for (growing
+  // pools only). The caller holds threadsMutex_.
+  void Grow(size_t sockets);
   bool StartThread(std::vector<std::unique_ptr<Worker>>& list, void (CNetEngine::*body)(Worker*));
 
   int Attach(int socket, CSocketKey* key, bool server);
@@ -93,8 +108,12 @@ class CNetEngine {
   void WorkerLoop(Worker* self);
   void ClientPollLoop(Worker* self);
   void ServerPollLoop(Worker* self);
-  void PollRegistry(CRWLock& lock, std::vector<CSocketKey*>& registry, uint8_t* scratch, size_t capacity,
-                    Worker* self);
+  void PollRegistry(CRWLock& lock, std::vector<CSocketKey*>& registry, const size_t& count, uint8_t* scratch,
+                    size_t capacity);
+  // Stores the registry's size (under its lock) for the poll threads.
+  void StoreCount(bool server, size_t size);
+  // Wakes the poll threads and grows the pools for the sockets attached now.
+  void OnRegistered();
 
   int epoll_ = -1;
   int queueEvent_ = -1;  // eventfd (semaphore) counting queued completions
@@ -104,10 +123,21 @@ class CNetEngine {
   std::unordered_map<uint64_t, CSocketKey*> ids_;  // guarded by idsMutex_; one reference each
   uint64_t nextId_ = 1;                            // guarded by idsMutex_
 
+  mutable std::mutex threadsMutex_;  // guards the thread lists while they grow
   std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<std::unique_ptr<Worker>> pollers_;
-  platform::CEvent stop_{true, false};
-  bool stopping_ = false;  // set by the first Destroy (its caller's thread only)
+  bool growWorkers_ = false;
+  bool growPollers_ = false;
+  bool stopping_ = false;  // guarded by threadsMutex_; set by the first Destroy
+
+  // The poll threads' signal: a socket was registered, or the engine stops.
+  mutable std::mutex signalMutex_;
+  std::condition_variable signal_;
+  bool stopped_ = false;     // guarded by signalMutex_
+  size_t clientCount_ = 0;   // guarded by signalMutex_; mirrors clients_.size()
+  size_t serverCount_ = 0;   // guarded by signalMutex_; mirrors servers_.size()
+  size_t blocked_ = 0;       // guarded by signalMutex_
+  std::atomic<uint64_t> timedWakeups_{0};
 
   CRWLock clientLock_;
   std::vector<CSocketKey*> clients_;  // guarded by clientLock_; one reference each

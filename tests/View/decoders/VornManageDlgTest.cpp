@@ -210,6 +210,8 @@ TEST_F(VornManageDlgTest, TheSuperUserIsKnownByIdNotByName) {
   EXPECT_TRUE(dlg.GetDlgItem(D::kUserList)->isEnabled());
 }
 
+const std::string kBadAddress = "IP is wrong! Please input an IPv4 address or a host name that resolves!";
+
 TEST_F(VornManageDlgTest, RefusedFormsShowTheirTextAndAddNothing) {
   LoginSuper();
   WriteOwnList({Server(1001, "North wall", "127.0.0.1", 4000)});
@@ -232,6 +234,11 @@ TEST_F(VornManageDlgTest, RefusedFormsShowTheirTextAndAddNothing) {
        "Title, user and password cannot hold &, @, $, an equals sign or control characters!"},
       {"separator in the password", D::kPassword, "pw@x",
        "Title, user and password cannot hold &, @, $, an equals sign or control characters!"},
+      // Neither a dotted IPv4 address nor a host name: refused without a lookup.
+      {"no address", D::kIp, "wall 1!", kBadAddress},
+      {"digits and dots that are no address", D::kIp, "300.1.2.3", kBadAddress},
+      {"empty address", D::kIp, "", kBadAddress},
+      {"a label that starts with a hyphen", D::kIp, "-wall.local", kBadAddress},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -277,6 +284,27 @@ TEST_F(VornManageDlgTest, AddingTestsTheLoginAndAFullListRefusesWithAMessage) {
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Add device failed: too many devices!"}));
   EXPECT_EQ(dlg.RowCount(), 2);
   EXPECT_EQ(core_.notices.size(), 1u);
+}
+
+TEST_F(VornManageDlgTest, AHostNameIsStoredAsTheAddressItResolvesTo) {
+  // The library logs in to dotted addresses only: the name becomes its address when typed,
+  // and the login test reaches the server.
+  wallsim::WallSimOptions options;
+  options.users["op"] = "wall-secret";
+  wallsim::WallSim sim(options);
+  ASSERT_TRUE(sim.Start());
+  LoginSuper();
+  WriteOwnList({});
+  D& dlg = Open();
+  FillNew("East wall", "localhost");
+  Set(D::kPort, std::to_string(sim.Port()));
+  Click(D::kAdd);
+  ASSERT_TRUE(AwaitIdle());
+  ASSERT_EQ(dlg.RowCount(), 1);
+  EXPECT_EQ(Cell(0, 3), "127.0.0.1");
+  EXPECT_STREQ(dlg.ChosenList()->GetServer(1001).ip, "127.0.0.1");
+  EXPECT_EQ(sim.CountOf("cuLogin"), 1u) << "the login test went to the resolved address";
+  EXPECT_EQ(dlg.ChosenList()->GetServer(1001).lastError, 0);
 }
 
 TEST_F(VornManageDlgTest, DeletingCheckedRowsRenumbersTheRest) {

@@ -90,6 +90,8 @@ class RecordingVornServers : public CVornServerMgr {
     plans.emplace_back(server.id, records);
     return 0;
   }
+  int SetPlan(const VornServerInfo&, int, int, int) override { return planAnswer; }
+  int planAnswer = 0;  // what the server answers: 0, or the library's code of a refusal
   std::vector<VornServerInfo> servers;
   std::vector<std::pair<int, std::vector<VornTaskRecord>>> plans;
 };

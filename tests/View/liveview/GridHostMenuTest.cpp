@@ -133,9 +133,18 @@ TEST_F(GridHostMenuTest, DecoderServerOutputSendsThePlanOfTheWindowsShown) {
     EXPECT_EQ((std::vector<int>{e.channel, e.streamType, e.stayTime, e.preset, e.reserved, e.windowCount, e.window}),
               (std::vector<int>{w, 0, 20, -1, 0, 4, w}));
   }
+  EXPECT_TRUE(host_.notices.empty()) << "a plan the server took reports nothing";
   // A middle digit other than 3 names no output.
   RightClick(0, 7 * 10000 + 2000 + 1);
   EXPECT_EQ(vorn_->plans.size(), 1u);
+
+  // A plan the server refuses shows the library's text, not a success.
+  vorn_->planAnswer = -12;
+  RightClick(0, CVideoDisplay::VornCommand(7, 1));
+  ASSERT_EQ(vorn_->plans.size(), 2u);
+  ASSERT_EQ(host_.notices.size(), 1u);
+  EXPECT_EQ(host_.notices[0].title, Tr("VORN Output"));
+  EXPECT_EQ(host_.notices[0].text, CVornServerMgr::ErrorText(-12));
 }
 
 TEST_F(GridHostMenuTest, TaskCommandsNeedTheRightWhenTheyRun) {

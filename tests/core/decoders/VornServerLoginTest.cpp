@@ -167,6 +167,32 @@ TEST_F(VornServerLoginTest, ARefusedLogoffKeepsTheSessionAndALostOneCountsAsOff)
   g_logoffResult = 0;
 }
 
+TEST_F(VornServerLoginTest, APlanTheServerRefusesGivesTheLibrarysCodeAndItsText) {
+  ASSERT_EQ(mgr_.AddServer(Record(1001, "Wall", sim_->Port(), "wall-secret")), 0);
+  ASSERT_EQ(mgr_.LoginById(1001), 0);
+  const VornServerInfo server = mgr_.GetServer(1001);
+  VornTaskRecord item{};
+  std::strcpy(item.address, "127.0.0.1");
+  item.port = 37777;
+  item.windowCount = 1;
+  const struct {
+    int32_t status;
+    int code;
+    const char* text;
+  } cases[] = {{406, -12, "Vorn parse error!"}, {430, -17, "VORN error, code:-17"}, {200, 0, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    sim_->SetStatus("cuStartMatrix", c.status == 200 ? 0 : c.status);
+    ASSERT_EQ(mgr_.MakeTask(server, 0, {item}), 0);
+    const int result = mgr_.SetPlan(server, 0, 0, 1);
+    mgr_.ClearPlan(server, 0, 1);
+    EXPECT_EQ(result, c.code);
+    if (c.text != nullptr) {
+      EXPECT_EQ(CVornServerMgr::ErrorText(result), c.text);
+    }
+  }
+}
+
 TEST_F(VornServerLoginTest, UpdatesKeepTheLoginAndTheTaskId) {
   CVornServerMgr mgr(&FailingApi());
   ASSERT_EQ(mgr.AddServer(Record(1001, "A", 4000, "pw")), 0);

@@ -117,6 +117,18 @@ TEST(LocalReplay, PositionOperationSetsKilobytesIn64Bits) {
   EXPECT_EQ(sink.offers(handle).size(), before);
 }
 
+TEST(LocalReplay, AReaderAtItsEndIsWokenByASeekBack) {
+  // With nothing to offer the reader thread waits without a time limit; the seek wakes it.
+  LocalSink sink;
+  CReplayManager manager(sink.Callbacks());
+  const int32_t handle = Open(manager, MakeFile("e.tvr", 5000));
+  ASSERT_GT(handle, 0);
+  ASSERT_TRUE(sink.WaitTaken(handle, 5000));
+  EXPECT_EQ(manager.Control(handle, 5, 2, 4), 0);
+  ASSERT_TRUE(sink.WaitTaken(handle, 5000 + 5000 - 4096));
+  EXPECT_EQ(sink.taken(handle), Pattern(5000) + Pattern(5000).substr(4096));
+}
+
 TEST(LocalReplay, FilesThatCannotBeReadAreRefused) {
   LocalSink sink;
   CReplayManager manager(sink.Callbacks());

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -283,6 +284,98 @@ TEST(EngineStopTest, StopIsBoundedAndReportsAThreadThatDoesNotEnd) {
   EXPECT_EQ(CNetEngine::Destroy(engine), 1);
   key->Release();
   close(fds[1]);
+}
+
+// True once the condition holds; false when it still fails after the bound.
+template <class Pred>
+bool Eventually(Pred pred) {
+  const auto end = std::chrono::steady_clock::now() + kWait;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// A socket pair whose first end is attached to an engine with a recording sink.
+struct AttachedPair {
+  AttachedPair(CNetEngine* e) : engine(e) {
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
+    local = fds[0];
+    peer = fds[1];
+    key = CSocketKey::Create(local, nullptr, &sink);
+    attached = engine->AttachClient(local, key) == 1;
+  }
+  ~AttachedPair() {
+    if (key != nullptr) {
+      {
+        CLockGuard guard(key->lock, true);
+        key->sink = nullptr;
+      }
+      engine->DetachClient(local, key);
+      key->Release();
+    }
+    if (peer >= 0) close(peer);
+  }
+  CNetEngine* engine;
+  RecordingSink sink;
+  CSocketKey* key = nullptr;
+  int local = -1;
+  int peer = -1;
+  bool attached = false;
+};
+
+TEST(EnginePoolTest, PollThreadsWithNothingToPollBlockUntilASocketIsRegistered) {
+  CNetEngine* engine = CNetEngine::Create(0, 0);
+  ASSERT_NE(engine, nullptr);
+  const size_t pollers = engine->pollThreadCount();
+  ASSERT_TRUE(Eventually([&] { return engine->blockedPollThreads() == pollers; }));
+  EXPECT_EQ(engine->timedWakeups(), 0u);
+  {
+    // Registered afterwards, the socket is polled and its receive completes.
+    AttachedPair pair(engine);
+    ASSERT_TRUE(pair.attached);
+    ASSERT_TRUE(pair.sink.WaitFor([](RecordingSink& s) { return !s.pollCapacities_.empty(); }));
+    CNetBuffer* buffer = CNetBuffer::Create(16, nullptr, false);
+    CIoContext* ctx = CIoContext::Create(IoOperation::Receive, Transport::Stream, buffer);
+    pair.key->AddRef();
+    ASSERT_EQ(engine->PostRecv(pair.key, ctx), 1);
+    ASSERT_EQ(write(pair.peer, "ping", 4), 4);
+    ASSERT_TRUE(pair.sink.WaitFor([](RecordingSink& s) { return s.received_ == "ping"; }));
+    EXPECT_EQ(engine->blockedPollThreads(), 0u);
+  }
+  // Empty again: every poll thread goes back to its untimed wait.
+  EXPECT_TRUE(Eventually([&] { return engine->blockedPollThreads() == pollers; }));
+  EXPECT_EQ(CNetEngine::Destroy(engine), 1);
+}
+
+TEST(EnginePoolTest, PoolsGrowWithTheSocketsTheyServeOnlyWhenNotFixed) {
+  struct Case {
+    int pollThreads, workers;
+    size_t sockets, expectedPoll, expectedWorkers;
+  };
+  const size_t per = CNetEngine::kSocketsPerThread;
+  const Case cases[] = {
+      {0, 0, per, CNetEngine::kPoolFloor, CNetEngine::kPoolFloor},
+      {0, 0, 5 * per + 1, 6, 6},
+      {0, 1, 5 * per + 1, 6, 1},
+      {1, 1, 5 * per + 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    CNetEngine* engine = CNetEngine::Create(c.pollThreads, c.workers);
+    ASSERT_NE(engine, nullptr);
+    {
+      std::vector<std::unique_ptr<AttachedPair>> pairs;
+      for (size_t i = 0; i < c.sockets; ++i) {
+        pairs.push_back(std::make_unique<AttachedPair>(engine));
+        ASSERT_TRUE(pairs.back()->attached);
+      }
+      EXPECT_EQ(engine->pollThreadCount(), c.expectedPoll) << c.sockets;
+      EXPECT_EQ(engine->workerCount(), c.expectedWorkers) << c.sockets;
+    }
+    EXPECT_EQ(CNetEngine::Destroy(engine), 1);
+  }
 }
 
 }  // namespace

@@ -115,13 +115,13 @@ TEST(CNetEngineTest, LocalPortsAreEvenAndWrap) {
   EXPECT_EQ(CNetEngine::Destroy(engine), 1);
 }
 
-TEST(CNetEngineTest, ThreadCountsFollowTheProcessorCount) {
-  const size_t cpus = std::max(1u, std::thread::hardware_concurrency());
+TEST(CNetEngineTest, ThreadCountsStartAtTheFloorOrAsAsked) {
   struct Case {
     int pollThreads, workers;
     size_t expectedPoll, expectedWorkers;
   };
-  const Case cases[] = {{0, 0, cpus + 3, cpus + 1}, {2, 3, 2, 3}};
+  // Whatever the processor count: pools asked for with 0 start at the floor.
+  const Case cases[] = {{0, 0, CNetEngine::kPoolFloor, CNetEngine::kPoolFloor}, {2, 3, 2, 3}, {0, 5, CNetEngine::kPoolFloor, 5}};
   for (const Case& c : cases) {
     CNetEngine* engine = CNetEngine::Create(c.pollThreads, c.workers);
     ASSERT_NE(engine, nullptr);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <numeric>
 
 #include "sim/devsim/SyntheticVideo.h"
@@ -65,6 +66,17 @@ class TrimediaBoard : public ::testing::Test {
     for (int yy = y0; yy < y1; ++yy)
       for (int xx = x0; xx < x1; ++xx) sum += y[static_cast<size_t>(yy) * width + static_cast<size_t>(xx)];
     return sum / ((x1 - x0) * (y1 - y0));
+  }
+  // A started DSP whose play channel 1 (fed through `remote`) shows in region 0, the
+  // upper-left quarter; region 1, the lower-right quarter, is blue.
+  void StreamInTheUpperLeftQuarter(std::unique_ptr<devsim::SyntheticVideo>& video, uint32_t& remote) {
+    StartDsp();
+    video = devsim::SyntheticVideo::Create({"Soft board", 0, 1, 352, 288, 25, 25, 0});
+    ASSERT_TRUE(video);
+    ASSERT_EQ(host->OpenEndpoint(0, &remote), 0);
+    ASSERT_EQ(Connect(0, 0, 0, {0, 0, 352, 288}), 0u);
+    ASSERT_EQ(RegionRequest(Code("COLR"), 1, {0, 0, 0, 0}, 0x2040A0), 0u);
+    ASSERT_EQ(RegionRequest(Code("DPRT"), 1, {352, 288, 704, 576}), 0u);
   }
   std::vector<TmSimMessage> Log(uint64_t from) {
     std::vector<TmSimMessage> entries(4096);
@@ -195,14 +207,10 @@ TEST_F(TrimediaBoard, FirstMessageIsRpcaThenStupAndAlivEveryTwoSeconds) {
 // A device stream (devsim's picture) fed at message level to play channel 1, shown in the
 // upper-left quarter of display 0.
 TEST_F(TrimediaBoard, DeviceStreamShowsInARegionOfTheDisplay) {
-  StartDsp();
-  auto video = devsim::SyntheticVideo::Create({"Soft board", 0, 1, 352, 288, 25, 25, 0});
-  ASSERT_TRUE(video);
+  std::unique_ptr<devsim::SyntheticVideo> video;
   uint32_t remote = 0;
-  ASSERT_EQ(host->OpenEndpoint(0, &remote), 0);
-  ASSERT_EQ(Connect(0, 0, 0, {0, 0, 352, 288}), 0u);
-  ASSERT_EQ(RegionRequest(Code("COLR"), 1, {0, 0, 0, 0}, 0x2040A0), 0u);
-  ASSERT_EQ(RegionRequest(Code("DPRT"), 1, {352, 288, 704, 576}), 0u);
+  StreamInTheUpperLeftQuarter(video, remote);
+  ASSERT_TRUE(video);
   ASSERT_EQ(host->Call(Code("DECD"), Code("STAR"), 0, 0), 0);
   const int64_t t0 = 1781518830000;
   for (int i = 0; i < 30; ++i) {
@@ -233,6 +241,57 @@ TEST_F(TrimediaBoard, DeviceStreamShowsInARegionOfTheDisplay) {
   auto png = tavix::test::ArtefactFolder("trimedia") / "stream-region0.png";
   EXPECT_EQ(TmSim_SaveOutputPng(0, png.string().c_str()), 0);
   EXPECT_GT(std::filesystem::file_size(png), 1000u);
+}
+
+TEST_F(TrimediaBoard, OnlyRegionsWithSomethingNewAreDrawnAgain) {
+  // Region 0 shows the stream, region 1 a colour, region 2 a colour drawn over region 0.
+  std::unique_ptr<devsim::SyntheticVideo> video;
+  uint32_t remote = 0;
+  StreamInTheUpperLeftQuarter(video, remote);
+  ASSERT_TRUE(video);
+  ASSERT_EQ(RegionRequest(Code("COLR"), 2, {0, 0, 0, 0}, 0xFFFFFF), 0u);
+  ASSERT_EQ(RegionRequest(Code("DPRT"), 2, {0, 0, 96, 96}), 0u);
+  ASSERT_EQ(host->Call(Code("DECD"), Code("STAR"), 0, 0), 0);
+  auto counters = [] {
+    TmSimCounters c{};
+    TmSim_GetCounters(0, &c);
+    return c;
+  };
+  TmSimOutputInfo info{};
+  Output(&info);
+  const TmSimCounters settled = counters();
+  // Nothing new: the output's pictures go on, nothing is drawn.
+  TmSimOutputInfo later{};
+  Output(&later);
+  Output(&later);
+  EXPECT_GT(later.frames, info.frames);
+  EXPECT_EQ(counters().composedRegions, settled.composedRegions);
+  EXPECT_EQ(counters().wholeCompositions, settled.wholeCompositions);
+
+  // One picture of the stream: its region, and the region over it, are drawn again.
+  const int64_t t0 = 1781518830000;
+  devsim::SyntheticFrame frame;
+  ASSERT_TRUE(video->Encode(t0, &frame));
+  ASSERT_EQ(host->FeedStream(remote, frame.bytes.data(), frame.bytes.size()), 0);
+  TmSim_Step(40);
+  TmSim_Settle(2000);
+  TmSimChannelInfo channel{};
+  ASSERT_EQ(TmSim_ChannelInfo(0, 0, &channel), 0);
+  ASSERT_EQ(channel.decoded, 1u);
+  auto planes = Output(&later);
+  EXPECT_EQ(counters().composedRegions, settled.composedRegions + 2);
+  EXPECT_EQ(counters().wholeCompositions, settled.wholeCompositions);
+  EXPECT_NEAR(MeanLuma(planes, later.width, 0, 0, 90, 90), 235.0, 1.0) << "the later region stays on top";
+  EXPECT_GT(MeanLuma(planes, later.width, 120, 120, 340, 280), 30.0);
+
+  // A new colour draws its region alone; a new rectangle draws the whole output.
+  ASSERT_EQ(RegionRequest(Code("COLR"), 1, {0, 0, 0, 0}, 0x808080), 0u);
+  Output(&later);
+  EXPECT_EQ(counters().composedRegions, settled.composedRegions + 3);
+  ASSERT_EQ(RegionRequest(Code("DPRT"), 1, {352, 0, 704, 288}), 0u);
+  planes = Output(&later);
+  EXPECT_EQ(counters().wholeCompositions, settled.wholeCompositions + 1);
+  EXPECT_NEAR(MeanLuma(planes, later.width, 370, 300, 710, 570), 16.0, 0.5) << "the old place is background";
 }
 
 TEST_F(TrimediaBoard, RegionsLieOnTheSixteenPixelGrid) {
