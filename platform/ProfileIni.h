@@ -15,7 +15,8 @@
 //  - a missing file, section or key gives the default;
 //  - a write creates the file, section and key but no folder, leaves every other line as
 //    it was and replaces the file atomically (temporary file and rename, permissions kept);
-//    a rewritten key keeps its name as the file spells it (case) but not blanks before '=';
+//    a rewritten key keeps its name as the file spells it (case, blanks inside the name),
+//    but the line becomes "name=value": blanks before the name and around '=' are dropped;
 //    a UTF-8 byte-order mark and CRLF line ends are kept, new lines use the file's line end.
 // There is no cache: every call reads the file.
 #include <cstddef>

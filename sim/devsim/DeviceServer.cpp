@@ -545,7 +545,10 @@ std::vector<Packet> DeviceServer::Answer(Link& link, const Packet& request) {
   if (request.command() == cmd::kLogin) return {AnswerLogin(link, request)};
   if (request.command() == cmd::kMediaBind) return {AnswerMediaBind(link, request)};
   if (!loggedIn) {
-    if (devproto::ReplyCodeFor(request.command()) == 0) return {};
+    if (devproto::ReplyCodeFor(request.command()) == 0) {
+      TAVIX_LOG_WARN("device server: request " + std::to_string(request.command()) + " before a login dropped");
+      return {};
+    }
     return {Refusal(request, ResultCode::NotLoggedIn)};
   }
   switch (request.command()) {

@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t count = 0;
   if (size >= 4) std::memcpy(&count, data, 4);
   for (int32_t type = -1; type <= 4; ++type) {
-    for (int32_t n : {count, 1, 2, static_cast<int32_t>(size / 64), -count}) {
+    // The negated count wraps as the intake's 32-bit field would (the lowest stays itself).
+    const auto negated = static_cast<int32_t>(0u - static_cast<uint32_t>(count));
+    for (int32_t n : {count, 1, 2, static_cast<int32_t>(size / 64), negated}) {
       const size_t recordSize = RecordSize(type);
       const RecordBatch batch = DecodeRecords(store, type, ref, static_cast<int32_t>(recordSize), n);
       if (batch.count < 0 || batch.bytes.size() != static_cast<size_t>(batch.count) * recordSize) Fail("batch size");

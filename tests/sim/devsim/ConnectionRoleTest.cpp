@@ -147,6 +147,51 @@ TEST_F(ConnectionRoleTest, RefusalsBeforeARoleCopyWhatWasAsked) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->result(), ResultCode::NotLoggedIn);
   EXPECT_EQ(reply->U32(12), devproto::kStateMultiPicture);
+  // An unknown code has a reply code, its own.
+  link.Send(Packet(0x77));
+  reply = link.Next();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->command(), 0x77);
+  EXPECT_EQ(reply->result(), ResultCode::NotLoggedIn);
+}
+
+// A bind is answered by the first of its checks that fails: form, login id, index, taken.
+TEST_F(ConnectionRoleTest, BindChecksRunInOrder) {
+  Start();
+  TcpLink main = Connect();
+  const uint32_t login = Login(main);
+  ASSERT_NE(login, 0u);
+  TcpLink holder = Connect();
+  ASSERT_EQ(Bind(holder, login, 1), ResultCode::Ok);
+  struct Case {
+    const char* what;
+    uint32_t login;
+    uint8_t kind;
+    uint8_t index;
+    ResultCode result;
+  };
+  const uint32_t unknown = login + 100;
+  const Case cases[] = {
+      {"bad kind, unknown login id", unknown, 5, 1, ResultCode::InvalidParameter},
+      {"unknown login id, index out of range", unknown, 1, 9, ResultCode::NotLoggedIn},
+      {"channel index out of range", login, 1, 3, ResultCode::InvalidParameter},
+      {"extra link index not channels + 1", login, 2, 1, ResultCode::InvalidParameter},
+      {"index taken", login, 1, 1, ResultCode::Busy},
+      {"free index", login, 1, 2, ResultCode::Ok},
+  };
+  std::vector<TcpLink> links;
+  for (const Case& c : cases) {
+    Packet bind = devproto::EncodeMediaBind({c.login, devproto::MediaLinkKind::Channel, 1});
+    bind.SetU8(12, c.kind);
+    bind.SetU8(13, c.index);
+    links.push_back(Connect());
+    links.back().Send(bind);
+    auto answer = links.back().Next();
+    ASSERT_TRUE(answer) << c.what;
+    EXPECT_EQ(answer->command(), cmd::kMediaBind) << c.what;
+    EXPECT_EQ(answer->result(), c.result) << c.what;
+  }
+  EXPECT_TRUE(MainServes(main));
 }
 
 TEST_F(ConnectionRoleTest, AConnectionWithoutARoleIsClosedAtTheLoginDeadline) {

@@ -15,6 +15,20 @@
 #include <iterator>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVIX_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVIX_UNDER_ASAN 1
+#endif
+#endif
+#ifndef TAVIX_UNDER_ASAN
+#define TAVIX_UNDER_ASAN 0
+#endif
+#if TAVIX_UNDER_ASAN
+extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer runtime's
+#endif
+
 #include "net/CFLClientUnitOperations.h"
 #include "sim/wallsim/WallSim.h"
 #include "tests/net/NetTestSupport.h"
@@ -179,7 +193,12 @@ std::string HeartbeatRequest(uint32_t id, uint32_t sequence) {
 }
 
 // Resident bytes of this process.
+// The bytes the process holds: its resident pages, or under AddressSanitizer (whose
+// quarantine keeps freed blocks resident) the bytes its heap has handed out and not had back.
 size_t ResidentBytes() {
+#if TAVIX_UNDER_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#endif
   std::ifstream statm("/proc/self/statm");
   size_t pages = 0;
   size_t resident = 0;
