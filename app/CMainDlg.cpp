@@ -238,7 +238,12 @@ void CMainDlg::InitDecodeCard() {
     progress->Window()->repaint();
   }
   const intptr_t user = reinterpret_cast<intptr_t>(progress ? progress->Window() : nullptr);
-  RunBesideTheUiThread([this, user] { core_.InitDecodeCardAndPublish(&PostProgressCallback, user); });
+  auto start = [this, user] { core_.InitDecodeCardAndPublish(&PostProgressCallback, user); };
+  if (config_.Tavix_AutoInitVDC == 1) {
+    RunBesideTheUiThread(start);
+  } else {
+    start();  // no card to start: the outputs are only unbound, at once
+  }
   if (shown) progress->End();
 }
 
