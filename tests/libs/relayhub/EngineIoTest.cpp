@@ -343,7 +343,8 @@ TEST(EnginePoolTest, PollThreadsWithNothingToPollBlockUntilASocketIsRegistered) 
     ASSERT_EQ(engine->PostRecv(pair.key, ctx), 1);
     ASSERT_EQ(write(pair.peer, "ping", 4), 4);
     ASSERT_TRUE(pair.sink.WaitFor([](RecordingSink& s) { return s.received_ == "ping"; }));
-    EXPECT_EQ(engine->blockedPollThreads(), 0u);
+    // Every poll thread leaves its wait (a woken thread may not have run yet).
+    EXPECT_TRUE(Eventually([&] { return engine->blockedPollThreads() == 0; }));
   }
   // Empty again: every poll thread goes back to its untimed wait.
   EXPECT_TRUE(Eventually([&] { return engine->blockedPollThreads() == pollers; }));
