@@ -20,6 +20,7 @@
 #include "ui/ControlIds.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
+#include "ui/CCtrlColorChange.h"
 #include "ui/kit/ReportListView.h"
 
 namespace tavix {
@@ -138,11 +139,7 @@ CUserManageDlg::CUserManageDlg(IShellCore& core, CClientConfig& config, QWidget*
     const char* headings[] = {"ID", "Compellation", "Sex", "Info", "SystemDir"};
     for (int i = 0; i < 5; ++i) list->InsertColumn(i, Tr(headings[i]), ui::ReportListView::kFormatLeft, widths[static_cast<size_t>(i)]);
     // The headings in the skin's control colours, like the rows.
-    auto rgb = [](COLORREF c) {
-      return QString("rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF);
-    };
-    list->header()->setStyleSheet(QString("QHeaderView::section { color: %1; background: %2; }")
-                                      .arg(rgb(CtlTextColor()), rgb(CtlBackColor())));
+    list->SetHeadingColours(CCtrlColorChange::ToQColor(CtlTextColor()), CCtrlColorChange::ToQColor(CtlBackColor()));
   }
   // A hint in the prompt line for the control under the pointer.
   prompt_.Init(this, kPrompt);

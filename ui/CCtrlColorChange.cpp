@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "ui/kit/CDialogControls.h"
 
@@ -83,7 +85,7 @@ const QBrush* CCtrlColorChange::GetCtrlBrush(QWidget* dialog, QPalette* dc, uint
   const QColor ground = brush->second.color();
   dc->setColor(QPalette::Base, ground);
   // The text stands out from whatever ground the settings give.
-  dc->setColor(QPalette::Text, ground.lightness() >= 128 ? QColor(Qt::black) : QColor(232, 234, 237));
+  dc->setColor(QPalette::Text, TextOn(ground));
   return &brush->second;
 }
 
@@ -104,6 +106,23 @@ const CtrlColorEntry* CCtrlColorChange::Entry(uint32_t id) const {
 
 QColor CCtrlColorChange::ToQColor(COLORREF colour) {
   return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+double CCtrlColorChange::ContrastRatio(QColor a, QColor b) {
+  auto luminance = [](QColor c) {
+    auto channel = [](int value) {
+      const double v = value / 255.0;
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor CCtrlColorChange::TextOn(QColor ground) {
+  const QColor dark(Qt::black), light(232, 234, 237);
+  return ContrastRatio(dark, ground) >= ContrastRatio(light, ground) ? dark : light;
 }
 
 bool CCtrlColorChange::IsReadOnlyEdit(const QWidget* control) {

@@ -56,6 +56,10 @@ class CCtrlColorChange {
   std::size_t BrushCount() const { return brushes_.size(); }
 
   static QColor ToQColor(COLORREF colour);
+  // The contrast of two colours by their relative luminance (1 to 21).
+  static double ContrastRatio(QColor a, QColor b);
+  // Black or the skin's light text, whichever stands out more from the ground.
+  static QColor TextOn(QColor ground);
   // Edit-like controls whose "read-only" is set.
   static bool IsReadOnlyEdit(const QWidget* control);
 

@@ -118,6 +118,13 @@ void CSkinDialog::ApplyProgramPalette(const SkinMainSettings& settings) {
     palette.setColor(group, QPalette::Dark, back.darker(150));
     palette.setColor(group, QPalette::Shadow, back.darker(200));
   }
+  // Selected rows: the selection ground darkened until its text stands out.
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    QColor highlight = palette.color(group, QPalette::Highlight);
+    const QColor picked = palette.color(group, QPalette::HighlightedText);
+    for (int i = 0; i < 12 && CCtrlColorChange::ContrastRatio(highlight, picked) < 5.0; ++i) highlight = highlight.darker(112);
+    palette.setColor(group, QPalette::Highlight, highlight);
+  }
   QApplication::setPalette(palette);
   if (dark) QApplication::setStyle(new IndicatorRingStyle(muted));
 }

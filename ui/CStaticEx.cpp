@@ -39,7 +39,7 @@ void CStaticEx::SetBackColor(COLORREF colour) {
 
 void CStaticEx::SetAlign(uint32_t flags) { align_ = flags; }
 
-void CStaticEx::paintEvent(QPaintEvent*) {
+QFont CStaticEx::TextFont() const {
   const QRect client = rect();
   if (!font_) {
     // The parent's font with its cell height set to the control's height.
@@ -50,16 +50,28 @@ void CStaticEx::paintEvent(QPaintEvent*) {
     if (cell > height) font.setPixelSize(std::max(1, height * height / cell));
     font_ = font;
   }
+  QFont font = *font_;
+  const QString text = QString::fromStdString(text_);
+  while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(text) > client.width()) {
+    font.setPixelSize(font.pixelSize() - 1);
+  }
+  return font;
+}
+
+void CStaticEx::paintEvent(QPaintEvent*) {
+  const QRect client = rect();
+  const QFont font = TextFont();
   if (text_.empty()) return;
   QPainter painter(this);
-  painter.setFont(*font_);
+  painter.setFont(font);
   painter.setPen(QColor(GetRValue(textColour_), GetGValue(textColour_), GetBValue(textColour_)));
   painter.setClipRect(client);
-  const QFontMetrics metrics(*font_);
+  const QFontMetrics metrics(font);
   const QString text = QString::fromStdString(text_);
   int x = 0;
   if (align_ == kAlignCentre) x = client.width() / 2 - metrics.horizontalAdvance(text) / 2;
-  painter.drawText(QPoint(x, metrics.ascent()), text);
+  // The smaller font keeps the line's base where the kept font had it.
+  painter.drawText(QPoint(x, QFontMetrics(*font_).ascent()), text);
 }
 
 }  // namespace tavix

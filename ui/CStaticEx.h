@@ -1,7 +1,8 @@
 #pragma once
 // The label of skinned dialogs: draws its own text in a colour and alignment straight onto
 // the parent's background (no background of its own). Its font is the parent's, sized to
-// the control's height at the first paint and kept.
+// the control's height at the first paint and kept; a text wider than the control is drawn
+// smaller so that it is never cut.
 #include <QFont>
 #include <QLabel>
 #include <cstdint>
@@ -31,6 +32,8 @@ class CStaticEx : public QLabel {
   COLORREF TextColor() const { return textColour_; }
   COLORREF BackColor() const { return backColour_; }
   uint32_t Align() const { return align_; }
+  // The font the text is drawn in: the kept font, narrowed to the control's width.
+  QFont TextFont() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -39,7 +42,7 @@ class CStaticEx : public QLabel {
   COLORREF textColour_ = RGB(0, 255, 0);
   COLORREF backColour_ = 0;
   std::string text_;
-  std::optional<QFont> font_;
+  mutable std::optional<QFont> font_;
   uint32_t align_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "View/alarms/CDeviceAlarmPopupDlg.h"
 
+#include <QPalette>
 #include <QAbstractButton>
 #include <QBrush>
 #include <QColor>
@@ -16,6 +17,7 @@
 #include "config/CClientConfig.h"
 #include "core/IAlarmPopupCore.h"
 #include "platform/Clock.h"
+#include "ui/CCtrlColorChange.h"
 #include "ui/ControlUtils.h"
 #include "ui/ResizeLayout.h"
 #include "ui/base/CInitLanguage.h"
@@ -115,6 +117,14 @@ CDeviceAlarmPopupDlg::CDeviceAlarmPopupDlg(IAlarmPopupCore& core, CClientConfig&
   }
 
   BindSkin(skin_, config_.AlarmPopup.MainSettings);
+  // Rows without colours of their own are written in the text that suits the list's ground.
+  if (ui::ReportListView* list = List()) {
+    const QColor ground = Colour(config_.ListViewColors.ListView_ColorBack);
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, ground);
+    palette.setColor(QPalette::Text, CCtrlColorChange::TextOn(ground));
+    list->setPalette(palette);
+  }
   skin_.title.SetText(title);
   if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();

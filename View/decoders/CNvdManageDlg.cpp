@@ -23,6 +23,7 @@
 #include "ui/ControlUtils.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
+#include "ui/CCtrlColorChange.h"
 #include "ui/kit/ReportListView.h"
 
 namespace tavix {
@@ -182,11 +183,8 @@ void CNvdManageDlg::BuildControls() {
     }
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    auto rgb = [](COLORREF c) {
-      return QString("rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF);
-    };
-    list->header()->setStyleSheet(QString("QHeaderView::section { color: %1; background: %2; }")
-                                      .arg(rgb(CtlTextColor()), rgb(CtlBackColor())));
+    // The headings in the skin's control colours, like the rows.
+    list->SetHeadingColours(CCtrlColorChange::ToQColor(CtlTextColor()), CCtrlColorChange::ToQColor(CtlBackColor()));
     list->header()->setSectionsClickable(true);
     list->header()->setSortIndicatorShown(false);
     connect(list, &QTreeWidget::itemChanged, this,

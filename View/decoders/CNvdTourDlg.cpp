@@ -39,9 +39,9 @@ ui::DialogTemplate MakeTemplate() {
   c.push_back({kStatic, CtrlKind::Static, t::kDecodeChannelLabel, 10, 32, 64, 10, 0});
   // Two rows of eight boxes, so that all sixteen fit the operation window's page area.
   for (size_t i = 0; i < D::kChannelBoxes.size(); ++i) {
-    const int x = 76 + static_cast<int>(i % 8) * 24;
+    const int x = 76 + static_cast<int>(i % 8) * 25;
     const int y = 30 + static_cast<int>(i / 8) * 14;
-    c.push_back({D::kChannelBoxes[i], CtrlKind::CheckBox, std::to_string(i + 1), x, y, 22, 12, CtrlStyle::NoTranslate});
+    c.push_back({D::kChannelBoxes[i], CtrlKind::CheckBox, std::to_string(i + 1), x, y, 25, 12, CtrlStyle::NoTranslate});
   }
   c.push_back({D::kQuery, CtrlKind::PushButton, t::kQuery, 10, 62, 50, 14, 0});
   c.push_back({D::kAdd, CtrlKind::PushButton, t::kAdd, 66, 62, 50, 14, 0});

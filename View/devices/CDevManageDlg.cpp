@@ -23,6 +23,7 @@
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
+#include "ui/CCtrlColorChange.h"
 #include "ui/kit/ReportListView.h"
 
 namespace tavix {
@@ -138,7 +139,7 @@ constexpr std::array<ui::ReportListView::Column, 12> kColumns{{
     {"Use DDNS", 80, ui::ReportListView::kFormatLeft},
     {"DDNS IP", 80, ui::ReportListView::kFormatLeft},
     {"DDNS Port", 100, ui::ReportListView::kFormatLeft},
-    {"DDNS Device Name", 120, ui::ReportListView::kFormatLeft},
+    {"DDNS Device Name", 136, ui::ReportListView::kFormatLeft},
 }};
 
 constexpr std::array<const char*, 7> kTypes{"IPC", "DVR", "IPSD", "NVS", "SVR", "SVR_BS", "NVR"};
@@ -258,11 +259,8 @@ void CDevManageDlg::BuildControls() {
     list->SetColumns(kColumns, Tr);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    auto rgb = [](COLORREF c) {
-      return QString("rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF);
-    };
-    list->header()->setStyleSheet(QString("QHeaderView::section { color: %1; background: %2; }")
-                                      .arg(rgb(CtlTextColor()), rgb(CtlBackColor())));
+    // The headings in the skin's control colours, like the rows.
+    list->SetHeadingColours(CCtrlColorChange::ToQColor(CtlTextColor()), CCtrlColorChange::ToQColor(CtlBackColor()));
     list->header()->setSectionsClickable(true);
     list->header()->setSortIndicatorShown(false);
     connect(list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) { OnListItemChanged(item, column); });

@@ -23,6 +23,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/ShellOpen.h"
+#include "ui/CCtrlColorChange.h"
 #include "ui/ControlUtils.h"
 #include "ui/LogExcelExport.h"
 #include "ui/ResizeLayout.h"
@@ -214,6 +215,11 @@ CLogQueryDlg::CLogQueryDlg(CLogDb& logs, CUserStore& users, CClientConfig& confi
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->header()->setSectionsClickable(false);
+    // Rows without colours of their own are written in the text that suits the ground.
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, Colour(c.ListView_ColorBack));
+    palette.setColor(QPalette::Text, CCtrlColorChange::TextOn(Colour(c.ListView_ColorBack)));
+    list->setPalette(palette);
     list->setStyleSheet(QStringLiteral("QTreeView { background: %1; }"
                                        "QTreeView::item:selected { background: %2; color: %3; }")
                             .arg(Css(c.ListView_ColorBack), Css(c.ListView_ColorSelBack), Css(c.ListView_ColorSelText)));

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <climits>
@@ -101,6 +102,7 @@ void CEditMapDev::CreateChildren() {
     tree->setLineWidth(1);
     QPalette palette = tree->palette();
     palette.setColor(QPalette::Base, QColor(kBackground));
+    palette.setColor(QPalette::Text, Qt::black);  // the light ground's text, whatever the program's palette
     tree->setPalette(palette);
     tree->hide();
     SetControl(id, tree);
@@ -126,6 +128,15 @@ void CEditMapDev::CreateChildren() {
     button->setProperty("textKey", QString::fromLatin1(text));
     button->setText(QString::fromStdString(LoadLangText(text)));
     button->setGeometry(x, y, w, 24);
+    if (!qobject_cast<QPushButton*>(button)) {
+      // Boxes are drawn on the strip's light ground: their text in black.
+      QPalette palette = button->palette();
+      palette.setColor(QPalette::Active, QPalette::WindowText, Qt::black);
+      palette.setColor(QPalette::Inactive, QPalette::WindowText, Qt::black);
+      palette.setColor(QPalette::Active, QPalette::ButtonText, Qt::black);
+      palette.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::black);
+      button->setPalette(palette);
+    }
     SetControl(id, button);
     buttons_[id] = button;
     connect(button, &QAbstractButton::clicked, this, [this, id] { Command(id, 0); });

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QThread>
 #include <QUrl>
 
@@ -93,16 +96,37 @@ int QtModalService::MessageBox(QWidget* owner, const std::string& text, const st
     TAVIX_LOG_INFO(caption + ": " + text);
     return SafeMessageBoxAnswer(type);
   }
-  QMessageBox box(IconOf(type), QString::fromStdString(caption), QString::fromStdString(text),
-                  QMessageBox::NoButton, owner);
-  const std::vector<QMessageBox::StandardButton> buttons = ButtonsOf(type);
-  for (QMessageBox::StandardButton button : buttons) box.addButton(button);
-  const size_t defaultIndex = (type >> 8) & 0x3;  // MB_DEFBUTTON1..3
-  box.setDefaultButton(buttons[defaultIndex < buttons.size() ? defaultIndex : 0]);
+  const std::unique_ptr<QMessageBox> made = MakeMessageBox(owner, text, caption, type);
+  QMessageBox& box = *made;
   if (box.exec() < 0) return SafeMessageBoxAnswer(type);
   QAbstractButton* clicked = box.clickedButton();
   if (!clicked) return SafeMessageBoxAnswer(type);
   return ResultOf(box.standardButton(clicked), type);
+}
+
+QFont QtModalService::TitleFont() {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  return font;
+}
+
+std::unique_ptr<QMessageBox> QtModalService::MakeMessageBox(QWidget* owner, const std::string& text,
+                                                            const std::string& caption, uint32_t type) {
+  auto box = std::make_unique<QMessageBox>(IconOf(type), QString::fromStdString(caption),
+                                           QString::fromStdString(text), QMessageBox::NoButton, owner);
+  const std::vector<QMessageBox::StandardButton> buttons = ButtonsOf(type);
+  for (QMessageBox::StandardButton button : buttons) box->addButton(button);
+  const size_t defaultIndex = (type >> 8) & 0x3;  // MB_DEFBUTTON1..3
+  box->setDefaultButton(buttons[defaultIndex < buttons.size() ? defaultIndex : 0]);
+  // The box sizes itself to its layout when shown: a strut across the layout holds the
+  // title's room.
+  const int room = QFontMetrics(TitleFont()).horizontalAdvance(QString::fromStdString(caption)) + kTitleRoom;
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+    const QMargins margins = grid->contentsMargins();
+    grid->addItem(new QSpacerItem(room - margins.left() - margins.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  return box;
 }
 
 FileChoice QtModalService::ChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter) {

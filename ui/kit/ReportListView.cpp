@@ -31,6 +31,19 @@ ReportListView::ReportListView(QWidget* parent) : QTreeWidget(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setColumnCount(0);
   header()->setStretchLastSection(false);
+  SetHeadingColours({}, {});
+}
+
+void ReportListView::SetHeadingColours(QColor text, QColor back) {
+  // A right-aligned heading then never runs into a left-aligned one beside it.
+  const QString colour = text.isValid() ? text.name() : QStringLiteral("palette(button-text)");
+  const QString ground = back.isValid() ? back.name() : QStringLiteral("palette(button)");
+  const QString line = back.isValid() ? (back.lightness() < 128 ? back.lighter(190) : back.darker(140)).name()
+                                      : QStringLiteral("palette(shadow)");
+  header()->setStyleSheet(QStringLiteral("QHeaderView::section { color: %1; background: %2; border: none;"
+                                         " border-right: 1px solid %3; border-bottom: 1px solid %3; padding: 1px %4px; }")
+                              .arg(colour, ground, line)
+                              .arg(kHeaderPadding));
 }
 
 ReportListView::~ReportListView() = default;

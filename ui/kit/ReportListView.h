@@ -2,6 +2,7 @@
 // A report-style list view: rows of texts in columns, no tree decoration, optional check
 // boxes in the first column, one pointer-sized value per row. Rows and columns are
 // addressed by index from 0.
+#include <QColor>
 #include <QTreeWidget>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,11 @@ class ReportListView : public QTreeWidget {
   static constexpr int kFormatLeft = 0;
   static constexpr int kFormatRight = 1;
   static constexpr int kFormatCenter = 2;
+  static constexpr int kHeaderPadding = 6;  // pixels between a heading and its section's sides
+
+  // The headings in these colours (the platform's when invalid), each section ended by a
+  // line and its text kept kHeaderPadding off its sides.
+  void SetHeadingColours(QColor text, QColor back);
 
   void SetCheckBoxes(bool on);
   bool HasCheckBoxes() const { return checkBoxes_; }
