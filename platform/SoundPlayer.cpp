@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/AlsaLog.h"
+#include "platform/AudioSink.h"
 #include "platform/Log.h"
 
 namespace tavix::platform {
@@ -36,9 +37,10 @@ class AlsaSoundPlayer : public ISoundPlayer {
       return false;
     }
     RouteAlsaMessagesToLog();
+    const char* device = SoundDeviceName();
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
-      TAVIX_LOG_WARN("no sound device for " + path);
+    if (std::strcmp(device, "none") == 0 || snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+      TAVIX_LOG_WARN(std::string("no sound device (") + device + ") for " + path);
       return false;
     }
     const snd_pcm_format_t format = sound->bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;

@@ -33,7 +33,7 @@ class TAVIX_PLATFORM_API ISoundPlayer {
   virtual void Stop() = 0;
 };
 
-// The program's player over ALSA's default device.
+// The program's player over ALSA's sound device (SoundDeviceName in AudioSink.h).
 TAVIX_PLATFORM_API std::unique_ptr<ISoundPlayer> MakeAlsaSoundPlayer();
 
 // Records the calls: "play <path>" and "stop".

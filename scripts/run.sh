@@ -117,31 +117,9 @@ fi
 #   echo "notify 2 0010 @1" > build/run/devsim.in
 seed resources/demo/AlarmEnable.xml AlarmEnable.xml
 seed resources/demo/AlarmLink.xml AlarmLink.xml
+# The alarm settings name the program's tone where this build put it.
 if [ ! -e "$RUN_HOME/AlarmGlobal.xml" ]; then
-  cat >"$RUN_HOME/AlarmGlobal.xml" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<AlarmGlobal>
-    <Notice>
-        <MotionDetect sound="1" view="1" file="$PWD/$BUILD/bin/resources/AlarmSound.wav" linkPriorty="0"/>
-        <VideoLost sound="0" view="0" file="" linkPriorty="0"/>
-        <HardDisk sound="0" view="0" file="" linkPriorty="0"/>
-        <ExternalAlarm sound="0" view="0" file="" linkPriorty="0"/>
-        <VideoShelter sound="0" view="0" file="" linkPriorty="0"/>
-        <Fiber sound="0" view="0" file="" linkPriorty="0"/>
-        <Ivs sound="0" view="0" file="" linkPriorty="0"/>
-    </Notice>
-    <Other>
-        <VideoStay value="0"/>
-        <AlarmStay value="0"/>
-        <PlaySoundLoop value="0"/>
-        <AutoSelWnd value="0"/>
-        <ChangeWndNum value="0"/>
-        <CoverPrevious value="0"/>
-        <ShellExecute enable="0" shell="" cmdline=""/>
-        <AlarmLinkVideoAlone value="0"/>
-    </Other>
-</AlarmGlobal>
-XML
+  sed "s|@ALARM_SOUND@|$PWD/$BUILD/bin/resources/AlarmSound.wav|" resources/demo/AlarmGlobal.xml >"$RUN_HOME/AlarmGlobal.xml"
   chmod 600 "$RUN_HOME/AlarmGlobal.xml"
 fi
 # devsim's commands: a FIFO it holds open for reading and writing, so it never sees an end.

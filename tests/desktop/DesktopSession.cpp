@@ -63,8 +63,10 @@ DesktopSession::~DesktopSession() {
   Stop(xvfb_);
 }
 
-bool DesktopSession::StartProcess(QProcess& process, const QString& program, const QStringList& arguments) {
+bool DesktopSession::StartProcess(QProcess& process, const QString& program, const QStringList& arguments,
+                                  const std::vector<std::pair<QString, QString>>& variables) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const auto& [name, value] : variables) environment.insert(name, value);
   if (!display_.empty()) environment.insert("DISPLAY", QString::fromStdString(display_));
   environment.insert("TAVIX_HOME", QString::fromStdString(home_.string()));
   environment.remove("QT_QPA_PLATFORM");
@@ -101,10 +103,32 @@ bool DesktopSession::SeedHome(int searchPort, std::string& error) {
     settings << line << "\n";
   }
   settings.close();
-  fs::copy_file(sourceDir_ / "resources" / "demo" / "LastMonitor.xml", home_ / "LastMonitor.xml",
-                fs::copy_options::overwrite_existing, ec);
+  // The demonstration files `make run` seeds: the last monitor state, the e-map with its
+  // pictures and the demonstration alarm, its tone where this build put it.
+  const fs::path demo = sourceDir_ / "resources" / "demo";
+  for (const char* name : {"LastMonitor.xml", "EMap.XML", "AlarmEnable.xml", "AlarmLink.xml"}) {
+    fs::copy_file(demo / name, home_ / name, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      error = std::string("cannot seed ") + name + ": " + ec.message();
+      return false;
+    }
+  }
+  fs::copy(binDir_ / "resources" / "demo" / "EMapImages", home_ / "EMapImages", fs::copy_options::recursive, ec);
   if (ec) {
-    error = "cannot seed LastMonitor.xml: " + ec.message();
+    error = "cannot seed EMapImages: " + ec.message();
+    return false;
+  }
+  std::ifstream alarmIn(demo / "AlarmGlobal.xml");
+  std::ofstream alarmOut(home_ / "AlarmGlobal.xml");
+  const std::string token = "@ALARM_SOUND@";
+  for (std::string line; std::getline(alarmIn, line);) {
+    if (const size_t at = line.find(token); at != std::string::npos) {
+      line.replace(at, token.size(), (binDir_ / "resources" / "AlarmSound.wav").string());
+    }
+    alarmOut << line << "\n";
+  }
+  if (!alarmIn.eof() || !alarmOut) {
+    error = "cannot seed AlarmGlobal.xml";
     return false;
   }
   std::ofstream own(home_ / "UserLogin.ini");
@@ -150,11 +174,18 @@ bool DesktopSession::Start(std::string& error) {
   program_.setWorkingDirectory(QString::fromStdString(home_.string()));
   program_.setStandardOutputFile(QString::fromStdString((home_ / "tavix-output.log").string()));
   program_.setStandardErrorFile(QString::fromStdString((home_ / "tavix-output.log").string()), QIODevice::Append);
-  if (!StartProcess(program_, QString::fromStdString((binDir_ / "tavix").string()), {})) {
+  // The program's sound goes to the device set for it, else to none (the tests' default).
+  if (!StartProcess(program_, QString::fromStdString((binDir_ / "tavix").string()), {},
+                    {{"TAVIX_SOUND_DEVICE", QString::fromStdString(soundDevice_.empty() ? "none" : soundDevice_)}})) {
     error = "tavix did not start";
     return false;
   }
   return true;
+}
+
+bool DesktopSession::DevsimCommand(const std::string& line) {
+  const QByteArray text = QByteArray::fromStdString(line + "\n");
+  return devsim_.write(text) == text.size() && devsim_.waitForBytesWritten(5000);
 }
 
 bool DesktopSession::Xdo(const QStringList& arguments, QString* output) {
@@ -164,25 +195,25 @@ bool DesktopSession::Xdo(const QStringList& arguments, QString* output) {
   return xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
 }
 
-bool DesktopSession::Click(QPoint at) {
-  return Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}) && Xdo({"click", "1"});
+bool DesktopSession::MoveTo(QPoint at) {
+  // A synchronous move waits for the pointer to move, so a move to where it is would hang.
+  QString where;
+  if (Xdo({"getmouselocation", "--shell"}, &where) &&
+      where.contains(QString("X=%1\n").arg(at.x())) && where.contains(QString("Y=%1\n").arg(at.y()))) {
+    return true;
+  }
+  return Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
 }
 
-bool DesktopSession::DoubleClick(QPoint at) {
-  return Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}) &&
-         Xdo({"click", "--repeat", "2", "--delay", "80", "1"});
-}
+bool DesktopSession::Click(QPoint at) { return MoveTo(at) && Xdo({"click", "1"}); }
+
+bool DesktopSession::DoubleClick(QPoint at) { return MoveTo(at) && Xdo({"click", "--repeat", "2", "--delay", "80", "1"}); }
 
 bool DesktopSession::Drag(QPoint from, QPoint to) {
-  if (!Xdo({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())}) || !Xdo({"mousedown", "1"})) {
-    return false;
-  }
+  if (!MoveTo(from) || !Xdo({"mousedown", "1"})) return false;
   constexpr int kSteps = 12;
   bool moved = true;
-  for (int i = 1; i <= kSteps && moved; ++i) {
-    const QPoint at = from + (to - from) * i / kSteps;
-    moved = Xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
-  }
+  for (int i = 1; i <= kSteps && moved; ++i) moved = MoveTo(from + (to - from) * i / kSteps);
   return Xdo({"mouseup", "1"}) && moved;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/desktop/XScreen.h"
@@ -25,9 +26,13 @@ class DesktopSession {
   DesktopSession(std::filesystem::path binDir, std::filesystem::path sourceDir, std::filesystem::path home);
   ~DesktopSession();
 
+  // The ALSA device the program plays on (TAVIX_SOUND_DEVICE); none unless set before Start.
+  void SetSoundDevice(std::string device) { soundDevice_ = std::move(device); }
   // Starts the X server, the window manager, devsim and the program; the error says what
   // failed.
   bool Start(std::string& error);
+  // Writes a command line to devsim (its commands, as `make run`'s FIFO takes them).
+  bool DevsimCommand(const std::string& line);
 
   const std::string& Display() const { return display_; }
   const std::filesystem::path& Home() const { return home_; }
@@ -49,6 +54,8 @@ class DesktopSession {
   bool Xdo(const QStringList& arguments, QString* output = nullptr);
   bool Type(const std::string& text) { return Xdo({"type", "--delay", "15", QString::fromStdString(text)}); }
   bool Key(const std::string& key) { return Xdo({"key", QString::fromStdString(key)}); }
+  // Moves the pointer there (at once when it is there already).
+  bool MoveTo(QPoint at);
   bool Click(QPoint at);
   bool DoubleClick(QPoint at);
   // Presses at one point, moves in steps to the other and releases there.
@@ -65,12 +72,13 @@ class DesktopSession {
   bool AwaitProgramEnd(int timeoutMs, int* exitCode);
 
  private:
-  bool StartProcess(QProcess& process, const QString& program, const QStringList& arguments);
+  bool StartProcess(QProcess& process, const QString& program, const QStringList& arguments,
+                    const std::vector<std::pair<QString, QString>>& variables = {});
   void Stop(QProcess& process);
   bool SeedHome(int searchPort, std::string& error);
 
   std::filesystem::path binDir_, sourceDir_, home_;
-  std::string display_;
+  std::string display_, soundDevice_;
   QProcess xvfb_, windowManager_, devsim_, program_;
   std::unique_ptr<XScreen> screen_;
 };

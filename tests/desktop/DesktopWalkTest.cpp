@@ -18,6 +18,7 @@
 #include "tests/BuildPaths.h"
 #include "tests/desktop/DesktopSession.h"
 #include "tests/support/Artefacts.h"
+#include "tests/support/FifoSoundCard.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::desktop {
@@ -45,6 +46,8 @@ struct Expect {
   std::function<std::string(const QImage&)> more = {};
   bool programEnds = false;  // the program ends with code 0
   QRect video = {};          // an area of the window (its own coordinates) that must show video
+  bool onOwner = false;      // centred on the window of the row before (within 4 pixels)
+  std::string gone = {};     // title of a window that must be unmapped
 };
 
 struct Row {
@@ -109,11 +112,42 @@ std::string Describe(const QRect& r) {
          std::to_string(r.height());
 }
 
+// The samples of a RIFF/WAVE file's data chunk; empty when there is none.
+std::vector<uint8_t> WavSamples(const fs::path& path) {
+  QFile file(QString::fromStdString(path.string()));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  for (qsizetype at = 12; at + 8 <= bytes.size();) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData() + at);
+    const qsizetype length = p[4] | p[5] << 8 | p[6] << 16 | static_cast<qsizetype>(p[7]) << 24;
+    if (bytes.mid(at, 4) == "data") {
+      const QByteArray data = bytes.mid(at + 8, length);
+      return std::vector<uint8_t>(data.begin(), data.end());
+    }
+    at += 8 + length + (length & 1);
+  }
+  return {};
+}
+
+// The bounding box of the pixels in which two pictures of one area differ.
+QRect Changed(const QImage& a, const QImage& b) {
+  QRect box;
+  if (a.size() != b.size()) return QRect(QPoint(), a.size());
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) != b.pixel(x, y)) box |= QRect(x, y, 1, 1);
+    }
+  }
+  return box;
+}
+
 class DesktopWalkTest : public ::testing::Test {
  protected:
   DesktopWalkTest()
       : session_(fs::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "bin",
-                 TAVIX_SOURCE_DIR, test::MakeTempDir("desktop-home")) {}
+                 TAVIX_SOURCE_DIR, test::MakeTempDir("desktop-home")) {
+    session_.SetSoundDevice(card_.DeviceName());
+  }
 
   // Saves the screen and the window's area under the row's name.
   void Keep(int index, const std::string& name, const QImage& window) {
@@ -125,6 +159,11 @@ class DesktopWalkTest : public ::testing::Test {
   }
 
   QRect main_;  // the main window, once it is there
+  // The program's sound card, taking samples at the alarm tone's rate (22050 Hz, 16-bit
+  // mono); it keeps the first tone.
+  std::vector<uint8_t> tone_ = WavSamples(
+      fs::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "bin" / "resources" / "AlarmSound.wav");
+  test::FifoSoundCard card_{test::MakeTempDir("desktop-sound") / "card", 44100, tone_.size()};
   DesktopSession session_;
 };
 
@@ -154,6 +193,17 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
   auto click = [this](int x, int y) { return [this, x, y](DesktopSession& s) { s.Click(At(main_, x, y)); }; };
   QRect last;  // the window of the row before
   auto clickInLast = [&last](int x, int y) { return [&last, x, y](DesktopSession& s) { s.Click(At(last, x, y)); }; };
+  // The close button at the right of a window's title strip.
+  auto closeLast = [&last](DesktopSession& s) { s.Click(At(last, last.width() - 19, 13)); };
+  // ≡ > Password Modify, the menu's first item.
+  auto fromMainMenu = [this](std::vector<std::string> keys) {
+    return [this, keys](DesktopSession& s) {
+      s.Click(At(main_, 1158, 15));
+      AwaitSmallWindows(s, 1);
+      for (const std::string& key : keys) s.Key(key);
+    };
+  };
+  const auto openPasswordModify = fromMainMenu({"Down", "Return"});
 
   const std::vector<Row> rows = {
       {"login",
@@ -250,6 +300,66 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
          for (int i = 0; i < 3; ++i) s.Key("Escape");
        },
        {"Tavix 1.0"}},
+      // Password Modify from the main menu: Escape closes it, Enter runs its check.
+      {"password-modify", openPasswordModify, {"Password Modify", true, true}},
+      {"password-modify-escape", type({"@Escape"}), {.window = "", .painted = false, .gone = "Password Modify"}},
+      {"password-modify-again", openPasswordModify, {"Password Modify", true, true}},
+      {"password-modify-enter", type({"Wrong_1", "@Tab", "Abc_123", "@Tab", "Abc_123", "@Return"}),
+       {"Tavix", true, false, [](const QImage& picture) { return TextOnGround(picture, QRect(60, 30, 200, 40)); }}},
+      {"password-modify-checked", type({"@Return"}), {"Password Modify"}},
+      {"password-modify-closed", type({"@Escape"}), {.window = "", .painted = false, .gone = "Password Modify"}},
+      // A monitor task's camera dragged from the device tree onto the task editor's Device field.
+      {"schemes", fromMainMenu({"Down", "Down", "Down", "Down", "Down", "Right", "Down", "Return"}), {"Scheme Task Config"}},
+      {"task-editor", clickInLast(57, 422), {"Edit Task", true, false, {}, false, {}, true}},
+      {"task-device-drag", [&](DesktopSession& s) { s.Drag(At(main_, 1200, 157), At(last, 150, 90)); },
+       {"Edit Task", true, false, [](const QImage& picture) { return TextOnGround(picture, QRect(96, 87, 160, 13)); }}},
+      // The demonstration alarm, raised as the README raises it: the linked camera plays in the
+      // alarm video, the tone reaches the sound card, the camera's lamp blinks on the e-map and
+      // the pop-up lists the alarm.
+      {"emap-page", click(259, 956), {"Electronic Map"}},
+      {"alarm-video", [](DesktopSession& s) { ASSERT_TRUE(s.DevsimCommand("notify 2 0010")); },
+       {"Alarm Link Video", true, false, {}, false, QRect(30, 80, 300, 180)}},
+      {"alarm-tone",
+       [this](DesktopSession&) {
+         ASSERT_FALSE(tone_.empty()) << "no alarm tone built";
+         QElapsedTimer clock;
+         clock.start();
+         while (card_.Kept().size() < tone_.size() && clock.elapsed() < kPaintMs) QThread::msleep(50);
+         EXPECT_TRUE(card_.Kept() == tone_) << "the sound card took " << card_.Taken() << " bytes, not the "
+                                            << tone_.size() << " of the tone";
+       },
+       {"Alarm Link Video", false}},
+      {"alarm-video-closed", closeLast, {.window = "Electronic Map", .gone = "Alarm Link Video"}},
+      {"emap-lamp",
+       [&](DesktopSession& s) {
+         // The map below the title strip, inside the viewer's tool columns.
+         const QRect map = QRect(last.x() + 60, last.y() + 40, last.width() - 120, last.height() - 80);
+         const QImage first = s.Screen().Grab(map);
+         QRect blink;
+         QElapsedTimer clock;
+         clock.start();
+         while (blink.isEmpty() && clock.elapsed() < kPaintMs) {
+           QThread::msleep(100);
+           blink = Changed(first, s.Screen().Grab(map));
+         }
+         s.Screen().GrabAll().save(QString::fromStdString((ArtefactDir() / "emap-lamp.png").string()));
+         ASSERT_FALSE(blink.isEmpty()) << "nothing blinks on the map";
+         // Only the alarm camera's lamp: "Channel 3" of the recorder, in the second room.
+         const QRect lamp = blink.translated(map.topLeft() - last.topLeft());
+         EXPECT_TRUE(lamp.width() <= 60 && lamp.height() <= 60) << "more than a lamp changes: " << Describe(lamp);
+         EXPECT_LE((lamp.center() - QPoint(492, 178)).manhattanLength(), 50) << "the lamp at " << Describe(lamp);
+       },
+       {"Electronic Map"}},
+      {"emap-closed", closeLast, {.window = "Tavix 1.0", .gone = "Electronic Map"}},
+      {"alarm-popup", click(116, 956),
+       {"Device Alarms", true, false,
+        [](const QImage& picture) {
+          // The alarm in the first row's information, and no second row.
+          const std::string first = TextOnGround(picture, QRect(222, 95, 400, 11));
+          if (!first.empty()) return "the first row: " + first;
+          return TextOnGround(picture, QRect(222, 110, 400, 11)) == "no text" ? std::string() : "a second row";
+        }}},
+      {"alarm-popup-closed", closeLast, {.window = "Tavix 1.0", .gone = "Device Alarms"}},
       {"records", click(188, 956), {"Record Manage"}},
       {"record-device-list", clickInLast(215, 75), {"Record Manage"}},
       {"record-device-chosen", type({"@Down", "@Return"}), {"Record Manage"}},
@@ -278,6 +388,10 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
     }
     const Expect& expect = row.expect;
     QImage picture;
+    if (!expect.gone.empty()) {
+      EXPECT_TRUE(session_.AwaitNoWindow(expect.gone, kWindowMs)) << "\"" << expect.gone << "\" still mapped";
+    }
+    const QRect before = last;
     if (!expect.window.empty()) {
       const unsigned long window = session_.AwaitWindow(expect.window, kWindowMs);
       if (window == 0) Keep(static_cast<int>(i), row.name, QImage());
@@ -297,6 +411,10 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
         const QPoint centre(DesktopSession::kWidth / 2, DesktopSession::kHeight / 2);
         EXPECT_LE((place.center() - centre).manhattanLength(), 4)
             << "\"" << expect.window << "\" at " << place.x() << "," << place.y() << " is not centred";
+      }
+      if (expect.onOwner) {
+        EXPECT_LE((place.center() - before.center()).manhattanLength(), 4)
+            << "\"" << expect.window << "\" at " << Describe(place) << " is not centred on " << Describe(before);
       }
       if (!expect.video.isNull()) {
         const QRect area = expect.video.translated(place.topLeft());

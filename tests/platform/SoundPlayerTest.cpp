@@ -1,4 +1,5 @@
-// WAV files as the sound player reads them, and the player's soft failures.
+// WAV files as the sound player reads them, the player's soft failures, and its loop on
+// the configured sound device.
 #include "platform/SoundPlayer.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/ScopedEnv.h"
+#include "tests/support/Await.h"
+#include "tests/support/FifoSoundCard.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::platform {
@@ -79,13 +83,35 @@ TEST(SoundPlayerTest, WavFilesAreReadOrRefusedWithAReason) {
   }
 }
 
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
 TEST(SoundPlayerTest, AFileThatCannotBePlayedFailsSoftly) {
   const auto folder = test::MakeTempDir("sound");
   test::WriteFile(folder / "noise.wav", "not a sound");
+  test::WriteFile(folder / "tone.wav", Text(Wav({{"fmt ", Format(1, 1, 8000, 16)}, {"data", std::vector<uint8_t>(64, 7)}})));
   std::unique_ptr<ISoundPlayer> player = MakeAlsaSoundPlayer();
   EXPECT_FALSE(player->PlayLoop((folder / "missing.wav").string()));
   EXPECT_FALSE(player->PlayLoop((folder / "noise.wav").string()));
+  EXPECT_FALSE(player->PlayLoop((folder / "tone.wav").string())) << "tests run without a sound device";
   player->Stop();  // nothing plays: returns at once
+}
+
+// The tone goes to the device TAVIX_SOUND_DEVICE names, again and again until it is stopped.
+TEST(SoundPlayerTest, TheSoundLoopsOnTheConfiguredDeviceUntilStopped) {
+  const auto folder = test::MakeTempDir("sound");
+  std::vector<uint8_t> samples;
+  for (int i = 0; i < 4000; ++i) samples.push_back(static_cast<uint8_t>(i * 7 + i / 256));
+  test::WriteFile(folder / "tone.wav", Text(Wav({{"fmt ", Format(1, 1, 8000, 16)}, {"data", samples}})));
+  test::FifoSoundCard card(folder / "card", 200000, 2 * samples.size());
+  ASSERT_TRUE(card.Ready());
+  test::ScopedEnv device("TAVIX_SOUND_DEVICE", card.DeviceName());
+  std::unique_ptr<ISoundPlayer> player = MakeAlsaSoundPlayer();
+  ASSERT_TRUE(player->PlayLoop((folder / "tone.wav").string()));
+  EXPECT_TRUE(test::Await([&] { return card.Kept().size() == 2 * samples.size(); }, 10000)) << card.Taken();
+  player->Stop();
+  std::vector<uint8_t> twice = samples;
+  twice.insert(twice.end(), samples.begin(), samples.end());
+  EXPECT_TRUE(card.Kept() == twice) << "the card got other bytes than the tone twice over";
 }
 
 }  // namespace
