@@ -355,9 +355,9 @@ TEST_F(DesktopWalkTest, OperatorWalk) {
        {"Device Alarms", true, false,
         [](const QImage& picture) {
           // The alarm in the first row's information, and no second row.
-          const std::string first = TextOnGround(picture, QRect(222, 95, 400, 11));
+          const std::string first = TextOnGround(picture, QRect(222, 98, 400, 10));
           if (!first.empty()) return "the first row: " + first;
-          return TextOnGround(picture, QRect(222, 110, 400, 11)) == "no text" ? std::string() : "a second row";
+          return TextOnGround(picture, QRect(222, 113, 400, 10)) == "no text" ? std::string() : "a second row";
         }}},
       {"alarm-popup-closed", closeLast, {.window = "Tavix 1.0", .gone = "Device Alarms"}},
       {"records", click(188, 956), {"Record Manage"}},
