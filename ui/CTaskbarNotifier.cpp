@@ -81,7 +81,10 @@ CTaskbarNotifier::~CTaskbarNotifier() {
 
 bool CTaskbarNotifier::Create(QWidget* parent) {
   parent_ = parent;
-  setParent(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+  // Placed by itself, not by the window manager: each step's place and size then change
+  // together, so the sliding window never stands for a moment at one with the other's old value.
+  setParent(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                        Qt::X11BypassWindowManagerHint);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setGeometry(0, 0, 0, 0);
   return true;
