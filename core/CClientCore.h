@@ -47,6 +47,11 @@
 //   debugLogLock_             the debug log file                      none
 //   a request's day map lock  its day map and query state             none (the record query's own only);
 //     (query.dayMapLock)                                              the core takes it alone
+//
+// PTZ: a window's PTZ commands, and the stop sent before its pictures close, run with their
+// pauses (100 ms after ending a continuous move, 300 ms after a stop) under windowTableLock_,
+// so the command a stop reads and clears is the one the device last got; whoever takes the
+// window table meanwhile waits for them.
 #include <array>
 #include <atomic>
 #include <condition_variable>
