@@ -47,6 +47,11 @@
 //   debugLogLock_             the debug log file                      none
 //   a request's day map lock  its day map and query state             none (the record query's own only);
 //     (query.dayMapLock)                                              the core takes it alone
+//
+// PTZ: a window's PTZ commands, and the stop sent before its pictures close, run with their
+// pauses (100 ms after ending a continuous move, 300 ms after a stop) under windowTableLock_,
+// so the command a stop reads and clears is the one the device last got; whoever takes the
+// window table meanwhile waits for them.
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -84,6 +89,7 @@
 #include "core/CSdkCallHelper.h"
 #include "core/CoreResults.h"
 #include "core/CoreLogWriter.h"
+#include "core/CoreParts.h"
 #include "core/DiskSpaceProvider.h"
 #include "core/HeapArray.h"
 #include "core/HostProbe.h"
@@ -127,31 +133,6 @@ class CClientConfig;
 // The core's SDK timeouts: the first word is the wait time in ms.
 struct TimeoutRecord {
   std::array<int32_t, 5> words{3000, 0, 0, 0, 0};
-};
-
-// What the core is given at construction: the libraries' entry points and the managers
-// of features that are not built yet. Empty fields get the program's own.
-struct CoreParts {
-  const NetSdkApi* netSdk = nullptr;
-  const LanScoutApi* lanSearch = nullptr;
-  const RelayHubApi* proxy = nullptr;
-  IHostProbe* hostProbe = nullptr;
-  const VornApi* vorn = nullptr;
-  const PlaySdkApi* playSdk = nullptr;
-  std::unique_ptr<platform::ISoundPlayer> soundPlayer;
-  std::unique_ptr<CNvdManager> decoders;
-  std::unique_ptr<CVornServerMgr> vornServers;
-  std::unique_ptr<CAlarmLinkVideoOutput> alarmLinkVideoOutput;
-  std::unique_ptr<CExtScreenWndTable> extScreens;
-  std::unique_ptr<CDownloadQueue> downloadQueue;
-  IDiskSpaceProvider* diskSpace = nullptr;
-  std::unique_ptr<CDecodeCardMgr> decodeCards;
-  // Pause between the record-day query's passes.
-  std::chrono::milliseconds recordQueryPass = CRecordQuery::kPassInterval;
-  // Called by the real-data worker before each pass (tests stall the worker here).
-  std::function<void()> realDataWorkerPass;
-  // Called with the name of each step of construction, reload, shutdown and destruction.
-  std::function<void(const char*)> trace;
 };
 
 // The windows see it through the views it implements (core/I*Core.h), never whole.

@@ -393,6 +393,7 @@ int CClientCore::PtzControlEx(int window, int command) {
   return 1;
 }
 
+// Sends the stop and waits out its pause under windowTableLock_ (see the lock table).
 int CClientCore::StopWindowPtz(int window) {
   CScopedLock lock(windowTableLock_);
   if (window < 0 || window >= windowCount_) return 0;

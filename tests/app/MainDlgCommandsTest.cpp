@@ -7,6 +7,7 @@
 
 #include "tests/app/MainDlgChildrenFixture.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/ControlIds.h"
 #include "ui/kit/MenuModel.h"
 
 namespace tavix {
@@ -41,7 +42,7 @@ TEST_F(MainDlgCommandsTest, NoMenuAppearsWhileABoxIsOpen) {
   dlg->ShowTrayMenu(10, 10, nullptr);
   SetPopupsAllowed(true);
   EXPECT_TRUE(skin.script.CallsOf(ui::ModalKind::Menu).empty());
-  skin.script.QueueMenuAnswer(6246u);
+  skin.script.QueueMenuAnswer(kCmdLogQuery);
   dlg->ShowMainMenu(10, 10, nullptr);
   EXPECT_EQ(skin.script.CallsOf(ui::ModalKind::Menu).size(), 1u);
   EXPECT_EQ(log.Count("IBottomBar::ShowLogQueryDlg"), 1);
@@ -56,13 +57,16 @@ TEST_F(MainDlgCommandsTest, WithoutTheAlarmRightsTheTrayHasNoAlarmPopupAndTheMai
   EXPECT_TRUE(Ids(*Popup(*main, alarm)).empty());
   panels.alarmVideo->inUse = true;
   main = dlg->BuildMainMenu();
-  EXPECT_EQ(Ids(*Popup(*main, alarm)), std::vector<uint32_t>({6210}));
+  EXPECT_EQ(Ids(*Popup(*main, alarm)), std::vector<uint32_t>({kCmdAlarmLinkVideo}));
 
   // The super user sees the switches in both.
   LoginSuperUser();
-  EXPECT_EQ(Ids(*Popup(*dlg->BuildTrayMenu(), alarm)), std::vector<uint32_t>({6213, 6214, 6215, 6216, 6217}));
-  EXPECT_EQ(Ids(*Popup(*dlg->BuildMainMenu(), alarm)),
-            std::vector<uint32_t>({6210, 6211, 6212, 6213, 6214, 6215, 6216, 6217}));
+  const std::vector<uint32_t> defend{kCmdAlarmDefendEnable, kCmdMotionDetect, kCmdVideoLost, kCmdVideoCover,
+                                     kCmdOuterAlarm};
+  EXPECT_EQ(Ids(*Popup(*dlg->BuildTrayMenu(), alarm)), defend);
+  std::vector<uint32_t> mainAlarm{kCmdAlarmLinkVideo, kCmdAlarmRecordPlanConfig, kCmdAlarmConfig};
+  mainAlarm.insert(mainAlarm.end(), defend.begin(), defend.end());
+  EXPECT_EQ(Ids(*Popup(*dlg->BuildMainMenu(), alarm)), mainAlarm);
 }
 
 TEST_F(MainDlgCommandsTest, PauseIsGrayedWithoutASchemeAndReadsResumeWhilePaused) {
@@ -76,7 +80,7 @@ TEST_F(MainDlgCommandsTest, PauseIsGrayedWithoutASchemeAndReadsResumeWhilePaused
     SCOPED_TRACE(c.state);
     panels.rightBar->scheme.state = c.state;
     for (auto menu : {dlg->BuildMainMenu(), dlg->BuildTrayMenu()}) {
-      const ui::MenuItem* item = menu->FindCommand(6228);
+      const ui::MenuItem* item = menu->FindCommand(kCmdSchemePause);
       ASSERT_NE(item, nullptr);
       EXPECT_EQ(item->text, Translated(c.text));
       EXPECT_EQ((item->flags & ui::MF_GRAYED) != 0, c.grayed);
@@ -87,12 +91,12 @@ TEST_F(MainDlgCommandsTest, PauseIsGrayedWithoutASchemeAndReadsResumeWhilePaused
 TEST_F(MainDlgCommandsTest, ItemsFollowTheOperatorsRights) {
   LoginOperator(RIGHT_DEVICE_MANAGE);
   auto main = dlg->BuildMainMenu();
-  EXPECT_NE(main->FindCommand(6203), nullptr);
-  EXPECT_NE(main->FindCommand(6248), nullptr);
+  EXPECT_NE(main->FindCommand(kCmdDeviceManage), nullptr);
+  EXPECT_NE(main->FindCommand(kCmdConfigDeviceManage), nullptr);
   for (uint32_t hidden : {6240u, 6247u, 6249u, 6250u, 6251u, 6253u, 6254u, 6220u, 6227u, 6234u}) {
     EXPECT_EQ(main->FindCommand(hidden), nullptr) << hidden;
   }
-  EXPECT_EQ(dlg->BuildTrayMenu()->FindCommand(6221), nullptr);
+  EXPECT_EQ(dlg->BuildTrayMenu()->FindCommand(kCmdStartRecordPlan), nullptr);
   LoginSuperUser();
   main = dlg->BuildMainMenu();
   for (uint32_t shown : {6240u, 6247u, 6249u, 6250u, 6251u, 6253u, 6254u, 6220u, 6221u, 6227u, 6234u}) {
@@ -131,9 +135,9 @@ TEST_F(MainDlgCommandsTest, GuardedCommandsCheckTheRightWhereTheyRun) {
   }
   // Unguarded commands run for anyone.
   LoginOperator(RIGHT_DEVICE_MANAGE);
-  EXPECT_EQ(dlg->OnMenuCommand(6238), 0);
+  EXPECT_EQ(dlg->OnMenuCommand(kCmdCloseAlarmSound), 0);
   EXPECT_EQ(log.Count("IAudioControlDlg::StopAlarmSound"), 1);
-  EXPECT_EQ(dlg->OnMenuCommand(6224), 0);
+  EXPECT_EQ(dlg->OnMenuCommand(kCmdLinkageRecord), 0);
   EXPECT_EQ(log.Count("IBottomBar::ShowRecordManage 1"), 1);
   EXPECT_EQ(dlg->OnMenuCommand(6999), -1);
 }
@@ -289,7 +293,7 @@ TEST_F(MainDlgCommandsTest, AnImportLackingFilesSaysSoLogsNothingAndReloadsTheMa
 TEST_F(MainDlgCommandsTest, APasswordChangeIsLoggedWithItsResult) {
   LoginOperator(RIGHT_DEVICE_MANAGE);
   // Cancelled: nothing.
-  EXPECT_EQ(dlg->OnMenuCommand(6201), 0);
+  EXPECT_EQ(dlg->OnMenuCommand(kCmdPasswordModify), 0);
   EXPECT_EQ(log.Count("IPasswordModify::Run"), 1);
   EXPECT_TRUE(dlg->notices.empty());
   EXPECT_TRUE(shell.logs.empty());
@@ -297,7 +301,7 @@ TEST_F(MainDlgCommandsTest, APasswordChangeIsLoggedWithItsResult) {
   panels.passwordModify->result = IDOK;
   panels.passwordModify->oldPassword = "Wrong_1";
   panels.passwordModify->newPassword = "Other_2";
-  EXPECT_EQ(dlg->OnMenuCommand(6201), -1);
+  EXPECT_EQ(dlg->OnMenuCommand(kCmdPasswordModify), -1);
   ASSERT_EQ(dlg->notices.size(), 1u);
   EXPECT_EQ(dlg->notices[0].title, Translated("Prompt:"));
   EXPECT_EQ(dlg->notices[0].text, Translated("Password is wrong!"));
@@ -307,7 +311,7 @@ TEST_F(MainDlgCommandsTest, APasswordChangeIsLoggedWithItsResult) {
   EXPECT_TRUE(core.Users().CheckCurrentPassword("Secret_1"));
   // The right old password: changed, one more row that says so, told.
   panels.passwordModify->oldPassword = "Secret_1";
-  EXPECT_EQ(dlg->OnMenuCommand(6201), 0);
+  EXPECT_EQ(dlg->OnMenuCommand(kCmdPasswordModify), 0);
   ASSERT_EQ(dlg->notices.size(), 2u);
   EXPECT_EQ(dlg->notices[1].text, Translated("Change password succeed!"));
   ASSERT_EQ(shell.logs.size(), 2u);

@@ -22,6 +22,7 @@
 #include "tests/app/MainDlgChildrenFixture.h"
 #include "tests/support/DevsimLogin.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/ControlIds.h"
 #include "ui/DeviceCallQueue.h"
 #include "ui/kit/MenuModel.h"
 
@@ -418,7 +419,7 @@ TEST_F(MainDlgMessagesTest, TheTrayRightPressTracksTheTrayMenu) {
   Post(WM_TRAY_CALLBACK, 141, 0x0204);
   const auto menus = skin.script.CallsOf(ui::ModalKind::Menu);
   ASSERT_EQ(menus.size(), 1u);
-  EXPECT_NE(menus[0].menu->FindCommand(6238), nullptr);  // the tray's "Close Alarm Sound"
+  EXPECT_NE(menus[0].menu->FindCommand(kCmdCloseAlarmSound), nullptr);  // the tray's "Close Alarm Sound"
 }
 
 

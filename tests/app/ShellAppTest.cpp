@@ -26,11 +26,11 @@
 #include "platform/ProfileIni.h"
 #include "tests/BuildPaths.h"
 #include "tests/app/StartupSupport.h"
-#include "tests/platform/ScopedEnv.h"
+#include "tests/support/EditInput.h"
 #include "tests/support/QuietCoreParts.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/SkinProgram.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/ui/EditInput.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
 

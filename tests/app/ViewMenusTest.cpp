@@ -60,14 +60,14 @@ class ViewMenusRunTest : public test::ShellFixture {};
 // The value a choice gives the window (the core applies it to the window's streams).
 TEST_F(ViewMenusRunTest, AChoiceSetsTheSelectedWindowsValueAndWithoutOneNothing) {
   CClientCore clientCore(skin.Config(), test::QuietCoreParts());
-  skin.script.QueueMenuAnswer(1125);
+  skin.script.QueueMenuAnswer(kViewMenuBase + 1);
   EXPECT_EQ(RunViewQualityMenu(clientCore, 2, QPoint(5, 5), nullptr), 1);
-  skin.script.QueueMenuAnswer(1128);
+  skin.script.QueueMenuAnswer(kViewMenuBase + 4);
   EXPECT_EQ(RunSmoothMenu(clientCore, 2, QPoint(5, 5), nullptr), 4);
 
   // No window selected: the menu still shows, unticked, and the choice changes nothing.
   skin.script.ClearCalls();
-  skin.script.QueueMenuAnswer(1124);
+  skin.script.QueueMenuAnswer(kViewMenuBase);
   EXPECT_EQ(RunViewQualityMenu(clientCore, -1, QPoint(5, 5), nullptr), -1);
   const auto menus = skin.script.CallsOf(ui::ModalKind::Menu);
   ASSERT_EQ(menus.size(), 1u);

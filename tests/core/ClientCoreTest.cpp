@@ -21,6 +21,7 @@
 #include "sim/devsim/DeviceServer.h"
 #include "sim/devsim/LanSearchResponder.h"
 #include "tests/support/ClientConfigTestSupport.h"
+#include "tests/support/FakeDecoders.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {
@@ -104,19 +105,6 @@ const VornApi& CountingVorn() {
   return api;
 }
 
-// A decoder manager that knows one decoder by its login handle.
-class FakeDecoders : public CNvdManager {
- public:
-  NvdDeviceInfo FindByLoginHandle(int handle) override {
-    NvdDeviceInfo d;
-    if (handle == 55) {
-      d.id = 7;
-      std::strcpy(d.title, "Wall");
-    }
-    return d;
-  }
-};
-
 class ClientCoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -143,7 +131,13 @@ class ClientCoreTest : public ::testing::Test {
     parts.netSdk = &CountingSdk();
     parts.proxy = &CountingProxy();
     parts.vorn = &CountingVorn();
-    parts.decoders = std::make_unique<FakeDecoders>();
+    // One decoder, known by its login handle.
+    auto decoders = std::make_unique<test::FakeDecoders>();
+    NvdDeviceInfo& wall = decoders->records[7];
+    wall.id = 7;
+    wall.loginHandle = 55;
+    std::strcpy(wall.title, "Wall");
+    parts.decoders = std::move(decoders);
     if (withTrace) parts.trace = [](const char* step) { Calls().push_back(step); };
     return parts;
   }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/core/DecodeCardOutputs.h"
-#include "tests/core/LiveCoreFixture.h"
 #include "tests/core/NullCoreParts.h"
+#include "tests/support/LiveCoreFixture.h"
 
 namespace tavix::test {
 namespace {

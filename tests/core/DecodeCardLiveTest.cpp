@@ -15,8 +15,8 @@
 #include "libs/qbx/QbxTest.h"
 #include "sdk/trimedia/TmSim.h"
 #include "tests/core/DecodeCardOutputs.h"
-#include "tests/core/LiveCoreFixture.h"
 #include "tests/support/Artefacts.h"
+#include "tests/support/LiveCoreFixture.h"
 
 namespace tavix::test {
 namespace {

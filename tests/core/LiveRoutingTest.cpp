@@ -14,7 +14,7 @@
 
 #include "core/CRealDeque.h"
 #include "platform/Log.h"
-#include "tests/core/LiveCoreFixture.h"
+#include "tests/support/LiveCoreFixture.h"
 
 namespace tavix {
 namespace {

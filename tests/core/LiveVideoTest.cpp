@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/Clock.h"
-#include "tests/core/LiveCoreFixture.h"
+#include "tests/support/LiveCoreFixture.h"
 
 namespace tavix {
 namespace {

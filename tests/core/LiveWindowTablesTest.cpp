@@ -1,7 +1,7 @@
 // The window tables: bounds, swaps that move the video, sound switched off everywhere,
 // the copied-video-info entries and the window count in use.
-#include "tests/core/LiveCoreFixture.h"
 #include "tests/core/NullCoreParts.h"
+#include "tests/support/LiveCoreFixture.h"
 
 namespace tavix {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/AudioSink.h"
 #include "platform/AudioSource.h"
 #include "platform/Log.h"
-#include "tests/platform/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace tavix::platform {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-#include "tests/platform/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace tavix::platform::test {
 namespace {

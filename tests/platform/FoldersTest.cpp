@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "tests/platform/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace tavix::platform;

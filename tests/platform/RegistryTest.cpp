@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Folders.h"
-#include "tests/platform/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace tavix::platform;

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tests/platform/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,10 @@
 // while it is built and shut down do nothing.
 #include <memory>
 
-#include "core/CClientCore.h"
+#include "core/CoreParts.h"
+#include "core/NetSdkApi.h"
+#include "core/RelayHubApi.h"
+#include "core/decoders/CVornServerMgr.h"
 #include "platform/SoundPlayer.h"
 
 namespace tavix::test {

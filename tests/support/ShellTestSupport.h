@@ -18,10 +18,10 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
-#include "tests/platform/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/Artefacts.h"
 #include "tests/support/GeneratedSkin.h"
-#include "tests/ui/EditInput.h"
+#include "tests/support/EditInput.h"
 #include "ui/CxSkinButton.h"
 
 namespace tavix::test {

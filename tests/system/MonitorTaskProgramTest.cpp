@@ -14,8 +14,8 @@
 #include "View/schedules/SchemeTexts.h"
 #include "config/CMonitorSchemeStore.h"
 #include "sdk/vistagrid/CVistagrid.h"
+#include "tests/support/EditInput.h"
 #include "tests/system/ProgramFixture.h"
-#include "tests/ui/EditInput.h"
 #include "ui/ISchemeDlg.h"
 #include "ui/base/CInitLanguage.h"
 

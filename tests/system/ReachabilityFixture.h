@@ -36,7 +36,7 @@
 #include "app/CTopBar.h"
 #include "app/ProgramPanels.h"
 #include "tests/system/ProgramFixture.h"
-#include "tests/ui/EditInput.h"
+#include "tests/support/EditInput.h"
 #include "ui/CMyTreeCtrl.h"
 #include "ui/kit/ReportListView.h"
 #include "ui/ControlIds.h"

@@ -9,8 +9,8 @@
 #include "View/liveview/CVideoDisplay.h"
 #include "app/CMainDlg.h"
 #include "core/CClientCore.h"
+#include "tests/support/EditInput.h"
 #include "tests/system/ProgramFixture.h"
-#include "tests/ui/EditInput.h"
 
 namespace tavix {
 namespace {

@@ -3,8 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "tests/support/EditInput.h"
 #include "tests/support/GeneratedSkin.h"
-#include "tests/ui/EditInput.h"
 #include "ui/CLoginSkin.h"
 #include "ui/ControlIds.h"
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "platform/MessageBox.h"
+#include "tests/support/EditInput.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/ui/EditInput.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/CLoadBmp.h"
 #include "ui/CSkinDialog.h"

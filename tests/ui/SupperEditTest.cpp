@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/EditInput.h"
+#include "tests/support/EditInput.h"
 #include "tests/ui/EditScreenshots.h"
 #include "tests/ui/FocusWait.h"
 #include "ui/CSupperEdit.h"

@@ -22,7 +22,7 @@
 #include "platform/ProcessSlots.h"
 #include "sdk/vistagrid/CVistagrid.h"
 #include "sdk/vistagrid/CVistagridWindow.h"
-#include "tests/core/LiveCoreFixture.h"
+#include "tests/support/LiveCoreFixture.h"
 #include "tests/support/Artefacts.h"
 #include "tests/support/Await.h"
 #include "tests/support/SkinProgram.h"

@@ -23,9 +23,9 @@
 #include "core/decoders/CVornServerMgr.h"
 #include "platform/Clock.h"
 #include "sdk/devproto/NotifyPackets.h"
-#include "tests/core/LiveCoreFixture.h"
 #include "tests/support/Artefacts.h"
 #include "tests/support/Await.h"
+#include "tests/support/LiveCoreFixture.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
 

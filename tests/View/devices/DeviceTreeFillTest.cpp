@@ -18,7 +18,7 @@
 #include "tests/View/devices/DeviceTreeDoubles.h"
 #include "config/OperatorRights.h"
 #include "tests/BuildPaths.h"
-#include "tests/core/LiveCoreFixture.h"
+#include "tests/support/LiveCoreFixture.h"
 #include "ui/CMyTreeCtrl.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"

@@ -12,7 +12,7 @@
 #include "View/devices/IDeviceTreeHost.h"
 #include "tests/View/devices/DeviceTreeDoubles.h"
 #include "config/OperatorRights.h"
-#include "tests/core/LiveCoreFixture.h"
+#include "tests/support/LiveCoreFixture.h"
 #include "ui/CMyTreeCtrl.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"

@@ -14,7 +14,7 @@
 #include "View/devices/CModifyAlarmChnlNameDlg.h"
 #include "platform/MessageBox.h"
 #include "tests/View/devices/DeviceWindowsFixture.h"
-#include "tests/ui/EditInput.h"
+#include "tests/support/EditInput.h"
 #include "ui/CEditableListCtrl.h"
 #include "ui/CSupperEdit.h"
 #include "ui/DeviceCallQueue.h"

@@ -20,7 +20,7 @@
 #include "sdk/devproto/SearchPackets.h"
 #include "sim/devsim/LanSearchResponder.h"
 #include "tests/View/devices/DeviceWindowsFixture.h"
-#include "tests/ui/EditInput.h"
+#include "tests/support/EditInput.h"
 #include "ui/CSupperEdit.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/kit/ReportListView.h"

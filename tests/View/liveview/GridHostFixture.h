@@ -2,7 +2,7 @@
 // The video grid host over a real core: a recording main dialog, the modal double, a
 // program folder on the generated skin, the play library's display regions counted on
 // their way through, a decoder-server table that records plans, and devsim devices on
-// loopback (tests/core/LiveCoreFixture.h) whose channels the fake main dialog opens into
+// loopback (tests/support/LiveCoreFixture.h) whose channels the fake main dialog opens into
 // the grid's windows.
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,9 +24,9 @@
 #include "platform/AppMessages.h"
 #include "platform/ProfileIni.h"
 #include "sdk/vistagrid/CVistagrid.h"
-#include "tests/core/LiveCoreFixture.h"
 #include "tests/sdk/vistagrid/GridTestSupport.h"
 #include "tests/support/Artefacts.h"
+#include "tests/support/LiveCoreFixture.h"
 #include "tests/support/SkinProgram.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/kit/MenuModel.h"

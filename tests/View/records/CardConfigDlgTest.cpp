@@ -13,8 +13,8 @@
 #include "View/records/CCardConfigDlg.h"
 #include "platform/MessageBox.h"
 #include "tests/support/Artefacts.h"
+#include "tests/support/EditInput.h"
 #include "tests/support/GeneratedSkin.h"
-#include "tests/ui/EditInput.h"
 #include "ui/CSupperEdit.h"
 
 namespace tavix {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <set>
 
-#include "tests/core/LiveCoreFixture.h"
+#include "tests/support/LiveCoreFixture.h"
 
 namespace tavix {
 namespace {

@@ -21,7 +21,7 @@
 #include "platform/com/ControlRegistration.h"
 #include "tests/BuildPaths.h"
 #include "tests/fixtures/FixtureControlIds.h"
-#include "tests/platform/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::com {

@@ -15,7 +15,7 @@
 #include "platform/com/ComResult.h"
 #include "platform/com/ControlRegistration.h"
 #include "tests/BuildPaths.h"
-#include "tests/platform/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::com {

@@ -16,24 +16,9 @@
 #include "ui/kit/ReportListView.h"
 
 #include "tests/support/Artefacts.h"
+#include "tests/support/RecordingPreview.h"
 
 namespace tavix::test {
-
-class RecordingPreview : public IPreviewPicture {
- public:
-  explicit RecordingPreview(QWidget* parent) : label_(new QLabel(parent)) { label_->setWindowFlags(Qt::Tool); }
-  ~RecordingPreview() override { delete label_; }
-  QWidget* Window() override { return label_; }
-  int LoadPicture(const std::string& path) override {
-    loaded.push_back(path);
-    label_->setText(QString::fromStdString(path));
-    return 1;
-  }
-  std::vector<std::string> loaded;
-
- private:
-  QLabel* label_;
-};
 
 struct PlayCall {
   std::string kind;  // "file" or "files"

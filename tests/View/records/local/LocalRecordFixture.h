@@ -26,30 +26,13 @@
 #include "platform/ShellOpen.h"
 #include "tests/support/Artefacts.h"
 #include "tests/support/GeneratedSkin.h"
+#include "tests/support/RecordingPreview.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/kit/ReportListView.h"
 
 namespace tavix::test {
 
 namespace fs = std::filesystem;
-
-// A preview window that remembers what it loaded.
-class RecordingPreview : public IPreviewPicture {
- public:
-  explicit RecordingPreview(QWidget* parent) : window_(new QLabel(parent)) {
-    window_->setWindowFlags(Qt::Tool);
-    window_->setAttribute(Qt::WA_DontShowOnScreen);
-  }
-  QWidget* Window() override { return window_; }
-  int LoadPicture(const std::string& path) override {
-    loaded.push_back(path);
-    return 1;
-  }
-  std::vector<std::string> loaded;
-
- private:
-  QLabel* window_;
-};
 
 // The main window as the record pages see it.
 class RecordingPagesHost : public IRecordPagesHost {

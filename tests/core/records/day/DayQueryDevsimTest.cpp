@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "sdk/chronosel/CChronosel.h"
-#include "tests/core/LiveCoreFixture.h"
 #include "tests/support/Artefacts.h"
+#include "tests/support/LiveCoreFixture.h"
 
 namespace tavix::test {
 namespace {
