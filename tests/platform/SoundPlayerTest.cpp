@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/Await.h"
 #include "tests/support/FifoSoundCard.h"
 #include "tests/support/TestEnvironment.h"
