@@ -45,7 +45,7 @@
 #include "View/schedules/IRecordPlanHost.h"
 #include "View/settings/CSystemConfigDlg.h"
 #include "app/CAutoRunDlg.h"
-#include "app/CBottomBarDlg.h"
+#include "app/CBottomBar.h"
 #include "app/CMainDlg.h"
 #include "app/CUserManageDlg.h"
 #include "app/ChannelAttrDialog.h"
@@ -392,10 +392,10 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   if (right->Create()) panels.rightBar = std::move(right);
 
   // The bottom bar with its window actions, its password command, its pages and dialogs.
-  auto bottom = std::make_unique<CBottomBarDlg>(
+  auto bottom = std::make_unique<CBottomBar>(
       main, core, config, &main, [owner](uint32_t command) { owner->OnMenuCommand(command); },
       [owner](const std::string& title) { return owner->RunExitPrompt(title, false); });
-  CBottomBarDlg::EmapMakers emap;
+  CBottomBar::EmapMakers emap;
   emap.page = [&core, &config, owner](QWidget*) -> CEmapDlg* {
     auto* page = new CEmapDlg(core, config, owner->EmapHost(), owner);
     if (page->Create()) return page;
@@ -411,7 +411,7 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   bottom->SetEmapMakers(std::move(emap));
   // The record management window with its five pages, the general settings, the log query
   // and the user management; the windows are the main dialog's, as its other pop-ups are.
-  CBottomBarDlg::WindowMakers windows;
+  CBottomBar::WindowMakers windows;
   windows.recordManage = [&core, &config, owner](QWidget*) -> CRecordManageDlg* {
     IRecordPagesHost& host = owner->RecordHost();
     RecordPageMakers pages;

@@ -12,7 +12,7 @@
 
 #include "View/liveview/CRightBar.h"
 #include "app/CAboutDlg.h"
-#include "app/CBottomBarDlg.h"
+#include "app/CBottomBar.h"
 #include "app/CLeftBar.h"
 #include "app/CTopBar.h"
 #include "app/ChannelAttrDialog.h"
@@ -411,7 +411,7 @@ TEST_F(BarsTest, EachBarLoadsThePicturesOfItsOwnLook) {
       CRightBar rightBar(clientCore, config, RightBarMakers{}, MenuPanelRoutes{}, &mainWindow);
       rightBar.Create();
     } else {
-      CBottomBarDlg bottomBar(actions, clientCore, config, &mainWindow);
+      CBottomBar bottomBar(actions, clientCore, config, &mainWindow);
       bottomBar.Create();
     }
   };

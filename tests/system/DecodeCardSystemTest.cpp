@@ -17,7 +17,7 @@
 #include <algorithm>
 
 #include "View/decoders/CDecodeCardManageDlg.h"
-#include "app/CBottomBarDlg.h"
+#include "app/CBottomBar.h"
 #include "app/ProgressDialog.h"
 #include "libs/cardlink/CardLink.h"
 #include "libs/qbx/QbxTest.h"
@@ -172,7 +172,7 @@ TEST_F(DecodeCardSystemTest, WindowZerosChannelShowsOnTvOutputZeroAndInTheGrid) 
   // With the card the main menu's decode-card entry opens the bottom bar's dialog, which
   // shows window 1 on the first of the card's four TV outputs.
   EXPECT_EQ(dlg_->OnMenuCommand(kCmdDecCardConfig), 0);
-  auto* bar = dynamic_cast<CBottomBarDlg*>(dlg_->Panels().bottomBar.get());
+  auto* bar = dynamic_cast<CBottomBar*>(dlg_->Panels().bottomBar.get());
   ASSERT_NE(bar, nullptr);
   CDecodeCardManageDlg* card = bar->DecodeCardManageDialog();
   ASSERT_NE(card, nullptr);

@@ -45,7 +45,7 @@ class CVORNManageDlg;
 class ISettingsCore;
 class IMainWindowActions;
 
-class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
+class CBottomBar : public CMainWindowBar, public IBottomBar {
  public:
   static constexpr int kTemplateId = 135;
   // The options menu.
@@ -75,9 +75,9 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   // Runs a command of the main dialog's menu (the password change).
   using CommandRunner = std::function<void(uint32_t id)>;
 
-  CBottomBarDlg(IMainWindowActions& main, ISettingsCore& core, CClientConfig& config, QWidget* parent,
+  CBottomBar(IMainWindowActions& main, ISettingsCore& core, CClientConfig& config, QWidget* parent,
                 CommandRunner runCommand = {}, ExitPrompt exitPrompt = {});
-  ~CBottomBarDlg() override;
+  ~CBottomBar() override;
 
   // The program's e-map page and configuration dialog (made and created by the makers;
   // null: not made). Set before Create.
