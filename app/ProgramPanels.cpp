@@ -51,7 +51,7 @@
 #include "app/ChannelAttrDialog.h"
 #include "app/IShellCore.h"
 #include "app/MainDlgWindowHosts.h"
-#include "app/PasswordModifyDialog.h"
+#include "app/CPasswordModifyDlg.h"
 #include "app/ProgressDialog.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
@@ -502,7 +502,7 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   }
   panels.channelAttr = std::make_unique<ChannelAttrDialog>(&main);
   panels.progress = std::make_unique<ProgressDialog>(config, &main, &main);
-  panels.passwordModify = std::make_unique<PasswordModifyDialog>(config, &core.Users(), &main);
+  panels.passwordModify = std::make_unique<CPasswordModifyDlg>(config, &core.Users(), &main);
   const ExtScreenStores stores{core.ExtScreens(), core.PlayPorts(), core.RecordList(), core.MonitorSchemes()};
   auto screens = std::make_unique<CExtScreens>(core, stores, config, main.VideoDisplay(), &main);
   *extScreens = screens.get();

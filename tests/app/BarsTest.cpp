@@ -17,7 +17,7 @@
 #include "app/CTopBar.h"
 #include "app/ChannelAttrDialog.h"
 #include "app/IMainWindowActions.h"
-#include "app/PasswordModifyDialog.h"
+#include "app/CPasswordModifyDlg.h"
 #include "app/ProgressDialog.h"
 #include "app/ShellPanels.h"
 #include "core/CClientCore.h"
