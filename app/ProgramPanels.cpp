@@ -48,7 +48,7 @@
 #include "app/CBottomBar.h"
 #include "app/CMainDlg.h"
 #include "app/CUserManageDlg.h"
-#include "app/ChannelAttrDialog.h"
+#include "app/CChannelAttrDlg.h"
 #include "app/IShellCore.h"
 #include "app/MainDlgWindowHosts.h"
 #include "app/CPasswordModifyDlg.h"
@@ -500,7 +500,7 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   } else {
     TAVIX_LOG_ERROR("the alarm video dialog could not be made");
   }
-  panels.channelAttr = std::make_unique<ChannelAttrDialog>(&main);
+  panels.channelAttr = std::make_unique<CChannelAttrDlg>(&main);
   panels.progress = std::make_unique<ProgressDialog>(config, &main, &main);
   panels.passwordModify = std::make_unique<CPasswordModifyDlg>(config, &core.Users(), &main);
   const ExtScreenStores stores{core.ExtScreens(), core.PlayPorts(), core.RecordList(), core.MonitorSchemes()};

@@ -15,7 +15,7 @@
 #include "app/CBottomBar.h"
 #include "app/CLeftBar.h"
 #include "app/CTopBar.h"
-#include "app/ChannelAttrDialog.h"
+#include "app/CChannelAttrDlg.h"
 #include "app/IMainWindowActions.h"
 #include "app/CPasswordModifyDlg.h"
 #include "app/ProgressDialog.h"

@@ -15,7 +15,7 @@
 
 #include "app/CAutoRunDlg.h"
 #include "app/CPreviewPicture.h"
-#include "app/ChannelAttrDialog.h"
+#include "app/CChannelAttrDlg.h"
 #include "app/IAutoRunCore.h"
 #include "app/ProgressDialog.h"
 #include "app/ShellNotice.h"
@@ -248,21 +248,21 @@ TEST_F(PreviewTest, BackupCopiesIntoTheChosenFolderAndReportsAMissingSource) {
 }
 
 TEST_F(MinorDialogsTest, TheChannelAttributeWindowShowsTheLatestTextsAndOkOnlyHidesIt) {
-  ChannelAttrDialog dialog;
+  CChannelAttrDlg dialog;
   EXPECT_FALSE(dialog.isVisible());
   const std::string device = "Gate 1";
   const std::string channel = "Camera 3";
   dialog.show();
   dialog.ShowAttr(reinterpret_cast<intptr_t>(device.c_str()), reinterpret_cast<intptr_t>(channel.c_str()));
-  EXPECT_EQ(dialog.GetItemText(ChannelAttrDialog::kDeviceName), device);
-  EXPECT_EQ(dialog.GetItemText(ChannelAttrDialog::kChannelTitle), channel);
-  EXPECT_TRUE(dialog.Item<QLineEdit>(ChannelAttrDialog::kDeviceName)->isReadOnly());
+  EXPECT_EQ(dialog.GetItemText(CChannelAttrDlg::kDeviceName), device);
+  EXPECT_EQ(dialog.GetItemText(CChannelAttrDlg::kChannelTitle), channel);
+  EXPECT_TRUE(dialog.Item<QLineEdit>(CChannelAttrDlg::kDeviceName)->isReadOnly());
   dialog.grab().save(QString::fromStdString(test::ShellArtefactDir() + "/channel_attribute.png"));
   const std::string other = "Yard";
   dialog.ShowAttr(reinterpret_cast<intptr_t>(other.c_str()), 0);
-  EXPECT_EQ(dialog.GetItemText(ChannelAttrDialog::kDeviceName), other);
-  EXPECT_EQ(dialog.GetItemText(ChannelAttrDialog::kChannelTitle), "");
-  dialog.Item<QPushButton>(ChannelAttrDialog::kOk)->click();
+  EXPECT_EQ(dialog.GetItemText(CChannelAttrDlg::kDeviceName), other);
+  EXPECT_EQ(dialog.GetItemText(CChannelAttrDlg::kChannelTitle), "");
+  dialog.Item<QPushButton>(CChannelAttrDlg::kOk)->click();
   EXPECT_FALSE(dialog.isVisible());
   dialog.show();
   dialog.close();
