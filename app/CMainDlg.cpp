@@ -32,7 +32,7 @@
 #include "app/MainDlgWindowHosts.h"
 #include "app/CPasswordModifyDlg.h"
 #include "app/ProgramPanels.h"
-#include "app/ProgressDialog.h"
+#include "app/CProgressDlg.h"
 #include "config/CClientConfig.h"
 #include "config/CMonitorSchemeStore.h"
 #include "config/OperatorRights.h"

@@ -52,7 +52,7 @@
 #include "app/IShellCore.h"
 #include "app/MainDlgWindowHosts.h"
 #include "app/CPasswordModifyDlg.h"
-#include "app/ProgressDialog.h"
+#include "app/CProgressDlg.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "core/IVornManageCore.h"
@@ -501,7 +501,7 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
     TAVIX_LOG_ERROR("the alarm video dialog could not be made");
   }
   panels.channelAttr = std::make_unique<CChannelAttrDlg>(&main);
-  panels.progress = std::make_unique<ProgressDialog>(config, &main, &main);
+  panels.progress = std::make_unique<CProgressDlg>(config, &main, &main);
   panels.passwordModify = std::make_unique<CPasswordModifyDlg>(config, &core.Users(), &main);
   const ExtScreenStores stores{core.ExtScreens(), core.PlayPorts(), core.RecordList(), core.MonitorSchemes()};
   auto screens = std::make_unique<CExtScreens>(core, stores, config, main.VideoDisplay(), &main);

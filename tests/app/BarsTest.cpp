@@ -18,7 +18,7 @@
 #include "app/CChannelAttrDlg.h"
 #include "app/IMainWindowActions.h"
 #include "app/CPasswordModifyDlg.h"
-#include "app/ProgressDialog.h"
+#include "app/CProgressDlg.h"
 #include "app/ShellPanels.h"
 #include "core/CClientCore.h"
 #include "platform/MessageBox.h"

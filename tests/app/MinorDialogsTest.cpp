@@ -17,7 +17,7 @@
 #include "app/CPreviewPicture.h"
 #include "app/CChannelAttrDlg.h"
 #include "app/IAutoRunCore.h"
-#include "app/ProgressDialog.h"
+#include "app/CProgressDlg.h"
 #include "app/ShellNotice.h"
 #include "platform/AppMessages.h"
 #include "tests/support/ShellTestSupport.h"
@@ -33,7 +33,7 @@ using MinorDialogsTest = test::ShellFixture;
 // The shipped skin's bar: its full picture differs from its empty one along the bar.
 TEST_F(MinorDialogsTest, TheShippedProgressBarFillsVisibly) {
   QWidget mainWindow;
-  ProgressDialog dialog(skin.Config(), &mainWindow, &mainWindow);
+  CProgressDlg dialog(skin.Config(), &mainWindow, &mainWindow);
   const QRect bar = dialog.SkinSet().BarRect();
   ASSERT_FALSE(bar.isEmpty());
   const QImage full = dialog.SkinSet().BackgroundImage(CLoadBmp::kPressed).convertToFormat(QImage::Format_RGB32);
@@ -49,7 +49,7 @@ TEST_F(MinorDialogsTest, TheShippedProgressBarFillsVisibly) {
 // and leaves the main window's title as the program set it.
 TEST_F(MinorDialogsTest, ProgressAfterTheDialogWentLeavesTheMainTitle) {
   QWidget mainWindow;
-  ProgressDialog dialog(skin.Config(), &mainWindow, &mainWindow);
+  CProgressDlg dialog(skin.Config(), &mainWindow, &mainWindow);
   dialog.Begin();
   dialog.SetProgress(60);
   EXPECT_EQ(mainWindow.windowTitle().toStdString(), Translated("Loading...") + " 30%");
@@ -75,7 +75,7 @@ TEST_F(MinorDialogsTest, TheProgressCallbackPostsItsValueAndTheWindowShowsIt) {
     ASSERT_TRUE(picture.save(QString::fromStdString(*path), "BMP"));
   }
   QWidget mainWindow;
-  ProgressDialog dialog(skin.Config(), &mainWindow, &mainWindow);
+  CProgressDlg dialog(skin.Config(), &mainWindow, &mainWindow);
   dialog.Begin();
   EXPECT_EQ(mainWindow.windowTitle().toStdString(),
             Translated(skin.Config().Tavix_ShortName) + " " + skin.Config().Version);
