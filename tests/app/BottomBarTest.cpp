@@ -240,7 +240,7 @@ TEST_F(BottomBarTest, ThePlanOpensAtADevicesChannel) {
   CRecordPlanDlg* plan = bb.RecordPlanDialog();
   ASSERT_NE(plan, nullptr);
   EXPECT_TRUE(plan->isVisible());
-  EXPECT_EQ(modal, "CChannelTimeSetDlg");
+  EXPECT_EQ(modal, "CRecTimeSettingDlg");
 
   CBottomBar& other = MakeBar();
   UserInfo viewer;
