@@ -23,7 +23,6 @@
 #include "app/CTopBar.h"
 #include "app/CUserManageDlg.h"
 #include "app/IMainWindowActions.h"
-#include "app/ProgramPanels.h"
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
 #include "core/ISettingsCore.h"
@@ -52,8 +51,7 @@ constexpr int kFixedButtons[] = {id::kViewQuality, id::kRealSmooth, id::kFullScr
                                  id::k64Win,       id::kAbout,      id::kSchemeRun,  id::kAlarmRec, id::kRecManage,
                                  id::kEMap,        id::kSysConfig};
 
-// The management dialogs and pages by class; the built ones come from the bar's makers,
-// the others are the program's not-built-yet dialogs.
+// The management dialogs and pages by class (for the log); each comes from the bar's makers.
 struct ManagedSpec {
   const char* className;
 };
@@ -87,7 +85,6 @@ CBottomBar::CBottomBar(IMainWindowActions& main, ISettingsCore& core, CClientCon
 }
 
 CBottomBar::~CBottomBar() {
-  for (size_t i = 0; i < managed_.size(); ++i) Destroy(static_cast<Managed>(i));
   delete extScreenManage_.data();
   delete emapManage_.data();
   delete emapPage_.data();
@@ -102,8 +99,6 @@ CBottomBar::~CBottomBar() {
   delete nvdOperate_.data();
   // The recording dialog goes first, then the other pages.
   delete recordManage_.data();
-  delete pages_[kRecordManage].data();
-  for (QPointer<NotBuiltYetDlg>& page : pages_) delete page.data();
   delete deviceInfo_.data();
 }
 
@@ -232,20 +227,6 @@ void CBottomBar::ShowCentred(QWidget* dialog, bool centre) {
   dialog->raise();
 }
 
-bool CBottomBar::ShowManaged(Managed which, bool granted, bool centre) {
-  const ManagedSpec& spec = kManagedSpecs[which];
-  if (!granted) return Refused(spec.className);
-  QPointer<NotBuiltYetDlg>& dialog = managed_[which];
-  if (!dialog) {
-    dialog = MakeNotBuiltYetDlg(spec.className, this);
-    if (!dialog) return false;
-    ++made_[which];
-  }
-  dialog->Reload();
-  ShowCentred(dialog, centre);
-  return true;
-}
-
 template <class Dialog, class Maker>
 Dialog* CBottomBar::MadeOnce(Managed which, const Maker& maker, QPointer<Dialog>& slot, bool granted) {
   const char* className = kManagedSpecs[which].className;
@@ -263,11 +244,6 @@ Dialog* CBottomBar::MadeOnce(Managed which, const Maker& maker, QPointer<Dialog>
     ++made_[which];
   }
   return slot.data();
-}
-
-void CBottomBar::Destroy(Managed which) {
-  delete managed_[which].data();
-  managed_[which] = nullptr;
 }
 
 void CBottomBar::ShowSystemConfigDlg() {
@@ -477,9 +453,6 @@ void CBottomBar::ReloadMap() {
 std::string CBottomBar::RecordManageTitle() { return Tr(config_.RecordManage.Title.Text); }
 
 void CBottomBar::ClosePopups() {
-  for (QPointer<NotBuiltYetDlg>& dialog : managed_) {
-    if (dialog) dialog->hide();
-  }
   if (deviceInfo_ && deviceInfo_->AlarmRecordDialog()) deviceInfo_->AlarmRecordDialog()->hide();
   if (nvdOperate_) nvdOperate_->hide();
   if (userManage_) userManage_->hide();
@@ -531,16 +504,6 @@ void CBottomBar::ReloadAfterDeviceChange(DeviceListReload what) {
 // ---- rights refresh ----
 
 void CBottomBar::ApplyRights() {
-  auto visible = [this](Managed which) { return managed_[which] && managed_[which]->isVisible(); };
-  // Reloads a visible dialog whose right is held; destroys one whose right is not.
-  auto refresh = [&](Managed which, bool granted) {
-    if (!managed_[which]) return;
-    if (!granted) {
-      Destroy(which);
-    } else if (visible(which)) {
-      managed_[which]->Reload();
-    }
-  };
   if (recordManage_ && recordManage_->isVisible()) recordManage_->ResetPlayback();
   if (systemConfig_) {
     if (!HasRight(RIGHT_SYSTEM_CONFIG)) {
@@ -591,7 +554,6 @@ void CBottomBar::ApplyRights() {
       decodeCardManage_->FillWindowList();
     }
   }
-  refresh(kNvdManage, HasRight(RIGHT_NVD));
   if (nvdManage_) {
     if (!HasRight(RIGHT_NVD)) {
       delete nvdManage_.data();

@@ -89,7 +89,7 @@ TEST_F(BottomBarMainTest, TheEmapPageAndItsConfigurationAreTheProgramsOwn) {
   CBottomBar& bottom = Make(16);
   CEmapDlg* page = bottom.EmapDialog();
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(bottom.PageOf(CBottomBar::kEmap), nullptr) << "no stand-in beside it";
+  EXPECT_EQ(bottom.findChild<NotBuiltYetDlg*>(QStringLiteral("CEmapDlg")), nullptr) << "no stand-in beside it";
   EXPECT_EQ(bottom.EmapPage(), page->Receiver());
   bottom.RunButton(bar::kEMap);
   EXPECT_TRUE(page->isVisible());

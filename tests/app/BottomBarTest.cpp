@@ -187,11 +187,8 @@ TEST_F(BottomBarTest, ABuiltWindowWithoutItsMakerOpensNothing) {
   }
   bb.ShowRecordManage(0);
   for (M which : {M::kUserManage, M::kExtScreenManage, M::kLogQuery, M::kEmapManage, M::kVornManage}) {
-    EXPECT_EQ(bb.ManagedDialog(which), nullptr) << which;
     EXPECT_EQ(bb.Made(which), 0) << which;
   }
-  EXPECT_EQ(bb.PageOf(CBottomBar::kRecordManage), nullptr);
-  EXPECT_EQ(bb.PageOf(CBottomBar::kEmap), nullptr);
   EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
 }
 
