@@ -1,5 +1,5 @@
 // The program's composition root: every window the main dialog owns is made here, the
-// program's own, and the windows not built yet come from one table.
+// program's own.
 #include "app/ProgramPanels.h"
 
 #include <QCursor>
@@ -60,21 +60,12 @@
 #include "core/schedules/SchemeRunState.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
-#include "ui/NotBuiltYetDlg.h"
 #include "ui/NoticeTiming.h"
 #include "ui/WindowUtils.h"
 
 namespace tavix {
 
 namespace {
-
-using Row = NotBuiltYetRow;
-
-// Every window and control the program does not have yet, and where the operator meets it.
-const std::vector<Row> kNotBuiltYet = {
-    {Row::kPlaceholder, "Device configuration is not installed.", 0, "",
-     "device tree: the device configuration window's control"},
-};
 
 // The decoder list editor's notices and refreshes go to the main window's hosts.
 class NvdManageHost : public INvdManageHost {
@@ -362,18 +353,6 @@ RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConf
 
 
 }  // namespace
-
-const std::vector<NotBuiltYetRow>& NotBuiltYetTable() { return kNotBuiltYet; }
-
-NotBuiltYetDlg* MakeNotBuiltYetDlg(const std::string& className, QWidget* parent) {
-  for (const Row& row : kNotBuiltYet) {
-    if (row.kind == Row::kWindow && className == row.name) {
-      return new NotBuiltYetDlg(row.name, row.title, row.templateId, parent);
-    }
-  }
-  TAVIX_LOG_ERROR("no not-built-yet window for " + className);
-  return nullptr;
-}
 
 ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& config) {
   ShellPanels panels;

@@ -14,6 +14,7 @@
 #include "View/alarms/CAlarmConfigDlg.h"
 #include "app/CBottomBar.h"
 #include "app/CUserManageDlg.h"
+#include "app/NotBuiltYet.h"
 #include "app/ProgramPanels.h"
 #include "platform/AppMessages.h"
 #include "ui/NotBuiltYetDlg.h"

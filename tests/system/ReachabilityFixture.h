@@ -34,6 +34,7 @@
 #include "config/CMonitorSchemeStore.h"
 #include "app/CBottomBar.h"
 #include "app/CTopBar.h"
+#include "app/NotBuiltYet.h"
 #include "app/ProgramPanels.h"
 #include "tests/system/ProgramFixture.h"
 #include "tests/ui/EditInput.h"
