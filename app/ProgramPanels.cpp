@@ -475,6 +475,8 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   auto alarmVideo = std::make_unique<ProgramAlarmVideoDlg>(main, core, config);
   if (alarmVideo->Create()) {
     alarmVideo->hide();
+    // The output's calls to decoders run on the alarm video window's queue.
+    core.AlarmLinkVideoOutput().SetRunner(alarmVideo->OutputRunner());
     panels.alarmVideo = std::move(alarmVideo);
   } else {
     TAVIX_LOG_ERROR("the alarm video dialog could not be made");
