@@ -387,6 +387,10 @@ CNvdOperateDlg* CBottomBar::NvdOperateDialog() const { return nvdOperate_.data()
 
 QObject* CBottomBar::DecoderPage() { return nvdOperate_.data(); }
 
+void CBottomBar::SelectDecoder(int decoderId) {
+  if (nvdOperate_) nvdOperate_->SelectDecoder(decoderId);
+}
+
 void CBottomBar::DropOnDecoderPage(intptr_t item, intptr_t handle) {
   if (nvdOperate_) nvdOperate_->DropSource(item, handle);
 }

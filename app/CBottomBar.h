@@ -161,6 +161,7 @@ class CBottomBar : public CMainWindowBar, public IBottomBar {
   void ShowEmapPage() override;
   void ShowDecoderPage(bool show) override;
   QObject* DecoderPage() override;
+  void SelectDecoder(int decoderId) override;
   QObject* EmapPage() override;
   QObject* RecordManager() override;
   void FlashAlarmItem(int deviceId, int index, int kind) override;
