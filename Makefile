@@ -7,6 +7,11 @@ TARGETS ?= all
 CTEST_ARGS ?=
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+# Every checkout shares one compiler cache: paths below the checkout are hashed relative to
+# it, the build folder not at all (debug information then names the folder of the first
+# build), so a build here serves a clean clone of the same tree.
+export CCACHE_BASEDIR := $(patsubst %/,%,$(dir $(abspath $(lastword $(MAKEFILE_LIST)))))
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: test run deps configure build asan asan-ci tsan fuzz clean
 

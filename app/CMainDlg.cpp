@@ -30,9 +30,9 @@
 #include "app/MainDlgRecordHost.h"
 #include "app/MainDlgTreeHost.h"
 #include "app/MainDlgWindowHosts.h"
-#include "app/PasswordModifyDialog.h"
+#include "app/CPasswordModifyDlg.h"
 #include "app/ProgramPanels.h"
-#include "app/ProgressDialog.h"
+#include "app/CProgressDlg.h"
 #include "config/CClientConfig.h"
 #include "config/CMonitorSchemeStore.h"
 #include "config/OperatorRights.h"
@@ -177,7 +177,7 @@ bool CMainDlg::RunLogin() {
   if (SuperUserHasDefaultPassword(config_, shellCore_)) {
     std::unique_ptr<IPasswordModify> dialog =
         parts_.passwordDialog ? parts_.passwordDialog(this)
-                              : std::make_unique<PasswordModifyDialog>(config_, &core_.Users(), this);
+                              : std::make_unique<CPasswordModifyDlg>(config_, &core_.Users(), this);
     if (!dialog || !ForceDefaultPasswordChange(config_, shellCore_, AskThroughPasswordDialog(*dialog, this))) {
       EndDialogNow(0);
       return false;

@@ -5,7 +5,7 @@
 #include "View/liveview/CVideoDisplay.h"
 #include "app/CMainDlg.h"
 #include "app/IShellCore.h"
-#include "app/PasswordModifyDialog.h"
+#include "app/CPasswordModifyDlg.h"
 #include "app/ViewMenus.h"
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"

@@ -16,7 +16,7 @@
 #include "app/CMainDlg.h"
 #include "app/CUnlockDlg.h"
 #include "app/IShellCore.h"
-#include "app/ProgressDialog.h"
+#include "app/CProgressDlg.h"
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
 #include "platform/MessageBox.h"

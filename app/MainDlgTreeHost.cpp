@@ -1,6 +1,5 @@
 #include "app/MainDlgTreeHost.h"
 
-#include "View/decoders/CNvdOperateDlg.h"
 #include "View/liveview/CVideoDisplay.h"
 #include "app/CAutoRunDlg.h"
 #include "app/CMainDlg.h"
@@ -49,9 +48,7 @@ void MainDlgTreeHost::ShowNvdOperateDlg(int decoderId) {
   if (!bottom) return;
   bottom->ShowNvdOperateDlg();
   // The operation window shows the decoder the tree named.
-  if (auto* window = dynamic_cast<CNvdOperateDlg*>(bottom->DecoderPage()); window && decoderId > 0) {
-    window->SelectDecoder(decoderId);
-  }
+  if (decoderId > 0) bottom->SelectDecoder(decoderId);
 }
 
 void MainDlgTreeHost::ShowVornManageDlg() {

@@ -1,5 +1,5 @@
 // The program's composition root: every window the main dialog owns is made here, the
-// program's own, and the windows not built yet come from one table.
+// program's own.
 #include "app/ProgramPanels.h"
 
 #include <QCursor>
@@ -45,14 +45,14 @@
 #include "View/schedules/IRecordPlanHost.h"
 #include "View/settings/CSystemConfigDlg.h"
 #include "app/CAutoRunDlg.h"
-#include "app/CBottomBarDlg.h"
+#include "app/CBottomBar.h"
 #include "app/CMainDlg.h"
 #include "app/CUserManageDlg.h"
-#include "app/ChannelAttrDialog.h"
+#include "app/CChannelAttrDlg.h"
 #include "app/IShellCore.h"
 #include "app/MainDlgWindowHosts.h"
-#include "app/PasswordModifyDialog.h"
-#include "app/ProgressDialog.h"
+#include "app/CPasswordModifyDlg.h"
+#include "app/CProgressDlg.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "core/IVornManageCore.h"
@@ -60,21 +60,12 @@
 #include "core/schedules/SchemeRunState.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
-#include "ui/NotBuiltYetDlg.h"
 #include "ui/NoticeTiming.h"
 #include "ui/WindowUtils.h"
 
 namespace tavix {
 
 namespace {
-
-using Row = NotBuiltYetRow;
-
-// Every window and control the program does not have yet, and where the operator meets it.
-const std::vector<Row> kNotBuiltYet = {
-    {Row::kPlaceholder, "Device configuration is not installed.", 0, "",
-     "device tree: the device configuration window's control"},
-};
 
 // The decoder list editor's notices and refreshes go to the main window's hosts.
 class NvdManageHost : public INvdManageHost {
@@ -363,18 +354,6 @@ RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConf
 
 }  // namespace
 
-const std::vector<NotBuiltYetRow>& NotBuiltYetTable() { return kNotBuiltYet; }
-
-NotBuiltYetDlg* MakeNotBuiltYetDlg(const std::string& className, QWidget* parent) {
-  for (const Row& row : kNotBuiltYet) {
-    if (row.kind == Row::kWindow && className == row.name) {
-      return new NotBuiltYetDlg(row.name, row.title, row.templateId, parent);
-    }
-  }
-  TAVIX_LOG_ERROR("no not-built-yet window for " + className);
-  return nullptr;
-}
-
 ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& config) {
   ShellPanels panels;
   CMainDlg* owner = &main;
@@ -392,10 +371,10 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   if (right->Create()) panels.rightBar = std::move(right);
 
   // The bottom bar with its window actions, its password command, its pages and dialogs.
-  auto bottom = std::make_unique<CBottomBarDlg>(
+  auto bottom = std::make_unique<CBottomBar>(
       main, core, config, &main, [owner](uint32_t command) { owner->OnMenuCommand(command); },
       [owner](const std::string& title) { return owner->RunExitPrompt(title, false); });
-  CBottomBarDlg::EmapMakers emap;
+  CBottomBar::EmapMakers emap;
   emap.page = [&core, &config, owner](QWidget*) -> CEmapDlg* {
     auto* page = new CEmapDlg(core, config, owner->EmapHost(), owner);
     if (page->Create()) return page;
@@ -411,7 +390,7 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   bottom->SetEmapMakers(std::move(emap));
   // The record management window with its five pages, the general settings, the log query
   // and the user management; the windows are the main dialog's, as its other pop-ups are.
-  CBottomBarDlg::WindowMakers windows;
+  CBottomBar::WindowMakers windows;
   windows.recordManage = [&core, &config, owner](QWidget*) -> CRecordManageDlg* {
     IRecordPagesHost& host = owner->RecordHost();
     RecordPageMakers pages;
@@ -496,13 +475,15 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   auto alarmVideo = std::make_unique<ProgramAlarmVideoDlg>(main, core, config);
   if (alarmVideo->Create()) {
     alarmVideo->hide();
+    // The output's calls to decoders run on the alarm video window's queue.
+    core.AlarmLinkVideoOutput().SetRunner(alarmVideo->OutputRunner());
     panels.alarmVideo = std::move(alarmVideo);
   } else {
     TAVIX_LOG_ERROR("the alarm video dialog could not be made");
   }
-  panels.channelAttr = std::make_unique<ChannelAttrDialog>(&main);
-  panels.progress = std::make_unique<ProgressDialog>(config, &main, &main);
-  panels.passwordModify = std::make_unique<PasswordModifyDialog>(config, &core.Users(), &main);
+  panels.channelAttr = std::make_unique<CChannelAttrDlg>(&main);
+  panels.progress = std::make_unique<CProgressDlg>(config, &main, &main);
+  panels.passwordModify = std::make_unique<CPasswordModifyDlg>(config, &core.Users(), &main);
   const ExtScreenStores stores{core.ExtScreens(), core.PlayPorts(), core.RecordList(), core.MonitorSchemes()};
   auto screens = std::make_unique<CExtScreens>(core, stores, config, main.VideoDisplay(), &main);
   *extScreens = screens.get();

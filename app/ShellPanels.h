@@ -101,6 +101,8 @@ class IBottomBar {
   virtual void ShowEmapPage() = 0;
   // The decoder operation page shown or hidden (rights).
   virtual void ShowDecoderPage(bool show) = 0;
+  // The decoder operation page shows the decoder (nothing without the page).
+  virtual void SelectDecoder(int decoderId) = 0;
   // Receivers of re-posted messages (null when the page has no window).
   virtual QObject* DecoderPage() = 0;
   virtual QObject* EmapPage() = 0;

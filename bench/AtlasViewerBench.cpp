@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -25,10 +26,24 @@ struct Site {
   CAtlasViewerCtrl* ctrl = nullptr;
 };
 
+// The widgets go before the QApplication does, their folders with them.
+std::map<int, Site>& Sites() {
+  static std::map<int, Site> sites;
+  return sites;
+}
+
+void DropSites() {
+  for (auto& [cameras, site] : Sites()) {
+    site.host.reset();
+    std::error_code ec;
+    fs::remove_all(site.dir, ec);
+  }
+  Sites().clear();
+}
+
 // A map of the size with `cameras` cameras on a grid, loaded and fully enabled.
 Site& MakeSite(int width, int height, int cameras) {
-  static std::map<int, Site> sites;
-  Site& site = sites[cameras];
+  Site& site = Sites()[cameras];
   if (site.ctrl) return site;
   site.dir = fs::temp_directory_path() / ("bench-viewer-" + std::to_string(::getpid()) + "-" + std::to_string(cameras));
   fs::create_directories(site.dir / "img" / "LocalDomain");
@@ -129,5 +144,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  tavix::atlasviewer::DropSites();
   return 0;
 }

@@ -63,6 +63,7 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(IAlarmVideoCore& core, CClientConfig& con
 CAlarmLinkVideoDlg::~CAlarmLinkVideoDlg() {
   timer_.stop();
   if (outputQueue_) {
+    // The runner given out posts to this queue: the output sends at once from here on.
     core_.AlarmLinkVideoOutput().SetRunner({});
     outputQueue_->Close();
   }
@@ -101,8 +102,6 @@ bool CAlarmLinkVideoDlg::Create() {
   SetDragMargins(30, 10, 10, 10);
   SetUpControl();
   outputQueue_ = std::make_unique<DeviceCallQueue>("alarm video output");
-  DeviceCallQueue* queue = outputQueue_.get();
-  core_.AlarmLinkVideoOutput().SetRunner([queue](std::function<void()> call) { return queue->Post(std::move(call)); });
   timer_.start();
   return true;
 }
@@ -362,6 +361,12 @@ void CAlarmLinkVideoDlg::OutputTo(const AlarmVideoMenuTargets::Target& target, i
   outputQueue_->Post([output, target, window, windows = std::move(windows)] {
     output->OutputWindows(target.type, target.deviceId, target.display, window, true, windows);
   });
+}
+
+std::function<bool(std::function<void()>)> CAlarmLinkVideoDlg::OutputRunner() {
+  DeviceCallQueue* queue = outputQueue_.get();
+  if (!queue) return [](std::function<void()>) { return false; };
+  return [queue](std::function<void()> call) { return queue->Post(std::move(call)); };
 }
 
 void CAlarmLinkVideoDlg::FlushOutput() {

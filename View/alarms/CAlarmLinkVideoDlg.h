@@ -8,6 +8,7 @@
 // Threads: the UI thread; decoder output runs on the dialog's device-call queue.
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "View/alarms/AlarmVideoDlgHost.h"
@@ -63,6 +64,9 @@ class CAlarmLinkVideoDlg : public CSkinDialog, public IAlarmLinkVideo, private I
   AlarmVideoWindowChoice& Choice() { return choice_; }
   // Waits until the decoder output calls posted so far have run (tests).
   void FlushOutput();
+  // A runner for the alarm video output that posts to this window's device-call queue
+  // (false before Create and once the window goes); whoever composes the program installs it.
+  std::function<bool(std::function<void()>)> OutputRunner();
 
  protected:
   void OnCommand(int id, int code) override;

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "View/schedules/CChannelTimeSetDlg.h"
+#include "View/schedules/CRecTimeSettingDlg.h"
 #include "View/schedules/CRecordLineShowWnd.h"
 #include "View/schedules/CTimeTemplateEditDlg.h"
 #include "View/schedules/IRecordPlanHost.h"
@@ -82,7 +82,7 @@ CRecordPlanDlg::CRecordPlanDlg(ISchedulesCore& core, CClientConfig& config, QWid
       config_(config),
       host_(host),
       templates_(std::make_unique<CTimeTemplateEditDlg>(core.RecordSchedule(), config, this)),
-      timeSet_(std::make_unique<CChannelTimeSetDlg>(core.RecordSchedule(), core, config, this)) {
+      timeSet_(std::make_unique<CRecTimeSettingDlg>(core.RecordSchedule(), core, config, this)) {
   setObjectName(QStringLiteral("CRecordPlanDlg"));
   setProperty("tavixTemplateId", kTemplateId);
   SetResizableTitleStrip(17.5);

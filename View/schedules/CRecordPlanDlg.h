@@ -19,7 +19,7 @@
 
 namespace tavix {
 
-class CChannelTimeSetDlg;
+class CRecTimeSettingDlg;
 class CClientConfig;
 class CRecordLineShowWnd;
 class CTimeTemplateEditDlg;
@@ -92,7 +92,7 @@ class CRecordPlanDlg : public CSkinDialog {
   const CRecordPlanRows& Rows() const { return rows_; }
   const RecordTaskInfo& ShownPlan() const { return shown_; }
   int SelectedRow() const;
-  CChannelTimeSetDlg& ChannelTimeDialog() { return *timeSet_; }
+  CRecTimeSettingDlg& ChannelTimeDialog() { return *timeSet_; }
   CTimeTemplateEditDlg& TemplateEditor() { return *templates_; }
 
  protected:
@@ -120,7 +120,7 @@ class CRecordPlanDlg : public CSkinDialog {
   RecordTaskInfo shown_;
   std::array<CRecordLineShowWnd*, 7> lines_{};
   std::unique_ptr<CTimeTemplateEditDlg> templates_;
-  std::unique_ptr<CChannelTimeSetDlg> timeSet_;
+  std::unique_ptr<CRecTimeSettingDlg> timeSet_;
   int filling_ = 0;  // > 0 while the dialog itself changes the list
 };
 

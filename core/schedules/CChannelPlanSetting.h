@@ -1,5 +1,5 @@
 #pragma once
-// The working plan of the channel time setting dialog: which devices, channels and
+// The working plan of the record time setting dialog: which devices, channels and
 // templates it offers, the template of each day, and the plan it hands back on OK.
 #include <cstdint>
 #include <optional>

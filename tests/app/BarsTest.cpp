@@ -12,13 +12,13 @@
 
 #include "View/liveview/CRightBar.h"
 #include "app/CAboutDlg.h"
-#include "app/CBottomBarDlg.h"
+#include "app/CBottomBar.h"
 #include "app/CLeftBar.h"
 #include "app/CTopBar.h"
-#include "app/ChannelAttrDialog.h"
+#include "app/CChannelAttrDlg.h"
 #include "app/IMainWindowActions.h"
-#include "app/PasswordModifyDialog.h"
-#include "app/ProgressDialog.h"
+#include "app/CPasswordModifyDlg.h"
+#include "app/CProgressDlg.h"
 #include "app/ShellPanels.h"
 #include "core/CClientCore.h"
 #include "platform/MessageBox.h"
@@ -411,7 +411,7 @@ TEST_F(BarsTest, EachBarLoadsThePicturesOfItsOwnLook) {
       CRightBar rightBar(clientCore, config, RightBarMakers{}, MenuPanelRoutes{}, &mainWindow);
       rightBar.Create();
     } else {
-      CBottomBarDlg bottomBar(actions, clientCore, config, &mainWindow);
+      CBottomBar bottomBar(actions, clientCore, config, &mainWindow);
       bottomBar.Create();
     }
   };

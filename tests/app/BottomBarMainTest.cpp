@@ -12,8 +12,9 @@
 #include "View/liveview/CRightBar.h"
 #include "View/records/CRecordManageDlg.h"
 #include "View/alarms/CAlarmConfigDlg.h"
-#include "app/CBottomBarDlg.h"
+#include "app/CBottomBar.h"
 #include "app/CUserManageDlg.h"
+#include "app/NotBuiltYet.h"
 #include "app/ProgramPanels.h"
 #include "platform/AppMessages.h"
 #include "ui/NotBuiltYetDlg.h"
@@ -41,7 +42,7 @@ class BottomBarMainTest : public ::testing::Test {
   }
 
   // The main dialog with the program's panels over a grid of maxWindows windows.
-  CBottomBarDlg& Make(int maxWindows) {
+  CBottomBar& Make(int maxWindows) {
     Release();
     skin.Config().VideoWndMax = maxWindows;
     core = std::make_unique<CClientCore>(skin.Config(), test::QuietCoreParts());
@@ -49,7 +50,7 @@ class BottomBarMainTest : public ::testing::Test {
     shell = std::make_unique<test::CoreShellAdapter>(*core);
     dlg = std::make_unique<test::RecordingMainDlg>(*core, skin.Config(), *shell, MainDlgParts{});
     EXPECT_TRUE(dlg->CreateChildren());
-    auto* bottom = dynamic_cast<CBottomBarDlg*>(dlg->Panels().bottomBar.get());
+    auto* bottom = dynamic_cast<CBottomBar*>(dlg->Panels().bottomBar.get());
     EXPECT_NE(bottom, nullptr) << "the program's bottom bar";
     return *bottom;
   }
@@ -75,7 +76,7 @@ TEST_F(BottomBarMainTest, ASplitButtonShowsThatManyWindowsAndNoMoreThanTheGridHa
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.maxWindows) + " windows, button " + std::to_string(c.button));
-    CBottomBarDlg& bottom = Make(c.maxWindows);
+    CBottomBar& bottom = Make(c.maxWindows);
     dlg->VideoDisplay()->SetSplitMode(9);
     ASSERT_EQ(Shown(), 9);
     bottom.RunButton(c.button);
@@ -86,10 +87,10 @@ TEST_F(BottomBarMainTest, ASplitButtonShowsThatManyWindowsAndNoMoreThanTheGridHa
 
 // The program's e-map page and configuration dialog under the bottom bar.
 TEST_F(BottomBarMainTest, TheEmapPageAndItsConfigurationAreTheProgramsOwn) {
-  CBottomBarDlg& bottom = Make(16);
+  CBottomBar& bottom = Make(16);
   CEmapDlg* page = bottom.EmapDialog();
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(bottom.PageOf(CBottomBarDlg::kEmap), nullptr) << "no stand-in beside it";
+  EXPECT_EQ(bottom.findChild<NotBuiltYetDlg*>(QStringLiteral("CEmapDlg")), nullptr) << "no stand-in beside it";
   EXPECT_EQ(bottom.EmapPage(), page->Receiver());
   bottom.RunButton(bar::kEMap);
   EXPECT_TRUE(page->isVisible());
@@ -100,7 +101,7 @@ TEST_F(BottomBarMainTest, TheEmapPageAndItsConfigurationAreTheProgramsOwn) {
   EXPECT_TRUE(first->isVisible());
   bottom.ShowEmapManageDlg();
   EXPECT_NE(bottom.EmapManageDialog(), nullptr);
-  EXPECT_EQ(bottom.Made(CBottomBarDlg::kEmapManage), 2);
+  EXPECT_EQ(bottom.Made(CBottomBar::kEmapManage), 2);
   bottom.ClosePopups();
   EXPECT_FALSE(page->isVisible());
 }
@@ -108,7 +109,7 @@ TEST_F(BottomBarMainTest, TheEmapPageAndItsConfigurationAreTheProgramsOwn) {
 // User management: the main menu's command opens the program's user manager for the super
 // user only, made once; another operator's rights refresh destroys it.
 TEST_F(BottomBarMainTest, UserManageIsTheProgramsUserManagerForTheSuperUserOnly) {
-  CBottomBarDlg& bottom = Make(16);
+  CBottomBar& bottom = Make(16);
   UserInfo op;
   op.id = "op1";
   op.psw = "Secret_1";
@@ -127,7 +128,7 @@ TEST_F(BottomBarMainTest, UserManageIsTheProgramsUserManagerForTheSuperUserOnly)
   users->hide();
   EXPECT_EQ(dlg->OnMenuCommand(kCmdUserManage), 0);
   EXPECT_EQ(bottom.UserManageDialog(), users);
-  EXPECT_EQ(bottom.Made(CBottomBarDlg::kUserManage), 1);
+  EXPECT_EQ(bottom.Made(CBottomBar::kUserManage), 1);
 
   ASSERT_EQ(core->Users().Login("op1", "Secret_1"), 0);
   bottom.ApplyRights();
@@ -198,7 +199,7 @@ TEST_F(BottomBarMainTest, CommandsOpenTheProgramsWindowsOrTheTablesNotBuiltYetWi
 // F1: the page of the active window, matched by the table; a window that is not the main
 // dialog's opens nothing.
 TEST_F(BottomBarMainTest, TheHelpPageFollowsTheActiveWindow) {
-  CBottomBarDlg& bottom = Make(16);
+  CBottomBar& bottom = Make(16);
   ASSERT_EQ(core->Users().Login("admin", kBuiltInSuperUserPassword), 0);
   bottom.ShowRecordManage(0);
   bottom.ShowAlarmConfigDlg();
@@ -228,7 +229,7 @@ TEST_F(BottomBarMainTest, TheHelpPageFollowsTheActiveWindow) {
 // Window state messages for the record window's playback grid: the window lets go of its
 // picture (when closed), its record, zoom and sound buttons and its rectangle drawing.
 TEST_F(BottomBarMainTest, APlaybackWindowStateMessageReleasesThePlaybackGridsButtons) {
-  CBottomBarDlg& bottom = Make(16);
+  CBottomBar& bottom = Make(16);
   bottom.ShowRecordManage(0);
   vistagrid::CVistagridctrl1* grid = dlg->PlaybackGrid();
   ASSERT_NE(grid, nullptr);

@@ -18,7 +18,7 @@
 #include "View/decoders/CNvdManageDlg.h"
 #include "View/decoders/CNvdOperateDlg.h"
 #include "View/schedules/CRecordPlanDlg.h"
-#include "app/CBottomBarDlg.h"
+#include "app/CBottomBar.h"
 #include "app/IMainWindowActions.h"
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
@@ -70,16 +70,16 @@ class BottomBarTest : public test::ShellFixture {
     SetRightsSource(nullptr, nullptr);
   }
 
-  CBottomBarDlg& MakeBar(int maxWindows = 64) {
+  CBottomBar& MakeBar(int maxWindows = 64) {
     bottom.reset();
     operateView.reset();
     clientCore.reset();
     skin.Config().VideoWndMax = maxWindows;
     clientCore = std::make_unique<CClientCore>(skin.Config(), test::QuietCoreParts());
-    bottom = std::make_unique<CBottomBarDlg>(actions, *clientCore, skin.Config(), &mainWindow,
+    bottom = std::make_unique<CBottomBar>(actions, *clientCore, skin.Config(), &mainWindow,
                                              [this](uint32_t id) { commands.push_back(id); });
     // The general settings are asked for and counted, not made.
-    CBottomBarDlg::WindowMakers windows;
+    CBottomBar::WindowMakers windows;
     windows.systemConfig = [this](QWidget*) -> CSystemConfigDlg* {
       ++systemConfigAsked;
       return nullptr;
@@ -113,7 +113,7 @@ class BottomBarTest : public test::ShellFixture {
   INvdManageHost nvdHost;
   std::unique_ptr<INvdOperateCore> operateView;
   INvdOperateHost operateHost;
-  std::unique_ptr<CBottomBarDlg> bottom;
+  std::unique_ptr<CBottomBar> bottom;
   std::vector<uint32_t> commands;
   int systemConfigAsked = 0;
   // The alarm configuration's output rule: none, nothing offered.
@@ -155,7 +155,7 @@ TEST_F(BottomBarTest, SplitModesFollowTheGridsWindowCount) {
       {9, bar::k9Win, 0, {}, {"SetSplitMode 9"}, true},
   };
   for (const Case& c : cases) {
-    CBottomBarDlg& bb = MakeBar(c.maxWindows);
+    CBottomBar& bb = MakeBar(c.maxWindows);
     actions.calls.clear();
     skin.script.ClearCalls();
     if (!c.offered.empty()) skin.script.QueueMenuAnswer(c.answer);
@@ -175,39 +175,36 @@ TEST_F(BottomBarTest, SplitModesFollowTheGridsWindowCount) {
 // A window that is built comes only from the bar's maker: without one nothing opens, and
 // never a stand-in under its name.
 TEST_F(BottomBarTest, ABuiltWindowWithoutItsMakerOpensNothing) {
-  using M = CBottomBarDlg::Managed;
-  CBottomBarDlg& bb = MakeBar();
+  using M = CBottomBar::Managed;
+  CBottomBar& bb = MakeBar();
   LoginSuperUser();
   const size_t before = QApplication::topLevelWidgets().size();
-  for (void (CBottomBarDlg::*show)() :
-       {&CBottomBarDlg::ShowUserManageDlg, &CBottomBarDlg::ShowExtScreenManageDlg,
-        &CBottomBarDlg::ShowLogQueryDlg, &CBottomBarDlg::ShowEmapManageDlg, &CBottomBarDlg::ShowEmapPage,
-        &CBottomBarDlg::ShowVORNManageDlg}) {
+  for (void (CBottomBar::*show)() :
+       {&CBottomBar::ShowUserManageDlg, &CBottomBar::ShowExtScreenManageDlg,
+        &CBottomBar::ShowLogQueryDlg, &CBottomBar::ShowEmapManageDlg, &CBottomBar::ShowEmapPage,
+        &CBottomBar::ShowVORNManageDlg}) {
     (bb.*show)();
   }
   bb.ShowRecordManage(0);
   for (M which : {M::kUserManage, M::kExtScreenManage, M::kLogQuery, M::kEmapManage, M::kVornManage}) {
-    EXPECT_EQ(bb.ManagedDialog(which), nullptr) << which;
     EXPECT_EQ(bb.Made(which), 0) << which;
   }
-  EXPECT_EQ(bb.PageOf(CBottomBarDlg::kRecordManage), nullptr);
-  EXPECT_EQ(bb.PageOf(CBottomBarDlg::kEmap), nullptr);
   EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
 }
 
 // A window the bar makes with itself that cannot be made fails the bar (and so the start).
 TEST_F(BottomBarTest, AWindowThatCannotBeMadeFailsTheBar) {
   clientCore = std::make_unique<CClientCore>(skin.Config(), test::QuietCoreParts());
-  CBottomBarDlg failing(actions, *clientCore, skin.Config(), &mainWindow);
-  CBottomBarDlg::WindowMakers windows;
+  CBottomBar failing(actions, *clientCore, skin.Config(), &mainWindow);
+  CBottomBar::WindowMakers windows;
   windows.recordManage = [](QWidget*) -> CRecordManageDlg* { return nullptr; };
   failing.SetWindowMakers(std::move(windows));
   EXPECT_FALSE(failing.Create());
 }
 
 TEST_F(BottomBarTest, ShowFunctionsCheckTheRightThemselves) {
-  using M = CBottomBarDlg::Managed;
-  CBottomBarDlg& bb = MakeBar();
+  using M = CBottomBar::Managed;
+  CBottomBar& bb = MakeBar();
   LoginOperator();  // device manage and record plan only
   bb.ShowNvdManageDlg();
   bb.ShowAlarmConfigDlg();
@@ -227,8 +224,8 @@ TEST_F(BottomBarTest, ShowFunctionsCheckTheRightThemselves) {
 // The device tree's record plan entry: the plan given the device's channel; it needs its
 // right.
 TEST_F(BottomBarTest, ThePlanOpensAtADevicesChannel) {
-  using M = CBottomBarDlg::Managed;
-  CBottomBarDlg& bb = MakeBar();
+  using M = CBottomBar::Managed;
+  CBottomBar& bb = MakeBar();
   LoginSuperUser();
   // The plan of a channel without one is offered for adding in the channel time dialog.
   std::string modal;
@@ -240,9 +237,9 @@ TEST_F(BottomBarTest, ThePlanOpensAtADevicesChannel) {
   CRecordPlanDlg* plan = bb.RecordPlanDialog();
   ASSERT_NE(plan, nullptr);
   EXPECT_TRUE(plan->isVisible());
-  EXPECT_EQ(modal, "CChannelTimeSetDlg");
+  EXPECT_EQ(modal, "CRecTimeSettingDlg");
 
-  CBottomBarDlg& other = MakeBar();
+  CBottomBar& other = MakeBar();
   UserInfo viewer;
   viewer.id = "viewer";
   viewer.psw = "Secret_9";
@@ -256,7 +253,7 @@ TEST_F(BottomBarTest, ThePlanOpensAtADevicesChannel) {
 }
 
 TEST_F(BottomBarTest, TheSchemeRunButtonRunsTheSchemePanelsMenu) {
-  CBottomBarDlg& bb = MakeBar();
+  CBottomBar& bb = MakeBar();
   actions.calls.clear();
   bb.RunButton(bar::kSchemeRun);
   EXPECT_EQ(actions.calls, (Calls{"RunSchemeMenu"}));
@@ -264,13 +261,13 @@ TEST_F(BottomBarTest, TheSchemeRunButtonRunsTheSchemePanelsMenu) {
 
 // The close button asks for the exit as the title strip's does; unasked, nothing ends.
 TEST_F(BottomBarTest, TheCloseButtonExitsOnlyThroughTheExitPrompt) {
-  CBottomBarDlg& unasked = MakeBar();
+  CBottomBar& unasked = MakeBar();
   actions.calls.clear();
   unasked.RunButton(bar::kClose);
   EXPECT_EQ(actions.calls, (Calls{"CloseAllPopups"}));
   for (const bool ok : {false, true}) {
     std::vector<std::string> titles;
-    CBottomBarDlg asked(actions, *clientCore, skin.Config(), &mainWindow, {}, [&](const std::string& title) {
+    CBottomBar asked(actions, *clientCore, skin.Config(), &mainWindow, {}, [&](const std::string& title) {
       titles.push_back(title);
       return ok;
     });
@@ -284,8 +281,8 @@ TEST_F(BottomBarTest, TheCloseButtonExitsOnlyThroughTheExitPrompt) {
 }
 
 TEST_F(BottomBarTest, RightsRefreshDestroysWhatTheNewOperatorMayNotUse) {
-  using M = CBottomBarDlg::Managed;
-  CBottomBarDlg& bb = MakeBar();
+  using M = CBottomBar::Managed;
+  CBottomBar& bb = MakeBar();
   LoginSuperUser();
   bb.ShowNvdManageDlg();
   bb.ShowRecordPlanDlg();
@@ -308,8 +305,8 @@ TEST_F(BottomBarTest, RightsRefreshDestroysWhatTheNewOperatorMayNotUse) {
 // The decode-card dialog: made once with the bar as its parent, refilled and centred on each
 // showing (a binding left unsaved is gone), gone with its right at an operator change.
 TEST_F(BottomBarTest, TheDecodeCardDialogIsMadeOnceAndRefilledOnEachShowing) {
-  using M = CBottomBarDlg::Managed;
-  CBottomBarDlg& bb = MakeBar();
+  using M = CBottomBar::Managed;
+  CBottomBar& bb = MakeBar();
   LoginSuperUser();
   bb.ShowDecodeCardManageDlg();
   CDecodeCardManageDlg* dialog = bb.DecodeCardManageDialog();
@@ -347,7 +344,7 @@ TEST_F(BottomBarTest, OptionsMenuOffersOptionOnlyWithItsRight) {
       {true, 0, {4005, 0, 4006}, {}, false},
   };
   for (const Case& c : cases) {
-    CBottomBarDlg& bb = MakeBar();
+    CBottomBar& bb = MakeBar();
     if (c.super) {
       LoginSuperUser();
     } else {
@@ -386,7 +383,7 @@ TEST_F(BottomBarTest, ScreenshotsAtTwoWidthsAndTheSkinVariants) {
     skin.Config().BottomBarLook.HaveSwitchWindowButton = c.haveSwitch;
     skin.Config().Tavix_WndType = c.wndType;
     mainWindow.resize(c.width, 753);
-    CBottomBarDlg& bb = MakeBar();
+    CBottomBar& bb = MakeBar();
     bb.setGeometry(0, 639, c.width, 114);
     for (int id : {bar::kSchemeRun, bar::kAlarmRec, bar::kRecManage, bar::kEMap, bar::kSysConfig, bar::kAbout}) {
       EXPECT_NE(test::Control(bb, id), nullptr) << c.name << " " << id;

@@ -10,7 +10,7 @@
 
 #include "View/liveview/CVideoAttrDlg.h"
 #include "app/CPreviewPicture.h"
-#include "app/ProgressDialog.h"
+#include "app/CProgressDlg.h"
 #include "app/ShellNotice.h"
 #include "config/CMonitorStateFile.h"
 #include "core/DiskSpaceProvider.h"

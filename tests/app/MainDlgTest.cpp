@@ -6,7 +6,7 @@
 #include <QScreen>
 
 #include "app/CLeftBar.h"
-#include "app/PasswordModifyDialog.h"
+#include "app/CPasswordModifyDlg.h"
 #include "app/CTopBar.h"
 #include "tests/app/MainDlgFixture.h"
 
@@ -111,7 +111,7 @@ TEST_F(MainDlgTest, TheBuiltInSuperUserPasswordMustBeChangedBeforeTheWindowOpens
   ASSERT_EQ(shell->Users().ChangePassword("admin", kSuperPassword, kBuiltInSuperUserPassword), 0);
   auto queueChange = [&](const std::string& fresh) {
     skin.script.QueueDialogDriver([fresh](QDialog* shown) {
-      auto* dialog = dynamic_cast<PasswordModifyDialog*>(shown);
+      auto* dialog = dynamic_cast<CPasswordModifyDlg*>(shown);
       EXPECT_NE(dialog, nullptr) << "not the password dialog";
       if (!dialog || fresh.empty()) return static_cast<int>(platform::IDCANCEL);
       dialog->SkinSet().oldPassword.setText(QString::fromLatin1(kBuiltInSuperUserPassword));

@@ -15,9 +15,9 @@
 
 #include "app/CAutoRunDlg.h"
 #include "app/CPreviewPicture.h"
-#include "app/ChannelAttrDialog.h"
+#include "app/CChannelAttrDlg.h"
 #include "app/IAutoRunCore.h"
-#include "app/ProgressDialog.h"
+#include "app/CProgressDlg.h"
 #include "app/ShellNotice.h"
 #include "platform/AppMessages.h"
 #include "tests/support/ShellTestSupport.h"
@@ -33,7 +33,7 @@ using MinorDialogsTest = test::ShellFixture;
 // The shipped skin's bar: its full picture differs from its empty one along the bar.
 TEST_F(MinorDialogsTest, TheShippedProgressBarFillsVisibly) {
   QWidget mainWindow;
-  ProgressDialog dialog(skin.Config(), &mainWindow, &mainWindow);
+  CProgressDlg dialog(skin.Config(), &mainWindow, &mainWindow);
   const QRect bar = dialog.SkinSet().BarRect();
   ASSERT_FALSE(bar.isEmpty());
   const QImage full = dialog.SkinSet().BackgroundImage(CLoadBmp::kPressed).convertToFormat(QImage::Format_RGB32);
@@ -49,7 +49,7 @@ TEST_F(MinorDialogsTest, TheShippedProgressBarFillsVisibly) {
 // and leaves the main window's title as the program set it.
 TEST_F(MinorDialogsTest, ProgressAfterTheDialogWentLeavesTheMainTitle) {
   QWidget mainWindow;
-  ProgressDialog dialog(skin.Config(), &mainWindow, &mainWindow);
+  CProgressDlg dialog(skin.Config(), &mainWindow, &mainWindow);
   dialog.Begin();
   dialog.SetProgress(60);
   EXPECT_EQ(mainWindow.windowTitle().toStdString(), Translated("Loading...") + " 30%");
@@ -75,7 +75,7 @@ TEST_F(MinorDialogsTest, TheProgressCallbackPostsItsValueAndTheWindowShowsIt) {
     ASSERT_TRUE(picture.save(QString::fromStdString(*path), "BMP"));
   }
   QWidget mainWindow;
-  ProgressDialog dialog(skin.Config(), &mainWindow, &mainWindow);
+  CProgressDlg dialog(skin.Config(), &mainWindow, &mainWindow);
   dialog.Begin();
   EXPECT_EQ(mainWindow.windowTitle().toStdString(),
             Translated(skin.Config().Tavix_ShortName) + " " + skin.Config().Version);
@@ -248,21 +248,21 @@ TEST_F(PreviewTest, BackupCopiesIntoTheChosenFolderAndReportsAMissingSource) {
 }
 
 TEST_F(MinorDialogsTest, TheChannelAttributeWindowShowsTheLatestTextsAndOkOnlyHidesIt) {
-  ChannelAttrDialog dialog;
+  CChannelAttrDlg dialog;
   EXPECT_FALSE(dialog.isVisible());
   const std::string device = "Gate 1";
   const std::string channel = "Camera 3";
   dialog.show();
   dialog.ShowAttr(reinterpret_cast<intptr_t>(device.c_str()), reinterpret_cast<intptr_t>(channel.c_str()));
-  EXPECT_EQ(dialog.GetItemText(ChannelAttrDialog::kDeviceName), device);
-  EXPECT_EQ(dialog.GetItemText(ChannelAttrDialog::kChannelTitle), channel);
-  EXPECT_TRUE(dialog.Item<QLineEdit>(ChannelAttrDialog::kDeviceName)->isReadOnly());
+  EXPECT_EQ(dialog.GetItemText(CChannelAttrDlg::kDeviceName), device);
+  EXPECT_EQ(dialog.GetItemText(CChannelAttrDlg::kChannelTitle), channel);
+  EXPECT_TRUE(dialog.Item<QLineEdit>(CChannelAttrDlg::kDeviceName)->isReadOnly());
   dialog.grab().save(QString::fromStdString(test::ShellArtefactDir() + "/channel_attribute.png"));
   const std::string other = "Yard";
   dialog.ShowAttr(reinterpret_cast<intptr_t>(other.c_str()), 0);
-  EXPECT_EQ(dialog.GetItemText(ChannelAttrDialog::kDeviceName), other);
-  EXPECT_EQ(dialog.GetItemText(ChannelAttrDialog::kChannelTitle), "");
-  dialog.Item<QPushButton>(ChannelAttrDialog::kOk)->click();
+  EXPECT_EQ(dialog.GetItemText(CChannelAttrDlg::kDeviceName), other);
+  EXPECT_EQ(dialog.GetItemText(CChannelAttrDlg::kChannelTitle), "");
+  dialog.Item<QPushButton>(CChannelAttrDlg::kOk)->click();
   EXPECT_FALSE(dialog.isVisible());
   dialog.show();
   dialog.close();

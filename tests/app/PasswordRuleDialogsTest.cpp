@@ -6,7 +6,7 @@
 #include <QTextCursor>
 
 #include "app/CFileNameRuleEdit.h"
-#include "app/PasswordModifyDialog.h"
+#include "app/CPasswordModifyDlg.h"
 #include "config/CUserStore.h"
 #include "tests/support/ShellTestSupport.h"
 #include "ui/ControlIds.h"
@@ -28,7 +28,7 @@ class PasswordChangeTest : public test::ShellFixture {
 
   // Runs the whole change with the three texts typed and OK clicked; a refused dialog is
   // then cancelled. The change's result.
-  int ChangeWith(PasswordModifyDialog& dialog, const std::string& oldText, const std::string& newText,
+  int ChangeWith(CPasswordModifyDlg& dialog, const std::string& oldText, const std::string& newText,
                  const std::string& again) {
     skin.script.QueueDialogDriver([&](QDialog* shown) {
       EXPECT_EQ(shown, &dialog);
@@ -75,7 +75,7 @@ TEST_F(PasswordChangeTest, OnlyAGoodChangeReachesTheFileAndLogsOneRowAfterIt) {
       {"empty", "Secret_1", "", "", Translated("The new password can not be empty!"), 1},
       {"same as the old one", "Secret_1", "Secret_1", "Secret_1", "", 1},
   };
-  PasswordModifyDialog dialog(skin.Config(), &core.Users());
+  CPasswordModifyDlg dialog(skin.Config(), &core.Users());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     skin.script.ClearCalls();
@@ -107,7 +107,7 @@ TEST_F(PasswordChangeTest, OnlyAGoodChangeReachesTheFileAndLogsOneRowAfterIt) {
 
 TEST_F(PasswordChangeTest, AChangeTheStoreRefusesIsLoggedAsFailedAfterTheAttempt) {
   // Without the store the dialog cannot check the old password; the store's change does.
-  PasswordModifyDialog dialog(skin.Config(), nullptr);
+  CPasswordModifyDlg dialog(skin.Config(), nullptr);
   EXPECT_EQ(ChangeWith(dialog, "Secret_9", "Fresh_1", "Fresh_1"), -1);
   EXPECT_TRUE(FileAccepts("Secret_1"));
   ASSERT_EQ(core.logs.size(), 1u);
@@ -116,7 +116,7 @@ TEST_F(PasswordChangeTest, AChangeTheStoreRefusesIsLoggedAsFailedAfterTheAttempt
 }
 
 TEST_F(PasswordChangeTest, TheBoxesTakeOnlyTheirCharactersAndEnterChecks) {
-  PasswordModifyDialog dialog(skin.Config(), &core.Users());
+  CPasswordModifyDlg dialog(skin.Config(), &core.Users());
   skin.script.QueueDialogDriver([&](QDialog*) {
     CPasswordModifyDlgSkin& s = dialog.SkinSet();
     Type(s.oldPassword, "Se cr-et_1!");

@@ -340,6 +340,7 @@ class RecordingBottomBar : public IBottomBar {
     log_.Add(std::string("IBottomBar::ShowDecoderPage ") + (show ? "1" : "0"));
   }
   QObject* DecoderPage() override { return pagesHaveWindows ? decoderPage_.Receiver() : nullptr; }
+  void SelectDecoder(int decoderId) override { log_.Add("IBottomBar::SelectDecoder " + std::to_string(decoderId)); }
   QObject* EmapPage() override { return pagesHaveWindows ? emapPage_.Receiver() : nullptr; }
   QObject* RecordManager() override { return recordManager_.Receiver(); }
   void FlashAlarmItem(int deviceId, int index, int kind) override {

@@ -17,7 +17,7 @@
 #include "app/CUserManageDlg.h"
 #include "app/DefaultPasswordChange.h"
 #include "app/OperatorFolders.h"
-#include "app/PasswordModifyDialog.h"
+#include "app/CPasswordModifyDlg.h"
 #include "app/ShellPanels.h"
 #include "config/PasswordHash.h"
 #include "tests/support/ShellTestSupport.h"
@@ -380,7 +380,7 @@ TEST_F(DefaultPasswordTest, TheForcedChangeIsCentredOnTheMonitorWithItsLine) {
   ASSERT_EQ(core.Users().Login("admin", kBuiltInSuperUserPassword), 0);
   QWidget owner;
   owner.setGeometry(0, 0, 10, 10);
-  PasswordModifyDialog dialog(skin.Config(), &core.Users(), &owner);
+  CPasswordModifyDlg dialog(skin.Config(), &core.Users(), &owner);
   QRect shownAt;
   bool lineShown = false;
   std::string line;

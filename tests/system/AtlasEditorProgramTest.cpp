@@ -18,7 +18,7 @@
 #include <string>
 
 #include "View/liveview/CEmapManageDlg.h"
-#include "app/CBottomBarDlg.h"
+#include "app/CBottomBar.h"
 #include "platform/Folders.h"
 #include "platform/com/AtlasEditorContract.h"
 #include "platform/com/AtlasViewerContract.h"
@@ -70,7 +70,7 @@ TEST_F(AtlasEditorProgramTest, EmapConfigShowsTheEditorAndItsSaveReachesTheEmapP
   if (HasFatalFailure()) return;
   QWidget* page = OpenEmapPageAfterLogin();
   ASSERT_NE(page, nullptr);
-  auto* bottom = dynamic_cast<CBottomBarDlg*>(dlg_->Panels().bottomBar.get());
+  auto* bottom = dynamic_cast<CBottomBar*>(dlg_->Panels().bottomBar.get());
   ASSERT_NE(bottom, nullptr);
   bottom->ShowEmapManageDlg();
   CEmapManageDlg* manage = bottom->EmapManageDialog();
@@ -173,7 +173,7 @@ TEST_F(AtlasEditorProgramTest, EmapConfigShowsTheDemoSitePlan) {
   if (HasFatalFailure()) return;
   QWidget* page = OpenEmapPageAfterLogin();
   ASSERT_NE(page, nullptr);
-  auto* bottom = dynamic_cast<CBottomBarDlg*>(dlg_->Panels().bottomBar.get());
+  auto* bottom = dynamic_cast<CBottomBar*>(dlg_->Panels().bottomBar.get());
   ASSERT_NE(bottom, nullptr);
   bottom->ShowEmapManageDlg();
   CEmapManageDlg* manage = bottom->EmapManageDialog();

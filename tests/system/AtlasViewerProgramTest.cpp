@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/CBottomBarDlg.h"
+#include "app/CBottomBar.h"
 #include "platform/AppMessages.h"
 #include "platform/Folders.h"
 #include "platform/com/AtlasViewerContract.h"

@@ -17,8 +17,8 @@
 #include <algorithm>
 
 #include "View/decoders/CDecodeCardManageDlg.h"
-#include "app/CBottomBarDlg.h"
-#include "app/ProgressDialog.h"
+#include "app/CBottomBar.h"
+#include "app/CProgressDlg.h"
 #include "libs/cardlink/CardLink.h"
 #include "libs/qbx/QbxTest.h"
 #include "sdk/trimedia/TmSim.h"
@@ -125,7 +125,7 @@ TEST_F(DecodeCardSystemTest, WindowZerosChannelShowsOnTvOutputZeroAndInTheGrid) 
   progressShows.reset();
   QWidget* progress = dlg_->Panels().progress->Window();
   EXPECT_FALSE(progress->isVisible());
-  EXPECT_TRUE(Await([&] { return static_cast<ProgressDialog*>(progress)->Progress() >= 10; }, 5000));
+  EXPECT_TRUE(Await([&] { return static_cast<CProgressDlg*>(progress)->Progress() >= 10; }, 5000));
   EXPECT_FALSE(dlg_->windowTitle().startsWith(QString::fromStdString(Tr("Loading..."))))
       << dlg_->windowTitle().toStdString();
   int displays = 0;
@@ -172,7 +172,7 @@ TEST_F(DecodeCardSystemTest, WindowZerosChannelShowsOnTvOutputZeroAndInTheGrid) 
   // With the card the main menu's decode-card entry opens the bottom bar's dialog, which
   // shows window 1 on the first of the card's four TV outputs.
   EXPECT_EQ(dlg_->OnMenuCommand(kCmdDecCardConfig), 0);
-  auto* bar = dynamic_cast<CBottomBarDlg*>(dlg_->Panels().bottomBar.get());
+  auto* bar = dynamic_cast<CBottomBar*>(dlg_->Panels().bottomBar.get());
   ASSERT_NE(bar, nullptr);
   CDecodeCardManageDlg* card = bar->DecodeCardManageDialog();
   ASSERT_NE(card, nullptr);
@@ -194,8 +194,8 @@ TEST_F(DecodeCardSystemTest, AStartWhoseProcessorNeverAnswersLeavesTheMainWindow
   QueueAdminLogin();
   dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
   // The panels are made by OnInitDialog: the dialog is looked up when the timer runs.
-  auto progress = [&]() -> ProgressDialog* {
-    return dlg_->Panels().progress ? static_cast<ProgressDialog*>(dlg_->Panels().progress->Window()) : nullptr;
+  auto progress = [&]() -> CProgressDlg* {
+    return dlg_->Panels().progress ? static_cast<CProgressDlg*>(dlg_->Panels().progress->Window()) : nullptr;
   };
   int ticks = 0;
   std::vector<int> values;
@@ -203,7 +203,7 @@ TEST_F(DecodeCardSystemTest, AStartWhoseProcessorNeverAnswersLeavesTheMainWindow
   tick.setInterval(1);
   QObject::connect(&tick, &QTimer::timeout, [&] {
     ++ticks;
-    ProgressDialog* shown = progress();
+    CProgressDlg* shown = progress();
     if (shown && shown->isVisible() && (values.empty() || values.back() != shown->Progress())) {
       values.push_back(shown->Progress());
       if (values.size() == 3) {

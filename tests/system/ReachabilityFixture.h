@@ -32,8 +32,9 @@
 #include "View/schedules/CTaskEditDlg.h"
 #include "config/AlarmTypes.h"
 #include "config/CMonitorSchemeStore.h"
-#include "app/CBottomBarDlg.h"
+#include "app/CBottomBar.h"
 #include "app/CTopBar.h"
+#include "app/NotBuiltYet.h"
 #include "app/ProgramPanels.h"
 #include "tests/system/ProgramFixture.h"
 #include "tests/support/EditInput.h"
@@ -78,7 +79,7 @@ class ReachabilityTest : public test::ProgramFixture {
     ASSERT_TRUE(dlg_->OnInitDialog());
     ASSERT_TRUE(Await([&] { return Core().GetDevice(1001).loggedIn == 1; }, 20000));
     dlg_->setGeometry(0, 0, 1280, 900);
-    bottom_ = dynamic_cast<CBottomBarDlg*>(dlg_->Panels().bottomBar.get());
+    bottom_ = dynamic_cast<CBottomBar*>(dlg_->Panels().bottomBar.get());
     tree_ = dynamic_cast<CDeviceDlg*>(&dlg_->Panels().rightBar->Devices());
     ASSERT_NE(bottom_, nullptr);
     ASSERT_NE(tree_, nullptr);
@@ -228,7 +229,7 @@ class ReachabilityTest : public test::ProgramFixture {
     EXPECT_TRUE(shot.save(QString::fromStdString(ArtefactDir("reach") + "/" + name + ".png"))) << name;
   }
 
-  CBottomBarDlg* bottom_ = nullptr;
+  CBottomBar* bottom_ = nullptr;
   CDeviceDlg* tree_ = nullptr;
   std::set<std::string> saved_;
   std::set<std::string> notBuiltSeen_;

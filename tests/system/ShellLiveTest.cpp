@@ -30,7 +30,7 @@
 #include "View/records/CRecordManageDlg.h"
 #include "View/records/CTvrToAviDlg.h"
 #include "View/settings/CSystemConfigDlg.h"
-#include "app/CBottomBarDlg.h"
+#include "app/CBottomBar.h"
 #include "app/CClientCoreShell.h"
 #include "app/CLoginDlg.h"
 #include "app/CMainDlg.h"
@@ -208,7 +208,7 @@ TEST_F(ShellLiveTest, TheRecordAndDeviceWindowsAreTheProgramsOwnAndReachTheDevic
   dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
   ASSERT_TRUE(dlg_->OnInitDialog());
   EXPECT_TRUE(Await([&] { return Core().GetDevice(1001).loggedIn == 1; }, 20000));
-  auto* bar = dynamic_cast<CBottomBarDlg*>(dlg_->Panels().bottomBar.get());
+  auto* bar = dynamic_cast<CBottomBar*>(dlg_->Panels().bottomBar.get());
   ASSERT_NE(bar, nullptr);
 
   // The record button opens the record management window on its device page; its five

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CBottomBarDlg.h"
+#include "app/CBottomBar.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
 #include "platform/com/AtlasViewerContract.h"

@@ -151,6 +151,7 @@ class AlarmVideoDlgFixture : public LiveCoreFixture {
     core_->SetPtzSleep([](int) {});
     dialog_ = std::make_unique<CAlarmLinkVideoDlg>(*core_, *config_, host_);
     ASSERT_TRUE(dialog_->Create());
+    core_->AlarmLinkVideoOutput().SetRunner(dialog_->OutputRunner());
   }
 
   // A link action: camera (device, channel) with preset and stay, from alarm (1001, 2, motion).

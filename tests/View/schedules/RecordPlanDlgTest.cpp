@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "View/schedules/CChannelTimeSetDlg.h"
+#include "View/schedules/CRecTimeSettingDlg.h"
 #include "View/schedules/CRecordLineShowWnd.h"
 #include "View/schedules/CRecordPlanDlg.h"
 #include "View/schedules/CTimeTemplateEditDlg.h"
@@ -18,7 +18,7 @@ namespace tavix::test {
 namespace {
 
 using D = CRecordPlanDlg;
-using T = CChannelTimeSetDlg;
+using T = CRecTimeSettingDlg;
 using E = CTimeTemplateEditDlg;
 using Strings = std::vector<std::string>;
 

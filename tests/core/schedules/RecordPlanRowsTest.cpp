@@ -229,7 +229,7 @@ TEST_F(RecordPlanRowsTest, DayLinesShowTheTemplatesCurrentPeriods) {
   EXPECT_EQ(line.Runs(0).size(), 1u);
 }
 
-// The channel time setting dialog's offers and result.
+// The record time setting dialog's offers and result.
 TEST(ChannelPlanSetting, OffersWhenAddingAndModifying) {
   const std::vector<PlanDevice> devices = Devices();
   CChannelPlanSetting adding;

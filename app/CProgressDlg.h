@@ -36,13 +36,13 @@ class CProgressDlgSkin : public CLoadBmp {
   QRect bar_;
 };
 
-class ProgressDialog : public CSkinDialog, public IProgress {
+class CProgressDlg : public CSkinDialog, public IProgress {
  public:
   static constexpr int kTemplateId = 196;
 
   // The title window shows "Loading... n%" (null: this window's own title).
-  ProgressDialog(const CClientConfig& config, QWidget* titleWindow, QWidget* parent = nullptr);
-  ~ProgressDialog() override;
+  CProgressDlg(const CClientConfig& config, QWidget* titleWindow, QWidget* parent = nullptr);
+  ~CProgressDlg() override;
 
   QWidget* Window() override { return this; }
   // Before the card starts: the title window shows the program's short name and version,

@@ -1,4 +1,4 @@
-#include "app/CBottomBarDlg.h"
+#include "app/CBottomBar.h"
 
 
 #include <QCursor>
@@ -23,7 +23,6 @@
 #include "app/CTopBar.h"
 #include "app/CUserManageDlg.h"
 #include "app/IMainWindowActions.h"
-#include "app/ProgramPanels.h"
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
 #include "core/ISettingsCore.h"
@@ -52,18 +51,17 @@ constexpr int kFixedButtons[] = {id::kViewQuality, id::kRealSmooth, id::kFullScr
                                  id::k64Win,       id::kAbout,      id::kSchemeRun,  id::kAlarmRec, id::kRecManage,
                                  id::kEMap,        id::kSysConfig};
 
-// The management dialogs and pages by class; the built ones come from the bar's makers,
-// the others are the program's not-built-yet dialogs.
+// The management dialogs and pages by class (for the log); each comes from the bar's makers.
 struct ManagedSpec {
   const char* className;
 };
 
-constexpr ManagedSpec kManagedSpecs[CBottomBarDlg::kManagedCount] = {
+constexpr ManagedSpec kManagedSpecs[CBottomBar::kManagedCount] = {
     {"CSystemConfigDlg"}, {"CAlarmConfigDlg"},      {"CAlarmPlanDlg"}, {"CEmapManageDlg"},
     {"CUserManageDlg"},   {"CRecordPlanDlg"},       {"CDecodeCardManageDlg"}, {"CNvdManageDlg"},
     {"CVORNManageDlg"},   {"CExtScreenManageDlg"}, {"CLogQueryDlg"}};
 
-constexpr ManagedSpec kPageSpecs[CBottomBarDlg::kPageCount] = {{"CNvdOperateDlg"}, {"CRecordManageDlg"}, {"CEmapDlg"}};
+constexpr ManagedSpec kPageSpecs[CBottomBar::kPageCount] = {{"CNvdOperateDlg"}, {"CRecordManageDlg"}, {"CEmapDlg"}};
 
 bool Refused(const char* what) {
   TAVIX_LOG_WARN(std::string(what) + " refused: the operator lacks its right");
@@ -75,7 +73,7 @@ void NotMade(const char* what) { TAVIX_LOG_WARN(std::string(what) + " is not off
 
 }  // namespace
 
-CBottomBarDlg::CBottomBarDlg(IMainWindowActions& main, ISettingsCore& core, CClientConfig& config, QWidget* parent,
+CBottomBar::CBottomBar(IMainWindowActions& main, ISettingsCore& core, CClientConfig& config, QWidget* parent,
                              CommandRunner runCommand, ExitPrompt exitPrompt)
     : CMainWindowBar(main, id::kMenu, parent, std::move(exitPrompt)),
       core_(core),
@@ -86,8 +84,7 @@ CBottomBarDlg::CBottomBarDlg(IMainWindowActions& main, ISettingsCore& core, CCli
   setObjectName(QStringLiteral("CBottomBar"));
 }
 
-CBottomBarDlg::~CBottomBarDlg() {
-  for (size_t i = 0; i < managed_.size(); ++i) Destroy(static_cast<Managed>(i));
+CBottomBar::~CBottomBar() {
   delete extScreenManage_.data();
   delete emapManage_.data();
   delete emapPage_.data();
@@ -102,12 +99,10 @@ CBottomBarDlg::~CBottomBarDlg() {
   delete nvdOperate_.data();
   // The recording dialog goes first, then the other pages.
   delete recordManage_.data();
-  delete pages_[kRecordManage].data();
-  for (QPointer<NotBuiltYetDlg>& page : pages_) delete page.data();
   delete deviceInfo_.data();
 }
 
-bool CBottomBarDlg::Create() {
+bool CBottomBar::Create() {
   const BottomBarLook& look = config_.BottomBarLook;
   SkinMainSettings settings = PicturesOf(look);
   settings.Ctl_BackColor = config_.TitleBarLook.Ctl_BackColor;
@@ -151,7 +146,7 @@ bool CBottomBarDlg::Create() {
   return true;
 }
 
-void CBottomBarDlg::RegisterLayout() {
+void CBottomBar::RegisterLayout() {
   layout_.items.clear();
   for (int button : {id::kClose, id::kSizeSwitch, id::kMinimize, id::kMenu}) {
     AddResizeItemById(this, button, 1, 0, 0, 1, 0, 0, layout_.items);
@@ -169,14 +164,14 @@ void CBottomBarDlg::RegisterLayout() {
   if (deviceInfo_) AddResizeItemByWnd(this, deviceInfo_, 1, 0, 1, 0, 0, 0, layout_.items);
 }
 
-int CBottomBarDlg::MaxWindows() const { return core_.WindowCount(); }
+int CBottomBar::MaxWindows() const { return core_.WindowCount(); }
 
-void CBottomBarDlg::OnCommand(int control, int code) {
+void CBottomBar::OnCommand(int control, int code) {
   if (code != kClicked) return;
   RunButton(control);
 }
 
-void CBottomBarDlg::RunButton(int control) {
+void CBottomBar::RunButton(int control) {
   if (RunWindowButton(control)) return;
   switch (control) {
     case id::kRecManage:
@@ -207,7 +202,7 @@ void CBottomBarDlg::RunButton(int control) {
   CTopBar::RunSharedButton(control, main_, config_, this);
 }
 
-void CBottomBarDlg::RunOptionsMenu() {
+void CBottomBar::RunOptionsMenu() {
   ui::MenuModel menu;
   menu.AppendMenu(ui::MF_STRING, kPasswordModifyItem, Tr("Password Modify"));
   if (HasRight(RIGHT_SYSTEM_CONFIG)) {
@@ -225,29 +220,15 @@ void CBottomBarDlg::RunOptionsMenu() {
 
 // ---- show functions ----
 
-void CBottomBarDlg::ShowCentred(QWidget* dialog, bool centre) {
+void CBottomBar::ShowCentred(QWidget* dialog, bool centre) {
   dialog->hide();
   if (centre) CenterWindowOnMonitor(window(), dialog);
   dialog->show();
   dialog->raise();
 }
 
-bool CBottomBarDlg::ShowManaged(Managed which, bool granted, bool centre) {
-  const ManagedSpec& spec = kManagedSpecs[which];
-  if (!granted) return Refused(spec.className);
-  QPointer<NotBuiltYetDlg>& dialog = managed_[which];
-  if (!dialog) {
-    dialog = MakeNotBuiltYetDlg(spec.className, this);
-    if (!dialog) return false;
-    ++made_[which];
-  }
-  dialog->Reload();
-  ShowCentred(dialog, centre);
-  return true;
-}
-
 template <class Dialog, class Maker>
-Dialog* CBottomBarDlg::MadeOnce(Managed which, const Maker& maker, QPointer<Dialog>& slot, bool granted) {
+Dialog* CBottomBar::MadeOnce(Managed which, const Maker& maker, QPointer<Dialog>& slot, bool granted) {
   const char* className = kManagedSpecs[which].className;
   if (!maker) {
     NotMade(className);
@@ -265,18 +246,13 @@ Dialog* CBottomBarDlg::MadeOnce(Managed which, const Maker& maker, QPointer<Dial
   return slot.data();
 }
 
-void CBottomBarDlg::Destroy(Managed which) {
-  delete managed_[which].data();
-  managed_[which] = nullptr;
-}
-
-void CBottomBarDlg::ShowSystemConfigDlg() {
+void CBottomBar::ShowSystemConfigDlg() {
   if (!MadeOnce(kSystemConfig, windowMakers_.systemConfig, systemConfig_, HasRight(RIGHT_SYSTEM_CONFIG))) return;
   systemConfig_->Open();
 }
-void CBottomBarDlg::ShowAlarmConfigDlg() { OpenAlarmConfigDlg(); }
+void CBottomBar::ShowAlarmConfigDlg() { OpenAlarmConfigDlg(); }
 
-CAlarmConfigDlg* CBottomBarDlg::OpenAlarmConfigDlg() {
+CAlarmConfigDlg* CBottomBar::OpenAlarmConfigDlg() {
   if (!windowMakers_.alarmConfig) {
     NotMade(kManagedSpecs[kAlarmConfig].className);
     return nullptr;
@@ -295,30 +271,30 @@ CAlarmConfigDlg* CBottomBarDlg::OpenAlarmConfigDlg() {
   return alarmConfig_;
 }
 
-void CBottomBarDlg::ShowAlarmLinkPage(int deviceId, int channel) {
+void CBottomBar::ShowAlarmLinkPage(int deviceId, int channel) {
   if (CAlarmConfigDlg* dialog = OpenAlarmConfigDlg()) dialog->SelectLinkSource(2, deviceId, channel, 0);
 }
 
-CAlarmConfigDlg* CBottomBarDlg::AlarmConfigDialog() const { return alarmConfig_.data(); }
+CAlarmConfigDlg* CBottomBar::AlarmConfigDialog() const { return alarmConfig_.data(); }
 
-void CBottomBarDlg::ShowAlarmPlanDlg() {
+void CBottomBar::ShowAlarmPlanDlg() {
   if (!MadeOnce(kAlarmPlan, windowMakers_.alarmPlan, alarmPlan_, HasRight(RIGHT_ALARM_RECORD_CONFIG))) return;
   alarmPlan_->LoadPlans(1);
   alarmPlan_->ReloadDevices();
   ShowCentred(alarmPlan_, true);
 }
 
-CAlarmPlanDlg* CBottomBarDlg::AlarmPlanDialog() const { return alarmPlan_.data(); }
-void CBottomBarDlg::ShowUserManageDlg() {
+CAlarmPlanDlg* CBottomBar::AlarmPlanDialog() const { return alarmPlan_.data(); }
+void CBottomBar::ShowUserManageDlg() {
   if (!MadeOnce(kUserManage, windowMakers_.userManage, userManage_, IsSuperUser())) return;
   if (!userManage_->ReloadUsers()) return;
   ShowCentred(userManage_, true);
 }
 
-CUserManageDlg* CBottomBarDlg::UserManageDialog() const { return userManage_.data(); }
-void CBottomBarDlg::ShowRecordPlanDlg() { OpenRecordPlanDlg(); }
+CUserManageDlg* CBottomBar::UserManageDialog() const { return userManage_.data(); }
+void CBottomBar::ShowRecordPlanDlg() { OpenRecordPlanDlg(); }
 
-CRecordPlanDlg* CBottomBarDlg::OpenRecordPlanDlg() {
+CRecordPlanDlg* CBottomBar::OpenRecordPlanDlg() {
   if (!windowMakers_.recordPlan) {
     NotMade(kManagedSpecs[kRecordPlan].className);
     return nullptr;
@@ -337,8 +313,8 @@ CRecordPlanDlg* CBottomBarDlg::OpenRecordPlanDlg() {
   return recordPlan_;
 }
 
-CRecordPlanDlg* CBottomBarDlg::RecordPlanDialog() const { return recordPlan_.data(); }
-void CBottomBarDlg::ShowDecodeCardManageDlg() {
+CRecordPlanDlg* CBottomBar::RecordPlanDialog() const { return recordPlan_.data(); }
+void CBottomBar::ShowDecodeCardManageDlg() {
   if (!MadeOnce(kDecodeCardManage, windowMakers_.decodeCardManage, decodeCardManage_, HasRight(RIGHT_DECCARD_CONFIG))) {
     return;
   }
@@ -346,43 +322,43 @@ void CBottomBarDlg::ShowDecodeCardManageDlg() {
   ShowCentred(decodeCardManage_, true);
 }
 
-CDecodeCardManageDlg* CBottomBarDlg::DecodeCardManageDialog() const { return decodeCardManage_.data(); }
-void CBottomBarDlg::ShowNvdManageDlg() {
+CDecodeCardManageDlg* CBottomBar::DecodeCardManageDialog() const { return decodeCardManage_.data(); }
+void CBottomBar::ShowNvdManageDlg() {
   if (!MadeOnce(kNvdManage, windowMakers_.nvdManage, nvdManage_, HasRight(RIGHT_NVD))) return;
   nvdManage_->Reload();
   nvdManage_->hide();
   ShowCentred(nvdManage_, true);
 }
 
-CNvdManageDlg* CBottomBarDlg::NvdManageDialog() const { return nvdManage_.data(); }
-void CBottomBarDlg::ShowVORNManageDlg() {
+CNvdManageDlg* CBottomBar::NvdManageDialog() const { return nvdManage_.data(); }
+void CBottomBar::ShowVORNManageDlg() {
   if (!MadeOnce(kVornManage, windowMakers_.vornManage, vornManage_, HasRight(RIGHT_VORN))) return;
   vornManage_->LoadServerList();
   ShowCentred(vornManage_, true);
 }
 
-CVORNManageDlg* CBottomBarDlg::VornManageDialog() const { return vornManage_.data(); }
-void CBottomBarDlg::ShowExtScreenManageDlg() {
+CVORNManageDlg* CBottomBar::VornManageDialog() const { return vornManage_.data(); }
+void CBottomBar::ShowExtScreenManageDlg() {
   const bool screens = HasRight(RIGHT_EXTEND_SCREEN_MANAGE);
   if (!MadeOnce(kExtScreenManage, extScreenManageMaker_, extScreenManage_, screens)) return;
   extScreenManage_->ReloadConfig();
   ShowCentred(extScreenManage_, true);
 }
 
-CExtScreenManageDlg* CBottomBarDlg::ExtScreenManageDialog() const { return extScreenManage_.data(); }
-void CBottomBarDlg::ShowLogQueryDlg() {
+CExtScreenManageDlg* CBottomBar::ExtScreenManageDialog() const { return extScreenManage_.data(); }
+void CBottomBar::ShowLogQueryDlg() {
   if (!MadeOnce(kLogQuery, windowMakers_.logQuery, logQuery_, true)) return;
   ShowCentred(logQuery_, false);
   logQuery_->Refresh();
 }
 
-CRecordManageDlg* CBottomBarDlg::RecordManageDialog() const { return recordManage_.data(); }
-CSystemConfigDlg* CBottomBarDlg::SystemConfigDialog() const { return systemConfig_.data(); }
-CLogQueryDlg* CBottomBarDlg::LogQueryDialog() const { return logQuery_.data(); }
+CRecordManageDlg* CBottomBar::RecordManageDialog() const { return recordManage_.data(); }
+CSystemConfigDlg* CBottomBar::SystemConfigDialog() const { return systemConfig_.data(); }
+CLogQueryDlg* CBottomBar::LogQueryDialog() const { return logQuery_.data(); }
 
-QObject* CBottomBarDlg::RecordManager() { return recordManage_.data(); }
+QObject* CBottomBar::RecordManager() { return recordManage_.data(); }
 
-void CBottomBarDlg::ShowEmapManageDlg() {
+void CBottomBar::ShowEmapManageDlg() {
   // A new one every time.
   if (!HasRight(RIGHT_EMAP_CONFIG)) {
     Refused(kManagedSpecs[kEmapManage].className);
@@ -397,7 +373,7 @@ void CBottomBarDlg::ShowEmapManageDlg() {
   ShowCentred(emapManage_, true);
 }
 
-void CBottomBarDlg::ShowNvdOperateDlg() {
+void CBottomBar::ShowNvdOperateDlg() {
   if (!nvdOperate_) return NotMade(kPageSpecs[kNvdOperate].className);
   if (!HasRight(RIGHT_NVD)) {
     Refused(kPageSpecs[kNvdOperate].className);
@@ -407,19 +383,23 @@ void CBottomBarDlg::ShowNvdOperateDlg() {
   ShowCentred(nvdOperate_, true);
 }
 
-CNvdOperateDlg* CBottomBarDlg::NvdOperateDialog() const { return nvdOperate_.data(); }
+CNvdOperateDlg* CBottomBar::NvdOperateDialog() const { return nvdOperate_.data(); }
 
-QObject* CBottomBarDlg::DecoderPage() { return nvdOperate_.data(); }
+QObject* CBottomBar::DecoderPage() { return nvdOperate_.data(); }
 
-void CBottomBarDlg::DropOnDecoderPage(intptr_t item, intptr_t handle) {
+void CBottomBar::SelectDecoder(int decoderId) {
+  if (nvdOperate_) nvdOperate_->SelectDecoder(decoderId);
+}
+
+void CBottomBar::DropOnDecoderPage(intptr_t item, intptr_t handle) {
   if (nvdOperate_) nvdOperate_->DropSource(item, handle);
 }
 
-void CBottomBarDlg::ShowNoDecoder() {
+void CBottomBar::ShowNoDecoder() {
   if (nvdOperate_) nvdOperate_->ShowNoDecoder();
 }
 
-void CBottomBarDlg::ShowRecordManage(int page) {
+void CBottomBar::ShowRecordManage(int page) {
   if (!recordManage_) return NotMade(kPageSpecs[kRecordManage].className);
   if (page == 0) {
     recordManage_->ShowForAll();
@@ -430,56 +410,53 @@ void CBottomBarDlg::ShowRecordManage(int page) {
   ShowCentred(recordManage_, true);
 }
 
-void CBottomBarDlg::ShowRecordManageDlgAt(int deviceId, int channel) {
+void CBottomBar::ShowRecordManageDlgAt(int deviceId, int channel) {
   if (!recordManage_) return NotMade(kPageSpecs[kRecordManage].className);
   recordManage_->ShowForChannel(deviceId, channel);
 }
 
-void CBottomBarDlg::ShowRecordPlanDlgAt(int deviceId, int channel) {
+void CBottomBar::ShowRecordPlanDlgAt(int deviceId, int channel) {
   if (CRecordPlanDlg* dialog = OpenRecordPlanDlg()) dialog->OpenPlanForChannel(deviceId, channel);
 }
 
-void CBottomBarDlg::ShowEmapPage() {
+void CBottomBar::ShowEmapPage() {
   if (!emapPage_) return NotMade(kPageSpecs[kEmap].className);
   emapPage_->ReloadMap();
   ShowCentred(emapPage_, true);
 }
 
-CEmapDlg* CBottomBarDlg::EmapDialog() const { return emapPage_.data(); }
-CEmapManageDlg* CBottomBarDlg::EmapManageDialog() const { return emapManage_.data(); }
+CEmapDlg* CBottomBar::EmapDialog() const { return emapPage_.data(); }
+CEmapManageDlg* CBottomBar::EmapManageDialog() const { return emapManage_.data(); }
 
-QObject* CBottomBarDlg::EmapPage() { return emapPage_ ? emapPage_->Receiver() : nullptr; }
+QObject* CBottomBar::EmapPage() { return emapPage_ ? emapPage_->Receiver() : nullptr; }
 
-void CBottomBarDlg::FlashAlarmItem(int deviceId, int index, int kind) {
+void CBottomBar::FlashAlarmItem(int deviceId, int index, int kind) {
   if (emapPage_) emapPage_->FlashAlarmItem(deviceId, index, kind);
 }
 
-void CBottomBarDlg::ReleaseMap() {
+void CBottomBar::ReleaseMap() {
   if (emapPage_) emapPage_->ReleaseMap();
 }
 
-void CBottomBarDlg::ShowAlarmRecordDlg() {
+void CBottomBar::ShowAlarmRecordDlg() {
   if (deviceInfo_) deviceInfo_->ShowAlarmRecords();
 }
 
-void CBottomBarDlg::ShowAlarmRecordDlgIfHidden() {
+void CBottomBar::ShowAlarmRecordDlgIfHidden() {
   if (deviceInfo_) deviceInfo_->ShowAlarmRecordsIfHidden();
 }
 
-void CBottomBarDlg::ShowDecoderPage(bool show) {
+void CBottomBar::ShowDecoderPage(bool show) {
   if (!show && nvdOperate_) nvdOperate_->hide();
 }
 
-void CBottomBarDlg::ReloadMap() {
+void CBottomBar::ReloadMap() {
   if (emapPage_) emapPage_->ReloadMap();
 }
 
-std::string CBottomBarDlg::RecordManageTitle() { return Tr(config_.RecordManage.Title.Text); }
+std::string CBottomBar::RecordManageTitle() { return Tr(config_.RecordManage.Title.Text); }
 
-void CBottomBarDlg::ClosePopups() {
-  for (QPointer<NotBuiltYetDlg>& dialog : managed_) {
-    if (dialog) dialog->hide();
-  }
+void CBottomBar::ClosePopups() {
   if (deviceInfo_ && deviceInfo_->AlarmRecordDialog()) deviceInfo_->AlarmRecordDialog()->hide();
   if (nvdOperate_) nvdOperate_->hide();
   if (userManage_) userManage_->hide();
@@ -496,19 +473,19 @@ void CBottomBarDlg::ClosePopups() {
   if (vornManage_ && vornManage_->isVisible()) vornManage_->OnClose();
 }
 
-vistagrid::CVistagridctrl1* CBottomBarDlg::PlaybackGrid() { return recordManage_ ? recordManage_->Grid() : nullptr; }
+vistagrid::CVistagridctrl1* CBottomBar::PlaybackGrid() { return recordManage_ ? recordManage_->Grid() : nullptr; }
 
-void CBottomBarDlg::SelectNextPlaybackWindow() {
+void CBottomBar::SelectNextPlaybackWindow() {
   if (recordManage_) recordManage_->SelectNextWindow();
 }
 
-CEmapVideoDlg* CBottomBarDlg::EmapVideoPopup() { return emapPage_ ? emapPage_->VideoDlg() : nullptr; }
+CEmapVideoDlg* CBottomBar::EmapVideoPopup() { return emapPage_ ? emapPage_->VideoDlg() : nullptr; }
 
-void CBottomBarDlg::ResetPlayback() {
+void CBottomBar::ResetPlayback() {
   if (recordManage_) recordManage_->ResetPlayback();
 }
 
-void CBottomBarDlg::ReloadAfterDeviceChange(DeviceListReload what) {
+void CBottomBar::ReloadAfterDeviceChange(DeviceListReload what) {
   switch (what) {
     case DeviceListReload::kAlarmPlanDevices:
       if (alarmPlan_) alarmPlan_->ReloadDevices();
@@ -530,17 +507,7 @@ void CBottomBarDlg::ReloadAfterDeviceChange(DeviceListReload what) {
 
 // ---- rights refresh ----
 
-void CBottomBarDlg::ApplyRights() {
-  auto visible = [this](Managed which) { return managed_[which] && managed_[which]->isVisible(); };
-  // Reloads a visible dialog whose right is held; destroys one whose right is not.
-  auto refresh = [&](Managed which, bool granted) {
-    if (!managed_[which]) return;
-    if (!granted) {
-      Destroy(which);
-    } else if (visible(which)) {
-      managed_[which]->Reload();
-    }
-  };
+void CBottomBar::ApplyRights() {
   if (recordManage_ && recordManage_->isVisible()) recordManage_->ResetPlayback();
   if (systemConfig_) {
     if (!HasRight(RIGHT_SYSTEM_CONFIG)) {
@@ -591,7 +558,6 @@ void CBottomBarDlg::ApplyRights() {
       decodeCardManage_->FillWindowList();
     }
   }
-  refresh(kNvdManage, HasRight(RIGHT_NVD));
   if (nvdManage_) {
     if (!HasRight(RIGHT_NVD)) {
       delete nvdManage_.data();

@@ -1,4 +1,4 @@
-#include "app/PasswordModifyDialog.h"
+#include "app/CPasswordModifyDlg.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kPasswordChars = "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_+";
 }  // namespace
 
-PasswordModifyDialog::PasswordModifyDialog(CClientConfig& config, CUserStore* users, QWidget* parent)
+CPasswordModifyDlg::CPasswordModifyDlg(CClientConfig& config, CUserStore* users, QWidget* parent)
     : CSkinDialog(ui::DialogTemplate{}, parent), users_(users) {
   setObjectName(QStringLiteral("CPasswordModifyDlg"));
   BindSkin(skin_, config.PswModify.MainSettings, config.PswModify.MainSettings.TitleMode);
@@ -39,14 +39,14 @@ PasswordModifyDialog::PasswordModifyDialog(CClientConfig& config, CUserStore* us
   SetDraggable(true);
 }
 
-void PasswordModifyDialog::SetNotice(const std::string& text) {
+void CPasswordModifyDlg::SetNotice(const std::string& text) {
   notice_.SetText(text);
   notice_.setVisible(!text.empty());
 }
 
-PasswordModifyDialog::~PasswordModifyDialog() = default;
+CPasswordModifyDlg::~CPasswordModifyDlg() = default;
 
-int PasswordModifyDialog::Run(QWidget* owner) {
+int CPasswordModifyDlg::Run(QWidget* owner) {
   oldPassword_.clear();
   newPassword_.clear();
   for (CSupperEdit* box : {&skin_.oldPassword, &skin_.newPassword, &skin_.confirm}) box->clear();
@@ -64,7 +64,7 @@ int PasswordModifyDialog::Run(QWidget* owner) {
   return result == platform::IDOK ? platform::IDOK : platform::IDCANCEL;
 }
 
-void PasswordModifyDialog::OnCommand(int control, int code) {
+void CPasswordModifyDlg::OnCommand(int control, int code) {
   if (code != kClicked) return;
   if (control == id::kOk) {
     OnChangePassword();
@@ -73,7 +73,7 @@ void PasswordModifyDialog::OnCommand(int control, int code) {
   }
 }
 
-void PasswordModifyDialog::OnChangePassword() {
+void CPasswordModifyDlg::OnChangePassword() {
   const QString typedOld = skin_.oldPassword.text();
   const QString typedNew = skin_.newPassword.text();
   const QString typedAgain = skin_.confirm.text();

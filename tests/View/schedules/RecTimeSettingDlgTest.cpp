@@ -1,8 +1,8 @@
-// The channel time setting dialog driven through its controls: which devices and channels
+// The record time setting dialog driven through its controls: which devices and channels
 // it offers, what it locks, the day templates it assigns and what OK hands back.
 #include <QLineEdit>
 
-#include "View/schedules/CChannelTimeSetDlg.h"
+#include "View/schedules/CRecTimeSettingDlg.h"
 #include "View/schedules/CTimeTemplateEditDlg.h"
 #include "core/schedules/PlanTexts.h"
 #include "tests/View/schedules/PlanWindowsFixture.h"
@@ -10,12 +10,12 @@
 namespace tavix::test {
 namespace {
 
-using D = CChannelTimeSetDlg;
+using D = CRecTimeSettingDlg;
 using Strings = std::vector<std::string>;
 
-class ChannelTimeSetDlgTest : public PlanWindowsFixture {
+class RecTimeSettingDlgTest : public PlanWindowsFixture {
  public:
-  ChannelTimeSetDlgTest() { core.AddDevice(1003, "Rack", {"Disk"}, "NVR"); }
+  RecTimeSettingDlgTest() { core.AddDevice(1003, "Rack", {"Disk"}, "NVR"); }
   D& Dlg() {
     if (!dlg_) dlg_ = std::make_unique<D>(core.records, core, Config());
     return *dlg_;
@@ -52,7 +52,7 @@ class ChannelTimeSetDlgTest : public PlanWindowsFixture {
   std::unique_ptr<D> dlg_;
 };
 
-TEST_F(ChannelTimeSetDlgTest, OffersChannelsWithoutAPlanWhenAddingAndOnlyItsOwnWhenModifying) {
+TEST_F(RecTimeSettingDlgTest, OffersChannelsWithoutAPlanWhenAddingAndOnlyItsOwnWhenModifying) {
   struct Case {
     const char* name;
     RecordTaskInfo plan;
@@ -88,7 +88,7 @@ TEST_F(ChannelTimeSetDlgTest, OffersChannelsWithoutAPlanWhenAddingAndOnlyItsOwnW
   }
 }
 
-TEST_F(ChannelTimeSetDlgTest, APresetChannelIsChosenAndLockedAndOkNeedsNothingMore) {
+TEST_F(RecTimeSettingDlgTest, APresetChannelIsChosenAndLockedAndOkNeedsNothingMore) {
   RecordTaskInfo plan = Plan(1001, 2);
   const int result = Run(plan, true, {}, [&](D& d) {
     EXPECT_EQ(d.Item<QComboBox>(D::kDevice)->currentText().toStdString(), "Gate");
@@ -102,7 +102,7 @@ TEST_F(ChannelTimeSetDlgTest, APresetChannelIsChosenAndLockedAndOkNeedsNothingMo
   EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(ChannelTimeSetDlgTest, AssigningToAllDaysSetsTheDayFlagsByTheTemplate) {
+TEST_F(RecTimeSettingDlgTest, AssigningToAllDaysSetsTheDayFlagsByTheTemplate) {
   struct Case {
     const char* item;
     int32_t id;
@@ -132,7 +132,7 @@ TEST_F(ChannelTimeSetDlgTest, AssigningToAllDaysSetsTheDayFlagsByTheTemplate) {
   }
 }
 
-TEST_F(ChannelTimeSetDlgTest, OneDayTakesTheChosenTemplateAndARenameShowsInItsEdit) {
+TEST_F(RecTimeSettingDlgTest, OneDayTakesTheChosenTemplateAndARenameShowsInItsEdit) {
   const int32_t work = StoreTemplate("Work", OnePeriod(8, 0, 9, 0));
   RecordTaskInfo plan = Plan(1001, 0);
   plan.dayTemplate[3] = work;
@@ -160,7 +160,7 @@ TEST_F(ChannelTimeSetDlgTest, OneDayTakesTheChosenTemplateAndARenameShowsInItsEd
   EXPECT_EQ(plan.enable, 1);
 }
 
-TEST_F(ChannelTimeSetDlgTest, AddingWithoutAChannelIsRefusedAndHandsNothingBack) {
+TEST_F(RecTimeSettingDlgTest, AddingWithoutAChannelIsRefusedAndHandsNothingBack) {
   RecordTaskInfo plan;
   const int result = Run(plan, true, {}, [&](D& d) {
     Choose(d, D::kDevice, 1001);
@@ -175,13 +175,13 @@ TEST_F(ChannelTimeSetDlgTest, AddingWithoutAChannelIsRefusedAndHandsNothingBack)
   EXPECT_EQ(plan, RecordTaskInfo{});
 }
 
-TEST_F(ChannelTimeSetDlgTest, Picture) {
+TEST_F(RecTimeSettingDlgTest, Picture) {
   StoreTemplate("Work", OnePeriod(8, 0, 9, 0));
   RecordTaskInfo plan = Plan(1001, 0);
   plan.dayTemplate[1] = 3;
   Run(plan, false, {plan}, [&](D& d) {
     ClickTreeItem(d.Tree(), "Work");
-    Shot(d, "ChannelTimeSetDlg");
+    Shot(d, "RecTimeSettingDlg");
     Click(d, D::kCancel);
   });
 }

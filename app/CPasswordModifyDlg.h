@@ -17,15 +17,15 @@ namespace tavix {
 class CClientConfig;
 class CUserStore;
 
-class PasswordModifyDialog : public CSkinDialog, public IPasswordModify {
+class CPasswordModifyDlg : public CSkinDialog, public IPasswordModify {
  public:
   static constexpr int kTemplateId = 193;
   static constexpr int kMaxPasswordLength = 32;
 
   // users: the store whose logged-in operator's password the old text must match (null:
   // the old text is not checked here, only by the store's change).
-  PasswordModifyDialog(CClientConfig& config, CUserStore* users, QWidget* parent = nullptr);
-  ~PasswordModifyDialog() override;
+  CPasswordModifyDlg(CClientConfig& config, CUserStore* users, QWidget* parent = nullptr);
+  ~CPasswordModifyDlg() override;
 
   // Empties the boxes, centres the dialog and runs it through the modal seam.
   int Run(QWidget* owner) override;

@@ -1,5 +1,5 @@
 #pragma once
-// The channel time setting dialog: the device and channel of one record plan (when adding)
+// The record time setting dialog: the device and channel of one record plan (when adding)
 // and the time template of each day of the week, over CChannelPlanSetting. It edits a
 // copy of the plan and writes it back into the caller's record only on OK. It holds its
 // own time template editor for its "Time Template  Edit" button.
@@ -20,7 +20,7 @@ class CRecordScheme;
 class CTimeTemplateEditDlg;
 class IDeviceDirectory;
 
-class CChannelTimeSetDlg : public ui::CTemplateDialog, public CCtrlColorChange {
+class CRecTimeSettingDlg : public ui::CTemplateDialog, public CCtrlColorChange {
  public:
   static constexpr int kTemplateId = 182;
   static constexpr int kDevice = 1059;
@@ -33,8 +33,8 @@ class CChannelTimeSetDlg : public ui::CTemplateDialog, public CCtrlColorChange {
   static constexpr int kOk = 1;
   static constexpr int kCancel = 2;
 
-  CChannelTimeSetDlg(CRecordScheme& store, IDeviceDirectory& devices, CClientConfig& config, QWidget* parent = nullptr);
-  ~CChannelTimeSetDlg() override;
+  CRecTimeSettingDlg(CRecordScheme& store, IDeviceDirectory& devices, CClientConfig& config, QWidget* parent = nullptr);
+  ~CRecTimeSettingDlg() override;
 
   // The record to edit and the mode; its device and channel are chosen and locked when the
   // dialog opens. The record is written only by OK. A null record changes nothing.

@@ -1,4 +1,4 @@
-#include "View/schedules/CChannelTimeSetDlg.h"
+#include "View/schedules/CRecTimeSettingDlg.h"
 
 #include <QComboBox>
 #include <QMouseEvent>
@@ -18,7 +18,7 @@
 namespace tavix {
 namespace {
 
-using C = CChannelTimeSetDlg;
+using C = CRecTimeSettingDlg;
 using ui::CtrlKind;
 using ui::CtrlStyle;
 
@@ -55,13 +55,13 @@ ui::DialogTemplate ChannelTimeTemplate() {
 
 }  // namespace
 
-CChannelTimeSetDlg::CChannelTimeSetDlg(CRecordScheme& store, IDeviceDirectory& devices, CClientConfig& config,
+CRecTimeSettingDlg::CRecTimeSettingDlg(CRecordScheme& store, IDeviceDirectory& devices, CClientConfig& config,
                                        QWidget* parent)
     : ui::CTemplateDialog(ChannelTimeTemplate(), parent),
       store_(store),
       devices_(devices),
       templates_(std::make_unique<CTimeTemplateEditDlg>(store, config, this)) {
-  setObjectName(QStringLiteral("CChannelTimeSetDlg"));
+  setObjectName(QStringLiteral("CRecTimeSettingDlg"));
   setProperty("tavixTemplateId", kTemplateId);
   const COLORREF focus = ParseColor(config.Ctrl_FocusColor);
   const COLORREF normal = ParseColor(config.Ctrl_NormalColor);
@@ -76,21 +76,21 @@ CChannelTimeSetDlg::CChannelTimeSetDlg(CRecordScheme& store, IDeviceDirectory& d
   }
 }
 
-CChannelTimeSetDlg::~CChannelTimeSetDlg() = default;
+CRecTimeSettingDlg::~CRecTimeSettingDlg() = default;
 
-QTreeWidget* CChannelTimeSetDlg::Tree() const { return Item<QTreeWidget>(kTree); }
+QTreeWidget* CRecTimeSettingDlg::Tree() const { return Item<QTreeWidget>(kTree); }
 
-void CChannelTimeSetDlg::SetPlan(RecordTaskInfo* plan, bool adding) {
+void CRecTimeSettingDlg::SetPlan(RecordTaskInfo* plan, bool adding) {
   if (plan == nullptr) return;
   setting_.SetPlan(plan, adding);
   target_ = plan;
 }
 
-void CChannelTimeSetDlg::SetExistingChannels(const std::vector<RecordTaskInfo>& plans) {
+void CRecTimeSettingDlg::SetExistingChannels(const std::vector<RecordTaskInfo>& plans) {
   setting_.SetExistingChannels(plans);
 }
 
-int CChannelTimeSetDlg::DoModal() {
+int CRecTimeSettingDlg::DoModal() {
   setWindowTitle(QString::fromStdString(setting_.Caption()));
   deviceList_ = PlanDevicesOf(devices_);
   FillDevices();
@@ -114,7 +114,7 @@ int CChannelTimeSetDlg::DoModal() {
   return result == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
 }
 
-void CChannelTimeSetDlg::FillDevices() {
+void CRecTimeSettingDlg::FillDevices() {
   auto* combo = Item<QComboBox>(kDevice);
   auto* channels = Item<QComboBox>(kChannel);
   if (!combo || !channels) return;
@@ -127,7 +127,7 @@ void CChannelTimeSetDlg::FillDevices() {
   FitComboDropWidth(combo);
 }
 
-void CChannelTimeSetDlg::FillChannels() {
+void CRecTimeSettingDlg::FillChannels() {
   const std::optional<int32_t> deviceId = ChosenData(kDevice);
   auto* combo = Item<QComboBox>(kChannel);
   if (!deviceId || !combo) return;
@@ -141,7 +141,7 @@ void CChannelTimeSetDlg::FillChannels() {
   FitComboDropWidth(combo);
 }
 
-void CChannelTimeSetDlg::FillTree() {
+void CRecTimeSettingDlg::FillTree() {
   QTreeWidget* tree = Tree();
   if (!tree) return;
   tree->clear();
@@ -154,16 +154,16 @@ void CChannelTimeSetDlg::FillTree() {
   EnableAssign(false);
 }
 
-void CChannelTimeSetDlg::ShowDayTemplates() {
+void CRecTimeSettingDlg::ShowDayTemplates() {
   for (int d = 0; d < 7; ++d) SetItemText(kFirstDayEdit + d, setting_.DayTemplateText(store_, d));
 }
 
-void CChannelTimeSetDlg::EnableAssign(bool enable) {
+void CRecTimeSettingDlg::EnableAssign(bool enable) {
   for (int d = 0; d < 7; ++d) EnableItem(kFirstAssign + d, enable);
   EnableItem(kAssignAll, enable);
 }
 
-void CChannelTimeSetDlg::Assign(int day) {
+void CRecTimeSettingDlg::Assign(int day) {
   QTreeWidget* tree = Tree();
   const QList<QTreeWidgetItem*> selected = tree ? tree->selectedItems() : QList<QTreeWidgetItem*>();
   if (selected.isEmpty()) return;
@@ -177,23 +177,23 @@ void CChannelTimeSetDlg::Assign(int day) {
   }
 }
 
-void CChannelTimeSetDlg::OnEditTemplates() {
+void CRecTimeSettingDlg::OnEditTemplates() {
   if (templates_->DoModal() != platform::IDOK) return;
   FillTree();
   ShowDayTemplates();
 }
 
-std::optional<int32_t> CChannelTimeSetDlg::ChosenData(int comboId) const {
+std::optional<int32_t> CRecTimeSettingDlg::ChosenData(int comboId) const {
   const auto* combo = Item<QComboBox>(comboId);
   if (!combo || combo->currentIndex() < 0) return std::nullopt;
   return combo->currentData().toInt();
 }
 
-void CChannelTimeSetDlg::Message(const std::string& text) {
+void CRecTimeSettingDlg::Message(const std::string& text) {
   ShowMessageBox(this, text, platform::MB_ICONINFORMATION, Tr("Tavix"));
 }
 
-void CChannelTimeSetDlg::OnOk() {
+void CRecTimeSettingDlg::OnOk() {
   RecordTaskInfo plan;
   const CChannelPlanSetting::Result result = setting_.Collect(store_, ChosenData(kDevice), ChosenData(kChannel), plan);
   if (result != CChannelPlanSetting::Result::Ok) return Message(CChannelPlanSetting::Message(result));
@@ -201,12 +201,12 @@ void CChannelTimeSetDlg::OnOk() {
   done(QDialog::Accepted);
 }
 
-void CChannelTimeSetDlg::OnCancelButton() {
+void CRecTimeSettingDlg::OnCancelButton() {
   if (templates_->isVisible()) templates_->OnCancelButton();
   done(QDialog::Rejected);
 }
 
-void CChannelTimeSetDlg::OnCommand(int id, int code) {
+void CRecTimeSettingDlg::OnCommand(int id, int code) {
   if (id == kDevice && code == kSelChange) return FillChannels();
   if (code != kClicked) return;
   if (id >= kFirstAssign && id < kFirstAssign + 7) return Assign(id - kFirstAssign);
@@ -219,7 +219,7 @@ void CChannelTimeSetDlg::OnCommand(int id, int code) {
   }
 }
 
-bool CChannelTimeSetDlg::eventFilter(QObject* watched, QEvent* event) {
+bool CRecTimeSettingDlg::eventFilter(QObject* watched, QEvent* event) {
   QTreeWidget* tree = Tree();
   if (tree && watched == tree->viewport() && event->type() == QEvent::MouseButtonPress) {
     const auto* press = static_cast<QMouseEvent*>(event);

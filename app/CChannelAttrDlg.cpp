@@ -1,4 +1,4 @@
-#include "app/ChannelAttrDialog.h"
+#include "app/CChannelAttrDlg.h"
 
 namespace tavix {
 
@@ -13,10 +13,10 @@ ui::DialogTemplate AttrTemplate() {
   t.cy = 78;
   t.controls = {
       {0, CtrlKind::Static, "Device Name", 7, 10, 52, 8, 0},
-      {ChannelAttrDialog::kDeviceName, CtrlKind::Edit, "", 62, 8, 130, 12, CtrlStyle::ReadOnly},
+      {CChannelAttrDlg::kDeviceName, CtrlKind::Edit, "", 62, 8, 130, 12, CtrlStyle::ReadOnly},
       {0, CtrlKind::Static, "Chan Title", 7, 30, 52, 8, 0},
-      {ChannelAttrDialog::kChannelTitle, CtrlKind::Edit, "", 62, 28, 130, 12, CtrlStyle::ReadOnly},
-      {ChannelAttrDialog::kOk, CtrlKind::DefPushButton, "OK", 142, 56, 50, 14, 0},
+      {CChannelAttrDlg::kChannelTitle, CtrlKind::Edit, "", 62, 28, 130, 12, CtrlStyle::ReadOnly},
+      {CChannelAttrDlg::kOk, CtrlKind::DefPushButton, "OK", 142, 56, 50, 14, 0},
   };
   return t;
 }
@@ -28,23 +28,23 @@ std::string TextOf(intptr_t value) {
 
 }  // namespace
 
-ChannelAttrDialog::ChannelAttrDialog(QWidget* parent) : ui::CTemplateDialog(AttrTemplate(), parent) {
+CChannelAttrDlg::CChannelAttrDlg(QWidget* parent) : ui::CTemplateDialog(AttrTemplate(), parent) {
   setObjectName(QStringLiteral("CChannelAttrDlg"));
   hide();
 }
 
-ChannelAttrDialog::~ChannelAttrDialog() = default;
+CChannelAttrDlg::~CChannelAttrDlg() = default;
 
-void ChannelAttrDialog::ShowAttr(intptr_t deviceName, intptr_t channelTitle) {
+void CChannelAttrDlg::ShowAttr(intptr_t deviceName, intptr_t channelTitle) {
   SetTexts(TextOf(deviceName), TextOf(channelTitle));
 }
 
-void ChannelAttrDialog::SetTexts(const std::string& deviceName, const std::string& channelTitle) {
+void CChannelAttrDlg::SetTexts(const std::string& deviceName, const std::string& channelTitle) {
   SetItemText(kDeviceName, deviceName);
   SetItemText(kChannelTitle, channelTitle);
 }
 
-void ChannelAttrDialog::OnCommand(int id, int code) {
+void CChannelAttrDlg::OnCommand(int id, int code) {
   if (code == kClicked && id == kOk) hide();
 }
 

@@ -18,7 +18,6 @@
 #include "app/CDeviceInfoDlg.h"
 #include "app/ShellPanels.h"
 #include "ui/CSkinDialog.h"
-#include "ui/NotBuiltYetDlg.h"
 #include "ui/CWndResizeInfo.h"
 
 class QMouseEvent;
@@ -45,7 +44,7 @@ class CVORNManageDlg;
 class ISettingsCore;
 class IMainWindowActions;
 
-class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
+class CBottomBar : public CMainWindowBar, public IBottomBar {
  public:
   static constexpr int kTemplateId = 135;
   // The options menu.
@@ -75,9 +74,9 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   // Runs a command of the main dialog's menu (the password change).
   using CommandRunner = std::function<void(uint32_t id)>;
 
-  CBottomBarDlg(IMainWindowActions& main, ISettingsCore& core, CClientConfig& config, QWidget* parent,
+  CBottomBar(IMainWindowActions& main, ISettingsCore& core, CClientConfig& config, QWidget* parent,
                 CommandRunner runCommand = {}, ExitPrompt exitPrompt = {});
-  ~CBottomBarDlg() override;
+  ~CBottomBar() override;
 
   // The program's e-map page and configuration dialog (made and created by the makers;
   // null: not made). Set before Create.
@@ -135,11 +134,6 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   // The options menu at the cursor; runs the choice.
   void RunOptionsMenu();
 
-  // The not-built-yet dialog made (null before first use, after a rights refresh destroyed
-  // it, and for the windows that are built).
-  NotBuiltYetDlg* ManagedDialog(Managed which) const { return managed_[static_cast<size_t>(which)]; }
-  // A page that is not built yet; null for the pages that are built.
-  NotBuiltYetDlg* PageOf(Page which) const { return pages_[static_cast<size_t>(which)]; }
   CDeviceInfoDlg* DeviceInfoPage() const { return deviceInfo_; }
   // How many times each management dialog was made.
   int Made(Managed which) const { return made_[static_cast<size_t>(which)]; }
@@ -167,6 +161,7 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   void ShowEmapPage() override;
   void ShowDecoderPage(bool show) override;
   QObject* DecoderPage() override;
+  void SelectDecoder(int decoderId) override;
   QObject* EmapPage() override;
   QObject* RecordManager() override;
   void FlashAlarmItem(int deviceId, int index, int kind) override;
@@ -186,13 +181,9 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   void OnCommand(int id, int code) override;
 
  private:
-  // Makes the not-built-yet dialog when it has none (and the right is held), reloads it and
-  // shows it centred; false when the right is missing.
-  bool ShowManaged(Managed which, bool granted, bool centre = true);
   // Makes the record plan dialog on first use, reloads and shows it; null when refused.
   CRecordPlanDlg* OpenRecordPlanDlg();
   CAlarmConfigDlg* OpenAlarmConfigDlg();
-  void Destroy(Managed which);
   void ShowCentred(QWidget* dialog, bool centre);
   void RegisterLayout();
 
@@ -200,8 +191,6 @@ class CBottomBarDlg : public CMainWindowBar, public IBottomBar {
   CClientConfig& config_;
   CommandRunner runCommand_;
   std::unique_ptr<CBottomBarSkin> skin_;
-  std::array<QPointer<NotBuiltYetDlg>, kPageCount> pages_{};
-  std::array<QPointer<NotBuiltYetDlg>, kManagedCount> managed_{};
   std::array<int, kManagedCount> made_{};
   // A window of the bar made by its maker once and kept in `slot`, counted in made_; null
   // without a maker, without the right (`granted`), or when the maker made none.

@@ -8,15 +8,15 @@
 
 namespace tavix {
 
-class ChannelAttrDialog : public ui::CTemplateDialog, public IChannelAttr {
+class CChannelAttrDlg : public ui::CTemplateDialog, public IChannelAttr {
  public:
   static constexpr int kTemplateId = 268;
   static constexpr int kDeviceName = 1922;
   static constexpr int kChannelTitle = 1923;
   static constexpr int kOk = 3;
 
-  explicit ChannelAttrDialog(QWidget* parent = nullptr);
-  ~ChannelAttrDialog() override;
+  explicit CChannelAttrDlg(QWidget* parent = nullptr);
+  ~CChannelAttrDlg() override;
 
   QWidget* Window() override { return this; }
   // The two values are the texts (const char*, UTF-8; null for none).

@@ -1,4 +1,4 @@
-#include "app/ProgressDialog.h"
+#include "app/CProgressDlg.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -29,7 +29,7 @@ void CProgressDlgSkin::DrawBackground(QPainter* dc) {
   }
 }
 
-ProgressDialog::ProgressDialog(const CClientConfig& config, QWidget* titleWindow, QWidget* parent)
+CProgressDlg::CProgressDlg(const CClientConfig& config, QWidget* titleWindow, QWidget* parent)
     : CSkinDialog(ui::DialogTemplate{}, parent), skin_(config), titleWindow_(titleWindow) {
   setObjectName(QStringLiteral("CProgressDlg"));
   BindSkin(skin_, config.Progress.MainSettings);
@@ -42,17 +42,17 @@ ProgressDialog::ProgressDialog(const CClientConfig& config, QWidget* titleWindow
   hide();
 }
 
-ProgressDialog::~ProgressDialog() = default;
+CProgressDlg::~CProgressDlg() = default;
 
-void ProgressDialog::Begin() {
+void CProgressDlg::Begin() {
   TitleWindow()->setWindowTitle(QString::fromStdString(title_));
   CenterWindowOnMonitor(nullptr, this);
   show();
 }
 
-void ProgressDialog::End() { hide(); }
+void CProgressDlg::End() { hide(); }
 
-void ProgressDialog::SetProgress(int value) {
+void CProgressDlg::SetProgress(int value) {
   skin_.SetValue(value);
   update(skin_.BarRect());
   // Progress that arrives after the dialog went (it is posted) leaves the main title alone.
