@@ -21,6 +21,7 @@
 #include "ui/CSupperEdit.h"
 #include "ui/ControlIds.h"
 #include "ui/ControlUtils.h"
+#include "ui/ListEditorKit.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
 #include "ui/CCtrlColorChange.h"
@@ -76,32 +77,20 @@ ui::DialogTemplate MakeTemplate() {
   return t;
 }
 
-struct EditRule {
-  int id;
-  const char* allowed;
-  const char* refused;
-  int limit;
-  bool paste;
-  bool password;
-};
-constexpr const char* kAddressChars = "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_+./-";
-constexpr const char* kUserChars = "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_+";
-constexpr std::array<EditRule, 7> kEditRules{{
+using listeditor::kAddressChars;
+using listeditor::kDigits;
+using listeditor::kUserChars;
+constexpr std::array<listeditor::EditRule, 7> kEditRules{{
     {D::kTitle, nullptr, "\"", kTitleBytes, true, false},
     {D::kDesc, nullptr, "\"", kDescBytes, true, false},
     {D::kIp, kAddressChars, nullptr, kAddressBytes, false, false},
-    {D::kPort, "1234567890", nullptr, 5, false, false},
+    {D::kPort, kDigits, nullptr, 5, false, false},
     {D::kUser, kUserChars, nullptr, kUserBytes, false, false},
     {D::kPassword, kUserChars, nullptr, kPasswordBytes, false, true},
     {D::kConfirm, kUserChars, nullptr, kPasswordBytes, false, true},
 }};
 
-struct Column {
-  const char* heading;
-  int width;
-  int format;
-};
-constexpr std::array<Column, 6> kColumns{{
+constexpr std::array<ui::ReportListView::Column, 6> kColumns{{
     {"No.", 50, ui::ReportListView::kFormatRight},
     {"Title", 200, ui::ReportListView::kFormatLeft},
     {"Desc", 180, ui::ReportListView::kFormatLeft},
@@ -157,36 +146,14 @@ CNvdManageDlg::~CNvdManageDlg() {
 }
 
 void CNvdManageDlg::BuildControls() {
-  for (const EditRule& rule : kEditRules) {
-    QWidget* old = GetDlgItem(rule.id);
-    auto* edit = new CSupperEdit(this);
-    edit->setGeometry(old->geometry());
-    if (rule.password) edit->setEchoMode(QLineEdit::Password);
-    if (rule.allowed) edit->SetAllowChars(rule.allowed);
-    if (rule.refused) edit->SetRefuseChars(rule.refused);
-    edit->SetMaxByteLength(rule.limit);
-    edit->SetAllowPaste(rule.paste);
-    delete old;
-    TagControl(edit, rule.id);
-    edit->show();
-    colours_.SetCtrlColor(this, static_cast<uint32_t>(rule.id), ParseColor(config_.Ctrl_FocusColor),
-                          ParseColor(config_.Ctrl_NormalColor), ParseColor(config_.Ctrl_ReadOnlyColor));
-  }
+  listeditor::PlaceEdits(*this, kEditRules, colours_, config_);
   if (auto* port = Item<CSupperEdit>(kPort)) {
     port->SetDefaultText(std::to_string(kDefaultPort));
     port->setText(QString::number(kDefaultPort));
   }
   if (auto* list = Item<ui::ReportListView>(kDecoderList)) {
-    while (list->GetColumnCount() > 0) list->DeleteColumn(0);
-    for (size_t i = 0; i < kColumns.size(); ++i) {
-      list->InsertColumn(static_cast<int>(i), Tr(kColumns[i].heading), kColumns[i].format, kColumns[i].width);
-    }
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // The headings in the skin's control colours, like the rows.
-    list->SetHeadingColours(CCtrlColorChange::ToQColor(CtlTextColor()), CCtrlColorChange::ToQColor(CtlBackColor()));
-    list->header()->setSectionsClickable(true);
-    list->header()->setSortIndicatorShown(false);
+    list->SetColumns(kColumns, Tr);
+    listeditor::PrepareList(*list, *this);
     connect(list, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item, int column) { OnListItemChanged(item, column); });
     connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { OnListSelectionChanged(); });
@@ -194,11 +161,7 @@ void CNvdManageDlg::BuildControls() {
       if (section == 0) ToggleAllTicked();
     });
   }
-  prompt_.Init(this, kHint);
-  for (const auto& [control, hint] : kHints) {
-    prompt_.SetText(control, Tr(hint));
-    if (QWidget* widget = GetDlgItem(control)) widget->installEventFilter(this);
-  }
+  listeditor::InstallHints(*this, prompt_, kHint, kHints);
 }
 
 bool CNvdManageDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -211,24 +174,20 @@ bool CNvdManageDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::string CNvdManageDlg::UserText(int entry) const {
-  return entry >= 0 && entry < UserCount() ? entries_[static_cast<size_t>(entry)].text : std::string();
+  const auto* found = listeditor::EntryAt(entries_, entry);
+  return found ? found->text : std::string();
 }
 
 CNvdManager* CNvdManageDlg::Manager(int entry) const {
-  return entry >= 0 && entry < UserCount() ? entries_[static_cast<size_t>(entry)].manager.get() : nullptr;
+  const auto* found = listeditor::EntryAt(entries_, entry);
+  return found ? found->manager.get() : nullptr;
 }
 
 CNvdManager* CNvdManageDlg::SelectedManager() const { return Manager(GetCurSel(kUserList)); }
 
-int CNvdManageDlg::RowCount() const {
-  auto* list = Item<ui::ReportListView>(kDecoderList);
-  return list ? list->GetItemCount() : 0;
-}
+int CNvdManageDlg::RowCount() const { return listeditor::RowCount(Item<ui::ReportListView>(kDecoderList)); }
 
-int CNvdManageDlg::RowDecoderId(int row) const {
-  auto* list = Item<ui::ReportListView>(kDecoderList);
-  return list ? static_cast<int>(list->GetItemData(row)) : 0;
-}
+int CNvdManageDlg::RowDecoderId(int row) const { return listeditor::RowId(Item<ui::ReportListView>(kDecoderList), row); }
 
 void CNvdManageDlg::WaitIdle() {
   calls_.WaitIdle();
@@ -322,23 +281,11 @@ void CNvdManageDlg::SetRow(const NvdDeviceInfo& record, int row) {
   --busy_;
 }
 
-int CNvdManageDlg::SelectedRow() const {
-  auto* list = Item<ui::ReportListView>(kDecoderList);
-  if (!list) return -1;
-  const std::vector<int> rows = list->GetSelectedRows();
-  return rows.empty() ? -1 : rows.front();
-}
+int CNvdManageDlg::SelectedRow() const { return listeditor::SelectedRow(Item<ui::ReportListView>(kDecoderList)); }
 
 void CNvdManageDlg::SelectRow(int row) {
-  auto* list = Item<ui::ReportListView>(kDecoderList);
-  if (!list) return;
   ++busy_;
-  for (int selected : list->GetSelectedRows()) list->SetItemSelected(selected, false);
-  if (row >= 0 && row < list->GetItemCount()) {
-    list->SetItemSelected(row, true);
-    list->setCurrentItem(list->topLevelItem(row), 0, QItemSelectionModel::NoUpdate);
-    list->scrollToItem(list->topLevelItem(row));
-  }
+  listeditor::SelectOnly(Item<ui::ReportListView>(kDecoderList), row);
   --busy_;
 }
 
@@ -452,11 +399,7 @@ void CNvdManageDlg::OnCommand(int id, int code) {
   }
 }
 
-void CNvdManageDlg::RecountTicked() {
-  auto* list = Item<ui::ReportListView>(kDecoderList);
-  ticked_ = 0;
-  for (int row = 0; list && row < list->GetItemCount(); ++row) ticked_ += list->GetCheck(row) ? 1 : 0;
-}
+void CNvdManageDlg::RecountTicked() { ticked_ = listeditor::TickedRows(Item<ui::ReportListView>(kDecoderList)); }
 
 void CNvdManageDlg::OnListItemChanged(QTreeWidgetItem* /*item*/, int column) {
   if (busy_ > 0 || column != 0) return;

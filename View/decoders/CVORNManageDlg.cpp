@@ -23,6 +23,7 @@
 #include "platform/Log.h"
 #include "ui/CSupperEdit.h"
 #include "ui/ControlUtils.h"
+#include "ui/ListEditorKit.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
@@ -110,31 +111,20 @@ ui::DialogTemplate MakeTemplate() {
   return t;
 }
 
-struct EditRule {
-  int id;
-  const char* allowed;
-  int limit;
-  bool paste;
-  bool password;
-};
-constexpr const char* kAddressChars = "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_+./-";
-constexpr const char* kUserChars = "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_+";
-constexpr std::array<EditRule, 7> kEditRules{{
-    {D::kTitle, nullptr, 32, true, false},
-    {D::kDesc, nullptr, 256, true, false},
-    {D::kIp, kAddressChars, 256, true, false},
-    {D::kPort, "1234567890", 5, false, false},
-    {D::kUser, kUserChars, 32, false, false},
-    {D::kPassword, kUserChars, 32, false, true},
-    {D::kConfirm, kUserChars, 32, false, true},
+using listeditor::kAddressChars;
+using listeditor::kDigits;
+using listeditor::kUserChars;
+constexpr std::array<listeditor::EditRule, 7> kEditRules{{
+    {D::kTitle, nullptr, nullptr, 32, true, false},
+    {D::kDesc, nullptr, nullptr, 256, true, false},
+    {D::kIp, kAddressChars, nullptr, 256, true, false},
+    {D::kPort, kDigits, nullptr, 5, false, false},
+    {D::kUser, kUserChars, nullptr, 32, false, false},
+    {D::kPassword, kUserChars, nullptr, 32, false, true},
+    {D::kConfirm, kUserChars, nullptr, 32, false, true},
 }};
 
-struct Column {
-  const char* heading;
-  int width;
-  int format;
-};
-constexpr std::array<Column, 7> kColumns{{
+constexpr std::array<ui::ReportListView::Column, 7> kColumns{{
     {"No.", 50, ui::ReportListView::kFormatRight},
     {"Title", 200, ui::ReportListView::kFormatLeft},
     {"Desc", 200, ui::ReportListView::kFormatLeft},
@@ -201,20 +191,7 @@ CVORNManageDlg::~CVORNManageDlg() {
 }
 
 void CVORNManageDlg::BuildControls() {
-  for (const EditRule& rule : kEditRules) {
-    QWidget* old = GetDlgItem(rule.id);
-    auto* edit = new CSupperEdit(this);
-    edit->setGeometry(old->geometry());
-    if (rule.password) edit->setEchoMode(QLineEdit::Password);
-    if (rule.allowed) edit->SetAllowChars(rule.allowed);
-    edit->SetMaxByteLength(rule.limit);
-    edit->SetAllowPaste(rule.paste);
-    delete old;
-    TagControl(edit, rule.id);
-    edit->show();
-    colours_.SetCtrlColor(this, static_cast<uint32_t>(rule.id), ParseColor(config_.Ctrl_FocusColor),
-                          ParseColor(config_.Ctrl_NormalColor), ParseColor(config_.Ctrl_ReadOnlyColor));
-  }
+  listeditor::PlaceEdits(*this, kEditRules, colours_, config_);
   if (auto* port = Item<CSupperEdit>(kPort)) port->SetDefaultText(std::to_string(defaultPort_));
 
   if (auto* combo = Item<QComboBox>(kDisplayNum)) {
@@ -233,15 +210,8 @@ void CVORNManageDlg::BuildControls() {
   ShowItem(kType, false);
 
   if (auto* list = Item<ui::ReportListView>(kServerList)) {
-    while (list->GetColumnCount() > 0) list->DeleteColumn(0);
-    for (size_t i = 0; i < kColumns.size(); ++i) {
-      list->InsertColumn(static_cast<int>(i), Tr(kColumns[i].heading), kColumns[i].format, kColumns[i].width);
-    }
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // The headings in the skin's control colours, like the rows.
-    list->SetHeadingColours(CCtrlColorChange::ToQColor(CtlTextColor()), CCtrlColorChange::ToQColor(CtlBackColor()));
-    list->header()->setSectionsClickable(true);
+    list->SetColumns(kColumns, Tr);
+    listeditor::PrepareList(*list, *this);
     connect(list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
       OnListItemChanged(item, column);
     });
@@ -251,11 +221,7 @@ void CVORNManageDlg::BuildControls() {
     connect(list->header(), &QHeaderView::sectionDoubleClicked, this, [this](int) { ToggleAllChecked(); });
   }
 
-  prompt_.Init(this, kHint);
-  for (const auto& [control, hint] : kHints) {
-    prompt_.SetText(control, Tr(hint));
-    if (QWidget* widget = GetDlgItem(control)) widget->installEventFilter(this);
-  }
+  listeditor::InstallHints(*this, prompt_, kHint, kHints);
 }
 
 bool CVORNManageDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -268,24 +234,20 @@ bool CVORNManageDlg::eventFilter(QObject* watched, QEvent* event) {
 // ---- lists ----
 
 std::string CVORNManageDlg::UserText(int entry) const {
-  return entry >= 0 && entry < UserCount() ? entries_[static_cast<size_t>(entry)].text : std::string();
+  const auto* found = listeditor::EntryAt(entries_, entry);
+  return found ? found->text : std::string();
 }
 
 CVornServerMgr* CVORNManageDlg::List(int entry) const {
-  return entry >= 0 && entry < UserCount() ? entries_[static_cast<size_t>(entry)].list.get() : nullptr;
+  const auto* found = listeditor::EntryAt(entries_, entry);
+  return found ? found->list.get() : nullptr;
 }
 
 CVornServerMgr* CVORNManageDlg::ChosenList() const { return List(GetCurSel(kUserList)); }
 
-int CVORNManageDlg::RowCount() const {
-  auto* list = Item<ui::ReportListView>(kServerList);
-  return list ? list->GetItemCount() : 0;
-}
+int CVORNManageDlg::RowCount() const { return listeditor::RowCount(Item<ui::ReportListView>(kServerList)); }
 
-int CVORNManageDlg::RowServerId(int row) const {
-  auto* list = Item<ui::ReportListView>(kServerList);
-  return list ? static_cast<int>(list->GetItemData(row)) : 0;
-}
+int CVORNManageDlg::RowServerId(int row) const { return listeditor::RowId(Item<ui::ReportListView>(kServerList), row); }
 
 void CVORNManageDlg::ReleaseLists() {
   ++generation_;  // results of calls still running are dropped
@@ -369,23 +331,11 @@ void CVORNManageDlg::SetRow(const VornServerInfo& server, int row) {
   --busy_;
 }
 
-int CVORNManageDlg::SelectedRow() const {
-  auto* list = Item<ui::ReportListView>(kServerList);
-  if (!list) return -1;
-  const std::vector<int> rows = list->GetSelectedRows();
-  return rows.empty() ? -1 : rows.front();
-}
+int CVORNManageDlg::SelectedRow() const { return listeditor::SelectedRow(Item<ui::ReportListView>(kServerList)); }
 
 void CVORNManageDlg::SelectRow(int row) {
-  auto* list = Item<ui::ReportListView>(kServerList);
-  if (!list) return;
   ++busy_;
-  list->clearSelection();
-  if (row >= 0 && row < list->GetItemCount()) {
-    list->SetItemSelected(row, true);
-    list->setCurrentItem(list->topLevelItem(row), 0, QItemSelectionModel::NoUpdate);
-    list->scrollToItem(list->topLevelItem(row));
-  }
+  listeditor::SelectOnly(Item<ui::ReportListView>(kServerList), row);
   --busy_;
 }
 
@@ -402,9 +352,7 @@ void CVORNManageDlg::OnListClicked() {
 
 void CVORNManageDlg::OnListItemChanged(QTreeWidgetItem* item, int column) {
   if (busy_ > 0 || column != 0 || item == nullptr) return;
-  auto* list = Item<ui::ReportListView>(kServerList);
-  int checked = 0;
-  for (int row = 0; list && row < list->GetItemCount(); ++row) checked += list->GetCheck(row) ? 1 : 0;
+  const int checked = listeditor::TickedRows(Item<ui::ReportListView>(kServerList));
   if (checked == checkedRows_) return;  // a text change, not a check
   checkedRows_ = checked;
   OnListClicked();

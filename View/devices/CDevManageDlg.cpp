@@ -20,6 +20,7 @@
 #include "ui/CSupperEdit.h"
 #include "ui/ControlIds.h"
 #include "ui/ControlUtils.h"
+#include "ui/ListEditorKit.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/FileUtils.h"
@@ -99,20 +100,12 @@ ui::DialogTemplate MakeTemplate() {
   return t;
 }
 
-// The filtering edits: allowed characters, refused characters, byte limit, paste, default.
-struct EditRule {
-  int id;
-  const char* allowed;
-  const char* refused;
-  int limit;
-  bool paste;
-  bool password;
-};
-constexpr const char* kAddressChars = "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_+./-";
-constexpr const char* kUserChars = "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_+";
+// The filtering edits.
+using listeditor::kAddressChars;
+using listeditor::kDigits;
+using listeditor::kUserChars;
 constexpr const char* kCardChars = "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_-";
-constexpr const char* kDigits = "1234567890";
-constexpr std::array<EditRule, 12> kEditRules{{
+constexpr std::array<listeditor::EditRule, 12> kEditRules{{
     {D::kTitle, nullptr, "\"", 32, true, false},
     {D::kDesc, nullptr, "\"", 256, true, false},
     {D::kIp, kAddressChars, nullptr, 256, false, false},
@@ -220,22 +213,7 @@ CDevManageDlg::~CDevManageDlg() {
 
 void CDevManageDlg::BuildControls() {
   // The template's edits become filtering edits in their places.
-  for (const EditRule& rule : kEditRules) {
-    QWidget* old = GetDlgItem(rule.id);
-    auto* edit = new CSupperEdit(this);
-    edit->setGeometry(old->geometry());
-    edit->setText(qobject_cast<QLineEdit*>(old) ? qobject_cast<QLineEdit*>(old)->text() : QString());
-    if (rule.password) edit->setEchoMode(QLineEdit::Password);
-    if (rule.allowed) edit->SetAllowChars(rule.allowed);
-    if (rule.refused) edit->SetRefuseChars(rule.refused);
-    edit->SetMaxByteLength(rule.limit);
-    edit->SetAllowPaste(rule.paste);
-    delete old;
-    TagControl(edit, rule.id);
-    edit->show();
-    colours_.SetCtrlColor(this, static_cast<uint32_t>(rule.id), ParseColor(config_.Ctrl_FocusColor),
-                          ParseColor(config_.Ctrl_NormalColor), ParseColor(config_.Ctrl_ReadOnlyColor));
-  }
+  listeditor::PlaceEdits(*this, kEditRules, colours_, config_);
   if (auto* edit = Item<CSupperEdit>(kDdnsPort)) edit->SetDefaultText("7070");
   if (auto* edit = Item<CSupperEdit>(kChannelCount)) edit->SetDefaultText("4");
 
@@ -257,12 +235,7 @@ void CDevManageDlg::BuildControls() {
 
   if (auto* list = Item<ui::ReportListView>(kDeviceList)) {
     list->SetColumns(kColumns, Tr);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // The headings in the skin's control colours, like the rows.
-    list->SetHeadingColours(CCtrlColorChange::ToQColor(CtlTextColor()), CCtrlColorChange::ToQColor(CtlBackColor()));
-    list->header()->setSectionsClickable(true);
-    list->header()->setSortIndicatorShown(false);
+    listeditor::PrepareList(*list, *this);
     connect(list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) { OnListItemChanged(item, column); });
     connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { OnListSelectionChanged(); });
     connect(list->header(), &QHeaderView::sectionDoubleClicked, this, [this](int section) {
@@ -270,11 +243,7 @@ void CDevManageDlg::BuildControls() {
     });
   }
 
-  prompt_.Init(this, kHint);
-  for (const auto& [control, hint] : kHints) {
-    prompt_.SetText(control, Tr(hint));
-    if (QWidget* widget = GetDlgItem(control)) widget->installEventFilter(this);
-  }
+  listeditor::InstallHints(*this, prompt_, kHint, kHints);
 }
 
 bool CDevManageDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -285,24 +254,20 @@ bool CDevManageDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::string CDevManageDlg::UserText(int entry) const {
-  return entry >= 0 && entry < UserCount() ? entries_[static_cast<size_t>(entry)].text : std::string();
+  const auto* found = listeditor::EntryAt(entries_, entry);
+  return found ? found->text : std::string();
 }
 
 CDeviceManager* CDevManageDlg::Store(int entry) const {
-  return entry >= 0 && entry < UserCount() ? entries_[static_cast<size_t>(entry)].store.get() : nullptr;
+  const auto* found = listeditor::EntryAt(entries_, entry);
+  return found ? found->store.get() : nullptr;
 }
 
 CDeviceManager* CDevManageDlg::SelectedStore() const { return Store(GetCurSel(kUserList)); }
 
-int CDevManageDlg::RowCount() const {
-  auto* list = Item<ui::ReportListView>(kDeviceList);
-  return list ? list->GetItemCount() : 0;
-}
+int CDevManageDlg::RowCount() const { return listeditor::RowCount(Item<ui::ReportListView>(kDeviceList)); }
 
-int CDevManageDlg::RowDeviceId(int row) const {
-  auto* list = Item<ui::ReportListView>(kDeviceList);
-  return list ? static_cast<int>(list->GetItemData(row)) : 0;
-}
+int CDevManageDlg::RowDeviceId(int row) const { return listeditor::RowId(Item<ui::ReportListView>(kDeviceList), row); }
 
 void CDevManageDlg::Refresh() {
   if (busy_ > 0) return;
@@ -411,12 +376,7 @@ void CDevManageDlg::SetRow(const DeviceInfo& record, int row) {
   --busy_;
 }
 
-int CDevManageDlg::SelectedRow() const {
-  auto* list = Item<ui::ReportListView>(kDeviceList);
-  if (!list) return -1;
-  const std::vector<int> rows = list->GetSelectedRows();
-  return rows.empty() ? -1 : rows.front();
-}
+int CDevManageDlg::SelectedRow() const { return listeditor::SelectedRow(Item<ui::ReportListView>(kDeviceList)); }
 
 int CDevManageDlg::FindRow(int deviceId) const {
   for (int row = 0; row < RowCount(); ++row) {
@@ -426,23 +386,12 @@ int CDevManageDlg::FindRow(int deviceId) const {
 }
 
 void CDevManageDlg::SelectRow(int row) {
-  auto* list = Item<ui::ReportListView>(kDeviceList);
-  if (!list) return;
   ++busy_;
-  for (int selected : list->GetSelectedRows()) list->SetItemSelected(selected, false);
-  if (row >= 0 && row < list->GetItemCount()) {
-    list->SetItemSelected(row, true);
-    list->setCurrentItem(list->topLevelItem(row), 0, QItemSelectionModel::NoUpdate);
-    list->scrollToItem(list->topLevelItem(row));
-  }
+  listeditor::SelectOnly(Item<ui::ReportListView>(kDeviceList), row);
   --busy_;
 }
 
-void CDevManageDlg::RecountChecked() {
-  auto* list = Item<ui::ReportListView>(kDeviceList);
-  checkedRows_ = 0;
-  for (int row = 0; list && row < list->GetItemCount(); ++row) checkedRows_ += list->GetCheck(row) ? 1 : 0;
-}
+void CDevManageDlg::RecountChecked() { checkedRows_ = listeditor::TickedRows(Item<ui::ReportListView>(kDeviceList)); }
 
 void CDevManageDlg::OnListItemChanged(QTreeWidgetItem* /*item*/, int column) {
   if (busy_ > 0 || column != 0) return;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "controls/atlaseditor/dialogs/PictureFiles.h"
+#include "controls/atlaseditor/dialogs/PicturePreview.h"
 #include "ui/kit/ModalService.h"
 
 namespace tavix::atlaseditor {
@@ -14,7 +15,6 @@ using ui::CtrlKind;
 using ui::CtrlStyle;
 
 constexpr const char* kEditCaption = "Edit Picture!";
-constexpr const char* kBrowseCaption = "Browse Picture Files";
 
 ui::DialogTemplate MapInfoTemplate() {
   using M = CMapInfoDlg;
@@ -67,36 +67,15 @@ void CMapInfoDlg::OnCommand(int control, int code) {
 }
 
 void CMapInfoDlg::ShowPreview(const std::string& path) {
-  auto* preview = Item<QLabel>(kPreview);
-  if (!preview) return;
-  previewImage_ = LoadPreviewPicture(path, preview->contentsRect().size());
-  if (previewImage_.isNull()) {
-    preview->clear();
-  } else {
-    preview->setPixmap(QPixmap::fromImage(previewImage_));
-  }
+  if (auto* preview = Item<QLabel>(kPreview)) previewImage_ = ShowPicturePreview(preview, path);
 }
 
 void CMapInfoDlg::OnBrowse() {
   UpdateData(true);
-  const ui::FileChoice choice =
-      ui::ModalChooseFile(this, true, ui::OFN_FILEMUSTEXIST | ui::OFN_PATHMUSTEXIST | ui::OFN_READONLY, kFileFilter);
-  if (!choice.accepted || choice.path.empty()) return;
-  const std::string chosenName = FileNameOf(choice.path);
-  if (!HasJpegExtension(chosenName) && !HasBmpExtension(chosenName)) {
-    Message(this, "Picture format is wrong!", kBrowseCaption);
-    return;
-  }
-  if (PictureFileSize(choice.path) > kMaxPictureBytes) {
-    Message(this, "Please choose a picture smaller than 4M in size!", kBrowseCaption);
-    return;
-  }
-  if (choice.path.size() > kMaxPicturePathBytes) {
-    Message(this, "The length of file's path should not be greater than 256 bytes!", kBrowseCaption);
-    return;
-  }
-  picturePath = choice.path;
-  fileName = chosenName;
+  const std::string chosen = BrowsePictureFile(this, kFileFilter, true);
+  if (chosen.empty()) return;
+  picturePath = chosen;
+  fileName = FileNameOf(chosen);
   UpdateData(false);
   ShowPreview(picturePath);
 }

@@ -7,6 +7,7 @@
 #include "controls/atlaseditor/dialogs/CEditPicDlg.h"
 #include "controls/atlaseditor/dialogs/IPictureLibraryHost.h"
 #include "controls/atlaseditor/dialogs/PictureFiles.h"
+#include "controls/atlaseditor/dialogs/PicturePreview.h"
 #include "controls/atlaseditor/model/EditorTexts.h"
 #include "controls/atlaseditor/model/PictureNames.h"
 #include "ui/base/FileUtils.h"
@@ -19,7 +20,6 @@ using ui::CtrlKind;
 using ui::CtrlStyle;
 
 constexpr const char* kEditCaption = "Edit Picture!";
-constexpr const char* kBrowseCaption = "Browse Picture Files";
 
 ui::DialogTemplate EditorTemplate() {
   using P = CPicEditDlg;
@@ -106,38 +106,15 @@ void CPicEditDlg::OnCommand(int id, int code) {
 }
 
 void CPicEditDlg::ShowPreview(const std::string& path) {
-  auto* preview = Item<QLabel>(kPreview);
-  if (!preview) return;
-  previewImage_ = LoadPreviewPicture(path, preview->contentsRect().size());
-  if (previewImage_.isNull()) {
-    preview->clear();
-  } else {
-    preview->setPixmap(QPixmap::fromImage(previewImage_));
-  }
+  if (auto* preview = Item<QLabel>(kPreview)) previewImage_ = ShowPicturePreview(preview, path);
 }
 
 void CPicEditDlg::OnBrowse() {
   UpdateData(true);
-  const ui::FileChoice choice =
-      ui::ModalChooseFile(this, true, ui::OFN_FILEMUSTEXIST | ui::OFN_PATHMUSTEXIST | ui::OFN_READONLY, kFileFilter);
-  if (!choice.accepted || choice.path.empty()) return;
-  const std::string chosenName = FileNameOf(choice.path);
-  if (!HasJpegExtension(chosenName)) {
-    Message(this, "Picture format is wrong!", kBrowseCaption);
-    return;
-  }
-  const int64_t size = PictureFileSize(choice.path);
-  if (size > kMaxPictureBytes) {
-    Message(this, "Please choose a picture smaller than 4M in size!", kBrowseCaption);
-    return;
-  }
-  // An over-long path is not taken: the earlier choice stays.
-  if (choice.path.size() > kMaxPicturePathBytes) {
-    Message(this, "The length of file's path should not be greater than 256 bytes!", kBrowseCaption);
-    return;
-  }
-  picturePath = choice.path;
-  fileName = chosenName;
+  const std::string chosen = BrowsePictureFile(this, kFileFilter, false);
+  if (chosen.empty()) return;
+  picturePath = chosen;
+  fileName = FileNameOf(chosen);
   newFile_ = true;
   UpdateData(false);
   ShowPreview(picturePath);

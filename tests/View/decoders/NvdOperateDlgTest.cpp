@@ -476,8 +476,10 @@ TEST_F(NvdOperateDlgTest, TheDecodeAbilityNoticeFollowsTheDecoder) {
   dialog.Output(1).Control()->ToolButton.Emit(0, vistagrid::kButtonClose, int16_t{1});
   ASSERT_TRUE(Await([&] { return host_.notices.size() >= 2; }, 20000));
   EXPECT_EQ(host_.notices.back(), restored);
-  EXPECT_EQ(core_->GetDecoder(nvd2_).decodeChannels[1].enable, 0);
-  EXPECT_EQ(dialog.WindowText(1, 0), "");
+  // The notice may come before the window's own answer is back.
+  EXPECT_TRUE(Await([&] {
+    return core_->GetDecoder(nvd2_).decodeChannels[1].enable == 0 && dialog.WindowText(1, 0).empty();
+  })) << dialog.WindowText(1, 0);
   // A report of a decoder not in the list shows nothing.
   dialog.OnDecodeAbility(9999, 1);
   EXPECT_EQ(host_.notices.size(), 2u);
