@@ -1,19 +1,15 @@
 #include "View/records/CDownLoadListDlg.h"
 #include "ui/NoticeTiming.h"
 
-#include <QFontMetrics>
-#include <QHeaderView>
-#include <QResizeEvent>
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "core/IRecordsCore.h"
 #include "core/RecordsCoreFunctions.h"
 #include "core/records/RecordFileRecord.h"
 #include "platform/MessageBox.h"
-#include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/kit/ReportListView.h"
@@ -22,47 +18,21 @@ namespace tavix {
 
 namespace {
 
-ui::DialogTemplate DownloadTemplate() {
-  using ui::CtrlKind;
-  using ui::CtrlStyle;
-  ui::DialogTemplate t;
-  t.caption = "DownLoad";
-  t.cx = 192;
-  t.cy = 290;
-  t.controls = {
-      {CDownLoadListDlg::kGroup, CtrlKind::GroupBox, "DownLoadList", 3, 2, 186, 266, 0},
-      {CDownLoadListDlg::kList, CtrlKind::ReportList, "", 8, 13, 176, 250, CtrlStyle::CheckBoxes},
-      {CDownLoadListDlg::kStop, CtrlKind::PushButton, "Stop", 139, 272, 50, 14, 0},
-  };
-  return t;
-}
-
 std::string Name(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
 }  // namespace
 
 CDownLoadListDlg::CDownLoadListDlg(IRecordsCore& core, IRecordPagesHost& host, QWidget* parent)
-    : ui::CTemplateDialog(DownloadTemplate(), parent), core_(core), host_(host) {
-  setObjectName(QStringLiteral("CDownLoadListDlg"));
-  setProperty("tavixTemplateId", kTemplateId);
-  setWindowFlags(Qt::Widget);
-  list_ = Item<ui::ReportListView>(kList);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  struct Heading {
-    const char* text;
-    int width;
-  };
-  const Heading headings[] = {{"No.", 50},       {"Channel", 100}, {"Percent", 60},
-                              {"StartTime", 150}, {"EndTime", 150}, {"RecordType", 170}};
-  int column = 0;
-  for (const Heading& h : headings) list_->InsertColumn(column++, Tr(h.text), ui::ReportListView::kFormatCenter, h.width);
-  layout_.baseWidth = width();
-  layout_.baseHeight = height();
-  AddResizeItemById(this, kGroup, 1, 1, 1, 1, 0, 0, layout_.items);
-  AddResizeItemById(this, kList, 1, 1, 1, 1, 0, 0, layout_.items);
-  AddResizeItemById(this, kStop, 0, 1, 1, 1, 0, 0, layout_.items);
-  timer_.setInterval(kTimerMs);
-  QObject::connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
+    : CJobListDlg({"CDownLoadListDlg", kTemplateId, "DownLoad", "DownLoadList", kGroup, kList, kStop},
+                  {{"No.", 50},
+                   {"Channel", 100},
+                   {"Percent", 60},
+                   {"StartTime", 150},
+                   {"EndTime", 150},
+                   {"RecordType", 170}},
+                  parent),
+      core_(core),
+      host_(host) {
   timer_.start();
 }
 
@@ -93,13 +63,6 @@ std::string CDownLoadListDlg::PercentText(const VideoWndInfo& slot) {
   const SubWndInfo& p = slot.pictures[0];
   if (p.totalKb == 0) return "0%";
   return std::to_string(p.doneKb * 100 / p.totalKb) + "%";
-}
-
-int CDownLoadListDlg::FindRow(int32_t id) const {
-  for (int row = 0; row < list_->GetItemCount(); ++row) {
-    if (list_->GetItemData(row) == id) return row;
-  }
-  return -1;
 }
 
 void CDownLoadListDlg::OnTimer() {
@@ -144,13 +107,9 @@ void CDownLoadListDlg::RefreshRows() {
 }
 
 void CDownLoadListDlg::OnStop() {
-  std::vector<int32_t> checked;
-  for (int row = 0; row < list_->GetItemCount(); ++row) {
-    if (list_->GetCheck(row)) checked.push_back(static_cast<int32_t>(list_->GetItemData(row)));
-  }
+  const std::vector<int32_t> checked = CheckedIds();
   if (checked.empty()) {
-    ShowMessageBox(this, Tr("Please select item to cancel!"), platform::MB_OK | platform::MB_ICONINFORMATION,
-                   Tr("Tavix"));
+    ShowNothingChecked();
     return;
   }
   if (ShowMessageBox(this, Tr("You sure to cancel download those selected?"),
@@ -160,15 +119,6 @@ void CDownLoadListDlg::OnStop() {
   for (int32_t id : checked) core_.CancelDownloadSlot(id);
   host_.PopupNotice(Tr("Prompt:"), Tr("Stop Record Download succeed!"), 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
   RefreshRows();
-}
-
-void CDownLoadListDlg::OnCommand(int id, int code) {
-  if (code == kClicked && id == kStop) OnStop();
-}
-
-void CDownLoadListDlg::resizeEvent(QResizeEvent* event) {
-  ui::CTemplateDialog::resizeEvent(event);
-  ApplyResizeLayout(this, layout_.baseWidth, layout_.baseHeight, width(), height(), layout_.items);
 }
 
 }  // namespace tavix

@@ -2,14 +2,10 @@
 // The "DownLoad" page: the core's list of device recordings being downloaded into local
 // files, one row an entry with its progress, and Stop for the checked rows. Its one-second
 // timer also runs the core's download list, so downloads advance while the page exists.
-#include <QTimer>
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "View/records/RecordPages.h"
-#include "ui/CWndResizeInfo.h"
-#include "ui/kit/CTemplateDialog.h"
+#include "View/records/CJobListDlg.h"
 
 namespace tavix {
 
@@ -17,17 +13,12 @@ class IRecordsCore;
 struct DeviceInfo;
 struct VideoWndInfo;
 
-namespace ui {
-class ReportListView;
-}
-
-class CDownLoadListDlg : public ui::CTemplateDialog, public IRecordPage {
+class CDownLoadListDlg : public CJobListDlg {
  public:
   static constexpr int kTemplateId = 177;
   static constexpr int kGroup = 1054;
   static constexpr int kList = 1055;
   static constexpr int kStop = 1008;
-  static constexpr int kTimerMs = 1000;
 
   // Columns of the list.
   enum Column { kColNo, kColChannel, kColPercent, kColStart, kColEnd, kColType };
@@ -35,37 +26,21 @@ class CDownLoadListDlg : public ui::CTemplateDialog, public IRecordPage {
   CDownLoadListDlg(IRecordsCore& core, IRecordPagesHost& host, QWidget* parent = nullptr);
   ~CDownLoadListDlg() override;
 
-  QWidget* Window() override { return this; }
-
   // One tick: a step of the core's download list, then the rows.
-  void OnTimer();
+  void OnTimer() override;
   // Brings the rows in line with the core's list without stepping it.
   void RefreshRows();
   // Stop: cancels the checked rows' downloads after the operator agrees.
-  void OnStop();
-
-  ui::ReportListView* List() const { return list_; }
-  const QTimer& Timer() const { return timer_; }
+  void OnStop() override;
 
   // The texts of an entry's columns 1 and 2 (channel and progress).
   static std::string ChannelText(const DeviceInfo& device, const VideoWndInfo& slot);
   static std::string PercentText(const VideoWndInfo& slot);
   static std::string TimeText(const NetSdkTime& t);
 
- protected:
-  void OnCommand(int id, int code) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void reject() override {}
-  void accept() override {}
-
  private:
-  int FindRow(int32_t id) const;
-
   IRecordsCore& core_;
   IRecordPagesHost& host_;
-  ui::ReportListView* list_ = nullptr;
-  QTimer timer_;
-  CWndResizeInfo layout_;
 };
 
 }  // namespace tavix

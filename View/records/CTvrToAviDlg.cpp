@@ -1,68 +1,28 @@
 #include "View/records/CTvrToAviDlg.h"
 
-#include <QFontMetrics>
 #include <QHeaderView>
-#include <QResizeEvent>
 #include <QTreeWidgetItem>
-#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <vector>
 
 #include "core/records/CDownloadQueue.h"
 #include "platform/MessageBox.h"
-#include "ui/ResizeLayout.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/kit/ReportListView.h"
 
 namespace tavix {
 
-namespace {
-
-ui::DialogTemplate ConversionTemplate() {
-  using ui::CtrlKind;
-  using ui::CtrlStyle;
-  ui::DialogTemplate t;
-  t.caption = "Tvr To Avi";
-  t.cx = 192;
-  t.cy = 290;
-  t.controls = {
-      {CTvrToAviDlg::kGroup, CtrlKind::GroupBox, "Tvr To Avi", 3, 2, 186, 266, 0},
-      {CTvrToAviDlg::kList, CtrlKind::ReportList, "", 8, 13, 176, 250, CtrlStyle::CheckBoxes},
-      {CTvrToAviDlg::kStop, CtrlKind::PushButton, "Stop", 139, 272, 50, 14, 0},
-  };
-  return t;
-}
-
-}  // namespace
-
 CTvrToAviDlg::CTvrToAviDlg(CDownloadQueue& queue, QWidget* parent)
-    : ui::CTemplateDialog(ConversionTemplate(), parent), queue_(queue) {
-  setObjectName(QStringLiteral("CTvrToAviDlg"));
-  setProperty("tavixTemplateId", kTemplateId);
-  setWindowFlags(Qt::Widget);
-  list_ = Item<ui::ReportListView>(kList);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  struct Heading {
-    const char* text;
-    int width;
-  };
-  const Heading headings[] = {{"No.", 50}, {"Percent", 120}, {"DstFileName", 150}, {"SrcFileName", 150}};
-  int column = 0;
-  for (const Heading& h : headings) list_->InsertColumn(column++, Tr(h.text), ui::ReportListView::kFormatCenter, h.width);
+    : CJobListDlg({"CTvrToAviDlg", kTemplateId, "Tvr To Avi", "Tvr To Avi", kGroup, kList, kStop},
+                  {{"No.", 50}, {"Percent", 120}, {"DstFileName", 150}, {"SrcFileName", 150}}, parent),
+      queue_(queue) {
   QObject::connect(list_->header(), &QHeaderView::sectionDoubleClicked, this,
                    [this](int section) { OnHeaderDblClick(section); });
   QObject::connect(list_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int changed) {
     if (!rebuilding_ && changed == 0) CountChecked();
   });
-  layout_.baseWidth = width();
-  layout_.baseHeight = height();
-  AddResizeItemById(this, kGroup, 1, 1, 1, 1, 0, 0, layout_.items);
-  AddResizeItemById(this, kList, 1, 1, 1, 1, 0, 0, layout_.items);
-  AddResizeItemById(this, kStop, 0, 1, 1, 1, 0, 0, layout_.items);
-  timer_.setInterval(kTimerMs);
-  QObject::connect(&timer_, &QTimer::timeout, this, [this] { OnTimer(); });
   list_->setFocus();
 }
 
@@ -99,10 +59,8 @@ void CTvrToAviDlg::RefreshList() {
   list_->setUpdatesEnabled(false);
   const int selectedRow = list_->GetSelectionMark();
   const int32_t selectedId = selectedRow >= 0 ? static_cast<int32_t>(list_->GetItemData(selectedRow)) : 0;
-  std::set<int32_t> checked;
-  for (int row = 0; row < list_->GetItemCount(); ++row) {
-    if (list_->GetCheck(row)) checked.insert(static_cast<int32_t>(list_->GetItemData(row)));
-  }
+  const std::vector<int32_t> checkedIds = CheckedIds();
+  const std::set<int32_t> checked(checkedIds.begin(), checkedIds.end());
   ClearRows();
   std::vector<DownloadJob> jobs;
   queue_.GetJob(-1, nullptr, &jobs);
@@ -134,17 +92,15 @@ void CTvrToAviDlg::RefreshList() {
 }
 
 void CTvrToAviDlg::RefreshCurrent() {
-  for (int row = 0; row < list_->GetItemCount(); ++row) {
-    if (list_->GetItemData(row) != currentJobId_) continue;
-    DownloadJob job;
-    if (queue_.GetJob(currentJobId_, &job, nullptr) == 0) {
-      job.id = currentJobId_;
-      rebuilding_ = true;
-      list_->SetItemText(row, kColStatus, FormatJobStatus(job));
-      rebuilding_ = false;
-      list_->WidenColumnsToTexts();
-    }
-    return;
+  const int row = FindRow(currentJobId_);
+  if (row < 0) return;
+  DownloadJob job;
+  if (queue_.GetJob(currentJobId_, &job, nullptr) == 0) {
+    job.id = currentJobId_;
+    rebuilding_ = true;
+    list_->SetItemText(row, kColStatus, FormatJobStatus(job));
+    rebuilding_ = false;
+    list_->WidenColumnsToTexts();
   }
 }
 
@@ -165,21 +121,16 @@ void CTvrToAviDlg::OnTimer() {
 
 void CTvrToAviDlg::OnStop() {
   if (checkedCount_ == 0) {
-    ShowMessageBox(this, Tr("Please select item to cancel!"), platform::MB_OK | platform::MB_ICONINFORMATION,
-                   Tr("Tavix"));
+    ShowNothingChecked();
     return;
   }
   if (ShowMessageBox(this, Tr("Are you sure to cancel the selected task?"),
                      platform::MB_YESNO | platform::MB_ICONQUESTION, Tr("Tavix")) != platform::IDYES) {
     return;
   }
-  int cancelled = 0;
-  for (int row = 0; row < list_->GetItemCount(); ++row) {
-    if (!list_->GetCheck(row)) continue;
-    queue_.CancelJob(static_cast<int32_t>(list_->GetItemData(row)));
-    ++cancelled;
-  }
-  if (cancelled > 0) {
+  const std::vector<int32_t> checked = CheckedIds();
+  for (int32_t id : checked) queue_.CancelJob(id);
+  if (!checked.empty()) {
     queue_.Schedule();
     RefreshList();
   }
@@ -195,15 +146,6 @@ void CTvrToAviDlg::OnHeaderDblClick(int column) {
   list_->setUpdatesEnabled(true);
   list_->viewport()->update();
   checkedCount_ = allChecked_ ? list_->GetItemCount() : 0;
-}
-
-void CTvrToAviDlg::OnCommand(int id, int code) {
-  if (code == kClicked && id == kStop) OnStop();
-}
-
-void CTvrToAviDlg::resizeEvent(QResizeEvent* event) {
-  ui::CTemplateDialog::resizeEvent(event);
-  ApplyResizeLayout(this, layout_.baseWidth, layout_.baseHeight, width(), height(), layout_.items);
 }
 
 }  // namespace tavix
