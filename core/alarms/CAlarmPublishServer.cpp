@@ -123,9 +123,9 @@ int CAlarmPublishServer::onConnect(uintptr_t, uint32_t clientId, const char* add
   const size_t cap = static_cast<size_t>(maxSubscribers_.load());
   if (clients_.size() >= cap) DropStalled();
   if (clients_.size() >= cap) {
-    refused_.fetch_add(1);
     TAVIX_LOG_WARN("alarm subscriber " + peer + ":" + std::to_string(port) + " refused: already " +
                    std::to_string(cap) + " subscribers");
+    refused_.fetch_add(1);  // counted once the refusal is logged
     return -1;
   }
   clients_[clientId] = std::make_unique<AlarmPublishClient>(peer, port, clientId);
