@@ -15,7 +15,7 @@ class CRecordPage : public CTemplatePage {
  public:
   enum class Result {
     Done,
-    WrongSize,  // the record or buffer is not the spec's size: refused, nothing changed
+    WrongSize,  // the record or buffer is not the page's record size: refused, nothing changed
     Invalid,    // a control holds a value its field refuses: nothing stored
   };
 

@@ -43,6 +43,8 @@ class SystemConfigFilesTest : public ConfigDialogsFixture {
         // The built-in password hashed once: a fresh hash would take a fresh salt.
         {true, V, "SUser_PSW", "$pbkdf2-sha256$1000$458e4fb4be1bf36b991b3261eb0f56b2$"
                                "64f58ddb0025a0004c14665172809216897f890b95aaa7d0abbe9e01f401cb1e"},
+        // The device search stays on loopback, as in every test.
+        {true, V, "Tavix_LanSearchIP", "127.0.0.1"},
         {true, "Language", "LanguageCount", "2"},
         {true, "Language", "LanguageName2", "Second"},
         {true, "Language", "DefaultLanguage", "2"},

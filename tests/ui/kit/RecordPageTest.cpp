@@ -1,4 +1,4 @@
-// The generic record page over the three example specs and their hand-written records:
+// The generic record page over the three example page specs and their hand-written records:
 // what a loaded record shows, the bytes edits of every kind store, refused values that name
 // their field and store nothing, texts cut at a character boundary, radio groups and mask
 // bits both ways, and records of the wrong size.
