@@ -21,7 +21,7 @@ class ReportListView : public QTreeWidget {
   static constexpr int kFormatLeft = 0;
   static constexpr int kFormatRight = 1;
   static constexpr int kFormatCenter = 2;
-  static constexpr int kHeaderPadding = 6;  // pixels between a heading and its section's sides
+  static constexpr int kHeaderPadding = 4;  // pixels between a heading and its section's sides
 
   // The headings in these colours (the platform's when invalid), each section ended by a
   // line and its text kept kHeaderPadding off its sides.
