@@ -1,0 +1,58 @@
+#pragma once
+// The host side of the configuration pages: every configuration command number a page
+// control reads or saves, mapped to its network SDK call (operation, SDK number, channel,
+// wait, record size, JSON name, length checks). Qt-free and pure over bytes: the caller's
+// buffer is the only memory touched. Get and Save run one at a time (one lock per table),
+// on any thread; the account messages of a save go through the notice hook, which the
+// control runs on its UI thread while the caller waits.
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "controls/optionhost/model/HostSdkApi.h"
+
+namespace tavix::optionhost {
+
+class CHostConfigTable {
+ public:
+  // Shows an account message (caption, text) and returns when it was closed.
+  using Notice = std::function<void(const std::string& caption, const std::string& text)>;
+  // The translation of one of the host's texts.
+  using Translate = std::function<std::string(const std::string& key)>;
+
+  // Waits: T, T3 and the long form of both.
+  static constexpr int32_t kWait = 1000;
+  static constexpr int32_t kWait3 = 3000;
+  static constexpr int32_t kLongWait = 60000;
+  // The JSON text of one call.
+  static constexpr uint32_t kJsonCapacity = 24576;
+
+  explicit CHostConfigTable(const HostSdkApi& sdk);
+
+  // The login the table serves (0: none, every call answers 0), whether the device asked
+  // for long waits, and the parameter text's "OemTag" value.
+  void SetSession(int32_t login, bool longTimeouts, const std::string& oemTag);
+  int32_t Login() const;
+  void SetNotice(Notice notice);
+  void SetTranslate(Translate translate);
+
+  // The page controls' get and save callbacks: non-zero for success.
+  int32_t Get(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t extra1, intptr_t extra2);
+  int32_t Save(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t extra1, intptr_t extra2);
+  // JSON texts read and written directly by name.
+  int32_t JsonGet(const char* name, int32_t channel, char* text, int32_t size, int32_t* error, int32_t waitMs);
+  int32_t JsonSet(const char* name, int32_t channel, const char* text, int32_t size, int32_t* error,
+                  int32_t* restart, int32_t waitMs);
+
+ private:
+  const HostSdkApi& sdk_;
+  mutable std::mutex lock_;
+  int32_t login_ = 0;
+  bool longTimeouts_ = false;
+  std::string oemTag_;
+  Notice notice_;
+  Translate translate_;
+};
+
+}  // namespace tavix::optionhost
