@@ -791,6 +791,9 @@ class CClientCore : public ILiveCore,
   int SetVornChannelName(int id, int display, const std::string& name) override {
     return vornServers_.SetChannelName(id, display, name);
   }
+  int StartConfigPreview(intptr_t window, int deviceId, int channel) override;
+  void StopConfigPreview() override;
+  void ConfigPreview(int& deviceId, int& channel) const override;
   // ---- end of IDevicesCore ----
 
   // ---- only for the device tree (IDeviceTreeCore) ----
@@ -1023,6 +1026,7 @@ class CClientCore : public ILiveCore,
   platform::ISoundPlayer& soundPlayer_;
   CDeviceCommand deviceCommand_;
   std::array<VideoWndInfo, kEmapWindowCount> emapWindow_{};  // UI thread
+  SubWndInfo configPreview_{};  // the device configuration window's preview; UI thread
   CAlarmLinkVideoOutput& alarmLinkVideoOutput_;
   std::unique_ptr<IAlarmLinkVideoOutputHost> alarmOutputHost_;  // the output's view of the core
   CExtScreenWndTable& extScreens_;           // its own lock

@@ -83,6 +83,9 @@ bool CClientCore::ChannelShown(int deviceId, int channel) {
   }
   const SubWndInfo& emap = emapWindow_[0].pictures[0];
   if (emap.HasStream() && emap.deviceId == deviceId && emap.channel == channel) return true;
+  if (configPreview_.HasStream() && configPreview_.deviceId == deviceId && configPreview_.channel == channel) {
+    return true;
+  }
   return extScreens_.IsChannelShown(deviceId, channel) != 0;
 }
 
@@ -346,6 +349,7 @@ int CClientCore::LogoutDevice(int deviceId, int keepBindings) {
   if (emapWindow_[0].pictures[0].HasStream() && emapWindow_[0].pictures[0].deviceId == deviceId) {
     CloseEmapWindowVideo(0);
   }
+  if (configPreview_.HasStream() && configPreview_.deviceId == deviceId) StopConfigPreview();
   extScreens_.CloseDevice(deviceId);
   StopDevicePlaybacks(deviceId);
   RequeueDeviceDownload(deviceId);

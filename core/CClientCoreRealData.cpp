@@ -90,6 +90,7 @@ void CClientCore::RepublishRoutes() {
     }
     const SubWndInfo& emap = emapWindow_[0].pictures[0];
     if (emap.HasStream()) add(emap.realPlayHandle, {emap.port, false});
+    if (configPreview_.HasStream()) add(configPreview_.realPlayHandle, {configPreview_.port, false});
     // Published under the window-table lock so that copies appear in change order.
     std::lock_guard guard(routeMutex_);
     old = std::exchange(routes_, std::move(table));

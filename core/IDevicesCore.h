@@ -54,6 +54,16 @@ class IDevicesCore : public virtual IDeviceDirectory, public virtual IAppLog {
   virtual int RenameAlarmInput(int id, int index, const std::string& name) = 0;
   virtual int SetDecoderDisplayName(int id, int display, const std::string& name) = 0;
   virtual int SetVornChannelName(int id, int display, const std::string& name) = 0;
+
+  // ---- the device configuration window's preview (UI thread) ----
+  // Plays the main stream of a channel of a logged-in device in window (a surface's
+  // handle), after stopping the preview before: 1, or 0 when the device, channel or window
+  // is unknown or the stream does not start. One preview at a time; a device's logout ends
+  // its preview.
+  virtual int StartConfigPreview(intptr_t window, int deviceId, int channel) = 0;
+  virtual void StopConfigPreview() = 0;
+  // The device and channel previewed now (deviceId 0: none).
+  virtual void ConfigPreview(int& deviceId, int& channel) const = 0;
 };
 
 }  // namespace tavix

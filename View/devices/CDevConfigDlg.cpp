@@ -29,15 +29,25 @@ int32_t COptionHost::SetLoginHandleIni(int32_t login, const std::string& user, c
   return Invoke(kSetLoginHandleIni, {int64_t{login}, user, languageFile, parameters}, 0) != 0 ? 1 : 0;
 }
 
+void COptionHost::OnEvent(int dispatchId, const ui::ControlArgs& args) {
+  if (dispatchId != optionhost::kPreviewVideo || args.size() < 4 || !preview_) return;
+  preview_(static_cast<intptr_t>(ui::ControlInt(args[0])), static_cast<int>(ui::ControlInt(args[2])),
+           ui::ControlInt(args[3]) != 0);
+}
+
 // ---- the window ----
 
 CDevConfigDlg::CDevConfigDlg(IDevicesCore& core, CClientConfig& config, QWidget* parent)
     : CSkinDialog({}, parent), core_(core), config_(config) {
   setObjectName(QStringLiteral("CDevConfigDlg"));
   setProperty("tavixTemplateId", kTemplateId);
+  control_.SetPreviewHandler([this](intptr_t window, int channel, bool start) { OnPreviewVideo(window, channel, start); });
 }
 
-CDevConfigDlg::~CDevConfigDlg() = default;
+CDevConfigDlg::~CDevConfigDlg() {
+  control_.SetPreviewHandler(nullptr);
+  core_.StopConfigPreview();
+}
 
 std::string CDevConfigDlg::TitleText() const { return Tr(config_.DevCfg.Title.Text); }
 
@@ -114,6 +124,8 @@ std::string CDevConfigDlg::BuildParameters(const std::string& address, const std
 }
 
 int CDevConfigDlg::LoadDevice(int deviceId) {
+  core_.StopConfigPreview();
+  deviceShown_ = 0;
   control_.ShowCfgUI(0, 256);
   const DeviceInfo device = core_.GetDevice(deviceId);
   if (device.id == 0 || device.loggedIn != 1 || device.loginHandle == 0) return 0;
@@ -123,6 +135,7 @@ int CDevConfigDlg::LoadDevice(int deviceId) {
                                  parameters) == 0) {
     return 0;
   }
+  deviceShown_ = deviceId;
   control_.ShowCfgUI(1, 0);
   const int64_t now = platform::WallTime();
   core_.WriteAppLog(kLogType, kLogCode, "[" + GetText(device.title) + "]:" + Tr("Device Config"), "", 0, 0, 0, 0, now,
@@ -130,7 +143,17 @@ int CDevConfigDlg::LoadDevice(int deviceId) {
   return 1;
 }
 
+void CDevConfigDlg::OnPreviewVideo(intptr_t window, int channel, bool start) {
+  if (!start || deviceShown_ == 0) {
+    core_.StopConfigPreview();
+    return;
+  }
+  core_.StartConfigPreview(window, deviceShown_, channel);
+}
+
 void CDevConfigDlg::Close() {
+  core_.StopConfigPreview();
+  deviceShown_ = 0;
   control_.ShowCfgUI(0, -1);
   EndDialog(platform::IDCANCEL);
   hide();

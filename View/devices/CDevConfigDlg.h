@@ -7,6 +7,7 @@
 // in the control's place, makes no call and still closes. UI thread only.
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,16 @@ class COptionHost : public ui::ControlHost {
   // Dispatch 8: login handle, user name, language file path, parameter text -> BOOL.
   int32_t SetLoginHandleIni(int32_t login, const std::string& user, const std::string& languageFile,
                             const std::string& parameters);
+
+  // The control's PreviewVideo event: window handle, channel, start (non-zero) or stop.
+  using PreviewHandler = std::function<void(intptr_t window, int channel, bool start)>;
+  void SetPreviewHandler(PreviewHandler handler) { preview_ = std::move(handler); }
+
+ protected:
+  void OnEvent(int dispatchId, const ui::ControlArgs& args) override;
+
+ private:
+  PreviewHandler preview_;
 };
 
 class CDevConfigDlg : public CSkinDialog {
@@ -72,8 +83,14 @@ class CDevConfigDlg : public CSkinDialog {
   // Hands the device's login to the control and shows its pages: 1, or 0 when the device
   // is unknown or logged out, or the control refused the login (or is missing).
   int LoadDevice(int deviceId);
-  // The close button (and the main window's close-all): pages torn down, window hidden.
+  // The close button (and the main window's close-all): preview stopped, pages torn down,
+  // window hidden.
   void Close();
+  // A page's preview request: plays (or stops) the channel of the device shown in the
+  // given window through the core.
+  void OnPreviewVideo(intptr_t window, int channel, bool start);
+  // The device whose pages are shown (0: none).
+  int DeviceShown() const { return deviceShown_; }
 
   // The parameter text handed to the control.
   static std::string BuildParameters(const std::string& address, const std::string& iniPath);
@@ -96,6 +113,7 @@ class CDevConfigDlg : public CSkinDialog {
   COptionHost control_;
   QPointer<QWidget> notInstalled_;
   bool created_ = false;
+  int deviceShown_ = 0;
   // One timer per device opened so far; pending until it fired or was handled.
   struct PendingLoad {
     std::unique_ptr<QTimer> timer;
