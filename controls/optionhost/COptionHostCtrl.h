@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/optionhost/CConfigPopupDlg.h"
 #include "controls/optionhost/CHostedControlFactory.h"
 #include "controls/optionhost/model/CHostConfigTable.h"
 #include "controls/optionhost/model/HostSdkApi.h"
@@ -31,7 +32,6 @@
 
 namespace tavix::optionhost {
 
-class CConfigPopupDlg;
 
 class COptionHostCtrl : public QWidget {
  public:
