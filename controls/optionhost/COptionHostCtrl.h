@@ -131,7 +131,6 @@ class COptionHostCtrl : public QWidget {
   void CancelNotices();
   // After every login or take-over: the table's session, the long waits.
   void SessionChanged();
-  int32_t QueryLongTimeouts();
   uint16_t GetHttpPort();
   void DownloadRuleFile(const std::string& address);
   // The plain login both plain methods end in: 0, or the error value.

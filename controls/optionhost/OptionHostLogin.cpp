@@ -14,8 +14,6 @@ namespace tavix::optionhost {
 namespace {
 
 constexpr const char* kOemShifted = "Brivaro";
-constexpr int32_t kLongTimeoutState = 258;
-constexpr int32_t kLongTimeoutWaitMs = 60000;
 constexpr size_t kDdnsAnswerSize = 1024;
 
 int ToInt(const std::string& text) { return std::atoi(text.c_str()); }
@@ -252,16 +250,8 @@ void COptionHostCtrl::LogoutDevice(int32_t) {
 }
 
 void COptionHostCtrl::SessionChanged() {
-  longTimeouts_ = QueryLongTimeouts();
+  longTimeouts_ = login_ > 0 && CHostConfigTable::QueryLongTimeouts(sdk_, login_) ? 1 : 0;
   table_->SetSession(login_ > 0 ? login_ : 0, longTimeouts_ != 0, CExParamText(paramText_).Get("OemTag"));
-}
-
-int32_t COptionHostCtrl::QueryLongTimeouts() {
-  if (login_ <= 0) return 0;
-  int32_t value = 0;
-  uint32_t length = 0;
-  const int32_t ok = sdk_.QueryDevState(login_, kLongTimeoutState, &value, sizeof value, &length, kLongTimeoutWaitMs);
-  return ok && length == sizeof value && value == 1 ? 1 : 0;
 }
 
 uint16_t COptionHostCtrl::GetHttpPort() {
