@@ -53,9 +53,13 @@ bool CDeviceRuleFile::Download(const std::string& address, uint16_t port) {
   if (address.empty()) return false;
   const std::string local = folder_ + FileNameFor(address, port);
   const bool ok = FetchPage(address, port, kRuleName, local, lookup_);
-  // A failed download leaves no rule file behind: the device serves none now.
-  if (!ok) unlink(local.c_str());
   std::lock_guard<std::mutex> guard(lock_);
+  // A failed download leaves no rule file behind, neither this device's nor the one the
+  // control held before.
+  if (!ok) {
+    unlink(local.c_str());
+    if (!path_.empty()) unlink(path_.c_str());
+  }
   path_ = ok ? local : std::string();
   return ok;
 }
