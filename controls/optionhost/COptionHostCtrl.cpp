@@ -158,7 +158,12 @@ void COptionHostCtrl::ShowNotice(const std::string& caption, const std::string& 
   }
   QMetaObject::invokeMethod(
       this,
-      [this, shown, caption, text, type] {
+      [this, shown, generation, caption, text, type] {
+        {
+          // Given up by a release meanwhile: nobody waits for it any more.
+          std::lock_guard lock(noticeLock_);
+          if (noticeGeneration_ != generation) return;
+        }
         ui::ModalMessageBox(this, text, caption, type);
         std::lock_guard lock(noticeLock_);
         *shown = true;
@@ -166,7 +171,14 @@ void COptionHostCtrl::ShowNotice(const std::string& caption, const std::string& 
       },
       Qt::QueuedConnection);
   std::unique_lock lock(noticeLock_);
+  ++noticesWaiting_;
   noticeDone_.wait(lock, [&] { return *shown || noticeGeneration_ != generation; });
+  --noticesWaiting_;
+}
+
+int COptionHostCtrl::NoticesWaiting() {
+  std::lock_guard lock(noticeLock_);
+  return noticesWaiting_;
 }
 
 void COptionHostCtrl::CancelNotices() {

@@ -110,6 +110,8 @@ class COptionHostCtrl : public QWidget {
   CHostConfigTable& Table() { return *table_; }
   CDeviceRuleFile& RuleFile() { return *ruleFile_; }
   std::string Text(const std::string& key) const { return texts_.Text(key); }
+  // Workers waiting for an account message now.
+  int NoticesWaiting();
 
   // The callbacks registered with the page controls (user = the control).
   static int32_t GetParmThunk(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t user,
@@ -171,6 +173,7 @@ class COptionHostCtrl : public QWidget {
   std::mutex noticeLock_;
   std::condition_variable noticeDone_;
   uint64_t noticeGeneration_ = 0;  // raised by CancelNotices
+  int noticesWaiting_ = 0;
 };
 
 }  // namespace tavix::optionhost

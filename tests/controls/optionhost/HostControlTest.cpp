@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <atomic>
 #include <fstream>
+#include <thread>
+
+#include "platform/MessageBox.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
 
 #include "controls/hdstubs/CLensPanelCtrl.h"
 #include "controls/hdstubs/CLensSetupCtrl.h"
@@ -58,11 +64,19 @@ TEST_F(HostControlTest, TakeOverBuildCallsThePairInOrder) {
       "extrapages 4",
       "paramdesk 3",
       "paramdesk 10 -1",
-      // No rule file: the two "hide" switches are off, so both of their pages come.
+      // devsim's capabilities: auto registration, wireless and the matrix, each with the
+      // administrator's "NetConfig" right where a row asks for it; no rule file, so the two
+      // "hide" switches are off and both of their pages come.
+      "extrapages 6 501 wnd",
+      "paramdesk 9 1 wnd \"Auto Register\"",
+      "extrapages 6 500 wnd",
+      "paramdesk 9 2 wnd \"Wireless\"",
+      "extrapages 6 507 wnd",
+      "paramdesk 9 3 wnd \"Video Matrix\"",
       "extrapages 6 510 wnd",
-      "paramdesk 9 1 wnd \"IP filter\"",
+      "paramdesk 9 4 wnd \"IP filter\"",
       "extrapages 6 511 wnd",
-      "paramdesk 9 2 wnd \"EXTEND_CFG_Talk Encode\"",
+      "paramdesk 9 5 wnd \"EXTEND_CFG_Talk Encode\"",
       "paramdesk 12 0 0",
   };
   EXPECT_EQ(CallLog(), golden);
@@ -183,6 +197,9 @@ const HostSdkApi& CountingSdk() {
     a.GetChannelConfig = [](int32_t, int32_t, int32_t, void*, uint32_t, uint32_t*, int32_t) { return int32_t{0}; };
     a.QueryDevState = [](int32_t, int32_t, void*, uint32_t, uint32_t*, int32_t) { return int32_t{0}; };
     a.Ordinal124 = [](int32_t, void*, int32_t) { return int32_t{0}; };
+    // Every account change refused: the group is full.
+    a.OperateUser = [](int32_t, int32_t, const void*, const void*, int32_t) { return int32_t{0}; };
+    a.GetLastError = [] { return int32_t{NETSDK_ERR_GROUP_USERS_FULL}; };
     return a;
   }();
   return api;
@@ -230,6 +247,62 @@ TEST_F(HostControlTest, SdkPresetsAndPlatformPages) {
   COptionHostCtrl::SetSdkApi(nullptr);
 }
 
+// An account message of a save runs on the UI thread while the calling worker waits, and
+// directly when the save comes on the UI thread; a release gives a waiting one up.
+TEST_F(HostControlTest, AccountMessagesRunOnTheUiThread) {
+  FakePair fakes;
+  COptionHostCtrl::SetSdkApi(&CountingSdk());
+  {
+    ui::ScriptedModalService modal;
+    ui::ScopedModalService scoped(&modal);
+    std::vector<bool> onUi;
+    modal.QueueMessageBoxAnswer([&](const ui::ModalCall&) {
+      onUi.push_back(ui::OnUiThread());
+      return int{platform::IDOK};
+    });
+    modal.QueueMessageBoxAnswer([&](const ui::ModalCall&) {
+      onUi.push_back(ui::OnUiThread());
+      return int{platform::IDOK};
+    });
+    HostWindow host;
+    ASSERT_EQ(host.Call(kSetLoginHandle, {int64_t{5}, std::string("admin"), languageFile_}), 1);
+    host.Call(kShowCfgUI, {int64_t{1}, int64_t{0}});
+    FakePageControl* pages = FakePageControl::Of("paramdesk");
+    ASSERT_NE(pages, nullptr);
+    constexpr int32_t kAddUser = 0x10003;
+    std::vector<uint8_t> user(512, 0);
+    std::atomic<int32_t> fromWorker{-1};
+    std::thread worker([&] { fromWorker = pages->Save(500, kAddUser, user); });
+    ASSERT_TRUE(Await([&] { return fromWorker.load() != -1; }, 10000));
+    worker.join();
+    EXPECT_EQ(fromWorker.load(), 1);
+    EXPECT_EQ(pages->Save(500, kAddUser, user), 1);
+    const std::vector<ui::ModalCall> calls = modal.CallsOf(ui::ModalKind::MessageBox);
+    ASSERT_EQ(calls.size(), 2u);
+    for (const ui::ModalCall& call : calls) {
+      EXPECT_EQ(call.caption, "Info");
+      EXPECT_EQ(call.text, "User number is full in current group, cann't continue.");
+      EXPECT_EQ(call.owner.data(), &host.Control());
+    }
+    EXPECT_EQ(onUi, (std::vector<bool>{true, true}));
+
+    // A worker waiting while the pages are released returns at once; its box never shows.
+    fromWorker = -1;
+    std::thread waiting([&] { fromWorker = pages->Save(500, kAddUser, user); });
+    // Without running the events (they would show the box): until the worker waits.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (host.Control().NoticesWaiting() == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    EXPECT_EQ(host.Control().NoticesWaiting(), 1);
+    host.Call(kShowCfgUI, {int64_t{0}, int64_t{-1}});
+    waiting.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(modal.CallsOf(ui::ModalKind::MessageBox).size(), 2u);
+  }
+  COptionHostCtrl::SetSdkApi(nullptr);
+}
+
 // "OcxTag" OCX_IPC_HD makes the HD stand-ins, which take the callbacks and show "not
 // available" translated.
 TEST_F(HostControlTest, OcxTagMakesTheHdStandIns) {
@@ -256,7 +329,10 @@ TEST_F(HostControlTest, OcxTagMakesTheHdStandIns) {
     EXPECT_NE(setup->getCallback.callback, nullptr);
     EXPECT_EQ(setup->saveCallback.callback, &COptionHostCtrl::SaveParmAdapter);
     EXPECT_EQ(setup->user, "admin");
-    auto* panel = host.Control().findChild<hdstubs::CLensPanelCtrl*>();
+    hdstubs::CLensPanelCtrl* panel = nullptr;
+    for (QObject* child : host.Control().children()) {
+      if (auto* found = dynamic_cast<hdstubs::CLensPanelCtrl*>(child)) panel = found;
+    }
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->property("tavixControlId").toInt(), 9798);
     EXPECT_NE(panel->preview.callback, nullptr);
