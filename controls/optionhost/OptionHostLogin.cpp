@@ -27,7 +27,7 @@ std::string Trimmed(const std::string& text) {
 }
 
 // A DNS host name: labels of letters, digits and inner hyphens, at most 63 bytes each, 253
-// in all.
+// in all, the last one not all digits.
 bool IsHostName(const std::string& text) {
   if (text.empty() || text.size() > 253) return false;
   size_t label = 0;
@@ -42,7 +42,10 @@ bool IsHostName(const std::string& text) {
     if (c == '-' && label == 0) return false;
     if (++label > 63) return false;
   }
-  return label > 0 && text.back() != '-';
+  if (label == 0 || text.back() == '-') return false;
+  // The last label is never all digits: "10.0.0.256" is no name.
+  const std::string last = text.substr(text.size() - label);
+  return last.find_first_not_of("0123456789") != std::string::npos;
 }
 
 // The DDNS server's answer, or the empty text when it names no host the login may go to.

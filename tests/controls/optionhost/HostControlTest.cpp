@@ -5,6 +5,8 @@
 
 #include <QDialog>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -82,6 +84,13 @@ TEST_F(HostControlTest, TakeOverBuildCallsThePairInOrder) {
   EXPECT_EQ(CallLog(), golden);
   EXPECT_EQ(host.Control().Variant(), "");
   EXPECT_TRUE(FakePageControl::Of("paramdesk")->Widget()->isVisible());
+  // No rule file came (no web server): every configuration value reads empty.
+  ConfigValueBackcall value = FakePageControl::Of("paramdesk")->configValue.callback;
+  ASSERT_NE(value, nullptr);
+  char text[2048];
+  std::memset(text, 'x', sizeof text);
+  value(text, sizeof text, "CfgFunction", "FUNC_Save_Notice");
+  EXPECT_EQ(text[0], '\0');
   EXPECT_FALSE(FakePageControl::Of("extrapages")->Widget()->isVisible());
 }
 
@@ -174,6 +183,7 @@ TEST_F(HostControlTest, PopupModesBuildInThePopup) {
 // SDK calls counted: InitSDK once only, SetNetworkParam's presets, and the platform pages
 // of mode 256 from the device's platform list.
 std::vector<std::string> g_sdkCalls;
+std::string g_ddnsAnswer;
 NetSdkNetworkParam g_lastParam{};
 const HostSdkApi& CountingSdk() {
   static const HostSdkApi api = [] {
@@ -200,6 +210,20 @@ const HostSdkApi& CountingSdk() {
     // Every account change refused: the group is full.
     a.OperateUser = [](int32_t, int32_t, const void*, const void*, int32_t) { return int32_t{0}; };
     a.GetLastError = [] { return int32_t{NETSDK_ERR_GROUP_USERS_FULL}; };
+    // Logins that always succeed, with a new handle each time.
+    a.Login = [](const char* address, uint16_t, const char*, const char*, NetSdkDeviceInfo*, int32_t*) {
+      static int32_t next = 100;
+      g_sdkCalls.push_back(std::string("login ") + address);
+      return ++next;
+    };
+    a.Logout = [](int32_t login) {
+      g_sdkCalls.push_back("logout " + std::to_string(login));
+      return int32_t{1};
+    };
+    a.QueryDdnsAddress = [](const char*, uint16_t, const char*, int32_t, int32_t, int32_t, char* address) {
+      std::snprintf(address, 1024, "%s", g_ddnsAnswer.c_str());
+      return int32_t{g_ddnsAnswer.empty() ? 0 : 1};
+    };
     return a;
   }();
   return api;
@@ -243,6 +267,47 @@ TEST_F(HostControlTest, SdkPresetsAndPlatformPages) {
       if (line.rfind("extrapages 6 ", 0) == 0) types.push_back(std::stoll(line.substr(13)));
     }
     EXPECT_EQ(types, (std::vector<int64_t>{1, 5, 510, 511}));
+  }
+  COptionHostCtrl::SetSdkApi(nullptr);
+}
+
+// The own logins: a DDNS answer must name a host before the credentials go to it, and a
+// new plain login logs the control's older one out first.
+TEST_F(HostControlTest, OwnLoginsCheckDdnsAnswersAndReplaceOlderLogins) {
+  COptionHostCtrl::SetSdkApi(&CountingSdk());
+  {
+    HostWindow host;
+    ASSERT_EQ(host.Call(kInitSDK, {int64_t{0}, int64_t{0}}), 0);
+    struct Row {
+      std::string answer;
+      int64_t result;
+    };
+    const std::vector<Row> rows = {
+        {"127.0.0.1", 0},           {"localhost", 0},     {"", -3},
+        {"127.0.0.1;reboot", -3},   {"-bad-.example", -3}, {std::string(70, 'a') + ".example", -3},
+        {"a..b", -3},               {"10.0.0.256", -3},
+    };
+    for (const Row& row : rows) {
+      g_ddnsAnswer = row.answer;
+      g_sdkCalls.clear();
+      const int64_t result =
+          host.Call(kLoginDeviceExByDDNS, {std::string("127.0.0.1"), int64_t{5500}, std::string("dvr"), int64_t{37777},
+                                           std::string("admin"), std::string("secret"), int64_t{0}, std::string()});
+      EXPECT_EQ(result, row.result) << row.answer;
+      const bool loggedIn = std::find(g_sdkCalls.begin(), g_sdkCalls.end(), "login " + row.answer) != g_sdkCalls.end();
+      EXPECT_EQ(loggedIn, row.result == 0) << row.answer;
+    }
+    host.Call(kLogoutDevice, {int64_t{0}});
+    g_sdkCalls.clear();
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(host.Call(kLoginDeviceEx, {std::string("127.0.0.1"), int64_t{37777}, std::string("admin"),
+                                           std::string("secret"), int64_t{0}, std::string()}),
+                0);
+    }
+    const int32_t second = host.Control().LoginHandle();
+    EXPECT_EQ(g_sdkCalls, (std::vector<std::string>{"login 127.0.0.1", "logout " + std::to_string(second - 1),
+                                                    "login 127.0.0.1"}));
+    EXPECT_EQ(host.Control().ParamText(), "127.0.0.1");
   }
   COptionHostCtrl::SetSdkApi(nullptr);
 }
