@@ -131,6 +131,8 @@ class COptionHostCtrl : public QWidget {
   // the UI thread while the caller waits (given up when the pair is being released).
   void ShowNotice(const std::string& caption, const std::string& text);
   void CancelNotices();
+  // The host's login becomes the control's (no password, no address of its own).
+  void TakeOver(int32_t login, const std::string& user);
   // After every login or take-over: the table's session, the long waits.
   void SessionChanged();
   uint16_t GetHttpPort();

@@ -105,11 +105,7 @@ void COptionHostCtrl::SetFileNeed(const std::string& languageFile, const std::st
   ruleIni_ = ResolvePath(ruleFile);
 }
 
-int32_t COptionHostCtrl::SetLoginHandle(int32_t login, const std::string& user, const std::string& languageFile) {
-  if (sdkOwned_) return 0;
-  texts_.SetPath(ResolvePath(languageFile));
-  paramText_.clear();
-  ruleIni_.clear();
+void COptionHostCtrl::TakeOver(int32_t login, const std::string& user) {
   user_ = user;
   password_.clear();
   address_ = 0;
@@ -118,6 +114,14 @@ int32_t COptionHostCtrl::SetLoginHandle(int32_t login, const std::string& user, 
   login_ = login;
   ownPlainLogin_ = 0;
   SessionChanged();
+}
+
+int32_t COptionHostCtrl::SetLoginHandle(int32_t login, const std::string& user, const std::string& languageFile) {
+  if (sdkOwned_) return 0;
+  texts_.SetPath(ResolvePath(languageFile));
+  paramText_.clear();
+  ruleIni_.clear();
+  TakeOver(login, user);
   return 1;
 }
 
@@ -135,14 +139,7 @@ int32_t COptionHostCtrl::SetLoginHandleIni(int32_t login, const std::string& use
 int32_t COptionHostCtrl::SetLoginHandleIniNew(int32_t login, const std::string& user, const std::string& parameters) {
   if (sdkOwned_) return 0;
   paramText_ = parameters;
-  user_ = user;
-  password_.clear();
-  address_ = 0;
-  port_ = 0;
-  connectMode_ = 0;
-  login_ = login;
-  ownPlainLogin_ = 0;
-  SessionChanged();
+  TakeOver(login, user);
   DownloadRuleFile(CExParamText(parameters).Get("IP"));
   return 1;
 }

@@ -12,27 +12,10 @@ namespace tavix::lenssetup {
 inline constexpr const char* kClassId = "{4A75457C-9F57-4E9B-A128-89523F5044B4}";
 inline constexpr const char* kProgId = "LENSSETUP.LenssetupCtrl.1";
 
-// The configuration control's members: those of the device configuration control, 1 to 13.
-enum Dispatch : int {
-  kSetFunctionEnable = 1,        // long type, BOOL on
-  kSetDeviceInfo = 2,            // long
-  kRefreshParm = 3,              //
-  kSetDefaultShowPage = 4,       // long type
-  kSetLanguageIniFilePath = 5,   // text path
-  kRegisterGetParmBackcall = 6,  // ParmCallbackRecord
-  kRegisterSaveParmBackcall = 7, // ParmCallbackRecord
-  kSetConfigControlLimit = 8,    // text user -> BOOL
-  kInsertOtherCWnd = 9,          // long index, long window handle, text name -> long
-  kDeleteOtherCWnd = 10,         // long index (-1 all) -> long
-  kGetOtherCWnd = 11,            // long index -> long window handle
-  kUpdateTreeview = 12,          // long, long -> long
-  kRegisterGetConfigValue = 13,  // ConfigValueRecord
-  kAboutBox = -552,
-};
-
-enum Event : int {
-  kPreviewVideo = 1,  // long window handle, long device info, short channel, BOOL start
-};
+// The configuration control's members and event are those of the device configuration
+// control; it takes 1 to 13 and the about box.
+using enum paramdesk::Dispatch;
+using enum paramdesk::Event;
 
 }  // namespace tavix::lenssetup
 
