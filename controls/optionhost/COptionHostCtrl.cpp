@@ -254,8 +254,10 @@ void COptionHostCtrl::BuildInto(const QRect& area, QWidget* parent) {
   ReleaseControls();
   IHostedControls* hosted = factory_.Create(variant);
   if (!hosted) return;
-  const bool made = hosted->CreateConfiguration(area, parent, true) & hosted->CreateExtra(area, parent, false);
-  if (!made) TAVIX_LOG_DEBUG("COptionHostCtrl::NewOcx == Create Err!");
+  // Both are made even when the first fails; the build goes on with whatever exists.
+  const bool configuration = hosted->CreateConfiguration(area, parent, true);
+  const bool extra = hosted->CreateExtra(area, parent, false);
+  if (!configuration || !extra) TAVIX_LOG_DEBUG("COptionHostCtrl::NewOcx == Create Err!");
   const intptr_t self = reinterpret_cast<intptr_t>(this);
   hosted->RegisterGet(&GetParmThunk, self);
   hosted->RegisterSave(&SaveParmThunk, self);

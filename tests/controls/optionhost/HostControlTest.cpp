@@ -10,7 +10,10 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/Folders.h"
 #include "platform/MessageBox.h"
+#include "platform/com/ComRegistry.h"
+#include "platform/com/ControlRegistration.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
 
@@ -410,6 +413,36 @@ TEST_F(HostControlTest, OcxTagMakesTheHdStandIns) {
   }
   ui::UnregisterControlClass(lenssetup::kClassId);
   ui::UnregisterControlClass(lenspanel::kClassId);
+}
+
+// The control and the HD stand-ins as the program has them: registered from their files,
+// made by class id, the stand-ins found by the host through the registry.
+TEST_F(HostControlTest, LoadedFromItsRegisteredFile) {
+  const std::string folder = platform::ModuleFolder();
+  for (const char* file : {"optionhost.dsx", "lenssetup.dsx", "lenspanel.dsx"}) {
+    ASSERT_TRUE(com::RegisterControlFile(folder + file).Ok()) << file;
+  }
+  {
+    Device device;
+    QWidget window;
+    window.resize(640, 420);
+    std::unique_ptr<ui::ControlHandle> control = ui::CreateControlByClassId(kClassId, &window);
+    ASSERT_NE(control, nullptr);
+    control->Widget()->setGeometry(window.rect());
+    window.show();
+    ASSERT_TRUE(Await([&] { return static_cast<COptionHostCtrl*>(control->Widget())->WindowExists(); }, 5000));
+    const std::string params = "Exparam[]=IP[:]127.0.0.1\r\nOcxTag[:]OCX_IPC_HD\r\n";
+    ui::ControlValue result;
+    ASSERT_TRUE(control->Call(kSetLoginHandleIni, {int64_t{device.Login()}, std::string("admin"), languageFile_, params},
+                              &result));
+    EXPECT_EQ(ui::ControlInt(result), 1);
+    ASSERT_TRUE(control->Call(kShowCfgUI, {int64_t{1}, int64_t{0}}, &result));
+    QWidget* pages = control->Widget()->findChild<QWidget*>("CLensSetupCtrl");
+    ASSERT_NE(pages, nullptr) << "the stand-in came from its registered file";
+    EXPECT_TRUE(pages->isVisible());
+    EXPECT_TRUE(control->Call(kShowCfgUI, {int64_t{0}, int64_t{-1}}, &result));
+  }
+  for (const char* id : {kClassId, lenssetup::kClassId, lenspanel::kClassId}) TavixUnregisterClass(id);
 }
 
 // The control with the fakes, and without page controls ("Control not installed").
