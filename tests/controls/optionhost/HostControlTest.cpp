@@ -175,6 +175,9 @@ TEST_F(HostControlTest, PopupModesBuildInThePopup) {
     EXPECT_EQ(pages->geometry(), popup->rect());
     host.Control().resize(300, 200);
     EXPECT_EQ(pages->geometry(), popup->rect());
+    // A page's preview request in the pop-up reaches the host too (taken-over login).
+    FakePageControl::Of("paramdesk")->FirePreview(9, 0, 3, 1);
+    EXPECT_EQ(host.events, std::vector<std::string>{"1 9 0 3 1"});
     if (mode == 1) {
       popup->resize(700, 480);
       const QString name = QString("optionhost_popup.png");
