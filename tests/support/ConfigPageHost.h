@@ -1,16 +1,17 @@
 #pragma once
 // The configuration controls' host for page tests: a devsim device in-process on
 // 127.0.0.1 (port 0, read back), logged in through the network SDK, and the get and save
-// callbacks the configuration controls call, serving records by command number. Tests also
-// put and read the device's stored bytes directly, to seed records and compare what a save
-// left there.
+// callbacks the configuration controls call, served by the host control's command table.
+// Tests also put and read the device's stored bytes directly, to seed records and compare
+// what a save left there.
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "core/NetSdkApi.h"
+#include "controls/optionhost/model/CHostConfigTable.h"
+#include "controls/optionhost/model/HostSdkApi.h"
 #include "sim/devsim/DeviceProfile.h"
 #include "sim/devsim/DeviceServer.h"
 
@@ -27,9 +28,10 @@ class ConfigPageHost {
   // The device played: four channels, "admin" with "12345".
   static devsim::DeviceProfile DefaultProfile();
 
-  // `sdk` is the table of network entry points the callbacks use (the real library by
-  // default); it must outlive the host.
-  explicit ConfigPageHost(devsim::DeviceProfile profile = DefaultProfile(), const NetSdkApi* sdk = nullptr);
+  // `sdk` is the table of entry points the callbacks use (the real libraries by default);
+  // it must outlive the host.
+  explicit ConfigPageHost(devsim::DeviceProfile profile = DefaultProfile(),
+                          const optionhost::HostSdkApi* sdk = nullptr);
   ~ConfigPageHost();
   ConfigPageHost(const ConfigPageHost&) = delete;
   ConfigPageHost& operator=(const ConfigPageHost&) = delete;
@@ -40,6 +42,8 @@ class ConfigPageHost {
   void Logout();
   int32_t login() const { return login_.load(); }
   devsim::DeviceServer& device() { return *server_; }
+  // The command table the callbacks go through.
+  optionhost::CHostConfigTable& table() { return table_; }
 
   // The callbacks and the user value to register with them.
   static ParmCallback GetCallback() { return &GetParm; }
@@ -58,15 +62,12 @@ class ConfigPageHost {
                          intptr_t extra2);
   static int32_t SaveParm(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t user,
                           intptr_t extra1, intptr_t extra2);
-  // The one forward from a command number to the SDK: the record of the command and channel,
-  // read or written whole; a size other than the device's record is a failure and touches
-  // neither the buffer nor the device.
-  int32_t Forward(bool save, int32_t command, int32_t channel, void* buffer, int32_t size) const;
   // The channel field devsim keeps a record under.
   static int StoreChannel(int32_t command, int32_t channel);
 
   devsim::DeviceProfile profile_;
-  const NetSdkApi* sdk_;
+  const optionhost::HostSdkApi* sdk_;
+  optionhost::CHostConfigTable table_;
   std::unique_ptr<devsim::DeviceServer> server_;
   bool sdkStarted_ = false;
   // Set by Start and Logout on the test's thread; read by the callbacks on any thread.

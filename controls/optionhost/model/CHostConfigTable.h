@@ -4,7 +4,7 @@
 // wait, record size, JSON name, length checks). Qt-free and pure over bytes: the caller's
 // buffer is the only memory touched. Get and Save run one at a time (one lock per table),
 // on any thread; the account messages of a save go through the notice hook, which the
-// control runs on its UI thread while the caller waits.
+// control runs on its UI thread while the caller waits (the table's lock is not held then).
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -13,6 +13,18 @@
 #include "controls/optionhost/model/HostSdkApi.h"
 
 namespace tavix::optionhost {
+
+// Command 501's record: the GPS callback to register and its user value.
+struct GpsCallbackRecord {
+  NetSdkGpsCallback callback = nullptr;
+  intptr_t user = 0;
+};
+// Command 502's record: how long and how often the device reports its position, in
+// seconds (the channel argument turns the reports on, 1, or off, 0).
+struct GpsReportRecord {
+  int32_t keepSeconds = 0;
+  int32_t intervalSeconds = 0;
+};
 
 class CHostConfigTable {
  public:
@@ -27,8 +39,13 @@ class CHostConfigTable {
   static constexpr int32_t kLongWait = 60000;
   // The JSON text of one call.
   static constexpr uint32_t kJsonCapacity = 24576;
+  // Per-channel records hold this many channels.
+  static constexpr int32_t kChannels = 32;
 
   explicit CHostConfigTable(const HostSdkApi& sdk);
+
+  // Whether the device asks its clients to wait long (device state 258 holds 1).
+  static bool QueryLongTimeouts(const HostSdkApi& sdk, int32_t login);
 
   // The login the table serves (0: none, every call answers 0), whether the device asked
   // for long waits, and the parameter text's "OemTag" value.
@@ -46,11 +63,40 @@ class CHostConfigTable {
                   int32_t* restart, int32_t waitMs);
 
  private:
+  struct Session {
+    int32_t login = 0;
+    int32_t wait = kWait;    // T
+    int32_t wait3 = kWait3;  // T3
+    bool longTimeouts = false;
+    bool brivaro = false;
+  };
+  // An account message to show once the lock is given back: its text key and the key of
+  // a text appended directly (or null).
+  struct Message {
+    const char* text = nullptr;
+    const char* more = nullptr;
+  };
+
+  int32_t GetLocked(const Session& s, int32_t command, int32_t channel, uint8_t* buffer, int32_t size,
+                    intptr_t extra1);
+  int32_t SaveLocked(const Session& s, int32_t command, int32_t channel, uint8_t* buffer, int32_t size,
+                     Message* message);
+  int32_t GetOther(const Session& s, int32_t command, int32_t channel, uint8_t* buffer, int32_t size,
+                   intptr_t extra1);
+  int32_t SaveOther(const Session& s, int32_t command, int32_t channel, uint8_t* buffer, int32_t size);
+  int32_t ReadJson(const Session& s, const char* name, int32_t channel, uint8_t* record, uint32_t recordSize,
+                   int32_t waitMs);
+  int32_t WriteJson(const Session& s, const char* name, int32_t channel, const uint8_t* record,
+                    uint32_t recordSize, int32_t waitMs);
+  int32_t SavePerChannelJson(const Session& s, const char* name, uint32_t slice, uint8_t* buffer, int32_t size);
+  int32_t ReadLog(const Session& s, bool keepTotal, uint8_t* buffer, int32_t size, intptr_t extra1);
+  int32_t ReadAccounts(const Session& s, uint8_t* buffer, int32_t size);
+  int32_t OperateAccounts(const Session& s, int32_t channel, uint8_t* buffer, int32_t size, Message* message);
+  void Show(const Message& message);
+
   const HostSdkApi& sdk_;
   mutable std::mutex lock_;
-  int32_t login_ = 0;
-  bool longTimeouts_ = false;
-  std::string oemTag_;
+  Session session_;
   Notice notice_;
   Translate translate_;
 };

@@ -1,5 +1,5 @@
-// The page tests' host: its get and save callbacks against devsim's store through the
-// network SDK, and what they refuse.
+// The page tests' host: its get and save callbacks through the host's command table and
+// the network SDK against devsim's store, and what they refuse.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 namespace tavix::test {
 namespace {
 
-constexpr int32_t kCommand = 300;  // a per-channel record of ours
+constexpr int32_t kCommand = 35;  // a record kept per channel (one channel's OSD)
 constexpr int32_t kChannel = 2;
 
 const std::vector<uint8_t> kSeed = {0x01, 0x02, 0x03, 0x04, 'G', 'a', 't', 'e', 0x00, 0xFF, 0x7F, 0x80};
@@ -96,12 +96,16 @@ TEST_F(ConfigPageHostTest, ALoginEndedBehindTheHostFails) {
   EXPECT_EQ(host_.Stored(kCommand, kChannel), kSeed);
 }
 
+// A record the device does not hold fails to read and leaves the buffer; a command the
+// table has no row for reaches nothing at all.
 TEST_F(ConfigPageHostTest, ARecordTheDeviceDoesNotHoldFails) {
   std::vector<uint8_t> read(16, 0xEE);
-  EXPECT_EQ(ConfigPageHost::GetCallback()(301, 1, read.data(), 16, host_.user(), 0, 0), 0);
+  EXPECT_EQ(ConfigPageHost::GetCallback()(48, 1, read.data(), 16, host_.user(), 0, 0), 0);
   EXPECT_EQ(read, std::vector<uint8_t>(16, 0xEE));
+  EXPECT_EQ(ConfigPageHost::GetCallback()(301, 1, read.data(), 16, host_.user(), 0, 0), 0);
   EXPECT_EQ(ConfigPageHost::SaveCallback()(301, 1, read.data(), 16, host_.user(), 0, 0), 0);
   EXPECT_EQ(host_.Stored(301, 1), std::nullopt);
+  EXPECT_EQ(read, std::vector<uint8_t>(16, 0xEE));
 }
 
 }  // namespace

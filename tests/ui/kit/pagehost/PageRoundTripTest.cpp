@@ -15,12 +15,12 @@ namespace {
 
 std::vector<PageRoundTrip> Trips() {
   return {
-      {"title on channel 2", ExampleTitlePage, 300, 2, ExampleTitleBytes(),
+      {"title on channel 2", ExampleTitlePage, 35, 2, ExampleTitleBytes(),
        {{kTitleName, "Tor Ost"}, {kTitlePort, "554"}, {kTitleTopLeft, kChecked}},
        Patched(ExampleTitleBytes(), {{0, TextField("Tor Ost", 32)},
                                      {34, {0x2A, 0x02}},  // port 554
                                      {38, {0x00}}})},     // top left
-      {"network, not per channel", ExampleNetworkPage, 301, -1, ExampleNetworkBytes(),
+      {"network, not per channel", ExampleNetworkPage, 27, -1, ExampleNetworkBytes(),
        {{kNetAddress, "172.16.0.9"},
         {kNetBitRate, "256 kbit/s"},
         {kNetDhcp, kChecked},
@@ -28,7 +28,7 @@ std::vector<PageRoundTrip> Trips() {
        Patched(ExampleNetworkBytes(), {{0, {0x09, 0x00, 0x10, 0xAC}},  // 172.16.0.9
                                        {28, {0x00, 0x01, 0x01}},       // 256 kbit/s, DHCP
                                        {32, TextField("nvr-\xC3\xA4u\xC3\x9F" "eres-tor-nord", 24)}})},
-      {"schedule on channel 1", ExampleSchedulePage, 302, 1, ExampleScheduleBytes(),
+      {"schedule on channel 1", ExampleSchedulePage, 48, 1, ExampleScheduleBytes(),
        {{kPlanEnd, "12:00:00"}, {kPlanSaturday, kChecked}, {kPlanSensitivity, "0"}, {kPlanWeekStart, "Sunday"}},
        Patched(ExampleScheduleBytes(), {{4, {0xC0, 0xA8, 0x00, 0x00}},  // 43200 s
                                         {12, {0x7E, 0x00, 0x00, 0x80}},  // Monday..Saturday, bit 31
@@ -46,8 +46,8 @@ class PageRoundTripTest : public ::testing::Test {
 TEST_F(PageRoundTripTest, EveryExamplePageGoesThroughTheDeviceAndBack) {
   for (const PageRoundTrip& trip : Trips()) EXPECT_TRUE(RunPageRoundTrip(host_, trip)) << trip.name;
   // Each record kept its own command and channel.
-  EXPECT_EQ(host_.Stored(300, 1), std::nullopt);
-  EXPECT_EQ(host_.Stored(302, 2), std::nullopt);
+  EXPECT_EQ(host_.Stored(35, 1), std::nullopt);
+  EXPECT_EQ(host_.Stored(48, 2), std::nullopt);
 }
 
 TEST_F(PageRoundTripTest, TheRunnerFailsOnAnotherImageOrAnotherRecordSize) {
@@ -61,7 +61,7 @@ TEST_F(PageRoundTripTest, TheRunnerFailsOnAnotherImageOrAnotherRecordSize) {
   longer.device.push_back(0);  // the device's record is a byte longer than the page's
   EXPECT_NONFATAL_FAILURE(ran = RunPageRoundTrip(host_, longer), "the get callback failed");
   EXPECT_FALSE(ran);
-  EXPECT_EQ(host_.Stored(300, 2), longer.device);  // nothing was saved
+  EXPECT_EQ(host_.Stored(35, 2), longer.device);  // nothing was saved
 }
 
 }  // namespace
