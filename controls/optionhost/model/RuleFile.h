@@ -29,7 +29,8 @@ class CDeviceRuleFile {
 
   // Fetches "local.png" from http://<address>:<port>/ into the rule file. True when it
   // came whole; on any failure (no answer, refused, above the cap, name not resolved) the
-  // path is emptied and no rule file is kept. An empty address changes nothing (false).
+  // path is emptied and no rule file is kept, neither this device's nor the one held
+  // before. An empty address changes nothing (false).
   bool Download(const std::string& address, uint16_t port);
   // The rule file's full path; empty until a download succeeded and after a failed one.
   std::string Path() const;
