@@ -11,8 +11,8 @@ using Row = NotBuiltYetRow;
 
 // Every window and control the program does not have yet, and where the operator meets it.
 const std::vector<Row> kNotBuiltYet = {
-    {Row::kPlaceholder, "Device configuration is not installed.", 0, "",
-     "device tree: the device configuration window's control"},
+    {Row::kPlaceholder, "Control not installed", 0, "",
+     "device tree: the device configuration window's page controls"},
 };
 
 }  // namespace

@@ -38,6 +38,10 @@
 #include "app/ProgramPanels.h"
 #include "tests/system/ProgramFixture.h"
 #include "tests/support/EditInput.h"
+#include "platform/Folders.h"
+#include "platform/com/ComRegistry.h"
+#include "platform/com/ControlRegistration.h"
+#include "platform/com/OptionHostContract.h"
 #include "ui/CMyTreeCtrl.h"
 #include "ui/kit/ReportListView.h"
 #include "ui/ControlIds.h"
@@ -74,6 +78,8 @@ class ReachabilityTest : public test::ProgramFixture {
     // Every offer of the menus, and the health report among them.
     platform::WritePrivateProfileString("Login_Info", "Tavix_ShowAllDevHealthDlg", "1",
                                         Config().ProgramDir + "UserLogin.ini");
+    // The built controls the program registers at start.
+    ASSERT_TRUE(com::RegisterControlFile(platform::ModuleFolder() + "optionhost.dsx").Ok());
     QueueAdminLogin();
     dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
     ASSERT_TRUE(dlg_->OnInitDialog());
@@ -90,6 +96,7 @@ class ReachabilityTest : public test::ProgramFixture {
       dlg_->ExitProgram();
       dlg_->OnDestroy();
     }
+    TavixUnregisterClass(optionhost::kClassId);
   }
 
   IRightBar& Right() { return *dlg_->Panels().rightBar; }

@@ -8,6 +8,8 @@
 #include "tests/system/ReachabilityFixture.h"
 #include "platform/Folders.h"
 #include "platform/com/AtlasEditorContract.h"
+#include "platform/com/OptionHostContract.h"
+#include "View/devices/CDevConfigDlg.h"
 #include "platform/com/ComRegistry.h"
 #include "platform/com/ControlRegistration.h"
 
@@ -200,12 +202,22 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
   }
   emapConfig->hide();
   EXPECT_EQ(TavixUnregisterClass(atlaseditor::kClassId), com::kS_OK);
-  Walk({"device configuration's control", S::kWindow, "CDevConfigDlg", TreeMenu(1001, -1, devtree::kCmdDeviceConfig)});
-  for (QLabel* label : VisibleNamed("CDevConfigDlg")->findChildren<QLabel*>()) {
-    if (label->text().toStdString() == Tr("Device configuration is not installed.")) {
-      placeholdersSeen.insert("Device configuration is not installed.");
+  // The configuration host is installed (the fixture registers it as the program does at
+  // start); its page controls are not yet.
+  Walk({"device configuration's page controls", S::kWindow, "CDevConfigDlg",
+        TreeMenu(1001, -1, devtree::kCmdDeviceConfig)});
+  QWidget* devConfig = VisibleNamed("CDevConfigDlg");
+  ASSERT_NE(devConfig, nullptr);
+  ASSERT_TRUE(Await([&] { return devConfig->findChild<QWidget*>("COptionHostCtrl") != nullptr; }, 5000));
+  ASSERT_TRUE(Await([&] {
+    for (QLabel* label : devConfig->findChildren<QLabel*>()) {
+      if (label->isVisible() && label->text().toStdString() == Tr("Control not installed")) return true;
     }
-  }
+    return false;
+  }, 10000));
+  placeholdersSeen.insert("Control not installed");
+  Save(devConfig, "CDevConfigDlg");
+  static_cast<CDevConfigDlg*>(devConfig)->Close();
 
   // The windows not built yet are exactly the program's table.
   std::set<std::string> tableWindows;
