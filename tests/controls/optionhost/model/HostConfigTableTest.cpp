@@ -687,6 +687,24 @@ TEST_F(HostConfigTableTest, WithoutALoginOrArgumentsNothingIsCalled) {
   EXPECT_EQ(fake_.calls, (std::vector<std::string>{"GetJsonConfig Encode 2 700 64", "SetJsonConfig Encode 2 800 64 {}"}));
 }
 
+// The account message is shown with the table free: a notice that reads through the table
+// meanwhile (as a modal loop may) gets its answer.
+TEST_F(HostConfigTableTest, TheAccountMessageIsShownWithTheTableFree) {
+  CHostConfigTable table(api_);
+  table.SetSession(kLogin, false, "");
+  int32_t inside = -1;
+  table.SetNotice([&](const std::string&, const std::string&) {
+    std::vector<uint8_t> record(8, 0);
+    inside = table.Get(1, -1, record.data(), 8, 0, 0);
+  });
+  fake_.fail = {"OperateUser"};
+  fake_.lastError = NETSDK_ERR_OLD_PASSWORD;
+  std::vector<uint8_t> users(1024, 0);
+  EXPECT_EQ(Run(table, Op::Save, 500, 6, users), 1);
+  EXPECT_EQ(inside, 1);
+  EXPECT_EQ(fake_.calls, (std::vector<std::string>{"OperateUser 6 1000 @0 @512", "GetChannelConfig 1 -1 1000 8"}));
+}
+
 // The long waits follow the device's state 258: 1 in a whole 4-byte answer.
 TEST_F(HostConfigTableTest, LongWaitsOnlyWhenTheDeviceSaysSo) {
   struct Answer {
