@@ -39,7 +39,8 @@ std::vector<Row> GetRows() {
       {210, 4932},   {211, 176},   {212, 68},     {460, 36},     {470, 6496},  {500, 118592}, {2003, 8},
       {2005, 8},     {405, 3504},  {407, 25752},  {2002, 41604},
   };
-  for (const auto& [command, size] : configs) rows.push_back({command, -1, size});
+  // The OSD and UPNP records are one channel's: channel 0.
+  for (const auto& [command, size] : configs) rows.push_back({command, command == 35 || command == 82 ? 0 : -1, size});
   // Per-channel named configurations: every channel of the device.
   const std::pair<int32_t, int32_t> perChannel[] = {{400, 61440},  {401, 61440},  {402, 93312},  {403, 60160},
                                                     {404, 60288},  {406, 168704}, {408, 131584}, {409, 142956},

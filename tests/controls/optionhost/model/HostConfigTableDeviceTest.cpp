@@ -179,6 +179,65 @@ TEST_F(HostConfigTableDeviceTest, RefusedReadsLeaveTheBufferAlone) {
   EXPECT_EQ(Get(121, -1, log), 1);
 }
 
+// Records of the whole device go with channel -1 and keep their own bytes: configuration
+// 15 and block 15 are two records, and a page assembling channel 2 reads the one record.
+TEST_F(HostConfigTableDeviceTest, WholeDeviceRecordsAndBlocksKeepTheirOwnBytes) {
+  std::vector<uint8_t> system(212, 0xEE);
+  ASSERT_EQ(Get(1, 2, system), 1);
+  EXPECT_EQ(system[181], 8);  // the channel count
+  std::vector<uint8_t> again(212, 0);
+  ASSERT_EQ(Get(1, -1, again), 1);
+  EXPECT_EQ(again, system);
+
+  std::vector<uint8_t> ftp(19416);
+  for (size_t i = 0; i < ftp.size(); ++i) ftp[i] = static_cast<uint8_t>(i * 7 + 1);
+  ASSERT_EQ(Save(15, 3, ftp), 1);
+  std::vector<uint8_t> version(1004, 0xEE);
+  ASSERT_EQ(Get(201, -1, version), 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&version[88]), "1.0.0");
+  std::vector<uint8_t> back(19416, 0);
+  ASSERT_EQ(Get(15, -1, back), 1);
+  EXPECT_EQ(back, ftp);
+
+  // The automatic logout, 8 bytes.
+  std::vector<uint8_t> logout = {1, 0, 0, 0, 30, 0, 0, 0};
+  ASSERT_EQ(Save(120, -1, logout), 1);
+  std::vector<uint8_t> logoutBack(8, 0);
+  ASSERT_EQ(Get(120, 5, logoutBack), 1);
+  EXPECT_EQ(logoutBack, logout);
+
+  std::vector<uint8_t> disk(144, 0xEE);
+  EXPECT_EQ(Get(136, -1, disk), 1);
+  std::vector<uint8_t> vendor(384, 0);
+  ASSERT_EQ(Get(205, -1, vendor), 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(vendor.data()), "Tavix");
+}
+
+// The online users list the live logins; a reject drops the other login of that user.
+TEST_F(HostConfigTableDeviceTest, OnlineUsersAndReject) {
+  int32_t error = 0;
+  const int32_t second =
+      NetSdk_LoginEx("127.0.0.1", host_.device().port(), "admin", "12345", 0, nullptr, nullptr, &error);
+  ASSERT_GT(second, 0);
+  std::vector<uint8_t> users(41604, 0);
+  ASSERT_EQ(Get(2002, -1, users), 1);
+  ASSERT_EQ(U32(users.data()), 2u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&users[4]), "127.0.0.1");
+  EXPECT_STREQ(reinterpret_cast<const char*>(&users[4 + 16]), "admin");
+
+  std::vector<uint8_t> reject(1700, 0);
+  PutU32(reject.data(), 1);
+  std::memcpy(&reject[4], "127.0.0.1", 9);
+  std::memcpy(&reject[4 + 16], "admin", 5);
+  std::memcpy(&reject[4 + 48], "admin", 5);
+  EXPECT_EQ(Get(2001, 214, reject), 1);
+  ASSERT_EQ(Get(2002, -1, users), 1);
+  EXPECT_EQ(U32(users.data()), 1u);  // the table's own login stays
+  std::vector<uint8_t> wrongSize(1740, 0);
+  EXPECT_EQ(Get(2001, 214, wrongSize), 0);
+  NetSdk_Logout(second);
+}
+
 // The device's state 258 chooses the long waits.
 TEST_F(HostConfigTableDeviceTest, TheDevicesWaitStateChoosesLongWaits) {
   const auto& sdk = optionhost::RealHostSdkApi();
