@@ -91,7 +91,7 @@ bool CCommandFilter::FilterRequest(const uint8_t* request, size_t length, uint32
       out.assign(request, request + length);
       return true;
     case 0xA3:
-      if (request[16] == 125 && !online) {
+      if (ConfigCommand(request) == 125 && !online) {
         // The device is away: an empty channel record, answered here.
         std::vector<uint8_t> answer(kEmptyTableAnswer, 0);
         answer[0] = 0xB3;

@@ -18,9 +18,9 @@ namespace {
 constexpr size_t kMaxTargetsPerCall = 1024;
 constexpr size_t kMaskChannelBytes = 16;
 
-bool IsMergedTable(uint8_t kind) { return kind == 127 || kind == 126 || kind == 123; }
+bool IsMergedTable(uint16_t kind) { return kind == 127 || kind == 126 || kind == 123; }
 
-size_t TableRecordSize(uint8_t kind) { return kind == 127 ? 180 : kind == 126 ? 40 : 16; }
+size_t TableRecordSize(uint16_t kind) { return kind == 127 ? 180 : kind == 126 ? 40 : 16; }
 }  // namespace
 
 CRegisteredDevice::CRegisteredDevice(const PluginDeviceRecord* records, int count) {
@@ -124,7 +124,7 @@ int CRegisteredDevice::RouteRequest(std::vector<uint8_t>& p, uint32_t& linkId, u
       break;
     case 0xA3:
     case 0xC1:
-      if (p[16] == 125) oneBased(25);
+      if (ConfigCommand(p.data()) == 125) oneBased(25);
       break;
     case 0x83:
       if (p[9] == 2) oneBased(8);
@@ -160,7 +160,7 @@ int CRegisteredDevice::RouteRequest(std::vector<uint8_t>& p, uint32_t& linkId, u
     infos[k].offline = !m->online();
   }
   if (merger_->Track(p.data(), length, linkId, subId, infos, kMaxMembers) == 0) return -1;
-  if (command == 0xC6 || (command == 0xC1 && IsMergedTable(p[16]))) return -1;
+  if (command == 0xC6 || (command == 0xC1 && IsMergedTable(ConfigCommand(p.data())))) return -1;
   return target;
 }
 
@@ -204,8 +204,8 @@ void CRegisteredDevice::SendToAll(const std::vector<uint8_t>& p, uint32_t linkId
     } else if (command == 0xC6) {
       out = SliceNames(p.data(), length, base, base + n);
       m->Send(out.data(), out.size(), linkId, subId, 0);
-    } else if (command == 0xC1 && IsMergedTable(p[16])) {
-      out = SliceRecords(p.data(), length, base, base + n, TableRecordSize(p[16]));
+    } else if (command == 0xC1 && IsMergedTable(ConfigCommand(p.data()))) {
+      out = SliceRecords(p.data(), length, base, base + n, TableRecordSize(ConfigCommand(p.data())));
       m->Send(out.data(), out.size(), linkId, subId, 0);
     } else if (m->online()) {
       m->Send(p.data(), length, linkId, subId, command == 0x68 ? 0 : 1);
@@ -362,15 +362,15 @@ void CRegisteredDevice::RemapReply(std::vector<uint8_t>& p, int member) {
       if (p[8] == 1 && length == 64) p[34] = p[35] = static_cast<uint8_t>(combinedChannels_);
       break;
     case 0xB3:
-      if (p[16] == 125) {
+      if (ConfigCommand(p.data()) == 125) {
         p[25] = static_cast<uint8_t>(p[25] + base);
-      } else if (p[16] == 16 && length == 40 && members_[0] && members_[0]->channelCount() > 0) {
+      } else if (ConfigCommand(p.data()) == 16 && length == 40 && members_[0] && members_[0]->channelCount() > 0) {
         const uint32_t factor = static_cast<uint32_t>(combinedChannels_ / members_[0]->channelCount());
         WriteU32(p.data() + 32, factor * ReadU32(p.data() + 32));
       }
       break;
     case 0xC1:
-      if (p[16] == 125) p[25] = static_cast<uint8_t>(p[25] + base);
+      if (ConfigCommand(p.data()) == 125) p[25] = static_cast<uint8_t>(p[25] + base);
       break;
     case 0x83:
       if (p[9] == 2) p[8] = static_cast<uint8_t>(p[8] + base);

@@ -29,7 +29,7 @@ bool CReplyMerger::KindOfQuery(const uint8_t* q, size_t length, Kind& kind) {
     return true;
   }
   if (q[0] != 0xA3) return false;
-  switch (q[16]) {
+  switch (ConfigCommand(q)) {
     case 127: kind = Kind::Table180; return true;
     case 126: kind = Kind::Table40; return true;
     case 123: kind = Kind::Table16; return true;
@@ -41,9 +41,9 @@ bool CReplyMerger::AnswerFits(Kind kind, const uint8_t* a, size_t length) {
   if (length < kHeader) return false;
   switch (kind) {
     case Kind::Names: return a[0] == 0xB8 && a[8] == 1;
-    case Kind::Table180: return a[0] == 0xB3 && a[16] == 127;
-    case Kind::Table40: return a[0] == 0xB3 && a[16] == 126;
-    case Kind::Table16: return a[0] == 0xB3 && a[16] == 123;
+    case Kind::Table180: return a[0] == 0xB3 && ConfigCommand(a) == 127;
+    case Kind::Table40: return a[0] == 0xB3 && ConfigCommand(a) == 126;
+    case Kind::Table16: return a[0] == 0xB3 && ConfigCommand(a) == 123;
   }
   return false;
 }

@@ -44,6 +44,30 @@ inline constexpr size_t kUserRightIdsAt = 44;
 inline constexpr size_t kEntryNameBytes = 16;
 inline constexpr size_t kEntryRightIds = 100;
 
+// Online users: NetSdk_GetDevConfig block 34 (wire 3034), made from the device's live
+// logins: a 32-bit count, then at most 32 entries of 1,292 bytes (address text 16 bytes at
+// 0, user name 32 at 16, group name 32 at 48); the rest zero.
+inline constexpr int32_t kOnlineUsersBlock = 34;
+inline constexpr size_t kOnlineUsersSize = 41604;
+inline constexpr size_t kOnlineUserEntry = 1292;
+inline constexpr size_t kMaxOnlineUsers = 32;
+inline constexpr size_t kOnlineUserNameAt = 16;
+inline constexpr size_t kOnlineGroupNameAt = 48;
+// Reject and shield: NetSdk_SetDevConfigEx 33 (wire 2033) on channel 214 or 215. A 32-bit
+// count, then at most 11 entries: address text 16 bytes at 0, group 32 at 16, user 32 at
+// 48; a shield entry holds the seconds (32-bit) at 80.
+inline constexpr int32_t kUserControlNumber = 33;
+inline constexpr int32_t kRejectChannel = 214;
+inline constexpr int32_t kShieldChannel = 215;
+inline constexpr size_t kRejectSize = 1700;
+inline constexpr size_t kShieldSize = 1740;
+inline constexpr size_t kRejectEntry = 144;
+inline constexpr size_t kShieldEntry = 148;
+inline constexpr size_t kMaxControlEntries = 11;
+inline constexpr size_t kControlGroupAt = 16;
+inline constexpr size_t kControlUserAt = 48;
+inline constexpr size_t kShieldSecondsAt = 80;
+
 // Entry size of a typed list: 32 bytes for type 7, 4 bytes otherwise.
 inline size_t TypedListEntry(int type) { return type == 7 ? 32 : 4; }
 // A typed list record: 32-bit count, then kTypedListCapacity entries.

@@ -72,5 +72,30 @@ inline constexpr uint16_t kCommandLast = 2999;
 inline constexpr int32_t kMaxNumber = kCommandLast - kCommandBase;
 inline constexpr int32_t kUpnpText = 49;       // the "UPNP" text, 5,120 bytes a channel
 inline constexpr size_t kUpnpTextSize = 5120;
+inline constexpr int32_t kTalkFormatText = 43;  // the talk format text, its size its own
 
 }  // namespace tavix::devproto::extended
+
+namespace tavix::devproto::sdkblock {
+
+// NetSdk_GetDevConfig's block numbers. The login road's blocks travel as their own number;
+// every other block n (0..999) as command kCommandBase + n, apart from configuration n
+// (block 15 is the 1,004-byte version, configuration 15 a 19,416-byte record).
+inline constexpr uint16_t kCommandBase = 3000;
+inline constexpr uint16_t kCommandLast = 3999;
+inline constexpr int32_t kMaxNumber = kCommandLast - kCommandBase;
+inline constexpr int32_t kLoginRoad[] = {3, 4, 8, 9, 10, 15, 17, 28};
+
+inline constexpr bool IsLoginRoadBlock(int32_t block) {
+  for (int32_t own : kLoginRoad) {
+    if (own == block) return true;
+  }
+  return false;
+}
+// The wire command of a block, or -1 for a number outside 0..999.
+inline constexpr int32_t WireCommand(int32_t block) {
+  if (block < 0 || block > kMaxNumber) return -1;
+  return IsLoginRoadBlock(block) ? block : kCommandBase + block;
+}
+
+}  // namespace tavix::devproto::sdkblock

@@ -191,7 +191,9 @@ int32_t NetSdk_Logout(int32_t login) {
 
 int32_t NetSdk_GetDevConfig(int32_t login, int32_t block, void* buffer, uint32_t size, uint32_t* length,
                             int32_t waitMs) {
-  return GetRecord(login, block, devproto::kDeviceWide, buffer, size, length, waitMs);
+  const int32_t command = devproto::sdkblock::WireCommand(block);
+  if (command < 0) return Fail(NETSDK_ERR_BAD_ARGUMENT);
+  return GetRecord(login, command, devproto::kDeviceWide, buffer, size, length, waitMs);
 }
 
 int32_t NetSdk_GetChannelConfig(int32_t login, int32_t command, int32_t channel, void* buffer, uint32_t size,

@@ -126,17 +126,23 @@ NETSDK_API int32_t NetSdk_Login(const char* address, uint16_t port, const char* 
 // Ends the login: closes its links; its messages stop. 1 = done, 0 = unknown handle.
 NETSDK_API int32_t NetSdk_Logout(int32_t login);
 
-// Configuration records by command (block) number, device-wide. *length gets the record's
-// size (also when the buffer is too small).
+// Device blocks by block number (0..999), device-wide. *length gets the record's size (also
+// when the buffer is too small). The login road's blocks 3, 4, 8, 9, 10, 15, 17 and 28 travel
+// as their own number; every other block n travels as command 3000 + n, so it never meets
+// configuration n (block 36 is 144 bytes, configuration 36 1,092). Block 34 is the list of
+// the device's online users (41,604 bytes).
 NETSDK_API int32_t NetSdk_GetDevConfig(int32_t login, int32_t block, void* buffer, uint32_t size, uint32_t* length,
                                        int32_t waitMs);
-// By command and channel: channel -1 = every channel in one record, 0.. = that channel.
+// By command and channel: channel -1 = every channel in one record (or, for a record of the
+// whole device, that record), 0.. = that channel.
 NETSDK_API int32_t NetSdk_GetChannelConfig(int32_t login, int32_t command, int32_t channel, void* buffer,
                                            uint32_t size, uint32_t* length, int32_t waitMs);
 NETSDK_API int32_t NetSdk_SetChannelConfig(int32_t login, int32_t command, int32_t channel, const void* buffer,
                                            uint32_t size, int32_t waitMs);
 // Extended configurations by number (0..999) and channel, apart from the numbers above:
-// extended 49 is the "UPNP" text (5,120 bytes a channel), not configuration 49.
+// extended 49 is the "UPNP" text (5,120 bytes a channel), not configuration 49. Setting
+// extended 33 on channel 214 rejects online users (1,700-byte record), on channel 215 shields
+// their addresses for a number of seconds (1,740 bytes).
 NETSDK_API int32_t NetSdk_GetDevConfigEx(int32_t login, int32_t command, int32_t channel, int32_t reserved,
                                          void* buffer, uint32_t size, uint32_t* length, int32_t waitMs);
 NETSDK_API int32_t NetSdk_SetDevConfigEx(int32_t login, int32_t command, int32_t channel, int32_t reserved,

@@ -263,4 +263,13 @@ bool AccountBook::HasUser(const std::string& user) const {
   return passwords_.count(user) != 0;
 }
 
+std::string AccountBook::GroupOf(std::vector<uint8_t> record, const std::string& user) {
+  if (record.size() != host::kAccountsSize) return {};
+  const int index = FindByName(record, kUsers, user);
+  if (index < 0) return {};
+  const int group = FindGroupById(record, ReadU32(Entry(record, kUsers, static_cast<size_t>(index)) + host::kUserGroupIdAt));
+  if (group < 0) return {};
+  return EntryName(Entry(record, kGroups, static_cast<size_t>(group)) + host::kGroupNameAt);
+}
+
 }  // namespace tavix::devsim

@@ -40,6 +40,8 @@ class AccountBook {
   // and whether the user exists at all.
   bool CheckLogin(const std::string& user, const std::string& password) const;
   bool HasUser(const std::string& user) const;
+  // The name of the group a user of the record belongs to; empty for a user it does not list.
+  static std::string GroupOf(std::vector<uint8_t> record, const std::string& user);
 
  private:
   mutable std::mutex mutex_;

@@ -91,6 +91,8 @@ std::string CommandLineUsage() {
          "  --silence-ms <ms>          close main links silent this long (default 60000)\n"
          "  --max-links <n>            connections each device serves at once, more are closed (default 256)\n"
          "  --shared-clip              live video replays one clip per stream type, encoded once, on every channel\n"
+         "  --rule-file <path>         every device's web server answers this file as local.png\n"
+         "  --web-script <path>        every device's web server answers this file as olp.js\n"
          "  --help\n"
          "Standard input takes: drop, drop-live <channel>, stall, resume, refuse <reason>, accept,\n"
          "refuse-records, accept-records, malformed, oversized, drop-after <bytes>, notify <kind> <states>,\n"
@@ -136,6 +138,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--device-list") {
       if (!value(&v) || v.empty()) return fail("--device-list needs a path");
       o.deviceList = v;
+    } else if (name == "--rule-file" || name == "--web-script") {
+      if (!value(&v) || v.empty()) return fail(name + " needs a path");
+      (name == "--rule-file" ? o.ruleFile : o.webScript) = v;
     } else if (name == "--config-folder") {
       if (!value(&v) || v.empty()) return fail("--config-folder needs a path");
       o.configFolder = v;
@@ -263,10 +268,40 @@ std::vector<DemoDevice> DevicesFromArgument(const std::string& devices, std::str
   return DevicesFromText(devices, error);
 }
 
+namespace {
+
+// The text of a web body file: none (the error set) when it cannot be read or is too large.
+std::optional<std::string> ReadWebBody(const std::filesystem::path& path, std::string* error) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxWebBodyBytes) {
+    if (error) *error = ec ? "cannot read " + path.string() : path.string() + " is larger than 16 MiB";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in && !in.eof()) {
+    if (error) *error = "cannot read " + path.string();
+    return std::nullopt;
+  }
+  return text.str();
+}
+
+}  // namespace
+
 std::vector<DemoDevice> DevicesFor(const CommandLineOptions& options, std::string* error) {
+  std::optional<std::string> ruleFile;
+  std::optional<std::string> webScript;
+  if (!options.ruleFile.empty() && !(ruleFile = ReadWebBody(options.ruleFile, error))) return {};
+  if (!options.webScript.empty() && !(webScript = ReadWebBody(options.webScript, error))) return {};
   std::vector<DemoDevice> devices =
       options.devices.empty() ? DemoSet::DemonstrationDevices() : DevicesFromArgument(options.devices, error);
   if (devices.empty()) return {};
+  for (DemoDevice& d : devices) {
+    if (ruleFile) d.profile.ruleFile = *ruleFile;
+    if (webScript) d.profile.webScript = *webScript;
+  }
   if (!options.decoders.empty()) {
     std::vector<DemoDevice> decoders = DevicesFromText(options.decoders, error);
     if (decoders.empty()) return {};

@@ -38,7 +38,14 @@ struct CommandLineOptions {
   int silenceMs = 60000;
   size_t maxLinks = 256;  // connections each device serves at once
   bool sharedClip = false;  // live streams replay one pre-encoded clip per stream type
+  // Files whose texts every device's web server answers for "local.png" and "olp.js"
+  // (empty: the profile's rule file, the version mark).
+  std::filesystem::path ruleFile;
+  std::filesystem::path webScript;
 };
+
+// The largest rule file or web script a device is given from a file.
+inline constexpr uintmax_t kMaxWebBodyBytes = 16 * 1024 * 1024;
 
 struct CommandLineResult {
   bool ok = false;

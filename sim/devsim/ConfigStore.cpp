@@ -150,10 +150,15 @@ bool ConfigStore::IsKnownCommand(uint16_t command) {
   return (command >= 1 && command <= 500) || command == devproto::host::kAccountsShort ||
          (command >= devproto::host::kTypedListBase && command <= devproto::host::kGpsSubscription) ||
          IsTextCommand(command) ||
-         (command >= devproto::extended::kCommandBase && command <= devproto::extended::kCommandLast);
+         (command >= devproto::extended::kCommandBase && command <= devproto::extended::kCommandLast) ||
+         (command >= devproto::sdkblock::kCommandBase && command <= devproto::sdkblock::kCommandLast);
 }
 
 bool ConfigStore::IsTextCommand(uint16_t command) { return devproto::json::ByCommand(command) != nullptr; }
+
+bool ConfigStore::IsVariableSize(uint16_t command) {
+  return IsTextCommand(command) || command == devproto::extended::kCommandBase + devproto::extended::kTalkFormatText;
+}
 
 ConfigStore::WriteResult ConfigStore::Check(uint16_t command, int channel, size_t size) const {
   if (!IsKnownCommand(command)) return WriteResult::UnknownCommand;
@@ -161,7 +166,7 @@ ConfigStore::WriteResult ConfigStore::Check(uint16_t command, int channel, size_
   const size_t old = it == records_.end() ? 0 : it->second.size();
   // A named configuration's text changes its size with its contents (the write carries
   // the name before it).
-  if (IsTextCommand(command)) {
+  if (IsVariableSize(command)) {
     if (size > kMaxTextWrite) return WriteResult::TooLarge;
   } else if (it != records_.end() && old != size) {
     return WriteResult::WrongSize;

@@ -50,10 +50,11 @@ inline constexpr uint32_t kRecordConfigScheduled = 4;  // mask bit of a period r
 
 class ConfigStore {
  public:
-  // The largest record a client may write: the biggest block the login road reads. (The
-  // record configuration of a device above 110 channels is larger: it can be read, and
-  // set by Put, but not written by a client.)
-  static constexpr size_t kMaxRecordBytes = std::max<size_t>(64 * 1024, block::kTradeListsSize);
+  // The largest record a client may write: the biggest configuration a host writes
+  // (configuration 7, 142,956 bytes). (The record configuration of a device above 120
+  // channels is larger: it can be read, and set by Put, but not written by a client.)
+  static constexpr size_t kMaxHostRecordBytes = 142956;
+  static constexpr size_t kMaxRecordBytes = std::max<size_t>(block::kTradeListsSize, kMaxHostRecordBytes);
   // Every record of the device together.
   static constexpr size_t kMaxStoreBytes = 4 * 1024 * 1024;
 
@@ -64,10 +65,14 @@ class ConfigStore {
 
   // Command numbers a device keeps: 1..500 (device settings, the login road's blocks and
   // the channel tables), the SDK's own records 610 and 620..636, the named configurations
-  // (1000 + index) and the extended configurations 2000..2999.
+  // (1000 + index), the extended configurations 2000..2999 and the device blocks
+  // 3000..3999.
   static bool IsKnownCommand(uint16_t command);
-  // The named configurations' numbers: records whose size may change with every write.
+  // The named configurations' numbers.
   static bool IsTextCommand(uint16_t command);
+  // Records whose size may change with every write: the named configurations and the talk
+  // format text (extended 43).
+  static bool IsVariableSize(uint16_t command);
 
   // Fills the login road's defaults from the profile: disks of 1,000,000 MB with 500,000
   // free, protocol level 5 (notifications), talk formats G.711 A-law and µ-law, the

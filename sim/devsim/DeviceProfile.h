@@ -34,7 +34,9 @@ struct DeviceProfile {
   std::string ruleFile = kDefaultRuleFile;
   static constexpr const char* kDefaultRuleFile =
       "[CfgFunction]\r\nFUNC_Show_Filelenth=1\r\n[CfgInterface]\r\nInterface_Version=1\r\n"
-      "[PlayFunc]\r\nInsert_GPS=0\r\n";
+      "[PlayFunc]\r\nInsert_GPS=0\r\nHide_IP_Filter=0\r\nInsert_DNS=1\r\nOSD_Enable=1\r\nInsert_PTZPoint=0\r\n";
+  // What its web server answers for "olp.js"; empty: the version mark of the firmware.
+  std::string webScript;
   // A changed address is refused with "cannot be changed" when set.
   bool addressLocked = false;
   // Channels (0-based) that send sound beside their video, and its codec

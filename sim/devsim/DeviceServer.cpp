@@ -24,6 +24,7 @@
 #include "sdk/devproto/NotifyPackets.h"
 #include "sdk/devproto/PacketSplitter.h"
 #include "sdk/devproto/SessionPackets.h"
+#include "sdk/devproto/WireText.h"
 #include "sdk/webjson/WebJson.h"
 #include "sim/devsim/HostRecordDefaults.h"
 #include "sim/devsim/SocketUtil.h"
@@ -99,10 +100,21 @@ Packet WriteRefusal(const Packet& request, ConfigStore::WriteResult refused) {
   return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
 }
 
+// The dotted address of a socket's IPv4 peer; empty for another family.
+std::string PeerAddress(int fd) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET) return {};
+  char text[INET_ADDRSTRLEN] = {};
+  return inet_ntop(AF_INET, &address.sin_addr, text, sizeof text) ? text : "";
+}
+
 }  // namespace
 
 DeviceServer::DeviceServer(Settings settings, DeviceProfile device)
     : settings_(std::move(settings)), device_(std::move(device)), config_(device_, settings_.configFolder), accounts_(device_) {
+  ruleFile_ = device_.ruleFile;
+  if (!device_.webScript.empty()) webScript_ = device_.webScript;
   for (uint8_t i = 0; i < device_.channels; ++i) names_.push_back("Channel " + std::to_string(i + 1));
   PutHostRecordDefaults(config_, device_);
   deviceStates_ = DefaultStates();
@@ -251,6 +263,7 @@ void DeviceServer::StartLink(int fd) {
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   auto link = std::make_shared<Link>();
   link->fd = fd;
+  link->peer = PeerAddress(fd);
   link->accepted = true;
   link->acceptedMs = platform::MonotonicMs();
   std::string refusal;
@@ -528,8 +541,12 @@ std::vector<uint8_t> DeviceServer::lastControl(uint32_t type) const {
 
 int DeviceServer::RecordChannel(uint16_t command, int channel) {
   if (const auto* info = devproto::json::ByCommand(command)) return info->perChannel ? channel : devproto::kDeviceWide;
-  static constexpr uint16_t kByChannel[] = {3, 4, 5, 8, 9, 10, 15, 17, 28, 35, 48};
-  if (command < 1 || command > 81 || channel == devproto::kAllChannels) return channel;
+  // Kept per channel field: 5 (all channels at once), 16, 35 and 48; and the login road's
+  // numbers, whose channel field 0 is the login road's block and 0xFFFF the configuration
+  // of the same number.
+  static constexpr uint16_t kByChannel[] = {5, 16, 35, 48};
+  if ((command < 1 || command > 81) && command != kAutoLogout) return channel;
+  if (devproto::sdkblock::IsLoginRoadBlock(command)) return channel;
   for (uint16_t own : kByChannel) {
     if (own == command) return channel;
   }
@@ -645,8 +662,12 @@ Packet DeviceServer::AnswerLogin(Link& link, const Packet& request) {
   const bool knownUser = device_.CheckCredentials(login->user, device_.password) | accounts_.HasUser(login->user);
   std::lock_guard<std::mutex> lock(mutex_);
   if (loginUsers_.size() < kMaxTraceEntries) loginUsers_.push_back(login->user);
+  const auto shield = link.peer.empty() ? shields_.end() : shields_.find(link.peer);
+  if (shield != shields_.end() && ShieldNowMs() >= shield->second) shields_.erase(shield);
   if (refusal_) {
     reply.reason = *refusal_;
+  } else if (shields_.count(link.peer) != 0) {
+    TAVIX_LOG_INFO("device server: login from shielded address " + link.peer + " refused");
   } else if (!accepted) {
     reply.reason = static_cast<uint8_t>(knownUser ? devproto::LoginRefusal::WrongPassword
                                                   : devproto::LoginRefusal::UnknownUser);
@@ -738,6 +759,9 @@ Packet DeviceServer::AnswerGetConfig(const Packet& request) {
       channel < 0) {
     return reply(ResultCode::InvalidParameter, 0, {});
   }
+  if (!record && query->command == BlockCommand(devproto::host::kOnlineUsersBlock) && channel == devproto::kDeviceWide) {
+    record = OnlineUserRecord();
+  }
   if (!record) record = config_.Get(query->command, channel);
   if (!record) record = DefaultRecord(query->command, channel, device_);
   if (!record) return reply(ResultCode::NoData, 0, {});
@@ -767,13 +791,25 @@ Packet DeviceServer::AnswerSetConfig(Link& link, const Packet& request) {
     return devproto::EncodeSetConfigReply(request, ResultCode::Failed, 4);
   }
   const int channel = RecordChannel(fragment->command, fragment->channel);
+  if (fragment->command == devproto::extended::kCommandBase + devproto::host::kUserControlNumber &&
+      (channel == devproto::host::kRejectChannel || channel == devproto::host::kShieldChannel)) {
+    link.assembler.Reset();
+    return ControlUsers(link, request, *fragment);
+  }
   const bool text = ConfigStore::IsTextCommand(fragment->command);
   if (text && devproto::json::ByCommand(fragment->command)->perChannel && channel < 0) {
     link.assembler.Reset();
     return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
   }
-  // Checked at every fragment, so a record the store cannot take is never collected.
-  const auto allowed = config_.CheckWrite(fragment->command, channel, fragment->total);
+  // Checked at every fragment, so a record the store cannot take is never collected. A
+  // record answered by its default keeps the default's size.
+  auto allowed = config_.CheckWrite(fragment->command, channel, fragment->total);
+  if (allowed == ConfigStore::WriteResult::Done && !ConfigStore::IsVariableSize(fragment->command)) {
+    const auto size = DefaultRecordSize(fragment->command, channel, device_);
+    if (size && *size != fragment->total && !config_.Get(fragment->command, channel)) {
+      allowed = ConfigStore::WriteResult::WrongSize;
+    }
+  }
   if (allowed != ConfigStore::WriteResult::Done) {
     static const char* const kWhy[] = {"", "unknown command number", "wrong size", "record too large",
                                        "the device's records are full"};
@@ -859,6 +895,100 @@ Packet DeviceServer::OperateAccount(Link& link, const Packet& request, const dev
   return devproto::EncodeSetConfigReply(request, outcome.result, setResult, static_cast<uint8_t>(outcome.reason));
 }
 
+Packet DeviceServer::ControlUsers(Link& link, const Packet& request, const devproto::ConfigFragment& fragment) {
+  namespace host = devproto::host;
+  const bool shield = fragment.channel == host::kShieldChannel;
+  const size_t size = shield ? host::kShieldSize : host::kRejectSize;
+  const size_t entrySize = shield ? host::kShieldEntry : host::kRejectEntry;
+  if (fragment.offset != 0 || fragment.total != size || fragment.data.size() != size) {
+    return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
+  }
+  const uint8_t* record = fragment.data.data();
+  const uint32_t count = devproto::ReadU32(record);
+  if (count > host::kMaxControlEntries) return devproto::EncodeSetConfigReply(request, ResultCode::InvalidParameter, 3);
+  std::vector<std::shared_ptr<Link>> dropped;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* entry = record + 4 + i * entrySize;
+      const std::string address = devproto::ReadFixedText(entry, 16);
+      const std::string user = devproto::ReadFixedText(entry + host::kControlUserAt, 32);
+      if (shield && !address.empty()) {
+        const int64_t now = ShieldNowMs();
+        std::erase_if(shields_, [now](const auto& item) { return item.second <= now; });
+        if (shields_.size() < kMaxShields || shields_.count(address) != 0) {
+          shields_[address] = now + int64_t{devproto::ReadU32(entry + host::kShieldSecondsAt)} * 1000;
+        } else {
+          TAVIX_LOG_WARN("device server: shield of " + address + " ignored: " + std::to_string(kMaxShields) +
+                         " addresses shielded");
+        }
+      }
+      for (const auto& other : links_) {
+        // The asking login stays: a device does not drop the link the request came on.
+        if (other.get() == &link || !other->loggedIn || other->mediaKind != 0) continue;
+        if (other->peer == address && other->user == user) dropped.push_back(other);
+      }
+    }
+    TAVIX_LOG_INFO(std::string("device server: ") + (shield ? "shield" : "reject") + " of " + std::to_string(count) +
+                   " users, " + std::to_string(dropped.size()) + " logins dropped");
+  }
+  for (const auto& other : dropped) {
+    std::lock_guard<std::mutex> lock(other->sendMutex);
+    if (!other->closed) CutLink(*other);
+  }
+  return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
+}
+
+std::vector<uint8_t> DeviceServer::OnlineUserRecord() const {
+  namespace host = devproto::host;
+  std::vector<uint8_t> record(host::kOnlineUsersSize, 0);
+  const std::vector<OnlineUser> users = onlineUsers();
+  const size_t count = std::min(users.size(), host::kMaxOnlineUsers);
+  devproto::WriteU32(record.data(), static_cast<uint32_t>(count));
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t* entry = &record[4 + i * host::kOnlineUserEntry];
+    devproto::WriteFixedText(entry, 16, users[i].address);
+    devproto::WriteFixedText(entry + host::kOnlineUserNameAt, 32, users[i].user);
+    devproto::WriteFixedText(entry + host::kOnlineGroupNameAt, 32, users[i].group);
+  }
+  return record;
+}
+
+std::vector<DeviceServer::OnlineUser> DeviceServer::onlineUsers() const {
+  std::vector<OnlineUser> users;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& link : links_) {
+      if (link->loggedIn && link->mediaKind == 0) users.push_back({link->peer, link->user, {}});
+    }
+  }
+  const auto accounts = config_.Get(devproto::host::kAccounts, devproto::kDeviceWide).value_or(std::vector<uint8_t>{});
+  for (OnlineUser& user : users) user.group = AccountBook::GroupOf(accounts, user.user);
+  return users;
+}
+
+bool DeviceServer::IsShielded(const std::string& address) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = shields_.find(address);
+  return it != shields_.end() && ShieldNowMs() < it->second;
+}
+
+int64_t DeviceServer::ShieldNowMs() const {
+  return settings_.shieldClockMs ? settings_.shieldClockMs() : platform::MonotonicMs();
+}
+
+void DeviceServer::SetRuleFile(std::string body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ruleFile_ = body;
+  if (web_) web_->SetRuleFile(std::move(body));
+}
+
+void DeviceServer::SetWebScript(std::string body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  webScript_ = body;
+  if (web_) web_->SetScript(std::move(body));
+}
+
 bool DeviceServer::SendTo(Link& link, const Packet& packet) { return SendBytes(link, packet.Serialize()); }
 
 bool DeviceServer::SendBytes(Link& link, const std::vector<uint8_t>& bytes) {
@@ -899,8 +1029,12 @@ std::vector<std::string> DeviceServer::channelNames() const {
 }
 
 bool DeviceServer::StartWeb() {
-  if (!web_) {
-    web_ = std::make_unique<WebServer>(settings_.listenAddress, *settings_.webPort, device_.ruleFile, device_.firmware);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!web_) {
+      web_ = std::make_unique<WebServer>(settings_.listenAddress, *settings_.webPort, ruleFile_,
+                                         webScript_.value_or(WebServer::VersionScript(device_.firmware)));
+    }
   }
   if (!web_->Start()) return false;
   // The network settings announce the web server's port.
@@ -925,9 +1059,10 @@ std::optional<std::vector<uint8_t>> DeviceServer::state(uint32_t type) const {
 }
 
 void DeviceServer::SetMailTestResult(uint32_t result) {
-  auto record = config_.Get(kMailTestBlock, devproto::kDeviceWide).value_or(std::vector<uint8_t>(kMailTestSize, 0));
+  const uint16_t command = BlockCommand(kMailTestBlock);
+  auto record = config_.Get(command, devproto::kDeviceWide).value_or(std::vector<uint8_t>(kMailTestSize, 0));
   if (record.size() >= 4) devproto::WriteU32(record.data(), result);
-  config_.Put(kMailTestBlock, devproto::kDeviceWide, std::move(record));
+  config_.Put(command, devproto::kDeviceWide, std::move(record));
 }
 
 void DeviceServer::SetMultiPicture(const std::array<uint32_t, 3>& words) {

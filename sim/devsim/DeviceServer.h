@@ -53,6 +53,8 @@ class DeviceServer {
     std::optional<uint16_t> webPort;
     // The clock of a decoder's tours and decode tours (DecoderRole; default: monotonic).
     std::function<int64_t()> decoderClockMs;
+    // The clock of shielded addresses, in ms (default: monotonic).
+    std::function<int64_t()> shieldClockMs;
   };
 
   DeviceServer(Settings settings, DeviceProfile device);
@@ -87,6 +89,22 @@ class DeviceServer {
   std::optional<std::vector<uint8_t>> state(uint32_t type) const;
   // The result word of the mail test (configuration block 31, word 0).
   void SetMailTestResult(uint32_t result);
+  // The bodies the web server answers for "local.png" (the rule file; the profile's at
+  // first) and "olp.js" (the web page version mark of the firmware at first); set before
+  // or while it runs.
+  void SetRuleFile(std::string body);
+  void SetWebScript(std::string body);
+  // Online users (device block 34): one entry per logged-in main link, its peer's address
+  // text (empty over the registration road), user and the user's group. A rejection drops
+  // the named logins; a shield drops them and refuses logins from their addresses for the
+  // seconds given, on the shield clock.
+  struct OnlineUser {
+    std::string address;
+    std::string user;
+    std::string group;
+  };
+  std::vector<OnlineUser> onlineUsers() const;
+  bool IsShielded(const std::string& address) const;
   // The device clock runs this many seconds ahead of the host's local time.
   int64_t clockOffset() const;
   std::vector<uint8_t> alarmOutputs() const;
@@ -98,10 +116,14 @@ class DeviceServer {
   AccountBook& accounts() { return accounts_; }
   // The network-decoder role of a decoder profile (decodeChannels above 0); null otherwise.
   DecoderRole* decoder() { return decoder_.get(); }
-  // The channel field a record of a command is kept under: commands 1..81 but the login
-  // road's blocks and 35 and 48 keep one record for the device whatever the channel (all
-  // channels of command 5 stay apart); device-wide named configurations likewise.
+  // The channel field a record of a command is kept under: commands 1..81 and 120 but the
+  // login road's numbers, 5, 16, 35 and 48 keep one record for the device whatever the
+  // channel field (0xFFFF included); device-wide named configurations likewise. The login
+  // road's numbers keep their block under field 0 and the host's configuration of the same
+  // number under 0xFFFF.
   static int RecordChannel(uint16_t command, int channel);
+  // Addresses shielded at once; a shield of a further address is ignored (logged).
+  static constexpr size_t kMaxShields = 256;
 
   // Faults: a stalled device reads but answers nothing until the stall ends, then answers
   // what it held in order; a refusal answers every login with status 1 and the reason.
@@ -196,6 +218,7 @@ class DeviceServer {
     bool loggedIn = false;
     uint32_t loginId = 0;
     std::string user;  // who logged in (account operations check the user's rights)
+    std::string peer;  // the peer's address text; empty over the registration road
     std::set<uint8_t> kinds;
     bool alarms = false;
     devproto::ConfigAssembler assembler{ConfigStore::kMaxRecordBytes};  // the link's thread only
@@ -250,6 +273,10 @@ class DeviceServer {
                                        const devproto::ConfigFragment& fragment);
   devproto::Packet WriteText(const devproto::Packet& request, uint16_t command, int channel, std::vector<uint8_t> body);
   devproto::Packet OperateAccount(Link& link, const devproto::Packet& request, const devproto::ConfigFragment& fragment);
+  // A rejection or shield of online users (extended 33 on channel 214 or 215).
+  devproto::Packet ControlUsers(Link& link, const devproto::Packet& request, const devproto::ConfigFragment& fragment);
+  std::vector<uint8_t> OnlineUserRecord() const;
+  int64_t ShieldNowMs() const;
   // Sets *closeAfter for reboot and shut-down.
   devproto::Packet AnswerControl(const devproto::Packet& request, bool* closeAfter);
   std::optional<devproto::Packet> NotificationOf(uint8_t kind) const;  // mutex_ held; none for an empty body
@@ -317,6 +344,9 @@ class DeviceServer {
   std::vector<std::string> trace_;                       // guarded by mutex_; "" = a slot not filled
   uint64_t traceGeneration_ = 0;                         // guarded by mutex_: grows with ClearTrace
   std::vector<std::string> loginUsers_;                  // guarded by mutex_
+  std::map<std::string, int64_t> shields_;               // address -> end (shield clock ms); guarded by mutex_
+  std::string ruleFile_;                                 // guarded by mutex_
+  std::optional<std::string> webScript_;                 // guarded by mutex_; none: the version mark
   // Last, so that it stops (and sends no more reports) before the rest goes.
   std::unique_ptr<DecoderRole> decoder_;
 };

@@ -71,16 +71,12 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   devproto::WriteU16(&network[kNetworkHttpPortAt], profile.httpPort);
   PutIfMissing(store, kNetwork, network);
   PutIfMissing(store, 11, std::vector<uint8_t>(1256, 0));
-  PutIfMissing(store, 209, std::vector<uint8_t>(2048, 0));
   const std::string platforms = kPlatformList;
-  PutIfMissing(store, kPlatformListBlock, std::vector<uint8_t>(platforms.begin(), platforms.end() + 1));
+  PutIfMissing(store, BlockCommand(kPlatformListBlock), std::vector<uint8_t>(platforms.begin(), platforms.end() + 1));
   std::vector<uint8_t> vendor(kVendorSize, 0);
   devproto::WriteFixedText(vendor.data(), kVendorSize, kVendorText);
-  PutIfMissing(store, kVendorBlock, vendor);
-  PutIfMissing(store, kMailTestBlock, std::vector<uint8_t>(kMailTestSize, 0));
-  PutIfMissing(store, 36, std::vector<uint8_t>(1092, 0));
-  PutIfMissing(store, 37, std::vector<uint8_t>(128, 0));
-
+  PutIfMissing(store, BlockCommand(kVendorBlock), vendor);
+  PutIfMissing(store, BlockCommand(kMailTestBlock), std::vector<uint8_t>(kMailTestSize, 0));
 }
 
 std::map<uint32_t, std::vector<uint8_t>> DefaultStates() {
@@ -98,6 +94,49 @@ std::map<uint32_t, std::vector<uint8_t>> DefaultStates() {
   return states;
 }
 
+std::optional<size_t> DefaultRecordSize(uint16_t command, int channel, const DeviceProfile& profile) {
+  const size_t n = profile.channels;
+  if (channel == devproto::kAllChannels) {
+    // The configurations that share their number with a login road block.
+    switch (command) {
+      case 3: return n * 340;
+      case 8: return 24;
+      case 10: return 20;
+      case 15: return 19416;
+      case 17: return n * 904;
+      case 28: return 288;
+      default: return std::nullopt;
+    }
+  }
+  if (command == 35) return channel >= 0 && channel < profile.channels ? std::optional<size_t>(820) : std::nullopt;
+  if (command == 48) return channel >= 0 && channel < 4 ? std::optional<size_t>(2400) : std::nullopt;
+  if (channel != devproto::kDeviceWide) return std::nullopt;
+  struct Size {
+    uint16_t command;
+    size_t fixed;
+    size_t perChannel;
+  };
+  static constexpr Size kSizes[] = {
+      {6, 1916, 0},     {7, 142956, 0},   {12, 9448, 0},    {13, 0, 56},       {14, 344, 0},     {18, 12, 0},
+      {19, 8, 0},       {20, 0, 4752},    {21, 200, 0},     {22, 1184, 0},     {23, 1136, 0},    {24, 0, 132},
+      {25, 34184, 0},   {26, 4980, 0},    {27, 1382, 0},    {29, 308, 0},      {30, 26760, 0},   {31, 0, 396},
+      {33, 184, 0},     {34, 1232, 0},    {36, 1092, 0},    {37, 6740, 0},     {38, 268, 0},     {41, 3468, 0},
+      {42, 3468, 0},    {49, 4, 0},       {50, 24644, 0},   {51, 24644, 0},    {52, 54528, 0},   {53, 6276, 0},
+      {54, 9796, 0},    {55, 1544, 0},    {56, 72, 0},      {57, 68352, 0},    {58, 68352, 0},   {59, 101248, 0},
+      {60, 68352, 0},   {61, 68352, 0},   {62, 6408, 0},    {63, 960, 0},      {64, 7956, 0},    {66, 532, 0},
+      {67, 1316, 0},    {68, 304, 0},     {70, 1560, 0},    {71, 110856, 0},   {72, 103424, 0},  {73, 4480, 0},
+      {74, 256, 0},     {75, 1544, 0},    {80, 19416, 0},   {81, 324, 0},      {kAutoLogout, 8, 0},
+      // Device blocks (3000 + n) the host reads.
+      {BlockCommand(14), 0, 136}, {BlockCommand(16), 256, 0},  {BlockCommand(21), 5508, 0},
+      {BlockCommand(22), 176, 0}, {BlockCommand(23), 280, 0},  {BlockCommand(30), 1552, 0},
+      {BlockCommand(32), 6496, 0}, {BlockCommand(36), 144, 0}, {BlockCommand(37), 128, 0},
+  };
+  for (const Size& size : kSizes) {
+    if (size.command == command) return size.fixed + size.perChannel * n;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::vector<uint8_t>> DefaultRecord(uint16_t command, int channel, const DeviceProfile& profile) {
   const bool knownChannel = channel >= 0 && channel < profile.channels;
   if (const auto* info = devproto::json::ByCommand(command)) {
@@ -110,6 +149,12 @@ std::optional<std::vector<uint8_t>> DefaultRecord(uint16_t command, int channel,
     std::copy(upnp.begin(), upnp.end(), text.begin());
     return text;
   }
+  if (command == devproto::extended::kCommandBase + devproto::extended::kTalkFormatText &&
+      (knownChannel || channel == devproto::kAllChannels || channel == devproto::kDeviceWide)) {
+    const std::string text = kDefaultTalkFormats;
+    return std::vector<uint8_t>(text.begin(), text.end());
+  }
+  if (const auto size = DefaultRecordSize(command, channel, profile)) return std::vector<uint8_t>(*size, 0);
   return std::nullopt;
 }
 

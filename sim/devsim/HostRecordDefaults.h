@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "sdk/devproto/JsonConfigNames.h"
 #include "sim/devsim/ConfigStore.h"
 #include "sim/devsim/DeviceProfile.h"
 
@@ -18,25 +19,43 @@ inline constexpr uint16_t kNetwork = 2;
 inline constexpr size_t kNetworkSize = 1852;
 inline constexpr size_t kNetworkHttpPortAt = 26;
 
-// Configuration blocks the configuration host reads with NetSdk_GetDevConfig: 13 the
-// platform list text ("number:name&&..."), 18 the 384-byte vendor record (text at 0), 31
-// the 36-byte mail test record (result word at 0), 36 (1,092 bytes) and 37 (128).
-inline constexpr uint16_t kPlatformListBlock = 13;
-inline constexpr uint16_t kVendorBlock = 18;
+// Device blocks the configuration host reads with NetSdk_GetDevConfig, by block number
+// (kept under BlockCommand): 13 the platform list text ("number:name&&..."), 18 the
+// 384-byte vendor record (text at 0), 31 the 36-byte mail test record (result word at 0).
+inline constexpr int32_t kPlatformListBlock = 13;
+inline constexpr int32_t kVendorBlock = 18;
 inline constexpr size_t kVendorSize = 384;
-inline constexpr uint16_t kMailTestBlock = 31;
+inline constexpr int32_t kMailTestBlock = 31;
 inline constexpr size_t kMailTestSize = 36;
 inline constexpr const char* kPlatformList = "1:Tavix Platform&&2:Loopback Gateway";
 inline constexpr const char* kVendorText = "Tavix";
+// The configuration of the automatic logout (8 bytes, one record for the device).
+inline constexpr uint16_t kAutoLogout = 120;
+// The talk format text (extended 43) a device answers before one is written.
+inline constexpr const char* kDefaultTalkFormats = "11,64,8000,16::14,64,8000,16&&11";
+
+// The wire command of a device block (devproto::sdkblock).
+inline constexpr uint16_t BlockCommand(int32_t block) {
+  return static_cast<uint16_t>(devproto::sdkblock::WireCommand(block));
+}
 
 // Account records (AccountBook::DefaultRecord); typed lists: empty; GPS subscription: off;
-// configurations 1, 2, 11 and 209 and the blocks above. Records already present are kept.
+// configurations 1, 2 and 11 and the blocks above. Records already present are kept.
 void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile);
+
+// The size of the zero record a device answers for a command it was never given, by the
+// channel it keeps the record under (DeviceServer::RecordChannel): the configurations of
+// the whole device, the configurations 3, 8, 10, 15, 17 and 28 under every channel (apart
+// from the login road's blocks of those numbers), 35 per channel, 48 per group (0..3), and
+// the device blocks the host reads (3000 + n). None for anything else; a client's write of
+// such a record must carry this size.
+std::optional<size_t> DefaultRecordSize(uint16_t command, int channel, const DeviceProfile& profile);
 
 // What a device answers for a record it was never given, made when it is read (so that
 // a device of many channels keeps no copies): every named configuration (the text of a
 // zero record, its channel word set to the channel + 1) of the device or of each of its
-// channels, and extended 49 (the "UPNP" text in 5,120 bytes) of each channel.
+// channels, extended 49 (the "UPNP" text in 5,120 bytes) of each channel, the talk format
+// text (extended 43) on any channel field, and the zero records of DefaultRecordSize.
 std::optional<std::vector<uint8_t>> DefaultRecord(uint16_t command, int channel, const DeviceProfile& profile);
 
 // The device states a device starts with (DeviceServer::SetState), by type.

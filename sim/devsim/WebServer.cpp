@@ -16,11 +16,25 @@ namespace {
 constexpr int kRequestWaitMs = 2000;
 }  // namespace
 
-WebServer::WebServer(std::string listenAddress, uint16_t listenPort, std::string ruleFile, std::string firmware)
+WebServer::WebServer(std::string listenAddress, uint16_t listenPort, std::string ruleFile, std::string script)
     : listenAddress_(std::move(listenAddress)),
       listenPort_(listenPort),
       ruleFile_(std::move(ruleFile)),
-      firmware_(std::move(firmware)) {}
+      script_(std::move(script)) {}
+
+void WebServer::SetRuleFile(std::string body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ruleFile_ = std::move(body);
+}
+
+void WebServer::SetScript(std::string body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  script_ = std::move(body);
+}
+
+std::string WebServer::VersionScript(const std::string& firmware) {
+  return "var olpVersion = '#version=" + firmware + "' ;\n";
+}
 
 WebServer::~WebServer() { Stop(); }
 
@@ -33,12 +47,14 @@ bool WebServer::Start() {
     return false;
   }
   wake_.Clear();
+  stopping_ = false;
   thread_ = std::thread([this] { Run(); });
   return true;
 }
 
 void WebServer::Stop() {
   if (!thread_.joinable()) return;
+  stopping_ = true;
   wake_.Signal();
   thread_.join();
   CloseSocket(listenFd_);
@@ -61,7 +77,7 @@ std::optional<std::string> WebServer::RequestPath(std::string_view head) {
   return path;
 }
 
-std::string WebServer::Response(const std::string& path, const std::string& ruleFile, const std::string& firmware) {
+std::string WebServer::Response(const std::string& path, const std::string& ruleFile, const std::string& script) {
   std::string status = "200 OK";
   std::string type = "application/octet-stream";
   std::string body;
@@ -69,7 +85,7 @@ std::string WebServer::Response(const std::string& path, const std::string& rule
     body = ruleFile;
   } else if (path == "/olp.js") {
     type = "application/javascript";
-    body = "var olpVersion = '#version=" + firmware + "' ;\n";
+    body = script;
   } else {
     status = "404 Not Found";
     type = "text/plain";
@@ -110,10 +126,15 @@ void WebServer::Serve(int fd) {
     head.append(buffer.data(), static_cast<size_t>(n));
   }
   const auto path = RequestPath(head);
-  const std::string response = path ? Response(*path, ruleFile_, firmware_)
-                                    : std::string("HTTP/1.0 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  std::string response;
+  if (path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    response = Response(*path, ruleFile_, script_);
+  } else {
+    response = "HTTP/1.0 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+  }
   if (!path) TAVIX_LOG_WARN("web server: malformed request refused");
-  SendAll(fd, std::vector<uint8_t>(response.begin(), response.end()));
+  SendAllUnlessCut(fd, std::vector<uint8_t>(response.begin(), response.end()), stopping_);
 }
 
 }  // namespace tavix::devsim

@@ -170,8 +170,8 @@ TEST_F(DevsimHostileTest, UnknownCommandNumbersAndOversizedRecordsAreRefused) {
       {"between the SDK's records", 600, 4, {ResultCode::NotSupported, 4, 1}},
       {"named configuration", 1500, 4, {ResultCode::NotSupported, 4, 1}},
       {"the last number", 0xFFFF, 1 << 20, {ResultCode::NotSupported, 4, 1}},
-      {"a record over the size limit", 6, ConfigStore::kMaxRecordBytes + 1, {ResultCode::TooLarge, 3, 1}},
-      {"a record at the size limit", 35, ConfigStore::kMaxRecordBytes, {ResultCode::Ok, 0, 5}},
+      {"a record over the size limit", 32, ConfigStore::kMaxRecordBytes + 1, {ResultCode::TooLarge, 3, 1}},
+      {"a record at the size limit", 16, ConfigStore::kMaxRecordBytes, {ResultCode::Ok, 0, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -82,7 +82,7 @@ TEST_F(ConfigHostOpsTest, EncodeAUserAndTheRecordStateReachTheDemoDevice) {
   // The device's web server is announced in its network settings.
   std::vector<uint8_t> network(devsim::kNetworkSize);
   uint32_t length = 0;
-  ASSERT_EQ(sdk.GetDevConfig(login, devsim::kNetwork, network.data(), devsim::kNetworkSize, &length, 3000), 1);
+  ASSERT_EQ(sdk.GetChannelConfig(login, devsim::kNetwork, -1, network.data(), devsim::kNetworkSize, &length, 3000), 1);
   EXPECT_EQ(devproto::ReadU16(&network[devsim::kNetworkHttpPortAt]), device.webPort());
   EXPECT_NE(device.webPort(), 0);
 

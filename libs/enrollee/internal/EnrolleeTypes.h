@@ -18,6 +18,13 @@ inline constexpr size_t kMaxCredentialBytes = 31;
 inline constexpr size_t kMaxDeviceIdBytes = 127;
 inline constexpr int kMaxCombinedChannels = 255;
 
+// The 16-bit configuration command number of a 0xA3, 0xB3 or 0xC1 packet (bytes 16..17,
+// little-endian; the packet holds at least kHeader bytes). Numbers past 255 share their low
+// byte with the channel tables (2064 with 16), so the whole number is compared.
+inline uint16_t ConfigCommand(const uint8_t* packet) {
+  return static_cast<uint16_t>(packet[16] | (packet[17] << 8));
+}
+
 using Target = ProxyTarget;
 
 // What a member is opened with (one plug-in record).

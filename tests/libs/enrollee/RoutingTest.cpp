@@ -140,7 +140,8 @@ TEST_F(CombinedDevice, RepliesAreRewrittenForTheCombinedDevice) {
   m0.SetResponder([](const Packet& request) -> std::vector<Packet> {
     Packet reply(request.command() == 0xA3 ? 0xB3 : 0xB4);
     if (request.command() == 0xA3) {
-      reply.SetU8(16, 16);
+      reply.SetU8(16, request.U8(16));
+      reply.SetU8(17, request.U8(17));
       reply.SetBody(std::vector<uint8_t>{5, 0, 0, 0, 9, 0, 0, 0});
     } else {
       reply.SetU8(8, 1);
@@ -157,12 +158,26 @@ TEST_F(CombinedDevice, RepliesAreRewrittenForTheCombinedDevice) {
   EXPECT_EQ(d.packet[32], 0x29);
   EXPECT_EQ(d.packet[56], 0x13);  // 0xF + 4 wraps within the low four bits
 
-  Bytes config = Header(0xA3);
-  config[16] = 16;
-  ASSERT_EQ(rig.Send(config, 61), 0);
-  ASSERT_TRUE(rig.WaitDelivery([](const Delivery& x) { return x.packet[0] == 0xB3; }, &d));
-  EXPECT_EQ(GetU32(d.packet, 32), 15u);  // (12 / 4) * 5
-  EXPECT_EQ(GetU32(d.packet, 36), 9u);
+  // Only the channel table 16 is scaled; numbers that merely share its low byte are not.
+  struct Case {
+    uint16_t command;
+    uint32_t first;
+  };
+  uint32_t subId = 61;
+  for (const Case& c : {Case{16, 15}, Case{2064, 5}, Case{3088, 5}}) {  // (12 / 4) * 5, unchanged
+    SCOPED_TRACE(c.command);
+    Bytes config = Header(0xA3);
+    config[16] = static_cast<uint8_t>(c.command & 0xFF);
+    config[17] = static_cast<uint8_t>(c.command >> 8);
+    ASSERT_EQ(rig.Send(config, subId++), 0);
+    ASSERT_TRUE(rig.WaitDelivery(
+        [&](const Delivery& x) {
+          return x.packet[0] == 0xB3 && x.packet[16] == config[16] && x.packet[17] == config[17];
+        },
+        &d));
+    EXPECT_EQ(GetU32(d.packet, 32), c.first);
+    EXPECT_EQ(GetU32(d.packet, 36), 9u);
+  }
 
   Bytes summary = Header(0xA4);
   summary[8] = 1;

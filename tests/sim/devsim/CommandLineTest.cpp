@@ -176,6 +176,27 @@ TEST(CommandLineTest, DevicesComeFromAFileAndTakeCredentialsAndPorts) {
   EXPECT_EQ(DevicesFor(CommandLineOptions{}, &error).size(), 3u);
 }
 
+TEST(CommandLineTest, WebBodiesComeFromFilesForEveryDevice) {
+  const auto folder = tavix::test::MakeTempDir("webbodies");
+  ASSERT_TRUE(tavix::test::WriteFile(folder / "rules.ini", "[PlayFunc]\r\nInsert_GPS=1\r\n"));
+  ASSERT_TRUE(tavix::test::WriteFile(folder / "olp.js", "var olpVersion = '#version=2.0' ;\n"));
+  const CommandLineResult parsed = ParseCommandLine(
+      {"--rule-file", (folder / "rules.ini").string(), "--web-script", (folder / "olp.js").string()});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  std::string error;
+  const auto devices = DevicesFor(parsed.options, &error);
+  ASSERT_EQ(devices.size(), 3u) << error;
+  for (const DemoDevice& d : devices) {
+    EXPECT_EQ(d.profile.ruleFile, "[PlayFunc]\r\nInsert_GPS=1\r\n");
+    EXPECT_EQ(d.profile.webScript, "var olpVersion = '#version=2.0' ;\n");
+  }
+  CommandLineOptions missing = parsed.options;
+  missing.ruleFile = folder / "none.ini";
+  EXPECT_TRUE(DevicesFor(missing, &error).empty());
+  EXPECT_NE(error.find("none.ini"), std::string::npos);
+  EXPECT_FALSE(ParseCommandLine({"--rule-file"}).ok);
+}
+
 TEST(CommandLineTest, TheLinkLimitReachesEveryDevice) {
   const CommandLineResult parsed = ParseCommandLine({"--devices", "ipc:1", "--max-links", "1"});
   ASSERT_TRUE(parsed.ok) << parsed.error;

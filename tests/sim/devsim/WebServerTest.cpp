@@ -61,6 +61,39 @@ TEST(WebServerTest, ServesTheRuleFileAndTheVersionMark) {
   server.Stop();
 }
 
+TEST(WebServerTest, BothBodiesAreSettableBeforeAndWhileItRuns) {
+  DeviceServer::Settings settings;
+  settings.webPort = 0;
+  DeviceServer server(settings, DeviceProfile{});
+  server.SetRuleFile("[PlayFunc]\r\nInsert_GPS=1\r\n");
+  ASSERT_TRUE(server.Start());
+  EXPECT_EQ(Body(Exchange(server.webPort(), "GET /local.png HTTP/1.0\r\n\r\n")), "[PlayFunc]\r\nInsert_GPS=1\r\n");
+
+  struct Case {
+    const char* path;
+    std::string body;
+  };
+  std::string large(10 * 1024 * 1024, 'x');
+  for (size_t i = 0; i < large.size(); i += 4096) large[i] = static_cast<char>('a' + (i / 4096) % 26);
+  const Case cases[] = {
+      {"/local.png", large},
+      {"/local.png", ""},
+      {"/olp.js", "var olpVersion = '#version=9.9.9' ;\n" + std::string(2000, ' ')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.body.size()));
+    if (std::string(c.path) == "/local.png") {
+      server.SetRuleFile(c.body);
+    } else {
+      server.SetWebScript(c.body);
+    }
+    const std::string answer = Exchange(server.webPort(), std::string("GET ") + c.path + " HTTP/1.1\r\n\r\n");
+    EXPECT_NE(answer.find("Content-Length: " + std::to_string(c.body.size()) + "\r\n"), std::string::npos);
+    EXPECT_TRUE(Body(answer) == c.body);
+  }
+  server.Stop();
+}
+
 TEST(WebServerTest, RequestPathsAreCheckedStrictly) {
   struct Case {
     std::string head;
