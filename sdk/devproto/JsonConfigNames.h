@@ -73,6 +73,7 @@ inline constexpr int32_t kMaxNumber = kCommandLast - kCommandBase;
 inline constexpr int32_t kUpnpText = 49;       // the "UPNP" text, 5,120 bytes a channel
 inline constexpr size_t kUpnpTextSize = 5120;
 inline constexpr int32_t kTalkFormatText = 43;  // the talk format text, its size its own
+inline constexpr int32_t kPlatformRecord = 190;  // a platform access record, the page type as channel
 
 }  // namespace tavix::devproto::extended
 

@@ -157,7 +157,8 @@ bool ConfigStore::IsKnownCommand(uint16_t command) {
 bool ConfigStore::IsTextCommand(uint16_t command) { return devproto::json::ByCommand(command) != nullptr; }
 
 bool ConfigStore::IsVariableSize(uint16_t command) {
-  return IsTextCommand(command) || command == devproto::extended::kCommandBase + devproto::extended::kTalkFormatText;
+  return IsTextCommand(command) || command == devproto::extended::kCommandBase + devproto::extended::kTalkFormatText ||
+         command == devproto::extended::kCommandBase + devproto::extended::kPlatformRecord;
 }
 
 ConfigStore::WriteResult ConfigStore::Check(uint16_t command, int channel, size_t size) const {

@@ -70,8 +70,9 @@ class ConfigStore {
   static bool IsKnownCommand(uint16_t command);
   // The named configurations' numbers.
   static bool IsTextCommand(uint16_t command);
-  // Records whose size may change with every write: the named configurations and the talk
-  // format text (extended 43).
+  // Records whose size may change with every write: the named configurations, the talk
+  // format text (extended 43) and the platform access records (extended 190, some of them
+  // texts written at their length).
   static bool IsVariableSize(uint16_t command);
 
   // Fills the login road's defaults from the profile: disks of 1,000,000 MB with 500,000

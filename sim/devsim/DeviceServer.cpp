@@ -926,7 +926,7 @@ Packet DeviceServer::ControlUsers(Link& link, const Packet& request, const devpr
       for (const auto& other : links_) {
         // The asking login stays: a device does not drop the link the request came on.
         if (other.get() == &link || !other->loggedIn || other->mediaKind != 0) continue;
-        if (other->peer == address && other->user == user) dropped.push_back(other);
+        if (!user.empty() && other->peer == address && other->user == user) dropped.push_back(other);
       }
     }
     TAVIX_LOG_INFO(std::string("device server: ") + (shield ? "shield" : "reject") + " of " + std::to_string(count) +

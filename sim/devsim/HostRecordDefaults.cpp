@@ -4,6 +4,7 @@
 #include <optional>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sdk/devproto/ByteOrder.h"
@@ -54,6 +55,26 @@ std::vector<uint8_t> SystemAttributes(const DeviceProfile& profile) {
   return record;
 }
 
+// Configuration 16 on this channel is the platform record of its page type (the others
+// travel as extended 190).
+constexpr int kDeviceNameType = 10;
+
+// The platform access records by page type: fixed records, and text blocks at the size
+// their pages read.
+std::optional<size_t> PlatformRecordSize(int type) {
+  static constexpr std::pair<int, size_t> kSizes[] = {
+      {2, 728},   {3, 300},   {4, 740},   {5, 180},   {6, 172},   {7, 252},   {8, 124},   {9, 172},
+      {10, 152},  {11, 1212}, {12, 300},  {13, 120},  {14, 112},  {15, 76},   {26, 1024}, {28, 2048},
+      {29, 1024}, {30, 256},  {31, 4096}, {32, 1024}, {33, 4096}, {34, 1024}, {36, 976},  {37, 4096},
+      {38, 1024}, {39, 348},  {40, 236},  {41, 576},  {42, 460},  {44, 240},  {45, 284},  {47, 1696},
+      {48, 652},  {49, 548},  {50, 296},  {51, 256},  {53, 1568},
+  };
+  for (const auto& [own, size] : kSizes) {
+    if (own == type) return size;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
@@ -96,6 +117,10 @@ std::map<uint32_t, std::vector<uint8_t>> DefaultStates() {
 
 std::optional<size_t> DefaultRecordSize(uint16_t command, int channel, const DeviceProfile& profile) {
   const size_t n = profile.channels;
+  if (command == devproto::extended::kCommandBase + devproto::extended::kPlatformRecord ||
+      (command == 16 && channel == kDeviceNameType)) {
+    return PlatformRecordSize(channel);
+  }
   if (channel == devproto::kAllChannels) {
     // The configurations that share their number with a login road block.
     switch (command) {

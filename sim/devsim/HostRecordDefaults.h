@@ -47,8 +47,9 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile);
 // channel it keeps the record under (DeviceServer::RecordChannel): the configurations of
 // the whole device, the configurations 3, 8, 10, 15, 17 and 28 under every channel (apart
 // from the login road's blocks of those numbers), 35 per channel, 48 per group (0..3), and
-// the device blocks the host reads (3000 + n). None for anything else; a client's write of
-// such a record must carry this size.
+// the device blocks the host reads (3000 + n), and the platform access records by page type
+// (extended 190 with the type as channel; configuration 16 on channel 10). None for anything
+// else; a client's write of such a record must carry this size (but extended 190's).
 std::optional<size_t> DefaultRecordSize(uint16_t command, int channel, const DeviceProfile& profile);
 
 // What a device answers for a record it was never given, made when it is read (so that

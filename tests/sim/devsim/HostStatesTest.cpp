@@ -131,8 +131,9 @@ TEST_F(HostStatesTest, EveryRecordTheHostReadsAnswersAtItsSize) {
       {Road::Block, 16, 0, 256}, {Road::Block, 18, 0, 384}, {Road::Block, 21, 0, 5508}, {Road::Block, 22, 0, 176},
       {Road::Block, 23, 0, 280}, {Road::Block, 30, 0, 1552}, {Road::Block, 31, 0, 36}, {Road::Block, 32, 0, 6496},
       {Road::Block, 34, 0, 41604}, {Road::Block, 36, 0, 144}, {Road::Block, 37, 0, 128},
-      // Extended configurations.
-      {Road::Extended, 49, 2, 5120},
+      // Extended configurations; platform access records by page type.
+      {Road::Extended, 49, 2, 5120}, {Road::Channel, 16, 10, 152}, {Road::Extended, 190, 11, 1212},
+      {Road::Extended, 190, 53, 1568}, {Road::Extended, 190, 37, 4096},
       {Road::Extended, 43, -1, static_cast<uint32_t>(std::strlen(kDefaultTalkFormats))},
       {Road::Extended, 43, 1, static_cast<uint32_t>(std::strlen(kDefaultTalkFormats))},
   };
