@@ -38,6 +38,7 @@ class QuietPageControl final : public ui::ControlHandle {
 };
 
 void BM_ShowCfgUIToTreeUpdate(benchmark::State& state) {
+  g_treeUpdates = 0;
   for (const char* classId : {paramdesk::kClassId, extrapages::kClassId}) {
     ui::RegisterControlClass(classId, [](QWidget* parent) { return std::make_unique<QuietPageControl>(parent); });
   }
