@@ -1,6 +1,7 @@
 #include "sim/devsim/WebServer.h"
 
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -70,6 +71,11 @@ std::optional<std::string> WebServer::RequestPath(std::string_view head) {
   const std::string_view version = line.substr(space + 1);
   if (version != "HTTP/1.0" && version != "HTTP/1.1") return std::nullopt;
   std::string path(line.substr(4, space - 4));
+  // The absolute form ("http://host:port/local.png") names the same path.
+  if (path.size() > 7 && strncasecmp(path.c_str(), "http://", 7) == 0) {
+    const size_t slash = path.find('/', 7);
+    path = slash == std::string::npos ? std::string("/") : path.substr(slash);
+  }
   if (path[0] != '/') return std::nullopt;
   for (const char c : path) {
     if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F) return std::nullopt;
@@ -77,7 +83,24 @@ std::optional<std::string> WebServer::RequestPath(std::string_view head) {
   return path;
 }
 
-std::string WebServer::Response(const std::string& path, const std::string& ruleFile, const std::string& script) {
+std::string WebServer::RequestNumber(std::string_view head) {
+  // "CSeq: <digits>" on a line of its own, the name without case.
+  for (size_t at = head.find("\r\n"); at != std::string_view::npos; at = head.find("\r\n", at + 2)) {
+    const std::string_view line = head.substr(at + 2, head.find("\r\n", at + 2) - (at + 2));
+    if (line.size() < 5 || strncasecmp(line.data(), "CSeq:", 5) != 0) continue;
+    std::string_view value = line.substr(5);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    if (value.empty() || value.size() > 10) return {};
+    for (const char c : value) {
+      if (c < '0' || c > '9') return {};
+    }
+    return std::string(value);
+  }
+  return {};
+}
+
+std::string WebServer::Response(const std::string& path, const std::string& ruleFile, const std::string& script,
+                                const std::string& requestNumber) {
   std::string status = "200 OK";
   std::string type = "application/octet-stream";
   std::string body;
@@ -91,8 +114,10 @@ std::string WebServer::Response(const std::string& path, const std::string& rule
     type = "text/plain";
     body = "Not Found\n";
   }
+  // A request's number comes back with its answer (the picture transfer matches on it).
+  const std::string number = requestNumber.empty() ? std::string() : "\r\nCSeq: " + requestNumber;
   return "HTTP/1.0 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\nConnection: close\r\n\r\n" + body;
+         number + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 void WebServer::Run() {
@@ -129,7 +154,7 @@ void WebServer::Serve(int fd) {
   std::string response;
   if (path) {
     std::lock_guard<std::mutex> lock(mutex_);
-    response = Response(*path, ruleFile_, script_);
+    response = Response(*path, ruleFile_, script_, RequestNumber(head));
   } else {
     response = "HTTP/1.0 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
   }

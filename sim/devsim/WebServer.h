@@ -33,11 +33,15 @@ class WebServer {
   static std::string VersionScript(const std::string& firmware);
 
   static constexpr size_t kMaxHeadBytes = 8192;
-  // The path of a request head ("GET <path> HTTP/1.x" up to the first CRLF); none for
+  // The path of a request head ("GET <path> HTTP/1.x" up to the first CRLF; the path may
+  // be in its absolute form, "http://host:port/path"); none for
   // another method, a malformed line or a head without its end.
   static std::optional<std::string> RequestPath(std::string_view head);
-  // The whole HTTP response for a path.
-  static std::string Response(const std::string& path, const std::string& ruleFile, const std::string& script);
+  // The "CSeq" value of a request head (digits only), or "".
+  static std::string RequestNumber(std::string_view head);
+  // The whole HTTP response for a path, with the request's number when it had one.
+  static std::string Response(const std::string& path, const std::string& ruleFile, const std::string& script,
+                              const std::string& requestNumber = {});
 
  private:
   void Run();

@@ -109,11 +109,23 @@ TEST(WebServerTest, RequestPathsAreCheckedStrictly) {
       {"HEAD /a HTTP/1.1\r\n\r\n", std::nullopt},
       {"GET /a\x01 HTTP/1.1\r\n\r\n", std::nullopt},
       {"GET /a HTTP/1.1", std::nullopt},
+      {"GET http://127.0.0.1:8080/local.png HTTP/1.1\r\nCSeq: 7\r\n\r\n", "/local.png"},
+      {"GET HTTP://127.0.0.1 HTTP/1.1\r\n\r\n", "/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.head);
     EXPECT_EQ(WebServer::RequestPath(c.head), c.path);
   }
+}
+
+// The picture transfer matches an answer to its request by "CSeq": it comes back.
+TEST(WebServerTest, ARequestsNumberComesBackWithItsAnswer) {
+  EXPECT_EQ(WebServer::RequestNumber("GET /a HTTP/1.1\r\ncseq: 12\r\n\r\n"), "12");
+  EXPECT_EQ(WebServer::RequestNumber("GET /a HTTP/1.1\r\nCSeq: 1x\r\n\r\n"), "");
+  EXPECT_EQ(WebServer::RequestNumber("GET /a HTTP/1.1\r\n\r\n"), "");
+  const std::string answer = WebServer::Response("/local.png", "[PlayFunc]\n", "", "12");
+  EXPECT_NE(answer.find("\r\nCSeq: 12\r\n"), std::string::npos);
+  EXPECT_EQ(WebServer::Response("/local.png", "x", "").find("CSeq"), std::string::npos);
 }
 
 }  // namespace
