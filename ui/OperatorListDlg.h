@@ -9,7 +9,9 @@
 // Rebuilding or throwing away the stores bumps a generation: results of calls posted
 // before are dropped.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
