@@ -354,6 +354,15 @@ RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConf
 
 }  // namespace
 
+ShellPanels ProgramPanelsFor(QWidget* mainDialog, CClientCore& core, CClientConfig& config) {
+  auto* main = dynamic_cast<CMainDlg*>(mainDialog);
+  if (!main) {
+    TAVIX_LOG_ERROR("the program's windows need the main dialog as their parent");
+    return {};
+  }
+  return MakeProgramPanels(*main, core, config);
+}
+
 ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& config) {
   ShellPanels panels;
   CMainDlg* owner = &main;
