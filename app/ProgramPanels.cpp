@@ -345,9 +345,7 @@ RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConf
     if (!scheme->Create()) return nullptr;
     return scheme;
   };
-  makers.refreshScheme = [](ISchemeDlg& scheme) {
-    if (auto* panel = dynamic_cast<CSchemeDlg*>(&scheme)) panel->ApplyUserSettings();
-  };
+  makers.refreshScheme = [](ISchemeDlg& scheme) { scheme.ApplyUserSettings(); };
   return makers;
 }
 
