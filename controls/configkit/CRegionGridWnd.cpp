@@ -76,9 +76,11 @@ void CRegionGridWnd::ClearRects() {
   update();
 }
 
-void CRegionGridWnd::RemoveEqual(const RegionRect& rect) {
+bool CRegionGridWnd::RemoveEqual(const RegionRect& rect) {
   const auto it = std::find(rects_.begin(), rects_.end(), rect);
-  if (it != rects_.end()) rects_.erase(it);
+  if (it == rects_.end()) return false;
+  rects_.erase(it);
+  return true;
 }
 
 int CRegionGridWnd::DeleteSelected() {
@@ -184,10 +186,11 @@ void CRegionGridWnd::Select(const RegionRect& rect) {
 
 void CRegionGridWnd::LeftDown(int x, int y) {
   originX_ = originY_ = -1;
-  if (const int corner = HitCorner(x, y); corner != 0 && !selection_.IsEmpty()) {
+  // A handle resizes the selection in place of itself, so a full list still has room; a
+  // selection no longer in the list has no handles.
+  if (const int corner = HitCorner(x, y); corner != 0 && !selection_.IsEmpty() && RemoveEqual(selection_)) {
     anchorX_ = (corner == 1 || corner == 3) ? selection_.right : selection_.left;
     anchorY_ = (corner == 1 || corner == 2) ? selection_.bottom : selection_.top;
-    RemoveEqual(selection_);
     rubberBand_ = selection_;
     dragging_ = true;
     return;

@@ -63,7 +63,7 @@ class CRegionGridWnd : public QWidget {
  private:
   enum class SnapMode { Start, End };
   void SnapPoint(int* x, int* y, SnapMode mode) const;
-  void RemoveEqual(const RegionRect& rect);
+  bool RemoveEqual(const RegionRect& rect);
   void LeftDown(int x, int y);
   void LeftUp(int x, int y);
   void Move(int x, int y);
