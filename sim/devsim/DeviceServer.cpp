@@ -926,7 +926,11 @@ Packet DeviceServer::ControlUsers(Link& link, const Packet& request, const devpr
       for (const auto& other : links_) {
         // The asking login stays: a device does not drop the link the request came on.
         if (other.get() == &link || !other->loggedIn || other->mediaKind != 0) continue;
-        if (!user.empty() && other->peer == address && other->user == user) dropped.push_back(other);
+        if (!user.empty() && other->peer == address && other->user == user) {
+          // Off the online list at once: the link itself ends on its own thread.
+          other->rejected = true;
+          dropped.push_back(other);
+        }
       }
     }
     TAVIX_LOG_INFO(std::string("device server: ") + (shield ? "shield" : "reject") + " of " + std::to_string(count) +
@@ -959,7 +963,7 @@ std::vector<DeviceServer::OnlineUser> DeviceServer::onlineUsers() const {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& link : links_) {
-      if (link->loggedIn && link->mediaKind == 0) users.push_back({link->peer, link->user, {}});
+      if (link->loggedIn && !link->rejected && link->mediaKind == 0) users.push_back({link->peer, link->user, {}});
     }
   }
   const auto accounts = config_.Get(devproto::host::kAccounts, devproto::kDeviceWide).value_or(std::vector<uint8_t>{});

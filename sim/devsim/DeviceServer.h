@@ -216,6 +216,7 @@ class DeviceServer {
     bool closed = false;   // guarded by sendMutex
     // Guarded by the server's mutex_:
     bool loggedIn = false;
+    bool rejected = false;  // dropped by a reject or shield: no longer an online user
     uint32_t loginId = 0;
     std::string user;  // who logged in (account operations check the user's rights)
     std::string peer;  // the peer's address text; empty over the registration road
