@@ -4,16 +4,13 @@
 #include <cstring>
 
 #include "controls/paramdesk/model/CCfgManager.h"
+#include "controls/paramdesk/model/SharedInstance.h"
 #include "ui/base/TextConvert.h"
 
 namespace tavix::paramdesk {
 namespace {
 
 constexpr int32_t kAccountPage = 64;
-
-std::mutex gInstanceMutex;
-CAccountStore* gInstance = nullptr;
-int gInstanceRefs = 0;
 
 // A fixed text field read to its NUL, never past its width.
 std::string FieldText(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
@@ -24,33 +21,23 @@ void Wipe(void* bytes, size_t size) {
   for (size_t i = 0; i < size; ++i) p[i] = 0;
 }
 
-}  // namespace
-
-CAccountStore* CAccountStore::Acquire() {
-  std::lock_guard<std::mutex> lock(gInstanceMutex);
-  if (!gInstance) gInstance = new CAccountStore();
-  ++gInstanceRefs;
-  return gInstance;
-}
-
-void CAccountStore::Release() {
-  CAccountStore* doomed = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(gInstanceMutex);
-    if (gInstanceRefs == 0) return;
-    if (--gInstanceRefs == 0) {
-      doomed = gInstance;
-      gInstance = nullptr;
+// The first of the count valid entries with that id.
+template <typename Entry>
+bool FindEntry(const Entry* entries, uint32_t count, uint32_t id, Entry& out) {
+  for (uint32_t i = 0; i < count; ++i) {
+    if (entries[i].id == id) {
+      out = entries[i];
+      return true;
     }
   }
-  delete doomed;
+  return false;
 }
 
-CAccountStore* CAccountStore::GetInstance() {
-  std::lock_guard<std::mutex> lock(gInstanceMutex);
-  return gInstance;
-}
+}  // namespace
 
+CAccountStore* CAccountStore::Acquire() { return SharedInstance<CAccountStore>::Acquire(); }
+void CAccountStore::Release() { SharedInstance<CAccountStore>::Release(); }
+CAccountStore* CAccountStore::GetInstance() { return SharedInstance<CAccountStore>::Get(); }
 CAccountStore::CAccountStore(CCfgManager* manager) : manager_(manager) {}
 
 CAccountStore::~CAccountStore() {
@@ -165,38 +152,17 @@ bool CAccountStore::GetUser(int index, UserEntry& out) {
 
 bool CAccountStore::FindRightById(uint32_t id, RightEntry& out) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!LoadLocked()) return false;
-  for (uint32_t i = 0; i < RightCountLocked(); ++i) {
-    if (record_->rights[i].id == id) {
-      out = record_->rights[i];
-      return true;
-    }
-  }
-  return false;
+  return LoadLocked() && FindEntry(record_->rights, RightCountLocked(), id, out);
 }
 
 bool CAccountStore::FindGroupById(uint32_t id, GroupEntry& out) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!LoadLocked()) return false;
-  for (uint32_t i = 0; i < GroupCountLocked(); ++i) {
-    if (record_->groups[i].id == id) {
-      out = record_->groups[i];
-      return true;
-    }
-  }
-  return false;
+  return LoadLocked() && FindEntry(record_->groups, GroupCountLocked(), id, out);
 }
 
 bool CAccountStore::FindUserById(uint32_t id, UserEntry& out) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!LoadLocked()) return false;
-  for (uint32_t i = 0; i < UserCountLocked(); ++i) {
-    if (record_->users[i].id == id) {
-      out = record_->users[i];
-      return true;
-    }
-  }
-  return false;
+  return LoadLocked() && FindEntry(record_->users, UserCountLocked(), id, out);
 }
 
 void CAccountStore::GetLengthLimits(int& name, int& password) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include "controls/paramdesk/model/SharedInstance.h"
+
 namespace tavix::paramdesk {
 namespace {
 
@@ -18,10 +20,6 @@ constexpr int32_t kAccountOperationBase = 0x10000;
 constexpr int kMaxRemoteChannelsShown = 16;
 // Bound on the fetches of one page build: every base and per-channel record at most once.
 constexpr int kMaxFetchesPerBuild = 32;
-
-std::mutex gInstanceMutex;
-CCfgManager* gInstance = nullptr;
-int gInstanceRefs = 0;
 
 int32_t ReadWord(const uint8_t* bytes, size_t offset) {
   int32_t value = 0;
@@ -37,31 +35,9 @@ std::string FieldText(const uint8_t* bytes, size_t width) {
 
 }  // namespace
 
-CCfgManager* CCfgManager::Acquire() {
-  std::lock_guard<std::mutex> lock(gInstanceMutex);
-  if (!gInstance) gInstance = new CCfgManager();
-  ++gInstanceRefs;
-  return gInstance;
-}
-
-void CCfgManager::Release() {
-  CCfgManager* doomed = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(gInstanceMutex);
-    if (gInstanceRefs == 0) return;
-    if (--gInstanceRefs == 0) {
-      doomed = gInstance;
-      gInstance = nullptr;
-    }
-  }
-  delete doomed;
-}
-
-CCfgManager* CCfgManager::GetInstance() {
-  std::lock_guard<std::mutex> lock(gInstanceMutex);
-  return gInstance;
-}
-
+CCfgManager* CCfgManager::Acquire() { return SharedInstance<CCfgManager>::Acquire(); }
+void CCfgManager::Release() { SharedInstance<CCfgManager>::Release(); }
+CCfgManager* CCfgManager::GetInstance() { return SharedInstance<CCfgManager>::Get(); }
 CCfgManager::CCfgManager() {
   cache_.SetConfigValueReader(
       [this](const std::string& section, const std::string& key) { return GetConfigValue(section, key); });
