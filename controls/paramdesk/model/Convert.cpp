@@ -180,7 +180,7 @@ size_t PageRecordSize(int32_t page) {
     case 57: return 20;
     case 58: return 1256;
     case 64: return kAccountRecordSize;
-    default: return 0;
+    default: return AlarmPageSize(page);
   }
 }
 
@@ -210,7 +210,8 @@ void MergePage(IConvertCache& cache, int32_t configCommand, void* save, size_t s
   ConvertEnv env{cache};
   const Span out{static_cast<uint8_t*>(save), saveSize};
   // The page record is only read; Span is a mutable view for both sides' sake.
-  const Span in{static_cast<uint8_t*>(const_cast<void*>(page)), PageRecordSize(pageCommand)};
+  const size_t pageSize = FindCopyRow(pageCommand) ? PageRecordSize(pageCommand) : AlarmMergeSize(pageCommand);
+  const Span in{static_cast<uint8_t*>(const_cast<void*>(page)), pageSize ? pageSize : PageRecordSize(pageCommand)};
   if (const CopyRow* row = FindCopyRow(pageCommand)) {
     if (row->mergeBack) out.CopyFrom(0, in, row->pageOffset, row->length);
     return;

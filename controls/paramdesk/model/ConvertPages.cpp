@@ -464,7 +464,7 @@ int32_t BuildAccount(ConvertEnv& env, const Span& page) {
 }  // namespace
 
 int32_t BuildSpecialPage(ConvertEnv& env, int32_t pageCommand, const Span& page, int32_t channel,
-                         std::string_view /*extra*/) {
+                         std::string_view extra) {
   const DeviceSummary& s = env.Summary();
   switch (pageCommand) {
     case 3: {
@@ -533,12 +533,12 @@ int32_t BuildSpecialPage(ConvertEnv& env, int32_t pageCommand, const Span& page,
     case 64:
       return BuildAccount(env, page);
     default:
-      return 0;
+      return BuildAlarmPage(env, pageCommand, page, channel, extra);
   }
 }
 
 void MergeSpecialPage(ConvertEnv& env, int32_t config, const Span& save, int32_t pageCommand, const Span& page,
-                      int32_t /*channel*/, const uint32_t* marks) {
+                      int32_t channel, const uint32_t* marks) {
   switch (pageCommand) {
     case 15:
       MergeGeneral(env, save, page);
@@ -591,6 +591,7 @@ void MergeSpecialPage(ConvertEnv& env, int32_t config, const Span& save, int32_t
       save.CopyFrom(0, page, 0, 1256);
       return;
     default:
+      MergeAlarmPage(env, config, save, pageCommand, page, channel, marks);
       return;
   }
 }

@@ -28,6 +28,13 @@ struct ConvertEnv {
 // Size of a page command's record as the converters read and write it (0: not converted).
 size_t PageRecordSize(int32_t pageCommand);
 
+// The alarm pages (42..44, 68, 69, 75, 76, 79..85): build and merge, and their records' sizes.
+size_t AlarmPageSize(int32_t pageCommand);
+size_t AlarmMergeSize(int32_t pageCommand);
+int32_t BuildAlarmPage(ConvertEnv& env, int32_t page, const bytes::Span& out, int32_t channel, std::string_view part);
+void MergeAlarmPage(ConvertEnv& env, int32_t config, const bytes::Span& save, int32_t page, const bytes::Span& in,
+                    int32_t channel, const uint32_t* marks);
+
 // Pages whose records are assembled field by field (after the prologue).
 int32_t BuildSpecialPage(ConvertEnv& env, int32_t page, const bytes::Span& out, int32_t channel,
                          std::string_view extra);
