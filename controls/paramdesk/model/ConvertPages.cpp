@@ -81,8 +81,7 @@ int32_t BuildGeneral(ConvertEnv& env, const Span& page) {
   page.Put<uint8_t>(4, s.deviceType);
   for (const auto& [to, from] : kGeneralBytes) page.Put<uint8_t>(to, sys.Get<uint8_t>(from));
   page.Put<uint16_t>(44, sys.Get<uint16_t>(202));
-  page.CopyFrom(52, Span{reinterpret_cast<uint8_t*>(const_cast<CapabilitySummary*>(&s.capabilitySummary)),
-                         sizeof(CapabilitySummary)},
+  page.CopyFrom(52, CapabilityCopy(s),
                 0, sizeof(CapabilitySummary));
   return 0;
 }
@@ -532,6 +531,8 @@ int32_t BuildSpecialPage(ConvertEnv& env, int32_t pageCommand, const Span& page,
     }
     case 64:
       return BuildAccount(env, page);
+    case 19: case 21: case 22: case 62:
+      return BuildVideoPage(env, pageCommand, page, channel);
     default:
       return BuildAlarmPage(env, pageCommand, page, channel, extra);
   }
@@ -589,6 +590,9 @@ void MergeSpecialPage(ConvertEnv& env, int32_t config, const Span& save, int32_t
       return;
     case 58:
       save.CopyFrom(0, page, 0, 1256);
+      return;
+    case 19: case 21: case 22: case 62:
+      MergeVideoPage(env, config, save, pageCommand, page, marks);
       return;
     default:
       MergeAlarmPage(env, config, save, pageCommand, page, channel, marks);

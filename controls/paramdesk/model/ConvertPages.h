@@ -25,6 +25,12 @@ struct ConvertEnv {
   const DeviceSummary& Summary() { return cache.Summary(); }
 };
 
+// The summary's capability copy as a record to copy from.
+inline bytes::Span CapabilityCopy(const DeviceSummary& s) {
+  return bytes::Span{reinterpret_cast<uint8_t*>(const_cast<CapabilitySummary*>(&s.capabilitySummary)),
+                     sizeof(CapabilitySummary)};
+}
+
 // Size of a page command's record as the converters read and write it (0: not converted).
 size_t PageRecordSize(int32_t pageCommand);
 
@@ -34,6 +40,12 @@ size_t AlarmMergeSize(int32_t pageCommand);
 int32_t BuildAlarmPage(ConvertEnv& env, int32_t page, const bytes::Span& out, int32_t channel, std::string_view part);
 void MergeAlarmPage(ConvertEnv& env, int32_t config, const bytes::Span& save, int32_t page, const bytes::Span& in,
                     int32_t channel, const uint32_t* marks);
+
+// The video pages (19, 21, 22, 62).
+size_t VideoPageSize(int32_t pageCommand);
+int32_t BuildVideoPage(ConvertEnv& env, int32_t page, const bytes::Span& out, int32_t channel);
+void MergeVideoPage(ConvertEnv& env, int32_t config, const bytes::Span& save, int32_t page, const bytes::Span& in,
+                    const uint32_t* marks);
 
 // Pages whose records are assembled field by field (after the prologue).
 int32_t BuildSpecialPage(ConvertEnv& env, int32_t page, const bytes::Span& out, int32_t channel,
