@@ -132,9 +132,37 @@ TEST(ConvertPrologueTest, WholeRecordPagesCopyTheirBytesBehindTheirHeader) {
 }
 
 // The cache's own build and merge reach the converters.
-TEST(ConvertPrologueTest, TheCacheAsksForItsFirstMissingRecord) {
+TEST(ConvertPrologueTest, TheCacheBuildsAndMergesFromItsOwnRecords) {
   CParamCache cache;
   EXPECT_EQ(cache.BuildPageRecord(15, nullptr, 0, nullptr), 1);
+  FakeCache records;
+  AddBase(records, {5, 8, 1});
+  records.records[15] = Pattern(19416, 0x15);
+  records.records[80] = Pattern(19416, 0x80);
+  for (const auto& [command, record] : records.records)
+    ASSERT_TRUE(cache.StoreRecord(command, record.data(), static_cast<int32_t>(record.size()), -1,
+                                  CParamCache::StoreKind::Fetch))
+        << command;
+
+  Bytes page(sizeof(GeneralPageRecord));
+  ASSERT_EQ(cache.BuildPageRecord(15, page.data(), 0, nullptr), 0);
+  page[offsetof(GeneralPageRecord, dateFormat)] = 2;
+  int32_t size = 0;
+  uint8_t* save = cache.AllocScratch(1, &size);
+  ASSERT_EQ(size, 212);
+  cache.MergePageRecord(1, save, 15, page.data(), 0, nullptr);
+  const uint8_t* cached = cache.GetCachedRecord(1, nullptr);
+  for (int32_t i = 0; i < size; ++i) EXPECT_EQ(save[i], i == 205 ? 2 : cached[i]) << i;
+
+  // The FTP switch is read through the cache's host value reader.
+  Bytes ftp(31840);
+  ASSERT_EQ(cache.BuildPageRecord(31, ftp.data(), 0, nullptr), 0);
+  EXPECT_EQ(ftp[33], records.records[15][25]);
+  cache.SetConfigValueReader([](const std::string& section, const std::string& key) {
+    return section == "CfgFunction" && key == "FUNC_Ftp_Set_Norvale" ? std::string("1") : std::string();
+  });
+  ASSERT_EQ(cache.BuildPageRecord(31, ftp.data(), 0, nullptr), 0);
+  EXPECT_EQ(ftp[33], records.records[80][25]);
 }
 
 }  // namespace
