@@ -3,10 +3,14 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "controls/paramdesk/model/CCfgManager.h"
+#include "platform/MessageBox.h"
+#include "ui/kit/ModalService.h"
+
 namespace tavix::paramdesk {
 
-CParamPage::CParamPage(const ui::DialogTemplate& dialogTemplate, int dialogId, QWidget* parent)
-    : ui::CTemplatePage(dialogTemplate, parent), dialogId_(dialogId) {
+CParamPage::CParamPage(const ui::DialogTemplate& dialogTemplate, int dialogId, QWidget* parent, PageContext context)
+    : ui::CTemplatePage(dialogTemplate, parent), context_(context), dialogId_(dialogId) {
   setWindowFlags(Qt::Widget);
   hide();
 }
@@ -31,6 +35,24 @@ void CParamPage::Load() { ShowLoaded(); }
 
 void CParamPage::ShowLoaded() {
   if (!shownCheck_ || shownCheck_(this)) show();
+}
+
+}  // namespace tavix::paramdesk
+
+namespace tavix::paramdesk {
+
+void CParamPage::ShowOperationFailed() {
+  ui::ModalMessageBox(this, context_.T("Operation failed!"), context_.T("Error!"),
+                      platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
+int CParamPage::ShowRestartNotice() {
+  if (!context_.manager || !context_.manager->GetSwitch("CfgFunction", "FUNC_Save_Notice", 0)) return 0;
+  ui::ModalMessageBox(nullptr,
+                      context_.T("Configuration changed\xEF\xBC\x8Csetting will take effect only when you restart "
+                                 "the device."),
+                      context_.T("Info"), platform::MB_OK | platform::MB_ICONINFORMATION);
+  return 1;
 }
 
 }  // namespace tavix::paramdesk

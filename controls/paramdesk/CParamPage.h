@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <functional>
 
+#include "controls/paramdesk/PageContext.h"
 #include "ui/kit/CTemplatePage.h"
 
 namespace tavix::paramdesk {
 
 class CParamPage : public ui::CTemplatePage {
  public:
-  CParamPage(const ui::DialogTemplate& dialogTemplate, int dialogId, QWidget* parent);
+  CParamPage(const ui::DialogTemplate& dialogTemplate, int dialogId, QWidget* parent,
+             PageContext context = PageContext{});
 
   int DialogId() const { return dialogId_; }
   // Queues message 0x7FFF with the two values.
@@ -29,10 +31,16 @@ class CParamPage : public ui::CTemplatePage {
   virtual void OnInserted() {}
   // Shows the page when it is still the control's current page.
   void ShowLoaded();
+  // The translated "Operation failed!" box with the caption "Error!".
+  void ShowOperationFailed();
+  // The restart notice when the host's "FUNC_Save_Notice" is on: 1 when shown.
+  int ShowRestartNotice();
+  const PageContext& Context() const { return context_; }
 
  private:
   void OnPageMessage(int32_t wParam, int32_t lParam);
 
+  PageContext context_;
   std::function<bool(const CParamPage*)> shownCheck_;
   int dialogId_;
   int loads_ = 0;

@@ -13,6 +13,8 @@
 #include "controls/paramdesk/CPageTreeBuilder.h"
 #include "controls/paramdesk/CTreeView.h"
 #include "controls/paramdesk/ParamdeskIds.h"
+#include "controls/paramdesk/model/CAccountStore.h"
+#include "controls/paramdesk/pages/CGeneralPage.h"
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "platform/ObjectHandles.h"
 #include "platform/com/ControlLibrary.h"
@@ -34,9 +36,15 @@ CParamdeskCtrl::CParamdeskCtrl(QWidget* parent)
     : QWidget(parent), slots_(MakeWindowOps()), pages_(this) {
   ++g_live;
   setObjectName(QStringLiteral("ParamdeskCtrl"));
+  pages_.SetMaker([this](const PageRow& row, QWidget* owner) -> CParamPage* {
+    const PageContext context{manager_, &lang_};
+    if (row.type == 10) return new CGeneralPage(owner, context);
+    return nullptr;
+  });
   pages_.SetShownCheck([this](const CParamPage* page) { return GetPageWnd(currentType_) == page; });
   manager_ = CCfgManager::Acquire();
   if (manager_) manager_->SetControl(this);
+  accounts_ = CAccountStore::Acquire();
   taskTarget_ = std::make_unique<CManagerTaskTarget>(manager_, *this);
 }
 
@@ -44,6 +52,7 @@ CParamdeskCtrl::~CParamdeskCtrl() {
   calls_.Close();
   slots_.Delete(-1);
   EndProgress();
+  if (accounts_) CAccountStore::Release();
   if (manager_) {
     manager_->ClearControl(this);
     CCfgManager::Release();
@@ -170,11 +179,12 @@ void CParamdeskCtrl::SetLanguageIniFilePath(const std::string& path) { lang_.Set
 
 int32_t CParamdeskCtrl::SetConfigControlLimit(const std::string& userName) {
   userName_ = Utf8TruncateBytes(userName, kUserNameBytes);
+  if (accounts_) accounts_->SetLoginName(userName_);
   rebuildPending_ = true;
   return 1;
 }
 
-bool CParamdeskCtrl::HasRight(const std::string& right) const { return !right.empty() && !userName_.empty(); }
+bool CParamdeskCtrl::HasRight(const std::string& right) const { return accounts_ && accounts_->HasRight(right); }
 
 int32_t CParamdeskCtrl::InsertOtherCWnd(int32_t index, int32_t window, const std::string& name) {
   return slots_.Insert(index, window, name);

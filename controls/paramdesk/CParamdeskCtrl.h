@@ -29,6 +29,7 @@ class QTreeWidgetItem;
 
 namespace tavix::paramdesk {
 
+class CAccountStore;
 class CCfgManager;
 class CTreeView;
 class IParamSource;
@@ -74,6 +75,8 @@ class CParamdeskCtrl : public QWidget, public IParamHost {
   int CurrentType() const { return currentType_; }
   CTreeView* Tree() const { return tree_; }
   CPageFactory& Pages() { return pages_; }
+  // The shared configuration manager this control holds (null when none).
+  CCfgManager* Manager() const { return manager_; }
   const CLangText& Lang() const { return lang_; }
   std::string Translate(const std::string& text) const { return lang_.Get(text); }
   const std::string& UserName() const { return userName_; }
@@ -89,8 +92,7 @@ class CParamdeskCtrl : public QWidget, public IParamHost {
   // meanwhile runs after it.
   int RunTasks(CParamTaskDlg& batch);
   bool BatchRunning() const { return batches_ > 0; }
-  // The login user's right (until the account store answers: a named user holds every
-  // right, no name holds none of the listed ones).
+  // The login user's right, as the account store answers.
   bool HasRight(const std::string& right) const;
 
  protected:
@@ -108,6 +110,7 @@ class CParamdeskCtrl : public QWidget, public IParamHost {
                    intptr_t extra1, intptr_t extra2);
 
   CCfgManager* manager_ = nullptr;
+  CAccountStore* accounts_ = nullptr;
   CLangText lang_;
   mutable std::mutex callbackMutex_;
   ParmCallbackRecord get_;

@@ -1,6 +1,6 @@
 #include "controls/paramdesk/CTreeChecks.h"
 
-#include <cstdlib>
+#include "controls/paramdesk/model/CCfgManager.h"
 #include <cstring>
 #include <vector>
 
@@ -45,8 +45,6 @@ constexpr int kAutoMaintainEntry = 3;
 
 }  // namespace
 
-long LeadingInteger(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
-
 const char* CTreeChecks::RightName(int type) {
   const CheckNames* names = NamesOf(type);
   return names ? names->right : "";
@@ -79,18 +77,18 @@ int CTreeChecks::IsFunctionAllowed(int type) const {
   }
   if (type == 19) {
     const std::string email = source_.ConfigValue("CfgFunction", "Email");
-    if (!email.empty() && LeadingInteger(email) == 0) return 0;
+    if (!email.empty() && CCfgManager::LeadingInt(email) == 0) return 0;
   }
   return 1;
 }
 
 bool CTreeChecks::SwitchDefaultOn(const std::string& key) const {
   const std::string value = source_.ConfigValue("CfgFunction", key);
-  return value.empty() || LeadingInteger(value) != 0;
+  return value.empty() || CCfgManager::LeadingInt(value) != 0;
 }
 
 bool CTreeChecks::SwitchDefaultOff(const std::string& key) const {
-  return LeadingInteger(source_.ConfigValue("CfgFunction", key)) == 1;
+  return CCfgManager::LeadingInt(source_.ConfigValue("CfgFunction", key)) == 1;
 }
 
 }  // namespace tavix::paramdesk

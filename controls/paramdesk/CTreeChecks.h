@@ -38,7 +38,4 @@ class CTreeChecks {
   IParamSource& source_;
 };
 
-// The leading integer of a host value (blanks and a sign allowed; none gives 0).
-long LeadingInteger(const std::string& text);
-
 }  // namespace tavix::paramdesk
