@@ -47,8 +47,12 @@ constexpr PageRow kRows[] = {
 
 }  // namespace
 
-CPageFactory::~CPageFactory() {
-  for (auto& [type, page] : pages_) delete page.data();
+CPageFactory::~CPageFactory() { Clear(); }
+
+void CPageFactory::Clear() {
+  std::map<int, QPointer<CParamPage>> pages;
+  pages.swap(pages_);
+  for (auto& [type, page] : pages) delete page.data();
 }
 
 int CPageFactory::SharedType(int type) { return type == 25 || type == 32 ? 24 : type; }

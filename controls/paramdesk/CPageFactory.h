@@ -42,6 +42,8 @@ class CPageFactory {
   // 0 for type 24, 1 for 25, 2 for 32: the alarm page's mode after the last request.
   int AlarmMode() const { return alarmMode_; }
   int Count() const { return static_cast<int>(pages_.size()); }
+  // Deletes every page made.
+  void Clear();
 
  private:
   static int SharedType(int type);

@@ -15,6 +15,8 @@
 #include "controls/paramdesk/ParamdeskIds.h"
 #include "controls/paramdesk/model/CAccountStore.h"
 #include "controls/paramdesk/pages/CGeneralPage.h"
+#include "controls/paramdesk/pages/COnlineUserPage.h"
+#include "controls/paramdesk/pages/CVersionPage.h"
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "platform/ObjectHandles.h"
 #include "platform/com/ControlLibrary.h"
@@ -37,8 +39,11 @@ CParamdeskCtrl::CParamdeskCtrl(QWidget* parent)
   ++g_live;
   setObjectName(QStringLiteral("ParamdeskCtrl"));
   pages_.SetMaker([this](const PageRow& row, QWidget* owner) -> CParamPage* {
-    const PageContext context{manager_, &lang_};
+    const PageContext context{manager_, &lang_, &calls_, &TaskTarget(),
+                              [this](CParamTaskDlg& batch) { return RunTasks(batch); }};
+    if (row.type == 3) return new CVersionPage(owner, context);
     if (row.type == 10) return new CGeneralPage(owner, context);
+    if (row.type == 37) return new COnlineUserPage(owner, context);
     return nullptr;
   });
   pages_.SetShownCheck([this](const CParamPage* page) { return GetPageWnd(currentType_) == page; });
@@ -51,6 +56,8 @@ CParamdeskCtrl::CParamdeskCtrl(QWidget* parent)
 CParamdeskCtrl::~CParamdeskCtrl() {
   calls_.Close();
   slots_.Delete(-1);
+  // The pages go while the manager they use is still held.
+  pages_.Clear();
   EndProgress();
   if (accounts_) CAccountStore::Release();
   if (manager_) {

@@ -7,7 +7,12 @@
 
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "controls/paramdesk/model/GeneralPageModel.h"
+#include "controls/paramdesk/model/OnlineUserModel.h"
+#include "controls/paramdesk/model/VersionPageModel.h"
 #include "controls/paramdesk/pages/CGeneralPage.h"
+#include "controls/paramdesk/pages/COnlineUserPage.h"
+#include "controls/paramdesk/pages/CVersionPage.h"
+#include "ui/kit/ReportListView.h"
 #include "tests/support/ConfigPageHost.h"
 #include "tests/controls/paramdesk/ParamdeskFixture.h"
 #include "ui/kit/ModalService.h"
@@ -173,6 +178,121 @@ TEST(GeneralPageModel, ListsAndBoundsFollowTheDevice) {
   EXPECT_EQ(general::BoundPackMinutes(0, 120), 1);
   EXPECT_EQ(general::BoundPackMinutes(250, 120), 120);
   EXPECT_EQ(general::BoundDeviceNumber(999), 998);
+}
+
+}  // namespace
+}  // namespace tavix::paramdesk::test
+
+namespace tavix::paramdesk::test {
+namespace {
+
+TEST_F(GeneralPageTest, TheVersionPageListsTheDevicesIdentity) {
+  ctrl_->UpdateTreeview(0, 0);
+  auto* list = [&]() -> ui::ReportListView* {
+    CParamPage* page = ctrl_->Pages().Existing(3);
+    return page ? page->Item<ui::ReportListView>(CVersionPage::kList) : nullptr;
+  }();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(tavix::test::Await([&] { return list->GetItemCount() > 0 && ctrl_->Pages().Existing(3)->isVisible(); }));
+  Save(ctrl_, "version-page");
+  std::map<std::string, std::string> shown;
+  for (int row = 0; row < list->GetItemCount(); ++row) shown[list->GetItemText(row, 1)] = list->GetItemText(row, 2);
+  const std::vector<uint8_t> system = Record(1);
+  ASSERT_EQ(system.size(), 212u);
+  const std::string outputs = system[148] == 16 ? "/2" : "/1";
+  EXPECT_EQ(shown["VideoNo. I/O"], std::to_string(system[181]) + outputs);
+  EXPECT_EQ(shown["Serial No."], std::string(reinterpret_cast<const char*>(system.data() + 100)));
+  const std::string software = shown["Software Version"];
+  EXPECT_NE(software.find(",Build:2024-5-17"), std::string::npos) << software;
+}
+
+TEST(VersionPageModel, RowsFollowTheRecord) {
+  VersionPageRecord record{};
+  record.videoInCount = 8;
+  record.videoOutCount = 2;
+  record.netPortCount = 1;
+  record.rs232Count = 1;
+  record.parallelPortCount = 3;
+  std::strcpy(record.versionInfo.softwareVersion, "2.6");
+  record.versionInfo.buildDate = (2010u << 16) | (10u << 8) | 31u;
+  const uint32_t infrared[4] = {1, 4, 2, 9};
+  const std::vector<version::Row> rows = version::Rows(record, infrared, true);
+  const std::vector<version::Row> expected = {
+      {"Serial No.", "", true},           {"Device Type", "NONE", true},   {"VideoNo. I/O", "8/2", false},
+      {"AudioNo. I/O", "0/0", false},     {"AlarmNo. I/O", "0/0", false}, {"InfraredNo. I/O", "4/2", false},
+      {"WIRemoteNo.", "9", false},        {"NetPort No.", "1", false},     {"RS232 No.", "1", false},
+      {"ParallelPort No.", "3", false},   {"Software Version", "2.6,Build:2010-10-31", false},
+  };
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(version::Rows(record, nullptr, false).size(), 8u);
+  EXPECT_EQ(version::Numbers(-3, -1), "0");
+}
+
+}  // namespace
+}  // namespace tavix::paramdesk::test
+
+namespace tavix::paramdesk::test {
+namespace {
+
+TEST(OnlineUserModel, ListsAndRequestsOfAtMostElevenUsers) {
+  std::vector<uint8_t> list(online::kListBytes, 0);
+  const int32_t count = 2;
+  std::memcpy(list.data(), &count, sizeof count);
+  auto put = [&](int entry, size_t at, const char* text) {
+    std::memcpy(list.data() + 4 + entry * online::kEntryBytes + at, text, std::strlen(text));
+  };
+  put(0, 0, "127.0.0.1");
+  put(0, 16, "admin");
+  put(0, 48, "admin");
+  put(1, 0, "127.0.0.2");
+  put(1, 16, "guest");
+  put(1, 48, "user");
+  EXPECT_EQ(online::ParseList(list),
+            (std::vector<online::User>{{"admin", "admin", "127.0.0.1"}, {"guest", "user", "127.0.0.2"}}));
+  const int32_t tooMany = 40;
+  std::memcpy(list.data(), &tooMany, sizeof tooMany);
+  EXPECT_EQ(online::ParseList(list).size(), 32u);
+  EXPECT_TRUE(online::ParseList(std::vector<uint8_t>(100, 0)).empty());
+
+  std::vector<online::User> twelve;
+  for (int i = 0; i < 12; ++i) twelve.push_back({"user" + std::to_string(i), "group", "127.0.0." + std::to_string(i)});
+  const auto shields = online::ControlRequests(twelve, true, 60);
+  ASSERT_EQ(shields.size(), 2u);
+  ASSERT_EQ(shields[0].size(), 1740u);
+  uint32_t words[2] = {};
+  std::memcpy(&words[0], shields[0].data(), 4);
+  std::memcpy(&words[1], shields[1].data(), 4);
+  EXPECT_EQ(words[0], 11u);
+  EXPECT_EQ(words[1], 1u);
+  // The twelfth user opens the second request: ip, group, name, seconds.
+  const uint8_t* entry = shields[1].data() + 4;
+  EXPECT_STREQ(reinterpret_cast<const char*>(entry), "127.0.0.11");
+  EXPECT_STREQ(reinterpret_cast<const char*>(entry + 16), "group");
+  EXPECT_STREQ(reinterpret_cast<const char*>(entry + 48), "user11");
+  uint32_t seconds = 0;
+  std::memcpy(&seconds, entry + 80, 4);
+  EXPECT_EQ(seconds, 60u);
+  const auto rejects = online::ControlRequests({{std::string(40, 'n'), "g", "127.0.0.1"}}, false, 0);
+  ASSERT_EQ(rejects.size(), 1u);
+  EXPECT_EQ(rejects[0].size(), 1700u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(rejects[0].data() + 4 + 48)), std::string(31, 'n'));
+}
+
+TEST_F(GeneralPageTest, TheOnlineUserPageListsTheDevicesLogins) {
+  auto* page = dynamic_cast<COnlineUserPage*>(ctrl_->GetPageWnd(37));
+  ASSERT_NE(page, nullptr);
+  page->Refresh();
+  auto* list = page->Item<ui::ReportListView>(COnlineUserPage::kList);
+  ASSERT_NE(list, nullptr);
+  ASSERT_GE(list->GetItemCount(), 1);
+  EXPECT_EQ(list->GetItemText(0, 0), "admin");
+  page->show();
+  page->resize(720, 600);
+  Save(page, "online-users");
+  // Nothing checked: nothing is sent and nothing leaves the list.
+  const int rows = list->GetItemCount();
+  page->OnReject();
+  EXPECT_EQ(list->GetItemCount(), rows);
 }
 
 }  // namespace

@@ -194,14 +194,20 @@ TEST_F(ParamdeskTest, SelectionShowsTheFirstPageBelowAndPostsLoads) {
   Build();
   // The root selects the first page below it: VERSION.
   EXPECT_EQ(ctrl_->CurrentType(), 3);
-  auto* version = dynamic_cast<CEmptyPage*>(ctrl_->Pages().Existing(3));
+  CParamPage* version = ctrl_->Pages().Existing(3);
   ASSERT_NE(version, nullptr);
   ASSERT_TRUE(tavix::test::Await([&] { return version->isVisible(); }));
   EXPECT_EQ(version->DialogId(), 206);
   EXPECT_EQ(version->objectName(), QStringLiteral("CVersionPage"));
   EXPECT_EQ(version->geometry(), QRect(180, 0, 720, 600));
-  // Every node's page exists after the build.
+  // Every node's page exists after the build; those not built are empty pages of their
+  // dialog and title.
   EXPECT_EQ(ctrl_->Pages().Count(), 24);
+  auto* disks = dynamic_cast<CEmptyPage*>(ctrl_->Pages().Existing(5));
+  ASSERT_NE(disks, nullptr);
+  EXPECT_EQ(disks->DialogId(), 203);
+  EXPECT_EQ(disks->Title(), "HDD INFO");
+  EXPECT_EQ(disks->objectName(), QStringLiteral("CHddInfoPage"));
 
   auto select = [&](const std::string& label) {
     const QList<QTreeWidgetItem*> found =
