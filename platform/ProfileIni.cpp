@@ -5,6 +5,7 @@
 #include <QString>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 
@@ -469,6 +470,47 @@ std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const
     if (!seen) keys.push_back(p.name);
   }
   return keys;
+}
+
+bool WritePrivateProfileStruct(const std::string& section, const std::string& key, const void* data, size_t size,
+                               const std::string& path) {
+  if (!data && size > 0) return false;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  std::string text;
+  text.reserve(size * 2 + 2);
+  uint8_t sum = 0;
+  for (size_t i = 0; i <= size; ++i) {
+    const uint8_t byte = i < size ? bytes[i] : sum;
+    sum = static_cast<uint8_t>(sum + byte);
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0xF];
+  }
+  return WritePrivateProfileString(section, key, text, path);
+}
+
+bool GetPrivateProfileStruct(const std::string& section, const std::string& key, void* data, size_t size,
+                             const std::string& path) {
+  std::string text;
+  if ((!data && size > 0) || !FindValue(section, key, path, text) || text.size() != size * 2 + 2) return false;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::vector<uint8_t> bytes(size + 1);
+  uint8_t sum = 0;
+  for (size_t i = 0; i <= size; ++i) {
+    const int high = digit(text[2 * i]);
+    const int low = digit(text[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes[i] = static_cast<uint8_t>(high << 4 | low);
+    if (i < size) sum = static_cast<uint8_t>(sum + bytes[i]);
+  }
+  if (bytes[size] != sum) return false;
+  if (size > 0) std::memcpy(data, bytes.data(), size);
+  return true;
 }
 
 }  // namespace tavix::platform

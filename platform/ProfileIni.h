@@ -80,4 +80,14 @@ TAVIX_PLATFORM_API bool DeletePrivateProfileSection(const std::string& section, 
 TAVIX_PLATFORM_API std::vector<std::string> GetPrivateProfileKeys(const std::string& section,
                                                                   const std::string& path);
 
+// Binary structures as a key's value: each byte as two upper-case hexadecimal digits, then
+// a checksum byte (the sum of the bytes modulo 256) the same way. Write returns false on a
+// write failure or a null buffer with a size.
+TAVIX_PLATFORM_API bool WritePrivateProfileStruct(const std::string& section, const std::string& key,
+                                                  const void* data, size_t size, const std::string& path);
+// Reads exactly size bytes into data; false, data untouched, when the key is missing, its
+// length is not that of size bytes, a digit is not hexadecimal or the checksum differs.
+TAVIX_PLATFORM_API bool GetPrivateProfileStruct(const std::string& section, const std::string& key, void* data,
+                                                size_t size, const std::string& path);
+
 }  // namespace tavix::platform

@@ -1,0 +1,58 @@
+#include "controls/paramdesk/CParamPage.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include "controls/paramdesk/model/CCfgManager.h"
+#include "platform/MessageBox.h"
+#include "ui/kit/ModalService.h"
+
+namespace tavix::paramdesk {
+
+CParamPage::CParamPage(const ui::DialogTemplate& dialogTemplate, int dialogId, QWidget* parent, PageContext context)
+    : ui::CTemplatePage(dialogTemplate, parent), context_(context), dialogId_(dialogId) {
+  setWindowFlags(Qt::Widget);
+  hide();
+}
+
+void CParamPage::PostPageMessage(int32_t wParam, int32_t lParam) {
+  QPointer<CParamPage> self(this);
+  QMetaObject::invokeMethod(
+      this, [self, wParam, lParam] { if (self) self->OnPageMessage(wParam, lParam); }, Qt::QueuedConnection);
+}
+
+void CParamPage::OnPageMessage(int32_t wParam, int32_t lParam) {
+  if (lParam != 0) return;
+  if (wParam == 0) {
+    ++loads_;
+    Load();
+  } else if (wParam == 1) {
+    OnInserted();
+  }
+}
+
+void CParamPage::Load() { ShowLoaded(); }
+
+void CParamPage::ShowLoaded() {
+  if (!shownCheck_ || shownCheck_(this)) show();
+}
+
+}  // namespace tavix::paramdesk
+
+namespace tavix::paramdesk {
+
+void CParamPage::ShowOperationFailed() {
+  ui::ModalMessageBox(this, context_.T("Operation failed!"), context_.T("Error!"),
+                      platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
+int CParamPage::ShowRestartNotice() {
+  if (!context_.manager || !context_.manager->GetSwitch("CfgFunction", "FUNC_Save_Notice", 0)) return 0;
+  ui::ModalMessageBox(nullptr,
+                      context_.T("Configuration changed\xEF\xBC\x8Csetting will take effect only when you restart "
+                                 "the device."),
+                      context_.T("Info"), platform::MB_OK | platform::MB_ICONINFORMATION);
+  return 1;
+}
+
+}  // namespace tavix::paramdesk

@@ -1,0 +1,74 @@
+#pragma once
+// The progress strip a page runs its device reads and saves in (template 202: progress
+// bar 837, percent text 854). The tasks run in order as one call on the control's
+// device-call queue while the page waits in the strip's modal run; progress comes back as
+// queued calls: 10 at the start, equal steps of 90 / tasks, 100 at the end. A save whose
+// result word gets 0 stops the batch and the strip ends with IDCANCEL; otherwise IDOK.
+// After a save, each later refresh only signals the host (command 0). Escape and closing
+// wait for the batch to end; the bar shows only when the batch takes over 300 ms.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "controls/paramdesk/ITaskTarget.h"
+#include "ui/kit/CTemplateDialog.h"
+
+namespace tavix {
+class DeviceCallQueue;
+}
+
+namespace tavix::paramdesk {
+
+class CParamTaskDlg final : public ui::CTemplateDialog {
+ public:
+  enum Kind : int { kSave = 1, kGet = 2, kSaveRaw = 3, kRefresh = 4 };
+  static constexpr int kDialogId = 202;
+  static constexpr int kBarId = 837;
+  static constexpr int kPercentId = 854;
+
+  struct Task {
+    int kind = 0;
+    int32_t pageCommand = 0;
+    int32_t* result = nullptr;
+    void* buffer = nullptr;
+    int32_t channel = -1;
+    intptr_t extra1 = 0;  // saves: the channel marks (uint32_t[32]) or 0; raw saves: the size
+    intptr_t extra2 = 0;
+  };
+
+  CParamTaskDlg(QWidget* page, DeviceCallQueue& queue, ITaskTarget& target);
+
+  // Appends a task; a kind outside 1..4 is ignored.
+  void AddTask(int kind, int32_t pageCommand, int32_t* result, void* buffer, int32_t channel, intptr_t extra1 = 0,
+               intptr_t extra2 = 0);
+  size_t TaskCount() const { return tasks_.size(); }
+  // Runs the batch modally: IDOK, or IDCANCEL after a failed save or when the batch could
+  // not be queued.
+  int Run();
+
+  bool Running() const { return running_; }
+  bool Finished() const { return finished_; }
+  int Outcome() const { return outcome_; }
+  // Every progress value shown, in order.
+  const std::vector<int>& Positions() const { return positions_; }
+  // Called when the batch has ended, before the strip closes (the control's deferred calls).
+  std::function<void()> onFinished;
+
+ protected:
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void SetProgress(int value);
+  void Finish(int outcome);
+
+  DeviceCallQueue& queue_;
+  ITaskTarget& target_;
+  std::vector<Task> tasks_;
+  std::vector<int> positions_;
+  bool running_ = false;
+  bool finished_ = false;
+  int outcome_ = 0;
+};
+
+}  // namespace tavix::paramdesk

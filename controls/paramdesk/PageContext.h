@@ -1,0 +1,30 @@
+#pragma once
+// What a page of the control reaches: the configuration manager (null: every read and
+// save fails) and the control's translation.
+#include <functional>
+#include <string>
+
+#include "controls/paramdesk/CLangText.h"
+
+namespace tavix {
+class DeviceCallQueue;
+}
+
+namespace tavix::paramdesk {
+
+class CCfgManager;
+class CParamTaskDlg;
+class ITaskTarget;
+
+struct PageContext {
+  CCfgManager* manager = nullptr;
+  const CLangText* lang = nullptr;
+  // The control's device-call queue, the target of task batches and the control's run of
+  // a batch (host calls meanwhile wait for its end).
+  DeviceCallQueue* calls = nullptr;
+  ITaskTarget* tasks = nullptr;
+  std::function<int(CParamTaskDlg&)> runTasks;
+  std::string T(const std::string& text) const { return lang ? lang->Get(text) : text; }
+};
+
+}  // namespace tavix::paramdesk

@@ -1,0 +1,135 @@
+#pragma once
+// The one object through which the configuration pages read and write device records and
+// learn what the device and the host allow: the record cache, the host's callbacks
+// (through IParamHost), host switches and a few device facts. Qt-free.
+//
+// Shared by the controls of a process and reference-counted: every control Acquires it in
+// its constructor and Releases it in its destructor; the last release destroys it. All
+// operations take the manager's one mutex, so a task worker and the UI thread never use
+// the cache at once; a host callback runs under it.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "controls/paramdesk/model/CParamCache.h"
+#include "controls/paramdesk/model/IParamHost.h"
+
+namespace tavix::paramdesk {
+
+class CCfgManager {
+ public:
+  static constexpr int32_t kCapabilitySize = 1212;
+  static constexpr int32_t kFunctionListSize = 2048;
+  static constexpr std::chrono::milliseconds kRefreshWait{400};
+  // Waits before a refresh that asks for it; replaced by tests.
+  using Sleeper = std::function<void(std::chrono::milliseconds)>;
+
+  // The shared manager: Acquire creates it on the first call and counts; Release destroys
+  // it with the last count. GetInstance gives the current one (null when none).
+  static CCfgManager* Acquire();
+  static void Release();
+  static CCfgManager* GetInstance();
+
+  CCfgManager();
+  virtual ~CCfgManager();
+  CCfgManager(const CCfgManager&) = delete;
+  CCfgManager& operator=(const CCfgManager&) = delete;
+
+  // The control used for every host call and event (null: none).
+  void SetControl(IParamHost* control);
+  // Clears the control only when it is the one registered (a second control's end
+  // leaves the first one's registration alone).
+  void ClearControl(IParamHost* control);
+  IParamHost* Control() const;
+  void SetSleeper(Sleeper sleeper);
+
+  // The mutex every operation takes; the control holds it to order its own steps.
+  std::recursive_mutex& Mutex() { return mutex_; }
+  // The cache, for the converters and tests; use under Mutex().
+  CParamCache& Cache() { return cache_; }
+
+  // Records through the cache. 1 success, 0 failure.
+  // Fills the page record, fetching what the build asks for. part: the alarm page's part
+  // text for the build, or null.
+  int GetParam(int32_t pageCommand, void* page, int32_t channel, intptr_t extra1 = 0, intptr_t extra2 = 0,
+               const char* part = nullptr);
+  // Re-reads the page command's config record (after the refresh wait when asked), then
+  // fills the page record.
+  int RefreshParam(int32_t pageCommand, void* page, int32_t channel, bool waitFirst, intptr_t extra1 = 0,
+                   intptr_t extra2 = 0, const char* part = nullptr);
+  // Merges and saves an edited page record; the account record takes the operation kind
+  // in channel. channelMarks: the page's 32 channel marks in per-channel mode (or null).
+  // Returns the save callback's answer.
+  int32_t SaveParam(int32_t pageCommand, const void* page, int32_t channel, const uint32_t* channelMarks = nullptr);
+  // Sends the caller's buffer as the config record, unmerged and uncached. size is the
+  // buffer's size in bytes: a buffer shorter than the record is refused (0).
+  int32_t SaveParamRaw(int32_t pageCommand, const void* buffer, int32_t size, int32_t channel);
+  // Fetches one config record into the cache.
+  int FetchParam(int32_t configCommand, int32_t channel, intptr_t extra1 = 0, intptr_t extra2 = 0);
+  // Copy of the cached config record of the page command's config command; false when
+  // not cached.
+  bool CopyCachedParam(int32_t pageCommand, std::vector<uint8_t>& out);
+  int CompareCachedParam(int32_t pageCommand, const uint8_t* record, int32_t size);
+  void DropAll();
+
+  // Direct host calls (no cache, no mapping); 0 without a control.
+  int32_t GetParamDirect(int32_t configCommand, int32_t channel, void* buffer, int32_t size, intptr_t extra1 = 0,
+                         intptr_t extra2 = 0);
+  int32_t SaveParamDirect(int32_t configCommand, int32_t channel, void* buffer, int32_t size, intptr_t extra1 = 0,
+                          intptr_t extra2 = 0);
+
+  // Host values.
+  std::string GetConfigValue(const std::string& section, const std::string& key);
+  // 1 when empty or the leading integer is non-zero.
+  int GetSwitchDefaultOn(const std::string& section, const std::string& key);
+  // 1 only when the leading integer is exactly 1.
+  int GetSwitchDefaultOff(const std::string& section, const std::string& key);
+  // Default 0: GetSwitchDefaultOff, 1: GetSwitchDefaultOn, other: 0.
+  int GetSwitch(const std::string& section, const std::string& key, int defaultValue);
+  int GetConfigInt(const std::string& section, const std::string& key, int defaultValue);
+  int GetConfigIntOrZero(const std::string& section, const std::string& key);
+  // Leading decimal integer: blanks, optional sign, digits (none: 0; clamped to int).
+  static int LeadingInt(const std::string& text);
+
+  // Device facts.
+  // Byte of the identity record by index 1..9, or -1 (failed load, other index).
+  int GetCapability(int index);
+  // 1 when function-list entry `entry` (0..511) is non-zero.
+  int HasFunction(int entry);
+  // The whole 32-bit function-list entry (0 when the list cannot be read).
+  int32_t FunctionEntry(int entry);
+  // Channels the pages offer: the raw count, for device types 28 and 31 less the remote
+  // channels (floored at 0, capped at 16).
+  int GetChannelCount();
+  int GetRawChannelCount();
+  int GetProtocolLevel();
+  int HasSnapCapability();
+  int GetDeviceType();
+  std::string GetDeviceTypeText();
+  int IsNveDevice();
+  std::string GetVendorName();
+  std::string GetVendorName2();
+  void DropDeviceFacts();
+
+  void FirePreviewVideo(int32_t window, int channel, bool start);
+
+ private:
+  int GetParamLocked(int32_t pageCommand, void* page, int32_t channel, intptr_t extra1, intptr_t extra2,
+                     const char* part);
+  int FetchLocked(int32_t configCommand, int32_t channel, intptr_t extra1, intptr_t extra2);
+  std::string VendorText(size_t offset);
+
+  mutable std::recursive_mutex mutex_;
+  IParamHost* control_ = nullptr;
+  Sleeper sleeper_;
+  CParamCache cache_;
+  std::vector<uint8_t> capability_;    // empty: not loaded yet
+  std::vector<uint8_t> functionList_;  // empty: not loaded yet
+  int channelCount_ = -1;
+  int nve_ = -1;
+};
+
+}  // namespace tavix::paramdesk

@@ -1,0 +1,56 @@
+#pragma once
+// The converters' shared parts: the view of the cache one conversion works on, the page
+// record sizes, and the pages with conversions of their own.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "controls/paramdesk/model/ConvertBytes.h"
+#include "controls/paramdesk/model/ConvertContext.h"
+
+namespace tavix::paramdesk {
+
+constexpr size_t kNetworkPageSize = 1280;
+constexpr size_t kDdnsPageSize = 6896;
+constexpr size_t kFtpPageSize = 31840;
+constexpr size_t kCommPageSize = 180;
+constexpr size_t kPtzPageSize = 1900;
+constexpr size_t kManualPageSize = 224;
+constexpr size_t kAccountRecordSize = 118592;
+
+struct ConvertEnv {
+  IConvertCache& cache;
+  // The cached record of a config command (empty span when not cached).
+  bytes::Span Record(int32_t command);
+  const DeviceSummary& Summary() { return cache.Summary(); }
+};
+
+// The summary's capability copy as a record to copy from.
+inline bytes::Span CapabilityCopy(const DeviceSummary& s) {
+  return bytes::Span{reinterpret_cast<uint8_t*>(const_cast<CapabilitySummary*>(&s.capabilitySummary)),
+                     sizeof(CapabilitySummary)};
+}
+
+// Size of a page command's record as the converters read and write it (0: not converted).
+size_t PageRecordSize(int32_t pageCommand);
+
+// The alarm pages (42..44, 68, 69, 75, 76, 79..85): build and merge, and their records' sizes.
+size_t AlarmPageSize(int32_t pageCommand);
+size_t AlarmMergeSize(int32_t pageCommand);
+int32_t BuildAlarmPage(ConvertEnv& env, int32_t page, const bytes::Span& out, int32_t channel, std::string_view part);
+void MergeAlarmPage(ConvertEnv& env, int32_t config, const bytes::Span& save, int32_t page, const bytes::Span& in,
+                    int32_t channel, const uint32_t* marks);
+
+// The video pages (19, 21, 22, 62).
+size_t VideoPageSize(int32_t pageCommand);
+int32_t BuildVideoPage(ConvertEnv& env, int32_t page, const bytes::Span& out, int32_t channel);
+void MergeVideoPage(ConvertEnv& env, int32_t config, const bytes::Span& save, int32_t page, const bytes::Span& in,
+                    const uint32_t* marks);
+
+// Pages whose records are assembled field by field (after the prologue).
+int32_t BuildSpecialPage(ConvertEnv& env, int32_t page, const bytes::Span& out, int32_t channel,
+                         std::string_view extra);
+void MergeSpecialPage(ConvertEnv& env, int32_t config, const bytes::Span& save, int32_t page,
+                      const bytes::Span& in, int32_t channel, const uint32_t* marks);
+
+}  // namespace tavix::paramdesk

@@ -1,0 +1,65 @@
+#include "controls/paramdesk/model/GeneralPageModel.h"
+
+#include <algorithm>
+
+namespace tavix::paramdesk::general {
+
+namespace {
+
+constexpr const char* kLanguages[] = {
+    "ENGLISH",   "CHINESE(S)", "CHINESE(T)", "ITALIAN",   "SPANISH",  "JAPANESE",   "RUSSIAN", "FRENCH",
+    "GERMAN",    "PORTUGUESE", "TURKEY",     "POLISH",    "ROMANIAN", "HUNGARIAN",  "FINNISH", "ESTONIAN",
+    "KOREAN",    "FARSI",      "DANSK",      "CZECHISH",  "BULGARIA", "SLOVAKIAN",  "SLOVENIAN", "CROATIAN",
+    "DUTCH",     "GREEK",      "UKRAINIAN",  "SWEDISH",   "SERBIAN",  "VIETNAMESE", "LITHUANIAN", "FILIPINO",
+    "ARABIC",    "CATALAN",    "LATVIAN",    "THAI",      "HEBREW",   "BOSNIAN",
+};
+
+std::vector<Item> Indexed(std::initializer_list<const char*> texts) {
+  std::vector<Item> items;
+  for (const char* text : texts) items.emplace_back(text, static_cast<int>(items.size()));
+  return items;
+}
+
+}  // namespace
+
+std::vector<Item> DateFormatItems() { return Indexed({"YYYY MM DD", "MM DD YYYY", "DD MM YYYY"}); }
+std::vector<Item> DateSeparatorItems() { return Indexed({"' . '", "' - '", "' / '"}); }
+std::vector<Item> TimeFormatItems() { return Indexed({"24-HOUR", "12-HOUR"}); }
+std::vector<Item> HddFullItems() { return Indexed({"Stop Record", "Overwrite"}); }
+
+std::string LanguageName(int id) {
+  constexpr int count = static_cast<int>(std::size(kLanguages));
+  return id >= 0 && id < count ? kLanguages[id] : "UNKNOWABLE";
+}
+
+std::vector<Item> LanguageItems(LanguageListRecord& list, uint8_t currentId) {
+  if (list.languageCount == 0) {
+    list.languageCount = 1;
+    list.languageIds[0] = currentId;
+  }
+  std::vector<Item> items;
+  const uint32_t shown = std::min<uint32_t>({list.languageCount, kMaxListedLanguages, sizeof list.languageIds});
+  for (uint32_t i = 0; i < shown; ++i) items.emplace_back(LanguageName(list.languageIds[i]), list.languageIds[i]);
+  return items;
+}
+
+std::vector<Item> VideoStandardItems(bool followMask, uint32_t mask) {
+  std::vector<Item> items;
+  if (!followMask || (mask & 1u)) items.emplace_back("PAL", 0);
+  if (!followMask || (mask & 2u)) items.emplace_back("NTSC", 1);
+  return items;
+}
+
+TypeRules RulesOfDeviceType(uint8_t deviceType, bool nve) {
+  TypeRules rules{true, false};
+  const bool full = deviceType == 12 || (deviceType >= 19 && deviceType <= 24) || deviceType == 28 || deviceType == 31;
+  if (full) rules = {true, true};
+  else if (deviceType == 16) rules = {false, true};
+  if (nve) rules.videoStandard = true;
+  return rules;
+}
+
+int BoundPackMinutes(int minutes, int maximum) { return std::clamp(minutes, 1, std::max(1, maximum)); }
+int BoundDeviceNumber(int number) { return std::clamp(number, 0, kMaxDeviceNumber); }
+
+}  // namespace tavix::paramdesk::general

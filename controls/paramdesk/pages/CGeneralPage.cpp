@@ -1,0 +1,273 @@
+#include "controls/paramdesk/pages/CGeneralPage.h"
+
+#include <QComboBox>
+#include <cstring>
+
+#include "controls/paramdesk/model/CCfgManager.h"
+#include "controls/paramdesk/model/GeneralPageModel.h"
+#include "ui/base/TextConvert.h"
+#include "ui/kit/DateTimePicker.h"
+
+namespace tavix::paramdesk {
+
+namespace {
+
+namespace g = general;
+constexpr int kPageGeneral = 15;
+constexpr int kPageTime = 16;
+constexpr int kPageDst = 17;
+constexpr int kPageLanguages = 18;
+constexpr int kPageDvrId = 27;
+
+ui::DialogTemplate GeneralTemplate(const PageContext& c) {
+  using K = ui::CtrlKind;
+  using S = ui::CtrlStyle;
+  using G = CGeneralPage;
+  auto label = [&](int id, const char* text, int y, uint32_t style = 0) {
+    return ui::ControlSpec{id, K::Static, c.T(text), 12, y + 2, 80, 10, style};
+  };
+  auto combo = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::ComboDropList, "", 96, y, 110, 60, style}; };
+  ui::DialogTemplate t;
+  t.caption = c.T("GENERAL");
+  t.cx = 330;
+  t.cy = 250;
+  t.controls = {
+      {2000, K::GroupBox, c.T("GENERAL"), 4, 2, 322, 244},
+      label(2001, "System Time", 16),
+      {G::kDatePicker, K::DateTimePicker, "", 96, 16, 62, 13},
+      {G::kTimePicker, K::DateTimePicker, "", 162, 16, 50, 13},
+      {G::kSaveTime, K::PushButton, c.T("Save"), 216, 15, 48, 14},
+      {G::kSyncPc, K::PushButton, c.T("Sync PC"), 268, 15, 50, 14},
+      label(2002, "Date Format", 36),
+      combo(G::kDateFormat, 36),
+      label(2003, "Date Separator", 54),
+      combo(G::kDateSeparator, 54),
+      label(2004, "Time Format", 72),
+      combo(G::kTimeFormat, 72),
+      label(G::kLanguageLabel, "Language", 90, S::Hidden),
+      combo(G::kLanguage, 90, S::Hidden),
+      label(2005, "HDD Full", 108),
+      combo(G::kHddFull, 108),
+      label(2006, "Pack Duration", 126),
+      {G::kPackDuration, K::Edit, "", 96, 126, 40, 13, S::Number},
+      {2007, K::Static, c.T("Minute"), 140, 128, 40, 10},
+      label(2008, "DevNo", 144),
+      {G::kDeviceNumber, K::Edit, "", 96, 144, 40, 13, S::Number},
+      label(2009, "Video Standard", 162),
+      combo(G::kVideoStandard, 162),
+      label(G::kDvrIdLabel, "DVR ID", 180, S::Hidden),
+      {G::kDvrId, K::Edit, "", 96, 180, 110, 13, S::Hidden},
+      {G::kDst, K::CheckBox, c.T("DST"), 12, 200, 60, 12, S::Hidden},
+      {G::kDstSet, K::PushButton, c.T("Set"), 96, 199, 48, 14, S::Hidden},
+      {G::kRefresh, K::PushButton, c.T("Refresh"), 212, 226, 50, 14},
+      {G::kSave, K::PushButton, c.T("Save"), 268, 226, 50, 14},
+  };
+  return t;
+}
+
+void Fill(QComboBox* box, const std::vector<g::Item>& items, const PageContext& c, bool translate = true) {
+  if (!box) return;
+  for (const g::Item& item : items) {
+    box->addItem(QString::fromStdString(translate ? c.T(item.first) : item.first), item.second);
+  }
+}
+
+// Selects the item of the data; the last item when none has it (none: nothing).
+void SelectData(QComboBox* box, int data, bool lastWhenMissing) {
+  if (!box) return;
+  const int found = box->findData(data);
+  box->setCurrentIndex(found >= 0 ? found : (lastWhenMissing ? box->count() - 1 : -1));
+}
+
+}  // namespace
+
+CGeneralPage::CGeneralPage(QWidget* parent, PageContext context)
+    : CParamPage(GeneralTemplate(context), kDialogId, parent, context) {
+  LimitText(kPackDuration, 3);
+  LimitText(kDeviceNumber, 3);
+  if (CCfgManager* m = Context().manager) {
+    maxPackMinutes_ = m->GetConfigInt("CfgFunction", "FUNC_General_timerestrict", g::kDefaultMaxPackMinutes);
+    longDvrId_ = m->GetSwitchDefaultOff("CfgFunction", "FUNC_DVR_Base_2_608") != 0;
+  }
+  ShowItem(kDvrIdLabel, longDvrId_);
+  ShowItem(kDvrId, longDvrId_);
+  LimitText(kDvrId, longDvrId_ ? 63 : 16);
+  if (auto* date = Item<ui::DateTimePicker>(kDatePicker)) date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  if (auto* time = Item<ui::DateTimePicker>(kTimePicker)) time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  clock_ = [] { return QDateTime::currentDateTime(); };
+}
+
+int CGeneralPage::DeviceType() const {
+  return Context().manager ? Context().manager->GetDeviceType() : -1;
+}
+
+void CGeneralPage::Load() {
+  CCfgManager* m = Context().manager;
+  if (m && g::HasDvrIdRecord(DeviceType())) m->RefreshParam(kPageDvrId, &dvrId_, -1, false);
+  if (m) m->GetParam(kPageLanguages, &languages_, -1);
+  dstSupported_ = false;
+  loaded_ = m && m->GetParam(kPageGeneral, &page_, -1) != 0;
+  if (loaded_) {
+    dstSupported_ = m->GetParam(kPageDst, &page_, -1) != 0;
+    m->RefreshParam(kPageTime, &page_.deviceTime, -1, false);
+    ResetControls(true);
+    ToControls();
+  } else {
+    ResetControls(false);
+  }
+  SetChanged(false);
+  ShowLoaded();
+}
+
+void CGeneralPage::ResetControls(bool enable) {
+  for (int id : {kDateFormat, kDateSeparator, kTimeFormat, kLanguage, kHddFull, kVideoStandard}) {
+    if (auto* box = Item<QComboBox>(id)) box->clear();
+    EnableItem(id, enable);
+  }
+  ShowItem(kDst, dstSupported_);
+  ShowItem(kDstSet, dstSupported_);
+  for (int id : {kSaveTime, kSyncPc, kSave, kRefresh}) EnableItem(id, enable);
+  if (!enable) return;
+  const PageContext& c = Context();
+  Fill(Item<QComboBox>(kDateFormat), g::DateFormatItems(), c);
+  Fill(Item<QComboBox>(kDateSeparator), g::DateSeparatorItems(), c, false);
+  Fill(Item<QComboBox>(kTimeFormat), g::TimeFormatItems(), c);
+  Fill(Item<QComboBox>(kHddFull), g::HddFullItems(), c);
+  Fill(Item<QComboBox>(kLanguage), g::LanguageItems(languages_, page_.languageId), c);
+  ShowItem(kLanguageLabel, true);
+  ShowItem(kLanguage, true);
+  uint32_t mask = 0;
+  std::memcpy(&mask, &page_.capabilitySummary, sizeof mask);
+  const bool followMask = !c.manager || c.manager->GetSwitchDefaultOn("CfgFunction", "FUNC_Show_PN") != 0;
+  Fill(Item<QComboBox>(kVideoStandard), g::VideoStandardItems(followMask, mask), c);
+  const g::TypeRules rules = g::RulesOfDeviceType(page_.deviceType, c.manager && c.manager->IsNveDevice());
+  for (int id : {kDateSeparator, kPackDuration, kDeviceNumber}) EnableItem(id, rules.separatorPackAndNumber);
+  EnableItem(kVideoStandard, rules.videoStandard);
+}
+
+void CGeneralPage::ToControls() {
+  CheckDlgButton(kDst, page_.dstEnable ? 1 : 0);
+  SetCurSel(kDateFormat, page_.dateFormat);
+  SetCurSel(kDateSeparator, page_.dateSeparator);
+  SetCurSel(kTimeFormat, page_.timeFormat);
+  SetCurSel(kHddFull, page_.hddFullAction);
+  SelectData(Item<QComboBox>(kVideoStandard), page_.videoStandard, true);
+  SelectData(Item<QComboBox>(kLanguage), page_.languageId, false);
+  SetItemText(kDvrId, std::string(dvrId_.dvrIdText, strnlen(dvrId_.dvrIdText, sizeof dvrId_.dvrIdText)));
+  SetDlgItemInt(kPackDuration, page_.packDurationMin, false);
+  SetDlgItemInt(kDeviceNumber, page_.deviceNumber, false);
+  ShowTime();
+}
+
+void CGeneralPage::FromControls() {
+  page_.dstEnable = IsDlgButtonChecked(kDst) == 1 ? 1 : 0;
+  auto index = [&](int id, uint8_t& field) {
+    const int selected = GetCurSel(id);
+    if (selected >= 0) field = static_cast<uint8_t>(selected);
+  };
+  index(kDateFormat, page_.dateFormat);
+  index(kDateSeparator, page_.dateSeparator);
+  index(kTimeFormat, page_.timeFormat);
+  index(kHddFull, page_.hddFullAction);
+  if (auto* box = Item<QComboBox>(kVideoStandard); box && box->currentIndex() >= 0) {
+    page_.videoStandard = static_cast<uint8_t>(box->currentData().toInt());
+  }
+  if (auto* box = Item<QComboBox>(kLanguage); box && box->count() > 0 && box->currentIndex() >= 0) {
+    page_.languageId = static_cast<uint8_t>(box->currentData().toInt());
+  }
+  std::memset(dvrId_.dvrIdText, 0, sizeof dvrId_.dvrIdText);
+  const std::string id = Utf8TruncateBytes(GetItemText(kDvrId), g::kDvrIdBytes);
+  std::memcpy(dvrId_.dvrIdText, id.data(), id.size());
+  bool ok = false;
+  const int minutes = GetDlgItemInt(kPackDuration, &ok, false);
+  page_.packDurationMin = static_cast<uint8_t>(g::BoundPackMinutes(ok ? minutes : 0, std::min(maxPackMinutes_, 255)));
+  const int number = GetDlgItemInt(kDeviceNumber, &ok, false);
+  page_.deviceNumber = static_cast<uint16_t>(g::BoundDeviceNumber(ok ? number : 0));
+}
+
+void CGeneralPage::ShowTime() {
+  const DeviceTimeRecord& t = page_.deviceTime;
+  const QDateTime when(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+  if (!when.isValid()) return;
+  if (auto* date = Item<ui::DateTimePicker>(kDatePicker)) date->SetDate(when);
+  if (auto* time = Item<ui::DateTimePicker>(kTimePicker)) time->SetDate(when);
+}
+
+void CGeneralPage::ReadTime() {
+  auto* date = Item<ui::DateTimePicker>(kDatePicker);
+  auto* time = Item<ui::DateTimePicker>(kTimePicker);
+  if (!date || !time) return;
+  const QDate day = date->GetDate().date();
+  const QTime clock = time->GetDate().time();
+  if (!day.isValid() || !clock.isValid()) return;
+  page_.deviceTime = DeviceTimeRecord{day.year(), day.month(), day.day(), clock.hour(), clock.minute(), clock.second()};
+}
+
+void CGeneralPage::OnSave() {
+  CCfgManager* m = Context().manager;
+  FromControls();
+  if (m && g::HasDvrIdRecord(DeviceType())) m->SaveParam(kPageDvrId, &dvrId_, -1);
+  if (!m || m->SaveParam(kPageGeneral, &page_, -1) == 0) {
+    ShowOperationFailed();
+    return;
+  }
+  if (dstSupported_) m->SaveParam(kPageDst, &page_, -1);
+  if (m->RefreshParam(kPageGeneral, &page_, -1, true) == 0) {
+    loaded_ = false;
+    ResetControls(false);
+    EnableItem(kRefresh, true);
+    return;
+  }
+  if (dstSupported_) dstSupported_ = m->RefreshParam(kPageDst, &page_, -1, false) != 0;
+  ResetControls(true);
+  ToControls();
+  SetChanged(false);
+  ShowRestartNotice();
+}
+
+void CGeneralPage::OnRefresh() {
+  CCfgManager* m = Context().manager;
+  if (m && g::HasDvrIdRecord(DeviceType())) m->RefreshParam(kPageDvrId, &dvrId_, -1, false);
+  loaded_ = m && m->RefreshParam(kPageGeneral, &page_, -1, true) != 0;
+  if (!loaded_) {
+    ResetControls(false);
+    EnableItem(kRefresh, true);
+    ShowOperationFailed();
+    return;
+  }
+  dstSupported_ = m->RefreshParam(kPageDst, &page_, -1, false) != 0;
+  m->RefreshParam(kPageTime, &page_.deviceTime, -1, false);
+  ResetControls(true);
+  ToControls();
+  SetChanged(false);
+}
+
+void CGeneralPage::OnSaveTime(bool fromPc) {
+  CCfgManager* m = Context().manager;
+  if (fromPc) {
+    const QDateTime now = clock_();
+    page_.deviceTime = DeviceTimeRecord{now.date().year(), now.date().month(), now.date().day(),
+                                        now.time().hour(), now.time().minute(), now.time().second()};
+  } else {
+    ReadTime();
+  }
+  if (!m || m->SaveParam(kPageTime, &page_.deviceTime, -1) == 0) {
+    ShowOperationFailed();
+    return;
+  }
+  m->RefreshParam(kPageTime, &page_.deviceTime, -1, true);
+  ShowTime();
+}
+
+void CGeneralPage::OnCommand(int id, int code) {
+  if (code != kClicked) return;
+  switch (id) {
+    case kSave: OnSave(); break;
+    case kRefresh: OnRefresh(); break;
+    case kSaveTime: OnSaveTime(false); break;
+    case kSyncPc: OnSaveTime(true); break;
+    default: break;
+  }
+}
+
+}  // namespace tavix::paramdesk

@@ -1,0 +1,299 @@
+// The general page through the real manager, the host's command table and devsim on
+// loopback: what the page shows, what a save leaves in devsim's records, and the rights
+// of the login user in the tree.
+#include <QComboBox>
+
+#include <chrono>
+
+#include "controls/paramdesk/model/CCfgManager.h"
+#include "controls/paramdesk/model/GeneralPageModel.h"
+#include "controls/paramdesk/model/OnlineUserModel.h"
+#include "controls/paramdesk/model/VersionPageModel.h"
+#include "controls/paramdesk/pages/CGeneralPage.h"
+#include "controls/paramdesk/pages/COnlineUserPage.h"
+#include "controls/paramdesk/pages/CVersionPage.h"
+#include "ui/kit/ReportListView.h"
+#include "tests/support/ConfigPageHost.h"
+#include "tests/controls/paramdesk/ParamdeskFixture.h"
+#include "ui/kit/ModalService.h"
+#include "ui/kit/ScriptedModalService.h"
+
+namespace tavix::paramdesk::test {
+namespace {
+
+class GeneralPageTest : public ParamdeskTest {
+ protected:
+  void SetUp() override {
+    devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
+    profile.guestPassword = "guest1";
+    device_ = std::make_unique<tavix::test::ConfigPageHost>(profile);
+    ASSERT_TRUE(device_->Start());
+    previous_ = ui::SetModalService(&modal_);
+    ParamdeskTest::SetUp();
+    Connect(*ctrl_, "admin");
+  }
+  void TearDown() override {
+    ParamdeskTest::TearDown();
+    ui::SetModalService(previous_);
+    device_.reset();
+  }
+  // Registers the device's callbacks the way the host control does.
+  void Connect(CParamdeskCtrl& control, const std::string& user) {
+    control.SetSourceForTest(nullptr);
+    const ParmCallbackRecord get{tavix::test::ConfigPageHost::GetCallback(), device_->user()};
+    const ParmCallbackRecord save{tavix::test::ConfigPageHost::SaveCallback(), device_->user()};
+    control.RegisterGetParmBackcall(get);
+    control.RegisterSaveParmBackcall(save);
+    control.SetConfigControlLimit(user);
+    ASSERT_NE(control.Manager(), nullptr);
+    control.Manager()->SetSleeper([this](std::chrono::milliseconds wait) { waits_.push_back(wait); });
+  }
+  CGeneralPage* OpenGeneral(CParamdeskCtrl& control) {
+    control.UpdateTreeview(0, 0);
+    const QList<QTreeWidgetItem*> found = control.Tree()->findItems("GENERAL", Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.size() != 1) return nullptr;
+    control.Tree()->setCurrentItem(found[0]);
+    auto* page = dynamic_cast<CGeneralPage*>(control.Pages().Existing(10));
+    if (!page || !tavix::test::Await([&] { return page->Loaded() && page->isVisible(); })) return nullptr;
+    return page;
+  }
+  std::vector<uint8_t> Record(int32_t command) { return device_->Stored(command, -1).value_or(std::vector<uint8_t>{}); }
+
+  std::unique_ptr<tavix::test::ConfigPageHost> device_;
+  std::vector<std::chrono::milliseconds> waits_;
+  ui::ScriptedModalService modal_;
+  ui::IModalService* previous_ = nullptr;
+};
+
+TEST_F(GeneralPageTest, ADateFormatSavedChangesOneByteAndAFreshControlShowsIt) {
+  CGeneralPage* page = OpenGeneral(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  Save(ctrl_, "general-page");
+  const std::vector<uint8_t> before = Record(1);
+  ASSERT_EQ(before.size(), 212u);
+  EXPECT_EQ(page->GetCurSel(CGeneralPage::kDateFormat), before[205]);
+  auto* standards = page->Item<QComboBox>(CGeneralPage::kVideoStandard);
+  ASSERT_NE(standards, nullptr);
+  EXPECT_EQ(standards->currentData().toInt(), before[204]);
+
+  waits_.clear();
+  ASSERT_TRUE(page->SetCurSel(CGeneralPage::kDateFormat, 2));
+  page->OnSave();
+  const std::vector<uint8_t> after = Record(1);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (i != 205) {
+      EXPECT_EQ(after[i], before[i]) << "byte " << i;
+    }
+  }
+  EXPECT_EQ(after[205], 2);
+  EXPECT_EQ(waits_, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(400)}));
+
+  // A fresh control (the window reopened) reads it from the device.
+  handle_.reset();
+  QApplication::processEvents();
+  handle_ = std::make_unique<ui::DispatchedControl<CParamdeskCtrl>>(new CParamdeskCtrl(host_.get()),
+                                                                   CParamdeskCtrl::Dispatch());
+  ctrl_ = static_cast<CParamdeskCtrl*>(handle_->Widget());
+  ctrl_->setGeometry(0, 0, 900, 600);
+  ctrl_->show();
+  Connect(*ctrl_, "admin");
+  CGeneralPage* fresh = OpenGeneral(*ctrl_);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->GetItemText(CGeneralPage::kDateFormat), "DD MM YYYY");
+}
+
+TEST_F(GeneralPageTest, SyncPcSetsTheDevicesClockAndARefusedSaveSaysSo) {
+  CGeneralPage* page = OpenGeneral(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  const QDateTime now(QDate(2026, 3, 29), QTime(2, 30, 15));
+  page->SetClock([now] { return now; });
+  page->OnSaveTime(true);
+  // devsim's clock runs on from the time sent.
+  int32_t fields[6] = {};
+  ASSERT_EQ(tavix::test::ConfigPageHost::GetCallback()(8, -1, fields, sizeof fields, device_->user(), 0, 0), 1);
+  const QDateTime read(QDate(fields[0], fields[1], fields[2]), QTime(fields[3], fields[4], fields[5]));
+  EXPECT_GE(now.secsTo(read), 0) << read.toString().toStdString();
+  EXPECT_LE(now.secsTo(read), 2) << read.toString().toStdString();
+
+  // The device refuses: the failure box, no restart notice, nothing stored.
+  const std::vector<uint8_t> before = Record(1);
+  device_->Logout();
+  modal_.ClearCalls();
+  ASSERT_TRUE(page->SetCurSel(CGeneralPage::kDateFormat, 1));
+  page->OnSave();
+  const std::vector<ui::ModalCall> boxes = modal_.CallsOf(ui::ModalKind::MessageBox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Operation failed!");
+  EXPECT_EQ(boxes[0].caption, "Error!");
+  EXPECT_EQ(Record(1), before);
+}
+
+TEST_F(GeneralPageTest, TheTreeFollowsTheLoginUsersRightsOnTheDevice) {
+  ctrl_->UpdateTreeview(0, 0);
+  const std::string admin = ctrl_->Tree()->Dump();
+  EXPECT_NE(admin.find("    GENERAL | 10 | 0\n"), std::string::npos) << admin;
+  EXPECT_NE(admin.find("    ACCOUNT. | 36 | 0\n"), std::string::npos) << admin;
+  ctrl_->SetConfigControlLimit("guest");
+  ctrl_->UpdateTreeview(0, 0);
+  const std::string guest = ctrl_->Tree()->Dump();
+  EXPECT_EQ(guest.find("GENERAL"), std::string::npos) << guest;
+  EXPECT_EQ(guest.find("ACCOUNT."), std::string::npos) << guest;
+  EXPECT_NE(guest.find("    VERSION | 3 | 3\n"), std::string::npos) << guest;
+  // No login name: the listed rights are refused.
+  ctrl_->SetConfigControlLimit("");
+  ctrl_->UpdateTreeview(0, 0);
+  EXPECT_EQ(ctrl_->Tree()->Dump().find("r_Sysinfo"), std::string::npos);
+}
+
+TEST(GeneralPageModel, ListsAndBoundsFollowTheDevice) {
+  LanguageListRecord empty{};
+  const auto one = general::LanguageItems(empty, 7);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0], (general::Item{"FRENCH", 7}));
+  EXPECT_EQ(empty.languageCount, 1u);
+  LanguageListRecord many{};
+  many.languageCount = 45;
+  for (int i = 0; i < 45; ++i) many.languageIds[i] = static_cast<uint8_t>(i);
+  const auto listed = general::LanguageItems(many, 0);
+  ASSERT_EQ(listed.size(), 38u);
+  EXPECT_EQ(listed[37].first, "BOSNIAN");
+  EXPECT_EQ(general::LanguageName(38), "UNKNOWABLE");
+
+  struct Case {
+    uint8_t type;
+    bool nve;
+    bool separator;
+    bool standard;
+  };
+  for (const Case& c : {Case{12, false, true, true}, Case{21, false, true, true}, Case{16, false, false, true},
+                        Case{5, false, true, false}, Case{5, true, true, true}, Case{31, false, true, true}}) {
+    const general::TypeRules rules = general::RulesOfDeviceType(c.type, c.nve);
+    EXPECT_EQ(rules.separatorPackAndNumber, c.separator) << int(c.type);
+    EXPECT_EQ(rules.videoStandard, c.standard) << int(c.type);
+  }
+  EXPECT_TRUE(general::VideoStandardItems(true, 0).empty());
+  EXPECT_EQ(general::VideoStandardItems(false, 0).size(), 2u);
+  EXPECT_EQ(general::VideoStandardItems(true, 2), (std::vector<general::Item>{{"NTSC", 1}}));
+  EXPECT_EQ(general::BoundPackMinutes(0, 120), 1);
+  EXPECT_EQ(general::BoundPackMinutes(250, 120), 120);
+  EXPECT_EQ(general::BoundDeviceNumber(999), 998);
+}
+
+}  // namespace
+}  // namespace tavix::paramdesk::test
+
+namespace tavix::paramdesk::test {
+namespace {
+
+TEST_F(GeneralPageTest, TheVersionPageListsTheDevicesIdentity) {
+  ctrl_->UpdateTreeview(0, 0);
+  auto* list = [&]() -> ui::ReportListView* {
+    CParamPage* page = ctrl_->Pages().Existing(3);
+    return page ? page->Item<ui::ReportListView>(CVersionPage::kList) : nullptr;
+  }();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(tavix::test::Await([&] { return list->GetItemCount() > 0 && ctrl_->Pages().Existing(3)->isVisible(); }));
+  Save(ctrl_, "version-page");
+  std::map<std::string, std::string> shown;
+  for (int row = 0; row < list->GetItemCount(); ++row) shown[list->GetItemText(row, 1)] = list->GetItemText(row, 2);
+  const std::vector<uint8_t> system = Record(1);
+  ASSERT_EQ(system.size(), 212u);
+  const std::string outputs = system[148] == 16 ? "/2" : "/1";
+  EXPECT_EQ(shown["VideoNo. I/O"], std::to_string(system[181]) + outputs);
+  EXPECT_EQ(shown["Serial No."], std::string(reinterpret_cast<const char*>(system.data() + 100)));
+  const std::string software = shown["Software Version"];
+  EXPECT_NE(software.find(",Build:2024-5-17"), std::string::npos) << software;
+}
+
+TEST(VersionPageModel, RowsFollowTheRecord) {
+  VersionPageRecord record{};
+  record.videoInCount = 8;
+  record.videoOutCount = 2;
+  record.netPortCount = 1;
+  record.rs232Count = 1;
+  record.parallelPortCount = 3;
+  std::strcpy(record.versionInfo.softwareVersion, "2.6");
+  record.versionInfo.buildDate = (2010u << 16) | (10u << 8) | 31u;
+  const uint32_t infrared[4] = {1, 4, 2, 9};
+  const std::vector<version::Row> rows = version::Rows(record, infrared, true);
+  const std::vector<version::Row> expected = {
+      {"Serial No.", "", true},           {"Device Type", "NONE", true},   {"VideoNo. I/O", "8/2", false},
+      {"AudioNo. I/O", "0/0", false},     {"AlarmNo. I/O", "0/0", false}, {"InfraredNo. I/O", "4/2", false},
+      {"WIRemoteNo.", "9", false},        {"NetPort No.", "1", false},     {"RS232 No.", "1", false},
+      {"ParallelPort No.", "3", false},   {"Software Version", "2.6,Build:2010-10-31", false},
+  };
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(version::Rows(record, nullptr, false).size(), 8u);
+  EXPECT_EQ(version::Numbers(-3, -1), "0");
+}
+
+}  // namespace
+}  // namespace tavix::paramdesk::test
+
+namespace tavix::paramdesk::test {
+namespace {
+
+TEST(OnlineUserModel, ListsAndRequestsOfAtMostElevenUsers) {
+  std::vector<uint8_t> list(online::kListBytes, 0);
+  const int32_t count = 2;
+  std::memcpy(list.data(), &count, sizeof count);
+  auto put = [&](int entry, size_t at, const char* text) {
+    std::memcpy(list.data() + 4 + entry * online::kEntryBytes + at, text, std::strlen(text));
+  };
+  put(0, 0, "127.0.0.1");
+  put(0, 16, "admin");
+  put(0, 48, "admin");
+  put(1, 0, "127.0.0.2");
+  put(1, 16, "guest");
+  put(1, 48, "user");
+  EXPECT_EQ(online::ParseList(list),
+            (std::vector<online::User>{{"admin", "admin", "127.0.0.1"}, {"guest", "user", "127.0.0.2"}}));
+  const int32_t tooMany = 40;
+  std::memcpy(list.data(), &tooMany, sizeof tooMany);
+  EXPECT_EQ(online::ParseList(list).size(), 32u);
+  EXPECT_TRUE(online::ParseList(std::vector<uint8_t>(100, 0)).empty());
+
+  std::vector<online::User> twelve;
+  for (int i = 0; i < 12; ++i) twelve.push_back({"user" + std::to_string(i), "group", "127.0.0." + std::to_string(i)});
+  const auto shields = online::ControlRequests(twelve, true, 60);
+  ASSERT_EQ(shields.size(), 2u);
+  ASSERT_EQ(shields[0].size(), 1740u);
+  uint32_t words[2] = {};
+  std::memcpy(&words[0], shields[0].data(), 4);
+  std::memcpy(&words[1], shields[1].data(), 4);
+  EXPECT_EQ(words[0], 11u);
+  EXPECT_EQ(words[1], 1u);
+  // The twelfth user opens the second request: ip, group, name, seconds.
+  const uint8_t* entry = shields[1].data() + 4;
+  EXPECT_STREQ(reinterpret_cast<const char*>(entry), "127.0.0.11");
+  EXPECT_STREQ(reinterpret_cast<const char*>(entry + 16), "group");
+  EXPECT_STREQ(reinterpret_cast<const char*>(entry + 48), "user11");
+  uint32_t seconds = 0;
+  std::memcpy(&seconds, entry + 80, 4);
+  EXPECT_EQ(seconds, 60u);
+  const auto rejects = online::ControlRequests({{std::string(40, 'n'), "g", "127.0.0.1"}}, false, 0);
+  ASSERT_EQ(rejects.size(), 1u);
+  EXPECT_EQ(rejects[0].size(), 1700u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(rejects[0].data() + 4 + 48)), std::string(31, 'n'));
+}
+
+TEST_F(GeneralPageTest, TheOnlineUserPageListsTheDevicesLogins) {
+  auto* page = dynamic_cast<COnlineUserPage*>(ctrl_->GetPageWnd(37));
+  ASSERT_NE(page, nullptr);
+  page->Refresh();
+  auto* list = page->Item<ui::ReportListView>(COnlineUserPage::kList);
+  ASSERT_NE(list, nullptr);
+  ASSERT_GE(list->GetItemCount(), 1);
+  EXPECT_EQ(list->GetItemText(0, 0), "admin");
+  page->show();
+  page->resize(720, 600);
+  Save(page, "online-users");
+  // Nothing checked: nothing is sent and nothing leaves the list.
+  const int rows = list->GetItemCount();
+  page->OnReject();
+  EXPECT_EQ(list->GetItemCount(), rows);
+}
+
+}  // namespace
+}  // namespace tavix::paramdesk::test

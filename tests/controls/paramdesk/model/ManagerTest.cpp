@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "controls/paramdesk/model/CCfgManager.h"
+#include "tests/controls/paramdesk/model/FakeParamHost.h"
+
+namespace tavix::paramdesk {
+namespace {
+
+using test::FakeParamHost;
+using test::PutBaseRecords;
+
+struct ManagerTest : ::testing::Test {
+  FakeParamHost host;
+  CCfgManager manager;
+  std::vector<std::chrono::milliseconds> waits;
+
+  void SetUp() override {
+    manager.SetControl(&host);
+    manager.SetSleeper([this](std::chrono::milliseconds wait) {
+      waits.push_back(wait);
+      host.trace.push_back({'w', 0, 0, 0, false, 0, 0, {}});
+    });
+    PutBaseRecords(host, 16, 8);
+    host.records[8] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+  }
+};
+
+TEST_F(ManagerTest, FirstReadFetchesTheBaseRecordsThenServesFromTheCache) {
+  std::vector<uint8_t> page(24, 0xEE);
+  ASSERT_EQ(manager.GetParam(16, page.data(), 3, 7, 9), 1);
+  EXPECT_EQ(page, host.records[8]);
+  EXPECT_EQ(host.GetCommands(), (std::vector<int32_t>{1, 202, 200, 209, 8}));
+  for (const test::HostCall& call : host.trace) {
+    EXPECT_EQ(call.channel, 3);  // the page's channel reaches the device-wide records too
+    EXPECT_EQ(call.extra1, 7);
+    EXPECT_EQ(call.extra2, 9);
+    EXPECT_EQ(call.size, call.command == 1 ? 212 : call.size);
+  }
+  host.trace.clear();
+  std::fill(page.begin(), page.end(), 0);
+  ASSERT_EQ(manager.GetParam(16, page.data(), -1), 1);
+  EXPECT_EQ(page, host.records[8]);
+  EXPECT_TRUE(host.trace.empty());
+  EXPECT_EQ(manager.GetRawChannelCount(), 8);
+  EXPECT_EQ(manager.GetProtocolLevel(), 5);
+  EXPECT_EQ(manager.HasSnapCapability(), 1);
+  EXPECT_EQ(manager.GetDeviceType(), 16);
+}
+
+TEST_F(ManagerTest, FailedFetchLeavesThePageAndDropsTheRecord) {
+  std::vector<uint8_t> page(24, 0xEE);
+  ASSERT_EQ(manager.GetParam(16, page.data(), -1), 1);
+  host.failGets = {8};
+  EXPECT_EQ(manager.RefreshParam(16, page.data(), -1, false), 0);
+  EXPECT_EQ(page, host.records[8]);
+  std::vector<uint8_t> copy;
+  EXPECT_FALSE(manager.CopyCachedParam(16, copy));
+  host.failGets.clear();
+  host.trace.clear();
+  std::vector<uint8_t> fresh(24, 0);
+  ASSERT_EQ(manager.GetParam(16, fresh.data(), -1), 1);
+  EXPECT_EQ(host.GetCommands(), std::vector<int32_t>{8});
+
+  // Without a control every read, save and direct call fails and host values are empty.
+  manager.SetControl(nullptr);
+  EXPECT_EQ(manager.RefreshParam(16, fresh.data(), -1, false), 0);
+  EXPECT_EQ(manager.SaveParam(16, fresh.data(), -1), 0);
+  EXPECT_EQ(manager.GetParamDirect(64, -1, fresh.data(), 24), 0);
+  EXPECT_EQ(manager.GetSwitchDefaultOn("CfgFunction", "Email"), 1);
+}
+
+TEST_F(ManagerTest, HostSwitchesReadTheirLeadingInteger) {
+  struct Row {
+    const char* value;  // null: absent
+    int on;
+    int off;
+    int withDefault;
+  };
+  const Row rows[] = {{nullptr, 1, 0, 300}, {"0", 0, 0, 0}, {"abc", 0, 0, 0}, {"1", 1, 1, 1},    {"2", 1, 0, 2},
+                      {"-5", 1, 0, -5},     {" 7x", 1, 0, 7}, {"+1", 1, 1, 1}, {"1 ", 1, 1, 1}, {"99999999999", 1, 0, 2147483647}};
+  for (const Row& row : rows) {
+    host.values.clear();
+    if (row.value) host.values[{"CfgFunction", "K"}] = row.value;
+    const char* shown = row.value ? row.value : "(absent)";
+    EXPECT_EQ(manager.GetSwitchDefaultOn("CfgFunction", "K"), row.on) << shown;
+    EXPECT_EQ(manager.GetSwitchDefaultOff("CfgFunction", "K"), row.off) << shown;
+    EXPECT_EQ(manager.GetSwitch("CfgFunction", "K", 1), row.on) << shown;
+    EXPECT_EQ(manager.GetSwitch("CfgFunction", "K", 0), row.off) << shown;
+    EXPECT_EQ(manager.GetSwitch("CfgFunction", "K", 2), 0) << shown;
+    EXPECT_EQ(manager.GetConfigInt("CfgFunction", "K", 300), row.withDefault) << shown;
+  }
+}
+
+TEST_F(ManagerTest, SavesStoreMergedRecordsAndAccountOperationsCarryTheirKind) {
+  std::vector<uint8_t> page(24, 0);
+  ASSERT_EQ(manager.GetParam(16, page.data(), -1), 1);
+  page[5] = 0x42;
+  host.trace.clear();
+  ASSERT_EQ(manager.SaveParam(16, page.data(), -1), 1);
+  ASSERT_EQ(host.trace.size(), 1u);
+  EXPECT_EQ(host.trace[0].command, 8);
+  EXPECT_EQ(host.trace[0].size, 24);
+  EXPECT_EQ(host.trace[0].bytes, page);
+  std::vector<uint8_t> cached;
+  ASSERT_TRUE(manager.CopyCachedParam(16, cached));
+  EXPECT_EQ(cached, page);
+
+  // A refused save keeps the cached record as it was.
+  host.failSaves = {8};
+  std::vector<uint8_t> refused = page;
+  refused[5] = 0x43;
+  EXPECT_EQ(manager.SaveParam(16, refused.data(), -1), 0);
+  ASSERT_TRUE(manager.CopyCachedParam(16, cached));
+  EXPECT_EQ(cached, page);
+
+  // Account operations: the entry's size by kind, 0x10000 + kind as channel, nothing cached.
+  struct Row {
+    int32_t kind;
+    int32_t sent;  // 0: refused without a call
+  };
+  const Row rows[] = {{0, 456}, {2, 912}, {3, 512}, {6, 1024}, {7, 0}, {-1, 0}};
+  std::vector<uint8_t> entry(1024, 0x61);
+  for (const Row& row : rows) {
+    host.trace.clear();
+    const int32_t answer = manager.SaveParam(64, entry.data(), row.kind);
+    if (row.sent == 0) {
+      EXPECT_EQ(answer, 0);
+      EXPECT_TRUE(host.trace.empty()) << row.kind;
+      continue;
+    }
+    ASSERT_EQ(host.trace.size(), 1u) << row.kind;
+    EXPECT_EQ(host.trace[0].command, 500);
+    EXPECT_EQ(host.trace[0].channel, 0x10000 + row.kind);
+    EXPECT_EQ(host.trace[0].size, row.sent);
+    EXPECT_EQ(host.trace[0].bytes, std::vector<uint8_t>(static_cast<size_t>(row.sent), 0x61));
+  }
+  EXPECT_FALSE(manager.CopyCachedParam(64, cached));
+
+  // A raw save sends the caller's buffer as it is; a short buffer is refused.
+  host.failSaves.clear();
+  host.trace.clear();
+  EXPECT_EQ(manager.SaveParamRaw(16, page.data(), 24, -1), 1);
+  EXPECT_EQ(manager.SaveParamRaw(16, page.data(), 23, -1), 0);
+  ASSERT_EQ(host.trace.size(), 1u);
+  EXPECT_EQ(host.trace[0].bytes, page);
+}
+
+TEST_F(ManagerTest, DefaultRestoreEmptiesTheCacheAndTheDeviceFacts) {
+  std::vector<uint8_t> page(24, 0);
+  ASSERT_EQ(manager.GetParam(16, page.data(), -1), 1);
+  host.records[201] = std::vector<uint8_t>(1004, 0);
+  ASSERT_EQ(manager.GetCapability(2), 8);
+  std::vector<uint8_t> restore(4, 0);
+  host.trace.clear();
+  ASSERT_EQ(manager.SaveParam(45, restore.data(), -1), 1);
+  EXPECT_EQ(host.trace.back().command, 106);
+  std::vector<uint8_t> cached;
+  EXPECT_FALSE(manager.CopyCachedParam(16, cached));
+  EXPECT_FALSE(manager.CopyCachedParam(45, cached));
+  host.trace.clear();
+  EXPECT_EQ(manager.GetCapability(2), 8);
+  EXPECT_EQ(host.GetCommands(), (std::vector<int32_t>{1, 202, 200, 209, 201}));
+  EXPECT_EQ(manager.GetCapability(8), 0);
+  EXPECT_EQ(manager.GetCapability(10), -1);
+}
+
+TEST_F(ManagerTest, RefreshWaitsFirstAndTheRefreshSignalSendsCommandZero) {
+  std::vector<uint8_t> page(24, 0);
+  ASSERT_EQ(manager.GetParam(16, page.data(), -1), 1);
+  host.trace.clear();
+  ASSERT_EQ(manager.RefreshParam(16, page.data(), -1, true), 1);
+  ASSERT_EQ(host.trace.size(), 2u);
+  EXPECT_EQ(host.trace[0].kind, 'w');
+  EXPECT_EQ(host.trace[1].command, 8);
+  EXPECT_EQ(waits, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(400)});
+
+  host.trace.clear();
+  ASSERT_EQ(manager.RefreshParam(1, nullptr, -1, false), 1);
+  ASSERT_EQ(host.trace.size(), 1u);
+  EXPECT_EQ(host.trace[0].command, 0);
+  EXPECT_EQ(host.trace[0].channel, -1);
+  EXPECT_FALSE(host.trace[0].buffer);
+  EXPECT_EQ(host.trace[0].size, 0);
+  host.failGets = {0};
+  EXPECT_EQ(manager.RefreshParam(1, nullptr, -1, false), 1);  // command 0's answer is not used
+}
+
+TEST_F(ManagerTest, PerChannelSaveKeepsTheCachedSlicesOfUnmarkedChannels) {
+  host.records[402] = std::vector<uint8_t>(93312, 0);
+  for (size_t i = 0; i < 2 * 2916; ++i) host.records[402][i] = static_cast<uint8_t>(i % 200 + 1);
+  ASSERT_EQ(manager.FetchParam(402, 0), 1);
+  ASSERT_EQ(manager.FetchParam(402, 1), 1);
+  const std::vector<uint8_t> fetched = host.records[402];
+  uint32_t marks[32] = {};
+  marks[1] = 1;
+  std::vector<uint8_t> page(93312, 0);
+  ASSERT_EQ(manager.SaveParam(81, page.data(), -1, marks), 1);
+  std::lock_guard<std::recursive_mutex> lock(manager.Mutex());
+  int32_t size = 0;
+  const uint8_t* cached = manager.Cache().GetCachedRecord(402, &size);
+  ASSERT_NE(cached, nullptr);
+  EXPECT_TRUE(std::equal(cached, cached + 2916, fetched.begin()));
+}
+
+TEST(ManagerChannelsTest, RemoteChannelsAreSubtractedFlooredAndCapped) {
+  struct Row {
+    uint8_t type;
+    uint8_t channels;
+    int32_t remote;
+    int expected;
+  };
+  const Row rows[] = {{31, 20, 8, 12}, {31, 20, 4, 16}, {28, 8, 30, 0}, {28, 8, -3, 8}, {16, 20, 8, 20}};
+  for (const Row& row : rows) {
+    FakeParamHost host;
+    PutBaseRecords(host, row.type, row.channels);
+    host.records[201] = std::vector<uint8_t>(1004, 0);
+    host.records[64] = std::vector<uint8_t>(7956, 0);
+    std::memcpy(host.records[64].data(), &row.remote, 4);
+    CCfgManager manager;
+    manager.SetControl(&host);
+    ASSERT_EQ(manager.GetCapability(7), row.type);
+    EXPECT_EQ(manager.GetChannelCount(), row.expected) << int(row.type) << " remote " << row.remote;
+    host.records[64][0] = 0;
+    EXPECT_EQ(manager.GetChannelCount(), row.expected);  // remembered
+  }
+}
+
+TEST_F(ManagerTest, DeviceTextsAndVendorNames) {
+  EXPECT_EQ(manager.GetDeviceType(), 255);
+  EXPECT_EQ(manager.IsNveDevice(), 0);
+  host.records[1] = test::SystemRecord(16, 8, "NVE-0104");
+  ASSERT_EQ(manager.GetParam(16, nullptr, -1), 1);
+  EXPECT_EQ(manager.GetDeviceTypeText(), "NVE-0104");
+  EXPECT_EQ(manager.IsNveDevice(), 1);
+
+  host.failGets = {205};
+  EXPECT_EQ(manager.GetVendorName(), "");
+  host.failGets.clear();
+  host.records[205] = std::vector<uint8_t>(384, 0);
+  std::memset(host.records[205].data(), 'V', 128);  // no terminator: read to the field's end
+  std::memcpy(host.records[205].data() + 128, "Second", 6);
+  host.trace.clear();
+  EXPECT_EQ(manager.GetVendorName(), std::string(128, 'V'));
+  EXPECT_EQ(manager.GetVendorName2(), "Second");
+  ASSERT_EQ(host.trace.size(), 1u);
+  EXPECT_EQ(host.trace[0].command, 205);
+  EXPECT_EQ(host.trace[0].extra2, 384);
+
+  manager.FirePreviewVideo(77, 3, true);
+  EXPECT_EQ(host.previews, (std::vector<std::pair<int32_t, int16_t>>{{77, 3}}));
+}
+
+TEST(ManagerSharedTest, TheLastReleaseEndsTheSharedManager) {
+  ASSERT_EQ(CCfgManager::GetInstance(), nullptr);
+  // In turn.
+  CCfgManager* first = CCfgManager::Acquire();
+  CCfgManager::Release();
+  EXPECT_EQ(CCfgManager::GetInstance(), nullptr);
+  // Together: the first control's end leaves the second one's manager and registration.
+  FakeParamHost a;
+  FakeParamHost b;
+  first = CCfgManager::Acquire();
+  first->SetControl(&a);
+  CCfgManager* second = CCfgManager::Acquire();
+  EXPECT_EQ(first, second);
+  second->SetControl(&b);
+  first->ClearControl(&a);
+  CCfgManager::Release();
+  ASSERT_EQ(CCfgManager::GetInstance(), second);
+  EXPECT_EQ(second->Control(), &b);
+  CCfgManager::Release();
+  EXPECT_EQ(CCfgManager::GetInstance(), nullptr);
+  CCfgManager::Release();  // an extra release changes nothing
+  EXPECT_EQ(CCfgManager::GetInstance(), nullptr);
+}
+
+TEST_F(ManagerTest, WorkerAndUiThreadShareTheCacheUnderOneLock) {
+  std::atomic<bool> stop{false};
+  std::thread worker([&] {
+    std::vector<uint8_t> page(24, 0);
+    for (int i = 0; i < 300; ++i) {
+      if (manager.GetParam(16, page.data(), -1) == 1) {
+        EXPECT_EQ(page, host.records.at(8));
+      }
+      manager.SaveParam(27, std::vector<uint8_t>(256, 1).data(), -1);
+    }
+    stop = true;
+  });
+  while (!stop) {
+    manager.DropAll();
+    manager.GetCapability(2);
+    manager.HasFunction(1);
+  }
+  worker.join();
+}
+
+}  // namespace
+}  // namespace tavix::paramdesk
