@@ -531,7 +531,7 @@ int32_t BuildSpecialPage(ConvertEnv& env, int32_t pageCommand, const Span& page,
     }
     case 64:
       return BuildAccount(env, page);
-    case 19: case 21: case 22: case 62:
+    case 19: case 21: case 22: case 60: case 62:
       return BuildVideoPage(env, pageCommand, page, channel);
     default:
       return BuildAlarmPage(env, pageCommand, page, channel, extra);
@@ -591,7 +591,7 @@ void MergeSpecialPage(ConvertEnv& env, int32_t config, const Span& save, int32_t
     case 58:
       save.CopyFrom(0, page, 0, 1256);
       return;
-    case 19: case 21: case 22: case 62:
+    case 19: case 21: case 22: case 60: case 62:
       MergeVideoPage(env, config, save, pageCommand, page, marks);
       return;
     default:

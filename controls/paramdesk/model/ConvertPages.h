@@ -41,7 +41,7 @@ int32_t BuildAlarmPage(ConvertEnv& env, int32_t page, const bytes::Span& out, in
 void MergeAlarmPage(ConvertEnv& env, int32_t config, const bytes::Span& save, int32_t page, const bytes::Span& in,
                     int32_t channel, const uint32_t* marks);
 
-// The video pages (19, 21, 22, 62).
+// The video pages (19, 21, 22, 60, 62).
 size_t VideoPageSize(int32_t pageCommand);
 int32_t BuildVideoPage(ConvertEnv& env, int32_t page, const bytes::Span& out, int32_t channel);
 void MergeVideoPage(ConvertEnv& env, int32_t config, const bytes::Span& save, int32_t page, const bytes::Span& in,
