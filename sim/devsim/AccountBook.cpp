@@ -20,7 +20,12 @@ using devproto::AccountRefusal;
 using devproto::ResultCode;
 using Outcome = AccountBook::Outcome;
 
-const char* const kRights[] = {"Account", "Monitor", "Replay", "Config", "Log", "Reboot", "Ptz", "Talk"};
+// The first eight keep their ids (1..8); the configuration pages' rights follow.
+const char* const kRights[] = {"Account",     "Monitor",      "Replay",       "Config",        "Log",
+                               "Reboot",      "Ptz",          "Talk",         "Sysinfo",       "MHardisk",
+                               "QueryLog",    "GeneralConfig", "EncodeConfig", "RecordConfig", "ComConfig",
+                               "NetConfig",   "AlarmConfig",  "VideoConfig",  "PtzConfig",     "DefaultConfig",
+                               "Alarm",       "Record",       "AutoMaintain", "RemoteDevConfig"};
 constexpr uint32_t kRightCount = sizeof kRights / sizeof kRights[0];
 
 std::string EntryName(const uint8_t* p) {
@@ -112,7 +117,10 @@ std::string Password(const uint8_t* user) { return EntryName(user + host::kUserP
 
 }  // namespace
 
-AccountBook::AccountBook(const DeviceProfile& profile) { passwords_[profile.user] = profile.password; }
+AccountBook::AccountBook(const DeviceProfile& profile) {
+  passwords_[profile.user] = profile.password;
+  if (!profile.guestPassword.empty()) passwords_[kGuestUser] = profile.guestPassword;
+}
 
 std::vector<uint8_t> AccountBook::DefaultRecord(size_t size, const DeviceProfile& profile) {
   std::vector<uint8_t> full(host::kAccountsSize, 0);
@@ -143,6 +151,20 @@ std::vector<uint8_t> AccountBook::DefaultRecord(size_t size, const DeviceProfile
   WriteU32(user + host::kUserRightCountAt, kRightCount);
   for (uint32_t i = 0; i < kRightCount; ++i) WriteU32(user + host::kUserRightIdsAt + 4 * i, i + 1);
   Append(full, kUsers, user);
+  if (!profile.guestPassword.empty()) {
+    // The guest: group "user", every right but "Account" and "GeneralConfig".
+    std::memset(user, 0, sizeof user);
+    WriteU32(user, 2);
+    WriteU32(user + host::kUserGroupIdAt, 2);
+    devproto::WriteFixedText(user + host::kUserNameAt, host::kEntryNameBytes, kGuestUser);
+    uint32_t held = 0;
+    for (uint32_t i = 0; i < kRightCount; ++i) {
+      const std::string name = kRights[i];
+      if (name != "Account" && name != "GeneralConfig") WriteU32(user + host::kUserRightIdsAt + 4 * held++, i + 1);
+    }
+    WriteU32(user + host::kUserRightCountAt, held);
+    Append(full, kUsers, user);
+  }
   full[host::kMaxNameLengthAt] = 15;
   full[host::kMaxPasswordLengthAt] = 15;
   full.resize(size);

@@ -17,9 +17,13 @@ namespace tavix::devsim {
 
 class ConfigStore;
 
+// The second user of a profile with a guest password.
+inline constexpr const char* kGuestUser = "guest";
+
 class AccountBook {
  public:
-  // The profile's user is the first user, in group "admin" with every right.
+  // The profile's user is the first user, in group "admin" with every right; with a guest
+  // password, "guest" is the second, in group "user" without "Account" and "GeneralConfig".
   explicit AccountBook(const DeviceProfile& profile);
 
   // The record a device starts with, `size` bytes (the long form or the shorter one).

@@ -45,8 +45,9 @@ ConfigStore::ConfigStore(const DeviceProfile& profile, std::filesystem::path fol
   Put(block::kTalkFormats, wide, talk);
 
   std::vector<uint8_t> version(block::kVersionSize, 0);
-  devproto::WriteFixedText(&version[block::kVersionTextOffset], block::kVersionSize - block::kVersionTextOffset,
-                           profile.firmware);
+  devproto::WriteFixedText(&version[block::kVersionTextOffset],
+                           block::kVersionBuildDateOffset - block::kVersionTextOffset, profile.firmware);
+  WriteU32(&version[block::kVersionBuildDateOffset], block::kVersionBuildDate);
   Put(block::kVersion, wide, version);
 
   std::vector<uint8_t> caps(block::kStreamCapsSize, 0);

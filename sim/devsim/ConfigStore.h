@@ -37,6 +37,9 @@ inline constexpr size_t kTalkFormatsSize = 4932;
 inline constexpr size_t kTalkFormatEntry = 76;
 inline constexpr size_t kVersionSize = 1004;
 inline constexpr size_t kVersionTextOffset = 88;
+// The build date: year << 16 | month << 8 | day.
+inline constexpr size_t kVersionBuildDateOffset = 216;
+inline constexpr uint32_t kVersionBuildDate = 2024u << 16 | 5u << 8 | 17u;
 inline constexpr size_t kStreamCapsSize = 280;
 inline constexpr size_t kStreamCapsWordOffset = 12;
 inline constexpr size_t kTradeListsSize = 131080;

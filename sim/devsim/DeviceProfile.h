@@ -23,6 +23,8 @@ struct DeviceProfile {
   uint8_t talkChannels = 1;
   std::string user = "admin";
   std::string password;
+  // Non-empty: the device also has the user "guest" with this password (AccountBook).
+  std::string guestPassword;
   // IPv4 words in network byte order, as the search block carries them.
   uint32_t address = 0;
   uint32_t mask = 0;

@@ -109,6 +109,15 @@ std::string PeerAddress(int fd) {
   return inet_ntop(AF_INET, &address.sin_addr, text, sizeof text) ? text : "";
 }
 
+// The host's local time as seconds of a calendar without zones (the device clock runs a
+// fixed offset ahead of it).
+int64_t LocalSeconds() {
+  const time_t now = platform::WallTime();
+  tm local{};
+  localtime_r(&now, &local);
+  return static_cast<int64_t>(timegm(&local));
+}
+
 }  // namespace
 
 DeviceServer::DeviceServer(Settings settings, DeviceProfile device)
@@ -471,10 +480,7 @@ Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
     return reply(ResultCode::InvalidParameter, {});
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  const time_t now = platform::WallTime();
-  tm local{};
-  localtime_r(&now, &local);
-  const int64_t localSeconds = static_cast<int64_t>(timegm(&local));
+  const int64_t localSeconds = LocalSeconds();
   switch (static_cast<devproto::ControlType>(control->type)) {
     case devproto::ControlType::Shutdown:
       if (!control->body.empty()) {  // the disk control record: a disk operation
@@ -516,6 +522,17 @@ Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
       return reply(ResultCode::Ok, {});
   }
   return reply(ResultCode::NotSupported, {});
+}
+
+bool DeviceServer::SetClockFrom(const std::vector<uint8_t>& record) {
+  if (record.size() != devproto::kDeviceTimeSize) return false;
+  const devproto::DeviceTime t = devproto::DecodeDeviceTime(record.data());
+  if (!devproto::IsValidDeviceTime(t)) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  clockOffset_ = devproto::CivilSeconds(t) - LocalSeconds();
+  // The clock answers from now on, not a record written before.
+  config_.Remove(kDeviceClock, devproto::kAllChannels);
+  return true;
 }
 
 int64_t DeviceServer::clockOffset() const {
@@ -763,6 +780,12 @@ Packet DeviceServer::AnswerGetConfig(const Packet& request) {
     record = OnlineUserRecord();
   }
   if (!record) record = config_.Get(query->command, channel);
+  if (!record && query->command == kDeviceClock && channel == devproto::kAllChannels) {
+    // Configuration 8, never written as a record of its own, is the device clock.
+    record = std::vector<uint8_t>(devproto::kDeviceTimeSize);
+    std::lock_guard<std::mutex> lock(mutex_);
+    devproto::EncodeDeviceTime(devproto::CivilTime(LocalSeconds() + clockOffset_), record->data());
+  }
   if (!record) record = DefaultRecord(query->command, channel, device_);
   if (!record) return reply(ResultCode::NoData, 0, {});
   if (query->offset > record->size()) return reply(ResultCode::InvalidParameter, 0, {});
@@ -823,7 +846,11 @@ Packet DeviceServer::AnswerSetConfig(Link& link, const Packet& request) {
       return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
     case devproto::ConfigAssembler::Status::Complete: {
       if (text) return WriteText(request, fragment->command, channel, link.assembler.TakeRecord());
-      const auto written = config_.Write(fragment->command, channel, link.assembler.TakeRecord());
+      std::vector<uint8_t> body = link.assembler.TakeRecord();
+      if (fragment->command == kDeviceClock && channel == devproto::kAllChannels && SetClockFrom(body)) {
+        return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
+      }
+      const auto written = config_.Write(fragment->command, channel, std::move(body));
       if (written == ConfigStore::WriteResult::Done) return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
       return WriteRefusal(request, written);
     }

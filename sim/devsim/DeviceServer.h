@@ -267,6 +267,9 @@ class DeviceServer {
   std::vector<devproto::Packet> AnswerSubscribe(Link& link, const devproto::Packet& request);
   devproto::Packet AnswerGetConfig(const devproto::Packet& request);
   devproto::Packet AnswerSetConfig(Link& link, const devproto::Packet& request);
+  // A configuration 8 record holding a valid time sets the device clock (true); any other
+  // is kept as a record.
+  bool SetClockFrom(const std::vector<uint8_t>& record);
   // A complete write of a named configuration (name, NUL, text) or an account operation.
   // A write of the decoder's configurations 64, 65 and 69 (DecoderRole).
   devproto::Packet AnswerDecoderConfig(Link& link, const devproto::Packet& request,

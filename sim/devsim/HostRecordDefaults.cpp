@@ -52,6 +52,31 @@ std::vector<uint8_t> SystemAttributes(const DeviceProfile& profile) {
   record[186] = profile.alarmInputs;
   record[187] = profile.alarmOutputs;
   record[188] = 1;
+  record[191] = 1;   // RS-232 ports
+  record[198] = 1;   // disks full: overwrite
+  record[199] = 60;  // minutes a recording file
+  record[204] = 0;   // PAL
+  return record;
+}
+
+// The daylight-saving rule (configuration 33, 184 bytes): by week day, from the last
+// Sunday of March 02:00 to the last Sunday of October 03:00.
+std::vector<uint8_t> DaylightRule() {
+  std::vector<uint8_t> record(kDstSize, 0);
+  devproto::WriteU32(&record[4], 1);
+  const int32_t rules[2][6] = {{2024, 3, 2, 0, -1, 0}, {2024, 10, 3, 0, -1, 0}};
+  for (int r = 0; r < 2; ++r) {
+    for (int f = 0; f < 6; ++f) devproto::WriteU32(&record[8 + 56 * r + 4 * f], static_cast<uint32_t>(rules[r][f]));
+  }
+  return record;
+}
+
+// The languages the device offers (block 16, 256 bytes): a count, then one id a byte.
+std::vector<uint8_t> LanguageList() {
+  std::vector<uint8_t> record(256, 0);
+  const uint8_t ids[] = {0, 1, 7};
+  devproto::WriteU32(&record[0], sizeof ids);
+  std::copy(std::begin(ids), std::end(ids), record.begin() + 4);
   return record;
 }
 
@@ -92,6 +117,11 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   devproto::WriteU16(&network[kNetworkHttpPortAt], profile.httpPort);
   PutIfMissing(store, kNetwork, network);
   PutIfMissing(store, 11, std::vector<uint8_t>(1256, 0));
+  PutIfMissing(store, kDaylightRule, DaylightRule());
+  std::vector<uint8_t> dvrId(kDvrIdSize, 0);
+  devproto::WriteFixedText(dvrId.data(), 64, profile.name);
+  PutIfMissing(store, kDvrId, dvrId);
+  PutIfMissing(store, BlockCommand(kLanguageBlock), LanguageList());
   const std::string platforms = kPlatformList;
   PutIfMissing(store, BlockCommand(kPlatformListBlock), std::vector<uint8_t>(platforms.begin(), platforms.end() + 1));
   std::vector<uint8_t> vendor(kVendorSize, 0);
@@ -104,6 +134,8 @@ std::map<uint32_t, std::vector<uint8_t>> DefaultStates() {
   std::map<uint32_t, std::vector<uint8_t>> states;
   states[18] = {1, 0, 0, 0};  // wireless network offered
   std::vector<uint8_t> capabilities(2048, 0);
+  devproto::WriteU32(&capabilities[4], 1);   // e-mail
+  devproto::WriteU32(&capabilities[12], 1);  // automatic maintenance
   devproto::WriteU32(&capabilities[20], 1);  // auto register
   devproto::WriteU32(&capabilities[44], 1);  // video matrix
   states[26] = capabilities;

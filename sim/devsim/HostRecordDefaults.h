@@ -27,6 +27,18 @@ inline constexpr int32_t kVendorBlock = 18;
 inline constexpr size_t kVendorSize = 384;
 inline constexpr int32_t kMailTestBlock = 31;
 inline constexpr size_t kMailTestSize = 36;
+// The daylight-saving rule (configuration 33) and the DVR ID (configuration 74, its text
+// in the first 64 bytes).
+inline constexpr uint16_t kDaylightRule = 33;
+inline constexpr size_t kDstSize = 184;
+inline constexpr uint16_t kDvrId = 74;
+inline constexpr size_t kDvrIdSize = 256;
+// The device clock as configuration 8 (on every channel field): six 32-bit words, year to
+// second; a write of it sets the clock.
+inline constexpr uint16_t kDeviceClock = 8;
+// Block 16: the language list (a count, then one id a byte). The version block is the
+// login road's (ConfigStore, block::kVersion).
+inline constexpr int32_t kLanguageBlock = 16;
 inline constexpr const char* kPlatformList = "1:Tavix Platform&&2:Loopback Gateway";
 inline constexpr const char* kVendorText = "Tavix";
 // The configuration of the automatic logout (8 bytes, one record for the device).
@@ -40,7 +52,7 @@ inline constexpr uint16_t BlockCommand(int32_t block) {
 }
 
 // Account records (AccountBook::DefaultRecord); typed lists: empty; GPS subscription: off;
-// configurations 1, 2 and 11 and the blocks above. Records already present are kept.
+// configurations 1, 2, 11, 33 and 74 and the blocks above. Records already present are kept.
 void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile);
 
 // The size of the zero record a device answers for a command it was never given, by the

@@ -118,7 +118,7 @@ TEST_F(DeviceLogTest, TheCompactLogComesNewestFirst) {
 TEST_F(DeviceLogTest, AccountRecordsAndTypedListsKeepTheirSizes) {
   std::vector<uint8_t> accounts(118592, 0xEE);
   ASSERT_EQ(NetSdk_Ordinal124(login_, accounts.data(), kWaitMs), 1);
-  EXPECT_EQ(ReadU32(&accounts[0]), 8u) << "rights";
+  EXPECT_EQ(ReadU32(&accounts[0]), 24u) << "rights: the eight device rights and the configuration pages' sixteen";
   EXPECT_EQ(ReadU32(&accounts[15928]), 1u) << "users";
   EXPECT_STREQ(reinterpret_cast<const char*>(&accounts[15940]), "admin");
   std::vector<uint8_t> shortForm(108576 + 16, 0xEE);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -189,6 +190,23 @@ TEST_F(ManagerTest, RefreshWaitsFirstAndTheRefreshSignalSendsCommandZero) {
   EXPECT_EQ(host.trace[0].size, 0);
   host.failGets = {0};
   EXPECT_EQ(manager.RefreshParam(1, nullptr, -1, false), 1);  // command 0's answer is not used
+}
+
+TEST_F(ManagerTest, PerChannelSaveKeepsTheCachedSlicesOfUnmarkedChannels) {
+  host.records[402] = std::vector<uint8_t>(93312, 0);
+  for (size_t i = 0; i < 2 * 2916; ++i) host.records[402][i] = static_cast<uint8_t>(i % 200 + 1);
+  ASSERT_EQ(manager.FetchParam(402, 0), 1);
+  ASSERT_EQ(manager.FetchParam(402, 1), 1);
+  const std::vector<uint8_t> fetched = host.records[402];
+  uint32_t marks[32] = {};
+  marks[1] = 1;
+  std::vector<uint8_t> page(93312, 0);
+  ASSERT_EQ(manager.SaveParam(81, page.data(), -1, marks), 1);
+  std::lock_guard<std::recursive_mutex> lock(manager.Mutex());
+  int32_t size = 0;
+  const uint8_t* cached = manager.Cache().GetCachedRecord(402, &size);
+  ASSERT_NE(cached, nullptr);
+  EXPECT_TRUE(std::equal(cached, cached + 2916, fetched.begin()));
 }
 
 TEST(ManagerChannelsTest, RemoteChannelsAreSubtractedFlooredAndCapped) {
