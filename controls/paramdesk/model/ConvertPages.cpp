@@ -430,18 +430,11 @@ void MergePtz(ConvertEnv& env, int32_t config, const Span& save, const Span& pag
       for (const auto& [from, to] : kPtzLegacy) save.Put<uint8_t>(1608 + 8 * l + to, page.Get<uint8_t>(6 + 9 * l + from));
     return;
   }
-  if (marks == nullptr) return;
-  env.cache.SetChannelMarks(409, marks);
-  const Span cached = env.Record(409);
-  for (int c = 0; c < kMaxChannels; ++c) {
-    if (marks[c] == 0) continue;
-    const size_t slice = kPtzSlice * c;
-    save.CopyFrom(slice, cached, slice, kPtzSlice);
-    if (c >= channels) continue;
+  MergeMarkedSlices(env, 409, save, kPtzSlice, marks, channels, [&](int c, size_t slice) {
     const size_t entry = 6 + 9 * static_cast<size_t>(c);
     for (int b = 0; b < 4; ++b) save.Put<uint8_t>(slice + 3216 + b, page.Get<uint8_t>(entry + 4 + b));
     for (const auto& [from, to] : kPtzWords) save.Put<uint32_t>(slice + to, page.Get<uint8_t>(entry + from));
-  }
+  });
 }
 
 // --- accounts ---

@@ -239,14 +239,9 @@ void MergeEncode(ConvertEnv& env, int32_t config, const Span& save, const Span& 
     }
     return;
   }
-  if (marks == nullptr) return;
-  env.cache.SetChannelMarks(412, marks);
   const int standard = env.Summary().videoStandard;
-  for (int c = 0; c < kMaxChannels; ++c) {
-    if (marks[c] == 0) continue;
-    save.CopyFrom(kEncodeSlice * c, cached, kEncodeSlice * c, kEncodeSlice);
-    if (c < channels) MergeChannelEncode(save, page, c, standard);
-  }
+  MergeMarkedSlices(env, 412, save, kEncodeSlice, marks, channels,
+                    [&](int c, size_t) { MergeChannelEncode(save, page, c, standard); });
 }
 
 // --- cover areas (config 17) ---
@@ -353,16 +348,11 @@ void MergePlan(ConvertEnv& env, int32_t config, const Span& save, const Span& pa
     }
     return;
   }
-  if (marks == nullptr) return;
-  env.cache.SetChannelMarks(411, marks);
-  for (int c = 0; c < kMaxChannels; ++c) {
-    if (marks[c] == 0) continue;
-    const size_t entry = 1192u * c, block = kPlanBlocks + kPlanBlock * c;
-    save.CopyFrom(entry, cached, entry, 1192);
-    if (c >= channels) continue;
+  MergeMarkedSlices(env, 411, save, 1192, marks, channels, [&](int c, size_t entry) {
+    const size_t block = kPlanBlocks + kPlanBlock * c;
     for (int b = 0; b < 3; ++b) save.Put<uint32_t>(entry + 1180 + 4 * b, page.Get<uint8_t>(block + b));
     sections(c, entry);
-  }
+  });
 }
 
 // --- watermarks (config 20 / 408) ---
@@ -392,16 +382,10 @@ void MergeWaterMark(ConvertEnv& env, int32_t config, const Span& save, const Spa
     for (int c = 0; c < std::min(channels, 16); ++c) save.CopyFrom(kWaterMark * c, page, kWaterMarks + kWaterMark * c, kWaterMark);
     return;
   }
-  if (marks == nullptr) return;
-  env.cache.SetChannelMarks(408, marks);
-  for (int c = 0; c < kMaxChannels; ++c) {
-    if (marks[c] == 0) continue;
-    const size_t slice = 4112u * c;
-    save.CopyFrom(slice, cached, slice, 4112);
-    if (c >= channels) continue;
+  MergeMarkedSlices(env, 408, save, 4112, marks, channels, [&](int c, size_t slice) {
     save.Put<uint32_t>(slice, static_cast<uint32_t>(c + 1));
     save.CopyFrom(slice + 4, page, kWaterMarks + kWaterMark * c + 4, 12 + 128);
-  }
+  });
 }
 
 
@@ -484,14 +468,9 @@ void MergeSnap(ConvertEnv& env, int32_t config, const Span& save, const Span& pa
     for (int c = 0; c < std::min(channels, 16); ++c) save.CopyFrom(kSnapEntry * c, page, kSnapEntries + kSnapEntry * c, kSnapEntry);
     return;
   }
-  if (marks == nullptr) return;
-  env.cache.SetChannelMarks(412, marks);
   const int standard = env.Summary().videoStandard;
-  for (int c = 0; c < kMaxChannels; ++c) {
-    if (marks[c] == 0) continue;
-    const size_t slice = kEncodeSlice * c, entry = kSnapEntries + kSnapEntry * c;
-    save.CopyFrom(slice, cached, slice, kEncodeSlice);
-    if (c >= channels) continue;
+  MergeMarkedSlices(env, 412, save, kEncodeSlice, marks, channels, [&](int c, size_t slice) {
+    const size_t entry = kSnapEntries + kSnapEntry * c;
     save.Put<uint32_t>(slice + 512, page.Get<uint8_t>(entry + 4));
     save.Put<uint32_t>(slice + 580, page.Get<uint8_t>(entry + 4));
     for (int m = 0; m < 2; ++m) {
@@ -499,8 +478,9 @@ void MergeSnap(ConvertEnv& env, int32_t config, const Span& save, const Span& pa
       FormatFromPage(save, block, page, entry + 8 + 24 * m, standard);
       save.Put<uint32_t>(block + 48, static_cast<uint32_t>(PercentToLevel(page.Get<uint8_t>(entry + 8 + 24 * m + 5))));
     }
-  }
+  });
 }
+
 }  // namespace
 
 bool ResolutionSize(int code, int videoStandard, uint32_t* width, uint32_t* height) {
