@@ -31,11 +31,11 @@
 #include "app/MainDlgTreeHost.h"
 #include "app/MainDlgWindowHosts.h"
 #include "app/CPasswordModifyDlg.h"
-#include "app/ProgramPanels.h"
 #include "app/CProgressDlg.h"
 #include "config/CClientConfig.h"
 #include "config/CMonitorSchemeStore.h"
 #include "config/OperatorRights.h"
+#include "platform/Log.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
 #include "platform/FreedMemory.h"
@@ -881,7 +881,11 @@ bool CMainDlg::CreateChildren() {
   topBar_ = std::make_unique<CTopBar>(*this, config_, this,
                                       [this](const std::string& title) { return RunExitPrompt(title, false); });
   if (!topBar_->Create()) return false;
-  panels_ = parts_.panels ? parts_.panels(this, core_, config_) : MakeProgramPanels(*this, core_, config_);
+  if (!parts_.panels) {
+    TAVIX_LOG_ERROR("the main dialog was given no windows to make");
+    return false;
+  }
+  panels_ = parts_.panels(this, core_, config_);
   if (!panels_.bottomBar) return false;
   leftBar_ = std::make_unique<CLeftBar>(*this, config_, this);
   if (!leftBar_->Create()) return false;

@@ -68,7 +68,8 @@ class IShellCore;
 // What the main dialog is built from besides the core and the configuration. Empty
 // members take the program's own.
 struct MainDlgParts {
-  // The windows the main dialog owns (the program's own, MakeProgramPanels, by default).
+  // The windows the main dialog owns; the program gives its own (ProgramPanelsFor), and the
+  // main dialog makes none without a maker.
   std::function<ShellPanels(QWidget* parent, CClientCore& core, CClientConfig& config)> panels;
   // The start-up worker's view of the core (MakeAutoRunCore by default).
   std::unique_ptr<IAutoRunCore> autoRunCore;

@@ -9,6 +9,7 @@
 #include "app/IAutoRunCore.h"
 #include "app/IShellCore.h"
 #include "app/ProgramFolder.h"
+#include "app/ProgramPanels.h"
 #include "app/SignalExit.h"
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
@@ -165,7 +166,9 @@ int CTavixProjectApp::Run() {
     std::unique_ptr<CClientCoreShell> core = parts_.core ? parts_.core(*config) : MakeProgramCore(*config);
     SetRightsSource(&core->Users(), config);
     {
-      CMainDlg dlg(core->Core(), *config, *core, parts_.mainDlgParts ? parts_.mainDlgParts() : MainDlgParts{});
+      MainDlgParts dlgParts = parts_.mainDlgParts ? parts_.mainDlgParts() : MainDlgParts{};
+      if (!dlgParts.panels) dlgParts.panels = &ProgramPanelsFor;
+      CMainDlg dlg(core->Core(), *config, *core, std::move(dlgParts));
       mainDlg_ = &dlg;
       SignalExit signalExit([&dlg](int) { dlg.EndOnSignal(); });
       exitCode = parts_.mainWindow ? parts_.mainWindow(dlg, *core, *config) : dlg.Run();

@@ -345,14 +345,21 @@ RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConf
     if (!scheme->Create()) return nullptr;
     return scheme;
   };
-  makers.refreshScheme = [](ISchemeDlg& scheme) {
-    if (auto* panel = dynamic_cast<CSchemeDlg*>(&scheme)) panel->ApplyUserSettings();
-  };
+  makers.refreshScheme = [](ISchemeDlg& scheme) { scheme.ApplyUserSettings(); };
   return makers;
 }
 
 
 }  // namespace
+
+ShellPanels ProgramPanelsFor(QWidget* mainDialog, CClientCore& core, CClientConfig& config) {
+  auto* main = dynamic_cast<CMainDlg*>(mainDialog);
+  if (!main) {
+    TAVIX_LOG_ERROR("the program's windows need the main dialog as their parent");
+    return {};
+  }
+  return MakeProgramPanels(*main, core, config);
+}
 
 ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& config) {
   ShellPanels panels;

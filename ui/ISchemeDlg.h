@@ -32,6 +32,8 @@ class ISchemeDlg {
   // The run menu of projects and tasks at the cursor (start, stop, pause, resume).
   virtual void RunSchemeMenu() {}
   virtual void EnableManageButton(bool enable) = 0;
+  // Takes the logged-in operator's settings again (after a change of operator).
+  virtual void ApplyUserSettings() {}
   virtual void ClosePopups() = 0;
   // The device list changed: an open scheme manager rebuilds its pages.
   virtual void ReloadSchemePages() {}

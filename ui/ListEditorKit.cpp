@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <cstdio>
 
 #include "config/CClientConfig.h"
 #include "ui/CCtrlColorChange.h"
@@ -13,6 +14,17 @@
 #include "ui/kit/ReportListView.h"
 
 namespace tavix::listeditor {
+
+void AddFields(ui::DialogTemplate& dialogTemplate, const FieldColumn& column, std::initializer_list<Field> fields) {
+  int y = column.y;
+  for (const Field& field : fields) {
+    const int labelWidth = field.labelWidth > 0 ? field.labelWidth : column.labelWidth;
+    dialogTemplate.controls.push_back({field.labelId, ui::CtrlKind::Static, field.label, column.x, y + 2, labelWidth, 10, 0});
+    dialogTemplate.controls.push_back(
+        {field.boxId, field.kind, field.text, column.x + column.boxOffset, y, column.boxWidth, field.boxHeight, field.style});
+    y += column.step;
+  }
+}
 
 void PlaceEdits(CSkinDialog& dialog, std::span<const EditRule> rules, CCtrlColorChange& colours,
                 const CClientConfig& config) {
@@ -43,6 +55,10 @@ void PrepareList(ui::ReportListView& list, const CSkinDialog& dialog) {
   list.SetHeadingColours(CCtrlColorChange::ToQColor(dialog.CtlTextColor()), CCtrlColorChange::ToQColor(dialog.CtlBackColor()));
   list.header()->setSectionsClickable(true);
   list.header()->setSortIndicatorShown(false);
+}
+
+void SetReadOnly(QWidget* widget, bool readOnly) {
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setReadOnly(readOnly);
 }
 
 int RowCount(const ui::ReportListView* list) { return list ? list->GetItemCount() : 0; }
@@ -78,6 +94,31 @@ void InstallHints(CSkinDialog& dialog, CPromptText& prompt, int hintId,
     prompt.SetText(control, Tr(hint));
     if (QWidget* widget = dialog.GetDlgItem(control)) widget->installEventFilter(&dialog);
   }
+}
+
+std::string TooLongWide(const char* what, int bytes) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "%s %d (%s:%d)!", Tr(what).c_str(), bytes, Tr("Wide Char").c_str(), bytes / 2);
+  return buffer;
+}
+
+std::string TooLong(const char* what, int bytes) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "%s %d !", Tr(what).c_str(), bytes);
+  return buffer;
+}
+
+std::string CheckTexts(const FormTexts& form, const FormLimits& limits) {
+  auto over = [](const std::string& text, int bytes) { return static_cast<int>(text.size()) > bytes; };
+  if (form.title.empty()) return Tr("Title is empty!");
+  if (over(form.title, limits.title)) return TooLongWide("Device name length can not be more than", limits.title);
+  if (over(form.desc, limits.desc)) return TooLongWide("Descant length can not be more than", limits.desc);
+  if (over(form.user, limits.user)) return TooLong("Login device's user id length can not be more than", limits.user);
+  if (form.password != form.confirm) return Tr("Two password is different!");
+  if (over(form.password, limits.password)) {
+    return TooLong("Login device's password length can not be more than", limits.password);
+  }
+  return {};
 }
 
 }  // namespace tavix::listeditor

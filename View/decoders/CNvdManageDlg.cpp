@@ -1,30 +1,16 @@
 #include "View/decoders/CNvdManageDlg.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QEvent>
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QTreeWidgetItem>
-#include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstring>
 
 #include "config/CClientConfig.h"
-#include "config/OperatorRights.h"
-#include "config/UserInfo.h"
+#include "core/DeviceInfo.h"
 #include "core/INvdManageCore.h"
-#include "platform/AppMessages.h"
-#include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "ui/CSupperEdit.h"
 #include "ui/ControlIds.h"
-#include "ui/ControlUtils.h"
 #include "ui/ListEditorKit.h"
 #include "ui/base/CInitLanguage.h"
-#include "ui/base/FileUtils.h"
-#include "ui/CCtrlColorChange.h"
 #include "ui/kit/ReportListView.h"
 
 namespace tavix {
@@ -50,22 +36,13 @@ ui::DialogTemplate MakeTemplate() {
   c.push_back({D::kDecoderList, CtrlKind::ReportList, "", 16, 50, 410, 112, CtrlStyle::CheckBoxes});
   c.push_back({kStatic, CtrlKind::GroupBox, "Device Information", 8, 174, 426, 80, 0});
   const int y0 = 188;
-  c.push_back({kStatic, CtrlKind::Static, "Title:", 16, y0 + 2, 36, 10, 0});
-  c.push_back({D::kTitle, CtrlKind::Edit, "", 54, y0, 96, 12, 0});
-  c.push_back({kStatic, CtrlKind::Static, "Desc:", 16, y0 + 18, 36, 10, 0});
-  c.push_back({D::kDesc, CtrlKind::Edit, "", 54, y0 + 16, 96, 12, 0});
-  const int x1 = 160;
-  c.push_back({kStatic, CtrlKind::Static, "IP:", x1, y0 + 2, 26, 10, 0});
-  c.push_back({D::kIp, CtrlKind::Edit, "", x1 + 28, y0, 90, 12, 0});
-  c.push_back({kStatic, CtrlKind::Static, "Port:", x1, y0 + 18, 26, 10, 0});
-  c.push_back({D::kPort, CtrlKind::Edit, "37777", x1 + 28, y0 + 16, 90, 12, 0});
-  const int x2 = 288;
-  c.push_back({kStatic, CtrlKind::Static, "User:", x2, y0 + 2, 80, 10, 0});
-  c.push_back({D::kUser, CtrlKind::Edit, "", x2 + 82, y0, 56, 12, 0});
-  c.push_back({kStatic, CtrlKind::Static, "PassWord:", x2, y0 + 18, 80, 10, 0});
-  c.push_back({D::kPassword, CtrlKind::Edit, "", x2 + 82, y0 + 16, 56, 12, CtrlStyle::Password});
-  c.push_back({kStatic, CtrlKind::Static, "Confirm Password:", x2, y0 + 34, 80, 10, 0});
-  c.push_back({D::kConfirm, CtrlKind::Edit, "", x2 + 82, y0 + 32, 56, 12, CtrlStyle::Password});
+  using listeditor::AddFields;
+  AddFields(t, {16, y0, 36, 38, 96, 16}, {{kStatic, "Title:", D::kTitle}, {kStatic, "Desc:", D::kDesc}});
+  AddFields(t, {160, y0, 26, 28, 90, 16}, {{kStatic, "IP:", D::kIp}, {kStatic, "Port:", D::kPort, 0, "37777"}});
+  AddFields(t, {288, y0, 80, 82, 56, 16},
+            {{kStatic, "User:", D::kUser},
+             {kStatic, "PassWord:", D::kPassword, CtrlStyle::Password},
+             {kStatic, "Confirm Password:", D::kConfirm, CtrlStyle::Password}});
   const int yb = y0 + 42;
   c.push_back({D::kReset, CtrlKind::PushButton, "Reset", 16, yb, 50, 15, 0});
   c.push_back({D::kAdd, CtrlKind::PushButton, "Add", 72, yb, 50, 15, 0});
@@ -114,83 +91,31 @@ constexpr std::array<std::pair<int, const char*>, 12> kHints{{
     {D::kDelete, "Delete NVD device information!"},
 }};
 
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
-void SetReadOnly(QWidget* widget, bool readOnly) {
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setReadOnly(readOnly);
-}
-
 }  // namespace
 
 CNvdManageDlg::CNvdManageDlg(INvdManageCore& core, CClientConfig& config, INvdManageHost& host, QWidget* parent)
-    : CSkinDialog(MakeTemplate(), parent), core_(core), config_(config), host_(host) {
+    : COperatorListDlg(MakeTemplate(), config, {.workerName = "decoder list calls",
+                        .hintsOnlyForInput = true,
+                        .cancelId = kCancel,
+                        .closeId = ids::nvdmanage::kClose}, parent),
+      core_(core),
+      host_(host) {
   setObjectName(QStringLiteral("CNvdManageDlg"));
-  const QSize wanted = size();
-  BindSkin(skin_, config_.NvdManage.MainSettings);
-  resize(std::max(width(), wanted.width()), std::max(height(), wanted.height()));
+  DressSkin(skin_, config_.NvdManage.MainSettings);
   skin_.title.SetText(Tr(config_.NvdManage.Title.Text.empty() ? "NVD Manage" : config_.NvdManage.Title.Text));
-  SetDraggable(true);
-  SetDragMargins(30, 10, 10, 10);
-  BuildControls();
-  passwords_.Attach(Item<QLineEdit>(kPassword), Item<QLineEdit>(kConfirm));
-  EnableItem(kDelete, false);
-  SetEditMode(kBrowse);
-}
-
-CNvdManageDlg::~CNvdManageDlg() {
-  calls_.Close();
-  ReleaseManagers();
-}
-
-void CNvdManageDlg::BuildControls() {
-  listeditor::PlaceEdits(*this, kEditRules, colours_, config_);
+  SetUpControls(kEditRules, kColumns, kHints);
   if (auto* port = Item<CSupperEdit>(kPort)) {
     port->SetDefaultText(std::to_string(kDefaultPort));
     port->setText(QString::number(kDefaultPort));
   }
-  if (auto* list = Item<ui::ReportListView>(kDecoderList)) {
-    list->SetColumns(kColumns, Tr);
-    listeditor::PrepareList(*list, *this);
-    connect(list, &QTreeWidget::itemChanged, this,
-            [this](QTreeWidgetItem* item, int column) { OnListItemChanged(item, column); });
-    connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { OnListSelectionChanged(); });
-    connect(list->header(), &QHeaderView::sectionDoubleClicked, this, [this](int section) {
-      if (section == 0) ToggleAllTicked();
-    });
-  }
-  listeditor::InstallHints(*this, prompt_, kHint, kHints);
+  EnableItem(kDelete, false);
+  SetEditMode(kBrowse);
 }
 
-bool CNvdManageDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
-    auto* control = qobject_cast<QWidget*>(watched);
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (control && control->isEnabled() && !(edit && edit->isReadOnly())) prompt_.ShowFor(control);
-  }
-  return CSkinDialog::eventFilter(watched, event);
-}
-
-std::string CNvdManageDlg::UserText(int entry) const {
-  const auto* found = listeditor::EntryAt(entries_, entry);
-  return found ? found->text : std::string();
-}
-
-CNvdManager* CNvdManageDlg::Manager(int entry) const {
-  const auto* found = listeditor::EntryAt(entries_, entry);
-  return found ? found->manager.get() : nullptr;
-}
-
-CNvdManager* CNvdManageDlg::SelectedManager() const { return Manager(GetCurSel(kUserList)); }
-
-int CNvdManageDlg::RowCount() const { return listeditor::RowCount(Item<ui::ReportListView>(kDecoderList)); }
-
-int CNvdManageDlg::RowDecoderId(int row) const { return listeditor::RowId(Item<ui::ReportListView>(kDecoderList), row); }
+CNvdManageDlg::~CNvdManageDlg() { CloseWorker(); }
 
 void CNvdManageDlg::WaitIdle() {
-  calls_.WaitIdle();
+  worker_.WaitIdle();
   QCoreApplication::processEvents();
 }
 
@@ -203,90 +128,43 @@ void CNvdManageDlg::Reload() {
   --busy_;
 }
 
-void CNvdManageDlg::ReleaseManagers() {
-  entries_.clear();
-  if (auto* combo = Item<QComboBox>(kUserList)) combo->clear();
-}
-
 void CNvdManageDlg::LoadUserList() {
-  auto* combo = Item<QComboBox>(kUserList);
-  ReleaseManagers();
-  auto addEntry = [this](const std::string& text, const std::string& file) {
-    UserEntry entry;
-    entry.text = text;
-    entry.file = file;
-    entry.manager = core_.MakeDecoderList();
-    entry.manager->Clear();
-    entry.manager->SetMaxDecoders(config_.DevMaxCount);
-    entry.manager->Load(file);
-    entries_.push_back(std::move(entry));
-  };
-  auto label = [](const UserInfo& user) {
-    return user.information.empty() ? user.id : user.id + " - " + user.information;
-  };
-  const UserInfo current = core_.CurrentUser();
-  if (!HasRight(RIGHT_NVD)) {
-    TAVIX_LOG_WARN("decoder list editor: the logged-in operator may not manage decoders");
-  } else {
-    std::vector<UserInfo> users;
-    if (IsSuperUserId(current.id, config_)) core_.ListUsers(users);
-    for (const OperatorListFile& list :
-         EditableOperatorLists(current, users, config_, config_.DecoderWareFile, "decoderware.xml")) {
-      const bool superOwn = list.own && IsSuperUserId(list.user.id, config_);
-      addEntry(superOwn ? config_.SUser_ID + " - " + Tr("Super Manage User") : label(list.user), list.file);
-    }
-  }
-  if (combo) {
-    for (const UserEntry& entry : entries_) combo->addItem(QString::fromStdString(entry.text));
-    combo->setCurrentIndex(entries_.empty() ? -1 : 0);
-    combo->setEnabled(entries_.size() > 1);
-  }
+  LoadOperators({
+      .right = RIGHT_NVD,
+      .current = core_.CurrentUser(),
+      .listUsers = [this](std::vector<UserInfo>& users) { core_.ListUsers(users); },
+      .ownFile = config_.DecoderWareFile,
+      .fileName = "decoderware.xml",
+      .refusedLog = "decoder list editor: the logged-in operator may not manage decoders",
+      .label = [this](const OperatorListFile& list, bool superOwn) {
+        if (superOwn) return config_.SUser_ID + " - " + Tr("Super Manage User");
+        return list.user.information.empty() ? list.user.id : list.user.id + " - " + list.user.information;
+      },
+      .load = [this](const std::string& file) -> std::shared_ptr<void> {
+        std::shared_ptr<CNvdManager> manager = core_.MakeDecoderList();
+        manager->Clear();
+        manager->SetMaxDecoders(config_.DevMaxCount);
+        manager->Load(file);
+        return manager;
+      },
+  });
 }
 
 int CNvdManageDlg::FillList() {
-  auto* list = Item<ui::ReportListView>(kDecoderList);
   CNvdManager* manager = SelectedManager();
-  if (!list) return -1;
-  ++busy_;
-  list->setUpdatesEnabled(false);
-  list->DeleteAllItems();
-  if (manager != nullptr) {
+  if (!Rows()) return -1;
+  FillRows([this, manager] {
     std::vector<NvdDeviceInfo> records;
-    manager->GetDevices(records);
+    if (manager != nullptr) manager->GetDevices(records);
     for (const NvdDeviceInfo& record : records) SetRow(record, -1);
-    SelectRow(list->GetItemCount() > 0 ? 0 : -1);
-  }
-  ticked_ = 0;
-  allTicked_ = 0;
-  EnableItem(kDelete, false);
-  list->setUpdatesEnabled(true);
-  --busy_;
+  });
   return manager != nullptr ? 0 : -1;
 }
 
 void CNvdManageDlg::SetRow(const NvdDeviceInfo& record, int row) {
-  auto* list = Item<ui::ReportListView>(kDecoderList);
-  if (!list) return;
-  ++busy_;
-  if (row < 0) {
-    row = list->InsertItem(list->GetItemCount(), std::to_string(list->GetItemCount() + 1));
-    list->SetItemData(row, record.id);
-    list->SetCheck(row, false);
-  }
-  list->SetItemText(row, 1, FieldText(record.title));
-  list->SetItemText(row, 2, FieldText(record.desc));
-  list->SetItemText(row, 3, FieldText(record.ip));
-  list->SetItemText(row, 4, std::to_string(record.port));
-  list->SetItemText(row, 5, FieldText(record.user));
-  --busy_;
-}
-
-int CNvdManageDlg::SelectedRow() const { return listeditor::SelectedRow(Item<ui::ReportListView>(kDecoderList)); }
-
-void CNvdManageDlg::SelectRow(int row) {
-  ++busy_;
-  listeditor::SelectOnly(Item<ui::ReportListView>(kDecoderList), row);
-  --busy_;
+  PutRow(row, record.id,
+         {GetText(record.title), GetText(record.desc), GetText(record.ip), std::to_string(record.port),
+          GetText(record.user)});
 }
 
 void CNvdManageDlg::ClearFields() {
@@ -303,56 +181,38 @@ void CNvdManageDlg::FillFields() {
   const int id = RowDecoderId(editedRow_);
   const NvdDeviceInfo record = manager->GetDevice(id);
   if (record.id == 0 || record.id != id) return;
-  SetItemText(kTitle, FieldText(record.title));
-  SetItemText(kDesc, FieldText(record.desc));
-  SetItemText(kIp, FieldText(record.ip));
+  SetItemText(kTitle, GetText(record.title));
+  SetItemText(kDesc, GetText(record.desc));
+  SetItemText(kIp, GetText(record.ip));
   SetItemText(kPort, std::to_string(record.port));
-  SetItemText(kUser, FieldText(record.user));
-  passwords_.SetStored(FieldText(record.password));
-  passwords_.Put(FieldText(record.password), FieldText(record.password));
+  SetItemText(kUser, GetText(record.user));
+  passwords_.SetStored(GetText(record.password));
+  passwords_.Put(GetText(record.password), GetText(record.password));
 }
 
 void CNvdManageDlg::SetEditMode(int mode) {
   mode_ = mode;
-  const bool editing = mode != kBrowse;
   if (mode == kAdding) ClearFields();
-  SetItemText(kAdd, Tr(mode == kAdding ? "Save" : "Add"));
-  SetItemText(kUpdate, Tr(mode == kUpdating ? "Save" : "Update"));
-  ShowItem(kReset, editing);
-  EnableItem(kAdd, mode != kUpdating);
-  EnableItem(kUpdate, mode != kAdding && SelectedRow() >= 0);
-  EnableItem(kDelete, mode == kBrowse && ticked_ > 0);
-  for (int id : {kTitle, kDesc, kIp, kPort, kUser, kPassword, kConfirm}) SetReadOnly(GetDlgItem(id), !editing);
-  if (editing) {
-    if (auto* title = Item<QLineEdit>(kTitle)) {
-      title->setFocus();
-      title->selectAll();
-    }
-  } else if (QWidget* list = GetDlgItem(kDecoderList)) {
-    list->setFocus();
-  }
+  ApplyModeButtons();
+  FocusForMode();
 }
 
 void CNvdManageDlg::OnAdd() {
-  if (mode_ == kAdding) {
-    if (Commit() == 0) {
-      SetEditMode(kBrowse);
-      FillFields();
-    }
-    return;
+  if (mode_ != kAdding) {
+    SetEditMode(kAdding);
+  } else if (Commit() == 0) {
+    SetEditMode(kBrowse);
+    FillFields();
   }
-  SetEditMode(kAdding);
 }
 
 void CNvdManageDlg::OnUpdate() {
-  if (mode_ == kUpdating) {
-    if (Commit() == 0) {
-      SetEditMode(kBrowse);
-      FillFields();
-    }
-    return;
+  if (mode_ != kUpdating) {
+    SetEditMode(kUpdating);
+  } else if (Commit() == 0) {
+    SetEditMode(kBrowse);
+    FillFields();
   }
-  SetEditMode(kUpdating);
 }
 
 void CNvdManageDlg::OnReset() {
@@ -362,82 +222,33 @@ void CNvdManageDlg::OnReset() {
 
 void CNvdManageDlg::OnDelete() {
   SetEditMode(kBrowse);
-  DeleteChecked();
+  if (CNvdManager* manager = SelectedManager()) DeleteTicked([manager](int id) { manager->DeleteDevice(id); }, true);
 }
 
 void CNvdManageDlg::OnOk() {
   SetEditMode(kBrowse);
   if (SaveAll() != 0 && !entries_.empty()) return;  // a write failed (shown): the lists stay
-  ReleaseManagers();
+  ReleaseOperators();
   EndDialog(platform::IDOK);
 }
 
 void CNvdManageDlg::OnCancelButton() {
-  ReleaseManagers();
+  ReleaseOperators();
   EndDialog(platform::IDCANCEL);
 }
 
-void CNvdManageDlg::OnCommand(int id, int code) {
-  if (id == kUserList && code == kSelChange) {
-    ++busy_;
-    SetEditMode(kBrowse);
-    FillList();
-    FillFields();
-    --busy_;
-    return;
-  }
-  if (code != kClicked) return;
-  switch (id) {
-    case kAdd: OnAdd(); break;
-    case kUpdate: OnUpdate(); break;
-    case kReset: OnReset(); break;
-    case kDelete: OnDelete(); break;
-    case kOk: OnOk(); break;
-    case kCancel:
-    case ids::nvdmanage::kClose: OnCancelButton(); break;
-    default: break;
-  }
-}
-
-void CNvdManageDlg::RecountTicked() { ticked_ = listeditor::TickedRows(Item<ui::ReportListView>(kDecoderList)); }
-
-void CNvdManageDlg::OnListItemChanged(QTreeWidgetItem* /*item*/, int column) {
-  if (busy_ > 0 || column != 0) return;
-  const int before = ticked_;
-  RecountTicked();
-  if (before == ticked_) return;  // a text change, not a tick
-  SetEditMode(kBrowse);
-  FillFields();
-  EnableItem(kDelete, ticked_ > 0);
-}
-
-void CNvdManageDlg::OnListSelectionChanged() {
-  if (busy_ > 0) return;
-  SetEditMode(kBrowse);
-  FillFields();
-  EnableItem(kDelete, ticked_ > 0);
-}
-
-void CNvdManageDlg::ToggleAllTicked() {
-  auto* list = Item<ui::ReportListView>(kDecoderList);
-  if (!list) return;
-  allTicked_ = allTicked_ == 0 ? 1 : 0;
+void CNvdManageDlg::OnUserChosen() {
   ++busy_;
-  for (int row = 0; row < list->GetItemCount(); ++row) list->SetCheck(row, allTicked_ != 0);
+  SetEditMode(kBrowse);
+  FillList();
+  FillFields();
   --busy_;
-  ticked_ = allTicked_ != 0 ? list->GetItemCount() : 0;
-  EnableItem(kDelete, ticked_ > 0 && mode_ == kBrowse);
 }
 
-void CNvdManageDlg::ShowWarning(const std::string& text) {
-  QWidget* focus = focusWidget();
-  const bool allowed = platform::PopupsAllowed();
-  platform::SetPopupsAllowed(false);
-  ShowMessage(text, platform::MB_OK | platform::MB_ICONINFORMATION);
-  platform::SetPopupsAllowed(allowed);
-  if (focus) focus->setFocus();
+void CNvdManageDlg::OnRowsChanged() {
+  SetEditMode(kBrowse);
+  FillFields();
+  EnableItem(kDelete, ticked_ > 0);
 }
-
-void CNvdManageDlg::Notice(const std::string& text) { host_.PopupNotice(Tr("Prompt:"), text); }
 
 }  // namespace tavix

@@ -7,20 +7,12 @@
 //
 // Calls that wait on a decoder (the login that reads a new decoder's description, the
 // logouts and logins of OK) run on a worker; their results come back to the UI thread.
-#include <QPointer>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/decoders/CNvdManager.h"
-#include "ui/CCtrlColorChange.h"
-#include "ui/CPromptText.h"
-#include "ui/MaskedPasswordBoxes.h"
-#include "ui/CSkinDialog.h"
-#include "ui/DeviceCallQueue.h"
+#include "ui/OperatorListDlg.h"
 #include "ui/TitleDialogSkins.h"
-
-class QTreeWidgetItem;
 
 namespace tavix {
 
@@ -39,15 +31,12 @@ class INvdManageHost {
   virtual void RebuildDeviceTree() {}
 };
 
-class CNvdManageDlg : public CSkinDialog {
+class CNvdManageDlg : public COperatorListDlg {
  public:
   static constexpr int kTemplateId = 197;
-  enum Mode { kBrowse = 0, kAdding = 1, kUpdating = 2 };
 
-  // Control ids.
-  static constexpr int kUserList = 1009, kDecoderList = 1022, kTitle = 1154, kDesc = 1847, kIp = 1846, kPort = 1848,
-                       kUser = 1849, kPassword = 1850, kConfirm = 1851, kReset = 1012, kAdd = 1011, kUpdate = 1141,
-                       kDelete = 1130, kHint = 1856, kOk = 1424, kCancel = 1014;
+  // Control ids beside the shared ones.
+  static constexpr int kDecoderList = kRecordList, kCancel = 1014;
   static constexpr uint16_t kDefaultPort = 37777;
 
   CNvdManageDlg(INvdManageCore& core, CClientConfig& config, INvdManageHost& host, QWidget* parent = nullptr);
@@ -64,14 +53,14 @@ class CNvdManageDlg : public CSkinDialog {
   int SaveAll();
 
   // Buttons, as their clicks run them.
-  void OnAdd();
-  void OnUpdate();
-  void OnReset();
-  void OnDelete();
-  void OnOk();
+  void OnAdd() override;
+  void OnUpdate() override;
+  void OnReset() override;
+  void OnDelete() override;
+  void OnOk() override;
   void OnCancelButton();
   // Header double click on the first column: ticks or unticks every row.
-  void ToggleAllTicked();
+  using COperatorListDlg::ToggleAllTicked;
 
   // The form's rules: 1 valid, 0 refused (shown).
   int ValidateFields();
@@ -82,63 +71,33 @@ class CNvdManageDlg : public CSkinDialog {
 
   // State, for tests.
   Mode CurrentMode() const { return static_cast<Mode>(mode_); }
-  int UserCount() const { return static_cast<int>(entries_.size()); }
-  std::string UserText(int entry) const;
-  CNvdManager* Manager(int entry) const;
-  CNvdManager* SelectedManager() const;
-  int RowCount() const;
-  int RowDecoderId(int row) const;
-  int TickedCount() const { return ticked_; }
+  CNvdManager* Manager(int entry) const { return StoreAt<CNvdManager>(entry); }
+  CNvdManager* SelectedManager() const { return Manager(ChosenEntry()); }
+  int RowDecoderId(int row) const { return RowId(row); }
   // Waits until every queued decoder call has run and its result has been taken.
   void WaitIdle();
 
  protected:
-  void OnCommand(int id, int code) override;
+  void OnUserChosen() override;
+  void OnQuit() override { OnCancelButton(); }
   void OnOK() override {}
   void OnCancel() override {}
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void OnRowsChanged() override;
+  void ShowSelectedRecord() override { FillFields(); }
+  void PopupNotice(const std::string& title, const std::string& text) override { host_.PopupNotice(title, text); }
 
  private:
-  struct UserEntry {
-    std::string text;
-    std::string file;
-    std::shared_ptr<CNvdManager> manager;  // shared with the worker while it reads a decoder
-  };
-
-  void BuildControls();
-  void ReleaseManagers();
   void SetRow(const NvdDeviceInfo& record, int row);
   void SetEditMode(int mode);
   // -1 nothing stored, 0 stored.
   int Commit();
-  void DeleteChecked();
-  void OnListItemChanged(QTreeWidgetItem* item, int column);
-  void OnListSelectionChanged();
-  int SelectedRow() const;
-  void SelectRow(int row);
-  void RecountTicked();
-  void ShowWarning(const std::string& text);
-  void Notice(const std::string& text);
   // Reads the decoder's description once (login, then logout) on the worker.
   void ReadDecoderInfo(std::shared_ptr<CNvdManager> manager, int id);
   void ClearFields();
 
   INvdManageCore& core_;
-  CClientConfig& config_;
   INvdManageHost& host_;
   CNvdManageDlgSkin skin_;
-  CPromptText prompt_;
-  CCtrlColorChange colours_;
-
-  std::vector<UserEntry> entries_;
-  int mode_ = kBrowse;
-  MaskedPasswordBoxes passwords_;  // the form's two password boxes
-  int editedRow_ = -1;
-  int ticked_ = 0;
-  int allTicked_ = 0;
-  int busy_ = 0;  // > 0: list notifications are ignored
-
-  DeviceCallQueue calls_{"decoder list calls"};  // last: joined first
 };
 
 }  // namespace tavix

@@ -3,40 +3,20 @@
 // list back and brings the running decoder list in line with the logged-in operator's.
 #include <QLineEdit>
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "View/decoders/CNvdManageDlg.h"
 #include "config/CClientConfig.h"
+#include "core/DeviceInfo.h"
 #include "core/INvdManageCore.h"
 #include "platform/Log.h"
-#include "platform/MessageBox.h"
 #include "ui/base/CInitLanguage.h"
-#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 namespace {
 
 constexpr int kTitleBytes = 32, kDescBytes = 256, kUserBytes = 8, kPasswordBytes = 8, kAddressBytes = 256;
 constexpr int kMaxPort = 65535;
-
-template <size_t N>
-void PutField(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
-
-std::string Format(const char* format, const std::string& text, int value) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, format, text.c_str(), value);
-  return buffer;
-}
-
-std::string FormatWide(const std::string& text, int bytes, const std::string& wide, int chars) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, "%s %d (%s:%d)!", text.c_str(), bytes, wide.c_str(), chars);
-  return buffer;
-}
 
 bool SameText(const char* a, const char* b, size_t n) { return std::strncmp(a, b, n) == 0; }
 
@@ -78,28 +58,13 @@ int CNvdManageDlg::ValidateFields() {
   if (portText.find_first_not_of("0123456789") != std::string::npos) return fail(Tr("Please enter an integer."));
   long port = 0;
   for (char c : portText) port = std::min<long>(port * 10 + (c - '0'), kMaxPort + 1L);
-  const std::string title = GetItemText(kTitle);
-  const std::string desc = GetItemText(kDesc);
   const std::string ip = GetItemText(kIp);
-  const std::string user = GetItemText(kUser);
-  const std::string password = passwords_.Password();
-  const std::string confirm = passwords_.Confirm();
-  if (title.empty()) return fail(Tr("Title is empty!"));
-  if (static_cast<int>(title.size()) > kTitleBytes) {
-    return fail(FormatWide(Tr("Device name length can not be more than"), kTitleBytes, Tr("Wide Char"), 16));
-  }
-  if (static_cast<int>(desc.size()) > kDescBytes) {
-    return fail(FormatWide(Tr("Descant length can not be more than"), kDescBytes, Tr("Wide Char"), 128));
-  }
-  if (static_cast<int>(user.size()) > kUserBytes) {
-    return fail(Format("%s %d !", Tr("Login device's user id length can not be more than"), kUserBytes));
-  }
-  if (password != confirm) return fail(Tr("Two password is different!"));
-  if (static_cast<int>(password.size()) > kPasswordBytes) {
-    return fail(Format("%s %d !", Tr("Login device's password length can not be more than"), kPasswordBytes));
-  }
+  const std::string refused = listeditor::CheckTexts(
+      {GetItemText(kTitle), GetItemText(kDesc), GetItemText(kUser), passwords_.Password(), passwords_.Confirm()},
+      {kTitleBytes, kDescBytes, kUserBytes, kPasswordBytes});
+  if (!refused.empty()) return fail(refused);
   if (ip.empty() || static_cast<int>(ip.size()) > kAddressBytes) return fail(Tr("IP is wrong!"));
-  if (port > kMaxPort) return fail(Format("%s %d !", Tr("Port can not be more than"), kMaxPort));
+  if (port > kMaxPort) return fail(listeditor::TooLong("Port can not be more than", kMaxPort));
   return 1;
 }
 
@@ -119,16 +84,15 @@ int CNvdManageDlg::CheckDuplicate(const NvdDeviceInfo& record, int skipRow) {
 }
 
 void CNvdManageDlg::ReadDecoderInfo(std::shared_ptr<CNvdManager> manager, int id) {
-  calls_.Post([manager, id] {
+  worker_.Post([manager, id] {
     // Connects once: the decoder's description stays in the record.
     if (manager->Login(id) == 0) manager->LogoutQuiet(id);
   });
 }
 
 int CNvdManageDlg::Commit() {
-  const int entry = GetCurSel(kUserList);
-  if (entry < 0 || entry >= UserCount()) return -1;
-  const std::shared_ptr<CNvdManager> manager = entries_[static_cast<size_t>(entry)].manager;
+  const std::shared_ptr<CNvdManager> manager = SharedStoreAt<CNvdManager>(ChosenEntry());
+  if (manager == nullptr) return -1;
   NvdDeviceInfo record;
   NvdDeviceInfo old;
   if (mode_ == kAdding) {
@@ -145,11 +109,11 @@ int CNvdManageDlg::Commit() {
   }
   if (ValidateFields() == 0) return -1;
   const std::string title = GetItemText(kTitle);
-  PutField(record.title, title);
-  PutField(record.desc, GetItemText(kDesc));
-  PutField(record.ip, GetItemText(kIp));
-  PutField(record.user, GetItemText(kUser));
-  PutField(record.password, passwords_.Password());
+  SetText(record.title, title);
+  SetText(record.desc, GetItemText(kDesc));
+  SetText(record.ip, GetItemText(kIp));
+  SetText(record.user, GetItemText(kUser));
+  SetText(record.password, passwords_.Password());
   record.port = static_cast<uint16_t>(GetDlgItemInt(kPort, nullptr, false));
   if (CheckDuplicate(record, mode_ == kAdding ? -1 : editedRow_) != 0) return -1;
 
@@ -175,55 +139,21 @@ int CNvdManageDlg::Commit() {
   return 0;
 }
 
-void CNvdManageDlg::DeleteChecked() {
-  auto* list = Item<ui::ReportListView>(kDecoderList);
-  CNvdManager* manager = SelectedManager();
-  if (ticked_ == 0 || list == nullptr || manager == nullptr) return;
-  const bool allowed = platform::PopupsAllowed();
-  platform::SetPopupsAllowed(false);
-  const int answer =
-      ShowMessage(Tr("Are you sure to delete this item?"), platform::MB_OKCANCEL | platform::MB_ICONQUESTION);
-  platform::SetPopupsAllowed(allowed);
-  if (answer != platform::IDOK) return;
-  ++busy_;
-  const int n = list->GetItemCount();
-  int deleted = 0;
-  for (int row = n - 1; row >= 0; --row) {
-    if (!list->GetCheck(row)) continue;
-    manager->DeleteDevice(static_cast<int>(list->GetItemData(row)));
-    list->DeleteItem(row);
-    ++deleted;
-    SelectRow(row < n - deleted ? row : n - deleted - 1);
-  }
-  if (deleted > 0) {
-    for (int row = 0; row < list->GetItemCount(); ++row) list->SetItemText(row, 0, std::to_string(row + 1));
-    const int selected = SelectedRow();
-    SelectRow(selected >= 0 ? selected : 0);
-  }
-  ticked_ = 0;
-  allTicked_ = 0;
-  --busy_;
-  if (deleted > 0) FillFields();
-  EnableItem(kDelete, false);
-}
-
 int CNvdManageDlg::SaveAll() {
   if (entries_.empty() || GetCurSel(kUserList) < 0) return -1;
   CNvdManager& running = core_.Decoders();
   std::vector<NvdDeviceInfo> oldLogins;
   running.GetLoggedDevices(oldLogins);
 
-  std::vector<std::string> failed;
-  for (UserEntry& entry : entries_) {
-    // A file that did not load is kept as it is (the manager refuses to write over it).
-    const int result = entry.manager->Save(entry.file);
-    if (result != 0 && result != CNvdManager::kUnreadFile) failed.push_back(entry.text);
-  }
+  const std::vector<std::string> failed = SaveEveryOperator(
+      [](OperatorEntry& entry, size_t) {
+        // A file that did not load is kept as it is (the manager refuses to write over it).
+        const int result = static_cast<CNvdManager*>(entry.store.get())->Save(entry.file);
+        return result == 0 || result == CNvdManager::kUnreadFile;
+      },
+      true);
   if (!failed.empty()) {
-    std::string names;
-    for (const std::string& name : failed) names += (names.empty() ? "" : ", ") + name;
-    TAVIX_LOG_ERROR("decoder list editor: decoder lists not saved for " + names);
-    ShowWarning(Tr("Save failed!") + " " + names);
+    ReportUnsaved(failed, "decoder list editor: decoder lists not saved for ", Tr("Save failed!"));
     return -1;
   }
 
@@ -251,15 +181,12 @@ int CNvdManageDlg::SaveAll() {
     logouts.push_back(gone);
   }
   INvdManageCore* core = &core_;
-  for (const NvdDeviceInfo& old : logouts) calls_.Post([core, old] { core->LogoutDecoderRecord(old); });
-  for (int id : logins) calls_.Post([core, id] { core->LoginDecoder(id); });
+  for (const NvdDeviceInfo& old : logouts) worker_.Post([core, old] { core->LogoutDecoderRecord(old); });
+  for (int id : logins) worker_.Post([core, id] { core->LoginDecoder(id); });
 
   host_.RefreshDecoderOperation();
   host_.RebuildDeviceTree();
-  const std::string text = Tr(config_.NvdManage.Title.Text.empty() ? "NVD Manage" : config_.NvdManage.Title.Text) +
-                           " " + Tr("Save succeed!");
-  Notice(text);
-  core_.WriteOperationLog(text);
+  core_.WriteOperationLog(AnnounceSaved(config_.NvdManage.Title.Text, "NVD Manage"));
   return 0;
 }
 

@@ -1,33 +1,22 @@
 #include "View/decoders/CVORNManageDlg.h"
 
 #include <QComboBox>
-#include <QEvent>
-#include <QHeaderView>
 #include <QLineEdit>
-#include <QTreeWidgetItem>
 #include <arpa/inet.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "config/CClientConfig.h"
-#include "config/OperatorRights.h"
 #include "core/HostProbe.h"
 #include "core/IVornManageCore.h"
 #include "platform/MessageBox.h"
-#include "platform/Log.h"
 #include "ui/CSupperEdit.h"
-#include "ui/ControlUtils.h"
 #include "ui/ListEditorKit.h"
-#include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
-#include "ui/base/FileUtils.h"
-#include "ui/CCtrlColorChange.h"
 #include "ui/kit/ReportListView.h"
 
 namespace tavix {
@@ -83,23 +72,17 @@ ui::DialogTemplate MakeTemplate() {
   c.push_back({D::kServerList, CtrlKind::ReportList, "", 12, 50, 498, 104, CtrlStyle::CheckBoxes});
   c.push_back({kStatic, CtrlKind::GroupBox, "Device Information", 6, 164, 510, 98, 0});
   // Three columns of fields.
-  const int y0 = 178, x0 = 14, x1 = 182, x2 = 352;
-  c.push_back({kStatic, CtrlKind::Static, "Title:", x0, y0 + 2, 44, 10, 0});
-  c.push_back({D::kTitle, CtrlKind::Edit, "", x0 + 46, y0, 110, 12, 0});
-  c.push_back({kStatic, CtrlKind::Static, "Desc:", x0, y0 + 20, 44, 10, 0});
-  c.push_back({D::kDesc, CtrlKind::Edit, "", x0 + 46, y0 + 18, 110, 12, 0});
-  c.push_back({kStatic, CtrlKind::Static, "DisplayNum:", x0, y0 + 38, 44, 10, 0});
-  c.push_back({D::kDisplayNum, CtrlKind::ComboDropList, "", x0 + 46, y0 + 36, 110, 120, 0});
-  c.push_back({kStatic, CtrlKind::Static, "IP:", x1, y0 + 2, 44, 10, 0});
-  c.push_back({D::kIp, CtrlKind::Edit, "", x1 + 46, y0, 110, 12, 0});
-  c.push_back({kStatic, CtrlKind::Static, "Port:", x1, y0 + 20, 44, 10, 0});
-  c.push_back({D::kPort, CtrlKind::Edit, "", x1 + 46, y0 + 18, 110, 12, 0});
-  c.push_back({kStatic, CtrlKind::Static, "User:", x2, y0 + 2, 66, 10, 0});
-  c.push_back({D::kUser, CtrlKind::Edit, "", x2 + 68, y0, 88, 12, 0});
-  c.push_back({kStatic, CtrlKind::Static, "PassWord:", x2, y0 + 20, 66, 10, 0});
-  c.push_back({D::kPassword, CtrlKind::Edit, "", x2 + 68, y0 + 18, 88, 12, CtrlStyle::Password});
-  c.push_back({kStatic, CtrlKind::Static, "Confirm Password:", x2, y0 + 38, 66, 10, 0});
-  c.push_back({D::kConfirm, CtrlKind::Edit, "", x2 + 68, y0 + 36, 88, 12, CtrlStyle::Password});
+  const int y0 = 178;
+  using listeditor::AddFields;
+  AddFields(t, {14, y0, 44, 46, 110, 18},
+            {{kStatic, "Title:", D::kTitle},
+             {kStatic, "Desc:", D::kDesc},
+             {kStatic, "DisplayNum:", D::kDisplayNum, 0, "", CtrlKind::ComboDropList, 120}});
+  AddFields(t, {182, y0, 44, 46, 110, 18}, {{kStatic, "IP:", D::kIp}, {kStatic, "Port:", D::kPort}});
+  AddFields(t, {352, y0, 66, 68, 88, 18},
+            {{kStatic, "User:", D::kUser},
+             {kStatic, "PassWord:", D::kPassword, CtrlStyle::Password},
+             {kStatic, "Confirm Password:", D::kConfirm, CtrlStyle::Password}});
   const int yb = 238;
   c.push_back({D::kReset, CtrlKind::PushButton, "Reset", 236, yb, 52, 16, 0});
   c.push_back({D::kAdd, CtrlKind::PushButton, "Add", 294, yb, 52, 16, 0});
@@ -160,38 +143,38 @@ bool HoldsSeparator(const std::string& text) {
   return false;
 }
 
-std::string Format(const char* pattern, const std::string& a, int b, const std::string& c = {}, int d = 0) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, pattern, a.c_str(), b, c.c_str(), d);
-  return buffer;
-}
+constexpr std::array<int, 16> kBusyControls{D::kUserList, D::kServerList, D::kTitle,  D::kDesc,   D::kIp,
+                                            D::kPort,     D::kUser,       D::kPassword, D::kConfirm, D::kDisplayNum,
+                                            D::kReset,    D::kAdd,        D::kUpdate, D::kDelete, D::kOk,
+                                            D::kCancel};
 
 }  // namespace
 
 CVORNManageDlg::CVORNManageDlg(IVornManageCore& core, CClientConfig& config, QWidget* parent)
-    : CSkinDialog(MakeTemplate(), parent), core_(core), config_(config) {
+    : COperatorListDlg(MakeTemplate(), config,
+                       {.workerName = "decoder-server logins",
+                        .warningIcon = platform::MB_ICONWARNING,
+                        .askIcon = platform::MB_ICONWARNING,
+                        .anyHeadingTicksAll = true,
+                        .cancelId = kCancel,
+                        .closeId = kClose},
+                       parent),
+      core_(core) {
   setObjectName(QStringLiteral("CVORNManageDlg"));
-  const QSize wanted = size();
-  BindSkin(skin_, config_.VornManage.MainSettings);
-  resize(std::max(width(), wanted.width()), std::max(height(), wanted.height()));
+  DressSkin(skin_, config_.VornManage.MainSettings);
   const std::string title = config_.VornManage.Title.Text.empty() ? "VORN Manage" : config_.VornManage.Title.Text;
   skin_.title.SetText(Tr(title));
-  SetDraggable(true);
-  SetDragMargins(30, 10, 10, 10);
   defaultPort_ = config_.SpecialSettings.ManufactureType == 1 ? 4000 : 37777;
+  SetBusyControls(kBusyControls);
   BuildControls();
-  passwords_.Attach(Item<QLineEdit>(kPassword), Item<QLineEdit>(kConfirm));
   ClearForm();
   SetMode(kBrowsing);
 }
 
-CVORNManageDlg::~CVORNManageDlg() {
-  ++generation_;
-  worker_.Close();
-}
+CVORNManageDlg::~CVORNManageDlg() { CloseWorker(); }
 
 void CVORNManageDlg::BuildControls() {
-  listeditor::PlaceEdits(*this, kEditRules, colours_, config_);
+  SetUpControls(kEditRules, kColumns, kHints);
   if (auto* port = Item<CSupperEdit>(kPort)) port->SetDefaultText(std::to_string(defaultPort_));
 
   if (auto* combo = Item<QComboBox>(kDisplayNum)) {
@@ -208,138 +191,53 @@ void CVORNManageDlg::BuildControls() {
   }
   ShowItem(kManufacturer, false);
   ShowItem(kType, false);
-
-  if (auto* list = Item<ui::ReportListView>(kServerList)) {
-    list->SetColumns(kColumns, Tr);
-    listeditor::PrepareList(*list, *this);
-    connect(list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-      OnListItemChanged(item, column);
-    });
-    connect(list, &QTreeWidget::itemSelectionChanged, this, [this] {
-      if (busy_ == 0) OnListClicked();
-    });
-    connect(list->header(), &QHeaderView::sectionDoubleClicked, this, [this](int) { ToggleAllChecked(); });
-  }
-
-  listeditor::InstallHints(*this, prompt_, kHint, kHints);
-}
-
-bool CVORNManageDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
-    if (auto* control = qobject_cast<QWidget*>(watched)) prompt_.ShowFor(control);
-  }
-  return CSkinDialog::eventFilter(watched, event);
 }
 
 // ---- lists ----
 
-std::string CVORNManageDlg::UserText(int entry) const {
-  const auto* found = listeditor::EntryAt(entries_, entry);
-  return found ? found->text : std::string();
-}
-
-CVornServerMgr* CVORNManageDlg::List(int entry) const {
-  const auto* found = listeditor::EntryAt(entries_, entry);
-  return found ? found->list.get() : nullptr;
-}
-
-CVornServerMgr* CVORNManageDlg::ChosenList() const { return List(GetCurSel(kUserList)); }
-
-int CVORNManageDlg::RowCount() const { return listeditor::RowCount(Item<ui::ReportListView>(kServerList)); }
-
-int CVORNManageDlg::RowServerId(int row) const { return listeditor::RowId(Item<ui::ReportListView>(kServerList), row); }
-
-void CVORNManageDlg::ReleaseLists() {
-  ++generation_;  // results of calls still running are dropped
-  if (pending_ > 0) {
-    pending_ = 0;
-    SetBusy(false);
-  }
-  entries_.clear();
-  if (auto* combo = Item<QComboBox>(kUserList)) combo->clear();
-}
-
 void CVORNManageDlg::LoadServerList() {
   ++busy_;
-  ReleaseLists();
-  auto addEntry = [this](const std::string& id, const std::string& name, const std::string& file, bool own) {
-    UserEntry entry;
-    entry.operatorId = id;
-    entry.text = id + " - " + name;
-    entry.file = file;
-    entry.own = own;
-    entry.list = std::shared_ptr<CVornServerMgr>(core_.MakeServerList().release());
-    entry.list->SetLimit(config_.DevMaxCount);
-    entry.list->Load(file);  // a list that does not load stays empty and is not saved over
-    entries_.push_back(std::move(entry));
-  };
-  const UserInfo current = core_.CurrentUser();
-  bool others = false;
-  if (current.id.empty() || !HasRight(RIGHT_VORN)) {
-    TAVIX_LOG_WARN("decoder-server list: the logged-in operator may not manage decoder servers");
-  } else {
-    std::vector<UserInfo> users;
-    if (IsSuperUserId(current.id, config_)) core_.ListUsers(users);
-    for (const OperatorListFile& list : EditableOperatorLists(current, users, config_, config_.VornFile, "VORN.xml")) {
-      const bool superOwn = list.own && IsSuperUserId(list.user.id, config_);
-      addEntry(list.user.id, superOwn ? Tr("Super Manage User") : list.user.name, list.file, list.own);
-      others = others || !list.own;
-    }
-  }
-  if (auto* combo = Item<QComboBox>(kUserList)) {
-    for (const UserEntry& entry : entries_) combo->addItem(QString::fromStdString(entry.text));
-    combo->setCurrentIndex(entries_.empty() ? -1 : 0);
-    combo->setEnabled(others);
-  }
+  LoadOperators({
+      .right = RIGHT_VORN,
+      .current = core_.CurrentUser(),
+      .listUsers = [this](std::vector<UserInfo>& users) { core_.ListUsers(users); },
+      .ownFile = config_.VornFile,
+      .fileName = "VORN.xml",
+      .refusedLog = "decoder-server list: the logged-in operator may not manage decoder servers",
+      .label = [](const OperatorListFile& list, bool superOwn) {
+        return list.user.id + " - " + (superOwn ? Tr("Super Manage User") : list.user.name);
+      },
+      .load = [this](const std::string& file) -> std::shared_ptr<void> {
+        std::shared_ptr<CVornServerMgr> list(core_.MakeServerList().release());
+        list->SetLimit(config_.DevMaxCount);
+        list->Load(file);  // a list that does not load stays empty and is not saved over
+        return list;
+      },
+  });
   --busy_;
   FillList();
 }
 
 void CVORNManageDlg::FillList() {
-  auto* list = Item<ui::ReportListView>(kServerList);
-  if (!list) return;
-  ++busy_;
-  list->DeleteAllItems();
+  if (!Rows()) return;
   ClearForm();
-  currentRow_ = -1;
-  checkedRows_ = 0;
-  allChecked_ = false;
-  std::vector<VornServerInfo> servers;
-  if (CVornServerMgr* chosen = ChosenList()) chosen->GetServers(servers);  // ascending id
-  for (const VornServerInfo& server : servers) SetRow(server, -1);
-  --busy_;
-  SelectRow(0);
+  editedRow_ = -1;
+  FillRows([this] {
+    std::vector<VornServerInfo> servers;
+    if (CVornServerMgr* chosen = ChosenList()) chosen->GetServers(servers);  // ascending id
+    for (const VornServerInfo& server : servers) SetRow(server, -1);
+  });
   if (RowCount() > 0) ShowRow(0);
   SetMode(kBrowsing);
 }
 
 void CVORNManageDlg::SetRow(const VornServerInfo& server, int row) {
-  auto* list = Item<ui::ReportListView>(kServerList);
-  if (!list) return;
-  ++busy_;
-  if (row < 0) {
-    row = list->InsertItem(list->GetItemCount(), std::to_string(list->GetItemCount() + 1));
-    list->SetItemData(row, server.id);
-    list->SetCheck(row, false);
-  }
-  list->SetItemText(row, 1, server.title);
-  list->SetItemText(row, 2, server.desc);
-  list->SetItemText(row, 3, server.ip);
-  list->SetItemText(row, 4, std::to_string(static_cast<unsigned>(server.port)));
-  list->SetItemText(row, 5, server.user);
-  list->SetItemText(row, 6, std::to_string(server.displayCount));
-  --busy_;
+  PutRow(row, server.id,
+         {server.title, server.desc, server.ip, std::to_string(static_cast<unsigned>(server.port)), server.user,
+          std::to_string(server.displayCount)});
 }
 
-int CVORNManageDlg::SelectedRow() const { return listeditor::SelectedRow(Item<ui::ReportListView>(kServerList)); }
-
-void CVORNManageDlg::SelectRow(int row) {
-  ++busy_;
-  listeditor::SelectOnly(Item<ui::ReportListView>(kServerList), row);
-  --busy_;
-}
-
-void CVORNManageDlg::OnListClicked() {
+void CVORNManageDlg::OnRowsChanged() {
   const int row = SelectedRow();
   if (row < 0) {
     ClearForm();
@@ -348,25 +246,6 @@ void CVORNManageDlg::OnListClicked() {
   }
   ShowRow(row);
   SetMode(mode_);
-}
-
-void CVORNManageDlg::OnListItemChanged(QTreeWidgetItem* item, int column) {
-  if (busy_ > 0 || column != 0 || item == nullptr) return;
-  const int checked = listeditor::TickedRows(Item<ui::ReportListView>(kServerList));
-  if (checked == checkedRows_) return;  // a text change, not a check
-  checkedRows_ = checked;
-  OnListClicked();
-}
-
-void CVORNManageDlg::ToggleAllChecked() {
-  auto* list = Item<ui::ReportListView>(kServerList);
-  if (!list || pending_ > 0) return;
-  allChecked_ = !allChecked_;
-  ++busy_;
-  for (int row = 0; row < list->GetItemCount(); ++row) list->SetCheck(row, allChecked_);
-  --busy_;
-  checkedRows_ = allChecked_ ? list->GetItemCount() : 0;
-  EnableItem(kDelete, checkedRows_ > 0 && mode_ == kBrowsing);
 }
 
 // ---- form ----
@@ -381,7 +260,7 @@ void CVORNManageDlg::ClearForm() {
 }
 
 void CVORNManageDlg::ShowRow(int row) {
-  auto* list = Item<ui::ReportListView>(kServerList);
+  auto* list = Rows();
   if (!list || row < 0 || row >= list->GetItemCount()) return;
   SetItemText(kTitle, list->GetItemText(row, 1));
   SetItemText(kDesc, list->GetItemText(row, 2));
@@ -395,32 +274,15 @@ void CVORNManageDlg::ShowRow(int row) {
   if (CVornServerMgr* chosen = ChosenList()) stored = chosen->GetServer(RowServerId(row));
   passwords_.SetStored(stored.password);
   passwords_.Put(stored.password, stored.password);
-  currentRow_ = row;
+  editedRow_ = row;
 }
 
 void CVORNManageDlg::SetMode(int mode) {
   if (mode == kUpdating && SelectedRow() < 0) mode = kBrowsing;
   mode_ = mode;
-  const bool editing = mode != kBrowsing;
-  const bool selected = SelectedRow() >= 0;
-  ShowItem(kReset, editing);
-  EnableItem(kAdd, mode != kUpdating);
-  SetItemText(kAdd, Tr(mode == kAdding ? "Save" : "Add"));
-  EnableItem(kUpdate, mode == kUpdating || (mode == kBrowsing && selected));
-  SetItemText(kUpdate, Tr(mode == kUpdating ? "Save" : "Update"));
-  EnableItem(kDelete, mode == kBrowsing && checkedRows_ > 0);
-  for (int id : kFormEdits) {
-    if (auto* edit = Item<QLineEdit>(id)) edit->setReadOnly(!editing);
-  }
-  EnableItem(kDisplayNum, editing);
-  if (editing) {
-    if (auto* title = Item<QLineEdit>(kTitle)) {
-      title->setFocus();
-      title->selectAll();
-    }
-  } else if (QWidget* list = GetDlgItem(kServerList)) {
-    list->setFocus();
-  }
+  ApplyModeButtons();
+  EnableItem(kDisplayNum, mode != kBrowsing);
+  FocusForMode();
 }
 
 bool CVORNManageDlg::ReadForm(Form& form) const {
@@ -447,23 +309,23 @@ bool CVORNManageDlg::Validate() {
   Form f;
   ReadForm(f);
   if (f.title.size() > 32) {
-    ShowWarning(Format("%s %d (%s:%d)!", Tr("Device name length can not be more than"), 32, Tr("Wide Char"), 16));
+    ShowWarning(listeditor::TooLongWide("Device name length can not be more than", 32));
     return false;
   }
   if (f.desc.size() > 256) {
-    ShowWarning(Format("%s %d (%s:%d)!", Tr("Descant length can not be more than"), 256, Tr("Wide Char"), 128));
+    ShowWarning(listeditor::TooLongWide("Descant length can not be more than", 256));
     return false;
   }
   if (f.user.size() > 32) {
-    ShowWarning(Format("%s %d !", Tr("Login device's user id length can not be more than"), 32));
+    ShowWarning(listeditor::TooLong("Login device's user id length can not be more than", 32));
     return false;
   }
   if (f.password.size() > 32) {
-    ShowWarning(Format("%s %d !", Tr("Login device's password length can not be more than"), 32));
+    ShowWarning(listeditor::TooLong("Login device's password length can not be more than", 32));
     return false;
   }
   if (f.port > 65535) {
-    ShowWarning(Format("%s %d !", Tr("Port can not be more than"), 65535));
+    ShowWarning(listeditor::TooLong("Port can not be more than", 65535));
     return false;
   }
   if (f.title.empty()) {
@@ -489,9 +351,9 @@ bool CVORNManageDlg::Validate() {
     SetItemText(kIp, address);
     f.ip = address;
   }
-  auto* list = Item<ui::ReportListView>(kServerList);
+  auto* list = Rows();
   for (int row = 0; list && row < list->GetItemCount(); ++row) {
-    if (mode_ == kUpdating && row == currentRow_) continue;
+    if (mode_ == kUpdating && row == editedRow_) continue;
     if (list->GetItemText(row, 1) == f.title || list->GetItemText(row, 3) == f.ip) {
       ShowWarning(Tr("Device Title or IP has in list!"));
       return false;
@@ -512,22 +374,8 @@ void CVORNManageDlg::OnReset() {
   }
 }
 
-void CVORNManageDlg::OnCommand(int id, int code) {
-  if (id == kUserList && code == kSelChange) {
-    if (busy_ == 0 && pending_ == 0) FillList();
-    return;
-  }
-  if (code != kClicked) return;
-  switch (id) {
-    case kReset: OnReset(); break;
-    case kAdd: OnAdd(); break;
-    case kUpdate: OnUpdate(); break;
-    case kDelete: OnDelete(); break;
-    case kOk: OnOk(); break;
-    case kCancel:
-    case kClose: OnClose(); break;
-    default: break;
-  }
+void CVORNManageDlg::OnUserChosen() {
+  if (busy_ == 0 && pending_ == 0) FillList();
 }
 
 void CVORNManageDlg::OnClose() {
@@ -536,26 +384,6 @@ void CVORNManageDlg::OnClose() {
   hide();
 }
 
-void CVORNManageDlg::ShowWarning(const std::string& text) {
-  QWidget* focus = focusWidget();
-  const bool allowed = platform::PopupsAllowed();
-  platform::SetPopupsAllowed(false);
-  ShowMessage(text, platform::MB_OK | platform::MB_ICONWARNING);
-  platform::SetPopupsAllowed(allowed);
-  if (focus) focus->setFocus();
-}
-
-void CVORNManageDlg::Notice(const std::string& text) { core_.PopupNotice(Tr("Prompt:"), text); }
-
-void CVORNManageDlg::SetBusy(bool busy) {
-  for (int id : {kUserList, kServerList, kTitle, kDesc, kIp, kPort, kUser, kPassword, kConfirm, kDisplayNum, kReset,
-                 kAdd, kUpdate, kDelete, kOk, kCancel}) {
-    if (QWidget* widget = GetDlgItem(id)) widget->setEnabled(!busy);
-  }
-  if (!busy) {
-    EnableItem(kUserList, entries_.size() > 1);
-    SetMode(mode_);
-  }
-}
+void CVORNManageDlg::PopupNotice(const std::string& title, const std::string& text) { core_.PopupNotice(title, text); }
 
 }  // namespace tavix

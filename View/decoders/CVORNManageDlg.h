@@ -8,36 +8,26 @@
 // Calls that wait for a decoder server (the login test of a new server, the logoffs and
 // logins after OK) run on a worker, one after the other; the dialog waits for their result
 // with its form disabled, and the result comes back to the UI thread.
-#include <QPointer>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/decoders/CVornServerMgr.h"
-#include "ui/CCtrlColorChange.h"
-#include "ui/CPromptText.h"
-#include "ui/MaskedPasswordBoxes.h"
-#include "ui/CSkinDialog.h"
-#include "ui/DeviceCallQueue.h"
+#include "ui/OperatorListDlg.h"
 #include "ui/TitleDialogSkins.h"
-
-class QTreeWidgetItem;
 
 namespace tavix {
 
 class CClientConfig;
 class IVornManageCore;
 
-class CVORNManageDlg : public CSkinDialog {
+class CVORNManageDlg : public COperatorListDlg {
  public:
   static constexpr int kTemplateId = 245;
-  enum Mode { kBrowsing = 0, kAdding = 1, kUpdating = 2 };
+  enum Mode { kBrowsing = kBrowse, kAdding = COperatorListDlg::kAdding, kUpdating = COperatorListDlg::kUpdating };
 
-  // Control ids.
-  static constexpr int kManufacturer = 1006, kType = 1007, kUserList = 1009, kServerList = 1022, kTitle = 1154,
-                       kDesc = 1847, kIp = 1846, kPort = 1848, kUser = 1849, kPassword = 1850, kConfirm = 1851,
-                       kDisplayNum = 1879, kReset = 1012, kAdd = 1011, kUpdate = 1141, kDelete = 1130, kHint = 1856,
-                       kOk = 1424, kCancel = 1025;
+  // Control ids beside the shared ones.
+  static constexpr int kManufacturer = 1006, kType = 1007, kServerList = kRecordList, kDisplayNum = 1879,
+                       kCancel = 1025;
   static constexpr int kClose = 2379;
 
   CVORNManageDlg(IVornManageCore& core, CClientConfig& config, QWidget* parent = nullptr);
@@ -50,45 +40,36 @@ class CVORNManageDlg : public CSkinDialog {
   void FillList();
 
   // Buttons, as their clicks run them.
-  void OnReset();
-  void OnAdd();
-  void OnUpdate();
-  void OnDelete();
-  void OnOk();
+  void OnReset() override;
+  void OnAdd() override;
+  void OnUpdate() override;
+  void OnDelete() override;
+  void OnOk() override;
   void OnClose();
   // A double click on the list header: checks or clears every row.
-  void ToggleAllChecked();
+  void ToggleAllChecked() { ToggleAllTicked(); }
 
   // The form's checks in their order; false after the failing check's box.
   bool Validate();
 
   // State, for tests.
   Mode CurrentMode() const { return static_cast<Mode>(mode_); }
-  int UserCount() const { return static_cast<int>(entries_.size()); }
-  std::string UserText(int entry) const;
-  CVornServerMgr* List(int entry) const;
-  CVornServerMgr* ChosenList() const;
-  int RowCount() const;
-  int RowServerId(int row) const;
-  int CheckedCount() const { return checkedRows_; }
+  CVornServerMgr* List(int entry) const { return StoreAt<CVornServerMgr>(entry); }
+  CVornServerMgr* ChosenList() const { return List(ChosenEntry()); }
+  int RowServerId(int row) const { return RowId(row); }
+  int CheckedCount() const { return ticked_; }
   int DefaultPort() const { return defaultPort_; }
-  // Calls posted to the worker that have not come back yet.
-  int Pending() const { return pending_; }
 
  protected:
-  void OnCommand(int id, int code) override;
+  void OnUserChosen() override;
+  void OnQuit() override { OnClose(); }
   void OnOK() override {}
   void OnCancel() override {}
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void OnRowsChanged() override;
+  void OnFormIdle() override { SetMode(mode_); }
+  void PopupNotice(const std::string& title, const std::string& text) override;
 
  private:
-  struct UserEntry {
-    std::string text;
-    std::string operatorId;
-    std::string file;
-    bool own = false;  // the logged-in operator's list
-    std::shared_ptr<CVornServerMgr> list;
-  };
   struct Form {
     std::string title, desc, ip, user, password, confirm;
     int port = 0;
@@ -96,40 +77,15 @@ class CVORNManageDlg : public CSkinDialog {
   };
 
   void BuildControls();
-  void ReleaseLists();
   void SetMode(int mode);
   void ClearForm();
   void ShowRow(int row);
   void SetRow(const VornServerInfo& server, int row);
   bool ReadForm(Form& form) const;
-  int SelectedRow() const;
-  void SelectRow(int row);
-  void OnListClicked();
-  void OnListItemChanged(QTreeWidgetItem* item, int column);
-  void ShowWarning(const std::string& text);
-  void Notice(const std::string& text);
-  void SetBusy(bool busy);
-  // OK's steps after the files were written: the worker's calls, then the notice.
-  void FinishSave(int generation);
 
   IVornManageCore& core_;
-  CClientConfig& config_;
   CVORNManageDlgSkin skin_;
-  CPromptText prompt_;
-  CCtrlColorChange colours_;
-
-  std::vector<UserEntry> entries_;  // the operator list's entries, in order
-  int mode_ = kBrowsing;
-  MaskedPasswordBoxes passwords_;  // the form's two password boxes
-  int currentRow_ = -1;
-  int checkedRows_ = 0;
-  bool allChecked_ = false;
-  int busy_ = 0;  // > 0: list notifications are ignored
   int defaultPort_ = 37777;
-  int generation_ = 0;  // bumped whenever the lists are rebuilt or thrown away
-  int pending_ = 0;
-
-  DeviceCallQueue worker_{"decoder-server logins"};  // last: joined first
 };
 
 }  // namespace tavix

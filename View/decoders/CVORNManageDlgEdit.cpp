@@ -1,19 +1,15 @@
 // The editor's changes to the chosen list (add with its login test, update, delete) and OK:
 // every list written, the logged-in operator's list reloaded into the core and its sessions
 // brought in line on the worker.
-#include <QComboBox>
 #include <cstring>
-#include <functional>
 
 #include "View/decoders/CVORNManageDlg.h"
 #include "config/CClientConfig.h"
 #include "core/IVornManageCore.h"
 #include "platform/Clock.h"
-#include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/TextConvert.h"
-#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 namespace {
@@ -43,7 +39,7 @@ void CVORNManageDlg::OnAdd() {
   }
   if (!Validate()) return;
   const std::string title = GetItemText(kTitle);
-  const int entry = GetCurSel(kUserList);
+  const int entry = ChosenEntry();
   CVornServerMgr* list = List(entry);
   const std::string failed = Tr("VOrn Device Info") + " " + title + " " + Tr("Add faild!");
   if (list == nullptr) {
@@ -72,25 +68,12 @@ void CVORNManageDlg::OnAdd() {
     return;
   }
   // The login test: in and at once off again on the dialog's list; its outcome is not shown.
-  std::shared_ptr<CVornServerMgr> tested = entries_[static_cast<size_t>(entry)].list;
-  const int id = server.id;
-  const int generation = generation_;
-  ++pending_;
-  SetBusy(true);
-  const bool posted = worker_.Post(
-      [tested, id] {
+  RunOffUi(
+      [tested = SharedStoreAt<CVornServerMgr>(entry), id = server.id] {
         if (tested->LoginById(id) == 0) tested->Logoff(id);
         return 0;
       },
-      this, [this, generation](int) {
-        if (generation != generation_) return;
-        pending_ = std::max(0, pending_ - 1);
-        if (pending_ == 0) SetBusy(false);
-      });
-  if (!posted) {
-    pending_ = std::max(0, pending_ - 1);
-    SetBusy(false);
-  }
+      [](int) {}, 0);
   Notice(Tr("VOrn Device Info") + " " + title + " " + Tr("Add succeed!"));
   SetRow(server, -1);
   SelectRow(RowCount() - 1);
@@ -105,7 +88,7 @@ void CVORNManageDlg::OnUpdate() {
     SetMode(kUpdating);
     return;
   }
-  currentRow_ = row;
+  editedRow_ = row;
   if (!Validate()) return;
   CVornServerMgr* list = ChosenList();
   if (list == nullptr) return;
@@ -135,28 +118,8 @@ void CVORNManageDlg::OnUpdate() {
 }
 
 void CVORNManageDlg::OnDelete() {
-  auto* list = Item<ui::ReportListView>(kServerList);
   CVornServerMgr* chosen = ChosenList();
-  if (pending_ > 0 || checkedRows_ == 0 || list == nullptr || chosen == nullptr) return;
-  const bool allowed = platform::PopupsAllowed();
-  platform::SetPopupsAllowed(false);
-  const int answer =
-      ShowMessage(Tr("Are you sure to delete this item?"), platform::MB_OKCANCEL | platform::MB_ICONWARNING);
-  platform::SetPopupsAllowed(allowed);
-  if (answer != platform::IDOK) return;
-  ++busy_;
-  for (int row = list->GetItemCount() - 1; row >= 0; --row) {
-    if (!list->GetCheck(row)) continue;
-    chosen->DeleteServer(static_cast<int>(list->GetItemData(row)));
-    list->DeleteItem(row);
-    --checkedRows_;
-  }
-  for (int row = 0; row < list->GetItemCount(); ++row) list->SetItemText(row, 0, std::to_string(row + 1));
-  checkedRows_ = 0;
-  allChecked_ = false;
-  list->clearSelection();
-  currentRow_ = -1;
-  --busy_;
+  if (chosen == nullptr || !DeleteTicked([chosen](int id) { chosen->DeleteServer(id); }, false)) return;
   ClearForm();
   SetMode(kBrowsing);
 }
@@ -168,15 +131,12 @@ void CVORNManageDlg::OnOk() {
   CVornServerMgr& live = core_.LiveServers();
   live.GetServers(old);
 
-  std::vector<std::string> unsaved;
   bool ownSaved = false;
-  for (const UserEntry& entry : entries_) {
-    if (entry.list->Save("") != 0) {
-      unsaved.push_back(entry.operatorId);
-    } else if (entry.own) {
-      ownSaved = true;
-    }
-  }
+  const std::vector<std::string> unsaved = SaveEveryOperator([&ownSaved](OperatorEntry& entry, size_t) {
+    if (static_cast<CVornServerMgr*>(entry.store.get())->Save("") != 0) return false;
+    ownSaved = ownSaved || entry.own;
+    return true;
+  });
 
   // The core's list follows its file only when that file was written.
   std::vector<SessionStep> steps;
@@ -210,20 +170,14 @@ void CVORNManageDlg::OnOk() {
     }
   }
 
-  const int generation = generation_;
-  auto finish = [this, generation, unsaved, ownSaved] {
-    if (generation != generation_) return;
+  auto finish = [this, unsaved, ownSaved] {
     if (ownSaved) core_.RebuildDeviceTree();
     if (!unsaved.empty()) {
-      std::string names;
-      for (const std::string& id : unsaved) names += (names.empty() ? "" : ", ") + id;
-      TAVIX_LOG_WARN("decoder-server list: lists not saved for " + names);
-      ShowWarning(Tr("The decoder-server list could not be saved for user:") + " " + names);
+      ReportUnsaved(unsaved, "decoder-server list: lists not saved for ",
+                    Tr("The decoder-server list could not be saved for user:"));
       return;
     }
-    const std::string skinText = config_.VornManage.Title.Text.empty() ? "VORN Manage" : config_.VornManage.Title.Text;
-    const std::string text = Tr(skinText) + " " + Tr("Save succeed!");
-    Notice(text);
+    const std::string text = AnnounceSaved(config_.VornManage.Title.Text, "VORN Manage");
     const int64_t now = platform::WallTime();
     core_.WriteAppLog(0, 2, text, "", 0, 0, 0, 0, now, now, now);
     EndDialog(platform::IDOK);
@@ -233,28 +187,15 @@ void CVORNManageDlg::OnOk() {
     finish();
     return;
   }
-  IVornManageCore* core = &core_;
-  ++pending_;
-  SetBusy(true);
-  const bool posted = worker_.Post(
-      [core, steps] {
+  RunOffUi(
+      [core = &core_, steps] {
         for (const SessionStep& step : steps) {
           core->LogoffVornServerRecord(step.logoff);
           if (step.loginId != 0) core->LoginVornServer(step.loginId);
         }
         return 0;
       },
-      this, [this, generation, finish](int) {
-        if (generation != generation_) return;
-        pending_ = std::max(0, pending_ - 1);
-        SetBusy(false);
-        finish();
-      });
-  if (!posted) {
-    pending_ = std::max(0, pending_ - 1);
-    SetBusy(false);
-    finish();
-  }
+      [finish](int) { finish(); }, 0);
 }
 
 }  // namespace tavix

@@ -8,24 +8,16 @@
 // A device added or readdressed is probed (login and logout) on a worker, on a copy in a
 // store of its own; the form is disabled meanwhile and the probed channels reach the
 // edited store on the UI thread when the result comes back.
-#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "View/devices/CDevManageDlgHost.h"
 #include "View/devices/SearchDevice.h"
 #include "core/DeviceInfo.h"
-#include "ui/CCtrlColorChange.h"
-#include "ui/CPromptText.h"
-#include "ui/MaskedPasswordBoxes.h"
-#include "ui/CSkinDialog.h"
-#include "ui/DeviceCallQueue.h"
+#include "ui/OperatorListDlg.h"
 #include "ui/TitleDialogSkins.h"
-
-class QTreeWidgetItem;
 
 namespace tavix {
 
@@ -33,17 +25,15 @@ class CClientConfig;
 class IDevicesCore;
 class CDeviceManager;
 
-class CDevManageDlg : public CSkinDialog, public ISearchedDeviceSink {
+class CDevManageDlg : public COperatorListDlg, public ISearchedDeviceSink {
  public:
   static constexpr int kTemplateId = 150;
-  enum Mode { kViewing = 0, kAdding = 1, kUpdating = 2 };
+  enum Mode { kViewing = kBrowse, kAdding = COperatorListDlg::kAdding, kUpdating = COperatorListDlg::kUpdating };
 
-  // Control ids.
-  static constexpr int kUserList = 1009, kSearch = 1014, kDeviceList = 1022, kTitle = 1154, kDesc = 1847,
-                       kUseDdns = 1092, kDdnsIp = 1027, kDdnsPort = 1023, kDdnsName = 1024, kIp = 1846,
-                       kPort = 1848, kModel = 1008, kType = 1853, kUser = 1849, kChannelCount = 1101,
-                       kPassword = 1850, kConfirm = 1851, kLoginType = 1010, kCardSn = 1100, kReset = 1012,
-                       kAdd = 1011, kUpdate = 1141, kDelete = 1130, kHint = 1856, kOk = 1424, kCancel = 1025;
+  // Control ids beside the shared ones.
+  static constexpr int kSearch = 1014, kDeviceList = kRecordList, kUseDdns = 1092, kDdnsIp = 1027, kDdnsPort = 1023,
+                       kDdnsName = 1024, kModel = 1008, kType = 1853, kChannelCount = 1101, kLoginType = 1010,
+                       kCardSn = 1100, kCancel = 1025;
   static constexpr int kChannelCountLabel = 1938, kCardSnLabel = 1953, kDdnsGroup = 1939;
 
   using SearchDlgMaker = std::function<std::unique_ptr<ISearchDeviceDlg>(QWidget* parent, ISearchedDeviceSink& sink)>;
@@ -72,14 +62,14 @@ class CDevManageDlg : public CSkinDialog, public ISearchedDeviceSink {
   void OnDropItem(intptr_t wParam, int targetId);
 
   // Buttons, as their clicks run them.
-  void OnAdd();
-  void OnUpdate();
-  void OnReset();
-  void OnDelete();
+  void OnAdd() override;
+  void OnUpdate() override;
+  void OnReset() override;
+  void OnDelete() override;
   void OnSearchDevice();
-  void OnOk();
+  void OnOk() override;
   // Header double click on the first column: checks or clears every row.
-  void ToggleSelectAll();
+  void ToggleSelectAll() { ToggleAllTicked(); }
 
   // The form's rules.
   int ValidateForm();
@@ -89,15 +79,12 @@ class CDevManageDlg : public CSkinDialog, public ISearchedDeviceSink {
 
   // State, for the tree panel and tests.
   Mode CurrentMode() const { return static_cast<Mode>(mode_); }
-  int UserCount() const { return static_cast<int>(entries_.size()); }
-  std::string UserText(int entry) const;
-  CDeviceManager* Store(int entry) const;
-  CDeviceManager* SelectedStore() const;
-  int RowCount() const;
-  int RowDeviceId(int row) const;
-  int CheckedCount() const { return checkedRows_; }
+  CDeviceManager* Store(int entry) const { return StoreAt<CDeviceManager>(entry); }
+  CDeviceManager* SelectedStore() const { return Store(ChosenEntry()); }
+  int RowDeviceId(int row) const { return RowId(row); }
+  int CheckedCount() const { return ticked_; }
   // Probes queued or running.
-  int ProbesPending() const { return probesPending_; }
+  int ProbesPending() const { return pending_; }
   ISearchDeviceDlg* SearchDlg() const { return search_.get(); }
   void SetScratchStoreMaker(StoreMaker maker) { scratchMaker_ = std::move(maker); }
   // Waits until every queued probe has run (its result may still be posted).
@@ -105,16 +92,16 @@ class CDevManageDlg : public CSkinDialog, public ISearchedDeviceSink {
 
  protected:
   void OnCommand(int id, int code) override;
+  void OnUserChosen() override;
+  void OnQuit() override { OnBnClickedExit(); }
   void OnOK() override {}
   void OnCancel() override {}
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void OnRowsChanged() override;
+  void OnFormIdle() override;
+  void ShowSelectedRecord() override { ShowSelectedDevice(); }
+  void PopupNotice(const std::string& title, const std::string& text) override { host_.PopupNotice(title, text); }
 
  private:
-  struct UserEntry {
-    std::string text;
-    std::string operatorId;
-    std::unique_ptr<CDeviceManager> store;
-  };
   // The form values, as the controls hold them.
   struct Form {
     std::string title, desc, ip, savedIp, user, password, confirm, model, type, cardSn, ddnsIp, ddnsName;
@@ -127,8 +114,6 @@ class CDevManageDlg : public CSkinDialog, public ISearchedDeviceSink {
   struct ProbeOutcome;
 
   void BuildControls();
-  void ReloadUsers();
-  void ReleaseUserStores();
   int FillList();
   void SetRow(const DeviceInfo& record, int row);
   void SetMode(int mode);
@@ -141,16 +126,6 @@ class CDevManageDlg : public CSkinDialog, public ISearchedDeviceSink {
   int ReadForm(DeviceInfo& record);
   // 0 done, 1 a probe runs and finishes the edit, -1 failed (shown).
   int CommitEdit();
-  void DeleteChecked();
-  void OnUserChanged();
-  void OnListItemChanged(QTreeWidgetItem* item, int column);
-  void OnListSelectionChanged();
-  int SelectedRow() const;
-  int FindRow(int deviceId) const;
-  void SelectRow(int row);
-  void RecountChecked();
-  void ShowWarning(const std::string& text);
-  void Notice(const std::string& text);
   int LoginTypeValue() const;
   bool FieldEditable(int id) const;
   bool FormToControls();
@@ -159,35 +134,20 @@ class CDevManageDlg : public CSkinDialog, public ISearchedDeviceSink {
   // Probing.
   void StartProbe(CDeviceManager* store, const DeviceInfo& record, bool finishesEdit, const std::string& title);
   void OnProbeDone(const ProbeOutcome& outcome);
-  void SetFormBusy(bool busy);
 
   // Saving.
   std::unique_ptr<CDeviceManager> NewStore();
   void RefreshOtherWindows();
 
   IDevicesCore& core_;
-  CClientConfig& config_;
   IDevManageHost& host_;
   CDevManageSkin skin_;
-  CPromptText prompt_;
-  CCtrlColorChange colours_;
   std::unique_ptr<ISearchDeviceDlg> search_;
   StoreMaker scratchMaker_;
 
-  std::vector<UserEntry> entries_;  // the user list's entries, in order
   Form form_;
-  MaskedPasswordBoxes passwords_;  // the form's two password boxes
-  int mode_ = kViewing;
-  int editedRow_ = -1;
-  int checkedRows_ = 0;
-  int selectAll_ = 0;
-  int busy_ = 0;           // > 0: list notifications are ignored
   int ddnsDisabled_ = 0;
   int defaultPort_ = kDefaultDevicePort;
-  int generation_ = 0;     // bumped whenever the stores are rebuilt or thrown away
-  int probesPending_ = 0;
-
-  DeviceCallQueue probes_{"device probes"};  // last: joined first
 };
 
 }  // namespace tavix

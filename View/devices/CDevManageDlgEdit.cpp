@@ -1,19 +1,15 @@
 // The editor's changes to the selected store: add, update, delete, devices from the LAN
 // search, and the probe login that fills a new device's channels.
-#include <QTreeWidget>
 #include <memory>
 
 #include "View/devices/CDevManageDlg.h"
 #include "core/CDeviceManager.h"
-#include "platform/MessageBox.h"
 #include "ui/base/CInitLanguage.h"
-#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 
 struct CDevManageDlg::ProbeOutcome {
-  int generation = 0;
-  CDeviceManager* store = nullptr;  // valid while the generation holds
+  CDeviceManager* store = nullptr;  // valid while the stores are not rebuilt
   bool finishesEdit = false;
   std::string title;                // as typed, for the notice
   int login = -1;
@@ -21,7 +17,7 @@ struct CDevManageDlg::ProbeOutcome {
 };
 
 void CDevManageDlg::OnAdd() {
-  if (probesPending_ > 0) return;
+  if (pending_ > 0) return;
   if (mode_ != kAdding) {
     SetMode(kAdding);
     return;
@@ -30,7 +26,7 @@ void CDevManageDlg::OnAdd() {
 }
 
 void CDevManageDlg::OnUpdate() {
-  if (probesPending_ > 0) return;
+  if (pending_ > 0) return;
   if (mode_ != kUpdating) {
     if (SelectedRow() >= 0) SetMode(kUpdating);
     return;
@@ -41,9 +37,9 @@ void CDevManageDlg::OnUpdate() {
 void CDevManageDlg::OnReset() { SetMode(kViewing); }
 
 void CDevManageDlg::OnDelete() {
-  if (probesPending_ > 0) return;
+  if (pending_ > 0) return;
   SetMode(kViewing);
-  DeleteChecked();
+  if (CDeviceManager* store = SelectedStore()) DeleteTicked([store](int id) { store->RemoveDevice(id); }, true);
 }
 
 int CDevManageDlg::CommitEdit() {
@@ -119,52 +115,16 @@ int CDevManageDlg::AddSearchedDevice(const DeviceInfo& device) {
   return 0;
 }
 
-void CDevManageDlg::DeleteChecked() {
-  auto* list = Item<ui::ReportListView>(kDeviceList);
-  CDeviceManager* store = SelectedStore();
-  if (checkedRows_ == 0 || list == nullptr || store == nullptr) return;
-  const bool allowed = platform::PopupsAllowed();
-  platform::SetPopupsAllowed(false);
-  const int answer = ShowMessage(Tr("Are you sure to delete this item?"), platform::MB_OKCANCEL | platform::MB_ICONQUESTION);
-  platform::SetPopupsAllowed(allowed);
-  if (answer != platform::IDOK) return;
-  ++busy_;
-  list->setUpdatesEnabled(false);
-  const int n = list->GetItemCount();
-  int deleted = 0;
-  for (int row = n - 1; row >= 0; --row) {
-    if (!list->GetCheck(row)) continue;
-    store->RemoveDevice(static_cast<int>(list->GetItemData(row)));
-    list->DeleteItem(row);
-    ++deleted;
-    SelectRow(row < n - deleted ? row : n - deleted - 1);
-  }
-  if (deleted > 0) {
-    for (int row = 0; row < list->GetItemCount(); ++row) list->SetItemText(row, 0, std::to_string(row + 1));
-    const int selected = SelectedRow();
-    SelectRow(selected >= 0 ? selected : 0);
-  }
-  list->setUpdatesEnabled(true);
-  checkedRows_ = 0;
-  selectAll_ = 0;
-  --busy_;
-  if (deleted > 0) ShowSelectedDevice();
-  EnableItem(kDelete, false);
-}
-
 void CDevManageDlg::StartProbe(CDeviceManager* store, const DeviceInfo& record, bool finishesEdit,
                                const std::string& title) {
   auto outcome = std::make_shared<ProbeOutcome>();
-  outcome->generation = generation_;
   outcome->store = store;
   outcome->finishesEdit = finishesEdit;
   outcome->title = title;
   outcome->record = record;
   outcome->record.loggedIn = 0;
   std::shared_ptr<CDeviceManager> probeStore(NewStore().release());
-  ++probesPending_;
-  SetFormBusy(true);
-  const bool posted = probes_.Post<std::shared_ptr<ProbeOutcome>>(
+  RunOffUi(
       [probeStore, outcome] {
         // A store of its own: the edited store changes only on the UI thread.
         DeviceInfo& device = outcome->record;
@@ -177,16 +137,10 @@ void CDevManageDlg::StartProbe(CDeviceManager* store, const DeviceInfo& record, 
         }
         return outcome;
       },
-      this, [this](std::shared_ptr<ProbeOutcome> done) { OnProbeDone(*done); });
-  if (!posted) {
-    outcome->login = -1;
-    OnProbeDone(*outcome);
-  }
+      [this](const std::shared_ptr<ProbeOutcome>& done) { OnProbeDone(*done); }, outcome);
 }
 
 void CDevManageDlg::OnProbeDone(const ProbeOutcome& outcome) {
-  if (outcome.generation != generation_) return;  // the stores were rebuilt or thrown away
-  probesPending_ = std::max(0, probesPending_ - 1);
   CDeviceManager* store = outcome.store;
   const int id = outcome.record.id;
   auto current = std::make_unique<DeviceInfo>(store->GetDevice(id));
@@ -202,17 +156,16 @@ void CDevManageDlg::OnProbeDone(const ProbeOutcome& outcome) {
     current->loginHandle = 0;
     store->SetDevice(id, *current);
   }
-  if (probesPending_ == 0) SetFormBusy(false);
   if (outcome.finishesEdit) {
     Notice(Tr("Device") + " " + outcome.title + " " + Tr("Add succeed!"));
     SetMode(kViewing);
-  } else if (probesPending_ == 0) {
+  } else if (pending_ == 0) {
     ShowSelectedDevice();
   }
 }
 
 void CDevManageDlg::WaitProbesIdle() {
-  while (!probes_.WaitIdle(1000)) {
+  while (!worker_.WaitIdle(1000)) {
   }
 }
 

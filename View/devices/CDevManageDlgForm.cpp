@@ -3,17 +3,17 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <array>
-#include <cstdio>
 #include <string_view>
 
 #include "View/devices/CDevManageDlg.h"
 #include "core/CDeviceManager.h"
 #include "ui/CSupperEdit.h"
 #include "ui/base/CInitLanguage.h"
-#include "ui/kit/ReportListView.h"
 
 namespace tavix {
 namespace {
+
+using listeditor::SetReadOnly;
 
 constexpr std::array<const char*, 7> kStoredTypes{"IPC", "DVR", "IPSD", "NVS", "SVR", "SVR_BS", "NVR"};
 constexpr int kTitleBytes = 32, kDescBytes = 256, kUserBytes = 8, kPasswordBytes = 8, kCardSnBytes = 32,
@@ -31,22 +31,6 @@ std::string Trimmed(const std::string& text) {
 // Equal in their first `bytes` bytes, case-sensitive.
 bool SameStart(const std::string& a, const std::string& b, size_t bytes) {
   return std::string_view(a).substr(0, bytes) == std::string_view(b).substr(0, bytes);
-}
-
-std::string Format(const char* format, const std::string& text, int value) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, format, text.c_str(), value);
-  return buffer;
-}
-
-std::string FormatWide(const std::string& text, int bytes, const std::string& wide, int chars) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, "%s %d (%s:%d)!", text.c_str(), bytes, wide.c_str(), chars);
-  return buffer;
-}
-
-void SetReadOnly(QWidget* widget, bool readOnly) {
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setReadOnly(readOnly);
 }
 
 }  // namespace
@@ -160,26 +144,13 @@ void CDevManageDlg::SetMode(int mode) {
   }
   ApplyMode();
   UpdateLoginControls();
-  if (mode != kViewing) {
-    if (auto* title = Item<QLineEdit>(kTitle)) {
-      title->setFocus();
-      title->selectAll();
-    }
-  } else {
-    if (QWidget* list = GetDlgItem(kDeviceList)) list->setFocus();
-    ShowSelectedDevice();
-  }
+  FocusForMode();
+  if (mode == kViewing) ShowSelectedDevice();
 }
 
 void CDevManageDlg::ApplyMode() {
   const bool editing = mode_ != kViewing;
-  SetItemText(kAdd, Tr(mode_ == kAdding ? "Save" : "Add"));
-  SetItemText(kUpdate, Tr(mode_ == kUpdating ? "Save" : "Update"));
-  ShowItem(kReset, editing);
-  EnableItem(kAdd, mode_ != kUpdating);
-  EnableItem(kUpdate, mode_ == kUpdating || (mode_ == kViewing && SelectedRow() >= 0));
-  EnableItem(kDelete, mode_ == kViewing && checkedRows_ > 0);
-  for (int id : {kTitle, kDesc, kIp, kPort, kUser, kPassword, kConfirm}) SetReadOnly(GetDlgItem(id), !editing);
+  ApplyModeButtons();
   if (ddnsDisabled_ != 0) {
     EnableItem(kUseDdns, false);
     for (int id : {kDdnsIp, kDdnsPort, kDdnsName}) SetReadOnly(GetDlgItem(id), true);
@@ -315,25 +286,14 @@ int CDevManageDlg::ValidateForm() {
     return 0;
   };
   form_.title = Trimmed(form_.title);
-  if (form_.title.empty()) return fail(Tr("Title is empty!"));
-  if (Bytes(form_.title) > kTitleBytes) {
-    return fail(FormatWide(Tr("Device name length can not be more than"), kTitleBytes, Tr("Wide Char"), 16));
-  }
-  if (Bytes(form_.desc) > kDescBytes) {
-    return fail(FormatWide(Tr("Descant length can not be more than"), kDescBytes, Tr("Wide Char"), 128));
-  }
-  if (Bytes(form_.user) > kUserBytes) {
-    return fail(Format("%s %d !", Tr("Login device's user id length can not be more than"), kUserBytes));
-  }
-  if (form_.password != form_.confirm) return fail(Tr("Two password is different!"));
-  if (Bytes(form_.password) > kPasswordBytes) {
-    return fail(Format("%s %d !", Tr("Login device's password length can not be more than"), kPasswordBytes));
-  }
-  const std::string portLimit = Format("%s %d !", Tr("Port can not be more than"), kMaxPort);
+  const std::string refused = listeditor::CheckTexts({form_.title, form_.desc, form_.user, form_.password, form_.confirm},
+                                                     {kTitleBytes, kDescBytes, kUserBytes, kPasswordBytes});
+  if (!refused.empty()) return fail(refused);
+  const std::string portLimit = listeditor::TooLong("Port can not be more than", kMaxPort);
   if (lt == 2) {
     if (form_.cardSn.empty()) return fail(Tr("Please input card serial number!"));
     if (Bytes(form_.cardSn) > kCardSnBytes) {
-      return fail(Format("%s %d !", Tr("Card serial number length can not be more than"), kCardSnBytes));
+      return fail(listeditor::TooLong("Card serial number length can not be more than", kCardSnBytes));
     }
     if (form_.port > kMaxPort) return fail(portLimit);
     if (form_.channelCountEmpty || form_.channelCount <= 0 || form_.channelCount > kMaxChannels) {
@@ -343,7 +303,7 @@ int CDevManageDlg::ValidateForm() {
     if (form_.ddnsIp.empty() || Bytes(form_.ddnsIp) > kAddressBytes) return fail(Tr("IP is wrong!"));
     if (form_.ddnsPort > kMaxPort) return fail(portLimit);
     if (Bytes(form_.ddnsName) > kDdnsNameBytes) {
-      return fail(Format("%s %d !", Tr("DDNS device's name length can not be more than"), kDdnsNameBytes));
+      return fail(listeditor::TooLong("DDNS device's name length can not be more than", kDdnsNameBytes));
     }
   } else {
     if (form_.ip.empty() || Bytes(form_.ip) > kAddressBytes) return fail(Tr("IP is wrong!"));

@@ -2,7 +2,6 @@
 // table follows the logged-in operator's list. Edited devices are matched to the saved
 // ones by address and take over their ids. A list's effects on the running client (logouts,
 // removals, cascades) run only once its file is written.
-#include <QComboBox>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -13,8 +12,6 @@
 #include "core/CDeviceManager.h"
 #include "core/IDevicesCore.h"
 #include "platform/Clock.h"
-#include "platform/Log.h"
-#include "platform/MessageBox.h"
 #include "ui/base/CInitLanguage.h"
 
 namespace tavix {
@@ -68,10 +65,8 @@ int CDevManageDlg::SaveAll() {
   if (entries_.empty()) return 0;  // nothing was loaded: nothing to write or announce
   const std::string operatorName = entries_.empty() ? core_.CurrentUser().id : entries_.front().operatorId;
   auto failed = [this](const std::vector<std::string>& operators) {
-    std::string names;
-    for (const std::string& id : operators) names += (names.empty() ? "" : ", ") + id;
-    TAVIX_LOG_ERROR("device list editor: device lists not saved for " + names);
-    ShowWarning(Tr("The device list could not be saved for user:") + " " + names);
+    ReportUnsaved(operators, "device list editor: device lists not saved for ",
+                  Tr("The device list could not be saved for user:"));
   };
   std::unique_ptr<CDeviceManager> scratch;
   if (scratchMaker_) {
@@ -86,11 +81,9 @@ int CDevManageDlg::SaveAll() {
   }
   scratch->SetMaxDevices(config_.DevMaxCount);
 
-  std::vector<std::string> unsaved;
   bool liveChanged = false;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    UserEntry& entry = entries_[i];
-    CDeviceManager& store = *entry.store;
+  const std::vector<std::string> unsaved = SaveEveryOperator([&](OperatorEntry& entry, size_t i) {
+    CDeviceManager& store = *static_cast<CDeviceManager*>(entry.store.get());
     const bool current = i == 0;
     std::vector<DeviceInfo> edited;
     store.ListDevices(edited);
@@ -158,13 +151,11 @@ int CDevManageDlg::SaveAll() {
       }
     }
 
-    if (store.SaveToXml("") != 0) {
-      unsaved.push_back(entry.operatorId);
-      continue;  // nothing of this list reaches the running client
-    }
+    if (store.SaveToXml("") != 0) return false;  // nothing of this list reaches the running client
     for (const std::function<void()>& effect : effects) effect();
     if (current) liveChanged = true;
-  }
+    return true;
+  });
   scratch.reset();
 
   ++busy_;
@@ -178,9 +169,7 @@ int CDevManageDlg::SaveAll() {
     SetMode(kViewing);
     return -1;
   }
-  const std::string skinText = config_.DevMge.Title.Text.empty() ? "Device Manage" : config_.DevMge.Title.Text;
-  const std::string text = Tr(skinText) + " " + Tr("Save succeed!");
-  Notice(text);
+  const std::string text = AnnounceSaved(config_.DevMge.Title.Text, "Device Manage");
   const int64_t now = platform::WallTime();
   core_.WriteAppLog(0, 2, text, "", 0, 0, 0, 0, now, now, now);
   return 0;

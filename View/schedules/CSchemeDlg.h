@@ -78,7 +78,7 @@ class CSchemeDlg : public CSkinDialog, public ISchemeDlg, private ISchemeGrid {
 
   // The record plan as the operator's settings say, and the manager dropped for an
   // operator without the scheme right (the right bar's refresh after a login).
-  void ApplyUserSettings();
+  void ApplyUserSettings() override;
   void OnSchemeMenu();
   std::shared_ptr<ui::MenuModel> BuildSchemeMenu();
   // The timers (tests call them directly).

@@ -48,7 +48,11 @@ class BottomBarMainTest : public ::testing::Test {
     core = std::make_unique<CClientCore>(skin.Config(), test::QuietCoreParts());
     SetRightsSource(&core->Users(), &skin.Config());
     shell = std::make_unique<test::CoreShellAdapter>(*core);
-    dlg = std::make_unique<test::RecordingMainDlg>(*core, skin.Config(), *shell, MainDlgParts{});
+    dlg = std::make_unique<test::RecordingMainDlg>(*core, skin.Config(), *shell, [] {
+      MainDlgParts parts;
+      parts.panels = &ProgramPanelsFor;
+      return parts;
+    }());
     EXPECT_TRUE(dlg->CreateChildren());
     auto* bottom = dynamic_cast<CBottomBar*>(dlg->Panels().bottomBar.get());
     EXPECT_NE(bottom, nullptr) << "the program's bottom bar";

@@ -8,6 +8,7 @@
 
 #include "View/liveview/CRightBar.h"
 #include "View/schedules/CSchemeDlg.h"
+#include "app/ProgramPanels.h"
 #include "config/CLogDb.h"
 #include "config/LogQuery.h"
 #include "config/CUserStore.h"
@@ -56,7 +57,11 @@ class SchemePanelMainTest : public ::testing::Test {
     project.entries = {{task.id, 0, 10}};
     EXPECT_EQ(core->MonitorSchemes().SetProject("P", project), 0);
     shell = std::make_unique<test::CoreShellAdapter>(*core);
-    dlg = std::make_unique<test::RecordingMainDlg>(*core, config, *shell, MainDlgParts{});
+    dlg = std::make_unique<test::RecordingMainDlg>(*core, config, *shell, [] {
+      MainDlgParts parts;
+      parts.panels = &ProgramPanelsFor;
+      return parts;
+    }());
     EXPECT_TRUE(dlg->CreateChildren());
     auto* panel = dynamic_cast<CSchemeDlg*>(&dlg->Panels().rightBar->Scheme());
     EXPECT_NE(panel, nullptr) << "the program's own panel";

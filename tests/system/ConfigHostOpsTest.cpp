@@ -30,7 +30,7 @@ using ConfigHostOpsTest = test::ProgramFixture;
 TEST_F(ConfigHostOpsTest, EncodeAUserAndTheRecordStateReachTheDemoDevice) {
   ASSERT_TRUE(started_);
   QueueAdminLogin();
-  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  dlg_ = MakeMainDlg();
   ASSERT_TRUE(dlg_->OnInitDialog());
   ASSERT_TRUE(Await([&] { return Core().GetDevice(1001).loggedIn == 1; }, 20000));
   const int32_t login = Core().GetDevice(1001).loginHandle;

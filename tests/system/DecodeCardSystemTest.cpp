@@ -117,7 +117,7 @@ class EventCounter : public QObject {
 TEST_F(DecodeCardSystemTest, WindowZerosChannelShowsOnTvOutputZeroAndInTheGrid) {
   ASSERT_TRUE(started_);
   QueueAdminLogin();
-  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  dlg_ = MakeMainDlg();
   // The progress dialog is up while the card starts, and gone after.
   auto progressShows = std::make_unique<EventCounter>("CProgressDlg", QEvent::Show);
   ASSERT_TRUE(dlg_->OnInitDialog());
@@ -192,7 +192,7 @@ TEST_F(DecodeCardSystemTest, AStartWhoseProcessorNeverAnswersLeavesTheMainWindow
   const uint32_t wait = QbxTest_SetWaitPercent(1);
   TmSim_SetFault(0, TmFaultSilent, 2);  // silent through the first start, ended by the second
   QueueAdminLogin();
-  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  dlg_ = MakeMainDlg();
   // The panels are made by OnInitDialog: the dialog is looked up when the timer runs.
   auto progress = [&]() -> CProgressDlg* {
     return dlg_->Panels().progress ? static_cast<CProgressDlg*>(dlg_->Panels().progress->Window()) : nullptr;

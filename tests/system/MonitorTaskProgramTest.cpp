@@ -33,7 +33,7 @@ class MonitorTaskProgramTest : public test::ProgramFixture {
   void StartPlaying() {
     ASSERT_TRUE(started_);
     QueueAdminLogin();
-    dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+    dlg_ = MakeMainDlg();
     ASSERT_TRUE(dlg_->OnInitDialog());
     dlg_->setGeometry(0, 0, 1280, 900);
     for (int w = 0; w < kLiveWindows; ++w) {

@@ -100,7 +100,7 @@ class NvdSystemTest : public test::ProgramFixture {
 
 TEST_F(NvdSystemTest, TheSeededDecoderLogsInAndItsDisplayMenuDrivesItsTour) {
   QueueAdminLogin();
-  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  dlg_ = MakeMainDlg();
   ASSERT_TRUE(dlg_->OnInitDialog());
   ASSERT_TRUE(Await([&] { return Core().GetDecoder(1001).loggedIn == 1; }, 20000)) << "the decoder did not log in";
   const NvdDeviceInfo decoder = Core().GetDecoder(1001);
@@ -193,7 +193,7 @@ QTreeWidgetItem* ItemWithData(QTreeWidgetItem* item, intptr_t datum) {
 
 TEST_F(NvdSystemTest, ACameraDraggedInTheOperationWindowShowsOnTheDecodersOutput) {
   QueueAdminLogin();
-  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  dlg_ = MakeMainDlg();
   ASSERT_TRUE(dlg_->OnInitDialog());
   ASSERT_TRUE(Await([&] { return Core().GetDecoder(1001).loggedIn == 1; }, 20000)) << "the decoder did not log in";
   dlg_->setGeometry(0, 0, 1280, 900);

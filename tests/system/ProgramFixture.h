@@ -22,6 +22,7 @@
 #include "app/CLoginDlg.h"
 #include "app/CMainDlg.h"
 #include "app/IAutoRunCore.h"
+#include "app/ProgramPanels.h"
 #include "config/CClientConfig.h"
 #include "config/CLogDb.h"
 #include "config/CUserStore.h"
@@ -115,6 +116,12 @@ class ProgramFixture : public ::testing::Test {
     platform::SetPopupsAllowed(true);
   }
 
+  // The program's main dialog with the program's own windows, as the program makes it.
+  std::unique_ptr<CMainDlg> MakeMainDlg() {
+    MainDlgParts parts;
+    parts.panels = &ProgramPanelsFor;
+    return std::make_unique<CMainDlg>(Core(), Config(), *shell_, std::move(parts));
+  }
   CClientConfig& Config() { return skin_.Config(); }
   CClientCore& Core() { return shell_->Core(); }
 
@@ -173,7 +180,7 @@ class ProgramFixture : public ::testing::Test {
   // the bottom bar's E-Map button pressed: the E-Map page, or null (with a failure).
   QWidget* OpenEmapPageAfterLogin() {
     QueueAdminLogin();
-    dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+    dlg_ = MakeMainDlg();
     if (!dlg_->OnInitDialog()) {
       ADD_FAILURE() << "the login did not end with OK";
       return nullptr;

@@ -81,7 +81,7 @@ class ReachabilityTest : public test::ProgramFixture {
     // The built controls the program registers at start.
     ASSERT_TRUE(com::RegisterControlFile(platform::ModuleFolder() + "optionhost.dsx").Ok());
     QueueAdminLogin();
-    dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+    dlg_ = MakeMainDlg();
     ASSERT_TRUE(dlg_->OnInitDialog());
     ASSERT_TRUE(Await([&] { return Core().GetDevice(1001).loggedIn == 1; }, 20000));
     dlg_->setGeometry(0, 0, 1280, 900);

@@ -65,7 +65,7 @@ using ShellLiveTest = test::ProgramFixture;
 TEST_F(ShellLiveTest, AdminLogsInAndTheDemoChannelsPlayUntilExit) {
   ASSERT_TRUE(started_);
   QueueAdminLogin();
-  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  dlg_ = MakeMainDlg();
   ASSERT_TRUE(dlg_->OnInitDialog());
   EXPECT_TRUE(Await([&] { return LoginRows(Tr("Login Succeed!")) == 1; }, 10000));
 
@@ -138,7 +138,7 @@ class ShiftedWallClock : public platform::IClockSource {
 TEST_F(ShellLiveTest, ALiveRecordingRollsOverAtTheRecordingTimeWithItsRow) {
   ASSERT_TRUE(started_);
   QueueAdminLogin();
-  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  dlg_ = MakeMainDlg();
   ASSERT_TRUE(dlg_->OnInitDialog());
   ASSERT_TRUE(Await([&] { return Grid().Window(0)->PicturesShown() > 0; }, 30000));
   const std::string folder = test::MakeTempDir("shell-live-records");
@@ -181,7 +181,7 @@ TEST_F(ShellLiveTest, ALiveRecordingRollsOverAtTheRecordingTimeWithItsRow) {
 TEST_F(ShellLiveTest, TheMonitorStateOfAnExitIsTheNextStartsState) {
   ASSERT_TRUE(started_);
   QueueAdminLogin();
-  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  dlg_ = MakeMainDlg();
   ASSERT_TRUE(dlg_->OnInitDialog());
   ASSERT_TRUE(Await([&] { return Core().GetDevice(1001).loggedIn == 1; }, 20000));
   ASSERT_TRUE(Await([&] { return Core().GetWindowVideoState(0) != 0; }, 20000));
@@ -194,7 +194,7 @@ TEST_F(ShellLiveTest, TheMonitorStateOfAnExitIsTheNextStartsState) {
   EXPECT_NE(saved.find("WndType=\"25\""), std::string::npos) << saved;
 
   QueueAdminLogin();
-  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  dlg_ = MakeMainDlg();
   ASSERT_TRUE(dlg_->OnInitDialog());
   // (The core's services ended with the first window: only the state read back is checked.)
   EXPECT_EQ(dlg_->VideoDisplay()->SplitMode(), 25);
@@ -205,7 +205,7 @@ TEST_F(ShellLiveTest, TheMonitorStateOfAnExitIsTheNextStartsState) {
 TEST_F(ShellLiveTest, TheRecordAndDeviceWindowsAreTheProgramsOwnAndReachTheDevices) {
   ASSERT_TRUE(started_);
   QueueAdminLogin();
-  dlg_ = std::make_unique<CMainDlg>(Core(), Config(), *shell_);
+  dlg_ = MakeMainDlg();
   ASSERT_TRUE(dlg_->OnInitDialog());
   EXPECT_TRUE(Await([&] { return Core().GetDevice(1001).loggedIn == 1; }, 20000));
   auto* bar = dynamic_cast<CBottomBar*>(dlg_->Panels().bottomBar.get());

@@ -2,7 +2,8 @@
 // The configuration control's copy of the device's account record and the name of the
 // operator logged in to the device; answers whether that operator holds a named right.
 // Shared like the configuration manager (Acquire/Release) and locked, so the UI thread
-// and a task worker may ask at once. Qt-free.
+// and a task worker may ask at once; its lock is taken before the manager's, so never call
+// it while holding CCfgManager::Mutex(). Qt-free.
 #include <cstdint>
 #include <memory>
 #include <mutex>

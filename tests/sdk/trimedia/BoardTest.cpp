@@ -1,6 +1,7 @@
 // The software decode board: card shapes, image loading, the message protocol, the display
 // output fed by a device stream, regions, outputs, brightness, addresses and faults.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -139,7 +140,7 @@ TEST_F(TrimediaBoard, CardShapesFollowTheBoardFile) {
 
 TEST_F(TrimediaBoard, LoadTakesOnlyTheShippedImages) {
   TmSim_LoadBoardFile(WriteBoardFile("trimedia-load.ini", kFourType1).c_str());
-  auto folder = std::filesystem::temp_directory_path() / "trimedia-images";
+  auto folder = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-trimedia-images");
   std::filesystem::create_directories(folder);
   auto write = [&](const char* name, const std::string& text) {
     std::ofstream(folder / name) << text;
@@ -562,7 +563,7 @@ TEST_F(TrimediaBoard, JqavFramesDecodeAndTheEndOfFileIsReported) {
 
 // Sixteen regions fed by the four play channels' four ports each, and the outputs folder.
 TEST_F(TrimediaBoard, SixteenRegionsFromFourChannelsAndTheOutputsFolder) {
-  auto folder = std::filesystem::temp_directory_path() / "trimedia-tvout";
+  auto folder = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-trimedia-tvout");
   std::filesystem::remove_all(folder);
   StartDsp(std::string(kFourType1) + "[Outputs]\nFolder=" + folder.string() + "\n");
   std::vector<std::unique_ptr<devsim::SyntheticVideo>> videos;

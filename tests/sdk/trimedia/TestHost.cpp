@@ -1,5 +1,7 @@
 #include "tests/sdk/trimedia/TestHost.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -9,7 +11,9 @@
 namespace tavix::trimedia::test {
 
 std::string WriteBoardFile(const std::string& name, const std::string& text) {
-  auto path = std::filesystem::temp_directory_path() / name;
+  // One file per test process: test programs run side by side and would read each
+  // other's boards.
+  auto path = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + name);
   std::ofstream(path) << text;
   return path.string();
 }

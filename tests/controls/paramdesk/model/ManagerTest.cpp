@@ -200,7 +200,7 @@ TEST_F(ManagerTest, PerChannelSaveKeepsTheCachedSlicesOfUnmarkedChannels) {
   const std::vector<uint8_t> fetched = host.records[402];
   uint32_t marks[32] = {};
   marks[1] = 1;
-  std::vector<uint8_t> page(93312, 0);
+  std::vector<uint8_t> page(1 << 20, 0);  // room for the whole alarm page record
   ASSERT_EQ(manager.SaveParam(81, page.data(), -1, marks), 1);
   std::lock_guard<std::recursive_mutex> lock(manager.Mutex());
   int32_t size = 0;
