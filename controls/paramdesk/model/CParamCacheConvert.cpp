@@ -1,4 +1,6 @@
 // CParamCache's page-record build and merge: the cache handed to the converters.
+#include <cstring>
+
 #include "controls/paramdesk/model/CParamCache.h"
 #include "controls/paramdesk/model/ConvertContext.h"
 
@@ -27,7 +29,12 @@ class CacheView final : public IConvertCache {
   std::string HostValue(const std::string& section, const std::string& key) override {
     return reader_ ? reader_(section, key) : std::string();
   }
-  bool IsNveDevice() override { return false; }
+  // The manager's rule: the device type text (system record byte 149) begins with "NVE".
+  bool IsNveDevice() override {
+    int32_t size = 0;
+    const uint8_t* system = cache_.GetCachedRecord(1, &size);
+    return system != nullptr && size >= 152 && std::memcmp(system + 149, "NVE", 3) == 0;
+  }
 
  private:
   CParamCache& cache_;

@@ -167,7 +167,7 @@ size_t PageRecordSize(int32_t page) {
     case 12: return 4;
     case 13: return 4364;
     case 15: case 17: return sizeof(GeneralPageRecord);
-    case 19: case 21: case 22: case 62: return VideoPageSize(page);
+    case 19: case 21: case 22: case 60: case 62: return VideoPageSize(page);
     case 23: return 63248;
     case 26: return kNetworkPageSize;
     case 30: return kDdnsPageSize;

@@ -322,17 +322,11 @@ int32_t BuildChannelAlarm(ConvertEnv& env, const Span& page, int32_t c, std::str
 // Per-channel alarm saves (79..83 → 400..404): the marked slices only, the rest zero.
 void MergeChannelAlarm(ConvertEnv& env, const ChannelLayout& l, const Span& save, const Span& page,
                        const uint32_t* marks) {
-  if (marks == nullptr) return;
-  env.cache.SetChannelMarks(l.config, marks);
-  const Span cached = env.Record(l.config);
   const int32_t level = page.Get<int32_t>(4);
   const bool input = l.config == 400 || l.config == 401;
   const int count = input ? page.Get<uint8_t>(9) : page.Get<uint8_t>(10);
-  for (int c = 0; c < kMaxChannels; ++c) {
-    if (marks[c] == 0) continue;
-    const size_t at = l.slice * static_cast<size_t>(c), block = Block(l.group, c);
-    save.CopyFrom(at, cached, at, l.slice);
-    if (c >= count) continue;
+  MergeMarkedSlices(env, l.config, save, l.slice, marks, count, [&](int c, size_t at) {
+    const size_t block = Block(l.group, c);
     const uint8_t enable = page.Get<uint8_t>(block + kEnable);
     save.Put<uint32_t>(at + l.enable, input ? InputEnable(level, enable) : enable);
     if (l.sensor != 0) save.Put<uint32_t>(at + l.sensor, page.Get<uint8_t>(block + kSensor));
@@ -343,8 +337,9 @@ void MergeChannelAlarm(ConvertEnv& env, const ChannelLayout& l, const Span& save
     }
     ScheduleOut(save, at + l.schedule, page, block);
     LinkNewOut(save, at + l.handler, page, block);
-    cached.CopyFrom(at, save, at, l.slice);
-  }
+    // These saves reach the cache before they are sent.
+    env.Record(l.config).CopyFrom(at, save, at, l.slice);
+  });
 }
 
 void MergeStorageEvents(ConvertEnv& env, const Span& save, const Span& page) {

@@ -430,18 +430,11 @@ void MergePtz(ConvertEnv& env, int32_t config, const Span& save, const Span& pag
       for (const auto& [from, to] : kPtzLegacy) save.Put<uint8_t>(1608 + 8 * l + to, page.Get<uint8_t>(6 + 9 * l + from));
     return;
   }
-  if (marks == nullptr) return;
-  env.cache.SetChannelMarks(409, marks);
-  const Span cached = env.Record(409);
-  for (int c = 0; c < kMaxChannels; ++c) {
-    if (marks[c] == 0) continue;
-    const size_t slice = kPtzSlice * c;
-    save.CopyFrom(slice, cached, slice, kPtzSlice);
-    if (c >= channels) continue;
+  MergeMarkedSlices(env, 409, save, kPtzSlice, marks, channels, [&](int c, size_t slice) {
     const size_t entry = 6 + 9 * static_cast<size_t>(c);
     for (int b = 0; b < 4; ++b) save.Put<uint8_t>(slice + 3216 + b, page.Get<uint8_t>(entry + 4 + b));
     for (const auto& [from, to] : kPtzWords) save.Put<uint32_t>(slice + to, page.Get<uint8_t>(entry + from));
-  }
+  });
 }
 
 // --- accounts ---
@@ -531,7 +524,7 @@ int32_t BuildSpecialPage(ConvertEnv& env, int32_t pageCommand, const Span& page,
     }
     case 64:
       return BuildAccount(env, page);
-    case 19: case 21: case 22: case 62:
+    case 19: case 21: case 22: case 60: case 62:
       return BuildVideoPage(env, pageCommand, page, channel);
     default:
       return BuildAlarmPage(env, pageCommand, page, channel, extra);
@@ -591,7 +584,7 @@ void MergeSpecialPage(ConvertEnv& env, int32_t config, const Span& save, int32_t
     case 58:
       save.CopyFrom(0, page, 0, 1256);
       return;
-    case 19: case 21: case 22: case 62:
+    case 19: case 21: case 22: case 60: case 62:
       MergeVideoPage(env, config, save, pageCommand, page, marks);
       return;
     default:

@@ -31,6 +31,23 @@ inline bytes::Span CapabilityCopy(const DeviceSummary& s) {
                      sizeof(CapabilitySummary)};
 }
 
+// A per-channel save: the page's marks become the command's loaded marks; every marked
+// channel's slice starts as cached and, below the page's channel count, takes the page's
+// fields (write(channel, slice offset)); unmarked slices stay zero.
+template <typename Write>
+void MergeMarkedSlices(ConvertEnv& env, int32_t config, const bytes::Span& save, size_t slice, const uint32_t* marks,
+                       int channels, Write&& write) {
+  if (marks == nullptr) return;
+  env.cache.SetChannelMarks(config, marks);
+  const bytes::Span cached = env.Record(config);
+  for (int c = 0; c < kMaxChannels; ++c) {
+    if (marks[c] == 0) continue;
+    const size_t at = slice * static_cast<size_t>(c);
+    save.CopyFrom(at, cached, at, slice);
+    if (c < channels) write(c, at);
+  }
+}
+
 // Size of a page command's record as the converters read and write it (0: not converted).
 size_t PageRecordSize(int32_t pageCommand);
 
@@ -41,7 +58,7 @@ int32_t BuildAlarmPage(ConvertEnv& env, int32_t page, const bytes::Span& out, in
 void MergeAlarmPage(ConvertEnv& env, int32_t config, const bytes::Span& save, int32_t page, const bytes::Span& in,
                     int32_t channel, const uint32_t* marks);
 
-// The video pages (19, 21, 22, 62).
+// The video pages (19, 21, 22, 60, 62).
 size_t VideoPageSize(int32_t pageCommand);
 int32_t BuildVideoPage(ConvertEnv& env, int32_t page, const bytes::Span& out, int32_t channel);
 void MergeVideoPage(ConvertEnv& env, int32_t config, const bytes::Span& save, int32_t page, const bytes::Span& in,

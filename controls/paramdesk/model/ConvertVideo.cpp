@@ -239,14 +239,9 @@ void MergeEncode(ConvertEnv& env, int32_t config, const Span& save, const Span& 
     }
     return;
   }
-  if (marks == nullptr) return;
-  env.cache.SetChannelMarks(412, marks);
   const int standard = env.Summary().videoStandard;
-  for (int c = 0; c < kMaxChannels; ++c) {
-    if (marks[c] == 0) continue;
-    save.CopyFrom(kEncodeSlice * c, cached, kEncodeSlice * c, kEncodeSlice);
-    if (c < channels) MergeChannelEncode(save, page, c, standard);
-  }
+  MergeMarkedSlices(env, 412, save, kEncodeSlice, marks, channels,
+                    [&](int c, size_t) { MergeChannelEncode(save, page, c, standard); });
 }
 
 // --- cover areas (config 17) ---
@@ -353,16 +348,11 @@ void MergePlan(ConvertEnv& env, int32_t config, const Span& save, const Span& pa
     }
     return;
   }
-  if (marks == nullptr) return;
-  env.cache.SetChannelMarks(411, marks);
-  for (int c = 0; c < kMaxChannels; ++c) {
-    if (marks[c] == 0) continue;
-    const size_t entry = 1192u * c, block = kPlanBlocks + kPlanBlock * c;
-    save.CopyFrom(entry, cached, entry, 1192);
-    if (c >= channels) continue;
+  MergeMarkedSlices(env, 411, save, 1192, marks, channels, [&](int c, size_t entry) {
+    const size_t block = kPlanBlocks + kPlanBlock * c;
     for (int b = 0; b < 3; ++b) save.Put<uint32_t>(entry + 1180 + 4 * b, page.Get<uint8_t>(block + b));
     sections(c, entry);
-  }
+  });
 }
 
 // --- watermarks (config 20 / 408) ---
@@ -392,16 +382,103 @@ void MergeWaterMark(ConvertEnv& env, int32_t config, const Span& save, const Spa
     for (int c = 0; c < std::min(channels, 16); ++c) save.CopyFrom(kWaterMark * c, page, kWaterMarks + kWaterMark * c, kWaterMark);
     return;
   }
-  if (marks == nullptr) return;
-  env.cache.SetChannelMarks(408, marks);
-  for (int c = 0; c < kMaxChannels; ++c) {
-    if (marks[c] == 0) continue;
-    const size_t slice = 4112u * c;
-    save.CopyFrom(slice, cached, slice, 4112);
-    if (c >= channels) continue;
+  MergeMarkedSlices(env, 408, save, 4112, marks, channels, [&](int c, size_t slice) {
     save.Put<uint32_t>(slice, static_cast<uint32_t>(c + 1));
     save.CopyFrom(slice + 4, page, kWaterMarks + kWaterMark * c + 4, 12 + 128);
+  });
+}
+
+
+// --- snapshots (config 13 with 206 / 412 with 406) ---
+
+constexpr int32_t kQualityTable[7] = {0, 10, 30, 50, 60, 80, 100};
+constexpr size_t kSnapEntries = 640, kSnapEntry = 56, kSnapCaps = 2436, kSnapCap = 344, kSnapInfo = 5272;
+
+// Level index to the percentage the page shows (out of range: kept).
+int32_t LevelToPercent(int32_t level) { return level >= 0 && level <= 6 ? kQualityTable[level] : level; }
+// Percentage back to its level 1..6 (no level has it: kept).
+int32_t PercentToLevel(int32_t percent) {
+  for (int32_t level = 1; level <= 6; ++level)
+    if (kQualityTable[level] == percent) return level;
+  return percent;
+}
+
+int32_t SnapTypeList(const Span& page, size_t at, uint32_t mask) {
+  int32_t n = 0;
+  if (mask & 1u) page.Put<uint8_t>(at + n++, 0);
+  if (mask & 2u) page.Put<uint8_t>(at + n++, 1);
+  return n;
+}
+
+int32_t BuildSnap(ConvertEnv& env, const Span& page, int32_t c) {
+  const bool perChannel = env.cache.PerChannelMode();
+  static constexpr int32_t kChannelNeeds[] = {412, 406}, kLegacyNeeds[] = {13, 206};
+  for (int32_t need : perChannel ? kChannelNeeds : kLegacyNeeds) {
+    if (!env.Record(need)) return need;
+    if (perChannel && (c < 0 || c >= kMaxChannels || !env.cache.ChannelLoaded(need, c))) return need;
   }
+  if (!page) return 0;
+  const DeviceSummary& s = env.Summary();
+  page.Put<uint8_t>(4, s.deviceType);
+  page.Put<uint8_t>(5, s.alarmOutCount);
+  page.Put<uint8_t>(6, s.alarmInCount);
+  page.Put<uint8_t>(7, s.videoInCount);
+  page.CopyFrom(8, CapabilityCopy(s), 0, sizeof(CapabilitySummary));
+  if (!perChannel) {
+    const Span snaps = env.Record(13), caps = env.Record(206);
+    for (int ch = 0; ch < std::min<int>(s.videoInCount, 16); ++ch) {
+      page.CopyFrom(kSnapEntries + kSnapEntry * ch, snaps, kSnapEntry * ch, kSnapEntry);
+      page.CopyFrom(kSnapCaps + kSnapCap * ch, caps, 4 + kSnapCap * ch, kSnapCap);
+    }
+    return 0;
+  }
+  const Span encode = env.Record(412), info = env.Record(406);
+  const size_t slice = kEncodeSlice * c, entry = kSnapEntries + kSnapEntry * c;
+  page.Put<uint8_t>(entry + 4, static_cast<uint8_t>(encode.Get<uint32_t>(slice + 512)));
+  for (int m = 0; m < 2; ++m) {
+    const size_t format = entry + 8 + 24 * m;
+    FormatToPage(page, format, encode, slice + 448 + 68 * m, s.videoStandard);
+    page.Put<uint8_t>(format + 5, static_cast<uint8_t>(LevelToPercent(page.Get<uint8_t>(format + 5))));
+  }
+  const size_t cap = kSnapCaps + kSnapCap * c, from = kSnapInfo * c;
+  page.Put<uint32_t>(cap, info.Get<uint32_t>(from));
+  uint32_t resolutions = 0;
+  const uint32_t resolutionCount = std::min<uint32_t>(info.Get<uint32_t>(from + 4), 256);
+  for (uint32_t u = 0; u < resolutionCount; ++u) resolutions |= 1u << (info.Get<uint32_t>(from + 8 + 4 * u) % 32);
+  page.Put<uint32_t>(cap + 4, resolutions);
+  const int32_t rates = std::clamp<int32_t>(info.Get<int32_t>(from + 1032), 0, 128);
+  page.Put<int32_t>(cap + 8, rates);
+  for (int32_t u = 0; u < rates; ++u) page.Put<uint8_t>(cap + 12 + u, static_cast<uint8_t>(info.Get<uint32_t>(from + 1036 + 4 * u)));
+  page.Put<int32_t>(cap + 140, SnapTypeList(page, cap + 144, info.Get<uint32_t>(from + 5264)));
+  page.Put<int32_t>(cap + 160, SnapTypeList(page, cap + 164, info.Get<uint32_t>(from + 5268)));
+  const int32_t qualities = std::clamp<int32_t>(info.Get<int32_t>(from + 5132), 0, 32);
+  page.Put<int32_t>(cap + 180, qualities);
+  for (int32_t u = 0; u < qualities; ++u) {
+    const auto level = static_cast<int8_t>(info.Get<uint32_t>(from + 5136 + 4 * u));
+    page.Put<uint8_t>(cap + 184 + u, static_cast<uint8_t>(LevelToPercent(level)));
+  }
+  return 0;
+}
+
+void MergeSnap(ConvertEnv& env, int32_t config, const Span& save, const Span& page, const uint32_t* marks) {
+  const int channels = std::min<int>(page.Get<uint8_t>(7), kMaxChannels);
+  const Span cached = env.Record(config);
+  if (config == 13) {
+    save.CopyFrom(0, cached, 0, save.size);
+    for (int c = 0; c < std::min(channels, 16); ++c) save.CopyFrom(kSnapEntry * c, page, kSnapEntries + kSnapEntry * c, kSnapEntry);
+    return;
+  }
+  const int standard = env.Summary().videoStandard;
+  MergeMarkedSlices(env, 412, save, kEncodeSlice, marks, channels, [&](int c, size_t slice) {
+    const size_t entry = kSnapEntries + kSnapEntry * c;
+    save.Put<uint32_t>(slice + 512, page.Get<uint8_t>(entry + 4));
+    save.Put<uint32_t>(slice + 580, page.Get<uint8_t>(entry + 4));
+    for (int m = 0; m < 2; ++m) {
+      const size_t block = slice + 448 + 68 * m;
+      FormatFromPage(save, block, page, entry + 8 + 24 * m, standard);
+      save.Put<uint32_t>(block + 48, static_cast<uint32_t>(PercentToLevel(page.Get<uint8_t>(entry + 8 + 24 * m + 5))));
+    }
+  });
 }
 
 }  // namespace
@@ -417,6 +494,7 @@ size_t VideoPageSize(int32_t pageCommand) {
   switch (pageCommand) {
     case 19: case 21: case 62: return sizeof(EncodePageRecord);
     case 22: return 63248;
+    case 60: return 13444;
     default: return 0;
   }
 }
@@ -427,6 +505,7 @@ int32_t BuildVideoPage(ConvertEnv& env, int32_t pageCommand, const Span& page, i
     case 21: return BuildCovers(env, page);
     case 22: return BuildPlan(env, page, channel);
     case 62: return BuildWaterMark(env, page, channel);
+    case 60: return BuildSnap(env, page, channel);
     default: return 0;
   }
 }
@@ -438,6 +517,7 @@ void MergeVideoPage(ConvertEnv& env, int32_t config, const Span& save, int32_t p
     case 21: MergeCovers(env, save, page); return;
     case 22: MergePlan(env, config, save, page, marks); return;
     case 62: MergeWaterMark(env, config, save, page, marks); return;
+    case 60: MergeSnap(env, config, save, page, marks); return;
     default: return;
   }
 }

@@ -2,6 +2,8 @@
 // records, the device summary and the per-channel mode.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "controls/paramdesk/model/CParamCache.h"
 #include "tests/controls/paramdesk/model/ConvertFakeCache.h"
 
@@ -153,6 +155,21 @@ TEST(ConvertPrologueTest, TheCacheBuildsAndMergesFromItsOwnRecords) {
   cache.MergePageRecord(1, save, 15, page.data(), 0, nullptr);
   const uint8_t* cached = cache.GetCachedRecord(1, nullptr);
   for (int32_t i = 0; i < size; ++i) EXPECT_EQ(save[i], i == 205 ? 2 : cached[i]) << i;
+
+  // An NVE device (type text "NVE...") saves its abnormities into the network entry only.
+  Bytes system = records.records[1];
+  std::memcpy(system.data() + 149, "NVE-4", 6);
+  ASSERT_TRUE(cache.StoreRecord(1, system.data(), 212, -1, CParamCache::StoreKind::Fetch));
+  const Bytes alarm = Pattern(142956, 0x07);
+  ASSERT_TRUE(cache.StoreRecord(7, alarm.data(), 142956, -1, CParamCache::StoreKind::Fetch));
+  Bytes alarmPage(812860);
+  ASSERT_EQ(cache.BuildPageRecord(42, alarmPage.data(), 0, nullptr), 0);
+  alarmPage[90904 + 1724] = 0x42;  // abnormity block 0's enable
+  uint8_t* alarmSave = cache.AllocScratch(7, &size);
+  ASSERT_EQ(size, 142956);
+  cache.MergePageRecord(7, alarmSave, 42, alarmPage.data(), 2, nullptr);
+  EXPECT_EQ(alarmSave[142612], 0x42);
+  EXPECT_EQ(alarmSave[137988], alarm[137988]) << "the no-disk entry is not written";
 
   // The FTP switch is read through the cache's host value reader.
   Bytes ftp(31840);

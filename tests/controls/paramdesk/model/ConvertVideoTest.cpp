@@ -207,5 +207,67 @@ TEST(ConvertVideoTest, LegacyWatermarkSaveWritesTheSixteenBuiltChannels) {
   EXPECT_EQ(Diff(save, read), std::vector<size_t>{});
 }
 
+
+TEST(ConvertVideoTest, SnapshotQualityLevelsAndCapabilityLists) {
+  FakeCache cache = PerChannelDevice(0);
+  Bytes& encode = cache.records[412];
+  const size_t s1 = kSlice * 1;
+  Put32(encode, s1 + 512, 1);
+  Put32(encode, s1 + 448 + 48, 3);       // timed quality level 3
+  Put32(encode, s1 + 516 + 48, 9);       // a level outside the table
+  Put32(encode, s1 + 448 + 24, 352);     // CIF
+  Put32(encode, s1 + 448 + 28, 288);
+  Bytes info(168704);
+  const size_t i1 = 5272 * 1;
+  Put32(info, i1 + 4, 2);
+  Put32(info, i1 + 8, 3);
+  Put32(info, i1 + 12, 35);  // 35 mod 32 = bit 3 as well
+  Put32(info, i1 + 1032, 200);  // more rates than the entry holds
+  Put32(info, i1 + 1036, 0xFFFFFFFEu);  // one every 2 s
+  Put32(info, i1 + 5132, 2);
+  Put32(info, i1 + 5136, 6);
+  Put32(info, i1 + 5140, 1);
+  Put32(info, i1 + 5264, 2);
+  Put32(info, i1 + 5268, 3);
+  cache.records[406] = info;
+  cache.Load(412, 1);
+  Bytes page(13444, 0x5C);
+  EXPECT_EQ(BuildPage(cache, 60, page.data(), 1, nullptr), 406);
+  cache.Load(406, 1);
+  ASSERT_EQ(BuildPage(cache, 60, page.data(), 1, nullptr), 0);
+  const size_t entry = 640 + 56, cap = 2436 + 344;
+  EXPECT_EQ(page[entry + 4], 1);
+  EXPECT_EQ(page[entry + 8 + 5], 50) << "level 3 shows as 50";
+  EXPECT_EQ(page[entry + 8 + 4], 3) << "352 x 288 is code 3";
+  EXPECT_EQ(page[entry + 32 + 5], 9);
+  EXPECT_EQ(Get32(page, cap + 4), 1u << 3);
+  EXPECT_EQ(Get32(page, cap + 8), 128u);
+  EXPECT_EQ(page[cap + 12], 0xFE);
+  EXPECT_EQ(Get32(page, cap + 140), 1u);
+  EXPECT_EQ(page[cap + 144], 1);
+  EXPECT_EQ(Get32(page, cap + 160), 2u);
+  EXPECT_EQ(page[cap + 164], 0);
+  EXPECT_EQ(page[cap + 165], 1);
+  EXPECT_EQ(Get32(page, cap + 180), 2u);
+  EXPECT_EQ(page[cap + 184], 100);
+  EXPECT_EQ(page[cap + 185], 10);
+  EXPECT_EQ(page[cap + 186], 0x5C) << "the byte after the list stays";
+
+  const struct {
+    uint8_t shown;
+    uint32_t sent;
+  } rows[] = {{50, 3}, {55, 55}, {100, 6}, {0, 0}};
+  for (const auto& row : rows) {
+    page[entry + 8 + 5] = row.shown;
+    page[7] = 24;
+    uint32_t marks[32] = {0, 1};
+    Bytes save(50304);
+    MergePage(cache, 412, save.data(), save.size(), 60, page.data(), 0, marks);
+    EXPECT_EQ(Get32(save, s1 + 448 + 48), row.sent) << int(row.shown);
+    EXPECT_EQ(Get32(save, s1 + 580), 1u);
+    EXPECT_EQ(Get32(save, s1 + 448 + 24), 352u);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::paramdesk::test
