@@ -11,8 +11,9 @@ using Row = NotBuiltYetRow;
 
 // Every window and control the program does not have yet, and where the operator meets it.
 const std::vector<Row> kNotBuiltYet = {
-    {Row::kPlaceholder, "Control not installed", 0, "",
-     "device tree: the device configuration window's page controls"},
+    {Row::kPlaceholder, "These settings are not available in this version.", 0, "",
+     "device tree: the device configuration window's pages not built yet (every page but "
+     "general, version and online users) and the extended pages"},
 };
 
 }  // namespace

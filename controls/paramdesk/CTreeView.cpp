@@ -41,8 +41,8 @@ QIcon TreeIcon(int image) {
 }  // namespace
 
 CTreeView::CTreeView(QWidget* parent) : QTreeWidget(parent) {
-  setObjectName(QStringLiteral("PageTree"));
   ui::CDialogControls::TagControl(this, kTreeControlId);
+  setObjectName(QStringLiteral("PageTree"));  // after the tag, which names the control by its id
   setHeaderHidden(true);
   setColumnCount(1);
   setRootIsDecorated(true);

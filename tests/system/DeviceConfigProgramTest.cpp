@@ -3,6 +3,7 @@
 // its place (registered in-process under the page control's class) reads record 1 through
 // the host, saves a changed byte, and reads it back after the window was closed and opened
 // again, checked in devsim's store; a page's preview plays the channel through the core.
+#include <QComboBox>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -146,6 +147,92 @@ TEST_F(DeviceConfigProgramTest, APagesPreviewPlaysTheChannelUntilItStopsOrTheWin
   window->Close();
   EXPECT_EQ(previewed().first, 0);
   playsdk::UnregisterSurface(handle);
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// The real configuration control in the device configuration window.
+class DeviceConfigPagesProgramTest : public test::ReachabilityTest {
+ protected:
+  static constexpr int kDateFormat = 1015;
+  static constexpr int kSave = 270;
+
+  // The visible control of the id anywhere in the window (the pages lie deep inside it).
+  template <class W = QWidget>
+  static W* Control(QWidget* window, int id) {
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+      if (ui::CDialogControls::ControlId(widget) == id && widget->isVisible()) {
+        if (auto* typed = qobject_cast<W*>(widget)) return typed;
+      }
+    }
+    return nullptr;
+  }
+
+  // Opens the window from the tree and shows the general page with the device's values.
+  QWidget* OpenGeneral() {
+    TreeMenu(1001, -1, devtree::kCmdDeviceConfig)();
+    CDevConfigDlg* window = tree_->ConfigDialog();
+    if (!window) return nullptr;
+    QTreeWidget* pages = nullptr;
+    if (!Await([&] {
+          pages = window->findChild<QTreeWidget*>("PageTree");
+          return pages && !pages->findItems("GENERAL", Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+        }, 15000)) {
+      Save(window, "DeviceConfigNoTree");
+      if (pages) {
+        for (QTreeWidgetItemIterator it(pages); *it; ++it) ADD_FAILURE() << (*it)->text(0).toStdString();
+      }
+      return nullptr;
+    }
+    // The tree may be built once more when the first page's load ends: select the general
+    // page of the tree shown now until it is there.
+    QComboBox* format = nullptr;
+    if (!Await([&] {
+          format = Control<QComboBox>(window, kDateFormat);
+          if (format && format->isVisible() && format->count() > 0) return true;
+          QTreeWidget* shown = window->findChild<QTreeWidget*>("PageTree");
+          const auto general = shown ? shown->findItems("GENERAL", Qt::MatchExactly | Qt::MatchRecursive)
+                                     : QList<QTreeWidgetItem*>{};
+          if (!general.isEmpty() && shown->currentItem() != general.front()) shown->setCurrentItem(general.front());
+          return false;
+        }, 15000)) {
+      Save(window, "DeviceConfigNoGeneral");
+      return nullptr;
+    }
+    return window;
+  }
+  uint8_t StoredDateFormat() {
+    auto record = demo_->server(0).config().Get(1, devsim::DeviceServer::RecordChannel(1, -1));
+    return record && record->size() == 212 ? (*record)[205] : 0xFF;
+  }
+};
+
+TEST_F(DeviceConfigPagesProgramTest, ADateFormatSavedOnTheGeneralPageReachesTheDeviceAndComesBack) {
+  QWidget* window = OpenGeneral();
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(window->findChild<QWidget*>("ParamdeskCtrl"), nullptr);
+  auto* format = Control<QComboBox>(window, kDateFormat);
+  ASSERT_NE(format, nullptr);
+  const int wanted = StoredDateFormat() == 2 ? 1 : 2;
+  const QString text = format->itemText(wanted);
+  format->setCurrentIndex(wanted);
+  QWidget* save = Control(window, kSave);
+  ASSERT_NE(save, nullptr);
+  test::editinput::Click(save, Qt::LeftButton, save->rect().center());
+  ASSERT_TRUE(Await([&] { return StoredDateFormat() == wanted; }, 15000));
+  Save(window, "DeviceConfigGeneral");
+  static_cast<CDevConfigDlg*>(window)->Close();
+
+  window = OpenGeneral();
+  ASSERT_NE(window, nullptr);
+  format = Control<QComboBox>(window, kDateFormat);
+  ASSERT_NE(format, nullptr);
+  EXPECT_TRUE(Await([&] { return format->currentText() == text; }, 10000)) << format->currentText().toStdString();
+  static_cast<CDevConfigDlg*>(window)->Close();
 }
 
 }  // namespace

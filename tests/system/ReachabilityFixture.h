@@ -42,6 +42,7 @@
 #include "platform/com/ComRegistry.h"
 #include "platform/com/ControlRegistration.h"
 #include "platform/com/OptionHostContract.h"
+#include "platform/com/ParamdeskContract.h"
 #include "ui/CMyTreeCtrl.h"
 #include "ui/kit/ReportListView.h"
 #include "ui/ControlIds.h"
@@ -80,6 +81,7 @@ class ReachabilityTest : public test::ProgramFixture {
                                         Config().ProgramDir + "UserLogin.ini");
     // The built controls the program registers at start.
     ASSERT_TRUE(com::RegisterControlFile(platform::ModuleFolder() + "optionhost.dsx").Ok());
+    ASSERT_TRUE(com::RegisterControlFile(platform::ModuleFolder() + "paramdesk.dsx").Ok());
     QueueAdminLogin();
     dlg_ = MakeMainDlg();
     ASSERT_TRUE(dlg_->OnInitDialog());
@@ -97,6 +99,7 @@ class ReachabilityTest : public test::ProgramFixture {
       dlg_->OnDestroy();
     }
     TavixUnregisterClass(optionhost::kClassId);
+    TavixUnregisterClass(paramdesk::kClassId);
   }
 
   IRightBar& Right() { return *dlg_->Panels().rightBar; }

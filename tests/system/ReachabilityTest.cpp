@@ -202,20 +202,30 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
   }
   emapConfig->hide();
   EXPECT_EQ(TavixUnregisterClass(atlaseditor::kClassId), com::kS_OK);
-  // The configuration host is installed (the fixture registers it as the program does at
-  // start); its page controls are not yet.
-  Walk({"device configuration's page controls", S::kWindow, "CDevConfigDlg",
-        TreeMenu(1001, -1, devtree::kCmdDeviceConfig)});
+  // The configuration host and its configuration control are installed (the fixture
+  // registers them as the program does at start); the pages not built yet say so.
+  Walk({"device configuration's pages", S::kWindow, "CDevConfigDlg", TreeMenu(1001, -1, devtree::kCmdDeviceConfig)});
   QWidget* devConfig = VisibleNamed("CDevConfigDlg");
   ASSERT_NE(devConfig, nullptr);
-  ASSERT_TRUE(Await([&] { return devConfig->findChild<QWidget*>("COptionHostCtrl") != nullptr; }, 5000));
+  QTreeWidget* pageTree = nullptr;
   ASSERT_TRUE(Await([&] {
+    pageTree = devConfig->findChild<QTreeWidget*>("PageTree");
+    return pageTree && pageTree->topLevelItemCount() > 0;
+  }, 10000));
+  EXPECT_NE(devConfig->findChild<QWidget*>("ParamdeskCtrl"), nullptr);
+  auto notBuiltShown = [&] {
     for (QLabel* label : devConfig->findChildren<QLabel*>()) {
-      if (label->isVisible() && label->text().toStdString() == Tr("Control not installed")) return true;
+      if (label->isVisible() && label->text() == QStringLiteral("These settings are not available in this version.")) {
+        return true;
+      }
     }
     return false;
-  }, 10000));
-  placeholdersSeen.insert("Control not installed");
+  };
+  for (QTreeWidgetItemIterator it(pageTree); *it && !notBuiltShown(); ++it) {
+    pageTree->setCurrentItem(*it);
+    Await(notBuiltShown, 300);
+  }
+  if (notBuiltShown()) placeholdersSeen.insert("These settings are not available in this version.");
   Save(devConfig, "CDevConfigDlg");
   static_cast<CDevConfigDlg*>(devConfig)->Close();
 
