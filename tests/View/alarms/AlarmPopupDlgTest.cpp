@@ -79,7 +79,14 @@ TEST(AlarmPopupRowsTest, EachKindButtonAsksForItsList) {
 }
 
 TEST(AlarmPopupRowsTest, NewestOnTopNumberedFromTheBottomWithABandPerDay) {
-  const time_t now = time(nullptr);
+  // Noon of a fixed day: the minute before "yesterday" stays on yesterday whenever it runs.
+  struct tm noon {};
+  noon.tm_year = 2026 - 1900;
+  noon.tm_mon = 2;
+  noon.tm_mday = 4;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const time_t now = mktime(&noon);
   auto at = [](time_t t, const char* text) {
     AlarmInfoRecord r;
     r.time = t;
