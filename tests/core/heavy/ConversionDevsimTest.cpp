@@ -274,7 +274,7 @@ TEST_F(ConversionDevsimTest, LocalRecordingConverts) {
   ASSERT_EQ(core_->SetLocalRecord(0, "", 0, none), 0);
   core_->CloseVideo(0, -1, 0);
   const std::string bytes = test::ReadFile(path);
-  ASSERT_GT(bytes.size(), 400u * 1024);
+  ASSERT_GE(bytes.size(), 400u * 1024);  // the wait above ends at 400 KB
 
   ASSERT_EQ(Queue().AddJob(LocalJob(path, "local.avi")), 0);
   EXPECT_EQ(Queue().HasJobForFile(path), 1);
