@@ -141,6 +141,18 @@ void Publish(CAlarmPublishServer& server, const std::string& text) {
   EXPECT_EQ(server.PublishAlarm(text.data(), static_cast<int>(text.size())), 0);
 }
 
+// Publishes to a subscriber that has just connected until its first bytes arrive: the
+// server lists a new subscriber a moment before its network layer can send to it, and an
+// alarm in that moment is skipped for it. The subscriber then reads the first copy.
+void PublishUntilReadable(CAlarmPublishServer& server, int fd, const std::string& text) {
+  for (int i = 0; i < 200; ++i) {
+    Publish(server, text);
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 50) > 0) return;
+  }
+  ADD_FAILURE() << "nothing reached the new subscriber";
+}
+
 TEST(PublishServerHostileTest, SubscribersBeyondTheCapAreRefused) {
   struct Case {
     int cap;  // 0: the default
@@ -250,7 +262,7 @@ TEST(PublishServerHostileTest, SubscribersThatNeverReadGiveUpTheirSlots) {
   ASSERT_TRUE(reading.Connect(server.Port()));
   Await([&] { return server.ClientCount() == 1; });
   EXPECT_EQ(server.RefusedSubscribers(), 0u);
-  Publish(server, "for the one that reads");
+  PublishUntilReadable(server, reading.fd(), "for the one that reads");
   EXPECT_EQ(reading.ReadMessage(), test::ExpectedPublishMessage("for the one that reads"));
   for (auto& s : stuck) {
     while (!s->ReadMessage().empty()) {
@@ -285,7 +297,7 @@ TEST(PublishServerHostileTest, AQueueFullBeyondTheStallBoundFreesTheSlotForANewS
     Await([&] { return server.DroppedSubscribers() == 1 && server.ClientCount() == 1; });
     EXPECT_EQ(drops.Count(), 1);
     EXPECT_EQ(server.RefusedSubscribers(), 0u);
-    Publish(server, "served");
+    PublishUntilReadable(server, reading.fd(), "served");
     EXPECT_EQ(reading.ReadMessage(), test::ExpectedPublishMessage("served"));
     EXPECT_EQ(server.Stop(), 0);
   }
@@ -311,7 +323,8 @@ TEST(PublishServerHostileTest, ThousandConnectsInABurstAreAllAccepted) {
   EXPECT_EQ(connected, kConnects);
   Await([&] { return server.ClientCount() == static_cast<size_t>(kConnects); });
   EXPECT_EQ(server.RefusedSubscribers(), 0u);
-  Publish(server, "to all");
+  // The last one accepted can be sent to once the others can: it is the one to wait for.
+  PublishUntilReadable(server, subscribers.back()->fd(), "to all");
   int received = 0;
   for (auto& s : subscribers) received += s->ReadMessage() == test::ExpectedPublishMessage("to all");
   EXPECT_EQ(received, kConnects);
@@ -346,7 +359,7 @@ TEST(PublishServerHostileTest, ConnectionsWithNoDescriptorLeftAreClosedAndServin
   Subscriber later;
   ASSERT_TRUE(later.Connect(port));
   Await([&] { return server.ClientCount() == 1; });
-  Publish(server, "served again");
+  PublishUntilReadable(server, later.fd(), "served again");
   EXPECT_EQ(later.ReadMessage(), test::ExpectedPublishMessage("served again"));
 }
 
