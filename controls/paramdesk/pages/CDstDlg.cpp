@@ -34,25 +34,33 @@ ui::DialogTemplate DstTemplate(const PageContext& c) {
       label(D::kWeekDayLabel, "Week day", 120, 30, 46),
       label(2101, "Hour", 170, 30, 34),
       label(2102, "Minute", 208, 30, 46),
-      label(2103, "Start", 8, 46, 30),
-      {D::kStartDate, K::DateTimePicker, "", 40, 44, 76, 13},
-      list(D::kStartMonth, 40, 44, 34),
-      list(D::kStartWeek, 78, 44, 38),
-      list(D::kStartWeekDay, 120, 44, 46),
-      list(D::kStartHour, 170, 44, 34),
-      list(D::kStartMinute, 208, 44, 38),
-      label(2104, "End", 8, 66, 30),
-      {D::kEndDate, K::DateTimePicker, "", 40, 64, 76, 13},
-      list(D::kEndMonth, 40, 64, 34),
-      list(D::kEndWeek, 78, 64, 38),
-      list(D::kEndWeekDay, 120, 64, 46),
-      list(D::kEndHour, 170, 64, 34),
-      list(D::kEndMinute, 208, 64, 38),
       {platform::IDOK, K::DefPushButton, c.T("OK"), 150, 92, 50, 14},
       {platform::IDCANCEL, K::PushButton, c.T("Cancel"), 204, 92, 50, 14},
   };
+  // One row of controls for the start rule and one for the end rule.
+  auto row = [&](const char* name, int labelId, int y, int date, int month, int week, int weekDay, int hour, int minute) {
+    t.controls.push_back(label(labelId, name, 8, y + 2, 30));
+    t.controls.push_back({date, K::DateTimePicker, "", 40, y, 76, 13});
+    t.controls.push_back(list(month, 40, y, 34));
+    t.controls.push_back(list(week, 78, y, 38));
+    t.controls.push_back(list(weekDay, 120, y, 46));
+    t.controls.push_back(list(hour, 170, y, 34));
+    t.controls.push_back(list(minute, 208, y, 38));
+  };
+  row("Start", 2103, 44, D::kStartDate, D::kStartMonth, D::kStartWeek, D::kStartWeekDay, D::kStartHour, D::kStartMinute);
+  row("End", 2104, 64, D::kEndDate, D::kEndMonth, D::kEndWeek, D::kEndWeekDay, D::kEndHour, D::kEndMinute);
   return t;
 }
+
+// The controls of the start and of the end rule.
+struct RuleRow {
+  DstRule DstRecord::*rule;
+  int date, month, week, weekDay, hour, minute;
+};
+constexpr RuleRow kRows[] = {
+    {&DstRecord::dstStart, D::kStartDate, D::kStartMonth, D::kStartWeek, D::kStartWeekDay, D::kStartHour, D::kStartMinute},
+    {&DstRecord::dstEnd, D::kEndDate, D::kEndMonth, D::kEndWeek, D::kEndWeekDay, D::kEndHour, D::kEndMinute},
+};
 
 constexpr const char* kWeekDays[] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat."};
 
@@ -152,15 +160,7 @@ void CDstDlg::ShowModeControls() {
 void CDstDlg::ShowRules() {
   if (mode_ != 0 && mode_ != 1) return;
   const DstRecord& current = mode_ == 0 ? byDate_ : byWeekDay_;
-  struct Row {
-    DstRule DstRecord::*rule;
-    int date, month, week, weekDay, hour, minute;
-  };
-  const Row rows[] = {
-      {&DstRecord::dstStart, kStartDate, kStartMonth, kStartWeek, kStartWeekDay, kStartHour, kStartMinute},
-      {&DstRecord::dstEnd, kEndDate, kEndMonth, kEndWeek, kEndWeekDay, kEndHour, kEndMinute},
-  };
-  for (const Row& row : rows) {
+  for (const RuleRow& row : kRows) {
     const DstRule& date = byDate_.*row.rule;
     const DstRule& week = byWeekDay_.*row.rule;
     Item<ui::DateTimePicker>(row.date)->SetDate(
@@ -174,16 +174,8 @@ void CDstDlg::ShowRules() {
 }
 
 bool CDstDlg::ReadRules() {
-  struct Row {
-    DstRule DstRecord::*rule;
-    int date, month, week, weekDay, hour, minute;
-  };
-  const Row rows[] = {
-      {&DstRecord::dstStart, kStartDate, kStartMonth, kStartWeek, kStartWeekDay, kStartHour, kStartMinute},
-      {&DstRecord::dstEnd, kEndDate, kEndMonth, kEndWeek, kEndWeekDay, kEndHour, kEndMinute},
-  };
   if (mode_ == 1) {
-    for (const Row& row : rows) {
+    for (const RuleRow& row : kRows) {
       DstRule& week = byWeekDay_.*row.rule;
       week.month = Data(Item<QComboBox>(row.month));
       week.weekOfMonth = Data(Item<QComboBox>(row.week));
@@ -195,11 +187,11 @@ bool CDstDlg::ReadRules() {
     return true;
   }
   if (mode_ != 0) return false;
-  for (const Row& row : rows) {
+  for (const RuleRow& row : kRows) {
     const auto* picker = Item<ui::DateTimePicker>(row.date);
     if (!picker->HasDate() || !picker->GetDate().date().isValid()) return false;
   }
-  for (const Row& row : rows) {
+  for (const RuleRow& row : kRows) {
     const QDate day = Item<ui::DateTimePicker>(row.date)->GetDate().date();
     DstRule& date = byDate_.*row.rule;
     date.year = day.year();
