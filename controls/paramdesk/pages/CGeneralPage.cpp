@@ -106,6 +106,14 @@ CGeneralPage::CGeneralPage(QWidget* parent, PageContext context)
   }
 }
 
+// The pickers outlive this part of the page: their last focus events must not reach it.
+CGeneralPage::~CGeneralPage() {
+  clock1s_.stop();
+  for (int id : {kDatePicker, kTimePicker}) {
+    if (QWidget* picker = GetDlgItem(id)) picker->removeEventFilter(this);
+  }
+}
+
 void CGeneralPage::StartClock() {
   if (loaded_) clock1s_.start();
 }

@@ -23,6 +23,7 @@ class CGeneralPage final : public CParamPage {
   static constexpr int kDialogId = 208;
 
   CGeneralPage(QWidget* parent, PageContext context);
+  ~CGeneralPage() override;
 
   bool Loaded() const { return loaded_; }
   const GeneralPageRecord& Record() const { return page_; }
