@@ -27,6 +27,11 @@ int WeekDayToDate(int year, int month, int week, int weekDay) {
 
 int ClampYear(int year) { return std::clamp(year, kFirstSupportedYear, kLastSupportedYear); }
 
+int BoundWeek(int week) {
+  if (week > 4) return kLastWeek;
+  return week >= 1 || week == kLastWeek ? week : 1;
+}
+
 DstRule DateRuleToWeekRule(const DstRule& dateRule) {
   DstRule rule = dateRule;
   rule.year = ClampYear(rule.year);
@@ -41,9 +46,7 @@ DstRule WeekRuleToDateRule(const DstRule& weekRule) {
   DstRule rule = weekRule;
   rule.year = ClampYear(rule.year);
   rule.month = std::clamp(rule.month, 1, 12);
-  int week = rule.weekOfMonth;
-  if (week > 4) week = kLastWeek;
-  else if (week == 0 || week < kLastWeek) week = 1;
+  const int week = BoundWeek(rule.weekOfMonth);
   const int weekDay = std::clamp(rule.dayOrWeekDay, 0, 6);
   rule.weekOfMonth = 0;
   rule.dayOrWeekDay = WeekDayToDate(rule.year, rule.month, week, weekDay);

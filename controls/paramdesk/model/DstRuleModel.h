@@ -19,6 +19,8 @@ int WeekDayOf(int year, int month, int day);
 int WeekDayToDate(int year, int month, int week, int weekDay);
 // The year kept in 2000..2037.
 int ClampYear(int year);
+// A week-day rule's week: 1..4 and the last week (-1) kept, above 4 the last, others 1.
+int BoundWeek(int week);
 
 // The week-day form of a date rule (month and day bounded first; the day lowered to the
 // month's length): week = ceil(day / 7) up to the 28th, the last week after it.

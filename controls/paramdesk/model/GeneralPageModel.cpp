@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "controls/paramdesk/model/DstRuleModel.h"
+
 namespace tavix::paramdesk::general {
 
 namespace {
@@ -61,5 +63,33 @@ TypeRules RulesOfDeviceType(uint8_t deviceType, bool nve) {
 
 int BoundPackMinutes(int minutes, int maximum) { return std::clamp(minutes, 1, std::max(1, maximum)); }
 int BoundDeviceNumber(int number) { return std::clamp(number, 0, kMaxDeviceNumber); }
+
+DeviceTimeRecord NextSecond(const DeviceTimeRecord& time) {
+  DeviceTimeRecord next = time;
+  next.year = dst::ClampYear(next.year);
+  next.month = std::clamp(next.month, 1, 12);
+  next.day = std::clamp(next.day, 1, dst::DaysInMonth(next.year, next.month));
+  next.hour = std::clamp(next.hour, 0, 23);
+  next.minute = std::clamp(next.minute, 0, 59);
+  next.second = std::clamp(next.second, 0, 59);
+  if (++next.second < 60) return next;
+  next.second = 0;
+  if (++next.minute < 60) return next;
+  next.minute = 0;
+  if (++next.hour < 24) return next;
+  next.hour = 0;
+  if (++next.day <= dst::DaysInMonth(next.year, next.month)) return next;
+  next.day = 1;
+  if (++next.month <= 12) return next;
+  next.month = 1;
+  ++next.year;
+  return next;
+}
+
+std::string KeepDigits(const std::string& text) {
+  std::string digits;
+  std::copy_if(text.begin(), text.end(), std::back_inserter(digits), [](char c) { return c >= '0' && c <= '9'; });
+  return digits;
+}
 
 }  // namespace tavix::paramdesk::general

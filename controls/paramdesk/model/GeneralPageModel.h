@@ -40,6 +40,13 @@ TypeRules RulesOfDeviceType(uint8_t deviceType, bool nve);
 int BoundPackMinutes(int minutes, int maximum);
 int BoundDeviceNumber(int number);
 
+// The device clock one second on, carrying into minutes, hours, days, months and years
+// (a field out of its range is brought into it first).
+DeviceTimeRecord NextSecond(const DeviceTimeRecord& time);
+
+// Only the digits of the text.
+std::string KeepDigits(const std::string& text);
+
 // Whether the device type keeps its ID text in record 74.
 inline bool HasDvrIdRecord(int deviceType) { return deviceType == 27 || deviceType == 32; }
 

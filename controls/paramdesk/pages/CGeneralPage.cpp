@@ -1,12 +1,16 @@
 #include "controls/paramdesk/pages/CGeneralPage.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
 #include <cstring>
 
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "controls/paramdesk/model/GeneralPageModel.h"
+#include "controls/paramdesk/pages/CDstDlg.h"
 #include "ui/base/TextConvert.h"
 #include "ui/kit/DateTimePicker.h"
+#include "ui/kit/ModalService.h"
 
 namespace tavix::paramdesk {
 
@@ -95,6 +99,73 @@ CGeneralPage::CGeneralPage(QWidget* parent, PageContext context)
   if (auto* date = Item<ui::DateTimePicker>(kDatePicker)) date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
   if (auto* time = Item<ui::DateTimePicker>(kTimePicker)) time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
   clock_ = [] { return QDateTime::currentDateTime(); };
+  clock1s_.setInterval(1000);
+  QObject::connect(&clock1s_, &QTimer::timeout, this, [this] { OnClockTimer(); });
+  for (int id : {kDatePicker, kTimePicker}) {
+    if (QWidget* picker = GetDlgItem(id)) picker->installEventFilter(this);
+  }
+}
+
+// The pickers outlive this part of the page: their last focus events must not reach it.
+CGeneralPage::~CGeneralPage() {
+  clock1s_.stop();
+  for (int id : {kDatePicker, kTimePicker}) {
+    if (QWidget* picker = GetDlgItem(id)) picker->removeEventFilter(this);
+  }
+}
+
+void CGeneralPage::StartClock() {
+  if (loaded_) clock1s_.start();
+}
+
+void CGeneralPage::OnClockTimer() {
+  bool ok = false;
+  const int minutes = GetDlgItemInt(kPackDuration, &ok, false);
+  if (!ok || minutes == 0) SetDlgItemInt(kPackDuration, 1, false);
+  else if (minutes > maxPackMinutes_) SetDlgItemInt(kPackDuration, maxPackMinutes_, false);
+  const int number = GetDlgItemInt(kDeviceNumber, &ok, false);
+  if (ok && number > g::kMaxDeviceNumber) SetDlgItemInt(kDeviceNumber, g::kMaxDeviceNumber, false);
+  ShowTime();
+  page_.deviceTime = g::NextSecond(page_.deviceTime);
+}
+
+// A picker being edited holds the clock; leaving it takes its value as the device time.
+bool CGeneralPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    clock1s_.stop();
+  } else if (event->type() == QEvent::FocusOut) {
+    ReadTime();
+    StartClock();
+  }
+  return CParamPage::eventFilter(watched, event);
+}
+
+void CGeneralPage::hideEvent(QHideEvent* event) {
+  clock1s_.stop();
+  CParamPage::hideEvent(event);
+}
+
+// Number edits keep only digits; the DVR ID is cut to its byte width at a character end.
+void CGeneralPage::FilterEdit(int id) {
+  if (filtering_) return;
+  const std::string text = GetItemText(id);
+  const std::string kept = id == kDvrId ? Utf8TruncateBytes(text, g::kDvrIdBytes) : g::KeepDigits(text);
+  if (kept == text) return;
+  auto* edit = Item<QLineEdit>(id);
+  const int caret = edit ? edit->cursorPosition() : 0;
+  filtering_ = true;
+  SetItemText(id, kept);
+  filtering_ = false;
+  if (!edit) return;
+  const int length = static_cast<int>(QString::fromStdString(kept).size());
+  edit->setCursorPosition(id == kDvrId ? length : std::min(caret, length));
+  if (id == kDvrId) edit->setFocus();
+}
+
+void CGeneralPage::OnDst() {
+  CDstDlg dialog(this, Context());
+  dialog.SetRecord(&page_.dstRule);
+  ui::RunModalDialog(&dialog);
 }
 
 int CGeneralPage::DeviceType() const {
@@ -117,6 +188,8 @@ void CGeneralPage::Load() {
   }
   SetChanged(false);
   ShowLoaded();
+  if (loaded_) StartClock();
+  else clock1s_.stop();
 }
 
 void CGeneralPage::ResetControls(bool enable) {
@@ -214,6 +287,7 @@ void CGeneralPage::OnSave() {
   if (dstSupported_) m->SaveParam(kPageDst, &page_, -1);
   if (m->RefreshParam(kPageGeneral, &page_, -1, true) == 0) {
     loaded_ = false;
+    clock1s_.stop();
     ResetControls(false);
     EnableItem(kRefresh, true);
     return;
@@ -230,6 +304,7 @@ void CGeneralPage::OnRefresh() {
   if (m && g::HasDvrIdRecord(DeviceType())) m->RefreshParam(kPageDvrId, &dvrId_, -1, false);
   loaded_ = m && m->RefreshParam(kPageGeneral, &page_, -1, true) != 0;
   if (!loaded_) {
+    clock1s_.stop();
     ResetControls(false);
     EnableItem(kRefresh, true);
     ShowOperationFailed();
@@ -240,6 +315,7 @@ void CGeneralPage::OnRefresh() {
   ResetControls(true);
   ToControls();
   SetChanged(false);
+  if (isVisible()) StartClock();
 }
 
 void CGeneralPage::OnSaveTime(bool fromPc) {
@@ -260,12 +336,17 @@ void CGeneralPage::OnSaveTime(bool fromPc) {
 }
 
 void CGeneralPage::OnCommand(int id, int code) {
+  if (code == kEditChange && (id == kPackDuration || id == kDeviceNumber || id == kDvrId)) {
+    FilterEdit(id);
+    return;
+  }
   if (code != kClicked) return;
   switch (id) {
     case kSave: OnSave(); break;
     case kRefresh: OnRefresh(); break;
     case kSaveTime: OnSaveTime(false); break;
     case kSyncPc: OnSaveTime(true); break;
+    case kDstSet: OnDst(); break;
     default: break;
   }
 }

@@ -5,6 +5,7 @@
 // on the types that keep an ID record) through the manager, saves 15, 17 and 27 with its
 // Save button and the clock (16) with its own two buttons.
 #include <QDateTime>
+#include <QTimer>
 
 #include "controls/paramdesk/CParamPage.h"
 #include "controls/paramdesk/model/SystemRecords.h"
@@ -22,6 +23,7 @@ class CGeneralPage final : public CParamPage {
   static constexpr int kDialogId = 208;
 
   CGeneralPage(QWidget* parent, PageContext context);
+  ~CGeneralPage() override;
 
   bool Loaded() const { return loaded_; }
   const GeneralPageRecord& Record() const { return page_; }
@@ -31,6 +33,12 @@ class CGeneralPage final : public CParamPage {
   void OnSave();
   void OnRefresh();
   void OnSaveTime(bool fromPc);
+  // One tick of the page's clock: bounds the number edits, shows the device time and
+  // moves it one second on. The page's timer calls it every second while it runs.
+  void OnClockTimer();
+  bool ClockRunning() const { return clock1s_.isActive(); }
+  // Edits the daylight-saving rule in its dialog; it reaches the device with Save.
+  void OnDst();
 
  protected:
   void Load() override;
@@ -43,6 +51,10 @@ class CGeneralPage final : public CParamPage {
   void ReadTime();
   int DeviceType() const;
   void OnCommand(int id, int code) override;
+  void FilterEdit(int id);
+  void StartClock();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
   GeneralPageRecord page_{};
   LanguageListRecord languages_{};
@@ -52,6 +64,8 @@ class CGeneralPage final : public CParamPage {
   int maxPackMinutes_ = 120;
   bool longDvrId_ = false;
   std::function<QDateTime()> clock_;
+  QTimer clock1s_;
+  bool filtering_ = false;
 };
 
 }  // namespace tavix::paramdesk

@@ -2,6 +2,9 @@
 // loopback: what the page shows, what a save leaves in devsim's records, and the rights
 // of the login user in the tree.
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <chrono>
 
@@ -9,7 +12,9 @@
 #include "controls/paramdesk/model/GeneralPageModel.h"
 #include "controls/paramdesk/model/OnlineUserModel.h"
 #include "controls/paramdesk/model/VersionPageModel.h"
+#include "controls/paramdesk/pages/CDstDlg.h"
 #include "controls/paramdesk/pages/CGeneralPage.h"
+#include "ui/kit/DateTimePicker.h"
 #include "controls/paramdesk/pages/COnlineUserPage.h"
 #include "controls/paramdesk/pages/CVersionPage.h"
 #include "ui/kit/ReportListView.h"
@@ -127,6 +132,121 @@ TEST_F(GeneralPageTest, SyncPcSetsTheDevicesClockAndARefusedSaveSaysSo) {
   EXPECT_EQ(boxes[0].text, "Operation failed!");
   EXPECT_EQ(boxes[0].caption, "Error!");
   EXPECT_EQ(Record(1), before);
+}
+
+TEST_F(GeneralPageTest, TheClockTicksBoundsTheEditsAndHoldsWhileAPickerIsEdited) {
+  CGeneralPage* page = OpenGeneral(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->ClockRunning());
+  auto* date = page->Item<ui::DateTimePicker>(CGeneralPage::kDatePicker);
+  auto* time = page->Item<ui::DateTimePicker>(CGeneralPage::kTimePicker);
+  ASSERT_TRUE(date && time);
+
+  // What the operator typed, as each edit keeps it by the next tick.
+  struct Case {
+    int id;
+    const char* typed;
+    const char* filtered;
+    const char* ticked;
+  };
+  const Case cases[] = {
+      {CGeneralPage::kPackDuration, "0", "0", "1"},
+      {CGeneralPage::kPackDuration, "", "", "1"},
+      {CGeneralPage::kPackDuration, "2x5-0", "250", "120"},
+      {CGeneralPage::kPackDuration, "45", "45", "45"},
+      {CGeneralPage::kDeviceNumber, "999", "999", "998"},
+      {CGeneralPage::kDeviceNumber, "a7", "7", "7"},
+  };
+  for (const Case& c : cases) {
+    auto* edit = page->Item<QLineEdit>(c.id);
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromUtf8(c.typed));
+    EXPECT_EQ(page->GetItemText(c.id), c.filtered) << c.id << " " << c.typed;
+    page->OnClockTimer();
+    EXPECT_EQ(page->GetItemText(c.id), c.ticked) << c.id << " " << c.typed;
+  }
+
+  // A tick shows the device time and moves it one second on.
+  const QDateTime shown(date->GetDate().date(), time->GetDate().time());
+  page->OnClockTimer();
+  EXPECT_EQ(QDateTime(date->GetDate().date(), time->GetDate().time()), shown.addSecs(1));
+
+  // Editing a picker holds the clock; leaving it takes the pickers' value.
+  QFocusEvent in(QEvent::FocusIn);
+  QApplication::sendEvent(time, &in);
+  EXPECT_FALSE(page->ClockRunning());
+  ASSERT_TRUE(date->SetDate(QDateTime(QDate(2024, 12, 31), QTime(0, 0))));
+  ASSERT_TRUE(time->SetDate(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))));
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(time, &out);
+  EXPECT_TRUE(page->ClockRunning());
+  page->OnClockTimer();
+  page->OnClockTimer();
+  EXPECT_EQ(date->GetDate().date(), QDate(2025, 1, 1));
+  EXPECT_EQ(time->GetDate().time(), QTime(0, 0, 0));
+
+  // The DVR ID never holds more than 63 UTF-8 bytes, cut at a character's end.
+  auto* dvrId = page->Item<QLineEdit>(CGeneralPage::kDvrId);
+  ASSERT_NE(dvrId, nullptr);
+  dvrId->setText(QString::fromUtf8(std::string(62, 'a') + "\xc3\xa9"));
+  EXPECT_EQ(page->GetItemText(CGeneralPage::kDvrId), std::string(62, 'a'));
+  dvrId->setText(QString::fromUtf8(std::string(61, 'a') + "\xc3\xa9"));
+  EXPECT_EQ(page->GetItemText(CGeneralPage::kDvrId), std::string(61, 'a') + "\xc3\xa9");
+
+  page->hide();
+  EXPECT_FALSE(page->ClockRunning());
+}
+
+TEST_F(GeneralPageTest, TheDaylightSavingRuleEditedInItsDialogReachesTheDeviceWithSave) {
+  CGeneralPage* page = OpenGeneral(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->Item<QWidget>(CGeneralPage::kDstSet)->isVisible());
+  const std::vector<uint8_t> before = Record(33);
+  ASSERT_EQ(before.size(), sizeof(DstRecord));
+
+  // The operator picks 14 March (a date rule) and 2:30 for the start.
+  modal_.QueueDialogDriver([this](QDialog* shown) {
+    auto* dialog = dynamic_cast<CDstDlg*>(shown);
+    if (!dialog) return static_cast<int>(QDialog::Rejected);
+    Save(dialog, "general-dst-dialog");
+    dialog->Item<QAbstractButton>(CDstDlg::kByDay)->click();
+    dialog->Item<ui::DateTimePicker>(CDstDlg::kStartDate)->SetDate(QDateTime(QDate(2027, 3, 14), QTime(0, 0)));
+    dialog->SetCurSel(CDstDlg::kStartHour, 2);
+    dialog->SetCurSel(CDstDlg::kStartMinute, 30);
+    dialog->Item<QAbstractButton>(1)->click();
+    return dialog->result();
+  });
+  page->Item<QAbstractButton>(CGeneralPage::kDstSet)->click();
+  EXPECT_EQ(Record(33), before);  // only Save sends it
+  page->OnSave();
+  DstRecord stored{};
+  const std::vector<uint8_t> after = Record(33);
+  ASSERT_EQ(after.size(), sizeof stored);
+  std::memcpy(&stored, after.data(), sizeof stored);
+  EXPECT_EQ(stored.dstMode, 0);
+  EXPECT_EQ(stored.dstStart.year, 2027);
+  EXPECT_EQ(stored.dstStart.month, 3);
+  EXPECT_EQ(stored.dstStart.dayOrWeekDay, 14);
+  EXPECT_EQ(stored.dstStart.hour, 2);
+  EXPECT_EQ(stored.dstStart.minute, 30);
+  EXPECT_EQ(std::memcmp(after.data() + 120, before.data() + 120, 64), 0);
+}
+
+TEST(GeneralPageModel, TheClockCarriesIntoTheCalendar) {
+  const DeviceTimeRecord cases[][2] = {
+      {{2009, 12, 31, 23, 59, 59}, {2010, 1, 1, 0, 0, 0}},
+      {{2024, 2, 28, 23, 59, 59}, {2024, 2, 29, 0, 0, 0}},
+      {{2023, 2, 28, 23, 59, 59}, {2023, 3, 1, 0, 0, 0}},
+      {{2010, 4, 30, 12, 59, 59}, {2010, 4, 30, 13, 0, 0}},
+      {{2010, 4, 31, 10, 0, 75}, {2010, 4, 30, 10, 1, 0}},  // bounded first
+  };
+  for (const auto& c : cases) {
+    const DeviceTimeRecord next = general::NextSecond(c[0]);
+    EXPECT_EQ(std::memcmp(&next, &c[1], sizeof next), 0)
+        << c[0].year << "-" << c[0].month << "-" << c[0].day << " " << next.year << "-" << next.month << "-" << next.day
+        << " " << next.hour << ":" << next.minute << ":" << next.second;
+  }
+  EXPECT_EQ(general::KeepDigits("1a2 3-"), "123");
 }
 
 TEST_F(GeneralPageTest, TheTreeFollowsTheLoginUsersRightsOnTheDevice) {
