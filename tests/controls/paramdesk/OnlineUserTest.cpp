@@ -1,10 +1,12 @@
 // The online-user page against devsim: a rejected login leaves the device, a shielded
 // address is refused on the device's shield clock until its seconds have passed.
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "controls/paramdesk/pages/COnlineUserPage.h"
@@ -68,6 +70,16 @@ class OnlineUserTest : public ParamdeskTest {
   COnlineUserPage* page_ = nullptr;
   ui::ReportListView* list_ = nullptr;
 };
+
+TEST_F(OnlineUserTest, TheShieldSecondsAreHeldToTheirRangeAsTyped) {
+  auto* edit = page_->Item<QLineEdit>(COnlineUserPage::kSeconds);
+  ASSERT_NE(edit, nullptr);
+  for (const auto& [typed, shown] : {std::pair{"70000", "65535"}, std::pair{"120", "120"}, std::pair{"0", "0"}}) {
+    SCOPED_TRACE(typed);
+    edit->setText(typed);
+    EXPECT_EQ(edit->text().toStdString(), shown);
+  }
+}
 
 TEST_F(OnlineUserTest, RejectingTheGuestDropsItsLoginAndLeavesOneRow) {
   const int32_t guest = LoginGuest();
