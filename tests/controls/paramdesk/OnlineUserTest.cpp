@@ -89,9 +89,11 @@ TEST_F(OnlineUserTest, RejectingTheGuestDropsItsLoginAndLeavesOneRow) {
   page_->OnReject();
   EXPECT_EQ(Names(), "admin");
   EXPECT_TRUE(tavix::test::Await([&] { return DeviceUsers() == 1; }));
-  page_->Refresh();
+  page_->resize(720, 600);
+  page_->show();  // showing reads the list again
   EXPECT_EQ(Names(), "admin");
   EXPECT_EQ(modal_.CallCount(), 0u);
+  Save(page_, "online-users-after-reject");
   // A reject is no shield: the guest may come back at once.
   const int32_t again = LoginGuest();
   EXPECT_GT(again, 0);
