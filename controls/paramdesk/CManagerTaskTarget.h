@@ -14,13 +14,13 @@ class CManagerTaskTarget final : public ITaskTarget {
   int32_t Save(int32_t pageCommand, const void* page, int32_t channel, const uint32_t* channelMarks) override {
     return manager_ ? manager_->SaveParam(pageCommand, page, channel, channelMarks) : 0;
   }
-  int32_t Get(int32_t pageCommand, void* page, int32_t channel, intptr_t extra1, intptr_t extra2) override {
+  int32_t Get(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, intptr_t extra1, intptr_t extra2) override {
     return manager_ ? manager_->GetParam(pageCommand, page, channel, extra1, extra2) : 0;
   }
   int32_t SaveRaw(int32_t pageCommand, const void* buffer, int32_t size, int32_t channel) override {
     return manager_ ? manager_->SaveParamRaw(pageCommand, buffer, size, channel) : 0;
   }
-  int32_t Refresh(int32_t pageCommand, void* page, int32_t channel, intptr_t extra1, intptr_t extra2) override {
+  int32_t Refresh(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, intptr_t extra1, intptr_t extra2) override {
     return manager_ ? manager_->RefreshParam(pageCommand, page, channel, false, extra1, extra2) : 0;
   }
   void RefreshSignal() override { host_.CallGetParm(0, -1, nullptr, 0, 0, 0); }

@@ -18,6 +18,10 @@ namespace {
 
 constexpr int kShowDelayMs = 300;
 
+std::span<uint8_t> Bytes(const CParamTaskDlg::Task& task) {
+  return {static_cast<uint8_t*>(task.buffer), static_cast<size_t>(std::max(task.size, 0))};
+}
+
 ui::DialogTemplate StripTemplate() {
   ui::DialogTemplate t;
   t.cx = 200;
@@ -51,6 +55,13 @@ void CParamTaskDlg::AddTask(int kind, int32_t pageCommand, int32_t* result, void
                             intptr_t extra1, intptr_t extra2) {
   if (kind < kSave || kind > kRefresh || running_) return;
   tasks_.push_back(Task{kind, pageCommand, result, buffer, channel, extra1, extra2});
+}
+
+void CParamTaskDlg::AddTask(int kind, int32_t pageCommand, int32_t* result, std::span<uint8_t> buffer,
+                            int32_t channel, intptr_t extra1, intptr_t extra2) {
+  if (kind < kSave || kind > kRefresh || running_) return;
+  tasks_.push_back(
+      Task{kind, pageCommand, result, buffer.data(), channel, extra1, extra2, static_cast<int32_t>(buffer.size())});
 }
 
 void CParamTaskDlg::SetProgress(int value) {
@@ -95,7 +106,7 @@ int CParamTaskDlg::Run() {
                                  reinterpret_cast<const uint32_t*>(task.extra1));
             break;
           case kGet:
-            result = target.Get(task.pageCommand, task.buffer, task.channel, task.extra1, task.extra2);
+            result = target.Get(task.pageCommand, Bytes(task), task.channel, task.extra1, task.extra2);
             break;
           case kSaveRaw:
             result = target.SaveRaw(task.pageCommand, task.buffer, static_cast<int32_t>(task.extra1), task.channel);
@@ -105,7 +116,7 @@ int CParamTaskDlg::Run() {
               target.RefreshSignal();
               result = 0;
             } else {
-              result = target.Refresh(task.pageCommand, task.buffer, task.channel, task.extra1, task.extra2);
+              result = target.Refresh(task.pageCommand, Bytes(task), task.channel, task.extra1, task.extra2);
             }
             break;
         }

@@ -34,6 +34,7 @@ class CParamTaskDlg final : public ui::CTemplateDialog {
     int32_t channel = -1;
     intptr_t extra1 = 0;  // saves: the channel marks (uint32_t[32]) or 0; raw saves: the size
     intptr_t extra2 = 0;
+    int32_t size = 0;  // gets and refreshes: the buffer's size in bytes
   };
 
   CParamTaskDlg(QWidget* page, DeviceCallQueue& queue, ITaskTarget& target);
@@ -41,6 +42,9 @@ class CParamTaskDlg final : public ui::CTemplateDialog {
   // Appends a task; a kind outside 1..4 is ignored.
   void AddTask(int kind, int32_t pageCommand, int32_t* result, void* buffer, int32_t channel, intptr_t extra1 = 0,
                intptr_t extra2 = 0);
+  // A get or refresh into a buffer of known size (a short one makes the task fail).
+  void AddTask(int kind, int32_t pageCommand, int32_t* result, std::span<uint8_t> buffer, int32_t channel,
+               intptr_t extra1 = 0, intptr_t extra2 = 0);
   size_t TaskCount() const { return tasks_.size(); }
   // Runs the batch modally: IDOK, or IDCANCEL after a failed save or when the batch could
   // not be queued.

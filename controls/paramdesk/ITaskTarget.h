@@ -2,6 +2,7 @@
 // What a task batch runs its tasks against: the configuration manager's reads and saves,
 // called on the control's device-call worker. Each returns non-zero for success.
 #include <cstdint>
+#include <span>
 
 namespace tavix::paramdesk {
 
@@ -9,9 +10,9 @@ class ITaskTarget {
  public:
   virtual ~ITaskTarget() = default;
   virtual int32_t Save(int32_t pageCommand, const void* page, int32_t channel, const uint32_t* channelMarks) = 0;
-  virtual int32_t Get(int32_t pageCommand, void* page, int32_t channel, intptr_t extra1, intptr_t extra2) = 0;
+  virtual int32_t Get(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, intptr_t extra1, intptr_t extra2) = 0;
   virtual int32_t SaveRaw(int32_t pageCommand, const void* buffer, int32_t size, int32_t channel) = 0;
-  virtual int32_t Refresh(int32_t pageCommand, void* page, int32_t channel, intptr_t extra1, intptr_t extra2) = 0;
+  virtual int32_t Refresh(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, intptr_t extra1, intptr_t extra2) = 0;
   // Tells the host that a batch saved (its get callback with command 0) instead of a
   // re-read.
   virtual void RefreshSignal() = 0;

@@ -28,6 +28,7 @@ ConfigPageHost::~ConfigPageHost() {
 
 bool ConfigPageHost::Start() {
   devsim::DeviceServer::Settings settings;  // 127.0.0.1, port 0
+  settings.shieldClockMs = shieldClockMs;
   server_ = std::make_unique<devsim::DeviceServer>(settings, profile_);
   if (!server_->Start()) {
     server_.reset();

@@ -5,6 +5,7 @@
 // Tests also put and read the device's stored bytes directly, to seed records and compare
 // what a save left there.
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,6 +36,9 @@ class ConfigPageHost {
   ~ConfigPageHost();
   ConfigPageHost(const ConfigPageHost&) = delete;
   ConfigPageHost& operator=(const ConfigPageHost&) = delete;
+
+  // The device's clock of shielded addresses in ms, read from Start on (unset: monotonic).
+  std::function<int64_t()> shieldClockMs;
 
   // Starts the device, the SDK and the login; false (and nothing left running) on failure.
   bool Start();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "controls/paramdesk/model/ConvertPages.h"
 #include "controls/paramdesk/model/SharedInstance.h"
 
 namespace tavix::paramdesk {
@@ -70,10 +71,20 @@ void CCfgManager::SetSleeper(Sleeper sleeper) {
   sleeper_ = std::move(sleeper);
 }
 
-int CCfgManager::GetParam(int32_t pageCommand, void* page, int32_t channel, intptr_t extra1, intptr_t extra2,
-                          const char* part) {
+int32_t CCfgManager::PageRecordBytes(int32_t pageCommand) {
+  return static_cast<int32_t>(PageRecordSize(pageCommand));
+}
+
+bool CCfgManager::FitsPage(int32_t pageCommand, std::span<uint8_t> page) {
+  if (page.data() == nullptr) return page.empty();
+  return page.size() >= static_cast<size_t>(PageRecordBytes(pageCommand));
+}
+
+int CCfgManager::GetParam(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, intptr_t extra1,
+                          intptr_t extra2, const char* part) {
+  if (!FitsPage(pageCommand, page)) return 0;
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return GetParamLocked(pageCommand, page, channel, extra1, extra2, part);
+  return GetParamLocked(pageCommand, page.data(), channel, extra1, extra2, part);
 }
 
 int CCfgManager::GetParamLocked(int32_t pageCommand, void* page, int32_t channel, intptr_t extra1, intptr_t extra2,
@@ -107,8 +118,9 @@ int CCfgManager::FetchLocked(int32_t configCommand, int32_t channel, intptr_t ex
   return 1;
 }
 
-int CCfgManager::RefreshParam(int32_t pageCommand, void* page, int32_t channel, bool waitFirst, intptr_t extra1,
-                              intptr_t extra2, const char* part) {
+int CCfgManager::RefreshParam(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, bool waitFirst,
+                              intptr_t extra1, intptr_t extra2, const char* part) {
+  if (!FitsPage(pageCommand, page)) return 0;
   if (waitFirst) {
     Sleeper sleeper;
     {
@@ -126,7 +138,7 @@ int CCfgManager::RefreshParam(int32_t pageCommand, void* page, int32_t channel, 
   if (!control_) return 0;
   if (!FetchLocked(cache_.MapCommand(pageCommand), channel, extra1, extra2)) return 0;
   if (pageCommand == 1) return 1;
-  return GetParamLocked(pageCommand, page, channel, extra1, 0, part);
+  return GetParamLocked(pageCommand, page.data(), channel, extra1, 0, part);
 }
 
 int32_t CCfgManager::SaveParam(int32_t pageCommand, const void* page, int32_t channel, const uint32_t* channelMarks) {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -52,14 +54,39 @@ class CCfgManager {
   CParamCache& Cache() { return cache_; }
 
   // Records through the cache. 1 success, 0 failure.
-  // Fills the page record, fetching what the build asks for. part: the alarm page's part
-  // text for the build, or null.
-  int GetParam(int32_t pageCommand, void* page, int32_t channel, intptr_t extra1 = 0, intptr_t extra2 = 0,
-               const char* part = nullptr);
+  // Fills the page record, fetching what the build asks for. page: the caller's buffer;
+  // one shorter than the page record is refused (0) and left untouched; an empty span
+  // without data only makes sure the records are cached. part: the alarm page's part text
+  // for the build, or null.
+  int GetParam(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, intptr_t extra1 = 0,
+               intptr_t extra2 = 0, const char* part = nullptr);
   // Re-reads the page command's config record (after the refresh wait when asked), then
-  // fills the page record.
-  int RefreshParam(int32_t pageCommand, void* page, int32_t channel, bool waitFirst, intptr_t extra1 = 0,
-                   intptr_t extra2 = 0, const char* part = nullptr);
+  // fills the page record; a short buffer is refused as by GetParam, before any fetch.
+  int RefreshParam(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, bool waitFirst,
+                   intptr_t extra1 = 0, intptr_t extra2 = 0, const char* part = nullptr);
+  // A page record struct sized by its type.
+  template <class Record>
+    requires(std::is_class_v<Record> && std::is_trivially_copyable_v<Record>)
+  int GetParam(int32_t pageCommand, Record* page, int32_t channel, intptr_t extra1 = 0, intptr_t extra2 = 0,
+               const char* part = nullptr) {
+    return GetParam(pageCommand, AsBytes(page), channel, extra1, extra2, part);
+  }
+  template <class Record>
+    requires(std::is_class_v<Record> && std::is_trivially_copyable_v<Record>)
+  int RefreshParam(int32_t pageCommand, Record* page, int32_t channel, bool waitFirst, intptr_t extra1 = 0,
+                   intptr_t extra2 = 0, const char* part = nullptr) {
+    return RefreshParam(pageCommand, AsBytes(page), channel, waitFirst, extra1, extra2, part);
+  }
+  // No page buffer: the records are only cached.
+  int GetParam(int32_t pageCommand, std::nullptr_t, int32_t channel, intptr_t extra1 = 0, intptr_t extra2 = 0) {
+    return GetParam(pageCommand, std::span<uint8_t>{}, channel, extra1, extra2);
+  }
+  int RefreshParam(int32_t pageCommand, std::nullptr_t, int32_t channel, bool waitFirst, intptr_t extra1 = 0,
+                   intptr_t extra2 = 0) {
+    return RefreshParam(pageCommand, std::span<uint8_t>{}, channel, waitFirst, extra1, extra2);
+  }
+  // Bytes of the page record a page command builds (0: none or unknown).
+  static int32_t PageRecordBytes(int32_t pageCommand);
   // Merges and saves an edited page record; the account record takes the operation kind
   // in channel. channelMarks: the page's 32 channel marks in per-channel mode (or null).
   // Returns the save callback's answer.
@@ -117,6 +144,11 @@ class CCfgManager {
   void FirePreviewVideo(int32_t window, int channel, bool start);
 
  private:
+  template <class Record>
+  static std::span<uint8_t> AsBytes(Record* page) {
+    return page ? std::span<uint8_t>(reinterpret_cast<uint8_t*>(page), sizeof(Record)) : std::span<uint8_t>{};
+  }
+  static bool FitsPage(int32_t pageCommand, std::span<uint8_t> page);
   int GetParamLocked(int32_t pageCommand, void* page, int32_t channel, intptr_t extra1, intptr_t extra2,
                      const char* part);
   int FetchLocked(int32_t configCommand, int32_t channel, intptr_t extra1, intptr_t extra2);

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "controls/paramdesk/model/OnlineUserModel.h"
 #include "ui/kit/ReportListView.h"
@@ -109,9 +110,7 @@ void COnlineUserPage::Control(bool shield) {
 
 void COnlineUserPage::OnCommand(int id, int code) {
   if (code == kEditChange && id == kSeconds) {
-    bool ok = false;
-    const int typed = GetDlgItemInt(kSeconds, &ok, false);
-    if (ok && typed > o::kMaxShieldSeconds) SetDlgItemInt(kSeconds, o::kMaxShieldSeconds, false);
+    helpers::ClampEditNumber(Item<QLineEdit>(kSeconds), 0, o::kMaxShieldSeconds);
     return;
   }
   if (code != kClicked) return;

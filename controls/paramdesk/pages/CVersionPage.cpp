@@ -43,14 +43,14 @@ void CVersionPage::Load() {
   if (c.calls && c.tasks && c.runTasks) {
     int32_t got = 0;
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kGet, kPageVersionRecord, &got, record_.data(), -1);
+    batch.AddTask(CParamTaskDlg::kGet, kPageVersionRecord, &got, record_, -1);
     c.runTasks(batch);
     loaded = got != 0;
     if (loaded && record_[offsetof(VersionPageRecord, deviceType)] == kInfraredType) {
       int32_t read = 0;
       infrared_.fill(0);
       CParamTaskDlg second(this, *c.calls, *c.tasks);
-      second.AddTask(CParamTaskDlg::kGet, kPageInfrared, &read, infrared_.data(), -1);
+      second.AddTask(CParamTaskDlg::kGet, kPageInfrared, &read, InfraredBytes(), -1);
       c.runTasks(second);
       infrared = read != 0 && infrared_[0] != 0;
     }
@@ -61,10 +61,10 @@ void CVersionPage::Load() {
 
 void CVersionPage::OnRefresh() {
   CCfgManager* m = Context().manager;
-  const bool loaded = m && m->RefreshParam(kPageVersionRecord, record_.data(), -1, true) != 0;
+  const bool loaded = m && m->RefreshParam(kPageVersionRecord, record_, -1, true) != 0;
   bool infrared = false;
   if (loaded && record_[offsetof(VersionPageRecord, deviceType)] == kInfraredType) {
-    infrared = m->RefreshParam(kPageInfrared, infrared_.data(), 0, true) != 0 && infrared_[0] != 0;
+    infrared = m->RefreshParam(kPageInfrared, InfraredBytes(), 0, true) != 0 && infrared_[0] != 0;
   }
   Fill(loaded, infrared);
   if (!loaded) ShowOperationFailed();

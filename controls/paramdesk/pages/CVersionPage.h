@@ -2,6 +2,7 @@
 // The version page (dialog 206): the device's identity and equipment, read only, loaded
 // as a task batch on the control's device-call queue.
 #include <array>
+#include <span>
 
 #include "controls/paramdesk/CParamPage.h"
 #include "controls/paramdesk/model/SystemRecords.h"
@@ -25,6 +26,7 @@ class CVersionPage final : public CParamPage {
 
   std::array<uint8_t, kVersionPageBuffer> record_{};
   std::array<uint32_t, 4> infrared_{};
+  std::span<uint8_t> InfraredBytes() { return {reinterpret_cast<uint8_t*>(infrared_.data()), sizeof infrared_}; }
 };
 
 }  // namespace tavix::paramdesk

@@ -17,9 +17,9 @@ using Dlg = CParamTaskDlg;
 class FakeTarget final : public ITaskTarget {
  public:
   int32_t Save(int32_t pageCommand, const void*, int32_t, const uint32_t*) override { return Note("save", pageCommand); }
-  int32_t Get(int32_t pageCommand, void*, int32_t, intptr_t, intptr_t) override { return Note("get", pageCommand); }
+  int32_t Get(int32_t pageCommand, std::span<uint8_t>, int32_t, intptr_t, intptr_t) override { return Note("get", pageCommand); }
   int32_t SaveRaw(int32_t pageCommand, const void*, int32_t, int32_t) override { return Note("raw", pageCommand); }
-  int32_t Refresh(int32_t pageCommand, void*, int32_t, intptr_t, intptr_t) override {
+  int32_t Refresh(int32_t pageCommand, std::span<uint8_t>, int32_t, intptr_t, intptr_t) override {
     return Note("refresh", pageCommand);
   }
   void RefreshSignal() override { Note("signal", 0); }

@@ -62,20 +62,20 @@ struct ManagerDevsimTest : ::testing::Test {
 
 TEST_F(ManagerDevsimTest, AFreshDeviceAnswersTheGeneralAndVersionRecords) {
   std::vector<uint8_t> languages(256, 0xEE);
-  ASSERT_EQ(manager.GetParam(18, languages.data(), -1), 1);
+  ASSERT_EQ(manager.GetParam(18, languages, -1), 1);
   EXPECT_EQ(Word(languages, 0), 3);
   EXPECT_EQ(std::vector<uint8_t>(languages.begin() + 4, languages.begin() + 7), (std::vector<uint8_t>{0, 1, 7}));
 
   const int64_t before = LocalNow();
   std::vector<uint8_t> clock(24, 0);
-  ASSERT_EQ(manager.GetParam(16, clock.data(), -1), 1);
+  ASSERT_EQ(manager.GetParam(16, clock, -1), 1);
   devproto::DeviceTime time{Word(clock, 0), Word(clock, 4), Word(clock, 8), Word(clock, 12), Word(clock, 16),
                             Word(clock, 20)};
   EXPECT_GE(devproto::CivilSeconds(time), before);
   EXPECT_LE(devproto::CivilSeconds(time), LocalNow());
 
   std::vector<uint8_t> dvrId(256, 0xEE);
-  ASSERT_EQ(manager.GetParam(27, dvrId.data(), -1), 1);
+  ASSERT_EQ(manager.GetParam(27, dvrId, -1), 1);
   EXPECT_STREQ(reinterpret_cast<const char*>(dvrId.data()), devsim::DeviceProfile{}.name.c_str());
 
   EXPECT_EQ(manager.HasFunction(1), 1);
@@ -90,7 +90,7 @@ TEST_F(ManagerDevsimTest, AFreshDeviceAnswersTheGeneralAndVersionRecords) {
 TEST_F(ManagerDevsimTest, SavesReachTheDevicesBytes) {
   // The DVR ID keeps its UTF-8 bytes and the record's other bytes as read.
   std::vector<uint8_t> dvrId(256, 0);
-  ASSERT_EQ(manager.GetParam(27, dvrId.data(), -1), 1);
+  ASSERT_EQ(manager.GetParam(27, dvrId, -1), 1);
   dvrId[200] = 0x42;
   const std::vector<uint8_t> before = dvrId;
   std::memset(dvrId.data(), 0, 64);
@@ -103,7 +103,7 @@ TEST_F(ManagerDevsimTest, SavesReachTheDevicesBytes) {
   CCfgManager fresh;
   fresh.SetControl(&control);
   std::vector<uint8_t> again(256, 0);
-  ASSERT_EQ(fresh.GetParam(27, again.data(), -1), 1);
+  ASSERT_EQ(fresh.GetParam(27, again, -1), 1);
   EXPECT_EQ(again, dvrId);
 
   // "Sync PC": the device clock takes the time sent.

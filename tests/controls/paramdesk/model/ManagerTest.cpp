@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -34,7 +35,7 @@ struct ManagerTest : ::testing::Test {
 
 TEST_F(ManagerTest, FirstReadFetchesTheBaseRecordsThenServesFromTheCache) {
   std::vector<uint8_t> page(24, 0xEE);
-  ASSERT_EQ(manager.GetParam(16, page.data(), 3, 7, 9), 1);
+  ASSERT_EQ(manager.GetParam(16, page, 3, 7, 9), 1);
   EXPECT_EQ(page, host.records[8]);
   EXPECT_EQ(host.GetCommands(), (std::vector<int32_t>{1, 202, 200, 209, 8}));
   for (const test::HostCall& call : host.trace) {
@@ -45,7 +46,7 @@ TEST_F(ManagerTest, FirstReadFetchesTheBaseRecordsThenServesFromTheCache) {
   }
   host.trace.clear();
   std::fill(page.begin(), page.end(), 0);
-  ASSERT_EQ(manager.GetParam(16, page.data(), -1), 1);
+  ASSERT_EQ(manager.GetParam(16, page, -1), 1);
   EXPECT_EQ(page, host.records[8]);
   EXPECT_TRUE(host.trace.empty());
   EXPECT_EQ(manager.GetRawChannelCount(), 8);
@@ -54,23 +55,54 @@ TEST_F(ManagerTest, FirstReadFetchesTheBaseRecordsThenServesFromTheCache) {
   EXPECT_EQ(manager.GetDeviceType(), 16);
 }
 
+TEST_F(ManagerTest, ShortPageBufferIsRefusedBeforeAnyHostCall) {
+  ASSERT_EQ(CCfgManager::PageRecordBytes(16), 24);
+  struct Case {
+    const char* name;
+    size_t size;
+    bool refresh;
+    int result;
+  };
+  for (const Case& c : {Case{"read, one byte short", 23, false, 0}, Case{"refresh, one byte short", 23, true, 0},
+                        Case{"read, exact", 24, false, 1}, Case{"refresh, larger", 40, true, 1}}) {
+    SCOPED_TRACE(c.name);
+    host.trace.clear();
+    std::vector<uint8_t> buffer(c.size + 8, 0xEE);
+    const std::span<uint8_t> page(buffer.data(), c.size);
+    const int got = c.refresh ? manager.RefreshParam(16, page, -1, false) : manager.GetParam(16, page, -1);
+    EXPECT_EQ(got, c.result);
+    if (c.result == 0) {
+      EXPECT_TRUE(host.trace.empty());
+      EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0xEE; }));
+    } else {
+      EXPECT_TRUE(std::equal(host.records[8].begin(), host.records[8].end(), buffer.begin()));
+      // Nothing past the page record is written.
+      EXPECT_TRUE(std::all_of(buffer.begin() + 24, buffer.end(), [](uint8_t b) { return b == 0xEE; }));
+    }
+  }
+  // A buffer without data only caches; one with data and no size is refused.
+  EXPECT_EQ(manager.GetParam(16, nullptr, -1), 1);
+  uint8_t byte = 0;
+  EXPECT_EQ(manager.GetParam(16, std::span<uint8_t>(&byte, 0), -1), 0);
+}
+
 TEST_F(ManagerTest, FailedFetchLeavesThePageAndDropsTheRecord) {
   std::vector<uint8_t> page(24, 0xEE);
-  ASSERT_EQ(manager.GetParam(16, page.data(), -1), 1);
+  ASSERT_EQ(manager.GetParam(16, page, -1), 1);
   host.failGets = {8};
-  EXPECT_EQ(manager.RefreshParam(16, page.data(), -1, false), 0);
+  EXPECT_EQ(manager.RefreshParam(16, page, -1, false), 0);
   EXPECT_EQ(page, host.records[8]);
   std::vector<uint8_t> copy;
   EXPECT_FALSE(manager.CopyCachedParam(16, copy));
   host.failGets.clear();
   host.trace.clear();
   std::vector<uint8_t> fresh(24, 0);
-  ASSERT_EQ(manager.GetParam(16, fresh.data(), -1), 1);
+  ASSERT_EQ(manager.GetParam(16, fresh, -1), 1);
   EXPECT_EQ(host.GetCommands(), std::vector<int32_t>{8});
 
   // Without a control every read, save and direct call fails and host values are empty.
   manager.SetControl(nullptr);
-  EXPECT_EQ(manager.RefreshParam(16, fresh.data(), -1, false), 0);
+  EXPECT_EQ(manager.RefreshParam(16, fresh, -1, false), 0);
   EXPECT_EQ(manager.SaveParam(16, fresh.data(), -1), 0);
   EXPECT_EQ(manager.GetParamDirect(64, -1, fresh.data(), 24), 0);
   EXPECT_EQ(manager.GetSwitchDefaultOn("CfgFunction", "Email"), 1);
@@ -100,7 +132,7 @@ TEST_F(ManagerTest, HostSwitchesReadTheirLeadingInteger) {
 
 TEST_F(ManagerTest, SavesStoreMergedRecordsAndAccountOperationsCarryTheirKind) {
   std::vector<uint8_t> page(24, 0);
-  ASSERT_EQ(manager.GetParam(16, page.data(), -1), 1);
+  ASSERT_EQ(manager.GetParam(16, page, -1), 1);
   page[5] = 0x42;
   host.trace.clear();
   ASSERT_EQ(manager.SaveParam(16, page.data(), -1), 1);
@@ -154,7 +186,7 @@ TEST_F(ManagerTest, SavesStoreMergedRecordsAndAccountOperationsCarryTheirKind) {
 
 TEST_F(ManagerTest, DefaultRestoreEmptiesTheCacheAndTheDeviceFacts) {
   std::vector<uint8_t> page(24, 0);
-  ASSERT_EQ(manager.GetParam(16, page.data(), -1), 1);
+  ASSERT_EQ(manager.GetParam(16, page, -1), 1);
   host.records[201] = std::vector<uint8_t>(1004, 0);
   ASSERT_EQ(manager.GetCapability(2), 8);
   std::vector<uint8_t> restore(4, 0);
@@ -173,9 +205,9 @@ TEST_F(ManagerTest, DefaultRestoreEmptiesTheCacheAndTheDeviceFacts) {
 
 TEST_F(ManagerTest, RefreshWaitsFirstAndTheRefreshSignalSendsCommandZero) {
   std::vector<uint8_t> page(24, 0);
-  ASSERT_EQ(manager.GetParam(16, page.data(), -1), 1);
+  ASSERT_EQ(manager.GetParam(16, page, -1), 1);
   host.trace.clear();
-  ASSERT_EQ(manager.RefreshParam(16, page.data(), -1, true), 1);
+  ASSERT_EQ(manager.RefreshParam(16, page, -1, true), 1);
   ASSERT_EQ(host.trace.size(), 2u);
   EXPECT_EQ(host.trace[0].kind, 'w');
   EXPECT_EQ(host.trace[1].command, 8);
@@ -286,7 +318,7 @@ TEST_F(ManagerTest, WorkerAndUiThreadShareTheCacheUnderOneLock) {
   std::thread worker([&] {
     std::vector<uint8_t> page(24, 0);
     for (int i = 0; i < 300; ++i) {
-      if (manager.GetParam(16, page.data(), -1) == 1) {
+      if (manager.GetParam(16, page, -1) == 1) {
         EXPECT_EQ(page, host.records.at(8));
       }
       manager.SaveParam(27, std::vector<uint8_t>(256, 1).data(), -1);
