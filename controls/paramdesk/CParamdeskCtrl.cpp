@@ -3,6 +3,7 @@
 // dispatch table and the registration entry points.
 #include "controls/paramdesk/CParamdeskCtrl.h"
 
+#include <QEvent>
 #include <QMetaObject>
 #include <QResizeEvent>
 #include <QThread>
@@ -171,9 +172,22 @@ int CParamdeskCtrl::RunTasks(CParamTaskDlg& batch) {
   if (--batches_ == 0) {
     std::vector<std::function<void()>> deferred;
     deferred.swap(deferred_);
+    if (deleteAfterBatch_) {
+      deleteAfterBatch_ = false;
+      deferred.clear();  // released: nothing is rebuilt for a control that goes
+      deleteLater();
+    }
     for (const auto& call : deferred) call();
   }
   return outcome;
+}
+
+bool CParamdeskCtrl::event(QEvent* event) {
+  if (event->type() == QEvent::DeferredDelete && batches_ > 0) {
+    deleteAfterBatch_ = true;
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void CParamdeskCtrl::RefreshParm() {

@@ -91,6 +91,9 @@ class CParamdeskCtrl : public QWidget, public IParamHost {
   // Runs a page's batch; a rebuild, refresh or drop of the cache the host asks for
   // meanwhile runs after it.
   int RunTasks(CParamTaskDlg& batch);
+  // A deferred delete (the host's release) waits for the running batch: its dialog and
+  // the page that runs it lie on the stack below.
+  bool event(QEvent* event) override;
   bool BatchRunning() const { return batches_ > 0; }
   // The login user's right, as the account store answers.
   bool HasRight(const std::string& right) const;
@@ -128,6 +131,7 @@ class CParamdeskCtrl : public QWidget, public IParamHost {
   ITaskTarget* testTarget_ = nullptr;
   std::unique_ptr<CManagerTaskTarget> taskTarget_;
   int batches_ = 0;
+  bool deleteAfterBatch_ = false;  // the host released the control during a batch
   std::vector<std::function<void()>> deferred_;
   // Last: closed first, before what its calls use goes.
   DeviceCallQueue calls_{"configuration control calls"};
