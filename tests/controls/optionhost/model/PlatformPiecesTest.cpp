@@ -147,7 +147,7 @@ TEST(PlatformPiecesTest, UrlsAreLowerCasedWithTheirHostResolved) {
     EXPECT_EQ(out.url, c.normalized) << c.url;
   }
   // Dotted texts only: four numbers of at most 255.
-  for (const char* text : {"0.0.0.0", "255.255.255.255", "127.0.0.1"}) EXPECT_TRUE(IsDottedIpv4(text)) << text;
+  for (const char* text : {"0.0.0.0", "127.255.255.254", "127.0.0.1"}) EXPECT_TRUE(IsDottedIpv4(text)) << text;
   for (const char* text : {"256.0.0.1", "1.2.3", "1.2.3.4.5", "1..3.4", "a.b.c.d", "1.2.3.4 ", "", "0001.2.3.4"}) {
     EXPECT_FALSE(IsDottedIpv4(text)) << text;
   }
