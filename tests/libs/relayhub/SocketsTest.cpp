@@ -26,7 +26,8 @@ constexpr auto kWait = std::chrono::seconds(10);
 class RecordingHandler : public INetHandler {
  public:
   int OnReceive(void*, int, const uint8_t* data, size_t length) override {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [&] { return !holding_; });  // a held reader keeps the sender's bytes in flight
     if (refuse) {
       ++offers;
       return -1;
@@ -71,6 +72,15 @@ class RecordingHandler : public INetHandler {
     std::unique_lock<std::mutex> lock(mutex_);
     return cv_.wait_for(lock, kWait, [&] { return pred(*this); });
   }
+  void Hold() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = true;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = false;
+    cv_.notify_all();
+  }
   void ClosePeers() {
     std::vector<std::unique_ptr<CTcpClient>> taken;
     {
@@ -96,6 +106,7 @@ class RecordingHandler : public INetHandler {
  private:
   std::mutex mutex_;
   std::condition_variable cv_;
+  bool holding_ = false;
 };
 
 uint16_t PortOf(const CNetSocket& s) {
@@ -120,6 +131,7 @@ class SocketsTest : public ::testing::Test {
     ASSERT_NE(port_, 0);
   }
   void TearDown() override {
+    peerHandler_.Release();
     client_.reset();
     server_.reset();
     serverHandler_.ClosePeers();
@@ -180,20 +192,21 @@ TEST_F(SocketsTest, AcceptedPeerGetsTheBytesAndSendsBack) {
 
 TEST_F(SocketsTest, QueueKeepsOrderRefusesOverTheLimitButNeverAHeartbeat) {
   ConnectClient();
-  peerHandler_.refuse = false;
   ASSERT_EQ(client_->SetSendQueueLimit(2), 1);
   EXPECT_EQ(client_->SetSendQueueLimit(0), -1);
-  // The peer reads nothing yet: a big first buffer stays in flight.
-  const std::string big(16 << 20, 'b');
+  // The peer reads nothing until the checks are done: a first buffer larger than the
+  // socket buffers of both ends stays in flight.
+  peerHandler_.Hold();
+  const std::string big(32 << 20, 'b');
   std::vector<CNetBuffer*> buffers = {Bytes(big), Bytes("1"), Bytes("2"), Bytes("3"), Bytes("4"), Bytes("H")};
   for (CNetBuffer* b : buffers) b->AddRef();
-  // Stop the peer's reading: its receive is refused until the checks are done.
   EXPECT_EQ(client_->Send(1, buffers[0]), 1);
   EXPECT_EQ(client_->Send(10, buffers[1]), 1);
   EXPECT_EQ(client_->Send(11, buffers[2]), 1);
   EXPECT_EQ(client_->Send(12, buffers[3]), 1);
   EXPECT_EQ(client_->Send(13, buffers[4]), -3);  // three wait, more than the limit of 2
   EXPECT_EQ(client_->Send(-1, buffers[5]), 1);   // a heartbeat is never refused
+  peerHandler_.Release();
   const std::string expected = big + "123H";
   ASSERT_TRUE(peerHandler_.WaitFor([&](RecordingHandler& h) { return h.received.size() == expected.size(); }));
   EXPECT_TRUE(peerHandler_.received == expected);
