@@ -15,9 +15,7 @@
 #include "controls/paramdesk/CTreeView.h"
 #include "controls/paramdesk/ParamdeskIds.h"
 #include "controls/paramdesk/model/CAccountStore.h"
-#include "controls/paramdesk/pages/CGeneralPage.h"
-#include "controls/paramdesk/pages/COnlineUserPage.h"
-#include "controls/paramdesk/pages/CVersionPage.h"
+#include "controls/paramdesk/pages/PageMakers.h"
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "platform/ObjectHandles.h"
 #include "platform/com/ControlLibrary.h"
@@ -42,10 +40,7 @@ CParamdeskCtrl::CParamdeskCtrl(QWidget* parent)
   pages_.SetMaker([this](const PageRow& row, QWidget* owner) -> CParamPage* {
     const PageContext context{manager_, &lang_, &calls_, &TaskTarget(),
                               [this](CParamTaskDlg& batch) { return RunTasks(batch); }};
-    if (row.type == 3) return new CVersionPage(owner, context);
-    if (row.type == 10) return new CGeneralPage(owner, context);
-    if (row.type == 37) return new COnlineUserPage(owner, context);
-    return nullptr;
+    return MakePage(row.type, owner, context);
   });
   pages_.SetShownCheck([this](const CParamPage* page) { return GetPageWnd(currentType_) == page; });
   manager_ = CCfgManager::Acquire();

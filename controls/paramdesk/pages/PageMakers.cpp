@@ -1,0 +1,14 @@
+#include "controls/paramdesk/pages/PageMakers.h"
+
+namespace tavix::paramdesk {
+
+CParamPage* MakePage(int type, QWidget* owner, const PageContext& context) {
+  using Maker = CParamPage* (*)(int, QWidget*, const PageContext&);
+  constexpr Maker kMakers[] = {MakeSystemPage, MakeStoragePage, MakeEncodePage, MakeRecordPage, MakeLogPage};
+  for (Maker maker : kMakers) {
+    if (CParamPage* page = maker(type, owner, context)) return page;
+  }
+  return nullptr;
+}
+
+}  // namespace tavix::paramdesk

@@ -1,0 +1,19 @@
+#pragma once
+// The pages the control builds, by node type: each family of pages has its own maker, which
+// answers null for a type it does not build (the factory then shows the empty page).
+class QWidget;
+
+namespace tavix::paramdesk {
+
+class CParamPage;
+struct PageContext;
+
+CParamPage* MakePage(int type, QWidget* owner, const PageContext& context);
+
+CParamPage* MakeSystemPage(int type, QWidget* owner, const PageContext& context);
+CParamPage* MakeStoragePage(int type, QWidget* owner, const PageContext& context);
+CParamPage* MakeEncodePage(int type, QWidget* owner, const PageContext& context);
+CParamPage* MakeRecordPage(int type, QWidget* owner, const PageContext& context);
+CParamPage* MakeLogPage(int type, QWidget* owner, const PageContext& context);
+
+}  // namespace tavix::paramdesk

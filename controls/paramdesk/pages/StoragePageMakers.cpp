@@ -1,0 +1,14 @@
+// Disk, account, auto maintenance and default/backup pages.
+#include "controls/paramdesk/pages/PageMakers.h"
+
+namespace tavix::paramdesk {
+
+CParamPage* MakeStoragePage(int type, QWidget* owner, const PageContext& context) {
+  (void)owner;
+  (void)context;
+  switch (type) {
+    default: return nullptr;
+  }
+}
+
+}  // namespace tavix::paramdesk
