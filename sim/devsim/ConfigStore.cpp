@@ -35,7 +35,7 @@ ConfigStore::ConfigStore(const DeviceProfile& profile, std::filesystem::path fol
   Put(block::kDisksAlternate, wide, disks);
 
   std::vector<uint8_t> level(block::kProtocolLevelSize, 0);
-  WriteU32(level.data(), 5);
+  WriteU32(level.data(), profile.protocolLevel);
   Put(block::kProtocolLevel, wide, level);
 
   std::vector<uint8_t> talk(block::kTalkFormatsSize, 0);

@@ -2,6 +2,7 @@
 // What one simulated device is: identity, counts, credentials and network settings.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ struct DeviceProfile {
   std::string webScript;
   // A changed address is refused with "cannot be changed" when set.
   bool addressLocked = false;
+  // The protocol level the device reports (its block of that name).
+  uint32_t protocolLevel = 5;
+  // Entries of the device's function list (state 26, one 32-bit word an entry) set beside
+  // the defaults, by entry: 30 = 1 makes a device of more than 16 channels keep its
+  // settings per channel.
+  std::map<int, uint32_t> functionEntries;
   // Channels (0-based) that send sound beside their video, and its codec
   // (devproto::FrameCodec: 2 G.711 µ-law, 3 G.711 A-law).
   std::vector<uint8_t> audioChannels;

@@ -126,7 +126,7 @@ DeviceServer::DeviceServer(Settings settings, DeviceProfile device)
   if (!device_.webScript.empty()) webScript_ = device_.webScript;
   for (uint8_t i = 0; i < device_.channels; ++i) names_.push_back("Channel " + std::to_string(i + 1));
   PutHostRecordDefaults(config_, device_);
-  deviceStates_ = DefaultStates();
+  deviceStates_ = DefaultStates(device_);
   states_[devproto::kind::kExternalAlarm].assign(device_.alarmInputs, 0);
   for (uint8_t kind : {devproto::kind::kMotion, devproto::kind::kVideoLoss, devproto::kind::kVideoCover,
                        devproto::kind::kSoundDetect, devproto::kind::kEncoderAlarm}) {

@@ -130,7 +130,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutIfMissing(store, BlockCommand(kMailTestBlock), std::vector<uint8_t>(kMailTestSize, 0));
 }
 
-std::map<uint32_t, std::vector<uint8_t>> DefaultStates() {
+std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& profile) {
   std::map<uint32_t, std::vector<uint8_t>> states;
   states[18] = {1, 0, 0, 0};  // wireless network offered
   std::vector<uint8_t> capabilities(2048, 0);
@@ -138,6 +138,9 @@ std::map<uint32_t, std::vector<uint8_t>> DefaultStates() {
   devproto::WriteU32(&capabilities[12], 1);  // automatic maintenance
   devproto::WriteU32(&capabilities[20], 1);  // auto register
   devproto::WriteU32(&capabilities[44], 1);  // video matrix
+  for (const auto& [entry, value] : profile.functionEntries) {
+    if (entry >= 0 && static_cast<size_t>(entry) < capabilities.size() / 4) devproto::WriteU32(&capabilities[entry * 4], value);
+  }
   states[26] = capabilities;
   states[212] = std::vector<uint8_t>(68, 0);
   states[258] = std::vector<uint8_t>(4, 0);  // short time-outs

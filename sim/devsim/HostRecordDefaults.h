@@ -71,7 +71,8 @@ std::optional<size_t> DefaultRecordSize(uint16_t command, int channel, const Dev
 // text (extended 43) on any channel field, and the zero records of DefaultRecordSize.
 std::optional<std::vector<uint8_t>> DefaultRecord(uint16_t command, int channel, const DeviceProfile& profile);
 
-// The device states a device starts with (DeviceServer::SetState), by type.
-std::map<uint32_t, std::vector<uint8_t>> DefaultStates();
+// The device states a device starts with (DeviceServer::SetState), by type; the function
+// list (26) holds the profile's entries.
+std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& profile);
 
 }  // namespace tavix::devsim
