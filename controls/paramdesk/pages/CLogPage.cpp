@@ -1,0 +1,384 @@
+#include "controls/paramdesk/pages/CLogPage.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLocale>
+#include <cstdio>
+#include <cstring>
+
+#include "controls/paramdesk/CParamTaskDlg.h"
+#include "controls/paramdesk/PageHelpers.h"
+#include "controls/paramdesk/model/CAccountStore.h"
+#include "controls/paramdesk/model/CCfgManager.h"
+#include "controls/paramdesk/model/PageText.h"
+#include "platform/AtomicFile.h"
+#include "ui/kit/DateTimePicker.h"
+#include "ui/kit/ModalService.h"
+#include "ui/kit/ReportListView.h"
+
+namespace tavix::paramdesk {
+
+namespace {
+
+constexpr int kPageFunctions = 4;
+constexpr int kPageDeviceLog = 9;
+constexpr int kPageCompactLog = 10;
+constexpr int kPageClearLog = 11;
+constexpr int kExtendedLayoutEntry = 19;
+constexpr int kEntries = kLogPageEntries;
+constexpr int kExtendedListDrop = 45;  // pixels below the second row's top
+
+// The type list's items in order; storage and playback are left out by switches.
+constexpr const char* kCategoryKeys[] = {"All",     "`System", "`Config",  "`Storage", "`Alarm",
+                                         "`Record", "`Account", "`Clear", "`Playback"};
+
+ui::DialogTemplate LogTemplate(const PageContext& c) {
+  using K = ui::CtrlKind;
+  using S = ui::CtrlStyle;
+  using P = CLogPage;
+  ui::DialogTemplate t;
+  t.caption = c.T("LOG");
+  t.cx = 380;
+  t.cy = 250;
+  t.controls = {
+      {P::kTypeLabel, K::Static, c.T("Type"), 7, 6, 22, 10},
+      {P::kType, K::ComboDropList, "", 30, 4, 72, 120},
+      {P::kSearch, K::PushButton, c.T("Search"), 108, 4, 50, 14},
+      {P::kClear, K::PushButton, c.T("Clear"), 162, 4, 50, 14},
+      {P::kBackup, K::PushButton, c.T("Backup"), 216, 4, 50, 14},
+      {P::kStartLabel, K::Static, c.T("Start Time"), 108, 6, 38, 10, S::Hidden},
+      {P::kStartDate, K::DateTimePicker, "", 146, 4, 52, 14, S::Hidden},
+      {P::kStartTime, K::DateTimePicker, "", 200, 4, 40, 14, S::Hidden},
+      {P::kEndLabel, K::Static, c.T("End Time"), 246, 6, 34, 10, S::Hidden},
+      {P::kEndDate, K::DateTimePicker, "", 280, 4, 52, 14, S::Hidden},
+      {P::kEndTime, K::DateTimePicker, "", 334, 4, 40, 14, S::Hidden},
+      {P::kSearch2, K::PushButton, c.T("Search"), 7, 22, 50, 14, S::Hidden},
+      {P::kClear2, K::PushButton, c.T("Clear"), 61, 22, 50, 14, S::Hidden},
+      {P::kBackup2, K::PushButton, c.T("Backup"), 115, 22, 50, 14, S::Hidden},
+      {P::kPageUp, K::PushButton, c.T("Page Up"), 200, 22, 50, 14, S::Hidden | S::Disabled},
+      {P::kPageDown, K::PushButton, c.T("Page Down"), 254, 22, 50, 14, S::Hidden | S::Disabled},
+      {P::kPageLabel, K::Static, "", 310, 25, 64, 10, S::Hidden},
+      {P::kList, K::ReportList, "", 7, 22, 367, 222},
+  };
+  return t;
+}
+
+bool HasRight(const char* name) {
+  CAccountStore* store = CAccountStore::GetInstance();
+  return store && store->HasRight(name);
+}
+
+ui::DateTimePicker* Picker(const CLogPage& page, int id) { return page.Item<ui::DateTimePicker>(id); }
+
+// Pickers hold 2000-01-01 to 2037-12-31, the span of the device's packed dates.
+void Limit(ui::DateTimePicker* picker, const char* format) {
+  if (!picker) return;
+  picker->setDisplayFormat(QString::fromLatin1(format));
+  picker->SetRange(QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0)), QDateTime(QDate(2037, 12, 31), QTime(23, 59, 59)));
+}
+
+bool ValidDate(const QDate& d) { return d.isValid() && d.year() >= 2000 && d.year() <= 2037; }
+
+}  // namespace
+
+CLogPage::CLogPage(QWidget* parent, PageContext context)
+    : CParamPage(LogTemplate(context), kDialogId, parent, std::move(context)) {
+  Limit(Picker(*this, kStartDate), "yyyy-MM-dd");
+  Limit(Picker(*this, kEndDate), "yyyy-MM-dd");
+  Limit(Picker(*this, kStartTime), "HH:mm:ss");
+  Limit(Picker(*this, kEndTime), "HH:mm:ss");
+  if (auto* list = Item<ui::ReportListView>(kList)) {
+    const PageContext& c = Context();
+    static constexpr ui::ReportListView::Column kColumns[] = {
+        {"Serial", 60, ui::ReportListView::kFormatLeft},
+        {"Log Time", 140, ui::ReportListView::kFormatLeft},
+        {"Event", 250, ui::ReportListView::kFormatLeft},
+    };
+    list->SetColumns(kColumns, [&c](const std::string& text) { return c.T(text); });
+  }
+}
+
+void CLogPage::Initialise() {
+  if (initialised_) return;
+  initialised_ = true;
+  dateOrder_ = pagetext::DateOrderOf(QLocale().dateFormat(QLocale::ShortFormat).toStdString())
+                   .value_or(pagetext::kYearMonthDay);
+  CCfgManager* m = Context().manager;
+  if (m) {
+    hideSearchItems_ = m->GetSwitch("CfgFunction", "FUNC_Log_Hide_Search_Items", 0) != 0;
+    playbackShown_ = m->GetSwitch("CfgFunction", "FUNC_Log_PlayBack_Show", 0) != 0;
+    recordShowType_ = m->GetSwitch("CfgFunction", "FUNC_Log_Record_Showtype", 0) != 0;
+    compact_ = m->GetSwitch("CfgFunction", "FUNC_New_Log_Format", 0) != 0;
+    oemVendor_ = m->GetVendorName() == kOemVendor;
+  }
+  if (auto* type = Item<QComboBox>(kType)) {
+    type->clear();
+    int at = 0;
+    for (int category = 0; category <= 8; ++category) {
+      if (category == 3 && hideSearchItems_) continue;
+      if (category == 8 && !playbackShown_) continue;
+      helpers::AddComboItem(type, at++, Context().T(kCategoryKeys[category]), 0);
+    }
+    SetCurSel(kType, 0);
+  }
+  ResetList(true);
+  const QDate today = QDate::currentDate();
+  SetRange(today.year(), today.month(), today.day(), today.year(), today.month(), today.day());
+  if (auto* end = Picker(*this, kEndTime)) end->SetDate(QDateTime(QDate(2000, 1, 1), QTime::currentTime()));
+}
+
+void CLogPage::SetRange(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay) {
+  if (auto* p = Picker(*this, kStartDate)) p->SetDate(QDateTime(QDate(startYear, startMonth, startDay), QTime(0, 0)));
+  if (auto* p = Picker(*this, kEndDate)) p->SetDate(QDateTime(QDate(endYear, endMonth, endDay), QTime(0, 0)));
+  if (auto* p = Picker(*this, kStartTime)) p->SetDate(QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0)));
+  if (auto* p = Picker(*this, kEndTime)) p->SetDate(QDateTime(QDate(2000, 1, 1), QTime(23, 59, 59)));
+}
+
+void CLogPage::Load() {
+  Initialise();
+  const PageContext& c = Context();
+  functions_.fill(0);
+  if (c.manager) c.manager->GetParam(kPageFunctions, functions_, -1);
+  int32_t entry = 0;
+  std::memcpy(&entry, functions_.data() + kExtendedLayoutEntry * 4, sizeof entry);
+  const bool extended = entry != 0;
+  const bool query = HasRight("QueryLog");
+  const bool remove = HasRight("DelLog");
+  ShowItem(kSearch, !extended && query);
+  ShowItem(kClear, !extended && remove);
+  ShowItem(kBackup, !extended);
+  ShowItem(kSearch2, extended && query);
+  ShowItem(kClear2, extended && remove);
+  for (int id : {kBackup2, kStartLabel, kEndLabel, kStartDate, kStartTime, kEndDate, kEndTime, kPageUp, kPageDown,
+                 kPageLabel}) {
+    ShowItem(id, extended);
+  }
+  PlaceList(extended);
+  ShowLoaded();
+}
+
+void CLogPage::PlaceList(bool extended) {
+  QWidget* list = GetDlgItem(kList);
+  QWidget* row = GetDlgItem(kSearch2);
+  if (!list || !row) return;
+  QRect r = list->geometry();
+  r.setTop(row->geometry().top() + (extended ? kExtendedListDrop : 0));
+  list->setGeometry(r);
+}
+
+void CLogPage::OnInserted() {
+  deviceRecord_.fill(0);
+  compactRecord_.fill(0);
+  if (auto* list = Item<ui::ReportListView>(kList)) list->DeleteAllItems();
+}
+
+int CLogPage::SelectedCategory() const {
+  const int position = GetCurSel(kType);
+  return position < 0 ? -1 : logtext::CategoryOfPosition(position, hideSearchItems_);
+}
+
+logtext::Options CLogPage::FormatOptions() const {
+  logtext::Options o;
+  o.category = std::max(0, SelectedCategory());
+  o.recordShowType = recordShowType_;
+  o.oemVendor = oemVendor_;
+  o.dateOrder = dateOrder_;
+  return o;
+}
+
+void CLogPage::RunQuery(int direction) {
+  const int position = GetCurSel(kType);
+  if (position < 0) return;
+  int start = pageStart_;
+  if (position != queryType_) {
+    direction = 0;
+    start = 0;
+  }
+  if (direction > 0) start += kEntries;
+  if (direction < 0 && start >= kEntries) start -= kEntries;
+  auto* startDate = Picker(*this, kStartDate);
+  auto* endDate = Picker(*this, kEndDate);
+  auto* startTime = Picker(*this, kStartTime);
+  auto* endTime = Picker(*this, kEndTime);
+  if (!startDate || !endDate || !startTime || !endTime) return;
+  const QDate from = startDate->GetDate().date();
+  const QDate to = endDate->GetDate().date();
+  if (!ValidDate(from) || !ValidDate(to)) return;
+  const QTime fromTime = startTime->GetDate().time();
+  const QTime toTime = endTime->GetDate().time();
+  query_ = LogQueryRecord{};
+  query_.logType = logtext::CategoryOfPosition(position, hideSearchItems_);
+  query_.startYear = from.year();
+  query_.startMonth = from.month();
+  query_.startDay = from.day();
+  query_.startHour = fromTime.hour();
+  query_.startMinute = fromTime.minute();
+  query_.startSecond = fromTime.second();
+  query_.endYear = to.year();
+  query_.endMonth = to.month();
+  query_.endDay = to.day();
+  query_.endHour = toTime.hour();
+  query_.endMinute = toTime.minute();
+  query_.endSecond = toTime.second();
+  query_.startIndex = start;
+  query_.endIndex = start + kEntries;
+  queryType_ = -1;
+  reportedCount_ = 0;
+  const PageContext& c = Context();
+  int32_t got = 0;
+  if (c.calls && c.tasks && c.runTasks) {
+    CParamTaskDlg batch(this, *c.calls, *c.tasks);
+    if (compact_) {
+      batch.AddTask(CParamTaskDlg::kRefresh, kPageCompactLog, &got, compactRecord_, -1,
+                    reinterpret_cast<intptr_t>(&query_), sizeof query_);
+    } else {
+      batch.AddTask(CParamTaskDlg::kRefresh, kPageDeviceLog, &got, deviceRecord_, -1,
+                    reinterpret_cast<intptr_t>(&query_), sizeof query_);
+    }
+    c.runTasks(batch);
+  }
+  if (got == 0) {
+    deviceRecord_.fill(0);
+    ShowOperationFailed();
+    return;
+  }
+  queryType_ = position;
+  pageStart_ = start;
+  EnableItem(kPageUp, start != 0);
+  reportedCount_ = static_cast<uint32_t>(query_.endIndex - query_.startIndex);
+  EnableItem(kPageDown, reportedCount_ > static_cast<uint32_t>(kEntries));
+  ResetList(true);
+  shownType_ = position;
+  FillList();
+  SetPageLabel(start / kEntries + 1);
+}
+
+void CLogPage::FillList() {
+  auto* list = Item<ui::ReportListView>(kList);
+  if (!list) return;
+  list->setUpdatesEnabled(false);
+  list->DeleteAllItems();
+  const logtext::Options options = FormatOptions();
+  const PageContext& c = Context();
+  const logtext::Translate T = [&c](const std::string& key) { return c.T(key); };
+  int row = 0;
+  for (int i = 0; i < kEntries; ++i) {
+    std::optional<logtext::Row> shown;
+    if (compact_) {
+      CompactLogEntry e;
+      std::memcpy(&e, compactRecord_.data() + kLogPageHeader + i * sizeof e, sizeof e);
+      shown = logtext::FormatCompactEntry(e, options, T);
+    } else {
+      DeviceLogEntry e;
+      std::memcpy(&e, deviceRecord_.data() + kLogPageHeader + i * sizeof e, sizeof e);
+      shown = logtext::FormatDeviceEntry(e, options, T);
+    }
+    if (!shown) continue;
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "%06d", pageStart_ + row + 1);
+    const int at = list->InsertItem(row, serial);
+    list->SetItemText(at, 1, shown->timeText);
+    list->SetItemText(at, 2, shown->event);
+    ++row;
+  }
+  list->setUpdatesEnabled(true);
+}
+
+void CLogPage::ResetList(bool enable) {
+  if (auto* list = Item<ui::ReportListView>(kList)) list->DeleteAllItems();
+  SetPageLabel(0);
+  EnableItem(kType, enable);
+  EnableItem(kList, enable);
+}
+
+void CLogPage::SetPageLabel(int page) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s:%03d", Context().T("Page").c_str(), page);
+  SetItemText(kPageLabel, text);
+}
+
+void CLogPage::OnTypeChanged() {
+  const int position = GetCurSel(kType);
+  EnableItem(kClear, position == 0);
+  if (position == shownType_ || position < 0) return;
+  shownType_ = position;
+  FillList();
+  auto* list = Item<ui::ReportListView>(kList);
+  const int rows = list ? list->GetItemCount() : 0;
+  if (rows == 0) {
+    SetPageLabel(0);
+    EnableItem(kPageUp, false);
+    EnableItem(kPageDown, false);
+  } else if (position != queryType_) {
+    SetPageLabel(1);
+    EnableItem(kPageUp, false);
+    EnableItem(kPageDown, false);
+  } else {
+    SetPageLabel(pageStart_ / kEntries + 1);
+    EnableItem(kPageUp, pageStart_ != 0);
+    EnableItem(kPageDown, rows == kEntries && reportedCount_ > static_cast<uint32_t>(kEntries));
+  }
+}
+
+void CLogPage::OnClear() {
+  auto* list = Item<ui::ReportListView>(kList);
+  if (!list || list->GetItemCount() == 0) return;
+  const PageContext& c = Context();
+  if (ui::ModalMessageBox(this, c.T("Clear Log?"), c.T("Info"),
+                          platform::MB_OKCANCEL | platform::MB_ICONINFORMATION) != platform::IDOK) {
+    return;
+  }
+  list->DeleteAllItems();
+  SetPageLabel(0);
+  deviceRecord_.fill(0);
+  compactRecord_.fill(0);
+  int32_t saved = 0;
+  if (c.calls && c.tasks && c.runTasks) {
+    CParamTaskDlg batch(this, *c.calls, *c.tasks);
+    batch.AddTask(CParamTaskDlg::kSave, kPageClearLog, &saved, deviceRecord_.data(), -1);
+    c.runTasks(batch);
+  }
+  if (saved == 0) ShowOperationFailed();
+}
+
+void CLogPage::OnBackup() {
+  auto* list = Item<ui::ReportListView>(kList);
+  if (!list || list->GetItemCount() == 0) return;
+  const PageContext& c = Context();
+  const ui::FileChoice choice = ui::ModalChooseFile(
+      this, false, ui::OFN_HIDEREADONLY | ui::OFN_OVERWRITEPROMPT, "Log File(*.log)|*.log||");
+  if (!choice.accepted || choice.path.empty()) return;
+  std::string path = choice.path;
+  if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".log";
+  const int columns = std::max(1, list->GetColumnCount());
+  std::string text;
+  for (int row = 0; row < list->GetItemCount(); ++row) {
+    for (int column = 0; column < columns; ++column) text += list->GetItemText(row, column) + "\t";
+    text += "\r\n";
+  }
+  if (platform::ReplaceFileAtomically(path, text) != 0) {
+    ui::ModalMessageBox(this, c.T("Failed to write the file!"), c.T("Error!"),
+                        platform::MB_OK | platform::MB_ICONINFORMATION);
+  }
+}
+
+void CLogPage::OnCommand(int id, int code) {
+  if (id == kType && code == kSelChange) {
+    OnTypeChanged();
+    return;
+  }
+  if (code != kClicked) return;
+  switch (id) {
+    case kSearch:
+    case kSearch2: RunQuery(0); break;
+    case kPageUp: RunQuery(-1); break;
+    case kPageDown: RunQuery(1); break;
+    case kClear:
+    case kClear2: OnClear(); break;
+    case kBackup:
+    case kBackup2: OnBackup(); break;
+    default: break;
+  }
+}
+
+}  // namespace tavix::paramdesk
