@@ -27,6 +27,7 @@ constexpr int kPageClearLog = 11;
 constexpr int kExtendedLayoutEntry = 19;
 constexpr int kEntries = kLogPageEntries;
 constexpr int kExtendedListDrop = 45;  // pixels below the second row's top
+constexpr int kFrame = 2000;
 
 // The type list's items in order; storage and playback are left out by switches.
 constexpr const char* kCategoryKeys[] = {"All",     "`System", "`Config",  "`Storage", "`Alarm",
@@ -41,24 +42,25 @@ ui::DialogTemplate LogTemplate(const PageContext& c) {
   t.cx = 380;
   t.cy = 250;
   t.controls = {
-      {P::kTypeLabel, K::Static, c.T("Type"), 7, 6, 22, 10},
-      {P::kType, K::ComboDropList, "", 30, 4, 72, 120},
-      {P::kSearch, K::PushButton, c.T("Search"), 108, 4, 50, 14},
-      {P::kClear, K::PushButton, c.T("Clear"), 162, 4, 50, 14},
-      {P::kBackup, K::PushButton, c.T("Backup"), 216, 4, 50, 14},
-      {P::kStartLabel, K::Static, c.T("Start Time"), 108, 6, 38, 10, S::Hidden},
-      {P::kStartDate, K::DateTimePicker, "", 146, 4, 52, 14, S::Hidden},
-      {P::kStartTime, K::DateTimePicker, "", 200, 4, 40, 14, S::Hidden},
-      {P::kEndLabel, K::Static, c.T("End Time"), 246, 6, 34, 10, S::Hidden},
-      {P::kEndDate, K::DateTimePicker, "", 280, 4, 52, 14, S::Hidden},
-      {P::kEndTime, K::DateTimePicker, "", 334, 4, 40, 14, S::Hidden},
-      {P::kSearch2, K::PushButton, c.T("Search"), 7, 22, 50, 14, S::Hidden},
-      {P::kClear2, K::PushButton, c.T("Clear"), 61, 22, 50, 14, S::Hidden},
-      {P::kBackup2, K::PushButton, c.T("Backup"), 115, 22, 50, 14, S::Hidden},
-      {P::kPageUp, K::PushButton, c.T("Page Up"), 200, 22, 50, 14, S::Hidden | S::Disabled},
-      {P::kPageDown, K::PushButton, c.T("Page Down"), 254, 22, 50, 14, S::Hidden | S::Disabled},
-      {P::kPageLabel, K::Static, "", 310, 25, 64, 10, S::Hidden},
-      {P::kList, K::ReportList, "", 7, 22, 367, 222},
+      {kFrame, K::GroupBox, c.T("LOG"), 2, 0, 376, 248},
+      {P::kTypeLabel, K::Static, c.T("Type"), 7, 14, 22, 10},
+      {P::kType, K::ComboDropList, "", 30, 12, 72, 120},
+      {P::kSearch, K::PushButton, c.T("Search"), 108, 12, 50, 14},
+      {P::kClear, K::PushButton, c.T("Clear"), 162, 12, 50, 14},
+      {P::kBackup, K::PushButton, c.T("Backup"), 216, 12, 50, 14},
+      {P::kStartLabel, K::Static, c.T("Start Time"), 108, 14, 38, 10, S::Hidden},
+      {P::kStartDate, K::DateTimePicker, "", 146, 12, 52, 14, S::Hidden},
+      {P::kStartTime, K::DateTimePicker, "", 200, 12, 40, 14, S::Hidden},
+      {P::kEndLabel, K::Static, c.T("End Time"), 246, 14, 34, 10, S::Hidden},
+      {P::kEndDate, K::DateTimePicker, "", 280, 12, 52, 14, S::Hidden},
+      {P::kEndTime, K::DateTimePicker, "", 334, 12, 40, 14, S::Hidden},
+      {P::kSearch2, K::PushButton, c.T("Search"), 7, 30, 50, 14, S::Hidden},
+      {P::kClear2, K::PushButton, c.T("Clear"), 61, 30, 50, 14, S::Hidden},
+      {P::kBackup2, K::PushButton, c.T("Backup"), 115, 30, 50, 14, S::Hidden},
+      {P::kPageUp, K::PushButton, c.T("Page Up"), 200, 30, 50, 14, S::Hidden | S::Disabled},
+      {P::kPageDown, K::PushButton, c.T("Page Down"), 254, 30, 50, 14, S::Hidden | S::Disabled},
+      {P::kPageLabel, K::Static, "", 310, 33, 64, 10, S::Hidden},
+      {P::kList, K::ReportList, "", 7, 30, 367, 212},
   };
   return t;
 }
