@@ -7,11 +7,9 @@
 #include <cstring>
 
 #include "controls/paramdesk/CParamTaskDlg.h"
-#include "controls/paramdesk/PageHelpers.h"
-#include "controls/paramdesk/model/CAccountStore.h"
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "controls/paramdesk/model/PageText.h"
-#include "platform/AtomicFile.h"
+#include "controls/paramdesk/pages/LogPageParts.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ReportListView.h"
@@ -28,10 +26,6 @@ constexpr int kExtendedLayoutEntry = 19;
 constexpr int kEntries = kLogPageEntries;
 constexpr int kExtendedListDrop = 45;  // pixels below the second row's top
 constexpr int kFrame = 2000;
-
-// The type list's items in order; storage and playback are left out by switches.
-constexpr const char* kCategoryKeys[] = {"All",     "`System", "`Config",  "`Storage", "`Alarm",
-                                         "`Record", "`Account", "`Clear", "`Playback"};
 
 ui::DialogTemplate LogTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -65,19 +59,7 @@ ui::DialogTemplate LogTemplate(const PageContext& c) {
   return t;
 }
 
-bool HasRight(const char* name) {
-  CAccountStore* store = CAccountStore::GetInstance();
-  return store && store->HasRight(name);
-}
-
 ui::DateTimePicker* Picker(const CLogPage& page, int id) { return page.Item<ui::DateTimePicker>(id); }
-
-// Pickers hold 2000-01-01 to 2037-12-31, the span of the device's packed dates.
-void Limit(ui::DateTimePicker* picker, const char* format) {
-  if (!picker) return;
-  picker->setDisplayFormat(QString::fromLatin1(format));
-  picker->SetRange(QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0)), QDateTime(QDate(2037, 12, 31), QTime(23, 59, 59)));
-}
 
 bool ValidDate(const QDate& d) { return d.isValid() && d.year() >= 2000 && d.year() <= 2037; }
 
@@ -85,10 +67,10 @@ bool ValidDate(const QDate& d) { return d.isValid() && d.year() >= 2000 && d.yea
 
 CLogPage::CLogPage(QWidget* parent, PageContext context)
     : CParamPage(LogTemplate(context), kDialogId, parent, std::move(context)) {
-  Limit(Picker(*this, kStartDate), "yyyy-MM-dd");
-  Limit(Picker(*this, kEndDate), "yyyy-MM-dd");
-  Limit(Picker(*this, kStartTime), "HH:mm:ss");
-  Limit(Picker(*this, kEndTime), "HH:mm:ss");
+  logparts::LimitPicker(Picker(*this, kStartDate), "yyyy-MM-dd");
+  logparts::LimitPicker(Picker(*this, kEndDate), "yyyy-MM-dd");
+  logparts::LimitPicker(Picker(*this, kStartTime), "HH:mm:ss");
+  logparts::LimitPicker(Picker(*this, kEndTime), "HH:mm:ss");
   if (auto* list = Item<ui::ReportListView>(kList)) {
     const PageContext& c = Context();
     static constexpr ui::ReportListView::Column kColumns[] = {
@@ -113,16 +95,7 @@ void CLogPage::Initialise() {
     compact_ = m->GetSwitch("CfgFunction", "FUNC_New_Log_Format", 0) != 0;
     oemVendor_ = m->GetVendorName() == kOemVendor;
   }
-  if (auto* type = Item<QComboBox>(kType)) {
-    type->clear();
-    int at = 0;
-    for (int category = 0; category <= 8; ++category) {
-      if (category == 3 && hideSearchItems_) continue;
-      if (category == 8 && !playbackShown_) continue;
-      helpers::AddComboItem(type, at++, Context().T(kCategoryKeys[category]), 0);
-    }
-    SetCurSel(kType, 0);
-  }
+  logparts::FillCategories(Item<QComboBox>(kType), Context(), hideSearchItems_, playbackShown_);
   ResetList(true);
   const QDate today = QDate::currentDate();
   SetRange(today.year(), today.month(), today.day(), today.year(), today.month(), today.day());
@@ -144,8 +117,8 @@ void CLogPage::Load() {
   int32_t entry = 0;
   std::memcpy(&entry, functions_.data() + kExtendedLayoutEntry * 4, sizeof entry);
   const bool extended = entry != 0;
-  const bool query = HasRight("QueryLog");
-  const bool remove = HasRight("DelLog");
+  const bool query = logparts::HasRight("QueryLog");
+  const bool remove = logparts::HasRight("DelLog");
   ShowItem(kSearch, !extended && query);
   ShowItem(kClear, !extended && remove);
   ShowItem(kBackup, !extended);
@@ -210,18 +183,7 @@ void CLogPage::RunQuery(int direction) {
   const QTime toTime = endTime->GetDate().time();
   query_ = LogQueryRecord{};
   query_.logType = logtext::CategoryOfPosition(position, hideSearchItems_);
-  query_.startYear = from.year();
-  query_.startMonth = from.month();
-  query_.startDay = from.day();
-  query_.startHour = fromTime.hour();
-  query_.startMinute = fromTime.minute();
-  query_.startSecond = fromTime.second();
-  query_.endYear = to.year();
-  query_.endMonth = to.month();
-  query_.endDay = to.day();
-  query_.endHour = toTime.hour();
-  query_.endMinute = toTime.minute();
-  query_.endSecond = toTime.second();
+  logparts::SetSpan(query_, from, fromTime, to, toTime);
   query_.startIndex = start;
   query_.endIndex = start + kEntries;
   queryType_ = -1;
@@ -326,10 +288,7 @@ void CLogPage::OnClear() {
   auto* list = Item<ui::ReportListView>(kList);
   if (!list || list->GetItemCount() == 0) return;
   const PageContext& c = Context();
-  if (ui::ModalMessageBox(this, c.T("Clear Log?"), c.T("Info"),
-                          platform::MB_OKCANCEL | platform::MB_ICONINFORMATION) != platform::IDOK) {
-    return;
-  }
+  if (!logparts::ConfirmClear(this, c)) return;
   list->DeleteAllItems();
   SetPageLabel(0);
   deviceRecord_.fill(0);
@@ -346,22 +305,13 @@ void CLogPage::OnClear() {
 void CLogPage::OnBackup() {
   auto* list = Item<ui::ReportListView>(kList);
   if (!list || list->GetItemCount() == 0) return;
-  const PageContext& c = Context();
-  const ui::FileChoice choice = ui::ModalChooseFile(
-      this, false, ui::OFN_HIDEREADONLY | ui::OFN_OVERWRITEPROMPT, "Log File(*.log)|*.log||");
-  if (!choice.accepted || choice.path.empty()) return;
-  std::string path = choice.path;
-  if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".log";
   const int columns = std::max(1, list->GetColumnCount());
   std::string text;
   for (int row = 0; row < list->GetItemCount(); ++row) {
     for (int column = 0; column < columns; ++column) text += list->GetItemText(row, column) + "\t";
     text += "\r\n";
   }
-  if (platform::ReplaceFileAtomically(path, text) != 0) {
-    ui::ModalMessageBox(this, c.T("Failed to write the file!"), c.T("Error!"),
-                        platform::MB_OK | platform::MB_ICONINFORMATION);
-  }
+  logparts::WriteBackup(this, Context(), text);
 }
 
 void CLogPage::OnCommand(int id, int code) {

@@ -1,4 +1,5 @@
 // Log pages.
+#include "controls/paramdesk/pages/CLogExPage.h"
 #include "controls/paramdesk/pages/CLogPage.h"
 #include "controls/paramdesk/pages/PageMakers.h"
 
@@ -7,6 +8,7 @@ namespace tavix::paramdesk {
 CParamPage* MakeLogPage(int type, QWidget* owner, const PageContext& context) {
   switch (type) {
     case 6: return new CLogPage(owner, context);
+    case 7: return new CLogExPage(owner, context);
     default: return nullptr;
   }
 }

@@ -2,59 +2,32 @@
 // device's entries of the span, categories follow the wire codes, pages of 1,024 entries,
 // the backup file and clearing the device's log.
 #include <QLocale>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "controls/paramdesk/pages/CLogPage.h"
 #include "platform/MessageBox.h"
 #include "sdk/devproto/LogTypes.h"
-#include "tests/controls/paramdesk/ParamdeskFixture.h"
-#include "tests/support/Await.h"
-#include "tests/support/ConfigPageHost.h"
-#include "ui/kit/ModalService.h"
-#include "ui/kit/ReportListView.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/controls/paramdesk/LogDeviceFixture.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace tavix::paramdesk::test {
 namespace {
 
-class LogPageTest : public ParamdeskTest {
+class LogPageTest : public LogDeviceTest<CLogPage> {
  protected:
   void SetUp() override {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // dates month first
-    devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
-    profile.logHistory = true;
-    profile.functionEntries[19] = 1;  // the layout with a time span and paging
-    device_ = std::make_unique<tavix::test::ConfigPageHost>(profile);
-    ASSERT_TRUE(device_->Start());
-    previous_ = ui::SetModalService(&modal_);
-    ParamdeskTest::SetUp();
-    ctrl_->SetSourceForTest(nullptr);
-    ctrl_->RegisterGetParmBackcall({tavix::test::ConfigPageHost::GetCallback(), device_->user()});
-    ctrl_->RegisterSaveParmBackcall({tavix::test::ConfigPageHost::SaveCallback(), device_->user()});
-    ctrl_->SetConfigControlLimit("admin");
-    ctrl_->UpdateTreeview(0, 0);
-    const QList<QTreeWidgetItem*> found = ctrl_->Tree()->findItems("LOG", Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_EQ(found.size(), 1);
-    ctrl_->Tree()->setCurrentItem(found[0]);
-    page_ = dynamic_cast<CLogPage*>(ctrl_->Pages().Existing(6));
-    ASSERT_NE(page_, nullptr);
-    ASSERT_TRUE(tavix::test::Await([&] { return page_->Loads() > 0 && page_->isVisible(); }));
-    list_ = page_->Item<ui::ReportListView>(CLogPage::kList);
-    ASSERT_NE(list_, nullptr);
+    Open(6);
+    if (HasFatalFailure()) return;
   }
   void TearDown() override {
-    ParamdeskTest::TearDown();
-    ui::SetModalService(previous_);
-    device_.reset();
+    LogDeviceTest::TearDown();
     QLocale::setDefault(QLocale::system());
   }
   std::vector<std::string> Events() const {
@@ -65,19 +38,12 @@ class LogPageTest : public ParamdeskTest {
   // The texts of devsim's entries of a year, of one wire category (0: all).
   std::vector<std::string> DeviceTexts(int year, uint32_t category = 0) {
     std::vector<std::string> texts;
-    for (const auto& e : device_->device().deviceLog().EntriesOf(year)) {
+    for (const auto& e : DeviceLog().EntriesOf(year)) {
       if (category == 0 || devproto::WireLogCategory(e.type) == category) texts.push_back(e.text);
     }
     return texts;
   }
-  size_t Boxes() const { return modal_.CallsOf(ui::ModalKind::MessageBox).size(); }
-  bool Enabled(int id) const { return page_->GetDlgItem(id)->isEnabled(); }
-
-  std::unique_ptr<tavix::test::ConfigPageHost> device_;
-  ui::ScriptedModalService modal_;
-  ui::IModalService* previous_ = nullptr;
-  CLogPage* page_ = nullptr;
-  ui::ReportListView* list_ = nullptr;
+  size_t BoxCount() const { return Boxes().size(); }
 };
 
 TEST_F(LogPageTest, ASearchOverAYearListsExactlyTheDevicesEntriesOfThatYear) {
@@ -93,7 +59,7 @@ TEST_F(LogPageTest, ASearchOverAYearListsExactlyTheDevicesEntriesOfThatYear) {
   EXPECT_EQ(page_->GetItemText(CLogPage::kPageLabel), "Page:001");
   EXPECT_FALSE(Enabled(CLogPage::kPageUp));
   EXPECT_FALSE(Enabled(CLogPage::kPageDown));
-  EXPECT_EQ(Boxes(), 0u);
+  EXPECT_EQ(BoxCount(), 0u);
   Save(ctrl_, "log-page");
 }
 
@@ -118,7 +84,7 @@ TEST_F(LogPageTest, CategoriesSelectTheEntriesOfTheirWireCategory) {
     page_->OnTypeChanged();
     page_->RunQuery(0);
   }
-  EXPECT_EQ(Boxes(), 0u);
+  EXPECT_EQ(BoxCount(), 0u);
 }
 
 TEST_F(LogPageTest, PagesOf1024EntriesWalkDownAndBack) {
@@ -146,18 +112,11 @@ TEST_F(LogPageTest, PagesOf1024EntriesWalkDownAndBack) {
     EXPECT_EQ(Enabled(CLogPage::kPageUp), step.up);
     EXPECT_EQ(Enabled(CLogPage::kPageDown), step.down);
   }
-  EXPECT_EQ(Boxes(), 0u);
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  EXPECT_EQ(BoxCount(), 0u);
 }
 
 TEST_F(LogPageTest, TheBackupHoldsTheRowsAndAFailedWriteIsReported) {
-  devsim::DeviceLog& log = device_->device().deviceLog();
+  devsim::DeviceLog& log = DeviceLog();
   log.Clear();
   log.Add({{2025, 3, 7, 9, 8, 7}, devproto::WireLogType(1280), "User Login: admin"});
   log.Add({{2025, 3, 7, 10, 0, 0}, devproto::WireLogType(2048), "Time Update \xC3\xA9t\xC3\xA9"});
@@ -173,31 +132,31 @@ TEST_F(LogPageTest, TheBackupHoldsTheRowsAndAFailedWriteIsReported) {
   const std::string golden =
       "000001\t03-07-2025 09:08:07\tUser Login: admin\t\r\n"
       "000002\t03-07-2025 10:00:00\tTime Update \xC3\xA9t\xC3\xA9\t\r\n";
-  EXPECT_EQ(ReadAll(file), golden);
-  ASSERT_EQ(Boxes(), 0u);
+  EXPECT_EQ(tavix::test::ReadFile(file), golden);
+  ASSERT_EQ(BoxCount(), 0u);
 
   modal_.QueueFile((folder / "no-such-folder" / "x.log").string());
   page_->OnBackup();
   const auto boxes = modal_.CallsOf(ui::ModalKind::MessageBox);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Failed to write the file!");
-  EXPECT_EQ(ReadAll(file), golden) << "the earlier backup is untouched";
+  EXPECT_EQ(tavix::test::ReadFile(file), golden) << "the earlier backup is untouched";
 }
 
 TEST_F(LogPageTest, ClearEmptiesTheDevicesLogOnlyWhenConfirmed) {
   page_->SetRange(2025, 1, 1, 2025, 12, 31);
   page_->RunQuery(0);
   ASSERT_GT(list_->GetItemCount(), 0);
-  const size_t before = device_->device().deviceLog().size();
+  const size_t before = DeviceLog().size();
   modal_.QueueMessageBoxAnswer(platform::IDCANCEL);
   page_->OnClear();
-  EXPECT_EQ(device_->device().deviceLog().size(), before);
+  EXPECT_EQ(DeviceLog().size(), before);
   EXPECT_GT(list_->GetItemCount(), 0);
   modal_.QueueMessageBoxAnswer(platform::IDOK);
   page_->OnClear();
   EXPECT_EQ(list_->GetItemCount(), 0);
-  EXPECT_EQ(device_->device().deviceLog().size(), 0u);
-  EXPECT_EQ(Boxes(), 2u) << "two questions, no failure box";
+  EXPECT_EQ(DeviceLog().size(), 0u);
+  EXPECT_EQ(BoxCount(), 2u) << "two questions, no failure box";
   page_->RunQuery(0);
   EXPECT_EQ(list_->GetItemCount(), 0);
   EXPECT_EQ(page_->GetItemText(CLogPage::kPageLabel), "Page:001");

@@ -9,6 +9,7 @@
 
 #include "controls/paramdesk/model/LogEntryText.h"
 #include "controls/paramdesk/model/PageText.h"
+#include "controls/paramdesk/model/PagedLogText.h"
 #include "sdk/devproto/LogTypes.h"
 
 namespace tavix::paramdesk::logtext {
@@ -189,3 +190,82 @@ TEST(LogTextTest, EntriesGiveARowOnlyWhenDatedShownAndTexted) {
 
 }  // namespace
 }  // namespace tavix::paramdesk::logtext
+
+namespace tavix::paramdesk::pagedlog {
+namespace {
+
+const logtext::Translate kKeys = [](const std::string& key) { return key; };
+
+TEST(PagedLogTextTest, TypeNamesAndItemTextsByCode) {
+  struct Case {
+    int32_t code;
+    bool oem;
+    std::string name;
+  };
+  for (const Case& c : std::vector<Case>{{1280, false, "User Login"},
+                                         {519, false, "Set Storage device Type: read-only"},
+                                         {520, false, "Set Storage device Type:Redundancy"},
+                                         {771, false, "Video Loss On"},
+                                         {772, false, "Video Loss Off"},
+                                         {772, true, "Video Signal Resumed"},
+                                         {774, false, "Motion Detect  Off"},
+                                         {1792, false, "Record Search "},
+                                         {1025, false, "r_Record"},
+                                         {2048, false, "2048"}}) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(LogTypeName(c.code, c.oem, kKeys), c.name);
+  }
+  struct Item {
+    int32_t code;
+    uint8_t data;
+    const char* context;  // 8 bytes
+    std::string text;
+  };
+  const std::vector<Item> items = {
+      {0, 1, "", "异常重启"},
+      {256, 3, "", "保存配置，配置类型：3"},
+      {768, 0, "\x05", "外部报警输入，通道号：5"},
+      {1025, 0, "\x1f", "手动录象开，通道号掩码：1f"},  // no stray "d" after the mask
+      {1282, 0, "bob\xC3\xA9", "添加用户：bob\xC3\xA9"},
+      {1282, 0, "abcdefg\xC3", "添加用户：abcdefg"},  // a cut character is dropped
+      {1287, 0, "ops", "修改用户组：组名　ops"},
+      {775, 0, "", ""},
+  };
+  for (const Item& i : items) {
+    SCOPED_TRACE(i.code);
+    LogItem item{};
+    item.logType = static_cast<uint16_t>(devproto::WireLogType(i.code));
+    item.data = i.data;
+    std::memcpy(item.context, i.context, std::strlen(i.context));
+    EXPECT_EQ(FormatLogItemText(item), i.text);
+  }
+  const uint32_t at = PackLogTime({2025, 3, 7, 9, 8, 7});
+  EXPECT_EQ(FormatLogTime(at), "2025-03-07 09:08:07");
+  EXPECT_EQ(FormatShortLogTime(at), "25-03-07 09:08:07");
+}
+
+TEST(PagedLogTextTest, DetailLinesSplitAtTheFirstColonAndNeedTheirNewline) {
+  struct Case {
+    std::string detail;
+    std::vector<std::pair<std::string, std::string>> rows;
+  };
+  const std::vector<Case> cases = {
+      {"a:b\nc\n", {{"a", "b"}, {"c", ""}}},
+      {"k:v:w\r\n\nlast", {{"k", "v:w\r"}, {"", ""}}},
+      {"", {}},
+      {"x:" + std::string(300, 'y') + "\n", {{"x", std::string(255, 'y')}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.detail.substr(0, 20));
+    DetailedLogEntry entry{};
+    std::memcpy(entry.detailText, c.detail.data(), c.detail.size());
+    EXPECT_EQ(DetailRows(entry), c.rows);
+  }
+  // A detail text filling all its bytes without a terminator stays within them.
+  DetailedLogEntry full{};
+  std::memset(full.detailText, '\n', sizeof full.detailText);
+  EXPECT_EQ(DetailRows(full).size(), sizeof full.detailText);
+}
+
+}  // namespace
+}  // namespace tavix::paramdesk::pagedlog
