@@ -37,22 +37,25 @@ class LogExPageTest : public LogDeviceTest<CLogExPage> {
 
 TEST_F(LogExPageTest, SearchDownDownUpUpEndsOnTheFirstPageWithOnlyPageDown) {
   ASSERT_EQ(year_.size(), 600u);
+  enum Action { kSearch, kDown, kUp };
   struct Step {
-    void (CLogExPage::*action)();
+    Action action;
     int first;  // index of the page's first entry
     bool up, down;
   };
   const Step steps[] = {
-      {&CLogExPage::OnSearch, 0, false, true},     {&CLogExPage::OnPageDown, 100, true, true},
-      {&CLogExPage::OnPageDown, 200, true, true},  {&CLogExPage::OnPageUp, 100, true, true},
-      {&CLogExPage::OnPageUp, 0, false, true},     {&CLogExPage::OnPageDown, 100, true, true},
-      {&CLogExPage::OnPageDown, 200, true, true},  {&CLogExPage::OnPageDown, 300, true, true},
-      {&CLogExPage::OnPageDown, 400, true, true},  {&CLogExPage::OnPageDown, 500, true, false},
+      {kSearch, 0, false, true}, {kDown, 100, true, true}, {kDown, 200, true, true}, {kUp, 100, true, true},
+      {kUp, 0, false, true},     {kDown, 100, true, true}, {kDown, 200, true, true}, {kDown, 300, true, true},
+      {kDown, 400, true, true},  {kDown, 500, true, false},
   };
   int at = 0;
   for (const Step& step : steps) {
     SCOPED_TRACE(at++);
-    (page_->*step.action)();
+    switch (step.action) {
+      case kSearch: page_->OnSearch(); break;
+      case kDown: page_->OnPageDown(); break;
+      case kUp: page_->OnPageUp(); break;
+    }
     ASSERT_EQ(list_->GetItemCount(), 100);
     EXPECT_EQ(list_->GetItemText(0, 0), "1") << "every page counts from 1";
     EXPECT_EQ(list_->GetItemText(0, 2), year_[static_cast<size_t>(step.first)].text);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -160,6 +161,42 @@ TEST_F(LogPageTest, ClearEmptiesTheDevicesLogOnlyWhenConfirmed) {
   page_->RunQuery(0);
   EXPECT_EQ(list_->GetItemCount(), 0);
   EXPECT_EQ(page_->GetItemText(CLogPage::kPageLabel), "Page:001");
+}
+
+}  // namespace
+}  // namespace tavix::paramdesk::test
+
+namespace tavix::paramdesk::test {
+namespace {
+
+void NewLogFormat(char* buffer, int32_t size, const char* section, const char* key) {
+  const bool on = std::strcmp(section, "CfgFunction") == 0 && std::strcmp(key, "FUNC_New_Log_Format") == 0;
+  std::snprintf(buffer, static_cast<size_t>(size), "%s", on ? "1" : "");
+}
+
+class CompactLogPageTest : public LogDeviceTest<CLogPage> {
+ protected:
+  void SetUp() override { Open(6, &NewLogFormat); }
+};
+
+TEST_F(CompactLogPageTest, CompactEntriesShowTheTextsOfTheirCodesNewestFirst) {
+  ASSERT_TRUE(page_->CompactForm());
+  devsim::DeviceLog& log = DeviceLog();
+  log.Clear();
+  log.Add({{2025, 3, 7, 9, 0, 0}, devproto::WireLogType(1280), "admin"});
+  log.Add({{2025, 3, 7, 10, 0, 0}, devproto::WireLogType(776), "eth0"});
+  log.Add({{2025, 3, 7, 11, 0, 0}, devproto::WireLogType(932), ""});
+  log.Add({{2025, 3, 7, 12, 0, 0}, devproto::WireLogType(775), "no text for this code"});
+  page_->RunQuery(0);
+  const std::vector<std::string> all = {":SD card inserted", ":Network Disconnect", ":User Login: admin"};
+  std::vector<std::string> events;
+  for (int row = 0; row < list_->GetItemCount(); ++row) events.push_back(list_->GetItemText(row, 2));
+  EXPECT_EQ(events, all);
+  page_->SetCurSel(CLogPage::kType, 6);  // account
+  page_->OnTypeChanged();
+  ASSERT_EQ(list_->GetItemCount(), 1);
+  EXPECT_EQ(list_->GetItemText(0, 2), ":User Login: admin");
+  EXPECT_TRUE(Boxes().empty());
 }
 
 }  // namespace
