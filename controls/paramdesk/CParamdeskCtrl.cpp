@@ -27,6 +27,7 @@ namespace {
 
 std::atomic<int> g_live{0};
 constexpr int kTreeWidth = 180;
+constexpr int kRepaintDelay = 100;  // ms
 constexpr size_t kUserNameBytes = 255;
 
 QWidget* WidgetOf(int32_t handle) { return qobject_cast<QWidget*>(platform::ObjectFromHandle(handle)); }
@@ -47,6 +48,14 @@ CParamdeskCtrl::CParamdeskCtrl(QWidget* parent)
   if (manager_) manager_->SetControl(this);
   accounts_ = CAccountStore::Acquire();
   taskTarget_ = std::make_unique<CManagerTaskTarget>(manager_, *this);
+  repaint_.setSingleShot(true);
+  repaint_.setInterval(kRepaintDelay);
+  QObject::connect(&repaint_, &QTimer::timeout, this, [this] {
+    ownRepaint_ = true;
+    if (tree_) tree_->repaint();
+    if (QWidget* page = GetPageWnd(currentType_)) page->repaint();
+    ownRepaint_ = false;
+  });
 }
 
 CParamdeskCtrl::~CParamdeskCtrl() {
@@ -341,6 +350,11 @@ void CParamdeskCtrl::Layout() {
 void CParamdeskCtrl::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Layout();
+}
+
+// The control draws nothing itself; its children repaint a while after it did.
+void CParamdeskCtrl::paintEvent(QPaintEvent*) {
+  if (!ownRepaint_) repaint_.start();
 }
 
 // ---- the dispatch table ----
