@@ -77,6 +77,8 @@ class GeneralPageTest : public ParamdeskTest {
 };
 
 TEST_F(GeneralPageTest, ADateFormatSavedChangesOneByteAndAFreshControlShowsIt) {
+  // The tree's and the page's texts in the configuration controls' English wording.
+  Call(kSetLanguageIniFilePath, {std::string(TAVIX_SOURCE_DIR) + "/resources/Skin/English/DevConfig.lng"});
   CGeneralPage* page = OpenGeneral(*ctrl_);
   ASSERT_NE(page, nullptr);
   Save(ctrl_, "general-page");
