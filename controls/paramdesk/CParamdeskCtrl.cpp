@@ -51,14 +51,15 @@ CParamdeskCtrl::CParamdeskCtrl(QWidget* parent)
   repaint_.setSingleShot(true);
   repaint_.setInterval(kRepaintDelay);
   QObject::connect(&repaint_, &QTimer::timeout, this, [this] {
+    ++repaintRounds_;
     ownRepaint_ = true;
-    if (tree_) tree_->repaint();
-    if (QWidget* page = GetPageWnd(currentType_)) page->repaint();
-    ownRepaint_ = false;
+    if (tree_) tree_->update();
+    if (QWidget* page = CurrentPage()) page->update();
   });
 }
 
 CParamdeskCtrl::~CParamdeskCtrl() {
+  repaint_.stop();
   calls_.Close();
   slots_.Delete(-1);
   // The pages go while the manager they use is still held.
@@ -355,6 +356,12 @@ void CParamdeskCtrl::resizeEvent(QResizeEvent* event) {
 // The control draws nothing itself; its children repaint a while after it did.
 void CParamdeskCtrl::paintEvent(QPaintEvent*) {
   if (!ownRepaint_) repaint_.start();
+  ownRepaint_ = false;
+}
+
+QWidget* CParamdeskCtrl::CurrentPage() const {
+  if (currentType_ >= 3 && currentType_ <= 44) return pages_.Existing(currentType_);
+  return const_cast<CParamdeskCtrl*>(this)->GetPageWnd(currentType_);
 }
 
 // ---- the dispatch table ----

@@ -284,10 +284,9 @@ TEST_F(ParamdeskTest, TheTreeAndThePageRepaintAfterTheControlAndOnlyThen) {
 
   ctrl_->repaint();
   EXPECT_TRUE(ctrl_->RepaintPending());
-  const int treeBefore = tree.paints, pageBefore = shown.paints;
-  ASSERT_TRUE(tavix::test::Await([&] { return !ctrl_->RepaintPending(); }));
-  EXPECT_GT(tree.paints, treeBefore);
-  EXPECT_GT(shown.paints, pageBefore);
+  const int treeBefore = tree.paints, pageBefore = shown.paints, rounds = ctrl_->RepaintRounds();
+  ASSERT_TRUE(tavix::test::Await([&] { return tree.paints > treeBefore && shown.paints > pageBefore; }));
+  EXPECT_EQ(ctrl_->RepaintRounds(), rounds + 1);
   // The children's repaint does not start another round.
   QApplication::processEvents();
   EXPECT_FALSE(ctrl_->RepaintPending());
