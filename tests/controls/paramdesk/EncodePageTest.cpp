@@ -13,6 +13,7 @@
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "controls/configkit/CDragLabelWnd.h"
 #include "controls/paramdesk/CParamTaskDlg.h"
+#include "platform/MessageBox.h"
 #include "controls/paramdesk/pages/CCoverAreaDlg.h"
 #include "controls/paramdesk/pages/CEncodeColorDlg.h"
 #include "controls/paramdesk/pages/CEncodeLocationDlg.h"
@@ -289,6 +290,64 @@ TEST_F(EncodePageTest, AnEmptyCheckedWatermarkStopsTheSave) {
   page->OnSave();
   EXPECT_TRUE(modal_.CallsOf(ui::ModalKind::MessageBox).empty());
   EXPECT_EQ(Count("set config 3"), sets + 1);
+}
+
+// The cover dialog on its own: stored units to grid pixels and back, in both modes.
+TEST(CoverAreaDlgTest, RectanglesConvertBetweenPictureUnitsAndGridPixels) {
+  ui::ScriptedModalService modal;
+  ui::IModalService* previous = ui::SetModalService(&modal);
+  struct Case {
+    const char* what;
+    bool single;
+    std::vector<int32_t> stored;                 // left, top, right, bottom in units
+    uint8_t areaCount;
+    std::vector<int> shown;                      // grid pixels, empty: none
+    std::vector<int> drawn;                      // drawn before OK, empty: nothing
+    std::vector<int32_t> saved;                  // units after OK
+    int active;                                  // areas in use after OK (area mode)
+  };
+  const std::vector<Case> cases = {
+      {"a stored square", true, {1024, 1024, 2048, 2048}, 0, {66, 54, 132, 108}, {}, {1024, 1024, 2048, 2048}, 0},
+      {"a dot is no cover", true, {0, 0, 0, 0}, 0, {}, {40, 40, 41, 41}, {0, 0, 0, 0}, 0},
+      {"the far corner", true, {0, 0, 0, 0}, 0, {}, {264, 216, 528, 432}, {4096, 4096, 8192, 8192}, 0},
+      {"no area slots: the first area shows, none is stored", false, {1024, 1024, 2048, 2048}, 0, {66, 54, 132, 108},
+       {}, {1024, 1024, 2048, 2048}, 0},
+      {"two slots: a drawn area is used", false, {0, 0, 0, 0}, 2, {}, {0, 0, 264, 216}, {0, 0, 4096, 4096}, 1},
+  };
+  for (const Case& c : cases) {
+    CoverRectBlock rect{};
+    CoverAreaBlock areas{};
+    if (c.single) {
+      rect.left = c.stored[0], rect.top = c.stored[1], rect.right = c.stored[2], rect.bottom = c.stored[3];
+    } else {
+      areas.areaCount = c.areaCount;
+      areas.activeCount = 1;
+      std::copy(c.stored.begin(), c.stored.end(), areas.areas[0].rect);
+      areas.areas[0].encodeBlend = c.stored[2] != 0 ? 1 : 0;
+    }
+    CCoverAreaDlg dialog(nullptr, PageContext{});
+    if (c.single) dialog.SetRect(&rect);
+    else dialog.SetAreas(&areas);
+    modal.QueueDialogDriver([&](QDialog*) {
+      std::vector<int> shown;
+      configkit::RegionRect r;
+      if (dialog.Grid()->GetRect(0, &r)) shown = {r.left, r.top, r.right, r.bottom};
+      EXPECT_EQ(shown, c.shown) << c.what;
+      if (!c.drawn.empty()) {
+        dialog.Grid()->ClearRects();
+        dialog.Grid()->AddRect(c.drawn[0], c.drawn[1], c.drawn[2], c.drawn[3]);
+      }
+      dialog.OnOk();
+      return dialog.result();
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::IDOK) << c.what;
+    const int32_t* saved = c.single ? &rect.left : areas.areas[0].rect;
+    EXPECT_EQ(std::vector<int32_t>(saved, saved + 4), c.saved) << c.what;
+    if (!c.single) {
+      EXPECT_EQ(areas.activeCount, c.active) << c.what;
+    }
+  }
+  ui::SetModalService(previous);
 }
 
 TEST_F(EncodePageTest, ImageDialogsWriteBackOnlyOnOk) {
