@@ -262,6 +262,41 @@ TEST_F(EncodePageTest, CoverRectanglesDrawnOverThePreviewAreStoredInPictureUnits
   page->OnCoverArea();
 }
 
+TEST_F(EncodePageTest, TheCoverModeDecidesWhatTheAreasInUseCover) {
+  Start(Legacy8());
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  auto mode = [&](int data) { Choose(page, Page::kCoverMode, IndexOfData(page, Page::kCoverMode, data)); };
+  auto blends = [&] {
+    std::string out;
+    const CoverAreaBlock& b = page->Record().coverBlocks[0];
+    for (int k = 0; k < b.areaCount; ++k) out += std::to_string(b.areas[k].previewBlend) + std::to_string(b.areas[k].encodeBlend) + " ";
+    return out;
+  };
+  // "Preview" with three areas drawn: the three cover the preview only.
+  mode(1);
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    auto* cover = dynamic_cast<CCoverAreaDlg*>(dialog);
+    if (!cover) return 0;
+    cover->Grid()->AddRect(0, 0, 50, 50);
+    cover->Grid()->AddRect(100, 100, 150, 150);
+    cover->Grid()->AddRect(200, 200, 250, 250);
+    cover->OnOk();
+    return dialog->result();
+  });
+  page->OnCoverArea();
+  EXPECT_EQ(page->Record().coverBlocks[0].activeCount, 3);
+  EXPECT_EQ(blends(), "10 10 10 00 ");
+  mode(3);
+  EXPECT_EQ(blends(), "11 11 11 00 ");
+  // "Never" empties the areas in use: choosing "All" again covers nothing.
+  mode(0);
+  EXPECT_FALSE(page->GetDlgItem(Page::kCoverSet)->isEnabled());
+  mode(3);
+  EXPECT_EQ(page->Record().coverBlocks[0].activeCount, 0);
+  EXPECT_EQ(blends(), "00 00 00 00 ");
+}
+
 TEST_F(EncodePageTest, AnEmptyCheckedWatermarkStopsTheSave) {
   Start(Legacy8());
   Page* page = Open(*ctrl_);
