@@ -222,6 +222,34 @@ Limits StreamLimits(EncodePageRecord& r, const Switches& s, const Cursor& at) {
   return limits;
 }
 
+void ApplyResolutionToGroup(EncodePageRecord& r, const Switches& s, const Cursor& at, int resolution) {
+  if (r.capabilitySummary.powerSharingMode != 1) return;
+  const int size = std::max<int>(1, r.capabilitySummary.powerGroupSize);
+  const int64_t left = std::max<int64_t>(0, Budget(r, s) - GroupLoad(r, 2, at));
+  const int64_t share = left / PixelCount(resolution, r.videoStandard) / size;
+  const auto [first, last] = GroupOf(r, at.channel);
+  const int standard = r.videoStandard;
+  for (int ch = first; ch < last; ++ch) {
+    if (ch == at.channel) continue;
+    StreamFormat& f = StreamOf(r, ch, at.main, at.main ? at.mainIndex : at.extraIndex);
+    f.resolution = static_cast<uint8_t>(resolution);
+    if (r.protocolLevel > 4) {
+      f.frameRate = static_cast<uint8_t>(std::clamp<int64_t>(share, 1, f.frameRate == 0 ? 1 : f.frameRate));
+      continue;
+    }
+    const int top = standard == 0 ? 5 : 6;
+    int code = top;
+    for (int k = 0; k <= top; ++k) {
+      if (FrameRateValue(k, standard, r.protocolLevel) > share) {
+        code = std::max(k - 1, 0);
+        break;
+      }
+    }
+    if (FrameRateValue(f.frameRate, standard, r.protocolLevel) > FrameRateValue(code, standard, r.protocolLevel))
+      f.frameRate = static_cast<uint8_t>(code);
+  }
+}
+
 Limits TableLimits(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Cursor& at) {
   if (at.channel < 0 || at.channel >= static_cast<int>(std::min<uint32_t>(table.entryCount, 32))) return {kNoResolution, 0};
   const DspEncodeEntry& entry = table.entries[at.channel];

@@ -91,6 +91,10 @@ struct Limits {
 // Highest resolution and frame rate of the current stream; a stream that no longer fits
 // its group's budget is switched off and offered 1 fps.
 Limits StreamLimits(EncodePageRecord& r, const Switches& s, const Cursor& at);
+// With a shared budget (sharing mode 1): the other channels of the group take the edited
+// slot's resolution, and their frame rates are lowered to their share of what the group
+// has left. A share below one frame keeps the lowest rate (legacy code 0, or 1 fps).
+void ApplyResolutionToGroup(EncodePageRecord& r, const Switches& s, const Cursor& at, int resolution);
 // The limits of a table-driven device's channel (no table entry: nothing offered).
 Limits TableLimits(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Cursor& at);
 

@@ -599,7 +599,10 @@ void CEncodePage::OnResolution(bool main) {
   for (bool kind : {main, !main}) {
     if (kind != main && !ExtrasInUse()) break;
     StreamFormat& f = kind ? Main() : Extra();
-    if (kind == main) f.resolution = static_cast<uint8_t>(code);
+    if (kind == main) {
+      f.resolution = static_cast<uint8_t>(code);
+      e::ApplyResolutionToGroup(*record_, limits_, At(main), code);
+    }
     ShowStream(kind);
     if (f.iFrameInterval != 255) {
       f.iFrameInterval = static_cast<uint8_t>(

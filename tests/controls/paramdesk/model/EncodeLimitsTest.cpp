@@ -131,6 +131,41 @@ TEST(EncodeLimitsTest, APowerGroupSharesItsBudget) {
   }
 }
 
+TEST(EncodeLimitsTest, ASharedBudgetSpreadsTheResolutionOverTheGroup) {
+  const int64_t d1 = 704 * 576;
+  const struct {
+    const char* what;
+    int level;
+    int64_t budget;  // before the other slots' loads
+    int fps;         // of channels 1..3 afterwards (field value)
+  } rows[] = {
+      {"room for 10 fps each", 5, 4 * 10 * d1, 10},
+      {"more room than asked keeps the rate", 5, 4 * 40 * d1, 25},
+      {"no room keeps one frame", 5, 0, 1},
+      {"legacy: 10 fps a channel is the 6 fps code", 4, 4 * 10 * d1, 3},
+      {"legacy: below one frame is code 0", 4, 2, 0},
+  };
+  for (const auto& row : rows) {
+    auto r = Device();
+    r->protocolLevel = row.level;
+    r->capabilitySummary.powerGroupSize = 4;
+    r->capabilitySummary.powerSharingMode = 1;
+    for (ChannelEncodeEntry& c : r->channels) {
+      c.extraStreams[0].videoEnable = 0;
+      c.mainStreams[0].frameRate = row.level > 4 ? 25 : 5;
+    }
+    // The main slots are left out of the sum: only the budget counts.
+    r->capabilitySummary.encodePowerBudget = static_cast<int32_t>(row.budget + 2);
+    e::ApplyResolutionToGroup(*r, e::Switches{}, e::Cursor{0, 0, 0, true}, 0);
+    for (int ch = 1; ch < 4; ++ch) {
+      EXPECT_EQ(r->channels[ch].mainStreams[0].resolution, 0) << row.what;
+      EXPECT_EQ(r->channels[ch].mainStreams[0].frameRate, row.fps) << row.what << " channel " << ch;
+    }
+    EXPECT_EQ(r->channels[0].mainStreams[0].resolution, 3) << "the edited channel sets its own: " << row.what;
+    EXPECT_EQ(r->channels[4].mainStreams[0].resolution, 3) << "another group: " << row.what;
+  }
+}
+
 TEST(EncodeLimitsTest, FrameRateListsReadAscendingInTheirSteps) {
   const struct {
     const char* what;
