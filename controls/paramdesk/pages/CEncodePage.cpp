@@ -1,6 +1,7 @@
 #include "controls/paramdesk/pages/CEncodePage.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <algorithm>
 #include <cstdio>
@@ -185,12 +186,44 @@ CEncodePage::CEncodePage(QWidget* parent, PageContext context)
     SetCurSel(kExtraCompression, 0);
     limits_.frameLimit = [m](const std::string& key) { return m->GetConfigInt("CfgFunction", key, 0); };
   }
+  for (int id : {kMainCustom, kMainIFrame, kExtraIFrame}) {
+    if (QWidget* edit = GetDlgItem(id)) edit->installEventFilter(this);
+  }
   if (!mainAudioKept_) ShowItem(kMainAudio, false);
   if (!extraAudioKept_) ShowItem(kExtraAudio, false);
   ResetControls(false);
 }
 
-CEncodePage::~CEncodePage() = default;
+// The edits outlive this part of the page: their last focus events must not reach it.
+CEncodePage::~CEncodePage() {
+  for (int id : {kMainCustom, kMainIFrame, kExtraIFrame}) {
+    if (QWidget* edit = GetDlgItem(id)) edit->removeEventFilter(this);
+  }
+}
+
+// Leaving an edit holds its number to the whole range: the custom bit rate to 0..10000
+// (or the vendor's bounds), an I-frame interval to the stream's frame rate..149.
+bool CEncodePage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && channel_ >= 0) {
+    const uint32_t variant = record_->vendorVariant;
+    const int klass = e::ResolutionClass(*record_);
+    if (watched == GetDlgItem(kMainCustom)) {
+      uint32_t low = 0, high = 10000;
+      if (variant == 2 && klass == 1) low = 1600, high = 4096;
+      if (variant == 2 && klass == 2) low = high = 2048;
+      if (variant == 7 && klass == 1) {
+        low = static_cast<uint32_t>(std::max(mainBounds_.lower, 0));
+        high = static_cast<uint32_t>(std::max(mainBounds_.upper, 0));
+      }
+      helpers::ClampEditNumber(Item<QLineEdit>(kMainCustom), low, high);
+    } else if (watched == GetDlgItem(kMainIFrame) || watched == GetDlgItem(kExtraIFrame)) {
+      const bool main = watched == GetDlgItem(kMainIFrame);
+      const uint32_t rate = std::min<uint32_t>((main ? Main() : Extra()).frameRate, 149);
+      helpers::ClampEditNumber(Item<QLineEdit>(main ? kMainIFrame : kExtraIFrame), rate, 149);
+    }
+  }
+  return CParamPage::eventFilter(watched, event);
+}
 
 StreamFormat& CEncodePage::Main() {
   return record_->channels[std::clamp(channel_, 0, 31)].mainStreams[std::clamp(mainIndex_, 0, 2)];

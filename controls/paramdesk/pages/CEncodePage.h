@@ -60,6 +60,7 @@ class CEncodePage final : public CParamPage {
  protected:
   void Load() override;
   void OnCommand(int id, int code) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   StreamFormat& Main();

@@ -153,6 +153,28 @@ TEST_F(EncodePageTest, AMainBitRateSavedChangesOneChannelOfTheLegacyRecordAndIsS
   EXPECT_EQ(fresh->GetItemText(Page::kMainBitRate), "1536");
 }
 
+TEST_F(EncodePageTest, ACustomBitRateIsHeldToTheStreamsRange) {
+  Start(Legacy8());
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->GetDlgItem(Page::kMainCustom)->isHidden());
+  Choose(page, Page::kMainBitRate, IndexOfData(page, Page::kMainBitRate, 0));
+  ASSERT_FALSE(page->GetDlgItem(Page::kMainCustom)->isHidden());
+  EXPECT_EQ(page->GetItemText(Page::kMainCustom), "1536");
+  page->Item<QLineEdit>(Page::kMainCustom)->setText("5000");
+  EXPECT_EQ(page->GetItemText(Page::kMainCustom), "4096") << "the D1 upper bound";
+  page->OnSave();
+  const std::vector<uint8_t> after = Stored(devsim::kLegacyEncode);
+  ASSERT_GE(after.size(), kEntry);
+  EXPECT_EQ(after[42] | after[43] << 8, 4096);
+  // Typed below the lower bound: raised to it on save.
+  Choose(page, Page::kMainBitRate, IndexOfData(page, Page::kMainBitRate, 0));
+  page->Item<QLineEdit>(Page::kMainCustom)->setText("100");
+  page->OnSave();
+  const std::vector<uint8_t> low = Stored(devsim::kLegacyEncode);
+  EXPECT_EQ(low[42] | low[43] << 8, 768);
+}
+
 TEST_F(EncodePageTest, APerChannelDeviceReadsAChannelOnceAndWritesOnlyTheChannelsRead) {
   devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
   profile.channels = 24;
