@@ -15,6 +15,7 @@
 #include "sdk/webjson/WebJson.h"
 #include "sim/devsim/AccountBook.h"
 #include "sim/devsim/EncodePageRecords.h"
+#include "sim/devsim/RecordPageRecords.h"
 
 namespace tavix::devsim {
 
@@ -130,6 +131,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutIfMissing(store, BlockCommand(kVendorBlock), vendor);
   PutIfMissing(store, BlockCommand(kMailTestBlock), std::vector<uint8_t>(kMailTestSize, 0));
   PutEncodePageRecords(store, profile);
+  PutRecordPageRecords(store, profile);
 }
 
 std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& profile) {
