@@ -53,13 +53,13 @@ CParamTaskDlg::CParamTaskDlg(QWidget* page, DeviceCallQueue& queue, ITaskTarget&
 
 void CParamTaskDlg::AddTask(int kind, int32_t pageCommand, int32_t* result, void* buffer, int32_t channel,
                             intptr_t extra1, intptr_t extra2) {
-  if (kind < kSave || kind > kRefresh || running_) return;
+  if (kind < kSave || kind > kDirect || running_) return;
   tasks_.push_back(Task{kind, pageCommand, result, buffer, channel, extra1, extra2});
 }
 
 void CParamTaskDlg::AddTask(int kind, int32_t pageCommand, int32_t* result, std::span<uint8_t> buffer,
                             int32_t channel, intptr_t extra1, intptr_t extra2) {
-  if (kind < kSave || kind > kRefresh || running_) return;
+  if (kind < kSave || kind > kDirect || running_) return;
   tasks_.push_back(
       Task{kind, pageCommand, result, buffer.data(), channel, extra1, extra2, static_cast<int32_t>(buffer.size())});
 }
@@ -118,6 +118,9 @@ int CParamTaskDlg::Run() {
             } else {
               result = target.Refresh(task.pageCommand, Bytes(task), task.channel, task.extra1, task.extra2);
             }
+            break;
+          case kDirect:
+            result = target.GetDirect(task.pageCommand, Bytes(task), task.channel, task.extra1, task.extra2);
             break;
         }
         if (task.result) *task.result = result != 0 ? 1 : 0;

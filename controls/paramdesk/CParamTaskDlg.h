@@ -21,7 +21,7 @@ namespace tavix::paramdesk {
 
 class CParamTaskDlg final : public ui::CTemplateDialog {
  public:
-  enum Kind : int { kSave = 1, kGet = 2, kSaveRaw = 3, kRefresh = 4 };
+  enum Kind : int { kSave = 1, kGet = 2, kSaveRaw = 3, kRefresh = 4, kDirect = 5 };  // kDirect: config command, uncached
   static constexpr int kDialogId = 202;
   static constexpr int kBarId = 837;
   static constexpr int kPercentId = 854;
@@ -39,7 +39,7 @@ class CParamTaskDlg final : public ui::CTemplateDialog {
 
   CParamTaskDlg(QWidget* page, DeviceCallQueue& queue, ITaskTarget& target);
 
-  // Appends a task; a kind outside 1..4 is ignored.
+  // Appends a task; a kind outside 1..5 is ignored.
   void AddTask(int kind, int32_t pageCommand, int32_t* result, void* buffer, int32_t channel, intptr_t extra1 = 0,
                intptr_t extra2 = 0);
   // A get or refresh into a buffer of known size (a short one makes the task fail).

@@ -28,6 +28,7 @@
 #include "sdk/webjson/WebJson.h"
 #include "sim/devsim/HostRecordDefaults.h"
 #include "sim/devsim/SocketUtil.h"
+#include "sim/devsim/DiskPageRecords.h"
 
 namespace tavix::devsim {
 
@@ -485,6 +486,7 @@ Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
     case devproto::ControlType::Shutdown:
       if (!control->body.empty()) {  // the disk control record: a disk operation
         controls_[control->type] = control->body;
+        ApplyDiskOperation(config_, recordings_.schedule(), device_, 0, control->body, localSeconds + clockOffset_);
         return reply(ResultCode::Ok, {});
       }
       [[fallthrough]];
@@ -514,6 +516,9 @@ Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
       return reply(ResultCode::Ok, {});
     }
     case devproto::ControlType::SdCardControl:
+      controls_[control->type] = control->body;
+      ApplyDiskOperation(config_, recordings_.schedule(), device_, 1, control->body, localSeconds + clockOffset_);
+      return reply(ResultCode::Ok, {});
     case devproto::ControlType::RestoreDefaults:
     case devproto::ControlType::ClearLog:
     case devproto::ControlType::Record210:

@@ -14,6 +14,7 @@
 #include "sdk/devproto/WireText.h"
 #include "sdk/webjson/WebJson.h"
 #include "sim/devsim/AccountBook.h"
+#include "sim/devsim/DiskPageRecords.h"
 
 namespace tavix::devsim {
 
@@ -128,6 +129,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   devproto::WriteFixedText(vendor.data(), kVendorSize, kVendorText);
   PutIfMissing(store, BlockCommand(kVendorBlock), vendor);
   PutIfMissing(store, BlockCommand(kMailTestBlock), std::vector<uint8_t>(kMailTestSize, 0));
+  PutDiskPageRecords(store, profile);
 }
 
 std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& profile) {

@@ -22,6 +22,9 @@ class FakeTarget final : public ITaskTarget {
   int32_t Refresh(int32_t pageCommand, std::span<uint8_t>, int32_t, intptr_t, intptr_t) override {
     return Note("refresh", pageCommand);
   }
+  int32_t GetDirect(int32_t configCommand, std::span<uint8_t>, int32_t, intptr_t, intptr_t) override {
+    return Note("direct", configCommand);
+  }
   void RefreshSignal() override { Note("signal", 0); }
 
   int32_t Note(const std::string& what, int32_t command) {
@@ -68,7 +71,9 @@ TEST_F(ParamdeskTest, TaskBatchesStepTheirProgressAndStopAtAFailedSave) {
        {10, 55, 100}, {"save:2", "signal:0"}, {1, 0}},
       {"a refresh alone reads", {{Dlg::kRefresh, 2, true}, {Dlg::kSaveRaw, 4, true}}, platform::IDOK,
        {10, 55, 100}, {"refresh:2", "raw:4"}, {1, 1}},
-      {"kind 5 is not queued", {{5, 2, true}, {0, 2, true}}, platform::IDOK, {10, 100}, {}, {7, 7}},
+      {"a direct read goes to the host unmapped", {{Dlg::kDirect, 470, true}, {Dlg::kDirect, 471, true}},
+       platform::IDOK, {10, 55, 100}, {"direct:470", "direct:471"}, {1, 0}},
+      {"kind 6 is not queued", {{6, 2, true}, {0, 2, true}}, platform::IDOK, {10, 100}, {}, {7, 7}},
   };
   FakeTarget target;
   for (const Case& c : cases) {
