@@ -98,5 +98,14 @@ TEST_F(DeviceConfigStorageProgramTest, ARebootDaySavedReachesTheDeviceAndComesBa
   window_->Close();
 }
 
+TEST_F(DeviceConfigStorageProgramTest, TheAccountPageListsTheDevicesGroupsAndUsers) {
+  auto* tree = OpenPage<QTreeWidget>("ACCOUNT", 619, [](QTreeWidget* t) { return t->topLevelItemCount() > 0; });
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "admin ");
+  ASSERT_GT(tree->topLevelItem(0)->childCount(), 0);
+  Save(window_, "DeviceConfigAccount");
+  window_->Close();
+}
+
 }  // namespace
 }  // namespace tavix
