@@ -13,7 +13,7 @@ std::vector<std::string> DayItems() {
 std::vector<std::string> HourItems() {
   std::vector<std::string> hours;
   for (int h = 0; h < 24; ++h) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "%02d:00", h);
     hours.push_back(text);
   }
