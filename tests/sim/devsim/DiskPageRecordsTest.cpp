@@ -11,9 +11,10 @@ namespace tavix::devsim {
 namespace {
 
 std::vector<uint8_t> Operation(uint32_t entry, uint32_t op, size_t size = 12) {
-  std::vector<uint8_t> record(size, 0);
+  std::vector<uint8_t> record(12, 0);
   devproto::WriteU32(&record[4], entry);
   devproto::WriteU32(&record[8], op);
+  record.resize(size);
   return record;
 }
 
