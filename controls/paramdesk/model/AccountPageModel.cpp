@@ -114,4 +114,32 @@ std::string CheckGroup(const std::string& name, const std::string& memo, bool na
   return "";
 }
 
+namespace {
+
+bool IsAggregate(const std::string& name) { return name == "Monitor" || name == "Replay"; }
+
+bool BelongsTo(const Right& right, const std::string& aggregate) {
+  return right.name.size() == aggregate.size() + 3 && right.memo.find(aggregate + "_") != std::string::npos;
+}
+
+}  // namespace
+
+std::vector<bool> AfterClick(const std::vector<Right>& rights, size_t clicked, bool addUser) {
+  std::vector<bool> states;
+  for (const Right& r : rights) states.push_back(r.checked);
+  if (clicked >= rights.size()) return states;
+  const Right& c = rights[clicked];
+  if (IsAggregate(c.name)) {
+    for (size_t i = clicked + 1; i < rights.size(); ++i) {
+      if (BelongsTo(rights[i], c.name)) states[i] = c.checked;
+    }
+    return states;
+  }
+  if (!addUser && c.checked) return states;
+  for (size_t i = 0; i < rights.size(); ++i) {
+    if (IsAggregate(rights[i].name) && BelongsTo(c, rights[i].name)) states[i] = false;
+  }
+  return states;
+}
+
 }  // namespace tavix::paramdesk::account

@@ -57,4 +57,17 @@ std::string CheckUser(const std::string& name, bool checkPassword, const std::st
                       const std::string& confirm, bool nameTaken, size_t rightCount);
 std::string CheckGroup(const std::string& name, const std::string& memo, bool nameTaken, size_t rightCount);
 
+// Rights "Monitor" and "Replay" are aggregates of the per-channel rights that follow them
+// (a name 3 characters longer whose memo holds the aggregate's name and "_"). After the
+// operator set right `clicked` to `checked`, the states of all rights. addUser: the add
+// user dialog's rule (an aggregate sets its channel rights either way; a channel right
+// unchecks its aggregate either way); else a channel right changes its aggregate only when
+// it becomes unchecked.
+struct Right {
+  std::string name;
+  std::string memo;
+  bool checked = false;
+};
+std::vector<bool> AfterClick(const std::vector<Right>& rights, size_t clicked, bool addUser);
+
 }  // namespace tavix::paramdesk::account

@@ -33,6 +33,7 @@ void FillGroups(QComboBox* combo, CAccountStore& store) {
 
 void FillRights(QTreeWidget* tree, CAccountStore& store, const std::vector<uint32_t>& ids, const PageContext& c) {
   if (!tree) return;
+  const QSignalBlocker quiet(tree);
   tree->clear();
   RightEntry r{};
   for (uint32_t id : ids) {
@@ -40,6 +41,7 @@ void FillRights(QTreeWidget* tree, CAccountStore& store, const std::vector<uint3
     auto* item = new QTreeWidgetItem(tree, QStringList{QString::fromStdString(c.T("r_" + account::FieldText(r.name, sizeof r.name)))});
     item->setData(0, kData, static_cast<qlonglong>(id));
     item->setData(0, kData + 1, QString::fromStdString(account::FieldText(r.name, sizeof r.name)));
+    item->setData(0, kData + 2, QString::fromStdString(account::FieldText(r.memo, sizeof r.memo)));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Unchecked);
   }
@@ -64,7 +66,26 @@ std::vector<uint32_t> UserRightIds(const UserEntry& user) {
   return {user.rightIds, user.rightIds + n};
 }
 
+void WatchAggregates(QTreeWidget* tree, bool addUser) {
+  if (!tree) return;
+  QObject::connect(tree, &QTreeWidget::itemChanged, tree, [tree, addUser](QTreeWidgetItem* changed, int) {
+    std::vector<account::Right> rights;
+    size_t clicked = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* item = tree->topLevelItem(i);
+      if (item == changed) clicked = rights.size();
+      rights.push_back({item->data(0, kData + 1).toString().toStdString(), item->data(0, kData + 2).toString().toStdString(),
+                        item->checkState(0) == Qt::Checked});
+    }
+    const std::vector<bool> states = account::AfterClick(rights, clicked, addUser);
+    const QSignalBlocker quiet(tree);
+    for (int i = 0; i < tree->topLevelItemCount() && static_cast<size_t>(i) < states.size(); ++i)
+      tree->topLevelItem(i)->setCheckState(0, states[i] ? Qt::Checked : Qt::Unchecked);
+  });
+}
+
 void CheckRights(QTreeWidget* tree, const std::vector<uint32_t>& ids) {
+  const QSignalBlocker quiet(tree);
   for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = tree->topLevelItem(i);
     const uint32_t id = static_cast<uint32_t>(item->data(0, kData).toLongLong());
@@ -73,6 +94,7 @@ void CheckRights(QTreeWidget* tree, const std::vector<uint32_t>& ids) {
 }
 
 void CheckAll(QTreeWidget* tree, bool checked) {
+  const QSignalBlocker quiet(tree);
   for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)
     tree->topLevelItem(i)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }

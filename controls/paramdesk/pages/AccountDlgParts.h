@@ -23,6 +23,8 @@ void FillRights(QTreeWidget* tree, CAccountStore& store, const std::vector<uint3
 std::vector<uint32_t> AllRightIds(CAccountStore& store);
 std::vector<uint32_t> GroupRightIds(const GroupEntry& group);
 std::vector<uint32_t> UserRightIds(const UserEntry& user);
+// The operator's clicks on aggregate rights and their channel rights keep them in step.
+void WatchAggregates(QTreeWidget* tree, bool addUser);
 void CheckRights(QTreeWidget* tree, const std::vector<uint32_t>& ids);
 void CheckAll(QTreeWidget* tree, bool checked);
 std::vector<uint32_t> CheckedRights(QTreeWidget* tree);

@@ -39,7 +39,10 @@ ui::DialogTemplate AddUserTemplate(const PageContext& c) {
 
 CAddUserDlg::CAddUserDlg(QWidget* parent, PageContext context)
     : ui::CTemplateDialog(AddUserTemplate(context), parent), context_(std::move(context)) {
-  if (auto* tree = Item<QTreeWidget>(kRights)) tree->setHeaderHidden(true);
+  if (auto* tree = Item<QTreeWidget>(kRights)) {
+    tree->setHeaderHidden(true);
+    a::WatchAggregates(tree, true);
+  }
   LimitText(kMemo, 31);
 }
 
@@ -73,6 +76,7 @@ void CAddUserDlg::OnGroupChange() {
                      store->FindGroupById(static_cast<uint32_t>(combo->currentData().toLongLong()), group);
   a::FillRights(tree, *store, found ? a::GroupRightIds(group) : std::vector<uint32_t>{}, context_);
   // Every right of the group but "Account", which the operator grants on purpose.
+  const QSignalBlocker quiet(tree);
   for (int i = 0; i < tree->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = tree->topLevelItem(i);
     if (item->data(0, Qt::UserRole + 1).toString() != "Account") item->setCheckState(0, Qt::Checked);

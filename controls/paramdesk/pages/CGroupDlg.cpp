@@ -34,7 +34,10 @@ ui::DialogTemplate GroupTemplate(const PageContext& c) {
 
 CGroupDlg::CGroupDlg(QWidget* parent, PageContext context)
     : ui::CTemplateDialog(GroupTemplate(context), parent), context_(std::move(context)) {
-  if (auto* tree = Item<QTreeWidget>(kRights)) tree->setHeaderHidden(true);
+  if (auto* tree = Item<QTreeWidget>(kRights)) {
+    tree->setHeaderHidden(true);
+    a::WatchAggregates(tree, false);
+  }
   LimitText(kMemo, 32);
 }
 

@@ -40,7 +40,10 @@ ui::DialogTemplate ModifyUserTemplate(const PageContext& c) {
 
 CModifyUserDlg::CModifyUserDlg(QWidget* parent, PageContext context)
     : ui::CTemplateDialog(ModifyUserTemplate(context), parent), context_(std::move(context)) {
-  if (auto* tree = Item<QTreeWidget>(kRights)) tree->setHeaderHidden(true);
+  if (auto* tree = Item<QTreeWidget>(kRights)) {
+    tree->setHeaderHidden(true);
+    a::WatchAggregates(tree, false);
+  }
   LimitText(kMemo, 31);
 }
 

@@ -106,5 +106,32 @@ TEST(AccountPageModel, ChecksComeInTheirOrder) {
   EXPECT_EQ(CheckGroup("g", "", false, 0), "Can't create a group without any rights!");
 }
 
+TEST(AccountPageModel, AggregateRightsKeepTheirChannelRightsInStep) {
+  // Monitor, two of its channel rights, a right that only looks like one, Replay and one
+  // of its channel rights.
+  const auto rights = [](std::vector<bool> s) {
+    return std::vector<Right>{{"Monitor", "", s[0]},      {"Monitor_01", "Monitor_1", s[1]}, {"Monitor_02", "Monitor_2", s[2]},
+                              {"Monitorxyz", "other", s[3]}, {"Replay", "", s[4]},           {"Replay_01", "Replay_1", s[5]}};
+  };
+  using B = std::vector<bool>;
+  struct Case {
+    const char* what;
+    B before;  // after the click
+    size_t clicked;
+    bool addUser;
+    B after;
+  };
+  const Case cases[] = {
+      {"checking Monitor checks its channels", {1, 0, 0, 0, 0, 0}, 0, true, {1, 1, 1, 0, 0, 0}},
+      {"unchecking Monitor unchecks them", {0, 1, 1, 1, 1, 1}, 0, false, {0, 0, 0, 1, 1, 1}},
+      {"a channel unchecked unchecks Monitor", {1, 0, 1, 0, 1, 1}, 1, false, {0, 0, 1, 0, 1, 1}},
+      {"a channel checked leaves Monitor", {0, 1, 0, 0, 0, 0}, 1, false, {0, 1, 0, 0, 0, 0}},
+      {"adding: a channel checked unchecks Monitor", {1, 1, 1, 0, 0, 0}, 2, true, {0, 1, 1, 0, 0, 0}},
+      {"Replay's channel leaves Monitor", {1, 1, 1, 0, 1, 0}, 5, false, {1, 1, 1, 0, 0, 0}},
+      {"an ordinary right changes nothing", {1, 1, 1, 0, 0, 0}, 3, true, {1, 1, 1, 0, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AfterClick(rights(c.before), c.clicked, c.addUser), c.after) << c.what;
+}
+
 }  // namespace
 }  // namespace tavix::paramdesk::account
