@@ -39,8 +39,9 @@ CParamdeskCtrl::CParamdeskCtrl(QWidget* parent)
   ++g_live;
   setObjectName(QStringLiteral("ParamdeskCtrl"));
   pages_.SetMaker([this](const PageRow& row, QWidget* owner) -> CParamPage* {
-    const PageContext context{manager_, &lang_, &calls_, &TaskTarget(),
-                              [this](CParamTaskDlg& batch) { return RunTasks(batch); }};
+    PageContext context{manager_, &lang_, &calls_, &TaskTarget(),
+                        [this](CParamTaskDlg& batch) { return RunTasks(batch); }};
+    context.accounts = accounts_;
     return MakePage(row.type, owner, context);
   });
   pages_.SetShownCheck([this](const CParamPage* page) { return GetPageWnd(currentType_) == page; });

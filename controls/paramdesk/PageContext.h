@@ -12,6 +12,7 @@ class DeviceCallQueue;
 
 namespace tavix::paramdesk {
 
+class CAccountStore;
 class CCfgManager;
 class CParamTaskDlg;
 class ITaskTarget;
@@ -24,6 +25,8 @@ struct PageContext {
   DeviceCallQueue* calls = nullptr;
   ITaskTarget* tasks = nullptr;
   std::function<int(CParamTaskDlg&)> runTasks;
+  // The control's account store (null: no right is held).
+  CAccountStore* accounts = nullptr;
   std::string T(const std::string& text) const { return lang ? lang->Get(text) : text; }
 };
 

@@ -28,6 +28,7 @@
 #include "sdk/webjson/WebJson.h"
 #include "sim/devsim/HostRecordDefaults.h"
 #include "sim/devsim/SocketUtil.h"
+#include "sim/devsim/DiskPageRecords.h"
 
 namespace tavix::devsim {
 
@@ -486,6 +487,7 @@ Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
     case devproto::ControlType::Shutdown:
       if (!control->body.empty()) {  // the disk control record: a disk operation
         controls_[control->type] = control->body;
+        ApplyDiskOperation(config_, recordings_.schedule(), device_, 0, control->body, localSeconds + clockOffset_);
         return reply(ResultCode::Ok, {});
       }
       [[fallthrough]];
@@ -519,6 +521,9 @@ Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
       controls_[control->type] = control->body;
       return reply(ResultCode::Ok, {});
     case devproto::ControlType::SdCardControl:
+      controls_[control->type] = control->body;
+      ApplyDiskOperation(config_, recordings_.schedule(), device_, 1, control->body, localSeconds + clockOffset_);
+      return reply(ResultCode::Ok, {});
     case devproto::ControlType::RestoreDefaults:
     case devproto::ControlType::Record210:
     case devproto::ControlType::Record211:

@@ -16,6 +16,7 @@
 #include "sim/devsim/AccountBook.h"
 #include "sim/devsim/EncodePageRecords.h"
 #include "sim/devsim/RecordPageRecords.h"
+#include "sim/devsim/DiskPageRecords.h"
 
 namespace tavix::devsim {
 
@@ -132,6 +133,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutIfMissing(store, BlockCommand(kMailTestBlock), std::vector<uint8_t>(kMailTestSize, 0));
   PutEncodePageRecords(store, profile);
   PutRecordPageRecords(store, profile);
+  PutDiskPageRecords(store, profile);
 }
 
 std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& profile) {

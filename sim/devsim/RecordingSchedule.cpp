@@ -46,6 +46,20 @@ void RecordingSchedule::ClearDay(int channel, const devproto::DeviceTime& day) {
   clearedDays_.insert({channel < 0 ? -1 : channel, DayOf(ToLocalSeconds(day))});
 }
 
+void RecordingSchedule::ClearUntil(int channel, int64_t seconds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int64_t& until = clearedUntil_[channel < 0 ? -1 : channel];
+  until = std::max(until, seconds);
+}
+
+bool RecordingSchedule::Gone(const RecordedFile& file) const {
+  for (int key : {-1, file.channel}) {
+    auto it = clearedUntil_.find(key);
+    if (it != clearedUntil_.end() && file.start < it->second) return true;
+  }
+  return false;
+}
+
 bool RecordingSchedule::DayCleared(int channel, int64_t day) const {
   return clearedDays_.count({-1, day}) != 0 || clearedDays_.count({channel, day}) != 0;
 }
@@ -82,6 +96,7 @@ std::vector<RecordedFile> RecordingSchedule::Find(int channel, int64_t from, int
       if (file.start > to) break;
       if (file.end <= from) continue;
       if (type != 0 && file.type != type) continue;
+      if (Gone(file)) continue;
       found.push_back(file);
     }
   }
@@ -96,7 +111,9 @@ std::optional<RecordedFile> RecordingSchedule::FindBySerial(int channel, uint32_
   std::lock_guard<std::mutex> lock(mutex_);
   const RecordingPlan plan = plan_;
   if (static_cast<int64_t>(index) * plan.periodSeconds >= kDay || DayCleared(channel, day)) return std::nullopt;
-  return FileAt(channel, day, index, plan);
+  const RecordedFile file = FileAt(channel, day, index, plan);
+  if (Gone(file)) return std::nullopt;
+  return file;
 }
 
 int64_t RecordingSchedule::ToLocalSeconds(const devproto::DeviceTime& t) {

@@ -4,6 +4,7 @@
 // file can be streamed on demand. Times are device-local seconds: the calendar fields of
 // the device clock counted as if they were UTC (no daylight steps).
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -41,6 +42,9 @@ class RecordingSchedule {
   RecordingPlan plan() const;
   // A channel (-1: every channel) records nothing on the day of `day`.
   void ClearDay(int channel, const devproto::DeviceTime& day);
+  // A channel (-1: every channel) holds no file that starts before `seconds` (its disk was
+  // formatted then).
+  void ClearUntil(int channel, int64_t seconds);
 
   // Files of the channel that overlap [from, to] (start <= to and end > from), in time
   // order, at most `max`. Type 0 asks for every type, else that type only.
@@ -59,6 +63,8 @@ class RecordingSchedule {
   mutable std::mutex mutex_;
   RecordingPlan plan_;                            // guarded by mutex_
   std::set<std::pair<int, int64_t>> clearedDays_;  // guarded by mutex_: (channel or -1, day number)
+  std::map<int, int64_t> clearedUntil_;             // guarded by mutex_: channel or -1 -> seconds
+  bool Gone(const RecordedFile& file) const;       // mutex_ held
 };
 
 }  // namespace tavix::devsim

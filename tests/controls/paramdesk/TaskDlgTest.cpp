@@ -77,6 +77,8 @@ TEST_F(ParamdeskTest, TaskBatchesStepTheirProgressAndStopAtAFailedSave) {
       {"direct calls pass the cache by; a failed direct save goes on",
        {{Dlg::kSaveDirect, 101, true}, {Dlg::kGetDirect, 450, true}, {Dlg::kRefresh, 2, true}}, platform::IDOK,
        {10, 40, 70, 100}, {"direct save:101", "direct get:450", "refresh:2"}, {0, 1, 1}},
+      {"a direct read goes to the host unmapped", {{Dlg::kGetDirect, 470, true}, {Dlg::kGetDirect, 471, true}},
+       platform::IDOK, {10, 55, 100}, {"direct get:470", "direct get:471"}, {1, 0}},
       {"kind 7 is not queued", {{7, 2, true}, {0, 2, true}}, platform::IDOK, {10, 100}, {}, {7, 7}},
   };
   FakeTarget target;

@@ -33,7 +33,7 @@ TEST_F(NetSdkTest, LoginRoadBlocksArriveAtTheirSizes) {
          EXPECT_EQ(ReadU32(&b[4]), 2u);       // G.711 A-law
          EXPECT_EQ(ReadU32(&b[4 + 76]), 4u);  // G.711 µ-law
        }},
-      {10, 3076, 1000, [](const auto& b) { EXPECT_EQ(ReadU32(&b[0]), 2u); }},
+      {10, 3076, 1000, [](const auto& b) { EXPECT_EQ(ReadU32(&b[0]), 0u); }},  // no SD cards
       {15, 1004, 5000, [](const auto& b) { EXPECT_STREQ(reinterpret_cast<const char*>(&b[88]), "2.4.1 build 7"); }},
       {17, 280, 3000, [](const auto& b) { EXPECT_EQ(ReadU32(&b[12]), 0x17u); }},  // three streams, snapshots
       {28, 131080, 1000, [](const auto& b) {  // several fragments

@@ -1,0 +1,44 @@
+#pragma once
+// What the account dialogs share: the group list, the rights tree with its check boxes,
+// the name and password filters, the send of one account operation and the re-read.
+#include <QComboBox>
+#include <QTreeWidget>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "controls/paramdesk/PageContext.h"
+#include "controls/paramdesk/model/AccountRecords.h"
+
+namespace tavix::paramdesk::accountdlg {
+
+// The characters the filtered name and password edits refuse.
+inline constexpr const char* kFiltered = "/~!$^*()<>{}[]|:;',?+=`\"@#%&";
+
+// One item a group, text its name as stored, data its id.
+void FillGroups(QComboBox* combo, CAccountStore& store);
+// The rights of the ids in order (unknown ids skipped), unchecked; text "r_" + name
+// translated, data the id.
+void FillRights(QTreeWidget* tree, CAccountStore& store, const std::vector<uint32_t>& ids, const PageContext& c);
+std::vector<uint32_t> AllRightIds(CAccountStore& store);
+std::vector<uint32_t> GroupRightIds(const GroupEntry& group);
+std::vector<uint32_t> UserRightIds(const UserEntry& user);
+// The operator's clicks on aggregate rights and their channel rights keep them in step.
+void WatchAggregates(QTreeWidget* tree, bool addUser);
+void CheckRights(QTreeWidget* tree, const std::vector<uint32_t>& ids);
+void CheckAll(QTreeWidget* tree, bool checked);
+std::vector<uint32_t> CheckedRights(QTreeWidget* tree);
+// Sends the operation as a task batch; then, on success, re-reads the record after the
+// wait. 1 sent, 0 refused; *reread whether the re-read held (or no record was held).
+int32_t Send(QWidget* owner, const PageContext& c, const void* buffer, int32_t operation, bool* reread);
+// The edit's text cut to its limit in UTF-8 bytes.
+std::string EditText(QWidget* dialog, int id);
+// Copies text into a fixed field, cut at a character boundary, NUL-padded.
+void PutField(char* field, size_t width, const std::string& text);
+// Removes the refused characters from the edit's text (typed or pasted).
+void Filter(QWidget* dialog, int id, const char* refused);
+// Whether the device offers reusable accounts.
+bool ReusableSupported(CAccountStore& store);
+void ShowError(QWidget* owner, const PageContext& c, const std::string& text);
+
+}  // namespace tavix::paramdesk::accountdlg
