@@ -1,6 +1,7 @@
 // The start-up worker's view of the program's client core.
 #include "app/IAutoRunCore.h"
 #include "core/CClientCore.h"
+#include "core/decoders/CVornServerMgr.h"
 
 namespace tavix {
 

@@ -1,4 +1,5 @@
 #include "app/CMainDlg.h"
+#include "core/CClientCore.h"
 #include "ui/NoticeTiming.h"
 
 #include <QCoreApplication>

@@ -26,7 +26,7 @@
 #include "app/RetryBackoff.h"
 #include "app/SettledRelease.h"
 #include "app/ShellPanels.h"
-#include "core/CClientCore.h"
+#include "core/ISettingsCore.h"
 #include "platform/AppMessages.h"
 #include "ui/CSkinDialog.h"
 #include "ui/CWndResizeInfo.h"
@@ -47,6 +47,7 @@ class MenuModel;
 
 class CAutoRunDlg;
 class CClientConfig;
+class CClientCore;
 class CLeftBar;
 class CLoginDlg;
 class CLoginThrottle;

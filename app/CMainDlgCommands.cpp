@@ -10,6 +10,7 @@
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
 #include "config/OperatorRights.h"
+#include "core/CClientCore.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "ui/ControlIds.h"

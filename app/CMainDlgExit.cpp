@@ -19,6 +19,7 @@
 #include "app/CProgressDlg.h"
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
+#include "core/CClientCore.h"
 #include "platform/MessageBox.h"
 #include "ui/CTaskbarNotifier.h"
 #include "ui/base/CInitLanguage.h"

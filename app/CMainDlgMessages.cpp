@@ -16,6 +16,7 @@
 #include "app/IShellCore.h"
 #include "app/ShellNotice.h"
 #include "config/CClientConfig.h"
+#include "core/CClientCore.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"

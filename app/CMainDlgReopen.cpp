@@ -7,6 +7,7 @@
 
 #include "View/liveview/CVideoDisplay.h"
 #include "app/CMainDlg.h"
+#include "core/CClientCore.h"
 #include "ui/base/CInitLanguage.h"
 
 namespace tavix {

@@ -55,6 +55,8 @@
 #include "app/CProgressDlg.h"
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
+#include "core/INvdManageCore.h"
+#include "core/INvdOperateCore.h"
 #include "core/IVornManageCore.h"
 #include "core/alarms/CAlarmLinkVideoOutput.h"
 #include "core/schedules/SchemeRunState.h"

@@ -8,12 +8,17 @@
 #include <filesystem>
 
 #include "config/CClientConfig.h"
+#include "core/alarms/CAlarmLinkVideoOutput.h"
 #include "core/decoders/CCardLinkDecodeCardMgr.h"
+#include "core/decoders/CNvdManager.h"
+#include "core/decoders/CVornServerMgr.h"
+#include "core/liveview/CExtScreenWndTable.h"
 #include "net/ITPObject.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
+#include "platform/SoundPlayer.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/CScopedLock.h"
 

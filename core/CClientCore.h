@@ -24,8 +24,10 @@
 //   messageLock_              device messages, handled one at a time  alarmConfigLock_, soundLock_,
 //                                                                     recentAlarms_, the action queues
 //   schemeWindowLock_         schemeWindows_                          windowTableLock_
-//   windowTableLock_          mainWindows_, windowBindings_           the playback lock, routeMutex_,
-//                                                                     debugLogLock_
+//   windowTableLock_          mainWindows_, windowBindings_; held     the playback lock, routeMutex_,
+//                             through a window's PTZ commands and     debugLogLock_
+//                             the stop before its pictures close,
+//                             with their pauses (up to 300 ms)
 //   a file list's lock        its items and current item              the playback lock
 //   the playback lock         the playback windows, group flags,      none (the replay manager's and
 //     (playback_.Lock())      speed steps and opens in flight; the    the download queue's own only)
@@ -110,25 +112,30 @@
 #include "core/RelayHubApi.h"
 #include "core/VideoWndInfo.h"
 #include "core/alarms/CAlarmInfoOutput.h"
-#include "core/alarms/CAlarmLinkVideoOutput.h"
 #include "core/alarms/CAlarmPublishServer.h"
 #include "core/alarms/CDeviceCommand.h"
 #include "core/decoders/CDecodeCardMgr.h"
-#include "core/decoders/CNvdManager.h"
-#include "core/INvdManageCore.h"
-#include "core/INvdOperateCore.h"
-#include "core/decoders/CVornServerMgr.h"
-#include "core/liveview/CExtScreenWndTable.h"
+#include "core/decoders/DecoderRecords.h"
 #include "core/records/CDownloadQueue.h"
 #include "core/records/CRecordQuery.h"
 #include "core/records/CReplayManager.h"
 #include "core/schedules/CRecordScheme.h"
-#include "platform/SoundPlayer.h"
 #include "ui/base/CSectionLock.h"
 
 namespace tavix {
 
+class CAlarmLinkVideoOutput;
 class CClientConfig;
+class CExtScreenWndTable;
+class CNvdManager;
+class CVornServerMgr;
+class IAlarmLinkVideoOutputHost;
+class INvdHostResolver;
+class INvdManageCore;
+class INvdOperateCore;
+namespace platform {
+class ISoundPlayer;
+}
 
 // The core's SDK timeouts: the first word is the wait time in ms.
 struct TimeoutRecord {
@@ -178,20 +185,11 @@ class CClientCore : public ILiveCore,
   // with IsAlarmArmed and GetAlarmRecordPlanActions); the UI thread takes the queued actions,
   // reads the notices and stops the sound. The drop counts: any thread.
   void FilterArmedAlarms(std::vector<AlarmInfoRecord>& records);
-  int IsAlarmArmed(int deviceId, int index, int alarmType);
-  int CollectLinkActions(int deviceId, int index, int sourceKind, int alarmType, std::vector<AlarmLinkAction>& out);
-  int QueueAlarmRecordPlans(const std::vector<AlarmInfoRecord>& records);
-  int GetAlarmRecordPlanActions(int deviceId, int index, int alarmType, std::vector<AlarmLinkAction>& out);
-  void LogAlarm(const AlarmInfoRecord& record);
   void StopAlarmSound() override;
-  int GetAlarmNotice(int alarmType, std::string& soundFile);
   int GetAlarmLinkPriority(int alarmType) override;
   static std::string GetAlarmTypeName(const AlarmLinkAction& action);
   int TakeLinkAction(AlarmLinkAction& out);
   int TakeAlarmListAction(AlarmLinkAction& out);
-  // Actions dropped because a queue was full, since construction.
-  uint64_t LinkActionsDropped() const { return linkActions_.Dropped(); }
-  uint64_t AlarmListActionsDropped() const { return alarmListActions_.Dropped(); }
   // The alarm type of a device alarm code (0 for codes without one) and its log sub type.
   static int AlarmTypeOfCode(int code);
   static int AlarmLogSubType(int code);
@@ -206,7 +204,6 @@ class CClientCore : public ILiveCore,
   int RemoveAlarmVideo(int kind, const AlarmLinkAction& action) override;
   int TakeAlarmVideo(int window, ActiveAlarmAction& out) override;
   int CollectAlarmVideos(int deviceId, std::vector<ActiveAlarmAction>& out, int channel);
-  int IsAlarmActive(int deviceId, int alarmType, int index);
   int RefreshAlarmWindow(const AlarmLinkAction* action) override;
   std::vector<ActiveAlarmAction> PendingAlarmVideos();
   uint64_t PendingAlarmVideosDropped() const { return alarmVideoDropped_.load(); }
@@ -222,8 +219,6 @@ class CClientCore : public ILiveCore,
   int AlarmHandlingEnabled() const { return alarmHandling_.load(); }
   int IsDeviceTypeShown(const std::string& type) override;
   std::string GetAlarmSoundPath();
-  void StartAlarmPublish();
-  int StopAlarmPublish();
   // After a login: initialises the decode card once when Tavix_AutoInitVDC is set (the
   // progress callback is called with the user value per processor started) and binds the
   // main windows to its outputs. 0.
@@ -275,8 +270,6 @@ class CClientCore : public ILiveCore,
   // library's thread.
   static void OnDisconnect(int32_t login, const char* address, int32_t port, intptr_t user);
   static void OnVornDisconnect(int32_t login, int32_t event, int32_t reserved, intptr_t user);
-  static int32_t OnDeviceMessage(int32_t command, int32_t login, const uint8_t* buffer, uint32_t length,
-                                 const char* address, int32_t port, intptr_t user);
   void HandleDeviceMessage(int command, int login, const uint8_t* buffer, uint32_t length);
 
   // ---- pass-throughs ----
@@ -326,8 +319,6 @@ class CClientCore : public ILiveCore,
   int SwapWindows(int a, int b, int table) override;
   int SwapAlarmWindows(int a, int b) override;
   int FindFreeAlarmWindow();
-  int FindOtherAlarmWindow(const AlarmLinkAction& action);
-  int FindLastOtherAlarmWindow(const AlarmLinkAction& action);
   int SetWindowStreamCount(int index, int count) override;
   // 0 a picture was switched, 1 none was; -1 bad index or more than one picture.
   int SetWindowSound(int index, int on) override;
@@ -354,7 +345,6 @@ class CClientCore : public ILiveCore,
   int SetCopiedVideoHead(int32_t deviceId, int32_t channel) override;
   int SetCopiedVideoInfo(const CopiedVideoInfo& info) override;
   int CopiedVideoHasEntry(int kind) override;
-  void ResetPlaybackSpeeds();
 
   // The stream key of WM_USER + 120: id x 10000 + channel below 1000, else id x 1000000 +
   // channel, pointer-sized.
@@ -369,7 +359,6 @@ class CClientCore : public ILiveCore,
   int LogoutDevice(int deviceId, int keepBindings) override;
   int PtzControl(int window, int command, int param1, int param2, int param3, int stop) override;
   int PtzControlEx(int window, int command) override;
-  int StopWindowPtz(int window);
   int AlarmWindowPtzControl(int window, int command, int param1, int param2, int param3, int stop) override;
   // One value per main window in use: the summed stream rates, -1 for a window without.
   int GetWindowBitRates(std::vector<int32_t>& out);
@@ -394,10 +383,6 @@ class CClientCore : public ILiveCore,
   int RouteRealData(int32_t handle, const uint8_t* data, int32_t length);
   static void OnStreamEvent(int32_t kind, int32_t reserved, int32_t handle, int32_t login, intptr_t user);
   void ClearRealDeque();
-  // Routing and the alarm mark read a copy of the window tables; every change of a
-  // window's stream, port or alarm state republishes it (also for alarm-link and e-map
-  // windows). Returns once no routing pass can still use the old copy.
-  void RepublishRoutes();
   CRealPlayShare& RealPlayShare() { return realPlayShare_; }
   CExtScreenWndTable& ExtScreens() { return extScreens_; }
   CDecodeCardMgr& DecodeCards() { return decodeCards_; }
@@ -499,7 +484,6 @@ class CClientCore : public ILiveCore,
   // 5 faster, 6 slower, 7 jump to percent of the total, 8 jump to a second of the day.
   int PlaybackControl(int window, int command, int value) override;
   int StopPlaybackWindow(int window) override;
-  int SeekPlaybackToTime(int window, int second);
   int SetPlaybackWindowSound(int window, int on) override;
   int SetPlaybackWindowDisplayRegion(int window, int region, const PlaySdkRect& rect, const PlaySdkRect& reference,
                                      intptr_t displayWindow, int enable) override;
@@ -514,12 +498,8 @@ class CClientCore : public ILiveCore,
                               const NetSdkRecordFile* record, intptr_t user);
   static int32_t OnReplayDataCallback(int32_t handle, int32_t dataType, const uint8_t* data, uint32_t length,
                                       intptr_t user);
-  int OnReplayPos(int32_t handle, uint32_t doneKb, uint32_t totalKb, int32_t value);
   // 0 taken, -1 not taken (paused, port full, or a source still being opened).
   int OnReplayData(int32_t handle, const uint8_t* data, uint32_t length);
-  // A lost network playback (stream event kind 3): the device and record channel of the
-  // window that plays the handle; -1 when none does.
-  int FindPlaybackStream(int32_t handle, int* deviceId, int* channel);
   // Posts WM_USER + 122 (device id x 10000 + channel, 3) for it; -1 when no window plays it.
   int PostPlaybackStreamEvent(int32_t handle);
 
@@ -574,8 +554,6 @@ class CClientCore : public ILiveCore,
   int RecycleRecordSpace(const std::string& folders);
   // Mode 0 the drive of the first recording folder, 1 every indexed file. 0.
   int ForceRecycle(int mode);
-  // Adds a folder that files were written below (kept in the operator's data folder).
-  void RememberRecordFolder(const std::string& folder);
   // The backup list: jobs the start-up worker copies; a listed source file is never
   // recycled. 1 when the path is the source of a job, else 0.
   int IsBackupFile(const std::string& path) override;
@@ -595,9 +573,6 @@ class CClientCore : public ILiveCore,
   CVornServerMgr& VornServers() { return vornServers_; }
   // The replay manager that starts and stops the slots' downloads.
   void SetDownloadReplayManager(CReplayManager* manager);
-  // Byte budget of one cleaning pass, in KB.
-  static constexpr int64_t kRecycleBudgetKb = 102400;
-  static constexpr int kRecycleRowsPerPass = 200;
 
   // ---- end of downloads ----
 
@@ -677,11 +652,6 @@ class CClientCore : public ILiveCore,
   // their rows. 0.
   int StopAlarmRecords(int deviceId, int channel);
   int StopAlarmLinkRecords(int deviceId, int channel);
-  // The recording index's type of an alarm action's files.
-  static int AlarmRecordType(const AlarmLinkAction& action);
-  // The row of the entry's current file (source columns when `source` is not 0); 0, or -1
-  // when the row failed (the file is kept and logged).
-  int WriteAlarmRecordRow(const VideoWndInfo& entry, int32_t sizeKb, int source);
   // Copies of the running alarm-plan (link 0) or alarm-link (link 1) recordings.
   std::vector<VideoWndInfo> AlarmRecordings(int link);
 
@@ -689,8 +659,6 @@ class CClientCore : public ILiveCore,
   int RunRecordPlan(int stop) override;
   // Copies of the running plan recordings, by channel key (device id x 10000 + channel).
   std::map<int32_t, VideoWndInfo> PlanRecordings();
-  // Ends the device's plan recordings (channel -1: every channel) with their rows. 0.
-  int StopPlanRecords(int deviceId, int channel);
 
   // A lost stream (kind 1 live channel, 2 multi-picture view, 3 network playback, 4
   // download; value: the channel or the record's channel): everything that used it is torn
@@ -703,12 +671,6 @@ class CClientCore : public ILiveCore,
   // ---- end of alarm recording, record plan, scheme tour and stream loss ----
 
 
-  // ---- lost conversion streams (CClientCoreConversionLoss.cpp) ----
-  // Threads: the SDK's callback thread (stream events), with the playback lock held.
-  // A network stream that no playback window plays was lost: the conversion job reading
-  // it fails. 0, or -1 when no job reads it.
-  int OnUnownedPlaybackLost(int32_t handle);
-  // ---- end of lost conversion streams ----
 
   // ---- device list editor (CClientCoreDeviceStores.cpp) ----
   // Threads: the UI thread.
@@ -785,12 +747,8 @@ class CClientCore : public ILiveCore,
   int RemoveDevice(int id) override { return devices_.RemoveDevice(id); }
   UserInfo CurrentUser() override { return users_.CurrentUser(); }
   int ListUsers(std::vector<UserInfo>& out) override { return users_.GetUsers("", out); }
-  int SetDecoderDisplayName(int id, int display, const std::string& name) override {
-    return decoders_.SetDisplayTitle(id, display, name);
-  }
-  int SetVornChannelName(int id, int display, const std::string& name) override {
-    return vornServers_.SetChannelName(id, display, name);
-  }
+  int SetDecoderDisplayName(int id, int display, const std::string& name) override;
+  int SetVornChannelName(int id, int display, const std::string& name) override;
   int StartConfigPreview(intptr_t window, int deviceId, int channel) override;
   void StopConfigPreview() override;
   void ConfigPreview(int& deviceId, int& channel) const override;
@@ -805,8 +763,6 @@ class CClientCore : public ILiveCore,
 
   // ---- only for the alarm video (IAlarmVideoCore) ----
   CAlarmLinkVideoOutput& AlarmLinkVideoOutput() override { return alarmLinkVideoOutput_; }
-  // The output's host over this core (CClientCoreAlarms.cpp).
-  static std::unique_ptr<IAlarmLinkVideoOutputHost> MakeAlarmOutputHost(CClientCore& core);
   // ---- end of IAlarmVideoCore ----
 
   // ---- only for the settings windows and bars (ISettingsCore) ----
@@ -821,6 +777,60 @@ class CClientCore : public ILiveCore,
   // ---- end of IAlarmPopupCore ----
 
  private:
+  // ---- used only inside the core ----
+  // Alarm handling (the SDK's message thread; the drop counts any thread).
+  int IsAlarmArmed(int deviceId, int index, int alarmType);
+  int CollectLinkActions(int deviceId, int index, int sourceKind, int alarmType, std::vector<AlarmLinkAction>& out);
+  int QueueAlarmRecordPlans(const std::vector<AlarmInfoRecord>& records);
+  int GetAlarmRecordPlanActions(int deviceId, int index, int alarmType, std::vector<AlarmLinkAction>& out);
+  void LogAlarm(const AlarmInfoRecord& record);
+  int GetAlarmNotice(int alarmType, std::string& soundFile);
+  // Actions dropped because a queue was full, since construction.
+  uint64_t LinkActionsDropped() const { return linkActions_.Dropped(); }
+  uint64_t AlarmListActionsDropped() const { return alarmListActions_.Dropped(); }
+  // Pending alarm video (UI thread).
+  int IsAlarmActive(int deviceId, int alarmType, int index);
+  // Services (UI thread).
+  void StartAlarmPublish();
+  int StopAlarmPublish();
+  // Device messages (SDK callback threads).
+  static int32_t OnDeviceMessage(int32_t command, int32_t login, const uint8_t* buffer, uint32_t length,
+                                 const char* address, int32_t port, intptr_t user);
+  // Live windows (as their public neighbours).
+  int FindOtherAlarmWindow(const AlarmLinkAction& action);
+  int FindLastOtherAlarmWindow(const AlarmLinkAction& action);
+  void ResetPlaybackSpeeds();
+  int StopWindowPtz(int window);
+  // Routing and the alarm mark read a copy of the window tables; every change of a
+  // window's stream, port or alarm state republishes it (also for alarm-link and e-map
+  // windows). Returns once no routing pass can still use the old copy.
+  void RepublishRoutes();
+  // Playback (the UI thread; OnReplayPos and FindPlaybackStream the SDK's callback threads).
+  int SeekPlaybackToTime(int window, int second);
+  int OnReplayPos(int32_t handle, uint32_t doneKb, uint32_t totalKb, int32_t value);
+  // A lost network playback (stream event kind 3): the device and record channel of the
+  // window that plays the handle; -1 when none does.
+  int FindPlaybackStream(int32_t handle, int* deviceId, int* channel);
+  // Downloads and recycling (UI thread). Adds a folder that files were written below (kept in the operator's data folder).
+  void RememberRecordFolder(const std::string& folder);
+  // Byte budget of one cleaning pass, in KB.
+  static constexpr int64_t kRecycleBudgetKb = 102400;
+  static constexpr int kRecycleRowsPerPass = 200;
+  // Alarm recording and record plan (UI thread). The recording index's type of an alarm action's files.
+  static int AlarmRecordType(const AlarmLinkAction& action);
+  // The row of the entry's current file (source columns when `source` is not 0); 0, or -1
+  // when the row failed (the file is kept and logged).
+  int WriteAlarmRecordRow(const VideoWndInfo& entry, int32_t sizeKb, int source);
+  // Ends the device's plan recordings (channel -1: every channel) with their rows. 0.
+  int StopPlanRecords(int deviceId, int channel);
+  // Lost conversion streams (CClientCoreConversionLoss.cpp; the SDK's callback thread with
+  // the playback lock held). A network stream that no playback window plays was lost: the conversion job reading
+  // it fails. 0, or -1 when no job reads it.
+  int OnUnownedPlaybackLost(int32_t handle);
+  // The alarm video output's host over this core (CClientCoreAlarms.cpp).
+  static std::unique_ptr<IAlarmLinkVideoOutputHost> MakeAlarmOutputHost(CClientCore& core);
+  // ---- end of used only inside the core ----
+
   void Trace(const char* step) const;
   // Under the alarm configuration lock, after the global alarm settings are read.
   void LogMissingAlarmSounds();

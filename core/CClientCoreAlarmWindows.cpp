@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/CClientCore.h"
+#include "core/alarms/CAlarmLinkVideoOutput.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"

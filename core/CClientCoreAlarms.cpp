@@ -9,8 +9,10 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "core/alarms/CAlarmLinkVideoOutput.h"
+#include "core/decoders/CNvdManager.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
+#include "platform/SoundPlayer.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/CScopedLock.h"
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/CClientCore.h"
+#include "core/decoders/CVornServerMgr.h"
 #include "platform/Log.h"
 
 namespace tavix {

@@ -8,6 +8,7 @@
 
 #include "config/RecordFileRow.h"
 #include "core/CClientCore.h"
+#include "core/liveview/CExtScreenWndTable.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"

@@ -6,6 +6,11 @@
 #include "core/CClientCore.h"
 #include "config/CClientConfig.h"
 #include "core/HostProbe.h"
+#include "core/INvdManageCore.h"
+#include "core/INvdOperateCore.h"
+#include "core/alarms/CAlarmLinkVideoOutput.h"
+#include "core/decoders/CNvdManager.h"
+#include "core/decoders/CVornServerMgr.h"
 #include "platform/Clock.h"
 #include "ui/base/AddressText.h"
 
@@ -79,6 +84,14 @@ class CNvdOperateView : public INvdOperateCore {
 }  // namespace
 
 std::unique_ptr<INvdOperateCore> CClientCore::MakeNvdOperateView() { return std::make_unique<CNvdOperateView>(*this); }
+
+int CClientCore::SetDecoderDisplayName(int id, int display, const std::string& name) {
+  return decoders_.SetDisplayTitle(id, display, name);
+}
+
+int CClientCore::SetVornChannelName(int id, int display, const std::string& name) {
+  return vornServers_.SetChannelName(id, display, name);
+}
 
 std::unique_ptr<INvdManageCore> CClientCore::MakeNvdManageView() { return std::make_unique<CNvdManageView>(*this); }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/CClientCore.h"
+#include "core/liveview/CExtScreenWndTable.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"

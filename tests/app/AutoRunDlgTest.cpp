@@ -27,7 +27,8 @@
 #include "app/IAutoRunCore.h"
 #include "app/ShellNotice.h"
 #include "config/CClientConfig.h"
-#include "core/CClientCore.h"
+#include "core/ClientCoreViews.h"
+#include "core/ILiveCore.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -798,9 +799,10 @@ TEST(AutoRunDlgLiveTest, StartupJobLogsInDevsimDevices) {
   parts.proxy = &test::QuietProxyApi();
   parts.vorn = &test::QuietVornApi();
   parts.soundPlayer = std::make_unique<platform::FakeSoundPlayer>();
-  CClientCore core(config, std::move(parts));
+  const ClientCorePtr core = MakeClientCore(config, std::move(parts));
+  ILiveCore& live = ViewsOf(*core).live;
   {
-    std::unique_ptr<IAutoRunCore> view = MakeAutoRunCore(core);
+    std::unique_ptr<IAutoRunCore> view = MakeAutoRunCore(*core);
     CAutoRunDlg dlg(*view, config);
     ASSERT_TRUE(dlg.Create());
     EXPECT_TRUE(dlg.isHidden());
@@ -817,7 +819,7 @@ TEST(AutoRunDlgLiveTest, StartupJobLogsInDevsimDevices) {
     EXPECT_TRUE(inbox.NoticeValues().empty());  // the start-up job is silent
   }
   for (int id : {1001, 1002}) {
-    const DeviceInfo d = core.GetDevice(id);
+    const DeviceInfo d = live.GetDevice(id);
     EXPECT_EQ(d.loggedIn, 1) << id;
     EXPECT_GT(d.loginHandle, 0) << id;
     EXPECT_EQ(d.channelCount, 2) << id;
@@ -854,8 +856,9 @@ TEST(AutoRunDlgLiveTest, RetriesOfRefusedDevicesBackOff) {
   parts.proxy = &test::QuietProxyApi();
   parts.vorn = &test::QuietVornApi();
   parts.soundPlayer = std::make_unique<platform::FakeSoundPlayer>();
-  CClientCore core(config, std::move(parts));
-  std::unique_ptr<IAutoRunCore> view = MakeAutoRunCore(core);
+  const ClientCorePtr core = MakeClientCore(config, std::move(parts));
+  ILiveCore& live = ViewsOf(*core).live;
+  std::unique_ptr<IAutoRunCore> view = MakeAutoRunCore(*core);
   CAutoRunDlg dlg(*view, config);
   ASSERT_TRUE(dlg.Create());
   const auto attempts = [&](size_t i) { return servers[i]->loginUsers().size(); };
@@ -874,11 +877,11 @@ TEST(AutoRunDlgLiveTest, RetriesOfRefusedDevicesBackOff) {
   QElapsedTimer elapsed;
   elapsed.start();
   dlg.StartDeviceLoginWorker();
-  for (int id : {1001, 1002}) dlg.QueueDeviceLoginRetry(core.GetDevice(id));
+  for (int id : {1001, 1002}) dlg.QueueDeviceLoginRetry(live.GetDevice(id));
   // The attempts go on while the devices stay out.
   ASSERT_TRUE(await([&] { return attempts(0) >= 3 && attempts(1) >= 3; }));
   // Queueing again (as every lost connection does) does not hurry a device.
-  for (int n = 0; n < 50; ++n) dlg.QueueDeviceLoginRetry(core.GetDevice(1001));
+  for (int n = 0; n < 50; ++n) dlg.QueueDeviceLoginRetry(live.GetDevice(1001));
   ASSERT_TRUE(await([&] { return attempts(0) >= 4 && attempts(1) >= 4; }));
   dlg.StopAllJobs();
   const int64_t spanMs = elapsed.elapsed();
@@ -886,13 +889,13 @@ TEST(AutoRunDlgLiveTest, RetriesOfRefusedDevicesBackOff) {
   for (size_t i = 0; i < servers.size(); ++i) {
     EXPECT_LE(attempts(i), bound) << "device " << i << " over " << spanMs << " ms";
   }
-  EXPECT_EQ(core.GetDevice(1001).loggedIn, 0);
+  EXPECT_EQ(live.GetDevice(1001).loggedIn, 0);
 
   // Once the device lets it in, the next retry logs it in.
   servers[0]->RefuseLogins(std::nullopt);
   dlg.StartDeviceLoginWorker();
-  dlg.QueueDeviceLoginRetry(core.GetDevice(1001));
-  EXPECT_TRUE(await([&] { return core.GetDevice(1001).loggedIn == 1; }));
+  dlg.QueueDeviceLoginRetry(live.GetDevice(1001));
+  EXPECT_TRUE(await([&] { return live.GetDevice(1001).loggedIn == 1; }));
   dlg.StopAllJobs();
 }
 

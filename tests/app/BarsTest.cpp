@@ -20,7 +20,7 @@
 #include "app/CPasswordModifyDlg.h"
 #include "app/CProgressDlg.h"
 #include "app/ShellPanels.h"
-#include "core/CClientCore.h"
+#include "core/ClientCoreViews.h"
 #include "platform/MessageBox.h"
 #include "tests/support/QuietCoreParts.h"
 #include "tests/support/ShellTestSupport.h"
@@ -389,7 +389,8 @@ TEST_F(BarsTest, AboutBoxTitleAndTexts) {
 
 TEST_F(BarsTest, EachBarLoadsThePicturesOfItsOwnLook) {
   CClientConfig& config = skin.Config();
-  CClientCore clientCore(config, test::QuietCoreParts());
+  const ClientCorePtr clientCore = MakeClientCore(config, test::QuietCoreParts());
+  const CoreViews views = ViewsOf(*clientCore);
   // The up, over, down and disabled pictures of a look.
   auto fields = [](auto& look) {
     return std::array<std::string*, 4>{&look.BackImage_Up, &look.BackImage_Over, &look.BackImage_Down,
@@ -408,10 +409,10 @@ TEST_F(BarsTest, EachBarLoadsThePicturesOfItsOwnLook) {
       CLeftBar leftBar(actions, config, &mainWindow);
       leftBar.Create();
     } else if (bar == "right") {
-      CRightBar rightBar(clientCore, config, RightBarMakers{}, MenuPanelRoutes{}, &mainWindow);
+      CRightBar rightBar(views.live, config, RightBarMakers{}, MenuPanelRoutes{}, &mainWindow);
       rightBar.Create();
     } else {
-      CBottomBar bottomBar(actions, clientCore, config, &mainWindow);
+      CBottomBar bottomBar(actions, views.settings, config, &mainWindow);
       bottomBar.Create();
     }
   };

@@ -22,6 +22,8 @@
 #include "app/IMainWindowActions.h"
 #include "config/OperatorRights.h"
 #include "core/CClientCore.h"
+#include "core/INvdManageCore.h"
+#include "core/INvdOperateCore.h"
 #include "tests/support/QuietCoreParts.h"
 #include "tests/support/ShellTestSupport.h"
 #include "ui/ControlIds.h"

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "app/CDeviceInfoDlg.h"
-#include "core/CClientCore.h"
+#include "core/ClientCoreViews.h"
+#include "core/IDevicesCore.h"
+#include "core/ISettingsCore.h"
 #include "tests/support/QuietCoreParts.h"
 #include "tests/support/ShellTestSupport.h"
 #include "ui/ControlIds.h"
@@ -80,10 +82,11 @@ class DeviceInfoPageTest : public test::ShellFixture {};
 
 TEST_F(DeviceInfoPageTest, WithoutALoggedInDeviceTheLabelsAreEmptyAndTheLampsDark) {
   skin.Config().DevInfoShowAlarm1 = 8449;
-  CClientCore clientCore(skin.Config(), test::QuietCoreParts());
+  const ClientCorePtr clientCore = MakeClientCore(skin.Config(), test::QuietCoreParts());
+  const CoreViews views = ViewsOf(*clientCore);
   QWidget owner;
   owner.setAttribute(Qt::WA_DontShowOnScreen);
-  CDeviceInfoDlg page(clientCore, skin.Config(), &owner);
+  CDeviceInfoDlg page(views.settings, skin.Config(), &owner);
   ASSERT_TRUE(page.Create());
   EXPECT_EQ(page.IntervalSeconds(), 3);
   owner.show();
@@ -101,7 +104,7 @@ TEST_F(DeviceInfoPageTest, WithoutALoggedInDeviceTheLabelsAreEmptyAndTheLampsDar
   EXPECT_EQ(BoxCount(), 0u);  // every picture of the generated skin was found
 }
 
-void AddDevice(CClientCore& core, int id, int channels, bool loggedIn, int alarmInput = -1) {
+void AddDevice(IDevicesCore& core, int id, int channels, bool loggedIn, int alarmInput = -1) {
   auto d = std::make_unique<DeviceInfo>();
   d->id = id;
   const std::string title = "dev" + std::to_string(id);
@@ -113,18 +116,19 @@ void AddDevice(CClientCore& core, int id, int channels, bool loggedIn, int alarm
   d->alarmInCount = 4;
   if (alarmInput >= 0) d->alarmState.externalAlarm[alarmInput] = 1;
   d->alarmState.externalAlarm[3] = alarmInput >= 0 ? 1 : 0;
-  ASSERT_EQ(core.Devices().AddDevice(*d), 0);
+  ASSERT_EQ(core.AddDevice(*d), 0);
 }
 
 TEST_F(DeviceInfoPageTest, TheTimerRotatesThroughTheLoggedInDevicesOnly) {
   skin.Config().DevInfoShowAlarm1 = 8449;
-  CClientCore clientCore(skin.Config(), test::QuietCoreParts());
-  AddDevice(clientCore, 1001, 4, true);
-  AddDevice(clientCore, 1002, 4, false, 1);
-  AddDevice(clientCore, 1003, 16, true, 1);
+  const ClientCorePtr clientCore = MakeClientCore(skin.Config(), test::QuietCoreParts());
+  const CoreViews views = ViewsOf(*clientCore);
+  AddDevice(views.devices, 1001, 4, true);
+  AddDevice(views.devices, 1002, 4, false, 1);
+  AddDevice(views.devices, 1003, 16, true, 1);
   QWidget owner;
   owner.setAttribute(Qt::WA_DontShowOnScreen);
-  CDeviceInfoDlg page(clientCore, skin.Config(), &owner);
+  CDeviceInfoDlg page(views.settings, skin.Config(), &owner);
   ASSERT_TRUE(page.Create());
   owner.show();
   page.show();  // shows the first device at once
@@ -149,10 +153,10 @@ TEST_F(DeviceInfoPageTest, TheTimerRotatesThroughTheLoggedInDevicesOnly) {
   page.show();
   EXPECT_EQ(page.ShownDeviceId(), 1001);
   // A device logged out leaves the rotation.
-  DeviceInfo first = clientCore.GetDevice(1001);
+  DeviceInfo first = views.devices.GetDevice(1001);
   first.loggedIn = 0;
   first.loginHandle = 0;
-  ASSERT_EQ(clientCore.Devices().SetDevice(1001, first), 0);
+  ASSERT_EQ(views.devices.SetDevice(1001, first), 0);
   page.OnTimer(CDeviceInfoDlg::kRefreshTimer);
   page.OnTimer(CDeviceInfoDlg::kRefreshTimer);
   EXPECT_EQ(page.ShownDeviceId(), 1003);
@@ -182,10 +186,11 @@ TEST_F(DeviceInfoPageTest, DoubleClicksOpenTheAlarmRecordsAndTheKeyColourIsCutOu
   const std::string path = skin.Config().ProgramDir + "devinfo_keyed.bmp";
   ASSERT_TRUE(picture.save(QString::fromStdString(path), "BMP"));
   skin.Config().DeviceInfoPageLook.BackImage_Up = path;
-  CClientCore clientCore(skin.Config(), test::QuietCoreParts());
+  const ClientCorePtr clientCore = MakeClientCore(skin.Config(), test::QuietCoreParts());
+  const CoreViews views = ViewsOf(*clientCore);
   QWidget owner;
   owner.setAttribute(Qt::WA_DontShowOnScreen);
-  CDeviceInfoDlg page(clientCore, skin.Config(), &owner);
+  CDeviceInfoDlg page(views.settings, skin.Config(), &owner);
   ASSERT_TRUE(page.Create());
   owner.resize(600, 200);
   page.setGeometry(0, 0, 424, 70);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/ViewMenus.h"
-#include "core/CClientCore.h"
+#include "core/ClientCoreViews.h"
 #include "tests/support/QuietCoreParts.h"
 #include "tests/support/ShellTestSupport.h"
 #include "ui/kit/MenuModel.h"
@@ -59,23 +59,24 @@ class ViewMenusRunTest : public test::ShellFixture {};
 
 // The value a choice gives the window (the core applies it to the window's streams).
 TEST_F(ViewMenusRunTest, AChoiceSetsTheSelectedWindowsValueAndWithoutOneNothing) {
-  CClientCore clientCore(skin.Config(), test::QuietCoreParts());
+  const ClientCorePtr clientCore = MakeClientCore(skin.Config(), test::QuietCoreParts());
+  ISettingsCore& settings = ViewsOf(*clientCore).settings;
   skin.script.QueueMenuAnswer(kViewMenuBase + 1);
-  EXPECT_EQ(RunViewQualityMenu(clientCore, 2, QPoint(5, 5), nullptr), 1);
+  EXPECT_EQ(RunViewQualityMenu(settings, 2, QPoint(5, 5), nullptr), 1);
   skin.script.QueueMenuAnswer(kViewMenuBase + 4);
-  EXPECT_EQ(RunSmoothMenu(clientCore, 2, QPoint(5, 5), nullptr), 4);
+  EXPECT_EQ(RunSmoothMenu(settings, 2, QPoint(5, 5), nullptr), 4);
 
   // No window selected: the menu still shows, unticked, and the choice changes nothing.
   skin.script.ClearCalls();
   skin.script.QueueMenuAnswer(kViewMenuBase);
-  EXPECT_EQ(RunViewQualityMenu(clientCore, -1, QPoint(5, 5), nullptr), -1);
+  EXPECT_EQ(RunViewQualityMenu(settings, -1, QPoint(5, 5), nullptr), -1);
   const auto menus = skin.script.CallsOf(ui::ModalKind::Menu);
   ASSERT_EQ(menus.size(), 1u);
   ASSERT_NE(menus[0].menu, nullptr);
   EXPECT_EQ(menus[0].menu->GetMenuItemCount(), 2);
   // Dismissed: nothing changes.
   skin.script.QueueMenuAnswer(0u);
-  EXPECT_EQ(RunSmoothMenu(clientCore, 2, QPoint(5, 5), nullptr), -1);
+  EXPECT_EQ(RunSmoothMenu(settings, 2, QPoint(5, 5), nullptr), -1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "core/DiskSpaceProvider.h"
+#include "core/liveview/CExtScreenWndTable.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "sim/devsim/DeviceServer.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "config/CClientConfig.h"
+#include "core/decoders/CVornServerMgr.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "sim/devsim/DeviceServer.h"

@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "View/alarms/CAlarmLinkVideoDlg.h"
-#include "ui/kit/MenuModel.h"
+#include "core/alarms/CAlarmLinkVideoOutput.h"
 #include "core/decoders/CNvdManager.h"
+#include "ui/kit/MenuModel.h"
 #include "platform/Clock.h"
 #include "platform/ProcessSlots.h"
 #include "sdk/vistagrid/CVistagrid.h"

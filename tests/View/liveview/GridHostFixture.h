@@ -21,6 +21,7 @@
 #include "View/liveview/IVideoDisplayHost.h"
 #include "config/OperatorRights.h"
 #include "core/DiskSpaceProvider.h"
+#include "core/decoders/CVornServerMgr.h"
 #include "platform/AppMessages.h"
 #include "platform/ProfileIni.h"
 #include "sdk/vistagrid/CVistagrid.h"
