@@ -57,6 +57,7 @@ class IEmapHost;
 class IDevManageHost;
 class IRecordPagesHost;
 class ISystemConfigHost;
+class CMainDlg;
 class CMainSkin;
 class CTaskbarNotifier;
 class CTopBar;
@@ -68,9 +69,9 @@ class IShellCore;
 // What the main dialog is built from besides the core and the configuration. Empty
 // members take the program's own.
 struct MainDlgParts {
-  // The windows the main dialog owns; the program gives its own (ProgramPanelsFor), and the
-  // main dialog makes none without a maker.
-  std::function<ShellPanels(QWidget* parent, CClientCore& core, CClientConfig& config)> panels;
+  // The windows the main dialog owns, made for the main dialog; the program gives its own
+  // (ProgramPanelsFor), and the main dialog makes none without a maker.
+  std::function<ShellPanels(CMainDlg* main, CClientCore& core, CClientConfig& config)> panels;
   // The start-up worker's view of the core (MakeAutoRunCore by default).
   std::unique_ptr<IAutoRunCore> autoRunCore;
   // The password dialog of the forced change after a login with the super user's built-in

@@ -352,10 +352,9 @@ RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConf
 
 }  // namespace
 
-ShellPanels ProgramPanelsFor(QWidget* mainDialog, CClientCore& core, CClientConfig& config) {
-  auto* main = dynamic_cast<CMainDlg*>(mainDialog);
+ShellPanels ProgramPanelsFor(CMainDlg* main, CClientCore& core, CClientConfig& config) {
   if (!main) {
-    TAVIX_LOG_ERROR("the program's windows need the main dialog as their parent");
+    TAVIX_LOG_ERROR("the program's windows need the main dialog");
     return {};
   }
   return MakeProgramPanels(*main, core, config);
@@ -395,6 +394,7 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
     return nullptr;
   };
   bottom->SetEmapMakers(std::move(emap));
+  bottom->SetAlarmRecordsView(&core);
   // The record management window with its five pages, the general settings, the log query
   // and the user management; the windows are the main dialog's, as its other pop-ups are.
   CBottomBar::WindowMakers windows;
