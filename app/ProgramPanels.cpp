@@ -42,6 +42,7 @@
 #include "View/schedules/CRecordPlanDlg.h"
 #include "View/schedules/CSchemeDlg.h"
 #include "View/schedules/CSchemeManageDlg.h"
+#include "View/schedules/CTimeTemplateEditDlg.h"
 #include "View/schedules/IRecordPlanHost.h"
 #include "View/settings/CSystemConfigDlg.h"
 #include "app/CAutoRunDlg.h"
@@ -432,7 +433,12 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   windows.recordPlan = [&core, &config, planNotices](QWidget* bar) -> CRecordPlanDlg* {
     return new CRecordPlanDlg(core, config, bar, planNotices.get());
   };
-  windows.alarmPlan = [&core, &config](QWidget* bar) -> CAlarmPlanDlg* { return new CAlarmPlanDlg(core, config, bar); };
+  // The alarm record plan dialog edits the time templates of the record schedule.
+  windows.alarmPlan = [&core, &config](QWidget* bar) -> CAlarmPlanDlg* {
+    return new CAlarmPlanDlg(core, config, bar, [&core, &config](QWidget* holder) {
+      return std::make_unique<CTimeTemplateEditDlg>(core.RecordSchedule(), config, holder);
+    });
+  };
   auto outputRules = std::make_shared<AlarmOutputRules>(core);
   auto alarmHost = std::make_shared<AlarmConfigHost>(main);
   windows.alarmConfig = [&core, &config, outputRules, alarmHost](QWidget* bar) -> CAlarmConfigDlg* {
