@@ -49,8 +49,8 @@ class CBottomBar : public CMainWindowBar, public IBottomBar {
  public:
   static constexpr int kTemplateId = 135;
   // The options menu.
-  static constexpr uint32_t kPasswordModifyItem = 4005;
-  static constexpr uint32_t kOptionItem = 4006;
+  static constexpr uint32_t kPasswordModifyItem = ids::bottombar::kPasswordModifyItem;
+  static constexpr uint32_t kOptionItem = ids::bottombar::kOptionItem;
   // The main dialog's password change command.
   static constexpr uint32_t kPasswordCommand = kCmdPasswordModify;
 

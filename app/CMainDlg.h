@@ -86,6 +86,8 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   static constexpr int kTimerAlarmVideo = 2;
   static constexpr int kTimerFreeSpace = 11;
   static constexpr int kTrayIconResource = 141;
+  // The scheme menus' task items: the first task, then one id a task.
+  static constexpr uint32_t kCmdTaskFirst = 5000;
   // The size the window first shows at, and the layout's reference size.
   static constexpr int kStartWidth = 1024;
   static constexpr int kStartHeight = 753;

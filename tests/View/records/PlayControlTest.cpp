@@ -166,8 +166,8 @@ TEST_F(PlayControlTest, TheFileListMenuPlaysAnotherItem) {
   SubWndInfo other;
   playback->fileList = {device, local, other};
   playback->currentFile = 1;
-  skin.script.QueueMenuAnswer(1024 + 1);  // the item being played
-  skin.script.QueueMenuAnswer(1024 + 0);
+  skin.script.QueueMenuAnswer(CPlayControlDlg::kFileMenuBase + 1);  // the item being played
+  skin.script.QueueMenuAnswer(CPlayControlDlg::kFileMenuBase + 0);
   skin.script.QueueMenuAnswer(0);  // dismissed
   Bar().OnFileList();
   Bar().OnFileList();
