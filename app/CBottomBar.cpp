@@ -112,7 +112,7 @@ bool CBottomBar::Create() {
 
   // The device information page is a child at its skin's rectangle; the decoder
   // operation, recording and e-map pages are windows of their own.
-  deviceInfo_ = new CDeviceInfoDlg(core_, config_, this);
+  deviceInfo_ = new CDeviceInfoDlg(core_, alarms_, config_, this);
   if (!deviceInfo_->Create()) return false;
   if (emapMakers_.page) {
     emapPage_ = emapMakers_.page(this);

@@ -41,6 +41,7 @@ class CRecordManageDlg;
 class CSystemConfigDlg;
 class CUserManageDlg;
 class CVORNManageDlg;
+class IAlarmPopupCore;
 class ISettingsCore;
 class IMainWindowActions;
 
@@ -48,8 +49,8 @@ class CBottomBar : public CMainWindowBar, public IBottomBar {
  public:
   static constexpr int kTemplateId = 135;
   // The options menu.
-  static constexpr uint32_t kPasswordModifyItem = 4005;
-  static constexpr uint32_t kOptionItem = 4006;
+  static constexpr uint32_t kPasswordModifyItem = ids::bottombar::kPasswordModifyItem;
+  static constexpr uint32_t kOptionItem = ids::bottombar::kOptionItem;
   // The main dialog's password change command.
   static constexpr uint32_t kPasswordCommand = kCmdPasswordModify;
 
@@ -85,6 +86,9 @@ class CBottomBar : public CMainWindowBar, public IBottomBar {
     std::function<CEmapManageDlg*(CEmapDlg* page, QWidget* parent)> manage;
   };
   void SetEmapMakers(EmapMakers makers) { emapMakers_ = std::move(makers); }
+  // The core's alarm pop-up view for the device information page's alarm records (null:
+  // none offered). Set before Create.
+  void SetAlarmRecordsView(IAlarmPopupCore* alarms) { alarms_ = alarms; }
   // The program's extended-screen management dialog (null: not made).
   void SetExtScreenManageMaker(std::function<CExtScreenManageDlg*(QWidget* parent)> maker) {
     extScreenManageMaker_ = std::move(maker);
@@ -188,6 +192,7 @@ class CBottomBar : public CMainWindowBar, public IBottomBar {
   void RegisterLayout();
 
   ISettingsCore& core_;
+  IAlarmPopupCore* alarms_ = nullptr;
   CClientConfig& config_;
   CommandRunner runCommand_;
   std::unique_ptr<CBottomBarSkin> skin_;

@@ -51,9 +51,6 @@ CDeviceInfoDlg::Lamps CDeviceInfoDlg::LampsOf(const DeviceInfo& device, int row2
   return lamps;
 }
 
-CDeviceInfoDlg::CDeviceInfoDlg(ISettingsCore& core, CClientConfig& config, QWidget* parent)
-    : CDeviceInfoDlg(core, dynamic_cast<IAlarmPopupCore*>(&core), config, parent) {}
-
 CDeviceInfoDlg::CDeviceInfoDlg(ISettingsCore& core, IAlarmPopupCore* alarms, CClientConfig& config, QWidget* parent)
     : CSkinDialog({}, parent),
       core_(core),

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "core/DeviceInfo.h"
 #include "ui/CSkinDialog.h"
@@ -36,10 +37,13 @@ class CDeviceInfoDlg : public CSkinDialog {
   // motion, 8451 video loss, 8452 shelter, 8453 sound; any other: dark).
   static Lamps LampsOf(const DeviceInfo& device, int row2Kind, int row3Kind);
 
-  // The alarm pop-up reads the recent alarms through the core's pop-up view: the first
-  // form finds it on the same core, the second is given it (null: no pop-up).
-  CDeviceInfoDlg(ISettingsCore& core, CClientConfig& config, QWidget* parent);
+  // The alarm pop-up reads the recent alarms through the core's pop-up view (null: no
+  // pop-up); a core that serves both views can stand for both.
   CDeviceInfoDlg(ISettingsCore& core, IAlarmPopupCore* alarms, CClientConfig& config, QWidget* parent);
+  template <class Core>
+    requires std::is_base_of_v<ISettingsCore, Core> && std::is_base_of_v<IAlarmPopupCore, Core>
+  CDeviceInfoDlg(Core& core, CClientConfig& config, QWidget* parent)
+      : CDeviceInfoDlg(core, static_cast<IAlarmPopupCore*>(&core), config, parent) {}
   ~CDeviceInfoDlg() override;
 
   bool Create();

@@ -58,6 +58,7 @@ class IEmapHost;
 class IDevManageHost;
 class IRecordPagesHost;
 class ISystemConfigHost;
+class CMainDlg;
 class CMainSkin;
 class CTaskbarNotifier;
 class CTopBar;
@@ -69,9 +70,9 @@ class IShellCore;
 // What the main dialog is built from besides the core and the configuration. Empty
 // members take the program's own.
 struct MainDlgParts {
-  // The windows the main dialog owns; the program gives its own (ProgramPanelsFor), and the
-  // main dialog makes none without a maker.
-  std::function<ShellPanels(QWidget* parent, CClientCore& core, CClientConfig& config)> panels;
+  // The windows the main dialog owns, made for the main dialog; the program gives its own
+  // (ProgramPanelsFor), and the main dialog makes none without a maker.
+  std::function<ShellPanels(CMainDlg* main, CClientCore& core, CClientConfig& config)> panels;
   // The start-up worker's view of the core (MakeAutoRunCore by default).
   std::unique_ptr<IAutoRunCore> autoRunCore;
   // The password dialog of the forced change after a login with the super user's built-in
@@ -86,6 +87,8 @@ class CMainDlg : public CSkinDialog, public CWndResizeInfo, public IMainWindowAc
   static constexpr int kTimerAlarmVideo = 2;
   static constexpr int kTimerFreeSpace = 11;
   static constexpr int kTrayIconResource = 141;
+  // The scheme menus' task items: the first task, then one id a task.
+  static constexpr uint32_t kCmdTaskFirst = 5000;
   // The size the window first shows at, and the layout's reference size.
   static constexpr int kStartWidth = 1024;
   static constexpr int kStartHeight = 753;

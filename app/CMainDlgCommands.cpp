@@ -30,7 +30,7 @@ using ui::MF_POPUP;
 using ui::MF_SEPARATOR;
 using ui::MF_STRING;
 
-constexpr uint32_t kTaskBase = 5000;
+constexpr uint32_t kTaskBase = CMainDlg::kCmdTaskFirst;
 constexpr uint32_t kProjectBase = 5200;
 constexpr int kSchemeItemsMax = 100;
 

@@ -106,7 +106,7 @@ int CTopBar::ChooseLargeSplit(const CClientConfig& config, QWidget* bar) {
   for (int n = 8; n <= 12; ++n) {
     if (n * n > config.VideoWndMax) break;
     const std::string text = std::to_string(n) + " X " + std::to_string(n);
-    menu.AppendMenu(ui::MF_STRING, static_cast<uint32_t>(n * n + kSplitMenuBase), text);
+    menu.AppendMenu(ui::MF_STRING, ids::titlebar::SplitMenuItem(n), text);
   }
   if (menu.GetMenuItemCount() <= 1) return 64;
   const uint32_t chosen = ui::ModalTrackMenu(menu, QCursor::pos(), bar);

@@ -10,6 +10,7 @@
 
 #include "app/CMainWindowBar.h"
 #include "ui/CSkinDialog.h"
+#include "ui/ControlIds.h"
 #include "ui/CWndResizeInfo.h"
 
 class QMouseEvent;
@@ -25,7 +26,7 @@ class CTopBar : public CMainWindowBar {
  public:
   static constexpr int kTemplateId = 132;
   // Items of the 64-window menu: n * n + kSplitMenuBase for "n X n".
-  static constexpr int kSplitMenuBase = 1024;
+  static constexpr int kSplitMenuBase = ids::titlebar::kSplitMenuBase;
 
   // Without an exit prompt the exit button leaves the program running.
   CTopBar(IMainWindowActions& main, CClientConfig& config, QWidget* parent = nullptr, ExitPrompt exitPrompt = {});

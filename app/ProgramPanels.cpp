@@ -42,6 +42,7 @@
 #include "View/schedules/CRecordPlanDlg.h"
 #include "View/schedules/CSchemeDlg.h"
 #include "View/schedules/CSchemeManageDlg.h"
+#include "View/schedules/CTimeTemplateEditDlg.h"
 #include "View/schedules/IRecordPlanHost.h"
 #include "View/settings/CSystemConfigDlg.h"
 #include "app/CAutoRunDlg.h"
@@ -354,10 +355,9 @@ RightBarMakers MakeRightBarMakers(CMainDlg& main, CClientCore& core, CClientConf
 
 }  // namespace
 
-ShellPanels ProgramPanelsFor(QWidget* mainDialog, CClientCore& core, CClientConfig& config) {
-  auto* main = dynamic_cast<CMainDlg*>(mainDialog);
+ShellPanels ProgramPanelsFor(CMainDlg* main, CClientCore& core, CClientConfig& config) {
   if (!main) {
-    TAVIX_LOG_ERROR("the program's windows need the main dialog as their parent");
+    TAVIX_LOG_ERROR("the program's windows need the main dialog");
     return {};
   }
   return MakeProgramPanels(*main, core, config);
@@ -397,6 +397,7 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
     return nullptr;
   };
   bottom->SetEmapMakers(std::move(emap));
+  bottom->SetAlarmRecordsView(&core);
   // The record management window with its five pages, the general settings, the log query
   // and the user management; the windows are the main dialog's, as its other pop-ups are.
   CBottomBar::WindowMakers windows;
@@ -434,7 +435,12 @@ ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& 
   windows.recordPlan = [&core, &config, planNotices](QWidget* bar) -> CRecordPlanDlg* {
     return new CRecordPlanDlg(core, config, bar, planNotices.get());
   };
-  windows.alarmPlan = [&core, &config](QWidget* bar) -> CAlarmPlanDlg* { return new CAlarmPlanDlg(core, config, bar); };
+  // The alarm record plan dialog edits the time templates of the record schedule.
+  windows.alarmPlan = [&core, &config](QWidget* bar) -> CAlarmPlanDlg* {
+    return new CAlarmPlanDlg(core, config, bar, [&core, &config](QWidget* holder) {
+      return std::make_unique<CTimeTemplateEditDlg>(core.RecordSchedule(), config, holder);
+    });
+  };
   auto outputRules = std::make_shared<AlarmOutputRules>(core);
   auto alarmHost = std::make_shared<AlarmConfigHost>(main);
   windows.alarmConfig = [&core, &config, outputRules, alarmHost](QWidget* bar) -> CAlarmConfigDlg* {

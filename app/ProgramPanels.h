@@ -4,8 +4,6 @@
 // attribute, progress and password dialogs, the extended screens), each the program's own.
 #include "app/ShellPanels.h"
 
-class QWidget;
-
 namespace tavix {
 
 class CClientConfig;
@@ -15,8 +13,8 @@ class CMainDlg;
 // The program's windows for the main dialog (children of it, none shown yet). A window that
 // cannot be made leaves its member empty: the main dialog then ends the start.
 ShellPanels MakeProgramPanels(CMainDlg& main, CClientCore& core, CClientConfig& config);
-// The same as the main dialog's panels maker (MainDlgParts::panels): the parent is the main
-// dialog; anything else gets no windows (logged).
-ShellPanels ProgramPanelsFor(QWidget* mainDialog, CClientCore& core, CClientConfig& config);
+// The same as the main dialog's panels maker (MainDlgParts::panels); no main dialog gets no
+// windows (logged).
+ShellPanels ProgramPanelsFor(CMainDlg* main, CClientCore& core, CClientConfig& config);
 
 }  // namespace tavix

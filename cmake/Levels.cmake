@@ -6,8 +6,7 @@
 #   6 ui                              7 View/*, controls/* 8 app
 #   tools/* (build-time generators) may use levels 0 and 1 only
 # Numbers are tenfold so that folders of one level can still be ordered
-# (sdk/devproto below the other SDK stand-ins, net below its users, View/schedules below
-# View/alarms, whose plan dialog holds the time template editor, core/schedules below
+# (sdk/devproto below the other SDK stand-ins, net below its users, core/schedules below
 # core/alarms, whose alarm plan rules use the schedule records, the configuration controls'
 # shared widgets controls/configkit below the controls, the decode board layer
 # libs/qbx below libs/cardlink, both below the decode-card manager in core/decoders); the level is the
@@ -49,7 +48,6 @@ set(TAVIX_LEVEL_TABLE
   "^core/schedules$|34|33"
   "^core/(alarms|decoders|liveview|records)$|35|34"
   "^core$|40|39"
-  "^View/schedules$|69|68"
   "^View/[^/]+$|70|69"
   "^controls/emap$|37|36"
   "^controls/[^/]+/model$|38|37"

@@ -125,6 +125,9 @@ inline constexpr int k49Win = 2475;
 inline constexpr int k64Win = 2476;
 inline constexpr int kFullScreen = 2477;
 inline constexpr int kAbout = 2478;
+// The 64-window button's menu: the item "n X n" of the larger grids.
+inline constexpr int kSplitMenuBase = 1024;
+inline constexpr uint32_t SplitMenuItem(int side) { return static_cast<uint32_t>(kSplitMenuBase + side * side); }
 }  // namespace titlebar
 
 namespace bottombar {
@@ -134,6 +137,9 @@ inline constexpr int kEMap = 2482;
 inline constexpr int kSysConfig = 2483;
 inline constexpr int kSchemeRun = 2484;
 inline constexpr int kAlarmRec = 2485;
+// The options menu.
+inline constexpr uint32_t kPasswordModifyItem = 4005;
+inline constexpr uint32_t kOptionItem = 4006;
 }  // namespace bottombar
 
 // ---- device panels ----

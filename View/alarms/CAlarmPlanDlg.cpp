@@ -11,7 +11,6 @@
 
 #include "core/alarms/AlarmPlanRules.h"
 #include "core/alarms/AlarmPlanTexts.h"
-#include "View/schedules/CTimeTemplateEditDlg.h"
 #include "config/CClientConfig.h"
 #include "config/OperatorRights.h"
 #include "core/IAlarmPopupCore.h"
@@ -111,11 +110,12 @@ int CameraKeyOf(const DeviceInfo& device, int channel) {
 
 }  // namespace
 
-CAlarmPlanDlg::CAlarmPlanDlg(IAlarmPopupCore& core, CClientConfig& config, QWidget* parent)
+CAlarmPlanDlg::CAlarmPlanDlg(IAlarmPopupCore& core, CClientConfig& config, QWidget* parent,
+                             const TimeTemplateEditMaker& templates)
     : CSkinDialog(PlanTemplate(), parent),
       core_(core),
       config_(config),
-      templates_(std::make_unique<CTimeTemplateEditDlg>(core.RecordSchedule(), config, this)) {
+      templates_(templates ? templates(this) : nullptr) {
   setObjectName(QStringLiteral("CAlarmPlanDlg"));
   setProperty("tavixTemplateId", kTemplateId);
   const std::string title = Tr("Alarm Record Plan Config");
@@ -525,7 +525,7 @@ void CAlarmPlanDlg::ApplyTemplateToWeek() {
 }
 
 void CAlarmPlanDlg::EditTemplates() {
-  if (templates_->DoModal() != platform::IDOK) return;
+  if (!templates_ || templates_->DoModal() != platform::IDOK) return;
   FillTemplateTree(false);
 }
 
@@ -734,7 +734,7 @@ void CAlarmPlanDlg::OnSave() {
 }
 
 void CAlarmPlanDlg::OnClose() {
-  if (templates_->isVisible()) templates_->OnCancelButton();
+  if (templates_) templates_->CancelIfOpen();
   EndDialog(QDialog::Rejected);
 }
 

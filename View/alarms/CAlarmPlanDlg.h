@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "View/alarms/AlarmTreeIcons.h"
-#include "View/schedules/PeriodFields.h"
+#include "ui/PeriodFields.h"
 #include "config/CAlarmRecordPlanStore.h"
 #include "config/RecordsAlarmPlan.h"
 #include "core/schedules/RecordPlanRecords.h"
 #include "ui/CCtrlColorChange.h"
 #include "ui/CSkinDialog.h"
 #include "ui/ControlIds.h"
+#include "ui/ITimeTemplateEditDlg.h"
 #include "ui/TitleDialogSkins.h"
 
 class QTreeWidget;
@@ -31,7 +32,6 @@ namespace tavix {
 
 class CClientConfig;
 class CSupperEdit;
-class CTimeTemplateEditDlg;
 class IAlarmPopupCore;
 namespace ui {
 class ReportListView;
@@ -68,7 +68,10 @@ class CAlarmPlanDlg : public CSkinDialog, public CCtrlColorChange {
                                                                     {1049, 1050, 1051, 1052}}};
   static constexpr int kDefaultStay = 20;
 
-  CAlarmPlanDlg(IAlarmPopupCore& core, CClientConfig& config, QWidget* parent = nullptr);
+  // templates: makes the time template editor that Edit Templates runs (empty: the button
+  // does nothing).
+  CAlarmPlanDlg(IAlarmPopupCore& core, CClientConfig& config, QWidget* parent = nullptr,
+                const TimeTemplateEditMaker& templates = {});
   ~CAlarmPlanDlg() override;
 
   // fromCore 1: the working plans become a copy of the core's; then the template tree is
@@ -106,7 +109,6 @@ class CAlarmPlanDlg : public CSkinDialog, public CCtrlColorChange {
   QTreeWidget* TemplateTree() const;
   ui::ReportListView* List() const;
   CSupperEdit* PeriodEdit(int period, int field) const;
-  CTimeTemplateEditDlg& TemplateEditor() { return *templates_; }
   CAlarmRecordPlanStore& WorkingPlans() { return working_; }
   const AlarmPlanItem& CurrentPlan() const { return plan_; }
   int CurrentDay() const { return day_; }
@@ -141,7 +143,7 @@ class CAlarmPlanDlg : public CSkinDialog, public CCtrlColorChange {
   IAlarmPopupCore& core_;
   CClientConfig& config_;
   CAlarmPlanDlgSkin skin_;
-  std::unique_ptr<CTimeTemplateEditDlg> templates_;
+  std::unique_ptr<ITimeTemplateEditDlg> templates_;
   PeriodFields periods_;
   AlarmTreeIcons icons_;
   QTreeWidgetItem* lastSource_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 
-#include "View/liveview/CVideoDisplay.h"
 #include "config/CClientConfig.h"
 #include "core/ILiveCore.h"
 #include "platform/AppMessages.h"
@@ -98,13 +97,13 @@ std::array<std::string, CVideoAttrDlg::kRows> CVideoAttrDlg::AttrTexts(const Vid
   return texts;
 }
 
-CVideoAttrDlg::CVideoAttrDlg(ILiveCore* core) : core_(core) {}
+CVideoAttrDlg::CVideoAttrDlg(ILiveCore* core, std::function<int()> selection)
+    : selection_(std::move(selection)), core_(core) {}
 
 CVideoAttrDlg::~CVideoAttrDlg() { Destroy(); }
 
 bool CVideoAttrDlg::Create(QWidget* parent) {
   if (window_) return true;
-  gridHost_ = dynamic_cast<CVideoDisplay*>(parent) ? parent : nullptr;
   window_ = new Popup(*this, parent);
   window_->hide();
   return true;
@@ -146,7 +145,6 @@ void CVideoAttrDlg::ShowAgain() {
 void CVideoAttrDlg::Destroy() {
   delete window_.data();
   window_.clear();
-  gridHost_ = nullptr;
 }
 
 void CVideoAttrDlg::OnMessage(uint32_t message, intptr_t wParam) {
@@ -156,9 +154,8 @@ void CVideoAttrDlg::OnMessage(uint32_t message, intptr_t wParam) {
     ++selectionMessages;
     window = selectedWindow;
   } else if (message == platform::WM_DEVICE_LOGIN_STATE) {
-    auto* host = dynamic_cast<CVideoDisplay*>(gridHost_);
-    if (host == nullptr) return;
-    window = host->Grid().GetSelectedWindow();
+    if (!selection_) return;
+    window = selection_();
   } else {
     return;
   }

@@ -6,6 +6,7 @@
 // (WM_USER + 107) while it is visible. OK and closing hide it; the host destroys it.
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <string>
 
 #include "core/DeviceInfo.h"
@@ -28,14 +29,15 @@ class CVideoAttrDlg {
   // The five value texts of a window record and its device (translated).
   static std::array<std::string, kRows> AttrTexts(const VideoWndInfo& window, const DeviceInfo& device);
 
-  // core: what a refill reads until the first Fill names one (the grid host's core).
-  explicit CVideoAttrDlg(ILiveCore* core = nullptr);
+  // core: what a refill reads until the first Fill names one (the grid host's core);
+  // selection: the grid host's selected window, which a login change refills
+  // (empty: a login change refills nothing).
+  explicit CVideoAttrDlg(ILiveCore* core = nullptr, std::function<int()> selection = {});
   virtual ~CVideoAttrDlg();
   CVideoAttrDlg(const CVideoAttrDlg&) = delete;
   CVideoAttrDlg& operator=(const CVideoAttrDlg&) = delete;
 
   // Makes the window once (hidden); true when it exists (also when it existed already).
-  // Under the grid host the login-change refill reads the grid's selected window.
   virtual bool Create(QWidget* parent);
   bool IsCreated() const { return !window_.isNull(); }
   // Fills the five facts from the main window's record; false for a window the core
@@ -64,7 +66,7 @@ class CVideoAttrDlg {
   void SetTexts(const std::array<std::string, kRows>& texts);
 
   QPointer<QWidget> window_;
-  QWidget* gridHost_ = nullptr;  // the parent when it is the grid host
+  std::function<int()> selection_;
   ILiveCore* core_;  // the core of the last Fill (at first the one given)
 };
 

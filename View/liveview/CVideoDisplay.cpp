@@ -46,7 +46,7 @@ constexpr int kNoticeRecording = 3;
 }  // namespace
 
 CVideoDisplay::CVideoDisplay(ILiveCore& core, CClientConfig& config, IVideoDisplayHost& host, QWidget* parent)
-    : QWidget(parent), core_(core), config_(config), host_(host), attrDlg_(&core) {
+    : QWidget(parent), core_(core), config_(config), host_(host), attrDlg_(&core, [this] { return grid_.GetSelectedWindow(); }) {
   setObjectName(QStringLiteral("CVideoDisplay"));
   setProperty("tavixTemplateId", kTemplateId);
 }

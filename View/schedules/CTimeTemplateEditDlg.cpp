@@ -95,6 +95,10 @@ int CTimeTemplateEditDlg::DoModal() {
 
 void CTimeTemplateEditDlg::OnCancelButton() { done(QDialog::Rejected); }
 
+void CTimeTemplateEditDlg::CancelIfOpen() {
+  if (isVisible()) OnCancelButton();
+}
+
 void CTimeTemplateEditDlg::FillTree() {
   QTreeWidget* tree = Tree();
   if (!tree) return;

@@ -7,9 +7,10 @@
 #include <array>
 #include <string>
 
-#include "View/schedules/PeriodFields.h"
+#include "ui/PeriodFields.h"
 #include "core/schedules/CTimeTemplateEditor.h"
 #include "ui/CCtrlColorChange.h"
+#include "ui/ITimeTemplateEditDlg.h"
 #include "ui/kit/CTemplateDialog.h"
 
 class QTreeWidget;
@@ -20,7 +21,7 @@ class CClientConfig;
 class CRecordScheme;
 class CSupperEdit;
 
-class CTimeTemplateEditDlg : public ui::CTemplateDialog, public CCtrlColorChange {
+class CTimeTemplateEditDlg : public ui::CTemplateDialog, public CCtrlColorChange, public ITimeTemplateEditDlg {
  public:
   static constexpr int kTemplateId = 214;
   static constexpr int kTitle = 1154;
@@ -44,9 +45,10 @@ class CTimeTemplateEditDlg : public ui::CTemplateDialog, public CCtrlColorChange
 
   // Builds the working copy from the store and runs the dialog through the modal seam:
   // IDOK after the store took the templates and saved them, IDCANCEL otherwise.
-  int DoModal();
+  int DoModal() override;
   // The Cancel command: closes the dialog with IDCANCEL; the store is untouched.
   void OnCancelButton();
+  void CancelIfOpen() override;
 
   void OnAdd();
   void OnModify();

@@ -15,11 +15,7 @@ CConfigControlWrapper::~CConfigControlWrapper() {
 }
 
 bool CConfigControlWrapper::Create(const QRect& area, QWidget* parent, int controlId, bool visible) {
-  QWidget* widget = CreateControl(parent, controlId, true);
-  if (!widget) return false;
-  widget->setGeometry(area);
-  widget->setVisible(visible);
-  return Installed();
+  return PlaceControl(area, parent, controlId, visible, true) && Installed();
 }
 
 void CConfigControlWrapper::SetFunctionEnable(int32_t type, int32_t on) {
@@ -32,12 +28,10 @@ void CConfigControlWrapper::SetLanguageIniFilePath(const std::string& path) {
   Invoke(pd::kSetLanguageIniFilePath, {path}, 0);
 }
 void CConfigControlWrapper::RegisterGetParmBackcall(ParmBackcall callback, intptr_t user) {
-  const ParmCallbackRecord record{callback, user};
-  Invoke(pd::kRegisterGetParmBackcall, {ui::RecordOf(record)}, 0);
+  Register(pd::kRegisterGetParmBackcall, ParmCallbackRecord{callback, user});
 }
 void CConfigControlWrapper::RegisterSaveParmBackcall(ParmBackcall callback, intptr_t user) {
-  const ParmCallbackRecord record{callback, user};
-  Invoke(pd::kRegisterSaveParmBackcall, {ui::RecordOf(record)}, 0);
+  Register(pd::kRegisterSaveParmBackcall, ParmCallbackRecord{callback, user});
 }
 int32_t CConfigControlWrapper::SetConfigControlLimit(const std::string& user) {
   return static_cast<int32_t>(Invoke(pd::kSetConfigControlLimit, {user}, 0));
@@ -55,8 +49,7 @@ int32_t CConfigControlWrapper::UpdateTreeview(int32_t wParam, int32_t lParam) {
   return static_cast<int32_t>(Invoke(pd::kUpdateTreeview, {int64_t{wParam}, int64_t{lParam}}, 0));
 }
 void CConfigControlWrapper::RegisterGetConfigValue(ConfigValueBackcall callback) {
-  const ConfigValueRecord record{callback};
-  Invoke(pd::kRegisterGetConfigValue, {ui::RecordOf(record)}, 0);
+  Register(pd::kRegisterGetConfigValue, ConfigValueRecord{callback});
 }
 void CConfigControlWrapper::AboutBox() { Invoke(pd::kAboutBox, {}, 0); }
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "controls/optionhost/IHostedControls.h"
-#include "ui/kit/ControlHost.h"
+#include "controls/optionhost/CPageControlWrapper.h"
 
 namespace tavix::optionhost {
 
-class CConfigControlWrapper : public ui::ControlHost {
+class CConfigControlWrapper : public CPageControlWrapper {
  public:
   ~CConfigControlWrapper() override;
 
@@ -38,7 +38,7 @@ class CConfigControlWrapper : public ui::ControlHost {
   void SetPreviewSink(PreviewSink sink) { preview_ = std::move(sink); }
 
  protected:
-  explicit CConfigControlWrapper(const char* classId) : ControlHost(classId) {}
+  explicit CConfigControlWrapper(const char* classId) : CPageControlWrapper(classId) {}
   void OnEvent(int dispatchId, const ui::ControlArgs& args) override;
 
  private:

@@ -9,20 +9,14 @@ namespace tavix::optionhost {
 namespace ep = tavix::extrapages;
 
 bool CExtraControlWrapper::Create(const QRect& area, QWidget* parent, int controlId, bool visible) {
-  QWidget* widget = CreateControl(parent, controlId, false);
-  if (!widget) return false;
-  widget->setGeometry(area);
-  widget->setVisible(visible);
-  return true;
+  return PlaceControl(area, parent, controlId, visible, false) != nullptr;
 }
 
 void CExtraControlWrapper::RegisterGetParmBackCall(ParmBackcall callback, intptr_t user) {
-  const ParmCallbackRecord record{callback, user};
-  Invoke(ep::kRegisterGetParmBackCall, {ui::RecordOf(record)}, 0);
+  Register(ep::kRegisterGetParmBackCall, ParmCallbackRecord{callback, user});
 }
 void CExtraControlWrapper::RegisterSaveParmBackcall(ParmBackcall callback, intptr_t user) {
-  const ParmCallbackRecord record{callback, user};
-  Invoke(ep::kRegisterSaveParmBackcall, {ui::RecordOf(record)}, 0);
+  Register(ep::kRegisterSaveParmBackcall, ParmCallbackRecord{callback, user});
 }
 void CExtraControlWrapper::SetLanguageIniFilePath(const std::string& path) {
   Invoke(ep::kSetLanguageIniFilePath, {path}, 0);
@@ -33,8 +27,7 @@ int32_t CExtraControlWrapper::GetWndInterDlg(int32_t type, int32_t parentWindow)
   return static_cast<int32_t>(Invoke(ep::kGetWndInterDlg, {int64_t{type}, int64_t{parentWindow}}, 0));
 }
 void CExtraControlWrapper::RegisterGetConfigValue(ConfigValueBackcall callback) {
-  const ConfigValueRecord record{callback};
-  Invoke(configValueDispatch_, {ui::RecordOf(record)}, 0);
+  Register(configValueDispatch_, ConfigValueRecord{callback});
 }
 
 }  // namespace tavix::optionhost

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "platform/com/ParamdeskContract.h"
-#include "ui/kit/ControlHost.h"
+#include "controls/optionhost/CPageControlWrapper.h"
 
 namespace tavix::optionhost {
 
-class CExtraControlWrapper : public ui::ControlHost {
+class CExtraControlWrapper : public CPageControlWrapper {
  public:
   ~CExtraControlWrapper() override = default;
 
@@ -29,7 +29,7 @@ class CExtraControlWrapper : public ui::ControlHost {
 
  protected:
   CExtraControlWrapper(const char* classId, int configValueDispatch)
-      : ControlHost(classId), configValueDispatch_(configValueDispatch) {}
+      : CPageControlWrapper(classId), configValueDispatch_(configValueDispatch) {}
 
  private:
   int configValueDispatch_;

@@ -13,16 +13,13 @@ class CInterIpcHD final : public CExtraControlWrapper {
   CInterIpcHD() : CExtraControlWrapper(lenspanel::kClassId, lenspanel::kRegisterGetConfigValue) {}
 
   void RegisterPreview(lenspanel::PreviewBackcall callback, intptr_t user) {
-    const lenspanel::PreviewCallbackRecord record{callback, user};
-    Invoke(lenspanel::kRegisterPreview, {ui::RecordOf(record)}, 0);
+    Register(lenspanel::kRegisterPreview, lenspanel::PreviewCallbackRecord{callback, user});
   }
   void RegisterJsonGet(lenspanel::JsonGetBackcall callback, intptr_t user) {
-    const lenspanel::JsonGetCallbackRecord record{callback, user};
-    Invoke(lenspanel::kRegisterJsonGet, {ui::RecordOf(record)}, 0);
+    Register(lenspanel::kRegisterJsonGet, lenspanel::JsonGetCallbackRecord{callback, user});
   }
   void RegisterJsonSet(lenspanel::JsonSetBackcall callback, intptr_t user) {
-    const lenspanel::JsonSetCallbackRecord record{callback, user};
-    Invoke(lenspanel::kRegisterJsonSet, {ui::RecordOf(record)}, 0);
+    Register(lenspanel::kRegisterJsonSet, lenspanel::JsonSetCallbackRecord{callback, user});
   }
   void SetHdValue(int32_t value) { Invoke(lenspanel::kSetHdValue, {int64_t{value}}, 0); }
 };

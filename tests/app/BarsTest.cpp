@@ -181,6 +181,7 @@ TEST_F(BarsTest, EachTopBarButtonReachesItsAction) {
 
 TEST_F(BarsTest, TheSixtyFourButtonOffersTheLargerGridsWithinTheMaximum) {
   ShowEveryButton();
+  constexpr auto Split = bar::SplitMenuItem;  // the "n X n" item
   struct Case {
     int maxWindows;
     uint32_t answer;
@@ -188,9 +189,9 @@ TEST_F(BarsTest, TheSixtyFourButtonOffersTheLargerGridsWithinTheMaximum) {
     Calls calls;
   } cases[] = {
       {64, 0, {}, {"SetSplitMode 64"}},
-      {121, 1124, {1088, 1105, 1124, 1145}, {"SetSplitMode 100"}},
-      {144, 1145, {1088, 1105, 1124, 1145, 1168}, {"SetSplitMode 121"}},
-      {121, 0, {1088, 1105, 1124, 1145}, {}},  // dismissed: nothing changes
+      {121, Split(10), {Split(8), Split(9), Split(10), Split(11)}, {"SetSplitMode 100"}},
+      {144, Split(11), {Split(8), Split(9), Split(10), Split(11), Split(12)}, {"SetSplitMode 121"}},
+      {121, 0, {Split(8), Split(9), Split(10), Split(11)}, {}},  // dismissed: nothing changes
   };
   for (const Case& c : cases) {
     skin.Config().VideoWndMax = c.maxWindows;

@@ -12,6 +12,7 @@
 #include "View/liveview/CRightBar.h"
 #include "View/records/CRecordManageDlg.h"
 #include "View/alarms/CAlarmConfigDlg.h"
+#include "View/alarms/CAlarmPlanDlg.h"
 #include "app/CBottomBar.h"
 #include "app/CUserManageDlg.h"
 #include "app/NotBuiltYet.h"
@@ -244,6 +245,27 @@ TEST_F(BottomBarMainTest, APlaybackWindowStateMessageReleasesThePlaybackGridsBut
   QCoreApplication::sendPostedEvents(nullptr, platform::AppMessageEvent::EventType());
   for (int button : {1, 3, 5}) EXPECT_EQ(grid->GetWindowState(kWindow, button), 0) << button;
   EXPECT_EQ(grid->GetRectSelect(kWindow), 0);
+}
+
+// The alarm windows run what the program hands them: the alarm record plan dialog its time
+// template editor, the device information page the alarm records.
+TEST_F(BottomBarMainTest, TheAlarmWindowsRunWhatTheProgramHandsThem) {
+  CBottomBar& bottom = Make(16);
+  ASSERT_EQ(core->Users().Login("admin", kBuiltInSuperUserPassword), 0);
+  ASSERT_EQ(dlg->OnMenuCommand(kCmdAlarmRecordPlanConfig), 0);
+  CAlarmPlanDlg* plan = bottom.AlarmPlanDialog();
+  ASSERT_NE(plan, nullptr);
+  skin.script.ClearCalls();
+  skin.script.QueueDialogResult(QDialog::Rejected);
+  plan->EditTemplates();
+  const std::vector<ui::ModalCall> editors = skin.script.CallsOf(ui::ModalKind::Dialog);
+  ASSERT_EQ(editors.size(), 1u) << "the editor ran modally";
+  EXPECT_EQ(editors[0].owner.data(), static_cast<QWidget*>(plan));
+
+  bottom.ShowAlarmRecordDlg();
+  QWidget* records = bottom.DeviceInfoPage()->AlarmRecordDialog();
+  ASSERT_NE(records, nullptr) << "the page was handed the core's alarm view";
+  EXPECT_TRUE(records->isVisible());
 }
 
 }  // namespace

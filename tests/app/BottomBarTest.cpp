@@ -140,6 +140,7 @@ std::vector<uint32_t> OfferedIds(const ui::ModalCall& call) {
 }
 
 TEST_F(BottomBarTest, SplitModesFollowTheGridsWindowCount) {
+  constexpr auto Split = bar::SplitMenuItem;  // the "n X n" item
   struct Case {
     int maxWindows;
     int button;
@@ -149,7 +150,7 @@ TEST_F(BottomBarTest, SplitModesFollowTheGridsWindowCount) {
     bool enabled;
   } cases[] = {
       {64, bar::k64Win, 0, {}, {"SetSplitMode 64"}, true},
-      {121, bar::k64Win, 1145, {1088, 1105, 1124, 1145}, {"SetSplitMode 121"}, true},
+      {121, bar::k64Win, Split(11), {Split(8), Split(9), Split(10), Split(11)}, {"SetSplitMode 121"}, true},
       {64, bar::k16Win, 0, {}, {"SetSplitMode 16"}, true},
       // A grid of 9 windows offers no 16 or 64 windows, by click or by button id.
       {9, bar::k16Win, 0, {}, {}, false},
@@ -341,9 +342,9 @@ TEST_F(BottomBarTest, OptionsMenuOffersOptionOnlyWithItsRight) {
     std::vector<uint32_t> commands;
     bool systemConfig;
   } cases[] = {
-      {false, 4005, {4005}, {6201}, false},
-      {true, 4006, {4005, 0, 4006}, {}, true},
-      {true, 0, {4005, 0, 4006}, {}, false},
+      {false, bar::kPasswordModifyItem, {bar::kPasswordModifyItem}, {kCmdPasswordModify}, false},
+      {true, bar::kOptionItem, {bar::kPasswordModifyItem, 0, bar::kOptionItem}, {}, true},
+      {true, 0, {bar::kPasswordModifyItem, 0, bar::kOptionItem}, {}, false},
   };
   for (const Case& c : cases) {
     CBottomBar& bb = MakeBar();

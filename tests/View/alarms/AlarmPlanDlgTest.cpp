@@ -34,7 +34,9 @@ class AlarmPlanDlgTest : public AlarmPopupPlanFixture {
   ~AlarmPlanDlgTest() override { dlg_.reset(); }
   D& Dlg() {
     if (!dlg_) {
-      dlg_ = std::make_unique<D>(alarms, Config());
+      dlg_ = std::make_unique<D>(alarms, Config(), nullptr, [this](QWidget* holder) {
+        return std::make_unique<CTimeTemplateEditDlg>(alarms.RecordSchedule(), Config(), holder);
+      });
       dlg_->setAttribute(Qt::WA_DontShowOnScreen);
     }
     return *dlg_;

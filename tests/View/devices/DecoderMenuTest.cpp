@@ -351,8 +351,8 @@ TEST_F(DecoderMenuTest, ExtScreenMenuNeedsTheScreensVideoWindow) {
   EXPECT_TRUE(script.CallsOf(ui::ModalKind::Menu).empty());
   EXPECT_TRUE(run.empty());
 
-  script.QueueMenuAnswer(5000u);  // the task already output: stop
-  script.QueueMenuAnswer(5001u);
+  script.QueueMenuAnswer(kCmdExtTaskFirst);  // the task already output: stop
+  script.QueueMenuAnswer(kCmdExtTaskFirst + 1);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(ShowExtScreenMenu(state, true, QPoint(), nullptr, [&](const ExtScreenCommand& c) { run.push_back(c); }), 0);
   }

@@ -22,7 +22,7 @@ TEST_F(GridHostCloseMenuTest, SeveralPicturesAskWhichToCloseAndDismissingClosesN
                                           Tr("CloseAll") + ":1155");
   EXPECT_EQ(Control().Window(2)->title, "three pictures") << "dismissed: nothing closed";
 
-  script_.QueueMenuAnswer(1136u);
+  script_.QueueMenuAnswer(CVideoDisplay::kCmdClosePictureFirst + 1);
   ClickAt(Control(), close);
   EXPECT_EQ(Menus().size(), 1u);
   EXPECT_EQ(Control().Window(2)->title, "");

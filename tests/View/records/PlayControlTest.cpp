@@ -18,6 +18,7 @@ namespace tavix {
 namespace {
 
 using test::Command;
+using test::LocalPlay;
 
 class PlayControlTest : public test::RecordManageFixture {
  protected:
@@ -165,8 +166,8 @@ TEST_F(PlayControlTest, TheFileListMenuPlaysAnotherItem) {
   SubWndInfo other;
   playback->fileList = {device, local, other};
   playback->currentFile = 1;
-  skin.script.QueueMenuAnswer(1024 + 1);  // the item being played
-  skin.script.QueueMenuAnswer(1024 + 0);
+  skin.script.QueueMenuAnswer(CPlayControlDlg::kFileMenuBase + 1);  // the item being played
+  skin.script.QueueMenuAnswer(CPlayControlDlg::kFileMenuBase + 0);
   skin.script.QueueMenuAnswer(0);  // dismissed
   Bar().OnFileList();
   Bar().OnFileList();
@@ -195,14 +196,13 @@ TEST_F(PlayControlTest, OpeningLocalFilesPlaysThemOrSaysWhyNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
     skin.script.ClearCalls();
-    host.nextWindow = 0;
-    host.localResult = c.result;
+    host.nextWindows = 0;
+    host.playResult = c.result;
     // Every chosen file, in the order chosen, plays as one list.
     skin.script.QueueFiles({"/rec/b.tvr", "/rec/a.tvr"});
     Bar().OnOpenFiles();
-    EXPECT_EQ(host.localPlays.back(), (Command{-1, 1, 0}));
-    EXPECT_EQ(host.localPaths, (std::vector<std::string>{"/rec/b.tvr", "/rec/a.tvr"}));
-    EXPECT_EQ(host.nextWindow, c.next);
+    EXPECT_EQ(host.plays.back(), (LocalPlay{"files", -1, 1, 0, {"/rec/b.tvr", "/rec/a.tvr"}}));
+    EXPECT_EQ(host.nextWindows, c.next);
     const auto boxes = skin.script.CallsOf(ui::ModalKind::MessageBox);
     ASSERT_EQ(boxes.size(), c.box.empty() ? 0u : 1u);
     if (!c.box.empty()) {
@@ -216,10 +216,10 @@ TEST_F(PlayControlTest, OpeningLocalFilesPlaysThemOrSaysWhyNot) {
                                  "(*.*)|*.*|");
   }
   // Cancelled: nothing is played.
-  host.localPlays.clear();
+  host.plays.clear();
   skin.script.QueueFile("");
   Bar().OnOpenFiles();
-  EXPECT_TRUE(host.localPlays.empty());
+  EXPECT_TRUE(host.plays.empty());
 }
 
 TEST_F(PlayControlTest, APickedTimeSeeksTheSelectedWindowToThatSecond) {

@@ -25,20 +25,9 @@
 #include "sdk/vistagrid/CVistagrid.h"
 #include "tests/support/Artefacts.h"
 #include "tests/support/GeneratedSkin.h"
+#include "tests/support/RecordPagesDoubles.h"
 
 namespace tavix::test {
-
-// One playback command as it reached the core or the main window.
-struct Command {
-  int window = 0;
-  int command = 0;
-  int value = 0;
-  bool operator==(const Command&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Command& c) {
-  return out << "{" << c.window << ", " << c.command << ", " << c.value << "}";
-}
 
 class FakePlayback : public IRecordPlayback {
  public:
@@ -167,43 +156,6 @@ class FakePlayback : public IRecordPlayback {
     calls.push_back(text);
     if (shared) shared->push_back(text);
   }
-};
-
-struct Notice {
-  std::string title, text;
-  int kind, appear, stay, disappear, spare;
-  bool operator==(const Notice&) const = default;
-};
-
-class RecordingPagesHost : public IRecordPagesHost {
- public:
-  int PlayBackByTime(int, int, int, const NetSdkTime&, const NetSdkTime&) override { return 0; }
-  int PlayRemoteFile(int, int, const NetSdkRecordFile&) override { return 0; }
-  int PlayRemoteFiles(int, int, const std::vector<NetSdkRecordFile>&) override { return 0; }
-  int PlayLocalFile(int, int, int, const std::string&) override { return 0; }
-  int PlayLocalFiles(int window, int deviceId, int channel, const std::vector<std::string>& paths) override {
-    localPlays.push_back({window, deviceId, channel});
-    localPaths = paths;
-    return localResult;
-  }
-  int PlaybackControl(int window, int command, int value) override {
-    commands.push_back({window, command, value});
-    return 0;
-  }
-  void SelectNextPlaybackWindow() override { ++nextWindow; }
-  void PopupNotice(const std::string& title, const std::string& text, int kind, int appearMs, int stayMs,
-                   int disappearMs, int spare) override {
-    notices.push_back({title, text, kind, appearMs, stayMs, disappearMs, spare});
-  }
-  void StartFileBackup() override {}
-  std::unique_ptr<IPreviewPicture> MakePreviewPicture(QWidget*) override { return nullptr; }
-
-  std::vector<Command> commands;
-  std::vector<Command> localPlays;
-  std::vector<std::string> localPaths;
-  int localResult = 0;
-  int nextWindow = 0;
-  std::vector<Notice> notices;
 };
 
 // A tab page: a labelled widget and the container's calls on it.

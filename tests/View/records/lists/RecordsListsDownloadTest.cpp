@@ -223,7 +223,7 @@ TEST_F(DownloadListPageTest, StopCancelsTheCheckedEntriesOnlyWhenTheOperatorAgre
   ASSERT_EQ(host_.notices.size(), 1u);
   EXPECT_EQ(host_.notices[0].title, Translated("Prompt:"));
   EXPECT_EQ(host_.notices[0].text, Translated("Stop Record Download succeed!"));
-  EXPECT_EQ(host_.notices[0].values, (std::vector<int>{0, 10, 1000, 10, 10}));
+  EXPECT_EQ(host_.notices[0].Values(), (std::vector<int>{0, 10, 1000, 10, 10}));
   ASSERT_EQ(page_->List()->GetItemCount(), 1);
   EXPECT_EQ(page_->List()->GetItemText(0, 0), "1");
   EXPECT_EQ(page_->List()->GetItemText(0, 1), "[Gate][Cam2]");

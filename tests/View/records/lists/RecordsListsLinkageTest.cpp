@@ -270,7 +270,7 @@ TEST_F(LinkagePageTest, PlayUsesEachRowsOwnValuesAndClearsTheChecks) {
 
   for (intptr_t id : {1, 2, 4, 8}) page_->List()->SetCheck(RowOf(id), true);
   Click(Page::kPlay);
-  EXPECT_EQ(host_.plays, (std::vector<PlayCall>{
+  EXPECT_EQ(host_.plays, (std::vector<LocalPlay>{
                              {"files", -1, kYard, 0, {recDir_ + "/a.tvr", recDir_ + "/a2.tvr"}},
                              {"file", -1, kYard, 1, {outside_ + "/b.tvr"}},
                          }));
@@ -299,7 +299,7 @@ TEST_F(LinkagePageTest, PlayUsesEachRowsOwnValuesAndClearsTheChecks) {
   page_->List()->SetItemSelected(2, true);
   host_.plays.clear();
   emit page_->List()->itemDoubleClicked(page_->List()->topLevelItem(2), 0);
-  EXPECT_EQ(host_.plays, (std::vector<PlayCall>{{"file", -1, kGate, 2, {recDir_ + "/gone.tvr"}}}));
+  EXPECT_EQ(host_.plays, (std::vector<LocalPlay>{{"file", -1, kGate, 2, {recDir_ + "/gone.tvr"}}}));
   EXPECT_TRUE(page_->List()->GetCheck(1));
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // The local record page over a real core on the generated skin: a temporary recording
 // index "RecordList.db" with real small files in temporary recording and picture folders,
-// a recording main window (play calls, notices, backups, preview windows), a fake record
-// management window, a recording process launcher and the log lines.
+// the shared record page doubles, a recording process launcher and the log lines.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QAbstractButton>
@@ -26,66 +25,13 @@
 #include "platform/ShellOpen.h"
 #include "tests/support/Artefacts.h"
 #include "tests/support/GeneratedSkin.h"
-#include "tests/support/RecordingPreview.h"
+#include "tests/support/RecordPagesDoubles.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/kit/ReportListView.h"
 
 namespace tavix::test {
 
 namespace fs = std::filesystem;
-
-// The main window as the record pages see it.
-class RecordingPagesHost : public IRecordPagesHost {
- public:
-  int PlayBackByTime(int, int, int, const NetSdkTime&, const NetSdkTime&) override { return 0; }
-  int PlayRemoteFile(int, int, const NetSdkRecordFile&) override { return 0; }
-  int PlayRemoteFiles(int, int, const std::vector<NetSdkRecordFile>&) override { return 0; }
-  int PlayLocalFile(int window, int deviceId, int channel, const std::string& path) override {
-    calls.push_back("play " + std::to_string(window) + " " + std::to_string(deviceId) + " " + std::to_string(channel) +
-                    " " + path);
-    return playResult;
-  }
-  int PlayLocalFiles(int window, int deviceId, int channel, const std::vector<std::string>& paths) override {
-    std::string text = "play list " + std::to_string(window) + " " + std::to_string(deviceId) + " " +
-                       std::to_string(channel);
-    for (const std::string& p : paths) text += " " + p;
-    calls.push_back(text);
-    return playResult;
-  }
-  int PlaybackControl(int, int, int) override { return 0; }
-  void SelectNextPlaybackWindow() override { calls.push_back("next"); }
-  void PopupNotice(const std::string& title, const std::string& text, int kind, int appearMs, int stayMs,
-                   int disappearMs, int spare) override {
-    notices.push_back(title + "|" + text);
-    values.push_back({kind, appearMs, stayMs, disappearMs, spare});
-  }
-  void StartFileBackup() override { calls.push_back("backup"); }
-  std::unique_ptr<IPreviewPicture> MakePreviewPicture(QWidget* parent) override {
-    auto preview = std::make_unique<RecordingPreview>(parent);
-    lastPreview = preview.get();
-    ++previewsMade;
-    return preview;
-  }
-
-  int playResult = 0;
-  std::vector<std::string> calls;
-  std::vector<std::string> notices;
-  std::vector<std::vector<int>> values;
-  RecordingPreview* lastPreview = nullptr;
-  int previewsMade = 0;
-};
-
-// The record management window as a page sees it.
-class FakeRecordManage : public IRecordManage {
- public:
-  void SelectPage(int index) override { calls.push_back("page " + std::to_string(index)); }
-  void SetWindowLayout(int, int) override {}
-  void OnDayQueryMessage(int) override {}
-  void ShowDayBar(int) override {}
-  void RefreshConversionList() override { calls.push_back("refresh"); }
-  vistagrid::CVistagridctrl1* Grid() override { return nullptr; }
-  std::vector<std::string> calls;
-};
 
 inline std::string RecordsArtefactDir() { return ArtefactFolder("records").string(); }
 

@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using D = CLocalRecordQueryDlg;
+using test::Notice;
 using test::Translated;
 
 class LocalRecordPageTest : public test::LocalRecordFixture {
@@ -300,16 +301,17 @@ TEST_F(LocalRecordPageTest, DeleteRemovesOnlyRegularFilesBelowTheFolders) {
     EXPECT_EQ(RowsFor(c.path), c.rowsKept ? 1u : 0u);
     const std::vector<std::string> now = ListedPaths();
     EXPECT_EQ(std::find(now.begin(), now.end(), c.path) != now.end(), c.rowsKept);
-    const std::string notice = Translated("Delete Record:") + "|" + Translated("Record File") + " " + c.path + " " +
-                               Translated("Delete Faild!");
-    EXPECT_EQ(std::count(host.notices.begin(), host.notices.end(), notice), c.noticed ? 1 : 0);
+    const std::string text = Translated("Record File") + " " + c.path + " " + Translated("Delete Faild!");
+    EXPECT_EQ(std::count_if(host.notices.begin(), host.notices.end(),
+                            [&](const Notice& n) { return n.title == Translated("Delete Record:") && n.text == text; }),
+              c.noticed ? 1 : 0);
     const std::vector<std::string> warnings = Warnings();
     EXPECT_EQ(std::any_of(warnings.begin(), warnings.end(),
                           [&](const std::string& line) { return line.find(c.path) != std::string::npos; }),
               c.noticed);
   }
   EXPECT_TRUE(fs::exists(outside_ / "keep.tvr"));
-  for (const std::vector<int>& v : host.values) EXPECT_EQ(v, (std::vector<int>{0, 10, 1000, 10, 10}));
+  for (const Notice& n : host.notices) EXPECT_EQ(n.Values(), (std::vector<int>{0, 10, 1000, 10, 10}));
   // The rows left are numbered again from 1, and stay checked.
   ASSERT_EQ(List().GetItemCount(), 6);
   for (int r = 0; r < List().GetItemCount(); ++r) {
@@ -352,7 +354,9 @@ TEST_F(LocalRecordPageTest, ToAviQueuesRecordFilesAndSkipsPicturesWithOneNotice)
   EXPECT_EQ(jobs[0].type, DownloadJob::kTypeLocalFile);
   EXPECT_EQ(jobs[0].sourcePath, a_);
   EXPECT_EQ(jobs[0].outputPath, (target / "a.avi").string());
-  EXPECT_EQ(host.notices, std::vector<std::string>{Translated("To AVI") + "|" + Translated("Pictures are not converted:") + " 2"});
+  ASSERT_EQ(host.notices.size(), 1u);
+  EXPECT_EQ(host.notices[0].title, Translated("To AVI"));
+  EXPECT_EQ(host.notices[0].text, Translated("Pictures are not converted:") + " 2");
   EXPECT_EQ(manage.calls, (std::vector<std::string>{"refresh", "page 4"}));
   for (int r = 0; r < List().GetItemCount(); ++r) EXPECT_FALSE(List().GetCheck(r));
   const std::vector<ui::ModalCall> folders = skin.script.CallsOf(ui::ModalKind::Folder);

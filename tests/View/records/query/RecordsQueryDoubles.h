@@ -1,11 +1,8 @@
 #pragma once
-// Doubles of the record management window and of the main window for the device record
-// page: the container keeps a real playback grid and records what the page asks of it; the
-// main window plays through the core into the grid's windows, as the program's does, and
-// records each call (a window may be made to fail with a given code).
-#include <QWidget>
-
-#include <algorithm>
+// The main window for the device record page: it plays through the core into the record
+// management window's grid, as the program's does, and records each call (a window may be
+// made to fail with a given code). The record management window is the shared double with
+// its grid.
 #include <map>
 #include <string>
 #include <vector>
@@ -13,42 +10,9 @@
 #include "View/records/RecordPages.h"
 #include "core/CClientCore.h"
 #include "sdk/vistagrid/CVistagridctrl1.h"
+#include "tests/support/RecordPagesDoubles.h"
 
 namespace tavix::test {
-
-class FakeRecordManage : public IRecordManage {
- public:
-  FakeRecordManage() {
-    host_.setAttribute(Qt::WA_DontShowOnScreen);
-    host_.resize(640, 480);
-    grid_.Create(&host_);
-    grid_.SetShortOption(16);
-    grid_.SetSplitCount(4);
-    grid_.SelectWindow(0);
-  }
-
-  void SelectPage(int index) override { pages.push_back(index); }
-  // As the record management window lays out its grid: 4, 9 or 16 windows.
-  void SetWindowLayout(int reset, int channelCount) override {
-    layouts.push_back({reset, channelCount});
-    const int n = reset ? 4 : std::min(channelCount, 16);
-    grid_.SetSplitCount(n <= 4 ? 4 : n <= 9 ? 9 : 16);
-  }
-  void OnDayQueryMessage(int window) override { dayMessages.push_back(window); }
-  void ShowDayBar(int window) override { dayBars.push_back(window); }
-  void RefreshConversionList() override { ++conversionRefreshes; }
-  vistagrid::CVistagridctrl1* Grid() override { return &grid_; }
-
-  std::vector<int> pages;
-  std::vector<std::pair<int, int>> layouts;
-  std::vector<int> dayMessages;
-  std::vector<int> dayBars;
-  int conversionRefreshes = 0;
-
- private:
-  QWidget host_;
-  vistagrid::CVistagridctrl1 grid_;
-};
 
 struct PlayCall {
   std::string kind;  // "time", "file", "files"

@@ -105,7 +105,7 @@ class RecordsQueryPageTest : public LiveCoreFixture {
   }
 
   GeneratedSkin skin_;
-  FakeRecordManage container_;
+  FakeRecordManage container_{true};
   std::unique_ptr<CorePagesHost> host_;
   std::unique_ptr<D> page_;
   devsim::DeviceServer* server_ = nullptr;

@@ -1,4 +1,4 @@
-#include "View/schedules/PeriodFields.h"
+#include "ui/PeriodFields.h"
 
 #include <QLineEdit>
 #include <QWidget>
