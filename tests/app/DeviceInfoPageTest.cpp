@@ -86,7 +86,7 @@ TEST_F(DeviceInfoPageTest, WithoutALoggedInDeviceTheLabelsAreEmptyAndTheLampsDar
   const CoreViews views = ViewsOf(*clientCore);
   QWidget owner;
   owner.setAttribute(Qt::WA_DontShowOnScreen);
-  CDeviceInfoDlg page(views.settings, skin.Config(), &owner);
+  CDeviceInfoDlg page(views.settings, &views.alarmPopup, skin.Config(), &owner);
   ASSERT_TRUE(page.Create());
   EXPECT_EQ(page.IntervalSeconds(), 3);
   owner.show();
@@ -128,7 +128,7 @@ TEST_F(DeviceInfoPageTest, TheTimerRotatesThroughTheLoggedInDevicesOnly) {
   AddDevice(views.devices, 1003, 16, true, 1);
   QWidget owner;
   owner.setAttribute(Qt::WA_DontShowOnScreen);
-  CDeviceInfoDlg page(views.settings, skin.Config(), &owner);
+  CDeviceInfoDlg page(views.settings, &views.alarmPopup, skin.Config(), &owner);
   ASSERT_TRUE(page.Create());
   owner.show();
   page.show();  // shows the first device at once
@@ -190,7 +190,7 @@ TEST_F(DeviceInfoPageTest, DoubleClicksOpenTheAlarmRecordsAndTheKeyColourIsCutOu
   const CoreViews views = ViewsOf(*clientCore);
   QWidget owner;
   owner.setAttribute(Qt::WA_DontShowOnScreen);
-  CDeviceInfoDlg page(views.settings, skin.Config(), &owner);
+  CDeviceInfoDlg page(views.settings, &views.alarmPopup, skin.Config(), &owner);
   ASSERT_TRUE(page.Create());
   owner.resize(600, 200);
   page.setGeometry(0, 0, 424, 70);
