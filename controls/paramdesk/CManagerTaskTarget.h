@@ -23,6 +23,18 @@ class CManagerTaskTarget final : public ITaskTarget {
   int32_t Refresh(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, intptr_t extra1, intptr_t extra2) override {
     return manager_ ? manager_->RefreshParam(pageCommand, page, channel, false, extra1, extra2) : 0;
   }
+  int32_t GetDirect(int32_t configCommand, int32_t channel, std::span<uint8_t> buffer, intptr_t extra1,
+                    intptr_t extra2) override {
+    return manager_ ? manager_->GetParamDirect(configCommand, channel, buffer.data(),
+                                               static_cast<int32_t>(buffer.size()), extra1, extra2)
+                    : 0;
+  }
+  int32_t SaveDirect(int32_t configCommand, int32_t channel, std::span<uint8_t> buffer, intptr_t extra1,
+                     intptr_t extra2) override {
+    return manager_ ? manager_->SaveParamDirect(configCommand, channel, buffer.data(),
+                                                static_cast<int32_t>(buffer.size()), extra1, extra2)
+                    : 0;
+  }
   void RefreshSignal() override { host_.CallGetParm(0, -1, nullptr, 0, 0, 0); }
 
  private:

@@ -53,13 +53,13 @@ CParamTaskDlg::CParamTaskDlg(QWidget* page, DeviceCallQueue& queue, ITaskTarget&
 
 void CParamTaskDlg::AddTask(int kind, int32_t pageCommand, int32_t* result, void* buffer, int32_t channel,
                             intptr_t extra1, intptr_t extra2) {
-  if (kind < kSave || kind > kRefresh || running_) return;
+  if (kind < kSave || kind > kSaveDirect || running_) return;
   tasks_.push_back(Task{kind, pageCommand, result, buffer, channel, extra1, extra2});
 }
 
 void CParamTaskDlg::AddTask(int kind, int32_t pageCommand, int32_t* result, std::span<uint8_t> buffer,
                             int32_t channel, intptr_t extra1, intptr_t extra2) {
-  if (kind < kSave || kind > kRefresh || running_) return;
+  if (kind < kSave || kind > kSaveDirect || running_) return;
   tasks_.push_back(
       Task{kind, pageCommand, result, buffer.data(), channel, extra1, extra2, static_cast<int32_t>(buffer.size())});
 }
@@ -110,6 +110,12 @@ int CParamTaskDlg::Run() {
             break;
           case kSaveRaw:
             result = target.SaveRaw(task.pageCommand, task.buffer, static_cast<int32_t>(task.extra1), task.channel);
+            break;
+          case kGetDirect:
+            result = target.GetDirect(task.pageCommand, task.channel, Bytes(task), task.extra1, task.extra2);
+            break;
+          case kSaveDirect:
+            result = target.SaveDirect(task.pageCommand, task.channel, Bytes(task), task.extra1, task.extra2);
             break;
           case kRefresh:
             if (saved) {

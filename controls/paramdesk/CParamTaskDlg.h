@@ -21,7 +21,8 @@ namespace tavix::paramdesk {
 
 class CParamTaskDlg final : public ui::CTemplateDialog {
  public:
-  enum Kind : int { kSave = 1, kGet = 2, kSaveRaw = 3, kRefresh = 4 };
+  // Direct gets and saves name a config command and pass the cache by.
+  enum Kind : int { kSave = 1, kGet = 2, kSaveRaw = 3, kRefresh = 4, kGetDirect = 5, kSaveDirect = 6 };
   static constexpr int kDialogId = 202;
   static constexpr int kBarId = 837;
   static constexpr int kPercentId = 854;
@@ -34,12 +35,12 @@ class CParamTaskDlg final : public ui::CTemplateDialog {
     int32_t channel = -1;
     intptr_t extra1 = 0;  // saves: the channel marks (uint32_t[32]) or 0; raw saves: the size
     intptr_t extra2 = 0;
-    int32_t size = 0;  // gets and refreshes: the buffer's size in bytes
+    int32_t size = 0;  // gets, refreshes and direct calls: the buffer's size in bytes
   };
 
   CParamTaskDlg(QWidget* page, DeviceCallQueue& queue, ITaskTarget& target);
 
-  // Appends a task; a kind outside 1..4 is ignored.
+  // Appends a task; a kind outside 1..6 is ignored.
   void AddTask(int kind, int32_t pageCommand, int32_t* result, void* buffer, int32_t channel, intptr_t extra1 = 0,
                intptr_t extra2 = 0);
   // A get or refresh into a buffer of known size (a short one makes the task fail).

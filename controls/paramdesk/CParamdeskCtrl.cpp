@@ -27,6 +27,7 @@ namespace {
 
 std::atomic<int> g_live{0};
 constexpr int kTreeWidth = 180;
+constexpr int kRepaintDelay = 100;  // ms
 constexpr size_t kUserNameBytes = 255;
 
 QWidget* WidgetOf(int32_t handle) { return qobject_cast<QWidget*>(platform::ObjectFromHandle(handle)); }
@@ -47,9 +48,18 @@ CParamdeskCtrl::CParamdeskCtrl(QWidget* parent)
   if (manager_) manager_->SetControl(this);
   accounts_ = CAccountStore::Acquire();
   taskTarget_ = std::make_unique<CManagerTaskTarget>(manager_, *this);
+  repaint_.setSingleShot(true);
+  repaint_.setInterval(kRepaintDelay);
+  QObject::connect(&repaint_, &QTimer::timeout, this, [this] {
+    ++repaintRounds_;
+    ownRepaint_ = true;
+    if (tree_) tree_->update();
+    if (QWidget* page = CurrentPage()) page->update();
+  });
 }
 
 CParamdeskCtrl::~CParamdeskCtrl() {
+  repaint_.stop();
   calls_.Close();
   slots_.Delete(-1);
   // The pages go while the manager they use is still held.
@@ -341,6 +351,17 @@ void CParamdeskCtrl::Layout() {
 void CParamdeskCtrl::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Layout();
+}
+
+// The control draws nothing itself; its children repaint a while after it did.
+void CParamdeskCtrl::paintEvent(QPaintEvent*) {
+  if (!ownRepaint_) repaint_.start();
+  ownRepaint_ = false;
+}
+
+QWidget* CParamdeskCtrl::CurrentPage() const {
+  if (currentType_ >= 3 && currentType_ <= 44) return pages_.Existing(currentType_);
+  return const_cast<CParamdeskCtrl*>(this)->GetPageWnd(currentType_);
 }
 
 // ---- the dispatch table ----

@@ -7,6 +7,7 @@
 // platform/com/ParamdeskContract.h). UI thread only, except the callbacks the manager
 // calls from the control's device-call worker.
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -95,11 +96,16 @@ class CParamdeskCtrl : public QWidget, public IParamHost {
   // the page that runs it lie on the stack below.
   bool event(QEvent* event) override;
   bool BatchRunning() const { return batches_ > 0; }
+  // The tree and the current page repaint 100 ms after the control's last paint.
+  bool RepaintPending() const { return repaint_.isActive(); }
+  // How many times the tree and the page were repainted so.
+  int RepaintRounds() const { return repaintRounds_; }
   // The login user's right, as the account store answers.
   bool HasRight(const std::string& right) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void OnTreeSelChanged(QTreeWidgetItem* item);
@@ -133,6 +139,14 @@ class CParamdeskCtrl : public QWidget, public IParamHost {
   int batches_ = 0;
   bool deleteAfterBatch_ = false;  // the host released the control during a batch
   std::vector<std::function<void()>> deferred_;
+  // The page shown now, without making one.
+  QWidget* CurrentPage() const;
+
+  QTimer repaint_;
+  int repaintRounds_ = 0;
+  // The control's paint that the timer's repaint of its children brings does not start
+  // it again (children without a background of their own repaint the control under them).
+  bool ownRepaint_ = false;
   // Last: closed first, before what its calls use goes.
   DeviceCallQueue calls_{"configuration control calls"};
 };

@@ -13,6 +13,17 @@ class ITaskTarget {
   virtual int32_t Get(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, intptr_t extra1, intptr_t extra2) = 0;
   virtual int32_t SaveRaw(int32_t pageCommand, const void* buffer, int32_t size, int32_t channel) = 0;
   virtual int32_t Refresh(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, intptr_t extra1, intptr_t extra2) = 0;
+  // Direct host calls by config command, past the cache (0 when the target has no host).
+  virtual int32_t GetDirect(int32_t configCommand, int32_t channel, std::span<uint8_t> buffer, intptr_t extra1,
+                            intptr_t extra2) {
+    (void)configCommand, (void)channel, (void)buffer, (void)extra1, (void)extra2;
+    return 0;
+  }
+  virtual int32_t SaveDirect(int32_t configCommand, int32_t channel, std::span<uint8_t> buffer, intptr_t extra1,
+                             intptr_t extra2) {
+    (void)configCommand, (void)channel, (void)buffer, (void)extra1, (void)extra2;
+    return 0;
+  }
   // Tells the host that a batch saved (its get callback with command 0) instead of a
   // re-read.
   virtual void RefreshSignal() = 0;

@@ -51,6 +51,7 @@ ConfigStore::ConfigStore(const DeviceProfile& profile, std::filesystem::path fol
   Put(block::kVersion, wide, version);
 
   std::vector<uint8_t> caps(block::kStreamCapsSize, 0);
+  WriteU32(&caps[block::kStreamCapsStandardsOffset], block::kStreamCapsStandards);
   WriteU32(&caps[block::kStreamCapsWordOffset], 7);
   Put(block::kStreamCaps, wide, caps);
 

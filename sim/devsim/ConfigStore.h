@@ -42,6 +42,9 @@ inline constexpr size_t kVersionBuildDateOffset = 216;
 inline constexpr uint32_t kVersionBuildDate = 2024u << 16 | 5u << 8 | 17u;
 inline constexpr size_t kStreamCapsSize = 280;
 inline constexpr size_t kStreamCapsWordOffset = 12;
+// The video standards offered (word 0): bit 0 PAL, bit 1 NTSC.
+inline constexpr size_t kStreamCapsStandardsOffset = 0;
+inline constexpr uint32_t kStreamCapsStandards = 3;
 inline constexpr size_t kTradeListsSize = 131080;
 // Record configuration: one entry per channel; from byte 4, 7 weekdays (Sunday first) x 6
 // periods of seven 32-bit words: mask, start hour, minute, second, end hour, minute, second.

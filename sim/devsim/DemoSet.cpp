@@ -34,6 +34,7 @@ DemoDevice MakeDevice(const std::string& id, const std::string& title, const std
   d.profile.alarmOutputs = outputs;
   d.profile.user = "admin";
   d.profile.password = "demo";
+  d.profile.logHistory = true;
   return d;
 }
 

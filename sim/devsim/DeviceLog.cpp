@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "sdk/devproto/LogTypes.h"
 #include "sim/devsim/RecordingSchedule.h"
 
 namespace tavix::devsim {
@@ -14,6 +15,19 @@ using devproto::Packet;
 using devproto::ResultCode;
 
 namespace {
+
+// Events of the history, by page code (devproto::WireLogType gives the wire code).
+struct HistoryEvent {
+  int32_t code;
+  const char* text;
+};
+constexpr HistoryEvent kHistoryEvents[] = {
+    {0, "Normal Reboot"},           {256, "Save Config: Net Config"}, {516, "Format HDD 1"},
+    {773, "Motion Detect On ch 1"}, {774, "Motion Detect Off ch 1"},  {776, "Network Disconnect"},
+    {1025, "Start Record ch 1"},    {1026, "Stop Record ch 1"},       {1280, "User Login: admin"},
+    {1281, "User Logout: admin"},   {1536, "Clear Log"},              {1794, "Record Playback ch 2"},
+    {devproto::kPageTimeUpdate, "Time Update"},
+};
 
 bool Earlier(const devproto::DeviceTime& a, const devproto::DeviceTime& b) {
   return RecordingSchedule::ToLocalSeconds(a) < RecordingSchedule::ToLocalSeconds(b);
@@ -30,8 +44,32 @@ DeviceLog::DeviceLog() {
     int64_t at;
     uint32_t type;
     const char* text;
-  } defaults[] = {{60, 0x100, "System start"}, {120, 0x601, "Login admin"}, {180, 0x500, "Record start"}};
+  } defaults[] = {{60, 0x100, "System start"}, {120, devproto::WireLogType(1280), "Login admin"}, {180, 0x500, "Record start"}};
   for (const auto& d : defaults) entries_.push_back({RecordingSchedule::FromLocalSeconds(midnight + d.at), d.type, d.text});
+}
+
+void DeviceLog::AddHistory() {
+  constexpr size_t kinds = sizeof kHistoryEvents / sizeof kHistoryEvents[0];
+  for (const auto& [year, count] : {std::pair{2024, kHistory2024}, std::pair{2025, kHistory2025}}) {
+    for (size_t i = 0; i < count; ++i) {
+      const HistoryEvent& e = kHistoryEvents[i % kinds];
+      LogEntry entry;
+      entry.time = {year, static_cast<int>(1 + i % 12), static_cast<int>(1 + i / 12 % 28), static_cast<int>(i * 7 % 24),
+                    static_cast<int>(i * 13 % 60), static_cast<int>(i % 60)};
+      entry.type = devproto::WireLogType(e.code);
+      entry.text = std::string(e.text) + " #" + std::to_string(year) + "-" + std::to_string(i + 1);
+      Add(entry);
+    }
+  }
+}
+
+std::vector<LogEntry> DeviceLog::EntriesOf(int year) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<LogEntry> found;
+  for (const LogEntry& e : entries_) {
+    if (e.time.year == year) found.push_back(e);
+  }
+  return found;
 }
 
 void DeviceLog::Add(const LogEntry& entry) {

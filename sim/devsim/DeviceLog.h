@@ -16,6 +16,14 @@ class DeviceLog {
   // A new log holds a few entries of the current day (a start, a login, a record start).
   DeviceLog();
 
+  // Adds the history of a device in service: kHistory2024 entries in 2024 and
+  // kHistory2025 in 2025, events of every category (wire codes of sdk/devproto/LogTypes.h).
+  void AddHistory();
+  static constexpr size_t kHistory2024 = 480;
+  static constexpr size_t kHistory2025 = 600;
+  // The entries whose time lies in a year.
+  std::vector<devproto::LogEntry> EntriesOf(int year) const;
+
   void Add(const devproto::LogEntry& entry);
   void Clear();
   size_t size() const;

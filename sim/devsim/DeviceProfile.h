@@ -48,6 +48,8 @@ struct DeviceProfile {
   // the defaults, by entry: 30 = 1 makes a device of more than 16 channels keep its
   // settings per channel.
   std::map<int, uint32_t> functionEntries;
+  // The operation log also holds DeviceLog's history of 2024 and 2025 (over 1,024 entries).
+  bool logHistory = false;
   // Channels (0-based) that send sound beside their video, and its codec
   // (devproto::FrameCodec: 2 G.711 µ-law, 3 G.711 A-law).
   std::vector<uint8_t> audioChannels;

@@ -126,6 +126,7 @@ DeviceServer::DeviceServer(Settings settings, DeviceProfile device)
   if (!device_.webScript.empty()) webScript_ = device_.webScript;
   for (uint8_t i = 0; i < device_.channels; ++i) names_.push_back("Channel " + std::to_string(i + 1));
   PutHostRecordDefaults(config_, device_);
+  if (device_.logHistory) log_.AddHistory();
   deviceStates_ = DefaultStates(device_);
   states_[devproto::kind::kExternalAlarm].assign(device_.alarmInputs, 0);
   for (uint8_t kind : {devproto::kind::kMotion, devproto::kind::kVideoLoss, devproto::kind::kVideoCover,
@@ -513,9 +514,12 @@ Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
       outputs_[output] = state == 1 ? 1 : 0;
       return reply(ResultCode::Ok, {});
     }
+    case devproto::ControlType::ClearLog:
+      log_.Clear();
+      controls_[control->type] = control->body;
+      return reply(ResultCode::Ok, {});
     case devproto::ControlType::SdCardControl:
     case devproto::ControlType::RestoreDefaults:
-    case devproto::ControlType::ClearLog:
     case devproto::ControlType::Record210:
     case devproto::ControlType::Record211:
       controls_[control->type] = control->body;

@@ -14,6 +14,8 @@
 #include "sdk/devproto/WireText.h"
 #include "sdk/webjson/WebJson.h"
 #include "sim/devsim/AccountBook.h"
+#include "sim/devsim/EncodePageRecords.h"
+#include "sim/devsim/RecordPageRecords.h"
 
 namespace tavix::devsim {
 
@@ -128,6 +130,8 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   devproto::WriteFixedText(vendor.data(), kVendorSize, kVendorText);
   PutIfMissing(store, BlockCommand(kVendorBlock), vendor);
   PutIfMissing(store, BlockCommand(kMailTestBlock), std::vector<uint8_t>(kMailTestSize, 0));
+  PutEncodePageRecords(store, profile);
+  PutRecordPageRecords(store, profile);
 }
 
 std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& profile) {

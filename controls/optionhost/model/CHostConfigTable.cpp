@@ -465,8 +465,9 @@ int32_t CHostConfigTable::ReadLog(const Session& s, bool keepTotal, uint8_t* buf
   int32_t found = 0;
   if (!sdk_.QueryDeviceLog(s.login, query, buffer, static_cast<uint32_t>(size), &found, s.wait)) return 0;
   const int64_t entry = query->detailedEntries ? kLogEntryDetailed : kLogEntry;
-  // Entries past the buffer were never written.
-  if (found < 0 || found * entry > size) return 0;
+  // The paged log (450) asks only what its buffer holds; the 108-byte log asks one entry
+  // more than fits to learn whether a next page exists: its count may pass the buffer.
+  if (found < 0 || (!keepTotal && found * entry > size)) return 0;
   WriteI32(bytes + kLogTotalAfter, keepTotal ? ReadI32(bytes + kLogTotalBefore) + found : found);
   return 1;
 }

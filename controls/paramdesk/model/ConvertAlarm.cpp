@@ -396,7 +396,7 @@ void BuildWireless(ConvertEnv& env, const Span& page, const Span& rec, bool perC
     page.CopyFrom(in + 64, rec, entry + 37, 64);
     page.Put<uint32_t>(in + 168, rec.Get<uint32_t>(entry + 120));
   }
-  // The linkages come from the legacy record when it is cached; else they stay as they are.
+  // The linkages come from the legacy record (the build asked for it).
   const Span legacy = env.Record(25);
   const int count = std::min(page.Get<int32_t>(offsetof(AlarmPageRecord, wirelessInCount)), 32);
   for (int i = 0; i < count; ++i) {
@@ -545,6 +545,9 @@ int32_t BuildAlarmPage(ConvertEnv& env, int32_t pageCommand, const Span& page, i
       const bool perChannel = env.cache.PerChannelMode();
       const Span rec = env.Record(perChannel ? 410 : 25);
       if (!rec) return perChannel ? 410 : 25;
+      // The per-channel form takes its linkages from the legacy record, which its save
+      // writes: read it too, or the save would send linkages never read.
+      if (perChannel && !env.Record(25)) return 25;
       if (page) BuildWireless(env, page, rec, perChannel);
       return 0;
     }

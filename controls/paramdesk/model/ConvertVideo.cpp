@@ -182,7 +182,27 @@ void MergeChannelEncode(const Span& save, const Span& page, int c, int standard)
   }
 }
 
-constexpr char kDoubleBitRate[] = "FUNC_DOUBLEBITRATE";
+// Vendor markers of the vendor text, in the order they are searched (a later find wins):
+// variant m for marker m. The seventh contains the second.
+constexpr const char* kVendorMarkers[7] = {"TVX-OEM-D1", "TVX-OEM-HB", "TVX-OEM-CX", "TVX-OEM-LT",
+                                           "TVX-OEM-FX", "FUNC_DOUBLEBITRATE", "TVX-OEM-HB7"};
+
+// The variant of a vendor text and its converter limits: markers 1, 2 and 7 take the budget
+// off and offer 25 fps and "Best" only; marker 1 offers every main resolution to the extra
+// streams.
+void ApplyVendorVariant(const Span& page, const std::string& vendorText) {
+  uint32_t variant = 0;
+  for (uint32_t m = 1; m <= 7; ++m)
+    if (vendorText.find(kVendorMarkers[m - 1]) != std::string::npos) variant = m;
+  if (variant == 0) return;
+  page.Put<uint32_t>(offsetof(EncodePageRecord, vendorVariant), variant);
+  if (variant != 1 && variant != 2 && variant != 7) return;
+  page.Put<int32_t>(168, 2147483647);
+  page.Put<uint32_t>(offsetof(EncodePageRecord, frameRateMask), 1u << 24);
+  page.Put<uint32_t>(offsetof(EncodePageRecord, qualityMask), 32);
+  if (variant == 1)
+    for (size_t word = 0; word < 32; ++word) page.Put<uint32_t>(40 + 4 * word, page.Get<uint32_t>(28));
+}
 
 int32_t BuildEncode(ConvertEnv& env, const Span& page, int32_t c) {
   for (int32_t need : {201, 205, 209})
@@ -214,7 +234,7 @@ int32_t BuildEncode(ConvertEnv& env, const Span& page, int32_t c) {
   page.Put<uint32_t>(offsetof(EncodePageRecord, qualityMask), 0xFFFFFFFFu);
   const Span vendor = env.Record(205);
   const std::string vendorText(reinterpret_cast<const char*>(vendor.data), strnlen(reinterpret_cast<const char*>(vendor.data), vendor.size));
-  if (vendorText.find(kDoubleBitRate) != std::string::npos) page.Put<uint32_t>(offsetof(EncodePageRecord, vendorVariant), 6);
+  ApplyVendorVariant(page, vendorText);
 
   if (perChannel) {
     BuildChannelEncode(env, page, rec, c);

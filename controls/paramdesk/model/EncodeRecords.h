@@ -145,3 +145,62 @@ static_assert(offsetof(EncodePageRecord, vendorVariant) == 192192);
 bool ResolutionSize(int code, int videoStandard, uint32_t* width, uint32_t* height);
 
 }  // namespace tavix::paramdesk
+
+namespace tavix::paramdesk {
+
+#pragma pack(push, 1)
+
+// Page command 78: the location title of one channel and its five place names.
+struct EncodeLocationRecord {
+  uint32_t reserved0;
+  OsdBlock locationOsd;
+  uint32_t showLocation;
+  uint32_t reserved36;
+  char placeNames[5][100];  // 64 bytes used of each
+  uint8_t reserved540[280];
+  uint8_t channelCount;
+  uint8_t reserved821[3];
+};
+static_assert(sizeof(EncodeLocationRecord) == 824);
+static_assert(offsetof(EncodeLocationRecord, locationOsd) == 4);
+static_assert(offsetof(EncodeLocationRecord, showLocation) == 32);
+static_assert(offsetof(EncodeLocationRecord, placeNames) == 40);
+static_assert(offsetof(EncodeLocationRecord, channelCount) == 820);
+
+// One channel of the table-driven devices' limits: highest frame rates by resolution code
+// (0: the resolution is not offered).
+struct DspEncodeEntry {
+  uint8_t mainMaxFps[17];
+  uint8_t reserved17[15];
+  uint8_t extraMaxFps[17];
+  uint8_t reserved49[143];
+};
+static_assert(sizeof(DspEncodeEntry) == 192);
+static_assert(offsetof(DspEncodeEntry, extraMaxFps) == 32);
+
+// Page command 66.
+struct DspEncodeTableRecord {
+  uint32_t entryCount;
+  DspEncodeEntry entries[32];
+  uint8_t reserved6148[128];
+};
+static_assert(sizeof(DspEncodeTableRecord) == 6276);
+static_assert(offsetof(DspEncodeTableRecord, entries) == 4);
+
+// Page command 13: which picture settings each channel has.
+struct ColorCapabilityRecord {
+  uint8_t reserved0[4];
+  uint8_t deviceType;
+  uint8_t videoInCount;
+  uint8_t reserved6[2];
+  int32_t protocolLevel;
+  struct Entry {
+    uint8_t brightnessSupported, contrastSupported, hueSupported, gainSupported, saturationSupported;
+    uint8_t reserved5[131];
+  } entries[32];
+};
+static_assert(sizeof(ColorCapabilityRecord) == 4364);
+
+#pragma pack(pop)
+
+}  // namespace tavix::paramdesk

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "controls/paramdesk/model/DstRuleModel.h"
+#include "ui/base/DateRange.h"
 
 namespace tavix::paramdesk::general {
 
 namespace {
+
+constexpr DeviceTimeRecord kLastSupportedTime{kLastSupportedYear, 12, 31, 23, 59, 59};
 
 constexpr const char* kLanguages[] = {
     "ENGLISH",   "CHINESE(S)", "CHINESE(T)", "ITALIAN",   "SPANISH",  "JAPANESE",   "RUSSIAN", "FRENCH",
@@ -64,14 +67,24 @@ TypeRules RulesOfDeviceType(uint8_t deviceType, bool nve) {
 int BoundPackMinutes(int minutes, int maximum) { return std::clamp(minutes, 1, std::max(1, maximum)); }
 int BoundDeviceNumber(int number) { return std::clamp(number, 0, kMaxDeviceNumber); }
 
+DeviceTimeRecord BoundDeviceTime(const DeviceTimeRecord& time) {
+  if (time.year < kFirstSupportedYear) return {kFirstSupportedYear, 1, 1, 0, 0, 0};
+  if (time.year > kLastSupportedYear) return kLastSupportedTime;
+  DeviceTimeRecord bounded = time;
+  bounded.month = std::clamp(bounded.month, 1, 12);
+  bounded.day = std::clamp(bounded.day, 1, dst::DaysInMonth(bounded.year, bounded.month));
+  bounded.hour = std::clamp(bounded.hour, 0, 23);
+  bounded.minute = std::clamp(bounded.minute, 0, 59);
+  bounded.second = std::clamp(bounded.second, 0, 59);
+  return bounded;
+}
+
 DeviceTimeRecord NextSecond(const DeviceTimeRecord& time) {
-  DeviceTimeRecord next = time;
-  next.year = dst::ClampYear(next.year);
-  next.month = std::clamp(next.month, 1, 12);
-  next.day = std::clamp(next.day, 1, dst::DaysInMonth(next.year, next.month));
-  next.hour = std::clamp(next.hour, 0, 23);
-  next.minute = std::clamp(next.minute, 0, 59);
-  next.second = std::clamp(next.second, 0, 59);
+  DeviceTimeRecord next = BoundDeviceTime(time);
+  if (next.year == kLastSupportedYear && next.month == 12 && next.day == 31 && next.hour == 23 && next.minute == 59 &&
+      next.second == 59) {
+    return next;
+  }
   if (++next.second < 60) return next;
   next.second = 0;
   if (++next.minute < 60) return next;

@@ -40,8 +40,11 @@ TypeRules RulesOfDeviceType(uint8_t deviceType, bool nve);
 int BoundPackMinutes(int minutes, int maximum);
 int BoundDeviceNumber(int number);
 
+// The device clock inside the supported dates: each field brought into its range, a
+// time before 2000 the first moment of 2000-01-01, one after 2037 the last of 2037-12-31.
+DeviceTimeRecord BoundDeviceTime(const DeviceTimeRecord& time);
 // The device clock one second on, carrying into minutes, hours, days, months and years
-// (a field out of its range is brought into it first).
+// (bounded first); the last supported moment, 2037-12-31 23:59:59, stays where it is.
 DeviceTimeRecord NextSecond(const DeviceTimeRecord& time);
 
 // Only the digits of the text.

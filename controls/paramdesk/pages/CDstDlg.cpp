@@ -4,6 +4,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/DstRuleModel.h"
 #include "platform/MessageBox.h"
 #include "ui/base/DateRange.h"
@@ -15,27 +16,28 @@ namespace {
 
 using D = CDstDlg;
 
-ui::DialogTemplate DstTemplate(const PageContext& c) {
+// English keys; the dialog translates itself once made.
+ui::DialogTemplate DstTemplate() {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
   auto list = [](int id, int x, int y, int cx) { return ui::ControlSpec{id, K::ComboDropList, "", x, y, cx, 80}; };
-  auto label = [&](int id, const char* text, int x, int y, int cx) {
-    return ui::ControlSpec{id, K::Static, c.T(text), x, y, cx, 10};
+  auto label = [](int id, const char* text, int x, int y, int cx) {
+    return ui::ControlSpec{id, K::Static, text, x, y, cx, 10};
   };
   ui::DialogTemplate t;
-  t.caption = c.T("DST");
+  t.caption = "DST";
   t.cx = 262;
   t.cy = 112;
   t.controls = {
-      {D::kByDay, K::RadioButton, c.T("Day"), 10, 8, 56, 12, S::GroupStart},
-      {D::kByWeekDay, K::RadioButton, c.T("Week day"), 70, 8, 70, 12},
+      {D::kByDay, K::RadioButton, "Day", 10, 8, 56, 12, S::GroupStart},
+      {D::kByWeekDay, K::RadioButton, "Week day", 70, 8, 70, 12},
       label(D::kMonthLabel, "Month", 40, 30, 36),
       label(D::kWeekLabel, "Week", 78, 30, 40),
       label(D::kWeekDayLabel, "Week day", 120, 30, 46),
       label(2101, "Hour", 170, 30, 34),
       label(2102, "Minute", 208, 30, 46),
-      {platform::IDOK, K::DefPushButton, c.T("OK"), 150, 92, 50, 14},
-      {platform::IDCANCEL, K::PushButton, c.T("Cancel"), 204, 92, 50, 14},
+      {platform::IDOK, K::DefPushButton, "OK", 150, 92, 50, 14},
+      {platform::IDCANCEL, K::PushButton, "Cancel", 204, 92, 50, 14},
   };
   // One row of controls for the start rule and one for the end rule.
   auto row = [&](const char* name, int labelId, int y, int date, int month, int week, int weekDay, int hour, int minute) {
@@ -79,8 +81,9 @@ void SelectData(QComboBox* box, int data) {
 
 }  // namespace
 
-CDstDlg::CDstDlg(QWidget* parent, const PageContext& context) : CTemplateDialog(DstTemplate(context), parent) {
+CDstDlg::CDstDlg(QWidget* parent, const PageContext& context) : CTemplateDialog(DstTemplate(), parent) {
   setObjectName(QStringLiteral("DstDlg"));
+  if (context.lang) helpers::TranslateWindow(this, *context.lang);
   for (int id : {kStartWeek, kEndWeek}) {
     auto* box = Item<QComboBox>(id);
     for (int week = 1; week <= 4; ++week) box->addItem(QString::number(week), week);

@@ -5,9 +5,11 @@
 #include <QLineEdit>
 #include <cstring>
 
+#include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "controls/paramdesk/model/GeneralPageModel.h"
 #include "controls/paramdesk/pages/CDstDlg.h"
+#include "ui/base/DateRange.h"
 #include "ui/base/TextConvert.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/ModalService.h"
@@ -23,25 +25,26 @@ constexpr int kPageDst = 17;
 constexpr int kPageLanguages = 18;
 constexpr int kPageDvrId = 27;
 
-ui::DialogTemplate GeneralTemplate(const PageContext& c) {
+// The template's texts are the English keys; the page translates them once made.
+ui::DialogTemplate GeneralTemplate() {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
   using G = CGeneralPage;
-  auto label = [&](int id, const char* text, int y, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, c.T(text), 12, y + 2, 80, 10, style};
+  auto label = [](int id, const char* text, int y, uint32_t style = 0) {
+    return ui::ControlSpec{id, K::Static, text, 12, y + 2, 80, 10, style};
   };
   auto combo = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::ComboDropList, "", 96, y, 110, 60, style}; };
   ui::DialogTemplate t;
-  t.caption = c.T("GENERAL");
+  t.caption = "GENERAL";
   t.cx = 330;
   t.cy = 250;
   t.controls = {
-      {2000, K::GroupBox, c.T("GENERAL"), 4, 2, 322, 244},
+      {2000, K::GroupBox, "GENERAL", 4, 2, 322, 244},
       label(2001, "System Time", 16),
       {G::kDatePicker, K::DateTimePicker, "", 96, 16, 62, 13},
       {G::kTimePicker, K::DateTimePicker, "", 162, 16, 50, 13},
-      {G::kSaveTime, K::PushButton, c.T("Save"), 216, 15, 48, 14},
-      {G::kSyncPc, K::PushButton, c.T("Sync PC"), 268, 15, 50, 14},
+      {G::kSaveTime, K::PushButton, "Save", 216, 15, 48, 14},
+      {G::kSyncPc, K::PushButton, "Sync PC", 268, 15, 50, 14},
       label(2002, "Date Format", 36),
       combo(G::kDateFormat, 36),
       label(2003, "Date Separator", 54),
@@ -54,17 +57,17 @@ ui::DialogTemplate GeneralTemplate(const PageContext& c) {
       combo(G::kHddFull, 108),
       label(2006, "Pack Duration", 126),
       {G::kPackDuration, K::Edit, "", 96, 126, 40, 13, S::Number},
-      {2007, K::Static, c.T("Minute"), 140, 128, 40, 10},
+      {2007, K::Static, "Minute", 140, 128, 40, 10},
       label(2008, "DevNo", 144),
       {G::kDeviceNumber, K::Edit, "", 96, 144, 40, 13, S::Number},
       label(2009, "Video Standard", 162),
       combo(G::kVideoStandard, 162),
       label(G::kDvrIdLabel, "DVR ID", 180, S::Hidden),
       {G::kDvrId, K::Edit, "", 96, 180, 110, 13, S::Hidden},
-      {G::kDst, K::CheckBox, c.T("DST"), 12, 200, 60, 12, S::Hidden},
-      {G::kDstSet, K::PushButton, c.T("Set"), 96, 199, 48, 14, S::Hidden},
-      {G::kRefresh, K::PushButton, c.T("Refresh"), 212, 226, 50, 14},
-      {G::kSave, K::PushButton, c.T("Save"), 268, 226, 50, 14},
+      {G::kDst, K::CheckBox, "DST", 12, 200, 60, 12, S::Hidden},
+      {G::kDstSet, K::PushButton, "Set", 96, 199, 48, 14, S::Hidden},
+      {G::kRefresh, K::PushButton, "Refresh", 212, 226, 50, 14},
+      {G::kSave, K::PushButton, "Save", 268, 226, 50, 14},
   };
   return t;
 }
@@ -76,17 +79,16 @@ void Fill(QComboBox* box, const std::vector<g::Item>& items, const PageContext& 
   }
 }
 
-// Selects the item of the data; the last item when none has it (none: nothing).
-void SelectData(QComboBox* box, int data, bool lastWhenMissing) {
-  if (!box) return;
-  const int found = box->findData(data);
-  box->setCurrentIndex(found >= 0 ? found : (lastWhenMissing ? box->count() - 1 : -1));
+// The pickers' date from the device clock, which the page keeps in the supported dates.
+QDateTime PickerTime(const DeviceTimeRecord& t) {
+  return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
 }
 
 }  // namespace
 
 CGeneralPage::CGeneralPage(QWidget* parent, PageContext context)
-    : CParamPage(GeneralTemplate(context), kDialogId, parent, context) {
+    : CParamPage(GeneralTemplate(), kDialogId, parent, context) {
+  if (Context().lang) helpers::TranslateWindow(this, *Context().lang);
   LimitText(kPackDuration, 3);
   LimitText(kDeviceNumber, 3);
   if (CCfgManager* m = Context().manager) {
@@ -96,8 +98,16 @@ CGeneralPage::CGeneralPage(QWidget* parent, PageContext context)
   ShowItem(kDvrIdLabel, longDvrId_);
   ShowItem(kDvrId, longDvrId_);
   LimitText(kDvrId, longDvrId_ ? 63 : 16);
-  if (auto* date = Item<ui::DateTimePicker>(kDatePicker)) date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-  if (auto* time = Item<ui::DateTimePicker>(kTimePicker)) time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  const QDateTime first = PickerTime(g::BoundDeviceTime({kFirstSupportedYear, 1, 1, 0, 0, 0}));
+  const QDateTime last = PickerTime(g::BoundDeviceTime({kLastSupportedYear + 1, 1, 1, 0, 0, 0}));
+  if (auto* date = Item<ui::DateTimePicker>(kDatePicker)) {
+    date->SetRange(first, last);
+    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  }
+  if (auto* time = Item<ui::DateTimePicker>(kTimePicker)) {
+    time->SetRange(first, last);
+    time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  }
   clock_ = [] { return QDateTime::currentDateTime(); };
   clock1s_.setInterval(1000);
   QObject::connect(&clock1s_, &QTimer::timeout, this, [this] { OnClockTimer(); });
@@ -224,8 +234,8 @@ void CGeneralPage::ToControls() {
   SetCurSel(kDateSeparator, page_.dateSeparator);
   SetCurSel(kTimeFormat, page_.timeFormat);
   SetCurSel(kHddFull, page_.hddFullAction);
-  SelectData(Item<QComboBox>(kVideoStandard), page_.videoStandard, true);
-  SelectData(Item<QComboBox>(kLanguage), page_.languageId, false);
+  helpers::SelectComboByData(Item<QComboBox>(kVideoStandard), page_.videoStandard);
+  if (auto* languages = Item<QComboBox>(kLanguage)) languages->setCurrentIndex(languages->findData(page_.languageId));
   SetItemText(kDvrId, std::string(dvrId_.dvrIdText, strnlen(dvrId_.dvrIdText, sizeof dvrId_.dvrIdText)));
   SetDlgItemInt(kPackDuration, page_.packDurationMin, false);
   SetDlgItemInt(kDeviceNumber, page_.deviceNumber, false);
@@ -258,9 +268,10 @@ void CGeneralPage::FromControls() {
   page_.deviceNumber = static_cast<uint16_t>(g::BoundDeviceNumber(ok ? number : 0));
 }
 
+// A device clock outside the supported dates is shown, and ticks on, at their nearer end.
 void CGeneralPage::ShowTime() {
-  const DeviceTimeRecord& t = page_.deviceTime;
-  const QDateTime when(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+  page_.deviceTime = g::BoundDeviceTime(page_.deviceTime);
+  const QDateTime when = PickerTime(page_.deviceTime);
   if (!when.isValid()) return;
   if (auto* date = Item<ui::DateTimePicker>(kDatePicker)) date->SetDate(when);
   if (auto* time = Item<ui::DateTimePicker>(kTimePicker)) time->SetDate(when);

@@ -14,19 +14,20 @@ namespace {
 
 namespace o = online;
 
-ui::DialogTemplate OnlineTemplate(const PageContext& c) {
+// English keys; the page translates itself once made.
+ui::DialogTemplate OnlineTemplate() {
   ui::DialogTemplate t;
-  t.caption = c.T("UserCtrl");
+  t.caption = "UserCtrl";
   t.cx = 330;
   t.cy = 250;
   t.controls = {
-      {2000, ui::CtrlKind::GroupBox, c.T("on-line users"), 4, 2, 322, 244},
+      {2000, ui::CtrlKind::GroupBox, "on-line users", 4, 2, 322, 244},
       {COnlineUserPage::kList, ui::CtrlKind::ReportList, "", 12, 16, 306, 196, ui::CtrlStyle::CheckBoxes},
       {COnlineUserPage::kSeconds, ui::CtrlKind::Edit, "60", 12, 222, 40, 13, ui::CtrlStyle::Number},
-      {2001, ui::CtrlKind::Static, c.T("seconds"), 56, 224, 40, 10},
-      {COnlineUserPage::kShield, ui::CtrlKind::PushButton, c.T("Shield"), 100, 221, 50, 14},
-      {COnlineUserPage::kReject, ui::CtrlKind::PushButton, c.T("Reject"), 156, 221, 50, 14},
-      {COnlineUserPage::kRefresh, ui::CtrlKind::PushButton, c.T("Refresh"), 268, 221, 50, 14},
+      {2001, ui::CtrlKind::Static, "seconds", 56, 224, 40, 10},
+      {COnlineUserPage::kShield, ui::CtrlKind::PushButton, "Shield", 100, 221, 50, 14},
+      {COnlineUserPage::kReject, ui::CtrlKind::PushButton, "Reject", 156, 221, 50, 14},
+      {COnlineUserPage::kRefresh, ui::CtrlKind::PushButton, "Refresh", 268, 221, 50, 14},
   };
   return t;
 }
@@ -34,7 +35,8 @@ ui::DialogTemplate OnlineTemplate(const PageContext& c) {
 }  // namespace
 
 COnlineUserPage::COnlineUserPage(QWidget* parent, PageContext context)
-    : CParamPage(OnlineTemplate(context), kDialogId, parent, context) {
+    : CParamPage(OnlineTemplate(), kDialogId, parent, context) {
+  if (Context().lang) helpers::TranslateWindow(this, *Context().lang);
   LimitText(kSeconds, 5);
   if (auto* list = Item<ui::ReportListView>(kList)) {
     static constexpr ui::ReportListView::Column kColumns[] = {

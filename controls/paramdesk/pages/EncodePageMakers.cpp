@@ -1,12 +1,12 @@
 // Encode page.
+#include "controls/paramdesk/pages/CEncodePage.h"
 #include "controls/paramdesk/pages/PageMakers.h"
 
 namespace tavix::paramdesk {
 
 CParamPage* MakeEncodePage(int type, QWidget* owner, const PageContext& context) {
-  (void)owner;
-  (void)context;
   switch (type) {
+    case 11: return new CEncodePage(owner, context);
     default: return nullptr;
   }
 }

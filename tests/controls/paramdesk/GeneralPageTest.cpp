@@ -1,12 +1,17 @@
 // The general page through the real manager, the host's command table and devsim on
 // loopback: what the page shows, what a save leaves in devsim's records, and the rights
 // of the login user in the tree.
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <chrono>
+#include <fstream>
 
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "controls/paramdesk/model/GeneralPageModel.h"
@@ -18,6 +23,7 @@
 #include "controls/paramdesk/pages/COnlineUserPage.h"
 #include "controls/paramdesk/pages/CVersionPage.h"
 #include "ui/kit/ReportListView.h"
+#include "tests/BuildPaths.h"
 #include "tests/support/ConfigPageHost.h"
 #include "tests/controls/paramdesk/ParamdeskFixture.h"
 #include "ui/kit/ModalService.h"
@@ -71,14 +77,22 @@ class GeneralPageTest : public ParamdeskTest {
 };
 
 TEST_F(GeneralPageTest, ADateFormatSavedChangesOneByteAndAFreshControlShowsIt) {
+  // The tree's and the page's texts in the configuration controls' English wording.
+  Call(kSetLanguageIniFilePath, {std::string(TAVIX_SOURCE_DIR) + "/resources/Skin/English/DevConfig.lng"});
   CGeneralPage* page = OpenGeneral(*ctrl_);
   ASSERT_NE(page, nullptr);
   Save(ctrl_, "general-page");
   const std::vector<uint8_t> before = Record(1);
   ASSERT_EQ(before.size(), 212u);
   EXPECT_EQ(page->GetCurSel(CGeneralPage::kDateFormat), before[205]);
+  // The host shows the device's standards (the switch left empty) and devsim offers both.
   auto* standards = page->Item<QComboBox>(CGeneralPage::kVideoStandard);
   ASSERT_NE(standards, nullptr);
+  ASSERT_EQ(standards->count(), 2);
+  EXPECT_EQ(standards->itemText(0), "PAL");
+  EXPECT_EQ(standards->itemData(0).toInt(), 0);
+  EXPECT_EQ(standards->itemText(1), "NTSC");
+  EXPECT_EQ(standards->itemData(1).toInt(), 1);
   EXPECT_EQ(standards->currentData().toInt(), before[204]);
 
   waits_.clear();
@@ -197,6 +211,28 @@ TEST_F(GeneralPageTest, TheClockTicksBoundsTheEditsAndHoldsWhileAPickerIsEdited)
   EXPECT_FALSE(page->ClockRunning());
 }
 
+TEST_F(GeneralPageTest, TheClockStopsAtTheLastSupportedMomentAndThePickersStayOnIt) {
+  CGeneralPage* page = OpenGeneral(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  auto* date = page->Item<ui::DateTimePicker>(CGeneralPage::kDatePicker);
+  auto* time = page->Item<ui::DateTimePicker>(CGeneralPage::kTimePicker);
+  ASSERT_TRUE(date && time);
+  QFocusEvent in(QEvent::FocusIn);
+  QApplication::sendEvent(date, &in);
+  ASSERT_TRUE(date->SetDate(QDateTime(QDate(2037, 12, 31), QTime(0, 0))));
+  ASSERT_TRUE(time->SetDate(QDateTime(QDate(2037, 12, 31), QTime(23, 59, 58))));
+  // The pickers take no date past the supported ones.
+  EXPECT_FALSE(date->SetDate(QDateTime(QDate(2038, 1, 1), QTime(0, 0))));
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(date, &out);
+  for (int tick = 0; tick < 3; ++tick) page->OnClockTimer();
+  EXPECT_EQ(date->GetDate().date(), QDate(2037, 12, 31));
+  EXPECT_EQ(time->GetDate().time(), QTime(23, 59, 59));
+  const DeviceTimeRecord& held = page->Record().deviceTime;
+  EXPECT_EQ(std::vector<int32_t>({held.year, held.month, held.day, held.hour, held.minute, held.second}),
+            std::vector<int32_t>({2037, 12, 31, 23, 59, 59}));
+}
+
 TEST_F(GeneralPageTest, TheDaylightSavingRuleEditedInItsDialogReachesTheDeviceWithSave) {
   CGeneralPage* page = OpenGeneral(*ctrl_);
   ASSERT_NE(page, nullptr);
@@ -239,6 +275,10 @@ TEST(GeneralPageModel, TheClockCarriesIntoTheCalendar) {
       {{2023, 2, 28, 23, 59, 59}, {2023, 3, 1, 0, 0, 0}},
       {{2010, 4, 30, 12, 59, 59}, {2010, 4, 30, 13, 0, 0}},
       {{2010, 4, 31, 10, 0, 75}, {2010, 4, 30, 10, 1, 0}},  // bounded first
+      {{2037, 12, 31, 23, 59, 58}, {2037, 12, 31, 23, 59, 59}},
+      {{2037, 12, 31, 23, 59, 59}, {2037, 12, 31, 23, 59, 59}},  // the last supported moment holds
+      {{2040, 6, 15, 8, 0, 0}, {2037, 12, 31, 23, 59, 59}},
+      {{1999, 12, 31, 23, 59, 59}, {2000, 1, 1, 0, 0, 1}},
   };
   for (const auto& c : cases) {
     const DeviceTimeRecord next = general::NextSecond(c[0]);
@@ -413,6 +453,98 @@ TEST_F(GeneralPageTest, TheOnlineUserPageListsTheDevicesLogins) {
   const int rows = list->GetItemCount();
   page->OnReject();
   EXPECT_EQ(list->GetItemCount(), rows);
+}
+
+}  // namespace
+}  // namespace tavix::paramdesk::test
+
+namespace tavix::paramdesk::test {
+namespace {
+
+// The configuration controls' language file with every value marked, so a text the page
+// shows either came through the file or stands out.
+std::string MarkedLanguageFile(const QTemporaryDir& folder) {
+  std::ifstream in(std::string(TAVIX_SOURCE_DIR) + "/resources/Skin/English/DevConfig.lng");
+  const std::string path = folder.filePath("Marked.lng").toStdString();
+  std::ofstream out(path);
+  for (std::string line; std::getline(in, line);) {
+    const size_t equals = line.find('=');
+    if (!line.empty() && line[0] != ';' && line[0] != '[' && equals != std::string::npos) line.insert(equals + 1, "~");
+    out << line << "\n";
+  }
+  return path;
+}
+
+// The texts of a window's labels, buttons and group boxes, and the items of the given lists.
+std::vector<std::string> ShownTexts(ui::CTemplateDialog* window, std::initializer_list<int> lists = {}) {
+  std::vector<std::string> texts{window->windowTitle().toStdString()};
+  for (QObject* child : window->children()) {
+    if (auto* label = qobject_cast<QLabel*>(child)) texts.push_back(label->text().toStdString());
+    if (auto* button = qobject_cast<QAbstractButton*>(child)) texts.push_back(button->text().toStdString());
+    if (auto* group = qobject_cast<QGroupBox*>(child)) texts.push_back(group->title().toStdString());
+  }
+  for (int id : lists) {
+    auto* box = window->Item<QComboBox>(id);
+    for (int i = 0; box && i < box->count(); ++i) texts.push_back(box->itemText(i).toStdString());
+  }
+  return texts;
+}
+
+std::vector<std::string> Untranslated(const std::vector<std::string>& texts) {
+  std::vector<std::string> missing;
+  for (const std::string& text : texts) {
+    if (!text.empty() && text[0] != '~') missing.push_back(text);
+  }
+  return missing;
+}
+
+TEST_F(GeneralPageTest, ThePagesTextsComeFromTheLanguageFile) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  Call(kSetLanguageIniFilePath, {MarkedLanguageFile(folder)});
+  ctrl_->UpdateTreeview(0, 0);
+  const QList<QTreeWidgetItem*> found = ctrl_->Tree()->findItems("~GENERAL", Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(found.size(), 1);
+  ctrl_->Tree()->setCurrentItem(found[0]);
+  auto* general = dynamic_cast<CGeneralPage*>(ctrl_->Pages().Existing(10));
+  ASSERT_NE(general, nullptr);
+  ASSERT_TRUE(tavix::test::Await([&] { return general->Loaded() && general->isVisible(); }));
+  using G = CGeneralPage;
+  const std::vector<std::string> shown =
+      ShownTexts(general, {G::kDateFormat, G::kTimeFormat, G::kLanguage, G::kHddFull, G::kVideoStandard});
+  EXPECT_GE(shown.size(), 30u);
+  EXPECT_EQ(Untranslated(shown), std::vector<std::string>{});
+  EXPECT_EQ(general->GetItemText(G::kDateSeparator), "' . '");  // not translated
+
+  // The version page's subjects and headings.
+  CParamPage* version = ctrl_->Pages().Existing(3);
+  ASSERT_NE(version, nullptr);
+  auto* rows = version->Item<ui::ReportListView>(CVersionPage::kList);
+  ASSERT_NE(rows, nullptr);
+  version->PostPageMessage(0, 0);
+  ASSERT_TRUE(tavix::test::Await([&] { return rows->GetItemCount() > 0; }));
+  std::vector<std::string> subjects{version->GetItemText(CVersionPage::kRefresh), version->GetItemText(CVersionPage::kTitle)};
+  for (int column = 1; column < rows->GetColumnCount(); ++column) subjects.push_back(rows->GetColumnText(column));
+  for (int row = 0; row < rows->GetItemCount(); ++row) subjects.push_back(rows->GetItemText(row, 1));
+  EXPECT_EQ(Untranslated(subjects), std::vector<std::string>{});
+
+  // The online-user page and the daylight-saving dialog.
+  auto* online = dynamic_cast<COnlineUserPage*>(ctrl_->GetPageWnd(37));
+  ASSERT_NE(online, nullptr);
+  std::vector<std::string> users = ShownTexts(online);
+  auto* list = online->Item<ui::ReportListView>(COnlineUserPage::kList);
+  ASSERT_NE(list, nullptr);
+  for (int column = 0; column < list->GetColumnCount(); ++column) users.push_back(list->GetColumnText(column));
+  EXPECT_EQ(Untranslated(users), std::vector<std::string>{});
+
+  CLangText lang;
+  lang.SetFile(folder.filePath("Marked.lng").toStdString());
+  PageContext context;
+  context.lang = &lang;
+  CDstDlg dst(general, context);
+  using D = CDstDlg;
+  EXPECT_EQ(Untranslated(ShownTexts(&dst, {D::kStartWeek, D::kStartWeekDay})),
+            (std::vector<std::string>{"1", "2", "3", "4"}));  // week numbers stay as they are
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/Folders.h"
 #include "platform/com/ComRegistry.h"
 #include "tests/controls/paramdesk/ParamdeskFixture.h"
+#include "tests/controls/paramdesk/model/FakeParamHost.h"
 #include "ui/kit/ControlFactory.h"
 
 namespace tavix::paramdesk::test {
@@ -125,6 +126,40 @@ TEST_F(ParamdeskTest, DispatchMembersAnswerAsTheHostExpects) {
   EXPECT_EQ(getTrace.calls.size(), 1u);
 }
 
+// A host answering from a fake host's records, as a registered callback does.
+int32_t FakeHostGet(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t user, intptr_t extra1,
+                    intptr_t extra2) {
+  return reinterpret_cast<FakeParamHost*>(user)->CallGetParm(command, channel, buffer, size, extra1, extra2);
+}
+int32_t FakeHostSave(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t user, intptr_t extra1,
+                     intptr_t extra2) {
+  return reinterpret_cast<FakeParamHost*>(user)->CallSaveParm(command, channel, buffer, size, extra1, extra2);
+}
+
+TEST_F(ParamdeskTest, TheFirstPageRequestAsksTheHostForTheBaseRecordsFirst) {
+  FakeParamHost host;
+  PutBaseRecords(host, 5, 8);
+  ctrl_->SetSourceForTest(nullptr);
+  const ParmCallbackRecord get{&FakeHostGet, reinterpret_cast<intptr_t>(&host)};
+  const ParmCallbackRecord save{&FakeHostSave, reinterpret_cast<intptr_t>(&host)};
+  Call(kRegisterGetParmBackcall, {ui::RecordOf(get)});
+  Call(kRegisterSaveParmBackcall, {ui::RecordOf(save)});
+  Call(kSetConfigControlLimit, {std::string("admin")});
+  EXPECT_TRUE(host.trace.empty());
+  Build();
+  const std::vector<int32_t> asked = host.GetCommands();
+  ASSERT_GE(asked.size(), 4u);
+  EXPECT_EQ(std::vector<int32_t>(asked.begin(), asked.begin() + 4), (std::vector<int32_t>{1, 202, 200, 209}));
+  EXPECT_EQ(host.trace[0].size, 212);
+  EXPECT_EQ(host.trace[1].size, 280);
+  // Served from the cache afterwards: a rebuild asks none of them again.
+  host.trace.clear();
+  Build();
+  for (int32_t command : host.GetCommands()) {
+    EXPECT_TRUE(command != 1 && command != 202 && command != 200 && command != 209) << command;
+  }
+}
+
 TEST_F(ParamdeskTest, LentWindowSlotsStayPackedInOrder) {
   const int32_t a = Lend("a"), b = Lend("b"), c = Lend("c"), d = Lend("d");
   QWidget* dead = new QLabel("gone");
@@ -222,6 +257,39 @@ TEST_F(ParamdeskTest, LoadProgressFollowsTheHostAndEndsWithTheTreeBuild) {
   Build();
   EXPECT_EQ(ctrl_->ProgressWindow(), nullptr);
   EXPECT_EQ(Call(kSetProgressPos, {int64_t{90}}), 1);
+}
+
+// Counts the paints a widget receives.
+class PaintCounter final : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ private:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(ParamdeskTest, TheTreeAndThePageRepaintAfterTheControlAndOnlyThen) {
+  EightChannelDevice(source_);
+  Build();
+  QWidget* page = ctrl_->GetPageWnd(ctrl_->CurrentType());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(tavix::test::Await([&] { return page->isVisible(); }));
+  ASSERT_TRUE(tavix::test::Await([&] { return !ctrl_->RepaintPending(); }));
+  PaintCounter tree(ctrl_->Tree());
+  PaintCounter shown(page);
+
+  ctrl_->repaint();
+  EXPECT_TRUE(ctrl_->RepaintPending());
+  const int treeBefore = tree.paints, pageBefore = shown.paints, rounds = ctrl_->RepaintRounds();
+  ASSERT_TRUE(tavix::test::Await([&] { return tree.paints > treeBefore && shown.paints > pageBefore; }));
+  EXPECT_EQ(ctrl_->RepaintRounds(), rounds + 1);
+  // The children's repaint does not start another round.
+  QApplication::processEvents();
+  EXPECT_FALSE(ctrl_->RepaintPending());
 }
 
 }  // namespace

@@ -22,6 +22,12 @@ class FakeTarget final : public ITaskTarget {
   int32_t Refresh(int32_t pageCommand, std::span<uint8_t>, int32_t, intptr_t, intptr_t) override {
     return Note("refresh", pageCommand);
   }
+  int32_t GetDirect(int32_t command, int32_t, std::span<uint8_t>, intptr_t, intptr_t) override {
+    return Note("direct get", command);
+  }
+  int32_t SaveDirect(int32_t command, int32_t, std::span<uint8_t>, intptr_t, intptr_t) override {
+    return Note("direct save", command);
+  }
   void RefreshSignal() override { Note("signal", 0); }
 
   int32_t Note(const std::string& what, int32_t command) {
@@ -68,7 +74,10 @@ TEST_F(ParamdeskTest, TaskBatchesStepTheirProgressAndStopAtAFailedSave) {
        {10, 55, 100}, {"save:2", "signal:0"}, {1, 0}},
       {"a refresh alone reads", {{Dlg::kRefresh, 2, true}, {Dlg::kSaveRaw, 4, true}}, platform::IDOK,
        {10, 55, 100}, {"refresh:2", "raw:4"}, {1, 1}},
-      {"kind 5 is not queued", {{5, 2, true}, {0, 2, true}}, platform::IDOK, {10, 100}, {}, {7, 7}},
+      {"direct calls pass the cache by; a failed direct save goes on",
+       {{Dlg::kSaveDirect, 101, true}, {Dlg::kGetDirect, 450, true}, {Dlg::kRefresh, 2, true}}, platform::IDOK,
+       {10, 40, 70, 100}, {"direct save:101", "direct get:450", "refresh:2"}, {0, 1, 1}},
+      {"kind 7 is not queued", {{7, 2, true}, {0, 2, true}}, platform::IDOK, {10, 100}, {}, {7, 7}},
   };
   FakeTarget target;
   for (const Case& c : cases) {

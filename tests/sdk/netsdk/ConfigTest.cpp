@@ -35,7 +35,7 @@ TEST_F(NetSdkTest, LoginRoadBlocksArriveAtTheirSizes) {
        }},
       {10, 3076, 1000, [](const auto& b) { EXPECT_EQ(ReadU32(&b[0]), 2u); }},
       {15, 1004, 5000, [](const auto& b) { EXPECT_STREQ(reinterpret_cast<const char*>(&b[88]), "2.4.1 build 7"); }},
-      {17, 280, 3000, [](const auto& b) { EXPECT_EQ(ReadU32(&b[12]), 7u); }},
+      {17, 280, 3000, [](const auto& b) { EXPECT_EQ(ReadU32(&b[12]), 0x17u); }},  // three streams, snapshots
       {28, 131080, 1000, [](const auto& b) {  // several fragments
          EXPECT_EQ(ReadU32(&b[0]), 2u);
          EXPECT_EQ(ReadU32(&b[4]), 1u);

@@ -302,9 +302,9 @@ void AddPreparedCases(std::vector<Case>& cases) {
   // Log reads through the caller's query.
   add({"log entries", Op::Get, {101}, -1, 1080, {"QueryDeviceLog 1000 1080"}, 1, [](Fake& f) { f.count = 10; }},
       [](Case& c) { c.logTotalAfter = 50; });
-  add({"log entries past the buffer", Op::Get, {101}, -1, 1080, {"QueryDeviceLog 1000 1080"}, 0,
+  add({"log entries past the buffer", Op::Get, {101}, -1, 1080, {"QueryDeviceLog 1000 1080"}, 1,
        [](Fake& f) { f.count = 11; }},
-      [](Case& c) { c.logTotalAfter = -7; });
+      [](Case& c) { c.logTotalAfter = 51; });
   add({"detailed entries", Op::Get, {101}, -1, 8440, {"QueryDeviceLog 1000 8440"}, 1, [](Fake& f) { f.count = 2; }},
       [](Case& c) {
         c.detailedLog = true;

@@ -240,6 +240,28 @@ TEST(ConvertAlarmTest, PerChannelBuildNeedsItsRecordsInOrderAndFillsOneChannel) 
   EXPECT_EQ(header[10], 24);
 }
 
+TEST(ConvertAlarmTest, PerChannelWirelessReadsTheLegacyLinkagesItsSaveWrites) {
+  FakeCache cache;
+  AddBase(cache, {5, 24, 1, 5, true});
+  Bytes channels(26240);
+  Put8(channels, 820 * 1 + 4, 1);
+  cache.records[410] = channels;
+  Bytes page(kPage, 0);
+  Put32(page, offsetof(AlarmPageRecord, wirelessInCount), 2);
+  EXPECT_EQ(BuildPage(cache, 43, page.data(), 0, nullptr), 25) << "the linkages' record is asked for";
+  Bytes legacy(34184);
+  Bytes link(240);
+  Put32(link, 0, 0x7F);
+  Put8(link, 8 + 5, 1);
+  std::memcpy(legacy.data() + 5128 + 1800 * 1 + 1460, link.data(), link.size());
+  cache.records[25] = legacy;
+  ASSERT_EQ(BuildPage(cache, 43, page.data(), 0, nullptr), 0);
+  const size_t block = Block(offsetof(AlarmPageRecord, wirelessAlarmIn), 1);
+  EXPECT_EQ(page[block + kEnable], 1);
+  EXPECT_EQ(page[block + kLink + 8 + 5], 1) << "alarm output 5 from the legacy linkage";
+  EXPECT_EQ(page[Block(offsetof(AlarmPageRecord, wirelessAlarmIn), 0) + kLink + 8 + 5], 0);
+}
+
 TEST(ConvertAlarmTest, PerChannelSaveWritesMarkedSlicesAndZeroesTheOthers) {
   FakeCache cache;
   AddBase(cache, {5, 24, 1, 5, true});

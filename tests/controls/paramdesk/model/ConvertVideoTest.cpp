@@ -1,6 +1,8 @@
 // Encode, cover-area, recording-schedule and watermark conversions on hand-written records.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "controls/paramdesk/model/EncodeRecords.h"
 #include "tests/controls/paramdesk/model/ConvertFakeCache.h"
 
@@ -266,6 +268,54 @@ TEST(ConvertVideoTest, SnapshotQualityLevelsAndCapabilityLists) {
     EXPECT_EQ(Get32(save, s1 + 448 + 48), row.sent) << int(row.shown);
     EXPECT_EQ(Get32(save, s1 + 580), 1u);
     EXPECT_EQ(Get32(save, s1 + 448 + 24), 352u);
+  }
+}
+
+}  // namespace
+}  // namespace tavix::paramdesk::test
+
+namespace tavix::paramdesk::test {
+namespace {
+
+TEST(ConvertVideoTest, VendorMarkersPickTheVariantAndItsLimits) {
+  const struct {
+    const char* vendor;
+    uint32_t variant;
+    bool unlimited;  // budget off, 25 fps and "Best" only
+    bool extraMasksCopied;
+  } rows[] = {
+      {"Tavix", 0, false, false},
+      {"ACME TVX-OEM-D1", 1, true, true},
+      {"TVX-OEM-HB", 2, true, false},
+      {"TVX-OEM-CX", 3, false, false},
+      {"x TVX-OEM-LT", 4, false, false},
+      {"TVX-OEM-FX", 5, false, false},
+      {"FUNC_DOUBLEBITRATE", 6, false, false},
+      {"TVX-OEM-HB7", 7, true, false},  // holds marker 2 as well: the later find wins
+      {"TVX-OEM-D1 FUNC_DOUBLEBITRATE", 6, false, false},
+  };
+  for (const auto& row : rows) {
+    FakeCache cache;
+    AddBase(cache, {5, 4, 1, 5});
+    cache.records[201] = Bytes(1004);
+    Bytes vendor(384);
+    PutText(vendor, 0, row.vendor);
+    cache.records[205] = vendor;
+    cache.records[3] = Pattern(4 * 340, 0x03);
+    Bytes page(kPage);
+    ASSERT_EQ(BuildPage(cache, 19, page.data(), 0, nullptr), 0);
+    EncodePageRecord r;
+    std::memcpy(&r, page.data(), sizeof r);
+    EXPECT_EQ(r.vendorVariant, row.variant) << row.vendor;
+    EXPECT_EQ(r.capabilitySummary.encodePowerBudget == 2147483647, row.unlimited) << row.vendor;
+    EXPECT_EQ(r.frameRateMask, row.unlimited ? 1u << 24 : 0xFFFFFFFFu) << row.vendor;
+    EXPECT_EQ(r.qualityMask, row.unlimited ? 32u : 0xFFFFFFFFu) << row.vendor;
+    const bool copied = r.capabilitySummary.extraResolutionMasks[5] == r.capabilitySummary.resolutionMask &&
+                        r.capabilitySummary.encodePowerBudget == 2147483647;
+    EXPECT_EQ(copied && row.extraMasksCopied, row.extraMasksCopied) << row.vendor;
+    if (!row.extraMasksCopied) {
+      EXPECT_NE(r.capabilitySummary.extraResolutionMasks[5], r.capabilitySummary.resolutionMask) << row.vendor;
+    }
   }
 }
 

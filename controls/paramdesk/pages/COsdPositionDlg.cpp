@@ -1,0 +1,110 @@
+#include "controls/paramdesk/pages/COsdPositionDlg.h"
+
+#include <QLineEdit>
+
+#include "controls/configkit/CDragLabelWnd.h"
+#include "controls/paramdesk/PageHelpers.h"
+#include "controls/paramdesk/model/CCfgManager.h"
+#include "controls/paramdesk/model/PictureScale.h"
+#include "platform/MessageBox.h"
+#include "platform/ObjectHandles.h"
+#include "ui/kit/ModalService.h"
+
+namespace tavix::paramdesk {
+
+namespace {
+
+using D = COsdPositionDlg;
+
+ui::DialogTemplate OsdTemplate(const PageContext& c) {
+  using K = ui::CtrlKind;
+  using S = ui::CtrlStyle;
+  ui::DialogTemplate t;
+  t.caption = "Dialog";
+  t.cx = 370;
+  t.cy = 276;
+  t.controls = {
+      {D::kTransparencyLabel, K::Static, c.T("Osd Transparence"), 6, 258, 70, 10},
+      {D::kTransparency, K::Edit, "", 80, 256, 30, 13, S::Number},
+      {D::kOk, K::PushButton, c.T("OK"), 282, 256, 40, 14},
+      {D::kCancel, K::PushButton, c.T("Cancel"), 326, 256, 40, 14},
+  };
+  return t;
+}
+
+}  // namespace
+
+COsdPositionDlg::COsdPositionDlg(QWidget* parent, PageContext context)
+    : ui::CTemplateDialog(OsdTemplate(context), parent), context_(std::move(context)) {
+  preview_ = new configkit::CDragLabelWnd(this);
+  TagControl(preview_, kPreview);
+  preview_->setGeometry(5, 5, 530, 434);
+  preview_->show();
+  LimitText(kTransparency, 3);
+  if (context_.manager && context_.manager->GetSwitchDefaultOn("CfgFunction", "FUNC_Show_OSD_Degree") == 0) {
+    ShowItem(kTransparency, false);
+    ShowItem(kTransparencyLabel, false);
+  }
+}
+
+COsdPositionDlg::~COsdPositionDlg() { StopVideo(); }
+
+void COsdPositionDlg::SetOsd(OsdBlock* block, int channel, const std::string& title) {
+  if (!block) return;
+  target_ = block;
+  copy_ = *block;
+  channel_ = channel;
+  setWindowTitle(QString::fromStdString(title));
+  const int left = ScalePicture(copy_.rect[0], kPictureUnits, kRangeX);
+  const int top = ScalePicture(copy_.rect[1], kPictureUnits, kRangeY);
+  placed_ = QRect(left, top, 200, 30);
+  preview_->SetLabel(placed_, title);
+}
+
+int COsdPositionDlg::DoModal() {
+  SetDlgItemInt(kTransparency, static_cast<int>(copy_.colour2 >> 24), false);
+  if (target_ && context_.manager) {
+    playing_ = true;
+    context_.manager->FirePreviewVideo(platform::ObjectHandle(preview_), channel_, true);
+  }
+  const int result = ui::RunModalDialog(this);
+  StopVideo();
+  return result == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
+}
+
+void COsdPositionDlg::StopVideo() {
+  if (!playing_) return;
+  playing_ = false;
+  if (context_.manager) context_.manager->FirePreviewVideo(platform::ObjectHandle(preview_), channel_, false);
+}
+
+void COsdPositionDlg::OnOk() {
+  QRect label;
+  preview_->GetLabelRect(&label);
+  if (label.left() != placed_.left() || label.top() != placed_.top()) {
+    copy_.rect[0] = ScalePicture(label.left(), kRangeX, kPictureUnits);
+    copy_.rect[1] = ScalePicture(label.top(), kRangeY, kPictureUnits);
+  }
+  bool ok = false;
+  const int alpha = std::clamp(GetDlgItemInt(kTransparency, &ok, false), 0, 255);
+  if (ok) copy_.colour2 = (static_cast<uint32_t>(alpha) << 24) | (copy_.colour2 & 0xFFFFFFu);
+  if (target_) *target_ = copy_;
+  accept();
+}
+
+void COsdPositionDlg::done(int result) {
+  StopVideo();
+  ui::CTemplateDialog::done(result);
+}
+
+void COsdPositionDlg::OnCommand(int id, int code) {
+  if (code == kEditChange && id == kTransparency) {
+    helpers::ClampEditNumber(Item<QLineEdit>(kTransparency), 0, 255);
+    return;
+  }
+  if (code != kClicked) return;
+  if (id == kOk) OnOk();
+  if (id == kCancel) reject();
+}
+
+}  // namespace tavix::paramdesk

@@ -1,0 +1,39 @@
+#pragma once
+// What the two log pages share: the category list, the pickers' span, the rights and the
+// backup file's choice and atomic write.
+#include <string>
+
+class QComboBox;
+class QDate;
+class QTime;
+class QWidget;
+
+namespace tavix::ui {
+class DateTimePicker;
+}
+
+namespace tavix::paramdesk {
+
+struct PageContext;
+struct LogQueryRecord;
+
+namespace logparts {
+
+// Fills the type list with the translated category keys (all, system ... playback; storage
+// and playback left out by the switches), each with its category as item data; selects
+// the first.
+void FillCategories(QComboBox* list, const PageContext& context, bool hideStorage, bool showPlayback);
+// Display format and the span 2000-01-01 00:00:00 .. 2037-12-31 23:59:59 of packed dates.
+void LimitPicker(ui::DateTimePicker* picker, const char* format);
+// Writes the span's start and end fields of a query.
+void SetSpan(LogQueryRecord& query, const QDate& from, const QTime& fromTime, const QDate& to, const QTime& toTime);
+// "Clear Log?": true when the operator answers OK.
+bool ConfirmClear(QWidget* page, const PageContext& context);
+// The login user's right of that name (false without an account store).
+bool HasRight(const char* name);
+// Asks for a ".log" file and writes the text to it at once (the old file stays whole until
+// then); a failed write is reported. False when cancelled or failed.
+bool WriteBackup(QWidget* page, const PageContext& context, const std::string& text);
+
+}  // namespace logparts
+}  // namespace tavix::paramdesk

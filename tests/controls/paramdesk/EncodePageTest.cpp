@@ -1,0 +1,506 @@
+// The encode page and its dialogs through the real manager, the host's command table and
+// devsim on loopback: a bit rate saved reaches one channel's bytes of the legacy record,
+// a per-channel device reads and writes only the channels shown, cover rectangles drawn
+// over the preview are stored in picture units.
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "controls/configkit/CRegionGridWnd.h"
+#include "controls/paramdesk/model/CCfgManager.h"
+#include "controls/configkit/CDragLabelWnd.h"
+#include "controls/paramdesk/CParamTaskDlg.h"
+#include "platform/MessageBox.h"
+#include "controls/paramdesk/pages/CCoverAreaDlg.h"
+#include "controls/paramdesk/pages/CEncodeColorDlg.h"
+#include "controls/paramdesk/pages/CEncodeLocationDlg.h"
+#include "controls/paramdesk/pages/CEncodePage.h"
+#include "controls/paramdesk/pages/COsdPositionDlg.h"
+#include "controls/paramdesk/pages/CWaterMarkDlg.h"
+#include "sdk/devproto/JsonConfigNames.h"
+#include "sim/devsim/EncodePageRecords.h"
+#include "tests/controls/paramdesk/ParamdeskFixture.h"
+#include "tests/support/ConfigPageHost.h"
+#include "ui/kit/ModalService.h"
+#include "ui/kit/ScriptedModalService.h"
+
+namespace tavix::paramdesk::test {
+namespace {
+
+using Page = CEncodePage;
+constexpr size_t kEntry = devsim::kLegacyEncodeEntry;
+
+uint16_t NamedCommand(const char* name) {
+  return static_cast<uint16_t>(devproto::json::kCommandBase + devproto::json::IndexOf(name));
+}
+
+class EncodePageTest : public ParamdeskTest {
+ protected:
+  void Start(devsim::DeviceProfile profile) {
+    device_ = std::make_unique<tavix::test::ConfigPageHost>(profile);
+    ASSERT_TRUE(device_->Start());
+    previous_ = ui::SetModalService(&modal_);
+    ParamdeskTest::SetUp();
+    Connect(*ctrl_);
+  }
+  void SetUp() override {}
+  void TearDown() override {
+    if (!device_) return;
+    ParamdeskTest::TearDown();
+    ui::SetModalService(previous_);
+    device_.reset();
+  }
+  void Connect(CParamdeskCtrl& control) {
+    control.SetSourceForTest(nullptr);
+    control.RegisterGetParmBackcall(ParmCallbackRecord{tavix::test::ConfigPageHost::GetCallback(), device_->user()});
+    control.RegisterSaveParmBackcall(ParmCallbackRecord{tavix::test::ConfigPageHost::SaveCallback(), device_->user()});
+    control.SetConfigControlLimit("admin");
+    ASSERT_NE(control.Manager(), nullptr);
+    control.Manager()->SetSleeper([](std::chrono::milliseconds) {});
+  }
+  Page* Open(CParamdeskCtrl& control) {
+    control.UpdateTreeview(0, 0);
+    const QList<QTreeWidgetItem*> found = control.Tree()->findItems("ENCODE", Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.size() != 1) return nullptr;
+    control.Tree()->setCurrentItem(found[0]);
+    auto* page = dynamic_cast<Page*>(control.Pages().Existing(11));
+    if (!page || !tavix::test::Await([&] { return page->Loaded() && page->isVisible(); })) return nullptr;
+    return page;
+  }
+  void Reopen() {
+    handle_.reset();
+    QApplication::processEvents();
+    handle_ = std::make_unique<ui::DispatchedControl<CParamdeskCtrl>>(new CParamdeskCtrl(host_.get()),
+                                                                     CParamdeskCtrl::Dispatch());
+    ctrl_ = static_cast<CParamdeskCtrl*>(handle_->Widget());
+    ctrl_->setGeometry(0, 0, 900, 600);
+    ctrl_->show();
+    Connect(*ctrl_);
+  }
+  // The operator picks an item: the selection, then the notification.
+  static void Choose(Page* page, int id, int index) {
+    auto* box = page->Item<QComboBox>(id);
+    ASSERT_NE(box, nullptr) << id;
+    ASSERT_LT(index, box->count()) << id;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+  }
+  static int IndexOfData(Page* page, int id, int data) { return page->Item<QComboBox>(id)->findData(data); }
+  size_t Count(const std::string& entry) const {
+    const auto trace = device_->device().trace();
+    return static_cast<size_t>(std::count(trace.begin(), trace.end(), entry));
+  }
+  std::vector<uint8_t> Stored(int32_t command, int32_t channel = -1) {
+    return device_->Stored(command, channel).value_or(std::vector<uint8_t>{});
+  }
+
+  std::unique_ptr<tavix::test::ConfigPageHost> device_;
+  ui::ScriptedModalService modal_;
+  ui::IModalService* previous_ = nullptr;
+};
+
+devsim::DeviceProfile Legacy8() {
+  devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
+  profile.channels = 8;
+  return profile;
+}
+
+TEST_F(EncodePageTest, AMainBitRateSavedChangesOneChannelOfTheLegacyRecordAndIsShownAgain) {
+  Start(Legacy8());
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->PerChannel());
+  EXPECT_EQ(page->Item<QComboBox>(Page::kChannel)->count(), 8);
+  EXPECT_EQ(page->GetItemText(Page::kChannelName), "Camera 1");
+  EXPECT_EQ(page->GetItemText(Page::kMainResolution), "D1");
+  EXPECT_EQ(page->GetItemText(Page::kMainFrameRate), "25");
+  EXPECT_EQ(page->GetItemText(Page::kMainBitRate), "1536");
+  EXPECT_EQ(page->GetItemText(Page::kMainRange), "768~4096Kbps");
+  EXPECT_EQ(page->GetItemText(Page::kExtraResolution), "CIF");
+  EXPECT_EQ(page->GetItemText(Page::kMainQuality), "Best");
+  Save(ctrl_, "encode-page");
+  const std::vector<uint8_t> before = Stored(devsim::kLegacyEncode);
+  ASSERT_EQ(before.size(), 8 * kEntry);
+
+  Choose(page, Page::kChannel, 2);
+  EXPECT_EQ(page->CurrentChannel(), 2);
+  EXPECT_EQ(page->GetItemText(Page::kChannelName), "Camera 3");
+  const int item = IndexOfData(page, Page::kMainBitRate, 1024);
+  ASSERT_GE(item, 0);
+  Choose(page, Page::kMainBitRate, item);
+  page->OnSave();
+  EXPECT_TRUE(modal_.CallsOf(ui::ModalKind::MessageBox).empty());
+  const std::vector<uint8_t> after = Stored(devsim::kLegacyEncode);
+  ASSERT_EQ(after.size(), before.size());
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] != before[i]) changed.push_back(i);
+  }
+  // Entry 2's main stream only: its bit rate at bytes 6..7 of the stream.
+  ASSERT_FALSE(changed.empty());
+  for (size_t at : changed) EXPECT_TRUE(at == 2 * kEntry + 42 || at == 2 * kEntry + 43) << "byte " << at;
+  EXPECT_EQ(after[2 * kEntry + 42] | after[2 * kEntry + 43] << 8, 1024);
+
+  Reopen();
+  Page* fresh = Open(*ctrl_);
+  ASSERT_NE(fresh, nullptr);
+  Choose(fresh, Page::kChannel, 2);
+  EXPECT_EQ(fresh->GetItemText(Page::kMainBitRate), "1024");
+  Choose(fresh, Page::kChannel, 1);
+  EXPECT_EQ(fresh->GetItemText(Page::kMainBitRate), "1536");
+}
+
+TEST_F(EncodePageTest, ACustomBitRateIsHeldToTheStreamsRange) {
+  Start(Legacy8());
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->GetDlgItem(Page::kMainCustom)->isHidden());
+  Choose(page, Page::kMainBitRate, IndexOfData(page, Page::kMainBitRate, 0));
+  ASSERT_FALSE(page->GetDlgItem(Page::kMainCustom)->isHidden());
+  EXPECT_EQ(page->GetItemText(Page::kMainCustom), "1536");
+  page->Item<QLineEdit>(Page::kMainCustom)->setText("5000");
+  EXPECT_EQ(page->GetItemText(Page::kMainCustom), "4096") << "the D1 upper bound";
+  page->OnSave();
+  const std::vector<uint8_t> after = Stored(devsim::kLegacyEncode);
+  ASSERT_GE(after.size(), kEntry);
+  EXPECT_EQ(after[42] | after[43] << 8, 4096);
+  // Typed below the lower bound: raised to it on save.
+  Choose(page, Page::kMainBitRate, IndexOfData(page, Page::kMainBitRate, 0));
+  page->Item<QLineEdit>(Page::kMainCustom)->setText("100");
+  page->OnSave();
+  const std::vector<uint8_t> low = Stored(devsim::kLegacyEncode);
+  EXPECT_EQ(low[42] | low[43] << 8, 768);
+}
+
+TEST_F(EncodePageTest, APerChannelDeviceReadsAChannelOnceAndWritesOnlyTheChannelsRead) {
+  devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
+  profile.channels = 24;
+  profile.functionEntries[30] = 1;
+  Start(profile);
+  const std::string getEncode = "config " + std::to_string(NamedCommand("Encode"));
+  const std::string getMark = "config " + std::to_string(NamedCommand("WaterMark"));
+  const std::string setEncode = "set config " + std::to_string(NamedCommand("Encode"));
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->PerChannel());
+  std::vector<std::vector<uint8_t>> before;
+  for (int c = 0; c < 24; ++c) before.push_back(Stored(NamedCommand("Encode"), c));
+
+  const size_t encodeReads = Count(getEncode), markReads = Count(getMark);
+  Choose(page, Page::kChannel, 3);
+  EXPECT_EQ(Count(getEncode), encodeReads + 1);
+  EXPECT_EQ(Count(getMark), markReads + 1);
+  EXPECT_EQ(page->EncodeMarks()[3], 1u);
+  EXPECT_EQ(page->GetItemText(Page::kChannelName), "Camera 4");
+  Choose(page, Page::kChannel, 0);
+  Choose(page, Page::kChannel, 3);
+  EXPECT_EQ(Count(getEncode), encodeReads + 1) << "a channel read once stays read";
+
+  Choose(page, Page::kMainBitRate, IndexOfData(page, Page::kMainBitRate, 1024));
+  const size_t writes = Count(setEncode);
+  page->OnSave();
+  EXPECT_TRUE(modal_.CallsOf(ui::ModalKind::MessageBox).empty());
+  EXPECT_EQ(Count(setEncode), writes + 2);
+  for (int c = 0; c < 24; ++c) {
+    const std::vector<uint8_t> now = Stored(NamedCommand("Encode"), c);
+    const std::string text(now.begin(), now.end());
+    if (c == 3) {
+      EXPECT_NE(now, before[static_cast<size_t>(c)]);
+      EXPECT_NE(text.find("\"channel\":4"), std::string::npos) << text.substr(0, 80);
+      EXPECT_NE(text.find("1024"), std::string::npos);
+    } else if (c == 0) {
+      EXPECT_NE(text.find("\"channel\":1"), std::string::npos) << text.substr(0, 80);
+    } else {
+      EXPECT_EQ(now, before[static_cast<size_t>(c)]) << "channel " << c;
+    }
+  }
+}
+
+TEST_F(EncodePageTest, CoverRectanglesDrawnOverThePreviewAreStoredInPictureUnits) {
+  Start(Legacy8());
+  std::vector<std::vector<int64_t>> previews;
+  handle_->SetEventSink([&](int id, const ui::ControlArgs& args) {
+    if (id != kPreviewVideo) return;
+    std::vector<int64_t> values;
+    for (const ui::ControlValue& v : args) values.push_back(ui::ControlInt(v));
+    previews.push_back(values);
+  });
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  Choose(page, Page::kChannel, 1);
+  EXPECT_EQ(page->Item<QComboBox>(Page::kCoverMode)->count(), 4);
+  EXPECT_FALSE(page->GetDlgItem(Page::kCoverSet)->isEnabled()) << "Never";
+  Choose(page, Page::kCoverMode, IndexOfData(page, Page::kCoverMode, 3));
+  ASSERT_TRUE(page->GetDlgItem(Page::kCoverSet)->isEnabled());
+
+  int32_t surface = 0;
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    auto* cover = dynamic_cast<CCoverAreaDlg*>(dialog);
+    if (!cover) return 0;
+    dialog->show();
+    QApplication::processEvents();
+    surface = cover->Surface();
+    EXPECT_TRUE(cover->Previewing());
+    EXPECT_EQ(cover->Grid()->GetCount(), 0);
+    cover->Grid()->AddRect(33, 27, 132, 108);
+    cover->Grid()->AddRect(10, 10, 12, 12);  // four pixels: no area
+    const auto file = tavix::test::ArtefactFolder("paramdesk") / "cover-area-dialog.png";
+    EXPECT_TRUE(dialog->grab().save(QString::fromStdString(file.string())));
+    cover->OnOk();
+    return dialog->result();
+  });
+  page->OnCoverArea();
+  ASSERT_NE(surface, 0);
+  EXPECT_EQ(previews, (std::vector<std::vector<int64_t>>{{surface, 0, 1, 1}, {surface, 0, 1, 0}}));
+  const CoverAreaBlock& block = page->Record().coverBlocks[1];
+  EXPECT_EQ(block.activeCount, 1);
+  EXPECT_EQ(std::vector<int32_t>(block.areas[0].rect, block.areas[0].rect + 4), (std::vector<int32_t>{512, 512, 2048, 2048}));
+
+  page->OnSave();
+  const std::vector<uint8_t> covers = Stored(devsim::kLegacyCovers);
+  ASSERT_EQ(covers.size(), 8 * devsim::kLegacyCoverEntry);
+  const size_t area = devsim::kLegacyCoverEntry * 1 + 40;
+  auto word = [&](size_t at) { return covers[at] | covers[at + 1] << 8 | covers[at + 2] << 16 | covers[at + 3] << 24; };
+  EXPECT_EQ(word(area), 512);
+  EXPECT_EQ(word(area + 4), 512);
+  EXPECT_EQ(word(area + 8), 2048);
+  EXPECT_EQ(word(area + 12), 2048);
+  EXPECT_EQ(covers[area + 21], 1) << "monitor";
+  EXPECT_EQ(covers[area + 22], 1) << "preview";
+  EXPECT_EQ(Stored(devsim::kLegacyEncode)[kEntry + 336], 3) << "blend mask All";
+
+  // The reopened dialog shows the stored rectangle in grid pixels.
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    auto* cover = dynamic_cast<CCoverAreaDlg*>(dialog);
+    if (!cover) return 0;
+    configkit::RegionRect r;
+    EXPECT_TRUE(cover->Grid()->GetRect(0, &r));
+    EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}), (std::vector<int>{33, 27, 132, 108}));
+    return static_cast<int>(QDialog::Rejected);
+  });
+  page->OnCoverArea();
+}
+
+TEST_F(EncodePageTest, TheCoverModeDecidesWhatTheAreasInUseCover) {
+  Start(Legacy8());
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  auto mode = [&](int data) { Choose(page, Page::kCoverMode, IndexOfData(page, Page::kCoverMode, data)); };
+  auto blends = [&] {
+    std::string out;
+    const CoverAreaBlock& b = page->Record().coverBlocks[0];
+    for (int k = 0; k < b.areaCount; ++k) out += std::to_string(b.areas[k].previewBlend) + std::to_string(b.areas[k].encodeBlend) + " ";
+    return out;
+  };
+  // "Preview" with three areas drawn: the three cover the preview only.
+  mode(1);
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    auto* cover = dynamic_cast<CCoverAreaDlg*>(dialog);
+    if (!cover) return 0;
+    cover->Grid()->AddRect(0, 0, 50, 50);
+    cover->Grid()->AddRect(100, 100, 150, 150);
+    cover->Grid()->AddRect(200, 200, 250, 250);
+    cover->OnOk();
+    return dialog->result();
+  });
+  page->OnCoverArea();
+  EXPECT_EQ(page->Record().coverBlocks[0].activeCount, 3);
+  EXPECT_EQ(blends(), "10 10 10 00 ");
+  mode(3);
+  EXPECT_EQ(blends(), "11 11 11 00 ");
+  // "Never" empties the areas in use: choosing "All" again covers nothing.
+  mode(0);
+  EXPECT_FALSE(page->GetDlgItem(Page::kCoverSet)->isEnabled());
+  mode(3);
+  EXPECT_EQ(page->Record().coverBlocks[0].activeCount, 0);
+  EXPECT_EQ(blends(), "00 00 00 00 ");
+}
+
+TEST_F(EncodePageTest, AnEmptyCheckedWatermarkStopsTheSave) {
+  Start(Legacy8());
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  ASSERT_FALSE(page->GetDlgItem(Page::kWaterMark)->isHidden());
+  page->CheckDlgButton(Page::kWaterMark, 1);
+  const size_t sets = Count("set config 3");
+  page->OnSave();
+  const auto boxes = modal_.CallsOf(ui::ModalKind::MessageBox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "WaterMark cann't be NULL.");
+  EXPECT_EQ(Count("set config 3"), sets);
+
+  // The dialog keeps digits and letters only, then the save goes through.
+  modal_.ClearCalls();
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    auto* mark = dynamic_cast<CWaterMarkDlg*>(dialog);
+    if (!mark) return 0;
+    mark->Item<QLineEdit>(CWaterMarkDlg::kText)->setText("Cam-1 x");
+    EXPECT_EQ(mark->GetItemText(CWaterMarkDlg::kText), "Cam1x");
+    EXPECT_TRUE(mark->OnOk());
+    return dialog->result();
+  });
+  page->OnWaterMarkSet();
+  EXPECT_STREQ(page->Record().waterMarks[0].text, "Cam1x");
+  page->OnSave();
+  EXPECT_TRUE(modal_.CallsOf(ui::ModalKind::MessageBox).empty());
+  EXPECT_EQ(Count("set config 3"), sets + 1);
+}
+
+// The cover dialog on its own: stored units to grid pixels and back, in both modes.
+TEST(CoverAreaDlgTest, RectanglesConvertBetweenPictureUnitsAndGridPixels) {
+  ui::ScriptedModalService modal;
+  ui::IModalService* previous = ui::SetModalService(&modal);
+  struct Case {
+    const char* what;
+    bool single;
+    std::vector<int32_t> stored;                 // left, top, right, bottom in units
+    uint8_t areaCount;
+    std::vector<int> shown;                      // grid pixels, empty: none
+    std::vector<int> drawn;                      // drawn before OK, empty: nothing
+    std::vector<int32_t> saved;                  // units after OK
+    int active;                                  // areas in use after OK (area mode)
+  };
+  const std::vector<Case> cases = {
+      {"a stored square", true, {1024, 1024, 2048, 2048}, 0, {66, 54, 132, 108}, {}, {1024, 1024, 2048, 2048}, 0},
+      {"a dot is no cover", true, {0, 0, 0, 0}, 0, {}, {40, 40, 41, 41}, {0, 0, 0, 0}, 0},
+      {"the far corner", true, {0, 0, 0, 0}, 0, {}, {264, 216, 528, 432}, {4096, 4096, 8192, 8192}, 0},
+      {"no area slots: the first area shows, none is stored", false, {1024, 1024, 2048, 2048}, 0, {66, 54, 132, 108},
+       {}, {1024, 1024, 2048, 2048}, 0},
+      {"two slots: a drawn area is used", false, {0, 0, 0, 0}, 2, {}, {0, 0, 264, 216}, {0, 0, 4096, 4096}, 1},
+  };
+  for (const Case& c : cases) {
+    CoverRectBlock rect{};
+    CoverAreaBlock areas{};
+    if (c.single) {
+      rect.left = c.stored[0], rect.top = c.stored[1], rect.right = c.stored[2], rect.bottom = c.stored[3];
+    } else {
+      areas.areaCount = c.areaCount;
+      areas.activeCount = 1;
+      std::copy(c.stored.begin(), c.stored.end(), areas.areas[0].rect);
+      areas.areas[0].encodeBlend = c.stored[2] != 0 ? 1 : 0;
+    }
+    CCoverAreaDlg dialog(nullptr, PageContext{});
+    if (c.single) dialog.SetRect(&rect);
+    else dialog.SetAreas(&areas);
+    modal.QueueDialogDriver([&](QDialog*) {
+      std::vector<int> shown;
+      configkit::RegionRect r;
+      if (dialog.Grid()->GetRect(0, &r)) shown = {r.left, r.top, r.right, r.bottom};
+      EXPECT_EQ(shown, c.shown) << c.what;
+      if (!c.drawn.empty()) {
+        dialog.Grid()->ClearRects();
+        dialog.Grid()->AddRect(c.drawn[0], c.drawn[1], c.drawn[2], c.drawn[3]);
+      }
+      dialog.OnOk();
+      return dialog.result();
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::IDOK) << c.what;
+    const int32_t* saved = c.single ? &rect.left : areas.areas[0].rect;
+    EXPECT_EQ(std::vector<int32_t>(saved, saved + 4), c.saved) << c.what;
+    if (!c.single) {
+      EXPECT_EQ(areas.activeCount, c.active) << c.what;
+    }
+  }
+  ui::SetModalService(previous);
+}
+
+TEST_F(EncodePageTest, ImageDialogsWriteBackOnlyOnOk) {
+  Start(Legacy8());
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  auto grab = [](QDialog* dialog, const char* name) {
+    dialog->show();
+    QApplication::processEvents();
+    const auto file = tavix::test::ArtefactFolder("paramdesk") / (std::string(name) + ".png");
+    EXPECT_TRUE(dialog->grab().save(QString::fromStdString(file.string())));
+  };
+  const ChannelEncodeEntry before = page->Record().channels[0];
+
+  // The colour dialog reads the device's colour capabilities in a task strip first.
+  const auto strip = [](QDialog* dialog) {
+    auto* tasks = dynamic_cast<CParamTaskDlg*>(dialog);
+    EXPECT_NE(tasks, nullptr);
+    if (!tasks) return 0;
+    EXPECT_TRUE(tavix::test::Await([&] { return tasks->Finished(); }));
+    return tasks->Outcome();
+  };
+  // Colour: a hidden second-period value above 100 keeps the dialog open; Cancel keeps all.
+  const_cast<EncodePageRecord&>(page->Record()).channels[0].picturePeriods[1].hue = 140;
+  modal_.QueueDialogDriver(strip);
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    auto* colour = dynamic_cast<CEncodeColorDlg*>(dialog);
+    if (!colour) return 0;
+    grab(dialog, "encode-colour-dialog");
+    EXPECT_EQ(colour->GetItemText(CEncodeColorDlg::kBrightness), "50");
+    colour->SetItemText(CEncodeColorDlg::kBrightness, "70");
+    EXPECT_FALSE(colour->OnOk());
+    return static_cast<int>(QDialog::Rejected);
+  });
+  page->OnColour();
+  EXPECT_EQ(page->Record().channels[0].picturePeriods[0].brightness, 50);
+  modal_.QueueDialogDriver(strip);
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    auto* colour = dynamic_cast<CEncodeColorDlg*>(dialog);
+    if (!colour) return 0;
+    colour->SetItemText(CEncodeColorDlg::kHue2, "40");
+    colour->SetItemText(CEncodeColorDlg::kBrightness, "70");
+    EXPECT_TRUE(colour->OnOk());
+    return dialog->result();
+  });
+  page->OnColour();
+  EXPECT_EQ(page->Record().channels[0].picturePeriods[0].brightness, 70);
+  EXPECT_EQ(page->Record().channels[0].picturePeriods[1].hue, 40);
+
+  // Title position: OK without a move gives the block back but its transparency byte.
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    auto* osd = dynamic_cast<COsdPositionDlg*>(dialog);
+    if (!osd) return 0;
+    grab(dialog, "osd-position-dialog");
+    osd->SetItemText(COsdPositionDlg::kTransparency, "300");
+    EXPECT_EQ(osd->GetItemText(COsdPositionDlg::kTransparency), "255");
+    osd->OnOk();
+    return dialog->result();
+  });
+  page->OnOsd(Page::kTimeSet);
+  OsdBlock expected = before.timeOsd;
+  expected.colour2 = (expected.colour2 & 0xFFFFFFu) | 0xFF000000u;
+  EXPECT_EQ(std::memcmp(&page->Record().channels[0].timeOsd, &expected, sizeof expected), 0);
+  // Dragged to the far right: 328 pixels are 8192 units.
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    auto* osd = dynamic_cast<COsdPositionDlg*>(dialog);
+    if (!osd) return 0;
+    osd->Preview()->SetLabel(QRect(COsdPositionDlg::kRangeX, 0, 200, 30), "Time Display");
+    osd->OnOk();
+    return dialog->result();
+  });
+  page->OnOsd(Page::kTimeSet);
+  EXPECT_EQ(page->Record().channels[0].timeOsd.rect[0], 8192);
+  EXPECT_EQ(page->Record().channels[0].timeOsd.rect[1], 0);
+
+  // Location names: sixteen characters stored whole, the slot padded with zeros.
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    auto* location = dynamic_cast<CEncodeLocationDlg*>(dialog);
+    if (!location) return 0;
+    grab(dialog, "encode-location-dialog");
+    location->SetItemText(CEncodeLocationDlg::kLocation, "North gate cam 1");
+    location->OnOk();
+    return dialog->result();
+  });
+  page->OnLocation();
+  const EncodeLocationRecord& place = page->Location(0);
+  EXPECT_EQ(std::string(place.placeNames[4]), "North gate cam 1");
+  EXPECT_EQ(std::count(place.placeNames[4] + 16, place.placeNames[4] + 64, '\0'), 48);
+
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    if (!dynamic_cast<CWaterMarkDlg*>(dialog)) return 0;
+    grab(dialog, "watermark-dialog");
+    return static_cast<int>(QDialog::Rejected);
+  });
+  page->OnWaterMarkSet();
+}
+
+}  // namespace
+}  // namespace tavix::paramdesk::test

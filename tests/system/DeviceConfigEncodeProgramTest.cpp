@@ -1,0 +1,90 @@
+// The encode page in the whole program: "Device Config" on a demonstration device, the
+// ENCODE node, a main bit rate chosen and saved reaches the device's encode record, and the
+// reopened window shows it.
+#include <QComboBox>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "View/devices/CDevConfigDlg.h"
+#include "sdk/devproto/ConfigPackets.h"
+#include "tests/system/ReachabilityFixture.h"
+
+namespace tavix {
+namespace {
+
+using test::Await;
+
+class DeviceConfigEncodeProgramTest : public test::ReachabilityTest {
+ protected:
+  static constexpr int kChannel = 501;
+  static constexpr int kMainBitRate = 1572;
+  static constexpr int kSave = 270;
+  static constexpr size_t kEntry = 340;
+
+  template <class W = QWidget>
+  static W* Control(QWidget* window, int id) {
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+      if (ui::CDialogControls::ControlId(widget) == id && widget->isVisible()) {
+        if (auto* typed = qobject_cast<W*>(widget)) return typed;
+      }
+    }
+    return nullptr;
+  }
+
+  // Opens the window from the device tree and shows the encode page with its bit rates.
+  QWidget* OpenEncode() {
+    TreeMenu(1001, -1, devtree::kCmdDeviceConfig)();
+    CDevConfigDlg* window = tree_->ConfigDialog();
+    if (!window) return nullptr;
+    QComboBox* rates = nullptr;
+    if (!Await([&] {
+          rates = Control<QComboBox>(window, kMainBitRate);
+          if (rates && rates->count() > 0) return true;
+          QTreeWidget* tree = window->findChild<QTreeWidget*>("PageTree");
+          const auto encode = tree ? tree->findItems("ENCODE", Qt::MatchExactly | Qt::MatchRecursive)
+                                   : QList<QTreeWidgetItem*>{};
+          if (!encode.isEmpty() && tree->currentItem() != encode.front()) tree->setCurrentItem(encode.front());
+          return false;
+        }, 15000)) {
+      Save(window, "DeviceConfigNoEncode");
+      return nullptr;
+    }
+    return window;
+  }
+  int StoredMainBitRate(int channel) {
+    const auto record = demo_->server(0).config().Get(3, devsim::DeviceServer::RecordChannel(3, devproto::kAllChannels));
+    const size_t at = kEntry * static_cast<size_t>(channel) + 36 + 6;
+    if (!record || record->size() < at + 2) return -1;
+    return (*record)[at] | (*record)[at + 1] << 8;
+  }
+};
+
+TEST_F(DeviceConfigEncodeProgramTest, AMainBitRateSavedOnTheEncodePageReachesTheDeviceAndComesBack) {
+  QWidget* window = OpenEncode();
+  ASSERT_NE(window, nullptr);
+  auto* rates = Control<QComboBox>(window, kMainBitRate);
+  ASSERT_NE(rates, nullptr);
+  const int wanted = StoredMainBitRate(0) == 1024 ? 1280 : 1024;
+  const int item = rates->findData(wanted);
+  ASSERT_GE(item, 0);
+  rates->setCurrentIndex(item);
+  emit rates->activated(item);
+  QWidget* save = Control(window, kSave);
+  ASSERT_NE(save, nullptr);
+  test::editinput::Click(save, Qt::LeftButton, save->rect().center());
+  ASSERT_TRUE(Await([&] { return StoredMainBitRate(0) == wanted; }, 15000)) << StoredMainBitRate(0);
+  Save(window, "DeviceConfigEncode");
+  static_cast<CDevConfigDlg*>(window)->Close();
+
+  window = OpenEncode();
+  ASSERT_NE(window, nullptr);
+  rates = Control<QComboBox>(window, kMainBitRate);
+  ASSERT_NE(rates, nullptr);
+  EXPECT_TRUE(Await([&] { return rates->currentData().toInt() == wanted; }, 10000)) << rates->currentText().toStdString();
+  static_cast<CDevConfigDlg*>(window)->Close();
+}
+
+}  // namespace
+}  // namespace tavix
