@@ -90,12 +90,13 @@ else()
   set(TAVIX_TEST_TIMEOUT 120)
 endif()
 
-# tavix_test_suite(FOLDER <source folder> [GUI] DEPENDS <targets> [LINKS ...] [LABELS ...])
-# One test executable per folder: tests/<folder>/*.cpp, named test_<folder>. Its tests carry
+# tavix_test_suite(FOLDER <source folder> [GUI] [UNITY <n>] DEPENDS <targets> [LINKS ...] [LABELS ...])
+# One test executable per folder: tests/<folder>/*.cpp, named test_<folder>; with UNITY its
+# sources compile n to a unit (tavix_unity below). Its tests carry
 # the label <folder> (with '_' for '/') and the given LABELS; for each of those the target
 # tests_<label> builds every suite that carries it.
 function(tavix_test_suite)
-  cmake_parse_arguments(A "GUI" "FOLDER" "DEPENDS;LINKS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "FOLDER;UNITY" "DEPENDS;LINKS;LABELS" ${ARGN})
   string(REPLACE "/" "_" stem "${A_FOLDER}")
   set(name test_${stem})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${A_FOLDER})
@@ -110,6 +111,9 @@ function(tavix_test_suite)
     endif()
   endforeach()
   add_executable(${name} ${sources})
+  if(A_UNITY AND TAVIX_TEST_UNITY)
+    tavix_unity(${name} ${A_UNITY} ${sources})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Test code is compiled lightly optimised: a quarter less compile time than -O2 (most of
   # it is gtest's templates), while the code under test keeps its own flags.
@@ -148,6 +152,46 @@ function(tavix_test_suite)
       add_dependencies(tests_${label} ${name})
     endforeach()
   endif()
+endfunction()
+
+# Unity builds of the largest test programs: UNITY <n> on tavix_test_suite compiles its
+# sources n to a unit, in generated files that include them by their path below the
+# checkout (CMake's own unity files name them by absolute path, which keeps ccache from
+# serving another checkout). A source that clashes with a neighbour can opt out with
+# SKIP_UNITY_BUILD_INCLUSION. -DTAVIX_TEST_UNITY=OFF compiles every source on its own.
+option(TAVIX_TEST_UNITY "Unity builds of the largest test programs" ON)
+
+function(tavix_unity target size)
+  set(sources ${ARGN})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/unity/${target})
+  set(units "")
+  set(content "")
+  set(count 0)
+  foreach(source IN LISTS sources)
+    get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      continue()
+    endif()
+    # Kept in the target for editors, compiled through the unit.
+    set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${source})
+    string(APPEND content "#include \"${path}\"\n")
+    math(EXPR count "${count} + 1")
+    list(LENGTH units index)
+    if(count EQUAL size)
+      file(CONFIGURE OUTPUT ${dir}/unit_${index}.cpp CONTENT "${content}")
+      list(APPEND units ${dir}/unit_${index}.cpp)
+      set(content "")
+      set(count 0)
+    endif()
+  endforeach()
+  if(count GREATER 0)
+    list(LENGTH units index)
+    file(CONFIGURE OUTPUT ${dir}/unit_${index}.cpp CONTENT "${content}")
+    list(APPEND units ${dir}/unit_${index}.cpp)
+  endif()
+  target_sources(${target} PRIVATE ${units})
 endfunction()
 
 # Precompiled headers (gcc). Each set is compiled once, by a small object library with the

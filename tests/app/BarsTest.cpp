@@ -29,6 +29,7 @@
 #include "ui/kit/MenuModel.h"
 
 namespace tavix {
+namespace title_bar_test {
 namespace {
 
 namespace bar = ids::titlebar;
@@ -451,4 +452,5 @@ TEST_F(BarsTest, Screenshots) {
 }
 
 }  // namespace
+}  // namespace title_bar_test
 }  // namespace tavix

@@ -45,7 +45,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kResources = TAVIX_RESOURCES_DIR;
+const fs::path kResourceFolder = TAVIX_RESOURCES_DIR;
 const fs::path kTests = platform::ModuleFolder();
 
 // The class ids of the placeholder controls, by control file.
@@ -92,8 +92,8 @@ class Receiver : public QObject {
 class StartupTest : public ::testing::Test {
  protected:
   StartupTest() {
-    fs::copy_file(kResources / "Tavix_Config.ini", program / "Tavix_Config.ini");
-    fs::create_directory_symlink(kResources / "Skin", program / "Skin");
+    fs::copy_file(kResourceFolder / "Tavix_Config.ini", program / "Tavix_Config.ini");
+    fs::create_directory_symlink(kResourceFolder / "Skin", program / "Skin");
     previousLauncher_ =
         platform::SetProcessLauncher([this](const std::string&, const std::vector<std::string>& args) {
           opened.insert(opened.end(), args.begin(), args.end());

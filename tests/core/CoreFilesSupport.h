@@ -98,7 +98,7 @@ class LogLines {
   std::vector<std::string> lines_;
 };
 
-inline NetSdkTime T(int y, int mo, int d, int h, int mi, int s) { return NetSdkTime{y, mo, d, h, mi, s}; }
+inline NetSdkTime At(int y, int mo, int d, int h, int mi, int s) { return NetSdkTime{y, mo, d, h, mi, s}; }
 
 class CoreFilesTest : public ::testing::Test {
  protected:

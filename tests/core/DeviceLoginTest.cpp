@@ -31,6 +31,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {
+namespace device_login_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -715,4 +716,5 @@ TEST(HostProbe, RefusesASelfConnection) {
 }
 
 }  // namespace
+}  // namespace device_login_test
 }  // namespace tavix

@@ -63,7 +63,7 @@ TEST_F(DownloadDevsimTest, ADeviceFileIsDownloadedIntoATvrFileWithItsRow) {
   CReplayManager replay(callbacks);
   replay.SetWaitTimes({5000, 0, 0, 0, 0});
   core_->SetDownloadReplayManager(&replay);
-  const NetSdkTime from = T(2012, 3, 5, 7, 0, 0), to = T(2012, 3, 5, 7, 0, 30);
+  const NetSdkTime from = At(2012, 3, 5, 7, 0, 0), to = At(2012, 3, 5, 7, 0, 30);
   NetSdkRecordFile files[4] = {};
   int32_t count = 0;
   ASSERT_EQ(replay.QueryRecordFiles(0, login, 1, &from, &to, "", files, sizeof files, &count), 0);
@@ -71,7 +71,7 @@ TEST_F(DownloadDevsimTest, ADeviceFileIsDownloadedIntoATvrFileWithItsRow) {
   ASSERT_EQ(core_->AddDownloadSlot(1001, files[0]), 0);
 
   const int64_t deadline = platform::MonotonicMs() + 60000;
-  std::vector<VideoWndInfo> slots;
+  std::vector<VideoWndInfo> slotList;
   while (true) {
     int seen = 0;
     {
@@ -79,9 +79,9 @@ TEST_F(DownloadDevsimTest, ADeviceFileIsDownloadedIntoATvrFileWithItsRow) {
       seen = g_updates;
     }
     ASSERT_EQ(core_->StepDownloadSlots(), 0);
-    core_->GetDownloadSlots(slots);
-    if (slots.empty()) break;
-    ASSERT_GT(slots[0].pictures[0].realPlayHandle, 0) << "the download did not start";
+    core_->GetDownloadSlots(slotList);
+    if (slotList.empty()) break;
+    ASSERT_GT(slotList[0].pictures[0].realPlayHandle, 0) << "the download did not start";
     std::unique_lock lock(g_mutex);
     ASSERT_TRUE(g_changed.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(1, deadline - platform::MonotonicMs())),
                                    [&] { return g_updates != seen; }))

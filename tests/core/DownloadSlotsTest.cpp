@@ -1,4 +1,4 @@
-// Download slots over a replay manager whose SDK entries a test controls, and conversion
+// Download slotList over a replay manager whose SDK entries a test controls, and conversion
 // jobs: names, rows, ids, cancel, requeue, start failures.
 #include <filesystem>
 #include <fstream>
@@ -8,6 +8,7 @@
 #include "core/records/CReplayManager.h"
 
 namespace tavix::test {
+namespace download_slots_test {
 namespace {
 
 // The fake SDK's state: downloads write a few bytes into their file at once.
@@ -90,9 +91,9 @@ class DownloadSlotsTest : public CoreFilesTest {
     g_fake = nullptr;
   }
   std::vector<VideoWndInfo> Slots() {
-    std::vector<VideoWndInfo> slots;
-    core_->GetDownloadSlots(slots);
-    return slots;
+    std::vector<VideoWndInfo> slotList;
+    core_->GetDownloadSlots(slotList);
+    return slotList;
   }
   std::vector<int32_t> Ids() {
     std::vector<int32_t> ids;
@@ -118,15 +119,15 @@ TEST_F(DownloadSlotsTest, FinishedDownloadsLeaveTheirFileAndARowByTheTypeTable) 
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.type));
     const NetSdkRecordFile record =
-        Record(2, c.type, T(2012, 3, 5, 8, minute, 9), T(2012, 3, 5, 8, minute + 1, 8), 900);
+        Record(2, c.type, At(2012, 3, 5, 8, minute, 9), At(2012, 3, 5, 8, minute + 1, 8), 900);
     ++minute;
     ASSERT_EQ(core_->AddDownloadSlot(1001, record), 0);
     ASSERT_EQ(core_->StepDownloadSlots(), 0);
-    std::vector<VideoWndInfo> slots = Slots();
-    ASSERT_EQ(slots.size(), 1u);
-    const SubWndInfo& p = slots[0].pictures[0];
+    std::vector<VideoWndInfo> slotList = Slots();
+    ASSERT_EQ(slotList.size(), 1u);
+    const SubWndInfo& p = slotList[0].pictures[0];
     ASSERT_GT(p.realPlayHandle, 0);
-    EXPECT_EQ(CClientCore::DownloadSlotStarted(slots[0]), 1);
+    EXPECT_EQ(CClientCore::DownloadSlotStarted(slotList[0]), 1);
     const std::string path = GetText(p.recordPath);
     EXPECT_EQ(std::filesystem::path(path).extension(), ".tvr");
     EXPECT_EQ(path.rfind(recDir_ + "/1001/2012-03-05/", 0), 0u) << path;
@@ -157,7 +158,7 @@ TEST_F(DownloadSlotsTest, FinishedDownloadsLeaveTheirFileAndARowByTheTypeTable) 
 }
 
 TEST_F(DownloadSlotsTest, SameRecordTwiceIsRefusedAnotherChannelIsNot) {
-  const NetSdkRecordFile record = Record(1, 0, T(2012, 3, 5, 8, 0, 0), T(2012, 3, 5, 8, 10, 0), 100);
+  const NetSdkRecordFile record = Record(1, 0, At(2012, 3, 5, 8, 0, 0), At(2012, 3, 5, 8, 10, 0), 100);
   EXPECT_EQ(core_->AddDownloadSlot(1001, record), 0);
   EXPECT_EQ(core_->AddDownloadSlot(1001, record), -1);
   NetSdkRecordFile other = record;
@@ -170,20 +171,20 @@ TEST_F(DownloadSlotsTest, SameRecordTwiceIsRefusedAnotherChannelIsNot) {
 // Slots that cannot start circulate; a new slot still gets a fresh id, so a cancel removes
 // exactly the slot the list page meant.
 TEST_F(DownloadSlotsTest, IdsStayUniqueWhileSlotsCirculate) {
-  queue_->busyChannel = 0;  // the queue converts channel 0: its slots wait at the back
+  queue_->busyChannel = 0;  // the queue converts channel 0: its slotList wait at the back
   for (int c = 0; c < 3; ++c) {
-    ASSERT_EQ(core_->AddDownloadSlot(1001, Record(0, 0, T(2012, 3, 5, 8, c, 0), T(2012, 3, 5, 8, c, 30), 10)), 0);
+    ASSERT_EQ(core_->AddDownloadSlot(1001, Record(0, 0, At(2012, 3, 5, 8, c, 0), At(2012, 3, 5, 8, c, 30), 10)), 0);
   }
   ASSERT_EQ(core_->StepDownloadSlots(), 0);
   EXPECT_EQ(Ids(), (std::vector<int32_t>{2, 3, 1}));
   EXPECT_EQ(queue_->calls.back(), "channel 1001/0/1");
-  ASSERT_EQ(core_->AddDownloadSlot(1001, Record(1, 0, T(2012, 3, 5, 9, 0, 0), T(2012, 3, 5, 9, 0, 30), 10)), 0);
+  ASSERT_EQ(core_->AddDownloadSlot(1001, Record(1, 0, At(2012, 3, 5, 9, 0, 0), At(2012, 3, 5, 9, 0, 30), 10)), 0);
   EXPECT_EQ(Ids(), (std::vector<int32_t>{2, 3, 1, 4}));
   ASSERT_EQ(core_->CancelDownloadSlot(2), 0);
-  const std::vector<VideoWndInfo> slots = Slots();
-  ASSERT_EQ(slots.size(), 3u);
+  const std::vector<VideoWndInfo> slotList = Slots();
+  ASSERT_EQ(slotList.size(), 3u);
   EXPECT_EQ(Ids(), (std::vector<int32_t>{3, 1, 4}));
-  for (const VideoWndInfo& s : slots) {
+  for (const VideoWndInfo& s : slotList) {
     EXPECT_FALSE(s.pictures[0].recordBlock.channel == 0 && s.pictures[0].recordBlock.start.minute == 1)
         << "the second slot added was the one cancelled";
   }
@@ -191,7 +192,7 @@ TEST_F(DownloadSlotsTest, IdsStayUniqueWhileSlotsCirculate) {
 }
 
 TEST_F(DownloadSlotsTest, CancelStopsTheDownloadAndDeletesThePartialFileWithoutARow) {
-  ASSERT_EQ(core_->AddDownloadSlot(1001, Record(1, 0, T(2012, 3, 5, 8, 0, 0), T(2012, 3, 5, 8, 10, 0), 100)), 0);
+  ASSERT_EQ(core_->AddDownloadSlot(1001, Record(1, 0, At(2012, 3, 5, 8, 0, 0), At(2012, 3, 5, 8, 10, 0), 100)), 0);
   ASSERT_EQ(core_->StepDownloadSlots(), 0);
   const SubWndInfo p = Slots().at(0).pictures[0];
   const std::string path = GetText(p.recordPath);
@@ -204,7 +205,7 @@ TEST_F(DownloadSlotsTest, CancelStopsTheDownloadAndDeletesThePartialFileWithoutA
 }
 
 TEST_F(DownloadSlotsTest, AFailedRowKeepsTheDownloadedFileAndLogsItsPath) {
-  ASSERT_EQ(core_->AddDownloadSlot(1001, Record(1, 0, T(2012, 3, 5, 8, 0, 0), T(2012, 3, 5, 8, 10, 0), 100)), 0);
+  ASSERT_EQ(core_->AddDownloadSlot(1001, Record(1, 0, At(2012, 3, 5, 8, 0, 0), At(2012, 3, 5, 8, 10, 0), 100)), 0);
   ASSERT_EQ(core_->StepDownloadSlots(), 0);
   const SubWndInfo p = Slots().at(0).pictures[0];
   const std::string path = GetText(p.recordPath);
@@ -220,7 +221,7 @@ TEST_F(DownloadSlotsTest, AFailedRowKeepsTheDownloadedFileAndLogsItsPath) {
 // Progress that the SDK reports before its start call has returned still reaches the slot.
 TEST_F(DownloadSlotsTest, ProgressReportedDuringTheStartIsKept) {
   fake_.reportDoneDuringStart = true;
-  ASSERT_EQ(core_->AddDownloadSlot(1001, Record(1, 0, T(2012, 3, 5, 8, 0, 0), T(2012, 3, 5, 8, 10, 0), 100)), 0);
+  ASSERT_EQ(core_->AddDownloadSlot(1001, Record(1, 0, At(2012, 3, 5, 8, 0, 0), At(2012, 3, 5, 8, 10, 0), 100)), 0);
   ASSERT_EQ(core_->StepDownloadSlots(), 0);
   EXPECT_TRUE(Slots().empty()) << "finished right after its start";
   ASSERT_EQ(Rows().size(), 1u);
@@ -228,8 +229,8 @@ TEST_F(DownloadSlotsTest, ProgressReportedDuringTheStartIsKept) {
 }
 
 TEST_F(DownloadSlotsTest, StartFailuresCirculateAndOnlyBusyOnesAreRetried) {
-  const NetSdkRecordFile a = Record(1, 0, T(2012, 3, 5, 8, 0, 0), T(2012, 3, 5, 8, 10, 0), 100);
-  const NetSdkRecordFile b = Record(2, 0, T(2012, 3, 5, 8, 0, 0), T(2012, 3, 5, 8, 10, 0), 100);
+  const NetSdkRecordFile a = Record(1, 0, At(2012, 3, 5, 8, 0, 0), At(2012, 3, 5, 8, 10, 0), 100);
+  const NetSdkRecordFile b = Record(2, 0, At(2012, 3, 5, 8, 0, 0), At(2012, 3, 5, 8, 10, 0), 100);
   ASSERT_EQ(core_->AddDownloadSlot(1001, a), 0);
   ASSERT_EQ(core_->AddDownloadSlot(1001, b), 0);
   fake_.refuseWith = static_cast<int32_t>(0x80000055u);  // busy
@@ -255,8 +256,8 @@ TEST_F(DownloadSlotsTest, StartFailuresCirculateAndOnlyBusyOnesAreRetried) {
 // A device's logout stops its active download, moves the slot back without a handle and
 // deletes the partial file; the next step starts the following slot.
 TEST_F(DownloadSlotsTest, RequeueOfTheActiveDownload) {
-  ASSERT_EQ(core_->AddDownloadSlot(1001, Record(1, 0, T(2012, 3, 5, 8, 0, 0), T(2012, 3, 5, 8, 10, 0), 100)), 0);
-  ASSERT_EQ(core_->AddDownloadSlot(1002, Record(1, 0, T(2012, 3, 5, 8, 0, 0), T(2012, 3, 5, 8, 10, 0), 100)), 0);
+  ASSERT_EQ(core_->AddDownloadSlot(1001, Record(1, 0, At(2012, 3, 5, 8, 0, 0), At(2012, 3, 5, 8, 10, 0), 100)), 0);
+  ASSERT_EQ(core_->AddDownloadSlot(1002, Record(1, 0, At(2012, 3, 5, 8, 0, 0), At(2012, 3, 5, 8, 10, 0), 100)), 0);
   ASSERT_EQ(core_->StepDownloadSlots(), 0);
   const SubWndInfo active = Slots().at(0).pictures[0];
   const std::string path = GetText(active.recordPath);
@@ -276,8 +277,8 @@ TEST_F(DownloadSlotsTest, RequeueOfTheActiveDownload) {
 }
 
 TEST_F(DownloadSlotsTest, ASlotOfAChannelInPlaybackWaitsAtTheBack) {
-  ASSERT_EQ(core_->AddDownloadSlot(1001, Record(1, 0, T(2012, 3, 5, 8, 0, 0), T(2012, 3, 5, 8, 10, 0), 100)), 0);
-  ASSERT_EQ(core_->AddDownloadSlot(1001, Record(2, 0, T(2012, 3, 5, 8, 0, 0), T(2012, 3, 5, 8, 10, 0), 100)), 0);
+  ASSERT_EQ(core_->AddDownloadSlot(1001, Record(1, 0, At(2012, 3, 5, 8, 0, 0), At(2012, 3, 5, 8, 10, 0), 100)), 0);
+  ASSERT_EQ(core_->AddDownloadSlot(1001, Record(2, 0, At(2012, 3, 5, 8, 0, 0), At(2012, 3, 5, 8, 10, 0), 100)), 0);
   SubWndInfo& playing = DownloadsTestAccess::Playback(*core_, 3).pictures[0];
   playing.kind = kPictureNetPlayback;
   playing.deviceId = 1001;
@@ -293,7 +294,7 @@ TEST_F(DownloadSlotsTest, ASlotOfAChannelInPlaybackWaitsAtTheBack) {
 
 TEST_F(DownloadSlotsTest, NoUsableFolderLeavesTheFirstSlotWaiting) {
   disk_.SetFreeMb("C", 50);
-  ASSERT_EQ(core_->AddDownloadSlot(1001, Record(1, 0, T(2012, 3, 5, 8, 0, 0), T(2012, 3, 5, 8, 10, 0), 100)), 0);
+  ASSERT_EQ(core_->AddDownloadSlot(1001, Record(1, 0, At(2012, 3, 5, 8, 0, 0), At(2012, 3, 5, 8, 10, 0), 100)), 0);
   ASSERT_EQ(core_->StepDownloadSlots(), 0);
   EXPECT_EQ(Slots().at(0).pictures[0].realPlayHandle, 0);
   EXPECT_TRUE(Calls().empty());
@@ -305,7 +306,7 @@ TEST_F(DownloadSlotsTest, NoUsableFolderLeavesTheFirstSlotWaiting) {
 TEST_F(DownloadSlotsTest, ConversionJobGetsTheDownloadRuleNameAsAvi) {
   config_->DownLoadFileNameRule = "{RECTYPE}_{Y4}{M2}{D2}{H2}{m2}{S2}.Tvr";
   const std::string out = MakeTempDir("convert").string();
-  const NetSdkRecordFile record = Record(2, 0, T(2012, 3, 5, 8, 7, 9), T(2012, 3, 5, 8, 30, 0), 100);
+  const NetSdkRecordFile record = Record(2, 0, At(2012, 3, 5, 8, 7, 9), At(2012, 3, 5, 8, 30, 0), 100);
   ASSERT_EQ(core_->AddConvertJob(1001, out + "/", record), 0);
   ASSERT_EQ(queue_->jobs.size(), 1u);
   const DownloadJob& job = queue_->jobs[0];
@@ -318,7 +319,7 @@ TEST_F(DownloadSlotsTest, ConversionJobGetsTheDownloadRuleNameAsAvi) {
 }
 
 TEST_F(DownloadSlotsTest, ConversionWithoutAUsableFolderQueuesNothing) {
-  const NetSdkRecordFile record = Record(2, 0, T(2012, 3, 5, 8, 7, 9), T(2012, 3, 5, 8, 30, 0), 100);
+  const NetSdkRecordFile record = Record(2, 0, At(2012, 3, 5, 8, 7, 9), At(2012, 3, 5, 8, 30, 0), 100);
   disk_.SetFreeMb("C", 50);
   EXPECT_EQ(core_->AddConvertJob(1001, MakeTempDir("convert").string(), record), -1);
   disk_.SetFreeMb("C", 10000);
@@ -332,4 +333,5 @@ TEST_F(DownloadSlotsTest, ShutdownCancelsTheQueuesJobs) {
 }
 
 }  // namespace
+}  // namespace download_slots_test
 }  // namespace tavix::test

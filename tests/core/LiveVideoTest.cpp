@@ -13,7 +13,7 @@ using test::LiveSdkCalls;
 using test::Message;
 using Strings = std::vector<std::string>;
 
-constexpr int kWaitMs = 10000;
+constexpr int kLiveWaitMs = 10000;
 
 class LiveVideoTest : public test::LiveCoreFixture {};
 
@@ -47,7 +47,7 @@ TEST_F(LiveVideoTest, WindowsOfOneChannelShareItsStreamAndTheLastCloseStopsIt) {
   ASSERT_EQ(core_->CloseVideo(1, -1, 0), 0);
   EXPECT_EQ(OfKind(Delivered(), platform::WM_STREAM_STATE), (std::vector<Message>{{platform::WM_STREAM_STATE, 10010002, 0}}));
   EXPECT_EQ(LiveSdkCalls::Take(), (Strings{"stop"}));
-  EXPECT_TRUE(dev.live().WaitForViewers(2, 0, 0, kWaitMs));
+  EXPECT_TRUE(dev.live().WaitForViewers(2, 0, 0, kLiveWaitMs));
   EXPECT_EQ(core_->RealPlayShare().ConnectionCount(), 0u);
   const int32_t again = core_->PlayPorts().OpenStreamPort(0, 0);
   EXPECT_EQ(again, 0);  // the pool hands out port 0 again
@@ -60,7 +60,7 @@ TEST_F(LiveVideoTest, MultiPictureViewIsKeyedPointerSizedAndBlocksAnotherView) {
   AddLoggedIn(dev, 2148);
   ASSERT_EQ(core_->OpenVideo(2148, 16000, 0, Surface(0), nullptr, 0), 0);
   EXPECT_EQ(LiveSdkCalls::Take(), (Strings{"start 0 10"}));
-  EXPECT_TRUE(dev.live().WaitForViewers(0, 0, 1, kWaitMs));  // the device shows the view of channel 0
+  EXPECT_TRUE(dev.live().WaitForViewers(0, 0, 1, kLiveWaitMs));  // the device shows the view of channel 0
   EXPECT_EQ(Window(0).pictures[0].kind, kPictureMultiView);
   const intptr_t key = intptr_t{2148} * 1000000 + 16000;  // beyond 32 bits
   ASSERT_GT(key, intptr_t{INT32_MAX});
@@ -233,12 +233,12 @@ TEST_F(LiveVideoTest, LogoutClosesEveryPictureOfTheDeviceThenLogsItOut) {
   ASSERT_EQ(core_->OpenVideo(1001, 1, 1, Surface(1), nullptr, 0), 0);
   ASSERT_EQ(core_->OpenVideo(1001, 0, 2, Surface(2), nullptr, 0), 0);
   ASSERT_EQ(core_->OpenVideo(1002, 0, 3, Surface(3), nullptr, 0), 0);
-  ASSERT_TRUE(gone.live().WaitForViewers(1, 0, 1, kWaitMs));
+  ASSERT_TRUE(gone.live().WaitForViewers(1, 0, 1, kLiveWaitMs));
   gone.ClearTrace();
   Delivered();
 
   EXPECT_EQ(core_->LogoutDevice(1001, 0), 0);
-  ASSERT_TRUE(gone.WaitForTrace("logout", kWaitMs));
+  ASSERT_TRUE(gone.WaitForTrace("logout", kLiveWaitMs));
   EXPECT_EQ(gone.trace(), (Strings{"request 17", "request 17", "logout"}));  // both streams stopped first
   EXPECT_EQ(gone.live().viewers(0, 0), 0u);
   EXPECT_EQ(gone.live().viewers(1, 0), 0u);
@@ -255,7 +255,7 @@ TEST_F(LiveVideoTest, LogoutClosesEveryPictureOfTheDeviceThenLogsItOut) {
   EXPECT_EQ(core_->WindowBindings(), (std::vector<MonitorWndItem>{{0, 0, 1001, 0, 0}, {1, 0, 1001, 1, 0}, {2, 0, 1001, 0, 0}}));
   EXPECT_EQ(core_->GetDevice(1001).loggedIn, 0);
   EXPECT_EQ(Window(3).pictures[0].deviceId, 1002);
-  EXPECT_TRUE(stays.live().WaitForViewers(0, 0, 1, kWaitMs));  // the other device's stream plays on
+  EXPECT_TRUE(stays.live().WaitForViewers(0, 0, 1, kLiveWaitMs));  // the other device's stream plays on
 
   // Logged out by its shut-down, the bindings are kept as they are.
   ASSERT_EQ(core_->OpenVideo(1002, 1, 4, Surface(4), nullptr, 0), 0);
@@ -263,7 +263,7 @@ TEST_F(LiveVideoTest, LogoutClosesEveryPictureOfTheDeviceThenLogsItOut) {
   EXPECT_EQ(core_->WindowBindings().size(), 3u);
   EXPECT_EQ(Window(3).pictures[0].kind, kPictureEmpty);
   EXPECT_EQ(Window(4).pictures[0].kind, kPictureEmpty);
-  EXPECT_TRUE(stays.live().WaitForViewers(0, 0, 0, kWaitMs));
+  EXPECT_TRUE(stays.live().WaitForViewers(0, 0, 0, kLiveWaitMs));
 }
 
 }  // namespace

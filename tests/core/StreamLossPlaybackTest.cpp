@@ -4,6 +4,7 @@
 #include "tests/core/PlaybackFixture.h"
 
 namespace tavix {
+namespace stream_loss_playback_test {
 namespace {
 
 using test::Message;
@@ -65,4 +66,5 @@ TEST_F(StreamLossPlaybackTest, LostDownloadIsRequeuedWithoutItsHandle) {
 }
 
 }  // namespace
+}  // namespace stream_loss_playback_test
 }  // namespace tavix

@@ -123,7 +123,7 @@ TEST_F(StreamLossTest, LostMultiPictureViewClosesOnlyItsWindows) {
 TEST_F(StreamLossTest, RotationCyclesThroughTheLoggedInDevices) {
   AddDevice(1002, 4, 0);
   AddDevice(1003, 4);
-  struct Step {
+  struct Turn {
     const char* change;
     std::vector<int> ids;
   } steps[] = {
@@ -133,7 +133,7 @@ TEST_F(StreamLossTest, RotationCyclesThroughTheLoggedInDevices) {
       {"log both out", {0, 0}},
       {"log 1001 in", {1001, 1001}},
   };
-  for (const Step& step : steps) {
+  for (const Turn& step : steps) {
     SCOPED_TRACE(step.change);
     const std::string change = step.change;
     if (change == "remove 1003") {

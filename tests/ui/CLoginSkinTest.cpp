@@ -9,6 +9,7 @@
 #include "ui/ControlIds.h"
 
 namespace tavix {
+namespace login_skin_test {
 namespace {
 
 using LoginHost = test::SkinHost<CLoginSkin>;
@@ -87,4 +88,5 @@ TEST_F(LoginSkinTest, UnderThePseudoLanguageEveryCaptionIsTranslated) {
 }
 
 }  // namespace
+}  // namespace login_skin_test
 }  // namespace tavix

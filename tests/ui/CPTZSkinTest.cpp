@@ -9,6 +9,7 @@
 #include "ui/kit/ScriptedModalService.h"
 
 namespace tavix {
+namespace ptz_skin_test {
 namespace {
 
 namespace gs = test::gs;
@@ -119,4 +120,5 @@ TEST_F(PtzSkinTest, PseudoLanguageBracketsEveryCaption) {
 }
 
 }  // namespace
+}  // namespace ptz_skin_test
 }  // namespace tavix

@@ -17,6 +17,7 @@
 #include "ui/kit/ScriptedModalService.h"
 
 namespace tavix {
+namespace secondary_skins_test {
 namespace {
 
 namespace gs = test::gs;
@@ -215,4 +216,5 @@ TEST_F(SecondaryDialogSkinsTest, AlarmOutputCaptionsTakeTheTitleBarColour) {
 }
 
 }  // namespace
+}  // namespace secondary_skins_test
 }  // namespace tavix

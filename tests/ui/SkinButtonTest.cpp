@@ -7,6 +7,7 @@
 #include "ui/kit/ScriptedModalService.h"
 
 namespace tavix {
+namespace skin_button_test {
 namespace {
 
 QImage Solid(int w, int h, QRgb colour) {
@@ -163,4 +164,5 @@ TEST_F(SkinButtonTest, CaptionCursorAndMask) {
 }
 
 }  // namespace
+}  // namespace skin_button_test
 }  // namespace tavix

@@ -10,6 +10,7 @@
 #include "ui/kit/ScriptedModalService.h"
 
 namespace tavix {
+namespace skin_slider_test {
 namespace {
 
 using platform::WM_SLIDER_POSITION;
@@ -213,4 +214,5 @@ TEST_F(SkinSliderTest, StatesAreScreenshotted) {
 }
 
 }  // namespace
+}  // namespace skin_slider_test
 }  // namespace tavix

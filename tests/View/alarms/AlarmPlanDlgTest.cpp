@@ -17,6 +17,7 @@
 #include "ui/kit/ReportListView.h"
 
 namespace tavix::test {
+namespace alarm_plan_dlg_test {
 namespace {
 
 using D = CAlarmPlanDlg;
@@ -396,4 +397,5 @@ TEST_F(AlarmPlanDlgTest, TemplatesFillTheShownDayOrTheWeek) {
 }
 
 }  // namespace
+}  // namespace alarm_plan_dlg_test
 }  // namespace tavix::test

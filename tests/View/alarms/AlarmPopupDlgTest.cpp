@@ -11,6 +11,7 @@
 #include "ui/kit/ReportListView.h"
 
 namespace tavix::test {
+namespace alarm_popup_dlg_test {
 namespace {
 
 using P = CDeviceAlarmPopupDlg;
@@ -258,4 +259,5 @@ TEST_F(AlarmPopupDlgTest, OnlyAVisiblePopupRefreshesAndCloseHidesIt) {
 }
 
 }  // namespace
+}  // namespace alarm_popup_dlg_test
 }  // namespace tavix::test

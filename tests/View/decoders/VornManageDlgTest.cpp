@@ -27,6 +27,7 @@
 #include "ui/kit/ReportListView.h"
 
 namespace tavix {
+namespace vorn_manage_dlg_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -442,4 +443,5 @@ TEST_F(VornManageDlgTest, TheDefaultPortFollowsTheManufactureType) {
 }
 
 }  // namespace
+}  // namespace vorn_manage_dlg_test
 }  // namespace tavix

@@ -21,7 +21,7 @@ class DeviceTreePanelTest : public DeviceTreeFixture {};
 // 1001 DVR (4 channels, 1 output), 1002 NVR (16 channels, kind 8 and 9, 4 outputs), 1003
 // IPC (1 channel: no range node); devsim reports multi-play support, so the ranges hang
 // under "MultiPlay" (kind 7, 1-based).
-const char* const kGolden = R"(DVR | 00000000 | 9
+const char* const kPanelGolden = R"(DVR | 00000000 | 9
   Demo DVR 4 | 000003E9 | 0
     Channel 1 | 0098BD90 | 3
     Channel 2 | 0098BD91 | 3
@@ -83,7 +83,7 @@ TEST_F(DeviceTreePanelTest, DumpEqualsTheGoldenAndPicturesShowOnlineThenOffline)
   EXPECT_EQ(labels[0]->Text(), "Devices");
   EXPECT_EQ(labels[0]->geometry(), QRect(10, 3, 118, 20));
   panel_->resize(panel_->width(), 900);
-  EXPECT_EQ(panel_->DumpTree(), kGolden);
+  EXPECT_EQ(panel_->DumpTree(), kPanelGolden);
   SavePicture("tree_all_online.png");
 
   // Every slot of the image list has its picture.

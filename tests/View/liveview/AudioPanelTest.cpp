@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 using namespace platform;
 
 // build/tests/artefacts/liveview/, or $TAVIX_LIVEVIEW_ARTEFACTS when set (runs under xvfb).
-fs::path PanelArtefactDir() { return ArtefactFolder("liveview", "TAVIX_LIVEVIEW_ARTEFACTS"); }
+fs::path AudioArtefactDir() { return ArtefactFolder("liveview", "TAVIX_LIVEVIEW_ARTEFACTS"); }
 
 class AudioPanelTest : public ::testing::Test {
  protected:
@@ -93,7 +93,7 @@ TEST_F(AudioPanelTest, StartsAtTheMicrophoneAndSpeakersVolumes) {
   EXPECT_EQ(panel_->SkinSet().mic.GetPos(), 30);
   EXPECT_EQ(panel_->SkinSet().sound.GetPos(), 70);
   EXPECT_TRUE(mixer_.Writes().empty()) << "opening writes nothing";
-  panel_->grab().save(QString::fromStdString((PanelArtefactDir() / "audio-panel.png").string()));
+  panel_->grab().save(QString::fromStdString((AudioArtefactDir() / "audio-panel.png").string()));
 }
 
 TEST_F(AudioPanelTest, PlaybackAtFiftySetsTheFivePlaybackLinesToHalf) {

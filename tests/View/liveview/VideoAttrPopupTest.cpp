@@ -17,7 +17,7 @@ namespace tavix::test {
 namespace {
 
 // build/tests/artefacts/liveview/, or $TAVIX_LIVEVIEW_ARTEFACTS when set (runs under xvfb).
-std::filesystem::path PanelArtefactDir() { return ArtefactFolder("liveview", "TAVIX_LIVEVIEW_ARTEFACTS"); }
+std::filesystem::path PopupArtefactDir() { return ArtefactFolder("liveview", "TAVIX_LIVEVIEW_ARTEFACTS"); }
 
 using Texts = std::array<std::string, CVideoAttrDlg::kRows>;
 
@@ -125,9 +125,9 @@ TEST_F(VideoAttrPopupTest, FollowsTheSelectionAndLoginsOnlyWhileShown) {
   Post(platform::WM_DEVICE_LOGIN_STATE, 1001);
   EXPECT_EQ(Fields(), Texts{});
 
-  Popup().Window()->grab().save(QString::fromStdString((PanelArtefactDir() / "video-attribute-empty.png").string()));
+  Popup().Window()->grab().save(QString::fromStdString((PopupArtefactDir() / "video-attribute-empty.png").string()));
   Post(platform::WM_SELECTED_WINDOW_CHANGED, 1);
-  Popup().Window()->grab().save(QString::fromStdString((PanelArtefactDir() / "video-attribute.png").string()));
+  Popup().Window()->grab().save(QString::fromStdString((PopupArtefactDir() / "video-attribute.png").string()));
   EXPECT_EQ(Popup().FieldText(2), Tr("Major"));
 }
 

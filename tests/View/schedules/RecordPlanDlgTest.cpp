@@ -15,6 +15,7 @@
 #include "ui/kit/ReportListView.h"
 
 namespace tavix::test {
+namespace record_plan_dlg_test {
 namespace {
 
 using D = CRecordPlanDlg;
@@ -307,4 +308,5 @@ TEST_F(RecordPlanDlgTest, Picture) {
 }
 
 }  // namespace
+}  // namespace record_plan_dlg_test
 }  // namespace tavix::test

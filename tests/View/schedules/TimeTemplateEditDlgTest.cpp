@@ -9,6 +9,7 @@
 #include "tests/View/schedules/PlanWindowsFixture.h"
 
 namespace tavix::test {
+namespace time_template_dlg_test {
 namespace {
 
 using D = CTimeTemplateEditDlg;
@@ -213,4 +214,5 @@ TEST_F(TimeTemplateEditDlgTest, Picture) {
 }
 
 }  // namespace
+}  // namespace time_template_dlg_test
 }  // namespace tavix::test

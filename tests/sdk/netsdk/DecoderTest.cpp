@@ -29,7 +29,7 @@ namespace nvd = devproto::nvd;
 using devsim::DecoderRole;
 using tavix::test::Recorder;
 
-constexpr int kWaitMs = tavix::test::kDeviceWaitMs;
+constexpr int kDecoderWaitMs = tavix::test::kDeviceWaitMs;
 constexpr size_t kBigDecoder = 3;    // nvd:16:4 in the set
 constexpr size_t kSmallDecoder = 4;  // nvd:2:2
 
@@ -86,7 +86,7 @@ class DecoderTest : public ::testing::Test {
   // Waits (bounded) until a pane of the output shows decoded pictures.
   DecoderRole::Picture WaitDecoded(size_t device, int output, size_t pane) {
     DecoderRole::Picture picture;
-    for (int i = 0; i < kWaitMs / 20; ++i) {
+    for (int i = 0; i < kDecoderWaitMs / 20; ++i) {
       picture = Role(device).Snapshot(output);
       if (pane < picture.panes.size() && picture.panes[pane].state == nvd::kChannelDecoding &&
           picture.panes[pane].frames > 2) {
@@ -326,7 +326,7 @@ TEST_F(DecoderTest, FailingSourceShowsNoSignalAndIsCounted) {
   entry.port = 1;  // nothing listens there
   ASSERT_EQ(NetSdk_QueryDecodeChannel(small_, 1, &entry, 1000), 1);
   DecoderRole::Picture picture;
-  for (int i = 0; i < kWaitMs / 20 && role.noSignalCount() == 0; ++i) {
+  for (int i = 0; i < kDecoderWaitMs / 20 && role.noSignalCount() == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(role.noSignalCount(), 1u);
@@ -347,7 +347,7 @@ TEST_F(DecoderTest, LostStreamShowsNoSignalThenComesBack) {
   role.SetSilenceMs(400);
   set_->server(0).live().DropChannelLinks(0);
   auto waitState = [&](int32_t state) {
-    for (int i = 0; i < kWaitMs / 20; ++i) {
+    for (int i = 0; i < kDecoderWaitMs / 20; ++i) {
       if (role.Snapshot(0).panes[0].state == state) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -451,7 +451,7 @@ TEST_F(DecoderTest, SourcesBeyondCapacityReportDecodingAbility) {
   DecoderRole& role = Role(kBigDecoder);
   role.SetCapacity(2);
   ASSERT_EQ(NetSdk_Ordinal85(big_), 1);
-  ASSERT_TRUE(set_->server(kBigDecoder).WaitForSubscribers(devproto::kind::kDecodeAbility, 1, kWaitMs));
+  ASSERT_TRUE(set_->server(kBigDecoder).WaitForSubscribers(devproto::kind::kDecodeAbility, 1, kDecoderWaitMs));
   for (int c = 0; c < 3; ++c) {
     auto entry = EntryFor(2, 0);
     ASSERT_EQ(NetSdk_QueryDecodeChannel(big_, c, &entry, 1000), 1);
@@ -466,7 +466,7 @@ TEST_F(DecoderTest, SourcesBeyondCapacityReportDecodingAbility) {
     return found;
   };
   auto waitReports = [&](size_t count) {
-    for (int i = 0; i < kWaitMs / 10 && reports().size() < count; ++i) {
+    for (int i = 0; i < kDecoderWaitMs / 10 && reports().size() < count; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return reports();

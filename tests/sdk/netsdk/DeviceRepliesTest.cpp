@@ -15,7 +15,7 @@
 namespace tavix::netsdk::test {
 namespace {
 
-constexpr int kWaitMs = tavix::test::kDeviceWaitMs;
+constexpr int kReplyWaitMs = tavix::test::kDeviceWaitMs;
 
 class DeviceRepliesTest : public ::testing::Test {
  protected:
@@ -55,11 +55,11 @@ TEST_F(DeviceRepliesTest, ImpossibleDeviceTimesAreRefused) {
     NetSdkTime read{7, 7, 7, 7, 7, 7};
     const NetSdkTime untouched = read;
     if (c.valid) {
-      ASSERT_EQ(NetSdk_QueryDeviceTime(login, &read, kWaitMs), 1);
+      ASSERT_EQ(NetSdk_QueryDeviceTime(login, &read, kReplyWaitMs), 1);
       EXPECT_EQ(read.year, c.time.year);
       EXPECT_EQ(read.second, c.time.second);
     } else {
-      EXPECT_EQ(NetSdk_QueryDeviceTime(login, &read, kWaitMs), 0);
+      EXPECT_EQ(NetSdk_QueryDeviceTime(login, &read, kReplyWaitMs), 0);
       EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_MALFORMED);
       EXPECT_EQ(std::memcmp(&read, &untouched, sizeof read), 0);
     }
@@ -85,7 +85,7 @@ TEST_F(DeviceRepliesTest, ChannelNamesBeyondTheChannelCountAreIgnored) {
     SCOPED_TRACE(c.entries);
     std::vector<uint8_t> buffer(16 * 32 + 1, 0xEE);
     int32_t count = -1;
-    ASSERT_EQ(NetSdk_QueryChannelNames(login, buffer.data(), c.entries * 32, &count, kWaitMs), 1);
+    ASSERT_EQ(NetSdk_QueryChannelNames(login, buffer.data(), c.entries * 32, &count, kReplyWaitMs), 1);
     EXPECT_EQ(count, c.expected);
     for (int32_t i = 0; i < c.expected; ++i) {
       EXPECT_STREQ(reinterpret_cast<const char*>(&buffer[static_cast<size_t>(i) * 32]),
@@ -172,14 +172,14 @@ TEST_F(DeviceRepliesTest, AStaleReplyNamingAnotherRequestIsDropped) {
     std::function<int32_t()> call;
     uint32_t expected;
   } steps[] = {
-      {"block 17", [&] { return NetSdk_GetDevConfig(login, 17, buffer, 4, &length, kWaitMs); }, 17u << 16},
-      {"block 8 after 17's reply again", [&] { return NetSdk_GetDevConfig(login, 8, buffer, 4, &length, kWaitMs); },
+      {"block 17", [&] { return NetSdk_GetDevConfig(login, 17, buffer, 4, &length, kReplyWaitMs); }, 17u << 16},
+      {"block 8 after 17's reply again", [&] { return NetSdk_GetDevConfig(login, 8, buffer, 4, &length, kReplyWaitMs); },
        8u << 16},
       {"block 8 of channel 2 after the device-wide one again",
-       [&] { return NetSdk_GetChannelConfig(login, 8, 2, buffer, 4, &length, kWaitMs); }, 8u << 16 | 3},
-      {"state 0x101", [&] { return NetSdk_QueryDevState(login, 0x101, buffer, 12, &length, kWaitMs); }, 0x101},
+       [&] { return NetSdk_GetChannelConfig(login, 8, 2, buffer, 4, &length, kReplyWaitMs); }, 8u << 16 | 3},
+      {"state 0x101", [&] { return NetSdk_QueryDevState(login, 0x101, buffer, 12, &length, kReplyWaitMs); }, 0x101},
       {"state 0x102 after 0x101's reply again",
-       [&] { return NetSdk_QueryDevState(login, 0x102, buffer, 12, &length, kWaitMs); }, 0x102},
+       [&] { return NetSdk_QueryDevState(login, 0x102, buffer, 12, &length, kReplyWaitMs); }, 0x102},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
@@ -189,7 +189,7 @@ TEST_F(DeviceRepliesTest, AStaleReplyNamingAnotherRequestIsDropped) {
   const NetSdkTime set{2031, 1, 2, 3, 4, 5};
   ASSERT_EQ(NetSdk_SetDeviceTime(login, &set), 1);
   NetSdkTime read{};
-  ASSERT_EQ(NetSdk_QueryDeviceTime(login, &read, kWaitMs), 1) << "the set-time reply again is no clock reading";
+  ASSERT_EQ(NetSdk_QueryDeviceTime(login, &read, kReplyWaitMs), 1) << "the set-time reply again is no clock reading";
   EXPECT_EQ(read.year, 2031);
   EXPECT_EQ(read.second, 9);
   NetSdk_Logout(login);

@@ -17,6 +17,7 @@
 #include "sdk/devproto/SessionPackets.h"
 
 namespace tavix::netsdk::test {
+namespace record_query_test {
 namespace {
 
 NetSdkTime T(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return NetSdkTime{y, mo, d, h, mi, s}; }
@@ -314,4 +315,5 @@ TEST_F(RecordQueryTest, RepliesThatBreakTheProtocolAreRefusedWithALogLine) {
 }
 
 }  // namespace
+}  // namespace record_query_test
 }  // namespace tavix::netsdk::test

@@ -20,7 +20,7 @@ namespace {
 
 using devproto::Packet;
 
-DeviceProfile Profile() {
+DeviceProfile FaultsProfile() {
   DeviceProfile profile;
   profile.channels = 2;
   profile.alarmInputs = 3;
@@ -63,7 +63,7 @@ std::vector<uint8_t> ReadExactly(int fd, size_t count) {
 class DeviceServerFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = std::make_unique<DeviceServer>(DeviceServer::Settings{}, Profile());
+    server_ = std::make_unique<DeviceServer>(DeviceServer::Settings{}, FaultsProfile());
     ASSERT_TRUE(server_->Start());
   }
   void TearDown() override { server_->Stop(); }

@@ -17,7 +17,7 @@ extern "C" {
 namespace tavix::devsim {
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kStreamWaitMs = 10000;
 
 // A link that records what is sent on it; it can be told to stop taking data. Tests declare
 // their links before the LiveStreams, so its writers are joined before the links go.
@@ -46,11 +46,11 @@ class FakeLink {
   }
   bool WaitPackets(size_t count) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return packets_.size() >= count; });
+    return changed_.wait_for(lock, std::chrono::milliseconds(kStreamWaitMs), [&] { return packets_.size() >= count; });
   }
   bool WaitDropped() {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return dropped_; });
+    return changed_.wait_for(lock, std::chrono::milliseconds(kStreamWaitMs), [&] { return dropped_; });
   }
   std::vector<devproto::LiveData> Chunks() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -119,7 +119,7 @@ TEST(LiveStreamsTest, SessionsShareOneEncoderAndEachStartsAtAKeyFrame) {
   ASSERT_TRUE(live.HandleRequest(1, Start(1, 1, false)));
   EXPECT_EQ(live.viewers(1, 1), 1u);
   live.EndSession(2);
-  EXPECT_TRUE(live.WaitForViewers(1, 1, 0, kWaitMs));
+  EXPECT_TRUE(live.WaitForViewers(1, 1, 0, kStreamWaitMs));
   EXPECT_EQ(live.runningEncoders(), 0u);
   EXPECT_TRUE(b.WaitDropped()) << "the session's links close with it";
 }

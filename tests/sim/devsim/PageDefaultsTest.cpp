@@ -23,7 +23,7 @@ namespace {
 namespace host = devproto::host;
 using devproto::ReadU32;
 
-constexpr int32_t kWaitMs = 3000;
+constexpr int32_t kPageWaitMs = 3000;
 
 class PageDefaultsTest : public ::testing::Test {
  protected:
@@ -49,14 +49,14 @@ class PageDefaultsTest : public ::testing::Test {
   std::vector<uint8_t> Configuration(int32_t command, uint32_t size) {
     std::vector<uint8_t> record(size, 0xEE);
     uint32_t length = 0;
-    EXPECT_EQ(NetSdk_GetChannelConfig(login_, command, -1, record.data(), size, &length, kWaitMs), 1) << command;
+    EXPECT_EQ(NetSdk_GetChannelConfig(login_, command, -1, record.data(), size, &length, kPageWaitMs), 1) << command;
     EXPECT_EQ(length, size) << command;
     return record;
   }
   std::vector<uint8_t> Block(int32_t block, uint32_t size) {
     std::vector<uint8_t> record(size, 0xEE);
     uint32_t length = 0;
-    EXPECT_EQ(NetSdk_GetDevConfig(login_, block, record.data(), size, &length, kWaitMs), 1) << block;
+    EXPECT_EQ(NetSdk_GetDevConfig(login_, block, record.data(), size, &length, kPageWaitMs), 1) << block;
     EXPECT_EQ(length, size) << block;
     return record;
   }
@@ -104,7 +104,7 @@ TEST_F(PageDefaultsTest, RecordsOfTheGeneralAndVersionPages) {
 
   std::vector<uint8_t> functions(2048, 0xEE);
   uint32_t length = 0;
-  ASSERT_EQ(NetSdk_QueryDevState(login_, 26, functions.data(), 2048, &length, kWaitMs), 1);
+  ASSERT_EQ(NetSdk_QueryDevState(login_, 26, functions.data(), 2048, &length, kPageWaitMs), 1);
   for (int entry : {1, 3, 5, 11}) EXPECT_NE(ReadU32(&functions[4 * entry]), 0u) << entry;
   EXPECT_EQ(ReadU32(&functions[4 * 30]), 0u) << "no per-channel records";
 }
@@ -119,7 +119,7 @@ TEST_F(PageDefaultsTest, TheClockRecordIsTheDeviceClockAndAValidWriteSetsIt) {
   std::vector<uint8_t> record(24, 0);
   devproto::EncodeDeviceTime(set, record.data());
   const int64_t writtenAt = LocalNow();
-  ASSERT_EQ(NetSdk_SetChannelConfig(login_, kDeviceClock, -1, record.data(), 24, kWaitMs), 1);
+  ASSERT_EQ(NetSdk_SetChannelConfig(login_, kDeviceClock, -1, record.data(), 24, kPageWaitMs), 1);
   const int64_t shifted = ClockSeconds() - devproto::CivilSeconds(set);
   EXPECT_GE(shifted, 0);
   EXPECT_LE(shifted, LocalNow() - writtenAt);
@@ -128,7 +128,7 @@ TEST_F(PageDefaultsTest, TheClockRecordIsTheDeviceClockAndAValidWriteSetsIt) {
 
 TEST_F(PageDefaultsTest, AdminHoldsEveryPageRightAndGuestAllButGeneralConfig) {
   std::vector<uint8_t> accounts(118592, 0);
-  ASSERT_EQ(NetSdk_Ordinal124(login_, accounts.data(), kWaitMs), 1);
+  ASSERT_EQ(NetSdk_Ordinal124(login_, accounts.data(), kPageWaitMs), 1);
   const uint32_t rights = ReadU32(&accounts[host::kRightCountAt]);
   std::vector<std::string> names;
   uint32_t general = 0;

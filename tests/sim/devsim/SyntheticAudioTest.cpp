@@ -20,7 +20,7 @@ namespace {
 using devproto::FrameCodec;
 using devproto::FrameType;
 
-constexpr int kWaitMs = 10000;
+constexpr int kAudioWaitMs = 10000;
 
 TEST(SyntheticAudioTest, TheDemonstrationSetHasSoundOnTheCameraAndOneChannelOfEachRecorder) {
   const auto devices = DemoSet::DemonstrationDevices();
@@ -50,7 +50,7 @@ class ByteLink {
   }
   bool WaitFrames(size_t count) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return FramesLocked().size() >= count; });
+    return changed_.wait_for(lock, std::chrono::milliseconds(kAudioWaitMs), [&] { return FramesLocked().size() >= count; });
   }
   // The whole frames received so far.
   std::vector<std::pair<devproto::FrameHeader, std::vector<uint8_t>>> Frames() {

@@ -12,6 +12,7 @@
 #include "ui/kit/ControlHost.h"
 
 namespace tavix::ui {
+namespace control_host_test {
 namespace {
 
 constexpr const char* kClass = "{ABCDEF01-2222-3333-4444-5555555555BB}";
@@ -96,4 +97,5 @@ TEST_F(ControlHostTest, AMissingControlGivesTheStandInOrNothingAndNoCall) {
 }
 
 }  // namespace
+}  // namespace control_host_test
 }  // namespace tavix::ui

@@ -24,6 +24,7 @@
 #include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::ui {
+namespace template_page_test {
 namespace {
 
 constexpr int kEdit = 10, kPlain = 11, kCheck = 12, kRadioA = 13, kRadioB = 14, kCombo = 15, kEditCombo = 16,
@@ -236,4 +237,5 @@ TEST_F(TemplatePageTest, MessagesGoThroughTheSeamUnderTheTranslatedProductName) 
 }
 
 }  // namespace
+}  // namespace template_page_test
 }  // namespace tavix::ui

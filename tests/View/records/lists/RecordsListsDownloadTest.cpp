@@ -65,8 +65,8 @@ NetSdkRecordFile Record(int channel, uint8_t type, int hour) {
   NetSdkRecordFile r{};
   r.channel = channel;
   r.recordType = type;
-  r.start = T(2026, 3, 5, hour, 0, 0);
-  r.end = T(2026, 3, 5, hour, 5, 0);
+  r.start = At(2026, 3, 5, hour, 0, 0);
+  r.end = At(2026, 3, 5, hour, 5, 0);
   std::snprintf(r.fileName, sizeof r.fileName, "ch%d_%02d.dav", channel, hour);
   return r;
 }
