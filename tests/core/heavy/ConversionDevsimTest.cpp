@@ -5,7 +5,9 @@
 // the partial file and stop the device's stream.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -83,9 +85,32 @@ size_t FramesFromFirstKey(const std::string& bytes) {
   return frames;
 }
 
+// How far the sound of a recording ends from its video, from the first key frame on
+// (G.711: a byte a sample). A live recording made under load may stop with its sound a
+// little behind; a file of the device has none of that.
+double SoundLag(const std::string& bytes) {
+  playsdk::StreamScanner scanner;
+  scanner.Append(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  playsdk::ScannedFrame frame;
+  bool key = false;
+  double video = 0;
+  double sound = 0;
+  while (scanner.Next(frame)) {
+    const auto type = static_cast<devproto::FrameType>(frame.header.type);
+    if (type == devproto::FrameType::VideoKey) key = true;
+    if (!key) continue;
+    if (type == devproto::FrameType::Audio && frame.header.width > 0) {
+      sound += static_cast<double>(frame.header.payloadLength) / (frame.header.width * std::max<int>(1, frame.header.height));
+    } else if (type != devproto::FrameType::Audio && frame.header.fps > 0) {
+      video += 1.0 / frame.header.fps;
+    }
+  }
+  return std::abs(video - sound);
+}
+
 // The checks every converted file passes: the recorder's sound is the second stream, as
-// long as the video.
-void ExpectPlayableAvi(const std::string& avi, size_t sourceFrames) {
+// long as the video (give or take what the source itself lacks).
+void ExpectPlayableAvi(const std::string& avi, size_t sourceFrames, double sourceLag = 0) {
   SCOPED_TRACE(avi);
   ASSERT_TRUE(fs::exists(avi));
   const CommandResult probe = Run("ffprobe -v error " + Quoted(avi));
@@ -102,7 +127,7 @@ void ExpectPlayableAvi(const std::string& avi, size_t sourceFrames) {
   EXPECT_EQ(test::ProbeStreams(avi), "h264,video\npcm_mulaw,audio\n");
   const double video = test::ProbeEnd(avi, "v");
   EXPECT_GT(video, 0);
-  EXPECT_NEAR(test::ProbeEnd(avi, "a"), video, 0.1);
+  EXPECT_NEAR(test::ProbeEnd(avi, "a"), video, 0.1 + sourceLag);
 }
 
 NetSdkRecordFile SpanOf(int channel, const NetSdkTime& start, const NetSdkTime& end) {
@@ -279,7 +304,7 @@ TEST_F(ConversionDevsimTest, LocalRecordingConverts) {
   ASSERT_EQ(Queue().AddJob(LocalJob(path, "local.avi")), 0);
   EXPECT_EQ(Queue().HasJobForFile(path), 1);
   ASSERT_TRUE(RunQueue());
-  ExpectPlayableAvi(out_ + "/local.avi", FramesFromFirstKey(bytes));
+  ExpectPlayableAvi(out_ + "/local.avi", FramesFromFirstKey(bytes), SoundLag(bytes));
 }
 
 // Cancelling a running device conversion deletes its partial file, and the device's stream
