@@ -221,9 +221,10 @@ int32_t BuildEncode(ConvertEnv& env, const Span& page, int32_t c) {
   const uint32_t flags = s.capabilitySummary.encodeCapFlags;
   page.Put<uint16_t>(18, static_cast<uint16_t>(layout));
   if (layout == 0) {
+    // The stream bits only: a snapshot-capable device (bit 4) keeps its extra streams.
     if ((flags & 0xFu) == 3)
       page.Put<uint8_t>(17, 1);
-    else if (flags == 7)
+    else if ((flags & 0xFu) == 7)
       page.Put<uint8_t>(17, 2);
     page.Put<uint8_t>(16, (entry23 & 1u) != 0 ? 1 : static_cast<uint8_t>(entry23 & 2u));
   } else {

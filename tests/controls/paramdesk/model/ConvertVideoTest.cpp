@@ -319,5 +319,27 @@ TEST(ConvertVideoTest, VendorMarkersPickTheVariantAndItsLimits) {
   }
 }
 
+// The extra streams of a legacy layout follow the stream bits of the capability word; its
+// snapshot bit (4) changes nothing.
+TEST(ConvertVideoTest, ExtraStreamCountFollowsTheStreamBits) {
+  const struct {
+    uint32_t flags;
+    uint8_t extraStreams;
+  } rows[] = {{3, 1}, {0x13, 1}, {7, 2}, {0x17, 2}, {1, 0}, {0x11, 0}};
+  for (const auto& row : rows) {
+    FakeCache cache;
+    AddBase(cache, {5, 4, 1, 5});
+    Put32(cache.records[202], 12, row.flags);
+    cache.records[201] = Bytes(1004);
+    cache.records[205] = Bytes(384);
+    cache.records[3] = Pattern(4 * 340, 0x03);
+    Bytes page(kPage);
+    ASSERT_EQ(BuildPage(cache, 19, page.data(), 0, nullptr), 0);
+    EncodePageRecord r;
+    std::memcpy(&r, page.data(), sizeof r);
+    EXPECT_EQ(r.extraStreamCount, row.extraStreams) << std::hex << row.flags;
+  }
+}
+
 }  // namespace
 }  // namespace tavix::paramdesk::test
