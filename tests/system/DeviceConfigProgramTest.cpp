@@ -21,7 +21,7 @@
 #include "platform/com/ParamdeskContract.h"
 #include "sdk/playsdk/VideoSurface.h"
 #include "tests/support/PictureCounter.h"
-#include "tests/system/ReachabilityFixture.h"
+#include "tests/system/DeviceConfigFixture.h"
 
 namespace tavix {
 namespace {
@@ -68,10 +68,10 @@ class FakePageControl : public ui::ControlHandle {
   QWidget* widget_;
 };
 
-class DeviceConfigProgramTest : public test::ReachabilityTest {
+class DeviceConfigProgramTest : public test::DeviceConfigFixture {
  protected:
   void SetUp() override {
-    test::ReachabilityTest::SetUp();
+    test::DeviceConfigFixture::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(ui::RegisterControlClass(paramdesk::kClassId, [this](QWidget* parent) {
       auto control = std::make_unique<FakePageControl>(parent);
@@ -81,13 +81,12 @@ class DeviceConfigProgramTest : public test::ReachabilityTest {
   }
   void TearDown() override {
     ui::UnregisterControlClass(paramdesk::kClassId);
-    test::ReachabilityTest::TearDown();
+    test::DeviceConfigFixture::TearDown();
   }
   // Opens the window from the device's tree menu and waits until the pages are hosted.
   CDevConfigDlg* Open() {
     pages_ = nullptr;
-    TreeMenu(1001, -1, devtree::kCmdDeviceConfig)();
-    CDevConfigDlg* window = tree_->ConfigDialog();
+    CDevConfigDlg* window = OpenConfig();
     if (!window || !Await([&] { return pages_ && pages_->get.callback; }, 10000)) return nullptr;
     return window;
   }
@@ -156,26 +155,14 @@ namespace tavix {
 namespace {
 
 // The real configuration control in the device configuration window.
-class DeviceConfigPagesProgramTest : public test::ReachabilityTest {
+class DeviceConfigPagesProgramTest : public test::DeviceConfigFixture {
  protected:
   static constexpr int kDateFormat = 1015;
   static constexpr int kSave = 270;
 
-  // The visible control of the id anywhere in the window (the pages lie deep inside it).
-  template <class W = QWidget>
-  static W* Control(QWidget* window, int id) {
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-      if (ui::CDialogControls::ControlId(widget) == id && widget->isVisible()) {
-        if (auto* typed = qobject_cast<W*>(widget)) return typed;
-      }
-    }
-    return nullptr;
-  }
-
   // Opens the window from the tree and shows the general page with the device's values.
   QWidget* OpenGeneral() {
-    TreeMenu(1001, -1, devtree::kCmdDeviceConfig)();
-    CDevConfigDlg* window = tree_->ConfigDialog();
+    CDevConfigDlg* window = OpenConfig();
     if (!window) return nullptr;
     QTreeWidget* pages = nullptr;
     if (!Await([&] {
@@ -188,22 +175,11 @@ class DeviceConfigPagesProgramTest : public test::ReachabilityTest {
       }
       return nullptr;
     }
-    // The tree may be built once more when the first page's load ends: select the general
-    // page of the tree shown now until it is there.
-    QComboBox* format = nullptr;
-    if (!Await([&] {
-          format = Control<QComboBox>(window, kDateFormat);
-          if (format && format->isVisible() && format->count() > 0) return true;
-          QTreeWidget* shown = window->findChild<QTreeWidget*>("PageTree");
-          const auto general = shown ? shown->findItems("GENERAL", Qt::MatchExactly | Qt::MatchRecursive)
-                                     : QList<QTreeWidgetItem*>{};
-          if (!general.isEmpty() && shown->currentItem() != general.front()) shown->setCurrentItem(general.front());
-          return false;
-        }, 15000)) {
-      Save(window, "DeviceConfigNoGeneral");
-      return nullptr;
-    }
-    return window;
+    const bool shown = ShowPage(window, "GENERAL", [&] {
+      auto* format = Control<QComboBox>(window, kDateFormat);
+      return format && format->count() > 0;
+    }, "DeviceConfigNoGeneral");
+    return shown ? window : nullptr;
   }
   uint8_t StoredDateFormat() {
     auto record = demo_->server(0).config().Get(1, devsim::DeviceServer::RecordChannel(1, -1));
