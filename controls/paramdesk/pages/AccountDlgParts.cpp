@@ -135,6 +135,17 @@ void PutField(char* field, size_t width, const std::string& text) {
   std::memcpy(field, text.data(), n);
 }
 
+void PutUserFields(const ui::CDialogControls& dialog, const UserFieldIds& ids, const std::string& name,
+                   const std::vector<uint32_t>& rights, UserEntry& entry) {
+  auto* combo = dialog.Item<QComboBox>(ids.group);
+  entry.groupId = combo && combo->currentIndex() >= 0 ? static_cast<uint32_t>(combo->currentData().toLongLong()) : 0;
+  PutField(entry.name, sizeof entry.name, name);
+  PutField(entry.memo, sizeof entry.memo, EditText(dialog.Host(), ids.memo));
+  entry.rightCount = static_cast<uint32_t>(std::min<size_t>(rights.size(), AccountRecord::kMaxRights));
+  std::copy_n(rights.begin(), entry.rightCount, entry.rightIds);
+  entry.userFlags = dialog.IsDlgButtonChecked(ids.reusable) == 1 ? 1u : 0u;
+}
+
 void Filter(QWidget* dialog, int id, const char* refused) {
   auto* edit = qobject_cast<QLineEdit*>(ui::CDialogControls::FindControl(dialog, id));
   if (!edit) return;

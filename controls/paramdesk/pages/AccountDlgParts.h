@@ -9,6 +9,7 @@
 
 #include "controls/paramdesk/PageContext.h"
 #include "controls/paramdesk/model/AccountRecords.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix::paramdesk::accountdlg {
 
@@ -35,6 +36,15 @@ int32_t Send(QWidget* owner, const PageContext& c, const void* buffer, int32_t o
 std::string EditText(QWidget* dialog, int id);
 // Copies text into a fixed field, cut at a character boundary, NUL-padded.
 void PutField(char* field, size_t width, const std::string& text);
+// The user entry's group, name, memo, rights (as many as it holds) and reusable flag from
+// the user dialog's controls of those ids.
+struct UserFieldIds {
+  int group;
+  int memo;
+  int reusable;
+};
+void PutUserFields(const ui::CDialogControls& dialog, const UserFieldIds& ids, const std::string& name,
+                   const std::vector<uint32_t>& rights, UserEntry& entry);
 // Removes the refused characters from the edit's text (typed or pasted).
 void Filter(QWidget* dialog, int id, const char* refused);
 // Whether the device offers reusable accounts.

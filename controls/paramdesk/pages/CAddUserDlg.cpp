@@ -105,14 +105,8 @@ void CAddUserDlg::OnSave() {
   }
   UserEntry entry{};
   entry.id = account::NextUserId(users);
-  auto* combo = Item<QComboBox>(kGroup);
-  entry.groupId = combo && combo->currentIndex() >= 0 ? static_cast<uint32_t>(combo->currentData().toLongLong()) : 0;
   a::PutField(entry.password, sizeof entry.password, password);
-  a::PutField(entry.name, sizeof entry.name, name);
-  a::PutField(entry.memo, sizeof entry.memo, a::EditText(this, kMemo));
-  entry.rightCount = static_cast<uint32_t>(std::min<size_t>(rights.size(), AccountRecord::kMaxRights));
-  std::copy_n(rights.begin(), entry.rightCount, entry.rightIds);
-  entry.userFlags = IsDlgButtonChecked(kReusable) == 1 ? 1u : 0u;
+  a::PutUserFields(*this, {kGroup, kMemo, kReusable}, name, rights, entry);
   bool reread = false;
   if (a::Send(this, context_, &entry, OpAddUser, &reread) == 0) {
     a::ShowError(this, context_, "Operation failed!");

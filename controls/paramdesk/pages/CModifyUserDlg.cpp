@@ -109,13 +109,7 @@ void CModifyUserDlg::OnSave() {
   UserEntry entry{};
   entry.id = current.id;
   std::memcpy(entry.password, current.password, sizeof entry.password);
-  auto* combo = Item<QComboBox>(kGroup);
-  entry.groupId = combo && combo->currentIndex() >= 0 ? static_cast<uint32_t>(combo->currentData().toLongLong()) : 0;
-  a::PutField(entry.name, sizeof entry.name, name);
-  a::PutField(entry.memo, sizeof entry.memo, a::EditText(this, kMemo));
-  entry.rightCount = static_cast<uint32_t>(std::min<size_t>(rights.size(), AccountRecord::kMaxRights));
-  std::copy_n(rights.begin(), entry.rightCount, entry.rightIds);
-  entry.userFlags = IsDlgButtonChecked(kReusable) == 1 ? 1u : 0u;
+  a::PutUserFields(*this, {kGroup, kMemo, kReusable}, name, rights, entry);
   UserEntry both[2] = {entry, current};
   bool reread = false;
   if (a::Send(this, context_, both, OpModifyUser, &reread) == 0) {
