@@ -163,4 +163,29 @@ void ShowError(QWidget* owner, const PageContext& c, const std::string& text) {
   ui::ModalMessageBox(owner, c.T(text), c.T("Error!"), platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
+CUserDlg::CUserDlg(const ui::DialogTemplate& dialogTemplate, QWidget* parent, PageContext context, bool addUser,
+                   std::vector<int> filtered)
+    : ui::CTemplateDialog(dialogTemplate, parent), context_(std::move(context)), filtered_(std::move(filtered)) {
+  if (auto* tree = Item<QTreeWidget>(kRights)) {
+    tree->setHeaderHidden(true);
+    WatchAggregates(tree, addUser);
+  }
+  LimitText(kMemo, 31);
+}
+
+void CUserDlg::OnCommand(int id, int code) {
+  if (code == kEditChange && std::find(filtered_.begin(), filtered_.end(), id) != filtered_.end()) {
+    Filter(this, id, id == kMemo ? "&" : kFiltered);
+    return;
+  }
+  if (code == kSelChange && id == kGroup) {
+    OnGroupChange();
+    return;
+  }
+  if (code != kClicked) return;
+  if (id == kAll) CheckAll(Item<QTreeWidget>(kRights), IsDlgButtonChecked(kAll) == 1);
+  if (id == kSave) OnSave();
+  if (id == kCancel) reject();
+}
+
 }  // namespace tavix::paramdesk::accountdlg

@@ -10,6 +10,7 @@
 #include "controls/paramdesk/PageContext.h"
 #include "controls/paramdesk/model/AccountRecords.h"
 #include "ui/kit/CDialogControls.h"
+#include "ui/kit/CTemplateDialog.h"
 
 namespace tavix::paramdesk::accountdlg {
 
@@ -50,5 +51,26 @@ void Filter(QWidget* dialog, int id, const char* refused);
 // Whether the device offers reusable accounts.
 bool ReusableSupported(CAccountStore& store);
 void ShowError(QWidget* owner, const PageContext& c, const std::string& text);
+
+// What the add and modify user dialogs share: their common controls, the rights tree that
+// keeps aggregate rights in step, the memo's limit and the notifications.
+class CUserDlg : public ui::CTemplateDialog {
+ public:
+  enum Id : int { kName = 435, kReusable = 464, kGroup = 597, kMemo = 440, kAll = 290, kRights = 595, kSave = 1, kCancel = 2 };
+
+  virtual void OnSave() = 0;
+  virtual void OnGroupChange() = 0;
+
+ protected:
+  // filtered: the edits whose text loses the refused characters (the memo only "&").
+  CUserDlg(const ui::DialogTemplate& dialogTemplate, QWidget* parent, PageContext context, bool addUser,
+           std::vector<int> filtered);
+  void OnCommand(int id, int code) override;
+
+  PageContext context_;
+
+ private:
+  std::vector<int> filtered_;
+};
 
 }  // namespace tavix::paramdesk::accountdlg

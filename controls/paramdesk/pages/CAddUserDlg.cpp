@@ -38,13 +38,7 @@ ui::DialogTemplate AddUserTemplate(const PageContext& c) {
 }  // namespace
 
 CAddUserDlg::CAddUserDlg(QWidget* parent, PageContext context)
-    : ui::CTemplateDialog(AddUserTemplate(context), parent), context_(std::move(context)) {
-  if (auto* tree = Item<QTreeWidget>(kRights)) {
-    tree->setHeaderHidden(true);
-    a::WatchAggregates(tree, true);
-  }
-  LimitText(kMemo, 31);
-}
+    : CUserDlg(AddUserTemplate(context), parent, context, true, {kName, kPassword, kConfirm, kMemo}) {}
 
 void CAddUserDlg::SetLimits(int name, int password) {
   nameLength_ = name;
@@ -113,21 +107,6 @@ void CAddUserDlg::OnSave() {
     return;
   }
   accept();
-}
-
-void CAddUserDlg::OnCommand(int id, int code) {
-  if (code == kEditChange && (id == kName || id == kPassword || id == kConfirm || id == kMemo)) {
-    a::Filter(this, id, id == kMemo ? "&" : a::kFiltered);
-    return;
-  }
-  if (code == kSelChange && id == kGroup) {
-    OnGroupChange();
-    return;
-  }
-  if (code != kClicked) return;
-  if (id == kAll) a::CheckAll(Item<QTreeWidget>(kRights), IsDlgButtonChecked(kAll) == 1);
-  if (id == kSave) OnSave();
-  if (id == kCancel) reject();
 }
 
 }  // namespace tavix::paramdesk

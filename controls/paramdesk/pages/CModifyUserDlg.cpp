@@ -39,13 +39,7 @@ ui::DialogTemplate ModifyUserTemplate(const PageContext& c) {
 }  // namespace
 
 CModifyUserDlg::CModifyUserDlg(QWidget* parent, PageContext context)
-    : ui::CTemplateDialog(ModifyUserTemplate(context), parent), context_(std::move(context)) {
-  if (auto* tree = Item<QTreeWidget>(kRights)) {
-    tree->setHeaderHidden(true);
-    a::WatchAggregates(tree, false);
-  }
-  LimitText(kMemo, 31);
-}
+    : CUserDlg(ModifyUserTemplate(context), parent, context, false, {kName, kMemo}) {}
 
 void CModifyUserDlg::SetLimits(int name, int) { LimitText(kName, name); }
 
@@ -117,21 +111,6 @@ void CModifyUserDlg::OnSave() {
     return;
   }
   if (reread) accept();
-}
-
-void CModifyUserDlg::OnCommand(int id, int code) {
-  if (code == kEditChange && (id == kName || id == kMemo)) {
-    a::Filter(this, id, id == kMemo ? "&" : a::kFiltered);
-    return;
-  }
-  if (code == kSelChange && id == kGroup) {
-    OnGroupChange();
-    return;
-  }
-  if (code != kClicked) return;
-  if (id == kAll) a::CheckAll(Item<QTreeWidget>(kRights), IsDlgButtonChecked(kAll) == 1);
-  if (id == kSave) OnSave();
-  if (id == kCancel) reject();
 }
 
 }  // namespace tavix::paramdesk
