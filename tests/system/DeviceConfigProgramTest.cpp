@@ -76,6 +76,7 @@ class DeviceConfigProgramTest : public test::DeviceConfigFixture {
     ASSERT_TRUE(ui::RegisterControlClass(paramdesk::kClassId, [this](QWidget* parent) {
       auto control = std::make_unique<FakePageControl>(parent);
       pages_ = control.get();
+      ++made_;
       return control;
     }));
   }
@@ -96,6 +97,7 @@ class DeviceConfigProgramTest : public test::DeviceConfigFixture {
   }
 
   FakePageControl* pages_ = nullptr;
+  int made_ = 0;  // page controls made (a new one may reuse a freed one's address)
 };
 
 TEST_F(DeviceConfigProgramTest, APageSavesThroughTheHostAndTheReopenedWindowReadsItBack) {
@@ -112,12 +114,12 @@ TEST_F(DeviceConfigProgramTest, APageSavesThroughTheHostAndTheReopenedWindowRead
   ASSERT_EQ(pages_->Write(1, -1, record), 1);
   EXPECT_EQ(Stored(1), record);
 
-  FakePageControl* first = pages_;
+  const int madeBefore = made_;
   window->Close();
   EXPECT_FALSE(window->isVisible());
 
   ASSERT_NE(Open(), nullptr);
-  ASSERT_NE(pages_, first);
+  ASSERT_GT(made_, madeBefore);
   std::vector<uint8_t> again(212);
   ASSERT_EQ(pages_->Read(1, -1, again), 1);
   EXPECT_EQ(again, record);
