@@ -9,49 +9,29 @@
 
 #include "View/devices/CDevConfigDlg.h"
 #include "sdk/devproto/ConfigPackets.h"
-#include "tests/system/ReachabilityFixture.h"
+#include "tests/system/DeviceConfigFixture.h"
 
 namespace tavix {
 namespace {
 
 using test::Await;
 
-class DeviceConfigEncodeProgramTest : public test::ReachabilityTest {
+class DeviceConfigEncodeProgramTest : public test::DeviceConfigFixture {
  protected:
   static constexpr int kChannel = 501;
   static constexpr int kMainBitRate = 1572;
   static constexpr int kSave = 270;
   static constexpr size_t kEntry = 340;
 
-  template <class W = QWidget>
-  static W* Control(QWidget* window, int id) {
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-      if (ui::CDialogControls::ControlId(widget) == id && widget->isVisible()) {
-        if (auto* typed = qobject_cast<W*>(widget)) return typed;
-      }
-    }
-    return nullptr;
-  }
-
   // Opens the window from the device tree and shows the encode page with its bit rates.
   QWidget* OpenEncode() {
-    TreeMenu(1001, -1, devtree::kCmdDeviceConfig)();
-    CDevConfigDlg* window = tree_->ConfigDialog();
+    CDevConfigDlg* window = OpenConfig();
     if (!window) return nullptr;
-    QComboBox* rates = nullptr;
-    if (!Await([&] {
-          rates = Control<QComboBox>(window, kMainBitRate);
-          if (rates && rates->count() > 0) return true;
-          QTreeWidget* tree = window->findChild<QTreeWidget*>("PageTree");
-          const auto encode = tree ? tree->findItems("ENCODE", Qt::MatchExactly | Qt::MatchRecursive)
-                                   : QList<QTreeWidgetItem*>{};
-          if (!encode.isEmpty() && tree->currentItem() != encode.front()) tree->setCurrentItem(encode.front());
-          return false;
-        }, 15000)) {
-      Save(window, "DeviceConfigNoEncode");
-      return nullptr;
-    }
-    return window;
+    const bool shown = ShowPage(window, "ENCODE", [&] {
+      auto* rates = Control<QComboBox>(window, kMainBitRate);
+      return rates && rates->count() > 0;
+    }, "DeviceConfigNoEncode");
+    return shown ? window : nullptr;
   }
   int StoredMainBitRate(int channel) {
     const auto record = demo_->server(0).config().Get(3, devsim::DeviceServer::RecordChannel(3, devproto::kAllChannels));

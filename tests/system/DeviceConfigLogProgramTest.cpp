@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "View/devices/CDevConfigDlg.h"
-#include "tests/system/ReachabilityFixture.h"
+#include "tests/system/DeviceConfigFixture.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/ReportListView.h"
 
@@ -13,41 +13,18 @@ namespace {
 
 using test::Await;
 
-class DeviceConfigLogProgramTest : public test::ReachabilityTest {
+class DeviceConfigLogProgramTest : public test::DeviceConfigFixture {
  protected:
   static constexpr int kStartDate = 246;
   static constexpr int kEndDate = 247;
   static constexpr int kSearch = 251;
   static constexpr int kList = 253;
 
-  // The control of the id anywhere in the window, shown or not.
-  template <class W = QWidget>
-  static W* Control(QWidget* window, int id, bool visibleOnly = true) {
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-      if (ui::CDialogControls::ControlId(widget) != id || (visibleOnly && !widget->isVisible())) continue;
-      if (auto* typed = dynamic_cast<W*>(widget)) return typed;
-    }
-    return nullptr;
-  }
-
   QWidget* OpenLog() {
-    TreeMenu(1001, -1, devtree::kCmdDeviceConfig)();
-    CDevConfigDlg* window = tree_->ConfigDialog();
+    CDevConfigDlg* window = OpenConfig();
     if (!window) return nullptr;
-    // The tree may be built again when the first page's load ends: select the log page of
-    // the tree shown now until its search button is there.
-    if (!Await([&] {
-          if (Control(window, kSearch)) return true;
-          QTreeWidget* shown = window->findChild<QTreeWidget*>("PageTree");
-          const auto log = shown ? shown->findItems("LOG", Qt::MatchExactly | Qt::MatchRecursive)
-                                 : QList<QTreeWidgetItem*>{};
-          if (!log.isEmpty() && shown->currentItem() != log.front()) shown->setCurrentItem(log.front());
-          return false;
-        }, 15000)) {
-      Save(window, "DeviceConfigNoLog");
-      return nullptr;
-    }
-    return window;
+    return ShowPage(window, "LOG", [&] { return Control(window, kSearch) != nullptr; }, "DeviceConfigNoLog") ? window
+                                                                                                             : nullptr;
   }
 };
 

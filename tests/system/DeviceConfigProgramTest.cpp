@@ -21,7 +21,7 @@
 #include "platform/com/ParamdeskContract.h"
 #include "sdk/playsdk/VideoSurface.h"
 #include "tests/support/PictureCounter.h"
-#include "tests/system/ReachabilityFixture.h"
+#include "tests/system/DeviceConfigFixture.h"
 
 namespace tavix {
 namespace {
@@ -68,26 +68,26 @@ class FakePageControl : public ui::ControlHandle {
   QWidget* widget_;
 };
 
-class DeviceConfigProgramTest : public test::ReachabilityTest {
+class DeviceConfigProgramTest : public test::DeviceConfigFixture {
  protected:
   void SetUp() override {
-    test::ReachabilityTest::SetUp();
+    test::DeviceConfigFixture::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(ui::RegisterControlClass(paramdesk::kClassId, [this](QWidget* parent) {
       auto control = std::make_unique<FakePageControl>(parent);
       pages_ = control.get();
+      ++made_;
       return control;
     }));
   }
   void TearDown() override {
     ui::UnregisterControlClass(paramdesk::kClassId);
-    test::ReachabilityTest::TearDown();
+    test::DeviceConfigFixture::TearDown();
   }
   // Opens the window from the device's tree menu and waits until the pages are hosted.
   CDevConfigDlg* Open() {
     pages_ = nullptr;
-    TreeMenu(1001, -1, devtree::kCmdDeviceConfig)();
-    CDevConfigDlg* window = tree_->ConfigDialog();
+    CDevConfigDlg* window = OpenConfig();
     if (!window || !Await([&] { return pages_ && pages_->get.callback; }, 10000)) return nullptr;
     return window;
   }
@@ -97,6 +97,7 @@ class DeviceConfigProgramTest : public test::ReachabilityTest {
   }
 
   FakePageControl* pages_ = nullptr;
+  int made_ = 0;  // page controls made (a new one may reuse a freed one's address)
 };
 
 TEST_F(DeviceConfigProgramTest, APageSavesThroughTheHostAndTheReopenedWindowReadsItBack) {
@@ -113,12 +114,12 @@ TEST_F(DeviceConfigProgramTest, APageSavesThroughTheHostAndTheReopenedWindowRead
   ASSERT_EQ(pages_->Write(1, -1, record), 1);
   EXPECT_EQ(Stored(1), record);
 
-  FakePageControl* first = pages_;
+  const int madeBefore = made_;
   window->Close();
   EXPECT_FALSE(window->isVisible());
 
   ASSERT_NE(Open(), nullptr);
-  ASSERT_NE(pages_, first);
+  ASSERT_GT(made_, madeBefore);
   std::vector<uint8_t> again(212);
   ASSERT_EQ(pages_->Read(1, -1, again), 1);
   EXPECT_EQ(again, record);
@@ -156,26 +157,14 @@ namespace tavix {
 namespace {
 
 // The real configuration control in the device configuration window.
-class DeviceConfigPagesProgramTest : public test::ReachabilityTest {
+class DeviceConfigPagesProgramTest : public test::DeviceConfigFixture {
  protected:
   static constexpr int kDateFormat = 1015;
   static constexpr int kSave = 270;
 
-  // The visible control of the id anywhere in the window (the pages lie deep inside it).
-  template <class W = QWidget>
-  static W* Control(QWidget* window, int id) {
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-      if (ui::CDialogControls::ControlId(widget) == id && widget->isVisible()) {
-        if (auto* typed = qobject_cast<W*>(widget)) return typed;
-      }
-    }
-    return nullptr;
-  }
-
   // Opens the window from the tree and shows the general page with the device's values.
   QWidget* OpenGeneral() {
-    TreeMenu(1001, -1, devtree::kCmdDeviceConfig)();
-    CDevConfigDlg* window = tree_->ConfigDialog();
+    CDevConfigDlg* window = OpenConfig();
     if (!window) return nullptr;
     QTreeWidget* pages = nullptr;
     if (!Await([&] {
@@ -188,22 +177,11 @@ class DeviceConfigPagesProgramTest : public test::ReachabilityTest {
       }
       return nullptr;
     }
-    // The tree may be built once more when the first page's load ends: select the general
-    // page of the tree shown now until it is there.
-    QComboBox* format = nullptr;
-    if (!Await([&] {
-          format = Control<QComboBox>(window, kDateFormat);
-          if (format && format->isVisible() && format->count() > 0) return true;
-          QTreeWidget* shown = window->findChild<QTreeWidget*>("PageTree");
-          const auto general = shown ? shown->findItems("GENERAL", Qt::MatchExactly | Qt::MatchRecursive)
-                                     : QList<QTreeWidgetItem*>{};
-          if (!general.isEmpty() && shown->currentItem() != general.front()) shown->setCurrentItem(general.front());
-          return false;
-        }, 15000)) {
-      Save(window, "DeviceConfigNoGeneral");
-      return nullptr;
-    }
-    return window;
+    const bool shown = ShowPage(window, "GENERAL", [&] {
+      auto* format = Control<QComboBox>(window, kDateFormat);
+      return format && format->count() > 0;
+    }, "DeviceConfigNoGeneral");
+    return shown ? window : nullptr;
   }
   uint8_t StoredDateFormat() {
     auto record = demo_->server(0).config().Get(1, devsim::DeviceServer::RecordChannel(1, -1));

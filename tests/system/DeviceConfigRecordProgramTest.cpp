@@ -7,47 +7,20 @@
 
 #include "View/devices/CDevConfigDlg.h"
 #include "sdk/devproto/ConfigPackets.h"
-#include "tests/system/ReachabilityFixture.h"
+#include "tests/system/DeviceConfigFixture.h"
 
 namespace tavix {
 namespace {
 
 using test::Await;
 
-class DeviceConfigRecordProgramTest : public test::ReachabilityTest {
+class DeviceConfigRecordProgramTest : public test::DeviceConfigFixture {
  protected:
   static constexpr int kScheduleChannel = 501;
   static constexpr int kMondayBar = 5425;
   static constexpr int kManualSecond = 1408;  // channel 2's Manual radio
   static constexpr int kRecordSave = 798;
 
-  template <class W = QWidget>
-  static W* Control(QWidget* window, int id) {
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-      if (ui::CDialogControls::ControlId(widget) == id && widget->isVisible()) {
-        if (auto* typed = qobject_cast<W*>(widget)) return typed;
-      }
-    }
-    return nullptr;
-  }
-  // Opens the window and selects the page of the node until the control shows.
-  QWidget* OpenPage(const char* node, int shownId) {
-    TreeMenu(1001, -1, devtree::kCmdDeviceConfig)();
-    CDevConfigDlg* window = tree_->ConfigDialog();
-    if (!window) return nullptr;
-    if (!Await([&] {
-          if (Control(window, shownId)) return true;
-          QTreeWidget* pages = window->findChild<QTreeWidget*>("PageTree");
-          const auto found = pages ? pages->findItems(node, Qt::MatchExactly | Qt::MatchRecursive)
-                                   : QList<QTreeWidgetItem*>{};
-          if (!found.isEmpty() && pages->currentItem() != found.front()) pages->setCurrentItem(found.front());
-          return false;
-        }, 15000)) {
-      Save(window, std::string("DeviceConfigNo_") + node);
-      return nullptr;
-    }
-    return window;
-  }
   std::vector<uint8_t> RecordState() {
     return demo_->server(0).config().Get(3, devproto::kDeviceWide).value_or(std::vector<uint8_t>{});
   }

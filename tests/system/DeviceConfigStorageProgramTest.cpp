@@ -10,7 +10,7 @@
 
 #include "View/devices/CDevConfigDlg.h"
 #include "sdk/devproto/ConfigPackets.h"
-#include "tests/system/ReachabilityFixture.h"
+#include "tests/system/DeviceConfigFixture.h"
 #include "ui/kit/ReportListView.h"
 
 namespace tavix {
@@ -18,42 +18,23 @@ namespace {
 
 using test::Await;
 
-class DeviceConfigStorageProgramTest : public test::ReachabilityTest {
+class DeviceConfigStorageProgramTest : public test::DeviceConfigFixture {
  protected:
   static constexpr int kDiskList = 337;
   static constexpr int kRebootDay = 680;
   static constexpr int kSave = 270;
 
-  template <class W = QWidget>
-  static W* Control(QWidget* window, int id) {
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-      if (ui::CDialogControls::ControlId(widget) == id && widget->isVisible()) {
-        if (auto* typed = dynamic_cast<W*>(widget)) return typed;
-      }
-    }
-    return nullptr;
-  }
-
   // Opens the window and selects the node until the control of the id is shown and ready.
   template <class W>
   W* OpenPage(const char* node, int id, const std::function<bool(W*)>& ready) {
-    TreeMenu(1001, -1, devtree::kCmdDeviceConfig)();
-    window_ = tree_->ConfigDialog();
+    window_ = OpenConfig();
     if (!window_) return nullptr;
     W* control = nullptr;
-    if (!Await([&] {
-          control = Control<W>(window_, id);
-          if (control && ready(control)) return true;
-          QTreeWidget* pages = window_->findChild<QTreeWidget*>("PageTree");
-          const auto found = pages ? pages->findItems(node, Qt::MatchExactly | Qt::MatchRecursive)
-                                   : QList<QTreeWidgetItem*>{};
-          if (!found.isEmpty() && pages->currentItem() != found.front()) pages->setCurrentItem(found.front());
-          return false;
-        }, 15000)) {
-      Save(window_, std::string("DeviceConfigNo_") + node);
-      return nullptr;
-    }
-    return control;
+    const bool shown = ShowPage(window_, node, [&] {
+      control = Control<W>(window_, id);
+      return control && ready(control);
+    }, std::string("DeviceConfigNo_") + node);
+    return shown ? control : nullptr;
   }
   std::vector<uint8_t> Maintain() {
     return demo_->server(0).config().Get(10, devsim::DeviceServer::RecordChannel(10, devproto::kAllChannels)).value_or(std::vector<uint8_t>{});

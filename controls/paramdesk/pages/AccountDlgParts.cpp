@@ -135,6 +135,17 @@ void PutField(char* field, size_t width, const std::string& text) {
   std::memcpy(field, text.data(), n);
 }
 
+void PutUserFields(const ui::CDialogControls& dialog, const UserFieldIds& ids, const std::string& name,
+                   const std::vector<uint32_t>& rights, UserEntry& entry) {
+  auto* combo = dialog.Item<QComboBox>(ids.group);
+  entry.groupId = combo && combo->currentIndex() >= 0 ? static_cast<uint32_t>(combo->currentData().toLongLong()) : 0;
+  PutField(entry.name, sizeof entry.name, name);
+  PutField(entry.memo, sizeof entry.memo, EditText(dialog.Host(), ids.memo));
+  entry.rightCount = static_cast<uint32_t>(std::min<size_t>(rights.size(), AccountRecord::kMaxRights));
+  std::copy_n(rights.begin(), entry.rightCount, entry.rightIds);
+  entry.userFlags = dialog.IsDlgButtonChecked(ids.reusable) == 1 ? 1u : 0u;
+}
+
 void Filter(QWidget* dialog, int id, const char* refused) {
   auto* edit = qobject_cast<QLineEdit*>(ui::CDialogControls::FindControl(dialog, id));
   if (!edit) return;
@@ -150,6 +161,31 @@ bool ReusableSupported(CAccountStore& store) {
 
 void ShowError(QWidget* owner, const PageContext& c, const std::string& text) {
   ui::ModalMessageBox(owner, c.T(text), c.T("Error!"), platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
+CUserDlg::CUserDlg(const ui::DialogTemplate& dialogTemplate, QWidget* parent, PageContext context, bool addUser,
+                   std::vector<int> filtered)
+    : ui::CTemplateDialog(dialogTemplate, parent), context_(std::move(context)), filtered_(std::move(filtered)) {
+  if (auto* tree = Item<QTreeWidget>(kRights)) {
+    tree->setHeaderHidden(true);
+    WatchAggregates(tree, addUser);
+  }
+  LimitText(kMemo, 31);
+}
+
+void CUserDlg::OnCommand(int id, int code) {
+  if (code == kEditChange && std::find(filtered_.begin(), filtered_.end(), id) != filtered_.end()) {
+    Filter(this, id, id == kMemo ? "&" : kFiltered);
+    return;
+  }
+  if (code == kSelChange && id == kGroup) {
+    OnGroupChange();
+    return;
+  }
+  if (code != kClicked) return;
+  if (id == kAll) CheckAll(Item<QTreeWidget>(kRights), IsDlgButtonChecked(kAll) == 1);
+  if (id == kSave) OnSave();
+  if (id == kCancel) reject();
 }
 
 }  // namespace tavix::paramdesk::accountdlg

@@ -9,6 +9,8 @@
 
 #include "controls/paramdesk/PageContext.h"
 #include "controls/paramdesk/model/AccountRecords.h"
+#include "ui/kit/CDialogControls.h"
+#include "ui/kit/CTemplateDialog.h"
 
 namespace tavix::paramdesk::accountdlg {
 
@@ -35,10 +37,40 @@ int32_t Send(QWidget* owner, const PageContext& c, const void* buffer, int32_t o
 std::string EditText(QWidget* dialog, int id);
 // Copies text into a fixed field, cut at a character boundary, NUL-padded.
 void PutField(char* field, size_t width, const std::string& text);
+// The user entry's group, name, memo, rights (as many as it holds) and reusable flag from
+// the user dialog's controls of those ids.
+struct UserFieldIds {
+  int group;
+  int memo;
+  int reusable;
+};
+void PutUserFields(const ui::CDialogControls& dialog, const UserFieldIds& ids, const std::string& name,
+                   const std::vector<uint32_t>& rights, UserEntry& entry);
 // Removes the refused characters from the edit's text (typed or pasted).
 void Filter(QWidget* dialog, int id, const char* refused);
 // Whether the device offers reusable accounts.
 bool ReusableSupported(CAccountStore& store);
 void ShowError(QWidget* owner, const PageContext& c, const std::string& text);
+
+// What the add and modify user dialogs share: their common controls, the rights tree that
+// keeps aggregate rights in step, the memo's limit and the notifications.
+class CUserDlg : public ui::CTemplateDialog {
+ public:
+  enum Id : int { kName = 435, kReusable = 464, kGroup = 597, kMemo = 440, kAll = 290, kRights = 595, kSave = 1, kCancel = 2 };
+
+  virtual void OnSave() = 0;
+  virtual void OnGroupChange() = 0;
+
+ protected:
+  // filtered: the edits whose text loses the refused characters (the memo only "&").
+  CUserDlg(const ui::DialogTemplate& dialogTemplate, QWidget* parent, PageContext context, bool addUser,
+           std::vector<int> filtered);
+  void OnCommand(int id, int code) override;
+
+  PageContext context_;
+
+ private:
+  std::vector<int> filtered_;
+};
 
 }  // namespace tavix::paramdesk::accountdlg

@@ -38,13 +38,7 @@ ui::DialogTemplate AddUserTemplate(const PageContext& c) {
 }  // namespace
 
 CAddUserDlg::CAddUserDlg(QWidget* parent, PageContext context)
-    : ui::CTemplateDialog(AddUserTemplate(context), parent), context_(std::move(context)) {
-  if (auto* tree = Item<QTreeWidget>(kRights)) {
-    tree->setHeaderHidden(true);
-    a::WatchAggregates(tree, true);
-  }
-  LimitText(kMemo, 31);
-}
+    : CUserDlg(AddUserTemplate(context), parent, context, true, {kName, kPassword, kConfirm, kMemo}) {}
 
 void CAddUserDlg::SetLimits(int name, int password) {
   nameLength_ = name;
@@ -105,35 +99,14 @@ void CAddUserDlg::OnSave() {
   }
   UserEntry entry{};
   entry.id = account::NextUserId(users);
-  auto* combo = Item<QComboBox>(kGroup);
-  entry.groupId = combo && combo->currentIndex() >= 0 ? static_cast<uint32_t>(combo->currentData().toLongLong()) : 0;
   a::PutField(entry.password, sizeof entry.password, password);
-  a::PutField(entry.name, sizeof entry.name, name);
-  a::PutField(entry.memo, sizeof entry.memo, a::EditText(this, kMemo));
-  entry.rightCount = static_cast<uint32_t>(std::min<size_t>(rights.size(), AccountRecord::kMaxRights));
-  std::copy_n(rights.begin(), entry.rightCount, entry.rightIds);
-  entry.userFlags = IsDlgButtonChecked(kReusable) == 1 ? 1u : 0u;
+  a::PutUserFields(*this, {kGroup, kMemo, kReusable}, name, rights, entry);
   bool reread = false;
   if (a::Send(this, context_, &entry, OpAddUser, &reread) == 0) {
     a::ShowError(this, context_, "Operation failed!");
     return;
   }
   accept();
-}
-
-void CAddUserDlg::OnCommand(int id, int code) {
-  if (code == kEditChange && (id == kName || id == kPassword || id == kConfirm || id == kMemo)) {
-    a::Filter(this, id, id == kMemo ? "&" : a::kFiltered);
-    return;
-  }
-  if (code == kSelChange && id == kGroup) {
-    OnGroupChange();
-    return;
-  }
-  if (code != kClicked) return;
-  if (id == kAll) a::CheckAll(Item<QTreeWidget>(kRights), IsDlgButtonChecked(kAll) == 1);
-  if (id == kSave) OnSave();
-  if (id == kCancel) reject();
 }
 
 }  // namespace tavix::paramdesk

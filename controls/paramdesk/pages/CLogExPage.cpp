@@ -67,18 +67,14 @@ CLogExPage::CLogExPage(QWidget* parent, PageContext context)
     : CParamPage(LogExTemplate(context), kDialogId, parent, std::move(context)),
       entries_(kPageEntries),
       scratch_(kPageEntries) {
-  logparts::LimitPicker(Item<ui::DateTimePicker>(kStartDate), "yyyy-MM-dd");
-  logparts::LimitPicker(Item<ui::DateTimePicker>(kEndDate), "yyyy-MM-dd");
-  logparts::LimitPicker(Item<ui::DateTimePicker>(kStartTime), "HH:mm");
-  logparts::LimitPicker(Item<ui::DateTimePicker>(kEndTime), "HH:mm");
+  logparts::LimitSpanPickers(*this, {kStartDate, kEndDate, kStartTime, kEndTime}, "HH:mm");
   if (auto* list = Item<ui::ReportListView>(kList)) {
-    const PageContext& c = Context();
     static constexpr ui::ReportListView::Column kColumns[] = {
         {"Serial", 50, ui::ReportListView::kFormatLeft},
         {"Type", 80, ui::ReportListView::kFormatLeft},
         {"Event", 350, ui::ReportListView::kFormatLeft},
     };
-    list->SetColumns(kColumns, [&c](const std::string& text) { return c.T(text); });
+    logparts::SetListColumns(list, kColumns, Context());
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(list, &QTreeWidget::itemDoubleClicked, this, [this, list] {
       if (list->GetSelectionMark() >= 0) OnMoreDetail();

@@ -67,18 +67,14 @@ bool ValidDate(const QDate& d) { return d.isValid() && d.year() >= 2000 && d.yea
 
 CLogPage::CLogPage(QWidget* parent, PageContext context)
     : CParamPage(LogTemplate(context), kDialogId, parent, std::move(context)) {
-  logparts::LimitPicker(Picker(*this, kStartDate), "yyyy-MM-dd");
-  logparts::LimitPicker(Picker(*this, kEndDate), "yyyy-MM-dd");
-  logparts::LimitPicker(Picker(*this, kStartTime), "HH:mm:ss");
-  logparts::LimitPicker(Picker(*this, kEndTime), "HH:mm:ss");
+  logparts::LimitSpanPickers(*this, {kStartDate, kEndDate, kStartTime, kEndTime}, "HH:mm:ss");
   if (auto* list = Item<ui::ReportListView>(kList)) {
-    const PageContext& c = Context();
     static constexpr ui::ReportListView::Column kColumns[] = {
         {"Serial", 60, ui::ReportListView::kFormatLeft},
         {"Log Time", 140, ui::ReportListView::kFormatLeft},
         {"Event", 250, ui::ReportListView::kFormatLeft},
     };
-    list->SetColumns(kColumns, [&c](const std::string& text) { return c.T(text); });
+    logparts::SetListColumns(list, kColumns, Context());
   }
 }
 

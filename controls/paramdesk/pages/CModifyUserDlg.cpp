@@ -39,13 +39,7 @@ ui::DialogTemplate ModifyUserTemplate(const PageContext& c) {
 }  // namespace
 
 CModifyUserDlg::CModifyUserDlg(QWidget* parent, PageContext context)
-    : ui::CTemplateDialog(ModifyUserTemplate(context), parent), context_(std::move(context)) {
-  if (auto* tree = Item<QTreeWidget>(kRights)) {
-    tree->setHeaderHidden(true);
-    a::WatchAggregates(tree, false);
-  }
-  LimitText(kMemo, 31);
-}
+    : CUserDlg(ModifyUserTemplate(context), parent, context, false, {kName, kMemo}) {}
 
 void CModifyUserDlg::SetLimits(int name, int) { LimitText(kName, name); }
 
@@ -109,13 +103,7 @@ void CModifyUserDlg::OnSave() {
   UserEntry entry{};
   entry.id = current.id;
   std::memcpy(entry.password, current.password, sizeof entry.password);
-  auto* combo = Item<QComboBox>(kGroup);
-  entry.groupId = combo && combo->currentIndex() >= 0 ? static_cast<uint32_t>(combo->currentData().toLongLong()) : 0;
-  a::PutField(entry.name, sizeof entry.name, name);
-  a::PutField(entry.memo, sizeof entry.memo, a::EditText(this, kMemo));
-  entry.rightCount = static_cast<uint32_t>(std::min<size_t>(rights.size(), AccountRecord::kMaxRights));
-  std::copy_n(rights.begin(), entry.rightCount, entry.rightIds);
-  entry.userFlags = IsDlgButtonChecked(kReusable) == 1 ? 1u : 0u;
+  a::PutUserFields(*this, {kGroup, kMemo, kReusable}, name, rights, entry);
   UserEntry both[2] = {entry, current};
   bool reread = false;
   if (a::Send(this, context_, both, OpModifyUser, &reread) == 0) {
@@ -123,21 +111,6 @@ void CModifyUserDlg::OnSave() {
     return;
   }
   if (reread) accept();
-}
-
-void CModifyUserDlg::OnCommand(int id, int code) {
-  if (code == kEditChange && (id == kName || id == kMemo)) {
-    a::Filter(this, id, id == kMemo ? "&" : a::kFiltered);
-    return;
-  }
-  if (code == kSelChange && id == kGroup) {
-    OnGroupChange();
-    return;
-  }
-  if (code != kClicked) return;
-  if (id == kAll) a::CheckAll(Item<QTreeWidget>(kRights), IsDlgButtonChecked(kAll) == 1);
-  if (id == kSave) OnSave();
-  if (id == kCancel) reject();
 }
 
 }  // namespace tavix::paramdesk

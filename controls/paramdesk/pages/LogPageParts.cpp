@@ -7,6 +7,7 @@
 #include "controls/paramdesk/model/CAccountStore.h"
 #include "controls/paramdesk/model/LogRecords.h"
 #include "platform/AtomicFile.h"
+#include "ui/kit/CDialogControls.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/ModalService.h"
 
@@ -34,6 +35,18 @@ void LimitPicker(ui::DateTimePicker* picker, const char* format) {
   if (!picker) return;
   picker->setDisplayFormat(QString::fromLatin1(format));
   picker->SetRange(QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0)), QDateTime(QDate(2037, 12, 31), QTime(23, 59, 59)));
+}
+
+void LimitSpanPickers(const ui::CDialogControls& page, const SpanPickerIds& ids, const char* timeFormat) {
+  LimitPicker(page.Item<ui::DateTimePicker>(ids.startDate), "yyyy-MM-dd");
+  LimitPicker(page.Item<ui::DateTimePicker>(ids.endDate), "yyyy-MM-dd");
+  LimitPicker(page.Item<ui::DateTimePicker>(ids.startTime), timeFormat);
+  LimitPicker(page.Item<ui::DateTimePicker>(ids.endTime), timeFormat);
+}
+
+void SetListColumns(ui::ReportListView* list, std::span<const ui::ReportListView::Column> columns,
+                    const PageContext& context) {
+  list->SetColumns(columns, [&context](const std::string& text) { return context.T(text); });
 }
 
 void SetSpan(LogQueryRecord& query, const QDate& from, const QTime& fromTime, const QDate& to, const QTime& toTime) {

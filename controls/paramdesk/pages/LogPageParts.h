@@ -1,7 +1,10 @@
 #pragma once
 // What the two log pages share: the category list, the pickers' span, the rights and the
 // backup file's choice and atomic write.
+#include <span>
 #include <string>
+
+#include "ui/kit/ReportListView.h"
 
 class QComboBox;
 class QDate;
@@ -9,6 +12,7 @@ class QTime;
 class QWidget;
 
 namespace tavix::ui {
+class CDialogControls;
 class DateTimePicker;
 }
 
@@ -25,6 +29,17 @@ namespace logparts {
 void FillCategories(QComboBox* list, const PageContext& context, bool hideStorage, bool showPlayback);
 // Display format and the span 2000-01-01 00:00:00 .. 2037-12-31 23:59:59 of packed dates.
 void LimitPicker(ui::DateTimePicker* picker, const char* format);
+// The page's start and end pickers limited: the dates "yyyy-MM-dd", the times timeFormat.
+struct SpanPickerIds {
+  int startDate;
+  int endDate;
+  int startTime;
+  int endTime;
+};
+void LimitSpanPickers(const ui::CDialogControls& page, const SpanPickerIds& ids, const char* timeFormat);
+// The list's columns with their titles translated.
+void SetListColumns(ui::ReportListView* list, std::span<const ui::ReportListView::Column> columns,
+                    const PageContext& context);
 // Writes the span's start and end fields of a query.
 void SetSpan(LogQueryRecord& query, const QDate& from, const QTime& fromTime, const QDate& to, const QTime& toTime);
 // "Clear Log?": true when the operator answers OK.

@@ -22,7 +22,7 @@
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/HostRecords.h"
-#include "tests/controls/paramdesk/ParamdeskFixture.h"
+#include "tests/controls/paramdesk/DeviceControlFixture.h"
 #include "tests/support/ConfigPageHost.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ScriptedModalService.h"
@@ -32,37 +32,22 @@ namespace {
 
 namespace host = devproto::host;
 
-class AccountPageTest : public ParamdeskTest {
+class AccountPageTest : public DeviceControlTest {
  protected:
   void SetUp() override {
     devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
     profile.guestPassword = "guest1";
-    device_ = std::make_unique<tavix::test::ConfigPageHost>(profile);
-    ASSERT_TRUE(device_->Start());
+    StartDevice(profile);
+    if (HasFatalFailure()) return;
     device_->table().SetNotice([this](const std::string&, const std::string& text) {
       std::lock_guard<std::mutex> hold(noticeLock_);
       notices_.push_back(text);
     });
-    previous_ = ui::SetModalService(&modal_);
-    ParamdeskTest::SetUp();
-    ctrl_->SetSourceForTest(nullptr);
-    ctrl_->RegisterGetParmBackcall({tavix::test::ConfigPageHost::GetCallback(), device_->user()});
-    ctrl_->RegisterSaveParmBackcall({tavix::test::ConfigPageHost::SaveCallback(), device_->user()});
-    ctrl_->SetConfigControlLimit("admin");
-    ctrl_->Manager()->SetSleeper([](std::chrono::milliseconds) {});
-    ctrl_->UpdateTreeview(0, 0);
-    const auto found = ctrl_->Tree()->findItems("ACCOUNT.", Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_EQ(found.size(), 1);
-    ctrl_->Tree()->setCurrentItem(found[0]);
-    page_ = dynamic_cast<CAccountPage*>(ctrl_->Pages().Existing(36));
+    MakeControl();
+    if (HasFatalFailure()) return;
+    page_ = OpenPage<CAccountPage>(*ctrl_, "ACCOUNT.", 36);
     ASSERT_NE(page_, nullptr);
-    ASSERT_TRUE(tavix::test::Await([&] { return page_->Loads() > 0 && page_->isVisible(); }));
     modal_.ClearCalls();
-  }
-  void TearDown() override {
-    ParamdeskTest::TearDown();
-    ui::SetModalService(previous_);
-    device_.reset();
   }
   std::vector<uint8_t> Accounts() {
     return device_->device().config().Get(host::kAccounts, devproto::kDeviceWide).value_or(std::vector<uint8_t>{});
@@ -114,9 +99,6 @@ class AccountPageTest : public ParamdeskTest {
     return texts;
   }
 
-  std::unique_ptr<tavix::test::ConfigPageHost> device_;
-  ui::ScriptedModalService modal_;
-  ui::IModalService* previous_ = nullptr;
   CAccountPage* page_ = nullptr;
   std::mutex noticeLock_;
   std::vector<std::string> notices_;

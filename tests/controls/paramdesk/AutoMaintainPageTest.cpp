@@ -7,7 +7,7 @@
 
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "controls/paramdesk/pages/CAutoMaintainPage.h"
-#include "tests/controls/paramdesk/ParamdeskFixture.h"
+#include "tests/controls/paramdesk/DeviceControlFixture.h"
 #include "tests/support/ConfigPageHost.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ScriptedModalService.h"
@@ -17,47 +17,22 @@ namespace {
 
 constexpr int32_t kMaintain = 10;
 
-class AutoMaintainPageTest : public ParamdeskTest {
+class AutoMaintainPageTest : public DeviceControlTest {
  protected:
   void SetUp() override {
-    device_ = std::make_unique<tavix::test::ConfigPageHost>();
-    ASSERT_TRUE(device_->Start());
+    StartDevice();
+    if (HasFatalFailure()) return;
     std::vector<uint8_t> record(20, 0);
     for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<uint8_t>(0x40 + i);
     record[4] = 0;   // never
     record[5] = 7;
     record[6] = 45;  // older than 45 days
     device_->Put(kMaintain, -1, record);
-    previous_ = ui::SetModalService(&modal_);
-    ParamdeskTest::SetUp();
-    Connect(*ctrl_);
+    MakeControl();
   }
-  void TearDown() override {
-    ParamdeskTest::TearDown();
-    ui::SetModalService(previous_);
-    device_.reset();
-  }
-  void Connect(CParamdeskCtrl& control) {
-    control.SetSourceForTest(nullptr);
-    control.RegisterGetParmBackcall({tavix::test::ConfigPageHost::GetCallback(), device_->user()});
-    control.RegisterSaveParmBackcall({tavix::test::ConfigPageHost::SaveCallback(), device_->user()});
-    control.SetConfigControlLimit("admin");
-    control.Manager()->SetSleeper([](std::chrono::milliseconds) {});
-  }
-  CAutoMaintainPage* Open(CParamdeskCtrl& control) {
-    control.UpdateTreeview(0, 0);
-    const auto found = control.Tree()->findItems("AUTO MAINTAIN", Qt::MatchExactly | Qt::MatchRecursive);
-    if (found.size() != 1) return nullptr;
-    control.Tree()->setCurrentItem(found[0]);
-    auto* page = dynamic_cast<CAutoMaintainPage*>(control.Pages().Existing(39));
-    if (!page || !tavix::test::Await([&] { return page->Loads() > 0 && page->isVisible(); })) return nullptr;
-    return page;
-  }
+  CAutoMaintainPage* Open(CParamdeskCtrl& control) { return OpenPage<CAutoMaintainPage>(control, "AUTO MAINTAIN", 39); }
   std::vector<uint8_t> Stored() { return device_->Stored(kMaintain, -1).value_or(std::vector<uint8_t>{}); }
 
-  std::unique_ptr<tavix::test::ConfigPageHost> device_;
-  ui::ScriptedModalService modal_;
-  ui::IModalService* previous_ = nullptr;
 };
 
 TEST_F(AutoMaintainPageTest, ARebootOnSundaysAtThreeChangesTwoBytesAndAFreshControlShowsIt) {

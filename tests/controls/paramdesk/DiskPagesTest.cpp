@@ -20,7 +20,7 @@
 #include "sdk/devproto/ConfigPackets.h"
 #include "sim/devsim/DiskPageRecords.h"
 #include "tests/BuildPaths.h"
-#include "tests/controls/paramdesk/ParamdeskFixture.h"
+#include "tests/controls/paramdesk/DeviceControlFixture.h"
 #include "tests/support/ConfigPageHost.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ReportListView.h"
@@ -52,40 +52,28 @@ std::vector<uint8_t> TwoPartitions() {
   return block;
 }
 
-class DiskPagesTest : public ParamdeskTest {
+class DiskPagesTest : public DeviceControlTest {
  protected:
   void SetUp() override {
     g_values = {{"CfgFunction/FUNC_Query_SmartInfo", "1"}};
     devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
     profile.functionEntries[32] = 1;  // damage levels
-    device_ = std::make_unique<tavix::test::ConfigPageHost>(profile);
-    ASSERT_TRUE(device_->Start());
+    StartDevice(profile);
+    if (HasFatalFailure()) return;
     device_->device().config().Put(devsim::block::kDisks, devproto::kDeviceWide, TwoPartitions());
-    previous_ = ui::SetModalService(&modal_);
-    ParamdeskTest::SetUp();
-    ctrl_->SetSourceForTest(nullptr);
-    ctrl_->RegisterGetParmBackcall({tavix::test::ConfigPageHost::GetCallback(), device_->user()});
-    ctrl_->RegisterSaveParmBackcall({tavix::test::ConfigPageHost::SaveCallback(), device_->user()});
+    MakeControl();
+    if (HasFatalFailure()) return;
     ctrl_->RegisterGetConfigValue(ConfigValueRecord{&HostValue});
     ctrl_->SetLanguageIniFilePath(std::string(TAVIX_SOURCE_DIR) + "/resources/Skin/English/DevConfig.lng");
-    ctrl_->SetConfigControlLimit("admin");
-    ctrl_->Manager()->SetSleeper([](std::chrono::milliseconds) {});
     ctrl_->UpdateTreeview(0, 0);
   }
   void TearDown() override {
-    ParamdeskTest::TearDown();
-    ui::SetModalService(previous_);
-    device_.reset();
+    DeviceControlTest::TearDown();
     g_values.clear();
   }
   template <class Page>
   Page* Open(const char* node, int type) {
-    const QList<QTreeWidgetItem*> found = ctrl_->Tree()->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
-    if (found.size() != 1) return nullptr;
-    ctrl_->Tree()->setCurrentItem(found[0]);
-    auto* page = dynamic_cast<Page*>(ctrl_->Pages().Existing(type));
-    if (!page || !tavix::test::Await([&] { return page->Loads() > 0 && page->isVisible(); })) return nullptr;
-    return page;
+    return OpenPage<Page>(*ctrl_, node, type, false);
   }
   std::vector<uint8_t> Disks() {
     return device_->device().config().Get(devsim::block::kDisks, devproto::kDeviceWide).value_or(std::vector<uint8_t>{});
@@ -101,9 +89,6 @@ class DiskPagesTest : public ParamdeskTest {
     return texts;
   }
 
-  std::unique_ptr<tavix::test::ConfigPageHost> device_;
-  ui::ScriptedModalService modal_;
-  ui::IModalService* previous_ = nullptr;
 };
 
 using V = std::vector<std::string>;

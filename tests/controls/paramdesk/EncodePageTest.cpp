@@ -22,7 +22,7 @@
 #include "controls/paramdesk/pages/CWaterMarkDlg.h"
 #include "sdk/devproto/JsonConfigNames.h"
 #include "sim/devsim/EncodePageRecords.h"
-#include "tests/controls/paramdesk/ParamdeskFixture.h"
+#include "tests/controls/paramdesk/DeviceControlFixture.h"
 #include "tests/support/ConfigPageHost.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ScriptedModalService.h"
@@ -37,36 +37,15 @@ uint16_t NamedCommand(const char* name) {
   return static_cast<uint16_t>(devproto::json::kCommandBase + devproto::json::IndexOf(name));
 }
 
-class EncodePageTest : public ParamdeskTest {
+class EncodePageTest : public DeviceControlTest {
  protected:
   void Start(devsim::DeviceProfile profile) {
-    device_ = std::make_unique<tavix::test::ConfigPageHost>(profile);
-    ASSERT_TRUE(device_->Start());
-    previous_ = ui::SetModalService(&modal_);
-    ParamdeskTest::SetUp();
-    Connect(*ctrl_);
-  }
-  void SetUp() override {}
-  void TearDown() override {
-    if (!device_) return;
-    ParamdeskTest::TearDown();
-    ui::SetModalService(previous_);
-    device_.reset();
-  }
-  void Connect(CParamdeskCtrl& control) {
-    control.SetSourceForTest(nullptr);
-    control.RegisterGetParmBackcall(ParmCallbackRecord{tavix::test::ConfigPageHost::GetCallback(), device_->user()});
-    control.RegisterSaveParmBackcall(ParmCallbackRecord{tavix::test::ConfigPageHost::SaveCallback(), device_->user()});
-    control.SetConfigControlLimit("admin");
-    ASSERT_NE(control.Manager(), nullptr);
-    control.Manager()->SetSleeper([](std::chrono::milliseconds) {});
+    StartDevice(std::move(profile));
+    if (HasFatalFailure()) return;
+    MakeControl();
   }
   Page* Open(CParamdeskCtrl& control) {
-    control.UpdateTreeview(0, 0);
-    const QList<QTreeWidgetItem*> found = control.Tree()->findItems("ENCODE", Qt::MatchExactly | Qt::MatchRecursive);
-    if (found.size() != 1) return nullptr;
-    control.Tree()->setCurrentItem(found[0]);
-    auto* page = dynamic_cast<Page*>(control.Pages().Existing(11));
+    auto* page = SelectPage<Page>(control, "ENCODE", 11);
     if (!page || !tavix::test::Await([&] { return page->Loaded() && page->isVisible(); })) return nullptr;
     return page;
   }
@@ -96,10 +75,6 @@ class EncodePageTest : public ParamdeskTest {
   std::vector<uint8_t> Stored(int32_t command, int32_t channel = -1) {
     return device_->Stored(command, channel).value_or(std::vector<uint8_t>{});
   }
-
-  std::unique_ptr<tavix::test::ConfigPageHost> device_;
-  ui::ScriptedModalService modal_;
-  ui::IModalService* previous_ = nullptr;
 };
 
 devsim::DeviceProfile Legacy8() {

@@ -25,55 +25,35 @@
 #include "ui/kit/ReportListView.h"
 #include "tests/BuildPaths.h"
 #include "tests/support/ConfigPageHost.h"
-#include "tests/controls/paramdesk/ParamdeskFixture.h"
+#include "tests/controls/paramdesk/DeviceControlFixture.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
 namespace {
 
-class GeneralPageTest : public ParamdeskTest {
+class GeneralPageTest : public DeviceControlTest {
  protected:
   void SetUp() override {
     devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
     profile.guestPassword = "guest1";
-    device_ = std::make_unique<tavix::test::ConfigPageHost>(profile);
-    ASSERT_TRUE(device_->Start());
-    previous_ = ui::SetModalService(&modal_);
-    ParamdeskTest::SetUp();
-    Connect(*ctrl_, "admin");
+    StartDevice(profile);
+    if (HasFatalFailure()) return;
+    MakeControl("admin", Waits());
   }
-  void TearDown() override {
-    ParamdeskTest::TearDown();
-    ui::SetModalService(previous_);
-    device_.reset();
+  // The manager's waits kept instead of slept.
+  Sleeper Waits() {
+    return [this](std::chrono::milliseconds wait) { waits_.push_back(wait); };
   }
-  // Registers the device's callbacks the way the host control does.
-  void Connect(CParamdeskCtrl& control, const std::string& user) {
-    control.SetSourceForTest(nullptr);
-    const ParmCallbackRecord get{tavix::test::ConfigPageHost::GetCallback(), device_->user()};
-    const ParmCallbackRecord save{tavix::test::ConfigPageHost::SaveCallback(), device_->user()};
-    control.RegisterGetParmBackcall(get);
-    control.RegisterSaveParmBackcall(save);
-    control.SetConfigControlLimit(user);
-    ASSERT_NE(control.Manager(), nullptr);
-    control.Manager()->SetSleeper([this](std::chrono::milliseconds wait) { waits_.push_back(wait); });
-  }
+  void Connect(CParamdeskCtrl& control, const std::string& user) { DeviceControlTest::Connect(control, user, Waits()); }
   CGeneralPage* OpenGeneral(CParamdeskCtrl& control) {
-    control.UpdateTreeview(0, 0);
-    const QList<QTreeWidgetItem*> found = control.Tree()->findItems("GENERAL", Qt::MatchExactly | Qt::MatchRecursive);
-    if (found.size() != 1) return nullptr;
-    control.Tree()->setCurrentItem(found[0]);
-    auto* page = dynamic_cast<CGeneralPage*>(control.Pages().Existing(10));
+    auto* page = SelectPage<CGeneralPage>(control, "GENERAL", 10);
     if (!page || !tavix::test::Await([&] { return page->Loaded() && page->isVisible(); })) return nullptr;
     return page;
   }
   std::vector<uint8_t> Record(int32_t command) { return device_->Stored(command, -1).value_or(std::vector<uint8_t>{}); }
 
-  std::unique_ptr<tavix::test::ConfigPageHost> device_;
   std::vector<std::chrono::milliseconds> waits_;
-  ui::ScriptedModalService modal_;
-  ui::IModalService* previous_ = nullptr;
 };
 
 TEST_F(GeneralPageTest, ADateFormatSavedChangesOneByteAndAFreshControlShowsIt) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/controls/paramdesk/ParamdeskFixture.h"
+#include "tests/controls/paramdesk/DeviceControlFixture.h"
 #include "tests/support/Await.h"
 #include "tests/support/ConfigPageHost.h"
 #include "ui/kit/ModalService.h"
@@ -19,39 +19,25 @@
 namespace tavix::paramdesk::test {
 
 template <class Page>
-class LogDeviceTest : public ParamdeskTest {
+class LogDeviceTest : public DeviceControlTest {
  protected:
   // values: the host's configuration values (null: none).
   void Open(int nodeType, ConfigValueBackcall values = nullptr) {
     devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
     profile.logHistory = true;
     profile.functionEntries[19] = 1;
-    device_ = std::make_unique<tavix::test::ConfigPageHost>(profile);
-    ASSERT_TRUE(device_->Start());
-    previous_ = ui::SetModalService(&modal_);
-    ParamdeskTest::SetUp();
-    ctrl_->SetSourceForTest(nullptr);
-    ctrl_->RegisterGetParmBackcall({tavix::test::ConfigPageHost::GetCallback(), device_->user()});
-    ctrl_->RegisterSaveParmBackcall({tavix::test::ConfigPageHost::SaveCallback(), device_->user()});
+    StartDevice(profile);
+    if (HasFatalFailure()) return;
+    MakeControl("admin", nullptr);
+    if (HasFatalFailure()) return;
     if (values) {
       const ConfigValueRecord record{values};
       Call(kRegisterGetConfigValue, {ui::RecordOf(record)});
     }
-    ctrl_->SetConfigControlLimit("admin");
-    ctrl_->UpdateTreeview(0, 0);
-    const QList<QTreeWidgetItem*> found = ctrl_->Tree()->findItems("LOG", Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_EQ(found.size(), 1);
-    ctrl_->Tree()->setCurrentItem(found[0]);
-    page_ = dynamic_cast<Page*>(ctrl_->Pages().Existing(nodeType));
+    page_ = OpenPage<Page>(*ctrl_, "LOG", nodeType);
     ASSERT_NE(page_, nullptr);
-    ASSERT_TRUE(tavix::test::Await([&] { return page_->Loads() > 0 && page_->isVisible(); }));
     list_ = page_->template Item<ui::ReportListView>(Page::kList);
     ASSERT_NE(list_, nullptr);
-  }
-  void TearDown() override {
-    ParamdeskTest::TearDown();
-    ui::SetModalService(previous_);
-    device_.reset();
   }
   std::vector<std::string> Boxes() const {
     std::vector<std::string> texts;
@@ -61,9 +47,6 @@ class LogDeviceTest : public ParamdeskTest {
   bool Enabled(int id) const { return page_->GetDlgItem(id)->isEnabled(); }
   devsim::DeviceLog& DeviceLog() { return device_->device().deviceLog(); }
 
-  std::unique_ptr<tavix::test::ConfigPageHost> device_;
-  ui::ScriptedModalService modal_;
-  ui::IModalService* previous_ = nullptr;
   Page* page_ = nullptr;
   ui::ReportListView* list_ = nullptr;
 };

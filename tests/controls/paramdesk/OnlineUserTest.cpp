@@ -11,7 +11,7 @@
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "controls/paramdesk/pages/COnlineUserPage.h"
 #include "sdk/netsdk/NetSdk.h"
-#include "tests/controls/paramdesk/ParamdeskFixture.h"
+#include "tests/controls/paramdesk/DeviceControlFixture.h"
 #include "tests/support/Await.h"
 #include "tests/support/ConfigPageHost.h"
 #include "ui/kit/ModalService.h"
@@ -21,29 +21,20 @@
 namespace tavix::paramdesk::test {
 namespace {
 
-class OnlineUserTest : public ParamdeskTest {
+class OnlineUserTest : public DeviceControlTest {
  protected:
   void SetUp() override {
     devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
     profile.guestPassword = "guest1";
-    device_ = std::make_unique<tavix::test::ConfigPageHost>(profile);
-    device_->shieldClockMs = [this] { return clockMs_.load(); };
-    ASSERT_TRUE(device_->Start());
-    previous_ = ui::SetModalService(&modal_);
-    ParamdeskTest::SetUp();
-    ctrl_->SetSourceForTest(nullptr);
-    ctrl_->RegisterGetParmBackcall({tavix::test::ConfigPageHost::GetCallback(), device_->user()});
-    ctrl_->RegisterSaveParmBackcall({tavix::test::ConfigPageHost::SaveCallback(), device_->user()});
-    ctrl_->SetConfigControlLimit("admin");
+    StartDevice(profile, [this](tavix::test::ConfigPageHost& device) {
+      device.shieldClockMs = [this] { return clockMs_.load(); };
+    });
+    if (HasFatalFailure()) return;
+    MakeControl("admin", nullptr);
     page_ = dynamic_cast<COnlineUserPage*>(ctrl_->GetPageWnd(37));
     ASSERT_NE(page_, nullptr);
     list_ = page_->Item<ui::ReportListView>(COnlineUserPage::kList);
     ASSERT_NE(list_, nullptr);
-  }
-  void TearDown() override {
-    ParamdeskTest::TearDown();
-    ui::SetModalService(previous_);
-    device_.reset();
   }
   int32_t LoginGuest() { return NetSdk_Login("127.0.0.1", device_->device().port(), "guest", "guest1", nullptr, nullptr); }
   std::string Names() {
@@ -63,10 +54,7 @@ class OnlineUserTest : public ParamdeskTest {
   }
   size_t DeviceUsers() { return device_->device().onlineUsers().size(); }
 
-  std::unique_ptr<tavix::test::ConfigPageHost> device_;
   std::atomic<int64_t> clockMs_{1'000'000};
-  ui::ScriptedModalService modal_;
-  ui::IModalService* previous_ = nullptr;
   COnlineUserPage* page_ = nullptr;
   ui::ReportListView* list_ = nullptr;
 };

@@ -19,7 +19,7 @@
 #include "controls/paramdesk/pages/CStorageSettingDlg.h"
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/JsonConfigNames.h"
-#include "tests/controls/paramdesk/ParamdeskFixture.h"
+#include "tests/controls/paramdesk/DeviceControlFixture.h"
 #include "tests/support/ConfigPageHost.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/ModalService.h"
@@ -54,36 +54,16 @@ void SetTime(CPeriodDlg& dialog, int id, int hour, int minute, int second) {
   dialog.Item<ui::DateTimePicker>(id)->SetDate(QDateTime(QDate(2000, 9, 9), QTime(hour, minute, second)));
 }
 
-class RecordPagesTest : public ParamdeskTest {
+class RecordPagesTest : public DeviceControlTest {
  protected:
   void Start(devsim::DeviceProfile profile) {
-    device_ = std::make_unique<tavix::test::ConfigPageHost>(profile);
-    ASSERT_TRUE(device_->Start());
-    previous_ = ui::SetModalService(&modal_);
-    ParamdeskTest::SetUp();
-    ctrl_->SetSourceForTest(nullptr);
-    ctrl_->RegisterGetParmBackcall({tavix::test::ConfigPageHost::GetCallback(), device_->user()});
-    ctrl_->RegisterSaveParmBackcall({tavix::test::ConfigPageHost::SaveCallback(), device_->user()});
-    ctrl_->SetConfigControlLimit("admin");
-    ASSERT_NE(ctrl_->Manager(), nullptr);
-    ctrl_->Manager()->SetSleeper([](std::chrono::milliseconds) {});
-  }
-  void SetUp() override {}
-  void TearDown() override {
-    if (!device_) return;
-    ParamdeskTest::TearDown();
-    ui::SetModalService(previous_);
-    device_.reset();
+    StartDevice(std::move(profile));
+    if (HasFatalFailure()) return;
+    MakeControl();
   }
   template <typename Page>
   Page* Open(const char* label, int type) {
-    ctrl_->UpdateTreeview(0, 0);
-    const QList<QTreeWidgetItem*> found = ctrl_->Tree()->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
-    if (found.size() != 1) return nullptr;
-    ctrl_->Tree()->setCurrentItem(found[0]);
-    auto* page = dynamic_cast<Page*>(ctrl_->Pages().Existing(type));
-    if (!page || !tavix::test::Await([&] { return page->Loads() > 0 && page->isVisible(); })) return nullptr;
-    return page;
+    return OpenPage<Page>(*ctrl_, label, type);
   }
   // A record as the host's get callback hands it to the control.
   std::vector<uint8_t> HostRecord(int32_t command, int32_t channel, size_t size) {
@@ -96,10 +76,6 @@ class RecordPagesTest : public ParamdeskTest {
   std::vector<uint8_t> Config(uint16_t command, int channel) {
     return device_->device().config().Get(command, channel).value_or(std::vector<uint8_t>{});
   }
-
-  std::unique_ptr<tavix::test::ConfigPageHost> device_;
-  ui::ScriptedModalService modal_;
-  ui::IModalService* previous_ = nullptr;
 };
 
 devsim::DeviceProfile HolidayDevice() {

@@ -1,0 +1,83 @@
+#pragma once
+// The configuration control over a devsim device on loopback: the device started from a
+// profile, a scripted modal service in place, the control made in its host and handed the
+// device's callbacks the way the host control does, and a page of the tree opened.
+#include <QApplication>
+#include <QList>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "controls/paramdesk/model/CCfgManager.h"
+#include "tests/controls/paramdesk/ParamdeskFixture.h"
+#include "tests/support/Await.h"
+#include "tests/support/ConfigPageHost.h"
+#include "ui/kit/ModalService.h"
+#include "ui/kit/ScriptedModalService.h"
+
+namespace tavix::paramdesk::test {
+
+class DeviceControlTest : public ParamdeskTest {
+ protected:
+  using Sleeper = std::function<void(std::chrono::milliseconds)>;
+  static void NoWait(std::chrono::milliseconds) {}
+
+  // Tests start the device and the control themselves (StartDevice, MakeControl).
+  void SetUp() override {}
+  void TearDown() override {
+    if (!device_) return;
+    ParamdeskTest::TearDown();
+    ui::SetModalService(previous_);
+    device_.reset();
+  }
+
+  // beforeStart: what must be set on the host before the device listens.
+  void StartDevice(devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile(),
+                   const std::function<void(tavix::test::ConfigPageHost&)>& beforeStart = {}) {
+    device_ = std::make_unique<tavix::test::ConfigPageHost>(std::move(profile));
+    if (beforeStart) beforeStart(*device_);
+    ASSERT_TRUE(device_->Start());
+  }
+  // The modal service in place, the control made and connected as the user.
+  void MakeControl(const std::string& user = "admin", const Sleeper& sleeper = &NoWait) {
+    previous_ = ui::SetModalService(&modal_);
+    ParamdeskTest::SetUp();
+    Connect(*ctrl_, user, sleeper);
+  }
+  // Registers the device's callbacks. An empty sleeper leaves the manager's own waits.
+  void Connect(CParamdeskCtrl& control, const std::string& user = "admin", const Sleeper& sleeper = &NoWait) {
+    control.SetSourceForTest(nullptr);
+    control.RegisterGetParmBackcall(ParmCallbackRecord{tavix::test::ConfigPageHost::GetCallback(), device_->user()});
+    control.RegisterSaveParmBackcall(ParmCallbackRecord{tavix::test::ConfigPageHost::SaveCallback(), device_->user()});
+    control.SetConfigControlLimit(user);
+    ASSERT_NE(control.Manager(), nullptr);
+    if (sleeper) control.Manager()->SetSleeper(sleeper);
+  }
+  // Builds the tree (unless build is false), selects the node and hands back the page of
+  // the node's type, null when the node is not there exactly once.
+  template <class Page>
+  static Page* SelectPage(CParamdeskCtrl& control, const char* node, int type, bool build = true) {
+    if (build) control.UpdateTreeview(0, 0);
+    const QList<QTreeWidgetItem*> found = control.Tree()->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.size() != 1) return nullptr;
+    control.Tree()->setCurrentItem(found[0]);
+    return dynamic_cast<Page*>(control.Pages().Existing(type));
+  }
+  // SelectPage, then the page once shown and read at least once.
+  template <class Page>
+  static Page* OpenPage(CParamdeskCtrl& control, const char* node, int type, bool build = true) {
+    Page* page = SelectPage<Page>(control, node, type, build);
+    if (!page || !tavix::test::Await([&] { return page->Loads() > 0 && page->isVisible(); })) return nullptr;
+    return page;
+  }
+
+  std::unique_ptr<tavix::test::ConfigPageHost> device_;
+  ui::ScriptedModalService modal_;
+  ui::IModalService* previous_ = nullptr;
+};
+
+}  // namespace tavix::paramdesk::test
