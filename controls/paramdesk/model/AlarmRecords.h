@@ -87,13 +87,17 @@ static_assert(offsetof(AlarmEventBlock, volumeLow) == 1736);
 static_assert(offsetof(AlarmEventBlock, regionRows) == 1744);
 static_assert(offsetof(AlarmEventBlock, region) == 1748);
 
+// One input, output or remote control of a wireless alarm box: the name, then the address
+// (at most 12 bytes used).
 struct WirelessEntry {
-  char address[64];
   char name[64];
+  char address[64];
   uint8_t reserved128[32];
   int32_t words[4];  // words[2]: effect time 0..3000
 };
 static_assert(sizeof(WirelessEntry) == 176);
+static_assert(offsetof(WirelessEntry, address) == 64);
+static_assert(offsetof(WirelessEntry, words) == 160);
 
 struct WirelessTable {
   int32_t inCount;
@@ -102,6 +106,8 @@ struct WirelessTable {
   WirelessEntry entries[64];  // 0..31 inputs, 32..47 outputs, 48..63 remote controls
 };
 static_assert(sizeof(WirelessTable) == 11276);
+static_assert(offsetof(WirelessTable, entries) == 12);
+constexpr int kWirelessOutFirst = 32, kWirelessRemoteFirst = 48;
 
 // Abnormity block numbers.
 enum AbnormityBlock { kNoDisk = 0, kDiskError = 1, kLowDisk = 2, kNetError = 3, kIpConflict = 4, kMacConflict = 5 };
