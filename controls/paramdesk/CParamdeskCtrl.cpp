@@ -42,6 +42,7 @@ CParamdeskCtrl::CParamdeskCtrl(QWidget* parent)
     PageContext context{manager_, &lang_, &calls_, &TaskTarget(),
                         [this](CParamTaskDlg& batch) { return RunTasks(batch); }};
     context.accounts = accounts_;
+    context.alarmMode = [this] { return pages_.AlarmMode(); };
     return MakePage(row.type, owner, context);
   });
   pages_.SetShownCheck([this](const CParamPage* page) { return GetPageWnd(currentType_) == page; });

@@ -27,6 +27,8 @@ struct PageContext {
   std::function<int(CParamTaskDlg&)> runTasks;
   // The control's account store (null: no right is held).
   CAccountStore* accounts = nullptr;
+  // The alarm page's mode for the node last chosen (0 "ALARM.", 1 "DETECT", 2 "ABNORMITY").
+  std::function<int()> alarmMode = nullptr;
   std::string T(const std::string& text) const { return lang ? lang->Get(text) : text; }
 };
 

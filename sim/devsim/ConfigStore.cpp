@@ -165,6 +165,7 @@ bool ConfigStore::IsVariableSize(uint16_t command) {
 
 ConfigStore::WriteResult ConfigStore::Check(uint16_t command, int channel, size_t size) const {
   if (!IsKnownCommand(command)) return WriteResult::UnknownCommand;
+  if (refused_.count(command)) return WriteResult::Refused;
   auto it = records_.find({command, channel});
   const size_t old = it == records_.end() ? 0 : it->second.size();
   // A named configuration's text changes its size with its contents (the write carries
@@ -183,6 +184,14 @@ void ConfigStore::Store(uint16_t command, int channel, std::vector<uint8_t> reco
   std::vector<uint8_t>& slot = records_[{command, channel}];
   bytes_ = bytes_ - slot.size() + record.size();
   slot = std::move(record);
+}
+
+void ConfigStore::RefuseWrites(uint16_t command, bool refuse) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (refuse)
+    refused_.insert(command);
+  else
+    refused_.erase(command);
 }
 
 ConfigStore::WriteResult ConfigStore::CheckWrite(uint16_t command, int channel, size_t size) const {

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,7 @@ class ConfigStore {
   // Every record of the device together.
   static constexpr size_t kMaxStoreBytes = 4 * 1024 * 1024;
 
-  enum class WriteResult { Done, UnknownCommand, WrongSize, TooLarge, StoreFull };
+  enum class WriteResult { Done, UnknownCommand, WrongSize, TooLarge, StoreFull, Refused };
 
   // A named configuration's write: its name, a NUL and a text of at most 98,304 bytes.
   static constexpr size_t kMaxTextWrite = 64 + 96 * 1024;
@@ -100,6 +101,8 @@ class ConfigStore {
   bool Set(uint16_t command, int channel, std::vector<uint8_t> record) {
     return Write(command, channel, std::move(record)) == WriteResult::Done;
   }
+  // Fault: every client write of the command is refused (Refused) until allowed again.
+  void RefuseWrites(uint16_t command, bool refuse);
   // Replaces a record whatever its command and size (tests and defaults).
   void Put(uint16_t command, int channel, std::vector<uint8_t> record);
   void Remove(uint16_t command, int channel);
@@ -118,6 +121,7 @@ class ConfigStore {
   std::filesystem::path folder_;  // set once, at the end of the constructor
   mutable std::mutex mutex_;
   std::map<std::pair<uint16_t, int>, std::vector<uint8_t>> records_;  // guarded by mutex_
+  std::set<uint16_t> refused_;                                          // guarded by mutex_
   size_t bytes_ = 0;                                                  // guarded by mutex_
 };
 

@@ -94,6 +94,8 @@ Packet WriteRefusal(const Packet& request, ConfigStore::WriteResult refused) {
       return devproto::EncodeSetConfigReply(request, ResultCode::TooLarge, 3);
     case ConfigStore::WriteResult::StoreFull:
       return devproto::EncodeSetConfigReply(request, ResultCode::TooLarge, 1);
+    case ConfigStore::WriteResult::Refused:
+      return devproto::EncodeSetConfigReply(request, ResultCode::NotSupported, 5);
     case ConfigStore::WriteResult::WrongSize:
     case ConfigStore::WriteResult::Done:
       break;
@@ -844,7 +846,7 @@ Packet DeviceServer::AnswerSetConfig(Link& link, const Packet& request) {
   }
   if (allowed != ConfigStore::WriteResult::Done) {
     static const char* const kWhy[] = {"", "unknown command number", "wrong size", "record too large",
-                                       "the device's records are full"};
+                                       "the device's records are full", "refused (fault)"};
     TAVIX_LOG_WARN("device server: configuration write of command " + std::to_string(fragment->command) +
                    " refused: " + kWhy[static_cast<int>(allowed)]);
     link.assembler.Reset();

@@ -15,6 +15,7 @@
 #include "sdk/webjson/WebJson.h"
 #include "sim/devsim/AccountBook.h"
 #include "sim/devsim/EncodePageRecords.h"
+#include "sim/devsim/AlarmPageRecords.h"
 #include "sim/devsim/RecordPageRecords.h"
 #include "sim/devsim/DiskPageRecords.h"
 
@@ -133,6 +134,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutIfMissing(store, BlockCommand(kMailTestBlock), std::vector<uint8_t>(kMailTestSize, 0));
   PutEncodePageRecords(store, profile);
   PutRecordPageRecords(store, profile);
+  PutAlarmPageRecords(store, profile);
   PutDiskPageRecords(store, profile);
 }
 

@@ -1,0 +1,967 @@
+#include "controls/paramdesk/pages/CAlarmPage.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "controls/configkit/CChannelCopyDlg.h"
+#include "controls/paramdesk/CParamTaskDlg.h"
+#include "controls/paramdesk/PageHelpers.h"
+#include "controls/paramdesk/model/CCfgManager.h"
+#include "controls/paramdesk/model/ConvertBytes.h"
+#include "controls/paramdesk/model/ScheduleRecords.h"
+#include "controls/paramdesk/model/SystemRecords.h"
+#include "controls/paramdesk/pages/CMotionRegionDlg.h"
+#include "controls/paramdesk/pages/CPtzLinkDlg.h"
+#include "controls/paramdesk/pages/CTimeSheetDlg.h"
+#include "controls/paramdesk/pages/CWirelessAlarmBoxDlg.h"
+#include "platform/MessageBox.h"
+#include "ui/kit/FieldBindings.h"
+#include "ui/kit/ModalService.h"
+
+namespace tavix::paramdesk {
+
+namespace {
+
+using P = CAlarmPage;
+using alarm::Group;
+namespace a = alarm;
+
+constexpr int kRowTop = 74, kRowStep = 14, kBoxX = 92, kBoxStep = 17, kBoxesShown = 16;
+// Checkbox rows: first box, master, label beside the master (0: the master carries it).
+struct BoxRow {
+  int first, master, label;
+  const char* text;
+};
+constexpr BoxRow kBoxRowTable[P::kBoxRows] = {
+    {P::kFirstAlarmOut, P::kAlarmOutMaster, P::kAlarmOutLabel, "Normal Out"},
+    {P::kFirstWirelessOut, P::kWirelessOutMaster, P::kWirelessOutLabel, "Wireless Out"},
+    {P::kFirstRecord, P::kRecordMaster, 0, "Record Channel"},
+    {P::kFirstTour, P::kTourMaster, 0, "Tour"},
+    {P::kFirstCapture, P::kCaptureMaster, 0, "Capture"},
+    {P::kFirstMatrix, P::kMatrixMaster, 0, "MatrixEnable"},
+};
+constexpr int kMatrixBoxes = 16;
+constexpr int kFamilyCount = 5;  // local, net, motion, loss, blind marks
+
+ui::DialogTemplate AlarmTemplate(const PageContext& c) {
+  using K = ui::CtrlKind;
+  using S = ui::CtrlStyle;
+  ui::DialogTemplate t;
+  t.caption = "ALARM.";
+  t.cx = 380;
+  t.cy = 262;
+  auto label = [&](int id, const char* text, int x, int y, int cx, uint32_t style = 0) {
+    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
+  };
+  auto edit = [](int id, int x, int y, int cx) { return ui::ControlSpec{id, K::Edit, "", x, y, cx, 13, S::Number}; };
+  auto check = [&](int id, const char* text, int x, int y, int cx) {
+    return ui::ControlSpec{id, K::CheckBox, c.T(text), x, y, cx, 12};
+  };
+  t.controls = {
+      label(P::kCaption, "ALARM.", 6, 2, 150),
+      label(P::kEventTypeLabel, "Event Type", 6, 18, 44),
+      {P::kEventType, K::ComboDropList, "", 52, 18, 86, 120},
+      label(P::kSourceLabel, "AlarmIn", 146, 18, 40),
+      {P::kSource, K::ComboDropList, "", 188, 18, 70, 160},
+      label(P::kSensorLabel, "Type", 266, 18, 44),
+      {P::kSensor, K::ComboDropList, "", 312, 18, 62, 100},
+      check(P::kEnable, "Enable", 6, 37, 60),
+      label(P::kPeriodLabel, "Period", 72, 36, 28),
+      {P::kPeriod, K::PushButton, c.T("Set"), 102, 36, 40, 14},
+      label(P::kEventLatchLabel, "Inure Latch", 150, 36, 48),
+      edit(P::kEventLatch, 200, 36, 28),
+      label(P::kEventLatchSec, "sec.", 230, 36, 16),
+      label(P::kEventLatchRange, "", 248, 36, 60, S::NoTranslate),
+      label(P::kRegionLabel, "Region", 6, 54, 30),
+      {P::kRegion, K::PushButton, c.T("Select"), 38, 54, 44, 14},
+      label(P::kStaticLatchLabel, "Static Latch", 92, 54, 48),
+      edit(P::kStaticLatch, 142, 54, 30),
+      label(P::kLowerLimitLabel, "Lower Limit", 6, 54, 48),
+      edit(P::kLowerLimit, 56, 54, 24),
+      label(P::kLowerLimitRange, "0%~99%", 84, 54, 40),
+      label(P::kVolumeLabel, "Volume", 190, 54, 30),
+      edit(P::kVolumeLow, 222, 54, 24),
+      label(P::kVolumeTilde, "~", 250, 54, 8),
+      edit(P::kVolumeHigh, 260, 54, 24),
+      label(P::kWirelessLabel, "Wireless", 190, 54, 36),
+      {P::kWireless, K::PushButton, c.T("Set"), 228, 54, 40, 14},
+  };
+  for (int r = 0; r < P::kBoxRows; ++r) {
+    const BoxRow& row = kBoxRowTable[r];
+    const int y = kRowTop + kRowStep * r;
+    if (row.label) {
+      t.controls.push_back(label(row.label, row.text, 6, y - 1, 58));
+      t.controls.push_back({row.master, K::CheckBox, "", 66, y, 12, 12});
+    } else {
+      t.controls.push_back(check(row.master, row.text, 6, y, 72));
+    }
+    t.controls.push_back({P::kFirstBack + r, K::PushButton, "<", 80, y, 10, 12, S::NoTranslate | S::Hidden});
+    for (int k = 0; k < 32; ++k) {
+      char number[12];
+      std::snprintf(number, sizeof number, "%d", k + 1);
+      const int x = kBoxX + kBoxStep * (k % kBoxesShown);
+      t.controls.push_back({row.first + k, K::CheckBox, number, x, y, kBoxStep, 12, S::NoTranslate | S::Hidden});
+    }
+    t.controls.push_back({P::kFirstForward + r, K::PushButton, ">", kBoxX + kBoxStep * kBoxesShown, y, 10, 12,
+                          S::NoTranslate | S::Hidden});
+  }
+  const int latch = kRowTop + kRowStep * P::kBoxRows + 4;
+  const std::vector<ui::ControlSpec> rest = {
+      label(P::kAlarmLatchLabel, "Alarm Latch", 6, latch, 48),
+      edit(P::kAlarmLatch, 56, latch, 28),
+      label(P::kAlarmLatchSec, "sec.", 86, latch, 16),
+      label(P::kAlarmLatchRange, "", 104, latch, 50, S::NoTranslate),
+      label(P::kRecordLatchLabel, "Record Latch", 162, latch, 50),
+      edit(P::kRecordLatch, 214, latch, 28),
+      label(P::kRecordLatchSec, "sec.", 244, latch, 16),
+      label(P::kRecordLatchRange, "", 262, latch, 50, S::NoTranslate),
+      check(P::kLocalTip, "Local Tip", 6, latch + 20, 62),
+      check(P::kMail, "Mail", 70, latch + 20, 40),
+      check(P::kUploadCenter, "Upload Center", 112, latch + 20, 66),
+      check(P::kAlarmUpload, "Alarm Upload", 180, latch + 20, 66),
+      check(P::kSms, "SMS", 248, latch + 20, 36),
+      check(P::kBuzzer, "Buzzer", 290, latch + 20, 50),
+      check(P::kPtz, "PTZ Action", 6, latch + 38, 62),
+      {P::kPtzSet, K::PushButton, c.T("Set"), 70, latch + 37, 40, 14},
+      label(P::kSnapTimesLabel, "SnapshotTimes", 120, latch + 38, 60),
+      edit(P::kSnapTimes, 182, latch + 37, 28),
+      {P::kDefault, K::PushButton, c.T("Default"), 6, 244, 50, 14, S::Hidden},
+      {P::kCopy, K::PushButton, c.T("Copy"), 210, 244, 50, 14},
+      {P::kSave, K::PushButton, c.T("Save"), 266, 244, 50, 14},
+      {P::kRefresh, K::PushButton, c.T("Refresh"), 322, 244, 50, 14},
+  };
+  t.controls.insert(t.controls.end(), rest.begin(), rest.end());
+  return t;
+}
+
+// Linkage controls hidden with no data (the six rows' boxes and pagers apart).
+constexpr int kLinkageIds[] = {
+    P::kEnable, P::kPeriodLabel, P::kPeriod, P::kSensorLabel, P::kSensor, P::kLowerLimitLabel, P::kLowerLimit,
+    P::kLowerLimitRange, P::kEventLatchLabel, P::kEventLatch, P::kEventLatchSec, P::kEventLatchRange,
+    P::kRegionLabel, P::kRegion, P::kAlarmOutMaster, P::kWirelessOutMaster, P::kAlarmOutLabel,
+    P::kWirelessOutLabel, P::kAlarmLatchLabel, P::kAlarmLatch, P::kAlarmLatchSec, P::kAlarmLatchRange,
+    P::kRecordMaster, P::kRecordLatchLabel, P::kRecordLatch, P::kRecordLatchSec, P::kRecordLatchRange,
+    P::kLocalTip, P::kMail, P::kUploadCenter, P::kBuzzer, P::kTourMaster, P::kPtz, P::kPtzSet, P::kCaptureMaster,
+    P::kWirelessLabel, P::kWireless, P::kMatrixMaster, P::kVolumeLabel, P::kVolumeLow, P::kVolumeTilde,
+    P::kVolumeHigh, P::kSms, P::kSnapTimesLabel, P::kSnapTimes, P::kAlarmUpload, P::kStaticLatchLabel,
+    P::kStaticLatch,
+};
+
+const char* const kFamilies[3] = {"FACE_ALARM", "FACE_MOTION", "FACE_ERR"};
+
+int Family(Group g) {
+  switch (g) {
+    case a::kLocalIn: return 0;
+    case a::kNetIn: return 1;
+    case a::kMotion: return 2;
+    case a::kLoss: return 3;
+    case a::kBlind: return 4;
+    default: return -1;
+  }
+}
+
+bool Checked(const P& page, int id) { return page.IsDlgButtonChecked(id) == 1; }
+
+}  // namespace
+
+CAlarmPage::CAlarmPage(QWidget* parent, PageContext context)
+    : CParamPage(AlarmTemplate(context), kDialogId, parent, std::move(context)),
+      record_(std::make_unique<AlarmPageRecord>()),
+      matrix_(kMatrixBytes, 0),
+      functions_(2048, 0),
+      identity_(kVersionPageBuffer, 0) {
+  std::memset(record_.get(), 0, sizeof(AlarmPageRecord));
+  for (int id : {int(kEventType), int(kSource)}) IgnoreChanges(id);
+  for (int id : {int(kAlarmLatch), int(kRecordLatch), int(kStaticLatch)}) LimitText(id, 5);
+  LimitText(kEventLatch, 5);
+  LimitText(kLowerLimit, 2);
+  LimitText(kVolumeLow, 3);
+  LimitText(kVolumeHigh, 3);
+  LimitText(kSnapTimes, 3);
+  HideLinkage();
+  FillEventTypes(false);
+}
+
+CAlarmPage::~CAlarmPage() = default;
+
+const std::array<uint32_t, 32>& CAlarmPage::Marks(Group group) const {
+  static const std::array<uint32_t, 32> kNone{};
+  const int f = Family(group);
+  return f < 0 ? kNone : marks_[static_cast<size_t>(f)];
+}
+
+std::array<uint32_t, 32>* CAlarmPage::MarksOf(Group group) {
+  const int f = Family(group);
+  return f < 0 ? nullptr : &marks_[static_cast<size_t>(f)];
+}
+
+AlarmEventBlock* CAlarmPage::Block(Group group, int index) { return a::BlockOf(*record_, group, index); }
+AlarmEventBlock* CAlarmPage::Shown() { return shown_ >= 0 ? Block(group_, shown_) : nullptr; }
+const char* CAlarmPage::FamilyText() const { return kFamilies[mode_]; }
+
+void CAlarmPage::RunBatch(const std::function<void(CParamTaskDlg&)>& fill, int* outcome) {
+  const PageContext& c = Context();
+  if (outcome) *outcome = platform::IDCANCEL;
+  if (!c.calls || !c.tasks || !c.runTasks) return;
+  CParamTaskDlg batch(this, *c.calls, *c.tasks);
+  fill(batch);
+  const int result = c.runTasks(batch);
+  if (outcome) *outcome = result;
+}
+
+// The switches and device facts, read once the control knows its device.
+void CAlarmPage::ReadFacts() {
+  CCfgManager* m = Context().manager;
+  if (factsRead_ || !m) return;
+  factsRead_ = true;
+  switches_ = a::ReadSwitches(*m);
+  deviceType_ = m->GetDeviceType();
+  nve_ = m->IsNveDevice() != 0;
+  perChannel_ = m->HasFunction(30) != 0 && m->GetRawChannelCount() > 16;
+  char range[32];
+  std::snprintf(range, sizeof range, "%d~%d", switches_.eventLatchLow, switches_.eventLatchHigh);
+  SetItemText(kEventLatchRange, range);
+  std::snprintf(range, sizeof range, "%d~%d", switches_.alarmLatchLow, switches_.alarmLatchHigh);
+  SetItemText(kAlarmLatchRange, range);
+  std::snprintf(range, sizeof range, "%d~%d", switches_.recordLatchLow, switches_.recordLatchHigh);
+  SetItemText(kRecordLatchRange, range);
+}
+
+a::Facts CAlarmPage::MakeFacts() const {
+  const AlarmPageRecord& r = *record_;
+  a::Facts f;
+  f.mode = mode_;
+  f.protocolLevel = static_cast<int>(r.protocolLevel);
+  f.deviceType = r.deviceType;
+  f.alarmOutCount = r.alarmOutCount;
+  f.wirelessOutCount = r.wirelessValid ? r.wirelessOutCount : 0;
+  f.videoChannelCount = r.videoChannelCount;
+  f.snapshotSupported = r.snapshotSupported != 0;
+  f.functionWord1 = r.functionTable[1];
+  f.functionWord21 = r.functionTable[21];
+  f.functionWord24 = r.functionTable[24];
+  f.matrixAvailable = matrixAvailable_;
+  f.matrixOutputs = matrixAvailable_ ? static_cast<int>(bytes::Get<uint32_t>(matrix_.data(), 4)) : 0;
+  f.noPtz = noPtz_;
+  f.typeComboAllowed = mode_ == 0 || switches_.sensitive;
+  f.alarmLatchLocked = deviceType_ == 32 && identity_.size() > 138 && identity_[137] == 0 && identity_[138] == 0;
+  f.nve = nve_;
+  return f;
+}
+
+// ---- reload ----
+
+void CAlarmPage::Load() {
+  ReadFacts();
+  if (Context().alarmMode) SetMode(Context().alarmMode());
+  std::memset(record_.get(), 0, sizeof(AlarmPageRecord));
+  std::fill(matrix_.begin(), matrix_.end(), 0);
+  for (auto& m : marks_) m.fill(0);
+  secondPage_.fill(false);
+  int32_t matrixRead = 0, wirelessRead = 0, audioRead = 0, mainRead = 0, staticRead = 0, ipRead = 0, macRead = 0;
+  int32_t functionsRead = 0, identityRead = 0;
+  std::span<uint8_t> whole(reinterpret_cast<uint8_t*>(record_.get()), sizeof(AlarmPageRecord));
+  std::span<uint8_t> statics(reinterpret_cast<uint8_t*>(record_->staticDetect), sizeof record_->staticDetect);
+  RunBatch([&](CParamTaskDlg& b) {
+    b.AddTask(CParamTaskDlg::kGet, kFunctionsCommand, &functionsRead, functions_, -1);
+    b.AddTask(CParamTaskDlg::kGet, kIdentityCommand, &identityRead, identity_, -1);
+    b.AddTask(CParamTaskDlg::kGet, kMatrixCommand, &matrixRead, matrix_, -1);
+    if (mode_ != 2) b.AddTask(CParamTaskDlg::kGet, kWirelessCommand, &wirelessRead, whole, -1);
+    if (mode_ == 1) b.AddTask(CParamTaskDlg::kGet, kAudioCommand, &audioRead, whole, -1);
+    if (!perChannel_) {
+      b.AddTask(CParamTaskDlg::kGet, kAlarmCommand, &mainRead, whole, -1);
+      if (switches_.staticDetect && mode_ == 1) b.AddTask(CParamTaskDlg::kGet, kStaticCommand, &staticRead, statics, -1);
+    } else {
+      b.AddTask(CParamTaskDlg::kGet, kAlarmCommand, &mainRead, whole, 0, reinterpret_cast<intptr_t>(FamilyText()));
+    }
+    if (mode_ == 2 && !perChannel_) {
+      b.AddTask(CParamTaskDlg::kGet, kIpConflictCommand, &ipRead, whole, -1);
+      b.AddTask(CParamTaskDlg::kGet, kMacConflictCommand, &macRead, whole, -1);
+    }
+  });
+  noPtz_ = functionsRead != 0 && (bytes::Get<uint32_t>(functions_.data(), 31 * 4) & 1u) != 0;
+  if (!identityRead) std::fill(identity_.begin(), identity_.end(), 0);
+  if (mode_ == 2) {
+    ipConflict_ = perChannel_ || ipRead != 0;
+    macConflict_ = !perChannel_ && macRead != 0;
+  } else {
+    ipConflict_ = macConflict_ = false;
+  }
+  record_->wirelessValid = mode_ == 0 && wirelessRead != 0 ? 1 : 0;
+  record_->audioValid = mode_ == 1 && audioRead != 0 ? 1 : 0;
+  staticRead_ = staticRead != 0;
+  matrixAvailable_ = matrixRead != 0;
+  mainRead_ = mainRead != 0;
+  if (!mainRead_) {
+    FillEventTypes(false);
+  } else {
+    if (perChannel_) {
+      for (Group g : mode_ == 0 ? std::vector<Group>{a::kLocalIn, a::kNetIn}
+                                : mode_ == 1 ? std::vector<Group>{a::kMotion, a::kLoss, a::kBlind} : std::vector<Group>{})
+        (*MarksOf(g))[0] = 1;
+    }
+    FillEventTypes(true);
+    OnEventTypeChanged();
+  }
+  SetChanged(false);
+  ShowLoaded();
+}
+
+// ---- event types ----
+
+void CAlarmPage::FillEventTypes(bool enable) {
+  group_ = a::kGroups;
+  shown_ = -1;
+  eventType_ = -1;
+  auto* types = Item<QComboBox>(kEventType);
+  if (types) types->clear();
+  if (auto* sources = Item<QComboBox>(kSource)) sources->clear();
+  EnableItem(kEventType, enable);
+  EnableItem(kSave, enable);
+  EnableItem(kCopy, enable);
+  const char* captions[3] = {"ALARM.", "DETECT", "ABNORMITY"};
+  SetItemText(kCaption, Context().T(captions[mode_]));
+  ShowItem(kEventTypeLabel, mode_ != 2);
+  ShowItem(kEventType, mode_ != 2);
+  if (enable && types) {
+    const AlarmPageRecord& r = *record_;
+    const bool isNew = r.protocolLevel >= 5;
+    std::vector<Group> groups;
+    if (mode_ == 0) {
+      if (r.alarmInCount != 0) {
+        groups.push_back(a::kLocalIn);
+        if (isNew && !nve_) groups.push_back(a::kNetIn);
+      }
+      if (r.wirelessValid && r.wirelessInCount > 0) groups.push_back(a::kInfrared);
+      SetItemText(kSourceLabel, Context().T("AlarmIn"));
+      SetItemText(kSensorLabel, Context().T("Type"));
+    } else if (mode_ == 1) {
+      groups.push_back(a::kMotion);
+      if (isNew) {
+        groups.push_back(a::kLoss);
+        groups.push_back(a::kBlind);
+        if (switches_.staticDetect && staticRead_) groups.push_back(a::kStatic);
+      }
+      if (r.audioValid) groups.push_back(a::kAudio);
+      SetItemText(kSourceLabel, Context().T("Channel"));
+      SetItemText(kSensorLabel, Context().T("Sensitivity"));
+    } else {
+      if (r.abnormityValid) groups.push_back(a::kOther);
+      SetItemText(kSourceLabel, Context().T("Event Type"));
+      SetItemText(kSensorLabel, Context().T("Type"));
+    }
+    for (Group g : groups) helpers::AddComboItem(types, -1, Context().T(a::GroupName(g)), g);
+    if (types->count() > 0) types->setCurrentIndex(0);
+  }
+  HideLinkage();
+}
+
+int CAlarmPage::EventPosition() const { return GetCurSel(kEventType); }
+
+int CAlarmPage::OtherItem() const {
+  const auto* sources = Item<QComboBox>(kSource);
+  if (group_ != a::kOther || !sources || sources->currentIndex() < 0) return -1;
+  return static_cast<int>(sources->currentData().toLongLong());
+}
+
+void CAlarmPage::OnEventTypeChanged() {
+  auto* types = Item<QComboBox>(kEventType);
+  if (!types || types->currentIndex() < 0) return;
+  const auto group = static_cast<Group>(types->currentData().toLongLong());
+  if (group == group_) return;
+  if (group_ != a::kGroups) {
+    if (!ValidateEdits()) {
+      types->setCurrentIndex(eventType_);
+      return;
+    }
+    StoreBlock(shown_);
+  }
+  group_ = group;
+  eventType_ = types->currentIndex();
+  const int remembered = std::max(GetCurSel(kSource), 0);
+  auto* sources = Item<QComboBox>(kSource);
+  auto* sensor = Item<QComboBox>(kSensor);
+  if (!sources || !sensor) return;
+  sources->clear();
+  sensor->clear();
+  shown_ = -1;
+  ShowItem(kCopy, true);
+  const AlarmPageRecord& r = *record_;
+  const PageContext& c = Context();
+  auto numbered = [&](const char* text, int count) {
+    for (int i = 0; i < std::clamp(count, 0, 32); ++i) {
+      char item[160];
+      std::snprintf(item, sizeof item, "%s %02d", c.T(text).c_str(), i + 1);
+      helpers::AddComboItem(sources, -1, item, i);
+    }
+  };
+  const bool staticShown = group == a::kStatic;
+  if (group == a::kOther) {
+    if (!nve_) {
+      helpers::AddComboItem(sources, -1, c.T("IDE None"), kNoDisk);
+      helpers::AddComboItem(sources, -1, c.T("IDE Err"), kDiskError);
+      helpers::AddComboItem(sources, -1, c.T("IDE Low"), kLowDisk);
+    }
+    helpers::AddComboItem(sources, -1, c.T("Net Err"), kNetError);
+    if (ipConflict_) helpers::AddComboItem(sources, -1, c.T("IP Conflict"), kIpConflict);
+    if (macConflict_) helpers::AddComboItem(sources, -1, c.T("MAC Conflict"), kMacConflict);
+    ShowItem(kCopy, false);
+  } else if (a::IsDetection(group) || group == a::kAudio) {
+    numbered("Channel", group == a::kAudio ? r.audioChannelCount : r.videoChannelCount);
+    const int levels = group == a::kBlind ? 4 : (r.deviceType == 16 ? 3 : 6);
+    for (int i = 1; i <= levels; ++i) helpers::AddComboItem(sensor, -1, std::to_string(i), i);
+  } else {
+    numbered("Input", group == a::kInfrared ? r.wirelessInCount : r.alarmInCount);
+    helpers::AddComboItem(sensor, -1, c.T("Normal Close"), 0);
+    helpers::AddComboItem(sensor, -1, c.T("Normal Open"), 1);
+  }
+  ShowItem(kStaticLatchLabel, staticShown);
+  ShowItem(kStaticLatch, staticShown);
+  if (sources->count() == 0) {
+    HideLinkage();
+    return;
+  }
+  sources->setCurrentIndex(remembered < sources->count() ? remembered : 0);
+  LoadBlock(static_cast<int>(sources->currentData().toLongLong()));
+}
+
+void CAlarmPage::OnChannelChanged() {
+  auto* sources = Item<QComboBox>(kSource);
+  if (!sources || sources->currentIndex() < 0) return;
+  const int d = static_cast<int>(sources->currentData().toLongLong());
+  if (perChannel_ && mode_ != 2 && d >= 0) LoadChannel(d);
+  if (d < 0 || d == shown_) return;
+  if (shown_ >= 0) {
+    if (!ValidateEdits()) {
+      const int back = sources->findData(QVariant::fromValue<qlonglong>(shown_));
+      sources->setCurrentIndex(back);
+      return;
+    }
+    StoreBlock(shown_);
+  }
+  LoadBlock(d);
+}
+
+void CAlarmPage::LoadChannel(int channel) {
+  if (channel < 0 || channel >= 32) return;
+  const std::vector<Group> families =
+      mode_ == 0 ? std::vector<Group>{a::kLocalIn, a::kNetIn} : std::vector<Group>{a::kMotion, a::kLoss, a::kBlind};
+  const bool loaded = std::all_of(families.begin(), families.end(), [&](Group g) { return (*MarksOf(g))[channel] != 0; });
+  if (loaded) return;
+  // The shown channel's edits live in the record while the new channel is read into it.
+  if (shown_ >= 0 && shown_ != channel) StoreBlock(shown_);
+  int32_t read = 0;
+  std::span<uint8_t> whole(reinterpret_cast<uint8_t*>(record_.get()), sizeof(AlarmPageRecord));
+  RunBatch([&](CParamTaskDlg& b) {
+    b.AddTask(CParamTaskDlg::kGet, kAlarmCommand, &read, whole, channel, reinterpret_cast<intptr_t>(FamilyText()));
+  });
+  if (!read) return;
+  for (Group g : families) (*MarksOf(g))[channel] = 1;
+}
+
+// ---- linkage controls ----
+
+void CAlarmPage::HideLinkage() {
+  for (int id : kLinkageIds) ShowItem(id, false);
+  for (int r = 0; r < kBoxRows; ++r) {
+    for (int k = 0; k < 32; ++k) ShowItem(kBoxRowTable[r].first + k, false);
+    ShowItem(kFirstBack + r, false);
+    ShowItem(kFirstForward + r, false);
+  }
+  ShowItem(kAlarmUpload, switches_.alarmUpload);
+  ShowItem(kBuzzer, false);
+}
+
+int CAlarmPage::RowCount(int row) const {
+  switch (row) {
+    case 0: return rows_.alarmOut ? rows_.alarmOutBoxes : 0;
+    case 1: return rows_.wirelessOut ? rows_.wirelessOutBoxes : 0;
+    case 2: return rows_.record ? rows_.channelBoxes : 0;
+    case 3: return rows_.tour ? rows_.channelBoxes : 0;
+    case 4: return rows_.capture ? rows_.channelBoxes : 0;
+    case 5: return rows_.matrixBoxes;
+    default: return 0;
+  }
+}
+
+int CAlarmPage::RowFirst(int row) const { return kBoxRowTable[row].first; }
+
+void CAlarmPage::RebuildPaging() {
+  for (int r = 0; r < kBoxRows; ++r) {
+    const int n = RowCount(r);
+    const bool pages = n > kBoxesShown && r != 5;
+    ShowItem(kFirstBack + r, pages);
+    ShowItem(kFirstForward + r, pages);
+    if (!pages) secondPage_[static_cast<size_t>(r)] = false;
+    const bool second = secondPage_[static_cast<size_t>(r)];
+    for (int k = 0; k < 32; ++k) {
+      const bool shown = k < n && (second ? k >= kBoxesShown : k < kBoxesShown);
+      ShowItem(RowFirst(r) + k, shown);
+    }
+  }
+}
+
+void CAlarmPage::OnPage(int row, bool forward) {
+  if (row < 0 || row >= kBoxRows) return;
+  secondPage_[static_cast<size_t>(row)] = forward;
+  RebuildPaging();
+}
+
+void CAlarmPage::ShowLinkage() {
+  rows_ = a::VisibleRows(MakeFacts(), switches_, group_, OtherItem(), EventPosition());
+  const a::Rows& r = rows_;
+  const std::pair<int, bool> shown[] = {
+      {kEnable, r.enable}, {kPeriodLabel, r.period}, {kPeriod, r.period}, {kSensorLabel, r.type},
+      {kSensor, r.type}, {kLowerLimitLabel, r.lowerLimit}, {kLowerLimit, r.lowerLimit},
+      {kLowerLimitRange, r.lowerLimit}, {kEventLatchLabel, r.eventLatch}, {kEventLatch, r.eventLatch},
+      {kEventLatchSec, r.eventLatch}, {kEventLatchRange, r.eventLatch}, {kVolumeLabel, r.volume},
+      {kVolumeLow, r.volume}, {kVolumeTilde, r.volume}, {kVolumeHigh, r.volume}, {kRegionLabel, r.region},
+      {kRegion, r.region}, {kMatrixMaster, r.matrix}, {kAlarmOutMaster, r.alarmOut}, {kAlarmOutLabel, r.alarmOut},
+      {kWirelessOutMaster, r.wirelessOut}, {kWirelessOutLabel, r.wirelessOut}, {kAlarmLatchLabel, r.alarmLatch},
+      {kAlarmLatch, r.alarmLatch}, {kAlarmLatchSec, r.alarmLatch}, {kAlarmLatchRange, r.alarmLatch},
+      {kRecordMaster, r.record}, {kRecordLatchLabel, r.recordLatch}, {kRecordLatch, r.recordLatch},
+      {kRecordLatchSec, r.recordLatch}, {kRecordLatchRange, r.recordLatch}, {kLocalTip, r.localTip},
+      {kUploadCenter, r.uploadCenter}, {kSms, r.sms}, {kSnapTimesLabel, r.snapshotTimes},
+      {kSnapTimes, r.snapshotTimes}, {kMail, r.mail}, {kAlarmUpload, r.alarmUpload}, {kTourMaster, r.tour},
+      {kPtz, r.ptz}, {kPtzSet, r.ptz}, {kCaptureMaster, r.capture}, {kBuzzer, r.buzzer},
+      {kWirelessLabel, r.wireless}, {kWireless, r.wireless}, {kStaticLatchLabel, r.staticLatch},
+      {kStaticLatch, r.staticLatch},
+  };
+  for (const auto& [id, on] : shown) ShowItem(id, on);
+  EnableItem(kAlarmLatch, r.alarmLatchEnabled);
+  RebuildPaging();
+}
+
+bool CAlarmPage::ValidateEdits() {
+  struct Bound {
+    int id;
+    int low, high;
+  };
+  const Bound bounds[] = {{kLowerLimit, 0, 99}, {kVolumeLow, 0, 100}, {kVolumeHigh, 0, 100}};
+  for (const Bound& b : bounds) {
+    if (!rows_.lowerLimit && b.id == kLowerLimit) continue;
+    if (!rows_.volume && b.id != kLowerLimit) continue;
+    bool ok = false;
+    const int v = GetDlgItemInt(b.id, &ok, false);
+    if (ok && v >= b.low && v <= b.high) continue;
+    ui::FieldError error;
+    error.problem = ui::FieldProblem::OutOfRange;
+    error.id = b.id;
+    error.min = std::to_string(b.low);
+    error.max = std::to_string(b.high);
+    ui::ModalMessageBox(this, ui::FieldErrorText(error, [this](const std::string& s) { return Context().T(s); }), "",
+                        platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return false;
+  }
+  return true;
+}
+
+void CAlarmPage::LoadBlock(int index) {
+  AlarmEventBlock* b = Block(group_, index);
+  if (!b || group_ == a::kGroups) return;
+  shown_ = index;
+  ShowLinkage();
+  const a::Switches& s = switches_;
+  EventLinkage& l = b->linkage;
+  CheckDlgButton(kEnable, b->enable ? 1 : 0);
+  // Values outside their bounds are shown, and saved, within them.
+  b->lowerLimitPct = std::min<uint8_t>(b->lowerLimitPct, 99);
+  l.eventLatchSec = a::Clamp<uint32_t>(l.eventLatchSec, static_cast<uint32_t>(std::max(s.eventLatchLow, 0)),
+                                       static_cast<uint32_t>(std::max(s.eventLatchHigh, 0)));
+  b->volumeLow = a::Clamp<int32_t>(b->volumeLow, 0, 100);
+  b->volumeHigh = a::Clamp<int32_t>(b->volumeHigh, 0, 100);
+  l.alarmLatchSec = a::Clamp<uint32_t>(l.alarmLatchSec, s.alarmLatchLow, s.alarmLatchHigh);
+  l.recordLatchSec = a::Clamp<uint32_t>(l.recordLatchSec, s.recordLatchLow, s.recordLatchHigh);
+  SetDlgItemInt(kLowerLimit, b->lowerLimitPct, false);
+  SetDlgItemInt(kEventLatch, static_cast<int>(l.eventLatchSec), false);
+  SetDlgItemInt(kVolumeLow, b->volumeLow, false);
+  SetDlgItemInt(kVolumeHigh, b->volumeHigh, false);
+  SetDlgItemInt(kAlarmLatch, static_cast<int>(l.alarmLatchSec), false);
+  SetDlgItemInt(kRecordLatch, static_cast<int>(l.recordLatchSec), false);
+  SetDlgItemInt(kStaticLatch, static_cast<int>(b->staticLatchSec), false);
+  SetDlgItemInt(kSnapTimes, l.snapshotTimes, false);
+  const int sensor = b->sensorType - (a::IsDetection(group_) ? 1 : 0);
+  auto* sensors = Item<QComboBox>(kSensor);
+  if (sensors) sensors->setCurrentIndex(sensor >= 0 && sensor < sensors->count() ? sensor : -1);
+
+  const uint32_t m = l.actionMask, flags = l.actionFlags;
+  const bool isNew = record_->protocolLevel >= 5;
+  const int outs = std::min<int>(record_->alarmOutCount, 32);
+  const int wouts = std::clamp<int>(record_->wirelessValid ? record_->wirelessOutCount : 0, 0, 32);
+  const int channels = std::min<int>(record_->videoChannelCount, 32);
+  const bool outBit = (m & kActionAlarmOut) != 0;
+  for (int k = 0; k < 32; ++k) {
+    CheckDlgButton(kFirstAlarmOut + k, k < outs && outBit && l.alarmOut[k] ? 1 : 0);
+    EnableItem(kFirstAlarmOut + k, outBit);
+    CheckDlgButton(kFirstWirelessOut + k, k < wouts && outBit && l.wirelessOut[k] ? 1 : 0);
+    EnableItem(kFirstWirelessOut + k, outBit);
+    const std::pair<int, std::pair<const uint8_t*, uint32_t>> rows[] = {
+        {kFirstRecord, {l.recordChannel, kActionRecord}},
+        {kFirstTour, {l.tourChannel, kActionTour}},
+        {kFirstCapture, {l.snapChannel, kActionSnapshot}}};
+    for (const auto& [first, entry] : rows) {
+      const bool bit = (m & entry.second) != 0;
+      CheckDlgButton(first + k, k < channels && bit && entry.first[k] ? 1 : 0);
+      EnableItem(first + k, bit);
+    }
+    CheckDlgButton(kFirstMatrix + k, k < kMatrixBoxes && (l.matrixOutMask >> k) & 1u ? 1 : 0);
+  }
+  CheckDlgButton(kMatrixMaster, l.matrixEnable ? 1 : 0);
+  const std::pair<int, uint32_t> checks[] = {{kRecordMaster, kActionRecord}, {kAlarmOutMaster, kActionAlarmOut},
+                                             {kWirelessOutMaster, kActionAlarmOut}, {kLocalTip, kActionLocalTip},
+                                             {kTourMaster, kActionTour}, {kMail, kActionMail},
+                                             {kUploadCenter, kActionUploadCenter}, {kPtz, kActionPtz},
+                                             {kCaptureMaster, kActionSnapshot}, {kBuzzer, kActionBuzzer}};
+  for (const auto& [id, bit] : checks) CheckDlgButton(id, (flags & bit) != 0 ? 1 : 0);
+  if (!isNew) {
+    // Older devices show what the event supports, not what is on.
+    CheckDlgButton(kRecordMaster, (m & kActionRecord) != 0 ? 1 : 0);
+    CheckDlgButton(kAlarmOutMaster, outBit ? 1 : 0);
+    CheckDlgButton(kWirelessOutMaster, outBit ? 1 : 0);
+  }
+  CheckDlgButton(kAlarmUpload, l.uploadToNet ? 1 : 0);
+  CheckDlgButton(kSms, l.smsEnable ? 1 : 0);
+  const std::pair<int, bool> enables[] = {
+      {kRecordMaster, (m & kActionRecord) && isNew},  {kAlarmOutMaster, outBit && isNew},
+      {kWirelessOutMaster, outBit && isNew},          {kAlarmOutLabel, outBit && isNew},
+      {kWirelessOutLabel, outBit && isNew},           {kBuzzer, (m & kActionBuzzer) && isNew},
+      {kLocalTip, (m & kActionLocalTip) != 0},        {kTourMaster, (m & kActionTour) != 0},
+      {kMail, (m & kActionMail) != 0},                {kUploadCenter, (m & kActionUploadCenter) != 0},
+      {kPtz, (m & kActionPtz) != 0},                  {kPtzSet, (m & kActionPtz) != 0},
+      {kCaptureMaster, (m & kActionSnapshot) != 0},
+  };
+  for (const auto& [id, on] : enables) EnableItem(id, on);
+}
+
+void CAlarmPage::StoreBlock(int index) {
+  AlarmEventBlock* b = index >= 0 ? Block(group_, index) : nullptr;
+  if (!b) return;
+  const a::Rows& r = rows_;
+  EventLinkage& l = b->linkage;
+  const bool isNew = record_->protocolLevel >= 5;
+  auto number = [this](int id, uint32_t current) {
+    bool ok = false;
+    const int v = GetDlgItemInt(id, &ok, false);
+    return ok && v >= 0 ? static_cast<uint32_t>(v) : current;
+  };
+  if (r.enable) b->enable = Checked(*this, kEnable) ? 1 : 0;
+  if (r.lowerLimit) b->lowerLimitPct = static_cast<uint8_t>(std::min<uint32_t>(number(kLowerLimit, b->lowerLimitPct), 99));
+  if (r.eventLatch)
+    l.eventLatchSec = a::Clamp<uint32_t>(number(kEventLatch, l.eventLatchSec), std::max(switches_.eventLatchLow, 0),
+                                         std::max(switches_.eventLatchHigh, 0));
+  if (r.type && GetCurSel(kSensor) >= 0)
+    b->sensorType = static_cast<uint8_t>(GetCurSel(kSensor) + (a::IsDetection(group_) ? 1 : 0));
+  if (r.volume) {
+    b->volumeLow = static_cast<int32_t>(std::min<uint32_t>(number(kVolumeLow, 0), 100));
+    b->volumeHigh = static_cast<int32_t>(std::min<uint32_t>(number(kVolumeHigh, 0), 100));
+  }
+  if (r.alarmLatch && r.alarmLatchEnabled)
+    l.alarmLatchSec = a::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
+  if (r.recordLatch)
+    l.recordLatchSec =
+        a::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), switches_.recordLatchLow, switches_.recordLatchHigh);
+  if (r.staticLatch) b->staticLatchSec = a::Clamp<uint32_t>(number(kStaticLatch, b->staticLatchSec), 15, 900);
+  if (r.alarmUpload) l.uploadToNet = Checked(*this, kAlarmUpload) ? 1 : 0;
+  if (r.sms) l.smsEnable = Checked(*this, kSms) ? 1 : 0;
+  if (r.snapshotTimes) l.snapshotTimes = static_cast<uint8_t>(std::min<uint32_t>(number(kSnapTimes, l.snapshotTimes), 255));
+
+  // Only the entries and bits of rows the operator could change.
+  const uint32_t editable = a::EditableActions(r, l.actionMask, isNew);
+  const int outs = std::min<int>(record_->alarmOutCount, 32);
+  const int wouts = std::clamp<int>(record_->wirelessValid ? record_->wirelessOutCount : 0, 0, 32);
+  const int channels = std::min<int>(record_->videoChannelCount, 32);
+  const bool outs6 = (l.actionMask & kActionAlarmOut) != 0;
+  for (int k = 0; k < 32; ++k) {
+    if (r.alarmOut && outs6 && k < outs) l.alarmOut[k] = Checked(*this, kFirstAlarmOut + k) ? 1 : 0;
+    if (r.wirelessOut && outs6 && k < std::min(wouts, r.wirelessOutBoxes)) l.wirelessOut[k] = Checked(*this, kFirstWirelessOut + k) ? 1 : 0;
+    if (k >= channels) continue;
+    if (r.record && (l.actionMask & kActionRecord)) l.recordChannel[k] = Checked(*this, kFirstRecord + k) ? 1 : 0;
+    if (r.tour && (l.actionMask & kActionTour)) l.tourChannel[k] = Checked(*this, kFirstTour + k) ? 1 : 0;
+    if (r.capture && (l.actionMask & kActionSnapshot)) l.snapChannel[k] = Checked(*this, kFirstCapture + k) ? 1 : 0;
+  }
+  if (r.matrix) {
+    l.matrixEnable = Checked(*this, kMatrixMaster) ? 1 : 0;
+    uint32_t mask = l.matrixOutMask;
+    for (int k = 0; k < r.matrixBoxes; ++k) {
+      if (Checked(*this, kFirstMatrix + k))
+        mask |= 1u << k;
+      else
+        mask &= ~(1u << k);
+    }
+    l.matrixOutMask = mask;
+  }
+  uint32_t checked = 0;
+  const std::pair<int, uint32_t> checks[] = {{kRecordMaster, kActionRecord}, {kLocalTip, kActionLocalTip},
+                                             {kTourMaster, kActionTour},     {kMail, kActionMail},
+                                             {kUploadCenter, kActionUploadCenter}, {kPtz, kActionPtz},
+                                             {kCaptureMaster, kActionSnapshot},   {kBuzzer, kActionBuzzer}};
+  for (const auto& [id, bit] : checks)
+    if (Checked(*this, id)) checked |= bit;
+  if (Checked(*this, r.alarmOut ? kAlarmOutMaster : kWirelessOutMaster)) checked |= kActionAlarmOut;
+  l.actionFlags = a::StoreActions(l.actionFlags, editable, checked);
+  // Older devices keep one enable and one mail switch for a channel's three detections.
+  if (!isNew && (group_ == a::kMotion || group_ == a::kLoss || group_ == a::kBlind)) {
+    for (Group g : {a::kMotion, a::kLoss, a::kBlind}) {
+      AlarmEventBlock* other = Block(g, index);
+      other->enable = b->enable;
+      if (l.actionFlags & kActionMail) other->linkage.actionFlags |= kActionMail;
+    }
+  }
+}
+
+// ---- operator actions ----
+
+void CAlarmPage::OnEnableClicked() {
+  if (!Checked(*this, kEnable) || shown_ < 0) return;
+  if (group_ == a::kMotion) Block(a::kStatic, shown_)->enable = 0;
+  if (group_ == a::kStatic) Block(a::kMotion, shown_)->enable = 0;
+}
+
+void CAlarmPage::OnPeriod() {
+  AlarmEventBlock* b = Shown();
+  if (!b) return;
+  const bool detection = a::IsDetection(group_) || group_ == a::kAudio;
+  AlarmEventBlock* owner = detection ? Block(a::kMotion, shown_) : group_ == a::kInfrared ? b : Block(a::kLocalIn, shown_);
+  if (!owner) return;
+  WeekSchedule week{};
+  std::memcpy(&week, owner->schedule, sizeof week);
+  CTimeSheetDlg dialog(this, Context());
+  dialog.SetSections(&week);
+  dialog.SetMode(record_->protocolLevel >= 5 ? 1 : 0);
+  if (dialog.DoModal() != platform::IDOK) return;
+  std::memcpy(owner->schedule, &week, sizeof week);
+  // The schedule is the channel's: the other blocks that share it follow, on OK only.
+  if (detection) {
+    for (Group g : {a::kBlind, a::kLoss, a::kStatic}) std::memcpy(Block(g, shown_)->schedule, &week, sizeof week);
+  } else if (group_ != a::kInfrared) {
+    std::memcpy(Block(a::kNetIn, shown_)->schedule, &week, sizeof week);
+  }
+  SetChanged(true);
+}
+
+void CAlarmPage::OnPtzSet() {
+  AlarmEventBlock* b = Shown();
+  if (!b) return;
+  CPtzLinkDlg dialog(this, Context());
+  dialog.SetLinkBlock548(reinterpret_cast<uint8_t*>(&b->linkage));
+  dialog.SetOptions(record_->videoChannelCount, shown_, group_ == a::kMotion);
+  if (dialog.DoModal() == platform::IDOK) SetChanged(true);
+}
+
+void CAlarmPage::OnRegionSelect() {
+  if (group_ != a::kMotion && group_ != a::kStatic) return;
+  auto* sources = Item<QComboBox>(kSource);
+  if (!sources || sources->currentIndex() < 0) return;
+  const int channel = static_cast<int>(sources->currentData().toLongLong());
+  AlarmEventBlock* b = Block(group_, channel);
+  if (!b) return;
+  CMotionRegionDlg dialog(this, Context());
+  dialog.SetChannel(channel);
+  dialog.SetRegion(b->region, b->regionRows, b->regionCols, Context().T(a::GroupName(group_)));
+  if (dialog.DoModal() == platform::IDOK) SetChanged(true);
+}
+
+void CAlarmPage::OnWirelessSet() {
+  if (group_ != a::kInfrared) return;
+  CWirelessAlarmBoxDlg dialog(this, Context());
+  dialog.SetBoxIndex(std::max(GetCurSel(kSource), 0));
+  if (!dialog.SetBlock(&record_->wirelessTable)) return;
+  if (dialog.DoModal() == platform::IDOK) SetChanged(true);
+}
+
+void CAlarmPage::OnCopy() {
+  if (group_ == a::kGroups || group_ == a::kOther || shown_ < 0 || !ValidateEdits()) return;
+  StoreBlock(shown_);
+  configkit::CChannelCopyDlg dialog(this);
+  auto* sources = Item<QComboBox>(kSource);
+  dialog.SetRange(shown_, sources ? sources->count() : 0, 0xFFFFFFFFu, 1);
+  if (dialog.DoModal() != platform::IDOK) return;
+  uint32_t mask = 0;
+  dialog.GetResult(&mask, nullptr);
+  AlarmEventBlock* source = Shown();
+  for (int i = 0; i < 32; ++i) {
+    if ((mask & (0x80000000u >> i)) == 0 || i == shown_) continue;
+    std::memcpy(Block(group_, i), source, sizeof(AlarmEventBlock));
+    if (auto* marks = MarksOf(group_)) (*marks)[static_cast<size_t>(i)] = 1;
+    if (mode_ == 1) {
+      for (Group g : {a::kMotion, a::kLoss, a::kBlind})
+        std::memcpy(Block(g, i)->schedule, Block(a::kMotion, shown_)->schedule, kScheduleSize);
+    } else if (mode_ == 0) {
+      for (Group g : {a::kLocalIn, a::kNetIn})
+        std::memcpy(Block(g, i)->schedule, Block(a::kLocalIn, shown_)->schedule, kScheduleSize);
+    }
+  }
+  SetChanged(true);
+}
+
+void CAlarmPage::OnSave() {
+  if (shown_ >= 0) {
+    if (!ValidateEdits()) return;
+    StoreBlock(shown_);
+  }
+  if (!mainRead_) return;
+  // One result per task; every one is checked.
+  std::vector<int32_t> results(16, 1);
+  size_t next = 0;
+  auto result = [&] { return &results[next++]; };
+  auto* whole = record_.get();
+  int outcome = platform::IDCANCEL;
+  RunBatch(
+      [&](CParamTaskDlg& b) {
+        if (mode_ == 1 && record_->audioValid) b.AddTask(CParamTaskDlg::kSave, kAudioCommand, result(), whole, -1);
+        if (mode_ == 0 && record_->wirelessValid) b.AddTask(CParamTaskDlg::kSave, kWirelessCommand, result(), whole, -1);
+        if (!perChannel_) {
+          b.AddTask(CParamTaskDlg::kSave, kAlarmCommand, result(), whole, mode_);
+          if (switches_.staticDetect && staticRead_ && mode_ == 1)
+            b.AddTask(CParamTaskDlg::kSave, kStaticCommand, result(), record_->staticDetect, -1);
+        } else if (mode_ == 0) {
+          b.AddTask(CParamTaskDlg::kSave, 79, result(), whole, mode_, reinterpret_cast<intptr_t>(marks_[0].data()));
+          b.AddTask(CParamTaskDlg::kSave, 80, result(), whole, mode_, reinterpret_cast<intptr_t>(marks_[1].data()));
+        } else if (mode_ == 1) {
+          for (int k = 0; k < 3; ++k)
+            b.AddTask(CParamTaskDlg::kSave, 81 + k, result(), whole, mode_,
+                      reinterpret_cast<intptr_t>(marks_[static_cast<size_t>(2 + k)].data()));
+        } else {
+          b.AddTask(CParamTaskDlg::kSave, 84, result(), whole, mode_);
+        }
+        if (mode_ == 2 && !perChannel_) {
+          if (ipConflict_) b.AddTask(CParamTaskDlg::kSave, kIpConflictCommand, result(), whole, -1);
+          if (macConflict_) b.AddTask(CParamTaskDlg::kSave, kMacConflictCommand, result(), whole, -1);
+        }
+        for (int32_t& r : results) r = 0;
+      },
+      &outcome);
+  const bool saved = outcome == platform::IDOK && next > 0 &&
+                     std::all_of(results.begin(), results.begin() + static_cast<std::ptrdiff_t>(next),
+                                 [](int32_t r) { return r != 0; });
+  if (!saved) {
+    ShowOperationFailed();
+    return;
+  }
+  SetChanged(false);
+  ShowRestartNotice();
+}
+
+void CAlarmPage::OnRefresh() {
+  const int selected = std::max(GetCurSel(kSource), 0);
+  auto* sources = Item<QComboBox>(kSource);
+  const int channel = sources && sources->currentIndex() >= 0 ? static_cast<int>(sources->currentData().toLongLong()) : 0;
+  int32_t wirelessRead = 0, matrixRead = 0, audioRead = 0, mainRead = 0, staticRead = 0, ipRead = 0, macRead = 0;
+  std::span<uint8_t> whole(reinterpret_cast<uint8_t*>(record_.get()), sizeof(AlarmPageRecord));
+  std::span<uint8_t> statics(reinterpret_cast<uint8_t*>(record_->staticDetect), sizeof record_->staticDetect);
+  std::array<int32_t, 3> family{};
+  RunBatch([&](CParamTaskDlg& b) {
+    if (mode_ != 2) {
+      b.AddTask(CParamTaskDlg::kRefresh, kWirelessCommand, &wirelessRead, whole, -1);
+      b.AddTask(CParamTaskDlg::kRefresh, kMatrixCommand, &matrixRead, matrix_, -1);
+    }
+    if (mode_ == 1) b.AddTask(CParamTaskDlg::kRefresh, kAudioCommand, &audioRead, whole, -1);
+    if (perChannel_) {
+      const intptr_t text = reinterpret_cast<intptr_t>(FamilyText());
+      const int count = mode_ == 0 ? 2 : mode_ == 1 ? 3 : 1;
+      const int first = mode_ == 0 ? 79 : mode_ == 1 ? 81 : 84;
+      for (int k = 0; k < count; ++k) b.AddTask(CParamTaskDlg::kRefresh, first + k, &family[static_cast<size_t>(k)], whole, channel, text);
+    } else {
+      b.AddTask(CParamTaskDlg::kRefresh, kAlarmCommand, &mainRead, whole, -1);
+      if (switches_.staticDetect && mode_ == 1) b.AddTask(CParamTaskDlg::kRefresh, kStaticCommand, &staticRead, statics, -1);
+      if (mode_ == 2) {
+        b.AddTask(CParamTaskDlg::kRefresh, kIpConflictCommand, &ipRead, whole, -1);
+        b.AddTask(CParamTaskDlg::kRefresh, kMacConflictCommand, &macRead, whole, -1);
+      }
+    }
+  });
+  if (perChannel_) {
+    const int count = mode_ == 0 ? 2 : mode_ == 1 ? 3 : 1;
+    mainRead = std::all_of(family.begin(), family.begin() + count, [](int32_t r) { return r != 0; }) ? 1 : 0;
+    if (mainRead) {
+      for (auto& m : marks_) m.fill(0);
+      if (mode_ == 0)
+        for (size_t f : {0, 1}) marks_[f][static_cast<size_t>(channel)] = 1;
+      if (mode_ == 1)
+        for (size_t f : {2, 3, 4}) marks_[f][static_cast<size_t>(channel)] = 1;
+    }
+  }
+  if (mode_ == 2 && !perChannel_) {
+    record_->wirelessValid = record_->audioValid = 0;
+    ipConflict_ = ipRead != 0;
+    macConflict_ = macRead != 0;
+  } else if (mode_ == 1) {
+    record_->wirelessValid = 0;
+    record_->audioValid = audioRead != 0 ? 1 : 0;
+  } else {
+    record_->audioValid = 0;
+    record_->wirelessValid = wirelessRead != 0 ? 1 : 0;
+  }
+  if (switches_.staticDetect && mode_ == 1 && !perChannel_) staticRead_ = staticRead != 0;
+  mainRead_ = mainRead != 0;
+  if (!mainRead_) {
+    FillEventTypes(false);
+    ShowOperationFailed();
+    return;
+  }
+  matrixAvailable_ = mode_ == 2 ? true : matrixRead != 0;
+  FillEventTypes(true);
+  OnEventTypeChanged();
+  if (sources && selected < sources->count()) {
+    sources->setCurrentIndex(selected);
+    OnChannelChanged();
+  }
+  SetChanged(false);
+}
+
+void CAlarmPage::OnCommand(int id, int code) {
+  if (id == kEventType && code == kSelChange) {
+    OnEventTypeChanged();
+    return;
+  }
+  if (id == kSource && code == kSelChange) {
+    OnChannelChanged();
+    return;
+  }
+  if (code == kEditChange) {
+    if (id == kLowerLimit) helpers::ClampEditNumber(Item<QLineEdit>(id), 0, 99);
+    if (id == kAlarmLatch)
+      helpers::ClampEditNumber(Item<QLineEdit>(id), 0, static_cast<uint32_t>(switches_.alarmLatchHigh));
+    if (id == kRecordLatch)
+      helpers::ClampEditNumber(Item<QLineEdit>(id), 0, static_cast<uint32_t>(switches_.recordLatchHigh));
+    if (id == kEventLatch)
+      helpers::ClampEditNumber(Item<QLineEdit>(id), 0, static_cast<uint32_t>(std::max(switches_.eventLatchHigh, 0)));
+    return;
+  }
+  if (code != kClicked) return;
+  if (id >= kFirstBack && id < kFirstBack + kBoxRows) {
+    OnPage(id - kFirstBack, false);
+    return;
+  }
+  if (id >= kFirstForward && id < kFirstForward + kBoxRows) {
+    OnPage(id - kFirstForward, true);
+    return;
+  }
+  switch (id) {
+    case kSave: OnSave(); break;
+    case kRefresh: OnRefresh(); break;
+    case kCopy: OnCopy(); break;
+    case kPeriod: OnPeriod(); break;
+    case kPtzSet: OnPtzSet(); break;
+    case kRegion: OnRegionSelect(); break;
+    case kWireless: OnWirelessSet(); break;
+    case kEnable: OnEnableClicked(); break;
+    case kMail:
+      // Older devices: the channel's three detections share the mail switch at once.
+      if (record_->protocolLevel < 5 && shown_ >= 0 && (group_ == a::kMotion || group_ == a::kLoss || group_ == a::kBlind)) {
+        for (Group g : {a::kMotion, a::kLoss, a::kBlind}) {
+          uint32_t& flags = Block(g, shown_)->linkage.actionFlags;
+          flags = Checked(*this, kMail) ? flags | kActionMail : flags & ~kActionMail;
+        }
+      }
+      break;
+    case kAlarmOutMaster: CheckDlgButton(kWirelessOutMaster, IsDlgButtonChecked(kAlarmOutMaster)); break;
+    case kWirelessOutMaster: CheckDlgButton(kAlarmOutMaster, IsDlgButtonChecked(kWirelessOutMaster)); break;
+    default: break;
+  }
+}
+
+}  // namespace tavix::paramdesk

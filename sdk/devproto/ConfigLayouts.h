@@ -1,0 +1,79 @@
+#pragma once
+// Byte layouts of device configuration records that the configuration pages edit and the
+// simulator fills with defaults. Offsets are bytes from the start of the record; numbers
+// are little-endian.
+#include <cstddef>
+#include <cstdint>
+
+namespace tavix::devproto::layout {
+
+// ---- Alarm records: configuration 7 (the whole device's alarm inputs, detections and
+// disk and network abnormities, 16 entries each) and the 240-byte event linkage they hold.
+namespace alarm {
+
+inline constexpr uint16_t kConfig = 7;
+inline constexpr size_t kSize = 142956;
+inline constexpr int kEntries = 16;
+
+// The linkage: what one event triggers, 16 channels.
+inline constexpr size_t kLinkageSize = 240;
+inline constexpr size_t kLinkMask = 0;          // u32 actions supported
+inline constexpr size_t kLinkFlags = 4;         // u32 actions on
+inline constexpr size_t kLinkAlarmOut = 8;      // u8 x 16
+inline constexpr size_t kLinkAlarmLatch = 24;   // u32 seconds
+inline constexpr size_t kLinkRecord = 28;       // u8 x 16
+inline constexpr size_t kLinkRecordLatch = 44;  // u32 seconds
+inline constexpr size_t kLinkSnapshot = 48;     // u8 x 16
+inline constexpr size_t kLinkTour = 64;         // u8 x 16
+inline constexpr size_t kLinkPtz = 80;          // 16 x (i32 type, i32 value)
+inline constexpr size_t kLinkEventLatch = 208;  // u32 seconds
+inline constexpr size_t kLinkWirelessOut = 212; // u8 x 16
+// Action bits of the mask and flags words.
+inline constexpr uint32_t kActionUpload = 1u << 0, kActionRecord = 1u << 1, kActionPtz = 1u << 2,
+                          kActionMail = 1u << 3, kActionTour = 1u << 4, kActionTip = 1u << 5,
+                          kActionAlarmOut = 1u << 6, kActionBuzzer = 1u << 8, kActionBit9 = 1u << 9,
+                          kActionSnapshot = 1u << 10;
+inline constexpr uint32_t kAllActions = 0x77F;
+
+// The week schedule: 7 days x 6 sections of seven u32 (on, start h m s, end h m s).
+inline constexpr size_t kScheduleSize = 1176;
+inline constexpr size_t kSectionSize = 28;
+
+// Local alarm inputs (entry i at kInputs + kInputEntry * i) and network inputs.
+inline constexpr size_t kInputs = 0;
+inline constexpr size_t kNetInputs = 24320;
+inline constexpr size_t kInputEntry = 1520;
+inline constexpr size_t kInputSensor = 4;    // u8: 0 normally closed, 1 normally open
+inline constexpr size_t kInputEnable = 5;    // u8
+inline constexpr size_t kInputSchedule = 8;
+inline constexpr size_t kInputLinkage = 1184;
+
+// Motion detection per channel.
+inline constexpr size_t kMotion = 48644;
+inline constexpr size_t kMotionEntry = 2548;
+inline constexpr size_t kMotionEnable = 0;       // u8
+inline constexpr size_t kMotionSensitivity = 2;  // u16, from 1
+inline constexpr size_t kMotionRows = 4;         // i16
+inline constexpr size_t kMotionColumns = 6;      // i16
+inline constexpr size_t kMotionRegion = 8;       // 32 rows of 32 cell bytes
+inline constexpr size_t kMotionSchedule = 1032;
+inline constexpr size_t kMotionLinkage = 2208;
+
+// Video loss and blind (camera mask) detection per channel; the disk abnormities.
+inline constexpr size_t kLoss = 89412;
+inline constexpr size_t kBlind = 113732;
+inline constexpr size_t kEventEntry = 1520;
+inline constexpr size_t kEventEnable = 0;       // u8
+inline constexpr size_t kEventSensitivity = 1;  // u8, blind detection only
+inline constexpr size_t kEventSchedule = 4;
+inline constexpr size_t kEventLinkage = 1180;
+inline constexpr size_t kNoDisk = 137988;
+inline constexpr size_t kLowDisk = 139572;      // kEventSensitivity holds the lower limit, %
+inline constexpr size_t kDiskError = 141092;
+// The network error: u8 enable, then the linkage at 4.
+inline constexpr size_t kNetError = 142612;
+inline constexpr size_t kNetErrorLinkage = 4;
+
+}  // namespace alarm
+
+}  // namespace tavix::devproto::layout

@@ -1,0 +1,18 @@
+#pragma once
+// The alarm settings a device starts with (configuration 7, sdk/devproto/ConfigLayouts.h):
+// every alarm input of the profile (up to 16) and every channel watched all day, each
+// linkage supporting every action, recording its own channel and driving output 1, with
+// 10-second latches; the second local input also has action bit 9 on, an action the
+// configuration pages show no control for.
+#include <vector>
+
+#include "sim/devsim/ConfigStore.h"
+#include "sim/devsim/DeviceProfile.h"
+
+namespace tavix::devsim {
+
+std::vector<uint8_t> DefaultAlarmRecord(const DeviceProfile& profile);
+// Puts the records that are not there yet.
+void PutAlarmPageRecords(ConfigStore& store, const DeviceProfile& profile);
+
+}  // namespace tavix::devsim

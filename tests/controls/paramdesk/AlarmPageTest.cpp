@@ -1,0 +1,260 @@
+// The alarm event page over devsim: its three nodes load devsim's alarm record, Save
+// unchanged keeps it byte for byte, edits change only their own bytes (the action bit
+// without a control included), the channel copy and period rules, and a refused save
+// reported without the restart notice.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "controls/configkit/CChannelCopyDlg.h"
+#include "controls/paramdesk/model/AlarmPageModel.h"
+#include "controls/paramdesk/pages/CAlarmPage.h"
+#include "controls/paramdesk/pages/CTimeSheetDlg.h"
+#include "sdk/devproto/ConfigLayouts.h"
+#include "sdk/devproto/ConfigPackets.h"
+#include "sim/devsim/AlarmPageRecords.h"
+#include "tests/BuildPaths.h"
+#include "tests/controls/paramdesk/DeviceControlFixture.h"
+
+namespace tavix::paramdesk::test {
+namespace {
+
+namespace l = devproto::layout::alarm;
+using P = CAlarmPage;
+
+std::map<std::string, std::string> g_values;  // "section/key"
+
+void HostValue(char* buffer, int32_t size, const char* section, const char* key) {
+  auto it = g_values.find(std::string(section) + "/" + key);
+  std::snprintf(buffer, static_cast<size_t>(size), "%s", it == g_values.end() ? "" : it->second.c_str());
+}
+
+uint32_t U32(const std::vector<uint8_t>& r, size_t at) {
+  uint32_t v = 0;
+  std::memcpy(&v, r.data() + at, 4);
+  return v;
+}
+
+std::vector<size_t> Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  std::vector<size_t> out;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) out.push_back(i);
+  return out;
+}
+
+devsim::DeviceProfile Legacy8() {
+  devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
+  profile.channels = 8;
+  profile.alarmInputs = 4;
+  profile.alarmOutputs = 2;
+  return profile;
+}
+
+class AlarmPageTest : public DeviceControlTest {
+ protected:
+  void Start(devsim::DeviceProfile profile, std::map<std::string, std::string> values = {}) {
+    g_values = std::move(values);
+    StartDevice(std::move(profile));
+    if (HasFatalFailure()) return;
+    MakeControl();
+    if (HasFatalFailure()) return;
+    ctrl_->RegisterGetConfigValue(ConfigValueRecord{&HostValue});
+    ctrl_->SetLanguageIniFilePath(std::string(TAVIX_SOURCE_DIR) + "/resources/Skin/English/DevConfig.lng");
+  }
+  void TearDown() override {
+    DeviceControlTest::TearDown();
+    g_values.clear();
+  }
+  // The page after a load that began with this selection.
+  P* Open(const char* node, int type, bool build = true) {
+    P* existing = dynamic_cast<P*>(ctrl_->Pages().Existing(type));
+    const int loads = existing ? existing->Loads() : 0;
+    P* page = SelectPage<P>(*ctrl_, node, type, build);
+    if (!page || !tavix::test::Await([&] { return page->Loads() > loads && page->isVisible(); })) return nullptr;
+    return page;
+  }
+  std::vector<uint8_t> Alarm() { return device_->Stored(7, -1).value_or(std::vector<uint8_t>{}); }
+  static void Choose(P* page, int id, int index) {
+    auto* box = page->Item<QComboBox>(id);
+    ASSERT_NE(box, nullptr) << id;
+    ASSERT_LT(index, box->count()) << id;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+  }
+  static void Click(P* page, int id) {
+    auto* button = page->Item<QAbstractButton>(id);
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+  }
+  static std::vector<std::string> Items(P* page, int id) {
+    std::vector<std::string> out;
+    auto* box = page->Item<QComboBox>(id);
+    for (int i = 0; box && i < box->count(); ++i) out.push_back(box->itemText(i).toStdString());
+    return out;
+  }
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> texts;
+    for (const auto& call : modal_.CallsOf(ui::ModalKind::MessageBox)) texts.push_back(call.text);
+    return texts;
+  }
+  void Keep(QWidget* widget, const std::string& name) {
+    QApplication::processEvents();
+    const auto file = tavix::test::ArtefactFolder("paramdesk") / (name + ".png");
+    ASSERT_TRUE(widget->grab().save(QString::fromStdString(file.string())));
+  }
+};
+
+TEST_F(AlarmPageTest, EachNodeShowsDevsimsAlarmRecordAndSaveUnchangedKeepsItByteForByte) {
+  Start(Legacy8());
+  const std::vector<uint8_t> original = Alarm();
+  ASSERT_EQ(original, devsim::DefaultAlarmRecord(Legacy8()));
+  struct Case {
+    const char* node;
+    int type;
+    int mode;
+    std::vector<std::string> events;
+    std::string first;
+  };
+  const Case cases[] = {
+      {"ALARM", 24, 0, {"Local Input", "Net Input"}, "Input 01"},
+      {"DETECT", 25, 1, {"Motion Detect", "Video Loss", "Camera Mask Detect"}, "Channel 01"},
+      {"ABNORMITY", 32, 2, {"Other Event"}, "IDE None"},
+  };
+  bool build = true;
+  for (const Case& c : cases) {
+    P* page = Open(c.node, c.type, build);
+    build = false;
+    ASSERT_NE(page, nullptr) << c.node;
+    EXPECT_EQ(page->Mode(), c.mode) << c.node;
+    std::vector<std::string> events = Items(page, P::kEventType);
+    if (c.mode == 1 && events.size() == 4) {
+      EXPECT_EQ(events.back(), "Audio Alarm");
+    }
+    events.resize(std::min(events.size(), c.events.size()));
+    EXPECT_EQ(events, c.events) << c.node;
+    ASSERT_FALSE(Items(page, P::kSource).empty()) << c.node;
+    EXPECT_EQ(Items(page, P::kSource)[0], c.first) << c.node;
+    EXPECT_TRUE(page->GetDlgItem(P::kSave)->isEnabled());
+    if (c.mode == 0) {
+      EXPECT_EQ(page->IsDlgButtonChecked(P::kEnable), 1);
+      EXPECT_EQ(page->IsDlgButtonChecked(P::kRecordMaster), 1);
+      EXPECT_EQ(page->IsDlgButtonChecked(P::kFirstRecord), 1);
+      EXPECT_EQ(page->IsDlgButtonChecked(P::kFirstRecord + 1), 0);
+      EXPECT_EQ(page->IsDlgButtonChecked(P::kFirstAlarmOut), 1);
+      EXPECT_EQ(page->GetItemText(P::kAlarmLatch), "10");
+      EXPECT_EQ(page->GetCurSel(P::kSensor), 1) << "normally open";
+    }
+    if (c.mode == 1) {
+      EXPECT_EQ(page->GetCurSel(P::kSensor), 2) << "sensitivity 3";
+      EXPECT_FALSE(page->GetDlgItem(P::kRegion)->isHidden());
+    }
+    Keep(page, std::string("alarm-page-") + std::to_string(c.mode));
+    modal_.ClearCalls();
+    page->OnSave();
+    EXPECT_TRUE(Boxes().empty()) << c.node << ": " << (Boxes().empty() ? "" : Boxes()[0]);
+    EXPECT_EQ(Differences(original, Alarm()), std::vector<size_t>{}) << c.node;
+  }
+}
+
+TEST_F(AlarmPageTest, RecordingChannelThreeForInputTwoChangesOnlyThatLinkageAndKeepsBitNine) {
+  Start(Legacy8());
+  const std::vector<uint8_t> before = Alarm();
+  const size_t link = l::kInputs + l::kInputEntry * 1 + l::kInputLinkage;
+  ASSERT_NE(U32(before, link + l::kLinkFlags) & l::kActionBit9, 0u) << "devsim's bit 9";
+  P* page = Open("ALARM", 24);
+  ASSERT_NE(page, nullptr);
+  Choose(page, P::kSource, 1);
+  ASSERT_EQ(page->ShownBlock(), 1);
+  Click(page, P::kFirstRecord + 2);
+  page->OnSave();
+  const std::vector<uint8_t> after = Alarm();
+  EXPECT_EQ(Differences(before, after), std::vector<size_t>{link + l::kLinkRecord + 2});
+  EXPECT_NE(U32(after, link + l::kLinkFlags) & l::kActionBit9, 0u);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(AlarmPageTest, ClearingAnActionChangesOnlyItsBit) {
+  Start(Legacy8());
+  const std::vector<uint8_t> before = Alarm();
+  P* page = Open("ALARM", 24);
+  ASSERT_NE(page, nullptr);
+  Choose(page, P::kSource, 1);
+  Click(page, P::kRecordMaster);  // record off
+  Click(page, P::kPtz);           // PTZ on
+  page->OnSave();
+  const size_t flags = l::kInputs + l::kInputEntry * 1 + l::kInputLinkage + l::kLinkFlags;
+  const std::vector<uint8_t> after = Alarm();
+  EXPECT_EQ(Differences(before, after), std::vector<size_t>{flags});
+  EXPECT_EQ(U32(after, flags), (U32(before, flags) & ~l::kActionRecord) | l::kActionPtz);
+}
+
+TEST_F(AlarmPageTest, CopyGivesTheTargetChannelTheBlockAndTheMotionScheduleAndPeriodCopiesOnlyOnOk) {
+  Start(Legacy8());
+  P* page = Open("DETECT", 25);
+  ASSERT_NE(page, nullptr);
+  Choose(page, P::kSource, 1);  // "Channel 02"
+  ASSERT_EQ(page->ShownBlock(), 1);
+  AlarmPageRecord& r = page->Record();
+  // The time sheet cancelled: the channel's other schedules stay as they were.
+  r.motionDetect[1].schedule[4] = 5;
+  modal_.QueueDialogDriver([](QDialog* d) { return d ? int(QDialog::Rejected) : 0; });
+  page->OnPeriod();
+  EXPECT_EQ(r.videoLoss[1].schedule[4], 0) << "Cancel copies nothing";
+  // Confirmed: loss, blind and static follow the motion schedule.
+  modal_.QueueDialogDriver([](QDialog* d) {
+    auto* sheet = dynamic_cast<CTimeSheetDlg*>(d);
+    if (!sheet) return int(QDialog::Rejected);
+    sheet->done(QDialog::Accepted);
+    return int(QDialog::Accepted);
+  });
+  page->OnPeriod();
+  EXPECT_EQ(r.videoLoss[1].schedule[4], 5);
+  EXPECT_EQ(r.blindDetect[1].schedule[4], 5);
+
+  // Copy from channel 2 to channel 3.
+  modal_.QueueDialogDriver([](QDialog* d) {
+    auto* copy = dynamic_cast<configkit::CChannelCopyDlg*>(d);
+    if (!copy) return int(QDialog::Rejected);
+    copy->CheckDlgButton(configkit::CChannelCopyDlg::kFirstChannel + 2, 1);
+    copy->Item<QAbstractButton>(platform::IDOK)->click();
+    return copy->result();
+  });
+  page->OnCopy();
+  EXPECT_EQ(std::memcmp(&r.motionDetect[2], &r.motionDetect[1], sizeof(AlarmEventBlock)), 0);
+  for (const AlarmEventBlock* b : {&r.videoLoss[2], &r.blindDetect[2]})
+    EXPECT_EQ(std::memcmp(b->schedule, r.motionDetect[1].schedule, kScheduleSize), 0);
+  EXPECT_EQ(r.motionDetect[3].schedule[4], 0) << "channel 4 untouched";
+  modal_.ClearCalls();
+  page->OnSave();
+  EXPECT_TRUE(Boxes().empty());
+  const std::vector<uint8_t> after = Alarm();
+  EXPECT_EQ(after[l::kMotion + l::kMotionEntry * 2 + l::kMotionSchedule + 4], 5);
+  EXPECT_EQ(after[l::kLoss + l::kEventEntry * 2 + l::kEventSchedule + 4], 5);
+  EXPECT_EQ(after[l::kMotion + l::kMotionEntry * 3 + l::kMotionSchedule + 4], 0);
+}
+
+TEST_F(AlarmPageTest, ARefusedSaveSaysOperationFailedAndShowsNoRestartNotice) {
+  Start(Legacy8(), {{"CfgFunction/FUNC_Save_Notice", "1"}});
+  P* page = Open("ALARM", 24);
+  ASSERT_NE(page, nullptr);
+  // A good save shows the notice.
+  modal_.ClearCalls();
+  page->OnSave();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("restart"), std::string::npos) << Boxes()[0];
+  const std::vector<uint8_t> before = Alarm();
+  device_->device().config().RefuseWrites(7, true);
+  Click(page, P::kFirstRecord + 3);
+  modal_.ClearCalls();
+  page->OnSave();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "Operation failed!");
+  EXPECT_EQ(modal_.CallsOf(ui::ModalKind::MessageBox)[0].caption, "Error!");
+  EXPECT_EQ(Alarm(), before);
+}
+
+}  // namespace
+}  // namespace tavix::paramdesk::test
