@@ -35,6 +35,11 @@ class CManagerTaskTarget final : public ITaskTarget {
                                                 static_cast<int32_t>(buffer.size()), extra1, extra2)
                     : 0;
   }
+  int32_t GetPart(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, const char* part, bool refresh) override {
+    if (!manager_) return 0;
+    return refresh ? manager_->RefreshParam(pageCommand, page, channel, false, 0, 0, part)
+                   : manager_->GetParam(pageCommand, page, channel, 0, 0, part);
+  }
   void RefreshSignal() override { host_.CallGetParm(0, -1, nullptr, 0, 0, 0); }
 
  private:

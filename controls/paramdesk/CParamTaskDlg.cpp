@@ -64,6 +64,14 @@ void CParamTaskDlg::AddTask(int kind, int32_t pageCommand, int32_t* result, std:
       Task{kind, pageCommand, result, buffer.data(), channel, extra1, extra2, static_cast<int32_t>(buffer.size())});
 }
 
+void CParamTaskDlg::AddPartTask(int kind, int32_t pageCommand, int32_t* result, std::span<uint8_t> buffer,
+                                int32_t channel, const char* part) {
+  if ((kind != kGet && kind != kRefresh) || running_) return;
+  Task task{kind, pageCommand, result, buffer.data(), channel, 0, 0, static_cast<int32_t>(buffer.size())};
+  task.part = part;
+  tasks_.push_back(task);
+}
+
 void CParamTaskDlg::SetProgress(int value) {
   if (!positions_.empty() && positions_.back() == value) return;
   positions_.push_back(value);
@@ -106,7 +114,8 @@ int CParamTaskDlg::Run() {
                                  reinterpret_cast<const uint32_t*>(task.extra1));
             break;
           case kGet:
-            result = target.Get(task.pageCommand, Bytes(task), task.channel, task.extra1, task.extra2);
+            result = task.part ? target.GetPart(task.pageCommand, Bytes(task), task.channel, task.part, false)
+                               : target.Get(task.pageCommand, Bytes(task), task.channel, task.extra1, task.extra2);
             break;
           case kSaveRaw:
             result = target.SaveRaw(task.pageCommand, task.buffer, static_cast<int32_t>(task.extra1), task.channel);
@@ -121,6 +130,8 @@ int CParamTaskDlg::Run() {
             if (saved) {
               target.RefreshSignal();
               result = 0;
+            } else if (task.part) {
+              result = target.GetPart(task.pageCommand, Bytes(task), task.channel, task.part, true);
             } else {
               result = target.Refresh(task.pageCommand, Bytes(task), task.channel, task.extra1, task.extra2);
             }

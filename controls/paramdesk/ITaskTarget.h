@@ -24,6 +24,12 @@ class ITaskTarget {
     (void)configCommand, (void)channel, (void)buffer, (void)extra1, (void)extra2;
     return 0;
   }
+  // A get or refresh of a page record built from one part of the device's records (the
+  // alarm page's "FACE_..." families on per-channel devices); the default ignores the part.
+  virtual int32_t GetPart(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, const char* part, bool refresh) {
+    (void)part;
+    return refresh ? Refresh(pageCommand, page, channel, 0, 0) : Get(pageCommand, page, channel, 0, 0);
+  }
   // Tells the host that a batch saved (its get callback with command 0) instead of a
   // re-read.
   virtual void RefreshSignal() = 0;

@@ -74,6 +74,28 @@ inline constexpr size_t kDiskError = 141092;
 inline constexpr size_t kNetError = 142612;
 inline constexpr size_t kNetErrorLinkage = 4;
 
+// The alarm handler (696 bytes) inside the per-channel alarm and detection records: one
+// "supported" byte and one "on" word an action, the channel lists as bit masks.
+namespace handler {
+inline constexpr size_t kSize = 696;
+struct Action {
+  uint32_t bit;
+  uint16_t supported, on;
+};
+inline constexpr Action kActions[] = {{kActionUpload, 17, 640}, {kActionRecord, 1, 48},  {kActionPtz, 8, 596},
+                                      {kActionMail, 16, 636},   {kActionTour, 10, 608},  {kActionTip, 15, 632},
+                                      {kActionAlarmOut, 4, 64}, {kActionBuzzer, 18, 644}, {kActionBit9, 19, 648},
+                                      {kActionSnapshot, 11, 620}};
+inline constexpr size_t kRecordMask = 40;    // u32, bit c = channel c records
+inline constexpr size_t kRecordLatch = 52;   // u32 seconds
+inline constexpr size_t kAlarmOutMask = 56;  // u32, bit k = output k
+inline constexpr size_t kAlarmLatch = 68;    // u32 seconds
+inline constexpr size_t kPtz = 84;           // 32 x (i32 type, i32 value)
+inline constexpr size_t kTourMask = 600;
+inline constexpr size_t kSnapshotMask = 612;
+inline constexpr size_t kEventLatch = 664;
+}  // namespace handler
+
 }  // namespace alarm
 
 }  // namespace tavix::devproto::layout

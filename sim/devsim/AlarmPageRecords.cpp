@@ -1,6 +1,12 @@
 #include "sim/devsim/AlarmPageRecords.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "sdk/devproto/JsonConfigNames.h"
+#include "sdk/webjson/WebJson.h"
+#include "sdk/webjson/WebJsonRecords.h"
 
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/ConfigLayouts.h"
@@ -29,6 +35,79 @@ void Linkage(uint8_t* link, int channel, uint32_t extraFlags = 0) {
   WriteU32(link + l::kLinkAlarmLatch, 10);
   if (channel >= 0 && channel < l::kEntries) link[l::kLinkRecord + static_cast<size_t>(channel)] = 1;
   WriteU32(link + l::kLinkRecordLatch, 10);
+}
+
+namespace h = l::handler;
+namespace w = webjson::records;
+
+void Handler(uint8_t* handler, int channel, uint32_t extraFlags = 0) {
+  const uint32_t on = l::kActionRecord | l::kActionAlarmOut | extraFlags;
+  for (const h::Action& a : h::kActions) {
+    handler[a.supported] = 1;
+    WriteU32(handler + a.on, (on & a.bit) != 0 ? 1 : 0);
+  }
+  WriteU32(handler + h::kRecordMask, channel >= 0 && channel < 32 ? 1u << channel : 0);
+  WriteU32(handler + h::kAlarmOutMask, 1);
+  WriteU32(handler + h::kRecordLatch, 10);
+  WriteU32(handler + h::kAlarmLatch, 10);
+}
+
+std::vector<uint8_t> JsonText(const char* name, const void* record, size_t size) {
+  std::string text(WEBJSON_MAX_TEXT, '\0');
+  if (!WEB_CLIENT_PacketData(name, static_cast<const uint8_t*>(record), static_cast<uint32_t>(size), text.data(),
+                             WEBJSON_MAX_TEXT))
+    return {};
+  text.resize(std::strlen(text.c_str()));
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void PutNamed(ConfigStore& store, const char* name, int channel, const void* record, size_t size) {
+  const int index = devproto::json::IndexOf(name);
+  if (index < 0) return;
+  const auto command = static_cast<uint16_t>(devproto::json::kCommandBase + index);
+  if (store.Get(command, channel)) return;
+  std::vector<uint8_t> text = JsonText(name, record, size);
+  if (!text.empty()) store.Put(command, channel, std::move(text));
+}
+
+void PutChannelRecords(ConfigStore& store, const DeviceProfile& profile) {
+  for (int c = 0; c < std::min<int>(profile.channels, 32); ++c) {
+    const uint32_t number = static_cast<uint32_t>(c + 1);
+    if (c < profile.alarmInputs) {
+      for (const char* name : {"Alarm", "NetAlarm"}) {
+        w::AlarmRecord r{};
+        r.channel = number;
+        r.enable = 1;
+        r.sensorType = 1;
+        Handler(r.handler, 0, std::strcmp(name, "Alarm") == 0 && c == 1 ? l::kActionBit9 : 0);
+        AllDay(r.schedule);
+        PutNamed(store, name, c, &r, sizeof r);
+      }
+    }
+    w::MotionDetectRecord m{};
+    m.channel = number;
+    m.enable = 1;
+    m.sensitivity = 3;
+    m.regionRows = 12;
+    m.regionColumns = 16;
+    for (size_t row = 4; row < 8; ++row)
+      for (size_t col = 5; col < 11; ++col) m.region[row * 32 + col] = 1;
+    Handler(m.handler, c);
+    AllDay(m.schedule);
+    PutNamed(store, "MotionDetect", c, &m, sizeof m);
+    w::LossDetectRecord loss{};
+    loss.channel = number;
+    loss.enable = 1;
+    Handler(loss.handler, c);
+    AllDay(loss.schedule);
+    PutNamed(store, "LossDetect", c, &loss, sizeof loss);
+    w::BlindDetectRecord blind{};
+    blind.channel = number;
+    blind.level = 2;
+    Handler(blind.handler, c);
+    AllDay(blind.schedule);
+    PutNamed(store, "BlindDetect", c, &blind, sizeof blind);
+  }
 }
 
 }  // namespace
@@ -76,6 +155,8 @@ std::vector<uint8_t> DefaultAlarmRecord(const DeviceProfile& profile) {
 
 void PutAlarmPageRecords(ConfigStore& store, const DeviceProfile& profile) {
   if (!store.Get(l::kConfig, devproto::kDeviceWide)) store.Put(l::kConfig, devproto::kDeviceWide, DefaultAlarmRecord(profile));
+  const auto per = profile.functionEntries.find(30);
+  if (per != profile.functionEntries.end() && per->second != 0 && profile.channels > 16) PutChannelRecords(store, profile);
 }
 
 }  // namespace tavix::devsim

@@ -3,7 +3,9 @@
 // every alarm input of the profile (up to 16) and every channel watched all day, each
 // linkage supporting every action, recording its own channel and driving output 1, with
 // 10-second latches; the second local input also has action bit 9 on, an action the
-// configuration pages show no control for.
+// configuration pages show no control for. A per-channel device (function 30, more than
+// 16 channels) keeps them as each channel's "Alarm", "NetAlarm", "MotionDetect",
+// "LossDetect" and "BlindDetect" records, the same settings in their handler form.
 #include <vector>
 
 #include "sim/devsim/ConfigStore.h"

@@ -275,7 +275,7 @@ void CAlarmPage::Load() {
       b.AddTask(CParamTaskDlg::kGet, kAlarmCommand, &mainRead, whole, -1);
       if (switches_.staticDetect && mode_ == 1) b.AddTask(CParamTaskDlg::kGet, kStaticCommand, &staticRead, statics, -1);
     } else {
-      b.AddTask(CParamTaskDlg::kGet, kAlarmCommand, &mainRead, whole, 0, reinterpret_cast<intptr_t>(FamilyText()));
+      b.AddPartTask(CParamTaskDlg::kGet, kAlarmCommand, &mainRead, whole, 0, FamilyText());
     }
     if (mode_ == 2 && !perChannel_) {
       b.AddTask(CParamTaskDlg::kGet, kIpConflictCommand, &ipRead, whole, -1);
@@ -456,7 +456,7 @@ void CAlarmPage::LoadChannel(int channel) {
   int32_t read = 0;
   std::span<uint8_t> whole(reinterpret_cast<uint8_t*>(record_.get()), sizeof(AlarmPageRecord));
   RunBatch([&](CParamTaskDlg& b) {
-    b.AddTask(CParamTaskDlg::kGet, kAlarmCommand, &read, whole, channel, reinterpret_cast<intptr_t>(FamilyText()));
+    b.AddPartTask(CParamTaskDlg::kGet, kAlarmCommand, &read, whole, channel, FamilyText());
   });
   if (!read) return;
   for (Group g : families) (*MarksOf(g))[channel] = 1;
@@ -860,10 +860,10 @@ void CAlarmPage::OnRefresh() {
     }
     if (mode_ == 1) b.AddTask(CParamTaskDlg::kRefresh, kAudioCommand, &audioRead, whole, -1);
     if (perChannel_) {
-      const intptr_t text = reinterpret_cast<intptr_t>(FamilyText());
       const int count = mode_ == 0 ? 2 : mode_ == 1 ? 3 : 1;
       const int first = mode_ == 0 ? 79 : mode_ == 1 ? 81 : 84;
-      for (int k = 0; k < count; ++k) b.AddTask(CParamTaskDlg::kRefresh, first + k, &family[static_cast<size_t>(k)], whole, channel, text);
+      for (int k = 0; k < count; ++k)
+        b.AddPartTask(CParamTaskDlg::kRefresh, first + k, &family[static_cast<size_t>(k)], whole, channel, FamilyText());
     } else {
       b.AddTask(CParamTaskDlg::kRefresh, kAlarmCommand, &mainRead, whole, -1);
       if (switches_.staticDetect && mode_ == 1) b.AddTask(CParamTaskDlg::kRefresh, kStaticCommand, &staticRead, statics, -1);

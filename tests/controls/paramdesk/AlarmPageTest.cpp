@@ -15,6 +15,7 @@
 #include "controls/paramdesk/pages/CTimeSheetDlg.h"
 #include "sdk/devproto/ConfigLayouts.h"
 #include "sdk/devproto/ConfigPackets.h"
+#include "sdk/devproto/JsonConfigNames.h"
 #include "sim/devsim/AlarmPageRecords.h"
 #include "tests/BuildPaths.h"
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
@@ -24,6 +25,7 @@ namespace {
 
 namespace l = devproto::layout::alarm;
 using P = CAlarmPage;
+using alarm::Group;
 
 std::map<std::string, std::string> g_values;  // "section/key"
 
@@ -43,6 +45,19 @@ std::vector<size_t> Differences(const std::vector<uint8_t>& a, const std::vector
   for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
     if (a[i] != b[i]) out.push_back(i);
   return out;
+}
+
+uint16_t NamedCommand(const char* name) {
+  return static_cast<uint16_t>(devproto::json::kCommandBase + devproto::json::IndexOf(name));
+}
+
+devsim::DeviceProfile PerChannel24() {
+  devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
+  profile.channels = 24;
+  profile.alarmInputs = 4;
+  profile.alarmOutputs = 2;
+  profile.functionEntries[30] = 1;
+  return profile;
 }
 
 devsim::DeviceProfile Legacy8() {
@@ -94,6 +109,10 @@ class AlarmPageTest : public DeviceControlTest {
     auto* box = page->Item<QComboBox>(id);
     for (int i = 0; box && i < box->count(); ++i) out.push_back(box->itemText(i).toStdString());
     return out;
+  }
+  size_t Count(const std::string& entry) const {
+    const auto trace = device_->device().trace();
+    return static_cast<size_t>(std::count(trace.begin(), trace.end(), entry));
   }
   std::vector<std::string> Boxes() const {
     std::vector<std::string> texts;
@@ -234,6 +253,42 @@ TEST_F(AlarmPageTest, CopyGivesTheTargetChannelTheBlockAndTheMotionScheduleAndPe
   EXPECT_EQ(after[l::kMotion + l::kMotionEntry * 2 + l::kMotionSchedule + 4], 5);
   EXPECT_EQ(after[l::kLoss + l::kEventEntry * 2 + l::kEventSchedule + 4], 5);
   EXPECT_EQ(after[l::kMotion + l::kMotionEntry * 3 + l::kMotionSchedule + 4], 0);
+}
+
+TEST_F(AlarmPageTest, PerChannelDetectionReadsAChannelWhenChosenAndSavesOnlyTheChannelsRead) {
+  Start(PerChannel24());
+  P* page = Open("DETECT", 25);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->PerChannel());
+  EXPECT_EQ(page->Marks(alarm::kMotion)[0], 1u);
+  EXPECT_EQ(page->Marks(alarm::kMotion)[5], 0u);
+  const char* const names[] = {"MotionDetect", "LossDetect", "BlindDetect"};
+  const std::string getMotion = "config " + std::to_string(NamedCommand("MotionDetect"));
+  const size_t reads = Count(getMotion);
+  Choose(page, P::kSource, 5);
+  EXPECT_EQ(Count(getMotion), reads + 1);
+  for (Group g : {alarm::kMotion, alarm::kLoss, alarm::kBlind}) EXPECT_EQ(page->Marks(g)[5], 1u);
+  Choose(page, P::kSource, 0);
+  Choose(page, P::kSource, 5);
+  EXPECT_EQ(Count(getMotion), reads + 1) << "a channel read once stays read";
+  Click(page, P::kFirstRecord + 7);
+
+  std::vector<std::vector<uint8_t>> before;
+  for (int c = 0; c < 24; ++c) before.push_back(device_->Stored(NamedCommand("MotionDetect"), c).value_or(std::vector<uint8_t>{}));
+  std::map<std::string, size_t> sets;
+  for (const char* name : names) sets[name] = Count("set config " + std::to_string(NamedCommand(name)));
+  modal_.ClearCalls();
+  page->OnSave();
+  EXPECT_TRUE(Boxes().empty());
+  for (const char* name : names) EXPECT_EQ(Count("set config " + std::to_string(NamedCommand(name))), sets[name] + 2) << name;
+  for (int c = 0; c < 24; ++c) {
+    const std::vector<uint8_t> now = device_->Stored(NamedCommand("MotionDetect"), c).value_or(std::vector<uint8_t>{});
+    if (c == 5) {
+      EXPECT_NE(now, before[static_cast<size_t>(c)]);
+    } else if (c != 0) {
+      EXPECT_EQ(now, before[static_cast<size_t>(c)]) << "channel " << c;
+    }
+  }
 }
 
 TEST_F(AlarmPageTest, ARefusedSaveSaysOperationFailedAndShowsNoRestartNotice) {
