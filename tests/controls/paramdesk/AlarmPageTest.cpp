@@ -140,7 +140,7 @@ TEST_F(AlarmPageTest, EachNodeShowsDevsimsAlarmRecordAndSaveUnchangedKeepsItByte
   const Case cases[] = {
       {"ALARM", 24, 0, {"Local Input", "Net Input"}, "Input 01"},
       {"DETECT", 25, 1, {"Motion Detect", "Video Loss", "Camera Mask Detect"}, "Channel 01"},
-      {"ABNORMITY", 32, 2, {"Other Event"}, "IDE None"},
+      {"ABNORMITY", 32, 2, {"Other Event"}, "No Disk"},
   };
   bool build = true;
   for (const Case& c : cases) {
