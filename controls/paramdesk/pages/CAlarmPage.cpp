@@ -165,6 +165,9 @@ int Family(Group g) {
 
 bool Checked(const P& page, int id) { return page.IsDlgButtonChecked(id) == 1; }
 
+const CLinkageControls::Boxes kBoxes{P::kFirstAlarmOut, P::kFirstWirelessOut, P::kFirstRecord,
+                                     P::kFirstTour,     P::kFirstCapture,      P::kFirstMatrix};
+
 }  // namespace
 
 CAlarmPage::CAlarmPage(QWidget* parent, PageContext context)
@@ -582,58 +585,21 @@ void CAlarmPage::LoadBlock(int index) {
   SetDlgItemInt(kAlarmLatch, static_cast<int>(l.alarmLatchSec), false);
   SetDlgItemInt(kRecordLatch, static_cast<int>(l.recordLatchSec), false);
   SetDlgItemInt(kStaticLatch, static_cast<int>(b->staticLatchSec), false);
-  SetDlgItemInt(kSnapTimes, l.snapshotTimes, false);
   const int sensor = b->sensorType - (a::IsDetection(group_) ? 1 : 0);
   auto* sensors = Item<QComboBox>(kSensor);
   if (sensors) sensors->setCurrentIndex(sensor >= 0 && sensor < sensors->count() ? sensor : -1);
 
-  const uint32_t m = l.actionMask, flags = l.actionFlags;
-  const bool isNew = record_->protocolLevel >= 5;
-  const int outs = std::min<int>(record_->alarmOutCount, 32);
-  const int wouts = std::clamp<int>(record_->wirelessValid ? record_->wirelessOutCount : 0, 0, 32);
-  const int channels = std::min<int>(record_->videoChannelCount, 32);
-  const bool outBit = (m & kActionAlarmOut) != 0;
-  for (int k = 0; k < 32; ++k) {
-    CheckDlgButton(kFirstAlarmOut + k, k < outs && outBit && l.alarmOut[k] ? 1 : 0);
-    EnableItem(kFirstAlarmOut + k, outBit);
-    CheckDlgButton(kFirstWirelessOut + k, k < wouts && outBit && l.wirelessOut[k] ? 1 : 0);
-    EnableItem(kFirstWirelessOut + k, outBit);
-    const std::pair<int, std::pair<const uint8_t*, uint32_t>> rows[] = {
-        {kFirstRecord, {l.recordChannel, kActionRecord}},
-        {kFirstTour, {l.tourChannel, kActionTour}},
-        {kFirstCapture, {l.snapChannel, kActionSnapshot}}};
-    for (const auto& [first, entry] : rows) {
-      const bool bit = (m & entry.second) != 0;
-      CheckDlgButton(first + k, k < channels && bit && entry.first[k] ? 1 : 0);
-      EnableItem(first + k, bit);
-    }
-    CheckDlgButton(kFirstMatrix + k, k < kMatrixBoxes && (l.matrixOutMask >> k) & 1u ? 1 : 0);
-  }
-  CheckDlgButton(kMatrixMaster, l.matrixEnable ? 1 : 0);
-  const std::pair<int, uint32_t> checks[] = {{kRecordMaster, kActionRecord}, {kAlarmOutMaster, kActionAlarmOut},
-                                             {kWirelessOutMaster, kActionAlarmOut}, {kLocalTip, kActionLocalTip},
-                                             {kTourMaster, kActionTour}, {kMail, kActionMail},
-                                             {kUploadCenter, kActionUploadCenter}, {kPtz, kActionPtz},
-                                             {kCaptureMaster, kActionSnapshot}, {kBuzzer, kActionBuzzer}};
-  for (const auto& [id, bit] : checks) CheckDlgButton(id, (flags & bit) != 0 ? 1 : 0);
-  if (!isNew) {
-    // Older devices show what the event supports, not what is on.
-    CheckDlgButton(kRecordMaster, (m & kActionRecord) != 0 ? 1 : 0);
-    CheckDlgButton(kAlarmOutMaster, outBit ? 1 : 0);
-    CheckDlgButton(kWirelessOutMaster, outBit ? 1 : 0);
-  }
-  CheckDlgButton(kAlarmUpload, l.uploadToNet ? 1 : 0);
-  CheckDlgButton(kSms, l.smsEnable ? 1 : 0);
-  const std::pair<int, bool> enables[] = {
-      {kRecordMaster, (m & kActionRecord) && isNew},  {kAlarmOutMaster, outBit && isNew},
-      {kWirelessOutMaster, outBit && isNew},          {kAlarmOutLabel, outBit && isNew},
-      {kWirelessOutLabel, outBit && isNew},           {kBuzzer, (m & kActionBuzzer) && isNew},
-      {kLocalTip, (m & kActionLocalTip) != 0},        {kTourMaster, (m & kActionTour) != 0},
-      {kMail, (m & kActionMail) != 0},                {kUploadCenter, (m & kActionUploadCenter) != 0},
-      {kPtz, (m & kActionPtz) != 0},                  {kPtzSet, (m & kActionPtz) != 0},
-      {kCaptureMaster, (m & kActionSnapshot) != 0},
-  };
-  for (const auto& [id, on] : enables) EnableItem(id, on);
+  CLinkageControls(*this, kBoxes).Show(l, rows_, record_->protocolLevel >= 5, LinkCounts());
+}
+
+CLinkageControls::Counts CAlarmPage::LinkCounts() const {
+  CLinkageControls::Counts n;
+  n.alarmOuts = std::min<int>(record_->alarmOutCount, 32);
+  n.wirelessOuts = std::min(std::clamp<int>(record_->wirelessValid ? record_->wirelessOutCount : 0, 0, 32),
+                            std::max(rows_.wirelessOutBoxes, 0));
+  n.channels = n.snapChannels = std::min<int>(record_->videoChannelCount, 32);
+  n.matrixOutputs = rows_.matrixBoxes;
+  return n;
 }
 
 void CAlarmPage::StoreBlock(int index) {
@@ -664,44 +630,7 @@ void CAlarmPage::StoreBlock(int index) {
     l.recordLatchSec =
         a::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), switches_.recordLatchLow, switches_.recordLatchHigh);
   if (r.staticLatch) b->staticLatchSec = a::Clamp<uint32_t>(number(kStaticLatch, b->staticLatchSec), 15, 900);
-  if (r.alarmUpload) l.uploadToNet = Checked(*this, kAlarmUpload) ? 1 : 0;
-  if (r.sms) l.smsEnable = Checked(*this, kSms) ? 1 : 0;
-  if (r.snapshotTimes) l.snapshotTimes = static_cast<uint8_t>(std::min<uint32_t>(number(kSnapTimes, l.snapshotTimes), 255));
-
-  // Only the entries and bits of rows the operator could change.
-  const uint32_t editable = a::EditableActions(r, l.actionMask, isNew);
-  const int outs = std::min<int>(record_->alarmOutCount, 32);
-  const int wouts = std::clamp<int>(record_->wirelessValid ? record_->wirelessOutCount : 0, 0, 32);
-  const int channels = std::min<int>(record_->videoChannelCount, 32);
-  const bool outs6 = (l.actionMask & kActionAlarmOut) != 0;
-  for (int k = 0; k < 32; ++k) {
-    if (r.alarmOut && outs6 && k < outs) l.alarmOut[k] = Checked(*this, kFirstAlarmOut + k) ? 1 : 0;
-    if (r.wirelessOut && outs6 && k < std::min(wouts, r.wirelessOutBoxes)) l.wirelessOut[k] = Checked(*this, kFirstWirelessOut + k) ? 1 : 0;
-    if (k >= channels) continue;
-    if (r.record && (l.actionMask & kActionRecord)) l.recordChannel[k] = Checked(*this, kFirstRecord + k) ? 1 : 0;
-    if (r.tour && (l.actionMask & kActionTour)) l.tourChannel[k] = Checked(*this, kFirstTour + k) ? 1 : 0;
-    if (r.capture && (l.actionMask & kActionSnapshot)) l.snapChannel[k] = Checked(*this, kFirstCapture + k) ? 1 : 0;
-  }
-  if (r.matrix) {
-    l.matrixEnable = Checked(*this, kMatrixMaster) ? 1 : 0;
-    uint32_t mask = l.matrixOutMask;
-    for (int k = 0; k < r.matrixBoxes; ++k) {
-      if (Checked(*this, kFirstMatrix + k))
-        mask |= 1u << k;
-      else
-        mask &= ~(1u << k);
-    }
-    l.matrixOutMask = mask;
-  }
-  uint32_t checked = 0;
-  const std::pair<int, uint32_t> checks[] = {{kRecordMaster, kActionRecord}, {kLocalTip, kActionLocalTip},
-                                             {kTourMaster, kActionTour},     {kMail, kActionMail},
-                                             {kUploadCenter, kActionUploadCenter}, {kPtz, kActionPtz},
-                                             {kCaptureMaster, kActionSnapshot},   {kBuzzer, kActionBuzzer}};
-  for (const auto& [id, bit] : checks)
-    if (Checked(*this, id)) checked |= bit;
-  if (Checked(*this, r.alarmOut ? kAlarmOutMaster : kWirelessOutMaster)) checked |= kActionAlarmOut;
-  l.actionFlags = a::StoreActions(l.actionFlags, editable, checked);
+  CLinkageControls(*this, kBoxes).Store(l, r, isNew, LinkCounts());
   // Older devices keep one enable and one mail switch for a channel's three detections.
   if (!isNew && (group_ == a::kMotion || group_ == a::kLoss || group_ == a::kBlind)) {
     for (Group g : {a::kMotion, a::kLoss, a::kBlind}) {

@@ -13,6 +13,7 @@
 #include "controls/paramdesk/CParamPage.h"
 #include "controls/paramdesk/model/AlarmPageModel.h"
 #include "controls/paramdesk/model/AlarmRecords.h"
+#include "controls/paramdesk/pages/AlarmLinkage.h"
 
 namespace tavix::paramdesk {
 
@@ -81,6 +82,7 @@ class CAlarmPage final : public CParamPage {
   void LoadBlock(int index);
   bool ValidateEdits();
   void StoreBlock(int index);
+  CLinkageControls::Counts LinkCounts() const;
   void LoadChannel(int channel);
   void RebuildPaging();
   AlarmEventBlock* Block(alarm::Group group, int index);

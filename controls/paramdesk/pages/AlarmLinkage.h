@@ -1,0 +1,49 @@
+#pragma once
+// The linkage controls the alarm event, alarm input and detection pages share: one
+// EventLinkage shown in the action checks, the per-output and per-channel boxes and the
+// matrix row, and stored back changing only what the rows shown let the operator change.
+// Each page names its own box ids; the master and action checks have the same ids on all.
+#include <cstdint>
+
+#include "controls/paramdesk/model/AlarmPageModel.h"
+#include "controls/paramdesk/model/AlarmRecords.h"
+
+namespace tavix::ui {
+class CDialogControls;
+}
+
+namespace tavix::paramdesk {
+
+class CLinkageControls {
+ public:
+  enum Id : int {
+    kAlarmOutMaster = 472, kAlarmOutLabel = 420, kWirelessOutMaster = 473, kWirelessOutLabel = 419,
+    kRecordMaster = 466, kTourMaster = 469, kCaptureMaster = 467, kMatrixMaster = 471, kLocalTip = 464,
+    kMail = 474, kUploadCenter = 468, kAlarmUpload = 470, kSms = 4700, kBuzzer = 1056, kPtz = 623, kPtzSet = 487,
+    kSnapTimes = 4351,
+  };
+  // The first box of each row (0: the page has no such row).
+  struct Boxes {
+    int alarmOut = 0, wirelessOut = 0, record = 0, tour = 0, capture = 0, matrix = 0;
+  };
+  // How many boxes of each row hold entries.
+  struct Counts {
+    int alarmOuts = 0, wirelessOuts = 0, channels = 0, snapChannels = 0, matrixOutputs = 0;
+  };
+
+  CLinkageControls(ui::CDialogControls& page, Boxes boxes) : page_(page), boxes_(boxes) {}
+
+  // Checks, boxes and their enables from the linkage (older devices: the record and
+  // output masters show what is supported and cannot be changed).
+  void Show(const EventLinkage& linkage, const alarm::Rows& rows, bool isNew, const Counts& counts);
+  // The entries, bits and fields of the rows shown and enabled back into the linkage.
+  void Store(EventLinkage& linkage, const alarm::Rows& rows, bool isNew, const Counts& counts) const;
+
+ private:
+  bool Checked(int id) const;
+
+  ui::CDialogControls& page_;
+  Boxes boxes_;
+};
+
+}  // namespace tavix::paramdesk
