@@ -96,6 +96,29 @@ inline constexpr size_t kSnapshotMask = 612;
 inline constexpr size_t kEventLatch = 664;
 }  // namespace handler
 
+// The per-entry records of devices of types 28 and 31: configurations 57 (local alarm
+// inputs) and 58 (network alarm inputs), 59 (motion detection), 60 (video loss) and 61
+// (blind detection), 32 entries each. An entry's linkage area is 956 bytes: the 548-byte
+// event linkage (the page form: 32 channels) and 408 reserved bytes.
+namespace entries {
+inline constexpr uint16_t kLocalInputs = 57, kNetInputs = 58, kMotion = 59, kLoss = 60, kBlind = 61;
+inline constexpr int kCount = 32;
+inline constexpr size_t kInputEntry = 2136;   // u8 sensor at 0, u8 enable at 1
+inline constexpr size_t kInputSchedule = 4;
+inline constexpr size_t kInputLinkage = 1180;
+inline constexpr size_t kMotionEntry = 3164;  // u8 enable at 0, i16 sensitivity at 2, i16 rows 4, cols 6
+inline constexpr size_t kMotionRegion = 8;
+inline constexpr size_t kMotionSchedule = 1032;
+inline constexpr size_t kMotionLinkage = 2208;
+inline constexpr size_t kDetectEntry = 2136;  // u8 enable at 0, u8 sensitivity at 1 (blind)
+inline constexpr size_t kDetectSchedule = 4;
+inline constexpr size_t kDetectLinkage = 1180;
+inline constexpr size_t kLinkageArea = 956;
+// The event linkage (32 channels).
+inline constexpr size_t kMask = 0, kFlags = 4, kAlarmOut = 8, kAlarmLatch = 40, kRecord = 44, kRecordLatch = 76,
+                        kSnapshot = 80, kTour = 112, kPtz = 144, kEventLatch = 400;
+}  // namespace entries
+
 }  // namespace alarm
 
 }  // namespace tavix::devproto::layout

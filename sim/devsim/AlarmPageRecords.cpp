@@ -110,6 +110,59 @@ void PutChannelRecords(ConfigStore& store, const DeviceProfile& profile) {
   }
 }
 
+namespace e = l::entries;
+
+void EntryLinkage(uint8_t* link, int channel, uint32_t extraFlags = 0) {
+  WriteU32(link + e::kMask, l::kAllActions);
+  WriteU32(link + e::kFlags, l::kActionRecord | l::kActionAlarmOut | extraFlags);
+  link[e::kAlarmOut] = 1;
+  WriteU32(link + e::kAlarmLatch, 10);
+  if (channel >= 0 && channel < e::kCount) link[e::kRecord + static_cast<size_t>(channel)] = 1;
+  WriteU32(link + e::kRecordLatch, 10);
+}
+
+// Types 28 and 31: the entry records.
+void PutEntryRecords(ConfigStore& store, const DeviceProfile& profile) {
+  const int inputs = std::min<int>(profile.alarmInputs, e::kCount);
+  const int channels = std::min<int>(profile.channels, e::kCount);
+  for (uint16_t command : {e::kLocalInputs, e::kNetInputs}) {
+    std::vector<uint8_t> r(e::kInputEntry * e::kCount, 0);
+    for (int i = 0; i < inputs; ++i) {
+      uint8_t* entry = r.data() + e::kInputEntry * static_cast<size_t>(i);
+      entry[0] = 1;
+      entry[1] = 1;
+      AllDay(entry + e::kInputSchedule);
+      // Bits 8 (buzzer) and 9 on the second local input: no control shows them here.
+      EntryLinkage(entry + e::kInputLinkage, 0,
+                   command == e::kLocalInputs && i == 1 ? l::kActionBuzzer | l::kActionBit9 : 0);
+    }
+    if (!store.Get(command, devproto::kDeviceWide)) store.Put(command, devproto::kDeviceWide, std::move(r));
+  }
+  std::vector<uint8_t> motion(e::kMotionEntry * e::kCount, 0);
+  std::vector<uint8_t> loss(e::kDetectEntry * e::kCount, 0), blind(e::kDetectEntry * e::kCount, 0);
+  for (int c = 0; c < channels; ++c) {
+    uint8_t* m = motion.data() + e::kMotionEntry * static_cast<size_t>(c);
+    m[0] = 1;
+    devproto::WriteU16(m + 2, 3);
+    devproto::WriteU16(m + 4, 12);
+    devproto::WriteU16(m + 6, 16);
+    for (size_t row = 4; row < 8; ++row)
+      for (size_t col = 5; col < 11; ++col) m[e::kMotionRegion + row * 32 + col] = 1;
+    AllDay(m + e::kMotionSchedule);
+    EntryLinkage(m + e::kMotionLinkage, c);
+    for (std::vector<uint8_t>* record : {&loss, &blind}) {
+      uint8_t* d = record->data() + e::kDetectEntry * static_cast<size_t>(c);
+      d[0] = record == &loss ? 1 : 0;
+      if (record == &blind) d[1] = 2;
+      AllDay(d + e::kDetectSchedule);
+      EntryLinkage(d + e::kDetectLinkage, c, record == &blind && c == 0 ? l::kActionBit9 : 0);
+    }
+  }
+  const std::pair<uint16_t, std::vector<uint8_t>*> detections[] = {{e::kMotion, &motion}, {e::kLoss, &loss}, {e::kBlind, &blind}};
+  for (const auto& [command, record] : detections)
+    if (!store.Get(command, devproto::kDeviceWide)) store.Put(command, devproto::kDeviceWide, std::move(*record));
+}
+
 }  // namespace
 
 std::vector<uint8_t> DefaultAlarmRecord(const DeviceProfile& profile) {
@@ -155,6 +208,7 @@ std::vector<uint8_t> DefaultAlarmRecord(const DeviceProfile& profile) {
 
 void PutAlarmPageRecords(ConfigStore& store, const DeviceProfile& profile) {
   if (!store.Get(l::kConfig, devproto::kDeviceWide)) store.Put(l::kConfig, devproto::kDeviceWide, DefaultAlarmRecord(profile));
+  if (profile.deviceType == 28 || profile.deviceType == 31) PutEntryRecords(store, profile);
   const auto per = profile.functionEntries.find(30);
   if (per != profile.functionEntries.end() && per->second != 0 && profile.channels > 16) PutChannelRecords(store, profile);
 }

@@ -5,7 +5,9 @@
 // 10-second latches; the second local input also has action bit 9 on, an action the
 // configuration pages show no control for. A per-channel device (function 30, more than
 // 16 channels) keeps them as each channel's "Alarm", "NetAlarm", "MotionDetect",
-// "LossDetect" and "BlindDetect" records, the same settings in their handler form.
+// "LossDetect" and "BlindDetect" records, the same settings in their handler form. Types
+// 28 and 31 also keep the entry records 57..61 (ConfigLayouts.h) with the same settings;
+// there the second local input has bits 8 and 9 on and channel 1's blind detection bit 9.
 #include <vector>
 
 #include "sim/devsim/ConfigStore.h"

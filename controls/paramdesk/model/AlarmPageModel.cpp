@@ -124,6 +124,40 @@ Rows VisibleRows(const Facts& f, const Switches& s, Group g, int other, int posi
   return r;
 }
 
+Rows EntryRows(const Facts& f, const Switches& s, Group g, bool local, int position, bool detection) {
+  Rows r;
+  const bool isNew = f.NewLayout();
+  const bool vehicle = !detection && f.deviceType >= 20 && f.deviceType <= 24;
+  const bool motion = g == kMotion;
+  r.enable = r.period = isNew;
+  if (detection) {
+    r.type = (motion && local) || (g == kBlind && (!isNew || s.linkMask));
+    r.eventLatch = motion && isNew;
+    r.region = motion && local;
+    r.matrix = f.matrixAvailable && motion;
+  } else {
+    r.type = g == kLocalIn;
+    r.eventLatch = g == kLocalIn && isNew;
+    r.matrix = f.matrixAvailable;
+  }
+  r.matrixBoxes = r.matrix ? std::clamp(f.matrixOutputs, 0, 16) : 0;
+  r.alarmOut = f.alarmOutCount > 0;
+  r.alarmOutBoxes = std::clamp(f.alarmOutCount, 0, 16);
+  r.alarmLatch = isNew;
+  r.record = true;
+  r.recordLatch = isNew;
+  r.localTip = isNew && !vehicle;
+  r.sms = s.mms && f.functionWord24 != 0;
+  r.snapshotTimes = s.snapshotTimes && f.functionWord24 != 0;
+  r.mail = isNew && f.MailPossible(s);
+  r.alarmUpload = s.alarmUpload && (detection || position != 1);
+  r.tour = isNew && !vehicle;
+  r.ptz = isNew && !f.noPtz;
+  r.capture = isNew && f.snapshotSupported;
+  r.channelBoxes = std::clamp(f.videoChannelCount, 0, 16);
+  return r;
+}
+
 uint32_t EditableActions(const Rows& r, uint32_t mask, bool newLayout) {
   uint32_t bits = 0;
   auto add = [&](bool shown, uint32_t bit) {

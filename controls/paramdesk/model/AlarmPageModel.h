@@ -67,6 +67,10 @@ struct Rows {
 };
 Rows VisibleRows(const Facts& facts, const Switches& s, Group group, int other, int position);
 
+// The rows of the per-entry pages of devices of types 28 and 31 (the alarm input page, or
+// with detection the detection page; local: the source is a local channel).
+Rows EntryRows(const Facts& facts, const Switches& s, Group group, bool local, int position, bool detection);
+
 // The action bits whose control is shown and enabled for a linkage supporting `mask`.
 uint32_t EditableActions(const Rows& rows, uint32_t mask, bool newLayout);
 // The stored flags with the editable bits taken from the checks.

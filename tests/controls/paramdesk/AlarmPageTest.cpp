@@ -11,7 +11,9 @@
 
 #include "controls/configkit/CChannelCopyDlg.h"
 #include "controls/paramdesk/model/AlarmPageModel.h"
+#include "controls/paramdesk/pages/CAlarmInputPage.h"
 #include "controls/paramdesk/pages/CAlarmPage.h"
+#include "controls/paramdesk/pages/CDetectExPage.h"
 #include "controls/paramdesk/pages/CTimeSheetDlg.h"
 #include "sdk/devproto/ConfigLayouts.h"
 #include "sdk/devproto/ConfigPackets.h"
@@ -60,6 +62,15 @@ devsim::DeviceProfile PerChannel24() {
   return profile;
 }
 
+devsim::DeviceProfile Recorder31() {
+  devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
+  profile.deviceType = 31;
+  profile.channels = 8;
+  profile.alarmInputs = 4;
+  profile.alarmOutputs = 2;
+  return profile;
+}
+
 devsim::DeviceProfile Legacy8() {
   devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
   profile.channels = 8;
@@ -84,29 +95,33 @@ class AlarmPageTest : public DeviceControlTest {
     g_values.clear();
   }
   // The page after a load that began with this selection.
-  P* Open(const char* node, int type, bool build = true) {
-    P* existing = dynamic_cast<P*>(ctrl_->Pages().Existing(type));
+  template <class Page = P>
+  Page* Open(const char* node, int type, bool build = true) {
+    Page* existing = dynamic_cast<Page*>(ctrl_->Pages().Existing(type));
     const int loads = existing ? existing->Loads() : 0;
-    P* page = SelectPage<P>(*ctrl_, node, type, build);
+    Page* page = SelectPage<Page>(*ctrl_, node, type, build);
     if (!page || !tavix::test::Await([&] { return page->Loads() > loads && page->isVisible(); })) return nullptr;
     return page;
   }
-  std::vector<uint8_t> Alarm() { return device_->Stored(7, -1).value_or(std::vector<uint8_t>{}); }
-  static void Choose(P* page, int id, int index) {
-    auto* box = page->Item<QComboBox>(id);
+  std::vector<uint8_t> Alarm(int32_t command = 7) { return device_->Stored(command, -1).value_or(std::vector<uint8_t>{}); }
+  template <class Page>
+  static void Choose(Page* page, int id, int index) {
+    auto* box = page->template Item<QComboBox>(id);
     ASSERT_NE(box, nullptr) << id;
     ASSERT_LT(index, box->count()) << id;
     box->setCurrentIndex(index);
     emit box->activated(index);
   }
-  static void Click(P* page, int id) {
-    auto* button = page->Item<QAbstractButton>(id);
+  template <class Page>
+  static void Click(Page* page, int id) {
+    auto* button = page->template Item<QAbstractButton>(id);
     ASSERT_NE(button, nullptr) << id;
     button->click();
   }
-  static std::vector<std::string> Items(P* page, int id) {
+  template <class Page>
+  static std::vector<std::string> Items(Page* page, int id) {
     std::vector<std::string> out;
-    auto* box = page->Item<QComboBox>(id);
+    auto* box = page->template Item<QComboBox>(id);
     for (int i = 0; box && i < box->count(); ++i) out.push_back(box->itemText(i).toStdString());
     return out;
   }
@@ -309,6 +324,62 @@ TEST_F(AlarmPageTest, ARefusedSaveSaysOperationFailedAndShowsNoRestartNotice) {
   EXPECT_EQ(Boxes()[0], "Operation failed!");
   EXPECT_EQ(modal_.CallsOf(ui::ModalKind::MessageBox)[0].caption, "Error!");
   EXPECT_EQ(Alarm(), before);
+}
+
+}  // namespace
+}  // namespace tavix::paramdesk::test
+
+namespace tavix::paramdesk::test {
+namespace {
+
+namespace e = devproto::layout::alarm::entries;
+
+TEST_F(AlarmPageTest, TypeThirtyOneInputAndDetectionPagesKeepTheirRecordsAndTheBitsWithoutControls) {
+  Start(Recorder31());
+  std::map<int32_t, std::vector<uint8_t>> before;
+  for (int32_t c : {57, 58, 59, 60, 61}) {
+    before[c] = Alarm(c);
+    ASSERT_FALSE(before[c].empty()) << c;
+  }
+  auto* inputs = Open<CAlarmInputPage>("ALARM", 40);
+  ASSERT_NE(inputs, nullptr);
+  EXPECT_EQ(Items(inputs, P::kEventType), (std::vector<std::string>{"Local Input", "Net Input"}));
+  EXPECT_EQ(Items(inputs, P::kSource).size(), 4u);
+  Keep(inputs, "alarm-input-page");
+  modal_.ClearCalls();
+  inputs->OnSave();
+  EXPECT_TRUE(Boxes().empty());
+  for (int32_t c : {57, 58}) EXPECT_EQ(Differences(before[c], Alarm(c)), std::vector<size_t>{}) << c;
+
+  // Recording channel 3 for input 2 changes one byte; bits 8 and 9 stay.
+  Choose(inputs, P::kSource, 1);
+  Click(inputs, CAlarmInputPage::kFirstRecord + 2);
+  Click(inputs, CLinkageControls::kTourMaster);
+  inputs->OnSave();
+  const size_t link = e::kInputEntry * 1 + e::kInputLinkage;
+  const std::vector<uint8_t> after = Alarm(57);
+  EXPECT_EQ(Differences(before[57], after), (std::vector<size_t>{link + e::kFlags, link + e::kRecord + 2}));
+  EXPECT_EQ(U32(after, link + e::kFlags), U32(before[57], link + e::kFlags) | l::kActionTour);
+  EXPECT_NE(U32(after, link + e::kFlags) & (l::kActionBuzzer | l::kActionBit9), 0u);
+  EXPECT_EQ(Alarm(58), before[58]);
+
+  auto* detect = Open<CDetectExPage>("DETECT", 41, false);
+  ASSERT_NE(detect, nullptr);
+  EXPECT_EQ(Items(detect, P::kEventType), (std::vector<std::string>{"Motion Detect", "Video Loss", "Camera Mask Detect"}));
+  EXPECT_EQ(detect->GetCurSel(P::kSensor), 2) << "sensitivity 3";
+  Keep(detect, "detect-ex-page");
+  Choose(detect, P::kEventType, 2);
+  modal_.ClearCalls();
+  detect->OnSave();
+  EXPECT_TRUE(Boxes().empty());
+  for (int32_t c : {59, 60, 61}) EXPECT_EQ(Differences(before[c], Alarm(c)), std::vector<size_t>{}) << c;
+
+  // A refused save says so and shows no notice.
+  device_->device().config().RefuseWrites(61, true);
+  modal_.ClearCalls();
+  detect->OnSave();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "Operation failed!");
 }
 
 }  // namespace

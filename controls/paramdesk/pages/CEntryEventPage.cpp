@@ -1,0 +1,507 @@
+#include "controls/paramdesk/pages/CEntryEventPage.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "controls/configkit/CChannelCopyDlg.h"
+#include "controls/paramdesk/CParamTaskDlg.h"
+#include "controls/paramdesk/PageHelpers.h"
+#include "controls/paramdesk/model/CCfgManager.h"
+#include "controls/paramdesk/model/ConvertBytes.h"
+#include "controls/paramdesk/model/ScheduleRecords.h"
+#include "controls/paramdesk/pages/CMotionRegionDlg.h"
+#include "controls/paramdesk/pages/CPtzLinkDlg.h"
+#include "controls/paramdesk/pages/CTimeSheetDlg.h"
+#include "platform/MessageBox.h"
+
+namespace tavix::paramdesk {
+
+namespace {
+
+using P = CEntryEventPage;
+using L = CLinkageControls;
+namespace a = alarm;
+using a::Group;
+
+constexpr int kRowTop = 74, kRowStep = 14, kBoxX = 92, kBoxStep = 17, kBoxes = 16;
+constexpr int kEntries = 32;
+constexpr int kMatrixCommand = 58;
+
+ui::DialogTemplate EntryTemplate(const PageContext& c, const P::Kind& kind) {
+  using K = ui::CtrlKind;
+  using S = ui::CtrlStyle;
+  ui::DialogTemplate t;
+  t.caption = kind.caption;
+  t.cx = 380;
+  t.cy = 262;
+  auto label = [&](int id, const char* text, int x, int y, int cx, uint32_t style = 0) {
+    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
+  };
+  auto edit = [](int id, int x, int y, int cx) { return ui::ControlSpec{id, K::Edit, "", x, y, cx, 13, S::Number}; };
+  auto check = [&](int id, const char* text, int x, int y, int cx) {
+    return ui::ControlSpec{id, K::CheckBox, c.T(text), x, y, cx, 12};
+  };
+  t.controls = {
+      label(P::kCaption, kind.caption, 6, 2, 150),
+      label(P::kEventTypeLabel, "Event Type", 6, 18, 44),
+      {P::kEventType, K::ComboDropList, "", 52, 18, 86, 120},
+      label(P::kSourceLabel, "AlarmIn", 146, 18, 40),
+      {P::kSource, K::ComboDropList, "", 188, 18, 70, 160},
+      label(P::kSensorLabel, "Type", 266, 18, 44),
+      {P::kSensor, K::ComboDropList, "", 312, 18, 62, 100},
+      check(P::kEnable, "Enable", 6, 37, 60),
+      label(P::kPeriodLabel, "Period", 72, 36, 28),
+      {P::kPeriod, K::PushButton, c.T("Set"), 102, 36, 40, 14},
+      label(P::kEventLatchLabel, "Inure Latch", 150, 36, 48),
+      edit(P::kEventLatch, 200, 36, 28),
+      label(P::kEventLatchSec, "sec.", 230, 36, 16),
+      label(P::kEventLatchRange, "", 248, 36, 60, S::NoTranslate),
+      label(P::kRegionLabel, "Region", 6, 54, 30),
+      {P::kRegion, K::PushButton, c.T("Select"), 38, 54, 44, 14},
+  };
+  const struct {
+    int first, master, label;
+    const char* text;
+  } rows[] = {{kind.boxes.alarmOut, L::kAlarmOutMaster, L::kAlarmOutLabel, "Normal Out"},
+              {kind.boxes.record, L::kRecordMaster, 0, "Record Channel"},
+              {kind.boxes.tour, L::kTourMaster, 0, "Tour"},
+              {kind.boxes.capture, L::kCaptureMaster, 0, "Capture"},
+              {kind.boxes.matrix, L::kMatrixMaster, 0, "MatrixEnable"}};
+  int r = 0;
+  for (const auto& row : rows) {
+    const int y = kRowTop + kRowStep * r++;
+    if (row.label) {
+      t.controls.push_back(label(row.label, row.text, 6, y - 1, 58));
+      t.controls.push_back({row.master, K::CheckBox, "", 66, y, 12, 12});
+    } else {
+      t.controls.push_back(check(row.master, row.text, 6, y, 72));
+    }
+    for (int k = 0; k < (row.first == kind.boxes.matrix ? 16 : kEntries); ++k) {
+      char number[12];
+      std::snprintf(number, sizeof number, "%d", k + 1);
+      t.controls.push_back({row.first + k, K::CheckBox, number, kBoxX + kBoxStep * (k % kBoxes), y, kBoxStep, 12,
+                            S::NoTranslate | S::Hidden});
+    }
+  }
+  const int latch = kRowTop + kRowStep * r + 4;
+  const std::vector<ui::ControlSpec> rest = {
+      label(P::kAlarmLatchLabel, "Alarm Latch", 6, latch, 48),
+      edit(P::kAlarmLatch, 56, latch, 28),
+      label(P::kAlarmLatchSec, "sec.", 86, latch, 16),
+      label(P::kAlarmLatchRange, "", 104, latch, 50, S::NoTranslate),
+      label(P::kRecordLatchLabel, "Record Latch", 162, latch, 50),
+      edit(P::kRecordLatch, 214, latch, 28),
+      label(P::kRecordLatchSec, "sec.", 244, latch, 16),
+      label(P::kRecordLatchRange, "10~300", 262, latch, 50, S::NoTranslate),
+      check(L::kLocalTip, "Local Tip", 6, latch + 20, 62),
+      check(L::kMail, "Mail", 70, latch + 20, 40),
+      check(L::kUploadCenter, "Upload Center", 112, latch + 20, 66),
+      check(L::kAlarmUpload, "Alarm Upload", 180, latch + 20, 66),
+      check(L::kSms, "SMS", 248, latch + 20, 36),
+      check(L::kPtz, "PTZ Action", 6, latch + 38, 62),
+      {L::kPtzSet, K::PushButton, c.T("Set"), 70, latch + 37, 40, 14},
+      label(P::kSnapTimesLabel, "SnapshotTimes", 120, latch + 38, 60),
+      edit(L::kSnapTimes, 182, latch + 37, 28),
+      {P::kDefault, K::PushButton, c.T("Default"), 6, 244, 50, 14, S::Hidden},
+      {P::kCopy, K::PushButton, c.T("Copy"), 210, 244, 50, 14},
+      {P::kSave, K::PushButton, c.T("Save"), 266, 244, 50, 14},
+      {P::kRefresh, K::PushButton, c.T("Refresh"), 322, 244, 50, 14},
+  };
+  t.controls.insert(t.controls.end(), rest.begin(), rest.end());
+  return t;
+}
+
+}  // namespace
+
+CEntryEventPage::CEntryEventPage(QWidget* parent, PageContext context, Kind kind)
+    : CParamPage(EntryTemplate(context, kind), kind.dialogId, parent, std::move(context)),
+      kind_(std::move(kind)),
+      matrix_(kMatrixBytes, 0) {
+  for (const Buffer& b : kind_.buffers) records_.emplace_back(b.entry * kEntries, 0);
+  read_.assign(kind_.buffers.size(), false);
+  for (int id : {int(kEventType), int(kSource)}) IgnoreChanges(id);
+  LimitText(kAlarmLatch, 3);
+  LimitText(kRecordLatch, 3);
+  LimitText(kEventLatch, 5);
+  LimitText(L::kSnapTimes, 3);
+  FillEventTypes(false);
+}
+
+CEntryEventPage::~CEntryEventPage() = default;
+
+uint8_t* CEntryEventPage::Entry(int buffer, int index) {
+  if (buffer < 0 || buffer >= static_cast<int>(records_.size()) || index < 0 || index >= kEntries) return nullptr;
+  return records_[static_cast<size_t>(buffer)].data() + kind_.buffers[static_cast<size_t>(buffer)].entry * static_cast<size_t>(index);
+}
+
+EventLinkage& CEntryEventPage::LinkageOf(uint8_t* entry) const {
+  return *reinterpret_cast<EventLinkage*>(entry + kind_.buffers[static_cast<size_t>(current_)].linkage);
+}
+
+void CEntryEventPage::ReadFacts() {
+  CCfgManager* m = Context().manager;
+  if (factsRead_ || !m) return;
+  factsRead_ = true;
+  switches_ = a::ReadSwitches(*m);
+  // These pages' alarm latch starts at 0 unless the host says otherwise.
+  const std::string f = "CfgFunction";
+  switches_.alarmLatchLow = std::max(0, m->GetConfigInt(f, "FUNC_Alarm_LowBound", 0));
+  const int high = m->GetConfigInt(f, "FUNC_Alarm_HighBound", 300);
+  switches_.alarmLatchHigh = std::max(high > 0 ? high : 300, switches_.alarmLatchLow);
+  switches_.eventLatchLow = 0;
+  protocolLevel_ = m->GetProtocolLevel();
+  deviceType_ = m->GetDeviceType();
+  alarmIns_ = std::max(0, m->GetCapability(3));
+  alarmOuts_ = std::max(0, m->GetCapability(4));
+  videoChannels_ = std::max(0, m->GetCapability(2));
+  localChannels_ = std::max(0, m->GetChannelCount());
+  rawChannels_ = m->GetRawChannelCount();
+  snapshots_ = m->HasSnapCapability() != 0;
+  nve_ = m->IsNveDevice() != 0;
+  functionWord1_ = m->HasFunction(1);
+  functionWord24_ = m->HasFunction(24);
+  char range[32];
+  std::snprintf(range, sizeof range, "0~%d", std::max(switches_.eventLatchHigh, 0));
+  SetItemText(kEventLatchRange, range);
+  std::snprintf(range, sizeof range, "%d~%d", switches_.alarmLatchLow, switches_.alarmLatchHigh);
+  SetItemText(kAlarmLatchRange, range);
+}
+
+a::Facts CEntryEventPage::MakeFacts() const {
+  a::Facts f;
+  f.mode = kind_.detection ? 1 : 0;
+  f.protocolLevel = protocolLevel_;
+  f.deviceType = deviceType_;
+  f.alarmOutCount = alarmOuts_;
+  f.videoChannelCount = videoChannels_;
+  f.snapshotSupported = snapshots_;
+  f.functionWord1 = functionWord1_;
+  f.functionWord24 = functionWord24_;
+  f.matrixAvailable = matrixAvailable_;
+  f.matrixOutputs = matrixAvailable_ ? static_cast<int>(bytes::Get<uint32_t>(matrix_.data(), 4)) : 0;
+  f.nve = nve_;
+  return f;
+}
+
+CLinkageControls::Counts CEntryEventPage::Counts() const {
+  CLinkageControls::Counts n;
+  n.alarmOuts = std::clamp(alarmOuts_, 0, kBoxes);
+  n.channels = std::clamp(videoChannels_, 0, kBoxes);
+  n.snapChannels = std::clamp(localChannels_, 0, kBoxes);
+  n.matrixOutputs = rows_.matrixBoxes;
+  return n;
+}
+
+// Every record is read, each with its own result; the page works only when all were.
+bool CEntryEventPage::Read(bool refresh) {
+  const PageContext& c = Context();
+  std::vector<int32_t> results(kind_.buffers.size(), 0);
+  int32_t matrixRead = 0;
+  if (c.calls && c.tasks && c.runTasks) {
+    CParamTaskDlg batch(this, *c.calls, *c.tasks);
+    const int kind = refresh ? CParamTaskDlg::kRefresh : CParamTaskDlg::kGet;
+    for (size_t b = 0; b < kind_.buffers.size(); ++b)
+      batch.AddTask(kind, kind_.buffers[b].pageCommand, &results[b], records_[b], -1);
+    batch.AddTask(kind, kMatrixCommand, &matrixRead, matrix_, -1);
+    c.runTasks(batch);
+  }
+  bool all = true;
+  for (size_t b = 0; b < results.size(); ++b) {
+    read_[b] = results[b] != 0;
+    all = all && read_[b];
+  }
+  matrixAvailable_ = matrixRead != 0;
+  return all;
+}
+
+void CEntryEventPage::Load() {
+  ReadFacts();
+  for (auto& r : records_) std::fill(r.begin(), r.end(), 0);
+  FillEventTypes(Read(false));
+  if (current_ < 0) HideControls();
+  SetChanged(false);
+  ShowLoaded();
+}
+
+void CEntryEventPage::FillEventTypes(bool enable) {
+  current_ = shown_ = eventType_ = -1;
+  auto* types = Item<QComboBox>(kEventType);
+  if (types) types->clear();
+  if (auto* sources = Item<QComboBox>(kSource)) sources->clear();
+  EnableItem(kEventType, enable);
+  EnableItem(kSave, enable);
+  EnableItem(kCopy, enable);
+  SetItemText(kCaption, Context().T(kind_.caption));
+  HideControls();
+  if (!enable || !types) return;
+  const bool isNew = protocolLevel_ >= 5;
+  for (size_t b = 0; b < kind_.buffers.size(); ++b) {
+    const Group g = kind_.buffers[b].group;
+    const bool offered = kind_.detection ? (g == a::kMotion || isNew) : (alarmIns_ > 0 && (b == 0 || (isNew && !nve_)));
+    if (offered) helpers::AddComboItem(types, -1, Context().T(a::GroupName(g)), static_cast<int64_t>(b));
+  }
+  SetItemText(kSourceLabel, Context().T(kind_.detection ? "Channel" : "AlarmIn"));
+  SetItemText(kSensorLabel, Context().T(kind_.detection ? "Sensitivity" : "Type"));
+  if (types->count() == 0) return;
+  types->setCurrentIndex(0);
+  OnEventTypeChanged();
+}
+
+void CEntryEventPage::HideControls() {
+  const int ids[] = {kEnable, kPeriodLabel, kPeriod, kSensorLabel, kSensor, kEventLatchLabel, kEventLatch,
+                     kEventLatchSec, kEventLatchRange, kRegionLabel, kRegion, L::kAlarmOutMaster, L::kAlarmOutLabel,
+                     kAlarmLatchLabel, kAlarmLatch, kAlarmLatchSec, kAlarmLatchRange, L::kRecordMaster,
+                     kRecordLatchLabel, kRecordLatch, kRecordLatchSec, kRecordLatchRange, L::kLocalTip, L::kMail,
+                     L::kUploadCenter, L::kAlarmUpload, L::kTourMaster, L::kPtz, L::kPtzSet, L::kCaptureMaster,
+                     L::kMatrixMaster, L::kSms, kSnapTimesLabel, L::kSnapTimes};
+  for (int id : ids) ShowItem(id, false);
+  for (int first : {kind_.boxes.alarmOut, kind_.boxes.record, kind_.boxes.tour, kind_.boxes.capture})
+    for (int k = 0; k < kEntries; ++k) ShowItem(first + k, false);
+  for (int k = 0; k < 16; ++k) ShowItem(kind_.boxes.matrix + k, false);
+}
+
+bool CEntryEventPage::LocalSource() const { return GetCurSel(kSource) >= 0 && GetCurSel(kSource) < localChannels_; }
+
+void CEntryEventPage::OnEventTypeChanged() {
+  auto* types = Item<QComboBox>(kEventType);
+  if (!types || types->currentIndex() < 0) return;
+  const int buffer = static_cast<int>(types->currentData().toLongLong());
+  if (buffer == current_) return;
+  if (current_ >= 0) StoreEntry(shown_);
+  current_ = buffer;
+  eventType_ = types->currentIndex();
+  auto* sources = Item<QComboBox>(kSource);
+  auto* sensor = Item<QComboBox>(kSensor);
+  if (!sources || !sensor) return;
+  const int remembered = std::max(sources->currentIndex(), 0);
+  sources->clear();
+  sensor->clear();
+  shown_ = -1;
+  const int count = kind_.detection ? std::clamp(videoChannels_, 0, kEntries) : std::clamp(alarmIns_, 0, 16);
+  for (int i = 0; i < count; ++i) {
+    char item[160];
+    std::snprintf(item, sizeof item, "%s %02d", Context().T(kind_.detection ? "Channel" : "Input").c_str(), i + 1);
+    helpers::AddComboItem(sources, -1, item, i);
+  }
+  if (kind_.detection) {
+    for (int i = 1; i <= 6; ++i) helpers::AddComboItem(sensor, -1, std::to_string(i), i);
+  } else {
+    helpers::AddComboItem(sensor, -1, Context().T("Normal Close"), 0);
+    helpers::AddComboItem(sensor, -1, Context().T("Normal Open"), 1);
+  }
+  if (sources->count() == 0) {
+    HideControls();
+    return;
+  }
+  sources->setCurrentIndex(remembered < sources->count() ? remembered : 0);
+  ShowEntry(sources->currentIndex());
+}
+
+void CEntryEventPage::OnSourceChanged() {
+  const int selected = GetCurSel(kSource);
+  if (selected < 0 || selected == shown_) return;
+  if (shown_ >= 0) StoreEntry(shown_);
+  ShowEntry(selected);
+}
+
+void CEntryEventPage::ShowEntry(int index) {
+  uint8_t* e = Entry(current_, index);
+  if (!e) return;
+  shown_ = index;
+  const Buffer& b = kind_.buffers[static_cast<size_t>(current_)];
+  rows_ = a::EntryRows(MakeFacts(), switches_, b.group, LocalSource(), eventType_, kind_.detection);
+  const a::Rows& r = rows_;
+  const std::pair<int, bool> shown[] = {
+      {kEnable, r.enable}, {kPeriodLabel, r.period}, {kPeriod, r.period}, {kSensorLabel, r.type}, {kSensor, r.type},
+      {kEventLatchLabel, r.eventLatch}, {kEventLatch, r.eventLatch}, {kEventLatchSec, r.eventLatch},
+      {kEventLatchRange, r.eventLatch}, {kRegionLabel, r.region}, {kRegion, r.region},
+      {L::kMatrixMaster, r.matrix}, {L::kAlarmOutMaster, r.alarmOut}, {L::kAlarmOutLabel, r.alarmOut},
+      {kAlarmLatchLabel, r.alarmLatch}, {kAlarmLatch, r.alarmLatch}, {kAlarmLatchSec, r.alarmLatch},
+      {kAlarmLatchRange, r.alarmLatch}, {L::kRecordMaster, r.record}, {kRecordLatchLabel, r.recordLatch},
+      {kRecordLatch, r.recordLatch}, {kRecordLatchSec, r.recordLatch}, {kRecordLatchRange, r.recordLatch},
+      {L::kLocalTip, r.localTip}, {L::kUploadCenter, r.uploadCenter}, {L::kSms, r.sms},
+      {kSnapTimesLabel, r.snapshotTimes}, {L::kSnapTimes, r.snapshotTimes}, {L::kMail, r.mail},
+      {L::kAlarmUpload, r.alarmUpload}, {L::kTourMaster, r.tour}, {L::kPtz, r.ptz}, {L::kPtzSet, r.ptz},
+      {L::kCaptureMaster, r.capture},
+  };
+  for (const auto& [id, on] : shown) ShowItem(id, on);
+  const CLinkageControls::Counts n = Counts();
+  for (int k = 0; k < kEntries; ++k) {
+    ShowItem(kind_.boxes.alarmOut + k, r.alarmOut && k < n.alarmOuts);
+    ShowItem(kind_.boxes.record + k, r.record && k < n.channels);
+    ShowItem(kind_.boxes.tour + k, r.tour && k < n.channels);
+    ShowItem(kind_.boxes.capture + k, r.capture && k < n.snapChannels);
+  }
+  for (int k = 0; k < 16; ++k) ShowItem(kind_.boxes.matrix + k, k < r.matrixBoxes);
+
+  EventLinkage& l = LinkageOf(e);
+  CheckDlgButton(kEnable, e[b.enable] ? 1 : 0);
+  if (b.sensorWidth) {
+    const int value = b.sensorWidth == 2 ? bytes::Get<int16_t>(e, b.sensor) : e[b.sensor];
+    const int position = value - (kind_.detection ? 1 : 0);
+    auto* sensors = Item<QComboBox>(kSensor);
+    if (sensors) sensors->setCurrentIndex(position >= 0 && position < sensors->count() ? position : -1);
+  }
+  // Latches outside their bounds are shown, and saved, within them.
+  l.eventLatchSec = std::min<uint32_t>(l.eventLatchSec, static_cast<uint32_t>(std::max(switches_.eventLatchHigh, 0)));
+  l.alarmLatchSec = a::Clamp<uint32_t>(l.alarmLatchSec, switches_.alarmLatchLow, switches_.alarmLatchHigh);
+  l.recordLatchSec = a::Clamp<uint32_t>(l.recordLatchSec, 10, 300);
+  SetDlgItemInt(kEventLatch, static_cast<int>(l.eventLatchSec), false);
+  SetDlgItemInt(kAlarmLatch, static_cast<int>(l.alarmLatchSec), false);
+  SetDlgItemInt(kRecordLatch, static_cast<int>(l.recordLatchSec), false);
+  CLinkageControls(*this, kind_.boxes).Show(l, r, protocolLevel_ >= 5, n);
+}
+
+void CEntryEventPage::StoreEntry(int index) {
+  uint8_t* e = Entry(current_, index);
+  if (!e) return;
+  const Buffer& b = kind_.buffers[static_cast<size_t>(current_)];
+  const a::Rows& r = rows_;
+  EventLinkage& l = LinkageOf(e);
+  auto number = [this](int id, uint32_t current) {
+    bool ok = false;
+    const int v = GetDlgItemInt(id, &ok, false);
+    return ok && v >= 0 ? static_cast<uint32_t>(v) : current;
+  };
+  if (r.enable) e[b.enable] = IsDlgButtonChecked(kEnable) == 1 ? 1 : 0;
+  if (r.type && b.sensorWidth && GetCurSel(kSensor) >= 0) {
+    const int value = GetCurSel(kSensor) + (kind_.detection ? 1 : 0);
+    if (b.sensorWidth == 2)
+      bytes::Put<int16_t>(e, b.sensor, static_cast<int16_t>(value & 0xFF));
+    else
+      e[b.sensor] = static_cast<uint8_t>(value);
+  }
+  if (r.eventLatch)
+    l.eventLatchSec = std::min<uint32_t>(number(kEventLatch, l.eventLatchSec), static_cast<uint32_t>(std::max(switches_.eventLatchHigh, 0)));
+  if (r.alarmLatch)
+    l.alarmLatchSec = a::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
+  if (r.recordLatch) l.recordLatchSec = a::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), 10, 300);
+  CLinkageControls(*this, kind_.boxes).Store(l, r, protocolLevel_ >= 5, Counts());
+}
+
+// The schedule of the source: the local input's, or the channel's motion schedule.
+void CEntryEventPage::OnPeriod() {
+  if (current_ < 0 || shown_ < 0) return;
+  uint8_t* owner = Entry(0, shown_);
+  const Buffer& b = kind_.buffers[0];
+  WeekSchedule week{};
+  std::memcpy(&week, owner + b.schedule, sizeof week);
+  CTimeSheetDlg dialog(this, Context());
+  dialog.SetSections(&week);
+  dialog.SetMode(protocolLevel_ >= 5 ? 1 : 0);
+  if (dialog.DoModal() != platform::IDOK) return;
+  std::memcpy(owner + b.schedule, &week, sizeof week);
+  SetChanged(true);
+}
+
+void CEntryEventPage::OnPtzSet() {
+  uint8_t* e = Entry(current_, shown_);
+  if (!e) return;
+  CPtzLinkDlg dialog(this, Context());
+  dialog.SetLinkBlock956(e + kind_.buffers[static_cast<size_t>(current_)].linkage);
+  dialog.SetOptions(std::min(rawChannels_, 16), shown_, kind_.detection && kind_.buffers[static_cast<size_t>(current_)].group == a::kMotion);
+  if (dialog.DoModal() == platform::IDOK) SetChanged(true);
+}
+
+void CEntryEventPage::OnRegionSelect() {
+  if (!kind_.detection || current_ < 0) return;
+  const int channel = GetCurSel(kSource);
+  uint8_t* motion = Entry(0, channel);
+  if (!motion) return;
+  CMotionRegionDlg dialog(this, Context());
+  dialog.SetChannel(channel);
+  dialog.SetRegion(motion + 8, bytes::Get<int16_t>(motion, 4), bytes::Get<int16_t>(motion, 6), Context().T("Motion Detect"));
+  if (dialog.DoModal() == platform::IDOK) SetChanged(true);
+}
+
+void CEntryEventPage::OnCopy() {
+  if (current_ < 0 || shown_ < 0) return;
+  StoreEntry(shown_);
+  configkit::CChannelCopyDlg dialog(this);
+  auto* sources = Item<QComboBox>(kSource);
+  dialog.SetRange(shown_, sources ? sources->count() : 0, 0xFFFFFFFFu, 1);
+  if (dialog.DoModal() != platform::IDOK) return;
+  uint32_t mask = 0;
+  dialog.GetResult(&mask, nullptr);
+  const Buffer& b = kind_.buffers[static_cast<size_t>(current_)];
+  const Buffer& first = kind_.buffers[0];
+  for (int i = 0; i < kEntries; ++i) {
+    if ((mask & (0x80000000u >> i)) == 0 || i == shown_) continue;
+    std::memcpy(Entry(current_, i), Entry(current_, shown_), b.entry);
+    // The copied source's schedule: the local (or motion) one, into the inputs of both
+    // records, or into the channel's motion entry.
+    const uint8_t* schedule = Entry(0, shown_) + first.schedule;
+    if (kind_.detection) {
+      std::memmove(Entry(0, i) + first.schedule, schedule, kScheduleSize);
+    } else {
+      for (int buffer = 0; buffer < static_cast<int>(kind_.buffers.size()); ++buffer)
+        std::memmove(Entry(buffer, i) + kind_.buffers[static_cast<size_t>(buffer)].schedule, schedule, kScheduleSize);
+    }
+  }
+  SetChanged(true);
+}
+
+void CEntryEventPage::OnSave() {
+  if (current_ >= 0 && shown_ >= 0) StoreEntry(shown_);
+  const PageContext& c = Context();
+  std::vector<int32_t> results;
+  int outcome = platform::IDCANCEL;
+  if (c.calls && c.tasks && c.runTasks) {
+    CParamTaskDlg batch(this, *c.calls, *c.tasks);
+    results.assign(kind_.buffers.size(), 0);
+    // A record that was not read is never sent.
+    for (size_t k = kind_.buffers.size(); k-- > 0;) {
+      if (!read_[k]) continue;
+      batch.AddTask(CParamTaskDlg::kSaveRaw, kind_.buffers[k].pageCommand, &results[k], records_[k].data(), -1,
+                    static_cast<intptr_t>(records_[k].size()));
+    }
+    outcome = c.runTasks(batch);
+  }
+  bool saved = outcome == platform::IDOK && !results.empty();
+  for (size_t k = 0; k < results.size(); ++k) saved = saved && (!read_[k] || results[k] != 0);
+  if (!saved) {
+    ShowOperationFailed();
+    return;
+  }
+  SetChanged(false);
+  ShowRestartNotice();
+}
+
+void CEntryEventPage::OnRefresh() {
+  const bool all = Read(true);
+  FillEventTypes(all);
+  if (!all) ShowOperationFailed();
+  SetChanged(false);
+}
+
+void CEntryEventPage::OnCommand(int id, int code) {
+  if (id == kEventType && code == kSelChange) {
+    OnEventTypeChanged();
+    return;
+  }
+  if (id == kSource && code == kSelChange) {
+    OnSourceChanged();
+    return;
+  }
+  if (code == kEditChange) {
+    if (id == kAlarmLatch) helpers::ClampEditNumber(Item<QLineEdit>(id), 0, static_cast<uint32_t>(switches_.alarmLatchHigh));
+    if (id == kEventLatch)
+      helpers::ClampEditNumber(Item<QLineEdit>(id), 0, static_cast<uint32_t>(std::max(switches_.eventLatchHigh, 0)));
+    return;
+  }
+  if (code != kClicked) return;
+  switch (id) {
+    case kSave: OnSave(); break;
+    case kRefresh: OnRefresh(); break;
+    case kCopy: OnCopy(); break;
+    case kPeriod: OnPeriod(); break;
+    case L::kPtzSet: OnPtzSet(); break;
+    case kRegion: OnRegionSelect(); break;
+    default: break;
+  }
+}
+
+}  // namespace tavix::paramdesk
