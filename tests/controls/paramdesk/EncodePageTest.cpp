@@ -508,6 +508,60 @@ TEST_F(EncodePageTest, PerChannelCoverAreasReachTheChannelsEncodeRecord) {
   EXPECT_EQ(Stored(NamedCommand("WaterMark"), 5), markBefore5);
 }
 
+// The colour dialog enables the settings the channel has; without the device's answer it
+// enables every one.
+TEST_F(EncodePageTest, TheColourDialogOffersTheChannelsPictureSettings) {
+  Start(Legacy8(), [&] {
+    devsim::ConfigStore& store = device_->device().config();
+    const uint16_t block = devsim::BlockCommand(devsim::kColourCapabilityBlock);
+    std::vector<uint8_t> caps = store.Get(block, devproto::kDeviceWide).value_or(std::vector<uint8_t>{});
+    ASSERT_GE(caps.size(), 2 * devsim::kColourCapabilityEntry);
+    caps[devsim::kColourCapabilityEntry + 1] = 0;  // channel 2: no contrast
+    caps[devsim::kColourCapabilityEntry + 3] = 0;  // nor gain
+    store.Put(block, devproto::kDeviceWide, caps);
+  });
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  using D = CEncodeColorDlg;
+  const int ids[] = {D::kBrightness, D::kContrast, D::kSaturation, D::kHue, D::kGain, D::kGainEnable, D::kContrast2, D::kGain2};
+  auto enabled = [&](QDialog* dialog) {
+    std::string out;
+    for (int id : ids) out += static_cast<D*>(dialog)->GetDlgItem(id)->isEnabled() ? "1" : "0";
+    return out;
+  };
+  const struct {
+    int channel;
+    const char* enabled;
+  } rows[] = {{0, "11111111"}, {1, "10110000"}};
+  for (const auto& row : rows) {
+    Choose(page, Page::kChannel, row.channel);
+    std::string seen;
+    modal_.QueueDialogDriver([](QDialog* dialog) {
+      auto* tasks = dynamic_cast<CParamTaskDlg*>(dialog);
+      if (!tasks) return 0;
+      EXPECT_TRUE(tavix::test::Await([&] { return tasks->Finished(); }));
+      return tasks->Outcome();
+    });
+    modal_.QueueDialogDriver([&](QDialog* dialog) {
+      if (!dynamic_cast<D*>(dialog)) return 0;
+      seen = enabled(dialog);
+      return static_cast<int>(QDialog::Rejected);
+    });
+    page->OnColour();
+    EXPECT_EQ(seen, row.enabled) << "channel " << row.channel;
+  }
+  PicturePeriod periods[2]{};
+  D alone(nullptr, PageContext{});
+  alone.SetPeriods(periods, 1);
+  std::string seen;
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    seen = enabled(dialog);
+    return static_cast<int>(QDialog::Rejected);
+  });
+  EXPECT_EQ(alone.DoModal(), platform::IDCANCEL);
+  EXPECT_EQ(seen, "11111111") << "no answer: every setting";
+}
+
 // The cover dialog on its own: stored units to grid pixels and back, in both modes.
 TEST(CoverAreaDlgTest, RectanglesConvertBetweenPictureUnitsAndGridPixels) {
   ui::ScriptedModalService modal;
