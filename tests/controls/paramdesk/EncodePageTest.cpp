@@ -562,6 +562,27 @@ TEST_F(EncodePageTest, TheColourDialogOffersTheChannelsPictureSettings) {
   EXPECT_EQ(seen, "11111111") << "no answer: every setting";
 }
 
+// The restart notice follows a save that went through, never a failed one.
+TEST_F(EncodePageTest, TheRestartNoticeFollowsOnlyASaveThatWentThrough) {
+  g_values = {{"CfgFunction/FUNC_Save_Notice", "1"}};
+  Start(Legacy8());
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  auto texts = [&] {
+    std::vector<std::string> out;
+    for (const auto& call : modal_.CallsOf(ui::ModalKind::MessageBox)) out.push_back(call.text);
+    modal_.ClearCalls();
+    return out;
+  };
+  page->OnSave();
+  const std::vector<std::string> saved = texts();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_NE(saved[0].find("restart"), std::string::npos) << saved[0];
+  device_->Logout();
+  page->OnSave();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Operation failed!"});
+}
+
 // The cover dialog on its own: stored units to grid pixels and back, in both modes.
 TEST(CoverAreaDlgTest, RectanglesConvertBetweenPictureUnitsAndGridPixels) {
   ui::ScriptedModalService modal;
