@@ -583,6 +583,33 @@ TEST_F(EncodePageTest, TheRestartNoticeFollowsOnlyASaveThatWentThrough) {
   EXPECT_EQ(texts(), std::vector<std::string>{"Operation failed!"});
 }
 
+// A refresh empties the selected channel's entry first; when it fails the page is empty
+// and disabled, and says so.
+TEST_F(EncodePageTest, AFailedRefreshLeavesTheChannelEmptyAndThePageDisabled) {
+  Start(Legacy8());
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  Choose(page, Page::kChannel, 2);
+  page->OnRefresh();
+  ASSERT_TRUE(page->Loaded());
+  EXPECT_EQ(page->CurrentChannel(), 2);
+  EXPECT_EQ(page->GetItemText(Page::kChannelName), "Camera 3") << "read again";
+  EXPECT_TRUE(modal_.CallsOf(ui::ModalKind::MessageBox).empty());
+
+  device_->Logout();
+  page->OnRefresh();
+  EXPECT_FALSE(page->Loaded());
+  const auto boxes = modal_.CallsOf(ui::ModalKind::MessageBox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Operation failed!");
+  const auto* entry = reinterpret_cast<const uint8_t*>(&page->Record().channels[2]);
+  EXPECT_TRUE(std::all_of(entry, entry + sizeof(ChannelEncodeEntry), [](uint8_t b) { return b == 0; }));
+  EXPECT_NE(page->Record().channels[1].channelName[0], 0) << "other channels stay";
+  for (int id : {Page::kChannel, Page::kMainResolution, Page::kSave, Page::kCopy})
+    EXPECT_FALSE(page->GetDlgItem(id)->isEnabled()) << id;
+  EXPECT_EQ(page->Item<QComboBox>(Page::kChannel)->count(), 0);
+}
+
 // The cover dialog on its own: stored units to grid pixels and back, in both modes.
 TEST(CoverAreaDlgTest, RectanglesConvertBetweenPictureUnitsAndGridPixels) {
   ui::ScriptedModalService modal;
