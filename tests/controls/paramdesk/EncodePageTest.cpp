@@ -2,6 +2,7 @@
 // devsim on loopback: a bit rate saved reaches one channel's bytes of the legacy record,
 // a per-channel device reads and writes only the channels shown, cover rectangles drawn
 // over the preview are stored in picture units.
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <map>
 
+#include "controls/configkit/CChannelCopyDlg.h"
 #include "controls/configkit/CRegionGridWnd.h"
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "controls/configkit/CDragLabelWnd.h"
@@ -22,6 +24,7 @@
 #include "controls/paramdesk/pages/CEncodePage.h"
 #include "controls/paramdesk/pages/COsdPositionDlg.h"
 #include "controls/paramdesk/pages/CWaterMarkDlg.h"
+#include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/JsonConfigNames.h"
 #include "sdk/webjson/WebJson.h"
@@ -608,6 +611,45 @@ TEST_F(EncodePageTest, AFailedRefreshLeavesTheChannelEmptyAndThePageDisabled) {
   for (int id : {Page::kChannel, Page::kMainResolution, Page::kSave, Page::kCopy})
     EXPECT_FALSE(page->GetDlgItem(id)->isEnabled()) << id;
   EXPECT_EQ(page->Item<QComboBox>(Page::kChannel)->count(), 0);
+}
+
+// With a budget shared by groups of four, Copy offers the current group's channels only;
+// names stay with their channels.
+TEST_F(EncodePageTest, CopyInAPowerSharingGroupReachesTheGroupOnly) {
+  Start(Legacy8(), [&] {
+    devsim::ConfigStore& store = device_->device().config();
+    const uint16_t caps = devsim::BlockCommand(devsim::kEncodeCapabilityBlock);
+    std::vector<uint8_t> block = store.Get(caps, devproto::kDeviceWide).value_or(std::vector<uint8_t>{});
+    ASSERT_EQ(block.size(), 280u);
+    devproto::WriteU32(&block[144], 2000000000u);  // even: a budget, too large to bind
+    block[148] = 4, block[149] = 0;                // groups of four
+    block[150] = 1, block[151] = 0;                // sharing it
+    store.Put(caps, devproto::kDeviceWide, block);
+  });
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  Choose(page, Page::kChannel, 5);
+  Choose(page, Page::kMainBitRate, IndexOfData(page, Page::kMainBitRate, 1024));
+  std::string offered;
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    auto* copy = dynamic_cast<configkit::CChannelCopyDlg*>(dialog);
+    if (!copy) return 0;
+    for (int k = 0; k < 8; ++k) {
+      QWidget* box = copy->GetDlgItem(configkit::CChannelCopyDlg::kFirstChannel + k);
+      offered += !box->isHidden() && box->isEnabled() ? "1" : "0";
+    }
+    for (int k : {4, 6}) copy->Item<QAbstractButton>(configkit::CChannelCopyDlg::kFirstChannel + k)->click();
+    copy->Item<QAbstractButton>(platform::IDOK)->click();
+    return dialog->result();
+  });
+  page->OnCopy();
+  EXPECT_EQ(offered, "00001011");
+  const EncodePageRecord& r = page->Record();
+  EXPECT_EQ(r.channels[4].mainStreams[0].bitRate, 1024);
+  EXPECT_EQ(r.channels[6].mainStreams[0].bitRate, 1024);
+  EXPECT_EQ(r.channels[7].mainStreams[0].bitRate, devsim::kMainBitRate);
+  EXPECT_EQ(r.channels[3].mainStreams[0].bitRate, devsim::kMainBitRate);
+  EXPECT_STREQ(r.channels[4].channelName, "Camera 5");
 }
 
 // The cover dialog on its own: stored units to grid pixels and back, in both modes.
