@@ -250,22 +250,6 @@ void ApplyResolutionToGroup(EncodePageRecord& r, const Switches& s, const Cursor
   }
 }
 
-Limits TableLimits(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Cursor& at) {
-  if (at.channel < 0 || at.channel >= static_cast<int>(std::min<uint32_t>(table.entryCount, 32))) return {kNoResolution, 0};
-  const DspEncodeEntry& entry = table.entries[at.channel];
-  const uint8_t* fps = at.main ? entry.mainMaxFps : entry.extraMaxFps;
-  Limits limits{0, 0};
-  for (int code = 0; code < kResolutionCodes; ++code) {
-    if (fps[code] != 0) {
-      limits.resolution = code;
-      break;
-    }
-  }
-  const StreamFormat& stream = StreamOf(r, at.channel, at.main, at.main ? at.mainIndex : at.extraIndex);
-  limits.fps = ValidCode(stream.resolution) ? fps[stream.resolution] : 0;
-  return limits;
-}
-
 namespace {
 
 int TableEntries(const DspEncodeTableRecord& table) { return static_cast<int>(std::min<uint32_t>(table.entryCount, 32)); }

@@ -98,9 +98,6 @@ Limits StreamLimits(EncodePageRecord& r, const Switches& s, const Cursor& at);
 // slot's resolution, and their frame rates are lowered to their share of what the group
 // has left. A share below one frame keeps the lowest rate (legacy code 0, or 1 fps).
 void ApplyResolutionToGroup(EncodePageRecord& r, const Switches& s, const Cursor& at, int resolution);
-// The limits of a table-driven device's channel (no table entry: nothing offered).
-Limits TableLimits(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Cursor& at);
-
 // Table-driven devices. Groups of eight channels are led by their first channel, whose
 // main stream sets what the others may take. Channels at or beyond videoInCount hold no
 // stream: they never count as D1 streams.
@@ -117,6 +114,7 @@ int Encode8MaxResolution(const EncodePageRecord& r, const DspEncodeTableRecord& 
 // stream of a D1 channel may reach on the eight- and sixteen-channel devices of type 32.
 int Encode8MaxFps(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Switches& s, const Cursor& at,
                   int mainFrameRate);
+// The limits of a table-driven device's channel (no table entry: nothing offered).
 Limits Encode8Limits(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Switches& s, const Cursor& at,
                      int mainFrameRate);
 // The channel's table capacity (pixels x frames of its first table resolution) is the
