@@ -184,6 +184,26 @@ TEST_F(DiskPagesTest, AConfirmedFormatOfADiskSendsEachPartitionAndItsRecordingsG
   EXPECT_EQ(OldRecordings(), 0u);
 }
 
+TEST_F(DiskPagesTest, ADeviceWithAnSdCardManagesTheCardOnItsOwnBlock) {
+  std::vector<uint8_t> card = TwoPartitions();
+  devproto::WriteU32(&card[0], 1);  // one partition
+  device_->device().config().Put(devsim::block::kDisksAlternate, devproto::kDeviceWide, card);
+  auto* page = Open<CHddManagePage>("HDD MANAGE", 31);
+  ASSERT_NE(page, nullptr);
+  QTreeWidget* tree = page->Tree();
+  ASSERT_EQ(tree->topLevelItemCount(), 1) << "the hard disks are not shown beside the card";
+  EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "SD");
+  tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0));
+  page->Item<QRadioButton>(CHddManagePage::kReadOnly)->click();
+  modal_.QueueMessageBoxAnswer(platform::IDOK);
+  page->OnControlHdd();
+  const std::vector<std::vector<uint8_t>> operations = device_->device().controls(103);
+  ASSERT_EQ(operations.size(), 1u);
+  EXPECT_EQ(devproto::ReadU32(&operations[0][4]), 0u);
+  EXPECT_EQ(devproto::ReadU32(&operations[0][8]), 2u) << "set read-only";
+  EXPECT_TRUE(device_->device().controls(2).empty()) << "nothing reaches the hard disks";
+}
+
 TEST_F(DiskPagesTest, ARefusedOperationIsReportedAndTheCompletionNoticeIsNotShown) {
   auto* page = Open<CHddManagePage>("HDD MANAGE", 31);
   ASSERT_NE(page, nullptr);
