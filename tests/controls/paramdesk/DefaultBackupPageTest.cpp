@@ -33,13 +33,20 @@ constexpr int32_t kPageEncode = 19;
 
 class DefaultBackupPageTest : public DeviceControlTest {
  protected:
-  void Start(devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile()) {
+  // language: the text of a language file for the control (empty: none).
+  void Start(devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile(),
+             const std::string& language = {}) {
     StartDevice(std::move(profile));
     if (HasFatalFailure()) return;
     MakeControl();
+    folder_ = tavix::test::MakeTempDir("backup");
+    if (!language.empty()) {
+      const fs::path file = folder_ / "Language.lng";
+      std::ofstream(file) << language;
+      ctrl_->SetLanguageIniFilePath(file.string());
+    }
     page_ = OpenPage<Page>(*ctrl_, "DEFAULT/BACKUP", 27);
     ASSERT_NE(page_, nullptr);
-    folder_ = tavix::test::MakeTempDir("backup");
   }
   std::vector<uint8_t> Stored(int32_t command, int32_t channel = -1) {
     return device_->Stored(command, channel).value_or(std::vector<uint8_t>{});
@@ -161,6 +168,36 @@ TEST_F(DefaultBackupPageTest, AnImportReplaysTheFilesRecordsAndCachesWhatTheDevi
   }
   EXPECT_TRUE(std::any_of(saves.begin(), saves.end(), [](const HostCall& c) { return c.command == kLegacyEncode; }));
   EXPECT_EQ(Cached(kPageEncode), exported);
+}
+
+TEST_F(DefaultBackupPageTest, UnderATranslatedCfgTheFileKeepsTheFixedKeysAndBothFormsImport) {
+  Start(tavix::test::ConfigPageHost::DefaultProfile(), "[String]\nCfg=Konfig\n");
+  const fs::path file = folder_ / "Config.cfg";
+  Export(file);
+  const std::string text = tavix::test::ReadFile(file);
+  ASSERT_EQ(text.find("Konfig"), std::string::npos);
+  ASSERT_NE(text.find("\n06Cfg_19_00="), std::string::npos);
+  // The same records under this language's keys, as an older export wrote them.
+  std::string translated = text;
+  for (size_t at = translated.find("Cfg_"); at != std::string::npos; at = translated.find("Cfg_", at + 6)) {
+    translated.replace(at, 3, "Konfig");
+  }
+  const fs::path older = folder_ / "Older.cfg";
+  std::ofstream(older, std::ios::binary) << translated;
+  const std::vector<uint8_t> exported = Stored(kLegacyEncode);
+  for (const fs::path& source : {older, file}) {
+    SCOPED_TRACE(source.filename().string());
+    std::vector<uint8_t> changed = exported;
+    changed[10] ^= 0x5A;
+    device_->Put(kLegacyEncode, -1, changed);
+    modal_.ClearCalls();
+    modal_.QueueFile(source.string());
+    modal_.QueueMessageBoxAnswer(platform::IDOK);
+    page_->OnImport();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "Sure to save ?");
+    EXPECT_EQ(Stored(kLegacyEncode), exported);
+  }
 }
 
 TEST_F(DefaultBackupPageTest, AFileOfAnotherDeviceOrWithoutItsSystemRecordSendsNothing) {
@@ -329,6 +366,12 @@ TEST_F(DefaultBackupPageTest, APerChannelDeviceExportsItsChannelRecordsAndReadsS
                          [](const backup::FileRecord& r) { return r.pageCommand == kPageEncode; });
   ASSERT_NE(it, plan.records.end());
   EXPECT_EQ(it->bytes.size(), 50304u);
+  // The alarm page's parts read the per-channel alarm and detection records for the file.
+  for (int32_t page : {79, 80, 81, 82, 83, 84}) {
+    EXPECT_TRUE(std::any_of(plan.records.begin(), plan.records.end(),
+                            [page](const backup::FileRecord& r) { return r.pageCommand == page; }))
+        << page;
+  }
 }
 
 }  // namespace
