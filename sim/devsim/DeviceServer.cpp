@@ -29,6 +29,7 @@
 #include "sim/devsim/HostRecordDefaults.h"
 #include "sim/devsim/SocketUtil.h"
 #include "sim/devsim/DiskPageRecords.h"
+#include "sim/devsim/RestoreDefaults.h"
 
 namespace tavix::devsim {
 
@@ -524,7 +525,18 @@ Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
       KeepControl(control->type, control->body);
       ApplyDiskOperation(config_, recordings_.schedule(), device_, 1, control->body, localSeconds + clockOffset_);
       return reply(ResultCode::Ok, {});
-    case devproto::ControlType::RestoreDefaults:
+    case devproto::ControlType::RestoreDefaults: {
+      if (control->body.size() != 4) return reply(ResultCode::InvalidParameter, {});
+      controls_[control->type] = control->body;
+      const uint32_t mask = devproto::ReadU32(control->body.data());
+      ConfigStore fresh(device_);
+      PutHostRecordDefaults(fresh, device_);
+      RestoreSections(config_, fresh, mask);
+      if (RestoresSection(mask, kRestoreChannelNames)) {
+        for (size_t i = 0; i < names_.size(); ++i) names_[i] = "Channel " + std::to_string(i + 1);
+      }
+      return reply(ResultCode::Ok, {});
+    }
     case devproto::ControlType::Record210:
     case devproto::ControlType::Record211:
       KeepControl(control->type, control->body);
