@@ -40,6 +40,9 @@ class CManagerTaskTarget final : public ITaskTarget {
     return refresh ? manager_->RefreshParam(pageCommand, page, channel, false, 0, 0, part)
                    : manager_->GetParam(pageCommand, page, channel, 0, 0, part);
   }
+  int32_t CachePart(int32_t pageCommand, int32_t channel, const char* part) override {
+    return manager_ ? manager_->GetParam(pageCommand, std::span<uint8_t>{}, channel, 0, 0, part) : 0;
+  }
   void RefreshSignal() override { host_.CallGetParm(0, -1, nullptr, 0, 0, 0); }
 
  private:

@@ -72,6 +72,13 @@ void CParamTaskDlg::AddPartTask(int kind, int32_t pageCommand, int32_t* result, 
   tasks_.push_back(task);
 }
 
+void CParamTaskDlg::AddCacheTask(int32_t pageCommand, int32_t* result, int32_t channel, const char* part) {
+  if (running_) return;
+  Task task{kGet, pageCommand, result, nullptr, channel};
+  task.part = part;
+  tasks_.push_back(task);
+}
+
 void CParamTaskDlg::SetProgress(int value) {
   if (!positions_.empty() && positions_.back() == value) return;
   positions_.push_back(value);
@@ -114,8 +121,12 @@ int CParamTaskDlg::Run() {
                                  reinterpret_cast<const uint32_t*>(task.extra1));
             break;
           case kGet:
-            result = task.part ? target.GetPart(task.pageCommand, Bytes(task), task.channel, task.part, false)
-                               : target.Get(task.pageCommand, Bytes(task), task.channel, task.extra1, task.extra2);
+            if (!task.part)
+              result = target.Get(task.pageCommand, Bytes(task), task.channel, task.extra1, task.extra2);
+            else if (task.buffer)
+              result = target.GetPart(task.pageCommand, Bytes(task), task.channel, task.part, false);
+            else
+              result = target.CachePart(task.pageCommand, task.channel, task.part);
             break;
           case kSaveRaw:
             result = target.SaveRaw(task.pageCommand, task.buffer, static_cast<int32_t>(task.extra1), task.channel);

@@ -36,7 +36,8 @@ class CParamTaskDlg final : public ui::CTemplateDialog {
     intptr_t extra1 = 0;  // saves: the channel marks (uint32_t[32]) or 0; raw saves: the size
     intptr_t extra2 = 0;
     int32_t size = 0;  // gets, refreshes and direct calls: the buffer's size in bytes
-    const char* part = nullptr;  // gets and refreshes of one part of the records (static text)
+    const char* part = nullptr;  // gets and refreshes of one part of the records (static text);
+                                 // without a buffer the get only caches
   };
 
   CParamTaskDlg(QWidget* page, DeviceCallQueue& queue, ITaskTarget& target);
@@ -50,6 +51,8 @@ class CParamTaskDlg final : public ui::CTemplateDialog {
   // A get or refresh of the part of a page record that the text names (a static text).
   void AddPartTask(int kind, int32_t pageCommand, int32_t* result, std::span<uint8_t> buffer, int32_t channel,
                    const char* part);
+  // A get that only caches the records of a page command's part (a static text).
+  void AddCacheTask(int32_t pageCommand, int32_t* result, int32_t channel, const char* part);
   size_t TaskCount() const { return tasks_.size(); }
   // Runs the batch modally: IDOK, or IDCANCEL after a failed save or when the batch could
   // not be queued.

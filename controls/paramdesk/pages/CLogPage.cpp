@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/model/CCfgManager.h"
@@ -93,9 +94,13 @@ void CLogPage::Initialise() {
   }
   logparts::FillCategories(Item<QComboBox>(kType), Context(), hideSearchItems_, playbackShown_);
   ResetList(true);
-  const QDate today = QDate::currentDate();
+}
+
+void CLogPage::SpanToday() {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QDate today = now.date();
   SetRange(today.year(), today.month(), today.day(), today.year(), today.month(), today.day());
-  if (auto* end = Picker(*this, kEndTime)) end->SetDate(QDateTime(QDate(2000, 1, 1), QTime::currentTime()));
+  if (auto* end = Picker(*this, kEndTime)) end->SetDate(QDateTime(QDate(2000, 1, 1), now.time()));
 }
 
 void CLogPage::SetRange(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay) {
@@ -125,6 +130,8 @@ void CLogPage::Load() {
     ShowItem(id, extended);
   }
   PlaceList(extended);
+  // Each reload searches today, from its first moment to now.
+  SpanToday();
   ShowLoaded();
 }
 
@@ -307,7 +314,11 @@ void CLogPage::OnBackup() {
     for (int column = 0; column < columns; ++column) text += list->GetItemText(row, column) + "\t";
     text += "\r\n";
   }
-  logparts::WriteBackup(this, Context(), text);
+  std::error_code error;
+  std::string folder = std::filesystem::current_path(error).string();
+  if (error) folder.clear();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  logparts::WriteBackup(this, Context(), text, logparts::BackupNameNow(folder, GetItemText(kType)));
 }
 
 void CLogPage::OnCommand(int id, int code) {

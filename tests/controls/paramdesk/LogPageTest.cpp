@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "controls/paramdesk/pages/CLogPage.h"
+#include "controls/paramdesk/pages/LogPageParts.h"
+#include "ui/kit/DateTimePicker.h"
 #include "platform/MessageBox.h"
 #include "sdk/devproto/LogTypes.h"
 #include "tests/controls/paramdesk/LogDeviceFixture.h"
@@ -62,6 +64,28 @@ TEST_F(LogPageTest, ASearchOverAYearListsExactlyTheDevicesEntriesOfThatYear) {
   EXPECT_FALSE(Enabled(CLogPage::kPageDown));
   EXPECT_EQ(BoxCount(), 0u);
   Save(ctrl_, "log-page");
+}
+
+TEST_F(LogPageTest, EachReloadSpansTodayFromItsFirstMomentToNow) {
+  const auto picked = [this](int id) { return page_->Item<ui::DateTimePicker>(id)->GetDate(); };
+  page_->SetRange(2025, 1, 1, 2025, 12, 31);
+  // Another page, then the log again: the page is read again and the span is today's.
+  const QList<QTreeWidgetItem*> version = ctrl_->Tree()->findItems("VERSION", Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(version.size(), 1);
+  ctrl_->Tree()->setCurrentItem(version[0]);
+  const QList<QTreeWidgetItem*> log = ctrl_->Tree()->findItems("LOG", Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(log.size(), 1);
+  const QDateTime before = QDateTime::currentDateTime();
+  ctrl_->Tree()->setCurrentItem(log[0]);
+  ASSERT_TRUE(tavix::test::Await([&] { return page_->Loads() == 2; }));
+  const QDateTime after = QDateTime::currentDateTime();
+  if (before.date() != after.date()) GTEST_SKIP() << "the day changed while the page was read";
+  EXPECT_EQ(picked(CLogPage::kStartDate).date(), before.date());
+  EXPECT_EQ(picked(CLogPage::kStartTime).time(), QTime(0, 0, 0));
+  EXPECT_EQ(picked(CLogPage::kEndDate).date(), before.date());
+  const QTime end = picked(CLogPage::kEndTime).time();
+  EXPECT_GE(end, before.time().addMSecs(-before.time().msec())) << "seconds are what the picker keeps";
+  EXPECT_LE(end, after.time());
 }
 
 TEST_F(LogPageTest, CategoriesSelectTheEntriesOfTheirWireCategory) {
@@ -135,6 +159,16 @@ TEST_F(LogPageTest, TheBackupHoldsTheRowsAndAFailedWriteIsReported) {
       "000002\t03-07-2025 10:00:00\tTime Update \xC3\xA9t\xC3\xA9\t\r\n";
   EXPECT_EQ(tavix::test::ReadFile(file), golden);
   ASSERT_EQ(BoxCount(), 0u);
+  // The chooser starts from the working folder, the date and time, and the shown type.
+  const auto choosers = modal_.CallsOf(ui::ModalKind::File);
+  ASSERT_EQ(choosers.size(), 1u);
+  const std::string name = choosers[0].initialPath;
+  EXPECT_EQ(name.rfind(std::filesystem::current_path().string() + "/", 0), 0u) << name;
+  const std::string type = page_->GetItemText(CLogPage::kType);
+  ASSERT_FALSE(type.empty());
+  EXPECT_TRUE(name.size() > type.size() + 2 && name.compare(name.size() - type.size() - 2, std::string::npos, "(" + type + ")") == 0)
+      << name;
+  EXPECT_EQ(logparts::BackupName("/logs/", "03-07-2025", 9, 8, 7, "Alarm/IO"), "/logs/03-07-2025 09_08_07(Alarm_IO)");
 
   modal_.QueueFile((folder / "no-such-folder" / "x.log").string());
   page_->OnBackup();

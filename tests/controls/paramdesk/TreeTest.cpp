@@ -208,6 +208,13 @@ TEST_F(ParamdeskTest, SelectionShowsTheFirstPageBelowAndPostsLoads) {
   EXPECT_EQ(ptz->DialogId(), 215);
   EXPECT_EQ(ptz->Title(), "PAN/TILT/ZOOM");
   EXPECT_EQ(ptz->objectName(), QStringLiteral("CPtzPage"));
+  // The placeholder type has a row but no page: asking makes nothing, now or later.
+  ASSERT_NE(CPageFactory::Row(8), nullptr);
+  EXPECT_STREQ(CPageFactory::Row(8)->className, "CPlaceholderPage");
+  EXPECT_EQ(ctrl_->GetPageWnd(8), nullptr);
+  EXPECT_EQ(ctrl_->GetPageWnd(8), nullptr);
+  EXPECT_EQ(ctrl_->Pages().Existing(8), nullptr);
+  EXPECT_EQ(ctrl_->Pages().Count(), 24);
 
   auto select = [&](const std::string& label) {
     const QList<QTreeWidgetItem*> found =
