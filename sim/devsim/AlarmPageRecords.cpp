@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "sdk/devproto/JsonConfigNames.h"
@@ -61,29 +62,21 @@ std::vector<uint8_t> JsonText(const char* name, const void* record, size_t size)
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-void PutNamed(ConfigStore& store, const char* name, int channel, const void* record, size_t size) {
-  const int index = devproto::json::IndexOf(name);
-  if (index < 0) return;
-  const auto command = static_cast<uint16_t>(devproto::json::kCommandBase + index);
-  if (store.Get(command, channel)) return;
-  std::vector<uint8_t> text = JsonText(name, record, size);
-  if (!text.empty()) store.Put(command, channel, std::move(text));
-}
-
-void PutChannelRecords(ConfigStore& store, const DeviceProfile& profile) {
-  for (int c = 0; c < std::min<int>(profile.channels, 32); ++c) {
-    const uint32_t number = static_cast<uint32_t>(c + 1);
-    if (c < profile.alarmInputs) {
-      for (const char* name : {"Alarm", "NetAlarm"}) {
-        w::AlarmRecord r{};
-        r.channel = number;
-        r.enable = 1;
-        r.sensorType = 1;
-        Handler(r.handler, 0, std::strcmp(name, "Alarm") == 0 && c == 1 ? l::kActionBit9 : 0);
-        AllDay(r.schedule);
-        PutNamed(store, name, c, &r, sizeof r);
-      }
-    }
+// A channel's named alarm or detection record; none for names of other records and for
+// inputs past the profile's.
+std::optional<std::vector<uint8_t>> ChannelRecord(const std::string& name, int c, const DeviceProfile& profile) {
+  const uint32_t number = static_cast<uint32_t>(c + 1);
+  if (name == "Alarm" || name == "NetAlarm") {
+    if (c >= profile.alarmInputs) return std::nullopt;
+    w::AlarmRecord r{};
+    r.channel = number;
+    r.enable = 1;
+    r.sensorType = 1;
+    Handler(r.handler, 0, name == "Alarm" && c == 1 ? l::kActionBit9 : 0);
+    AllDay(r.schedule);
+    return JsonText(name.c_str(), &r, sizeof r);
+  }
+  if (name == "MotionDetect") {
     w::MotionDetectRecord m{};
     m.channel = number;
     m.enable = 1;
@@ -94,20 +87,25 @@ void PutChannelRecords(ConfigStore& store, const DeviceProfile& profile) {
       for (size_t col = 5; col < 11; ++col) m.region[row * 32 + col] = 1;
     Handler(m.handler, c);
     AllDay(m.schedule);
-    PutNamed(store, "MotionDetect", c, &m, sizeof m);
+    return JsonText("MotionDetect", &m, sizeof m);
+  }
+  if (name == "LossDetect") {
     w::LossDetectRecord loss{};
     loss.channel = number;
     loss.enable = 1;
     Handler(loss.handler, c);
     AllDay(loss.schedule);
-    PutNamed(store, "LossDetect", c, &loss, sizeof loss);
+    return JsonText("LossDetect", &loss, sizeof loss);
+  }
+  if (name == "BlindDetect") {
     w::BlindDetectRecord blind{};
     blind.channel = number;
     blind.level = 2;
     Handler(blind.handler, c);
     AllDay(blind.schedule);
-    PutNamed(store, "BlindDetect", c, &blind, sizeof blind);
+    return JsonText("BlindDetect", &blind, sizeof blind);
   }
+  return std::nullopt;
 }
 
 namespace e = l::entries;
@@ -122,7 +120,7 @@ void EntryLinkage(uint8_t* link, int channel, uint32_t extraFlags = 0) {
 }
 
 // Types 28 and 31: the entry records.
-void PutEntryRecords(ConfigStore& store, const DeviceProfile& profile) {
+std::optional<std::vector<uint8_t>> EntryRecord(uint16_t wanted, const DeviceProfile& profile) {
   const int inputs = std::min<int>(profile.alarmInputs, e::kCount);
   const int channels = std::min<int>(profile.channels, e::kCount);
   for (uint16_t command : {e::kLocalInputs, e::kNetInputs}) {
@@ -136,7 +134,7 @@ void PutEntryRecords(ConfigStore& store, const DeviceProfile& profile) {
       EntryLinkage(entry + e::kInputLinkage, 0,
                    command == e::kLocalInputs && i == 1 ? l::kActionBuzzer | l::kActionBit9 : 0);
     }
-    if (!store.Get(command, devproto::kDeviceWide)) store.Put(command, devproto::kDeviceWide, std::move(r));
+    if (command == wanted) return r;
   }
   std::vector<uint8_t> motion(e::kMotionEntry * e::kCount, 0);
   std::vector<uint8_t> loss(e::kDetectEntry * e::kCount, 0), blind(e::kDetectEntry * e::kCount, 0);
@@ -158,9 +156,10 @@ void PutEntryRecords(ConfigStore& store, const DeviceProfile& profile) {
       EntryLinkage(d + e::kDetectLinkage, c, record == &blind && c == 0 ? l::kActionBit9 : 0);
     }
   }
-  const std::pair<uint16_t, std::vector<uint8_t>*> detections[] = {{e::kMotion, &motion}, {e::kLoss, &loss}, {e::kBlind, &blind}};
-  for (const auto& [command, record] : detections)
-    if (!store.Get(command, devproto::kDeviceWide)) store.Put(command, devproto::kDeviceWide, std::move(*record));
+  if (wanted == e::kMotion) return motion;
+  if (wanted == e::kLoss) return loss;
+  if (wanted == e::kBlind) return blind;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -206,11 +205,16 @@ std::vector<uint8_t> DefaultAlarmRecord(const DeviceProfile& profile) {
   return r;
 }
 
-void PutAlarmPageRecords(ConfigStore& store, const DeviceProfile& profile) {
-  if (!store.Get(l::kConfig, devproto::kDeviceWide)) store.Put(l::kConfig, devproto::kDeviceWide, DefaultAlarmRecord(profile));
-  if (profile.deviceType == 28 || profile.deviceType == 31) PutEntryRecords(store, profile);
+std::optional<std::vector<uint8_t>> AlarmDefaultRecord(uint16_t command, int channel, const DeviceProfile& profile) {
+  if (command == l::kConfig && channel == devproto::kDeviceWide) return DefaultAlarmRecord(profile);
+  const bool entries = profile.deviceType == 28 || profile.deviceType == 31;
+  if (entries && channel == devproto::kDeviceWide && command >= e::kLocalInputs && command <= e::kBlind)
+    return EntryRecord(command, profile);
   const auto per = profile.functionEntries.find(30);
-  if (per != profile.functionEntries.end() && per->second != 0 && profile.channels > 16) PutChannelRecords(store, profile);
+  const bool perChannel = per != profile.functionEntries.end() && per->second != 0 && profile.channels > 16;
+  const auto* info = devproto::json::ByCommand(command);
+  if (!perChannel || !info || channel < 0 || channel >= std::min<int>(profile.channels, 32)) return std::nullopt;
+  return ChannelRecord(info->name, channel, profile);
 }
 
 }  // namespace tavix::devsim

@@ -195,6 +195,19 @@ void ConfigStore::RefuseWrites(uint16_t command, bool refuse) {
     refused_.erase(command);
 }
 
+void ConfigStore::RefuseReads(uint16_t command, bool refuse) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (refuse)
+    unreadable_.insert(command);
+  else
+    unreadable_.erase(command);
+}
+
+bool ConfigStore::ReadRefused(uint16_t command) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return unreadable_.count(command) != 0;
+}
+
 ConfigStore::WriteResult ConfigStore::CheckWrite(uint16_t command, int channel, size_t size) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return Check(command, channel, size);

@@ -101,8 +101,10 @@ class ConfigStore {
   bool Set(uint16_t command, int channel, std::vector<uint8_t> record) {
     return Write(command, channel, std::move(record)) == WriteResult::Done;
   }
-  // Fault: every client write of the command is refused (Refused) until allowed again.
+  // Faults: every client write, or read, of the command is refused until allowed again.
   void RefuseWrites(uint16_t command, bool refuse);
+  void RefuseReads(uint16_t command, bool refuse);
+  bool ReadRefused(uint16_t command) const;
   // Replaces a record whatever its command and size (tests and defaults).
   void Put(uint16_t command, int channel, std::vector<uint8_t> record);
   void Remove(uint16_t command, int channel);
@@ -124,6 +126,7 @@ class ConfigStore {
   mutable std::mutex mutex_;
   std::map<std::pair<uint16_t, int>, std::vector<uint8_t>> records_;  // guarded by mutex_
   std::set<uint16_t> refused_;                                          // guarded by mutex_
+  std::set<uint16_t> unreadable_;                                       // guarded by mutex_
   size_t bytes_ = 0;                                                  // guarded by mutex_
 };
 

@@ -808,6 +808,7 @@ Packet DeviceServer::AnswerGetConfig(const Packet& request) {
     record = std::move(bytes);
   }
   if (!record && !ConfigStore::IsKnownCommand(query->command)) return reply(ResultCode::NotSupported, 0, {});
+  if (!record && config_.ReadRefused(query->command)) return reply(ResultCode::NotSupported, 0, {});
   const int channel = RecordChannel(query->command, query->channel);
   if (ConfigStore::IsTextCommand(query->command) && devproto::json::ByCommand(query->command)->perChannel &&
       channel < 0) {

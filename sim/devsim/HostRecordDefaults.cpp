@@ -134,7 +134,6 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutIfMissing(store, BlockCommand(kMailTestBlock), std::vector<uint8_t>(kMailTestSize, 0));
   PutEncodePageRecords(store, profile);
   PutRecordPageRecords(store, profile);
-  PutAlarmPageRecords(store, profile);
   PutDiskPageRecords(store, profile);
 }
 
@@ -207,6 +206,7 @@ std::optional<size_t> DefaultRecordSize(uint16_t command, int channel, const Dev
 
 std::optional<std::vector<uint8_t>> DefaultRecord(uint16_t command, int channel, const DeviceProfile& profile) {
   const bool knownChannel = channel >= 0 && channel < profile.channels;
+  if (auto alarm = AlarmDefaultRecord(command, channel, profile)) return alarm;
   if (const auto* info = devproto::json::ByCommand(command)) {
     if (info->perChannel && !knownChannel) return std::nullopt;
     return JsonDefault(*info, info->perChannel ? channel : -1);

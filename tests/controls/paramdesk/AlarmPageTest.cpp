@@ -15,6 +15,7 @@
 #include "controls/paramdesk/pages/CAlarmPage.h"
 #include "controls/paramdesk/pages/CDetectExPage.h"
 #include "controls/paramdesk/pages/CTimeSheetDlg.h"
+#include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/ConfigLayouts.h"
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/JsonConfigNames.h"
@@ -83,6 +84,7 @@ class AlarmPageTest : public DeviceControlTest {
  protected:
   void Start(devsim::DeviceProfile profile, std::map<std::string, std::string> values = {}) {
     g_values = std::move(values);
+    profile_ = profile;
     StartDevice(std::move(profile));
     if (HasFatalFailure()) return;
     MakeControl();
@@ -103,7 +105,13 @@ class AlarmPageTest : public DeviceControlTest {
     if (!page || !tavix::test::Await([&] { return page->Loads() > loads && page->isVisible(); })) return nullptr;
     return page;
   }
-  std::vector<uint8_t> Alarm(int32_t command = 7) { return device_->Stored(command, -1).value_or(std::vector<uint8_t>{}); }
+  // The device's record: as written, or the default it answers until then.
+  std::vector<uint8_t> Alarm(int32_t command = 7) {
+    if (auto stored = device_->Stored(command, -1)) return *stored;
+    return devsim::AlarmDefaultRecord(static_cast<uint16_t>(command), devproto::kDeviceWide, profile_)
+        .value_or(std::vector<uint8_t>{});
+  }
+  devsim::DeviceProfile profile_;
   template <class Page>
   static void Choose(Page* page, int id, int index) {
     auto* box = page->template Item<QComboBox>(id);
@@ -306,6 +314,42 @@ TEST_F(AlarmPageTest, PerChannelDetectionReadsAChannelWhenChosenAndSavesOnlyTheC
   }
 }
 
+TEST_F(AlarmPageTest, ValuesOutsideTheirBoundsAreShownAndSavedWithinThemAndManyOutputsPage) {
+  devsim::DeviceProfile profile = Legacy8();
+  profile.alarmOutputs = 20;
+  Start(profile);
+  std::vector<uint8_t> record = Alarm();
+  const size_t link0 = l::kInputs + l::kInputLinkage;
+  devproto::WriteU32(&record[link0 + l::kLinkEventLatch], 900);
+  record[l::kLowDisk + l::kEventSensitivity] = 150;
+  device_->Put(7, -1, record);
+  P* page = Open("ALARM", 24);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetItemText(P::kEventLatch), "600") << "default bounds 0..600";
+  // Twenty outputs: boxes 1..16 with the pager, 17..20 after ">".
+  EXPECT_FALSE(page->GetDlgItem(P::kFirstAlarmOut + 15)->isHidden());
+  EXPECT_TRUE(page->GetDlgItem(P::kFirstAlarmOut + 16)->isHidden());
+  EXPECT_FALSE(page->GetDlgItem(P::kFirstForward)->isHidden());
+  Click(page, P::kFirstForward);
+  EXPECT_TRUE(page->GetDlgItem(P::kFirstAlarmOut)->isHidden());
+  EXPECT_FALSE(page->GetDlgItem(P::kFirstAlarmOut + 19)->isHidden());
+  EXPECT_TRUE(page->GetDlgItem(P::kFirstAlarmOut + 20)->isHidden());
+  Click(page, P::kFirstBack);
+  EXPECT_FALSE(page->GetDlgItem(P::kFirstAlarmOut)->isHidden());
+  page->OnSave();
+  std::vector<uint8_t> after = Alarm();
+  EXPECT_EQ(Differences(record, after), (std::vector<size_t>{link0 + l::kLinkEventLatch, link0 + l::kLinkEventLatch + 1}));
+  EXPECT_EQ(U32(after, link0 + l::kLinkEventLatch), 600u);
+
+  P* abnormity = Open("ABNORMITY", 32, false);
+  ASSERT_NE(abnormity, nullptr);
+  Choose(abnormity, P::kSource, 2);  // low disk space
+  EXPECT_FALSE(abnormity->GetDlgItem(P::kLowerLimit)->isHidden());
+  EXPECT_EQ(abnormity->GetItemText(P::kLowerLimit), "99");
+  abnormity->OnSave();
+  EXPECT_EQ(Alarm()[l::kLowDisk + l::kEventSensitivity], 99);
+}
+
 TEST_F(AlarmPageTest, ARefusedSaveSaysOperationFailedAndShowsNoRestartNotice) {
   Start(Legacy8(), {{"CfgFunction/FUNC_Save_Notice", "1"}});
   P* page = Open("ALARM", 24);
@@ -373,6 +417,17 @@ TEST_F(AlarmPageTest, TypeThirtyOneInputAndDetectionPagesKeepTheirRecordsAndTheB
   detect->OnSave();
   EXPECT_TRUE(Boxes().empty());
   for (int32_t c : {59, 60, 61}) EXPECT_EQ(Differences(before[c], Alarm(c)), std::vector<size_t>{}) << c;
+
+  // A record that could not be read is neither shown nor sent.
+  device_->device().config().RefuseReads(60, true);
+  detect->OnRefresh();
+  EXPECT_FALSE(detect->GetDlgItem(P::kSave)->isEnabled());
+  device_->device().ClearTrace();
+  detect->OnSave();
+  EXPECT_EQ(Count("set config 60"), 0u);
+  device_->device().config().RefuseReads(60, false);
+  detect->OnRefresh();
+  EXPECT_TRUE(detect->GetDlgItem(P::kSave)->isEnabled());
 
   // A refused save says so and shows no notice.
   device_->device().config().RefuseWrites(61, true);

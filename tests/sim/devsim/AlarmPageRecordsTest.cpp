@@ -1,4 +1,4 @@
-// The alarm record a device starts with, read over the SDK as the configuration pages read
+// The alarm record a device answers until it is written, read over the SDK as the configuration pages read
 // it, and a refused write of it (the fault the pages' failure tests use).
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ TEST(AlarmPageRecordsTest, InputsAndChannelsOfTheProfileAreWatchedAndOneLinkageC
   r[input(l::kInputs, 0) + l::kInputEnable] = 0;
   server.config().RefuseWrites(l::kConfig, true);
   EXPECT_EQ(NetSdk_SetChannelConfig(login, l::kConfig, -1, r.data(), static_cast<uint32_t>(r.size()), 3000), 0);
-  EXPECT_EQ(server.config().Get(l::kConfig, devproto::kDeviceWide), DefaultAlarmRecord(profile));
+  EXPECT_FALSE(server.config().Get(l::kConfig, devproto::kDeviceWide)) << "the default is made when read";
   server.config().RefuseWrites(l::kConfig, false);
   EXPECT_EQ(NetSdk_SetChannelConfig(login, l::kConfig, -1, r.data(), static_cast<uint32_t>(r.size()), 3000), 1);
   EXPECT_EQ(server.config().Get(l::kConfig, devproto::kDeviceWide), r);
