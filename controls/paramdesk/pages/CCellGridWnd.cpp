@@ -85,7 +85,7 @@ void CCellGridWnd::paintEvent(QPaintEvent*) {
       if (translucent_) {
         painter.setPen(Qt::white);
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
-        fill.setAlpha(GetCell(r, c) != 0 ? 150 : 60);
+        fill.setAlpha(GetCell(r, c) != 0 ? 190 : 50);
       }
       painter.fillRect(cell.adjusted(1, 1, -1, -1), fill);
     }
