@@ -10,6 +10,7 @@
 #include "core/IDevicesCore.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/ObjectHandles.h"
 #include "ui/WindowUtils.h"
 #include "ui/base/CInitLanguage.h"
 
@@ -47,6 +48,7 @@ CDevConfigDlg::CDevConfigDlg(IDevicesCore& core, CClientConfig& config, QWidget*
 CDevConfigDlg::~CDevConfigDlg() {
   control_.SetPreviewHandler(nullptr);
   core_.StopConfigPreview();
+  delete surface_.data();
 }
 
 std::string CDevConfigDlg::TitleText() const { return Tr(config_.DevCfg.Title.Text); }
@@ -144,15 +146,18 @@ int CDevConfigDlg::LoadDevice(int deviceId) {
 }
 
 void CDevConfigDlg::OnPreviewVideo(intptr_t window, int channel, bool start) {
-  if (!start || deviceShown_ == 0) {
-    core_.StopConfigPreview();
-    return;
-  }
+  core_.StopConfigPreview();
+  delete surface_.data();
+  if (!start || deviceShown_ == 0) return;
+  // The page's picture area by its handle: the surface the channel plays into.
+  auto* area = qobject_cast<QWidget*>(platform::ObjectFromHandle(static_cast<int32_t>(window)));
+  if (area) surface_ = new CPreviewSurface(area, window);
   core_.StartConfigPreview(window, deviceShown_, channel);
 }
 
 void CDevConfigDlg::Close() {
   core_.StopConfigPreview();
+  delete surface_.data();
   deviceShown_ = 0;
   control_.ShowCfgUI(0, -1);
   EndDialog(platform::IDCANCEL);

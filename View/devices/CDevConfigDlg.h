@@ -16,6 +16,7 @@
 #include "ui/CSkinDialog.h"
 #include "ui/TitleDialogSkins.h"
 #include "ui/kit/ControlHost.h"
+#include "View/devices/CPreviewSurface.h"
 
 class QTimer;
 
@@ -55,6 +56,8 @@ class COptionHost : public ui::ControlHost {
  private:
   PreviewHandler preview_;
 };
+
+
 
 class CDevConfigDlg : public CSkinDialog {
  public:
@@ -112,6 +115,7 @@ class CDevConfigDlg : public CSkinDialog {
   CDevConfigSkin skin_;
   COptionHost control_;
   QPointer<QWidget> notInstalled_;
+  QPointer<CPreviewSurface> surface_;  // in the page's picture area while a preview plays
   bool created_ = false;
   int deviceShown_ = 0;
   // One timer per device opened so far; pending until it fired or was handled.
