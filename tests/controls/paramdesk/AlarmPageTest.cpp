@@ -308,7 +308,10 @@ TEST_F(AlarmPageTest, PerChannelDetectionReadsAChannelWhenChosenAndSavesOnlyTheC
     const std::vector<uint8_t> now = device_->Stored(NamedCommand("MotionDetect"), c).value_or(std::vector<uint8_t>{});
     if (c == 5) {
       EXPECT_NE(now, before[static_cast<size_t>(c)]);
-    } else if (c != 0) {
+    } else if (c == 0) {
+      // Saved unchanged: the text devsim answered before.
+      EXPECT_EQ(now, devsim::AlarmDefaultRecord(NamedCommand("MotionDetect"), 0, profile_).value_or(std::vector<uint8_t>{}));
+    } else {
       EXPECT_EQ(now, before[static_cast<size_t>(c)]) << "channel " << c;
     }
   }
