@@ -29,7 +29,7 @@ using P = CAlarmPage;
 using alarm::Group;
 namespace a = alarm;
 
-constexpr int kRowTop = 74, kRowStep = 14, kBoxX = 92, kBoxStep = 17, kBoxesShown = 16;
+constexpr int kRowTop = 74, kRowStep = 14, kBoxX = 92, kBoxStep = 18, kBoxesShown = 16;
 // Checkbox rows: first box, master, label beside the master (0: the master carries it).
 struct BoxRow {
   int first, master, label;
@@ -51,7 +51,7 @@ ui::DialogTemplate AlarmTemplate(const PageContext& c) {
   using S = ui::CtrlStyle;
   ui::DialogTemplate t;
   t.caption = "ALARM.";
-  t.cx = 380;
+  t.cx = 400;
   t.cy = 262;
   auto label = [&](int id, const char* text, int x, int y, int cx, uint32_t style = 0) {
     return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
@@ -66,8 +66,8 @@ ui::DialogTemplate AlarmTemplate(const PageContext& c) {
       {P::kEventType, K::ComboDropList, "", 52, 18, 86, 120},
       label(P::kSourceLabel, "AlarmIn", 146, 18, 40),
       {P::kSource, K::ComboDropList, "", 188, 18, 70, 160},
-      label(P::kSensorLabel, "Type", 266, 18, 44),
-      {P::kSensor, K::ComboDropList, "", 312, 18, 62, 100},
+      label(P::kSensorLabel, "Type", 266, 18, 40),
+      {P::kSensor, K::ComboDropList, "", 308, 18, 84, 100},
       check(P::kEnable, "Enable", 6, 37, 60),
       label(P::kPeriodLabel, "Period", 72, 36, 28),
       {P::kPeriod, K::PushButton, c.T("Set"), 102, 36, 40, 14},
@@ -114,10 +114,10 @@ ui::DialogTemplate AlarmTemplate(const PageContext& c) {
       edit(P::kAlarmLatch, 56, latch, 28),
       label(P::kAlarmLatchSec, "sec.", 86, latch, 16),
       label(P::kAlarmLatchRange, "", 104, latch, 50, S::NoTranslate),
-      label(P::kRecordLatchLabel, "Record Latch", 162, latch, 50),
-      edit(P::kRecordLatch, 214, latch, 28),
-      label(P::kRecordLatchSec, "sec.", 244, latch, 16),
-      label(P::kRecordLatchRange, "", 262, latch, 50, S::NoTranslate),
+      label(P::kRecordLatchLabel, "Record Latch", 162, latch, 58),
+      edit(P::kRecordLatch, 222, latch, 28),
+      label(P::kRecordLatchSec, "sec.", 252, latch, 16),
+      label(P::kRecordLatchRange, "", 270, latch, 50, S::NoTranslate),
       check(P::kLocalTip, "Local Tip", 6, latch + 20, 62),
       check(P::kMail, "Mail", 70, latch + 20, 40),
       check(P::kUploadCenter, "Upload Center", 112, latch + 20, 66),
@@ -129,9 +129,9 @@ ui::DialogTemplate AlarmTemplate(const PageContext& c) {
       label(P::kSnapTimesLabel, "SnapshotTimes", 120, latch + 38, 60),
       edit(P::kSnapTimes, 182, latch + 37, 28),
       {P::kDefault, K::PushButton, c.T("Default"), 6, 244, 50, 14, S::Hidden},
-      {P::kCopy, K::PushButton, c.T("Copy"), 210, 244, 50, 14},
-      {P::kSave, K::PushButton, c.T("Save"), 266, 244, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 322, 244, 50, 14},
+      {P::kCopy, K::PushButton, c.T("Copy"), 230, 244, 50, 14},
+      {P::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
+      {P::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
   };
   t.controls.insert(t.controls.end(), rest.begin(), rest.end());
   return t;

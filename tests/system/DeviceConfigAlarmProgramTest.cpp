@@ -1,0 +1,58 @@
+// The alarm event page in the whole program: "Device Config" on the first demonstration
+// device shows the alarm page over devsim's inputs; recording channel 3 for the first input
+// reaches devsim's alarm record and the reopened window shows it.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <gtest/gtest.h>
+
+#include "View/devices/CDevConfigDlg.h"
+#include "sdk/devproto/ConfigLayouts.h"
+#include "sdk/devproto/ConfigPackets.h"
+#include "tests/system/DeviceConfigFixture.h"
+
+namespace tavix {
+namespace {
+
+using test::Await;
+namespace l = devproto::layout::alarm;
+
+class DeviceConfigAlarmProgramTest : public test::DeviceConfigFixture {
+ protected:
+  static constexpr int kSource = 379;
+  static constexpr int kThirdRecordBox = 8066;
+  static constexpr int kSave = 270;
+
+  std::vector<uint8_t> AlarmRecord() {
+    return demo_->server(0).config().Get(l::kConfig, devproto::kDeviceWide).value_or(std::vector<uint8_t>{});
+  }
+};
+
+TEST_F(DeviceConfigAlarmProgramTest, AnAlarmEditReachesDevsimAndTheReopenedWindowShowsIt) {
+  QWidget* window = OpenPage("ALARM", kSource);
+  ASSERT_NE(window, nullptr);
+  auto* inputs = Control<QComboBox>(window, kSource);
+  ASSERT_NE(inputs, nullptr);
+  EXPECT_TRUE(Await([&] { return inputs->count() > 0; }, 10000));
+  auto* box = Control<QAbstractButton>(window, kThirdRecordBox);
+  ASSERT_NE(box, nullptr);
+  const bool wanted = !box->isChecked();
+  test::editinput::Click(box, Qt::LeftButton, box->rect().center());
+  QWidget* save = Control(window, kSave);
+  ASSERT_NE(save, nullptr);
+  test::editinput::Click(save, Qt::LeftButton, save->rect().center());
+  const size_t at = l::kInputs + l::kInputLinkage + l::kLinkRecord + 2;
+  ASSERT_TRUE(Await([&] { return AlarmRecord().size() == l::kSize && (AlarmRecord()[at] != 0) == wanted; }, 15000));
+  Save(window, "DeviceConfigAlarm");
+  static_cast<CDevConfigDlg*>(window)->Close();
+
+  window = OpenPage("ALARM", kSource);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(Await([&] {
+    auto* again = Control<QAbstractButton>(window, kThirdRecordBox);
+    return again && again->isChecked() == wanted;
+  }, 10000));
+  static_cast<CDevConfigDlg*>(window)->Close();
+}
+
+}  // namespace
+}  // namespace tavix
