@@ -353,6 +353,38 @@ TEST_F(AlarmPageTest, ValuesOutsideTheirBoundsAreShownAndSavedWithinThemAndManyO
   EXPECT_EQ(Alarm()[l::kLowDisk + l::kEventSensitivity], 99);
 }
 
+TEST_F(AlarmPageTest, ProtocolLevelFourShowsMotionOnlyAndSharesTheMailSwitchOfAChannelsDetections) {
+  devsim::DeviceProfile profile = Legacy8();
+  profile.protocolLevel = 4;
+  Start(profile);
+  std::vector<uint8_t> record = Alarm();
+  const size_t motionFlags = l::kMotion + l::kMotionLinkage + l::kLinkFlags;
+  devproto::WriteU32(&record[motionFlags], U32(record, motionFlags) | l::kActionMail);
+  device_->Put(7, -1, record);
+  P* page = Open("DETECT", 25);
+  ASSERT_NE(page, nullptr);
+  std::vector<std::string> events = Items(page, P::kEventType);
+  std::erase(events, "Audio Alarm");  // devsim answers the audio record too
+  EXPECT_EQ(events, std::vector<std::string>{"Motion Detect"});
+  for (int id : {int(P::kEnable), int(P::kPeriod), int(P::kAlarmLatch), int(P::kRecordLatch), int(P::kTourMaster),
+                 int(P::kPtz), int(P::kCaptureMaster), int(P::kLocalTip), int(P::kMail)})
+    EXPECT_TRUE(page->GetDlgItem(id)->isHidden()) << id;
+  EXPECT_FALSE(page->GetDlgItem(P::kRecordMaster)->isEnabled());
+  EXPECT_EQ(page->IsDlgButtonChecked(P::kRecordMaster), 1) << "the supported actions";
+  EXPECT_FALSE(page->GetDlgItem(P::kAlarmOutMaster)->isEnabled());
+  modal_.ClearCalls();
+  page->OnSave();
+  EXPECT_TRUE(Boxes().empty());
+  const std::vector<uint8_t> after = Alarm();
+  // Older devices keep one enable and one mail switch for a channel's detections: blind
+  // detection (off in devsim) follows motion's enable, loss and blind its mail bit.
+  const size_t lossFlags = l::kLoss + l::kEventLinkage + l::kLinkFlags;
+  const size_t blindFlags = l::kBlind + l::kEventLinkage + l::kLinkFlags;
+  EXPECT_EQ(Differences(record, after), (std::vector<size_t>{lossFlags, l::kBlind + l::kEventEnable, blindFlags}));
+  for (size_t at : {lossFlags, blindFlags}) EXPECT_EQ(U32(after, at), U32(record, at) | l::kActionMail);
+  EXPECT_EQ(after[l::kBlind + l::kEventEnable], 1);
+}
+
 TEST_F(AlarmPageTest, ARefusedSaveSaysOperationFailedAndShowsNoRestartNotice) {
   Start(Legacy8(), {{"CfgFunction/FUNC_Save_Notice", "1"}});
   P* page = Open("ALARM", 24);
