@@ -44,7 +44,6 @@ constexpr BoxRow kBoxRowTable[P::kBoxRows] = {
     {P::kFirstMatrix, P::kMatrixMaster, 0, "MatrixEnable"},
 };
 constexpr int kMatrixBoxes = 16;
-constexpr int kFamilyCount = 5;  // local, net, motion, loss, blind marks
 
 ui::DialogTemplate AlarmTemplate(const PageContext& c) {
   using K = ui::CtrlKind;

@@ -61,13 +61,19 @@ void PutField(char* field, size_t width, const std::string& text, size_t limit) 
   std::memcpy(field, cut.data(), cut.size());
 }
 
-}  // namespace
+// The three kinds of entry: their controls, first entry in the table and count.
+struct Kind {
+  int list, name, address, effect;  // effect 0: none
+  int first;
+  int32_t WirelessTable::*count;
+};
+constexpr Kind kKinds[] = {
+    {D::kInList, D::kInName, D::kInAddress, D::kInEffect, 0, &WirelessTable::inCount},
+    {D::kOutList, D::kOutName, D::kOutAddress, 0, kWirelessOutFirst, &WirelessTable::outCount},
+    {D::kRemoteList, D::kRemoteName, D::kRemoteAddress, 0, kWirelessRemoteFirst, &WirelessTable::remoteCount},
+};
 
-const std::array<CWirelessAlarmBoxDlg::Kind, 3> CWirelessAlarmBoxDlg::kKinds = {{
-    {kInList, kInName, kInAddress, kInEffect, 0, &WirelessTable::inCount},
-    {kOutList, kOutName, kOutAddress, 0, kWirelessOutFirst, &WirelessTable::outCount},
-    {kRemoteList, kRemoteName, kRemoteAddress, 0, kWirelessRemoteFirst, &WirelessTable::remoteCount},
-}};
+}  // namespace
 
 CWirelessAlarmBoxDlg::CWirelessAlarmBoxDlg(QWidget* parent, PageContext context)
     : ui::CTemplateDialog(BoxTemplate(context), parent), context_(std::move(context)) {
@@ -118,7 +124,7 @@ void CWirelessAlarmBoxDlg::ShowBlock() {
 }
 
 void CWirelessAlarmBoxDlg::ShowEntries() {
-  for (size_t n = 0; n < kKinds.size(); ++n) {
+  for (size_t n = 0; n < std::size(kKinds); ++n) {
     const Kind& k = kKinds[n];
     const int selected = GetCurSel(k.list);
     if (selected < 0) continue;
@@ -147,7 +153,7 @@ bool CWirelessAlarmBoxDlg::Store() {
       return false;
     }
   }
-  for (size_t n = 0; n < kKinds.size(); ++n) {
+  for (size_t n = 0; n < std::size(kKinds); ++n) {
     const Kind& k = kKinds[n];
     if (shown_[n] < 0) continue;
     WirelessEntry& e = working_.entries[k.first + shown_[n]];

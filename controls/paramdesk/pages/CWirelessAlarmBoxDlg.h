@@ -42,12 +42,6 @@ class CWirelessAlarmBoxDlg final : public ui::CTemplateDialog {
   void OnCommand(int id, int code) override;
 
  private:
-  struct Kind {
-    int list, name, address, effect;  // effect 0: none
-    int first;                        // the kind's first entry in the table
-    int32_t WirelessTable::*count;
-  };
-  static const std::array<Kind, 3> kKinds;
   void ShowEntries();
 
   PageContext context_;
