@@ -54,5 +54,30 @@ TEST_F(DeviceConfigAlarmProgramTest, AnAlarmEditReachesDevsimAndTheReopenedWindo
   static_cast<CDevConfigDlg*>(window)->Close();
 }
 
+TEST_F(DeviceConfigAlarmProgramTest, ARecorderOfTypeThirtyOneShowsTheAlarmInputAndDetectionPages) {
+  TreeMenu(1002, -1, devtree::kCmdDeviceConfig)();
+  CDevConfigDlg* window = tree_->ConfigDialog();
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    const char* node;
+    const char* page;
+    const char* first;
+  };
+  for (const Case& c : {Case{"ALARM", "CAlarmInputPage", "Input 01"}, Case{"DETECT", "CDetectExPage", "Channel 01"}}) {
+    QComboBox* sources = nullptr;
+    ASSERT_TRUE(ShowPage(window, c.node, [&] {
+      for (QWidget* page : window->findChildren<QWidget*>(QString::fromLatin1(c.page))) {
+        if (!page->isVisible()) continue;
+        for (QComboBox* box : page->findChildren<QComboBox*>())
+          if (ui::CDialogControls::ControlId(box) == kSource && box->count() > 0) sources = box;
+      }
+      return sources != nullptr;
+    }, std::string("DeviceConfigNo_") + c.page)) << c.node;
+    EXPECT_EQ(sources->itemText(0).toStdString(), c.first);
+    Save(window, std::string("DeviceConfig_") + c.page);
+  }
+  window->Close();
+}
+
 }  // namespace
 }  // namespace tavix

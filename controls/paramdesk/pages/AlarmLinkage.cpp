@@ -1,5 +1,7 @@
 #include "controls/paramdesk/pages/AlarmLinkage.h"
 
+#include <QFont>
+#include <QWidget>
 #include <algorithm>
 
 #include "ui/kit/CDialogControls.h"
@@ -22,6 +24,20 @@ constexpr Check kChecks[] = {{C::kRecordMaster, kActionRecord}, {C::kAlarmOutMas
                              {C::kCaptureMaster, kActionSnapshot}, {C::kBuzzer, kActionBuzzer}};
 
 }  // namespace
+
+void CLinkageControls::SetBoxFont() {
+  for (int first : {boxes_.alarmOut, boxes_.wirelessOut, boxes_.record, boxes_.tour, boxes_.capture, boxes_.matrix}) {
+    if (!first) continue;
+    for (int k = 0; k < 32; ++k) {
+      QWidget* box = page_.GetDlgItem(first + k);
+      if (!box) continue;
+      QFont font = box->font();
+      if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 0.8);
+      box->setFont(font);
+      box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 1px; }"));
+    }
+  }
+}
 
 bool CLinkageControls::Checked(int id) const { return page_.IsDlgButtonChecked(id) == 1; }
 

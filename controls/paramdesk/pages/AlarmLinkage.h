@@ -33,6 +33,10 @@ class CLinkageControls {
 
   CLinkageControls(ui::CDialogControls& page, Boxes boxes) : page_(page), boxes_(boxes) {}
 
+  // The numbered boxes in a smaller font, so that two digits stay legible where the page
+  // is fitted into a narrow area.
+  void SetBoxFont();
+
   // Checks, boxes and their enables from the linkage (older devices: the record and
   // output masters show what is supported and cannot be changed).
   void Show(const EventLinkage& linkage, const alarm::Rows& rows, bool isNew, const Counts& counts);

@@ -185,6 +185,7 @@ CAlarmPage::CAlarmPage(QWidget* parent, PageContext context)
   LimitText(kSnapTimes, 3);
   HideLinkage();
   FillEventTypes(false);
+  CLinkageControls(*this, kBoxes).SetBoxFont();
 }
 
 CAlarmPage::~CAlarmPage() = default;

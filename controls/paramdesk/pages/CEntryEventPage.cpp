@@ -128,6 +128,7 @@ CEntryEventPage::CEntryEventPage(QWidget* parent, PageContext context, Kind kind
   LimitText(kEventLatch, 5);
   LimitText(L::kSnapTimes, 3);
   FillEventTypes(false);
+  CLinkageControls(*this, kind_.boxes).SetBoxFont();
 }
 
 CEntryEventPage::~CEntryEventPage() = default;
