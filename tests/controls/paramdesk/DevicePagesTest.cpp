@@ -26,6 +26,7 @@
 #include "sdk/webjson/WebJson.h"
 #include "sdk/webjson/WebJsonRecords.h"
 #include "sim/devsim/DevicePageRecords.h"
+#include "tests/BuildPaths.h"
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
 
 namespace tavix::paramdesk::test {
@@ -122,16 +123,17 @@ bool Enabled(ui::CDialogControls& page, int id) {
 class DevicePagesTest : public DeviceControlTest {
  protected:
   void Start(devsim::DeviceProfile profile, std::map<std::string, std::string> values = {},
-             const std::function<void(devsim::ConfigStore&)>& change = {}) {
+             const std::function<void(devsim::DeviceServer&)>& change = {}) {
     g_values = std::move(values);
     modal_.ClearCalls();
     profile_ = profile;
     StartDevice(std::move(profile));
     if (HasFatalFailure()) return;
-    if (change) change(device_->device().config());
+    if (change) change(device_->device());
     MakeControl();
     if (HasFatalFailure()) return;
     ctrl_->RegisterGetConfigValue(ConfigValueRecord{&HostValue});
+    ctrl_->SetLanguageIniFilePath(std::string(TAVIX_SOURCE_DIR) + "/resources/Skin/English/DevConfig.lng");
   }
   void TearDown() override {
     DeviceControlTest::TearDown();
@@ -196,9 +198,9 @@ TEST_F(DevicePagesTest, SavingWhatWasReadLeavesEveryRecordAsItWas) {
   const PageRow pages[] = {
       {"RS232", 13, false, CSerialPortPage::kSave, {{6, 1}}, {{6, 1}}},
       {"Comm Setting", 14, true, CCommSettingPage::kSave, {{6, 2}}, {{6, 1}, {ptz, 1}}},
-      {"PAN/TILT/ZOOM", 26, false, CPtzPage::kSave, {{6, 1}}, {{ptz, 1}}},
+      {"PTZ", 26, false, CPtzPage::kSave, {{6, 1}}, {{ptz, 1}}},
       {"MUL-DDNS", 17, false, CMultiDdnsPage::kSave, {{12, 1}}, {{12, 1}}},
-      {"r_Alarm", 33, false, CAlarmControlPage::kApplyOutputs, {{kModeList, 1}}, {{kModeList, 1}}},
+      {"ALARM CONTROL", 33, false, CAlarmControlPage::kApplyOutputs, {{kModeList, 1}}, {{kModeList, 1}}},
   };
   for (const Profile& profile : kProfiles) {
     for (const PageRow& row : pages) {
@@ -225,7 +227,7 @@ TEST_F(DevicePagesTest, SavingWhatWasReadLeavesEveryRecordAsItWas) {
 
 TEST_F(DevicePagesTest, ABaudChangeOnChannelFiveChangesOneByteOfTheLegacyRecord) {
   Start(Legacy(5));
-  auto* page = Open<CPtzPage>("PAN/TILT/ZOOM", 26);
+  auto* page = Open<CPtzPage>("PTZ", 26);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(Items(*page, L::kChannel).size(), 8u);
   EXPECT_EQ(Items(*page, L::kProtocol), (std::vector<std::string>{"PELCOD", "PELCOP", "PELCOASCII", "DH-SD1"}));
@@ -245,7 +247,7 @@ TEST_F(DevicePagesTest, ABaudChangeOnChannelFiveChangesOneByteOfTheLegacyRecord)
 
 TEST_F(DevicePagesTest, APerChannelBaudChangeSendsOnlyTheVisitedChannelsTexts) {
   Start(PerChannel());
-  auto* page = Open<CPtzPage>("PAN/TILT/ZOOM", 26);
+  auto* page = Open<CPtzPage>("PTZ", 26);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(Items(*page, L::kChannel).size(), 24u);
   const auto before = Records();
@@ -272,7 +274,7 @@ TEST_F(DevicePagesTest, CopyWritesTheShownLineIntoEveryTickedChannel) {
     SCOPED_TRACE(profile.name);
     Start(profile.make());
     if (HasFatalFailure()) return;
-    auto* page = Open<CPtzPage>("PAN/TILT/ZOOM", 26);
+    auto* page = Open<CPtzPage>("PTZ", 26);
     ASSERT_NE(page, nullptr);
     Choose(*page, L::kChannel, 2);
     ChooseData(*page, CPtzPage::kBaud, 8);
@@ -312,7 +314,7 @@ TEST_F(DevicePagesTest, CopyWritesTheShownLineIntoEveryTickedChannel) {
 
 TEST_F(DevicePagesTest, RemoteChannelsOfferTheirTypeAndKeepTheirLineWhenRemote) {
   Start(RemoteChannels());
-  auto* page = Open<CPtzPage>("PAN/TILT/ZOOM", 26);
+  auto* page = Open<CPtzPage>("PTZ", 26);
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(page->RemotePtz());
   EXPECT_EQ(page->LocalChannels(), 8);
@@ -323,9 +325,12 @@ TEST_F(DevicePagesTest, RemoteChannelsOfferTheirTypeAndKeepTheirLineWhenRemote) 
     EXPECT_EQ(Enabled(*page, L::kPtzType), c >= 8) << c;
   }
   const auto before = Config(6);
+  Choose(*page, L::kProtocol, 2);  // shown, not stored: the channel goes remote
   Choose(*page, L::kPtzType, 1);
   EXPECT_FALSE(Shown(*page, CPtzPage::kBaud));
   EXPECT_FALSE(Shown(*page, L::kProtocol));
+  EXPECT_TRUE(Shown(*page, L::kMatrixId)) << "a matrix protocol keeps its row";
+  Save(page, "ptz-page-remote");
   ChooseData(*page, CPtzPage::kBaud, 2);  // hidden and not stored
   Click(*page, CPtzPage::kSave);
   const size_t entry = offsetof(layout::CommConfigRecord, lines) + 8 * 15;
@@ -334,7 +339,9 @@ TEST_F(DevicePagesTest, RemoteChannelsOfferTheirTypeAndKeepTheirLineWhenRemote) 
 
 TEST_F(DevicePagesTest, TheMergedPageRefusedItsPortsShowsAndSavesOnlyTheLines) {
   // A record of another size: the host refuses what the device answers.
-  Start(PerChannel(), {{kMerged, "1"}}, [](devsim::ConfigStore& store) { store.Put(6, devproto::kDeviceWide, {1, 2, 3, 4}); });
+  Start(PerChannel(), {{kMerged, "1"}}, [](devsim::DeviceServer& server) {
+    server.config().Put(6, devproto::kDeviceWide, {1, 2, 3, 4});
+  });
   auto* page = Open<CCommSettingPage>("Comm Setting", 14);
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(page->PortsRead());
@@ -383,7 +390,8 @@ TEST_F(DevicePagesTest, TheMergedPageMovesTheLineRowsAndEditsBothParts) {
 TEST_F(DevicePagesTest, TheSerialPageShowsPortValuesWithoutAnItemAsTheyAreAndKeepsThem) {
   // Port 0 stores one stop bit as 1 and baud code 0 (no item); the device type has
   // fixed lines.
-  Start(Legacy(5), {}, [](devsim::ConfigStore& store) {
+  Start(Legacy(5), {}, [](devsim::DeviceServer& server) {
+    devsim::ConfigStore& store = server.config();
     auto comm = store.Get(6, devproto::kDeviceWide).value();
     comm[offsetof(layout::CommConfigRecord, ports) + 1] = 1;
     comm[offsetof(layout::CommConfigRecord, ports) + 3] = 0;
@@ -406,16 +414,47 @@ TEST_F(DevicePagesTest, TheFixedLineDeviceGetsThreeBaudRatesAndReadOnlyLines) {
   devsim::DeviceProfile p = Legacy(5);
   p.deviceType = 16;
   Start(p, {{kMerged, "1"}});
-  auto* page = Open<CCommSettingPage>("Comm Setting", 14);
+  auto* merged = Open<CCommSettingPage>("Comm Setting", 14);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(Items(*merged, CCommSettingPage::kBaud), (std::vector<std::string>{"2400", "4800", "9600"}));
+  EXPECT_FALSE(Enabled(*merged, CCommSettingPage::kSave)) << "the merged page is read-only";
+  EXPECT_FALSE(Enabled(*merged, CCommSettingPage::kDataBits));
+  TearDown();
+  Start(p);
+  auto* ptz = Open<CPtzPage>("PTZ", 26);
+  ASSERT_NE(ptz, nullptr);
+  EXPECT_EQ(Items(*ptz, CPtzPage::kBaud), (std::vector<std::string>{"2400", "4800", "9600"}));
+  for (int id : {CPtzPage::kDataBits, CPtzPage::kStopBits, CPtzPage::kParity}) EXPECT_FALSE(Enabled(*ptz, id)) << id;
+  EXPECT_TRUE(Enabled(*ptz, CPtzPage::kSave)) << "the PTZ page still saves";
+}
+
+TEST_F(DevicePagesTest, TheChannelListStopsAtThirtyTwo) {
+  devsim::DeviceProfile p = Legacy(5);
+  p.channels = 40;
+  Start(p);
+  auto* page = Open<CPtzPage>("PTZ", 26);
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(Items(*page, CCommSettingPage::kBaud), (std::vector<std::string>{"2400", "4800", "9600"}));
-  EXPECT_FALSE(Enabled(*page, CCommSettingPage::kSave));
-  EXPECT_FALSE(Enabled(*page, CCommSettingPage::kDataBits));
+  EXPECT_EQ(Items(*page, L::kChannel).size(), 32u);
+  EXPECT_EQ(Items(*page, L::kChannel).back(), "Channel 32");
+}
+
+TEST_F(DevicePagesTest, WithoutTheMergeSwitchTheMergedPageIsNeverMade) {
+  Start(Legacy(5));
+  ctrl_->UpdateTreeview(0, 0);
+  EXPECT_EQ(ctrl_->Pages().Existing(14), nullptr);
+  EXPECT_NE(ctrl_->Pages().Existing(13), nullptr);
+  EXPECT_NE(ctrl_->Pages().Existing(26), nullptr);
+  TearDown();
+  Start(Legacy(5), {{kMerged, "1"}});
+  ctrl_->UpdateTreeview(0, 0);
+  EXPECT_NE(ctrl_->Pages().Existing(14), nullptr);
+  EXPECT_EQ(ctrl_->Pages().Existing(13), nullptr);
+  EXPECT_EQ(ctrl_->Pages().Existing(26), nullptr);
 }
 
 TEST_F(DevicePagesTest, ARefusedSaveSaysSoAndAGoodOneShowsTheNotice) {
   Start(Legacy(5), {{"CfgFunction/FUNC_Save_Notice", "1"}});
-  auto* page = Open<CPtzPage>("PAN/TILT/ZOOM", 26);
+  auto* page = Open<CPtzPage>("PTZ", 26);
   ASSERT_NE(page, nullptr);
   modal_.ClearCalls();
   Click(*page, CPtzPage::kSave);
@@ -437,7 +476,7 @@ TEST_F(DevicePagesTest, TwelveOutputsOfferEightAndTheModeViewSendsOnlyTheModes) 
   devsim::DeviceProfile p = Legacy(5);
   p.alarmOutputs = 12;
   Start(p);
-  auto* page = Open<CAlarmControlPage>("r_Alarm", 33);
+  auto* page = Open<CAlarmControlPage>("ALARM CONTROL", 33);
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(page->ModeView());
   using A = CAlarmControlPage;
@@ -465,8 +504,10 @@ TEST_F(DevicePagesTest, TwelveOutputsOfferEightAndTheModeViewSendsOnlyTheModes) 
 TEST_F(DevicePagesTest, WithoutModesTheOutputsAreTogglesAndLevelFourShowsTheInputs) {
   devsim::DeviceProfile p = Legacy(4);
   p.alarmOutputs = 12;
-  Start(p, {}, [](devsim::ConfigStore& store) { store.Remove(kModeList, devproto::kDeviceWide); });
-  auto* page = Open<CAlarmControlPage>("r_Alarm", 33);
+  Start(p, {}, [](devsim::DeviceServer& server) {
+    server.config().Remove(kModeList, devproto::kDeviceWide);
+  });
+  auto* page = Open<CAlarmControlPage>("ALARM CONTROL", 33);
   ASSERT_NE(page, nullptr);
   using A = CAlarmControlPage;
   ASSERT_FALSE(page->ModeView());
@@ -484,6 +525,61 @@ TEST_F(DevicePagesTest, WithoutModesTheOutputsAreTogglesAndLevelFourShowsTheInpu
   EXPECT_EQ(Config(kOutputList)[4 + 4 * 1 + 2], 1);
   EXPECT_EQ(Config(kInputList)[4 + 4 * 3 + 2], 1);
   EXPECT_EQ(page->IsDlgButtonChecked(A::kFirstState + 1), 1) << "read back";
+}
+
+TEST_F(DevicePagesTest, InfraredOutputsNeedTheWirelessEquipmentAndForgetTheirStates) {
+  struct Case {
+    uint32_t present, outputs;
+    bool offered;
+  };
+  for (const Case& c : {Case{1, 3, true}, Case{0, 3, false}, Case{1, 0, false}}) {
+    SCOPED_TRACE(std::to_string(c.present) + "/" + std::to_string(c.outputs));
+    Start(Legacy(5), {}, [&](devsim::DeviceServer& server) {
+      std::vector<uint8_t> wireless(48, 0);
+      wireless[0] = static_cast<uint8_t>(c.present);
+      wireless[8] = static_cast<uint8_t>(c.outputs);
+      server.SetState(289, wireless);
+    });
+    if (HasFatalFailure()) return;
+    auto* page = Open<CAlarmControlPage>("ALARM CONTROL", 33);
+    ASSERT_NE(page, nullptr);
+    using A = CAlarmControlPage;
+    const auto kinds = Items(*page, A::kKind);
+    EXPECT_EQ(kinds.size(), c.offered ? 2u : 1u);
+    if (c.offered) {
+      Choose(*page, A::kKind, 1);
+      EXPECT_EQ(page->CurrentKind(), A::kInfraredOut);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(Shown(*page, A::kFirstToggle + k), k < 3) << k;
+      EXPECT_FALSE(Shown(*page, A::RadioId(1, 0)));
+      page->CheckDlgButton(A::kFirstToggle + 2, 1);
+      device_->device().ClearTrace();
+      Click(*page, A::kApplyOutputs);
+      constexpr int kWireless = devproto::host::kTypedListBase + layout::kWirelessOutputList;
+      EXPECT_EQ(Writes(), (std::map<int, int>{{kWireless, 1}}));
+      EXPECT_EQ(Config(kWireless)[4 + 4 * 2 + 2], 1);
+      EXPECT_EQ(page->IsDlgButtonChecked(A::kFirstToggle + 2), 1) << "the tick stays";
+      EXPECT_EQ(page->Record().wirelessOutState[2], 0) << "the page's copy is forgotten";
+    }
+    TearDown();
+  }
+}
+
+TEST_F(DevicePagesTest, HiddenModesStillShowTheStatesAndSendTheModesAsRead) {
+  Start(Legacy(5), {{"CfgFunction/FUNC_Alarmout_Hide", "1"}});
+  auto* page = Open<CAlarmControlPage>("ALARM CONTROL", 33);
+  ASSERT_NE(page, nullptr);
+  using A = CAlarmControlPage;
+  ASSERT_TRUE(page->ModeView());
+  EXPECT_TRUE(Shown(*page, A::kModeLabel));
+  EXPECT_TRUE(Shown(*page, A::kFirstState + 1));
+  EXPECT_FALSE(Shown(*page, A::RadioId(1, 0)));
+  EXPECT_FALSE(Shown(*page, A::kAllLabel));
+  Save(page, "alarm-control-hidden-modes");
+  const auto before = Config(kModeList);
+  device_->device().ClearTrace();
+  Click(*page, A::kApplyOutputs);
+  EXPECT_EQ(Writes(), (std::map<int, int>{{kModeList, 1}}));
+  EXPECT_EQ(Config(kModeList), before);
 }
 
 // --- DDNS ---
@@ -505,10 +601,10 @@ TEST_F(DevicePagesTest, TheDdnsPageEditsOneServiceAndCutsItsTexts) {
   using D = CMultiDdnsPage;
   EXPECT_EQ(Items(*page, D::kServer), (std::vector<std::string>{"Private DDNS", "NO-IP DDNS", "Dyndns DDNS"}));
   EXPECT_EQ(page->GetItemText(D::kAddress), "127.0.0.1");
-  EXPECT_EQ(page->GetItemText(D::kDomainLabel), "DomainName");
+  EXPECT_EQ(page->GetItemText(D::kDomainLabel), "Domain Name");
   Save(page, "ddns-page");
   Choose(*page, D::kServer, 1);
-  EXPECT_EQ(page->GetItemText(D::kDomainLabel), "Device Alia") << "service kind 3";
+  EXPECT_EQ(page->GetItemText(D::kDomainLabel), "Device Alias") << "service kind 3";
   std::string eleven;
   for (int i = 0; i < 11; ++i) eleven += "\xE4\xB8\xAD";
   page->Item<QLineEdit>(D::kAddress)->setText(QString::fromStdString(eleven));
@@ -540,7 +636,8 @@ TEST_F(DevicePagesTest, TheDdnsPageEditsOneServiceAndCutsItsTexts) {
 }
 
 TEST_F(DevicePagesTest, TwelveServicesListTen) {
-  Start(Legacy(5), {}, [](devsim::ConfigStore& store) {
+  Start(Legacy(5), {}, [](devsim::DeviceServer& server) {
+    devsim::ConfigStore& store = server.config();
     auto ddns = store.Get(12, devproto::kDeviceWide).value();
     ddns[4] = 12;
     store.Put(12, devproto::kDeviceWide, ddns);
