@@ -134,7 +134,6 @@ void CAlarmControlPage::RebuildKinds() {
   }
   ShowItem(kKind, kinds->count() > 0);
   ShowItem(kApplyOutputs, record_.outputsValid || record_.wirelessValid);
-  ShowItem(kRefreshOutputs, record_.outputsValid || record_.wirelessValid);
   const bool belowLevel = record_.protocolLevel < M::kInputLevelLimit;
   ShowItem(kInputGroup, belowLevel);
   ShowItem(kRefreshInputs, belowLevel);
@@ -219,6 +218,7 @@ void CAlarmControlPage::OnApplyOutputs() {
   CCfgManager* m = Context().manager;
   const bool modeView = ModeView();
   const int count = M::OfferedOutputs(KindCount(kind_));
+  const M::ManualControlPageRecord before = record_;
   uint16_t* states = States(kind_);
   for (int i = 0; i < count; ++i) {
     states[i] = IsDlgButtonChecked(kFirstToggle + i) == 1 ? 1 : 0;
@@ -228,6 +228,7 @@ void CAlarmControlPage::OnApplyOutputs() {
   }
   const int command = kind_ == kInfraredOut ? kWirelessCommand : modeView ? kModeCommand : kOutputCommand;
   if (!m || m->SaveParam(command, &record_, -1) == 0) {
+    record_ = before;  // the controls keep the operator's choice
     ShowOperationFailed();
     return;
   }
@@ -282,8 +283,10 @@ void CAlarmControlPage::StoreInputs() {
 void CAlarmControlPage::OnApplyInputs() {
   if (!InputsUsable()) return;
   CCfgManager* m = Context().manager;
+  const M::ManualControlPageRecord before = record_;
   StoreInputs();
   if (!m || m->SaveParam(kInputCommand, &record_, -1) == 0) {
+    record_ = before;
     ShowOperationFailed();
     return;
   }

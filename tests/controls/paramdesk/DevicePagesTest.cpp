@@ -525,6 +525,15 @@ TEST_F(DevicePagesTest, WithoutModesTheOutputsAreTogglesAndLevelFourShowsTheInpu
   EXPECT_EQ(Config(kOutputList)[4 + 4 * 1 + 2], 1);
   EXPECT_EQ(Config(kInputList)[4 + 4 * 3 + 2], 1);
   EXPECT_EQ(page->IsDlgButtonChecked(A::kFirstState + 1), 1) << "read back";
+  // A refused apply says so and keeps the page's record; the tick stays.
+  device_->Logout();
+  modal_.ClearCalls();
+  page->CheckDlgButton(A::kFirstToggle + 0, 1);
+  Click(*page, A::kApplyOutputs);
+  EXPECT_EQ(Boxes("Operation failed!"), 1u);
+  EXPECT_EQ(modal_.CallsOf(ui::ModalKind::MessageBox).size(), 1u) << "no notice";
+  EXPECT_EQ(page->Record().alarmOutState[0], 0);
+  EXPECT_EQ(page->IsDlgButtonChecked(A::kFirstToggle + 0), 1);
 }
 
 TEST_F(DevicePagesTest, InfraredOutputsNeedTheWirelessEquipmentAndForgetTheirStates) {
