@@ -67,7 +67,7 @@ endfunction()
 # pinned zone and locale, temporary home folders, offscreen Qt. Test mains set the same
 # values themselves, with fresh temporary folders per process.
 set(TAVIX_TEST_HOME ${CMAKE_BINARY_DIR}/Testing/home)
-# Headers generated for the tests (tests/BuildPaths.h).
+# Sources generated for the tests (tests/BuildPaths.cpp).
 set(TAVIX_TEST_GENERATED ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${TAVIX_TEST_HOME}/config ${TAVIX_TEST_HOME}/tavix)
 set(TAVIX_TEST_ENV
@@ -125,7 +125,7 @@ function(tavix_test_suite)
     target_link_libraries(${name} PRIVATE tavix_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} ${A_LINKS} GTest::gtest GTest::gmock)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${TAVIX_TEST_GENERATED})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   if(A_GUI)
     tavix_pch(${name} test_gui)
   else()

@@ -472,12 +472,11 @@ std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const
   return keys;
 }
 
-bool WritePrivateProfileStruct(const std::string& section, const std::string& key, const void* data, size_t size,
-                               const std::string& path) {
-  if (!data && size > 0) return false;
+std::string ProfileStructText(const void* data, size_t size) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   std::string text;
+  if (!data && size > 0) return text;
   text.reserve(size * 2 + 2);
   uint8_t sum = 0;
   for (size_t i = 0; i <= size; ++i) {
@@ -486,13 +485,11 @@ bool WritePrivateProfileStruct(const std::string& section, const std::string& ke
     text += kDigits[byte >> 4];
     text += kDigits[byte & 0xF];
   }
-  return WritePrivateProfileString(section, key, text, path);
+  return text;
 }
 
-bool GetPrivateProfileStruct(const std::string& section, const std::string& key, void* data, size_t size,
-                             const std::string& path) {
-  std::string text;
-  if ((!data && size > 0) || !FindValue(section, key, path, text) || text.size() != size * 2 + 2) return false;
+bool ParseProfileStructText(const std::string& text, void* data, size_t size) {
+  if ((!data && size > 0) || text.size() != size * 2 + 2) return false;
   auto digit = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -511,6 +508,19 @@ bool GetPrivateProfileStruct(const std::string& section, const std::string& key,
   if (bytes[size] != sum) return false;
   if (size > 0) std::memcpy(data, bytes.data(), size);
   return true;
+}
+
+bool WritePrivateProfileStruct(const std::string& section, const std::string& key, const void* data, size_t size,
+                               const std::string& path) {
+  if (!data && size > 0) return false;
+  return WritePrivateProfileString(section, key, ProfileStructText(data, size), path);
+}
+
+bool GetPrivateProfileStruct(const std::string& section, const std::string& key, void* data, size_t size,
+                             const std::string& path) {
+  std::string text;
+  if ((!data && size > 0) || !FindValue(section, key, path, text)) return false;
+  return ParseProfileStructText(text, data, size);
 }
 
 }  // namespace tavix::platform

@@ -90,4 +90,9 @@ TAVIX_PLATFORM_API bool WritePrivateProfileStruct(const std::string& section, co
 TAVIX_PLATFORM_API bool GetPrivateProfileStruct(const std::string& section, const std::string& key, void* data,
                                                 size_t size, const std::string& path);
 
+// The value text of a structure as WritePrivateProfileStruct writes it, and its reading
+// (the checks of GetPrivateProfileStruct), for callers that build or parse a whole file.
+TAVIX_PLATFORM_API std::string ProfileStructText(const void* data, size_t size);
+TAVIX_PLATFORM_API bool ParseProfileStructText(const std::string& text, void* data, size_t size);
+
 }  // namespace tavix::platform

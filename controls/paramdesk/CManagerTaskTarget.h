@@ -35,6 +35,9 @@ class CManagerTaskTarget final : public ITaskTarget {
                                                 static_cast<int32_t>(buffer.size()), extra1, extra2)
                     : 0;
   }
+  int32_t CachePart(int32_t pageCommand, int32_t channel, const char* part) override {
+    return manager_ ? manager_->GetParam(pageCommand, std::span<uint8_t>{}, channel, 0, 0, part) : 0;
+  }
   void RefreshSignal() override { host_.CallGetParm(0, -1, nullptr, 0, 0, 0); }
 
  private:

@@ -6,6 +6,9 @@ namespace tavix::paramdesk {
 
 namespace {
 
+// The placeholder page class has no dialog template: making its page fails, every time.
+constexpr int kPlaceholderType = 8;
+
 constexpr PageRow kRows[] = {
     {3, "CVersionPage", 206, "VERSION"},
     {5, "CHddInfoPage", 203, "HDD INFO"},
@@ -72,7 +75,7 @@ CParamPage* CPageFactory::Existing(int type) const {
 
 CParamPage* CPageFactory::Page(int type) {
   const PageRow* row = Row(type);
-  if (!row) return nullptr;
+  if (!row || row->type == kPlaceholderType) return nullptr;
   CParamPage* page = Existing(type);
   if (!page) {
     page = maker_ ? maker_(*row, parent_) : nullptr;

@@ -32,7 +32,8 @@ class CPageFactory {
   CPageFactory& operator=(const CPageFactory&) = delete;
 
   static const PageRow* Row(int type);
-  // The page of the type, made when missing; null for types without a page.
+  // The page of the type, made when missing; null for types without a page (also the
+  // placeholder type 8, whose page cannot be made).
   CParamPage* Page(int type);
   // The page if it exists, without making it.
   CParamPage* Existing(int type) const;

@@ -64,6 +64,13 @@ void CParamTaskDlg::AddTask(int kind, int32_t pageCommand, int32_t* result, std:
       Task{kind, pageCommand, result, buffer.data(), channel, extra1, extra2, static_cast<int32_t>(buffer.size())});
 }
 
+void CParamTaskDlg::AddCacheTask(int32_t pageCommand, int32_t* result, int32_t channel, const char* part) {
+  if (running_) return;
+  Task task{kGet, pageCommand, result, nullptr, channel};
+  task.part = part;
+  tasks_.push_back(task);
+}
+
 void CParamTaskDlg::SetProgress(int value) {
   if (!positions_.empty() && positions_.back() == value) return;
   positions_.push_back(value);
@@ -106,7 +113,8 @@ int CParamTaskDlg::Run() {
                                  reinterpret_cast<const uint32_t*>(task.extra1));
             break;
           case kGet:
-            result = target.Get(task.pageCommand, Bytes(task), task.channel, task.extra1, task.extra2);
+            result = task.part ? target.CachePart(task.pageCommand, task.channel, task.part)
+                               : target.Get(task.pageCommand, Bytes(task), task.channel, task.extra1, task.extra2);
             break;
           case kSaveRaw:
             result = target.SaveRaw(task.pageCommand, task.buffer, static_cast<int32_t>(task.extra1), task.channel);

@@ -36,6 +36,7 @@ class CParamTaskDlg final : public ui::CTemplateDialog {
     intptr_t extra1 = 0;  // saves: the channel marks (uint32_t[32]) or 0; raw saves: the size
     intptr_t extra2 = 0;
     int32_t size = 0;  // gets, refreshes and direct calls: the buffer's size in bytes
+    const char* part = nullptr;  // gets that only cache: the alarm page's part text
   };
 
   CParamTaskDlg(QWidget* page, DeviceCallQueue& queue, ITaskTarget& target);
@@ -46,6 +47,8 @@ class CParamTaskDlg final : public ui::CTemplateDialog {
   // A get or refresh into a buffer of known size (a short one makes the task fail).
   void AddTask(int kind, int32_t pageCommand, int32_t* result, std::span<uint8_t> buffer, int32_t channel,
                intptr_t extra1 = 0, intptr_t extra2 = 0);
+  // A get that only caches the records of a page command's part (a static text).
+  void AddCacheTask(int32_t pageCommand, int32_t* result, int32_t channel, const char* part);
   size_t TaskCount() const { return tasks_.size(); }
   // Runs the batch modally: IDOK, or IDCANCEL after a failed save or when the batch could
   // not be queued.

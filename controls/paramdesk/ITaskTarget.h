@@ -24,6 +24,12 @@ class ITaskTarget {
     (void)configCommand, (void)channel, (void)buffer, (void)extra1, (void)extra2;
     return 0;
   }
+  // Makes sure the records of a page command's part ("FACE_ALARM", ...) are cached; no page
+  // record is built. The default ignores the part.
+  virtual int32_t CachePart(int32_t pageCommand, int32_t channel, const char* part) {
+    (void)part;
+    return Get(pageCommand, {}, channel, 0, 0);
+  }
   // Tells the host that a batch saved (its get callback with command 0) instead of a
   // re-read.
   virtual void RefreshSignal() = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
@@ -222,6 +223,16 @@ void ConfigStore::Remove(uint16_t command, int channel) {
     std::error_code error;
     std::filesystem::remove(folder_ / FileName(command, channel), error);
   }
+}
+
+std::vector<int> ConfigStore::Channels(uint16_t command) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<int> channels;
+  for (auto it = records_.lower_bound({command, std::numeric_limits<int>::min()});
+       it != records_.end() && it->first.first == command; ++it) {
+    channels.push_back(it->first.second);
+  }
+  return channels;
 }
 
 }  // namespace tavix::devsim

@@ -103,6 +103,8 @@ class ConfigStore {
   // Replaces a record whatever its command and size (tests and defaults).
   void Put(uint16_t command, int channel, std::vector<uint8_t> record);
   void Remove(uint16_t command, int channel);
+  // The channel fields the command has a record under.
+  std::vector<int> Channels(uint16_t command) const;
   // The bytes of every record together.
   size_t bytes() const;
 

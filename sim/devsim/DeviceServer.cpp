@@ -29,6 +29,7 @@
 #include "sim/devsim/HostRecordDefaults.h"
 #include "sim/devsim/SocketUtil.h"
 #include "sim/devsim/DiskPageRecords.h"
+#include "sim/devsim/RestoreDefaults.h"
 
 namespace tavix::devsim {
 
@@ -486,7 +487,7 @@ Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
   switch (static_cast<devproto::ControlType>(control->type)) {
     case devproto::ControlType::Shutdown:
       if (!control->body.empty()) {  // the disk control record: a disk operation
-        controls_[control->type] = control->body;
+        KeepControl(control->type, control->body);
         ApplyDiskOperation(config_, recordings_.schedule(), device_, 0, control->body, localSeconds + clockOffset_);
         return reply(ResultCode::Ok, {});
       }
@@ -518,16 +519,27 @@ Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
     }
     case devproto::ControlType::ClearLog:
       log_.Clear();
-      controls_[control->type] = control->body;
+      KeepControl(control->type, control->body);
       return reply(ResultCode::Ok, {});
     case devproto::ControlType::SdCardControl:
-      controls_[control->type] = control->body;
+      KeepControl(control->type, control->body);
       ApplyDiskOperation(config_, recordings_.schedule(), device_, 1, control->body, localSeconds + clockOffset_);
       return reply(ResultCode::Ok, {});
-    case devproto::ControlType::RestoreDefaults:
+    case devproto::ControlType::RestoreDefaults: {
+      if (control->body.size() != 4) return reply(ResultCode::InvalidParameter, {});
+      controls_[control->type] = control->body;
+      const uint32_t mask = devproto::ReadU32(control->body.data());
+      ConfigStore fresh(device_);
+      PutHostRecordDefaults(fresh, device_);
+      RestoreSections(config_, fresh, mask);
+      if (RestoresSection(mask, kRestoreChannelNames)) {
+        for (size_t i = 0; i < names_.size(); ++i) names_[i] = "Channel " + std::to_string(i + 1);
+      }
+      return reply(ResultCode::Ok, {});
+    }
     case devproto::ControlType::Record210:
     case devproto::ControlType::Record211:
-      controls_[control->type] = control->body;
+      KeepControl(control->type, control->body);
       return reply(ResultCode::Ok, {});
   }
   return reply(ResultCode::NotSupported, {});
@@ -557,6 +569,20 @@ std::vector<uint8_t> DeviceServer::alarmOutputs() const {
 size_t DeviceServer::reboots() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return reboots_;
+}
+
+void DeviceServer::KeepControl(uint32_t type, const std::vector<uint8_t>& body) {
+  controls_[type] = body;
+  std::deque<std::vector<uint8_t>>& log = controlLog_[type];
+  log.push_back(body);
+  if (log.size() > kKeptControls) log.pop_front();
+}
+
+std::vector<std::vector<uint8_t>> DeviceServer::controls(uint32_t type) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = controlLog_.find(type);
+  return it == controlLog_.end() ? std::vector<std::vector<uint8_t>>{}
+                                 : std::vector<std::vector<uint8_t>>(it->second.begin(), it->second.end());
 }
 
 std::vector<uint8_t> DeviceServer::lastControl(uint32_t type) const {

@@ -113,6 +113,10 @@ class DeviceServer {
   // The record of the last control of a type that carries one (disk control 2 and 103,
   // 110, 112, 210, 211); empty when none came.
   std::vector<uint8_t> lastControl(uint32_t type) const;
+  // The records of the controls of a type in the order they came, at most the last
+  // kKeptControls of each type.
+  std::vector<std::vector<uint8_t>> controls(uint32_t type) const;
+  static constexpr size_t kKeptControls = 256;
   AccountBook& accounts() { return accounts_; }
   // The network-decoder role of a decoder profile (decodeChannels above 0); null otherwise.
   DecoderRole* decoder() { return decoder_.get(); }
@@ -283,6 +287,8 @@ class DeviceServer {
   int64_t ShieldNowMs() const;
   // Sets *closeAfter for reboot and shut-down.
   devproto::Packet AnswerControl(const devproto::Packet& request, bool* closeAfter);
+  // Keeps a control's record as the last of its type and in its type's log; under mutex_.
+  void KeepControl(uint32_t type, const std::vector<uint8_t>& body);
   std::optional<devproto::Packet> NotificationOf(uint8_t kind) const;  // mutex_ held; none for an empty body
   static bool SendTo(Link& link, const devproto::Packet& packet);
   static bool SendBytes(Link& link, const std::vector<uint8_t>& bytes);
@@ -332,6 +338,7 @@ class DeviceServer {
   std::vector<uint8_t> outputs_;                         // guarded by mutex_
   size_t reboots_ = 0;                                   // guarded by mutex_
   std::map<uint32_t, std::vector<uint8_t>> controls_;    // last control records by type; guarded by mutex_
+  std::map<uint32_t, std::deque<std::vector<uint8_t>>> controlLog_;  // by type, oldest first; guarded by mutex_
   PtzState ptz_{device_.channels};
   TalkAudio talk_;
   std::unique_ptr<LiveStreams> live_ = NewLiveStreams();

@@ -61,12 +61,14 @@ void ConfigPageHost::Logout() {
 int32_t ConfigPageHost::GetParm(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t user,
                                 intptr_t extra1, intptr_t extra2) {
   auto* host = reinterpret_cast<ConfigPageHost*>(user);
+  if (host) host->Record('g', command, channel);
   return host ? host->table_.Get(command, channel, buffer, size, extra1, extra2) : 0;
 }
 
 int32_t ConfigPageHost::SaveParm(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t user,
                                  intptr_t extra1, intptr_t extra2) {
   auto* host = reinterpret_cast<ConfigPageHost*>(user);
+  if (host) host->Record('s', command, channel);
   return host ? host->table_.Save(command, channel, buffer, size, extra1, extra2) : 0;
 }
 
@@ -81,6 +83,21 @@ std::optional<std::vector<uint8_t>> ConfigPageHost::Stored(int32_t command, int3
 
 void ConfigPageHost::Put(int32_t command, int32_t channel, std::vector<uint8_t> record) {
   server_->config().Put(static_cast<uint16_t>(command), StoreChannel(command, channel), std::move(record));
+}
+
+void ConfigPageHost::Record(char kind, int32_t command, int32_t channel) {
+  std::lock_guard<std::mutex> lock(callsLock_);
+  if (calls_.size() < 100000) calls_.push_back({kind, command, channel});
+}
+
+std::vector<ConfigPageHost::Call> ConfigPageHost::calls() const {
+  std::lock_guard<std::mutex> lock(callsLock_);
+  return calls_;
+}
+
+void ConfigPageHost::ClearCalls() {
+  std::lock_guard<std::mutex> lock(callsLock_);
+  calls_.clear();
 }
 
 }  // namespace tavix::test

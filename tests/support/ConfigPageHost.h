@@ -8,6 +8,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -61,6 +62,16 @@ class ConfigPageHost {
 
   static constexpr int32_t kWaitMs = 5000;
 
+  // The callbacks' calls in order: 'g' for a get, 's' for a save, with command and channel.
+  struct Call {
+    char kind;
+    int32_t command;
+    int32_t channel;
+    bool operator==(const Call&) const = default;
+  };
+  std::vector<Call> calls() const;
+  void ClearCalls();
+
  private:
   static int32_t GetParm(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t user, intptr_t extra1,
                          intptr_t extra2);
@@ -76,6 +87,9 @@ class ConfigPageHost {
   bool sdkStarted_ = false;
   // Set by Start and Logout on the test's thread; read by the callbacks on any thread.
   std::atomic<int32_t> login_{0};
+  mutable std::mutex callsLock_;
+  std::vector<Call> calls_;  // guarded by callsLock_
+  void Record(char kind, int32_t command, int32_t channel);
 };
 
 }  // namespace tavix::test

@@ -1,6 +1,7 @@
-// The disk and auto maintenance pages in the whole program: "Device Config" on a
-// demonstration device shows devsim's disks, and a reboot day saved on the auto
-// maintenance page reaches devsim's record and comes back in the reopened window.
+// The disk, maintenance and snapshot pages in the whole program: "Device Config" on a
+// demonstration device shows devsim's disks and snapshot settings, a reboot day saved on
+// the auto maintenance page reaches devsim's record and comes back in the reopened
+// window, and a section restored on the default page reaches devsim.
 #include <QComboBox>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "View/devices/CDevConfigDlg.h"
+#include "controls/paramdesk/pages/CDefaultBackupPage.h"
+#include "controls/paramdesk/pages/CSnapPage.h"
 #include "sdk/devproto/ConfigPackets.h"
 #include "tests/system/DeviceConfigFixture.h"
 #include "ui/kit/ReportListView.h"
@@ -85,6 +88,38 @@ TEST_F(DeviceConfigStorageProgramTest, TheAccountPageListsTheDevicesGroupsAndUse
   EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "admin ");
   ASSERT_GT(tree->topLevelItem(0)->childCount(), 0);
   Save(window_, "DeviceConfigAccount");
+  window_->Close();
+}
+
+TEST_F(DeviceConfigStorageProgramTest, TheSnapshotPageShowsTheDevicesSettings) {
+  using paramdesk::CSnapPage;
+  auto* quality = OpenPage<QComboBox>("SNAPSHOT", CSnapPage::kQuality,
+                                      [](QComboBox* c) { return c->isEnabled() && c->currentIndex() >= 0; });
+  ASSERT_NE(quality, nullptr);
+  auto* channel = Control<QComboBox>(window_, CSnapPage::kChannel);
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(channel->count(), 4) << "one item per channel of the demonstration device";
+  EXPECT_GT(quality->count(), 1);
+  Save(window_, "DeviceConfigSnapshot");
+  window_->Close();
+}
+
+TEST_F(DeviceConfigStorageProgramTest, ASectionRestoredOnTheDefaultPageReachesTheDevice) {
+  using paramdesk::CDefaultBackupPage;
+  auto* restore = OpenPage<QWidget>("DEFAULT/BACKUP", CDefaultBackupPage::kDefault,
+                                    [](QWidget* w) { return w->isVisible(); });
+  ASSERT_NE(restore, nullptr);
+  EXPECT_FALSE(restore->isEnabled()) << "nothing checked yet";
+  ASSERT_NE(Control(window_, CDefaultBackupPage::kExport), nullptr);
+  // "Channel Name" is bit 9 of the mask.
+  QWidget* names = Control(window_, CDefaultBackupPage::kLastSection);
+  ASSERT_NE(names, nullptr);
+  ASSERT_TRUE(names->isEnabled());
+  test::editinput::Click(names, Qt::LeftButton, QPoint(6, names->height() / 2));
+  ASSERT_TRUE(Await([&] { return restore->isEnabled(); }, 5000));
+  Save(window_, "DeviceConfigDefaultBackup");
+  test::editinput::Click(restore, Qt::LeftButton, restore->rect().center());
+  EXPECT_TRUE(Await([&] { return demo_->server(0).lastControl(110) == std::vector<uint8_t>{0x00, 0x02, 0, 0}; }, 15000));
   window_->Close();
 }
 

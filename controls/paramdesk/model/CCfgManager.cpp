@@ -209,6 +209,13 @@ int CCfgManager::CompareCachedParam(int32_t pageCommand, const uint8_t* record, 
   return cache_.CompareSystemRecord(cache_.MapCommand(pageCommand), record, size);
 }
 
+bool CCfgManager::StoreCachedParam(int32_t pageCommand, const uint8_t* record, int32_t size) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const int32_t command = cache_.MapCommand(pageCommand);
+  if (!record || !cache_.IsCachedCommand(command) || size != cache_.RecordSize(command)) return false;
+  return cache_.StoreRecord(command, record, size, -1, CParamCache::StoreKind::Save);
+}
+
 void CCfgManager::DropAll() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   cache_.DropAll();

@@ -100,6 +100,10 @@ class CCfgManager {
   // not cached.
   bool CopyCachedParam(int32_t pageCommand, std::vector<uint8_t>& out);
   int CompareCachedParam(int32_t pageCommand, const uint8_t* record, int32_t size);
+  // Puts a whole config record the device accepted (a raw save) into the cache, in place
+  // of the page command's cached record; false when the command keeps no copy or the
+  // record is not of its size.
+  bool StoreCachedParam(int32_t pageCommand, const uint8_t* record, int32_t size);
   void DropAll();
 
   // Direct host calls (no cache, no mapping); 0 without a control.

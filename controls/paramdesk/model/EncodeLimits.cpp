@@ -250,20 +250,195 @@ void ApplyResolutionToGroup(EncodePageRecord& r, const Switches& s, const Cursor
   }
 }
 
-Limits TableLimits(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Cursor& at) {
-  if (at.channel < 0 || at.channel >= static_cast<int>(std::min<uint32_t>(table.entryCount, 32))) return {kNoResolution, 0};
-  const DspEncodeEntry& entry = table.entries[at.channel];
-  const uint8_t* fps = at.main ? entry.mainMaxFps : entry.extraMaxFps;
-  Limits limits{0, 0};
+namespace {
+
+int TableEntries(const DspEncodeTableRecord& table) { return static_cast<int>(std::min<uint32_t>(table.entryCount, 32)); }
+
+const uint8_t* TableFps(const DspEncodeTableRecord& table, int channel, bool main) {
+  static constexpr uint8_t kNone[kResolutionCodes] = {};
+  if (channel < 0 || channel >= TableEntries(table)) return kNone;
+  const DspEncodeEntry& entry = table.entries[channel];
+  return main ? entry.mainMaxFps : entry.extraMaxFps;
+}
+
+// The first resolution code the channel's table offers (0 when none).
+int FirstTableResolution(const DspEncodeTableRecord& table, int channel, bool main) {
+  const uint8_t* fps = TableFps(table, channel, main);
   for (int code = 0; code < kResolutionCodes; ++code) {
-    if (fps[code] != 0) {
-      limits.resolution = code;
-      break;
+    if (fps[code] != 0) return code;
+  }
+  return 0;
+}
+
+int64_t TableCapacity(const EncodePageRecord& r, const DspEncodeTableRecord& table, int channel, bool main) {
+  const int code = FirstTableResolution(table, channel, main);
+  return PixelCount(code, r.videoStandard) * TableFps(table, channel, main)[code];
+}
+
+int Channels(const EncodePageRecord& r) { return std::min<int>(r.videoInCount, 32); }
+
+int MainFps(const EncodePageRecord& r, int channel) {
+  return FrameRateValue(r.channels[channel].mainStreams[0].frameRate, r.videoStandard, r.protocolLevel);
+}
+
+// Main slot 0 of an existing channel is D1.
+bool MainD1(const EncodePageRecord& r, int channel) {
+  return channel >= 0 && channel < Channels(r) && r.channels[channel].mainStreams[0].resolution == kD1;
+}
+
+bool OthersOfGroupD1(const EncodePageRecord& r, int channel) {
+  const int first = channel / 8 * 8;
+  for (int ch = first; ch < std::min(first + 8, 32); ++ch) {
+    if (ch != channel && MainD1(r, ch)) return true;
+  }
+  return false;
+}
+
+bool AnyOfGroupD1(const EncodePageRecord& r, int channel) {
+  const int first = channel / 8 * 8;
+  for (int ch = first; ch < std::min(first + 8, 32); ++ch) {
+    if (MainD1(r, ch)) return true;
+  }
+  return false;
+}
+
+// The group's lead stream: its resolution R and frame rate F.
+struct GroupLead {
+  int resolution;
+  int fps;
+  int k;
+};
+GroupLead LeadOf(const EncodePageRecord& r, int channel) {
+  const int first = channel / 8 * 8;
+  const int resolution = first < Channels(r) ? r.channels[first].mainStreams[0].resolution : kNoResolution;
+  return {resolution, MainFps(r, first), channel - first};
+}
+
+int StoreRate(const EncodePageRecord& r, int fps) {
+  return r.protocolLevel > 4 ? fps : SnapLegacy(fps, r.videoStandard).code;
+}
+
+}  // namespace
+
+bool IsEncode8(const EncodePageRecord& r, const Switches& s) { return s.encode8 && r.capabilitySummary.dspMode == 2; }
+
+int Encode8Level(const EncodePageRecord& r) { return r.videoStandard == 0 ? 6 : r.videoStandard == 1 ? 7 : 0; }
+
+int Encode8MaxResolution(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Switches& s, int channel,
+                         bool main) {
+  channel = std::clamp(channel, 0, 31);
+  if (IsEncode8(r, s)) {
+    const int level = Encode8Level(r);
+    const GroupLead lead = LeadOf(r, channel);
+    if (lead.k != 0) {
+      if (lead.resolution == kD1 && lead.fps > level) return main ? kCif : kQcif;
+      if (lead.resolution == kD1 || (lead.resolution == kCif && lead.fps > level)) return main ? kD1 : kQcif;
+    } else if (OthersOfGroupD1(r, channel)) {
+      return main ? kD1 : kQcif;
     }
   }
-  const StreamFormat& stream = StreamOf(r, at.channel, at.main, at.main ? at.mainIndex : at.extraIndex);
-  limits.fps = ValidCode(stream.resolution) ? fps[stream.resolution] : 0;
-  return limits;
+  return FirstTableResolution(table, channel, main);
+}
+
+int Encode8MaxFps(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Switches& s, const Cursor& at,
+                  int mainFrameRate) {
+  const int c = std::clamp(at.channel, 0, 31);
+  const bool ownD1 = MainD1(r, c);
+  if (IsEncode8(r, s)) {
+    const int level = Encode8Level(r);
+    const int top = r.videoStandard == 1 ? 30 : 25;
+    const GroupLead lead = LeadOf(r, c);
+    if (!at.main && AnyOfGroupD1(r, c)) return level;
+    if (lead.k != 0 && lead.resolution == kD1 && lead.fps > level) return at.main ? top : level;
+    if (lead.k != 0 && lead.resolution == kD1 && lead.fps <= level && ownD1) return level;
+    if (at.main && lead.k != 0 && lead.resolution == kCif && lead.fps > level && ownD1) return level;
+    if (lead.k == 0 && OthersOfGroupD1(r, c) && ownD1) return level;
+  }
+  if (r.deviceType == 32 && (s.rawChannels == 8 || s.rawChannels == 16) && !at.main && ownD1 && mainFrameRate >= 0)
+    return mainFrameRate;
+  if (s.heLFrameSpecial && at.main && ownD1) {
+    int heavy = 0;
+    for (int ch = 0; ch < std::min(c, Channels(r)); ++ch) {
+      if (MainD1(r, ch) && MainFps(r, ch) > 12) ++heavy;
+    }
+    if (heavy >= 4) return 12;
+  }
+  const StreamFormat& f = StreamOf(r, c, at.main, at.main ? at.mainIndex : at.extraIndex);
+  return ValidCode(f.resolution) ? TableFps(table, c, at.main)[f.resolution] : 0;
+}
+
+Limits Encode8Limits(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Switches& s, const Cursor& at,
+                     int mainFrameRate) {
+  if (at.channel < 0 || at.channel >= TableEntries(table)) return {kNoResolution, 0};
+  return {Encode8MaxResolution(r, table, s, at.channel, at.main), Encode8MaxFps(r, table, s, at, mainFrameRate)};
+}
+
+bool Encode8Leads(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Switches& s, int channel,
+                  bool main) {
+  if (r.capabilitySummary.dspMode != 2) return true;
+  if (IsEncode8(r, s) && (channel == 3 || channel == 11)) return false;
+  const int64_t own = TableCapacity(r, table, channel, main);
+  for (int ch = 0; ch < Channels(r); ++ch) {
+    if (ch != channel && TableCapacity(r, table, ch, main) > own) return false;
+  }
+  return true;
+}
+
+bool Encode8GroupAtLimit(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Switches& s, int channel,
+                         bool main) {
+  const int first = std::clamp(channel, 0, 31) / 8 * 8;
+  for (int ch = first; ch < std::min({first + 8, 32, Channels(r)}); ++ch) {
+    if (!Encode8Leads(r, table, s, ch, main)) continue;
+    return MainFps(r, ch) > Encode8Level(r) &&
+           r.channels[ch].mainStreams[0].resolution == FirstTableResolution(table, ch, main);
+  }
+  return false;
+}
+
+bool Encode8D1Conflict(const EncodePageRecord& r) {
+  const int level = Encode8Level(r);
+  for (int first = 0; first < Channels(r); first += 8) {
+    if (!MainD1(r, first) || MainFps(r, first) <= level) break;
+    if (OthersOfGroupD1(r, first)) return true;
+  }
+  return false;
+}
+
+void Encode8LowerExtraRates(EncodePageRecord& r, const DspEncodeTableRecord& table, const Switches& s) {
+  if (!IsEncode8(r, s)) return;
+  for (int c = 0; c < Channels(r); ++c) {
+    if (Encode8Leads(r, table, s, c, true) || !Encode8GroupAtLimit(r, table, s, c, true)) continue;
+    StreamFormat& extra = r.channels[c].extraStreams[0];
+    if (extra.resolution != kQcif) continue;
+    const int highest = Encode8MaxFps(r, table, s, Cursor{c, 0, 0, false}, r.channels[c].mainStreams[0].frameRate);
+    if (FrameRateValue(extra.frameRate, r.videoStandard, r.protocolLevel) > highest)
+      extra.frameRate = static_cast<uint8_t>(StoreRate(r, std::max(highest, 1)));
+  }
+}
+
+bool HeavyD1CopyRefused(const EncodePageRecord& r, const Switches& s, int current, uint32_t targets) {
+  if (!s.heLFrameSpecial || !MainD1(r, current) || MainFps(r, current) <= 12) return false;
+  int heavy = 0;
+  for (int ch = 0; ch < Channels(r); ++ch) {
+    if ((targets & (0x80000000u >> ch)) != 0 || (MainD1(r, ch) && MainFps(r, ch) > 12)) ++heavy;
+  }
+  return heavy > 4;
+}
+
+bool LeaderCopyRefused(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Switches& s, int current,
+                       int target) {
+  if (!Encode8Leads(r, table, s, current, true) || Encode8Leads(r, table, s, target, true)) return false;
+  const int limit = r.videoStandard == 0 ? 6 : 7;
+  const Slots used = UsedSlots(r);
+  const ChannelEncodeEntry& e = r.channels[std::clamp(current, 0, 31)];
+  const auto heavy = [&](const StreamFormat& f) {
+    return f.resolution == kD1 && FrameRateValue(f.frameRate, r.videoStandard, r.protocolLevel) > limit;
+  };
+  for (int j = 0; j < std::min(used.main, 3); ++j)
+    if (heavy(e.mainStreams[j])) return true;
+  for (int j = 0; j < std::min(used.extra, 3); ++j)
+    if (heavy(e.extraStreams[j])) return true;
+  return false;
 }
 
 std::vector<Item> ResolutionItems(const EncodePageRecord& r, const Switches& s, const Cursor& at, int highest,

@@ -53,6 +53,9 @@ struct Switches {
   bool showMaxFrame = false;
   bool lbfps = true;
   bool streamMulti = false;
+  bool encode8 = false;          // "FUNC_Encode_8" is 1: eight-channel group rules on a table-driven device
+  bool heLFrameSpecial = false;  // "Func_Is_HE_L_Frame_Special": D1 main streams above 12 fps are scarce
+  int rawChannels = 0;           // the device's raw channel count
   // "FUNC_LimitFrame_" / "FUNC_LimitFrame_A_" values by key (0: none).
   std::function<int(const std::string& key)> frameLimit;
 };
@@ -95,8 +98,46 @@ Limits StreamLimits(EncodePageRecord& r, const Switches& s, const Cursor& at);
 // slot's resolution, and their frame rates are lowered to their share of what the group
 // has left. A share below one frame keeps the lowest rate (legacy code 0, or 1 fps).
 void ApplyResolutionToGroup(EncodePageRecord& r, const Switches& s, const Cursor& at, int resolution);
+// Table-driven devices. Groups of eight channels are led by their first channel, whose
+// main stream sets what the others may take. Channels at or beyond videoInCount hold no
+// stream: they never count as D1 streams.
+inline constexpr int kD1 = 0;
+inline constexpr int kCif = 3;
+inline constexpr int kQcif = 4;
+// The eight-channel rules are on.
+bool IsEncode8(const EncodePageRecord& r, const Switches& s);
+// The highest frame rate of a D1 stream beside another one: 6 PAL, 7 NTSC, 0 otherwise.
+int Encode8Level(const EncodePageRecord& r);
+int Encode8MaxResolution(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Switches& s, int channel,
+                         bool main);
+// mainFrameRate: the frame-rate field the main list has selected (-1: none), which an extra
+// stream of a D1 channel may reach on the eight- and sixteen-channel devices of type 32.
+int Encode8MaxFps(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Switches& s, const Cursor& at,
+                  int mainFrameRate);
 // The limits of a table-driven device's channel (no table entry: nothing offered).
-Limits TableLimits(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Cursor& at);
+Limits Encode8Limits(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Switches& s, const Cursor& at,
+                     int mainFrameRate);
+// The channel's table capacity (pixels x frames of its first table resolution) is the
+// largest of the device's channels; with the eight-channel rules channels 3 and 11 never lead.
+bool Encode8Leads(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Switches& s, int channel,
+                  bool main);
+// The first leading channel of the group runs its first table resolution above the D1 level.
+bool Encode8GroupAtLimit(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Switches& s, int channel,
+                         bool main);
+// A group whose first channel runs D1 above the D1 level holds another D1 channel (groups
+// walked from 0 while their first channels do so).
+bool Encode8D1Conflict(const EncodePageRecord& r);
+// Before a save with the eight-channel rules: a QCIF first extra stream of a channel that
+// does not lead and whose group is at its limit is lowered to what it may take.
+void Encode8LowerExtraRates(EncodePageRecord& r, const DspEncodeTableRecord& table, const Switches& s);
+// Copying the current channel's streams to the targets (bit 31 - n = channel n) is refused
+// when, with "Func_Is_HE_L_Frame_Special" and a D1 main stream above 12 fps, more than four
+// channels would run one.
+bool HeavyD1CopyRefused(const EncodePageRecord& r, const Switches& s, int current, uint32_t targets);
+// Copying to target n is refused when the current channel leads its main table, n does not,
+// and a used stream of the current channel runs D1 above 6 fps (PAL) or 7 fps.
+bool LeaderCopyRefused(const EncodePageRecord& r, const DspEncodeTableRecord& table, const Switches& s, int current,
+                       int target);
 
 struct Item {
   std::string text;

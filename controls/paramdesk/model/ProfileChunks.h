@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+namespace tavix::platform {
+class ProfileText;
+}
+
 namespace tavix::paramdesk {
 
 #pragma pack(push, 1)
@@ -30,5 +34,11 @@ bool WriteProfileChunks(const std::string& section, const std::string& prefix, c
 // within its place. False on the first bad chunk (chunks read before it stay copied).
 bool ReadProfileChunks(const std::string& section, const std::string& prefix, uint8_t* buffer, size_t size,
                        const std::string& path);
+
+// The same chunks as "key=value" lines ("\n" ends each), for a file written whole.
+void AppendProfileChunks(std::string& text, const std::string& prefix, const uint8_t* buffer, size_t size);
+// ReadProfileChunks from a file parsed once.
+bool ReadProfileChunks(const platform::ProfileText& file, const std::string& section, const std::string& prefix,
+                       uint8_t* buffer, size_t size);
 
 }  // namespace tavix::paramdesk

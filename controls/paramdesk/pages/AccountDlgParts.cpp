@@ -11,6 +11,7 @@
 #include "controls/paramdesk/model/CAccountStore.h"
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "platform/MessageBox.h"
+#include "ui/base/TextConvert.h"
 #include "ui/kit/CDialogControls.h"
 #include "ui/kit/ModalService.h"
 
@@ -154,6 +155,19 @@ void Filter(QWidget* dialog, int id, const char* refused) {
   if (text != edit->text()) edit->setText(text);
 }
 
+void ByteBudgets::Apply(QWidget* dialog, int id) {
+  const auto budget = budgets_.find(id);
+  if (busy_ || budget == budgets_.end()) return;
+  auto* edit = qobject_cast<QLineEdit*>(ui::CDialogControls::FindControl(dialog, id));
+  if (!edit) return;
+  const std::string text = edit->text().toStdString();
+  const std::string kept = Utf8TruncateBytes(text, budget->second);
+  if (kept == text) return;
+  busy_ = true;
+  edit->setText(QString::fromStdString(kept));
+  busy_ = false;
+}
+
 bool ReusableSupported(CAccountStore& store) {
   auto record = std::make_unique<AccountRecord>();
   return store.CopyRecord(*record) && (record->accountCaps & 1u) != 0;
@@ -170,12 +184,22 @@ CUserDlg::CUserDlg(const ui::DialogTemplate& dialogTemplate, QWidget* parent, Pa
     tree->setHeaderHidden(true);
     WatchAggregates(tree, addUser);
   }
-  LimitText(kMemo, 31);
+  LimitText(kMemo, static_cast<int>(kMemoBytes));
+  budgets_.Set(kMemo, kMemoBytes);
+  SetNameLimit(6);
+}
+
+void CUserDlg::SetNameLimit(int bytes) {
+  bytes = std::max(bytes, 0);
+  LimitText(kName, bytes);
+  budgets_.Set(kName, static_cast<size_t>(bytes));
 }
 
 void CUserDlg::OnCommand(int id, int code) {
-  if (code == kEditChange && std::find(filtered_.begin(), filtered_.end(), id) != filtered_.end()) {
-    Filter(this, id, id == kMemo ? "&" : kFiltered);
+  if (code == kEditChange) {
+    if (std::find(filtered_.begin(), filtered_.end(), id) != filtered_.end())
+      Filter(this, id, id == kMemo ? "&" : kFiltered);
+    budgets_.Apply(this, id);
     return;
   }
   if (code == kSelChange && id == kGroup) {

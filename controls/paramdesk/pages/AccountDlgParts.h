@@ -3,7 +3,9 @@
 // the name and password filters, the send of one account operation and the re-read.
 #include <QComboBox>
 #include <QTreeWidget>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,21 @@ void PutUserFields(const ui::CDialogControls& dialog, const UserFieldIds& ids, c
                    const std::vector<uint32_t>& rights, UserEntry& entry);
 // Removes the refused characters from the edit's text (typed or pasted).
 void Filter(QWidget* dialog, int id, const char* refused);
+// Byte budgets of edits: on every change of an edit's text the characters past its
+// budget of UTF-8 bytes are cut off its end, so that a name of wide characters (three
+// bytes each) fits its field as one of single-byte characters does. Not re-entered while
+// it puts a text back.
+class ByteBudgets {
+ public:
+  void Set(int id, size_t bytes) { budgets_[id] = bytes; }
+  // Applies the budget of id to its edit (nothing when id has none).
+  void Apply(QWidget* dialog, int id);
+
+ private:
+  std::map<int, size_t> budgets_;
+  bool busy_ = false;
+};
+
 // Whether the device offers reusable accounts.
 bool ReusableSupported(CAccountStore& store);
 void ShowError(QWidget* owner, const PageContext& c, const std::string& text);
@@ -57,6 +74,8 @@ void ShowError(QWidget* owner, const PageContext& c, const std::string& text);
 class CUserDlg : public ui::CTemplateDialog {
  public:
   enum Id : int { kName = 435, kReusable = 464, kGroup = 597, kMemo = 440, kAll = 290, kRights = 595, kSave = 1, kCancel = 2 };
+  // The memo's budget: its 32-byte field with room for the terminating NUL.
+  static constexpr size_t kMemoBytes = 31;
 
   virtual void OnSave() = 0;
   virtual void OnGroupChange() = 0;
@@ -66,11 +85,14 @@ class CUserDlg : public ui::CTemplateDialog {
   CUserDlg(const ui::DialogTemplate& dialogTemplate, QWidget* parent, PageContext context, bool addUser,
            std::vector<int> filtered);
   void OnCommand(int id, int code) override;
+  // The name edit's limit in UTF-8 bytes.
+  void SetNameLimit(int bytes);
 
   PageContext context_;
 
  private:
   std::vector<int> filtered_;
+  ByteBudgets budgets_;
 };
 
 }  // namespace tavix::paramdesk::accountdlg

@@ -43,7 +43,7 @@ CAddUserDlg::CAddUserDlg(QWidget* parent, PageContext context)
 void CAddUserDlg::SetLimits(int name, int password) {
   nameLength_ = name;
   passwordLength_ = password;
-  LimitText(kName, nameLength_);
+  SetNameLimit(nameLength_);
   LimitText(kPassword, passwordLength_);
   LimitText(kConfirm, passwordLength_);
 }

@@ -178,6 +178,8 @@ CEncodePage::CEncodePage(QWidget* parent, PageContext context)
     showLocation_ = m->GetSwitchDefaultOff("CfgFunction", "FUNC_Show_Osd_Location") != 0;
     limits_.showMaxFrame = m->GetSwitchDefaultOff("CfgFunction", "FUNC_Show_Max_Frame") != 0;
     limits_.streamMulti = m->GetSwitchDefaultOff("CfgFunction", "FUNC_Stream_Multi") != 0;
+    limits_.heLFrameSpecial = m->GetSwitchDefaultOff("CfgFunction", "Func_Is_HE_L_Frame_Special") != 0;
+    vehicle_ = m->GetConfigInt("CfgFunction", "FUNC_Show_Vehicle_TYPE", 0) == 1;
     const bool mjpeg = m->GetSwitchDefaultOff("CfgFunction", "FUNC_Extra_MJPEG") != 0;
     ShowItem(kExtraCompression, mjpeg);
     ShowItem(kExtraCompressionLabel, mjpeg);
@@ -251,6 +253,7 @@ void CEncodePage::Load() {
                   std::span<uint8_t>(reinterpret_cast<uint8_t*>(&version_), sizeof version_), -1);
     c.runTasks(first);
     rawChannels_ = std::clamp(m->GetRawChannelCount(), 0, 32);
+    limits_.rawChannels = rawChannels_;
     perChannel_ = m->HasFunction(30) != 0 && rawChannels_ > 16;
     const std::span<uint8_t> page(reinterpret_cast<uint8_t*>(record_.get()), sizeof *record_);
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
@@ -271,6 +274,10 @@ void CEncodePage::Load() {
     ResetControls(false);
   } else {
     channelCount_ = std::clamp(m->GetChannelCount(), 0, 32);
+    if (record_->capabilitySummary.dspMode == 2 && !encode8Read_) {
+      limits_.encode8 = m->GetConfigInt("CfgFunction", "FUNC_Encode_8", 0) == 1;
+      encode8Read_ = true;
+    }
     marks19_.fill(0);
     marks62_.fill(0);
     marks19_[0] = marks62_[0] = 1;
@@ -471,6 +478,7 @@ void CEncodePage::OnChannelChange() {
     SelectData(cover, entry.blendMask);
   }
   OnCoverModeChange();
+  if (mainIndex_ == 0) LockVehicleLists();
   CheckDlgButton(kChannelShow, entry.channelOsd.show ? 1 : 0);
   CheckDlgButton(kTimeShow, entry.timeOsd.show ? 1 : 0);
   CheckDlgButton(kLocationShow, Location(channel_).showLocation ? 1 : 0);
@@ -491,6 +499,46 @@ void CEncodePage::StoreChannel() {
   entry.timeOsd.show = IsDlgButtonChecked(kTimeShow) == 1 ? 1 : 0;
   if (ExtrasInUse()) SaveStream(false);
   SaveStream(true);
+  MirrorVehicleStream();
+}
+
+bool CEncodePage::VehicleLocked() const {
+  if (!vehicle_ || channel_ < 0) return false;
+  const uint8_t kind = record_->channels[channel_].channelKind;
+  return kind == 1 || kind == 2;
+}
+
+// A locked channel's normal stream keeps its frame rate, bit-rate control, resolution and
+// bit rate; the lists stay disabled until the controls are reset.
+void CEncodePage::LockVehicleLists() {
+  if (!VehicleLocked()) return;
+  for (int id : {kMainFrameRate, kMainRateControl, kMainResolution, kMainBitRate}) EnableItem(id, false);
+}
+
+// In the vehicle layout the motion stream is the normal stream's copy.
+void CEncodePage::MirrorVehicleStream() {
+  if (!vehicle_ || channel_ < 0 || channel_ >= 32) return;
+  ChannelEncodeEntry& entry = record_->channels[channel_];
+  entry.mainStreams[1] = entry.mainStreams[0];
+}
+
+void CEncodePage::OnMainStreamChange() {
+  int index = GetCurSel(kMainStream);
+  if (index < 0) return;
+  // The vehicle layout edits the alarm stream under the motion stream's name.
+  if (vehicle_ && index == 1) index = 2;
+  if (!vehicle_) {
+    for (int id : {kMainFrameRate, kMainRateControl, kMainResolution, kMainBitRate}) EnableItem(id, true);
+  } else if (index == 0 || index == 2) {
+    LockVehicleLists();
+  }
+  index = std::min(index, 2);
+  if (index == mainIndex_) return;
+  SaveStream(true);
+  MirrorVehicleStream();
+  mainIndex_ = index;
+  ShowStream(true);
+  ShowBitRate(true);
 }
 
 void CEncodePage::FillFrameRates(bool main) {
@@ -498,7 +546,8 @@ void CEncodePage::FillFrameRates(bool main) {
   const e::Cursor at = At(main);
   const bool table = r.capabilitySummary.dspMode == 2;
   if (table && at.channel >= static_cast<int>(std::min<uint32_t>(table_->entryCount, 32))) return;
-  const e::Limits limits = table ? e::TableLimits(r, *table_, at) : e::StreamLimits(r, limits_, at);
+  const e::Limits limits = table ? e::Encode8Limits(r, *table_, limits_, at, SelectedData(this, kMainFrameRate, -1))
+                                 : e::StreamLimits(r, limits_, at);
   StreamFormat& f = main ? Main() : Extra();
   QComboBox* resolutions = Box(this, main ? kMainResolution : kExtraResolution);
   resolutions->clear();
@@ -819,6 +868,14 @@ void CEncodePage::OnSave() {
     ui::ModalMessageBox(this, c.T("WaterMark cann't be NULL."), c.T("Error"), platform::MB_OK | platform::MB_ICONERROR);
     return;
   }
+  if (e::IsEncode8(r, limits_) && e::Encode8D1Conflict(r)) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%s %d %s", c.T("please make sure each channel is no more than").c_str(),
+                  e::Encode8Level(r), c.T("FPS for D1 resolution.").c_str());
+    ui::ModalMessageBox(this, text, c.T("Info"), platform::MB_OK | platform::MB_ICONINFORMATION);
+    return;
+  }
+  e::Encode8LowerExtraRates(r, *table_, limits_);
   if (!c.calls || !c.tasks || !c.runTasks) return;
   int32_t saved19 = 0, ignored = 0;
   CParamTaskDlg batch(this, *c.calls, *c.tasks);
@@ -913,9 +970,21 @@ void CEncodePage::OnCopy() {
       if (got[static_cast<size_t>(n)] != 0) marks19_[static_cast<size_t>(n)] = marks62_[static_cast<size_t>(n)] = 1;
     }
   }
+  const auto refuse = [&] {
+    ui::ModalMessageBox(this, c.T("Cann't copy!"), c.T("Info"), platform::MB_OK | platform::MB_ICONINFORMATION);
+  };
+  if (e::HeavyD1CopyRefused(r, limits_, channel_, targets)) {
+    refuse();
+    return;
+  }
   const ChannelEncodeEntry& from = r.channels[channel_];
   for (int n = 0; n < std::min(channelCount_, 32); ++n) {
     if (n == channel_ || !(targets & (0x80000000u >> n))) continue;
+    // The targets copied before a refused one keep their copy.
+    if (e::LeaderCopyRefused(r, *table_, limits_, channel_, n)) {
+      refuse();
+      return;
+    }
     ChannelEncodeEntry& to = r.channels[n];
     to.blendMask = from.blendMask;
     std::memcpy(to.mainStreams, from.mainStreams, sizeof to.mainStreams);
@@ -959,15 +1028,7 @@ void CEncodePage::OnCommand(int id, int code) {
   if (code == kSelChange) {
     switch (id) {
       case kChannel: OnChannelChange(); break;
-      case kMainStream: {
-        const int index = GetCurSel(kMainStream);
-        if (index < 0 || index == mainIndex_) break;
-        SaveStream(true);
-        mainIndex_ = std::min(index, 2);
-        ShowStream(true);
-        ShowBitRate(true);
-        break;
-      }
+      case kMainStream: OnMainStreamChange(); break;
       case kExtraStream: {
         const int index = GetCurSel(kExtraStream);
         if (index < 0 || index == extraIndex_) break;

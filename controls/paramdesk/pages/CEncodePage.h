@@ -89,6 +89,10 @@ class CEncodePage final : public CParamPage {
   void OnIFrameEdit(bool main);
   void OnCoverModeChange();
   void ApplyCoverMode();
+  void OnMainStreamChange();
+  bool VehicleLocked() const;
+  void LockVehicleLists();
+  void MirrorVehicleStream();
   void FilterName();
 
   std::unique_ptr<EncodePageRecord> record_;
@@ -113,6 +117,8 @@ class CEncodePage final : public CParamPage {
   bool audioEditSwitch_ = false;
   bool iFrameSwitch_ = false;
   bool showLocation_ = false;
+  bool vehicle_ = false;  // "FUNC_Show_Vehicle_TYPE" is 1
+  bool encode8Read_ = false;
   bool filling_ = false;
 };
 

@@ -38,10 +38,16 @@ CGroupDlg::CGroupDlg(QWidget* parent, PageContext context)
     tree->setHeaderHidden(true);
     a::WatchAggregates(tree, false);
   }
-  LimitText(kMemo, 32);
+  LimitText(kMemo, kMemoBytes);
+  budgets_.Set(kMemo, kMemoBytes);
+  SetLimits(6, 6);
 }
 
-void CGroupDlg::SetLimits(int name, int) { LimitText(kName, name); }
+void CGroupDlg::SetLimits(int name, int) {
+  name = std::max(name, 0);
+  LimitText(kName, name);
+  budgets_.Set(kName, static_cast<size_t>(name));
+}
 
 void CGroupDlg::Prepare() {
   const bool modify = groupId_ != kNewGroup || empty_;
@@ -101,6 +107,10 @@ void CGroupDlg::OnSave() {
 }
 
 void CGroupDlg::OnCommand(int id, int code) {
+  if (code == kEditChange) {
+    budgets_.Apply(this, id);
+    return;
+  }
   if (code != kClicked) return;
   if (id == kAll) a::CheckAll(Item<QTreeWidget>(kRights), IsDlgButtonChecked(kAll) == 1);
   if (id == kSave) OnSave();

@@ -3,6 +3,7 @@
 // one account operation.
 #include "controls/paramdesk/PageContext.h"
 #include "controls/paramdesk/model/AccountRecords.h"
+#include "controls/paramdesk/pages/AccountDlgParts.h"
 #include "ui/kit/CTemplateDialog.h"
 
 namespace tavix::paramdesk {
@@ -12,6 +13,7 @@ class CGroupDlg final : public ui::CTemplateDialog {
   enum Id : int { kName = 599, kMemo = 600, kAll = 290, kRights = 595, kSave = 1, kCancel = 2 };
   static constexpr int kDialogId = 243;
   static constexpr uint32_t kNewGroup = 0xFFFFFFFF;
+  static constexpr int kMemoBytes = 32;
 
   CGroupDlg(QWidget* parent, PageContext context);
   void SetLimits(int name, int password);
@@ -27,6 +29,7 @@ class CGroupDlg final : public ui::CTemplateDialog {
   uint32_t groupId_ = kNewGroup;
   bool empty_ = false;
   GroupEntry group_{};
+  accountdlg::ByteBudgets budgets_;
 };
 
 }  // namespace tavix::paramdesk

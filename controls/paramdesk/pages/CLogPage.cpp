@@ -93,9 +93,13 @@ void CLogPage::Initialise() {
   }
   logparts::FillCategories(Item<QComboBox>(kType), Context(), hideSearchItems_, playbackShown_);
   ResetList(true);
-  const QDate today = QDate::currentDate();
+}
+
+void CLogPage::SpanToday() {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QDate today = now.date();
   SetRange(today.year(), today.month(), today.day(), today.year(), today.month(), today.day());
-  if (auto* end = Picker(*this, kEndTime)) end->SetDate(QDateTime(QDate(2000, 1, 1), QTime::currentTime()));
+  if (auto* end = Picker(*this, kEndTime)) end->SetDate(QDateTime(QDate(2000, 1, 1), now.time()));
 }
 
 void CLogPage::SetRange(int startYear, int startMonth, int startDay, int endYear, int endMonth, int endDay) {
@@ -125,6 +129,8 @@ void CLogPage::Load() {
     ShowItem(id, extended);
   }
   PlaceList(extended);
+  // Each reload searches today, from its first moment to now.
+  SpanToday();
   ShowLoaded();
 }
 

@@ -55,6 +55,8 @@ class CLogPage final : public CParamPage {
 
  private:
   void Initialise();
+  // The pickers span today from 00:00:00 to the current time.
+  void SpanToday();
   void OnCommand(int id, int code) override;
   void FillList();
   void ResetList(bool enable);

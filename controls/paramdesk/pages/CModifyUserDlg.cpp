@@ -41,7 +41,7 @@ ui::DialogTemplate ModifyUserTemplate(const PageContext& c) {
 CModifyUserDlg::CModifyUserDlg(QWidget* parent, PageContext context)
     : CUserDlg(ModifyUserTemplate(context), parent, context, false, {kName, kMemo}) {}
 
-void CModifyUserDlg::SetLimits(int name, int) { LimitText(kName, name); }
+void CModifyUserDlg::SetLimits(int name, int) { SetNameLimit(name); }
 
 void CModifyUserDlg::Prepare() {
   CAccountStore* store = context_.accounts;

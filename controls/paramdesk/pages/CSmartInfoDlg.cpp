@@ -48,7 +48,7 @@ CSmartInfoDlg::CSmartInfoDlg(QWidget* parent, const PageContext& context, const 
     list->SetItemText(at, 2, row.threshold);
     list->SetItemText(at, 3, row.current);
     list->SetItemText(at, 4, row.worst);
-    list->SetItemText(at, 5, context.T(row.status));
+    list->SetItemText(at, 5, row.status);  // the device's two status words, as they are
   }
   list->WidenColumnsToTexts(0);
 }

@@ -1,4 +1,5 @@
-// General, version and online-user pages.
+// General, version, online-user and default/backup pages.
+#include "controls/paramdesk/pages/CDefaultBackupPage.h"
 #include "controls/paramdesk/pages/CGeneralPage.h"
 #include "controls/paramdesk/pages/COnlineUserPage.h"
 #include "controls/paramdesk/pages/CVersionPage.h"
@@ -10,6 +11,7 @@ CParamPage* MakeSystemPage(int type, QWidget* owner, const PageContext& context)
   switch (type) {
     case 3: return new CVersionPage(owner, context);
     case 10: return new CGeneralPage(owner, context);
+    case 27: return new CDefaultBackupPage(owner, context);
     case 37: return new COnlineUserPage(owner, context);
     default: return nullptr;
   }

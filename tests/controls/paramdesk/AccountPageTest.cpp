@@ -22,6 +22,7 @@
 #include "sdk/devproto/ByteOrder.h"
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/HostRecords.h"
+#include "tests/BuildPaths.h"
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
 #include "tests/support/ConfigPageHost.h"
 #include "ui/kit/ModalService.h"
@@ -31,6 +32,28 @@ namespace tavix::paramdesk::test {
 namespace {
 
 namespace host = devproto::host;
+
+// The host's save callback with each call's command, channel and size noted.
+struct SaveCall {
+  int32_t command, channel, size;
+  bool operator==(const SaveCall&) const = default;
+};
+std::mutex g_savesLock;
+std::vector<SaveCall> g_saves;
+
+int32_t NotedSave(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t user, intptr_t extra1,
+                  intptr_t extra2) {
+  {
+    std::lock_guard<std::mutex> hold(g_savesLock);
+    g_saves.push_back({command, channel, size});
+  }
+  return tavix::test::ConfigPageHost::SaveCallback()(command, channel, buffer, size, user, extra1, extra2);
+}
+
+std::vector<SaveCall> Saves() {
+  std::lock_guard<std::mutex> hold(g_savesLock);
+  return g_saves;
+}
 
 class AccountPageTest : public DeviceControlTest {
  protected:
@@ -106,8 +129,15 @@ class AccountPageTest : public DeviceControlTest {
 
 TEST_F(AccountPageTest, AnAddedUserReachesTheDeviceAndTheTree) {
   ASSERT_NE(Find("guest "), nullptr);
+  {
+    std::lock_guard<std::mutex> hold(g_savesLock);
+    g_saves.clear();
+  }
+  ctrl_->RegisterSaveParmBackcall(ParmCallbackRecord{&NotedSave, device_->user()});
   EXPECT_EQ(AddUser("clerk", 1), QDialog::Accepted);
   EXPECT_TRUE(Boxes().empty());
+  // One save of the account record: the new user's entry, operation "add user" (3).
+  EXPECT_EQ(Saves(), (std::vector<SaveCall>{{static_cast<int32_t>(host::kAccounts), 0x10003, 512}}));
   EXPECT_EQ(DeviceUserId("clerk"), 3u);
   QTreeWidgetItem* item = Find("clerk ");
   ASSERT_NE(item, nullptr);
@@ -211,6 +241,61 @@ TEST_F(AccountPageTest, AModifiedUserKeepsIdAndPasswordAndTheDeviceHoldsTheNewMe
   EXPECT_TRUE(Boxes().empty());
   // The password stays: the guest still logs in with it.
   EXPECT_TRUE(device_->device().accounts().CheckLogin("guest", "guest1"));
+}
+
+TEST_F(AccountPageTest, NamesAndMemosKeepWithinTheirBytesAndRightsShowTheirNames) {
+  ctrl_->SetLanguageIniFilePath(std::string(TAVIX_SOURCE_DIR) + "/resources/Skin/English/DevConfig.lng");
+  // Typed text and what the edit keeps: devsim's names take 15 bytes, the user memo 31 and
+  // the group memo 32; a wide character takes three.
+  struct Case {
+    int id;
+    const char* typed;
+    const char* kept;
+  };
+  const Case userCases[] = {
+      {CAddUserDlg::kName, "abcdefghijklmnop", "abcdefghijklmno"},
+      {CAddUserDlg::kName, "日本語日本x", "日本語日本"},
+      {CAddUserDlg::kName, "ab日本語日本", "ab日本語日"},
+      {CAddUserDlg::kName, "ab/日", "ab日"},
+      {CAddUserDlg::kMemo, "x日本語日本語日本語日本", "x日本語日本語日本語日"},
+  };
+  const Case groupCases[] = {
+      {CGroupDlg::kName, "日本語日本語", "日本語日本"},
+      {CGroupDlg::kMemo, "ab日本語日本語日本語日本", "ab日本語日本語日本語日"},
+      {CGroupDlg::kMemo, "日本語日本語日本語日xyz", "日本語日本語日本語日xy"},
+  };
+  const auto type = [](ui::CTemplateDialog* dialog, const Case& c) {
+    dialog->Item<QLineEdit>(c.id)->setText(QString::fromUtf8(c.typed));
+    EXPECT_EQ(dialog->GetItemText(c.id), c.kept) << c.typed;
+  };
+  std::vector<std::string> rights;
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    auto* add = dynamic_cast<CAddUserDlg*>(dialog);
+    if (!add) return 0;
+    for (const Case& c : userCases) type(add, c);
+    auto* tree = add->Item<QTreeWidget>(CAddUserDlg::kRights);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) rights.push_back(tree->topLevelItem(i)->text(0).toStdString());
+    Picture(add, "account-add-user-rights");
+    return 0;
+  });
+  page_->OnButton(CAccountPage::kAddUser);
+  ASSERT_EQ(rights.size(), 24u) << "the admin group holds every right";
+  for (const std::string& right : rights) EXPECT_NE(right.rfind("r_", 0), 0u) << right << " has no text";
+  EXPECT_EQ(rights[0], "Account Management");
+  EXPECT_EQ(rights[1], "Live View");
+
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    auto* group = dynamic_cast<CGroupDlg*>(dialog);
+    if (!group) return 0;
+    for (const Case& c : groupCases) type(group, c);
+    return 0;
+  });
+  page_->OnButton(CAccountPage::kAddGroup);
+
+  // A name of five wide characters fills the 15 bytes and reaches the device whole.
+  ASSERT_EQ(AddUser("日本語日本", 1), QDialog::Accepted);
+  EXPECT_EQ(DeviceUserId("日本語日本"), 3u);
+  EXPECT_NE(Find("日本語日本 "), nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "controls/paramdesk/model/CCfgManager.h"
+#include "controls/paramdesk/model/HddPageModel.h"
 #include "controls/paramdesk/pages/CHddInfoPage.h"
 #include "controls/paramdesk/pages/CHddManagePage.h"
 #include "controls/paramdesk/pages/CSmartInfoDlg.h"
@@ -121,7 +122,7 @@ TEST_F(DiskPagesTest, TheListShowsTheDiskItsPartitionsOnAClickAndItsSmartAttribu
     EXPECT_EQ(rows->GetItemCount(), devsim::kSmartAttributes);
     EXPECT_EQ(rows->GetItemText(4, 0), "194");
     EXPECT_EQ(rows->GetItemText(4, 1), "Temperature");
-    EXPECT_EQ(rows->GetItemText(4, 5), "Good");
+    EXPECT_EQ(rows->GetItemText(4, 5), disk::kGood) << "the status column is not translated";
     EXPECT_EQ(smart->GetItemText(CSmartInfoDlg::kHealth), "Good");
     const auto file = tavix::test::ArtefactFolder("paramdesk") / "smart-info.png";
     smart->resize(smart->sizeHint().expandedTo(QSize(660, 440)));
@@ -171,11 +172,36 @@ TEST_F(DiskPagesTest, AConfirmedFormatOfADiskSendsEachPartitionAndItsRecordingsG
   std::vector<uint8_t> expected = before;
   for (size_t i = 0; i < 2; ++i) std::memcpy(&expected[4 + 12 * i + 4], &expected[4 + 12 * i], 4);
   EXPECT_EQ(Disks(), expected);
-  const std::vector<uint8_t> last = device_->device().lastControl(2);
-  ASSERT_EQ(last.size(), 12u);
-  EXPECT_EQ(devproto::ReadU32(&last[4]), 1u);
-  EXPECT_EQ(devproto::ReadU32(&last[8]), 0u);
+  // One 12-byte operation a partition, in entry order, all on the hard-disk block.
+  const std::vector<std::vector<uint8_t>> operations = device_->device().controls(2);
+  ASSERT_EQ(operations.size(), 2u);
+  for (uint32_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(operations[i].size(), 12u) << i;
+    EXPECT_EQ(devproto::ReadU32(&operations[i][4]), i);
+    EXPECT_EQ(devproto::ReadU32(&operations[i][8]), 0u) << "clear data";
+  }
+  EXPECT_TRUE(device_->device().controls(103).empty()) << "nothing reaches the SD block";
   EXPECT_EQ(OldRecordings(), 0u);
+}
+
+TEST_F(DiskPagesTest, ADeviceWithAnSdCardManagesTheCardOnItsOwnBlock) {
+  std::vector<uint8_t> card = TwoPartitions();
+  devproto::WriteU32(&card[0], 1);  // one partition
+  device_->device().config().Put(devsim::block::kDisksAlternate, devproto::kDeviceWide, card);
+  auto* page = Open<CHddManagePage>("HDD MANAGE", 31);
+  ASSERT_NE(page, nullptr);
+  QTreeWidget* tree = page->Tree();
+  ASSERT_EQ(tree->topLevelItemCount(), 1) << "the hard disks are not shown beside the card";
+  EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "SD");
+  tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0));
+  page->Item<QRadioButton>(CHddManagePage::kReadOnly)->click();
+  modal_.QueueMessageBoxAnswer(platform::IDOK);
+  page->OnControlHdd();
+  const std::vector<std::vector<uint8_t>> operations = device_->device().controls(103);
+  ASSERT_EQ(operations.size(), 1u);
+  EXPECT_EQ(devproto::ReadU32(&operations[0][4]), 0u);
+  EXPECT_EQ(devproto::ReadU32(&operations[0][8]), 2u) << "set read-only";
+  EXPECT_TRUE(device_->device().controls(2).empty()) << "nothing reaches the hard disks";
 }
 
 TEST_F(DiskPagesTest, ARefusedOperationIsReportedAndTheCompletionNoticeIsNotShown) {

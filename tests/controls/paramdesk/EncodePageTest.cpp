@@ -2,13 +2,17 @@
 // devsim on loopback: a bit rate saved reaches one channel's bytes of the legacy record,
 // a per-channel device reads and writes only the channels shown, cover rectangles drawn
 // over the preview are stored in picture units.
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <map>
 
+#include "controls/configkit/CChannelCopyDlg.h"
 #include "controls/configkit/CRegionGridWnd.h"
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "controls/configkit/CDragLabelWnd.h"
@@ -20,7 +24,12 @@
 #include "controls/paramdesk/pages/CEncodePage.h"
 #include "controls/paramdesk/pages/COsdPositionDlg.h"
 #include "controls/paramdesk/pages/CWaterMarkDlg.h"
+#include "sdk/devproto/ByteOrder.h"
+#include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/JsonConfigNames.h"
+#include "sdk/webjson/WebJson.h"
+#include "sdk/webjson/WebJsonRecords.h"
+#include "sim/devsim/HostRecordDefaults.h"
 #include "sim/devsim/EncodePageRecords.h"
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
 #include "tests/support/ConfigPageHost.h"
@@ -33,16 +42,31 @@ namespace {
 using Page = CEncodePage;
 constexpr size_t kEntry = devsim::kLegacyEncodeEntry;
 
+std::map<std::string, std::string> g_values;  // "section/key"
+
+void HostValue(char* buffer, int32_t size, const char* section, const char* key) {
+  auto it = g_values.find(std::string(section) + "/" + key);
+  std::snprintf(buffer, static_cast<size_t>(size), "%s", it == g_values.end() ? "" : it->second.c_str());
+}
+
 uint16_t NamedCommand(const char* name) {
   return static_cast<uint16_t>(devproto::json::kCommandBase + devproto::json::IndexOf(name));
 }
 
 class EncodePageTest : public DeviceControlTest {
  protected:
-  void Start(devsim::DeviceProfile profile) {
+  // prepare: what the device holds before the control first reads it.
+  void Start(devsim::DeviceProfile profile, const std::function<void()>& prepare = {}) {
     StartDevice(std::move(profile));
     if (HasFatalFailure()) return;
+    if (prepare) prepare();
     MakeControl();
+    if (HasFatalFailure()) return;
+    ctrl_->RegisterGetConfigValue(ConfigValueRecord{&HostValue});
+  }
+  void TearDown() override {
+    DeviceControlTest::TearDown();
+    g_values.clear();
   }
   Page* Open(CParamdeskCtrl& control) {
     auto* page = SelectPage<Page>(control, "ENCODE", 11);
@@ -322,6 +346,310 @@ TEST_F(EncodePageTest, AnEmptyCheckedWatermarkStopsTheSave) {
   page->OnSave();
   EXPECT_TRUE(modal_.CallsOf(ui::ModalKind::MessageBox).empty());
   EXPECT_EQ(Count("set config 3"), sets + 1);
+}
+
+// The vehicle layout: "Rec_Motion" edits the alarm stream, the normal stream is copied over
+// the motion stream, and a channel of kind 1 locks its normal stream's lists.
+TEST_F(EncodePageTest, TheVehicleLayoutMirrorsTheNormalStreamAndLocksItsKinds) {
+  g_values = {{"CfgFunction/FUNC_Show_Vehicle_TYPE", "1"}};
+  devsim::DeviceProfile profile = Legacy8();
+  profile.functionEntries[23] = 1;  // normal, motion and alarm streams
+  Start(profile, [&] {
+    std::vector<uint8_t> encode = Stored(devsim::kLegacyEncode);
+    ASSERT_EQ(encode.size(), 8 * kEntry);
+    encode[1 * kEntry + 3] = 1;  // channel 2 is of kind 1
+    device_->Put(devsim::kLegacyEncode, -1, encode);
+  });
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->Item<QComboBox>(Page::kMainStream)->count(), 3);
+  const int locked[] = {Page::kMainFrameRate, Page::kMainRateControl, Page::kMainResolution, Page::kMainBitRate};
+  for (int id : locked) EXPECT_TRUE(page->GetDlgItem(id)->isEnabled()) << id;
+
+  Choose(page, Page::kMainStream, 1);  // "Rec_Motion"
+  Choose(page, Page::kMainBitRate, IndexOfData(page, Page::kMainBitRate, 1024));
+  EXPECT_EQ(page->Record().channels[0].mainStreams[2].bitRate, 1024) << "the alarm stream";
+  EXPECT_EQ(page->Record().channels[0].mainStreams[1].bitRate, devsim::kMainBitRate);
+  Choose(page, Page::kMainStream, 0);
+  EXPECT_EQ(page->Record().channels[0].mainStreams[1].bitRate, devsim::kMainBitRate);
+  Choose(page, Page::kMainBitRate, IndexOfData(page, Page::kMainBitRate, 2048));
+  page->OnSave();
+  EXPECT_TRUE(modal_.CallsOf(ui::ModalKind::MessageBox).empty());
+  const std::vector<uint8_t> saved = Stored(devsim::kLegacyEncode);
+  ASSERT_EQ(saved.size(), 8 * kEntry);
+  auto rate = [&](size_t at) { return saved[at] | saved[at + 1] << 8; };
+  EXPECT_EQ(rate(42), 2048) << "normal";
+  EXPECT_EQ(rate(66), 2048) << "motion: the normal stream's copy";
+  EXPECT_EQ(rate(90), 1024) << "alarm";
+  EXPECT_TRUE(std::equal(saved.begin() + 36, saved.begin() + 60, saved.begin() + 60));
+
+  // Kind 1: the normal stream's lists are locked, and stay so on the next channel.
+  Choose(page, Page::kChannel, 1);
+  for (int id : locked) EXPECT_FALSE(page->GetDlgItem(id)->isEnabled()) << id;
+  EXPECT_TRUE(page->GetDlgItem(Page::kMainQuality)->isEnabled());
+  Choose(page, Page::kMainStream, 1);
+  for (int id : locked) EXPECT_FALSE(page->GetDlgItem(id)->isEnabled()) << "the alarm stream of kind 1: " << id;
+  Choose(page, Page::kChannel, 2);
+  for (int id : locked) EXPECT_FALSE(page->GetDlgItem(id)->isEnabled()) << id;
+  page->OnRefresh();
+  for (int id : locked) EXPECT_TRUE(page->GetDlgItem(id)->isEnabled()) << "after a reset: " << id;
+}
+
+// A table-driven 16-channel device under the eight-channel rules: a fast D1 lead of a
+// group with another D1 channel refuses the save; the page holds a shown lead to 6 fps.
+TEST_F(EncodePageTest, AnEightChannelGroupWithTwoFastD1ChannelsIsNotSaved) {
+  g_values = {{"CfgFunction/FUNC_Encode_8", "1"}};
+  devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
+  profile.channels = 16;
+  Start(profile, [&] {
+    devsim::ConfigStore& store = device_->device().config();
+    const uint16_t caps = devsim::BlockCommand(devsim::kEncodeCapabilityBlock);
+    std::vector<uint8_t> block = store.Get(caps, devproto::kDeviceWide).value_or(std::vector<uint8_t>{});
+    ASSERT_EQ(block.size(), 280u);
+    block[184] = 2;  // table-driven
+    store.Put(caps, devproto::kDeviceWide, block);
+    DspEncodeTableRecord table{};
+    table.entryCount = 16;
+    for (DspEncodeEntry& entry : table.entries) {
+      for (int code : {0, 1, 2, 3, 4}) entry.mainMaxFps[code] = 25;
+      entry.extraMaxFps[3] = entry.extraMaxFps[4] = 25;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&table);
+    device_->device().SetState(337, std::vector<uint8_t>(bytes, bytes + sizeof table));
+    // Channel 0 runs D1 alone in its group; channels 8 and 9 both run D1 at 25 fps.
+    std::vector<uint8_t> encode = Stored(devsim::kLegacyEncode);
+    ASSERT_EQ(encode.size(), 16 * kEntry);
+    for (int c = 1; c < 16; ++c) {
+      if (c != 8 && c != 9) encode[c * kEntry + 40] = 3;
+    }
+    device_->Put(devsim::kLegacyEncode, -1, encode);
+  });
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetItemText(Page::kMainFrameRate), "25") << "a lead alone runs its table";
+  const size_t sets = Count("set config 3");
+  page->OnSave();
+  auto boxes = modal_.CallsOf(ui::ModalKind::MessageBox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "please make sure each channel is no more than 6 FPS for D1 resolution.");
+  EXPECT_EQ(boxes[0].caption, "Info");
+  EXPECT_EQ(Count("set config 3"), sets);
+
+  // Shown, channel 8 may run D1 at 6 fps at most; then the save goes through.
+  Choose(page, Page::kChannel, 8);
+  EXPECT_EQ(page->GetItemText(Page::kMainFrameRate), "6");
+  EXPECT_EQ(page->Item<QComboBox>(Page::kMainFrameRate)->count(), 6);
+  modal_.ClearCalls();
+  page->OnSave();
+  EXPECT_TRUE(modal_.CallsOf(ui::ModalKind::MessageBox).empty());
+  EXPECT_EQ(Count("set config 3"), sets + 1);
+  EXPECT_EQ(Stored(devsim::kLegacyEncode)[8 * kEntry + 38], 6);
+}
+
+// Per channel, the cover areas go into the channel's "Encode" record in picture units.
+TEST_F(EncodePageTest, PerChannelCoverAreasReachTheChannelsEncodeRecord) {
+  devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
+  profile.channels = 24;
+  profile.functionEntries[30] = 1;
+  Start(profile);
+  std::vector<std::vector<int64_t>> previews;
+  handle_->SetEventSink([&](int id, const ui::ControlArgs& args) {
+    if (id != kPreviewVideo) return;
+    std::vector<int64_t> values;
+    for (const ui::ControlValue& v : args) values.push_back(ui::ControlInt(v));
+    previews.push_back(values);
+  });
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->PerChannel());
+  Choose(page, Page::kChannel, 3);
+  ASSERT_EQ(page->Item<QComboBox>(Page::kCoverMode)->count(), 4);
+  Choose(page, Page::kCoverMode, IndexOfData(page, Page::kCoverMode, 2));  // "Monitor"
+  int32_t surface = 0;
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    auto* cover = dynamic_cast<CCoverAreaDlg*>(dialog);
+    if (!cover) return 0;
+    dialog->show();
+    QApplication::processEvents();
+    surface = cover->Surface();
+    cover->Grid()->ClearRects();
+    cover->Grid()->AddRect(33, 27, 132, 108);
+    cover->OnOk();
+    return dialog->result();
+  });
+  page->OnCoverArea();
+  ASSERT_NE(surface, 0);
+  EXPECT_EQ(previews, (std::vector<std::vector<int64_t>>{{surface, 0, 3, 1}, {surface, 0, 3, 0}}));
+  const std::vector<uint8_t> before0 = Stored(NamedCommand("Encode"), 0);
+  const std::vector<uint8_t> markBefore5 = Stored(NamedCommand("WaterMark"), 5);
+  page->OnSave();
+  EXPECT_TRUE(modal_.CallsOf(ui::ModalKind::MessageBox).empty());
+
+  const std::vector<uint8_t> text = Stored(NamedCommand("Encode"), 3);
+  webjson::records::EncodeRecord rec{};
+  int32_t error = 0;
+  ASSERT_EQ(WEB_CLIENT_ParseData("Encode", std::string(text.begin(), text.end()).c_str(), &rec, sizeof rec, &error), 1)
+      << error;
+  EXPECT_EQ(rec.channel, 4u);
+  const webjson::records::CoverArea area = rec.cover[0];
+  EXPECT_EQ(area.rect[0], 512u);
+  EXPECT_EQ(area.rect[1], 512u);
+  EXPECT_EQ(area.rect[2], 2048u);
+  EXPECT_EQ(area.rect[3], 2048u);
+  EXPECT_EQ(rec.cover[0].encodeBlend, 1u);
+  EXPECT_EQ(rec.cover[0].previewBlend, 0u);
+  EXPECT_EQ(rec.cover[1].encodeBlend, 0u) << "one area in use";
+  EXPECT_EQ(rec.blendMask, 2u);
+  EXPECT_EQ(rec.coverCount, 4u);
+  // The watermarks of the channels read go back with their channel numbers; others stay.
+  for (int c : {0, 3}) {
+    const std::vector<uint8_t> mark = Stored(NamedCommand("WaterMark"), c);
+    webjson::records::WaterMarkRecord w{};
+    ASSERT_EQ(WEB_CLIENT_ParseData("WaterMark", std::string(mark.begin(), mark.end()).c_str(), &w, sizeof w, &error), 1);
+    EXPECT_EQ(w.channel, static_cast<uint32_t>(c + 1));
+  }
+  EXPECT_EQ(Stored(NamedCommand("WaterMark"), 5), markBefore5);
+}
+
+// The colour dialog enables the settings the channel has; without the device's answer it
+// enables every one.
+TEST_F(EncodePageTest, TheColourDialogOffersTheChannelsPictureSettings) {
+  Start(Legacy8(), [&] {
+    devsim::ConfigStore& store = device_->device().config();
+    const uint16_t block = devsim::BlockCommand(devsim::kColourCapabilityBlock);
+    std::vector<uint8_t> caps = store.Get(block, devproto::kDeviceWide).value_or(std::vector<uint8_t>{});
+    ASSERT_GE(caps.size(), 2 * devsim::kColourCapabilityEntry);
+    caps[devsim::kColourCapabilityEntry + 1] = 0;  // channel 2: no contrast
+    caps[devsim::kColourCapabilityEntry + 3] = 0;  // nor gain
+    store.Put(block, devproto::kDeviceWide, caps);
+  });
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  using D = CEncodeColorDlg;
+  const int ids[] = {D::kBrightness, D::kContrast, D::kSaturation, D::kHue, D::kGain, D::kGainEnable, D::kContrast2, D::kGain2};
+  auto enabled = [&](QDialog* dialog) {
+    std::string out;
+    for (int id : ids) out += static_cast<D*>(dialog)->GetDlgItem(id)->isEnabled() ? "1" : "0";
+    return out;
+  };
+  const struct {
+    int channel;
+    const char* enabled;
+  } rows[] = {{0, "11111111"}, {1, "10110000"}};
+  for (const auto& row : rows) {
+    Choose(page, Page::kChannel, row.channel);
+    std::string seen;
+    modal_.QueueDialogDriver([](QDialog* dialog) {
+      auto* tasks = dynamic_cast<CParamTaskDlg*>(dialog);
+      if (!tasks) return 0;
+      EXPECT_TRUE(tavix::test::Await([&] { return tasks->Finished(); }));
+      return tasks->Outcome();
+    });
+    modal_.QueueDialogDriver([&](QDialog* dialog) {
+      if (!dynamic_cast<D*>(dialog)) return 0;
+      seen = enabled(dialog);
+      return static_cast<int>(QDialog::Rejected);
+    });
+    page->OnColour();
+    EXPECT_EQ(seen, row.enabled) << "channel " << row.channel;
+  }
+  PicturePeriod periods[2]{};
+  D alone(nullptr, PageContext{});
+  alone.SetPeriods(periods, 1);
+  std::string seen;
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    seen = enabled(dialog);
+    return static_cast<int>(QDialog::Rejected);
+  });
+  EXPECT_EQ(alone.DoModal(), platform::IDCANCEL);
+  EXPECT_EQ(seen, "11111111") << "no answer: every setting";
+}
+
+// The restart notice follows a save that went through, never a failed one.
+TEST_F(EncodePageTest, TheRestartNoticeFollowsOnlyASaveThatWentThrough) {
+  g_values = {{"CfgFunction/FUNC_Save_Notice", "1"}};
+  Start(Legacy8());
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  auto texts = [&] {
+    std::vector<std::string> out;
+    for (const auto& call : modal_.CallsOf(ui::ModalKind::MessageBox)) out.push_back(call.text);
+    modal_.ClearCalls();
+    return out;
+  };
+  page->OnSave();
+  const std::vector<std::string> saved = texts();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_NE(saved[0].find("restart"), std::string::npos) << saved[0];
+  device_->Logout();
+  page->OnSave();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Operation failed!"});
+}
+
+// A refresh empties the selected channel's entry first; when it fails the page is empty
+// and disabled, and says so.
+TEST_F(EncodePageTest, AFailedRefreshLeavesTheChannelEmptyAndThePageDisabled) {
+  Start(Legacy8());
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  Choose(page, Page::kChannel, 2);
+  page->OnRefresh();
+  ASSERT_TRUE(page->Loaded());
+  EXPECT_EQ(page->CurrentChannel(), 2);
+  EXPECT_EQ(page->GetItemText(Page::kChannelName), "Camera 3") << "read again";
+  EXPECT_TRUE(modal_.CallsOf(ui::ModalKind::MessageBox).empty());
+
+  device_->Logout();
+  page->OnRefresh();
+  EXPECT_FALSE(page->Loaded());
+  const auto boxes = modal_.CallsOf(ui::ModalKind::MessageBox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Operation failed!");
+  const auto* entry = reinterpret_cast<const uint8_t*>(&page->Record().channels[2]);
+  EXPECT_TRUE(std::all_of(entry, entry + sizeof(ChannelEncodeEntry), [](uint8_t b) { return b == 0; }));
+  EXPECT_NE(page->Record().channels[1].channelName[0], 0) << "other channels stay";
+  for (int id : {Page::kChannel, Page::kMainResolution, Page::kSave, Page::kCopy})
+    EXPECT_FALSE(page->GetDlgItem(id)->isEnabled()) << id;
+  EXPECT_EQ(page->Item<QComboBox>(Page::kChannel)->count(), 0);
+}
+
+// With a budget shared by groups of four, Copy offers the current group's channels only;
+// names stay with their channels.
+TEST_F(EncodePageTest, CopyInAPowerSharingGroupReachesTheGroupOnly) {
+  Start(Legacy8(), [&] {
+    devsim::ConfigStore& store = device_->device().config();
+    const uint16_t caps = devsim::BlockCommand(devsim::kEncodeCapabilityBlock);
+    std::vector<uint8_t> block = store.Get(caps, devproto::kDeviceWide).value_or(std::vector<uint8_t>{});
+    ASSERT_EQ(block.size(), 280u);
+    devproto::WriteU32(&block[144], 2000000000u);  // even: a budget, too large to bind
+    block[148] = 4, block[149] = 0;                // groups of four
+    block[150] = 1, block[151] = 0;                // sharing it
+    store.Put(caps, devproto::kDeviceWide, block);
+  });
+  Page* page = Open(*ctrl_);
+  ASSERT_NE(page, nullptr);
+  Choose(page, Page::kChannel, 5);
+  Choose(page, Page::kMainBitRate, IndexOfData(page, Page::kMainBitRate, 1024));
+  std::string offered;
+  modal_.QueueDialogDriver([&](QDialog* dialog) {
+    auto* copy = dynamic_cast<configkit::CChannelCopyDlg*>(dialog);
+    if (!copy) return 0;
+    for (int k = 0; k < 8; ++k) {
+      QWidget* box = copy->GetDlgItem(configkit::CChannelCopyDlg::kFirstChannel + k);
+      offered += !box->isHidden() && box->isEnabled() ? "1" : "0";
+    }
+    for (int k : {4, 6}) copy->Item<QAbstractButton>(configkit::CChannelCopyDlg::kFirstChannel + k)->click();
+    copy->Item<QAbstractButton>(platform::IDOK)->click();
+    return dialog->result();
+  });
+  page->OnCopy();
+  EXPECT_EQ(offered, "00001011");
+  const EncodePageRecord& r = page->Record();
+  EXPECT_EQ(r.channels[4].mainStreams[0].bitRate, 1024);
+  EXPECT_EQ(r.channels[6].mainStreams[0].bitRate, 1024);
+  EXPECT_EQ(r.channels[7].mainStreams[0].bitRate, devsim::kMainBitRate);
+  EXPECT_EQ(r.channels[3].mainStreams[0].bitRate, devsim::kMainBitRate);
+  EXPECT_STREQ(r.channels[4].channelName, "Camera 5");
 }
 
 // The cover dialog on its own: stored units to grid pixels and back, in both modes.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/paramdesk/pages/CLogPage.h"
+#include "ui/kit/DateTimePicker.h"
 #include "platform/MessageBox.h"
 #include "sdk/devproto/LogTypes.h"
 #include "tests/controls/paramdesk/LogDeviceFixture.h"
@@ -62,6 +63,28 @@ TEST_F(LogPageTest, ASearchOverAYearListsExactlyTheDevicesEntriesOfThatYear) {
   EXPECT_FALSE(Enabled(CLogPage::kPageDown));
   EXPECT_EQ(BoxCount(), 0u);
   Save(ctrl_, "log-page");
+}
+
+TEST_F(LogPageTest, EachReloadSpansTodayFromItsFirstMomentToNow) {
+  const auto picked = [this](int id) { return page_->Item<ui::DateTimePicker>(id)->GetDate(); };
+  page_->SetRange(2025, 1, 1, 2025, 12, 31);
+  // Another page, then the log again: the page is read again and the span is today's.
+  const QList<QTreeWidgetItem*> version = ctrl_->Tree()->findItems("VERSION", Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(version.size(), 1);
+  ctrl_->Tree()->setCurrentItem(version[0]);
+  const QList<QTreeWidgetItem*> log = ctrl_->Tree()->findItems("LOG", Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(log.size(), 1);
+  const QDateTime before = QDateTime::currentDateTime();
+  ctrl_->Tree()->setCurrentItem(log[0]);
+  ASSERT_TRUE(tavix::test::Await([&] { return page_->Loads() == 2; }));
+  const QDateTime after = QDateTime::currentDateTime();
+  if (before.date() != after.date()) GTEST_SKIP() << "the day changed while the page was read";
+  EXPECT_EQ(picked(CLogPage::kStartDate).date(), before.date());
+  EXPECT_EQ(picked(CLogPage::kStartTime).time(), QTime(0, 0, 0));
+  EXPECT_EQ(picked(CLogPage::kEndDate).date(), before.date());
+  const QTime end = picked(CLogPage::kEndTime).time();
+  EXPECT_GE(end, before.time().addMSecs(-before.time().msec())) << "seconds are what the picker keeps";
+  EXPECT_LE(end, after.time());
 }
 
 TEST_F(LogPageTest, CategoriesSelectTheEntriesOfTheirWireCategory) {

@@ -93,6 +93,8 @@ TEST_F(RecordPagesTest, MondayPeriodHolidayAndStorageReachTheDeviceAndComeBack) 
   const std::vector<uint8_t> planBefore = Config(5, devproto::kAllChannels);
   const std::vector<uint8_t> storageBefore = Config(31, devproto::kDeviceWide);
   ASSERT_EQ(planBefore.size(), 4u * 1184);
+  const uint16_t holidayText = static_cast<uint16_t>(devproto::json::kCommandBase + devproto::json::IndexOf("HolidaySchedule"));
+  const std::vector<uint8_t> holidayBefore = Config(holidayText, devproto::kDeviceWide);
   uint32_t cell = 0;
   ASSERT_TRUE(page->RecordBar(1)->GetCell(0, 0, &cell));
   EXPECT_EQ(cell, schedule::kRegularColour) << "devsim records all day by schedule";
@@ -154,6 +156,8 @@ TEST_F(RecordPagesTest, MondayPeriodHolidayAndStorageReachTheDeviceAndComeBack) 
   EXPECT_EQ(Differences(storageBefore, storage), (std::vector<size_t>{16}));
   EXPECT_EQ(Words(storage, 16, 1)[0], 1u << 1);
 
+  // The holidays went to the device as its "HolidaySchedule" text, and read back from it.
+  EXPECT_NE(Config(holidayText, devproto::kDeviceWide), holidayBefore);
   const std::vector<uint8_t> holidays = HostRecord(84, -1, kHolidayRecordBytes);
   HolidayEntry entries[kHolidayEntries];
   std::memcpy(entries, holidays.data(), sizeof entries);

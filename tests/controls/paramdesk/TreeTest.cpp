@@ -208,6 +208,13 @@ TEST_F(ParamdeskTest, SelectionShowsTheFirstPageBelowAndPostsLoads) {
   EXPECT_EQ(ntp->DialogId(), 328);
   EXPECT_EQ(ntp->Title(), "NTP");
   EXPECT_EQ(ntp->objectName(), QStringLiteral("CNtpPage"));
+  // The placeholder type has a row but no page: asking makes nothing, now or later.
+  ASSERT_NE(CPageFactory::Row(8), nullptr);
+  EXPECT_STREQ(CPageFactory::Row(8)->className, "CPlaceholderPage");
+  EXPECT_EQ(ctrl_->GetPageWnd(8), nullptr);
+  EXPECT_EQ(ctrl_->GetPageWnd(8), nullptr);
+  EXPECT_EQ(ctrl_->Pages().Existing(8), nullptr);
+  EXPECT_EQ(ctrl_->Pages().Count(), 24);
 
   auto select = [&](const std::string& label) {
     const QList<QTreeWidgetItem*> found =

@@ -2,6 +2,7 @@
 // the shared power budget and the vendor variants' lists, on hand-set page records.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -277,6 +278,170 @@ TEST(EncodeLimitsTest, AMultiStreamListShiftsItsValuesAndKeepsALowRate) {
   r->channels[0].mainStreams[0].bitRate = 40;
   view = e::ShowBitRate(*r, s, e::Cursor{}, "Custom");
   EXPECT_EQ(view.bitRate, 40);
+}
+
+
+// A table-driven PAL device: every channel's table offers D1, CIF and QCIF main streams
+// (D1 25, CIF 20, QCIF 25 fps) and CIF and QCIF extra streams (25 and 15 fps); every
+// channel runs a CIF main and a QCIF extra stream at 25 fps.
+struct TableDevice {
+  std::unique_ptr<EncodePageRecord> r = Device();
+  std::unique_ptr<DspEncodeTableRecord> table = std::make_unique<DspEncodeTableRecord>();
+  e::Switches s;
+  explicit TableDevice(int channels = 8) {
+    std::memset(table.get(), 0, sizeof *table);
+    r->videoInCount = static_cast<uint8_t>(channels);
+    r->capabilitySummary.dspMode = 2;
+    table->entryCount = static_cast<uint32_t>(channels);
+    for (int c = 0; c < channels; ++c) {
+      DspEncodeEntry& entry = table->entries[c];
+      entry.mainMaxFps[0] = 25, entry.mainMaxFps[3] = 20, entry.mainMaxFps[4] = 25;
+      entry.extraMaxFps[3] = 25, entry.extraMaxFps[4] = 15;
+    }
+    for (int c = 0; c < 32; ++c) {
+      r->channels[c].mainStreams[0] = c < channels ? Stream(3, 512) : StreamFormat{};
+      r->channels[c].extraStreams[0] = c < channels ? Stream(4, 128) : StreamFormat{};
+    }
+    s.encode8 = true;
+  }
+  void Main(int channel, uint8_t resolution, uint8_t fps) {
+    r->channels[channel].mainStreams[0].resolution = resolution;
+    r->channels[channel].mainStreams[0].frameRate = fps;
+  }
+};
+
+TEST(EncodeLimitsTest, EightChannelGroupsFollowTheirFirstChannel) {
+  const struct {
+    const char* what;
+    bool encode8;
+    int leadRes, leadFps;  // channel 0's main stream
+    int channel, ownRes;   // the channel asked for (its main stream at 25 fps)
+    int otherD1;           // another channel with a D1 main stream, -1 none
+    int mainRes, mainFps, extraRes, extraFps;
+  } rows[] = {
+      {"a D1 lead above 6 fps leaves CIF at full rate", true, 0, 25, 2, 3, -1, 3, 25, 4, 6},
+      {"a slow D1 lead lets a D1 channel run 6 fps", true, 0, 5, 2, 0, -1, 0, 6, 4, 6},
+      {"a fast CIF lead holds a D1 channel to 6 fps", true, 3, 25, 2, 0, -1, 0, 6, 4, 6},
+      {"a fast CIF lead leaves a CIF channel its table", true, 3, 25, 2, 3, -1, 0, 20, 4, 15},
+      {"a lead with another D1 channel is held too", true, 0, 25, 0, 0, 5, 0, 6, 4, 6},
+      {"a lead alone runs its table", true, 0, 25, 0, 0, -1, 0, 25, 3, 6},
+      {"without the switch the table decides", false, 0, 25, 2, 3, -1, 0, 20, 3, 15},
+  };
+  for (const auto& row : rows) {
+    TableDevice d;
+    d.s.encode8 = row.encode8;
+    d.Main(0, static_cast<uint8_t>(row.leadRes), static_cast<uint8_t>(row.leadFps));
+    if (row.channel != 0) d.Main(row.channel, static_cast<uint8_t>(row.ownRes), 25);
+    if (row.otherD1 >= 0) d.Main(row.otherD1, 0, 25);
+    const e::Limits main = e::Encode8Limits(*d.r, *d.table, d.s, e::Cursor{row.channel, 0, 0, true}, -1);
+    const e::Limits extra = e::Encode8Limits(*d.r, *d.table, d.s, e::Cursor{row.channel, 0, 0, false}, -1);
+    EXPECT_EQ(main.resolution, row.mainRes) << row.what;
+    EXPECT_EQ(main.fps, row.mainFps) << row.what;
+    EXPECT_EQ(extra.resolution, row.extraRes) << row.what;
+    EXPECT_EQ(extra.fps, row.extraFps) << row.what;
+  }
+  // A channel without a table entry is offered nothing.
+  TableDevice d;
+  d.table->entryCount = 4;
+  EXPECT_EQ(e::Encode8Limits(*d.r, *d.table, d.s, e::Cursor{5, 0, 0, true}, -1).fps, 0);
+  EXPECT_EQ(e::Encode8Limits(*d.r, *d.table, d.s, e::Cursor{5, 0, 0, true}, -1).resolution, e::kNoResolution);
+}
+
+TEST(EncodeLimitsTest, ADeviceWideD1RuleRefusesASaveOfTwoD1ChannelsInAFastGroup) {
+  const struct {
+    const char* what;
+    int channels;
+    std::vector<std::array<int, 3>> mains;  // channel, resolution, fps
+    bool conflict;
+  } rows[] = {
+      {"a fast D1 lead and another D1 channel", 8, {{0, 0, 25}, {3, 0, 25}}, true},
+      {"a slow D1 lead", 8, {{0, 0, 6}, {3, 0, 25}}, false},
+      {"a fast D1 lead alone", 8, {{0, 0, 25}}, false},
+      {"the second group", 16, {{0, 0, 25}, {8, 0, 25}, {9, 0, 2}}, true},
+      {"the walk ends at a group without a fast D1 lead", 16, {{8, 0, 25}, {9, 0, 2}}, false},
+      // Channels the device does not have hold no stream (their entries are zeros).
+      {"four channels: none beyond them counts", 4, {{0, 0, 25}}, false},
+  };
+  for (const auto& row : rows) {
+    TableDevice d(row.channels);
+    for (const auto& [channel, resolution, fps] : row.mains)
+      d.Main(channel, static_cast<uint8_t>(resolution), static_cast<uint8_t>(fps));
+    EXPECT_EQ(e::Encode8D1Conflict(*d.r), row.conflict) << row.what;
+  }
+  TableDevice four(4);
+  four.Main(0, 0, 25);
+  EXPECT_EQ(e::Encode8Limits(*four.r, *four.table, four.s, e::Cursor{0, 0, 0, true}, -1).fps, 25)
+      << "a lead of four channels is not held by channels it does not have";
+}
+
+TEST(EncodeLimitsTest, TheLeadingChannelDecidesTheGroupsLimitAndTheExtraRatesASaveLowers) {
+  TableDevice d;
+  // Channel 0 has the largest table (D1 25 fps); the others D1 12 fps.
+  for (int c = 1; c < 8; ++c) d.table->entries[c].mainMaxFps[0] = 12;
+  EXPECT_TRUE(e::Encode8Leads(*d.r, *d.table, d.s, 0, true));
+  EXPECT_FALSE(e::Encode8Leads(*d.r, *d.table, d.s, 5, true));
+  d.table->entries[3].mainMaxFps[0] = 25;
+  EXPECT_FALSE(e::Encode8Leads(*d.r, *d.table, d.s, 3, true)) << "channel 3 never leads with the eight-channel rules";
+  d.s.encode8 = false;
+  EXPECT_TRUE(e::Encode8Leads(*d.r, *d.table, d.s, 3, true));
+  d.s.encode8 = true;
+  d.table->entries[3].mainMaxFps[0] = 12;
+
+  EXPECT_FALSE(e::Encode8GroupAtLimit(*d.r, *d.table, d.s, 5, true)) << "the leader runs CIF";
+  d.Main(0, 0, 25);
+  EXPECT_TRUE(e::Encode8GroupAtLimit(*d.r, *d.table, d.s, 5, true));
+  d.r->channels[6].extraStreams[0].resolution = 3;  // CIF: not lowered
+  e::Encode8LowerExtraRates(*d.r, *d.table, d.s);
+  EXPECT_EQ(d.r->channels[0].extraStreams[0].frameRate, 25) << "the leader keeps its rate";
+  EXPECT_EQ(d.r->channels[5].extraStreams[0].frameRate, 6);
+  EXPECT_EQ(d.r->channels[6].extraStreams[0].frameRate, 25);
+  // At protocol level 4 the lowered rate is stored as its legacy code (6 fps: code 3).
+  d.r->protocolLevel = 4;
+  d.r->channels[5].extraStreams[0].frameRate = 5;
+  d.Main(0, 0, 5);
+  e::Encode8LowerExtraRates(*d.r, *d.table, d.s);
+  EXPECT_EQ(d.r->channels[5].extraStreams[0].frameRate, 3);
+}
+
+TEST(EncodeLimitsTest, HeavyD1StreamsLimitRatesAndCopies) {
+  TableDevice d;
+  d.s.encode8 = false;
+  d.s.heLFrameSpecial = true;
+  for (int c = 0; c < 4; ++c) d.Main(c, 0, 25);
+  d.Main(5, 0, 25);
+  EXPECT_EQ(e::Encode8MaxFps(*d.r, *d.table, d.s, e::Cursor{5, 0, 0, true}, -1), 12) << "four D1 channels before it";
+  d.Main(3, 0, 12);
+  EXPECT_EQ(e::Encode8MaxFps(*d.r, *d.table, d.s, e::Cursor{5, 0, 0, true}, -1), 25) << "three: the table";
+  // Type 32 with eight channels: a D1 channel's extra stream may reach the main selection.
+  d.s.heLFrameSpecial = false;
+  d.r->deviceType = 32;
+  d.s.rawChannels = 8;
+  EXPECT_EQ(e::Encode8MaxFps(*d.r, *d.table, d.s, e::Cursor{5, 0, 0, false}, 9), 9);
+  d.s.rawChannels = 4;
+  EXPECT_EQ(e::Encode8MaxFps(*d.r, *d.table, d.s, e::Cursor{5, 0, 0, false}, 9), 15);
+
+  // Copies: channel 0 runs D1 at 25 fps; three more channels (1, 2, 5) do so too.
+  d.s.heLFrameSpecial = true;
+  const uint32_t to1 = 0x80000000u >> 1, to4 = 0x80000000u >> 4, to6 = 0x80000000u >> 6;
+  EXPECT_FALSE(e::HeavyD1CopyRefused(*d.r, d.s, 0, to1)) << "channels 0, 1, 2, 5";
+  EXPECT_TRUE(e::HeavyD1CopyRefused(*d.r, d.s, 0, to4)) << "and 4";
+  EXPECT_TRUE(e::HeavyD1CopyRefused(*d.r, d.s, 0, to4 | to6));
+  d.Main(0, 0, 12);
+  EXPECT_FALSE(e::HeavyD1CopyRefused(*d.r, d.s, 0, to4 | to6)) << "12 fps is not heavy";
+  d.s.heLFrameSpecial = false;
+  d.Main(0, 0, 25);
+  EXPECT_FALSE(e::HeavyD1CopyRefused(*d.r, d.s, 0, to4 | to6));
+
+  // A leader's fast D1 stream is not copied to a channel that does not lead.
+  for (int c = 1; c < 8; ++c) d.table->entries[c].mainMaxFps[0] = 12;
+  EXPECT_TRUE(e::LeaderCopyRefused(*d.r, *d.table, d.s, 0, 5));
+  EXPECT_FALSE(e::LeaderCopyRefused(*d.r, *d.table, d.s, 5, 0)) << "a channel that does not lead copies";
+  d.Main(0, 0, 6);
+  EXPECT_FALSE(e::LeaderCopyRefused(*d.r, *d.table, d.s, 0, 5)) << "6 fps D1 is allowed";
+  d.r->channels[0].extraStreams[0] = Stream(0, 512);
+  EXPECT_TRUE(e::LeaderCopyRefused(*d.r, *d.table, d.s, 0, 5)) << "the extra stream counts too";
+  d.r->capabilitySummary.dspMode = 0;
+  EXPECT_FALSE(e::LeaderCopyRefused(*d.r, *d.table, d.s, 0, 5)) << "every channel leads without a table";
 }
 
 }  // namespace
