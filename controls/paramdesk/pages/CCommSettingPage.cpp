@@ -65,7 +65,7 @@ constexpr int kRs485Ids[] = {P::kChannelLabel, L::kChannel,      L::kProtocolLab
 }  // namespace
 
 CCommSettingPage::CCommSettingPage(QWidget* parent, PageContext context)
-    : CParamPage(CommTemplate(context), kDialogId, parent, std::move(context)) {
+    : CParamPage(CommTemplate(context), kDialogId, parent, std::move(context)), lines_(*this, *this, Context(), kLineIds) {
   IgnoreChanges(kMode);
   IgnoreChanges(kPort);
   IgnoreChanges(L::kChannel);
@@ -79,6 +79,11 @@ void CCommSettingPage::ReadFacts() {
   factsRead_ = true;
   deviceType_ = m->GetDeviceType();
   perChannel_ = m->HasFunction(30) && m->GetRawChannelCount() > 16;
+  lines_.SetPerChannel(perChannel_);
+}
+
+void CCommSettingPage::TakeRemoteFlag(int32_t remoteRead) {
+  lines_.SetRemotePtz(remoteRead != 0 && remote_[serial::kRemotePtzFlagAt] != 0);
 }
 
 void CCommSettingPage::Load() {
@@ -89,13 +94,13 @@ void CCommSettingPage::Load() {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
     if (HasRemoteRecord()) batch.AddTask(CParamTaskDlg::kGet, kRemoteCommand, &remoteRead, std::span<uint8_t>(remote_), -1);
     batch.AddTask(CParamTaskDlg::kGet, kCommCommand, &commRead, CommBytes(), -1);
-    batch.AddTask(CParamTaskDlg::kGet, kPtzCommand, &ptzRead, PtzBytes(), perChannel_ ? 0 : -1);
+    batch.AddTask(CParamTaskDlg::kGet, kPtzCommand, &ptzRead, lines_.Bytes(), perChannel_ ? 0 : -1);
     c.runTasks(batch);
   }
-  remotePtz_ = remoteRead != 0 && remote_[serial::kRemotePtzFlagAt] != 0;
+  TakeRemoteFlag(remoteRead);
   commValid_ = commRead != 0;
   ptzValid_ = ptzRead != 0;
-  if (ptzValid_) marks_[0] = 1;
+  if (ptzValid_) lines_.Marks()[0] = 1;
   FillLists(commValid_ || ptzValid_);
   if (commValid_ || ptzValid_) ShowFirst();
   SetChanged(false);
@@ -103,7 +108,8 @@ void CCommSettingPage::Load() {
 }
 
 void CCommSettingPage::FillLists(bool enable) {
-  shown_ = shownMode_ = -1;
+  shownPort_ = shownMode_ = -1;
+  lines_.Reset();
   constexpr int kCombos[] = {kPort, kParity, kBaud, kStopBits, kDataBits, kFunction, L::kProtocol, L::kPtzType, L::kChannel};
   if (auto* modes = Item<QComboBox>(kMode)) modes->clear();
   for (int id : kCombos) {
@@ -124,14 +130,14 @@ void CCommSettingPage::FillLists(bool enable) {
     Item<QComboBox>(kFunction)->addItem(QString::fromStdString(c.T(serial::FieldName(comm_.functionNames[k]))));
   Item<QComboBox>(kFunction)->setCurrentIndex(-1);
   if (functions == 0) EnableItem(kFunction, false);
-  const int channels = ptzValid_ ? serial::ListCount(ptz_.channelCount, serial::kMaxChannels) : 0;
+  const int channels = ptzValid_ ? serial::ListCount(lines_.Record().channelCount, serial::kMaxChannels) : 0;
   for (int i = 0; i < channels; ++i) helpers::InsertNumberedItem(Item<QComboBox>(L::kChannel), i, "Channel ", i + 1, c.lang);
   if (channels == 0) EnableItem(L::kChannel, false);
-  if (ptzValid_) L::FillProtocols(*this, ptz_);
+  if (ptzValid_) L::FillProtocols(*this, lines_.Record());
   auto* modes = Item<QComboBox>(kMode);
   if (commValid_) helpers::AddComboItem(modes, -1, c.T("RS232"), kRs232);
   if (ptzValid_) helpers::AddComboItem(modes, -1, c.T("RS485"), kRs485);
-  if (remotePtz_) {
+  if (lines_.RemotePtz()) {
     auto* kinds = Item<QComboBox>(L::kPtzType);
     kinds->addItem(QString::fromStdString(c.T("Local")));
     kinds->addItem(QString::fromStdString(c.T("Remote")));
@@ -169,15 +175,16 @@ void CCommSettingPage::PlaceLineRows(int mode) {
 }
 
 void CCommSettingPage::OnModeChange() {
-  if (shown_ >= 0) StoreShown();
-  shown_ = -1;
+  StoreShown();
+  shownPort_ = -1;
+  lines_.Reset();
   const int mode = L::SelectedData(*this, kMode);
   shownMode_ = mode;
   if (mode < 0) return;
   for (int id : kRs232Ids) ShowItem(id, mode == kRs232);
   for (int id : kRs485Ids) ShowItem(id, mode == kRs485);
-  ShowItem(L::kPtzTypeLabel, mode == kRs485 && remotePtz_);
-  ShowItem(L::kPtzType, mode == kRs485 && remotePtz_);
+  ShowItem(L::kPtzTypeLabel, mode == kRs485 && lines_.RemotePtz());
+  ShowItem(L::kPtzType, mode == kRs485 && lines_.RemotePtz());
   for (int id : std::initializer_list<int>{kDataLabel, kDataBits, kStopLabel, kStopBits, kBaudLabel, kBaud, kParityLabel, kParity}) ShowItem(id, true);
   PlaceLineRows(mode);
   if (mode == kRs232) {
@@ -191,48 +198,24 @@ void CCommSettingPage::OnModeChange() {
 
 void CCommSettingPage::ShowPort() {
   const int k = GetCurSel(kPort);
-  if (shownMode_ != kRs232 || k < 0 || k > 1 || k == shown_) return;
+  if (shownMode_ != kRs232 || k < 0 || k > 1 || k == shownPort_) return;
   StoreShown();
-  shown_ = k;
+  shownPort_ = k;
   const serial::PortChoice choice = serial::ShowPort(comm_, k);
   L::ShowLine(*this, kLineIds, choice.line);
   if (choice.function >= 0) SetCurSel(kFunction, choice.function);
 }
 
 void CCommSettingPage::ShowChannel() {
-  const int c = GetCurSel(L::kChannel);
   if (shownMode_ != kRs485) return;
-  if (perChannel_ && c >= 0 && c < 32 && marks_[static_cast<size_t>(c)] == 0) {
-    const PageContext& ctx = Context();
-    int32_t read = 0;
-    if (ctx.calls && ctx.tasks && ctx.runTasks) {
-      CParamTaskDlg batch(this, *ctx.calls, *ctx.tasks);
-      batch.AddTask(CParamTaskDlg::kGet, kPtzCommand, &read, PtzBytes(), c);
-      ctx.runTasks(batch);
-    }
-    if (read) marks_[static_cast<size_t>(c)] = 1;
-  }
-  if (c < 0 || c >= serial::kMaxChannels || c == shown_) return;
-  StoreShown();
-  shown_ = c;
-  const serial::PtzChannelEntry& entry = ptz_.channels[c];
-  L::ShowChannel(*this, kLineIds, serial::ShowChannel(entry, Item<QComboBox>(L::kProtocol)->count()));
-  if (remotePtz_) {
-    if (entry.ptzType <= 1) SetCurSel(L::kPtzType, entry.ptzType);
-    L::ShowLocalRows(*this, kLineIds, GetCurSel(L::kPtzType) != 1);
-  }
-  L::UpdateMatrixRow(*this);
-}
-
-void CCommSettingPage::OnTypeChange() {
-  L::ShowLocalRows(*this, kLineIds, GetCurSel(L::kPtzType) != 1);
-  L::UpdateMatrixRow(*this);
+  const int c = GetCurSel(L::kChannel);
+  lines_.LoadChannel(c);
+  lines_.Show(c);
 }
 
 void CCommSettingPage::StoreShown() {
-  if (shown_ < 0) return;
-  if (shownMode_ == kRs232) StorePort(shown_);
-  if (shownMode_ == kRs485) StoreChannel(shown_);
+  if (shownMode_ == kRs232 && shownPort_ >= 0) StorePort(shownPort_);
+  if (shownMode_ == kRs485) lines_.StoreShown();
 }
 
 void CCommSettingPage::StorePort(int port) {
@@ -240,11 +223,6 @@ void CCommSettingPage::StorePort(int port) {
   choice.line = L::ReadLine(*this, kLineIds);
   choice.function = GetCurSel(kFunction);
   serial::StorePort(choice, comm_, port);
-}
-
-void CCommSettingPage::StoreChannel(int channel) {
-  if (channel < 0 || channel >= serial::kMaxChannels) return;
-  serial::StoreChannel(L::ReadChannel(*this, kLineIds), remotePtz_, ptz_.channels[channel]);
 }
 
 void CCommSettingPage::OnSave() {
@@ -256,7 +234,8 @@ void CCommSettingPage::OnSave() {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
     if (commValid_) batch.AddTask(CParamTaskDlg::kSave, kCommCommand, &commSaved, &comm_, -1);
     if (ptzValid_)
-      batch.AddTask(CParamTaskDlg::kSave, kPtzCommand, &ptzSaved, &ptz_, -1, reinterpret_cast<intptr_t>(marks_.data()));
+      batch.AddTask(CParamTaskDlg::kSave, kPtzCommand, &ptzSaved, &lines_.Record(), -1,
+                    reinterpret_cast<intptr_t>(lines_.Marks().data()));
     // After a save the refresh only signals the host.
     if (commValid_) batch.AddTask(CParamTaskDlg::kRefresh, kCommCommand, &signalled, CommBytes(), -1);
     c.runTasks(batch);
@@ -277,12 +256,12 @@ void CCommSettingPage::OnRefresh() {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
     batch.AddTask(CParamTaskDlg::kRefresh, kCommCommand, &commRead, CommBytes(), -1);
     if (HasRemoteRecord()) batch.AddTask(CParamTaskDlg::kRefresh, kRemoteCommand, &remoteRead, std::span<uint8_t>(remote_), -1);
-    batch.AddTask(CParamTaskDlg::kRefresh, kPtzCommand, &ptzRead, PtzBytes(), perChannel_ ? std::max(selected, 0) : -1);
+    batch.AddTask(CParamTaskDlg::kRefresh, kPtzCommand, &ptzRead, lines_.Bytes(), perChannel_ ? std::max(selected, 0) : -1);
     c.runTasks(batch);
   }
   commValid_ = commRead != 0;
   ptzValid_ = ptzRead != 0;
-  if (commValid_ || ptzValid_) remotePtz_ = remoteRead != 0 && remote_[serial::kRemotePtzFlagAt] != 0;
+  if (commValid_ || ptzValid_) TakeRemoteFlag(remoteRead);
   FillLists(commValid_ || ptzValid_);
   if (commValid_ || ptzValid_) ShowFirst();
   SetChanged(false);
@@ -290,27 +269,13 @@ void CCommSettingPage::OnRefresh() {
 }
 
 void CCommSettingPage::OnCopy() {
-  if (shownMode_ != kRs485 || shown_ < 0) return;
+  if (shownMode_ != kRs485 || lines_.Shown() < 0) return;
   configkit::CChannelCopyDlg dialog(this);
-  dialog.SetRange(shown_, ptz_.channelCount, 0xFFFFFFFFu, 1);
+  dialog.SetRange(lines_.Shown(), lines_.Record().channelCount, 0xFFFFFFFFu, 1);
   if (dialog.DoModal() != platform::IDOK) return;
   uint32_t mask = 0;
   dialog.GetResult(&mask, nullptr);
-  const auto ticked = [mask](int i) { return (mask & (0x80000000u >> i)) != 0; };
-  const PageContext& c = Context();
-  std::array<int32_t, 32> read{};
-  if (perChannel_ && c.calls && c.tasks && c.runTasks) {
-    CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    for (int i = 0; i < serial::kMaxChannels; ++i)
-      if (ticked(i) && marks_[static_cast<size_t>(i)] == 0)
-        batch.AddTask(CParamTaskDlg::kGet, kPtzCommand, &read[static_cast<size_t>(i)], PtzBytes(), i);
-    if (batch.TaskCount() > 0) c.runTasks(batch);
-  }
-  for (int i = 0; i < serial::kMaxChannels; ++i) {
-    if (!ticked(i) || (perChannel_ && marks_[static_cast<size_t>(i)] == 0 && read[static_cast<size_t>(i)] == 0)) continue;
-    marks_[static_cast<size_t>(i)] = 1;
-    StoreChannel(i);
-  }
+  lines_.Copy(mask);
   SetChanged(true);
 }
 
@@ -321,7 +286,7 @@ void CCommSettingPage::OnCommand(int id, int code) {
       case kPort: ShowPort(); break;
       case L::kChannel: ShowChannel(); break;
       case L::kProtocol: L::UpdateMatrixRow(*this); break;
-      case L::kPtzType: OnTypeChange(); break;
+      case L::kPtzType: lines_.TypeChanged(); break;
       default: break;
     }
     return;

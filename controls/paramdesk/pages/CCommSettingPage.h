@@ -10,6 +10,7 @@
 
 #include "controls/paramdesk/CParamPage.h"
 #include "controls/paramdesk/model/SerialRecords.h"
+#include "controls/paramdesk/pages/CPtzLines.h"
 #include "controls/paramdesk/pages/SerialLineParts.h"
 
 namespace tavix::paramdesk {
@@ -41,12 +42,13 @@ class CCommSettingPage final : public CParamPage {
   void OnCopy();
 
   const serial::CommPageRecord& Comm() const { return comm_; }
-  const serial::PtzPageRecord& Ptz() const { return ptz_; }
-  const std::array<uint32_t, 32>& Marks() const { return marks_; }
+  const serial::PtzPageRecord& Ptz() const { return lines_.Record(); }
+  const std::array<uint32_t, 32>& Marks() const { return lines_.Marks(); }
   bool PortsRead() const { return commValid_; }
   bool LinesRead() const { return ptzValid_; }
   int ShownMode() const { return shownMode_; }
-  int Shown() const { return shown_; }
+  // The port or channel shown, by the mode shown (-1: none).
+  int Shown() const { return shownMode_ == kRs485 ? lines_.Shown() : shownPort_; }
 
  protected:
   void Load() override;
@@ -59,22 +61,18 @@ class CCommSettingPage final : public CParamPage {
   void ShowFirst();
   void StoreShown();
   void StorePort(int port);
-  void StoreChannel(int channel);
   void PlaceLineRows(int mode);
-  void OnTypeChange();
-  uint8_t DeviceType() const { return commValid_ ? comm_.deviceType : ptz_.deviceType; }
+  void TakeRemoteFlag(int32_t remoteRead);
+  uint8_t DeviceType() const { return commValid_ ? comm_.deviceType : lines_.Record().deviceType; }
   std::span<uint8_t> CommBytes() { return {reinterpret_cast<uint8_t*>(&comm_), sizeof comm_}; }
-  std::span<uint8_t> PtzBytes() { return {reinterpret_cast<uint8_t*>(&ptz_), sizeof ptz_}; }
 
   serial::CommPageRecord comm_{};
-  serial::PtzPageRecord ptz_{};
+  CPtzLines lines_;
   std::vector<uint8_t> remote_ = std::vector<uint8_t>(serial::kRemoteRecordSize, 0);
-  std::array<uint32_t, 32> marks_{};
-  int shown_ = -1;
+  int shownPort_ = -1;
   int shownMode_ = -1;
   bool commValid_ = false;
   bool ptzValid_ = false;
-  bool remotePtz_ = false;
   bool perChannel_ = false;
   bool factsRead_ = false;
   int deviceType_ = 255;

@@ -54,7 +54,7 @@ ui::DialogTemplate PtzTemplate(const PageContext& c) {
 }  // namespace
 
 CPtzPage::CPtzPage(QWidget* parent, PageContext context)
-    : CParamPage(PtzTemplate(context), kDialogId, parent, std::move(context)) {
+    : CParamPage(PtzTemplate(context), kDialogId, parent, std::move(context)), lines_(*this, *this, Context(), kLineIds) {
   IgnoreChanges(L::kChannel);
   for (int id : std::initializer_list<int>{L::kAddress, L::kCameraId, L::kMatrixId}) LimitText(id, 3);
   FillLists(false);
@@ -67,6 +67,11 @@ void CPtzPage::ReadFacts() {
   deviceType_ = m->GetDeviceType();
   rawChannels_ = std::max(m->GetRawChannelCount(), 0);
   perChannel_ = m->HasFunction(30) && rawChannels_ > 16;
+  lines_.SetPerChannel(perChannel_);
+}
+
+void CPtzPage::TakeRemoteFlag(int32_t remoteRead) {
+  lines_.SetRemotePtz(remoteRead != 0 && remote_[serial::kRemotePtzFlagAt] != 0);
 }
 
 int32_t CPtzPage::RemoteCount() const {
@@ -82,14 +87,14 @@ void CPtzPage::Load() {
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
     if (HasRemoteRecord()) batch.AddTask(CParamTaskDlg::kGet, kRemoteCommand, &remoteRead, std::span<uint8_t>(remote_), -1);
-    batch.AddTask(CParamTaskDlg::kGet, kPtzCommand, &ptzRead, Bytes(), perChannel_ ? 0 : -1);
+    batch.AddTask(CParamTaskDlg::kGet, kPtzCommand, &ptzRead, lines_.Bytes(), perChannel_ ? 0 : -1);
     c.runTasks(batch);
   }
-  remotePtz_ = remoteRead != 0 && remote_[serial::kRemotePtzFlagAt] != 0;
+  TakeRemoteFlag(remoteRead);
   loaded_ = ptzRead != 0;
   if (loaded_) {
-    if (remoteRead) localChannels_ = serial::LocalChannelCount(record_.channelCount, RemoteCount());
-    marks_[0] = 1;
+    if (remoteRead) localChannels_ = serial::LocalChannelCount(lines_.Record().channelCount, RemoteCount());
+    lines_.Marks()[0] = 1;
     FillLists(true);
     ShowFirstChannel();
   } else {
@@ -100,7 +105,9 @@ void CPtzPage::Load() {
 }
 
 void CPtzPage::FillLists(bool enable) {
-  shown_ = -1;
+  lines_.Reset();
+  const bool remotePtz = lines_.RemotePtz();
+  const serial::PtzPageRecord& record = lines_.Record();
   for (int id : std::initializer_list<int>{kStopBits, L::kProtocol, kParity, kDataBits, kBaud, L::kChannel, L::kPtzType}) {
     if (auto* combo = Item<QComboBox>(id)) combo->clear();
     EnableItem(id, enable);
@@ -108,23 +115,23 @@ void CPtzPage::FillLists(bool enable) {
   EnableItem(kSave, enable);
   EnableItem(L::kCopy, enable);
   EnableItem(kRefresh, true);
-  ShowItem(L::kPtzTypeLabel, enable && remotePtz_);
-  ShowItem(L::kPtzType, enable && remotePtz_);
+  ShowItem(L::kPtzTypeLabel, enable && remotePtz);
+  ShowItem(L::kPtzType, enable && remotePtz);
   if (!enable) return;
   const PageContext& c = Context();
-  if (record_.channelCount != 0) {
+  if (record.channelCount != 0) {
     CCfgManager* m = c.manager;
     const int count = HasRemoteRecord() ? std::min(rawChannels_, 16)
-                                        : std::clamp(m ? m->GetChannelCount() : int{record_.channelCount}, 0, 32);
+                                        : std::clamp(m ? m->GetChannelCount() : int{record.channelCount}, 0, 32);
     for (int i = 0; i < count; ++i) helpers::InsertNumberedItem(Item<QComboBox>(L::kChannel), i, "Channel ", i + 1, c.lang);
   } else {
     EnableItem(L::kChannel, false);
   }
-  L::FillProtocols(*this, record_);
-  const uint8_t type = record_.deviceType;
+  L::FillProtocols(*this, record);
+  const uint8_t type = record.deviceType;
   L::FillLineLists(*this, kLineIds, type, c);
   for (int id : std::initializer_list<int>{kDataBits, kStopBits, kParity}) EnableItem(id, type != serial::kFixedLineDevice);
-  if (remotePtz_) {
+  if (remotePtz) {
     auto* kinds = Item<QComboBox>(L::kPtzType);
     kinds->addItem(QString::fromStdString(c.T("Local")));
     kinds->addItem(QString::fromStdString(c.T("Remote")));
@@ -139,49 +146,22 @@ void CPtzPage::ShowFirstChannel() {
 
 void CPtzPage::OnChannelChange() {
   const int c = GetCurSel(L::kChannel);
-  if (perChannel_ && c >= 0 && c < 32 && marks_[static_cast<size_t>(c)] == 0) {
-    const PageContext& ctx = Context();
-    int32_t read = 0;
-    if (ctx.calls && ctx.tasks && ctx.runTasks) {
-      CParamTaskDlg batch(this, *ctx.calls, *ctx.tasks);
-      batch.AddTask(CParamTaskDlg::kGet, kPtzCommand, &read, Bytes(), c);
-      ctx.runTasks(batch);
-    }
-    if (read) marks_[static_cast<size_t>(c)] = 1;
-  }
+  lines_.LoadChannel(c);
   if (localChannels_ != 0) EnableItem(L::kPtzType, static_cast<unsigned>(c) >= static_cast<unsigned>(localChannels_));
-  if (c < 0 || c >= serial::kMaxChannels || c == shown_) return;
-  if (shown_ >= 0) StoreChannel(shown_);
-  shown_ = c;
-  const serial::PtzChannelEntry& entry = record_.channels[c];
-  L::ShowChannel(*this, kLineIds, serial::ShowChannel(entry, Item<QComboBox>(L::kProtocol)->count()));
-  if (remotePtz_) {
-    if (entry.ptzType <= 1) SetCurSel(L::kPtzType, entry.ptzType);
-    L::ShowLocalRows(*this, kLineIds, GetCurSel(L::kPtzType) != 1);
-  }
-  L::UpdateMatrixRow(*this);
-}
-
-void CPtzPage::OnTypeChange() {
-  L::ShowLocalRows(*this, kLineIds, GetCurSel(L::kPtzType) != 1);
-  L::UpdateMatrixRow(*this);
-}
-
-void CPtzPage::StoreChannel(int channel) {
-  if (channel < 0 || channel >= serial::kMaxChannels) return;
-  serial::StoreChannel(L::ReadChannel(*this, kLineIds), remotePtz_, record_.channels[channel]);
+  lines_.Show(c);
 }
 
 void CPtzPage::OnSave() {
   if (!loaded_) return;
-  if (GetCurSel(L::kChannel) >= 0) StoreChannel(shown_);
+  if (GetCurSel(L::kChannel) >= 0) lines_.StoreShown();
   const PageContext& c = Context();
   int32_t saved = 0, signalled = 0;
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kSave, kPtzCommand, &saved, &record_, -1, reinterpret_cast<intptr_t>(marks_.data()));
+    batch.AddTask(CParamTaskDlg::kSave, kPtzCommand, &saved, &lines_.Record(), -1,
+                  reinterpret_cast<intptr_t>(lines_.Marks().data()));
     // After a save the refresh only signals the host.
-    batch.AddTask(CParamTaskDlg::kRefresh, kPtzCommand, &signalled, Bytes(), perChannel_ ? 0 : -1);
+    batch.AddTask(CParamTaskDlg::kRefresh, kPtzCommand, &signalled, lines_.Bytes(), perChannel_ ? 0 : -1);
     c.runTasks(batch);
   }
   if (!saved) {
@@ -199,7 +179,7 @@ void CPtzPage::OnRefresh() {
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
     if (HasRemoteRecord()) batch.AddTask(CParamTaskDlg::kRefresh, kRemoteCommand, &remoteRead, std::span<uint8_t>(remote_), -1);
-    batch.AddTask(CParamTaskDlg::kRefresh, kPtzCommand, &read, Bytes(), perChannel_ ? std::max(selected, 0) : -1);
+    batch.AddTask(CParamTaskDlg::kRefresh, kPtzCommand, &read, lines_.Bytes(), perChannel_ ? std::max(selected, 0) : -1);
     c.runTasks(batch);
   }
   loaded_ = read != 0;
@@ -208,45 +188,30 @@ void CPtzPage::OnRefresh() {
     ShowOperationFailed();
     return;
   }
-  remotePtz_ = remoteRead != 0 && remote_[serial::kRemotePtzFlagAt] != 0;
+  TakeRemoteFlag(remoteRead);
   FillLists(true);
   ShowFirstChannel();
   SetChanged(false);
 }
 
 void CPtzPage::OnCopy() {
-  if (shown_ < 0) return;
+  if (lines_.Shown() < 0) return;
   CCfgManager* m = Context().manager;
-  const int count = HasRemoteRecord() ? std::min(rawChannels_, 16) : (m ? m->GetChannelCount() : record_.channelCount);
+  const int count =
+      HasRemoteRecord() ? std::min(rawChannels_, 16) : (m ? m->GetChannelCount() : lines_.Record().channelCount);
   configkit::CChannelCopyDlg dialog(this);
-  dialog.SetRange(shown_, count, 0xFFFFFFFFu, 1);
+  dialog.SetRange(lines_.Shown(), count, 0xFFFFFFFFu, 1);
   if (dialog.DoModal() != platform::IDOK) return;
   uint32_t mask = 0;
   dialog.GetResult(&mask, nullptr);
-  const auto ticked = [mask](int i) { return (mask & (0x80000000u >> i)) != 0; };
-  // A per-channel device writes a target's whole slice: it is read first, so that what
-  // the page does not show (its protocol list) goes back as the device holds it.
-  const PageContext& c = Context();
-  std::array<int32_t, 32> read{};
-  if (perChannel_ && c.calls && c.tasks && c.runTasks) {
-    CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    for (int i = 0; i < serial::kMaxChannels; ++i)
-      if (ticked(i) && marks_[static_cast<size_t>(i)] == 0)
-        batch.AddTask(CParamTaskDlg::kGet, kPtzCommand, &read[static_cast<size_t>(i)], Bytes(), i);
-    if (batch.TaskCount() > 0) c.runTasks(batch);
-  }
-  for (int i = 0; i < serial::kMaxChannels; ++i) {
-    if (!ticked(i) || (perChannel_ && marks_[static_cast<size_t>(i)] == 0 && read[static_cast<size_t>(i)] == 0)) continue;
-    marks_[static_cast<size_t>(i)] = 1;
-    StoreChannel(i);
-  }
+  lines_.Copy(mask);
   SetChanged(true);
 }
 
 void CPtzPage::OnCommand(int id, int code) {
   if (code == kSelChange) {
     if (id == L::kChannel) OnChannelChange();
-    if (id == L::kPtzType) OnTypeChange();
+    if (id == L::kPtzType) lines_.TypeChanged();
     if (id == L::kProtocol) L::UpdateMatrixRow(*this);
     return;
   }

@@ -9,6 +9,7 @@
 
 #include "controls/paramdesk/CParamPage.h"
 #include "controls/paramdesk/model/SerialRecords.h"
+#include "controls/paramdesk/pages/CPtzLines.h"
 #include "controls/paramdesk/pages/SerialLineParts.h"
 
 namespace tavix::paramdesk {
@@ -33,11 +34,11 @@ class CPtzPage final : public CParamPage {
   void OnRefresh();
   void OnCopy();
 
-  const serial::PtzPageRecord& Record() const { return record_; }
-  const std::array<uint32_t, 32>& Marks() const { return marks_; }
-  int ShownChannel() const { return shown_; }
+  const serial::PtzPageRecord& Record() const { return lines_.Record(); }
+  const std::array<uint32_t, 32>& Marks() const { return lines_.Marks(); }
+  int ShownChannel() const { return lines_.Shown(); }
   int LocalChannels() const { return localChannels_; }
-  bool RemotePtz() const { return remotePtz_; }
+  bool RemotePtz() const { return lines_.RemotePtz(); }
   bool Loaded() const { return loaded_; }
 
  protected:
@@ -49,17 +50,12 @@ class CPtzPage final : public CParamPage {
   bool HasRemoteRecord() const { return deviceType_ == 28 || deviceType_ == 31; }
   void FillLists(bool enable);
   void ShowFirstChannel();
-  void StoreChannel(int channel);
-  void OnTypeChange();
-  std::span<uint8_t> Bytes() { return {reinterpret_cast<uint8_t*>(&record_), sizeof record_}; }
   int32_t RemoteCount() const;
+  void TakeRemoteFlag(int32_t remoteRead);
 
-  serial::PtzPageRecord record_{};
+  CPtzLines lines_;
   std::vector<uint8_t> remote_ = std::vector<uint8_t>(serial::kRemoteRecordSize, 0);
-  std::array<uint32_t, 32> marks_{};
-  int shown_ = -1;
   int localChannels_ = 0;
-  bool remotePtz_ = false;
   bool perChannel_ = false;
   bool factsRead_ = false;
   bool loaded_ = false;
