@@ -110,7 +110,7 @@ std::vector<uint8_t> TypedList(int type, size_t slots, size_t used) {
 }  // namespace
 
 bool KeepsRemoteChannels(const DeviceProfile& profile) {
-  return profile.deviceType == 28 || profile.deviceType == 31;
+  return (profile.deviceType == 28 || profile.deviceType == 31) && profile.remoteChannels > 0;
 }
 
 void PutDevicePageRecords(ConfigStore& store, const DeviceProfile& profile) {
@@ -118,7 +118,7 @@ void PutDevicePageRecords(ConfigStore& store, const DeviceProfile& profile) {
   PutIfMissing(store, layout::kDdnsConfig, DdnsConfig());
   if (KeepsRemoteChannels(profile)) {
     std::vector<uint8_t> remote(layout::kRemoteChannelsSize, 0);
-    devproto::WriteU32(&remote[layout::kRemoteChannelCountAt], profile.channels / 2u);
+    devproto::WriteU32(&remote[layout::kRemoteChannelCountAt], std::min(profile.remoteChannels, profile.channels));
     remote[layout::kRemotePtzFlagAt] = 1;
     PutIfMissing(store, layout::kRemoteChannels, remote);
   }

@@ -13,8 +13,7 @@ namespace tavix::devsim {
 inline constexpr const char* kPtzProtocols[] = {"PELCOD", "PELCOP", "PELCOASCII", "DH-SD1"};
 inline constexpr const char* kPortFunctions[] = {"Console", "Keyboard", "Adapter"};
 inline constexpr const char* kDdnsServices[] = {"Private DDNS", "NO-IP DDNS", "Dyndns DDNS"};
-// A device of type 28 or 31 keeps half its channels (rounded down) as remote channels
-// and drives their PTZ itself.
+// A device of type 28 or 31 whose profile names remote channels.
 bool KeepsRemoteChannels(const DeviceProfile& profile);
 
 // Puts the records that are not there yet.

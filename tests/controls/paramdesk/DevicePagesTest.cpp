@@ -25,7 +25,6 @@
 #include "sdk/devproto/JsonConfigNames.h"
 #include "sdk/webjson/WebJson.h"
 #include "sdk/webjson/WebJsonRecords.h"
-#include "sim/devsim/DevicePageRecords.h"
 #include "tests/BuildPaths.h"
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
 
@@ -66,6 +65,7 @@ devsim::DeviceProfile RemoteChannels() {
   devsim::DeviceProfile p = Legacy(5);
   p.deviceType = 28;
   p.channels = 16;
+  p.remoteChannels = 8;
   return p;
 }
 
