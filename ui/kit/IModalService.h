@@ -41,8 +41,10 @@ class IModalService {
   virtual ~IModalService() = default;
   // Returns the button chosen (IDOK, IDCANCEL, IDYES, ... of platform/MessageBox.h).
   virtual int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, uint32_t type) = 0;
-  // filter: the classic form "Text files (*.txt)|*.txt|All (*.*)|*.*||".
-  virtual FileChoice ChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter) = 0;
+  // filter: the classic form "Text files (*.txt)|*.txt|All (*.*)|*.*||"; initialPath: the
+  // file name the chooser opens with, in its folder when it names one (empty: none).
+  virtual FileChoice ChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter,
+                                const std::string& initialPath) = 0;
   virtual FolderChoice ChooseFolder(QWidget* owner, const std::string& title) = 0;
   // Runs the dialog modally; returns its result (QDialog::Accepted, Rejected or a done() code).
   virtual int RunModal(QDialog* dialog) = 0;

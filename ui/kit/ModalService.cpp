@@ -45,9 +45,10 @@ int ModalMessageBox(QWidget* owner, const std::string& text, const std::string& 
   return CurrentModalService()->MessageBox(owner, text, caption, type);
 }
 
-FileChoice ModalChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter) {
+FileChoice ModalChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter,
+                           const std::string& initialPath) {
   PopupsBlocked blocked;
-  return CurrentModalService()->ChooseFile(parent, open, flags, filter);
+  return CurrentModalService()->ChooseFile(parent, open, flags, filter, initialPath);
 }
 
 FolderChoice ModalChooseFolder(QWidget* owner, const std::string& title) {

@@ -17,7 +17,8 @@ IModalService* SetModalService(IModalService* service);
 IModalService* CurrentModalService();
 
 int ModalMessageBox(QWidget* owner, const std::string& text, const std::string& caption, uint32_t type);
-FileChoice ModalChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter);
+FileChoice ModalChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter,
+                           const std::string& initialPath = {});
 FolderChoice ModalChooseFolder(QWidget* owner, const std::string& title);
 // -1 for a null dialog.
 int RunModalDialog(QDialog* dialog);

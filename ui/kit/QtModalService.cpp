@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -129,7 +130,8 @@ std::unique_ptr<QMessageBox> QtModalService::MakeMessageBox(QWidget* owner, cons
   return box;
 }
 
-FileChoice QtModalService::ChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter) {
+FileChoice QtModalService::ChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter,
+                                      const std::string& initialPath) {
   FileChoice choice;
   if (!CanShowWidgets("file dialog")) return choice;
   QFileDialog dialog(parent);
@@ -142,6 +144,11 @@ FileChoice QtModalService::ChooseFile(QWidget* parent, bool open, uint32_t flags
   if (!open && !(flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   const QString qtFilter = QString::fromStdString(ConvertFileFilter(filter));
   if (!qtFilter.isEmpty()) dialog.setNameFilters(qtFilter.split(QStringLiteral(";;")));
+  if (!initialPath.empty()) {
+    const QFileInfo initial(QString::fromStdString(initialPath));
+    if (initialPath.find('/') != std::string::npos) dialog.setDirectory(initial.absolutePath());
+    dialog.selectFile(initial.fileName());
+  }
   if (dialog.exec() != QDialog::Accepted) return choice;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty() || files.first().isEmpty()) return choice;

@@ -17,7 +17,8 @@ class QtModalService : public IModalService {
   ~QtModalService() override;
 
   int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, uint32_t type) override;
-  FileChoice ChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter) override;
+  FileChoice ChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter,
+                        const std::string& initialPath) override;
   FolderChoice ChooseFolder(QWidget* owner, const std::string& title) override;
   int RunModal(QDialog* dialog) override;
   uint32_t TrackMenu(const MenuModel& menu, const QPoint& screenPos, QWidget* owner) override;

@@ -140,13 +140,15 @@ int ScriptedModalService::MessageBox(QWidget* owner, const std::string& text, co
   return call.result;
 }
 
-FileChoice ScriptedModalService::ChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter) {
+FileChoice ScriptedModalService::ChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter,
+                                            const std::string& initialPath) {
   ModalCall call;
   call.kind = ModalKind::File;
   call.owner = parent;
   call.text = filter;
   call.type = flags;
   call.open = open;
+  call.initialPath = initialPath;
   call.popupsAllowed = platform::PopupsAllowed();
   std::optional<std::vector<std::string>> paths;
   {

@@ -33,6 +33,7 @@ struct ModalCall {
   bool popupsAllowed = true;   // the pop-ups flag while the call ran
   int result = 0;              // box button, dialog result, FolderResult as int
   std::string path;            // file or folder chosen
+  std::string initialPath;     // file chooser: the name it opened with
   std::shared_ptr<MenuModel> menu;  // a copy of the tracked menu
 };
 
@@ -70,7 +71,8 @@ class ScriptedModalService : public IModalService {
   size_t Pending() const;
 
   int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, uint32_t type) override;
-  FileChoice ChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter) override;
+  FileChoice ChooseFile(QWidget* parent, bool open, uint32_t flags, const std::string& filter,
+                        const std::string& initialPath) override;
   FolderChoice ChooseFolder(QWidget* owner, const std::string& title) override;
   int RunModal(QDialog* dialog) override;
   uint32_t TrackMenu(const MenuModel& menu, const QPoint& screenPos, QWidget* owner) override;

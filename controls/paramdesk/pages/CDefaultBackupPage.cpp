@@ -224,7 +224,7 @@ void CDefaultBackupPage::ExportToFile() {
     return;
   }
   const ui::FileChoice choice =
-      ui::ModalChooseFile(this, false, ui::OFN_HIDEREADONLY | ui::OFN_OVERWRITEPROMPT, kFileFilter);
+      ui::ModalChooseFile(this, false, ui::OFN_HIDEREADONLY | ui::OFN_OVERWRITEPROMPT, kFileFilter, lastFolder_ + "Config");
   if (!choice.accepted || choice.path.empty()) return;
   std::string path = choice.path;
   if (std::filesystem::path(path).extension().empty()) path += ".cfg";
@@ -249,7 +249,7 @@ void CDefaultBackupPage::ImportFromFile() {
   const PageContext& c = Context();
   CCfgManager* m = c.manager;
   const ui::FileChoice choice =
-      ui::ModalChooseFile(this, true, ui::OFN_HIDEREADONLY | ui::OFN_FILEMUSTEXIST, kFileFilter);
+      ui::ModalChooseFile(this, true, ui::OFN_HIDEREADONLY | ui::OFN_FILEMUSTEXIST, kFileFilter, lastFolder_ + "Config");
   if (!choice.accepted || choice.path.empty()) return;
   SetLastFolder(choice.path, false);
   PrefetchRecords();
@@ -325,7 +325,8 @@ void CDefaultBackupPage::ExportOnDevice() {
 
 void CDefaultBackupPage::ImportOnDevice() {
   const ui::FileChoice choice =
-      ui::ModalChooseFile(this, true, ui::OFN_HIDEREADONLY | ui::OFN_FILEMUSTEXIST, "All File(*.*)|*.*||");
+      ui::ModalChooseFile(this, true, ui::OFN_HIDEREADONLY | ui::OFN_FILEMUSTEXIST, "All File(*.*)|*.*||",
+                          lastFolder_ + "*.*");
   if (!choice.accepted || choice.path.empty()) return;
   SetLastFolder(choice.path, false);
   if (!SendPath(choice.path, kImportOnDevice)) ShowLost("Load lost!");

@@ -305,7 +305,7 @@ void CLogExPage::OnBackup() {
   for (int row = 0; row < rows; ++row) {
     text += pagedlog::BackupBlock(list->GetItemText(row, 0), entries_[static_cast<size_t>(row)], oemVendor_, T);
   }
-  logparts::WriteBackup(this, c, text);
+  logparts::WriteBackup(this, c, text, logparts::BackupNameNow("", GetItemText(kType)));
 }
 
 void CLogExPage::OnMoreDetail() {

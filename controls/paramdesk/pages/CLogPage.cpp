@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/model/CCfgManager.h"
@@ -313,7 +314,11 @@ void CLogPage::OnBackup() {
     for (int column = 0; column < columns; ++column) text += list->GetItemText(row, column) + "\t";
     text += "\r\n";
   }
-  logparts::WriteBackup(this, Context(), text);
+  std::error_code error;
+  std::string folder = std::filesystem::current_path(error).string();
+  if (error) folder.clear();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  logparts::WriteBackup(this, Context(), text, logparts::BackupNameNow(folder, GetItemText(kType)));
 }
 
 void CLogPage::OnCommand(int id, int code) {

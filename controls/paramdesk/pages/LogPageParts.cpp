@@ -3,7 +3,11 @@
 #include <QComboBox>
 #include <QDateTime>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "controls/paramdesk/PageContext.h"
+#include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/CAccountStore.h"
 #include "controls/paramdesk/model/LogRecords.h"
 #include "platform/AtomicFile.h"
@@ -74,9 +78,26 @@ bool HasRight(const char* name) {
   return store && store->HasRight(name);
 }
 
-bool WriteBackup(QWidget* page, const PageContext& context, const std::string& text) {
+std::string BackupName(const std::string& folder, const std::string& date, int hour, int minute, int second,
+                       const std::string& typeText) {
+  char time[16];
+  std::snprintf(time, sizeof time, " %02d_%02d_%02d", hour, minute, second);
+  std::string type = typeText;
+  std::replace(type.begin(), type.end(), '/', '_');
+  return folder + date + time + "(" + type + ")";
+}
+
+std::string BackupNameNow(const std::string& folder, const std::string& typeText) {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QDate day = now.date();
+  const QTime clock = now.time();
+  return BackupName(folder, helpers::FormatDate(day.year(), day.month(), day.day()), clock.hour(), clock.minute(),
+                    clock.second(), typeText);
+}
+
+bool WriteBackup(QWidget* page, const PageContext& context, const std::string& text, const std::string& name) {
   const ui::FileChoice choice = ui::ModalChooseFile(page, false, ui::OFN_HIDEREADONLY | ui::OFN_OVERWRITEPROMPT,
-                                                    "Log File(*.log)|*.log||");
+                                                    "Log File(*.log)|*.log||", name);
   if (!choice.accepted || choice.path.empty()) return false;
   std::string path = choice.path;
   if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".log";

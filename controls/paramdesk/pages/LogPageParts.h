@@ -46,9 +46,15 @@ void SetSpan(LogQueryRecord& query, const QDate& from, const QTime& fromTime, co
 bool ConfirmClear(QWidget* page, const PageContext& context);
 // The login user's right of that name (false without an account store).
 bool HasRight(const char* name);
-// Asks for a ".log" file and writes the text to it at once (the old file stays whole until
-// then); a failed write is reported. False when cancelled or failed.
-bool WriteBackup(QWidget* page, const PageContext& context, const std::string& text);
+// The name a backup's file chooser opens with: the folder, the date, the time of day and
+// the shown log type ("<folder><date> 14_05_09(<type>)"); a "/" of the type becomes "_".
+std::string BackupName(const std::string& folder, const std::string& date, int hour, int minute, int second,
+                       const std::string& typeText);
+// BackupName of now.
+std::string BackupNameNow(const std::string& folder, const std::string& typeText);
+// Asks for a ".log" file, starting from the name, and writes the text to it at once (the
+// old file stays whole until then); a failed write is reported. False when cancelled or failed.
+bool WriteBackup(QWidget* page, const PageContext& context, const std::string& text, const std::string& name);
 
 }  // namespace logparts
 }  // namespace tavix::paramdesk

@@ -102,7 +102,10 @@ TEST_F(DefaultBackupPageTest, TheExportHoldsTheDevicesRecordsAndIsTheOwnersOnly)
   std::ofstream(file) << "[Basic Info]\nan older export=that must not survive\n";
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                             fs::perms::others_read);
+  const std::string startFolder = page_->LastFolder();
   Export(file);
+  ASSERT_EQ(modal_.CallsOf(ui::ModalKind::File).size(), 1u);
+  EXPECT_EQ(modal_.CallsOf(ui::ModalKind::File)[0].initialPath, startFolder + "Config");
   const auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u) << "the warning only: no message after a good export";
   EXPECT_EQ(boxes[0].caption, "Warning!");
@@ -133,6 +136,8 @@ TEST_F(DefaultBackupPageTest, TheExportHoldsTheDevicesRecordsAndIsTheOwnersOnly)
   EXPECT_TRUE(modal_.CallsOf(ui::ModalKind::File).empty());
   EXPECT_EQ(tavix::test::ReadFile(file), text);
   Export(folder_ / "no-such-folder" / "Config.cfg");
+  EXPECT_EQ(modal_.CallsOf(ui::ModalKind::File).back().initialPath, folder_.string() + "/Config")
+      << "the next chooser starts in the folder last used";
   ASSERT_EQ(Boxes().size(), 3u);
   EXPECT_EQ(Boxes()[2].text, "Save lost!");
   EXPECT_EQ(Boxes()[2].caption, "DadavErarer");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/paramdesk/pages/CLogPage.h"
+#include "controls/paramdesk/pages/LogPageParts.h"
 #include "ui/kit/DateTimePicker.h"
 #include "platform/MessageBox.h"
 #include "sdk/devproto/LogTypes.h"
@@ -158,6 +159,16 @@ TEST_F(LogPageTest, TheBackupHoldsTheRowsAndAFailedWriteIsReported) {
       "000002\t03-07-2025 10:00:00\tTime Update \xC3\xA9t\xC3\xA9\t\r\n";
   EXPECT_EQ(tavix::test::ReadFile(file), golden);
   ASSERT_EQ(BoxCount(), 0u);
+  // The chooser starts from the working folder, the date and time, and the shown type.
+  const auto choosers = modal_.CallsOf(ui::ModalKind::File);
+  ASSERT_EQ(choosers.size(), 1u);
+  const std::string name = choosers[0].initialPath;
+  EXPECT_EQ(name.rfind(std::filesystem::current_path().string() + "/", 0), 0u) << name;
+  const std::string type = page_->GetItemText(CLogPage::kType);
+  ASSERT_FALSE(type.empty());
+  EXPECT_TRUE(name.size() > type.size() + 2 && name.compare(name.size() - type.size() - 2, std::string::npos, "(" + type + ")") == 0)
+      << name;
+  EXPECT_EQ(logparts::BackupName("/logs/", "03-07-2025", 9, 8, 7, "Alarm/IO"), "/logs/03-07-2025 09_08_07(Alarm_IO)");
 
   modal_.QueueFile((folder / "no-such-folder" / "x.log").string());
   page_->OnBackup();

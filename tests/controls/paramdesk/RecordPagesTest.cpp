@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstdio>
 #include <cstring>
 
 #include "controls/configkit/CChannelCopyDlg.h"
@@ -294,6 +295,42 @@ TEST_F(RecordPagesTest, SnapshotListsWebSettingsAndCopyKeepingOtherChannelsEdits
   const auto boxes = modal_.CallsOf(ui::ModalKind::MessageBox);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Operation failed!");
+}
+
+// Both record pages: a save that works shows the restart notice; one the device does not
+// take says so and shows no notice.
+TEST_F(RecordPagesTest, ARefusedSaveIsReportedAndShowsNoRestartNotice) {
+  struct Row {
+    const char* label;
+    int type;
+    int save;
+  };
+  const Row rows[] = {{"SCHEDULE", 12, CSchedulePage::kSave}, {"r_record", 34, CRecordControlPage::kSave}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    Start(tavix::test::ConfigPageHost::DefaultProfile());
+    ctrl_->RegisterGetConfigValue(ConfigValueRecord{[](char* buffer, int32_t size, const char* section, const char* key) {
+      const bool notice = std::strcmp(section, "CfgFunction") == 0 && std::strcmp(key, "FUNC_Save_Notice") == 0;
+      std::snprintf(buffer, static_cast<size_t>(size), "%s", notice ? "1" : "");
+    }});
+    ui::CDialogControls* page = row.type == 12 ? static_cast<ui::CDialogControls*>(Open<CSchedulePage>(row.label, row.type))
+                                               : Open<CRecordControlPage>(row.label, row.type);
+    ASSERT_NE(page, nullptr);
+    modal_.ClearCalls();
+    Click(*page, row.save);
+    auto boxes = modal_.CallsOf(ui::ModalKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("restart"), std::string::npos) << boxes[0].text;
+
+    device_->Logout();
+    modal_.ClearCalls();
+    Click(*page, row.save);
+    boxes = modal_.CallsOf(ui::ModalKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Operation failed!");
+    EXPECT_EQ(boxes[0].caption, "Error!");
+    TearDown();
+  }
 }
 
 devsim::DeviceProfile PerChannelDevice() {

@@ -17,7 +17,9 @@ TEST(EnrolleeLifecycle, LostDeviceGoesOfflineAndComesBack) {
   }  // the device goes away
   ASSERT_TRUE(rig.WaitStates({0, 1, 0}));
   EXPECT_TRUE(log.WaitFor({"\"LIFE\" lost a link"}));
-  SimDevice again("LIFE", 2, rig.port());
+  // Under load its first registration can still meet the old link's close: it tries again
+  // soon rather than after the minute the other devices here wait.
+  SimDevice again("LIFE", 2, rig.port(), "admin", "secret", 200);
   ASSERT_TRUE(again.Start());
   ASSERT_TRUE(again.WaitOnline());
   EXPECT_TRUE(rig.WaitStates({0, 1, 0, 0, 1}));

@@ -206,7 +206,7 @@ TEST(QtModalServiceTest, RefusesBoxesOffTheUiThread) {
   FolderChoice folder{FolderResult::Chosen, "x"};
   std::thread worker([&] {
     answer = service.MessageBox(nullptr, "from a worker", "Tavix", MB_YESNO);
-    file = service.ChooseFile(nullptr, true, 0, "");
+    file = service.ChooseFile(nullptr, true, 0, "", "");
     folder = service.ChooseFolder(nullptr, "t");
   });
   worker.join();
