@@ -13,7 +13,7 @@ using Row = NotBuiltYetRow;
 const std::vector<Row> kNotBuiltYet = {
     {Row::kPlaceholder, "These settings are not available in this version.", 0, "",
      "device tree: the device configuration window's pages not built yet (every page but "
-     "general, version, online users and the alarm event page) and the extended pages"},
+     "general, version, online users and the alarm event, alarm input and detection pages) and the extended pages"},
 };
 
 }  // namespace
