@@ -472,5 +472,45 @@ TEST_F(AlarmPageTest, TypeThirtyOneInputAndDetectionPagesKeepTheirRecordsAndTheB
   EXPECT_EQ(Boxes()[0], "Operation failed!");
 }
 
+TEST_F(AlarmPageTest, TypeThirtyOneInputCopyAndPeriodUseTheLocalInputsSchedule) {
+  Start(Recorder31());
+  auto* inputs = Open<CAlarmInputPage>("ALARM", 40);
+  ASSERT_NE(inputs, nullptr);
+  const size_t schedule = e::kInputSchedule;
+  auto entry = [&](size_t buffer, int i) { return inputs->Record(buffer).data() + e::kInputEntry * static_cast<size_t>(i); };
+  // "Net Input" shown: the period edits the local input's schedule.
+  Choose(inputs, P::kEventType, 1);
+  ASSERT_EQ(inputs->CurrentBuffer(), 1);
+  modal_.QueueDialogDriver([](QDialog* d) {
+    auto* sheet = dynamic_cast<CTimeSheetDlg*>(d);
+    if (!sheet) return int(QDialog::Rejected);
+    sheet->done(QDialog::Accepted);
+    return int(QDialog::Accepted);
+  });
+  entry(0, 0)[schedule + 4] = 6;  // seen by the time sheet as the local schedule
+  const uint8_t net = entry(1, 0)[schedule + 4];
+  inputs->OnPeriod();
+  EXPECT_EQ(entry(0, 0)[schedule + 4], 6);
+  EXPECT_EQ(entry(1, 0)[schedule + 4], net) << "the network input's own schedule only through Copy";
+  // Copy from input 1 to inputs 2 and 3: the local schedule in both records.
+  modal_.QueueDialogDriver([](QDialog* d) {
+    auto* copy = dynamic_cast<configkit::CChannelCopyDlg*>(d);
+    if (!copy) return int(QDialog::Rejected);
+    copy->CheckDlgButton(configkit::CChannelCopyDlg::kFirstChannel + 1, 1);
+    copy->CheckDlgButton(configkit::CChannelCopyDlg::kFirstChannel + 2, 1);
+    copy->Item<QAbstractButton>(platform::IDOK)->click();
+    return copy->result();
+  });
+  inputs->OnCopy();
+  for (int i : {1, 2})
+    for (size_t buffer : {size_t{0}, size_t{1}}) EXPECT_EQ(entry(buffer, i)[schedule + 4], 6) << i << " " << buffer;
+  EXPECT_EQ(entry(0, 3)[schedule + 4], 0) << "input 4 untouched";
+  modal_.ClearCalls();
+  inputs->OnSave();
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Alarm(57)[e::kInputEntry * 2 + schedule + 4], 6);
+  EXPECT_EQ(Alarm(58)[e::kInputEntry * 2 + schedule + 4], 6);
+}
+
 }  // namespace
 }  // namespace tavix::paramdesk::test
