@@ -172,10 +172,11 @@ ConfigStore::WriteResult ConfigStore::Check(uint16_t command, int channel, size_
   // the name before it).
   if (IsVariableSize(command)) {
     if (size > kMaxTextWrite) return WriteResult::TooLarge;
+  } else if (size > kMaxRecordBytes) {
+    return WriteResult::TooLarge;  // whatever the record it would replace
   } else if (it != records_.end() && old != size) {
     return WriteResult::WrongSize;
   }
-  if (size > kMaxRecordBytes) return WriteResult::TooLarge;
   if (bytes_ - old + size > kMaxStoreBytes) return WriteResult::StoreFull;
   return WriteResult::Done;
 }

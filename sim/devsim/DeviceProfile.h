@@ -22,6 +22,9 @@ struct DeviceProfile {
   uint8_t alarmOutputs = 1;
   uint8_t disks = 1;
   uint8_t talkChannels = 1;
+  // Of the channels, how many are remote (network) channels: on device types 28 and 31,
+  // configuration 64 then counts them and says the device drives their PTZ.
+  uint8_t remoteChannels = 0;
   std::string user = "admin";
   std::string password;
   // Non-empty: the device also has the user "guest" with this password (AccountBook).

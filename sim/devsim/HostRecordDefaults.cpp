@@ -16,6 +16,7 @@
 #include "sim/devsim/AccountBook.h"
 #include "sim/devsim/EncodePageRecords.h"
 #include "sim/devsim/RecordPageRecords.h"
+#include "sim/devsim/DevicePageRecords.h"
 #include "sim/devsim/DiskPageRecords.h"
 
 namespace tavix::devsim {
@@ -108,6 +109,7 @@ std::optional<size_t> PlatformRecordSize(int type) {
 void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutIfMissing(store, host::kAccounts, AccountBook::DefaultRecord(host::kAccountsSize, profile));
   PutIfMissing(store, host::kAccountsShort, AccountBook::DefaultRecord(host::kAccountsShortSize, profile));
+  PutDevicePageRecords(store, profile);  // before the empty typed lists: some start filled
   for (int type = 0; type <= 15; ++type) {
     PutIfMissing(store, static_cast<uint16_t>(host::kTypedListBase + type),
                  std::vector<uint8_t>(host::TypedListRecordSize(type), 0));

@@ -51,7 +51,8 @@ inline constexpr uint16_t BlockCommand(int32_t block) {
   return static_cast<uint16_t>(devproto::sdkblock::WireCommand(block));
 }
 
-// Account records (AccountBook::DefaultRecord); typed lists: empty; GPS subscription: off;
+// Account records (AccountBook::DefaultRecord); the device pages' records
+// (PutDevicePageRecords); the other typed lists: empty; GPS subscription: off;
 // configurations 1, 2, 11, 33 and 74 and the blocks above. Records already present are kept.
 void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile);
 

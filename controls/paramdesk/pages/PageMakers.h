@@ -15,5 +15,6 @@ CParamPage* MakeStoragePage(int type, QWidget* owner, const PageContext& context
 CParamPage* MakeEncodePage(int type, QWidget* owner, const PageContext& context);
 CParamPage* MakeRecordPage(int type, QWidget* owner, const PageContext& context);
 CParamPage* MakeLogPage(int type, QWidget* owner, const PageContext& context);
+CParamPage* MakeDevicePage(int type, QWidget* owner, const PageContext& context);
 
 }  // namespace tavix::paramdesk

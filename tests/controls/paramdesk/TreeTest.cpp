@@ -203,11 +203,11 @@ TEST_F(ParamdeskTest, SelectionShowsTheFirstPageBelowAndPostsLoads) {
   // Every node's page exists after the build; those not built are empty pages of their
   // dialog and title.
   EXPECT_EQ(ctrl_->Pages().Count(), 24);
-  auto* ptz = dynamic_cast<CEmptyPage*>(ctrl_->Pages().Existing(26));
-  ASSERT_NE(ptz, nullptr);
-  EXPECT_EQ(ptz->DialogId(), 215);
-  EXPECT_EQ(ptz->Title(), "PAN/TILT/ZOOM");
-  EXPECT_EQ(ptz->objectName(), QStringLiteral("CPtzPage"));
+  auto* ntp = dynamic_cast<CEmptyPage*>(ctrl_->Pages().Existing(20));
+  ASSERT_NE(ntp, nullptr);
+  EXPECT_EQ(ntp->DialogId(), 328);
+  EXPECT_EQ(ntp->Title(), "NTP");
+  EXPECT_EQ(ntp->objectName(), QStringLiteral("CNtpPage"));
   // The placeholder type has a row but no page: asking makes nothing, now or later.
   ASSERT_NE(CPageFactory::Row(8), nullptr);
   EXPECT_STREQ(CPageFactory::Row(8)->className, "CPlaceholderPage");

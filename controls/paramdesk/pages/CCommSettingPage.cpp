@@ -1,0 +1,307 @@
+#include "controls/paramdesk/pages/CCommSettingPage.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <algorithm>
+
+#include "controls/configkit/CChannelCopyDlg.h"
+#include "controls/paramdesk/CParamTaskDlg.h"
+#include "controls/paramdesk/PageHelpers.h"
+#include "controls/paramdesk/model/CCfgManager.h"
+#include "platform/MessageBox.h"
+
+namespace tavix::paramdesk {
+
+namespace {
+
+using P = CCommSettingPage;
+namespace L = lineparts;
+
+// Rows are 18 dialog units apart; the line rows follow the last row of the shown group.
+constexpr int kPitch = 18;
+constexpr int kFirstRow = 28;
+
+ui::DialogTemplate CommTemplate(const PageContext& c) {
+  using K = ui::CtrlKind;
+  using S = ui::CtrlStyle;
+  ui::DialogTemplate t;
+  t.caption = "Comm Setting";
+  t.cx = 330;
+  t.cy = 250;
+  auto label = [&](int id, const char* text, int x, int y, int cx = 70, uint32_t style = 0) {
+    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
+  };
+  auto combo = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::ComboDropList, "", 84, y, 90, 120, style}; };
+  auto edit = [](int id, int x, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", x, y, 40, 13, S::Number | style}; };
+  const int row = kFirstRow;
+  t.controls = {
+      label(P::kModeLabel, "RS232/RS485", 10, 10),             combo(P::kMode, 10),
+      label(P::kPortLabel, "232 COM", 10, row),                combo(P::kPort, row),
+      label(P::kFunctionLabel, "Function", 10, row + kPitch),  combo(P::kFunction, row + kPitch),
+      label(P::kChannelLabel, "Channel", 10, row, 70, S::Hidden),       combo(L::kChannel, row, S::Hidden),
+      label(L::kPtzTypeLabel, "PTZType", 10, row + kPitch, 70, S::Hidden), combo(L::kPtzType, row + kPitch, S::Hidden),
+      label(L::kProtocolLabel, "Protocol", 10, row + 2 * kPitch, 70, S::Hidden), combo(L::kProtocol, row + 2 * kPitch, S::Hidden),
+      label(L::kAddressLabel, "Address", 10, row + 3 * kPitch, 70, S::Hidden), edit(L::kAddress, 84, row + 3 * kPitch, S::Hidden),
+      {L::kAddressRange, K::Static, "0~255", 128, row + 3 * kPitch + 2, 36, 10, S::NoTranslate | S::Hidden},
+      label(L::kMatrixLabel, "Martix ID", 180, row + 3 * kPitch, 50, S::Hidden), edit(L::kMatrixId, 232, row + 3 * kPitch, S::Hidden),
+      {L::kMatrixRange, K::Static, "0~255", 276, row + 3 * kPitch + 2, 36, 10, S::NoTranslate | S::Hidden},
+      label(L::kCameraLabel, "Camera ID", 180, row + 2 * kPitch, 50, S::Hidden), edit(L::kCameraId, 232, row + 2 * kPitch, S::Hidden),
+      label(P::kDataLabel, "Data Bits", 10, row + 2 * kPitch),    combo(P::kDataBits, row + 2 * kPitch),
+      label(P::kStopLabel, "Stop Bits", 10, row + 3 * kPitch),    combo(P::kStopBits, row + 3 * kPitch),
+      label(P::kBaudLabel, "Baudrate", 10, row + 4 * kPitch),     combo(P::kBaud, row + 4 * kPitch),
+      label(P::kParityLabel, "Parity", 10, row + 5 * kPitch),     combo(P::kParity, row + 5 * kPitch),
+      {L::kCopy, K::PushButton, c.T("Copy"), 162, 230, 50, 14, S::Hidden},
+      {P::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
+      {P::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+  };
+  return t;
+}
+
+constexpr int kRs232Ids[] = {P::kPortLabel, P::kPort, P::kFunctionLabel, P::kFunction};
+constexpr int kRs485Ids[] = {P::kChannelLabel, L::kChannel,      L::kProtocolLabel, L::kProtocol, L::kAddressLabel,
+                             L::kAddress,      L::kAddressRange, L::kCopy,          L::kMatrixLabel, L::kMatrixId,
+                             L::kMatrixRange};
+
+}  // namespace
+
+CCommSettingPage::CCommSettingPage(QWidget* parent, PageContext context)
+    : CParamPage(CommTemplate(context), kDialogId, parent, std::move(context)), lines_(*this, *this, Context(), kLineIds) {
+  IgnoreChanges(kMode);
+  IgnoreChanges(kPort);
+  IgnoreChanges(L::kChannel);
+  for (int id : std::initializer_list<int>{L::kAddress, L::kCameraId, L::kMatrixId}) LimitText(id, 3);
+  FillLists(false);
+}
+
+void CCommSettingPage::ReadFacts() {
+  CCfgManager* m = Context().manager;
+  if (factsRead_ || !m) return;
+  factsRead_ = true;
+  deviceType_ = m->GetDeviceType();
+  perChannel_ = m->HasFunction(30) && m->GetRawChannelCount() > 16;
+  lines_.SetPerChannel(perChannel_);
+}
+
+void CCommSettingPage::TakeRemoteFlag(int32_t remoteRead) {
+  lines_.SetRemotePtz(remoteRead != 0 && remote_[serial::kRemotePtzFlagAt] != 0);
+}
+
+void CCommSettingPage::Load() {
+  ReadFacts();
+  const PageContext& c = Context();
+  int32_t remoteRead = 0, commRead = 0, ptzRead = 0;
+  if (c.calls && c.tasks && c.runTasks) {
+    CParamTaskDlg batch(this, *c.calls, *c.tasks);
+    if (HasRemoteRecord()) batch.AddTask(CParamTaskDlg::kGet, kRemoteCommand, &remoteRead, std::span<uint8_t>(remote_), -1);
+    batch.AddTask(CParamTaskDlg::kGet, kCommCommand, &commRead, CommBytes(), -1);
+    batch.AddTask(CParamTaskDlg::kGet, kPtzCommand, &ptzRead, lines_.Bytes(), perChannel_ ? 0 : -1);
+    c.runTasks(batch);
+  }
+  TakeRemoteFlag(remoteRead);
+  commValid_ = commRead != 0;
+  ptzValid_ = ptzRead != 0;
+  if (ptzValid_) lines_.Marks()[0] = 1;
+  FillLists(commValid_ || ptzValid_);
+  if (commValid_ || ptzValid_) ShowFirst();
+  SetChanged(false);
+  ShowLoaded();
+}
+
+void CCommSettingPage::FillLists(bool enable) {
+  shownPort_ = shownMode_ = -1;
+  lines_.Reset();
+  constexpr int kCombos[] = {kPort, kParity, kBaud, kStopBits, kDataBits, kFunction, L::kProtocol, L::kPtzType, L::kChannel};
+  if (auto* modes = Item<QComboBox>(kMode)) modes->clear();
+  for (int id : kCombos) {
+    if (auto* combo = Item<QComboBox>(id)) combo->clear();
+    EnableItem(id, enable);
+  }
+  EnableItem(kSave, enable);
+  EnableItem(kRefresh, true);
+  if (!enable) return;
+  const PageContext& c = Context();
+  if (commValid_ && (comm_.portCount == 1 || comm_.portCount == 2)) {
+    for (int i = 0; i < comm_.portCount; ++i) helpers::InsertNumberedItem(Item<QComboBox>(kPort), i, "COM ", i + 1, c.lang);
+  } else {
+    EnableItem(kPort, false);
+  }
+  const int functions = commValid_ ? serial::ListCount(comm_.functionCount, serial::kMaxFunctions) : 0;
+  for (int k = 0; k < functions; ++k)
+    Item<QComboBox>(kFunction)->addItem(QString::fromStdString(c.T(serial::FieldName(comm_.functionNames[k]))));
+  Item<QComboBox>(kFunction)->setCurrentIndex(-1);
+  if (functions == 0) EnableItem(kFunction, false);
+  const int channels = ptzValid_ ? serial::ListCount(lines_.Record().channelCount, serial::kMaxChannels) : 0;
+  for (int i = 0; i < channels; ++i) helpers::InsertNumberedItem(Item<QComboBox>(L::kChannel), i, "Channel ", i + 1, c.lang);
+  if (channels == 0) EnableItem(L::kChannel, false);
+  if (ptzValid_) L::FillProtocols(*this, lines_.Record());
+  auto* modes = Item<QComboBox>(kMode);
+  if (commValid_) helpers::AddComboItem(modes, -1, c.T("RS232"), kRs232);
+  if (ptzValid_) helpers::AddComboItem(modes, -1, c.T("RS485"), kRs485);
+  if (lines_.RemotePtz()) {
+    auto* kinds = Item<QComboBox>(L::kPtzType);
+    kinds->addItem(QString::fromStdString(c.T("Local")));
+    kinds->addItem(QString::fromStdString(c.T("Remote")));
+    kinds->setCurrentIndex(-1);
+  }
+  L::FillLineLists(*this, kLineIds, DeviceType(), c);
+  if (DeviceType() == serial::kFixedLineDevice) {
+    for (int id : std::initializer_list<int>{kSave, kRefresh, kPort, kFunction, kDataBits, kStopBits, kBaud, kParity}) EnableItem(id, false);
+  }
+}
+
+void CCommSettingPage::ShowFirst() {
+  SetCurSel(kMode, 0);
+  OnModeChange();
+}
+
+void CCommSettingPage::PlaceLineRows(int mode) {
+  // The rows follow the function row (RS232) or, leaving the address row between, the
+  // protocol row (RS485), in the page's current scale.
+  const QWidget* first = GetDlgItem(kPort);
+  const QWidget* second = GetDlgItem(kFunction);
+  const QWidget* anchor = GetDlgItem(mode == kRs232 ? static_cast<int>(kFunction) : static_cast<int>(L::kProtocol));
+  if (!first || !second || !anchor) return;
+  const int pitch = second->y() - first->y();
+  const int rowsBelow = mode == kRs232 ? 1 : 2;
+  const std::pair<int, int> rows[] = {{kDataBits, kDataLabel}, {kStopBits, kStopLabel}, {kBaud, kBaudLabel}, {kParity, kParityLabel}};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    QWidget* combo = GetDlgItem(rows[i].first);
+    QWidget* label = GetDlgItem(rows[i].second);
+    if (!combo || !label) continue;
+    const int y = anchor->y() + pitch * (rowsBelow + static_cast<int>(i));
+    label->move(label->x(), label->y() + (y - combo->y()));
+    combo->move(combo->x(), y);
+  }
+}
+
+void CCommSettingPage::OnModeChange() {
+  StoreShown();
+  shownPort_ = -1;
+  lines_.Reset();
+  const int mode = L::SelectedData(*this, kMode);
+  shownMode_ = mode;
+  if (mode < 0) return;
+  for (int id : kRs232Ids) ShowItem(id, mode == kRs232);
+  for (int id : kRs485Ids) ShowItem(id, mode == kRs485);
+  ShowItem(L::kPtzTypeLabel, mode == kRs485 && lines_.RemotePtz());
+  ShowItem(L::kPtzType, mode == kRs485 && lines_.RemotePtz());
+  for (int id : std::initializer_list<int>{kDataLabel, kDataBits, kStopLabel, kStopBits, kBaudLabel, kBaud, kParityLabel, kParity}) ShowItem(id, true);
+  PlaceLineRows(mode);
+  if (mode == kRs232) {
+    SetCurSel(kPort, 0);
+    ShowPort();
+  } else {
+    SetCurSel(L::kChannel, 0);
+    ShowChannel();
+  }
+}
+
+void CCommSettingPage::ShowPort() {
+  const int k = GetCurSel(kPort);
+  if (shownMode_ != kRs232 || k < 0 || k > 1 || k == shownPort_) return;
+  StoreShown();
+  shownPort_ = k;
+  const serial::PortChoice choice = serial::ShowPort(comm_, k);
+  L::ShowLine(*this, kLineIds, choice.line);
+  if (choice.function >= 0) SetCurSel(kFunction, choice.function);
+}
+
+void CCommSettingPage::ShowChannel() {
+  if (shownMode_ != kRs485) return;
+  const int c = GetCurSel(L::kChannel);
+  lines_.LoadChannel(c);
+  lines_.Show(c);
+}
+
+void CCommSettingPage::StoreShown() {
+  if (shownMode_ == kRs232 && shownPort_ >= 0) StorePort(shownPort_);
+  if (shownMode_ == kRs485) lines_.StoreShown();
+}
+
+void CCommSettingPage::StorePort(int port) {
+  serial::PortChoice choice;
+  choice.line = L::ReadLine(*this, kLineIds);
+  choice.function = GetCurSel(kFunction);
+  serial::StorePort(choice, comm_, port);
+}
+
+void CCommSettingPage::OnSave() {
+  if (!commValid_ && !ptzValid_) return;
+  StoreShown();
+  const PageContext& c = Context();
+  int32_t commSaved = 0, ptzSaved = 0, signalled = 0;
+  if (c.calls && c.tasks && c.runTasks) {
+    CParamTaskDlg batch(this, *c.calls, *c.tasks);
+    if (commValid_) batch.AddTask(CParamTaskDlg::kSave, kCommCommand, &commSaved, &comm_, -1);
+    if (ptzValid_)
+      batch.AddTask(CParamTaskDlg::kSave, kPtzCommand, &ptzSaved, &lines_.Record(), -1,
+                    reinterpret_cast<intptr_t>(lines_.Marks().data()));
+    // After a save the refresh only signals the host.
+    if (commValid_) batch.AddTask(CParamTaskDlg::kRefresh, kCommCommand, &signalled, CommBytes(), -1);
+    c.runTasks(batch);
+  }
+  if ((commValid_ && !commSaved) || (ptzValid_ && !ptzSaved)) {
+    ShowOperationFailed();
+    return;
+  }
+  SetChanged(false);
+  ShowRestartNotice();
+}
+
+void CCommSettingPage::OnRefresh() {
+  const PageContext& c = Context();
+  int32_t commRead = 0, remoteRead = 0, ptzRead = 0;
+  const int selected = GetCurSel(L::kChannel);
+  if (c.calls && c.tasks && c.runTasks) {
+    CParamTaskDlg batch(this, *c.calls, *c.tasks);
+    batch.AddTask(CParamTaskDlg::kRefresh, kCommCommand, &commRead, CommBytes(), -1);
+    if (HasRemoteRecord()) batch.AddTask(CParamTaskDlg::kRefresh, kRemoteCommand, &remoteRead, std::span<uint8_t>(remote_), -1);
+    batch.AddTask(CParamTaskDlg::kRefresh, kPtzCommand, &ptzRead, lines_.Bytes(), perChannel_ ? std::max(selected, 0) : -1);
+    c.runTasks(batch);
+  }
+  commValid_ = commRead != 0;
+  ptzValid_ = ptzRead != 0;
+  if (commValid_ || ptzValid_) TakeRemoteFlag(remoteRead);
+  FillLists(commValid_ || ptzValid_);
+  if (commValid_ || ptzValid_) ShowFirst();
+  SetChanged(false);
+  if (!commValid_ || !ptzValid_) ShowOperationFailed();
+}
+
+void CCommSettingPage::OnCopy() {
+  if (shownMode_ != kRs485 || lines_.Shown() < 0) return;
+  configkit::CChannelCopyDlg dialog(this);
+  dialog.SetRange(lines_.Shown(), lines_.Record().channelCount, 0xFFFFFFFFu, 1);
+  if (dialog.DoModal() != platform::IDOK) return;
+  uint32_t mask = 0;
+  dialog.GetResult(&mask, nullptr);
+  lines_.Copy(mask);
+  SetChanged(true);
+}
+
+void CCommSettingPage::OnCommand(int id, int code) {
+  if (code == kSelChange) {
+    switch (id) {
+      case kMode: OnModeChange(); break;
+      case kPort: ShowPort(); break;
+      case L::kChannel: ShowChannel(); break;
+      case L::kProtocol: L::UpdateMatrixRow(*this); break;
+      case L::kPtzType: lines_.TypeChanged(); break;
+      default: break;
+    }
+    return;
+  }
+  if (code == kEditChange) {
+    if (id == L::kAddress || id == L::kCameraId || id == L::kMatrixId) helpers::ClampEditNumber(Item<QLineEdit>(id), 0, 255);
+    return;
+  }
+  if (code != kClicked) return;
+  switch (id) {
+    case kSave: OnSave(); break;
+    case kRefresh: OnRefresh(); break;
+    case L::kCopy: OnCopy(); break;
+    default: break;
+  }
+}
+
+}  // namespace tavix::paramdesk

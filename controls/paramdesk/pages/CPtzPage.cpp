@@ -1,0 +1,231 @@
+#include "controls/paramdesk/pages/CPtzPage.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <algorithm>
+#include <cstring>
+
+#include "controls/configkit/CChannelCopyDlg.h"
+#include "controls/paramdesk/CParamTaskDlg.h"
+#include "controls/paramdesk/PageHelpers.h"
+#include "controls/paramdesk/model/CCfgManager.h"
+#include "platform/MessageBox.h"
+
+namespace tavix::paramdesk {
+
+namespace {
+
+using P = CPtzPage;
+namespace L = lineparts;
+
+ui::DialogTemplate PtzTemplate(const PageContext& c) {
+  using K = ui::CtrlKind;
+  using S = ui::CtrlStyle;
+  ui::DialogTemplate t;
+  t.caption = "PAN/TILT/ZOOM";
+  t.cx = 330;
+  t.cy = 250;
+  auto label = [&](int id, const char* text, int y, uint32_t style = 0) {
+    return ui::ControlSpec{id, K::Static, c.T(text), 10, y + 2, 70, 10, style};
+  };
+  auto combo = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::ComboDropList, "", 84, y, 90, 120, style}; };
+  auto edit = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", 84, y, 40, 13, S::Number | style}; };
+  t.controls = {
+      label(P::kChannelLabel, "Channel", 10),          combo(L::kChannel, 10),
+      label(L::kPtzTypeLabel, "PTZType", 28),          combo(L::kPtzType, 28),
+      label(L::kProtocolLabel, "Protocol", 46),        combo(L::kProtocol, 46),
+      label(L::kAddressLabel, "Address", 64),          edit(L::kAddress, 64),
+      {L::kAddressRange, K::Static, "0~255", 128, 66, 40, 10, S::NoTranslate},
+      label(P::kBaudLabel, "Baudrate", 82),            combo(P::kBaud, 82),
+      label(P::kDataLabel, "Data Bits", 100),          combo(P::kDataBits, 100),
+      label(P::kStopLabel, "Stop Bits", 118),          combo(P::kStopBits, 118),
+      label(P::kParityLabel, "Parity", 136),           combo(P::kParity, 136),
+      label(L::kMatrixLabel, "Martix ID", 154, S::Hidden), edit(L::kMatrixId, 154, S::Hidden),
+      {L::kMatrixRange, K::Static, "0~255", 128, 156, 40, 10, S::NoTranslate | S::Hidden},
+      label(L::kCameraLabel, "Camera ID", 172, S::Hidden), edit(L::kCameraId, 172, S::Hidden),
+      {P::kDefault, K::PushButton, c.T("Default"), 106, 230, 50, 14, S::Hidden},
+      {L::kCopy, K::PushButton, c.T("Copy"), 162, 230, 50, 14},
+      {P::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
+      {P::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+  };
+  return t;
+}
+
+}  // namespace
+
+CPtzPage::CPtzPage(QWidget* parent, PageContext context)
+    : CParamPage(PtzTemplate(context), kDialogId, parent, std::move(context)), lines_(*this, *this, Context(), kLineIds) {
+  IgnoreChanges(L::kChannel);
+  for (int id : std::initializer_list<int>{L::kAddress, L::kCameraId, L::kMatrixId}) LimitText(id, 3);
+  FillLists(false);
+}
+
+void CPtzPage::ReadFacts() {
+  CCfgManager* m = Context().manager;
+  if (factsRead_ || !m) return;
+  factsRead_ = true;
+  deviceType_ = m->GetDeviceType();
+  rawChannels_ = std::max(m->GetRawChannelCount(), 0);
+  perChannel_ = m->HasFunction(30) && rawChannels_ > 16;
+  lines_.SetPerChannel(perChannel_);
+}
+
+void CPtzPage::TakeRemoteFlag(int32_t remoteRead) {
+  lines_.SetRemotePtz(remoteRead != 0 && remote_[serial::kRemotePtzFlagAt] != 0);
+}
+
+int32_t CPtzPage::RemoteCount() const {
+  int32_t count = 0;
+  std::memcpy(&count, remote_.data(), sizeof count);
+  return count;
+}
+
+void CPtzPage::Load() {
+  ReadFacts();
+  const PageContext& c = Context();
+  int32_t remoteRead = 0, ptzRead = 0;
+  if (c.calls && c.tasks && c.runTasks) {
+    CParamTaskDlg batch(this, *c.calls, *c.tasks);
+    if (HasRemoteRecord()) batch.AddTask(CParamTaskDlg::kGet, kRemoteCommand, &remoteRead, std::span<uint8_t>(remote_), -1);
+    batch.AddTask(CParamTaskDlg::kGet, kPtzCommand, &ptzRead, lines_.Bytes(), perChannel_ ? 0 : -1);
+    c.runTasks(batch);
+  }
+  TakeRemoteFlag(remoteRead);
+  loaded_ = ptzRead != 0;
+  if (loaded_) {
+    if (remoteRead) localChannels_ = serial::LocalChannelCount(lines_.Record().channelCount, RemoteCount());
+    lines_.Marks()[0] = 1;
+    FillLists(true);
+    ShowFirstChannel();
+  } else {
+    FillLists(false);
+  }
+  SetChanged(false);
+  ShowLoaded();
+}
+
+void CPtzPage::FillLists(bool enable) {
+  lines_.Reset();
+  const bool remotePtz = lines_.RemotePtz();
+  const serial::PtzPageRecord& record = lines_.Record();
+  for (int id : std::initializer_list<int>{kStopBits, L::kProtocol, kParity, kDataBits, kBaud, L::kChannel, L::kPtzType}) {
+    if (auto* combo = Item<QComboBox>(id)) combo->clear();
+    EnableItem(id, enable);
+  }
+  EnableItem(kSave, enable);
+  EnableItem(L::kCopy, enable);
+  EnableItem(kRefresh, true);
+  ShowItem(L::kPtzTypeLabel, enable && remotePtz);
+  ShowItem(L::kPtzType, enable && remotePtz);
+  if (!enable) return;
+  const PageContext& c = Context();
+  if (record.channelCount != 0) {
+    CCfgManager* m = c.manager;
+    const int count = HasRemoteRecord() ? std::min(rawChannels_, 16)
+                                        : std::clamp(m ? m->GetChannelCount() : int{record.channelCount}, 0, 32);
+    for (int i = 0; i < count; ++i) helpers::InsertNumberedItem(Item<QComboBox>(L::kChannel), i, "Channel ", i + 1, c.lang);
+  } else {
+    EnableItem(L::kChannel, false);
+  }
+  L::FillProtocols(*this, record);
+  const uint8_t type = record.deviceType;
+  L::FillLineLists(*this, kLineIds, type, c);
+  for (int id : std::initializer_list<int>{kDataBits, kStopBits, kParity}) EnableItem(id, type != serial::kFixedLineDevice);
+  if (remotePtz) {
+    auto* kinds = Item<QComboBox>(L::kPtzType);
+    kinds->addItem(QString::fromStdString(c.T("Local")));
+    kinds->addItem(QString::fromStdString(c.T("Remote")));
+    kinds->setCurrentIndex(-1);
+  }
+}
+
+void CPtzPage::ShowFirstChannel() {
+  SetCurSel(L::kChannel, 0);
+  OnChannelChange();
+}
+
+void CPtzPage::OnChannelChange() {
+  const int c = GetCurSel(L::kChannel);
+  lines_.LoadChannel(c);
+  if (localChannels_ != 0) EnableItem(L::kPtzType, static_cast<unsigned>(c) >= static_cast<unsigned>(localChannels_));
+  lines_.Show(c);
+}
+
+void CPtzPage::OnSave() {
+  if (!loaded_) return;
+  if (GetCurSel(L::kChannel) >= 0) lines_.StoreShown();
+  const PageContext& c = Context();
+  int32_t saved = 0, signalled = 0;
+  if (c.calls && c.tasks && c.runTasks) {
+    CParamTaskDlg batch(this, *c.calls, *c.tasks);
+    batch.AddTask(CParamTaskDlg::kSave, kPtzCommand, &saved, &lines_.Record(), -1,
+                  reinterpret_cast<intptr_t>(lines_.Marks().data()));
+    // After a save the refresh only signals the host.
+    batch.AddTask(CParamTaskDlg::kRefresh, kPtzCommand, &signalled, lines_.Bytes(), perChannel_ ? 0 : -1);
+    c.runTasks(batch);
+  }
+  if (!saved) {
+    ShowOperationFailed();
+    return;
+  }
+  SetChanged(false);
+  ShowRestartNotice();
+}
+
+void CPtzPage::OnRefresh() {
+  const PageContext& c = Context();
+  int32_t remoteRead = 0, read = 0;
+  const int selected = GetCurSel(L::kChannel);
+  if (c.calls && c.tasks && c.runTasks) {
+    CParamTaskDlg batch(this, *c.calls, *c.tasks);
+    if (HasRemoteRecord()) batch.AddTask(CParamTaskDlg::kRefresh, kRemoteCommand, &remoteRead, std::span<uint8_t>(remote_), -1);
+    batch.AddTask(CParamTaskDlg::kRefresh, kPtzCommand, &read, lines_.Bytes(), perChannel_ ? std::max(selected, 0) : -1);
+    c.runTasks(batch);
+  }
+  loaded_ = read != 0;
+  if (!loaded_) {
+    FillLists(false);
+    ShowOperationFailed();
+    return;
+  }
+  TakeRemoteFlag(remoteRead);
+  FillLists(true);
+  ShowFirstChannel();
+  SetChanged(false);
+}
+
+void CPtzPage::OnCopy() {
+  if (lines_.Shown() < 0) return;
+  CCfgManager* m = Context().manager;
+  const int count =
+      HasRemoteRecord() ? std::min(rawChannels_, 16) : (m ? m->GetChannelCount() : lines_.Record().channelCount);
+  configkit::CChannelCopyDlg dialog(this);
+  dialog.SetRange(lines_.Shown(), count, 0xFFFFFFFFu, 1);
+  if (dialog.DoModal() != platform::IDOK) return;
+  uint32_t mask = 0;
+  dialog.GetResult(&mask, nullptr);
+  lines_.Copy(mask);
+  SetChanged(true);
+}
+
+void CPtzPage::OnCommand(int id, int code) {
+  if (code == kSelChange) {
+    if (id == L::kChannel) OnChannelChange();
+    if (id == L::kPtzType) lines_.TypeChanged();
+    if (id == L::kProtocol) L::UpdateMatrixRow(*this);
+    return;
+  }
+  if (code == kEditChange) {
+    if (id == L::kAddress || id == L::kCameraId || id == L::kMatrixId) helpers::ClampEditNumber(Item<QLineEdit>(id), 0, 255);
+    return;
+  }
+  if (code != kClicked) return;
+  switch (id) {
+    case kSave: OnSave(); break;
+    case kRefresh: OnRefresh(); break;
+    case L::kCopy: OnCopy(); break;
+    default: break;
+  }
+}
+
+}  // namespace tavix::paramdesk

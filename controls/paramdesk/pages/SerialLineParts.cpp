@@ -1,0 +1,117 @@
+#include "controls/paramdesk/pages/SerialLineParts.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "controls/paramdesk/PageHelpers.h"
+#include "ui/kit/CDialogControls.h"
+
+namespace tavix::paramdesk::lineparts {
+
+namespace {
+
+void Fill(ui::CDialogControls& page, int id, const std::vector<std::string>& items, const PageContext* translate) {
+  auto* combo = page.Item<QComboBox>(id);
+  if (!combo) return;
+  combo->clear();
+  for (const std::string& item : items)
+    combo->addItem(QString::fromStdString(translate ? translate->T(item) : item));
+  combo->setCurrentIndex(-1);
+}
+
+void Select(ui::CDialogControls& page, int id, int index) {
+  if (index >= 0) page.SetCurSel(id, index);
+}
+
+int Number(const ui::CDialogControls& page, int id) {
+  bool ok = false;
+  const int value = page.GetDlgItemInt(id, &ok);
+  return ok ? value : -1;
+}
+
+}  // namespace
+
+void FillLineLists(ui::CDialogControls& page, const LineIds& ids, uint8_t deviceType, const PageContext& context) {
+  Fill(page, ids.dataBits, serial::DataBitItems(), nullptr);
+  Fill(page, ids.stopBits, serial::StopBitItems(), nullptr);
+  Fill(page, ids.parity, serial::ParityItems(), &context);
+  auto* baud = page.Item<QComboBox>(ids.baud);
+  if (!baud) return;
+  baud->clear();
+  for (const serial::BaudItem& item : serial::BaudItems(deviceType)) helpers::AddComboItem(baud, -1, item.text, item.code);
+  baud->setCurrentIndex(-1);
+}
+
+void ShowLine(ui::CDialogControls& page, const LineIds& ids, const serial::LineChoice& choice) {
+  Select(page, ids.parity, choice.parity);
+  if (choice.baudCode >= 0) SelectData(page, ids.baud, choice.baudCode);
+  Select(page, ids.stopBits, choice.stopBits);
+  Select(page, ids.dataBits, choice.dataBits);
+}
+
+serial::LineChoice ReadLine(const ui::CDialogControls& page, const LineIds& ids) {
+  serial::LineChoice c;
+  c.dataBits = page.GetCurSel(ids.dataBits);
+  c.stopBits = page.GetCurSel(ids.stopBits);
+  c.parity = page.GetCurSel(ids.parity);
+  c.baudCode = SelectedData(page, ids.baud);
+  return c;
+}
+
+void FillProtocols(ui::CDialogControls& page, const serial::PtzPageRecord& record) {
+  const int count = serial::ListCount(record.protocolCount, serial::kMaxProtocols);
+  std::vector<std::string> names;
+  for (int k = 0; k < count; ++k) names.push_back(serial::FieldName(record.protocolNames[k]));
+  Fill(page, kProtocol, names, nullptr);
+  if (count == 0) page.EnableItem(kProtocol, false);
+}
+
+void ShowChannel(ui::CDialogControls& page, const LineIds& ids, const serial::ChannelChoice& choice) {
+  ShowLine(page, ids, choice.line);
+  Select(page, kProtocol, choice.protocol);
+  page.SetDlgItemInt(kAddress, choice.address);
+  page.SetDlgItemInt(kCameraId, choice.cameraId);
+  page.SetDlgItemInt(kMatrixId, choice.matrixId);
+}
+
+serial::ChannelChoice ReadChannel(const ui::CDialogControls& page, const LineIds& ids) {
+  serial::ChannelChoice c;
+  c.line = ReadLine(page, ids);
+  c.protocol = page.GetCurSel(kProtocol);
+  c.ptzType = page.GetCurSel(kPtzType);
+  c.address = Number(page, kAddress);
+  c.cameraId = Number(page, kCameraId);
+  c.matrixId = Number(page, kMatrixId);
+  return c;
+}
+
+void UpdateMatrixRow(ui::CDialogControls& page) {
+  const auto* protocol = page.Item<QComboBox>(kProtocol);
+  const bool matrix =
+      protocol && protocol->currentIndex() >= 0 && serial::IsMatrixProtocol(protocol->currentText().toStdString());
+  for (int id : std::initializer_list<int>{kMatrixLabel, kMatrixId, kMatrixRange}) page.ShowItem(id, matrix);
+}
+
+void ShowLocalRows(ui::CDialogControls& page, const LineIds& ids, bool local) {
+  for (int id : std::initializer_list<int>{kProtocolLabel, kProtocol, kAddressLabel, kAddress, kAddressRange, ids.baudLabel, ids.baud,
+                 ids.dataLabel, ids.dataBits, ids.stopLabel, ids.stopBits, ids.parityLabel, ids.parity, kMatrixLabel,
+                 kMatrixId, kMatrixRange})
+    page.ShowItem(id, local);
+}
+
+int SelectedData(const ui::CDialogControls& page, int id) {
+  const auto* combo = page.Item<QComboBox>(id);
+  if (!combo || combo->currentIndex() < 0) return -1;
+  bool ok = false;
+  const int value = combo->currentData().toInt(&ok);
+  return ok ? value : -1;
+}
+
+void SelectData(ui::CDialogControls& page, int id, int value) {
+  auto* combo = page.Item<QComboBox>(id);
+  if (!combo) return;
+  const int at = combo->findData(value);
+  if (at >= 0) combo->setCurrentIndex(at);
+}
+
+}  // namespace tavix::paramdesk::lineparts
