@@ -98,7 +98,9 @@ int32_t CExtrapagesCtrl::RunDeviceCall(std::function<int32_t()> call) {
   if (!posted) return 0;
   ++waiting_;
   while (!outcome->done) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  // The quit posted by the worker may still be queued: it finds no loop then.
+  // The quit posted by the worker may still be queued: it finds no loop then. A control
+  // deleted outright meanwhile (not through a deferred delete) is not touched again.
+  if (!self) return outcome->result;
   --waiting_;
   if (waiting_ == 0 && deleteAfterCall_) {
     deleteAfterCall_ = false;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -303,6 +304,32 @@ TEST_F(ExtrapagesShellTest, DeviceCallsRunOffTheUiThreadWhileThePageWaits) {
   EXPECT_EQ(host.onUiThread.load(), 0);
   EXPECT_EQ(record[181], 4);
   EXPECT_EQ(control_->WaitingCalls(), 0);
+}
+
+// The host's release while a page waits for a device call: the control goes once the call
+// is back, not under the waiting page.
+TEST_F(ExtrapagesShellTest, AReleaseDuringADeviceCallWaitsForIt) {
+  FakeHost host;
+  host.records[1] = System(4);
+  Register(host);
+  std::atomic<bool> released{false};
+  QPointer<CExtrapagesCtrl> control(control_);
+  host.during = [&] {
+    QTimer::singleShot(0, control_, [&] {
+      control_->deleteLater();
+      released = true;
+    });
+    for (int i = 0; i < 500 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  std::vector<uint8_t> record(212, 0);
+  EXPECT_EQ(control_->GetParm(1, -1, record.data(), 212), 1);
+  EXPECT_TRUE(released);
+  ASSERT_FALSE(control.isNull());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  EXPECT_TRUE(control.isNull());
+  control_ = nullptr;
 }
 
 TEST_F(ExtrapagesShellTest, ARefusedSaveShowsOneTranslatedBoxAndGivesZero) {
