@@ -12,8 +12,13 @@ using Row = NotBuiltYetRow;
 // Every window and control the program does not have yet, and where the operator meets it.
 const std::vector<Row> kNotBuiltYet = {
     {Row::kPlaceholder, "These settings are not available in this version.", 0, "",
-     "device tree: the device configuration window's pages not built yet (every page but "
-     "general, version, online users and the alarm event, alarm input and detection pages) and the extended pages"},
+     "device tree: the device configuration window's pages not built yet ("
+     "NETWORK, Advance, EMAIL, NAS, NTP, UPNP, SYS_LOG, ALARM CENTER, MATRIX CONFIG, MATRIX SPOT, "
+     "VEHICLE Config, REMOTE DEVICE and the ABNORMITY page of types 28 and 31)"},
+    {Row::kPlaceholder, "This window is not built yet.", 0, "",
+     "device tree: the device configuration window's extended pages (the extended pages "
+     "control is built; its 37 platform access pages and its device-function pages, types "
+     "500 to 525, are stand-ins)"},
 };
 
 }  // namespace
