@@ -33,6 +33,8 @@ CInterPageDlg* MakePage(const PageType& row, CExtrapagesCtrl* control) {
 CExtrapagesCtrl::CExtrapagesCtrl(QWidget* parent) : QWidget(parent) {
   ++g_live;
   setObjectName(QStringLiteral("ExtrapagesCtrl"));
+  // A control paints its own ground, so its pages' texts never stand on a host's skin.
+  setAutoFillBackground(true);
 }
 
 CExtrapagesCtrl::~CExtrapagesCtrl() {
