@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "platform/MessageBox.h"
 #include "ui/kit/ModalService.h"
@@ -53,6 +54,37 @@ int CParamPage::ShowRestartNotice() {
                                  "the device."),
                       context_.T("Info"), platform::MB_OK | platform::MB_ICONINFORMATION);
   return 1;
+}
+
+bool CParamPage::RunRecordTask(int kind, int32_t pageCommand, std::span<uint8_t> buffer, int32_t channel) {
+  int32_t result = 0;
+  if (context_.calls && context_.tasks && context_.runTasks) {
+    CParamTaskDlg batch(this, *context_.calls, *context_.tasks);
+    batch.AddTask(kind, pageCommand, &result, buffer, channel);
+    context_.runTasks(batch);
+  }
+  return result != 0;
+}
+
+bool CParamPage::SaveRecordAndSignal(int32_t pageCommand, std::span<uint8_t> buffer) {
+  int32_t saved = 0, signalled = 0;
+  if (context_.calls && context_.tasks && context_.runTasks) {
+    CParamTaskDlg batch(this, *context_.calls, *context_.tasks);
+    // Saves take the record by its address alone.
+    batch.AddTask(CParamTaskDlg::kSave, pageCommand, &saved, static_cast<void*>(buffer.data()), -1);
+    batch.AddTask(CParamTaskDlg::kRefresh, pageCommand, &signalled, buffer, -1);
+    context_.runTasks(batch);
+  }
+  return saved != 0;
+}
+
+void CParamPage::EndSave(bool saved) {
+  if (!saved) {
+    ShowOperationFailed();
+    return;
+  }
+  SetChanged(false);
+  ShowRestartNotice();
 }
 
 }  // namespace tavix::paramdesk

@@ -5,6 +5,7 @@
 // pair is ignored.
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "controls/paramdesk/PageContext.h"
 #include "ui/kit/CTemplatePage.h"
@@ -35,6 +36,15 @@ class CParamPage : public ui::CTemplatePage {
   void ShowOperationFailed();
   // The restart notice when the host's "FUNC_Save_Notice" is on: 1 when shown.
   int ShowRestartNotice();
+  // Runs one task of the kind on the page command into the buffer; true when it reports
+  // success, false without a task runner.
+  bool RunRecordTask(int kind, int32_t pageCommand, std::span<uint8_t> buffer, int32_t channel = -1);
+  // Saves the record and, in the same batch, the refresh that only signals the host; true
+  // when the save reports success.
+  bool SaveRecordAndSignal(int32_t pageCommand, std::span<uint8_t> buffer);
+  // After a save: a failed one shows the failure box, a good one clears the changed mark
+  // and shows the restart notice.
+  void EndSave(bool saved);
   const PageContext& Context() const { return context_; }
 
  private:

@@ -240,12 +240,7 @@ void CCommSettingPage::OnSave() {
     if (commValid_) batch.AddTask(CParamTaskDlg::kRefresh, kCommCommand, &signalled, CommBytes(), -1);
     c.runTasks(batch);
   }
-  if ((commValid_ && !commSaved) || (ptzValid_ && !ptzSaved)) {
-    ShowOperationFailed();
-    return;
-  }
-  SetChanged(false);
-  ShowRestartNotice();
+  EndSave((!commValid_ || commSaved) && (!ptzValid_ || ptzSaved));
 }
 
 void CCommSettingPage::OnRefresh() {

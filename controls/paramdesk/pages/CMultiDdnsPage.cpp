@@ -80,14 +80,7 @@ void CMultiDdnsPage::ReadSettings() {
 
 void CMultiDdnsPage::Load() {
   ReadSettings();
-  const PageContext& c = Context();
-  int32_t read = 0;
-  if (c.calls && c.tasks && c.runTasks) {
-    CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kGet, kDdnsCommand, &read, Bytes(), -1);
-    c.runTasks(batch);
-  }
-  loaded_ = read != 0;
+  loaded_ = RunRecordTask(CParamTaskDlg::kGet, kDdnsCommand, Bytes());
   FillLists(loaded_);
   if (loaded_) Reselect();
   SetChanged(false);
@@ -191,32 +184,11 @@ bool CMultiDdnsPage::eventFilter(QObject* watched, QEvent* event) {
 void CMultiDdnsPage::OnSave() {
   if (!loaded_) return;
   StoreServer(shown_);
-  const PageContext& c = Context();
-  int32_t saved = 0, signalled = 0;
-  if (c.calls && c.tasks && c.runTasks) {
-    CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kSave, kDdnsCommand, &saved, &record_, -1);
-    // After a save the refresh only signals the host.
-    batch.AddTask(CParamTaskDlg::kRefresh, kDdnsCommand, &signalled, Bytes(), -1);
-    c.runTasks(batch);
-  }
-  if (!saved) {
-    ShowOperationFailed();
-    return;
-  }
-  SetChanged(false);
-  ShowRestartNotice();
+  EndSave(SaveRecordAndSignal(kDdnsCommand, Bytes()));
 }
 
 void CMultiDdnsPage::OnRefresh() {
-  const PageContext& c = Context();
-  int32_t read = 0;
-  if (c.calls && c.tasks && c.runTasks) {
-    CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kRefresh, kDdnsCommand, &read, Bytes(), -1);
-    c.runTasks(batch);
-  }
-  loaded_ = read != 0;
+  loaded_ = RunRecordTask(CParamTaskDlg::kRefresh, kDdnsCommand, Bytes());
   FillLists(loaded_);
   if (!loaded_) {
     ShowOperationFailed();

@@ -164,12 +164,7 @@ void CPtzPage::OnSave() {
     batch.AddTask(CParamTaskDlg::kRefresh, kPtzCommand, &signalled, lines_.Bytes(), perChannel_ ? 0 : -1);
     c.runTasks(batch);
   }
-  if (!saved) {
-    ShowOperationFailed();
-    return;
-  }
-  SetChanged(false);
-  ShowRestartNotice();
+  EndSave(saved != 0);
 }
 
 void CPtzPage::OnRefresh() {

@@ -44,14 +44,7 @@ CSerialPortPage::CSerialPortPage(QWidget* parent, PageContext context)
 }
 
 void CSerialPortPage::Load() {
-  const PageContext& c = Context();
-  int32_t read = 0;
-  if (c.calls && c.tasks && c.runTasks) {
-    CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kGet, kCommCommand, &read, Bytes(), -1);
-    c.runTasks(batch);
-  }
-  loaded_ = read != 0;
+  loaded_ = RunRecordTask(CParamTaskDlg::kGet, kCommCommand, Bytes());
   FillLists(loaded_);
   if (loaded_) ShowFirstPort();
   SetChanged(false);
@@ -110,32 +103,11 @@ void CSerialPortPage::StorePort() {
 void CSerialPortPage::OnSave() {
   if (!loaded_) return;
   if (GetCurSel(kPort) >= 0) StorePort();
-  const PageContext& c = Context();
-  int32_t saved = 0, signalled = 0;
-  if (c.calls && c.tasks && c.runTasks) {
-    CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kSave, kCommCommand, &saved, &record_, -1);
-    // After a save the refresh only signals the host.
-    batch.AddTask(CParamTaskDlg::kRefresh, kCommCommand, &signalled, Bytes(), -1);
-    c.runTasks(batch);
-  }
-  if (!saved) {
-    ShowOperationFailed();
-    return;
-  }
-  SetChanged(false);
-  ShowRestartNotice();
+  EndSave(SaveRecordAndSignal(kCommCommand, Bytes()));
 }
 
 void CSerialPortPage::OnRefresh() {
-  const PageContext& c = Context();
-  int32_t read = 0;
-  if (c.calls && c.tasks && c.runTasks) {
-    CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kRefresh, kCommCommand, &read, Bytes(), -1);
-    c.runTasks(batch);
-  }
-  loaded_ = read != 0;
+  loaded_ = RunRecordTask(CParamTaskDlg::kRefresh, kCommCommand, Bytes());
   FillLists(loaded_);
   if (!loaded_) {
     ShowOperationFailed();
