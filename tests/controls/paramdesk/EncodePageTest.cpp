@@ -91,6 +91,15 @@ class EncodePageTest : public DeviceControlTest {
     box->setCurrentIndex(index);
     emit box->activated(index);
   }
+  // Every preview request the control sends, as its four numbers.
+  void RecordPreviews(std::vector<std::vector<int64_t>>& previews) {
+    handle_->SetEventSink([&previews](int id, const ui::ControlArgs& args) {
+      if (id != kPreviewVideo) return;
+      std::vector<int64_t> values;
+      for (const ui::ControlValue& v : args) values.push_back(ui::ControlInt(v));
+      previews.push_back(values);
+    });
+  }
   static int IndexOfData(Page* page, int id, int data) { return page->Item<QComboBox>(id)->findData(data); }
   size_t Count(const std::string& entry) const {
     const auto trace = device_->device().trace();
@@ -221,12 +230,7 @@ TEST_F(EncodePageTest, APerChannelDeviceReadsAChannelOnceAndWritesOnlyTheChannel
 TEST_F(EncodePageTest, CoverRectanglesDrawnOverThePreviewAreStoredInPictureUnits) {
   Start(Legacy8());
   std::vector<std::vector<int64_t>> previews;
-  handle_->SetEventSink([&](int id, const ui::ControlArgs& args) {
-    if (id != kPreviewVideo) return;
-    std::vector<int64_t> values;
-    for (const ui::ControlValue& v : args) values.push_back(ui::ControlInt(v));
-    previews.push_back(values);
-  });
+  RecordPreviews(previews);
   Page* page = Open(*ctrl_);
   ASSERT_NE(page, nullptr);
   Choose(page, Page::kChannel, 1);
@@ -453,12 +457,7 @@ TEST_F(EncodePageTest, PerChannelCoverAreasReachTheChannelsEncodeRecord) {
   profile.functionEntries[30] = 1;
   Start(profile);
   std::vector<std::vector<int64_t>> previews;
-  handle_->SetEventSink([&](int id, const ui::ControlArgs& args) {
-    if (id != kPreviewVideo) return;
-    std::vector<int64_t> values;
-    for (const ui::ControlValue& v : args) values.push_back(ui::ControlInt(v));
-    previews.push_back(values);
-  });
+  RecordPreviews(previews);
   Page* page = Open(*ctrl_);
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(page->PerChannel());

@@ -113,20 +113,27 @@ struct HostPreview {
   }
 };
 
-class MotionRegionPreviewTest : public DeviceControlTest {};
+class MotionRegionPreviewTest : public DeviceControlTest {
+ protected:
+  // The device and the control, whose preview requests the host plays.
+  void StartWithHost(HostPreview& host) {
+    StartDevice();
+    if (HasFatalFailure()) return;
+    MakeControl();
+    if (HasFatalFailure()) return;
+    host.login = device_->login();
+    handle_->SetEventSink([&host](int id, const ui::ControlArgs& args) {
+      if (id != kPreviewVideo || args.size() != 4) return;
+      host.Request(static_cast<int32_t>(ui::ControlInt(args[0])), static_cast<int>(ui::ControlInt(args[2])),
+                   ui::ControlInt(args[3]) != 0);
+    });
+  }
+};
 
 TEST_F(MotionRegionPreviewTest, TheGridLiesOverTheChannelsMovingPictureAndOnlyOkWritesTheRegion) {
-  StartDevice();
-  if (HasFatalFailure()) return;
-  MakeControl();
-  if (HasFatalFailure()) return;
   HostPreview host;
-  host.login = device_->login();
-  handle_->SetEventSink([&](int id, const ui::ControlArgs& args) {
-    if (id != kPreviewVideo || args.size() != 4) return;
-    host.Request(static_cast<int32_t>(ui::ControlInt(args[0])), static_cast<int>(ui::ControlInt(args[2])),
-                 ui::ControlInt(args[3]) != 0);
-  });
+  StartWithHost(host);
+  if (HasFatalFailure()) return;
   PageContext context;
   context.manager = ctrl_->Manager();
 
@@ -187,17 +194,9 @@ TEST_F(MotionRegionPreviewTest, TheGridLiesOverTheChannelsMovingPictureAndOnlyOk
 // The cover rectangles lie over the moving picture: outside them the grid shows the
 // channel, not its own background colour.
 TEST_F(MotionRegionPreviewTest, CoverRectanglesLieOverTheChannelsMovingPicture) {
-  StartDevice();
-  if (HasFatalFailure()) return;
-  MakeControl();
-  if (HasFatalFailure()) return;
   HostPreview host;
-  host.login = device_->login();
-  handle_->SetEventSink([&](int id, const ui::ControlArgs& args) {
-    if (id != kPreviewVideo || args.size() != 4) return;
-    host.Request(static_cast<int32_t>(ui::ControlInt(args[0])), static_cast<int>(ui::ControlInt(args[2])),
-                 ui::ControlInt(args[3]) != 0);
-  });
+  StartWithHost(host);
+  if (HasFatalFailure()) return;
   PageContext context;
   context.manager = ctrl_->Manager();
   CoverRectBlock rect{};
