@@ -65,25 +65,10 @@ constexpr int kRs485Ids[] = {P::kChannelLabel, L::kChannel,      L::kProtocolLab
 }  // namespace
 
 CCommSettingPage::CCommSettingPage(QWidget* parent, PageContext context)
-    : CParamPage(CommTemplate(context), kDialogId, parent, std::move(context)), lines_(*this, *this, Context(), kLineIds) {
+    : CPtzLinesPage(CommTemplate(context), kDialogId, parent, std::move(context), kLineIds) {
   IgnoreChanges(kMode);
   IgnoreChanges(kPort);
-  IgnoreChanges(L::kChannel);
-  for (int id : std::initializer_list<int>{L::kAddress, L::kCameraId, L::kMatrixId}) LimitText(id, 3);
   FillLists(false);
-}
-
-void CCommSettingPage::ReadFacts() {
-  CCfgManager* m = Context().manager;
-  if (factsRead_ || !m) return;
-  factsRead_ = true;
-  deviceType_ = m->GetDeviceType();
-  perChannel_ = m->HasFunction(30) && m->GetRawChannelCount() > 16;
-  lines_.SetPerChannel(perChannel_);
-}
-
-void CCommSettingPage::TakeRemoteFlag(int32_t remoteRead) {
-  lines_.SetRemotePtz(remoteRead != 0 && remote_[serial::kRemotePtzFlagAt] != 0);
 }
 
 void CCommSettingPage::Load() {
@@ -92,7 +77,7 @@ void CCommSettingPage::Load() {
   int32_t remoteRead = 0, commRead = 0, ptzRead = 0;
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    if (HasRemoteRecord()) batch.AddTask(CParamTaskDlg::kGet, kRemoteCommand, &remoteRead, std::span<uint8_t>(remote_), -1);
+    AddRemoteTask(batch, CParamTaskDlg::kGet, &remoteRead);
     batch.AddTask(CParamTaskDlg::kGet, kCommCommand, &commRead, CommBytes(), -1);
     batch.AddTask(CParamTaskDlg::kGet, kPtzCommand, &ptzRead, lines_.Bytes(), perChannel_ ? 0 : -1);
     c.runTasks(batch);
@@ -137,12 +122,7 @@ void CCommSettingPage::FillLists(bool enable) {
   auto* modes = Item<QComboBox>(kMode);
   if (commValid_) helpers::AddComboItem(modes, -1, c.T("RS232"), kRs232);
   if (ptzValid_) helpers::AddComboItem(modes, -1, c.T("RS485"), kRs485);
-  if (lines_.RemotePtz()) {
-    auto* kinds = Item<QComboBox>(L::kPtzType);
-    kinds->addItem(QString::fromStdString(c.T("Local")));
-    kinds->addItem(QString::fromStdString(c.T("Remote")));
-    kinds->setCurrentIndex(-1);
-  }
+  FillPtzTypes();
   L::FillLineLists(*this, kLineIds, DeviceType(), c);
   if (DeviceType() == serial::kFixedLineDevice) {
     for (int id : std::initializer_list<int>{kSave, kRefresh, kPort, kFunction, kDataBits, kStopBits, kBaud, kParity}) EnableItem(id, false);
@@ -233,9 +213,7 @@ void CCommSettingPage::OnSave() {
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
     if (commValid_) batch.AddTask(CParamTaskDlg::kSave, kCommCommand, &commSaved, &comm_, -1);
-    if (ptzValid_)
-      batch.AddTask(CParamTaskDlg::kSave, kPtzCommand, &ptzSaved, &lines_.Record(), -1,
-                    reinterpret_cast<intptr_t>(lines_.Marks().data()));
+    if (ptzValid_) AddLinesSave(batch, &ptzSaved);
     // After a save the refresh only signals the host.
     if (commValid_) batch.AddTask(CParamTaskDlg::kRefresh, kCommCommand, &signalled, CommBytes(), -1);
     c.runTasks(batch);
@@ -250,7 +228,7 @@ void CCommSettingPage::OnRefresh() {
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
     batch.AddTask(CParamTaskDlg::kRefresh, kCommCommand, &commRead, CommBytes(), -1);
-    if (HasRemoteRecord()) batch.AddTask(CParamTaskDlg::kRefresh, kRemoteCommand, &remoteRead, std::span<uint8_t>(remote_), -1);
+    AddRemoteTask(batch, CParamTaskDlg::kRefresh, &remoteRead);
     batch.AddTask(CParamTaskDlg::kRefresh, kPtzCommand, &ptzRead, lines_.Bytes(), perChannel_ ? std::max(selected, 0) : -1);
     c.runTasks(batch);
   }
@@ -277,26 +255,13 @@ void CCommSettingPage::OnCopy() {
 void CCommSettingPage::OnCommand(int id, int code) {
   if (code == kSelChange) {
     switch (id) {
-      case kMode: OnModeChange(); break;
-      case kPort: ShowPort(); break;
-      case L::kChannel: ShowChannel(); break;
-      case L::kProtocol: L::UpdateMatrixRow(*this); break;
-      case L::kPtzType: lines_.TypeChanged(); break;
+      case kMode: OnModeChange(); return;
+      case kPort: ShowPort(); return;
+      case L::kChannel: ShowChannel(); return;
       default: break;
     }
-    return;
   }
-  if (code == kEditChange) {
-    if (id == L::kAddress || id == L::kCameraId || id == L::kMatrixId) helpers::ClampEditNumber(Item<QLineEdit>(id), 0, 255);
-    return;
-  }
-  if (code != kClicked) return;
-  switch (id) {
-    case kSave: OnSave(); break;
-    case kRefresh: OnRefresh(); break;
-    case L::kCopy: OnCopy(); break;
-    default: break;
-  }
+  CPtzLinesPage::OnCommand(id, code);
 }
 
 }  // namespace tavix::paramdesk

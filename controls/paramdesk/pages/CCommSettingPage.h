@@ -3,32 +3,24 @@
 // line that drives a PTZ camera or a matrix, behind one RS232/RS485 selector. The ports
 // and the lines are read and saved apart: a part that was not read is neither shown nor
 // saved.
-#include <array>
 #include <cstdint>
 #include <span>
-#include <vector>
 
-#include "controls/paramdesk/CParamPage.h"
-#include "controls/paramdesk/model/SerialRecords.h"
-#include "controls/paramdesk/pages/CPtzLines.h"
-#include "controls/paramdesk/pages/SerialLineParts.h"
+#include "controls/paramdesk/pages/CPtzLinesPage.h"
 
 namespace tavix::paramdesk {
 
-class CCommSettingPage final : public CParamPage {
+class CCommSettingPage final : public CPtzLinesPage {
  public:
   static constexpr int kDialogId = 341;
   enum Id : int {
     kMode = 418, kPort = 1559, kFunction = 1548,
     kDataBits = 1013, kStopBits = 1014, kBaud = 1015, kParity = 1016,
-    kSave = 270, kRefresh = 678,
     kModeLabel = 2000, kPortLabel = 2001, kFunctionLabel = 2002, kChannelLabel = 2100,
     kDataLabel = 2110, kStopLabel = 2111, kBaudLabel = 2112, kParityLabel = 2113,
   };
   enum Mode : int { kRs232 = 0, kRs485 = 1 };
   static constexpr int kCommCommand = 38;
-  static constexpr int kPtzCommand = 39;
-  static constexpr int kRemoteCommand = 40;
   static constexpr lineparts::LineIds kLineIds{kDataBits, kStopBits, kBaud, kParity,
                                                kDataLabel, kStopLabel, kBaudLabel, kParityLabel};
 
@@ -37,13 +29,12 @@ class CCommSettingPage final : public CParamPage {
   void OnModeChange();
   void ShowPort();
   void ShowChannel();
-  void OnSave();
-  void OnRefresh();
-  void OnCopy();
+  void OnSave() override;
+  void OnRefresh() override;
+  void OnCopy() override;
 
   const serial::CommPageRecord& Comm() const { return comm_; }
   const serial::PtzPageRecord& Ptz() const { return lines_.Record(); }
-  const std::array<uint32_t, 32>& Marks() const { return lines_.Marks(); }
   bool PortsRead() const { return commValid_; }
   bool LinesRead() const { return ptzValid_; }
   int ShownMode() const { return shownMode_; }
@@ -55,27 +46,19 @@ class CCommSettingPage final : public CParamPage {
 
  private:
   void OnCommand(int id, int code) override;
-  void ReadFacts();
-  bool HasRemoteRecord() const { return deviceType_ == 28 || deviceType_ == 31; }
   void FillLists(bool enable);
   void ShowFirst();
   void StoreShown();
   void StorePort(int port);
   void PlaceLineRows(int mode);
-  void TakeRemoteFlag(int32_t remoteRead);
   uint8_t DeviceType() const { return commValid_ ? comm_.deviceType : lines_.Record().deviceType; }
   std::span<uint8_t> CommBytes() { return {reinterpret_cast<uint8_t*>(&comm_), sizeof comm_}; }
 
   serial::CommPageRecord comm_{};
-  CPtzLines lines_;
-  std::vector<uint8_t> remote_ = std::vector<uint8_t>(serial::kRemoteRecordSize, 0);
   int shownPort_ = -1;
   int shownMode_ = -1;
   bool commValid_ = false;
   bool ptzValid_ = false;
-  bool perChannel_ = false;
-  bool factsRead_ = false;
-  int deviceType_ = 255;
 };
 
 }  // namespace tavix::paramdesk

@@ -54,24 +54,8 @@ ui::DialogTemplate PtzTemplate(const PageContext& c) {
 }  // namespace
 
 CPtzPage::CPtzPage(QWidget* parent, PageContext context)
-    : CParamPage(PtzTemplate(context), kDialogId, parent, std::move(context)), lines_(*this, *this, Context(), kLineIds) {
-  IgnoreChanges(L::kChannel);
-  for (int id : std::initializer_list<int>{L::kAddress, L::kCameraId, L::kMatrixId}) LimitText(id, 3);
+    : CPtzLinesPage(PtzTemplate(context), kDialogId, parent, std::move(context), kLineIds) {
   FillLists(false);
-}
-
-void CPtzPage::ReadFacts() {
-  CCfgManager* m = Context().manager;
-  if (factsRead_ || !m) return;
-  factsRead_ = true;
-  deviceType_ = m->GetDeviceType();
-  rawChannels_ = std::max(m->GetRawChannelCount(), 0);
-  perChannel_ = m->HasFunction(30) && rawChannels_ > 16;
-  lines_.SetPerChannel(perChannel_);
-}
-
-void CPtzPage::TakeRemoteFlag(int32_t remoteRead) {
-  lines_.SetRemotePtz(remoteRead != 0 && remote_[serial::kRemotePtzFlagAt] != 0);
 }
 
 int32_t CPtzPage::RemoteCount() const {
@@ -86,7 +70,7 @@ void CPtzPage::Load() {
   int32_t remoteRead = 0, ptzRead = 0;
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    if (HasRemoteRecord()) batch.AddTask(CParamTaskDlg::kGet, kRemoteCommand, &remoteRead, std::span<uint8_t>(remote_), -1);
+    AddRemoteTask(batch, CParamTaskDlg::kGet, &remoteRead);
     batch.AddTask(CParamTaskDlg::kGet, kPtzCommand, &ptzRead, lines_.Bytes(), perChannel_ ? 0 : -1);
     c.runTasks(batch);
   }
@@ -131,12 +115,7 @@ void CPtzPage::FillLists(bool enable) {
   const uint8_t type = record.deviceType;
   L::FillLineLists(*this, kLineIds, type, c);
   for (int id : std::initializer_list<int>{kDataBits, kStopBits, kParity}) EnableItem(id, type != serial::kFixedLineDevice);
-  if (remotePtz) {
-    auto* kinds = Item<QComboBox>(L::kPtzType);
-    kinds->addItem(QString::fromStdString(c.T("Local")));
-    kinds->addItem(QString::fromStdString(c.T("Remote")));
-    kinds->setCurrentIndex(-1);
-  }
+  FillPtzTypes();
 }
 
 void CPtzPage::ShowFirstChannel() {
@@ -158,8 +137,7 @@ void CPtzPage::OnSave() {
   int32_t saved = 0, signalled = 0;
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kSave, kPtzCommand, &saved, &lines_.Record(), -1,
-                  reinterpret_cast<intptr_t>(lines_.Marks().data()));
+    AddLinesSave(batch, &saved);
     // After a save the refresh only signals the host.
     batch.AddTask(CParamTaskDlg::kRefresh, kPtzCommand, &signalled, lines_.Bytes(), perChannel_ ? 0 : -1);
     c.runTasks(batch);
@@ -173,7 +151,7 @@ void CPtzPage::OnRefresh() {
   const int selected = GetCurSel(L::kChannel);
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    if (HasRemoteRecord()) batch.AddTask(CParamTaskDlg::kRefresh, kRemoteCommand, &remoteRead, std::span<uint8_t>(remote_), -1);
+    AddRemoteTask(batch, CParamTaskDlg::kRefresh, &remoteRead);
     batch.AddTask(CParamTaskDlg::kRefresh, kPtzCommand, &read, lines_.Bytes(), perChannel_ ? std::max(selected, 0) : -1);
     c.runTasks(batch);
   }
@@ -204,23 +182,11 @@ void CPtzPage::OnCopy() {
 }
 
 void CPtzPage::OnCommand(int id, int code) {
-  if (code == kSelChange) {
-    if (id == L::kChannel) OnChannelChange();
-    if (id == L::kPtzType) lines_.TypeChanged();
-    if (id == L::kProtocol) L::UpdateMatrixRow(*this);
+  if (code == kSelChange && id == L::kChannel) {
+    OnChannelChange();
     return;
   }
-  if (code == kEditChange) {
-    if (id == L::kAddress || id == L::kCameraId || id == L::kMatrixId) helpers::ClampEditNumber(Item<QLineEdit>(id), 0, 255);
-    return;
-  }
-  if (code != kClicked) return;
-  switch (id) {
-    case kSave: OnSave(); break;
-    case kRefresh: OnRefresh(); break;
-    case L::kCopy: OnCopy(); break;
-    default: break;
-  }
+  CPtzLinesPage::OnCommand(id, code);
 }
 
 }  // namespace tavix::paramdesk
