@@ -1,5 +1,6 @@
 #include "controls/paramdesk/CParamPage.h"
 
+#include <QComboBox>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -76,6 +77,13 @@ bool CParamPage::SaveRecordAndSignal(int32_t pageCommand, std::span<uint8_t> buf
     context_.runTasks(batch);
   }
   return saved != 0;
+}
+
+void CParamPage::ClearLists(std::span<const int> ids, bool enable) {
+  for (int id : ids) {
+    if (auto* combo = Item<QComboBox>(id)) combo->clear();
+    EnableItem(id, enable);
+  }
 }
 
 void CParamPage::EndSave(bool saved) {

@@ -45,6 +45,8 @@ class CParamPage : public ui::CTemplatePage {
   // After a save: a failed one shows the failure box, a good one clears the changed mark
   // and shows the restart notice.
   void EndSave(bool saved);
+  // Empties the combo boxes among the controls and enables or disables them all.
+  void ClearLists(std::span<const int> ids, bool enable);
   const PageContext& Context() const { return context_; }
 
  private:

@@ -97,10 +97,7 @@ void CCommSettingPage::FillLists(bool enable) {
   lines_.Reset();
   constexpr int kCombos[] = {kPort, kParity, kBaud, kStopBits, kDataBits, kFunction, L::kProtocol, L::kPtzType, L::kChannel};
   if (auto* modes = Item<QComboBox>(kMode)) modes->clear();
-  for (int id : kCombos) {
-    if (auto* combo = Item<QComboBox>(id)) combo->clear();
-    EnableItem(id, enable);
-  }
+  ClearLists(kCombos, enable);
   EnableItem(kSave, enable);
   EnableItem(kRefresh, true);
   if (!enable) return;

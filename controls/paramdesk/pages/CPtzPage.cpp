@@ -92,10 +92,8 @@ void CPtzPage::FillLists(bool enable) {
   lines_.Reset();
   const bool remotePtz = lines_.RemotePtz();
   const serial::PtzPageRecord& record = lines_.Record();
-  for (int id : std::initializer_list<int>{kStopBits, L::kProtocol, kParity, kDataBits, kBaud, L::kChannel, L::kPtzType}) {
-    if (auto* combo = Item<QComboBox>(id)) combo->clear();
-    EnableItem(id, enable);
-  }
+  constexpr int kCombos[] = {kStopBits, L::kProtocol, kParity, kDataBits, kBaud, L::kChannel, L::kPtzType};
+  ClearLists(kCombos, enable);
   EnableItem(kSave, enable);
   EnableItem(L::kCopy, enable);
   EnableItem(kRefresh, true);

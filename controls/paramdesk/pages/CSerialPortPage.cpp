@@ -54,10 +54,7 @@ void CSerialPortPage::Load() {
 void CSerialPortPage::FillLists(bool enable) {
   shown_ = -1;
   constexpr int kCombos[] = {kPort, kFunction, kDataBits, kStopBits, kBaud, kParity};
-  for (int id : kCombos) {
-    if (auto* combo = Item<QComboBox>(id)) combo->clear();
-    EnableItem(id, enable);
-  }
+  ClearLists(kCombos, enable);
   EnableItem(kSave, enable);
   EnableItem(kRefresh, true);
   if (!enable) return;
