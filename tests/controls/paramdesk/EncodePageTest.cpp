@@ -100,6 +100,20 @@ class EncodePageTest : public DeviceControlTest {
       previews.push_back(values);
     });
   }
+  // The operator at the cover-area dialog: shown, its picture area's handle taken into
+  // surface, drawn on, closed with OK.
+  void QueueCoverDrawing(int32_t& surface, std::function<void(CCoverAreaDlg&)> draw) {
+    modal_.QueueDialogDriver([&surface, draw = std::move(draw)](QDialog* dialog) {
+      auto* cover = dynamic_cast<CCoverAreaDlg*>(dialog);
+      if (!cover) return 0;
+      dialog->show();
+      QApplication::processEvents();
+      surface = cover->Surface();
+      draw(*cover);
+      cover->OnOk();
+      return dialog->result();
+    });
+  }
   static int IndexOfData(Page* page, int id, int data) { return page->Item<QComboBox>(id)->findData(data); }
   size_t Count(const std::string& entry) const {
     const auto trace = device_->device().trace();
@@ -240,20 +254,13 @@ TEST_F(EncodePageTest, CoverRectanglesDrawnOverThePreviewAreStoredInPictureUnits
   ASSERT_TRUE(page->GetDlgItem(Page::kCoverSet)->isEnabled());
 
   int32_t surface = 0;
-  modal_.QueueDialogDriver([&](QDialog* dialog) {
-    auto* cover = dynamic_cast<CCoverAreaDlg*>(dialog);
-    if (!cover) return 0;
-    dialog->show();
-    QApplication::processEvents();
-    surface = cover->Surface();
-    EXPECT_TRUE(cover->Previewing());
-    EXPECT_EQ(cover->Grid()->GetCount(), 0);
-    cover->Grid()->AddRect(33, 27, 132, 108);
-    cover->Grid()->AddRect(10, 10, 12, 12);  // four pixels: no area
+  QueueCoverDrawing(surface, [](CCoverAreaDlg& cover) {
+    EXPECT_TRUE(cover.Previewing());
+    EXPECT_EQ(cover.Grid()->GetCount(), 0);
+    cover.Grid()->AddRect(33, 27, 132, 108);
+    cover.Grid()->AddRect(10, 10, 12, 12);  // four pixels: no area
     const auto file = tavix::test::ArtefactFolder("paramdesk") / "cover-area-dialog.png";
-    EXPECT_TRUE(dialog->grab().save(QString::fromStdString(file.string())));
-    cover->OnOk();
-    return dialog->result();
+    EXPECT_TRUE(cover.grab().save(QString::fromStdString(file.string())));
   });
   page->OnCoverArea();
   ASSERT_NE(surface, 0);
@@ -465,16 +472,9 @@ TEST_F(EncodePageTest, PerChannelCoverAreasReachTheChannelsEncodeRecord) {
   ASSERT_EQ(page->Item<QComboBox>(Page::kCoverMode)->count(), 4);
   Choose(page, Page::kCoverMode, IndexOfData(page, Page::kCoverMode, 2));  // "Monitor"
   int32_t surface = 0;
-  modal_.QueueDialogDriver([&](QDialog* dialog) {
-    auto* cover = dynamic_cast<CCoverAreaDlg*>(dialog);
-    if (!cover) return 0;
-    dialog->show();
-    QApplication::processEvents();
-    surface = cover->Surface();
-    cover->Grid()->ClearRects();
-    cover->Grid()->AddRect(33, 27, 132, 108);
-    cover->OnOk();
-    return dialog->result();
+  QueueCoverDrawing(surface, [](CCoverAreaDlg& cover) {
+    cover.Grid()->ClearRects();
+    cover.Grid()->AddRect(33, 27, 132, 108);
   });
   page->OnCoverArea();
   ASSERT_NE(surface, 0);
