@@ -13,7 +13,8 @@ using Row = NotBuiltYetRow;
 const std::vector<Row> kNotBuiltYet = {
     {Row::kPlaceholder, "These settings are not available in this version.", 0, "",
      "device tree: the device configuration window's pages not built yet (every page but "
-     "general, version, online users and the alarm event, alarm input and detection pages) and the extended pages"},
+     "general, version, online users, the alarm event, alarm input, detection and abnormity pages and the alarm "
+     "centre page) and the extended pages"},
 };
 
 }  // namespace
