@@ -293,9 +293,16 @@ void CRegionGridWnd::mouseReleaseEvent(QMouseEvent* event) {
   LeftUp(p.x(), p.y());
 }
 
+void CRegionGridWnd::SetTranslucent(bool on) {
+  translucent_ = on;
+  setAttribute(Qt::WA_OpaquePaintEvent, !on);
+  setAttribute(Qt::WA_TranslucentBackground, on);
+  update();
+}
+
 void CRegionGridWnd::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), ToQColor(kBackColour));
+  if (!translucent_) painter.fillRect(rect(), ToQColor(kBackColour));
   for (const RegionRect& r : rects_) painter.fillRect(ToQRect(r), ToQColor(r.colour));
   if (!selection_.IsEmpty()) {
     if (!moving_) painter.fillRect(ToQRect(selection_), ToQColor(selection_.colour));

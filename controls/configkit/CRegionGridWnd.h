@@ -47,6 +47,10 @@ class CRegionGridWnd : public QWidget {
   // One rectangle of one cell per byte equal to 1, in index order, up to the maximum.
   bool SetCellMask(const uint8_t* buffer, int length);
   void SetSelectionCallback(SelectionCallback callback, uintptr_t user);
+  // See-through: the background colour is left unpainted, so a picture under the grid
+  // shows wherever no rectangle lies (the rectangles and handles are drawn as ever).
+  void SetTranslucent(bool on);
+  bool Translucent() const { return translucent_; }
 
   int HitTest(int x, int y) const;
   int HitCorner(int x, int y) const;
@@ -78,6 +82,7 @@ class CRegionGridWnd : public QWidget {
   int maxRects_ = 10;
   int anchorX_ = -1, anchorY_ = -1;
   int originX_ = -1, originY_ = -1;
+  bool translucent_ = false;
   bool dragging_ = false;
   bool moving_ = false;
   bool redrawing_ = false;

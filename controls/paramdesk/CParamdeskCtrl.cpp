@@ -38,6 +38,8 @@ CParamdeskCtrl::CParamdeskCtrl(QWidget* parent)
     : QWidget(parent), slots_(MakeWindowOps()), pages_(this) {
   ++g_live;
   setObjectName(QStringLiteral("ParamdeskCtrl"));
+  // A control paints its own ground, so its pages' texts never stand on a host's skin.
+  setAutoFillBackground(true);
   pages_.SetMaker([this](const PageRow& row, QWidget* owner) -> CParamPage* {
     PageContext context{manager_, &lang_, &calls_, &TaskTarget(),
                         [this](CParamTaskDlg& batch) { return RunTasks(batch); }};

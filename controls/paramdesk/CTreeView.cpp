@@ -51,6 +51,11 @@ CTreeView::CTreeView(QWidget* parent) : QTreeWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setDragDropMode(QAbstractItemView::NoDragDrop);
   setFrameShape(QFrame::StyledPanel);
+  // Long names are shown whole: the column grows with them and the tree scrolls sideways.
+  setTextElideMode(Qt::ElideNone);
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void CTreeView::Clear() {

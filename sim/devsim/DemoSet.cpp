@@ -59,9 +59,20 @@ std::vector<DemoDevice> DemoSet::DemonstrationDevices() {
   const uint8_t codecs[] = {static_cast<uint8_t>(devproto::FrameCodec::G711Mu),
                             static_cast<uint8_t>(devproto::FrameCodec::G711A),
                             static_cast<uint8_t>(devproto::FrameCodec::G711Mu)};
+  // Between them the three report every video platform that has a page but two; the rule
+  // files switch on those two ("Remote license", 33, and "dorvelinta", 37) on each.
+  const char* const platforms[] = {
+      "12:lufen&&13:bokta&&14:mirvano&&10:rimo&&11:gosa&&15:daki&&16:sopu&&17:nelra&&18:fiko&&19:kel&&"
+      "20:tumo&&21:wadi&&22:rosu&&23:ruve&&26:palmor&&28:venatolu&&29:nelra3&&30:MeriKol",
+      "31:lufen&&32:boru&&34:kiGPS&&36:mirvano2&&38:selu&&39:jova&&40:garu&&41:hopi&&42:nuvo",
+      "44:lome&&45:QOR_KLB&&47:WQF&&48:fasu&&49:PEMORA&&50:MUPA&&51:SEVO&&53:NAKL",
+  };
   for (size_t i = 0; i < devices.size(); ++i) {
     devices[i].profile.audioChannels = {0};
     devices[i].profile.audioCodec = codecs[i];
+    devices[i].profile.platformList = platforms[i];
+    devices[i].profile.ruleFile =
+        std::string(DeviceProfile::kDefaultRuleFile) + "Insert_Volmar=1\r\nInsert_Dorvelinta=1\r\n";
   }
   return devices;
 }

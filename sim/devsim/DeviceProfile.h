@@ -41,6 +41,9 @@ struct DeviceProfile {
   static constexpr const char* kDefaultRuleFile =
       "[CfgFunction]\r\nFUNC_Show_Filelenth=1\r\n[CfgInterface]\r\nInterface_Version=1\r\n"
       "[PlayFunc]\r\nInsert_GPS=0\r\nHide_IP_Filter=0\r\nInsert_DNS=1\r\nOSD_Enable=1\r\nInsert_PTZPoint=0\r\n";
+  // The platform list the device reports (block 13, "number:name&&..."); empty: the
+  // default list (HostRecordDefaults.h).
+  std::string platformList;
   // What its web server answers for "olp.js"; empty: the version mark of the firmware.
   std::string webScript;
   // A changed address is refused with "cannot be changed" when set.

@@ -128,7 +128,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   devproto::WriteFixedText(dvrId.data(), 64, profile.name);
   PutIfMissing(store, kDvrId, dvrId);
   PutIfMissing(store, BlockCommand(kLanguageBlock), LanguageList());
-  const std::string platforms = kPlatformList;
+  const std::string platforms = profile.platformList.empty() ? std::string(kPlatformList) : profile.platformList;
   PutIfMissing(store, BlockCommand(kPlatformListBlock), std::vector<uint8_t>(platforms.begin(), platforms.end() + 1));
   std::vector<uint8_t> vendor(kVendorSize, 0);
   devproto::WriteFixedText(vendor.data(), kVendorSize, kVendorText);

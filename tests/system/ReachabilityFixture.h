@@ -82,6 +82,7 @@ class ReachabilityTest : public test::ProgramFixture {
     // The built controls the program registers at start.
     ASSERT_TRUE(com::RegisterControlFile(platform::ModuleFolder() + "optionhost.dsx").Ok());
     ASSERT_TRUE(com::RegisterControlFile(platform::ModuleFolder() + "paramdesk.dsx").Ok());
+    ASSERT_TRUE(com::RegisterControlFile(platform::ModuleFolder() + "extrapages.dsx").Ok());
     QueueAdminLogin();
     dlg_ = MakeMainDlg();
     ASSERT_TRUE(dlg_->OnInitDialog());

@@ -213,19 +213,25 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
     return pageTree && pageTree->topLevelItemCount() > 0;
   }, 10000));
   EXPECT_NE(devConfig->findChild<QWidget*>("ParamdeskCtrl"), nullptr);
+  // The configuration control's empty pages and the extended pages' stand-ins.
+  const QString emptyPage = QStringLiteral("These settings are not available in this version.");
+  const QString standIn = QStringLiteral("This window is not built yet.");
+  bool emptySeen = false;
+  bool standInSeen = false;
   auto notBuiltShown = [&] {
     for (QLabel* label : devConfig->findChildren<QLabel*>()) {
-      if (label->isVisible() && label->text() == QStringLiteral("These settings are not available in this version.")) {
-        return true;
-      }
+      if (!label->isVisible()) continue;
+      if (label->text() == emptyPage) emptySeen = true;
+      if (label->text() == standIn) standInSeen = true;
     }
-    return false;
+    return emptySeen && standInSeen;
   };
   for (QTreeWidgetItemIterator it(pageTree); *it && !notBuiltShown(); ++it) {
     pageTree->setCurrentItem(*it);
     Await(notBuiltShown, 300);
   }
-  if (notBuiltShown()) placeholdersSeen.insert("These settings are not available in this version.");
+  if (emptySeen) placeholdersSeen.insert(emptyPage.toStdString());
+  if (standInSeen) placeholdersSeen.insert(standIn.toStdString());
   Save(devConfig, "CDevConfigDlg");
   static_cast<CDevConfigDlg*>(devConfig)->Close();
 

@@ -12,12 +12,15 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QLabel>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <cmath>
 #include <map>
 
 #include "View/decoders/CNvdOperateDlg.h"
+#include "View/devices/CDevConfigDlg.h"
 #include "platform/Folders.h"
 #include "platform/com/AtlasEditorContract.h"
 #include "platform/com/ComRegistry.h"
@@ -312,6 +315,27 @@ TEST_F(ReadabilityTest, TheNamedWindowsShowEveryTextWholeAndLegible) {
   }
   EXPECT_GE(shown, 1) << "no tour page could be shown";
   dlg_->CloseAllPopups();
+
+  // The device configuration window showing a page of its configuration control.
+  skin_.script.ClearCalls();
+  TreeMenu(1001, -1, devtree::kCmdDeviceConfig)();
+  ASSERT_TRUE(Await([&] { return VisibleNamed("CDevConfigDlg") != nullptr; }, 5000));
+  QWidget* devConfig = VisibleNamed("CDevConfigDlg");
+  QTreeWidget* pageTree = nullptr;
+  ASSERT_TRUE(Await([&] {
+    pageTree = devConfig->findChild<QTreeWidget*>("PageTree");
+    return pageTree && pageTree->topLevelItemCount() > 0;
+  }, 10000));
+  const auto general = pageTree->findItems(QStringLiteral("GENERAL"), Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_FALSE(general.isEmpty());
+  pageTree->setCurrentItem(general.first());
+  ASSERT_TRUE(Await([&] {
+    for (QLabel* label : devConfig->findChildren<QLabel*>())
+      if (label->isVisible() && label->text() == QStringLiteral("Date Format")) return true;
+    return false;
+  }, 10000));
+  Check(devConfig, "CDevConfigDlg");
+  static_cast<CDevConfigDlg*>(devConfig)->Close();
   EXPECT_EQ(TavixUnregisterClass(atlaseditor::kClassId), com::kS_OK);
 }
 

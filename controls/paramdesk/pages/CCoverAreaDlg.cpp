@@ -1,8 +1,10 @@
 #include "controls/paramdesk/pages/CCoverAreaDlg.h"
 
+#include <QPalette>
 #include <algorithm>
 
 #include "controls/configkit/CRegionGridWnd.h"
+#include "controls/configkit/KitColours.h"
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "controls/paramdesk/model/PictureScale.h"
 #include "platform/MessageBox.h"
@@ -39,9 +41,17 @@ int64_t Area(const configkit::RegionRect& r) { return int64_t{r.Width()} * r.Hei
 
 CCoverAreaDlg::CCoverAreaDlg(QWidget* parent, PageContext context)
     : ui::CTemplateDialog(CoverTemplate(context), parent), context_(std::move(context)) {
-  grid_ = new configkit::CRegionGridWnd(this);
+  picture_ = new QWidget(this);
+  picture_->setGeometry(5, 5, kGridWidth + 2, kGridHeight + 2);
+  picture_->setAutoFillBackground(true);
+  QPalette palette = picture_->palette();
+  palette.setColor(QPalette::Window, configkit::ToQColor(configkit::CRegionGridWnd::kBackColour));
+  picture_->setPalette(palette);
+  picture_->show();
+  grid_ = new configkit::CRegionGridWnd(picture_);
   TagControl(grid_, kGrid);
-  grid_->setGeometry(5, 5, kGridWidth + 2, kGridHeight + 2);
+  grid_->setGeometry(0, 0, kGridWidth + 2, kGridHeight + 2);
+  grid_->SetTranslucent(true);
   grid_->SetGrid(kGridHeight, kGridWidth, kGridWidth, kGridHeight);
   grid_->ClearRects();
   grid_->SetMaxRects(1);
@@ -52,7 +62,7 @@ CCoverAreaDlg::CCoverAreaDlg(QWidget* parent, PageContext context)
 
 CCoverAreaDlg::~CCoverAreaDlg() { StopPreview(); }
 
-int32_t CCoverAreaDlg::Surface() const { return grid_ ? platform::ObjectHandle(grid_) : 0; }
+int32_t CCoverAreaDlg::Surface() const { return picture_ ? platform::ObjectHandle(picture_) : 0; }
 
 void CCoverAreaDlg::SetAreas(CoverAreaBlock* block) {
   if (!block) return;

@@ -1,8 +1,8 @@
 #pragma once
 // "Cover-Area" (dialog 237): the privacy rectangles of one channel drawn over its live
 // video. One rectangle on older devices, up to 16 areas on devices with cover blocks;
-// stored in picture units. The preview runs while the dialog shows, in the grid's own
-// window (the host plays the channel there).
+// stored in picture units. The preview runs while the dialog shows, in the picture area
+// under the see-through grid (the host plays the channel there).
 #include "controls/paramdesk/PageContext.h"
 #include "controls/paramdesk/model/EncodeRecords.h"
 #include "ui/kit/CTemplateDialog.h"
@@ -33,7 +33,7 @@ class CCoverAreaDlg final : public ui::CTemplateDialog {
 
   configkit::CRegionGridWnd* Grid() const { return grid_; }
   bool Previewing() const { return previewing_; }
-  // The grid's window handle the preview plays in.
+  // The picture area's window handle the preview plays in.
   int32_t Surface() const;
   void OnOk();
 
@@ -49,6 +49,7 @@ class CCoverAreaDlg final : public ui::CTemplateDialog {
   void StopPreview();
 
   PageContext context_;
+  QWidget* picture_ = nullptr;
   configkit::CRegionGridWnd* grid_ = nullptr;
   CoverAreaBlock* areas_ = nullptr;
   CoverRectBlock* rect_ = nullptr;

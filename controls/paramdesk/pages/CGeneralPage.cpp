@@ -290,8 +290,9 @@ void CGeneralPage::ReadTime() {
 void CGeneralPage::OnSave() {
   CCfgManager* m = Context().manager;
   FromControls();
-  if (m && g::HasDvrIdRecord(DeviceType())) m->SaveParam(kPageDvrId, &dvrId_, -1);
-  if (!m || m->SaveParam(kPageGeneral, &page_, -1) == 0) {
+  // A device ID the device does not take is a failed save, not one to announce.
+  const bool idRefused = m && g::HasDvrIdRecord(DeviceType()) && m->SaveParam(kPageDvrId, &dvrId_, -1) == 0;
+  if (!m || idRefused || m->SaveParam(kPageGeneral, &page_, -1) == 0) {
     ShowOperationFailed();
     return;
   }

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <cstdio>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -189,6 +190,50 @@ TEST_F(GeneralPageTest, TheClockTicksBoundsTheEditsAndHoldsWhileAPickerIsEdited)
 
   page->hide();
   EXPECT_FALSE(page->ClockRunning());
+}
+
+// A device ID the device refuses fails the save: the failure box, no restart notice, and
+// the general record stays as it was.
+class GeneralPageDvrIdTest : public DeviceControlTest {};
+
+TEST_F(GeneralPageDvrIdTest, ARefusedDeviceIdFailsTheSave) {
+  devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
+  profile.deviceType = 27;
+  StartDevice(profile);
+  if (HasFatalFailure()) return;
+  MakeControl();
+  if (HasFatalFailure()) return;
+  ctrl_->RegisterGetConfigValue(ConfigValueRecord{[](char* buffer, int32_t size, const char* section, const char* key) {
+    const bool on = std::string(section) == "CfgFunction" &&
+                    (std::string(key) == "FUNC_Save_Notice" || std::string(key) == "FUNC_DVR_Base_2_608");
+    std::snprintf(buffer, static_cast<size_t>(size), "%s", on ? "1" : "");
+  }});
+  auto* page = SelectPage<CGeneralPage>(*ctrl_, "GENERAL", 10);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(tavix::test::Await([&] { return page->Loaded() && page->isVisible(); }));
+  auto* id = page->Item<QLineEdit>(CGeneralPage::kDvrId);
+  ASSERT_NE(id, nullptr);
+  const std::vector<uint8_t> general = device_->Stored(1, -1).value_or(std::vector<uint8_t>{});
+  device_->device().config().RefuseWrites(74, true);
+  id->setText("north-gate");
+  ASSERT_TRUE(page->SetCurSel(CGeneralPage::kDateFormat, 2));
+  modal_.ClearCalls();
+  page->OnSave();
+  const std::vector<ui::ModalCall> boxes = modal_.CallsOf(ui::ModalKind::MessageBox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Operation failed!");
+  EXPECT_EQ(device_->Stored(1, -1).value_or(std::vector<uint8_t>{}), general);
+
+  // Taken again: the same save goes through and announces the restart.
+  device_->device().config().RefuseWrites(74, false);
+  modal_.ClearCalls();
+  page->OnSave();
+  const std::vector<ui::ModalCall> after = modal_.CallsOf(ui::ModalKind::MessageBox);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_NE(after[0].text.find("restart"), std::string::npos) << after[0].text;
+  const std::vector<uint8_t> stored = device_->Stored(74, -1).value_or(std::vector<uint8_t>{});
+  ASSERT_GE(stored.size(), 11u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored.data())), "north-gate");
 }
 
 TEST_F(GeneralPageTest, TheClockStopsAtTheLastSupportedMomentAndThePickersStayOnIt) {

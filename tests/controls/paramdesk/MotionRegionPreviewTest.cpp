@@ -1,6 +1,6 @@
-// The motion region dialog over devsim's live picture: the test plays the host's part,
-// playing the channel the preview request names into a surface registered under the
-// picture area's handle, the way the configuration window does.
+// The motion region and cover-area dialogs over devsim's live picture: the test plays the
+// host's part, playing the channel the preview request names into a surface registered
+// under the picture area's handle, the way the configuration window does.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -9,7 +9,9 @@
 
 #include <mutex>
 
+#include "controls/configkit/CRegionGridWnd.h"
 #include "controls/paramdesk/pages/CCellGridWnd.h"
+#include "controls/paramdesk/pages/CCoverAreaDlg.h"
 #include "controls/paramdesk/pages/CMotionRegionDlg.h"
 #include "platform/ObjectHandles.h"
 #include "sdk/netsdk/NetSdk.h"
@@ -180,6 +182,60 @@ TEST_F(MotionRegionPreviewTest, TheGridLiesOverTheChannelsMovingPictureAndOnlyOk
     expected[11 * 32 + 15] = 1;
     EXPECT_EQ(region, expected);
   }
+}
+
+// The cover rectangles lie over the moving picture: outside them the grid shows the
+// channel, not its own background colour.
+TEST_F(MotionRegionPreviewTest, CoverRectanglesLieOverTheChannelsMovingPicture) {
+  StartDevice();
+  if (HasFatalFailure()) return;
+  MakeControl();
+  if (HasFatalFailure()) return;
+  HostPreview host;
+  host.login = device_->login();
+  handle_->SetEventSink([&](int id, const ui::ControlArgs& args) {
+    if (id != kPreviewVideo || args.size() != 4) return;
+    host.Request(static_cast<int32_t>(ui::ControlInt(args[0])), static_cast<int>(ui::ControlInt(args[2])),
+                 ui::ControlInt(args[3]) != 0);
+  });
+  PageContext context;
+  context.manager = ctrl_->Manager();
+  CoverRectBlock rect{};
+  QImage first, later;
+  modal_.QueueDialogDriver([&](QDialog* d) {
+    auto* dialog = dynamic_cast<CCoverAreaDlg*>(d);
+    if (!dialog) return int(QDialog::Rejected);
+    dialog->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog->Grid()->Translucent());
+    EXPECT_TRUE(tavix::test::Await([&] { return host.surface && host.surface->Frames() >= 2; }));
+    dialog->Grid()->AddRect(33, 27, 232, 208);
+    QApplication::processEvents();
+    first = dialog->grab().toImage();
+    const size_t seen = host.surface ? host.surface->Frames() : 0;
+    EXPECT_TRUE(tavix::test::Await([&] { return host.surface && host.surface->Frames() >= seen + 3; }));
+    QApplication::processEvents();
+    later = dialog->grab().toImage();
+    const auto file = tavix::test::ArtefactFolder("paramdesk") / "cover-area-live.png";
+    EXPECT_TRUE(later.save(QString::fromStdString(file.string())));
+    dialog->reject();
+    return dialog->result();
+  });
+  {
+    CCoverAreaDlg dialog(ctrl_, context);
+    dialog.SetChannel(0);
+    dialog.SetRect(&rect);
+    EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+  }
+  ASSERT_EQ(host.requests.size(), 2u);
+  EXPECT_TRUE(device_->device().live().WaitForViewers(1, 0, 0, 20000)) << "devsim's stream ends";
+  ASSERT_FALSE(first.isNull());
+  // Inside the rectangle: its colour; outside it: the picture, which moves.
+  const QPoint inside(5 + 100, 5 + 100), outside(5 + 400, 5 + 300);
+  EXPECT_EQ(first.pixelColor(inside).rgb(), QColor(128, 127, 162).rgb());
+  EXPECT_NE(first.pixelColor(outside).rgb(), QColor(100, 100, 255).rgb()) << "the grid's background hides nothing";
+  EXPECT_NE(first.copy(QRect(5 + 300, 5 + 250, 200, 150)), later.copy(QRect(5 + 300, 5 + 250, 200, 150)))
+      << "the picture moves under the grid";
 }
 
 }  // namespace

@@ -107,8 +107,8 @@ TEST_F(ComLoaderTest, EachFixtureLibraryIsRegisteredMadeOrRefusedAsTabled) {
        kClassFactoryInterface, kE_NOINTERFACE, true},
       {"libfixture_control_oldiface.so", ControlRegistration::Registered, 0, test::kFixtureOldInterfaceClassId,
        kE_NOINTERFACE, test::kFixtureOldInterface, kS_OK, true},
-      {"libextrapages.so", ControlRegistration::Registered, 0, "{BE47FCE2-A985-48FD-89DA-D1FD77742227}",
-       kCLASS_E_CLASSNOTAVAILABLE, kClassFactoryInterface, kCLASS_E_CLASSNOTAVAILABLE, true},
+      {"libfixture_control_placeholder.so", ControlRegistration::Registered, 0,
+       "{F1C70000-0000-4000-8000-0000000000A1}", kCLASS_E_CLASSNOTAVAILABLE, kClassFactoryInterface, kCLASS_E_CLASSNOTAVAILABLE, true},
   };
   static const char* const kEntries[] = {"DllRegisterServer", "DllUnregisterServer", "DllGetClassObject",
                                          "DllCanUnloadNow"};

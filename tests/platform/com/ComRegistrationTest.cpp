@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 const fs::path kBin = TAVIX_BIN_DIR;
 constexpr const char* kAtlasEditor = "{A4FF7CCD-EF06-4258-A69D-E5A99C960F71}";
-constexpr const char* kExtraPages = "{BE47FCE2-A985-48FD-89DA-D1FD77742227}";
+constexpr const char* kPlaceholder = "{F1C70000-0000-4000-8000-0000000000A1}";
 constexpr const char* kChronosel = "{70F0149F-ACFD-4F22-89AD-9F3A71CEA239}";
 
 // A folder inside the module folder (the test binary's), removed afterwards; libraries
@@ -150,12 +150,13 @@ TEST_F(ComRegistrationTest, AFailedLibraryIsClosedAgain) {
 
 TEST_F(ComRegistrationTest, APlaceholderRegistersItsClassButOffersNoObject) {
   ModuleSubfolder folder("complaceholder");
-  // The extended pages control is not built yet: its library is a placeholder.
-  const fs::path library = folder.Copy(kBin / "libextrapages.so", "libextrapages.so");
+  // A control not built yet: its library is a placeholder.
+  const fs::path library =
+      folder.Copy(platform::ModuleFolder() + "libfixture_control_placeholder.so", "libplaceholder.so");
   const ControlRegistrationResult result = RegisterControlFile(library.string());
   ASSERT_TRUE(result.Ok()) << result.detail;
-  EXPECT_EQ(LookupClassLibrary(kExtraPages), library.string());
-  EXPECT_EQ(LookupProgId(kExtraPages), "EXTRAPAGES.ExtrapagesCtrl.Tavix");
+  EXPECT_EQ(LookupClassLibrary(kPlaceholder), library.string());
+  EXPECT_EQ(LookupProgId(kPlaceholder), "FIXTURE.PlaceholderCtrl.1");
 
   void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(handle, nullptr);
@@ -167,12 +168,12 @@ TEST_F(ComRegistrationTest, APlaceholderRegistersItsClassButOffersNoObject) {
   auto unregister = reinterpret_cast<DllUnregisterServerFn>(::dlsym(handle, "DllUnregisterServer"));
   ASSERT_TRUE(getClassObject && canUnload && unregister);
   void* object = &handle;
-  EXPECT_EQ(getClassObject(kExtraPages, "IClassFactory", &object), kCLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(getClassObject(kPlaceholder, "IClassFactory", &object), kCLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(object, nullptr);
-  EXPECT_EQ(getClassObject(kExtraPages, nullptr, nullptr), kE_POINTER);
+  EXPECT_EQ(getClassObject(kPlaceholder, nullptr, nullptr), kE_POINTER);
   EXPECT_EQ(canUnload(), kS_OK);
   EXPECT_EQ(unregister(), kS_OK);
-  EXPECT_EQ(LookupClassLibrary(kExtraPages), "");
+  EXPECT_EQ(LookupClassLibrary(kPlaceholder), "");
   ::dlclose(handle);
 }
 

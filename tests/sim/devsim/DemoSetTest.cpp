@@ -12,6 +12,8 @@
 #include "platform/SecretBox.h"
 #include "sdk/devproto/SearchPackets.h"
 #include "sdk/devproto/SessionPackets.h"
+#include "sdk/netsdk/NetSdk.h"
+#include "sim/devsim/HostRecordDefaults.h"
 #include "sim/devsim/DemoSet.h"
 #include "sim/devsim/SocketUtil.h"
 #include "tests/sim/devsim/TestPeers.h"
@@ -187,6 +189,41 @@ TEST_F(DemoSetTest, EveryDeviceAnswersLoginsAndTheSearch) {
     announced.insert(reply->config.port());
   }
   EXPECT_EQ(announced, ports);
+}
+
+// Each device reports a platform list of its own; no number is reported twice across the
+// set, and every rule file switches on the two pages of platforms 33 and 37.
+TEST_F(DemoSetTest, EachDeviceReportsItsOwnPlatformsAndRuleSwitches) {
+  ASSERT_EQ(NetSdk_Init(nullptr, 0), 1);
+  std::set<int> numbers;
+  size_t entries = 0;
+  for (size_t i = 0; i < set_->size(); ++i) {
+    SCOPED_TRACE(set_->device(i).title);
+    const int32_t login = NetSdk_Login("127.0.0.1", set_->server(i).port(), "admin", "demo", nullptr, nullptr);
+    ASSERT_GT(login, 0);
+    char text[1024] = {};
+    uint32_t length = 0;
+    ASSERT_EQ(NetSdk_GetDevConfig(login, kPlatformListBlock, text, sizeof text, &length, kWaitMs), 1);
+    const std::string list = text;
+    EXPECT_NE(list, kPlatformList);
+    EXPECT_LE(list.size(), 1022u);
+    for (size_t start = 0; start <= list.size();) {
+      const size_t end = std::min(list.find("&&", start), list.size());
+      numbers.insert(std::atoi(list.substr(start, end - start).c_str()));
+      ++entries;
+      start = end + 2;
+    }
+    NetSdk_Logout(login);
+    const std::string& rules = set_->device(i).profile.ruleFile;
+    const size_t playFunc = rules.find("[PlayFunc]");
+    ASSERT_NE(playFunc, std::string::npos);
+    EXPECT_NE(rules.find("\r\nInsert_Volmar=1\r\n", playFunc), std::string::npos);
+    EXPECT_NE(rules.find("\r\nInsert_Dorvelinta=1\r\n", playFunc), std::string::npos);
+  }
+  NetSdk_Cleanup();
+  EXPECT_EQ(numbers.size(), entries);
+  EXPECT_EQ(numbers.count(33) + numbers.count(37), 0u);
+  EXPECT_EQ(numbers.size(), 35u);
 }
 
 TEST_F(DemoSetTest, ConfigurationRecordsAreKeptPerDevice) {

@@ -344,14 +344,14 @@ TEST_F(ControlDispatchTest, ClassesWithoutAControlFactoryGiveNoneLoggedOnce) {
   const fs::path folder = fs::path(platform::ModuleFolder()) / ("comnone-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   // A placeholder library (a control not built yet) registers a class that offers no object.
-  fs::copy_file(fs::path(TAVIX_BIN_DIR) / "libextrapages.so", folder / "libextrapages.so",
+  fs::copy_file(fs::path(platform::ModuleFolder()) / "libfixture_control_placeholder.so", folder / "libplaceholder.so",
                 fs::copy_options::overwrite_existing);
-  ASSERT_TRUE(com::RegisterControlFile((folder / "libextrapages.so").string()).Ok());
+  ASSERT_TRUE(com::RegisterControlFile((folder / "libplaceholder.so").string()).Ok());
   ASSERT_TRUE(com::RegisterControlFile(platform::ModuleFolder() + "libfixture_control_oldiface.so").Ok());
   struct Case {
     const char* classId;
     int32_t why;
-  } cases[] = {{"{BE47FCE2-A985-48FD-89DA-D1FD77742227}", com::kCLASS_E_CLASSNOTAVAILABLE},
+  } cases[] = {{"{F1C70000-0000-4000-8000-0000000000A1}", com::kCLASS_E_CLASSNOTAVAILABLE},
                {test::kFixtureOldInterfaceClassId, com::kE_NOINTERFACE},
                {"{F1C70000-0000-4000-8000-0000000000FF}", com::kREGDB_E_CLASSNOTREG}};
   for (const Case& c : cases) {

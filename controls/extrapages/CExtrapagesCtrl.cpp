@@ -1,0 +1,268 @@
+// The extended pages control's shell: construction and end, the host's callbacks and the
+// device-call queue, the page table, the dispatch table and the registration entry points.
+#include "controls/extrapages/CExtrapagesCtrl.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <atomic>
+#include <cstring>
+
+#include "controls/extrapages/CInterPageDlg.h"
+#include "controls/extrapages/CStandInPage.h"
+#include "controls/extrapages/ExtrapagesIds.h"
+#include "platform/MessageBox.h"
+#include "platform/ObjectHandles.h"
+#include "platform/com/ControlLibrary.h"
+#include "ui/kit/ModalService.h"
+
+namespace tavix::extrapages {
+
+namespace {
+
+std::atomic<int> g_live{0};
+constexpr size_t kConfigValueBytes = 2048;
+
+CInterPageDlg* MakePage(const PageType& row, CExtrapagesCtrl* control) {
+  return new CStandInPage(row.type, row.dialogId, row.className, control, control);
+}
+
+}  // namespace
+
+CExtrapagesCtrl::CExtrapagesCtrl(QWidget* parent) : QWidget(parent) {
+  ++g_live;
+  setObjectName(QStringLiteral("ExtrapagesCtrl"));
+  // A control paints its own ground, so its pages' texts never stand on a host's skin.
+  setAutoFillBackground(true);
+}
+
+CExtrapagesCtrl::~CExtrapagesCtrl() {
+  calls_.Close();
+  DeleteDvrData();
+  for (QPointer<CInterPageDlg>& page : pages_) {
+    delete page.data();
+    page = nullptr;
+  }
+  --g_live;
+}
+
+int CExtrapagesCtrl::LiveInstances() { return g_live.load(); }
+
+void CExtrapagesCtrl::paintEvent(QPaintEvent*) {}
+
+bool CExtrapagesCtrl::event(QEvent* event) {
+  if (event->type() == QEvent::DeferredDelete && waiting_ > 0) {
+    deleteAfterCall_ = true;
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+// ---- host callbacks ----
+
+void CExtrapagesCtrl::RegisterGetParmBackCall(const ParmCallbackRecord& record) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  get_ = record;
+}
+
+void CExtrapagesCtrl::RegisterSaveParmBackcall(const ParmCallbackRecord& record) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  save_ = record;
+}
+
+void CExtrapagesCtrl::RegisterGetConfigValue(const ConfigValueRecord& record) {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  configValue_ = record;
+}
+
+ParmCallbackRecord CExtrapagesCtrl::Registered(const ParmCallbackRecord& which) const {
+  std::lock_guard<std::mutex> lock(callbackMutex_);
+  return which;
+}
+
+int32_t CExtrapagesCtrl::RunDeviceCall(std::function<int32_t()> call) {
+  struct Outcome {
+    std::atomic<bool> done{false};
+    int32_t result = 0;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  QEventLoop loop;
+  QPointer<QEventLoop> waiter(&loop);
+  QPointer<CExtrapagesCtrl> self(this);
+  const bool posted = calls_.Post([call = std::move(call), outcome, self, waiter] {
+    outcome->result = call();
+    outcome->done = true;
+    if (!self) return;
+    QMetaObject::invokeMethod(
+        self.data(), [waiter] { if (waiter) waiter->quit(); }, Qt::QueuedConnection);
+  });
+  if (!posted) return 0;
+  ++waiting_;
+  while (!outcome->done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  // The quit posted by the worker may still be queued: it finds no loop then. A control
+  // deleted outright meanwhile (not through a deferred delete) is not touched again.
+  if (!self) return outcome->result;
+  --waiting_;
+  if (waiting_ == 0 && deleteAfterCall_) {
+    deleteAfterCall_ = false;
+    deleteLater();
+  }
+  return outcome->result;
+}
+
+int32_t CExtrapagesCtrl::GetParm(int32_t command, int32_t channel, void* buffer, int32_t size) {
+  const ParmCallbackRecord call = Registered(get_);
+  if (!call.callback || !buffer || size <= 0) return 0;
+  return RunDeviceCall([call, command, channel, buffer, size] {
+    return call.callback(command, channel, buffer, size, call.user, 0, 0);
+  });
+}
+
+int32_t CExtrapagesCtrl::SaveParm(int32_t command, int32_t channel, void* buffer, int32_t size) {
+  const ParmCallbackRecord call = Registered(save_);
+  if (!call.callback || !buffer || size <= 0) return 0;
+  const int32_t result = RunDeviceCall([call, command, channel, buffer, size] {
+    return call.callback(command, channel, buffer, size, call.user, 0, 0);
+  });
+  if (result == 0) {
+    ui::ModalMessageBox(this, Translate("Operation failed!"), Translate("Error!"),
+                        platform::MB_OK | platform::MB_ICONINFORMATION);
+  }
+  return result;
+}
+
+const uint8_t* CExtrapagesCtrl::GetSystemRecord() {
+  if (systemRecord_) return systemRecord_->data();
+  auto block = std::make_unique<std::vector<uint8_t>>(CInterCfgStore::kSystemSize, 0);
+  if (GetParm(CInterCfgStore::kSystemCommand, -1, block->data(), CInterCfgStore::kSystemSize) == 0) return nullptr;
+  systemRecord_ = std::move(block);
+  return systemRecord_->data();
+}
+
+std::string CExtrapagesCtrl::GetConfigValue(const std::string& section, const std::string& key) {
+  ConfigValueBackcall callback = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(callbackMutex_);
+    callback = configValue_.callback;
+  }
+  if (!callback) return {};
+  std::string buffer(kConfigValueBytes, '\0');
+  callback(buffer.data(), static_cast<int32_t>(buffer.size()), section.c_str(), key.c_str());
+  buffer[buffer.size() - 1] = '\0';
+  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  return buffer;
+}
+
+bool CExtrapagesCtrl::GetSwitch(const std::string& section, const std::string& key) {
+  const std::string value = GetConfigValue(section, key);
+  return !value.empty() && std::atoi(value.c_str()) != 0;
+}
+
+// ---- dispatch members ----
+
+void CExtrapagesCtrl::SetLanguageIniFilePath(const std::string& path) {
+  lang_.SetLanguagePath(path);
+  for (const QPointer<CInterPageDlg>& page : pages_) {
+    if (page) page->RequestRetranslate();
+  }
+}
+
+void CExtrapagesCtrl::RefreshParm() { GetSystemRecord(); }
+
+void CExtrapagesCtrl::DeleteDvrData() {
+  store_.FreeAll();
+  systemRecord_.reset();
+}
+
+CInterPageDlg* CExtrapagesCtrl::Page(int type) const {
+  if (type < 0 || type >= kPageSlots) return nullptr;
+  return pages_[static_cast<size_t>(type)].data();
+}
+
+int32_t CExtrapagesCtrl::GetWndInterDlg(int32_t type, int32_t /*parentWindow*/) {
+  if (type < 0 || type >= kPageSlots) return 0;
+  QPointer<CInterPageDlg>& slot = pages_[static_cast<size_t>(type)];
+  if (slot) return platform::ObjectHandle(slot.data());
+  const PageType* row = FindPageType(type);
+  if (!row) return 0;
+  CInterPageDlg* page = MakePage(*row, this);
+  if (!page) return 0;
+  page->hide();
+  slot = page;
+  return platform::ObjectHandle(page);
+}
+
+const ui::DispatchTable<CExtrapagesCtrl>& CExtrapagesCtrl::Dispatch() {
+  using C = CExtrapagesCtrl;
+  using ui::ArgLong;
+  using ui::ArgText;
+  using ui::ControlArgs;
+  using ui::ControlValue;
+  constexpr auto M = &ui::Method<C>;
+  auto none = [](void (C::*member)()) {
+    return [member](C& c, const ControlArgs&) -> ControlValue {
+      (c.*member)();
+      return {};
+    };
+  };
+  static const ui::DispatchTable<C> table{
+      "extended pages control",
+      {
+          M(kRegisterGetParmBackCall, "RegisterGetParmBackCall", {"RegisterGetParmBackcall"},
+            {ui::RecordArg<ParmCallbackRecord>()},
+            [](C& c, const ControlArgs& a) -> ControlValue {
+              c.RegisterGetParmBackCall(ui::ArgRecord<ParmCallbackRecord>(a, 0));
+              return {};
+            }),
+          M(kRegisterSaveParmBackcall, "RegisterSaveParmBackcall", {"RegisterSaveParmBackCall"},
+            {ui::RecordArg<ParmCallbackRecord>()},
+            [](C& c, const ControlArgs& a) -> ControlValue {
+              c.RegisterSaveParmBackcall(ui::ArgRecord<ParmCallbackRecord>(a, 0));
+              return {};
+            }),
+          M(kSetLanguageIniFilePath, "SetLanguageIniFilePath", {}, {ui::kTextArg},
+            [](C& c, const ControlArgs& a) -> ControlValue {
+              c.SetLanguageIniFilePath(ArgText(a, 0));
+              return {};
+            }),
+          M(kRefreshParm, "RefreshParm", {}, {}, none(&C::RefreshParm)),
+          M(kSetExParam, "SetExParam", {}, {ui::kLongArg},
+            [](C& c, const ControlArgs& a) -> ControlValue {
+              c.SetExParam(ArgLong(a, 0));
+              return {};
+            }),
+          M(kGetWndInterDlg, "GetWndInterDlg", {}, {ui::kLongArg, ui::kLongArg},
+            [](C& c, const ControlArgs& a) -> ControlValue {
+              return int64_t{c.GetWndInterDlg(ArgLong(a, 0), ArgLong(a, 1))};
+            }),
+          M(kDeleteDvrData, "DeleteDvrData", {}, {}, none(&C::DeleteDvrData)),
+          M(kRegisterGetConfigValue, "RegisterGetConfigValue", {}, {ui::RecordArg<ConfigValueRecord>()},
+            [](C& c, const ControlArgs& a) -> ControlValue {
+              c.RegisterGetConfigValue(ui::ArgRecord<ConfigValueRecord>(a, 0));
+              return {};
+            }),
+      }};
+  return table;
+}
+
+}  // namespace tavix::extrapages
+
+// ---- registration ----
+
+namespace tavix::extrapages {
+namespace {
+
+using ControlClass = ui::DispatchControlClass<CExtrapagesCtrl>;
+
+constexpr TavixClassInfo kControlInfo{kClassId, kProgId, kTypeName, kTavixClassControl, kMiscStatus, kTypeLibId,
+                                      kTypeLibVersion};
+constexpr TavixClassInfo kPageInfo{kPropPageClassId, kPropPageProgId, kPropPageTypeName, kTavixClassPropertyPage, 0,
+                                   nullptr, nullptr};
+constexpr com::ClassObjectLibrary<ControlClass> kLibrary{kControlInfo, "extended pages control"};
+
+}  // namespace
+}  // namespace tavix::extrapages
+
+TAVIX_CONTROL_LIBRARY_ENTRY_POINTS_WITH_PAGE(tavix::extrapages::kLibrary, tavix::extrapages::kPageInfo,
+                                              "extended pages control property page")
