@@ -229,6 +229,39 @@ inline constexpr size_t kMask = 0, kFlags = 4, kAlarmOut = 8, kAlarmLatch = 40, 
                         kSnapshot = 80, kTour = 112, kPtz = 144, kEventLatch = 400;
 }  // namespace entries
 
+// The abnormity records of devices of types 28 and 31, kept as they are sent: 62 the disk
+// abnormities (three entries of the input entry's shape: no disk, low disk space with its
+// lower limit in byte 1, disk error), 63 the network error (u8 enable, the 956-byte linkage
+// area at 4).
+namespace abnormity {
+inline constexpr uint16_t kDisk = 62, kNet = 63;
+inline constexpr size_t kDiskSize = 6408, kNetSize = 960;
+inline constexpr size_t kEntry = 2136;
+inline constexpr size_t kNoDisk = 0, kLowDisk = 2136, kDiskError = 4272;
+inline constexpr size_t kEnable = 0, kLowerLimit = 1, kSchedule = 4, kLinkage = 1180;
+inline constexpr size_t kNetLinkage = 4;
+}  // namespace abnormity
+
+// The IP conflict (configuration 55): u32 enable, then the 240-byte linkage at 4.
+namespace ipconflict {
+inline constexpr uint16_t kConfig = 55;
+inline constexpr size_t kSize = 1544;
+inline constexpr size_t kEnable = 0, kLinkage = 4;
+}  // namespace ipconflict
+
+// The alarm centre the device reports to (configuration 34).
+namespace center {
+inline constexpr uint16_t kConfig = 34;
+inline constexpr size_t kSize = 1232;
+inline constexpr size_t kEnable = 0;         // u8
+inline constexpr size_t kHostPort = 2;       // u16
+inline constexpr size_t kHostIp = 4;         // 16 bytes, dotted text, NUL-terminated
+inline constexpr size_t kTimeSupported = 20; // u32, non-zero: the report day and hour are used
+inline constexpr size_t kReportDay = 24;     // i32: 0 never, 1 every day, 2..8 Sunday..Saturday
+inline constexpr size_t kReportHour = 28;    // i32: 0..23
+}  // namespace center
+
+
 }  // namespace alarm
 
 }  // namespace tavix::devproto::layout

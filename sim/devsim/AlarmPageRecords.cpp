@@ -162,6 +162,49 @@ std::optional<std::vector<uint8_t>> EntryRecord(uint16_t wanted, const DevicePro
   return std::nullopt;
 }
 
+// Types 28 and 31: the disk and network abnormities and the IP conflict, watched, each
+// linkage supporting every action; the disk error and the network error also have PTZ on.
+std::optional<std::vector<uint8_t>> AbnormityRecord(uint16_t wanted) {
+  namespace b = l::abnormity;
+  if (wanted == b::kDisk) {
+    std::vector<uint8_t> r(b::kDiskSize, 0);
+    for (size_t at : {b::kNoDisk, b::kLowDisk, b::kDiskError}) {
+      r[at + b::kEnable] = 1;
+      AllDay(r.data() + at + b::kSchedule);
+      EntryLinkage(r.data() + at + b::kLinkage, -1, at == b::kDiskError ? l::kActionPtz : 0);
+    }
+    r[b::kLowDisk + b::kLowerLimit] = 10;
+    return r;
+  }
+  if (wanted == b::kNet) {
+    std::vector<uint8_t> r(b::kNetSize, 0);
+    r[0] = 1;
+    EntryLinkage(r.data() + b::kNetLinkage, -1, l::kActionPtz);
+    return r;
+  }
+  if (wanted == l::ipconflict::kConfig) {
+    std::vector<uint8_t> r(l::ipconflict::kSize, 0);
+    WriteU32(r.data() + l::ipconflict::kEnable, 1);
+    Linkage(r.data() + l::ipconflict::kLinkage, -1);
+    return r;
+  }
+  return std::nullopt;
+}
+
+// The alarm centre: reporting on to a loopback host, daily at 08:00.
+std::vector<uint8_t> AlarmCenterRecord() {
+  namespace c = l::center;
+  std::vector<uint8_t> r(c::kSize, 0);
+  r[c::kEnable] = 1;
+  devproto::WriteU16(r.data() + c::kHostPort, 6000);
+  const char host[] = "127.0.0.1";
+  std::memcpy(r.data() + c::kHostIp, host, sizeof host);
+  WriteU32(r.data() + c::kTimeSupported, 1);
+  WriteU32(r.data() + c::kReportDay, 1);
+  WriteU32(r.data() + c::kReportHour, 8);
+  return r;
+}
+
 }  // namespace
 
 std::vector<uint8_t> DefaultAlarmRecord(const DeviceProfile& profile) {
@@ -210,6 +253,9 @@ std::optional<std::vector<uint8_t>> AlarmDefaultRecord(uint16_t command, int cha
   const bool entries = profile.deviceType == 28 || profile.deviceType == 31;
   if (entries && channel == devproto::kDeviceWide && command >= e::kLocalInputs && command <= e::kBlind)
     return EntryRecord(command, profile);
+  if (entries && channel == devproto::kDeviceWide)
+    if (auto abnormity = AbnormityRecord(command)) return abnormity;
+  if (command == l::center::kConfig && channel == devproto::kDeviceWide) return AlarmCenterRecord();
   const auto per = profile.functionEntries.find(30);
   const bool perChannel = per != profile.functionEntries.end() && per->second != 0 && profile.channels > 16;
   const auto* info = devproto::json::ByCommand(command);

@@ -8,6 +8,9 @@
 // "LossDetect" and "BlindDetect" records, the same settings in their handler form. Types
 // 28 and 31 also keep the entry records 57..61 (ConfigLayouts.h) with the same settings;
 // there the second local input has bits 8 and 9 on and channel 1's blind detection bit 9.
+// Those types also answer the abnormity records 62 and 63 and the IP conflict (55), with
+// PTZ on for the disk error and the network error; every device answers the alarm centre
+// (34): on, 127.0.0.1:6000, reporting daily at 08:00.
 #include <cstdint>
 #include <optional>
 #include <vector>

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/CPlayPortPool.h"
 #include "sdk/playsdk/VideoSurface.h"
@@ -123,20 +125,23 @@ TEST_F(LocalRecordDevsimTest, RolledOverFilesOverlapDecodeAndLeaveOneRowEach) {
   std::string first;
   const int64_t started = platform::WallMs();
   ASSERT_EQ(core_->SetLocalRecord(0, "Record", 1, first), 0);
+  const int64_t startedBy = platform::WallMs();
   EXPECT_EQ(fs::path(first).parent_path().parent_path().filename(), "1001");
   std::string again;
   EXPECT_EQ(core_->SetLocalRecord(0, "Record", 1, again), -1) << "a start while recording";
   ASSERT_EQ(RecordPath(0), first);
 
   std::vector<std::string> files = {first};
-  std::vector<int64_t> switchedAt;
+  // The moments just before and after each switch: the core's clock reads between them.
+  std::vector<std::pair<int64_t, int64_t>> switchedAt;
   for (int next = 0; next < 2; ++next) {
     ASSERT_TRUE(WaitForKb(0, 400));
     EXPECT_EQ(core_->CheckLocalRecords(), 0);
     EXPECT_EQ(RecordPath(0), files.back()) << "not due before a minute";
     shifted_.Shift(60000);
-    switchedAt.push_back(platform::WallMs());
+    const int64_t before = platform::WallMs();
     EXPECT_EQ(core_->CheckLocalRecords(), 0);
+    switchedAt.emplace_back(before, platform::WallMs());
     ASSERT_NE(RecordPath(0), files.back());
     files.push_back(RecordPath(0));
   }
@@ -169,14 +174,18 @@ TEST_F(LocalRecordDevsimTest, RolledOverFilesOverlapDecodeAndLeaveOneRowEach) {
     EXPECT_EQ(rows[k].fileType, 0);
     EXPECT_EQ(rows[k].path, files[k]);
     EXPECT_EQ(rows[k].lengthKb, static_cast<int64_t>(bytes[k].size() / 1024));
+    const auto within = [&](const std::string& text, const std::pair<int64_t, int64_t>& span) {
+      return text == LocalText(span.first) || text == LocalText(span.second);
+    };
     if (k < switchedAt.size()) {
-      EXPECT_EQ(rows[k].end, LocalText(switchedAt[k]));
+      EXPECT_TRUE(within(rows[k].end, switchedAt[k])) << rows[k].end;
     }
     if (k > 0) {
-      EXPECT_EQ(rows[k].start, LocalText(switchedAt[k - 1]));
+      EXPECT_TRUE(within(rows[k].start, switchedAt[k - 1])) << rows[k].start;
+      EXPECT_EQ(rows[k].start, rows[k - 1].end) << "a file begins when the one before it ends";
     }
   }
-  EXPECT_EQ(rows[0].start, LocalText(started));
+  EXPECT_TRUE(rows[0].start == LocalText(started) || rows[0].start == LocalText(startedBy)) << rows[0].start;
 
   // Every file decodes from its first byte.
   CPlayPortPool& pool = core_->PlayPorts();

@@ -1,6 +1,7 @@
 // The alarm event page in the whole program: "Device Config" on the first demonstration
 // device shows the alarm page over devsim's inputs; recording channel 3 for the first input
-// reaches devsim's alarm record and the reopened window shows it.
+// reaches devsim's alarm record and the reopened window shows it. A recorder of type 31 shows
+// its own alarm input, detection and abnormity pages.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST_F(DeviceConfigAlarmProgramTest, AnAlarmEditReachesDevsimAndTheReopenedWindo
   static_cast<CDevConfigDlg*>(window)->Close();
 }
 
-TEST_F(DeviceConfigAlarmProgramTest, ARecorderOfTypeThirtyOneShowsTheAlarmInputAndDetectionPages) {
+TEST_F(DeviceConfigAlarmProgramTest, ARecorderOfTypeThirtyOneShowsTheAlarmInputDetectionAndAbnormityPages) {
   TreeMenu(1002, -1, devtree::kCmdDeviceConfig)();
   CDevConfigDlg* window = tree_->ConfigDialog();
   ASSERT_NE(window, nullptr);
@@ -63,7 +64,8 @@ TEST_F(DeviceConfigAlarmProgramTest, ARecorderOfTypeThirtyOneShowsTheAlarmInputA
     const char* page;
     const char* first;
   };
-  for (const Case& c : {Case{"ALARM", "CAlarmInputPage", "Input 01"}, Case{"DETECT", "CDetectExPage", "Channel 01"}}) {
+  for (const Case& c : {Case{"ALARM", "CAlarmInputPage", "Input 01"}, Case{"DETECT", "CDetectExPage", "Channel 01"},
+                        Case{"ABNORMITY", "CAbnormityPage", "No Disk"}}) {
     QComboBox* sources = nullptr;
     ASSERT_TRUE(ShowPage(window, c.node, [&] {
       for (QWidget* page : window->findChildren<QWidget*>(QString::fromLatin1(c.page))) {

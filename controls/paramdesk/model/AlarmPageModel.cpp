@@ -158,6 +158,30 @@ Rows EntryRows(const Facts& f, const Switches& s, Group g, bool local, int posit
   return r;
 }
 
+const char* AbnormityEventName(int event) {
+  static constexpr const char* kNames[] = {"IDE None", "IDE Err", "IDE Low", "Net Err", "IP Conflict"};
+  return event >= 0 && event < kAbnormityEvents ? kNames[event] : "";
+}
+
+AbnormityRows AbnormityVisibleRows(const Facts& f, const Switches& s, bool alarmUpload, int event) {
+  AbnormityRows out;
+  Rows& r = out.rows;
+  const bool isNew = f.NewLayout(), netErr = event == kEventNetError;
+  r.enable = isNew;
+  r.lowerLimit = event == kEventLowDisk;
+  r.alarmOut = f.alarmOutCount > 0;
+  r.alarmOutBoxes = std::clamp(f.alarmOutCount, 0, 32);
+  r.alarmLatch = isNew;
+  r.record = netErr;
+  r.channelBoxes = netErr ? std::clamp(f.videoChannelCount, 0, 32) : 0;
+  r.recordLatch = netErr && isNew;
+  r.localTip = isNew;
+  r.mail = isNew && f.MailPossible(s);
+  r.alarmUpload = alarmUpload && (event == kEventDiskError || event == kEventLowDisk);
+  out.recordMaster = netErr && f.deviceType != 31;
+  return out;
+}
+
 uint32_t EditableActions(const Rows& r, uint32_t mask, bool newLayout) {
   uint32_t bits = 0;
   auto add = [&](bool shown, uint32_t bit) {

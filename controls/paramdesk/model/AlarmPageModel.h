@@ -71,6 +71,18 @@ Rows VisibleRows(const Facts& facts, const Switches& s, Group group, int other, 
 // with detection the detection page; local: the source is a local channel).
 Rows EntryRows(const Facts& facts, const Switches& s, Group group, bool local, int position, bool detection);
 
+// The abnormity page of devices of types 28 and 31: its events in list order.
+enum AbnormityEvent : int { kEventNoDisk, kEventDiskError, kEventLowDisk, kEventNetError, kEventIpConflict, kAbnormityEvents };
+const char* AbnormityEventName(int event);
+// Its rows for an event (alarmUpload: the host offers the upload, on unless given as 0).
+// The record row's boxes are shown for the network error; its master check only off type 31
+// (recordMaster).
+struct AbnormityRows {
+  Rows rows;
+  bool recordMaster = false;
+};
+AbnormityRows AbnormityVisibleRows(const Facts& facts, const Switches& s, bool alarmUpload, int event);
+
 // The action bits whose control is shown and enabled for a linkage supporting `mask`.
 uint32_t EditableActions(const Rows& rows, uint32_t mask, bool newLayout);
 // The stored flags with the editable bits taken from the checks.

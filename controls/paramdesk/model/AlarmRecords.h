@@ -159,6 +159,59 @@ static_assert(offsetof(AlarmPageRecord, videoLoss) == 546364);
 static_assert(offsetof(AlarmPageRecord, blindDetect) == 635196);
 static_assert(offsetof(AlarmPageRecord, staticDetect) == 724028);
 
+// One abnormity event of the records sent raw (page command 75, 76): its enable, the
+// low-space limit, a schedule and a 956-byte linkage area whose first 548 bytes are an
+// EventLinkage; the page edits none of the rest.
+struct AbnormityEntry {
+  uint8_t enable;
+  uint8_t lowerLimitPct;
+  uint8_t reserved2[2];
+  uint8_t schedule[kScheduleSize];
+  EventLinkage linkage;
+  uint8_t reserved1728[408];
+};
+static_assert(sizeof(AbnormityEntry) == 2136);
+static_assert(offsetof(AbnormityEntry, schedule) == 4);
+static_assert(offsetof(AbnormityEntry, linkage) == 1180);
+
+// Page command 75: no disk, low disk space, disk error.
+struct DiskAbnormityRecord {
+  AbnormityEntry entries[3];
+};
+static_assert(sizeof(DiskAbnormityRecord) == 6408);
+
+// Page command 76: the network error.
+struct NetAbnormityRecord {
+  uint8_t enable;
+  uint8_t reserved1[3];
+  EventLinkage linkage;
+  uint8_t reserved552[408];
+};
+static_assert(sizeof(NetAbnormityRecord) == 960);
+static_assert(offsetof(NetAbnormityRecord, linkage) == 4);
+
+// Page command 34: the alarm centre the device reports to.
+struct AlarmCenterPageRecord {
+  uint32_t reserved0;
+  uint8_t deviceType;
+  uint8_t reserved5[3];
+  uint8_t enable;
+  uint8_t reserved9;
+  uint16_t hostPort;
+  char hostIp[16];
+  uint32_t timeSupported;
+  int32_t reportDay;   // 0 never, 1 every day, 2..8 Sunday..Saturday
+  int32_t reportHour;  // 0..23
+  uint8_t reserved40[1200];
+};
+static_assert(sizeof(AlarmCenterPageRecord) == 1240);
+static_assert(offsetof(AlarmCenterPageRecord, enable) == 8);
+static_assert(offsetof(AlarmCenterPageRecord, hostPort) == 10);
+static_assert(offsetof(AlarmCenterPageRecord, hostIp) == 12);
+static_assert(offsetof(AlarmCenterPageRecord, timeSupported) == 28);
+static_assert(offsetof(AlarmCenterPageRecord, reportDay) == 32);
+static_assert(offsetof(AlarmCenterPageRecord, reportHour) == 36);
+
 #pragma pack(pop)
 
 }  // namespace tavix::paramdesk

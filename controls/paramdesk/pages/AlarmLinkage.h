@@ -1,5 +1,5 @@
 #pragma once
-// The linkage controls the alarm event, alarm input and detection pages share: one
+// The linkage controls the alarm event, alarm input, detection and abnormity pages share: one
 // EventLinkage shown in the action checks, the per-output and per-channel boxes and the
 // matrix row, and stored back changing only what the rows shown let the operator change.
 // Each page names its own box ids; the master and action checks have the same ids on all.

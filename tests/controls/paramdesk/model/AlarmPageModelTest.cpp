@@ -2,6 +2,8 @@
 // that a stored linkage keeps every action bit the page shows no control for.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "controls/paramdesk/model/AlarmPageModel.h"
 
 namespace tavix::paramdesk::alarm {
@@ -111,6 +113,62 @@ TEST(AlarmPageModelTest, OnlyShownAndSupportedActionsChange) {
   const uint32_t editable = EditableActions(rows, all, true);
   EXPECT_EQ(StoreActions(stored, editable, kActionPtz), kActionBit9 | kActionUploadCenter | kActionPtz);
   EXPECT_EQ(StoreActions(stored, editable, 0), kActionBit9 | kActionUploadCenter);
+}
+
+}  // namespace
+}  // namespace tavix::paramdesk::alarm
+
+namespace tavix::paramdesk::alarm {
+namespace {
+
+// The abnormity page of types 28 and 31: rows by event, protocol level, outputs and switches.
+TEST(AlarmPageModelTest, AbnormityRowsFollowTheEventTheLevelAndTheDevice) {
+  Facts level5 = NewDevice();
+  level5.deviceType = 28;
+  level5.videoChannelCount = 40;  // more than the boxes
+  level5.alarmOutCount = 40;
+  Facts level4 = level5;
+  level4.protocolLevel = 4;
+  Facts noOutputs = level5;
+  noOutputs.alarmOutCount = 0;
+  Facts type31 = level5;
+  type31.deviceType = 31;
+  Facts noMail = level5;
+  noMail.functionWord1 = 0;
+  struct Case {
+    const char* why;
+    Facts facts;
+    bool upload;
+    int event;
+    // enable, lowerLimit, alarmOut, alarmLatch, record, recordMaster, recordLatch, localTip, mail, alarmUpload
+    std::array<bool, 10> rows;
+    int outBoxes, channelBoxes;
+  };
+  const Case cases[] = {
+      {"no disk, level 5", level5, true, kEventNoDisk, {1, 0, 1, 1, 0, 0, 0, 1, 1, 0}, 32, 0},
+      {"disk error offers the upload", level5, true, kEventDiskError, {1, 0, 1, 1, 0, 0, 0, 1, 1, 1}, 32, 0},
+      {"low space: the limit and the upload", level5, true, kEventLowDisk, {1, 1, 1, 1, 0, 0, 0, 1, 1, 1}, 32, 0},
+      {"upload switched off", level5, false, kEventLowDisk, {1, 1, 1, 1, 0, 0, 0, 1, 1, 0}, 32, 0},
+      {"network error: record row and latch", level5, true, kEventNetError, {1, 0, 1, 1, 1, 1, 1, 1, 1, 0}, 32, 32},
+      {"type 31: record boxes without the master", type31, true, kEventNetError, {1, 0, 1, 1, 1, 0, 1, 1, 1, 0}, 32, 32},
+      {"IP conflict: no upload", level5, true, kEventIpConflict, {1, 0, 1, 1, 0, 0, 0, 1, 1, 0}, 32, 0},
+      {"level 4: no enable, latches, tip or mail", level4, true, kEventNetError, {0, 0, 1, 0, 1, 1, 0, 0, 0, 0}, 32, 32},
+      {"no outputs: no output row", noOutputs, true, kEventNoDisk, {1, 0, 0, 1, 0, 0, 0, 1, 1, 0}, 0, 0},
+      {"no mail function", noMail, true, kEventNoDisk, {1, 0, 1, 1, 0, 0, 0, 1, 0, 0}, 32, 0},
+  };
+  for (const Case& c : cases) {
+    const AbnormityRows a = AbnormityVisibleRows(c.facts, Switches{}, c.upload, c.event);
+    const Rows& r = a.rows;
+    const std::array<bool, 10> got = {r.enable, r.lowerLimit, r.alarmOut, r.alarmLatch, r.record, a.recordMaster,
+                                      r.recordLatch, r.localTip, r.mail, r.alarmUpload};
+    EXPECT_EQ(got, c.rows) << c.why;
+    EXPECT_EQ(r.alarmOutBoxes, c.outBoxes) << c.why;
+    EXPECT_EQ(r.channelBoxes, c.channelBoxes) << c.why;
+    EXPECT_FALSE(r.ptz || r.tour || r.capture || r.matrix || r.period) << c.why;
+    // Only the shown rows' bits are the page's: PTZ, snapshot, tour and upload stay.
+    const uint32_t editable = EditableActions(r, 0x77F, c.facts.NewLayout());
+    EXPECT_EQ(editable & (kActionPtz | kActionSnapshot | kActionTour | kActionUploadCenter | kActionBit9), 0u) << c.why;
+  }
 }
 
 }  // namespace

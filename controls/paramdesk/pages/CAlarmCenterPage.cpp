@@ -1,0 +1,169 @@
+#include "controls/paramdesk/pages/CAlarmCenterPage.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "controls/paramdesk/CParamTaskDlg.h"
+#include "controls/paramdesk/PageHelpers.h"
+#include "controls/paramdesk/model/PageText.h"
+#include "platform/MessageBox.h"
+#include "ui/kit/IpAddressEdit.h"
+
+namespace tavix::paramdesk {
+
+namespace {
+
+using P = CAlarmCenterPage;
+
+constexpr const char* kDays[] = {"NEVER", "Everyday", "Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat."};
+
+ui::DialogTemplate CenterTemplate(const PageContext& c) {
+  using K = ui::CtrlKind;
+  using S = ui::CtrlStyle;
+  ui::DialogTemplate t;
+  t.caption = "ALARM CENTER";
+  t.cx = 400;
+  t.cy = 262;
+  auto label = [&](int id, const char* text, int x, int y, int cx, uint32_t style = 0) {
+    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
+  };
+  t.controls = {
+      {P::kEnable, K::CheckBox, c.T("Enable"), 12, 12, 80, 12},
+      label(P::kHostIpLabel, "Host IP", 12, 32, 50),
+      {P::kHostIp, K::IpAddress, "", 66, 32, 96, 13},
+      label(P::kHostPortLabel, "Host Port", 12, 52, 50),
+      {P::kHostPort, K::Edit, "", 66, 52, 40, 13, S::Number},
+      label(P::kHostPortRange, "0~65535", 110, 52, 50, S::NoTranslate),
+      label(P::kDayLabel, "Day", 12, 72, 50),
+      {P::kDay, K::ComboDropList, "", 66, 72, 70, 120},
+      label(P::kHourLabel, "Hour", 146, 72, 30),
+      {P::kHour, K::ComboDropList, "", 178, 72, 40, 120},
+      {P::kDefault, K::PushButton, c.T("Default"), 6, 244, 50, 14, S::Hidden},
+      {P::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
+      {P::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
+  };
+  return t;
+}
+
+}  // namespace
+
+CAlarmCenterPage::CAlarmCenterPage(QWidget* parent, PageContext context)
+    : CParamPage(CenterTemplate(context), kDialogId, parent, std::move(context)) {
+  LimitText(kHostPort, 5);
+  IgnoreChanges(kDay);
+  IgnoreChanges(kHour);
+  FillLists(false);
+}
+
+CAlarmCenterPage::~CAlarmCenterPage() = default;
+
+bool CAlarmCenterPage::Read(int kind) {
+  const PageContext& c = Context();
+  int32_t read = 0;
+  AlarmCenterPageRecord fresh{};
+  if (c.calls && c.tasks && c.runTasks) {
+    CParamTaskDlg batch(this, *c.calls, *c.tasks);
+    batch.AddTask(kind, kCenterCommand, &read, std::span<uint8_t>(reinterpret_cast<uint8_t*>(&fresh), sizeof fresh), -1);
+    c.runTasks(batch);
+  }
+  loaded_ = read != 0;
+  record_ = loaded_ ? fresh : AlarmCenterPageRecord{};
+  return loaded_;
+}
+
+void CAlarmCenterPage::Load() {
+  FillLists(Read(CParamTaskDlg::kGet));
+  if (loaded_) ShowValues();
+  SetChanged(false);
+  ShowLoaded();
+}
+
+void CAlarmCenterPage::OnRefresh() {
+  FillLists(Read(CParamTaskDlg::kRefresh));
+  SetChanged(false);
+  if (!loaded_) {
+    ShowOperationFailed();
+    return;
+  }
+  ShowValues();
+}
+
+void CAlarmCenterPage::FillLists(bool enable) {
+  for (int id : {int(kEnable), int(kHostIp), int(kHostPort), int(kDay), int(kHour), int(kSave)}) EnableItem(id, enable);
+  EnableItem(kRefresh, true);
+  auto* days = Item<QComboBox>(kDay);
+  auto* hours = Item<QComboBox>(kHour);
+  if (days) days->clear();
+  if (hours) hours->clear();
+  const bool timed = enable && record_.timeSupported != 0;
+  for (int id : {int(kDayLabel), int(kDay), int(kHourLabel), int(kHour)}) ShowItem(id, timed);
+  if (!enable || !days || !hours) return;
+  for (int d = 0; d < 9; ++d) helpers::AddComboItem(days, -1, Context().T(kDays[d]), d);
+  for (int h = 0; h < 24; ++h) helpers::AddComboItem(hours, -1, std::to_string(h), h);
+}
+
+void CAlarmCenterPage::ShowValues() {
+  CheckDlgButton(kEnable, record_.enable ? 1 : 0);
+  helpers::SetIpText(Item<ui::IpAddressEdit>(kHostIp),
+                     pagetext::Utf8FieldToText(reinterpret_cast<const uint8_t*>(record_.hostIp), sizeof record_.hostIp));
+  SetDlgItemInt(kHostPort, record_.hostPort, false);
+  // A day or hour outside the lists selects nothing (and is kept).
+  auto select = [this](int id, int32_t value) {
+    auto* box = Item<QComboBox>(id);
+    if (box) box->setCurrentIndex(value >= 0 && value < box->count() ? value : -1);
+  };
+  select(kDay, record_.reportDay);
+  select(kHour, record_.reportHour);
+}
+
+void CAlarmCenterPage::StoreValues() {
+  record_.enable = IsDlgButtonChecked(kEnable) == 1 ? 1 : 0;
+  const std::string ip = helpers::GetIpText(Item<ui::IpAddressEdit>(kHostIp));
+  std::memset(record_.hostIp, 0, sizeof record_.hostIp);
+  std::memcpy(record_.hostIp, ip.data(), std::min(ip.size(), sizeof record_.hostIp - 1));
+  bool ok = false;
+  const int port = GetDlgItemInt(kHostPort, &ok, false);
+  if (ok) record_.hostPort = static_cast<uint16_t>(std::clamp(port, 1, 65535));
+  if (record_.timeSupported == 0) return;
+  if (GetCurSel(kDay) >= 0) record_.reportDay = GetCurSel(kDay);
+  if (GetCurSel(kHour) >= 0) record_.reportHour = GetCurSel(kHour);
+}
+
+void CAlarmCenterPage::OnSave() {
+  if (!loaded_) return;
+  StoreValues();
+  const PageContext& c = Context();
+  int32_t saved = 0, signalled = 0;
+  int outcome = platform::IDCANCEL;
+  if (c.calls && c.tasks && c.runTasks) {
+    CParamTaskDlg batch(this, *c.calls, *c.tasks);
+    batch.AddTask(CParamTaskDlg::kSave, kCenterCommand, &saved, &record_, -1);
+    // After a save the refresh only signals the host; its buffer is not the page's.
+    AlarmCenterPageRecord echo{};
+    batch.AddTask(CParamTaskDlg::kRefresh, kCenterCommand, &signalled,
+                  std::span<uint8_t>(reinterpret_cast<uint8_t*>(&echo), sizeof echo), -1);
+    outcome = c.runTasks(batch);
+  }
+  if (outcome != platform::IDOK || !saved) {
+    ShowOperationFailed();
+    return;
+  }
+  SetChanged(false);
+  ShowRestartNotice();
+}
+
+void CAlarmCenterPage::OnCommand(int id, int code) {
+  if (id == kHostPort && code == kEditChange) {
+    helpers::ClampEditNumber(Item<QLineEdit>(id), 1, 65535);
+    return;
+  }
+  if (code != kClicked) return;
+  if (id == kSave) OnSave();
+  if (id == kRefresh) OnRefresh();
+}
+
+}  // namespace tavix::paramdesk
