@@ -226,9 +226,22 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
     }
     return emptySeen && standInSeen;
   };
-  for (QTreeWidgetItemIterator it(pageTree); *it && !notBuiltShown(); ++it) {
-    pageTree->setCurrentItem(*it);
-    Await(notBuiltShown, 300);
+  // The host may make its page controls again, and a control builds its tree again, while
+  // pages are shown (the extended pages arrive later), so the tree and its items are looked
+  // up by name each time, never held. A quick pass, then a patient one for a loaded
+  // machine, where a page takes longer to show.
+  QStringList names;
+  for (QTreeWidgetItemIterator it(pageTree); *it; ++it) names << (*it)->text(0);
+  for (int wait : {300, 3000}) {
+    for (const QString& name : names) {
+      if (notBuiltShown()) break;
+      pageTree = devConfig->findChild<QTreeWidget*>("PageTree");
+      if (!pageTree) continue;
+      const QList<QTreeWidgetItem*> found = pageTree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+      if (found.isEmpty()) continue;
+      pageTree->setCurrentItem(found.first());
+      Await(notBuiltShown, wait);
+    }
   }
   if (emptySeen) placeholdersSeen.insert(emptyPage.toStdString());
   if (standInSeen) placeholdersSeen.insert(standIn.toStdString());
