@@ -228,6 +228,7 @@ void COptionHostCtrl::AboutBox() {
 
 int32_t COptionHostCtrl::ShowCfgUI(int32_t show, int32_t mode) {
   if (mode == -1) {
+    pendingShow_ = -1;  // a release cancels a show still waiting for the window
     ReleaseControls();
     return 0;
   }

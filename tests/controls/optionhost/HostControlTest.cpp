@@ -155,6 +155,22 @@ TEST_F(HostControlTest, PendingShowAndReleaseKeepTheLogin) {
   EXPECT_EQ(host.Control().Table().Login(), login) << "the table still serves the login";
 }
 
+// A release before the window appears cancels the waiting show: nothing is built later.
+TEST_F(HostControlTest, AReleaseCancelsAShowWaitingForTheWindow) {
+  FakePair fakes;
+  Device device;
+  HostWindow host(false);
+  host.Call(kSetLoginHandleIni, {int64_t{device.Login()}, std::string("admin"), languageFile_, WindowParams("")});
+  host.Call(kShowCfgUI, {int64_t{1}, int64_t{0}});
+  ASSERT_EQ(host.Control().PendingShow(), 1);
+  host.Call(kShowCfgUI, {int64_t{0}, int64_t{-1}});
+  EXPECT_EQ(host.Control().PendingShow(), -1);
+  host.Show();
+  Await([] { return FakePageControl::Of("paramdesk") != nullptr; }, 500);
+  EXPECT_EQ(FakePageControl::Of("paramdesk"), nullptr);
+  EXPECT_EQ(host.Control().Hosted(), nullptr);
+}
+
 // Mode 1 and 257: the translated "Configuration" pop-up builds the pair 100 ms after it is
 // shown, in its own client area; the control's size changes leave it alone.
 TEST_F(HostControlTest, PopupModesBuildInThePopup) {
