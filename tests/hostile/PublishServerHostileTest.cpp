@@ -288,6 +288,12 @@ TEST(PublishServerHostileTest, AQueueFullBeyondTheStallBoundFreesTheSlotForANewS
     const std::string text(100, 't');
     for (int i = 0; i < 100000 && server.SkippedSends() == 0; ++i) Publish(server, text);
     ASSERT_EQ(server.SkippedSends(), 1u);
+    // The network thread may still move queued blocks into the socket after that skip,
+    // which ends the stall: let it, then fill the queue again until it skips, so the stall
+    // runs from now with nothing left to move.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 100000 && server.SkippedSends() == 1; ++i) Publish(server, text);
+    ASSERT_EQ(server.SkippedSends(), 2u);
     clock.Advance(CAlarmPublishServer::kStallLimitMs);
     Publish(server, text);
     EXPECT_EQ(server.ClientCount(), 1u);  // at the bound: kept
