@@ -8,6 +8,21 @@
 
 namespace tavix::paramdesk {
 
+std::vector<ui::ControlSpec> CLinkageControls::LatchRow(const PageContext& c, int y, const std::string& recordRange) {
+  using K = ui::CtrlKind;
+  using S = ui::CtrlStyle;
+  auto label = [&](int id, const std::string& text, int x, int cx, uint32_t style = 0) {
+    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
+  };
+  auto edit = [&](int id, int x) { return ui::ControlSpec{id, K::Edit, "", x, y, 28, 13, S::Number}; };
+  return {
+      label(kAlarmLatchLabel, "Alarm Latch", 6, 48),       edit(kAlarmLatch, 56),
+      label(kAlarmLatchSec, "sec.", 86, 16),               label(kAlarmLatchRange, "", 104, 50, S::NoTranslate),
+      label(kRecordLatchLabel, "Record Latch", 162, 58),   edit(kRecordLatch, 222),
+      label(kRecordLatchSec, "sec.", 252, 16),             label(kRecordLatchRange, recordRange, 270, 50, S::NoTranslate),
+  };
+}
+
 namespace {
 
 using C = CLinkageControls;

@@ -4,9 +4,13 @@
 // matrix row, and stored back changing only what the rows shown let the operator change.
 // Each page names its own box ids; the master and action checks have the same ids on all.
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "controls/paramdesk/PageContext.h"
 #include "controls/paramdesk/model/AlarmPageModel.h"
 #include "controls/paramdesk/model/AlarmRecords.h"
+#include "ui/kit/DialogTemplate.h"
 
 namespace tavix::ui {
 class CDialogControls;
@@ -20,8 +24,12 @@ class CLinkageControls {
     kAlarmOutMaster = 472, kAlarmOutLabel = 420, kWirelessOutMaster = 473, kWirelessOutLabel = 419,
     kRecordMaster = 466, kTourMaster = 469, kCaptureMaster = 467, kMatrixMaster = 471, kLocalTip = 464,
     kMail = 474, kUploadCenter = 468, kAlarmUpload = 470, kSms = 4700, kBuzzer = 1056, kPtz = 623, kPtzSet = 487,
-    kSnapTimes = 4351,
+    kSnapTimes = 4351, kAlarmLatchLabel = 535, kAlarmLatch = 621, kAlarmLatchSec = 537, kAlarmLatchRange = 343,
+    kRecordLatchLabel = 666, kRecordLatch = 620, kRecordLatchSec = 536, kRecordLatchRange = 728,
   };
+  // The alarm and record latch row at y: labels, edits, units and the range texts (the
+  // alarm range is filled from the host's bounds; recordRange as given).
+  static std::vector<ui::ControlSpec> LatchRow(const PageContext& context, int y, const std::string& recordRange);
   // The first box of each row (0: the page has no such row).
   struct Boxes {
     int alarmOut = 0, wirelessOut = 0, record = 0, tour = 0, capture = 0, matrix = 0;

@@ -60,14 +60,6 @@ ui::DialogTemplate AbnormityTemplate(const PageContext& c) {
     }
   }
   const std::vector<ui::ControlSpec> rest = {
-      label(P::kAlarmLatchLabel, "Alarm Latch", 6, kLatchTop, 48),
-      edit(P::kAlarmLatch, 56, kLatchTop, 28),
-      label(P::kAlarmLatchSec, "sec.", 86, kLatchTop, 16),
-      label(P::kAlarmLatchRange, "", 104, kLatchTop, 50, S::NoTranslate),
-      label(P::kRecordLatchLabel, "Record Latch", 162, kLatchTop, 58),
-      edit(P::kRecordLatch, 222, kLatchTop, 28),
-      label(P::kRecordLatchSec, "sec.", 252, kLatchTop, 16),
-      label(P::kRecordLatchRange, "10~300", 270, kLatchTop, 50, S::NoTranslate),
       check(L::kLocalTip, "Local Tip", 6, kLatchTop + 20, 62),
       check(L::kMail, "Mail", 70, kLatchTop + 20, 40),
       check(L::kAlarmUpload, "Alarm Upload", 112, kLatchTop + 20, 66),
@@ -76,6 +68,8 @@ ui::DialogTemplate AbnormityTemplate(const PageContext& c) {
       {P::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
       {P::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
   };
+  const std::vector<ui::ControlSpec> latchRow = CLinkageControls::LatchRow(c, kLatchTop, "10~300");
+  t.controls.insert(t.controls.end(), latchRow.begin(), latchRow.end());
   t.controls.insert(t.controls.end(), rest.begin(), rest.end());
   return t;
 }

@@ -18,9 +18,9 @@ class CAbnormityPage final : public CParamPage {
   static constexpr int kDialogId = 336;
   enum Id : int {
     kGroup = 378, kGroupLabel = 375, kEvent = 379, kEventLabel = 373, kEnable = 465, kLowerLimitLabel = 823,
-    kLowerLimit = 441, kLowerLimitRange = 202, kFirstAlarmOut = 964, kAlarmLatchLabel = 535, kAlarmLatch = 621,
-    kAlarmLatchSec = 537, kAlarmLatchRange = 343, kFirstRecord = 3931, kRecordLatchLabel = 666,
-    kRecordLatch = 620, kRecordLatchSec = 536, kRecordLatchRange = 728, kCaption = 878, kCopy = 555,
+    kLowerLimit = 441, kLowerLimitRange = 202, kFirstAlarmOut = 964, kAlarmLatchLabel = CLinkageControls::kAlarmLatchLabel, kAlarmLatch = CLinkageControls::kAlarmLatch,
+    kAlarmLatchSec = CLinkageControls::kAlarmLatchSec, kAlarmLatchRange = CLinkageControls::kAlarmLatchRange, kFirstRecord = 3931, kRecordLatchLabel = CLinkageControls::kRecordLatchLabel,
+    kRecordLatch = CLinkageControls::kRecordLatch, kRecordLatchSec = CLinkageControls::kRecordLatchSec, kRecordLatchRange = CLinkageControls::kRecordLatchRange, kCaption = 878, kCopy = 555,
     kDefault = 269, kSave = 270, kRefresh = 678,
   };
   enum Command : int32_t { kDiskCommand = 75, kNetCommand = 76, kIpConflictCommand = 68 };

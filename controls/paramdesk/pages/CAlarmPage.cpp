@@ -109,14 +109,6 @@ ui::DialogTemplate AlarmTemplate(const PageContext& c) {
   }
   const int latch = kRowTop + kRowStep * P::kBoxRows + 4;
   const std::vector<ui::ControlSpec> rest = {
-      label(P::kAlarmLatchLabel, "Alarm Latch", 6, latch, 48),
-      edit(P::kAlarmLatch, 56, latch, 28),
-      label(P::kAlarmLatchSec, "sec.", 86, latch, 16),
-      label(P::kAlarmLatchRange, "", 104, latch, 50, S::NoTranslate),
-      label(P::kRecordLatchLabel, "Record Latch", 162, latch, 58),
-      edit(P::kRecordLatch, 222, latch, 28),
-      label(P::kRecordLatchSec, "sec.", 252, latch, 16),
-      label(P::kRecordLatchRange, "", 270, latch, 50, S::NoTranslate),
       check(P::kLocalTip, "Local Tip", 6, latch + 20, 62),
       check(P::kMail, "Mail", 70, latch + 20, 40),
       check(P::kUploadCenter, "Upload Center", 112, latch + 20, 66),
@@ -132,6 +124,8 @@ ui::DialogTemplate AlarmTemplate(const PageContext& c) {
       {P::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
       {P::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
   };
+  const std::vector<ui::ControlSpec> latchRow = CLinkageControls::LatchRow(c, latch, "");
+  t.controls.insert(t.controls.end(), latchRow.begin(), latchRow.end());
   t.controls.insert(t.controls.end(), rest.begin(), rest.end());
   return t;
 }

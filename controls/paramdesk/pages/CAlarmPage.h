@@ -29,9 +29,9 @@ class CAlarmPage final : public CParamPage {
     kStaticLatch = 8361, kAlarmOutMaster = 472, kAlarmOutLabel = 420, kWirelessOutMaster = 473,
     kWirelessOutLabel = 419, kRecordMaster = 466, kTourMaster = 469, kCaptureMaster = 467, kMatrixMaster = 471,
     kFirstAlarmOut = 8000, kFirstWirelessOut = 8032, kFirstRecord = 8064, kFirstTour = 8096, kFirstCapture = 8128,
-    kFirstMatrix = 8160, kFirstBack = 8340, kFirstForward = 8346, kAlarmLatchLabel = 535, kAlarmLatch = 621,
-    kAlarmLatchSec = 537, kAlarmLatchRange = 343, kRecordLatchLabel = 666, kRecordLatch = 620,
-    kRecordLatchSec = 536, kRecordLatchRange = 728, kLocalTip = 464, kMail = 474, kUploadCenter = 468,
+    kFirstMatrix = 8160, kFirstBack = 8340, kFirstForward = 8346, kAlarmLatchLabel = CLinkageControls::kAlarmLatchLabel, kAlarmLatch = CLinkageControls::kAlarmLatch,
+    kAlarmLatchSec = CLinkageControls::kAlarmLatchSec, kAlarmLatchRange = CLinkageControls::kAlarmLatchRange, kRecordLatchLabel = CLinkageControls::kRecordLatchLabel, kRecordLatch = CLinkageControls::kRecordLatch,
+    kRecordLatchSec = CLinkageControls::kRecordLatchSec, kRecordLatchRange = CLinkageControls::kRecordLatchRange, kLocalTip = 464, kMail = 474, kUploadCenter = 468,
     kAlarmUpload = 470, kSms = 4700, kBuzzer = 1056, kPtz = 623, kPtzSet = 487, kSnapTimesLabel = 890,
     kSnapTimes = 4351, kCaption = 878, kDefault = 269, kCopy = 555, kSave = 270, kRefresh = 678,
   };

@@ -88,14 +88,6 @@ ui::DialogTemplate EntryTemplate(const PageContext& c, const P::Kind& kind) {
   }
   const int latch = kRowTop + kRowStep * r + 4;
   const std::vector<ui::ControlSpec> rest = {
-      label(P::kAlarmLatchLabel, "Alarm Latch", 6, latch, 48),
-      edit(P::kAlarmLatch, 56, latch, 28),
-      label(P::kAlarmLatchSec, "sec.", 86, latch, 16),
-      label(P::kAlarmLatchRange, "", 104, latch, 50, S::NoTranslate),
-      label(P::kRecordLatchLabel, "Record Latch", 162, latch, 58),
-      edit(P::kRecordLatch, 222, latch, 28),
-      label(P::kRecordLatchSec, "sec.", 252, latch, 16),
-      label(P::kRecordLatchRange, "10~300", 270, latch, 50, S::NoTranslate),
       check(L::kLocalTip, "Local Tip", 6, latch + 20, 62),
       check(L::kMail, "Mail", 70, latch + 20, 40),
       check(L::kUploadCenter, "Upload Center", 112, latch + 20, 66),
@@ -110,6 +102,8 @@ ui::DialogTemplate EntryTemplate(const PageContext& c, const P::Kind& kind) {
       {P::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
       {P::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
   };
+  const std::vector<ui::ControlSpec> latchRow = CLinkageControls::LatchRow(c, latch, "10~300");
+  t.controls.insert(t.controls.end(), latchRow.begin(), latchRow.end());
   t.controls.insert(t.controls.end(), rest.begin(), rest.end());
   return t;
 }

@@ -18,9 +18,9 @@ class CEntryEventPage : public CParamPage {
   enum Id : int {
     kEventType = 378, kEventTypeLabel = 375, kSource = 379, kSourceLabel = 373, kSensor = 380, kSensorLabel = 374,
     kEnable = 465, kPeriodLabel = 691, kPeriod = 442, kEventLatchLabel = 826, kEventLatch = 444,
-    kEventLatchSec = 540, kEventLatchRange = 344, kRegionLabel = 417, kRegion = 274, kAlarmLatchLabel = 535,
-    kAlarmLatch = 621, kAlarmLatchSec = 537, kAlarmLatchRange = 343, kRecordLatchLabel = 666, kRecordLatch = 620,
-    kRecordLatchSec = 536, kRecordLatchRange = 728, kSnapTimesLabel = 890, kCaption = 878, kDefault = 269,
+    kEventLatchSec = 540, kEventLatchRange = 344, kRegionLabel = 417, kRegion = 274, kAlarmLatchLabel = CLinkageControls::kAlarmLatchLabel,
+    kAlarmLatch = CLinkageControls::kAlarmLatch, kAlarmLatchSec = CLinkageControls::kAlarmLatchSec, kAlarmLatchRange = CLinkageControls::kAlarmLatchRange, kRecordLatchLabel = CLinkageControls::kRecordLatchLabel, kRecordLatch = CLinkageControls::kRecordLatch,
+    kRecordLatchSec = CLinkageControls::kRecordLatchSec, kRecordLatchRange = CLinkageControls::kRecordLatchRange, kSnapTimesLabel = 890, kCaption = 878, kDefault = 269,
     kCopy = 555, kSave = 270, kRefresh = 678,
   };
   static constexpr size_t kEntryLinkageBytes = 956;
