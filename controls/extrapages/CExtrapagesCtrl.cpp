@@ -12,6 +12,7 @@
 #include "controls/extrapages/CInterPageDlg.h"
 #include "controls/extrapages/CStandInPage.h"
 #include "controls/extrapages/ExtrapagesIds.h"
+#include "controls/extrapages/pages/PageMakers.h"
 #include "platform/MessageBox.h"
 #include "platform/ObjectHandles.h"
 #include "platform/com/ControlLibrary.h"
@@ -25,6 +26,10 @@ std::atomic<int> g_live{0};
 constexpr size_t kConfigValueBytes = 2048;
 
 CInterPageDlg* MakePage(const PageType& row, CExtrapagesCtrl* control) {
+  if (row.built) {
+    if (CInterPageDlg* page = MakeRegistrationPage(row, control)) return page;
+    if (CInterPageDlg* page = MakeAccessRecordPage(row, control)) return page;
+  }
   return new CStandInPage(row.type, row.dialogId, row.className, control, control);
 }
 

@@ -17,5 +17,8 @@ CParamPage* MakeRecordPage(int type, QWidget* owner, const PageContext& context)
 CParamPage* MakeLogPage(int type, QWidget* owner, const PageContext& context);
 CParamPage* MakeDevicePage(int type, QWidget* owner, const PageContext& context);
 CParamPage* MakeAlarmPage(int type, QWidget* owner, const PageContext& context);
+CParamPage* MakeNetworkPage(int type, QWidget* owner, const PageContext& context);
+CParamPage* MakeServicePage(int type, QWidget* owner, const PageContext& context);
+CParamPage* MakeRemotePage(int type, QWidget* owner, const PageContext& context);
 
 }  // namespace tavix::paramdesk

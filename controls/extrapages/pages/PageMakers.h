@@ -1,0 +1,14 @@
+#pragma once
+// The built pages, by family: each maker answers null for a type it does not build (the
+// control then shows the stand-in page).
+#include "controls/extrapages/model/PageTypes.h"
+
+namespace tavix::extrapages {
+
+class CExtrapagesCtrl;
+class CInterPageDlg;
+
+CInterPageDlg* MakeRegistrationPage(const PageType& row, CExtrapagesCtrl* control);
+CInterPageDlg* MakeAccessRecordPage(const PageType& row, CExtrapagesCtrl* control);
+
+}  // namespace tavix::extrapages

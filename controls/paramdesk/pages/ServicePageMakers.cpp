@@ -1,0 +1,14 @@
+// Time, syslog, UPnP, matrix and NAS pages.
+#include "controls/paramdesk/pages/PageMakers.h"
+
+namespace tavix::paramdesk {
+
+CParamPage* MakeServicePage(int type, QWidget* owner, const PageContext& context) {
+  (void)owner;
+  (void)context;
+  switch (type) {
+    default: return nullptr;
+  }
+}
+
+}  // namespace tavix::paramdesk
