@@ -211,6 +211,29 @@ TEST_F(NetworkPagesTest, TheOemVendorsDnsRecordGoesBackAsReadBesideTheLoginRoads
   EXPECT_EQ(Config(28, 0), before.at({28, 0})) << "the login road's block stays";
 }
 
+TEST_F(NetworkPagesTest, ALongNamedDeviceKeepsItsNameInTheLongNameRecord) {
+  devsim::DeviceProfile profile = Device(1);
+  profile.deviceType = 22;
+  profile.name = "Gatehouse recorder with a long name";
+  Start(profile);
+  const auto before = Records();
+  auto* page = Open<CNetworkPage>("NETWORK", 15);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetItemText(CNetworkPage::kName), "Gatehouse recorder with a long name");
+  device_->device().ClearTrace();
+  Click(*page, CNetworkPage::kSave);
+  EXPECT_EQ(Records(), before);
+  EXPECT_EQ(Writes(), (std::map<int, int>{{2, 1}, {18, 1}, {19, 1}, {74, 1}}));
+  Type(*page, CNetworkPage::kName, std::string(62, 'n') + "\xC3\xA9");
+  EXPECT_EQ(page->GetItemText(CNetworkPage::kName), std::string(62, 'n')) << "63 bytes, the character kept whole";
+  Click(*page, CNetworkPage::kSave);
+  const auto longName = Config(net::kLongName).value();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(longName.data())), std::string(62, 'n'));
+  EXPECT_EQ(std::vector<uint8_t>(longName.begin() + 64, longName.end()),
+            std::vector<uint8_t>(before.at({net::kLongName, -1})->begin() + 64, before.at({net::kLongName, -1})->end()));
+  EXPECT_EQ(Config(net::kNetworkConfig), before.at({net::kNetworkConfig, -1})) << "the network record's own name stays";
+}
+
 // --- network page ---
 
 TEST_F(NetworkPagesTest, ShowsTheDevicesValuesAndHoldsTheServicePortsOnFocusLoss) {
