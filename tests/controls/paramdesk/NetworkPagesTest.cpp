@@ -234,6 +234,46 @@ TEST_F(NetworkPagesTest, ALongNamedDeviceKeepsItsNameInTheLongNameRecord) {
   EXPECT_EQ(Config(net::kNetworkConfig), before.at({net::kNetworkConfig, -1})) << "the network record's own name stays";
 }
 
+TEST_F(NetworkPagesTest, AFailedLoadDisablesSaveAndARefreshThatWorksEnablesIt) {
+  struct PageRow {
+    const char* node;
+    int type, save, refresh;
+    uint16_t record;
+    size_t size;
+    size_t refreshBoxes;  // "Operation failed!" after a refresh that fails
+  };
+  const PageRow pages[] = {
+      {"NETWORK", 15, CNetworkPage::kSave, CNetworkPage::kRefresh, net::kNetworkConfig, sizeof(net::NetworkConfigRecord), 1},
+      {"Advance", 16, CNetAdvancedPage::kSave, CNetAdvancedPage::kRefresh, net::kNetworkConfig,
+       sizeof(net::NetworkConfigRecord), 1},
+      {"EMAIL", 19, CEmailPage::kSave, CEmailPage::kRefresh, net::kMailConfig, sizeof(net::MailRecord), 0},
+  };
+  for (const PageRow& row : pages) {
+    SCOPED_TRACE(row.node);
+    std::vector<uint8_t> good;
+    // A record of another size: the host refuses what the device answers.
+    Start(Device(1), {}, [&](devsim::DeviceServer& server) {
+      good = server.config().Get(row.record, devproto::kDeviceWide).value();
+      server.config().Put(row.record, devproto::kDeviceWide, {1, 2, 3, 4});
+    });
+    if (HasFatalFailure()) return;
+    auto* page = Open<CParamPage>(row.node, row.type);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->GetDlgItem(row.save)->isEnabled());
+    EXPECT_TRUE(page->GetDlgItem(row.refresh)->isEnabled());
+    EXPECT_EQ(Boxes("Operation failed!"), 0u) << "a load says nothing";
+    device_->device().ClearTrace();
+    Click(*page, row.save);
+    EXPECT_EQ(Writes(), (std::map<int, int>{}));
+    Click(*page, row.refresh);
+    EXPECT_EQ(Boxes("Operation failed!"), row.refreshBoxes);
+    device_->device().config().Put(row.record, devproto::kDeviceWide, good);
+    Click(*page, row.refresh);
+    EXPECT_TRUE(page->GetDlgItem(row.save)->isEnabled());
+    TearDown();
+  }
+}
+
 // --- network page ---
 
 TEST_F(NetworkPagesTest, ShowsTheDevicesValuesAndHoldsTheServicePortsOnFocusLoss) {
