@@ -56,7 +56,7 @@ constexpr std::array kTypes = {
     PageType{509, 2410, "CCdmaGprsPage", false},
     PageType{510, 275, "CIpFilterPage", false},
     PageType{511, 431, "CTalkEncodePage", false},
-    PageType{512, 274, "CAlarmDecoderPage", false},
+    PageType{512, 274, "CAlarmDecoderPage", true},
     PageType{513, 261, "CGpsPage", false},
     PageType{514, 284, "CSnifferExPage", false},
     PageType{515, 2443, "CEventMessagePage", false},
