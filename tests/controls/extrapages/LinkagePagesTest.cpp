@@ -477,5 +477,82 @@ TEST_F(LinkagePagesTest, DecoderSwitchKeepsTheEditsOfTheDecoderLeft) {
   EXPECT_EQ(page->Record().decoders[0].inputs[1].actionFlags, el::kActionRecord);
 }
 
+TEST_F(LinkagePagesTest, SwitchingChannelsKeepsTheEditsAndSaveSendsBoth) {
+  auto record = As<el::EventLinkRecord>(host_.records[50]);
+  record.entries[2].handler.actionMask = 0x47Eu & ~el::kActionAlarmOut;
+  record.entries[2].handler.alarmOut[0] = 1;
+  std::memcpy(host_.records[50].data(), &record, sizeof record);
+  auto* page = Page<CEventLinkPage>(517);
+  ASSERT_NE(page, nullptr);
+  Type(*page, linkui::kAlarmLatch, "120");
+  Click(*page, linkui::kAlarmOut);
+  Click(*page, linkui::kFirstAlarmOut + 1);
+  Choose(*page, CEventLinkPage::kChannelList, 1);
+  Type(*page, linkui::kRecordLatch, "45");
+  // A mask without the output action: the output boxes disabled and cleared.
+  Choose(*page, CEventLinkPage::kChannelList, 2);
+  EXPECT_FALSE(page->GetDlgItem(linkui::kAlarmOut)->isEnabled());
+  EXPECT_FALSE(page->GetDlgItem(linkui::kFirstAlarmOut)->isEnabled());
+  EXPECT_EQ(page->IsDlgButtonChecked(linkui::kFirstAlarmOut), 0);
+  Choose(*page, CEventLinkPage::kChannelList, 0);
+  EXPECT_EQ(page->GetItemText(linkui::kAlarmLatch), "120");
+  EXPECT_EQ(page->IsDlgButtonChecked(linkui::kFirstAlarmOut + 1), 1);
+  ASSERT_TRUE(page->Save());
+  const auto saved = As<el::EventLinkRecord>(host_.records[50]);
+  EXPECT_EQ(saved.entries[0].handler.alarmOutLatch, 120);
+  EXPECT_EQ(saved.entries[0].handler.actionFlags, el::kActionAlarmOut);
+  EXPECT_EQ(saved.entries[0].handler.alarmOut[1], 1);
+  EXPECT_EQ(saved.entries[1].handler.recordLatch, 45);
+  EXPECT_EQ(saved.entries[2].handler.alarmOut[0], 0);
+}
+
+TEST_F(LinkagePagesTest, ARefusedSaveSaysSoAndKeepsTheEdits) {
+  auto* page = Page<CEventLinkPage>(516);
+  ASSERT_NE(page, nullptr);
+  control_->RegisterSaveParmBackcall({[](int32_t, int32_t, void*, int32_t, intptr_t, intptr_t, intptr_t) { return 0; }, 0});
+  Click(*page, linkui::kEnable);
+  modal_.QueueMessageBoxAnswer(platform::IDOK);
+  EXPECT_FALSE(page->Save());
+  const auto boxes = modal_.CallsOf(ui::ModalKind::MessageBox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Operation failed!");
+  EXPECT_FALSE(page->SaveWaiting());
+  EXPECT_EQ(page->Record().entries[0].enable, 1);
+  EXPECT_EQ(host_.records[51], defaults_[51]);
+}
+
+TEST_F(LinkagePagesTest, AllWeekChecksAndFreesTheOtherDays) {
+  el::WeekSchedule week;
+  std::memset(&week, 0, sizeof week);
+  CInterPeriodDlg period(control_, control_);
+  ASSERT_FALSE(period.SetDay(7));
+  ASSERT_TRUE(period.SetDay(3));
+  period.SetSections(&week);
+  period.show();
+  EXPECT_EQ(period.windowTitle(), QStringLiteral("Wednesday"));
+  Click(period, CInterPeriodDlg::kAllWeek);
+  for (int d = 0; d < 7; ++d) {
+    EXPECT_EQ(period.IsDlgButtonChecked(CInterPeriodDlg::kFirstDay + d), 1) << d;
+    EXPECT_EQ(period.GetDlgItem(CInterPeriodDlg::kFirstDay + d)->isEnabled(), false) << d;
+  }
+  Click(period, CInterPeriodDlg::kAllWeek);
+  for (int d = 0; d < 7; ++d) {
+    EXPECT_EQ(period.IsDlgButtonChecked(CInterPeriodDlg::kFirstDay + d), d == 3 ? 1 : 0) << d;
+    EXPECT_EQ(period.GetDlgItem(CInterPeriodDlg::kFirstDay + d)->isEnabled(), d != 3) << d;
+  }
+  // A week of zeros: every section begins where it ends, so OK stays until "Default Time".
+  modal_.QueueMessageBoxAnswer(platform::IDOK);
+  Click(period, platform::IDOK);
+  EXPECT_TRUE(period.isVisible());
+  Click(period, CInterPeriodDlg::kDefaultTime);
+  Click(period, CInterPeriodDlg::kEnableBase + 1);
+  Click(period, platform::IDOK);
+  EXPECT_FALSE(period.isVisible());
+  EXPECT_EQ(week.sections[3][0].enable, 1);
+  EXPECT_EQ(week.sections[3][0].endHour, 24);
+  EXPECT_EQ(week.sections[3][5].enable, 0);
+  EXPECT_EQ(week.sections[2][0].endHour, 0);
+}
+
 }  // namespace
 }  // namespace tavix::extrapages
