@@ -1,6 +1,8 @@
 // The alarm decoder page in the whole program: "Device Config" on the first demonstration
 // device lists the pages its rule file switches on; decoder 1's address changed and saved
 // reaches devsim's decoder record, and the reopened window shows it.
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -64,6 +66,24 @@ TEST_F(DeviceConfigLinkagePagesProgramTest, ADecoderAddressReachesDevsimAndTheRe
     auto* again = Control<QLineEdit>(window, kAddress);
     return again && again->text() == QStringLiteral("42");
   }, 10000));
+  window->Close();
+}
+
+TEST_F(DeviceConfigLinkagePagesProgramTest, ThePanoramaSwitchAndLostFocusPagesShowTheDevicesChannels) {
+  constexpr int kChannelList = 379;
+  constexpr int kTitle = 878;
+  CDevConfigDlg* window = OpenConfig();
+  ASSERT_NE(window, nullptr);
+  for (const char* node : {"Panorama Switch", "Lost Focus"}) {
+    QComboBox* channels = nullptr;
+    ASSERT_TRUE(ShowPage(window, node, [&] {
+      auto* title = Control<QLabel>(window, kTitle);
+      channels = Control<QComboBox>(window, kChannelList);
+      return title && title->text() == QString::fromLatin1(node) && channels && channels->count() == 4;
+    }, std::string("DeviceConfigNo_") + node));
+    EXPECT_EQ(channels->itemText(0), QStringLiteral("Channel 01"));
+    Save(window, std::string("DeviceConfig_") + node);
+  }
   window->Close();
 }
 
