@@ -40,7 +40,7 @@ ui::DialogTemplate PtzTemplate() {
   for (int i = 0; i < D::kRows; ++i) {
     const int x = columns[i / 8];
     const int y = kRowTop + kRowStep * (i % 8);
-    char label[4];
+    char label[12];
     std::snprintf(label, sizeof label, "%02d", i + 1);
     t.controls.push_back({D::kLabelIds[i], K::Static, label, x, y + 2, 28, 10, S::NoTranslate});
     t.controls.push_back({D::kFirstType + i, K::ComboDropList, "", x + 36, y, 64, 80});
