@@ -1,9 +1,8 @@
 #include "controls/extrapages/pages/CInterSaveAsDlg.h"
 
-#include <algorithm>
 #include <string>
 
-#include "controls/extrapages/model/LinkageRows.h"
+#include "controls/configkit/ChannelBoxes.h"
 #include "platform/MessageBox.h"
 #include "ui/kit/ModalService.h"
 
@@ -53,32 +52,15 @@ bool CInterSaveAsDlg::DoModal() {
 
 void CInterSaveAsDlg::Load() {
   if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
-  for (int k = 0; k < kChannels; ++k) {
-    const int id = kFirstChannel + k;
-    const bool shown = k < count_ && (allowed_ & linkrows::ChannelBit(k)) != 0;
-    ShowItem(id, shown);
-    CheckDlgButton(id, 0);
-    EnableItem(id, true);
-    if (k == source_) {
-      CheckDlgButton(id, 1);
-      EnableItem(id, false);
-    }
-  }
+  configkit::InitChannelBoxes(*this, {kFirstChannel, kChannels}, count_, allowed_, source_);
 }
 
 void CInterSaveAsDlg::OnCommand(int id, int code) {
   if (code != kClicked) return;
   if (id == kAllChannels) {
-    const int state = IsDlgButtonChecked(kAllChannels);
-    for (int k = 0; k < kChannels; ++k) {
-      if (k != source_) CheckDlgButton(kFirstChannel + k, state);
-    }
+    configkit::SetAllChannelBoxes(*this, {kFirstChannel, kChannels}, IsDlgButtonChecked(kAllChannels), source_);
   } else if (id == platform::IDOK) {
-    uint32_t mask = 0;
-    for (int k = 0; k < std::min(count_, int{kChannels}); ++k) {
-      if (IsDlgButtonChecked(kFirstChannel + k) == 1) mask |= linkrows::ChannelBit(k);
-    }
-    result_ = mask & allowed_;
+    result_ = configkit::CheckedChannelMask(*this, {kFirstChannel, kChannels}, count_, allowed_);
     done(QDialog::Accepted);
   } else if (id == platform::IDCANCEL) {
     result_ = 0;
