@@ -554,5 +554,21 @@ TEST_F(LinkagePagesTest, AllWeekChecksAndFreesTheOtherDays) {
   EXPECT_EQ(week.sections[2][0].endHour, 0);
 }
 
+TEST_F(LinkagePagesTest, ADeviceOfMoreThanSixteenChannelsListsSixteen) {
+  host_.records[1][181] = 24;
+  host_.records[1][187] = 16;
+  profile_.channels = 24;
+  profile_.alarmOutputs = 16;
+  host_.records[50] = devsim::DefaultEventLinkRecord(profile_);
+  auto* page = Page<CEventLinkPage>(517);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Item<QComboBox>(CEventLinkPage::kChannelList)->count(), 16);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_TRUE(Visible(*page, linkui::kFirstAlarmOut + i)) << i;
+    EXPECT_TRUE(Visible(*page, linkui::kFirstRecord + i)) << i;
+  }
+  Png(page, "panorama-switch-page-16");
+}
+
 }  // namespace
 }  // namespace tavix::extrapages
