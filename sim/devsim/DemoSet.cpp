@@ -74,7 +74,7 @@ std::vector<DemoDevice> DemoSet::DemonstrationDevices() {
     devices[i].profile.audioCodec = codecs[i];
     devices[i].profile.platformList = platforms[i];
     devices[i].profile.ruleFile =
-        std::string(DeviceProfile::kDefaultRuleFile) + "Insert_Volmar=1\r\nInsert_Dorvelinta=1\r\n";
+        std::string(DeviceProfile::kDefaultRuleFile) + "Insert_Volmar=1\r\nInsert_Dorvelinta=1\r\nInsert_Panorama_Switch=1\r\nInsert_Lost_Focus=1\r\nInsert_AlmDecode=1\r\n";
   }
   return devices;
 }
