@@ -79,11 +79,11 @@ std::vector<uint8_t> CardOverlay() {
   return Bytes(r);
 }
 
-// Group g listens from 10.0.0.(10 + g):(7000 + g) to 10.0.0.(20 + g):(8000 + g).
+// Group g listens from 10.0.0.(10 + g):(6000 + g) to 10.0.0.(20 + g):(8000 + g).
 template <typename Group>
 void Addresses(Group& group, int g) {
   Text(group.sourceIp, "10.0.0." + std::to_string(10 + g));
-  group.sourcePort = 7000 + g;
+  group.sourcePort = 6000 + g;
   Text(group.destIp, "10.0.0." + std::to_string(20 + g));
   group.destPort = 8000 + g;
 }
