@@ -85,7 +85,7 @@ void CSnifferExPage::reject() {
 }
 
 void CSnifferExPage::Load() {
-  if (GetCurSel(sp::kGroup) < 0) SetCurSel(sp::kGroup, 0);
+  SetCurSel(sp::kGroup, 0);
   if (!LoadGroups(-1)) ShowMessage(T(kGetFailed), platform::MB_OK | platform::MB_ICONEXCLAMATION);
   SetChanged(false);
 }
