@@ -1,5 +1,7 @@
 #include "sim/devsim/CapturePageRecords.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -38,7 +40,11 @@ void Unwritten(uint8_t (&bytes)[N]) {
   std::memset(bytes, kUnwritten, N);
 }
 
-void Unwritten(int32_t& word) { std::memset(&word, kUnwritten, sizeof word); }
+// A 32-bit field of a packed record, by its offset (never bound as a reference).
+template <class S>
+void UnwrittenWord(S& record, size_t offset) {
+  std::memset(reinterpret_cast<char*>(&record) + offset, kUnwritten, sizeof(int32_t));
+}
 
 // Frame k of a group: its identifier at k * 20, four bytes long, key "FRM<k+1>", and the
 // first field (an eight-byte card number after the identifier) titled "Card".
@@ -49,8 +55,8 @@ void Frame(capture::SnifferFrameOf<Fields>& frame, int k, bool withKey) {
   Text(frame.key, "FRM" + std::to_string(k + 1));
   for (int f = 0; f < Fields; ++f) {
     capture::SnifferField& field = frame.fields[f];
-    Unwritten(field.reserved4);
-    Unwritten(field.reserved12);
+    UnwrittenWord(field, offsetof(capture::SnifferField, reserved4));
+    UnwrittenWord(field, offsetof(capture::SnifferField, reserved12));
     if (!withKey) std::memset(field.key, kUnwritten, sizeof field.key);
   }
   frame.fields[0].offset = frame.offset + 4;

@@ -80,17 +80,13 @@ void Store(const OverlayChoice& choice, int channelCount, OverlayRecord& record)
     std::memset(record.protocol, 0, sizeof record.protocol);
     std::memcpy(record.protocol, choice.protocol.data(), choice.protocol.size());
   }
-  int32_t mode = 0;
-  std::memcpy(&mode, &record.mode, sizeof mode);
-  mode = ModeOfItem(choice.modeItem, mode);
-  std::memcpy(&record.mode, &mode, sizeof mode);
-  uint32_t mask = 0;
-  std::memcpy(&mask, &record.channelMask, sizeof mask);
+  record.mode = ModeOfItem(choice.modeItem, record.mode);
+  uint32_t mask = record.channelMask;
   for (int k = 0; k < ChannelBoxes(channelCount); ++k) {
     const uint32_t bit = 1u << k;
     mask = (choice.checks & bit) ? mask | bit : mask & ~bit;
   }
-  std::memcpy(&record.channelMask, &mask, sizeof mask);
+  record.channelMask = mask;
 }
 
 std::string ProtocolName(const OverlayRecord& record) {

@@ -10,8 +10,7 @@ namespace {
 constexpr int kBaudCodeBase = 2;
 
 int32_t FunctionCount(const Record& record) {
-  int32_t count = 0;
-  std::memcpy(&count, &record.functionCount, sizeof count);
+  const int32_t count = record.functionCount;
   return std::clamp<int32_t>(count, 0, static_cast<int32_t>(devproto::layout::kMaxPortFunctions));
 }
 

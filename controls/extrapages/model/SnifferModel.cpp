@@ -7,15 +7,9 @@ namespace tavix::extrapages::sniffer {
 
 namespace {
 
-int32_t Load(const int32_t& field) {
-  int32_t value = 0;
-  std::memcpy(&value, &field, sizeof value);
-  return value;
-}
-void Hold(int32_t& field, int32_t low, int32_t high) {
-  const int32_t held = std::clamp(Load(field), low, high);
-  std::memcpy(&field, &held, sizeof held);
-}
+// Records are packed: their fields are read and written as members, never bound to
+// references, so any address of the record works.
+int32_t Held(int32_t value, int32_t low, int32_t high) { return std::clamp(value, low, high); }
 template <size_t N>
 void Cut(char (&text)[N], size_t bytes) {
   const size_t length = strnlen(text, N);
@@ -44,8 +38,8 @@ int FirstBadKeyGroup(const Record& record) {
 template <int Fields>
 void ClampFrames(capture::SnifferFrameOf<Fields> (&frames)[capture::kSnifferFrames]) {
   for (auto& frame : frames) {
-    Hold(frame.offset, 0, kMaxOffset);
-    Hold(frame.length, 0, kMaxStoredFrameLength);
+    frame.offset = Held(frame.offset, 0, kMaxOffset);
+    frame.length = Held(frame.length, 0, kMaxStoredFrameLength);
   }
 }
 template void ClampFrames<capture::kSnifferFields>(capture::SnifferFrame (&)[capture::kSnifferFrames]);
@@ -56,8 +50,8 @@ int FirstFieldMax(bool keyColumn) { return keyColumn ? kMaxKeyFieldLength : kMax
 void ClampFields(capture::SnifferField* fields, int count, bool keyColumn, bool cutTexts) {
   for (int f = 0; f < count; ++f) {
     capture::SnifferField& field = fields[f];
-    Hold(field.offset, 0, kMaxOffset);
-    Hold(field.length, 0, f == 0 ? FirstFieldMax(keyColumn) : kMaxFieldLength);
+    field.offset = Held(field.offset, 0, kMaxOffset);
+    field.length = Held(field.length, 0, f == 0 ? FirstFieldMax(keyColumn) : kMaxFieldLength);
     if (cutTexts) {
       Cut(field.title, kTitleBytes);
       Cut(field.key, kFieldKeyBytes);
@@ -70,8 +64,7 @@ void ChannelOwners::Clear() { owners_.fill({}); }
 void ChannelOwners::Rebuild(const Record& record) {
   Clear();
   for (int g = 0; g < capture::kSnifferGroups; ++g) {
-    uint32_t mask = 0;
-    std::memcpy(&mask, &record.groups[g].channelMask, sizeof mask);
+    const uint32_t mask = record.groups[g].channelMask;
     for (int j = 0; j < kChannelBoxes; ++j) {
       if (mask & (1u << j)) owners_[static_cast<size_t>(j)] = {g, true};
     }

@@ -38,7 +38,7 @@ std::vector<uint8_t> Comm(std::vector<uint8_t> port2) {
   Text(bytes, 1756, "Transparent");
   const uint8_t port1[] = {3, 0, 0, 7, 0};
   std::memcpy(&bytes[1900], port1, 5);
-  std::memcpy(&bytes[1908], port2.data(), port2.size());
+  if (!port2.empty()) std::memcpy(&bytes[1908], port2.data(), port2.size());
   return bytes;
 }
 
