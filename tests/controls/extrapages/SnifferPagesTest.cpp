@@ -260,6 +260,27 @@ TEST_F(SnifferPageTest, AGroupInSerialModeDisablesItsAddressesAndSavesAlone) {
   EXPECT_EQ(Saves(), (Saved{{48, 1}}));
 }
 
+// The serial line listens as group 1 alone: the group list goes and comes back with the
+// group it showed.
+TEST_F(SnifferPageTest, TheSerialModeShowsGroupOneAloneAndTheNetworkModeTheGroupBefore) {
+  Start();
+  auto* page = OpenSniffer<CSnifferExPage>(514);
+  ASSERT_NE(page, nullptr);
+  Choose(*page, sp::kGroup, 2);
+  Click(*page, CSnifferExPage::kSerial);
+  EXPECT_FALSE(Shown(*page, sp::kGroup));
+  EXPECT_EQ(page->ShownGroup(), 0);
+  EXPECT_FALSE(Enabled(*page, sp::kSourceIp));
+  Click(*page, sp::kSave);
+  EXPECT_EQ(Saves(), (Saved{{48, 0}}));
+  EXPECT_EQ(Read<capture::SnifferExGroupRecord>(48, 0).snifferMode, 1);
+  EXPECT_EQ(Read<capture::SnifferExGroupRecord>(48, 2).snifferMode, 0);
+  Click(*page, CSnifferExPage::kNet);
+  EXPECT_TRUE(Shown(*page, sp::kGroup));
+  EXPECT_EQ(page->ShownGroup(), 2);
+  EXPECT_TRUE(Enabled(*page, sp::kSourceIp));
+}
+
 TEST_F(SnifferPageTest, AFailedReadOfTheSecondFormSaysGetDataFailed) {
   Start();
   device_->device().config().RefuseReads(48, true);
