@@ -28,7 +28,9 @@ class DeviceConfigCapturePagesProgramTest : public test::DeviceConfigFixture {
   static constexpr int kSourcePort = 1496;
   static constexpr int kSnifferSave = 237;
 
+  // The fixture waits for the first device's login only; the others log in meanwhile.
   CDevConfigDlg* OpenOn(int deviceId) {
+    if (!Await([&] { return Core().GetDevice(deviceId).loggedIn == 1; }, 20000)) return nullptr;
     TreeMenu(deviceId, -1, devtree::kCmdDeviceConfig)();
     return tree_->ConfigDialog();
   }
