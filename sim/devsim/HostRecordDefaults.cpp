@@ -22,6 +22,7 @@
 #include "sim/devsim/DiskPageRecords.h"
 #include "sim/devsim/LinkagePageRecords.h"
 #include "sim/devsim/NetworkPageRecords.h"
+#include "sim/devsim/WirelessPageRecords.h"
 
 namespace tavix::devsim {
 
@@ -143,6 +144,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutDiskPageRecords(store, profile);
   PutLinkagePageRecords(store, profile);
   PutCapturePageRecords(store, profile);
+  PutWirelessPageRecords(store, profile);
 }
 
 std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& profile) {

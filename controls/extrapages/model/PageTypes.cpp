@@ -46,7 +46,7 @@ constexpr std::array kTypes = {
     PageType{51, 293, "CEncoderSerialAccessPage", false},
     PageType{53, 294, "CCpeGatewayAccessPage", false},
     // Extended device functions.
-    PageType{500, 236, "CWifiPage", false},
+    PageType{500, 236, "CWifiPage", true},
     PageType{501, 238, "CAutoRegisterPage", false},
     PageType{502, 239, "CSnifferPage", true},
     PageType{503, 245, "CTalkAudioPage", false},

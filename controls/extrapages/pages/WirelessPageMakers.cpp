@@ -1,11 +1,14 @@
 // Wi-Fi, Wi-Fi hotspot, CDMA/GPRS and GPS pages.
+#include "controls/extrapages/CExtrapagesCtrl.h"
+#include "controls/extrapages/pages/CWifiPage.h"
 #include "controls/extrapages/pages/PageMakers.h"
 
 namespace tavix::extrapages {
 
 CInterPageDlg* MakeWirelessPage(const PageType& row, CExtrapagesCtrl* control) {
-  (void)control;
+  QWidget* parent = control;
   switch (row.type) {
+    case 500: return new CWifiPage(control, parent);
     default: return nullptr;
   }
 }
