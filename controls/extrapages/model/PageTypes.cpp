@@ -53,7 +53,7 @@ constexpr std::array kTypes = {
     PageType{504, 248, "CDnsPage", false},
     PageType{505, 253, "CCameraPage", false},
     PageType{507, 430, "CMatrixTourPage", false},
-    PageType{509, 2410, "CCdmaGprsPage", false},
+    PageType{509, 2410, "CCdmaGprsPage", true},
     PageType{510, 275, "CIpFilterPage", false},
     PageType{511, 431, "CTalkEncodePage", false},
     PageType{512, 274, "CAlarmDecoderPage", true},

@@ -1,5 +1,6 @@
 // Wi-Fi, Wi-Fi hotspot, CDMA/GPRS and GPS pages.
 #include "controls/extrapages/CExtrapagesCtrl.h"
+#include "controls/extrapages/pages/CCdmaGprsPage.h"
 #include "controls/extrapages/pages/CWifiPage.h"
 #include "controls/extrapages/pages/PageMakers.h"
 
@@ -9,6 +10,7 @@ CInterPageDlg* MakeWirelessPage(const PageType& row, CExtrapagesCtrl* control) {
   QWidget* parent = control;
   switch (row.type) {
     case 500: return new CWifiPage(control, parent);
+    case 509: return new CCdmaGprsPage(control, parent);
     default: return nullptr;
   }
 }
