@@ -57,7 +57,7 @@ constexpr std::array kTypes = {
     PageType{510, 275, "CIpFilterPage", false},
     PageType{511, 431, "CTalkEncodePage", false},
     PageType{512, 274, "CAlarmDecoderPage", true},
-    PageType{513, 261, "CGpsPage", false},
+    PageType{513, 261, "CGpsPage", true},
     PageType{514, 284, "CSnifferExPage", true},
     PageType{515, 2443, "CEventMessagePage", false},
     PageType{516, 285, "CLostFocusPage", true},
