@@ -195,12 +195,19 @@ bool DeviceServer::Start() {
   }
   try {
     acceptThread_ = std::thread([this] { AcceptLoop(); });
+    {
+      std::lock_guard<std::mutex> lock(gpsMutex_);
+      gpsStop_ = false;
+    }
+    gpsThread_ = std::thread([this] { GpsLoop(); });
   } catch (const std::system_error& error) {
     TAVIX_LOG_ERROR(std::string("device server: no thread to accept on: ") + error.what());
     {
       std::lock_guard<std::mutex> lock(mutex_);
       running_ = false;
     }
+    wake_.Signal();
+    if (acceptThread_.joinable()) acceptThread_.join();
     CloseSocket(listenFd_);
     return false;
   }
@@ -216,6 +223,12 @@ void DeviceServer::Stop() {
     running_ = false;
   }
   wake_.Signal();
+  {
+    std::lock_guard<std::mutex> lock(gpsMutex_);
+    gpsStop_ = true;
+  }
+  gpsWake_.notify_all();
+  if (gpsThread_.joinable()) gpsThread_.join();
   live_->DropLinks();  // media writers waiting on a peer give up
   if (acceptThread_.joinable()) acceptThread_.join();
   CloseSocket(listenFd_);

@@ -4,6 +4,7 @@
 // report without a fix keeps the last position; destroying the control takes the
 // callback back, and a report for the gone page is dropped.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "controls/extrapages/model/GpsModel.h"
@@ -121,6 +122,25 @@ TEST_F(GpsPageTest, ARefusedSubscriptionSaysSoAndHidingSendsNoStop) {
   device_->ClearCalls();
   page->hide();
   EXPECT_EQ(Reads(502), 0u);
+}
+
+// The whole road: devsim reports while its record 636 is on, the host's library hands
+// the status to the page's callback, the page's timer shows it.
+TEST_F(GpsPageTest, ThePageFollowsTheDevicesReportedPosition) {
+  Start();
+  const P::Status status = Status(300500000.0, 120500000.0, 10000.0);
+  ASSERT_TRUE(device_->device().SetGpsStatus(std::vector<uint8_t>(status.bytes, status.bytes + sizeof status.bytes)));
+  P* page = OpenGps();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->Subscribed());
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (page->GetItemText(P::kSpeed).empty() && std::chrono::steady_clock::now() < until) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    page->OnTimer();
+  }
+  EXPECT_EQ(page->GetItemText(P::kSpeed), "15.82");
+  EXPECT_EQ(page->GetItemText(P::kLatitude), "30\xC2\xB0" "30\xE2\x80\xB2" "0\xE2\x80\xB3");
+  page->hide();
 }
 
 // The page used to stay registered: the host called a destroyed page. Now destruction
