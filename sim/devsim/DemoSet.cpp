@@ -16,6 +16,17 @@ namespace tavix::devsim {
 
 namespace {
 
+// A switch of the rule file set to 1, whatever it was.
+void SwitchOn(std::string& rules, const std::string& key) {
+  const size_t at = rules.find(key + "=");
+  if (at == std::string::npos) {
+    rules += key + "=1\r\n";
+    return;
+  }
+  const size_t value = at + key.size() + 1;
+  rules.replace(value, rules.find("\r\n", value) - value, "1");
+}
+
 // The device list keeps user names and passwords of at most 8 bytes.
 constexpr size_t kMaxCredentialBytes = 8;
 
@@ -75,6 +86,7 @@ std::vector<DemoDevice> DemoSet::DemonstrationDevices() {
     devices[i].profile.platformList = platforms[i];
     devices[i].profile.ruleFile =
         std::string(DeviceProfile::kDefaultRuleFile) + "Insert_Volmar=1\r\nInsert_Dorvelinta=1\r\nInsert_Panorama_Switch=1\r\nInsert_Lost_Focus=1\r\nInsert_AlmDecode=1\r\n";
+    SwitchOn(devices[i].profile.ruleFile, "Insert_GPS");  // the GPS page
   }
   // The card capture page by the sniffer switches: card overlay on the DVR, the second
   // sniffer form on the NVR, the first on the camera.

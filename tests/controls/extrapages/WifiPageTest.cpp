@@ -187,7 +187,7 @@ TEST_F(WifiPageTest, AWpaSaveClearsTheOldKeyAndReadsOnceAfterTenSeconds) {
   Start();
   auto record = Wifi();
   std::memset(record.keys, 'Z', sizeof record.keys);
-  record.keys[0][60] = '\0';
+  reinterpret_cast<char*>(&record)[offsetof(w::WifiRecord, keys) + 60] = '\0';
   record.encryption = w::kEncryptWep128;
   Write(w::kWifiConfig, record);
   P* page = OpenWifi();
