@@ -1,4 +1,4 @@
-// The GPS page in the whole program: "Device Config" on the first demonstration device
+// The GPS page in the whole program: "Device Config" on the second demonstration device
 // lists "GPS" (its rule file switches it on); shown, the page subscribes devsim's reports
 // and follows the position devsim reports.
 #include <QLineEdit>
@@ -32,17 +32,17 @@ TEST_F(DeviceConfigWirelessPagesProgramTest, TheGpsPageFollowsTheReportedPositio
   std::memcpy(&status[80], &longitude, 8);
   std::memcpy(&status[88], &latitude, 8);
   std::memcpy(&status[112], &speed, 8);
-  ASSERT_TRUE(demo_->server(0).SetGpsStatus(status));
-  CDevConfigDlg* window = OpenPage("GPS", kLatitude);
+  ASSERT_TRUE(demo_->server(1).SetGpsStatus(status));
+  CDevConfigDlg* window = OpenConfig(1002);
   ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(Await([&] {
+  EXPECT_TRUE(ShowPage(window, "GPS", [&] {
     auto* speedText = Control<QLineEdit>(window, kSpeed);
     auto* latitudeText = Control<QLineEdit>(window, kLatitude);
     return speedText && latitudeText && speedText->text() == QStringLiteral("31.64") &&
            latitudeText->text() == QString::fromUtf8("45\xC2\xB0" "15\xE2\x80\xB2" "0\xE2\x80\xB3");
-  }, 15000));
+  }, "DeviceConfigNoGps"));
   const auto subscription =
-      demo_->server(0).config().Get(devproto::host::kGpsSubscription, devproto::kDeviceWide).value_or(std::vector<uint8_t>{});
+      demo_->server(1).config().Get(devproto::host::kGpsSubscription, devproto::kDeviceWide).value_or(std::vector<uint8_t>{});
   ASSERT_EQ(subscription.size(), 12u);
   EXPECT_EQ(devproto::ReadU32(subscription.data()), 1u);
   Save(window, "DeviceConfigGps");
