@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <QFocusEvent>
 #include <string>
 #include <vector>
 
@@ -85,14 +87,252 @@ std::vector<PlatformTrip> Trips() {
   return trips;
 }
 
+// The host's rule file value of section "PlayFunc", key "Use_Send_Card".
+std::string g_sendCard;
+void HostValue(char* buffer, int32_t size, const char* section, const char* key) {
+  const bool asked = std::string(section) == "PlayFunc" && std::string(key) == "Use_Send_Card";
+  std::snprintf(buffer, static_cast<size_t>(size), "%s", asked ? g_sendCard.c_str() : "");
+}
+
 class RegistrationPagesTest : public PlatformPageFixture {
  protected:
   CPlatformPage* OpenPage(int type) { return dynamic_cast<CPlatformPage*>(Open(type)); }
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> texts;
+    for (const auto& call : modal_.CallsOf(ui::ModalKind::MessageBox)) texts.push_back(call.text);
+    return texts;
+  }
+  // The page's Save pressed: true when the record was sent.
+  bool SaveSends(CPlatformPage* page, int saveId) {
+    const int before = Saves(page->Spec().type);
+    if (!Click(page, saveId)) return false;
+    return Saves(page->Spec().type) > before;
+  }
 };
 
 TEST_F(RegistrationPagesTest, EachTypeRoundTripsThroughDevsim) {
   for (const PlatformTrip& trip : Trips()) RunTrip(trip);
   EXPECT_TRUE(modal_.CallsOf(ui::ModalKind::MessageBox).empty());
+}
+
+TEST_F(RegistrationPagesTest, SixteenBitFieldsRefuseValuesBeyondTheirRange) {
+  // Ports of 16 bits were stored as their low 16 bits; now the range prompt stops the save.
+  for (const auto& [type, id] : std::vector<std::pair<int, int>>{{2, 1623}, {31, 1623}, {14, 1760}, {36, 1605}}) {
+    SCOPED_TRACE(type);
+    CPlatformPage* page = OpenPage(type);
+    ASSERT_NE(page, nullptr);
+    modal_.ClearCalls();
+    page->Item<QLineEdit>(id)->setText("65536");
+    EXPECT_FALSE(SaveSends(page, page->Spec().saveId));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("65535"), std::string::npos) << Boxes()[0];
+  }
+}
+
+TEST_F(RegistrationPagesTest, TheServerListRefusesTwoFilledSlotsOfOneAddressOnly) {
+  CPlatformPage* page = OpenPage(47);
+  ASSERT_NE(page, nullptr);
+  // devsim's list has two servers and three empty slots: it saves.
+  EXPECT_TRUE(SaveSends(page, 359));
+  ASSERT_TRUE(SetShownText(*page, 500, "Server 4"));
+  ASSERT_TRUE(SetShownText(*page, 1007, "0.0.0.0"));
+  EXPECT_TRUE(SaveSends(page, 359)) << "0.0.0.0 and empty slots are no servers";
+  ASSERT_TRUE(SetShownText(*page, 500, "Server 2"));
+  EXPECT_EQ(ShownText(*page, 1007), "127.0.0.2");
+  ASSERT_TRUE(SetShownText(*page, 1007, "127.0.0.1"));
+  modal_.ClearCalls();
+  EXPECT_FALSE(SaveSends(page, 359));
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"Config IP failed,Please input different IP."});
+  EXPECT_EQ(ShownText(*page, 1007), "127.0.0.1") << "the entries keep the operator's values";
+}
+
+TEST_F(RegistrationPagesTest, EntryListsStoreTheShownEntryAndShowItsState) {
+  CPlatformPage* page = OpenPage(49);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->EntriesOffered(), 4) << "the device's four channels";
+  EXPECT_EQ(ShownText(*page, 521), "Register Succeed");
+  ASSERT_TRUE(SetShownText(*page, 1544, "Channel 4"));
+  EXPECT_EQ(ShownText(*page, 517), "SEQ4");
+  EXPECT_EQ(ShownText(*page, 521), "Register fail");
+  ASSERT_TRUE(SetShownText(*page, 517, "FOURTH"));
+  ASSERT_TRUE(SetShownText(*page, 1544, "Channel 2"));
+  ASSERT_TRUE(SaveSends(page, 402));
+  const auto stored = Device(49);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(ui::RecordBytes(stored->begin() + 20 + 3 * 24, stored->begin() + 20 + 4 * 24), TextField("FOURTH", 24));
+  // A refresh shows channel 1 of the block just read.
+  ASSERT_TRUE(Click(page, 403));
+  EXPECT_EQ(ShownText(*page, 1544), "Channel 1");
+  EXPECT_EQ(ShownText(*page, 517), "SEQ1");
+}
+
+TEST_F(RegistrationPagesTest, AutoRegisterWantsASixteenCharacterPuid) {
+  CPlatformPage* page = OpenPage(41);
+  ASSERT_NE(page, nullptr);
+  for (const std::string& puid : {std::string(15, 'A'), std::string(17, 'A')}) {
+    modal_.ClearCalls();
+    page->Item<QLineEdit>(1639)->setText(QString::fromStdString(puid));
+    EXPECT_FALSE(SaveSends(page, 430));
+    ASSERT_EQ(modal_.CallsOf(ui::ModalKind::MessageBox).size(), 1u);
+    EXPECT_EQ(modal_.CallsOf(ui::ModalKind::MessageBox)[0].text, "Device ID must be 16 characters !");
+    EXPECT_EQ(modal_.CallsOf(ui::ModalKind::MessageBox)[0].caption, "Tip");
+  }
+  page->Item<QLineEdit>(1639)->setText("ABCDEFGHIJKLMNOP");
+  EXPECT_TRUE(SaveSends(page, 430));
+  // A failed read takes Save away until a read works again.
+  host_.device().config().RefuseReads(PlatformRecordKey(41).first, true);
+  ASSERT_TRUE(Click(page, 431));
+  EXPECT_FALSE(page->Item<QPushButton>(430)->isEnabled());
+  host_.device().config().RefuseReads(PlatformRecordKey(41).first, false);
+  ASSERT_TRUE(Click(page, 431));
+  EXPECT_TRUE(page->Item<QPushButton>(430)->isEnabled());
+}
+
+TEST_F(RegistrationPagesTest, TheSendCardBoxFollowsTheRuleFile) {
+  control_->RegisterGetConfigValue({&HostValue});
+  for (const auto& [value, shown] : std::vector<std::pair<std::string, bool>>{{"", false}, {"0", false}, {"2", false}, {"1", true}}) {
+    g_sendCard = value;
+    CPlatformPage* page = OpenPage(14);
+    ASSERT_NE(page, nullptr);
+    Reopen(page);
+    EXPECT_EQ(!page->GetDlgItem(357)->isHidden(), shown) << "\"" << value << "\"";
+  }
+}
+
+TEST_F(RegistrationPagesTest, TheRegisterModeShowsOneGroupOrTheOther) {
+  auto record = Device(36);
+  ASSERT_TRUE(record);
+  (*record)[740] = 2;
+  PutDevice(36, *record);
+  CPlatformPage* page = OpenPage(36);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(ShownText(*page, 324), "Init Mode");
+  for (int id : {1623, 1622, 1619, 1403, 1595, 1594, 408}) EXPECT_TRUE(page->GetDlgItem(id)->isVisibleTo(page)) << id;
+  for (int id : {1577, 1591, 290, 410, 412, 1621}) EXPECT_FALSE(page->GetDlgItem(id)->isVisibleTo(page)) << id;
+  ASSERT_TRUE(SetShownText(*page, 324, "Dynamic Register Mode"));
+  EXPECT_FALSE(page->GetDlgItem(1622)->isVisibleTo(page));
+  for (int id : {1591, 1403, 1595, 1594, 1621, 410, 412, 408}) EXPECT_TRUE(page->GetDlgItem(id)->isEnabled()) << id;
+  for (int id : {1577, 1593, 290, 1603}) {
+    EXPECT_TRUE(page->GetDlgItem(id)->isVisibleTo(page)) << id;
+    EXPECT_FALSE(page->GetDlgItem(id)->isEnabled()) << id;
+  }
+  // Setup port 65536 is taken in its 32-bit field; 65537 is not.
+  page->Item<QLineEdit>(1619)->setText("65536");
+  EXPECT_TRUE(SaveSends(page, 1));
+  const ui::RecordBytes saved = *Device(36);
+  EXPECT_EQ(ui::RecordBytes(saved.begin() + 808, saved.begin() + 812), Le32(65536));
+  EXPECT_EQ(saved[740], 1);
+  page->Item<QLineEdit>(1619)->setText("65537");
+  EXPECT_FALSE(SaveSends(page, 1));
+  // A failed read disables the registration fields.
+  host_.device().config().RefuseReads(PlatformRecordKey(36).first, true);
+  ASSERT_TRUE(Click(page, 2));
+  EXPECT_FALSE(page->GetDlgItem(1591)->isEnabled());
+}
+
+TEST_F(RegistrationPagesTest, IdentityTextsThatDoNotReadLeaveNothingToSave) {
+  // A text without a line end read as cleared values that a save then sent.
+  PutDevice(31, Block("Enable:1"));
+  CPlatformPage* page = OpenPage(31);
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->ReadDone());
+  EXPECT_FALSE(page->Item<QPushButton>(1)->isEnabled());
+  EXPECT_EQ(Saves(31), 0);
+  PutDevice(31, Block("Enable:1\r\nPort:80\r\nbroken\r\n"));
+  ASSERT_TRUE(Click(page, 2));
+  EXPECT_FALSE(page->ReadDone());
+  EXPECT_NE(ShownText(*page, 1623), "80") << "the controls are not updated";
+}
+
+TEST_F(RegistrationPagesTest, ALineEndInAnIdentityTextIsRefusedNamingItsField) {
+  CPlatformPage* page = OpenPage(31);
+  ASSERT_NE(page, nullptr);
+  page->Item<QLineEdit>(522)->setText("A\nVideoProtocol:0");
+  const ui::RecordBytes before = *Device(31);
+  EXPECT_FALSE(SaveSends(page, 1));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].rfind("MainDevice ID", 0), 0u) << Boxes()[0];
+  EXPECT_EQ(*Device(31), before);
+}
+
+TEST_F(RegistrationPagesTest, TheTr069BoxEnablesItsFieldsWhichAreSavedEither) {
+  CPlatformPage* page = OpenPage(31);
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->GetDlgItem(1948)->isEnabled());
+  ASSERT_TRUE(SetShownText(*page, 310, kUnchecked));
+  for (int id : {1007, 1008, 1948}) EXPECT_FALSE(page->GetDlgItem(id)->isEnabled()) << id;
+  EXPECT_TRUE(SaveSends(page, 1));
+  const std::string text = TextOf(*Device(31));
+  EXPECT_NE(text.find("bNMEnable:0\r\n"), std::string::npos);
+  EXPECT_NE(text.find("TR69ServerUserName:acs\r\n"), std::string::npos);
+}
+
+TEST_F(RegistrationPagesTest, EntryRulesOfTheEdits) {
+  CPlatformPage* gateway = OpenPage(53);
+  ASSERT_NE(gateway, nullptr);
+  struct Typed {
+    CPlatformPage* page;
+    int id;
+    std::string typed, shown;
+  };
+  CPlatformPage* serial = OpenPage(51);
+  CPlatformPage* servers = OpenPage(47);
+  ASSERT_NE(serial, nullptr);
+  ASSERT_NE(servers, nullptr);
+  for (const Typed& t : std::vector<Typed>{{gateway, 1760, "20", "16"},
+                                           {gateway, 1011, "99999", "65535"},
+                                           {gateway, 1752, "1x2", "12"},
+                                           {serial, 325, std::string(17, 'T'), std::string(16, 'T')},
+                                           {serial, 529, std::string(15, 'u') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+                                            std::string(15, 'u') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+                                           {serial, 1560, "12a3", "123"}}) {
+    ASSERT_TRUE(SetShownText(*t.page, t.id, t.typed));
+    EXPECT_EQ(ShownText(*t.page, t.id), t.shown) << t.id;
+  }
+  EXPECT_EQ(serial->Item<QLineEdit>(325)->cursorPosition(), 16);
+  // The heartbeat takes 10 at least once the focus leaves it.
+  servers->Item<QLineEdit>(318)->setText("5");
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(servers->Item<QLineEdit>(318), &out);
+  EXPECT_EQ(ShownText(*servers, 318), "10");
+}
+
+TEST_F(RegistrationPagesTest, PasswordsAreNeverShown) {
+  for (const auto& [type, id] : std::vector<std::pair<int, int>>{
+           {48, 510}, {41, 1452}, {51, 530}, {15, 1452}, {31, 1008}, {4, 1611}, {36, 1615}, {53, 204}, {53, 1758}, {53, 1750}}) {
+    CPlatformPage* page = OpenPage(type);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Item<QLineEdit>(id)->echoMode(), QLineEdit::Password) << type << " " << id;
+  }
+}
+
+TEST_F(RegistrationPagesTest, ARefusedSaveKeepsTheOperatorsValuesAndBoxesAsEachPageDoes) {
+  struct Refused {
+    int type;
+    int saveId;
+    int editId;
+    std::vector<std::string> boxes;
+  };
+  for (const Refused& r : std::vector<Refused>{{15, 1, 1451, {"Operation failed!"}},
+                                               {50, 402, 1415, {"Operation failed!", "failed"}},
+                                               {51, 402, 529, {"Operation failed!", "failed"}},
+                                               {49, 402, 517, {"Operation failed!", "Operation failed!"}}}) {
+    SCOPED_TRACE(r.type);
+    CPlatformPage* page = OpenPage(r.type);
+    ASSERT_NE(page, nullptr);
+    host_.device().config().RefuseWrites(PlatformRecordKey(r.type).first, true);
+    modal_.ClearCalls();
+    ASSERT_TRUE(SetShownText(*page, r.editId, "77"));
+    const int loads = page->Loads();
+    const ui::RecordBytes before = *Device(r.type);
+    ASSERT_TRUE(Click(page, r.saveId));
+    EXPECT_EQ(*Device(r.type), before);
+    EXPECT_EQ(Boxes(), r.boxes);
+    EXPECT_EQ(ShownText(*page, r.editId), "77");
+    EXPECT_FALSE(page->SaveWaiting());
+    EXPECT_EQ(page->Loads(), loads);
+    host_.device().config().RefuseWrites(PlatformRecordKey(r.type).first, false);
+  }
 }
 
 }  // namespace
