@@ -335,5 +335,18 @@ TEST_F(RegistrationPagesTest, ARefusedSaveKeepsTheOperatorsValuesAndBoxesAsEachP
   }
 }
 
+// Each page as the operator sees it, read from devsim.
+TEST_F(RegistrationPagesTest, PicturesOfThePages) {
+  for (int type : {2, 4, 12, 14, 15, 31, 33, 36, 41, 42, 47, 48, 49, 50, 51, 53}) {
+    CPlatformPage* page = OpenPage(type);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->ReadDone()) << type;
+    const QRect used = page->childrenRect();
+    page->resize(used.right() + 12, used.bottom() + 12);
+    const auto file = tavix::test::ArtefactFolder("extrapages") / ("platform-page-" + std::to_string(type) + ".png");
+    EXPECT_TRUE(page->grab().save(QString::fromStdString(file.string()))) << type;
+  }
+}
+
 }  // namespace
 }  // namespace tavix::extrapages::test
