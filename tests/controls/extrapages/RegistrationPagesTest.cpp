@@ -335,6 +335,21 @@ TEST_F(RegistrationPagesTest, ARefusedSaveKeepsTheOperatorsValuesAndBoxesAsEachP
   }
 }
 
+TEST_F(RegistrationPagesTest, APageWhoseReadFailedSendsNothing) {
+  // Pages that cleared their record before a read sent zeros over the device's bytes.
+  for (int type : {50, 51, 42, 2}) {
+    SCOPED_TRACE(type);
+    host_.device().config().RefuseReads(PlatformRecordKey(type).first, true);
+    CPlatformPage* page = OpenPage(type);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->ReadDone());
+    EXPECT_FALSE(page->Item<QPushButton>(page->Spec().saveId)->isEnabled());
+    EXPECT_FALSE(page->Save());
+    EXPECT_EQ(Saves(type), 0);
+    host_.device().config().RefuseReads(PlatformRecordKey(type).first, false);
+  }
+}
+
 // Each page as the operator sees it, read from devsim.
 TEST_F(RegistrationPagesTest, PicturesOfThePages) {
   for (int type : {2, 4, 12, 14, 15, 31, 33, 36, 41, 42, 47, 48, 49, 50, 51, 53}) {
