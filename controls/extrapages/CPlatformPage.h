@@ -61,12 +61,13 @@ class CPlatformPage : public CInterPageDlg {
   void ApplyClamp(const PlatformPageSpec::Clamp& clamp);
   void SaveFailed();
 
+  // The controls' notifications are not the operator's until the page is made.
+  bool filling_ = true;
+  bool readDone_ = false;
+  int offered_ = 0;
   PlatformPageSpec spec_;
   ui::RecordRunner runner_;
   std::vector<uint8_t> lastRead_;
-  bool readDone_ = false;
-  int offered_ = 0;
-  bool filling_ = false;
 };
 
 }  // namespace tavix::extrapages
