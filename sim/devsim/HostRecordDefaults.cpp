@@ -13,6 +13,7 @@
 #include "sdk/devproto/JsonConfigNames.h"
 #include "sdk/devproto/WireText.h"
 #include "sdk/webjson/WebJson.h"
+#include "sim/devsim/AccessPageRecords.h"
 #include "sim/devsim/AccountBook.h"
 #include "sim/devsim/EncodePageRecords.h"
 #include "sim/devsim/AlarmPageRecords.h"
@@ -57,7 +58,7 @@ std::vector<uint8_t> SystemAttributes(const DeviceProfile& profile) {
   record[186] = profile.alarmInputs;
   record[187] = profile.alarmOutputs;
   record[188] = 1;
-  record[191] = 1;   // RS-232 ports
+  record[191] = 2;   // RS-232 ports
   record[198] = 1;   // disks full: overwrite
   record[199] = 60;  // minutes a recording file
   record[204] = 0;   // PAL
@@ -137,6 +138,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutEncodePageRecords(store, profile);
   PutRecordPageRecords(store, profile);
   PutDiskPageRecords(store, profile);
+  PutAccessPageRecords(store, profile);
 }
 
 std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& profile) {
