@@ -40,11 +40,11 @@ class Form {
   }
   // An edit and a note (a unit or a hint) after it.
   void EditNote(const std::string& label, int id, uint32_t style, const std::string& note, int noteId = 0,
-                const std::string& text = {}) {
+                const std::string& text = {}, int fieldCx = 0) {
     Label(label, 0);
-    const int cx = fieldCx_ / 2;
+    const int cx = fieldCx != 0 ? fieldCx : fieldCx_ / 2;
     Add({id, CtrlKind::Edit, text, FieldX(), y_, cx, 12, style});
-    Add({noteId, CtrlKind::Static, note, FieldX() + cx + 4, y_ + 2, fieldCx_ - cx - 4 + 40, 9, 0});
+    Add({noteId, CtrlKind::Static, note, FieldX() + cx + 4, y_ + 2, std::max(fieldCx_ - cx - 4 + 40, 60), 9, 0});
     y_ += kStep;
   }
   void List(const std::string& label, int id, const std::string& items, uint32_t style = 0) {
@@ -275,11 +275,11 @@ DialogTemplate RegisterState() {  // type 29
   f.Check("Enable", 242);
   f.Edit("Server IP", 1947);
   f.Edit("Server Port", 1574, kNumber);
-  f.EditNote("Device ID", 288, 0, "Length:18", id::kPuIdLength);
-  f.EditNote("Server ID", 290, 0, "Length:6", id::kServerIdLength);
+  f.EditNote("Device ID", 288, 0, "Length:18", id::kPuIdLength, {}, 100);
+  f.EditNote("Server ID", 290, 0, "Length:6", id::kServerIdLength, {}, 100);
   f.List("Transfer Mode", 275, "UDP|TCP");
   f.List("Play Mode", 279, "UDP|TCP");
-  f.EditNote("Phone Number", 465, kNumber, "For the use of 3G");
+  f.EditNote("Phone Number", 465, 0, "For the use of 3G", 0, {}, 100);
   f.Heading("State Code");
   f.Add({id::kStateText, CtrlKind::Static, "", 10, f.Y(), 300, 20, CtrlStyle::NoTranslate});
   f.Gap(20);
