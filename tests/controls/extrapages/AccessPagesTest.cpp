@@ -83,6 +83,22 @@ TEST_F(AccessPagesTest, AcsWithoutCdmaNeverTouchesTheMobileIdentity) {
   EXPECT_EQ(Calls('g', 16, 45) + Calls('s', 16, 45), 0);
 }
 
+TEST_F(AccessPagesTest, AcsHidesTheMobileIdentityUntilTheDialupRecordReads) {
+  // A dial-up record of another size does not read.
+  host_.device().config().Put(devproto::access::kDialupConfig, devproto::kDeviceWide, Bytes(10, 0xFF));
+  CPlatformPage* page = Page(3);
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->ReadDone());
+  EXPECT_FALSE(page->GetDlgItem(access::id::kMdn)->isVisibleTo(page));
+  ASSERT_TRUE(Click(page, access::kIdOk));
+  EXPECT_EQ(Calls('g', 16, 45) + Calls('s', 16, 45), 0);
+  // Once it reads, the next refresh shows and reads the identity.
+  PutDialup(devproto::access::kNetworkEvdo);
+  ASSERT_TRUE(Click(page, access::kIdCancel));
+  EXPECT_TRUE(page->GetDlgItem(access::id::kMdn)->isVisibleTo(page));
+  EXPECT_EQ(ShownText(*page, access::id::kMdn), "13300000001");
+}
+
 TEST_F(AccessPagesTest, ABandwidthNoEntryStandsForIsKeptUnlessChosen) {
   Bytes record = *Device(6);
   devproto::WriteU32(&record[104], 1000);
