@@ -62,11 +62,12 @@ class CPlatformPage : public CInterPageDlg {
   void SaveFailed();
 
   PlatformPageSpec spec_;
+  // Set before the runner, whose first showing of the fields already sends notifications.
+  bool filling_ = false;
   ui::RecordRunner runner_;
   std::vector<uint8_t> lastRead_;
   bool readDone_ = false;
   int offered_ = 0;
-  bool filling_ = false;
 };
 
 }  // namespace tavix::extrapages

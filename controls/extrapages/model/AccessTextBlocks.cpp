@@ -70,19 +70,19 @@ Written Join(std::span<const KeySpec> keys, const Values& values, size_t maxByte
     const std::string value = Formatted(keys[i], i < values.size() ? values[i] : std::string());
     if (value.find_first_of("\r\n") != std::string::npos) {
       written.refused = static_cast<int>(i);
-      written.why = "a line end";
+      written.why = "The text cannot hold a line end.";
       return written;
     }
     for (std::string_view text : forbidden) {
       if (value.find(text) != std::string::npos) {
         written.refused = static_cast<int>(i);
-        written.why = "\"" + std::string(text) + "\"";
+        written.why = "The text cannot hold \"" + std::string(text) + "\".";
         return written;
       }
     }
     if (keys[i].kind == ValueKind::Text && value.size() > keys[i].maxBytes) {
       written.refused = static_cast<int>(i);
-      written.why = "too many characters";
+      written.why = "The text is too long.";
       return written;
     }
     if (!withKeys && i > 0) written.text += between;
@@ -96,7 +96,7 @@ Written Join(std::span<const KeySpec> keys, const Values& values, size_t maxByte
   written.text += tail;
   if (written.text.size() > maxBytes) {
     written.refused = static_cast<int>(keys.size());
-    written.why = "too long for the block";
+    written.why = "The text is too long.";
     written.text.clear();
   }
   return written;

@@ -44,7 +44,7 @@ Values EmptyValues(std::span<const KeySpec> keys);
 struct Written {
   std::string text;
   int refused = -1;
-  std::string why;  // what the refused value holds that the block cannot carry
+  std::string why;  // the refusal, in English: "The text cannot hold a line end."
   bool ok() const { return refused < 0; }
 };
 

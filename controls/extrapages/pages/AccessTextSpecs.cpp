@@ -95,7 +95,7 @@ struct ValueControl {
 };
 
 void Refuse(CPlatformPage& page, const ValueControl& control, const std::string& why) {
-  ui::ModalMessageBox(&page, page.Tr(control.label) + ": " + page.Tr("The text cannot hold") + " " + why + ".",
+  ui::ModalMessageBox(&page, page.Tr(control.label) + ": " + page.Tr(why),
                       page.Tr("Error!"), platform::MB_OK | platform::MB_ICONINFORMATION);
   if (QWidget* edit = page.GetDlgItem(control.id)) edit->setFocus();
 }

@@ -140,12 +140,12 @@ TEST_F(AccessPagesTest, TextBlocksRefuseWhatTheirReadersWouldCutNamingTheField) 
     int id;
     const char* value;
     int saveId;
-    const char* field;
+    const char* box;
   };
   const Row rows[] = {
-      {28, 291, "d:/upd", 237, "Update Path"},
-      {29, 465, "133:1", 237, "Phone Number"},
-      {26, 1006, "proxy&&evil", 1, "Surrogate"},
+      {28, 291, "d:/upd", 237, "Update Path: The text cannot hold \":\"."},
+      {29, 465, "133:1", 237, "Phone Number: The text cannot hold \":\"."},
+      {26, 1006, "proxy&&evil", 1, "Surrogate: The text cannot hold \"&&\"."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.type);
@@ -157,7 +157,7 @@ TEST_F(AccessPagesTest, TextBlocksRefuseWhatTheirReadersWouldCutNamingTheField) 
     EXPECT_EQ(Saves(row.type), 0);
     EXPECT_EQ(Device(row.type), before);
     ASSERT_FALSE(Boxes().empty());
-    EXPECT_EQ(Boxes().back().text.rfind(row.field, 0), 0u) << Boxes().back().text;
+    EXPECT_EQ(Boxes().back().text, row.box);
   }
 }
 
