@@ -262,6 +262,9 @@ PlatformPageSpec AutoUpdate() {  // type 28
                                      {292, "Update Hour"}, {293, "Debug  on-off"}, {294, "Debug IP"},
                                      {295, "Debug Port"}, {1012, "RTSP Port"}, {291, "Update Path"}});
   spec.clamps = {{1577, 0, 65535, false}, {1574, 1, 65535, false}, {1012, 1, 65535, false}};
+  spec.hooks.init = [](CPlatformPage& page) {
+    for (int id : {1577, 1574, 1012}) page.LimitText(id, 5);
+  };
   ui::RecordFields f(spec.page.fields);
   f.Check(242, At(keys, "Enable"), 4, "Enable")
       .I32(1577, At(keys, "iCompanyId"), 0, 65535, "Company ID")
@@ -305,6 +308,7 @@ PlatformPageSpec RegisterState() {  // type 29
       .Text(465, At(keys, "PhoneNo"), 16, 15, ui::TextFill::Zero, "Phone Number");
   const size_t state = At(keys, "StateCode");
   spec.hooks.init = [](CPlatformPage& page) {
+    page.LimitText(1574, 5);
     page.SetItemText(id::kPuIdLength, page.Tr("Length") + ":18");
     page.SetItemText(id::kServerIdLength, page.Tr("Length") + ":6");
   };
