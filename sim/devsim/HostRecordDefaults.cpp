@@ -20,6 +20,7 @@
 #include "sim/devsim/RecordPageRecords.h"
 #include "sim/devsim/DevicePageRecords.h"
 #include "sim/devsim/DiskPageRecords.h"
+#include "sim/devsim/RegistrationPageRecords.h"
 
 namespace tavix::devsim {
 
@@ -139,6 +140,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutRecordPageRecords(store, profile);
   PutDiskPageRecords(store, profile);
   PutAccessPageRecords(store, profile);
+  PutRegistrationPageRecords(store, profile);
 }
 
 std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& profile) {
