@@ -99,6 +99,19 @@ TEST_F(AccessPagesTest, AcsHidesTheMobileIdentityUntilTheDialupRecordReads) {
   EXPECT_EQ(ShownText(*page, access::id::kMdn), "13300000001");
 }
 
+TEST_F(AccessPagesTest, APageWhoseReadFailedSendsNothing) {
+  host_.Logout();
+  for (int type : {3, 5, 6, 7, 8, 9, 10, 11, 13, 26, 28, 29, 30, 32, 34, 37, 38, 39, 40, 44, 45}) {
+    SCOPED_TRACE(type);
+    CPlatformPage* page = Page(type);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->ReadDone());
+    EXPECT_FALSE(page->Item<QPushButton>(page->Spec().saveId)->isEnabled());
+    EXPECT_FALSE(page->Save());
+  }
+  for (const auto& call : host_.calls()) EXPECT_NE(call.kind, 's') << call.command << "/" << call.channel;
+}
+
 TEST_F(AccessPagesTest, ABandwidthNoEntryStandsForIsKeptUnlessChosen) {
   Bytes record = *Device(6);
   devproto::WriteU32(&record[104], 1000);
