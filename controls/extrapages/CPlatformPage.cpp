@@ -38,6 +38,7 @@ CPlatformPage::CPlatformPage(PlatformPageSpec spec, CExtrapagesCtrl* control, QW
   if (spec_.entries) IgnoreChanges(spec_.entries->listId);
   FillLists();
   if (spec_.hooks.init) spec_.hooks.init(*this);
+  filling_ = false;
 }
 
 CPlatformPage::~CPlatformPage() = default;

@@ -61,13 +61,13 @@ class CPlatformPage : public CInterPageDlg {
   void ApplyClamp(const PlatformPageSpec::Clamp& clamp);
   void SaveFailed();
 
-  PlatformPageSpec spec_;
-  // Set before the runner, whose first showing of the fields already sends notifications.
-  bool filling_ = false;
-  ui::RecordRunner runner_;
-  std::vector<uint8_t> lastRead_;
+  // The controls' notifications are not the operator's until the page is made.
+  bool filling_ = true;
   bool readDone_ = false;
   int offered_ = 0;
+  PlatformPageSpec spec_;
+  ui::RecordRunner runner_;
+  std::vector<uint8_t> lastRead_;
 };
 
 }  // namespace tavix::extrapages

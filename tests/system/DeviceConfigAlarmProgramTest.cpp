@@ -56,6 +56,8 @@ TEST_F(DeviceConfigAlarmProgramTest, AnAlarmEditReachesDevsimAndTheReopenedWindo
 }
 
 TEST_F(DeviceConfigAlarmProgramTest, ARecorderOfTypeThirtyOneShowsTheAlarmInputDetectionAndAbnormityPages) {
+  // The fixture waits for the first device only.
+  ASSERT_TRUE(Await([&] { return Core().GetDevice(1002).loggedIn == 1; }, 20000));
   TreeMenu(1002, -1, devtree::kCmdDeviceConfig)();
   CDevConfigDlg* window = tree_->ConfigDialog();
   ASSERT_NE(window, nullptr);

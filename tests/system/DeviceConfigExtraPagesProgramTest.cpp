@@ -1,9 +1,7 @@
 // The extended pages in the whole program: "Device Config" on the first demonstration
-// device lists the two platform pages its rule file switches on and the pages of its
-// capabilities, each a page of the extended pages control; a platform page's edit reaches
-// devsim and shows again in the reopened window.
-// (The window shows its pages with UI mode 0, so the device's own platform list is not
-// asked for.)
+// device lists the platform pages the device names, the two its rule file switches on and
+// the pages of its capabilities, each a page of the extended pages control; a platform
+// page's edit reaches devsim and shows again in the reopened window.
 #include <QLabel>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>

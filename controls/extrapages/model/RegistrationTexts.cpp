@@ -173,7 +173,7 @@ std::vector<uint8_t> WriteChannelUaText(const ChannelUaBlock& block) {
     line("Deviceua", std::string(FieldText(channel.ua)));
   }
   line("DLProtocol", std::to_string(block.dlProtocol != 0 ? 1 : 0));
-  line("MaxBitRate", std::to_string(std::min(block.maxBitRate, kMaxBitRate)));
+  line("MaxBitRate", std::to_string(std::min(uint32_t{block.maxBitRate}, kMaxBitRate)));
   line("QosCaps", std::to_string(block.qos));
   line("NetInterface", std::to_string(block.netInterface));
   return Block(text);

@@ -350,6 +350,48 @@ TEST_F(RegistrationPagesTest, APageWhoseReadFailedSendsNothing) {
   }
 }
 
+TEST_F(RegistrationPagesTest, ATextFillingItsFieldHasNoTerminatorAndReadsBackWhole) {
+  struct Full {
+    int type, save, id;
+    size_t offset, width;
+  };
+  for (const Full& f : std::vector<Full>{{50, 402, 1639, 136, 32},
+                                         {42, 402, 319, 140, 64},
+                                         {53, 390, 531, 20, 128},
+                                         {2, 1, 1591, 24, 24},
+                                         {36, 1, 408, 944, 32}}) {
+    SCOPED_TRACE(f.type);
+    ui::RecordBytes record = *Device(f.type);
+    std::fill(record.begin() + static_cast<long>(f.offset), record.begin() + static_cast<long>(f.offset + f.width), 'a');
+    PutDevice(f.type, record);
+    CPlatformPage* page = OpenPage(f.type);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(ShownText(*page, f.id), std::string(f.width, 'a'));
+    page->Item<QLineEdit>(f.id)->setText(QString::fromStdString(std::string(f.width, 'b')));
+    ASSERT_TRUE(SaveSends(page, f.save));
+    ui::RecordBytes expected = record;
+    std::fill(expected.begin() + static_cast<long>(f.offset), expected.begin() + static_cast<long>(f.offset + f.width), 'b');
+    EXPECT_EQ(*Device(f.type), expected) << "the field after it is unchanged";
+  }
+}
+
+TEST_F(RegistrationPagesTest, AValueTheFieldsRefuseStopsTheSave) {
+  struct Refusal {
+    int type, save, id;
+    std::string value;
+  };
+  for (const Refusal& r : std::vector<Refusal>{{49, 402, 1415, ""}, {47, 359, 318, "5"}, {47, 359, 1415, "x"},
+                                               {41, 430, 474, "0"}, {15, 1, 1623, "0"}, {12, 1, 1766, "70000"}}) {
+    SCOPED_TRACE(r.type);
+    CPlatformPage* page = OpenPage(r.type);
+    ASSERT_NE(page, nullptr);
+    modal_.ClearCalls();
+    page->Item<QLineEdit>(r.id)->setText(QString::fromStdString(r.value));
+    EXPECT_FALSE(SaveSends(page, r.save));
+    EXPECT_EQ(Boxes().size(), 1u);
+  }
+}
+
 // Each page as the operator sees it, read from devsim.
 TEST_F(RegistrationPagesTest, PicturesOfThePages) {
   for (int type : {2, 4, 12, 14, 15, 31, 33, 36, 41, 42, 47, 48, 49, 50, 51, 53}) {

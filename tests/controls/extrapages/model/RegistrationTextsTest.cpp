@@ -52,8 +52,8 @@ TEST(ChannelIpText, ReadsTheKeysInOrderAndLeavesTheRestClearedAfterAMissingOne) 
     SCOPED_TRACE(c.name);
     ChannelIpBlock block;
     ReadChannelIpText(Bytes(c.text), block);
-    EXPECT_EQ(block.enable, c.enable);
-    EXPECT_EQ(block.snapPort, c.port);
+    EXPECT_EQ(+block.enable, c.enable);
+    EXPECT_EQ(+block.snapPort, c.port);
     for (int n = 0; n < 16; ++n) {
       EXPECT_EQ(Field(block.channels[n].raw).empty(), n >= c.channelsRead) << "channel " << n + 1;
     }
@@ -88,12 +88,12 @@ TEST(ChannelUaText, ReadsKnownKeysAnywhereAndChannelsInTheirOrder) {
   ASSERT_TRUE(ReadChannelUaText(Bytes("Port:65\r\nbReg:-1\r\nUnknown:x\r\nszDeviceId:B1\r\nbReg:1\r\nDLProtocol:7\r\n"
                                       "szDeviceId:B2\r\nHost:1.2.3.4\r\n\r\nPort:99\r\n"),
                                 block));
-  EXPECT_EQ(block.port, 65) << "reading ends at the empty line";
-  EXPECT_EQ(block.channels[0].reg, -1);
-  EXPECT_EQ(block.channels[1].reg, 1);
+  EXPECT_EQ(+block.port, 65) << "reading ends at the empty line";
+  EXPECT_EQ(+block.channels[0].reg, -1);
+  EXPECT_EQ(+block.channels[1].reg, 1);
   EXPECT_EQ(Field(block.channels[0].deviceId), "B1");
   EXPECT_EQ(Field(block.channels[1].deviceId), "B2");
-  EXPECT_EQ(block.dlProtocol, 1u);
+  EXPECT_EQ(+block.dlProtocol, 1u);
   EXPECT_EQ(Field(block.host), "1.2.3.4");
   // A 24-byte device ID fills its field.
   ASSERT_TRUE(ReadChannelUaText(Bytes("szDeviceId:" + std::string(30, 'D') + "\r\n"), block));
@@ -103,13 +103,13 @@ TEST(ChannelUaText, ReadsKnownKeysAnywhereAndChannelsInTheirOrder) {
 TEST(ChannelUaText, ALineWithoutAColonOrATextWithoutALineEndDoesNotRead) {
   ChannelUaBlock block;
   EXPECT_FALSE(ReadChannelUaText(Bytes("Enable:1\r\nPort:80\r\nbroken\r\nMainID:x\r\n"), block));
-  EXPECT_EQ(block.port, 80) << "what was read so far stays";
+  EXPECT_EQ(+block.port, 80) << "what was read so far stays";
   EXPECT_FALSE(ReadChannelUaText(Bytes("Enable:1"), block));
   EXPECT_FALSE(ReadChannelUaText(Bytes(""), block));
   // Text after the last line end is ignored.
   ASSERT_TRUE(ReadChannelUaText(Bytes("Port:81\r\nEnable:1"), block));
-  EXPECT_EQ(block.port, 81);
-  EXPECT_EQ(block.enable, 0);
+  EXPECT_EQ(+block.port, 81);
+  EXPECT_EQ(+block.enable, 0);
 }
 
 TEST(ChannelUaText, WritesTheLinesInTheirOrderWithTheLimits) {
