@@ -13,6 +13,7 @@
 #include "sdk/devproto/JsonConfigNames.h"
 #include "sdk/devproto/WireText.h"
 #include "sdk/webjson/WebJson.h"
+#include "sim/devsim/AccessPageRecords.h"
 #include "sim/devsim/AccountBook.h"
 #include "sim/devsim/EncodePageRecords.h"
 #include "sim/devsim/AlarmPageRecords.h"
@@ -144,6 +145,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutDiskPageRecords(store, profile);
   PutLinkagePageRecords(store, profile);
   PutCapturePageRecords(store, profile);
+  PutAccessPageRecords(store, profile);
   PutRegistrationPageRecords(store, profile);
 }
 

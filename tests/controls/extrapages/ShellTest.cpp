@@ -422,8 +422,8 @@ TEST_F(ExtrapagesShellTest, ALanguageChangeRetranslatesOpenPagesButNeverTheirEdi
   control_->show();
   auto* first = new ProbePage(control_, control_);
   auto* second = new ProbePage(control_, control_);
-  ASSERT_NE(control_->GetWndInterDlg(30, 0), 0);
-  CInterPageDlg* standIn = control_->Page(30);
+  ASSERT_NE(control_->GetWndInterDlg(500, 0), 0);
+  CInterPageDlg* standIn = control_->Page(500);
   first->SetItemText(ProbePage::kServerEdit, "10.0.0.1");
   first->PageMessage(0, 0);
   control_->SetLanguageIniFilePath(german.string());
