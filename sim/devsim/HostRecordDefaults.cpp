@@ -19,6 +19,7 @@
 #include "sim/devsim/RecordPageRecords.h"
 #include "sim/devsim/DevicePageRecords.h"
 #include "sim/devsim/DiskPageRecords.h"
+#include "sim/devsim/ServicePageRecords.h"
 
 namespace tavix::devsim {
 
@@ -122,6 +123,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   std::vector<uint8_t> network(kNetworkSize, 0);
   devproto::WriteU16(&network[kNetworkHttpPortAt], profile.httpPort);
   PutIfMissing(store, kNetwork, network);
+  PutServicePageRecords(store, profile);  // before the empty matrix record
   PutIfMissing(store, 11, std::vector<uint8_t>(1256, 0));
   PutIfMissing(store, kDaylightRule, DaylightRule());
   std::vector<uint8_t> dvrId(kDvrIdSize, 0);
