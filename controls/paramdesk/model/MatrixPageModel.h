@@ -18,17 +18,16 @@ inline constexpr int kRowButtons = 32;
 
 #pragma pack(push, 1)
 // Page command 58: the first 348 bytes of configuration 11, the word at 344 the device's
-// channel count; the buffer is the whole 1,256-byte record.
+// channel count (a save writes the groups only).
 struct MatrixPageRecord {
   uint32_t reserved0;
   int32_t groupCount;
   devproto::layout::MatrixGroupEntry groups[kPageGroups];
   uint8_t reserved312[32];
   int32_t channelCount;
-  uint8_t reserved348[908];
 };
 #pragma pack(pop)
-static_assert(sizeof(MatrixPageRecord) == sizeof(devproto::layout::MatrixConfigRecord));
+static_assert(sizeof(MatrixPageRecord) == 348);
 static_assert(offsetof(MatrixPageRecord, channelCount) == 344);
 
 // The groups the page shows: the record's count held to 0..4.

@@ -73,7 +73,7 @@ ui::DialogTemplate NasTemplate(const PageContext& c) {
       label(P::kSubPathLabel, "SubPath", 150, 228, 40), {P::kSubPath, K::Edit, "", 192, 228, 80, 13},
       label(P::kPictureLabel, "PictureNum", 10, 244),   {P::kPicture, K::Edit, "", 60, 244, 40, 13, S::Number},
       {P::kNamingNote, K::Static, c.T("After picture name has been setted, time will be added behind it automatically"),
-       106, 246, 216, 10},
+       106, 245, 216, 20},
       {P::kDefault, K::PushButton, c.T("Default"), 162, 270, 50, 14, S::Hidden},
       {P::kSave, K::PushButton, c.T("Save"), 218, 270, 50, 14},
       {P::kRefresh, K::PushButton, c.T("Refresh"), 274, 270, 50, 14},
