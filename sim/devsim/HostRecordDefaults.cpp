@@ -226,6 +226,7 @@ std::optional<std::vector<uint8_t>> DefaultRecord(uint16_t command, int channel,
     const std::string text = kDefaultTalkFormats;
     return std::vector<uint8_t>(text.begin(), text.end());
   }
+  if (auto service = ServiceDefaultRecord(command, channel, profile)) return service;
   if (const auto size = DefaultRecordSize(command, channel, profile)) return std::vector<uint8_t>(*size, 0);
   return std::nullopt;
 }

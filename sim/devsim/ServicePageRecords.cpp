@@ -175,11 +175,15 @@ void PutServicePageRecords(ConfigStore& store, const DeviceProfile& profile) {
   PutIfMissing(store, layout::kMatrixConfig, Matrix(profile), deviceWide);
   const auto json = [](const char* name) { return static_cast<uint16_t>(devproto::json::kCommandBase + devproto::json::IndexOf(name)); };
   PutIfMissing(store, json("SpotMatrix"), SpotMatrix(), deviceWide);
+  PutIfMissing(store, json("NAS"), NasText(), deviceWide);
+}
+
+std::optional<std::vector<uint8_t>> ServiceDefaultRecord(uint16_t command, int channel, const DeviceProfile& profile) {
   // Configuration 15 shares its number with a login road block: the record is the one of
   // every channel (the block, field 0, stays the version).
-  PutIfMissing(store, layout::kNasConfig, Nas(profile, false), devproto::kAllChannels);
-  PutIfMissing(store, layout::kNasNamingConfig, Nas(profile, true), deviceWide);
-  PutIfMissing(store, json("NAS"), NasText(), deviceWide);
+  if (command == layout::kNasConfig && channel == devproto::kAllChannels) return Nas(profile, false);
+  if (command == layout::kNasNamingConfig && channel == devproto::kDeviceWide) return Nas(profile, true);
+  return std::nullopt;
 }
 
 }  // namespace tavix::devsim

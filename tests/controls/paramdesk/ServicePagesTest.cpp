@@ -26,6 +26,7 @@
 #include "sdk/webjson/WebJson.h"
 #include "sdk/webjson/WebJsonRecords.h"
 #include "tests/BuildPaths.h"
+#include "sim/devsim/HostRecordDefaults.h"
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
 #include "ui/kit/ReportListView.h"
 
@@ -133,8 +134,10 @@ class ServicePagesTest : public DeviceControlTest {
   Page* Open(const char* node, int type) {
     return OpenPage<Page>(*ctrl_, node, type);
   }
+  // The device's record as it answers a read (a default is made when read).
   std::vector<uint8_t> Config(uint16_t command, int channel = kWide) {
-    return device_->device().config().Get(command, channel).value_or(std::vector<uint8_t>{});
+    if (auto kept = device_->device().config().Get(command, channel)) return *kept;
+    return devsim::DefaultRecord(command, channel, profile_).value_or(std::vector<uint8_t>{});
   }
   void Put(devsim::DeviceServer& device, uint16_t command, int channel, std::vector<uint8_t> bytes) {
     device.config().Put(command, channel, std::move(bytes));
@@ -454,7 +457,7 @@ TEST_F(ServicePagesTest, AFailedSpotSaveSaysSo) {
 
 TEST_F(ServicePagesTest, NasPeriodOfRegularAndAlarmFillsRowsZeroAndTwo) {
   Start(Legacy(4), {}, [&](devsim::DeviceServer& d) {
-    auto r = As<layout::NasConfigRecord>(d.config().Get(15, kAll).value());
+    auto r = As<layout::NasConfigRecord>(devsim::DefaultRecord(15, kAll, profile_).value());
     r.schedules[0].days[1][0].alarm = 1;  // Monday 08:00-12:30, regular already
     Put(d, 15, kAll, Bytes(r));
   });
@@ -481,7 +484,7 @@ TEST_F(ServicePagesTest, NasPeriodOfRegularAndAlarmFillsRowsZeroAndTwo) {
 
 TEST_F(ServicePagesTest, NasCopyReachesTheTickedChannelsOnly) {
   Start(Legacy(4), {}, [&](devsim::DeviceServer& d) {
-    auto r = As<layout::NasConfigRecord>(d.config().Get(15, kAll).value());
+    auto r = As<layout::NasConfigRecord>(devsim::DefaultRecord(15, kAll, profile_).value());
     r.schedules[0].days[3][1].motion = 1;
     r.schedules[0].days[3][1].startHour = 1;
     Put(d, 15, kAll, Bytes(r));

@@ -62,7 +62,8 @@ TEST(ServicePageRecords, EveryRecordHasContentAtItsSize) {
   EXPECT_EQ(Parse<records::SpotMatrixRecord>("SpotMatrix", store.Get(Json("SpotMatrix"), wide).value()).spotCount, 2u);
 
   for (const auto& [command, channel] : {std::pair<uint16_t, int>{15, all}, {80, wide}}) {
-    const auto nas = As<layout::NasConfigRecord>(store.Get(command, channel).value_or(std::vector<uint8_t>{}));
+    EXPECT_FALSE(store.Get(command, channel)) << command << ": made when read";
+    const auto nas = As<layout::NasConfigRecord>(DefaultRecord(command, channel, profile).value_or(std::vector<uint8_t>{}));
     EXPECT_EQ(nas.protocolMask, 5u) << command;
     EXPECT_EQ(nas.schedules[7].days[6][0].endMinute, 30) << command;
     EXPECT_EQ(nas.schedules[8].days[0][0].regular, 0) << command << ": channels past the device's stay empty";
