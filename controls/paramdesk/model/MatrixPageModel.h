@@ -41,8 +41,8 @@ int FirstRowButtons(int ownChannels);
 std::vector<bool> GroupChecks(const MatrixPageRecord& record, int group, int ownChannels);
 // The mask of a row's checks, channel j below the own count.
 uint32_t MaskOf(const std::vector<bool>& checks, int ownChannels);
-// Which of a row's 32 buttons "<" (first page) or ">" (second page) shows; with a paging
-// count up to 16 the arrows leave the second page as it is (nullopt entries: unchanged).
+// Which of a row's 32 buttons "<" (first page) or ">" (second page) shows; the buttons
+// past the paging count (all of the second page when it is at most 16) stay as they are.
 struct PageShow {
   std::array<int, kRowButtons> state{};  // 1 shown, 0 hidden, -1 unchanged
 };
