@@ -138,7 +138,8 @@ int CDevConfigDlg::LoadDevice(int deviceId) {
     return 0;
   }
   deviceShown_ = deviceId;
-  control_.ShowCfgUI(1, 0);
+  // Mode 256: the tree also lists the platform access pages the device names.
+  control_.ShowCfgUI(1, 256);
   const int64_t now = platform::WallTime();
   core_.WriteAppLog(kLogType, kLogCode, "[" + GetText(device.title) + "]:" + Tr("Device Config"), "", 0, 0, 0, 0, now,
                     now, now);

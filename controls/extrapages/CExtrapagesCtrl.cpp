@@ -29,6 +29,8 @@ CInterPageDlg* MakePage(const PageType& row, CExtrapagesCtrl* control) {
   if (row.built) {
     if (CInterPageDlg* page = MakeRegistrationPage(row, control)) return page;
     if (CInterPageDlg* page = MakeAccessRecordPage(row, control)) return page;
+    if (CInterPageDlg* page = MakeLinkagePage(row, control)) return page;
+    if (CInterPageDlg* page = MakeCapturePage(row, control)) return page;
   }
   return new CStandInPage(row.type, row.dialogId, row.className, control, control);
 }

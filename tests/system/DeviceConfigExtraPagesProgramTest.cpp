@@ -39,9 +39,9 @@ TEST_F(DeviceConfigExtraPagesProgramTest, TheTreeListsThePlatformPagesAndAStandI
   CDevConfigDlg* window = OpenConfig();
   ASSERT_NE(window, nullptr);
   QTreeWidget* tree = nullptr;
-  // The rule file's two platform pages and, translated, the pages its "hide" switches
-  // leave in.
-  const std::set<std::string> wanted = {"Remote license", "dorvelinta", "IP Filter", "Talk Encode"};
+  // The platform pages the device lists under their names ("12:lufen", "30:MeriKol"), the
+  // rule file's two and, translated, the pages its "hide" switches leave in.
+  const std::set<std::string> wanted = {"lufen", "MeriKol", "Remote license", "dorvelinta", "IP Filter", "Talk Encode"};
   const bool listed = Await([&] {
     tree = window->findChild<QTreeWidget*>("PageTree");
     if (!tree) return false;

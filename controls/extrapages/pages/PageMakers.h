@@ -10,5 +10,7 @@ class CInterPageDlg;
 
 CInterPageDlg* MakeRegistrationPage(const PageType& row, CExtrapagesCtrl* control);
 CInterPageDlg* MakeAccessRecordPage(const PageType& row, CExtrapagesCtrl* control);
+CInterPageDlg* MakeLinkagePage(const PageType& row, CExtrapagesCtrl* control);
+CInterPageDlg* MakeCapturePage(const PageType& row, CExtrapagesCtrl* control);
 
 }  // namespace tavix::extrapages
