@@ -11,10 +11,6 @@ using Row = NotBuiltYetRow;
 
 // Every window and control the program does not have yet, and where the operator meets it.
 const std::vector<Row> kNotBuiltYet = {
-    {Row::kPlaceholder, "These settings are not available in this version.", 0, "",
-     "device tree: the device configuration window's pages not built yet ("
-     "VEHICLE Config "
-     "and REMOTE DEVICE)"},
     {Row::kPlaceholder, "This window is not built yet.", 0, "",
      "device tree: the device configuration window's extended pages (the extended pages "
      "control is built; its 37 platform access pages and its device-function pages, types "
