@@ -312,6 +312,7 @@ void CRemoteDevicePage::AddRow(const R::FoundCamera& camera, uint64_t generation
   list->SetItemText(row, 3, camera.addressText);
   list->SetItemText(row, 4, Number(camera.port));
   list->SetItemText(row, 5, Context().T(kManufacturers[camera.source == R::kAebellSource ? 1 : 0]));
+  list->WidenColumnsToTexts(1);
   list->clearSelection();
   list->SetItemSelected(row, true);
 }
