@@ -36,7 +36,10 @@ void PutText(char (&field)[N], const std::string& text) {
 L::RemoteDeviceRecord RemoteChannels(const DeviceProfile& profile) {
   L::RemoteDeviceRecord r{};
   const bool keeps = KeepsRemoteChannels(profile);
-  r.count = keeps ? std::min(profile.remoteChannels, profile.channels) : kDefaultRemoteChannels;
+  // On the device types that count their remote channels among their channels the count is
+  // the profile's: the pages take it off the device's own channels.
+  const bool counted = profile.deviceType == 28 || profile.deviceType == 31;
+  r.count = counted ? std::min(profile.remoteChannels, profile.channels) : kDefaultRemoteChannels;
   r.remotePtz = keeps ? 1 : 0;
   r.modelChoiceCount = 4;
   for (int i = 0; i < kDefaultRemoteChannels; ++i) {

@@ -13,8 +13,8 @@ inline constexpr int kDefaultHighDefinition = 2;
 // The device block that answers host command 140.
 inline constexpr int32_t kManufacturerBlock = 37;
 
-// Puts the records that are not there yet. A device that keeps remote channels
-// (KeepsRemoteChannels) counts its profile's remote channels instead of eight.
+// Puts the records that are not there yet. A device of type 28 or 31 counts its profile's
+// remote channels (none by default) instead of eight.
 void PutRemotePageRecords(ConfigStore& store, const DeviceProfile& profile);
 
 }  // namespace tavix::devsim

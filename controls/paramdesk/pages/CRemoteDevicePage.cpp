@@ -339,10 +339,13 @@ void CRemoteDevicePage::OnPick() {
 
 void CRemoteDevicePage::OnSave() {
   if (!loaded_ || shown_ < 0) return;
-  R::RemoteForm form;
-  if (!CheckForm(shown_, form)) return;
-  model_.Store(shown_, form);
-  if (model_.IsAll(shown_)) model_.ApplyAll();
+  // Without listed channels the "All" form has nowhere to go: the records go back as read.
+  if (model_.Listed() > 0) {
+    R::RemoteForm form;
+    if (!CheckForm(shown_, form)) return;
+    model_.Store(shown_, form);
+    if (model_.IsAll(shown_)) model_.ApplyAll();
+  }
   int32_t remoteSaved = 0, buffersSaved = 0;
   const PageContext& c = Context();
   if (c.calls && c.tasks && c.runTasks) {

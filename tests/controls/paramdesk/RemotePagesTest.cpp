@@ -111,6 +111,13 @@ class RemotePagesTest : public DeviceControlTest {
     g_values = std::move(values);
     modal_.ClearCalls();
     profile_ = profile;
+    // No search leaves loopback: without responders the target has no ports.
+    previousTarget_ = platform::GetLanSearchTarget();
+    targetSet_ = true;
+    platform::LanSearchTarget quiet;
+    quiet.address = "127.0.0.1";
+    quiet.ownPort = quiet.aebellPort = 0;
+    platform::SetLanSearchTarget(quiet);
     StartDevice(std::move(profile));
     if (HasFatalFailure()) return;
     if (change) change(device_->device());
@@ -133,7 +140,6 @@ class RemotePagesTest : public DeviceControlTest {
     aebell_ = std::make_unique<devsim::AebellSearchResponder>("127.0.0.1", 0,
                                                              std::vector<devsim::AebellSearchResponder::Camera>{camera, camera});
     ASSERT_TRUE(aebell_->Start());
-    previousTarget_ = platform::GetLanSearchTarget();
     platform::LanSearchTarget target;
     target.address = "127.0.0.1";
     target.ownPort = own_->port();
@@ -142,7 +148,8 @@ class RemotePagesTest : public DeviceControlTest {
   }
   void TearDown() override {
     DeviceControlTest::TearDown();
-    if (own_ || aebell_) platform::SetLanSearchTarget(previousTarget_);
+    if (targetSet_) platform::SetLanSearchTarget(previousTarget_);
+    targetSet_ = false;
     own_.reset();
     aebell_.reset();
     g_values.clear();
@@ -171,6 +178,7 @@ class RemotePagesTest : public DeviceControlTest {
   std::unique_ptr<devsim::LanSearchResponder> own_;
   std::unique_ptr<devsim::AebellSearchResponder> aebell_;
   platform::LanSearchTarget previousTarget_;
+  bool targetSet_ = false;
 };
 
 const char* const kShowVehicle = "CfgFunction/FUNC_Show_Vehicle";
@@ -198,6 +206,32 @@ TEST_F(RemotePagesTest, TheRemoteChannelsAreListedAfterTheOwnChannelsWithAllLast
   EXPECT_FALSE(page->GetDlgItem(P::kModel)->isEnabled());
   EXPECT_EQ(page->GetCurSel(P::kModel), 0);
   Save(page, "remote-device-page");
+}
+
+TEST_F(RemotePagesTest, SavingWhatWasReadLeavesBothRecordsAsTheyWere) {
+  struct Row {
+    const char* name;
+    devsim::DeviceProfile profile;
+  };
+  devsim::DeviceProfile none = RemoteProfile();
+  none.remoteChannels = 0;
+  const Row rows[] = {{"8 remote channels, 2 high definition", RemoteProfile()}, {"no remote channels", none}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Start(row.profile);
+    if (HasFatalFailure()) return;
+    const auto remote = Config(L::kRemoteConfig);
+    const auto buffers = Config(L::kDecodeBufferConfig);
+    auto* page = OpenRemote();
+    ASSERT_NE(page, nullptr);
+    device_->device().ClearTrace();
+    Click(*page, P::kSave);
+    EXPECT_EQ(Boxes("Operation failed!"), 0u);
+    EXPECT_EQ(WriteOrder(), (std::vector<uint16_t>{L::kRemoteConfig, L::kDecodeBufferConfig}));
+    EXPECT_EQ(Differences(remote, Config(L::kRemoteConfig)), std::vector<size_t>{});
+    EXPECT_EQ(Differences(buffers, Config(L::kDecodeBufferConfig)), std::vector<size_t>{});
+    TearDown();
+  }
 }
 
 TEST_F(RemotePagesTest, NothingIsSentBeforeIpSearchThenBothProtocolsGiveOneRowEach) {
