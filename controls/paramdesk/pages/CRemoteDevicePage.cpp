@@ -165,7 +165,7 @@ bool CRemoteDevicePage::ReadRecords(int kind) {
   return remoteRead != 0;
 }
 
-void CRemoteDevicePage::FillChannels(int select) {
+void CRemoteDevicePage::FillChannels(int select, bool keepAll) {
   const PageContext& c = Context();
   auto* channels = Item<QComboBox>(kChannel);
   const QSignalBlocker quiet(channels);
@@ -179,7 +179,7 @@ void CRemoteDevicePage::FillChannels(int select) {
   if (select < 0 || select > listed) select = 0;
   channels->setCurrentIndex(select);
   shown_ = -1;
-  if (select == model_.AllIndex()) model_.StartAll(-1);
+  if (select == model_.AllIndex() && !keepAll) model_.StartAll(-1);
   ShowEntry(select);
 }
 
@@ -273,12 +273,8 @@ void CRemoteDevicePage::OnModelChange() {
   const bool wasAll = model_.IsAll(shown_);
   model_.Store(shown_, form);
   model_.SetModelClass(shown_, chosen);
-  const int keep = wasAll ? model_.AllIndex() : std::min(shown_, model_.AllIndex());
-  if (wasAll) {
-    FillChannels(model_.AllIndex());
-    return;
-  }
-  FillChannels(keep);
+  // The list may be shorter now; "All" keeps its own form.
+  FillChannels(wasAll ? model_.AllIndex() : (shown_ < model_.Listed() ? shown_ : 0), true);
 }
 
 void CRemoteDevicePage::OnSearch() {

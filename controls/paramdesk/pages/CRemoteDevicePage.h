@@ -52,7 +52,9 @@ class CRemoteDevicePage final : public CParamPage {
   void OnCommand(int id, int code) override;
   void Initialise();
   bool ReadRecords(int kind);
-  void FillChannels(int select);
+  // Lists the channels and "All" and shows the entry selected; keepAll keeps the "All" form
+  // when it is selected again.
+  void FillChannels(int select, bool keepAll = false);
   void ShowEntry(int index);
   remote::RemoteForm FormFromControls() const;
   // False (with the range message) when a value is out of range.

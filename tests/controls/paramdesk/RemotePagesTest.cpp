@@ -205,6 +205,12 @@ TEST_F(RemotePagesTest, TheRemoteChannelsAreListedAfterTheOwnChannelsWithAllLast
   Choose(*page, P::kChannel, 5);  // beyond the four whose model may be chosen
   EXPECT_FALSE(page->GetDlgItem(P::kModel)->isEnabled());
   EXPECT_EQ(page->GetCurSel(P::kModel), 0);
+  // A third high-definition channel leaves room for 16 - 9 = 7.
+  Choose(*page, P::kChannel, 2);
+  Choose(*page, P::kModel, 1);
+  EXPECT_EQ(Items(*page, P::kChannel).size(), 8u);
+  EXPECT_EQ(page->GetCurSel(P::kChannel), 2);
+  EXPECT_EQ(page->Model().record.entries[2].modelClass, 1);
   Save(page, "remote-device-page");
 }
 

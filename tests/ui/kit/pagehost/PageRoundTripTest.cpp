@@ -44,9 +44,11 @@ class PageRoundTripTest : public ::testing::Test {
 };
 
 TEST_F(PageRoundTripTest, EveryExamplePageGoesThroughTheDeviceAndBack) {
+  // Channel 1's record of 35 is the device's own (a default record, when it has one).
+  const auto beside = host_.Stored(35, 1);
   for (const PageRoundTrip& trip : Trips()) EXPECT_TRUE(RunPageRoundTrip(host_, trip)) << trip.name;
   // Each record kept its own command and channel.
-  EXPECT_EQ(host_.Stored(35, 1), std::nullopt);
+  EXPECT_EQ(host_.Stored(35, 1), beside);
   EXPECT_EQ(host_.Stored(48, 2), std::nullopt);
 }
 
