@@ -124,9 +124,9 @@ void CRemoteDevicePage::Initialise() {
   }
   if (auto* list = Item<ui::ReportListView>(kList)) {
     static constexpr ui::ReportListView::Column kColumns[] = {
-        {"No.", 40, ui::ReportListView::kFormatLeft},         {"Device Name", 70, ui::ReportListView::kFormatLeft},
-        {"MAC", 120, ui::ReportListView::kFormatLeft},        {"IP Address", 75, ui::ReportListView::kFormatLeft},
-        {"TCP Port", 50, ui::ReportListView::kFormatLeft},    {"ManuFactory", 80, ui::ReportListView::kFormatLeft},
+        {"No.", 40, ui::ReportListView::kFormatLeft},         {"Device Name", 100, ui::ReportListView::kFormatLeft},
+        {"MAC", 130, ui::ReportListView::kFormatLeft},        {"IP Address", 100, ui::ReportListView::kFormatLeft},
+        {"TCP Port", 70, ui::ReportListView::kFormatLeft},    {"ManuFactory", 100, ui::ReportListView::kFormatLeft},
     };
     list->SetColumns(kColumns, [&c](const std::string& text) { return c.T(text); });
   }

@@ -433,6 +433,7 @@ TEST_F(RemotePagesTest, VehicleValuesOutOfRangeSendNothing) {
   EXPECT_EQ(page->GetItemText(V::kLowSpeed), "59");
   Type(*page, V::kName, "ABCDEFGHIJK");
   EXPECT_EQ(page->GetItemText(V::kName), "ABCDEFGHIJ");
+  Save(page, "vehicle-page-speeds");
 }
 
 TEST_F(RemotePagesTest, AChannelWhoseOverlaysWereNotReadIsSkippedAndReported) {
