@@ -84,7 +84,7 @@ constexpr int kEnabledIds[] = {P::kBootEnable, P::kBootHour, P::kShutdownEnable,
                                P::kTurnLeft, P::kTurnRight, P::kBrake};
 
 std::string Hour(int hour) {
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "%02d:00", hour);
   return text;
 }
