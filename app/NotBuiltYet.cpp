@@ -13,11 +13,11 @@ using Row = NotBuiltYetRow;
 const std::vector<Row> kNotBuiltYet = {
     {Row::kPlaceholder, "These settings are not available in this version.", 0, "",
      "device tree: the device configuration window's pages not built yet ("
-     "NETWORK, Advance, EMAIL, NAS, NTP, UPNP, SYS_LOG, MATRIX CONFIG and MATRIX SPOT)"},
+     "NAS, NTP, UPNP, SYS_LOG, MATRIX CONFIG and MATRIX SPOT)"},
     {Row::kPlaceholder, "This window is not built yet.", 0, "",
      "device tree: the device configuration window's extended pages (the extended pages "
      "control is built; its 37 platform access pages and its device-function pages, types "
-     "500 to 525, are stand-ins)"},
+     "500 to 525 but 512, 516 and 517, are stand-ins)"},
 };
 
 }  // namespace
