@@ -16,6 +16,7 @@
 #include "sim/devsim/AccountBook.h"
 #include "sim/devsim/EncodePageRecords.h"
 #include "sim/devsim/AlarmPageRecords.h"
+#include "sim/devsim/CapturePageRecords.h"
 #include "sim/devsim/RecordPageRecords.h"
 #include "sim/devsim/RemotePageRecords.h"
 #include "sim/devsim/DevicePageRecords.h"
@@ -60,7 +61,7 @@ std::vector<uint8_t> SystemAttributes(const DeviceProfile& profile) {
   record[186] = profile.alarmInputs;
   record[187] = profile.alarmOutputs;
   record[188] = profile.netInterfaces;
-  record[191] = 1;   // RS-232 ports
+  record[191] = 2;   // RS-232 ports
   record[198] = 1;   // disks full: overwrite
   record[199] = 60;  // minutes a recording file
   record[204] = 0;   // PAL
@@ -143,6 +144,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutRecordPageRecords(store, profile);
   PutDiskPageRecords(store, profile);
   PutLinkagePageRecords(store, profile);
+  PutCapturePageRecords(store, profile);
 }
 
 std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& profile) {
@@ -152,6 +154,7 @@ std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& prof
   devproto::WriteU32(&capabilities[4], 1);   // e-mail
   devproto::WriteU32(&capabilities[12], 1);  // automatic maintenance
   devproto::WriteU32(&capabilities[20], 1);  // auto register
+  devproto::WriteU32(&capabilities[36], 1);  // sniffer
   devproto::WriteU32(&capabilities[44], 1);  // video matrix
   for (const auto& [entry, value] : profile.functionEntries) {
     if (entry >= 0 && static_cast<size_t>(entry) < capabilities.size() / 4) devproto::WriteU32(&capabilities[entry * 4], value);
