@@ -44,12 +44,13 @@ class PageRoundTripTest : public ::testing::Test {
 };
 
 TEST_F(PageRoundTripTest, EveryExamplePageGoesThroughTheDeviceAndBack) {
-  // Channel 1's record of 35 is the device's own (a default record, when it has one).
-  const auto beside = host_.Stored(35, 1);
+  // The records beside the pages' are the device's own (default records, when it has them).
+  const auto beside35 = host_.Stored(35, 1);
+  const auto beside48 = host_.Stored(48, 2);
   for (const PageRoundTrip& trip : Trips()) EXPECT_TRUE(RunPageRoundTrip(host_, trip)) << trip.name;
   // Each record kept its own command and channel.
-  EXPECT_EQ(host_.Stored(35, 1), beside);
-  EXPECT_EQ(host_.Stored(48, 2), std::nullopt);
+  EXPECT_EQ(host_.Stored(35, 1), beside35);
+  EXPECT_EQ(host_.Stored(48, 2), beside48);
 }
 
 TEST_F(PageRoundTripTest, TheRunnerFailsOnAnotherImageOrAnotherRecordSize) {
