@@ -99,7 +99,6 @@ void CRemoteDevicePage::Initialise() {
     model->addItem(QString::fromStdString(c.T("Standard")));
     model->addItem(QString::fromStdString(c.T("High definition")));
   }
-  if (CCfgManager* m = c.manager) channelTotal_ = m->GetCapability(2);
   std::array<uint8_t, L::kManufacturerSize> offered{};
   int32_t read = 0;
   if (c.calls && c.tasks && c.runTasks) {

@@ -71,7 +71,6 @@ class CRemoteDevicePage final : public CParamPage {
   std::vector<int> codeIndex_ = std::vector<int>(6, -1);  // manufacturer code -> list index
   int shown_ = -1;       // the entry in the form: a listed channel or the "All" index
   int base_ = 0;         // the device's own channels
-  int channelTotal_ = 0;
   bool initialised_ = false;
   bool manufacturersRead_ = false;
   bool loaded_ = false;
