@@ -13,15 +13,19 @@
 #include "sdk/devproto/JsonConfigNames.h"
 #include "sdk/devproto/WireText.h"
 #include "sdk/webjson/WebJson.h"
+#include "sim/devsim/AccessPageRecords.h"
 #include "sim/devsim/AccountBook.h"
 #include "sim/devsim/EncodePageRecords.h"
 #include "sim/devsim/AlarmPageRecords.h"
 #include "sim/devsim/CapturePageRecords.h"
 #include "sim/devsim/RecordPageRecords.h"
+#include "sim/devsim/RemotePageRecords.h"
 #include "sim/devsim/DevicePageRecords.h"
 #include "sim/devsim/DiskPageRecords.h"
 #include "sim/devsim/LinkagePageRecords.h"
 #include "sim/devsim/NetworkPageRecords.h"
+#include "sim/devsim/RegistrationPageRecords.h"
+#include "sim/devsim/ServicePageRecords.h"
 #include "sim/devsim/WirelessPageRecords.h"
 
 namespace tavix::devsim {
@@ -114,6 +118,7 @@ std::optional<size_t> PlatformRecordSize(int type) {
 void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutIfMissing(store, host::kAccounts, AccountBook::DefaultRecord(host::kAccountsSize, profile));
   PutIfMissing(store, host::kAccountsShort, AccountBook::DefaultRecord(host::kAccountsShortSize, profile));
+  PutRemotePageRecords(store, profile);
   PutDevicePageRecords(store, profile);  // before the empty typed lists: some start filled
   for (int type = 0; type <= 15; ++type) {
     PutIfMissing(store, static_cast<uint16_t>(host::kTypedListBase + type),
@@ -127,6 +132,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   std::vector<uint8_t> network(kNetworkSize, 0);
   devproto::WriteU16(&network[kNetworkHttpPortAt], profile.httpPort);
   PutIfMissing(store, kNetwork, network);
+  PutServicePageRecords(store, profile);  // before the empty matrix record
   PutIfMissing(store, 11, std::vector<uint8_t>(1256, 0));
   PutIfMissing(store, kDaylightRule, DaylightRule());
   std::vector<uint8_t> dvrId(kDvrIdSize, 0);
@@ -144,6 +150,8 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutDiskPageRecords(store, profile);
   PutLinkagePageRecords(store, profile);
   PutCapturePageRecords(store, profile);
+  PutAccessPageRecords(store, profile);
+  PutRegistrationPageRecords(store, profile);
   PutWirelessPageRecords(store, profile);
 }
 
@@ -233,6 +241,7 @@ std::optional<std::vector<uint8_t>> DefaultRecord(uint16_t command, int channel,
     const std::string text = kDefaultTalkFormats;
     return std::vector<uint8_t>(text.begin(), text.end());
   }
+  if (auto service = ServiceDefaultRecord(command, channel, profile)) return service;
   if (const auto size = DefaultRecordSize(command, channel, profile)) return std::vector<uint8_t>(*size, 0);
   return std::nullopt;
 }

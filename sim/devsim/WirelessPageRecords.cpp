@@ -70,11 +70,13 @@ std::vector<uint8_t> WifiSearch() {
   return Bytes(r);
 }
 
-std::vector<uint8_t> Dial() {
+}  // namespace
+
+std::vector<uint8_t> DialupDefault() {
   w::DialRecord r{};
   Unwritten(r.reserved0);
   r.enable = 1;
-  r.typeBits = 0x01u | 0x02u | 0x08u | 0x20u;  // auto, TD-SCDMA, CDMA 1x, EVDO
+  r.typeBits = 0x02u | 0x08u | 0x20u;  // TD-SCDMA, CDMA 1x, EVDO
   r.type = 3;
   Text(r.apn, "cmnet");
   Text(r.dialNumber, "#777");
@@ -95,6 +97,8 @@ std::vector<uint8_t> Dial() {
   return Bytes(r);
 }
 
+namespace {
+
 std::vector<uint8_t> Signals() {
   w::SignalRecord r{};
   Unwritten(r.reserved0);
@@ -112,7 +116,6 @@ void PutWirelessPageRecords(ConfigStore& store, const DeviceProfile& profile) {
   (void)profile;
   PutIfMissing(store, w::kWifiConfig, Wifi());
   PutIfMissing(store, w::kWifiSearchConfig, WifiSearch());  // read on channel 0, kept device-wide
-  PutIfMissing(store, w::kDialConfig, Dial());
   PutIfMissing(store, BlockCommand(w::kSignalBlock), Signals());
 }
 

@@ -51,7 +51,7 @@ TEST_F(CdmaGprsPageTest, ShowsTheDialUpRecordAndOneRowPerOfferedType) {
   Start();
   P* page = OpenDial();
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(Items(*page, P::kType), (std::vector<std::string>{"AUTOSEL", "TD_SCDMA", "CDMA_1x", "EVDO"}));
+  EXPECT_EQ(Items(*page, P::kType), (std::vector<std::string>{"TD_SCDMA", "CDMA_1x", "EVDO"}));
   EXPECT_EQ(Current(*page, P::kType), "CDMA_1x");
   EXPECT_EQ(page->GetItemText(P::kApn), "cmnet");
   EXPECT_EQ(page->GetItemText(P::kSimState), "Exist");
@@ -103,7 +103,7 @@ TEST_F(CdmaGprsPageTest, ANegativeSignalDrawsAnEmptyBar) {
 TEST_F(CdmaGprsPageTest, OnlyAutoselShowsNoRowAndLeavesTheGroupAlone) {
   Start();
   auto d = Dial();
-  d.typeBits = 1;
+  d.typeBits = 1;  // only AUTOSEL
   Write(w::kDialConfig, d);
   P* page = OpenDial();
   ASSERT_NE(page, nullptr);
@@ -141,7 +141,7 @@ TEST_F(CdmaGprsPageTest, TheApnAndADialPeriodRoundTrip) {
   P* page = OpenDial();
   ASSERT_NE(page, nullptr);
   Type(*page, P::kApn, "3gnet.example");
-  Choose(*page, P::kType, 3);
+  Choose(*page, P::kType, 2);
   // Monday's second period 08:00-12:30, on.
   modal_.QueueDialogDriver([this](QDialog* dialog) {
     auto* sheet = dynamic_cast<CInterTimeSheetDlg*>(dialog);
