@@ -3,7 +3,9 @@
 // device's Wi-Fi search found (22, channel 0, read only), the mobile dial-up settings (36)
 // and the mobile signal state (host row 110, device block 23, read only). Shared by the
 // extended pages and the simulator. Packed, little-endian; texts are NUL-terminated in
-// fixed fields.
+// fixed fields. Also the hotspot list (71), the hotspot the device is connected to (host
+// row 124, device block 30) and the hotspot configurations the host adds and deletes
+// (rows 122 and 123).
 #include <cstddef>
 #include <cstdint>
 
@@ -14,6 +16,13 @@ inline constexpr uint16_t kWifiSearchConfig = 22;
 inline constexpr uint16_t kDialConfig = 36;
 inline constexpr uint16_t kSignalCommand = 110;  // the host reads device block 23
 inline constexpr int kSignalBlock = 23;
+inline constexpr uint16_t kHotspotListConfig = 71;
+inline constexpr uint16_t kCurrentHotspotCommand = 124;  // the host reads device block 30
+inline constexpr int kCurrentHotspotBlock = 30;
+inline constexpr uint16_t kAddHotspotCommand = 122;     // the host sends control 210
+inline constexpr uint16_t kDeleteHotspotCommand = 123;  // the host sends control 211
+inline constexpr int kHotspotRoom = 65;      // entries the list record has room for
+inline constexpr int kHotspotEntries = 64;   // entries a page handles
 
 inline constexpr int kWifiKeySlots = 4;
 inline constexpr size_t kWifiKeySlot = 32;
@@ -113,6 +122,62 @@ struct SignalRecord {  // host row 110 (device block 23)
 static_assert(sizeof(SignalRecord) == 280);
 static_assert(offsetof(SignalRecord, signal) == 4);
 static_assert(offsetof(SignalRecord, typeInUse) == 24);
+
+struct HotspotEntry {
+  uint8_t reserved0[4];
+  char ssid[128];
+  int32_t checkType;   // 0 OPEN .. 6 WPA2-PSK
+  int32_t encryption;  // 0 OPEN, 1 TKIP, 2 WEP, 3 AES, 4 NONE
+  char password[128];
+  int32_t signal;  // percent
+  uint8_t reserved272[4];
+  int32_t connected;
+  int32_t saved;     // 1: the device holds a configuration for it
+  int32_t priority;  // 1..5, 0 none
+  char address[128];
+  char mask[128];
+  char gateway[128];
+  uint8_t reserved672[1028];
+};
+static_assert(sizeof(HotspotEntry) == 1700);
+static_assert(offsetof(HotspotEntry, ssid) == 4 && offsetof(HotspotEntry, password) == 140);
+static_assert(offsetof(HotspotEntry, signal) == 268 && offsetof(HotspotEntry, connected) == 276);
+static_assert(offsetof(HotspotEntry, priority) == 284 && offsetof(HotspotEntry, address) == 288);
+static_assert(offsetof(HotspotEntry, gateway) == 544);
+
+struct HotspotListRecord {  // configuration 71
+  int32_t on;     // Wi-Fi on (not 0)
+  int32_t count;  // entries
+  HotspotEntry entries[kHotspotRoom];
+  uint8_t reserved110508[348];
+};
+static_assert(sizeof(HotspotListRecord) == 110856);
+static_assert(offsetof(HotspotListRecord, entries) == 8);
+
+struct CurrentHotspotRecord {  // host row 124 (device block 30), read only
+  char ssid[144];
+  char address[128];
+  char mask[128];
+  char gateway[128];
+  uint8_t reserved528[1024];
+};
+static_assert(sizeof(CurrentHotspotRecord) == 1552);
+static_assert(offsetof(CurrentHotspotRecord, address) == 144 && offsetof(CurrentHotspotRecord, gateway) == 400);
+
+struct HotspotConfigRecord {  // host rows 122 and 123 (controls 210 and 211)
+  char ssid[128];
+  int32_t priority;
+  int32_t checkType;
+  int32_t encryption;
+  char password[128];
+  char address[128];
+  char mask[128];
+  char gateway[128];
+  uint8_t zero652[1024];
+};
+static_assert(sizeof(HotspotConfigRecord) == 1676);
+static_assert(offsetof(HotspotConfigRecord, priority) == 128 && offsetof(HotspotConfigRecord, password) == 140);
+static_assert(offsetof(HotspotConfigRecord, address) == 268 && offsetof(HotspotConfigRecord, gateway) == 524);
 
 #pragma pack(pop)
 

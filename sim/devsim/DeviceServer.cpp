@@ -30,6 +30,7 @@
 #include "sim/devsim/SocketUtil.h"
 #include "sim/devsim/DiskPageRecords.h"
 #include "sim/devsim/RestoreDefaults.h"
+#include "sim/devsim/WirelessPageRecords.h"
 
 namespace tavix::devsim {
 
@@ -553,9 +554,15 @@ Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
       return reply(ResultCode::Ok, {});
     }
     case devproto::ControlType::Record210:
-    case devproto::ControlType::Record211:
+    case devproto::ControlType::Record211: {
+      // A hotspot configuration added to the list as a saved entry, or the entries of its
+      // SSID and priority removed.
+      const bool add = control->type == static_cast<uint32_t>(devproto::ControlType::Record210);
+      if (!(add ? AddHotspot(config_, control->body) : DeleteHotspot(config_, control->body)))
+        return reply(ResultCode::InvalidParameter, {});
       KeepControl(control->type, control->body);
       return reply(ResultCode::Ok, {});
+    }
   }
   return reply(ResultCode::NotSupported, {});
 }

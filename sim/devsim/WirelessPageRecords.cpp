@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,60 @@ std::vector<uint8_t> DialupDefault() {
 
 namespace {
 
+std::vector<uint8_t> Hotspots() {
+  w::HotspotListRecord r{};
+  r.on = 1;
+  r.count = 3;
+  for (int n = 0; n < 3; ++n) {
+    w::HotspotEntry& e = r.entries[n];
+    Unwritten(e.reserved0);
+    Text(e.ssid, kHotspots[n]);
+    e.checkType = n == 2 ? 0 : 6;   // WPA2-PSK, OPEN
+    e.encryption = n == 2 ? 0 : 3;  // AES, OPEN
+    Text(e.password, n == 2 ? "" : "hotspot-" + std::to_string(n + 1));
+    e.signal = 75 - 25 * n;
+    Unwritten(e.reserved272);
+    e.saved = n < 2 ? 1 : 0;
+    e.priority = n < 2 ? n + 1 : 0;
+    Text(e.address, n == 0 ? "192.168.8.20" : "");
+    Text(e.mask, n == 0 ? "255.255.255.0" : "");
+    Text(e.gateway, n == 0 ? "192.168.8.1" : "");
+    Unwritten(e.reserved672);
+  }
+  for (int n = 3; n < w::kHotspotRoom; ++n) std::memset(&r.entries[n], kUnwritten, sizeof r.entries[n]);
+  Unwritten(r.reserved110508);
+  return Bytes(r);
+}
+
+std::vector<uint8_t> CurrentHotspot() {
+  w::CurrentHotspotRecord r{};
+  Text(r.ssid, kHotspots[0]);
+  Text(r.address, "192.168.8.20");
+  Text(r.mask, "255.255.255.0");
+  Text(r.gateway, "192.168.8.1");
+  Unwritten(r.reserved528);
+  return Bytes(r);
+}
+
+// The list record as kept, when it is at its size.
+bool ReadList(const ConfigStore& store, w::HotspotListRecord& list) {
+  const auto bytes = store.Get(w::kHotspotListConfig, devproto::kDeviceWide);
+  if (!bytes || bytes->size() != sizeof list) return false;
+  std::memcpy(&list, bytes->data(), sizeof list);
+  return true;
+}
+
+bool ReadConfiguration(const std::vector<uint8_t>& body, w::HotspotConfigRecord& c) {
+  if (body.size() != sizeof c) return false;
+  std::memcpy(&c, body.data(), sizeof c);
+  c.ssid[sizeof c.ssid - 1] = '\0';
+  c.password[sizeof c.password - 1] = '\0';
+  c.address[sizeof c.address - 1] = '\0';
+  c.mask[sizeof c.mask - 1] = '\0';
+  c.gateway[sizeof c.gateway - 1] = '\0';
+  return true;
+}
+
 std::vector<uint8_t> Signals() {
   w::SignalRecord r{};
   Unwritten(r.reserved0);
@@ -112,11 +167,55 @@ std::vector<uint8_t> Signals() {
 
 }  // namespace
 
+bool AddHotspot(ConfigStore& store, const std::vector<uint8_t>& configuration) {
+  w::HotspotConfigRecord c;
+  auto list = std::make_unique<w::HotspotListRecord>();
+  if (!ReadConfiguration(configuration, c) || !ReadList(store, *list)) return false;
+  const int count = std::clamp(list->count, 0, w::kHotspotEntries);
+  if (count >= w::kHotspotEntries) return false;
+  w::HotspotEntry& e = list->entries[count];
+  std::memset(&e, 0, sizeof e);
+  std::memcpy(e.ssid, c.ssid, sizeof e.ssid);
+  e.checkType = c.checkType;
+  e.encryption = c.encryption;
+  std::memcpy(e.password, c.password, sizeof e.password);
+  e.saved = 1;
+  e.priority = c.priority;
+  std::memcpy(e.address, c.address, sizeof e.address);
+  std::memcpy(e.mask, c.mask, sizeof e.mask);
+  std::memcpy(e.gateway, c.gateway, sizeof e.gateway);
+  list->count = count + 1;
+  store.Put(w::kHotspotListConfig, devproto::kDeviceWide, Bytes(*list));
+  return true;
+}
+
+bool DeleteHotspot(ConfigStore& store, const std::vector<uint8_t>& configuration) {
+  w::HotspotConfigRecord c;
+  auto list = std::make_unique<w::HotspotListRecord>();
+  if (!ReadConfiguration(configuration, c) || !ReadList(store, *list)) return false;
+  const int count = std::clamp(list->count, 0, w::kHotspotEntries);
+  int kept = 0;
+  for (int n = 0; n < count; ++n) {
+    const w::HotspotEntry& e = list->entries[n];
+    const bool named = strnlen(e.ssid, sizeof e.ssid) < sizeof e.ssid && std::strcmp(e.ssid, c.ssid) == 0 &&
+                       e.priority == c.priority;
+    if (named) continue;
+    if (kept != n) list->entries[kept] = e;
+    ++kept;
+  }
+  for (int n = kept; n < count; ++n) std::memset(&list->entries[n], 0, sizeof list->entries[n]);
+  list->count = kept;
+  store.Put(w::kHotspotListConfig, devproto::kDeviceWide, Bytes(*list));
+  return true;
+}
+
 void PutWirelessPageRecords(ConfigStore& store, const DeviceProfile& profile) {
   (void)profile;
   PutIfMissing(store, w::kWifiConfig, Wifi());
   PutIfMissing(store, w::kWifiSearchConfig, WifiSearch());  // read on channel 0, kept device-wide
   PutIfMissing(store, BlockCommand(w::kSignalBlock), Signals());
+  PutIfMissing(store, w::kHotspotListConfig, Hotspots());
+  PutIfMissing(store, BlockCommand(w::kCurrentHotspotBlock), CurrentHotspot());
 }
 
 }  // namespace tavix::devsim

@@ -279,3 +279,32 @@ TEST(RowListCtrl, CutsATextThatDoesNotFitAndKeepsOneThatDoes) {
 
 }  // namespace
 }  // namespace tavix::extrapages::test
+
+namespace tavix::extrapages::test {
+namespace {
+
+// The hotspot page's host rows reach devsim's list: 122 (control 210) adds a saved entry,
+// 123 (control 211) removes the entry of that SSID and priority.
+class HotspotRowsTest : public CaptureFixture {};
+
+TEST_F(HotspotRowsTest, AddAndDeleteThroughTheHostChangeTheDevicesList) {
+  Start();
+  auto count = [this] { return Read<w::HotspotListRecord>(w::kHotspotListConfig).count; };
+  EXPECT_EQ(count(), 3);
+  w::HotspotConfigRecord c{};
+  std::strcpy(c.ssid, "Lab-5G");
+  c.priority = 3;
+  EXPECT_NE(control_->SaveParm(w::kAddHotspotCommand, -1, &c, sizeof c), 0);
+  EXPECT_EQ(count(), 4);
+  std::strcpy(c.ssid, devsim::kHotspots[1]);
+  c.priority = 2;
+  EXPECT_NE(control_->SaveParm(w::kDeleteHotspotCommand, -1, &c, sizeof c), 0);
+  const auto list = Read<w::HotspotListRecord>(w::kHotspotListConfig);
+  ASSERT_EQ(list.count, 3);
+  EXPECT_STREQ(list.entries[1].ssid, devsim::kHotspots[2]);
+  EXPECT_STREQ(list.entries[2].ssid, "Lab-5G");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+}  // namespace
+}  // namespace tavix::extrapages::test
