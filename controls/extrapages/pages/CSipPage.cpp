@@ -17,8 +17,8 @@ ui::DialogTemplate SipTemplate() {
   ui::DialogTemplate t;
   t.caption = "SIP SETTING";
   t.cx = 300;
-  t.cy = 258;
-  t.controls = {{P::kFrame, K::GroupBox, "", 7, 4, 286, 226}};
+  t.cy = 264;
+  t.controls = {{P::kFrame, K::GroupBox, "", 7, 4, 286, 234}};
   struct Row {
     int label, edit;
     const char* text;
@@ -48,8 +48,8 @@ ui::DialogTemplate SipTemplate() {
   t.controls.push_back({P::kUnregisterLabel, K::Static, "Unregister On Reboot", 18, y + 2, 100, 10});
   t.controls.push_back({P::kYes, K::RadioButton, "Yes", 124, y + 1, 50, 12, S::GroupStart});
   t.controls.push_back({P::kNo, K::RadioButton, "No", 180, y + 1, 50, 12});
-  t.controls.push_back({P::kSave, K::DefPushButton, "Save", 180, 238, 50, 14});
-  t.controls.push_back({P::kRefresh, K::PushButton, "Refresh", 240, 238, 50, 14});
+  t.controls.push_back({P::kSave, K::DefPushButton, "Save", 180, 244, 50, 14});
+  t.controls.push_back({P::kRefresh, K::PushButton, "Refresh", 240, 244, 50, 14});
   return t;
 }
 
