@@ -52,7 +52,7 @@ constexpr std::array kTypes = {
     PageType{503, 245, "CTalkAudioPage", true},
     PageType{504, 248, "CDnsPage", false},
     PageType{505, 253, "CCameraPage", true},
-    PageType{507, 430, "CMatrixTourPage", false},
+    PageType{507, 430, "CMatrixTourPage", true},
     PageType{509, 2410, "CCdmaGprsPage", false},
     PageType{510, 275, "CIpFilterPage", false},
     PageType{511, 431, "CTalkEncodePage", true},

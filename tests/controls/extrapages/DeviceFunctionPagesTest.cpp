@@ -9,11 +9,13 @@
 
 #include "controls/extrapages/model/DeviceFunctionModel.h"
 #include "controls/extrapages/pages/CCameraPage.h"
+#include "controls/extrapages/pages/CMatrixTourPage.h"
 #include "controls/extrapages/pages/CSipPage.h"
 #include "controls/extrapages/pages/CTalkAudioPage.h"
 #include "controls/extrapages/pages/CTalkEncodePage.h"
 #include "platform/Clock.h"
 #include "sdk/devproto/DeviceFunctionRecords.h"
+#include "sdk/devproto/ServiceLayouts.h"
 #include "sim/devsim/DeviceFunctionPageRecords.h"
 #include "sim/devsim/HostRecordDefaults.h"
 #include "tests/controls/extrapages/CaptureFixture.h"
@@ -58,6 +60,7 @@ class DeviceFunctionPagesTest : public CaptureFixture {
   void PutBlock(uint16_t command, std::vector<uint8_t> bytes) {
     device_->device().config().Put(command, devproto::kDeviceWide, std::move(bytes));
   }
+  static int GetCurrentIndex(ui::CDialogControls& page, int id) { return page.GetCurSel(id); }
   std::string TalkText() {
     const std::vector<uint8_t> bytes = Stored(kTalkText);
     return std::string(bytes.begin(), bytes.end());
@@ -415,6 +418,119 @@ TEST_F(DeviceFunctionPagesTest, SipWithoutItsRecordLeavesThePageUnchanged) {
   Click(*page, P::kRefresh);
   EXPECT_EQ(page->GetItemText(P::kAccount), "");
   EXPECT_FALSE(Enabled(*page, P::kSave));
+}
+
+// ---- matrix tour ----
+
+namespace layout = devproto::layout;
+
+// Three groups: the first touring the odd channels every 10 s, the third with a stored
+// interval of 2 and a mask bit past the channel count.
+layout::MatrixConfigRecord ThreeGroups() {
+  layout::MatrixConfigRecord r{};
+  std::memset(&r, 0xA5, sizeof r);
+  r.groupCount = 3;
+  const int32_t tours[] = {1, 0, 0};
+  const int32_t intervals[] = {10, 20, 2};
+  const uint32_t masks[] = {0x5, 0xA, 0x10};
+  for (int g = 0; g < 3; ++g) {
+    r.groups[g].enable = tours[g];
+    r.groups[g].intervalSec = intervals[g];
+    r.groups[g].channelMask = masks[g];
+  }
+  return r;
+}
+
+TEST_F(DeviceFunctionPagesTest, MatrixTourListsTheGroupsAndASaveOfWhatWasReadChangesNothing) {
+  Start();
+  using P = CMatrixTourPage;
+  auto r = ThreeGroups();
+  r.groups[2].intervalSec = 30;
+  r.groups[2].channelMask = 0x8;
+  Write(11, r);
+  P* page = OpenPage<P>(507);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Items(*page, P::kGroup), (List{"Matrix 01", "Matrix 02", "Matrix 03"}));
+  EXPECT_EQ(page->IsDlgButtonChecked(P::kTour), 1);
+  EXPECT_EQ(page->GetItemText(P::kInterval), "10");
+  for (int k = 0; k < 16; ++k) {
+    EXPECT_EQ(Shown(*page, P::kFirstChannel + k), k < 4) << k;
+    EXPECT_EQ(page->IsDlgButtonChecked(P::kFirstChannel + k), k == 0 || k == 2 ? 1 : 0) << k;
+  }
+  Png(page, "matrix-tour-page");
+  const std::vector<uint8_t> before = Stored(11);
+  Click(*page, P::kSave);
+  EXPECT_EQ(Saves(), (std::vector<std::pair<int32_t, int32_t>>{{11, -1}}));
+  EXPECT_EQ(Differences(before, Stored(11)), std::vector<size_t>{});
+}
+
+TEST_F(DeviceFunctionPagesTest, MatrixTourGroupThreeRoundTripsAndKeepsEachGroupsEdits) {
+  Start();
+  using P = CMatrixTourPage;
+  Write(11, ThreeGroups());
+  P* page = OpenPage<P>(507);
+  ASSERT_NE(page, nullptr);
+  Click(*page, P::kTour);  // group 1 off
+  Choose(*page, P::kGroup, 2);
+  EXPECT_EQ(page->GetItemText(P::kInterval), "5");  // a stored 2 shows as 5
+  EXPECT_EQ(page->IsDlgButtonChecked(P::kFirstChannel + 4), 0);  // bit 4 is past 4 channels
+  Click(*page, P::kTour);
+  Click(*page, P::kFirstChannel + 0);
+  Click(*page, P::kFirstChannel + 3);
+  Type(*page, P::kInterval, "60");
+  Choose(*page, P::kGroup, 0);
+  EXPECT_EQ(page->IsDlgButtonChecked(P::kTour), 0);
+  Choose(*page, P::kGroup, 2);
+  EXPECT_EQ(page->GetItemText(P::kInterval), "60");
+  Click(*page, P::kSave);
+  const auto saved = Read<layout::MatrixConfigRecord>(11);
+  EXPECT_EQ(saved.groups[0].enable, 0);
+  EXPECT_EQ(saved.groups[2].enable, 1);
+  EXPECT_EQ(saved.groups[2].intervalSec, 60);
+  EXPECT_EQ(saved.groups[2].channelMask, 0x9u);
+  EXPECT_EQ(saved.groups[1].intervalSec, 20);
+  EXPECT_EQ(saved.reserved0, 0xA5A5A5A5u);
+  Revisit(page);
+  Choose(*page, P::kGroup, 2);
+  EXPECT_EQ(page->IsDlgButtonChecked(P::kTour), 1);
+  EXPECT_EQ(page->GetItemText(P::kInterval), "60");
+  EXPECT_EQ(page->IsDlgButtonChecked(P::kFirstChannel + 0), 1);
+  EXPECT_EQ(page->IsDlgButtonChecked(P::kFirstChannel + 3), 1);
+  EXPECT_EQ(page->IsDlgButtonChecked(P::kFirstChannel + 1), 0);
+}
+
+TEST_F(DeviceFunctionPagesTest, MatrixTourRefusesAnIntervalOutOfRange) {
+  Start();
+  using P = CMatrixTourPage;
+  Write(11, ThreeGroups());
+  P* page = OpenPage<P>(507);
+  ASSERT_NE(page, nullptr);
+  Type(*page, P::kInterval, "400");
+  Choose(*page, P::kGroup, 1);
+  EXPECT_EQ(GetCurrentIndex(*page, P::kGroup), 0);
+  EXPECT_EQ(page->ShownGroup(), 0);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("300"), std::string::npos);
+  Click(*page, P::kSave);
+  EXPECT_TRUE(Saves().empty());
+  EXPECT_EQ(Boxes().size(), 2u);
+}
+
+TEST_F(DeviceFunctionPagesTest, MatrixTourOfTwentyGroupsListsSixteenAndAFailedReadDisablesThePage) {
+  Start();
+  using P = CMatrixTourPage;
+  auto r = ThreeGroups();
+  r.groupCount = 20;
+  Write(11, r);
+  P* page = OpenPage<P>(507);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(Items(*page, P::kGroup).size(), 16u);
+  EXPECT_EQ(Items(*page, P::kGroup).back(), "Matrix 16");
+  device_->device().config().RefuseReads(11, true);
+  Click(*page, P::kRefresh);
+  EXPECT_FALSE(Enabled(*page, P::kGroup));
+  EXPECT_FALSE(Enabled(*page, P::kSave));
+  for (int k = 0; k < 16; ++k) EXPECT_FALSE(Shown(*page, P::kFirstChannel + k)) << k;
 }
 
 }  // namespace
