@@ -20,6 +20,7 @@
 #include "sim/devsim/CapturePageRecords.h"
 #include "sim/devsim/RecordPageRecords.h"
 #include "sim/devsim/DeviceFunctionPageRecords.h"
+#include "sim/devsim/RemotePageRecords.h"
 #include "sim/devsim/DevicePageRecords.h"
 #include "sim/devsim/DiskPageRecords.h"
 #include "sim/devsim/LinkagePageRecords.h"
@@ -117,6 +118,7 @@ std::optional<size_t> PlatformRecordSize(int type) {
 void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutIfMissing(store, host::kAccounts, AccountBook::DefaultRecord(host::kAccountsSize, profile));
   PutIfMissing(store, host::kAccountsShort, AccountBook::DefaultRecord(host::kAccountsShortSize, profile));
+  PutRemotePageRecords(store, profile);
   PutDevicePageRecords(store, profile);  // before the empty typed lists: some start filled
   for (int type = 0; type <= 15; ++type) {
     PutIfMissing(store, static_cast<uint16_t>(host::kTypedListBase + type),

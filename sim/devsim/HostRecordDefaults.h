@@ -52,7 +52,8 @@ inline constexpr uint16_t BlockCommand(int32_t block) {
 }
 
 // Account records (AccountBook::DefaultRecord); the device pages' records
-// (PutDevicePageRecords); the network and mail records (PutNetworkPageRecords); the other
+// (PutDevicePageRecords); the network and mail records (PutNetworkPageRecords); the remote
+// device and vehicle records (PutRemotePageRecords); the other
 // typed lists: empty; GPS subscription: off; configurations 1, 11, 33 and 74 and the blocks
 // above. Records already present are kept.
 void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile);
