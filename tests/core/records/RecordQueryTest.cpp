@@ -9,7 +9,6 @@
 #include "tests/core/records/FakeRecordHost.h"
 
 namespace tavix::test {
-namespace record_query_test {
 namespace {
 
 constexpr int32_t kDevice = 7;
@@ -269,5 +268,4 @@ TEST(RecordQueryLifetimeTest, TheDestructorEndsTheWorkerWhileARequestQueries) {
 }
 
 }  // namespace
-}  // namespace record_query_test
 }  // namespace tavix::test

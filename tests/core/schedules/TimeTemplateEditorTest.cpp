@@ -9,7 +9,6 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {
-namespace time_template_editor_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -240,5 +239,4 @@ TEST(TimeTemplateEditor, ApplyReportsAFailedSave) {
 }
 
 }  // namespace
-}  // namespace time_template_editor_test
 }  // namespace tavix

@@ -19,7 +19,6 @@
 #include "sim/wallsim/WallSim.h"
 
 namespace tavix::wallclient {
-namespace session_test {
 namespace {
 
 struct Notice {
@@ -313,5 +312,4 @@ TEST_F(SessionTest, LogoffWhileAnotherThreadSetsPlansNeverTouchesAFreedSession) 
 }
 
 }  // namespace
-}  // namespace session_test
 }  // namespace tavix::wallclient

@@ -19,7 +19,6 @@
 #include "ui/kit/ReportListView.h"
 
 namespace tavix::test {
-namespace records_lists_stream_loss_test {
 namespace {
 
 constexpr int32_t kDevice = 7;
@@ -89,5 +88,4 @@ TEST(ConversionStreamLossTest, ALostStreamOfARunningDeviceJobFailsItOnThePage) {
 }
 
 }  // namespace
-}  // namespace records_lists_stream_loss_test
 }  // namespace tavix::test
