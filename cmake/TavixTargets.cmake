@@ -164,10 +164,17 @@ endfunction()
 # another checkout). The units take the folder's sources by glob, in name order, so a new
 # file joins a unit by itself. The merged files share one translation unit: file-local
 # names (anonymous namespaces, static functions, using-directives, macros) of one spelling
-# in two of them clash. Rename in the file, or nest the helpers in a namespace named for
-# the file (namespace tavix { namespace page_foo { namespace { ... } } }); a source that
-# must stay alone opts out in its folder's CMakeLists.txt, before the target is made:
+# in two of them clash. Rename in the file; a test source, whose tests sit in its anonymous
+# namespace, can instead nest that in a namespace named for the file (namespace tavix {
+# namespace device_login_test { namespace { ... } } }). A source that must stay alone opts
+# out in its folder's CMakeLists.txt, before the target is made:
 #   set_source_files_properties(Foo.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# (the same for a source in which gcc 12 at -O2 reports a false -Wmaybe-uninitialized or
+# -Warray-bounds only inside a unit, where more of its callees inline). The libraries to
+# which files of one pattern keep being added take no UNITY (controls/paramdesk and
+# controls/extrapages with their pages and models, sim/devsim, sdk/devproto, sdk/netsdk):
+# each page has its `using P = ...` and template function, each devsim record file its
+# PutIfMissing, so two new files in one unit would clash.
 # -DTAVIX_UNITY_WHOLE=ON puts each target's sources in one unit, which shows every clash
 # between them at once (the batches move as files come and go); -DTAVIX_TEST_UNITY=OFF and
 # -DTAVIX_LIBRARY_UNITY=OFF compile every source on its own.

@@ -15,6 +15,7 @@
 #include "tests/support/ConfigPageHost.h"
 
 namespace tavix::paramdesk {
+namespace manager_devsim_test {
 namespace {
 
 // The control's side of the host: the page host's callbacks, no host values.
@@ -119,4 +120,5 @@ TEST_F(ManagerDevsimTest, SavesReachTheDevicesBytes) {
 }
 
 }  // namespace
+}  // namespace manager_devsim_test
 }  // namespace tavix::paramdesk
