@@ -13,7 +13,7 @@ using Row = NotBuiltYetRow;
 const std::vector<Row> kNotBuiltYet = {
     {Row::kPlaceholder, "These settings are not available in this version.", 0, "",
      "device tree: the device configuration window's pages not built yet ("
-     "NETWORK, Advance, EMAIL, NAS, NTP, UPNP, SYS_LOG, MATRIX CONFIG, MATRIX SPOT, VEHICLE Config "
+     "NAS, NTP, UPNP, SYS_LOG, MATRIX CONFIG, MATRIX SPOT, VEHICLE Config "
      "and REMOTE DEVICE)"},
     {Row::kPlaceholder, "This window is not built yet.", 0, "",
      "device tree: the device configuration window's extended pages (the extended pages "

@@ -1,7 +1,10 @@
 #include "controls/optionhost/CConfigControlWrapper.h"
 
 #include <QWidget>
+#include <string>
+#include <variant>
 
+#include "platform/Log.h"
 #include "platform/com/ParamdeskContract.h"
 #include "ui/kit/ControlFactory.h"
 
@@ -54,6 +57,13 @@ void CConfigControlWrapper::RegisterGetConfigValue(ConfigValueBackcall callback)
 void CConfigControlWrapper::AboutBox() { Invoke(pd::kAboutBox, {}, 0); }
 
 void CConfigControlWrapper::OnEvent(int dispatchId, const ui::ControlArgs& args) {
+  if (dispatchId == pd::kHostNotice && !args.empty()) {
+    // A save cut the link to the device (a new address, DHCP, a PPPoE link dropped).
+    const std::string* address = args.size() > 1 ? std::get_if<std::string>(&args[1]) : nullptr;
+    TAVIX_LOG_INFO("configuration control: the device's link changed (notice " +
+                   std::to_string(ui::ControlInt(args[0])) + (address && !address->empty() ? ", " + *address : "") + ")");
+    return;
+  }
   if (dispatchId != pd::kPreviewVideo || args.size() != 4 || !preview_) return;
   preview_(static_cast<int32_t>(ui::ControlInt(args[0])), static_cast<int32_t>(ui::ControlInt(args[1])),
            static_cast<int16_t>(ui::ControlInt(args[2])), ui::ControlInt(args[3]) != 0 ? 1 : 0);

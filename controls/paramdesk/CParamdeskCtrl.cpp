@@ -17,6 +17,7 @@
 #include "controls/paramdesk/model/CAccountStore.h"
 #include "controls/paramdesk/pages/PageMakers.h"
 #include "controls/paramdesk/model/CCfgManager.h"
+#include "platform/Log.h"
 #include "platform/ObjectHandles.h"
 #include "platform/com/ControlLibrary.h"
 #include "ui/base/TextConvert.h"
@@ -45,6 +46,7 @@ CParamdeskCtrl::CParamdeskCtrl(QWidget* parent)
                         [this](CParamTaskDlg& batch) { return RunTasks(batch); }};
     context.accounts = accounts_;
     context.alarmMode = [this] { return pages_.AlarmMode(); };
+    context.notice = [this](HostNotice kind, const std::string& address) { FireHostNotice(kind, address); };
     return MakePage(row.type, owner, context);
   });
   pages_.SetShownCheck([this](const CParamPage* page) { return GetPageWnd(currentType_) == page; });
@@ -165,6 +167,13 @@ void CParamdeskCtrl::FirePreviewVideo(int32_t window, int16_t channel, bool star
   QPointer<CParamdeskCtrl> self(this);
   QMetaObject::invokeMethod(
       this, [self, args] { if (self) self->events.Fire(kPreviewVideo, args); }, Qt::QueuedConnection);
+}
+
+void CParamdeskCtrl::FireHostNotice(HostNotice kind, const std::string& address) {
+  TAVIX_LOG_INFO("configuration control: host notice " + std::to_string(static_cast<int>(kind)) +
+                 (address.empty() ? std::string() : " (" + address + ")"));
+  notices_.emplace_back(kind, address);
+  events.Fire(kHostNotice, {int64_t{static_cast<int>(kind)}, address});
 }
 
 // ---- dispatch members ----

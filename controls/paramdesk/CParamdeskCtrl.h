@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/paramdesk/CLangText.h"
@@ -66,6 +67,9 @@ class CParamdeskCtrl : public QWidget, public IParamHost {
                        intptr_t extra2) override;
   std::string GetConfigValue(const std::string& section, const std::string& key) override;
   void FirePreviewVideo(int32_t window, int16_t channel, bool start) override;
+  // A page's notice to the host: logged, kept and fired as the event kHostNotice.
+  void FireHostNotice(HostNotice kind, const std::string& address);
+  const std::vector<std::pair<HostNotice, std::string>>& Notices() const { return notices_; }
 
   // ---- tree and pages ----
   // 1 when the root was inserted, -1 when the tree window cannot be made.
@@ -139,6 +143,7 @@ class CParamdeskCtrl : public QWidget, public IParamHost {
   int batches_ = 0;
   bool deleteAfterBatch_ = false;  // the host released the control during a batch
   std::vector<std::function<void()>> deferred_;
+  std::vector<std::pair<HostNotice, std::string>> notices_;
   // The page shown now, without making one.
   QWidget* CurrentPage() const;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controls/paramdesk/CLangText.h"
+#include "platform/com/ParamdeskContract.h"
 
 namespace tavix {
 class DeviceCallQueue;
@@ -29,6 +30,8 @@ struct PageContext {
   CAccountStore* accounts = nullptr;
   // The alarm page's mode for the node last chosen (0 "ALARM.", 1 "DETECT", 2 "ABNORMITY").
   std::function<int()> alarmMode = nullptr;
+  // Tells the host that a save cut its link to the device (null: nobody listens).
+  std::function<void(HostNotice, const std::string&)> notice = nullptr;
   std::string T(const std::string& text) const { return lang ? lang->Get(text) : text; }
 };
 

@@ -35,7 +35,11 @@ enum Dispatch : int {
 
 enum Event : int {
   kPreviewVideo = 1,  // long window handle, long device info, short channel, BOOL start
+  kHostNotice = 2,    // long kind (HostNotice), text (the new address, or empty)
 };
+
+// What a page tells its host after a save that cuts the host's link to the device.
+enum class HostNotice : int { AddressChanged = 1, ReloginNeeded = 2, PppoeStopped = 3 };
 
 // Foreign-page slots of the page tree.
 inline constexpr int kOtherWndSlots = 32;

@@ -67,8 +67,10 @@ std::vector<DemoDevice> DemoSet::DemonstrationDevices() {
       "31:lufen&&32:boru&&34:kiGPS&&36:mirvano2&&38:selu&&39:jova&&40:garu&&41:hopi&&42:nuvo",
       "44:lome&&45:QOR_KLB&&47:WQF&&48:fasu&&49:PEMORA&&50:MUPA&&51:SEVO&&53:NAKL",
   };
+  devices[1].profile.netInterfaces = 2;  // a wired and a wireless interface
   for (size_t i = 0; i < devices.size(); ++i) {
     devices[i].profile.audioChannels = {0};
+    devices[i].profile.functionEntries[1] = 5;  // e-mail with the health mail
     devices[i].profile.audioCodec = codecs[i];
     devices[i].profile.platformList = platforms[i];
     devices[i].profile.ruleFile =

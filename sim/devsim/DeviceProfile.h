@@ -35,6 +35,8 @@ struct DeviceProfile {
   uint32_t gateway = 0;
   uint16_t servicePort = 0;
   uint16_t httpPort = 0;
+  // Network interfaces (1 or 2) the system attributes count.
+  uint8_t netInterfaces = 1;
   std::string firmware = "1.0.0";
   // The device's rule file, served by its web server as "local.png" (an INI text).
   std::string ruleFile = kDefaultRuleFile;

@@ -19,6 +19,7 @@
 #include "sim/devsim/RecordPageRecords.h"
 #include "sim/devsim/DevicePageRecords.h"
 #include "sim/devsim/DiskPageRecords.h"
+#include "sim/devsim/NetworkPageRecords.h"
 
 namespace tavix::devsim {
 
@@ -56,7 +57,7 @@ std::vector<uint8_t> SystemAttributes(const DeviceProfile& profile) {
   record[182] = static_cast<uint8_t>(profile.audioChannels.size());
   record[186] = profile.alarmInputs;
   record[187] = profile.alarmOutputs;
-  record[188] = 1;
+  record[188] = profile.netInterfaces;
   record[191] = 1;   // RS-232 ports
   record[198] = 1;   // disks full: overwrite
   record[199] = 60;  // minutes a recording file
@@ -119,6 +120,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
 
   // Device settings the configuration host reads first.
   PutIfMissing(store, kSystemAttributes, SystemAttributes(profile));
+  PutNetworkPageRecords(store, profile);  // before the empty network record
   std::vector<uint8_t> network(kNetworkSize, 0);
   devproto::WriteU16(&network[kNetworkHttpPortAt], profile.httpPort);
   PutIfMissing(store, kNetwork, network);

@@ -52,8 +52,9 @@ inline constexpr uint16_t BlockCommand(int32_t block) {
 }
 
 // Account records (AccountBook::DefaultRecord); the device pages' records
-// (PutDevicePageRecords); the other typed lists: empty; GPS subscription: off;
-// configurations 1, 2, 11, 33 and 74 and the blocks above. Records already present are kept.
+// (PutDevicePageRecords); the network and mail records (PutNetworkPageRecords); the other
+// typed lists: empty; GPS subscription: off; configurations 1, 11, 33 and 74 and the blocks
+// above. Records already present are kept.
 void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile);
 
 // The size of the zero record a device answers for a command it was never given, by the

@@ -1,0 +1,446 @@
+#include "controls/paramdesk/pages/CNetworkPage.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "controls/paramdesk/CParamTaskDlg.h"
+#include "controls/paramdesk/PageHelpers.h"
+#include "controls/paramdesk/model/CCfgManager.h"
+#include "platform/MessageBox.h"
+#include "ui/base/TextConvert.h"
+#include "ui/kit/IpAddressEdit.h"
+#include "ui/kit/ModalService.h"
+
+namespace tavix::paramdesk {
+
+namespace {
+
+using P = CNetworkPage;
+namespace N = netpage;
+
+ui::DialogTemplate NetworkTemplate(const PageContext& c) {
+  using K = ui::CtrlKind;
+  using S = ui::CtrlStyle;
+  ui::DialogTemplate t;
+  t.caption = "NETWORK";
+  t.cx = 330;
+  t.cy = 250;
+  auto label = [&](int id, const char* text, int x, int y, int cx = 70, uint32_t style = 0) {
+    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
+  };
+  auto edit = [](int id, int x, int y, int cx, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", x, y, cx, 13, style}; };
+  auto ip = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::IpAddress, "", 84, y, 100, 13, style}; };
+  constexpr uint32_t H = S::Hidden;
+  t.controls = {
+      label(P::kInterfaceLabel, "EtherNet", 10, 10),       {P::kInterface, K::ComboDropList, "", 84, 10, 100, 80},
+      {P::kDhcp, K::CheckBox, c.T("DHCP"), 194, 11, 50, 11},
+      {P::kPreference, K::CheckBox, c.T("Preference"), 250, 11, 70, 11, H},
+      {P::kEthernet, K::CheckBox, c.T("EtherNet"), 250, 26, 60, 11, H},
+      label(P::kAddressLabel, "IP Address", 10, 28),       ip(P::kAddress, 28),
+      label(P::kMaskLabel, "Subnet Mask", 10, 46),         ip(P::kMask, 46),
+      label(P::kGatewayLabel, "Gateway", 10, 64),          ip(P::kGateway, 64),
+      label(P::kMacLabel, "Mac Address", 10, 82),          edit(P::kMac, 84, 82, 100, S::ReadOnly),
+      label(P::kLinkLabel, "Interface", 10, 100),          {P::kLinkMode, K::ComboDropList, "", 84, 100, 100, 80},
+      label(P::kNameLabel, "DeviceName", 10, 118),         edit(P::kName, 84, 118, 100),
+      label(P::kDnsLabel, "DNS", 10, 136, 70, H),          ip(P::kDns, 136, H),
+      label(P::kDns2Label, "Second DNS", 10, 154, 70, H),  ip(P::kDns2, 154, H),
+      label(P::kMaxTcpLabel, "Max TCP", 200, 28, 60),      edit(P::kMaxTcp, 264, 28, 40, S::Number),
+      label(P::kTcpLabel, "TCP Port", 200, 46, 60),        edit(P::kTcpPort, 264, 46, 40, S::Number),
+      label(P::kUdpLabel, "UDP Port", 200, 64, 60),        edit(P::kUdpPort, 264, 64, 40, S::Number),
+      label(P::kHttpLabel, "HTTP Port", 200, 82, 60),      edit(P::kHttpPort, 264, 82, 40, S::Number),
+      label(P::kHttpsLabel, "HTTPS Port", 200, 100, 60, H), edit(P::kHttpsPort, 264, 100, 40, S::Number | H | S::Disabled),
+      label(P::kSslLabel, "SSL Port", 200, 118, 60, H),    edit(P::kSslPort, 264, 118, 40, S::Number | H | S::Disabled),
+      {P::kStrategy, K::CheckBox, c.T("Strategy"), 10, 174, 70, 11, H},
+      {P::kStrategyMode, K::ComboDropList, "", 84, 173, 100, 80, H},
+      {P::kHighSpeed, K::CheckBox, c.T("Highspeed Downloading"), 10, 192, 150, 11, H},
+      label(P::kRateLabel, "DownloadBit", 10, 174, 70, H), {P::kRate, K::ComboDropList, "", 84, 173, 100, 100, H},
+      // The advanced page's controls, hidden on this page.
+      label(P::kHostListLabel, "RemoteHost", 10, 10, 70, H), {P::kHostList, K::ComboDropList, "", 84, 10, 100, 80, H},
+      {P::kHostEnable, K::CheckBox, c.T("Enable"), 194, 11, 50, 11, H},
+      {P::kHostAddress, K::IpAddress, "", 84, 28, 100, 13, H},   edit(P::kHostPort, 84, 46, 40, S::Number | H),
+      edit(P::kHostUser, 84, 64, 100, H),                        edit(P::kHostPassword, 84, 82, 100, S::Password | H),
+      label(P::kHostExtraLabel, "11", 10, 100, 70, H | S::NoTranslate), edit(P::kHostExtra, 84, 100, 100, H),
+      {P::kAdapter, K::RadioButton, c.T("Network Adapter"), 10, 118, 80, 11, H | S::GroupStart},
+      {P::kWlan, K::RadioButton, c.T("WLAN"), 94, 118, 60, 11, H},
+      {P::kFtpSet, K::PushButton, c.T("Ftp Set"), 194, 46, 50, 14, H},
+      label(P::kBitLabel, "Bit Size", 10, 210, 70, H), {P::kBitList, K::ComboDropList, "", 84, 209, 60, 80, H},
+      edit(P::kBitSize, 150, 209, 40, S::Number | H), label(P::kKbpsLabel, "Kbps", 194, 210, 30, H),
+      {P::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, H},
+      {P::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
+      {P::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+  };
+  return t;
+}
+
+constexpr int kAddressIds[] = {P::kAddress, P::kMask, P::kGateway};
+
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+template <size_t N>
+void PutText(char (&field)[N], const std::string& text, size_t maxBytes) {
+  const std::string cut = Utf8TruncateBytes(text, maxBytes < N ? maxBytes : N);
+  std::memset(field, 0, N);
+  std::memcpy(field, cut.data(), cut.size());
+}
+
+}  // namespace
+
+CNetworkPage::CNetworkPage(QWidget* parent, PageContext context)
+    : CParamPage(NetworkTemplate(context), kDialogId, parent, std::move(context)) {
+  IgnoreChanges(kInterface);
+  LimitText(kMac, 39);
+  LimitText(kMaxTcp, 2);
+  for (int id : {kTcpPort, kUdpPort, kHttpPort, kHttpsPort, kSslPort}) LimitText(id, 5);
+  const PageContext& c = Context();
+  for (const char* text : N::kStrategyTexts) Item<QComboBox>(kStrategyMode)->addItem(QString::fromStdString(c.T(text)));
+  for (const char* text : N::kRateTexts) Item<QComboBox>(kRate)->addItem(QString::fromStdString(c.T(text)));
+  for (int id : {kTcpPort, kUdpPort})
+    if (QWidget* w = GetDlgItem(id)) w->installEventFilter(this);
+  FillPage(false);
+}
+
+CNetworkPage::~CNetworkPage() {
+  for (int id : {kTcpPort, kUdpPort})
+    if (QWidget* w = GetDlgItem(id)) w->removeEventFilter(this);
+}
+
+void CNetworkPage::ReadSettings() {
+  CCfgManager* m = Context().manager;
+  if (settingsRead_ || !m) return;
+  settingsRead_ = true;
+  deviceType_ = m->GetDeviceType();
+  LimitText(kName, static_cast<int>(N::NameBytes(deviceType_)));
+  const std::string section = "CfgFunction";
+  rateMode_ = m->GetSwitchDefaultOff(section, "FUNC_NETWORK_DownloadRate") != 0;
+  const bool hideUdp = m->GetSwitchDefaultOff(section, "FUNC_NETWORK_HideUDP") != 0;
+  const bool udpShown = m->GetSwitchDefaultOn(section, "FUNC_UDP_SHOW") != 0;
+  const bool linkShown = m->GetSwitchDefaultOff(section, "FUNC_Netinterface") != 0;
+  dhcpWithPppoe_ = m->GetSwitchDefaultOn(section, "FUNC_NET_DHCP_SYN_PPPOE") != 0;
+  dhcpSwitch_ = m->GetSwitchDefaultOn(section, "Dhcp") != 0;
+  const bool hideName = m->GetSwitchDefaultOff(section, "FUNC_DVR_Base_2_608") != 0;
+  maxTcp_ = m->GetConfigIntOrZero(section, "FUNC_MAXTCP_NUM");
+  if (maxTcp_ <= 0) maxTcp_ = 10;
+  special_ = m->GetSwitchDefaultOff(section, "FUNC_Dalmor_Special_Network") != 0;
+  oem_ = m->GetVendorName() == N::kOemVendor;
+
+  if (rateMode_) {
+    for (int id : {kStrategyMode, kStrategy, kHighSpeed}) ShowItem(id, false);
+    ShowItem(kRateLabel, true);
+    ShowItem(kRate, true);
+    SetCurSel(kRate, 0);
+  }
+  if (hideUdp) {
+    GetDlgItem(kMaxTcpLabel)->setGeometry(GetDlgItem(kUdpLabel)->geometry());
+    GetDlgItem(kMaxTcp)->setGeometry(GetDlgItem(kUdpPort)->geometry());
+    ShowItem(kUdpLabel, false);
+    ShowItem(kUdpPort, false);
+  }
+  ShowItem(kUdpLabel, udpShown);
+  ShowItem(kUdpPort, udpShown);
+  ShowItem(kLinkLabel, linkShown);
+  ShowItem(kLinkMode, linkShown);
+  for (int id : {kDnsLabel, kDns, kDns2Label, kDns2}) ShowItem(id, oem_);
+  if (hideName) {
+    ShowItem(kNameLabel, false);
+    ShowItem(kName, false);
+  }
+}
+
+void CNetworkPage::Load() {
+  ReadSettings();
+  RunReads(CParamTaskDlg::kGet);
+  if (loaded_) {
+    loadedFlags_ = record_.interfaces[0].flags;
+    loadedPppoe_ = record_.hosts[5].enabled;
+  }
+  FillPage(loaded_);
+  SetChanged(false);
+  ShowLoaded();
+}
+
+void CNetworkPage::RunReads(int kind) {
+  const PageContext& c = Context();
+  int32_t strategy = 0, high = 0, longName = 0, main = 0, dns = 0, rate = 0;
+  if (c.calls && c.tasks && c.runTasks) {
+    CParamTaskDlg batch(this, *c.calls, *c.tasks);
+    const bool get = kind == CParamTaskDlg::kGet;
+    if (N::LongNamed(deviceType_)) batch.AddTask(kind, N::kLongNameCommand, &longName, BytesOf(longName_), -1);
+    batch.AddTask(kind, N::kStrategyCommand, &strategy, BytesOf(strategy_), -1);
+    batch.AddTask(kind, N::kHighSpeedCommand, &high, BytesOf(highSpeed_), -1);
+    batch.AddTask(kind, N::kNetworkCommand, &main, Bytes(), -1);
+    if (rateMode_) {
+      if (!get) rate_.rate = 0;
+      batch.AddTask(kind, N::kRateCommand, &rate, BytesOf(rate_), 0);
+    }
+    if (oem_) batch.AddTask(kind, N::kDnsCommand, &dns, BytesOf(dns_), -1);
+    c.runTasks(batch);
+    if (get) {
+      strategySupported_ = strategy != 0;
+      highSpeedSupported_ = high != 0;
+    }
+  }
+  loaded_ = main != 0;
+  longNameRead_ = longName != 0;
+  dnsRead_ = dns != 0;
+  rateRead_ = rate != 0;
+}
+
+void CNetworkPage::FillPage(bool enable) {
+  shown_ = -1;
+  constexpr int kLists[] = {kInterface, kLinkMode};
+  ClearLists(kLists, enable);
+  EnableItem(kSave, enable);
+  EnableItem(kRefresh, true);
+  const int count = N::InterfaceCount(record_);
+  ShowItem(kPreference, count == 2);
+  for (int id : {kStrategy, kStrategyMode}) ShowItem(id, enable && strategySupported_ && !rateMode_);
+  ShowItem(kHighSpeed, enable && highSpeedSupported_ && !rateMode_);
+  if (!enable) return;
+  const PageContext& c = Context();
+  auto* interfaces = Item<QComboBox>(kInterface);
+  for (int i = 0; i < count; ++i)
+    interfaces->addItem(QString::fromStdString(
+        N::InterfaceItem(i, record_.interfaces[i].wireless == 1, [&c](const std::string& s) { return c.T(s); })));
+  auto* links = Item<QComboBox>(kLinkMode);
+  for (int item = 0; item < N::kLinkItems; ++item)
+    links->addItem(QString::fromStdString(c.T(N::LinkItemText(item, false)) +
+                                          (item == N::kAdapted ? std::string() : c.T(N::LinkItemText(item, true)))));
+  EnableItem(kMaxTcp, record_.deviceType != 16);
+  SetItemText(kName, Utf8TruncateBytes(FieldText(record_.name), N::NameBytes(deviceType_)));
+  const auto& p = record_.ports;
+  const std::pair<int, uint16_t> ports[] = {{kMaxTcp, p.maxTcp}, {kTcpPort, p.tcp},     {kUdpPort, p.udp},
+                                            {kHttpPort, p.http}, {kHttpsPort, p.https}, {kSslPort, p.ssl}};
+  limiting_ = true;
+  for (const auto& [id, value] : ports) SetDlgItemInt(id, value, false);
+  limiting_ = false;
+  CheckDlgButton(kStrategy, strategy_.enable != 0 ? 1 : 0);
+  if (strategy_.mode >= 0 && strategy_.mode < 3) SetCurSel(kStrategyMode, strategy_.mode);
+  EnableItem(kStrategyMode, strategy_.enable != 0);
+  CheckDlgButton(kHighSpeed, highSpeed_.enable != 0 ? 1 : 0);
+  SetCurSel(kRate, N::RateItemOf(rate_.rate));
+  SetCurSel(kInterface, 0);
+  ShowInterface(0);
+  if (oem_) {
+    helpers::SetIpText(Item<ui::IpAddressEdit>(kDns), FieldText(dns_.primary));
+    helpers::SetIpText(Item<ui::IpAddressEdit>(kDns2), FieldText(dns_.secondary));
+  }
+  const bool pppoe = record_.hosts[5].enabled != 0;
+  for (int id : kAddressIds) EnableItem(id, !pppoe && IsDlgButtonChecked(kDhcp) != 1);
+  EnableItem(kDhcp, dhcpWithPppoe_ && !pppoe);
+}
+
+void CNetworkPage::OnInterfaceChange() {
+  const int selected = GetCurSel(kInterface);
+  if (selected < 0 || selected == shown_) return;
+  if (shown_ >= 0 && !StoreInterface(shown_)) {
+    SetCurSel(kInterface, shown_);
+    return;
+  }
+  ShowInterface(selected);
+}
+
+void CNetworkPage::ShowInterface(int index) {
+  if (index < 0 || index >= N::InterfaceCount(record_)) return;
+  shown_ = index;
+  const N::InterfaceView v = N::ShowInterface(record_.interfaces[index]);
+  ShowItem(kDhcp, v.dhcpSupported && dhcpSwitch_);
+  CheckDlgButton(kDhcp, v.dhcp ? 1 : 0);
+  CheckDlgButton(kEthernet, v.ethernet ? 1 : 0);
+  CheckDlgButton(kPreference, v.preferred ? 1 : 0);
+  helpers::SetIpText(Item<ui::IpAddressEdit>(kAddress), v.address);
+  helpers::SetIpText(Item<ui::IpAddressEdit>(kMask), v.mask);
+  helpers::SetIpText(Item<ui::IpAddressEdit>(kGateway), v.gateway);
+  const bool byDhcp = v.dhcpSupported && dhcpSwitch_ && v.dhcp;
+  const bool pppoe = record_.hosts[5].enabled != 0;
+  for (int id : kAddressIds) EnableItem(id, !byDhcp && !pppoe);
+  SetCurSel(kLinkMode, v.linkItem);
+  SetItemText(kMac, v.mac);
+}
+
+bool CNetworkPage::StoreInterface(int index) {
+  N::InterfaceView v;
+  v.address = helpers::GetIpText(Item<ui::IpAddressEdit>(kAddress));
+  v.mask = helpers::GetIpText(Item<ui::IpAddressEdit>(kMask));
+  v.gateway = helpers::GetIpText(Item<ui::IpAddressEdit>(kGateway));
+  v.mac = GetItemText(kMac);
+  v.dhcp = IsDlgButtonChecked(kDhcp) == 1;
+  v.ethernet = IsDlgButtonChecked(kEthernet) == 1;
+  v.preferred = IsDlgButtonChecked(kPreference) == 1;
+  const int link = GetCurSel(kLinkMode);
+  v.linkItem = link >= 0 ? link : N::LinkItemOf(record_.interfaces[index].linkMode);
+  const N::Result result = N::StoreInterface(v, record_, index);
+  if (result == N::Result::Ok) return true;
+  Warn(result);
+  return false;
+}
+
+void CNetworkPage::Warn(N::Result result) {
+  const PageContext& c = Context();
+  if (result == N::Result::GatewayOutsideSubnet) {
+    ui::ModalMessageBox(this, c.T(N::Message(result)), c.T("Warning!"), platform::MB_OK | platform::MB_ICONINFORMATION);
+  } else {
+    ShowMessage(c.T(N::Message(result)), platform::MB_OK);
+  }
+}
+
+bool CNetworkPage::Collect() {
+  const size_t nameBytes = N::NameBytes(deviceType_);
+  const std::string name = Utf8TruncateBytes(GetItemText(kName), nameBytes);
+  PutText(record_.name, name, nameBytes);
+  if (N::LongNamed(deviceType_)) PutText(longName_.name, name, nameBytes);
+  auto port = [this](int id, uint16_t current) {
+    bool ok = false;
+    const int value = GetDlgItemInt(id, &ok, false);
+    return ok && value >= 0 && value <= 65535 ? static_cast<uint16_t>(value) : current;
+  };
+  auto& p = record_.ports;
+  p.maxTcp = port(kMaxTcp, p.maxTcp);
+  p.tcp = port(kTcpPort, p.tcp);
+  p.udp = port(kUdpPort, p.udp);
+  p.http = port(kHttpPort, p.http);
+  p.https = port(kHttpsPort, p.https);
+  p.ssl = port(kSslPort, p.ssl);
+  strategy_.enable = IsDlgButtonChecked(kStrategy) == 1 ? 1 : 0;
+  if (GetCurSel(kStrategyMode) >= 0) strategy_.mode = GetCurSel(kStrategyMode);
+  highSpeed_.enable = IsDlgButtonChecked(kHighSpeed) == 1 ? 1 : 0;
+  if (rateMode_ && GetCurSel(kRate) >= 0) rate_.rate = N::RateOfItem(GetCurSel(kRate));
+  if (shown_ >= 0 && !StoreInterface(shown_)) return false;
+  if (oem_) {
+    PutText(dns_.primary, helpers::GetIpText(Item<ui::IpAddressEdit>(kDns)), 15);
+    PutText(dns_.secondary, helpers::GetIpText(Item<ui::IpAddressEdit>(kDns2)), 15);
+  }
+  return true;
+}
+
+void CNetworkPage::OnSave() {
+  if (!loaded_) return;
+  const uint32_t before = N::FirstAddress(record_);
+  if (!Collect()) return;
+  const auto& p = record_.ports;
+  if (!N::PortsDistinct(p.http, p.tcp, p.udp)) {
+    Warn(N::Result::PortsEqual);
+    return;
+  }
+  const PageContext& c = Context();
+  int outcome = platform::IDCANCEL;
+  if (c.calls && c.tasks && c.runTasks) {
+    // Every save has its result slot: the first refused one ends the batch as failed.
+    int32_t results[6] = {};
+    int32_t refreshed[4] = {};
+    CParamTaskDlg batch(this, *c.calls, *c.tasks);
+    if (strategySupported_) batch.AddTask(CParamTaskDlg::kSave, N::kStrategyCommand, &results[0], static_cast<void*>(&strategy_), -1);
+    if (highSpeedSupported_) batch.AddTask(CParamTaskDlg::kSave, N::kHighSpeedCommand, &results[1], static_cast<void*>(&highSpeed_), -1);
+    if (rateMode_ && rateRead_) batch.AddTask(CParamTaskDlg::kSave, N::kRateCommand, &results[2], static_cast<void*>(&rate_), 0);
+    batch.AddTask(CParamTaskDlg::kSave, N::kNetworkCommand, &results[3], static_cast<void*>(&record_), 0);
+    if (oem_ && dnsRead_) batch.AddTask(CParamTaskDlg::kSave, N::kDnsCommand, &results[4], static_cast<void*>(&dns_), -1);
+    if (N::LongNamed(deviceType_) && longNameRead_)
+      batch.AddTask(CParamTaskDlg::kSave, N::kLongNameCommand, &results[5], static_cast<void*>(&longName_), -1);
+    batch.AddTask(CParamTaskDlg::kRefresh, N::kStrategyCommand, &refreshed[0], BytesOf(strategy_), -1);
+    batch.AddTask(CParamTaskDlg::kRefresh, N::kHighSpeedCommand, &refreshed[1], BytesOf(highSpeed_), -1);
+    if (oem_) batch.AddTask(CParamTaskDlg::kRefresh, N::kDnsCommand, &refreshed[2], BytesOf(dns_), -1);
+    batch.AddTask(CParamTaskDlg::kRefresh, N::kNetworkCommand, &refreshed[3], Bytes(), -1);
+    outcome = c.runTasks(batch);
+  }
+  if (outcome != platform::IDOK) {
+    ShowOperationFailed();
+    return;
+  }
+  SetChanged(false);
+  ShowRestartNotice();
+  N::SaveFacts facts;
+  facts.special = special_;
+  facts.pppoeChanged = record_.hosts[5].enabled != loadedPppoe_;
+  facts.addressChanged = N::FirstAddress(record_) != before;
+  facts.dhcpSwitchedOn = N::DhcpOn(record_.interfaces[0].flags) && !N::DhcpOn(loadedFlags_);
+  const std::string address = N::AddressText(N::FirstAddress(record_));
+  switch (N::AfterSave(facts)) {
+    case N::FollowUp::Relogin:
+      ui::ModalMessageBox(this, c.T(N::kDhcpMessage), c.T("Info"), platform::MB_OK | platform::MB_ICONINFORMATION);
+      if (c.notice) c.notice(HostNotice::ReloginNeeded, {});
+      break;
+    case N::FollowUp::ReloginQuiet:
+      if (c.notice) c.notice(HostNotice::ReloginNeeded, {});
+      break;
+    case N::FollowUp::AddressChanged:
+      if (c.notice) c.notice(HostNotice::AddressChanged, address);
+      break;
+    case N::FollowUp::None: break;
+  }
+}
+
+void CNetworkPage::OnRefresh() {
+  RunReads(CParamTaskDlg::kRefresh);
+  FillPage(loaded_);
+  if (!loaded_) {
+    ShowOperationFailed();
+    return;
+  }
+  SetChanged(false);
+}
+
+void CNetworkPage::ClampServicePorts() {
+  for (int id : {kTcpPort, kUdpPort}) helpers::ClampEditNumber(Item<QLineEdit>(id), 200, 65535);
+}
+
+void CNetworkPage::LimitName() {
+  if (limiting_) return;
+  auto* edit = Item<QLineEdit>(kName);
+  if (!edit) return;
+  const std::string text = edit->text().toStdString();
+  const std::string cut = Utf8TruncateBytes(text, N::NameBytes(deviceType_));
+  if (cut == text) return;
+  const int caret = edit->cursorPosition();
+  limiting_ = true;
+  edit->setText(QString::fromStdString(cut));
+  edit->setCursorPosition(std::min(caret, static_cast<int>(edit->text().size())));
+  limiting_ = false;
+}
+
+bool CNetworkPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    for (int id : {kTcpPort, kUdpPort})
+      if (watched == GetDlgItem(id)) helpers::ClampEditNumber(Item<QLineEdit>(id), 200, 65535);
+  }
+  return CParamPage::eventFilter(watched, event);
+}
+
+void CNetworkPage::mouseReleaseEvent(QMouseEvent* event) {
+  ClampServicePorts();
+  CParamPage::mouseReleaseEvent(event);
+}
+
+void CNetworkPage::OnCommand(int id, int code) {
+  if (code == kSelChange && id == kInterface) {
+    OnInterfaceChange();
+    return;
+  }
+  if (code == kEditChange) {
+    if (limiting_) return;
+    if (id == kMaxTcp) helpers::ClampEditNumber(Item<QLineEdit>(id), 0, static_cast<uint32_t>(maxTcp_));
+    if (id == kTcpPort || id == kUdpPort || id == kHttpPort) helpers::ClampEditNumber(Item<QLineEdit>(id), 0, 65535);
+    if (id == kName) LimitName();
+    return;
+  }
+  if (code != kClicked) return;
+  switch (id) {
+    case kSave: OnSave(); break;
+    case kRefresh: OnRefresh(); break;
+    case kStrategy: EnableItem(kStrategyMode, IsDlgButtonChecked(kStrategy) == 1); break;
+    case kDhcp: {
+      const bool pppoe = record_.hosts[5].enabled != 0;
+      for (int a : kAddressIds) EnableItem(a, !pppoe && IsDlgButtonChecked(kDhcp) != 1);
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace tavix::paramdesk
