@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <string>
 
+#include "controls/configkit/ChannelBoxes.h"
 #include "platform/MessageBox.h"
 #include "ui/kit/ModalService.h"
 
@@ -50,17 +51,7 @@ void CChannelCopyDlg::SetRange(int sourceChannel, int channelCount, uint32_t ena
 }
 
 void CChannelCopyDlg::InitChannels() {
-  for (int k = 0; k < kMaxChannels; ++k) {
-    const int id = kFirstChannel + k;
-    const bool shown = k < channelCount_ && (enabledMask_ & Bit(k)) != 0;
-    ShowItem(id, shown);
-    CheckDlgButton(id, 0);
-    EnableItem(id, true);
-    if (shown && k == sourceChannel_) {
-      CheckDlgButton(id, 1);
-      EnableItem(id, false);
-    }
-  }
+  InitChannelBoxes(*this, {kFirstChannel, kMaxChannels}, channelCount_, enabledMask_, sourceChannel_);
 }
 
 int CChannelCopyDlg::DoModal() {
@@ -79,19 +70,11 @@ int CChannelCopyDlg::GetResult(uint32_t* mask, int* value) const {
 void CChannelCopyDlg::OnCommand(int id, int code) {
   if (code != kClicked) return;
   if (id == kAllChannels) {
-    const int state = IsDlgButtonChecked(kAllChannels);
-    for (int k = 0; k < kMaxChannels; ++k) {
-      if (k != sourceChannel_) CheckDlgButton(kFirstChannel + k, state);
-    }
+    SetAllChannelBoxes(*this, {kFirstChannel, kMaxChannels}, IsDlgButtonChecked(kAllChannels), sourceChannel_);
     return;
   }
   if (id == platform::IDOK) {
-    uint32_t mask = 0;
-    const int count = std::min(channelCount_, kMaxChannels);
-    for (int k = 0; k < count; ++k) {
-      if (IsDlgButtonChecked(kFirstChannel + k) == 1) mask |= Bit(k);
-    }
-    resultMask_ = mask & enabledMask_;
+    resultMask_ = CheckedChannelMask(*this, {kFirstChannel, kMaxChannels}, channelCount_, enabledMask_);
     accept();
     return;
   }

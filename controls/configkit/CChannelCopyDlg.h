@@ -33,8 +33,6 @@ class CChannelCopyDlg : public ui::CTemplateDialog {
   void OnCommand(int id, int code) override;
 
  private:
-  static uint32_t Bit(int channel) { return 0x80000000u >> channel; }
-
   uint32_t resultMask_ = 0;
   int channelCount_ = -1;
   int sourceChannel_ = -1;

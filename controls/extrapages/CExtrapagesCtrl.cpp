@@ -31,6 +31,9 @@ CInterPageDlg* MakePage(const PageType& row, CExtrapagesCtrl* control) {
     if (CInterPageDlg* page = MakeAccessRecordPage(row, control)) return page;
     if (CInterPageDlg* page = MakeLinkagePage(row, control)) return page;
     if (CInterPageDlg* page = MakeCapturePage(row, control)) return page;
+    if (CInterPageDlg* page = MakeNetFunctionPage(row, control)) return page;
+    if (CInterPageDlg* page = MakeWirelessPage(row, control)) return page;
+    if (CInterPageDlg* page = MakeDeviceFunctionPage(row, control)) return page;
   }
   return new CStandInPage(row.type, row.dialogId, row.className, control, control);
 }

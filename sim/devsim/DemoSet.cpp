@@ -74,8 +74,12 @@ std::vector<DemoDevice> DemoSet::DemonstrationDevices() {
     devices[i].profile.audioCodec = codecs[i];
     devices[i].profile.platformList = platforms[i];
     devices[i].profile.ruleFile =
-        std::string(DeviceProfile::kDefaultRuleFile) + "Insert_Volmar=1\r\nInsert_Dorvelinta=1\r\n";
+        std::string(DeviceProfile::kDefaultRuleFile) + "Insert_Volmar=1\r\nInsert_Dorvelinta=1\r\nInsert_Panorama_Switch=1\r\nInsert_Lost_Focus=1\r\nInsert_AlmDecode=1\r\n";
   }
+  // The card capture page by the sniffer switches: card overlay on the DVR, the second
+  // sniffer form on the NVR, the first on the camera.
+  devices[0].profile.ruleFile += "ATM/POS=1\r\n";
+  devices[1].profile.ruleFile += "Insert_Sniffer_Ex=1\r\n";
   return devices;
 }
 

@@ -11,7 +11,7 @@ namespace tavix::devsim {
 
 // The PTZ protocols offered; "PELCOASCII" drives a matrix.
 inline constexpr const char* kPtzProtocols[] = {"PELCOD", "PELCOP", "PELCOASCII", "DH-SD1"};
-inline constexpr const char* kPortFunctions[] = {"Console", "Keyboard", "Adapter"};
+inline constexpr const char* kPortFunctions[] = {"Protocol", "Transparent"};
 inline constexpr const char* kDdnsServices[] = {"Private DDNS", "NO-IP DDNS", "Dyndns DDNS"};
 // A device of type 28 or 31 whose profile names remote channels.
 bool KeepsRemoteChannels(const DeviceProfile& profile);

@@ -13,13 +13,18 @@
 #include "sdk/devproto/JsonConfigNames.h"
 #include "sdk/devproto/WireText.h"
 #include "sdk/webjson/WebJson.h"
+#include "sim/devsim/AccessPageRecords.h"
 #include "sim/devsim/AccountBook.h"
 #include "sim/devsim/EncodePageRecords.h"
 #include "sim/devsim/AlarmPageRecords.h"
+#include "sim/devsim/CapturePageRecords.h"
 #include "sim/devsim/RecordPageRecords.h"
 #include "sim/devsim/DevicePageRecords.h"
 #include "sim/devsim/DiskPageRecords.h"
+#include "sim/devsim/LinkagePageRecords.h"
 #include "sim/devsim/NetworkPageRecords.h"
+#include "sim/devsim/RegistrationPageRecords.h"
+#include "sim/devsim/ServicePageRecords.h"
 
 namespace tavix::devsim {
 
@@ -58,7 +63,7 @@ std::vector<uint8_t> SystemAttributes(const DeviceProfile& profile) {
   record[186] = profile.alarmInputs;
   record[187] = profile.alarmOutputs;
   record[188] = profile.netInterfaces;
-  record[191] = 1;   // RS-232 ports
+  record[191] = 2;   // RS-232 ports
   record[198] = 1;   // disks full: overwrite
   record[199] = 60;  // minutes a recording file
   record[204] = 0;   // PAL
@@ -124,6 +129,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   std::vector<uint8_t> network(kNetworkSize, 0);
   devproto::WriteU16(&network[kNetworkHttpPortAt], profile.httpPort);
   PutIfMissing(store, kNetwork, network);
+  PutServicePageRecords(store, profile);  // before the empty matrix record
   PutIfMissing(store, 11, std::vector<uint8_t>(1256, 0));
   PutIfMissing(store, kDaylightRule, DaylightRule());
   std::vector<uint8_t> dvrId(kDvrIdSize, 0);
@@ -139,6 +145,10 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutEncodePageRecords(store, profile);
   PutRecordPageRecords(store, profile);
   PutDiskPageRecords(store, profile);
+  PutLinkagePageRecords(store, profile);
+  PutCapturePageRecords(store, profile);
+  PutAccessPageRecords(store, profile);
+  PutRegistrationPageRecords(store, profile);
 }
 
 std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& profile) {
@@ -148,6 +158,7 @@ std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& prof
   devproto::WriteU32(&capabilities[4], 1);   // e-mail
   devproto::WriteU32(&capabilities[12], 1);  // automatic maintenance
   devproto::WriteU32(&capabilities[20], 1);  // auto register
+  devproto::WriteU32(&capabilities[36], 1);  // sniffer
   devproto::WriteU32(&capabilities[44], 1);  // video matrix
   for (const auto& [entry, value] : profile.functionEntries) {
     if (entry >= 0 && static_cast<size_t>(entry) < capabilities.size() / 4) devproto::WriteU32(&capabilities[entry * 4], value);
@@ -226,6 +237,7 @@ std::optional<std::vector<uint8_t>> DefaultRecord(uint16_t command, int channel,
     const std::string text = kDefaultTalkFormats;
     return std::vector<uint8_t>(text.begin(), text.end());
   }
+  if (auto service = ServiceDefaultRecord(command, channel, profile)) return service;
   if (const auto size = DefaultRecordSize(command, channel, profile)) return std::vector<uint8_t>(*size, 0);
   return std::nullopt;
 }

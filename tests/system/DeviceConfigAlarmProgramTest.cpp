@@ -56,8 +56,7 @@ TEST_F(DeviceConfigAlarmProgramTest, AnAlarmEditReachesDevsimAndTheReopenedWindo
 }
 
 TEST_F(DeviceConfigAlarmProgramTest, ARecorderOfTypeThirtyOneShowsTheAlarmInputDetectionAndAbnormityPages) {
-  TreeMenu(1002, -1, devtree::kCmdDeviceConfig)();
-  CDevConfigDlg* window = tree_->ConfigDialog();
+  CDevConfigDlg* window = OpenConfig(1002);
   ASSERT_NE(window, nullptr);
   struct Case {
     const char* node;

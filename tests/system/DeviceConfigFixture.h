@@ -28,9 +28,11 @@ class DeviceConfigFixture : public ReachabilityTest {
     return nullptr;
   }
 
-  // "Device Config" from the first demonstration device's tree menu.
-  CDevConfigDlg* OpenConfig() {
-    TreeMenu(1001, -1, devtree::kCmdDeviceConfig)();
+  // "Device Config" from a demonstration device's tree menu, once that device is logged in
+  // (the fixture waits for the first device only; the others log in meanwhile).
+  CDevConfigDlg* OpenConfig(int deviceId = 1001) {
+    if (!Await([&] { return Core().GetDevice(deviceId).loggedIn == 1; }, 20000)) return nullptr;
+    TreeMenu(deviceId, -1, devtree::kCmdDeviceConfig)();
     return tree_->ConfigDialog();
   }
 

@@ -12,5 +12,8 @@ CInterPageDlg* MakeRegistrationPage(const PageType& row, CExtrapagesCtrl* contro
 CInterPageDlg* MakeAccessRecordPage(const PageType& row, CExtrapagesCtrl* control);
 CInterPageDlg* MakeLinkagePage(const PageType& row, CExtrapagesCtrl* control);
 CInterPageDlg* MakeCapturePage(const PageType& row, CExtrapagesCtrl* control);
+CInterPageDlg* MakeNetFunctionPage(const PageType& row, CExtrapagesCtrl* control);
+CInterPageDlg* MakeWirelessPage(const PageType& row, CExtrapagesCtrl* control);
+CInterPageDlg* MakeDeviceFunctionPage(const PageType& row, CExtrapagesCtrl* control);
 
 }  // namespace tavix::extrapages

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "controls/configkit/WeekSheet.h"
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "platform/MessageBox.h"
@@ -69,20 +70,14 @@ ui::DialogTemplate PeriodTemplate(const PageContext& c) {
   return t;
 }
 
-QDateTime TimeOfDay(int seconds) {
-  return QDateTime(QDate(2000, 9, 9), QTime(0, 0).addSecs(seconds));
-}
-
 }  // namespace
 
 CPeriodDlg::CPeriodDlg(QWidget* parent, const PageContext& context)
     : CTemplateDialog(PeriodTemplate(context), parent), context_(context) {
   for (int k = 1; k <= kSectionsPerDay; ++k) {
     for (int id : {StartId(k), EndId(k)}) {
+      configkit::PreparePicker(*this, id);
       if (auto* picker = Item<ui::DateTimePicker>(id)) {
-        picker->SetRange(TimeOfDay(0), TimeOfDay(24 * 3600 - 1));
-        picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        picker->SetDate(TimeOfDay(0));
         QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this] { RunSweep(); });
       }
     }
@@ -231,16 +226,9 @@ void CPeriodDlg::RunSweep() {
   ShowChecks(periods);
 }
 
-int CPeriodDlg::Seconds(int id) const {
-  const auto* picker = Item<ui::DateTimePicker>(id);
-  if (!picker) return 0;
-  const QTime time = picker->GetDate().time();
-  return time.hour() * 3600 + time.minute() * 60 + time.second();
-}
+int CPeriodDlg::Seconds(int id) const { return configkit::PickerSeconds(*this, id); }
 
-void CPeriodDlg::SetSeconds(int id, int seconds) {
-  if (auto* picker = Item<ui::DateTimePicker>(id)) picker->SetDate(TimeOfDay(std::clamp(seconds, 0, 24 * 3600 - 1)));
-}
+void CPeriodDlg::SetSeconds(int id, int seconds) { configkit::SetPickerSeconds(*this, id, seconds); }
 
 bool CPeriodDlg::Confirm() {
   const int day = std::clamp(day_, 0, rows_ - 1);
@@ -296,10 +284,7 @@ void CPeriodDlg::OnCommand(int id, int code) {
       break;
     }
     case kDefaultTime:
-      for (int p = 1; p <= kSectionsPerDay; ++p) {
-        SetSeconds(StartId(p), 0);
-        SetSeconds(EndId(p), 24 * 3600 - 1);
-      }
+      configkit::DefaultTimes(*this, StartId, EndId);
       break;
     case kCurrentTime:
       ShowPeriods(true, false);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "controls/configkit/CDayBarWnd.h"
+#include "controls/configkit/WeekSheet.h"
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/ScheduleModel.h"
 #include "controls/paramdesk/pages/CPeriodDlg.h"
@@ -14,7 +15,6 @@ namespace tavix::paramdesk {
 namespace {
 
 using D = CTimeSheetDlg;
-constexpr const char* kDayNames[] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat."};
 
 ui::DialogTemplate SheetTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -52,33 +52,13 @@ int CTimeSheetDlg::DoModal() {
 
 void CTimeSheetDlg::showEvent(QShowEvent* event) {
   EnableItem(platform::IDOK, true);
-  const QWidget* group = GetDlgItem(kGroup);
-  for (int d = 0; d < kDays && group; ++d) {
-    if (bars_[static_cast<size_t>(d)]) continue;
-    const QWidget* set = GetDlgItem(kFirstSet + d);
-    auto* bar = new configkit::CDayBarWnd(this);
-    TagControl(bar, kFirstBar + d);
-    bar->setGeometry(group->x() + 2, set->y() - 1, group->width() - 4, set->height() + 2);
-    bar->SetCaption(context_.T(kDayNames[d]), 0);
-    bar->ClearAll();
-    bar->show();
-    bars_[static_cast<size_t>(d)] = bar;
-  }
+  configkit::CreateDayBars(*this, this, kGroup, kFirstSet, kFirstBar,
+                           [this](const std::string& text) { return context_.T(text.c_str()); }, bars_);
   CTemplateDialog::showEvent(event);
   Draw();
 }
 
-void CTimeSheetDlg::Draw() {
-  for (int d = 0; d < kDays; ++d) {
-    configkit::CDayBarWnd* bar = bars_[static_cast<size_t>(d)];
-    if (!bar) continue;
-    bar->ClearAll();
-    for (const TimeSection& s : working_.days[d]) {
-      if (s.flags == 1) bar->FillRange(schedule::BeginCell(s), schedule::EndCell(s), schedule::kRegularColour);
-    }
-    bar->Redraw();
-  }
-}
+void CTimeSheetDlg::Draw() { configkit::PaintWeek(bars_, &working_, schedule::kRegularColour); }
 
 void CTimeSheetDlg::OnCommand(int id, int code) {
   if (code != kClicked) return;

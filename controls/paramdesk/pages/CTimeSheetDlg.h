@@ -8,9 +8,7 @@
 #include "controls/paramdesk/model/ScheduleRecords.h"
 #include "ui/kit/CTemplateDialog.h"
 
-namespace tavix::configkit {
-class CDayBarWnd;
-}
+#include "controls/configkit/WeekSheet.h"
 
 namespace tavix::paramdesk {
 
@@ -41,7 +39,7 @@ class CTimeSheetDlg final : public ui::CTemplateDialog {
   WeekSchedule* week_ = nullptr;
   WeekSchedule working_{};
   int mode_ = 0;
-  std::array<configkit::CDayBarWnd*, kDays> bars_{};
+  configkit::DayBars bars_{};
 };
 
 }  // namespace tavix::paramdesk

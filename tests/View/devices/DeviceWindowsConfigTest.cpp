@@ -105,7 +105,7 @@ TEST_F(DevConfigTest, OpeningALoggedInDeviceRunsTheControlSequenceAndCloseTearsT
   SavePicture(dlg_.get(), "DevConfigLoading.png");
   dlg_->OnTimer(1001);
   EXPECT_FALSE(dlg_->TimerPending(1001));
-  EXPECT_EQ(calls_, (std::vector<std::string>{"4(0, 256)", LoginCall(login), "4(1, 0)"}));
+  EXPECT_EQ(calls_, (std::vector<std::string>{"4(0, 256)", LoginCall(login), "4(1, 256)"}));
   EXPECT_EQ(dlg_->CaptionText(), Title());
   const std::vector<LogEntry> rows = ConfigLogRows();
   ASSERT_EQ(rows.size(), 1u);
@@ -167,7 +167,7 @@ TEST_F(DevConfigTest, EachDeviceOpenedInQuickSuccessionLoadsOnce) {
   dlg_->OnTimer(1001);
   dlg_->OnTimer(1001);  // a timer already fired does nothing
   int shows = 0;
-  for (const std::string& call : calls_) shows += call == "4(1, 0)" ? 1 : 0;
+  for (const std::string& call : calls_) shows += call == "4(1, 256)" ? 1 : 0;
   EXPECT_EQ(shows, 2);
   EXPECT_EQ(calls_.size(), 6u);
 }

@@ -69,19 +69,22 @@ TEST_F(HostControlTest, TakeOverBuildCallsThePairInOrder) {
       "extrapages 4",
       "paramdesk 3",
       "paramdesk 10 -1",
-      // devsim's capabilities: auto registration, wireless and the matrix, each with the
-      // administrator's "NetConfig" right where a row asks for it; no rule file, so the two
-      // "hide" switches are off and both of their pages come.
+      // devsim's capabilities: the sniffer (the first form: no rule file, so neither of
+      // its switches), auto registration, wireless and the matrix, each with the
+      // administrator's "NetConfig" right where a row asks for it; the two "hide" switches
+      // are off and both of their pages come.
+      "extrapages 6 502 wnd",
+      "paramdesk 9 1 wnd \"Sniffer\"",
       "extrapages 6 501 wnd",
-      "paramdesk 9 1 wnd \"Auto Register\"",
+      "paramdesk 9 2 wnd \"Auto Register\"",
       "extrapages 6 500 wnd",
-      "paramdesk 9 2 wnd \"Wireless\"",
+      "paramdesk 9 3 wnd \"Wireless\"",
       "extrapages 6 507 wnd",
-      "paramdesk 9 3 wnd \"Video Matrix\"",
+      "paramdesk 9 4 wnd \"Video Matrix\"",
       "extrapages 6 510 wnd",
-      "paramdesk 9 4 wnd \"IP filter\"",
+      "paramdesk 9 5 wnd \"IP filter\"",
       "extrapages 6 511 wnd",
-      "paramdesk 9 5 wnd \"EXTEND_CFG_Talk Encode\"",
+      "paramdesk 9 6 wnd \"EXTEND_CFG_Talk Encode\"",
       "paramdesk 12 0 0",
   };
   EXPECT_EQ(CallLog(), golden);

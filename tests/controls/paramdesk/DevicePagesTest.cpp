@@ -373,7 +373,7 @@ TEST_F(DevicePagesTest, TheMergedPageMovesTheLineRowsAndEditsBothParts) {
   auto* page = Open<CCommSettingPage>("Comm Setting", 14);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(Items(*page, CCommSettingPage::kMode), (std::vector<std::string>{"RS232", "RS485"}));
-  EXPECT_EQ(Items(*page, CCommSettingPage::kFunction), (std::vector<std::string>{"Console", "Keyboard", "Adapter"}));
+  EXPECT_EQ(Items(*page, CCommSettingPage::kFunction), (std::vector<std::string>{"Protocol", "Transparent"}));
   EXPECT_EQ(Items(*page, CCommSettingPage::kPort), (std::vector<std::string>{"COM  01"}));
   const int pitch = page->GetDlgItem(CCommSettingPage::kFunction)->y() - page->GetDlgItem(CCommSettingPage::kPort)->y();
   EXPECT_EQ(page->GetDlgItem(CCommSettingPage::kDataBits)->y(), page->GetDlgItem(CCommSettingPage::kFunction)->y() + pitch);

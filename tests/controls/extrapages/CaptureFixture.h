@@ -1,0 +1,193 @@
+#pragma once
+// The extended pages control over devsim in-process on 127.0.0.1 (port 0), its get and
+// save callbacks served by the host control's command table, the modal seam scripted.
+// Saves of chosen (command, channel) pairs can be refused on the way to the device.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "controls/extrapages/CExtrapagesCtrl.h"
+#include "controls/extrapages/CInterPageDlg.h"
+#include "tests/BuildPaths.h"
+#include "tests/support/Artefacts.h"
+#include "tests/support/ConfigPageHost.h"
+#include "ui/kit/ScopedModalService.h"
+#include "ui/kit/ScriptedModalService.h"
+
+namespace tavix::extrapages::test {
+
+class CaptureFixture : public ::testing::Test {
+ protected:
+  static devsim::DeviceProfile Profile(int channels = 4) {
+    devsim::DeviceProfile p = tavix::test::ConfigPageHost::DefaultProfile();
+    p.channels = static_cast<uint8_t>(channels);
+    p.alarmOutputs = 2;
+    return p;
+  }
+
+  void Start(devsim::DeviceProfile profile = Profile(), std::map<std::string, std::string> values = {}) {
+    Values() = std::move(values);
+    saves_.clear();
+    modal_.ClearCalls();
+    device_ = std::make_unique<tavix::test::ConfigPageHost>(std::move(profile));
+    ASSERT_TRUE(device_->Start());
+    host_.resize(1000, 760);
+    host_.show();
+    control_ = new CExtrapagesCtrl(&host_);
+    control_->resize(1000, 760);
+    control_->RegisterGetParmBackCall({tavix::test::ConfigPageHost::GetCallback(), device_->user()});
+    control_->RegisterSaveParmBackcall({&Save, reinterpret_cast<intptr_t>(this)});
+    control_->RegisterGetConfigValue({&Value});
+    control_->SetLanguageIniFilePath(language_.empty() ? std::string(TAVIX_SOURCE_DIR) + "/resources/Skin/English/DevConfig.lng"
+                                                       : language_);
+    control_->show();
+  }
+  void TearDown() override {
+    delete control_;
+    control_ = nullptr;
+    QApplication::processEvents();
+    device_.reset();
+    Values().clear();
+  }
+
+  // The page of the type, shown as the tree shows it (message 0x7FFF with 0, 0).
+  template <class Page>
+  Page* Open(int type) {
+    if (control_->GetWndInterDlg(type, 0) == 0) return nullptr;
+    auto* page = dynamic_cast<Page*>(control_->Page(type));
+    if (!page) return nullptr;
+    page->move(0, 0);
+    page->PageMessage(0, 0);
+    return page;
+  }
+
+  std::vector<uint8_t> Stored(int32_t command, int32_t channel = -1) {
+    return device_->Stored(command, channel).value_or(std::vector<uint8_t>{});
+  }
+  void Put(int32_t command, std::vector<uint8_t> record, int32_t channel = -1) {
+    device_->Put(command, channel, std::move(record));
+  }
+  // The system record with another channel count or number of serial ports.
+  void SetSystem(int channels, int serialPorts) {
+    std::vector<uint8_t> system = Stored(1);
+    ASSERT_EQ(system.size(), 212u);
+    system[181] = static_cast<uint8_t>(channels);
+    system[191] = static_cast<uint8_t>(serialPorts);
+    Put(1, system);
+  }
+  template <class R>
+  R Read(int32_t command, int32_t channel = -1) {
+    R record{};
+    const std::vector<uint8_t> bytes = Stored(command, channel);
+    EXPECT_EQ(bytes.size(), sizeof record) << command;
+    if (bytes.size() == sizeof record) std::memcpy(&record, bytes.data(), sizeof record);
+    return record;
+  }
+  template <class R>
+  void Write(int32_t command, const R& record, int32_t channel = -1) {
+    std::vector<uint8_t> bytes(sizeof record);
+    std::memcpy(bytes.data(), &record, sizeof record);
+    Put(command, bytes, channel);
+  }
+  // The saves the control asked for, as (command, channel), refused ones too.
+  std::vector<std::pair<int32_t, int32_t>> Saves() const { return saves_; }
+  size_t Reads(int32_t command) const {
+    size_t n = 0;
+    for (const auto& call : device_->calls()) n += call.kind == 'g' && call.command == command;
+    return n;
+  }
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> texts;
+    for (const ui::ModalCall& call : modal_.CallsOf(ui::ModalKind::MessageBox)) texts.push_back(call.text);
+    return texts;
+  }
+
+  static std::vector<size_t> Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+      if (i >= a.size() || i >= b.size() || a[i] != b[i]) at.push_back(i);
+    return at;
+  }
+
+  // The operator's steps.
+  static void Click(ui::CDialogControls& page, int id) {
+    auto* button = page.Item<QAbstractButton>(id);
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+  }
+  static void Choose(ui::CDialogControls& page, int id, int index) {
+    auto* combo = page.Item<QComboBox>(id);
+    ASSERT_NE(combo, nullptr) << id;
+    ASSERT_LT(index, combo->count()) << id;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+  }
+  static void Type(ui::CDialogControls& page, int id, const std::string& text) {
+    auto* edit = page.Item<QLineEdit>(id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setText(QString::fromStdString(text));
+    emit edit->textEdited(edit->text());
+  }
+  static std::vector<std::string> Items(ui::CDialogControls& page, int id) {
+    std::vector<std::string> items;
+    if (auto* combo = page.Item<QComboBox>(id))
+      for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
+    return items;
+  }
+  static std::string Current(ui::CDialogControls& page, int id) {
+    auto* combo = page.Item<QComboBox>(id);
+    return combo && combo->currentIndex() >= 0 ? combo->currentText().toStdString() : std::string();
+  }
+  static bool Shown(ui::CDialogControls& page, int id) {
+    const QWidget* w = page.GetDlgItem(id);
+    return w && !w->isHidden();
+  }
+  static bool Enabled(ui::CDialogControls& page, int id) {
+    const QWidget* w = page.GetDlgItem(id);
+    return w && w->isEnabled();
+  }
+  // A PNG of the window for review, in artefacts/extrapages/.
+  static void Png(QWidget* window, const std::string& name) {
+    const std::filesystem::path file = tavix::test::ArtefactFolder("extrapages") / (name + ".png");
+    EXPECT_TRUE(window->grab().save(QString::fromStdString(file.string()))) << file;
+  }
+
+  static std::map<std::string, std::string>& Values() {
+    static std::map<std::string, std::string> values;  // "section/key"
+    return values;
+  }
+
+  std::set<std::pair<int32_t, int32_t>> refused_;
+  std::vector<std::pair<int32_t, int32_t>> saves_;
+  std::string language_;
+  QWidget host_;
+  CExtrapagesCtrl* control_ = nullptr;
+  std::unique_ptr<tavix::test::ConfigPageHost> device_;
+  ui::ScriptedModalService modal_;
+  ui::ScopedModalService scoped_{&modal_};
+
+ private:
+  static int32_t Save(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t user, intptr_t extra1,
+                      intptr_t extra2) {
+    auto* self = reinterpret_cast<CaptureFixture*>(user);
+    self->saves_.emplace_back(command, channel);
+    if (self->refused_.count({command, channel})) return 0;
+    return tavix::test::ConfigPageHost::SaveCallback()(command, channel, buffer, size, self->device_->user(), extra1,
+                                                       extra2);
+  }
+  static void Value(char* buffer, int32_t size, const char* section, const char* key) {
+    auto it = Values().find(std::string(section) + "/" + key);
+    std::snprintf(buffer, static_cast<size_t>(size), "%s", it == Values().end() ? "" : it->second.c_str());
+  }
+};
+
+}  // namespace tavix::extrapages::test
