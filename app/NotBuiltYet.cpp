@@ -14,7 +14,7 @@ const std::vector<Row> kNotBuiltYet = {
     {Row::kPlaceholder, "This window is not built yet.", 0, "",
      "device tree: the device configuration window's extended pages (the extended pages "
      "control and its 37 platform access pages are built; its device-function pages, types "
-     "500 to 525 but 502, 512, 514, 516, 517 and 523, are stand-ins)"},
+     "500 to 525 but 502, 503, 505, 507, 511, 512, 514, 516, 517, 523 and 524, are stand-ins)"},
 };
 
 }  // namespace

@@ -218,13 +218,22 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
   const QString standIn = QStringLiteral("This window is not built yet.");
   bool emptySeen = false;
   bool standInSeen = false;
+  // Only what the program's table still lists is looked for; the walk ends when all of it
+  // has been seen.
+  bool emptyListed = false;
+  bool standInListed = false;
+  for (const NotBuiltYetRow& row : NotBuiltYetTable()) {
+    if (row.kind == NotBuiltYetRow::kWindow) continue;
+    if (row.name == emptyPage.toStdString()) emptyListed = true;
+    if (row.name == standIn.toStdString()) standInListed = true;
+  }
   auto notBuiltShown = [&] {
     for (QLabel* label : devConfig->findChildren<QLabel*>()) {
       if (!label->isVisible()) continue;
       if (label->text() == emptyPage) emptySeen = true;
       if (label->text() == standIn) standInSeen = true;
     }
-    return emptySeen && standInSeen;
+    return (emptySeen || !emptyListed) && (standInSeen || !standInListed);
   };
   // The host may make its page controls again, and a control builds its tree again, while
   // pages are shown (the extended pages arrive later), so the tree and its items are looked
