@@ -124,16 +124,17 @@ TEST_F(ManagerDevsimTest, SavesReachTheDevicesBytes) {
 }  // namespace tavix::paramdesk
 
 namespace tavix::paramdesk {
+namespace manager_devsim_test {
 namespace {
 
 // A recorder of type 28 with 8 of its 16 channels remote: its own channels are 8, also
 // when no capability was asked for before.
 TEST(ManagerRemoteChannelsTest, TheChannelCountLeavesOutTheRemoteChannelsWithoutAnEarlierCapabilityRead) {
-  devsim::DeviceProfile profile = test::ConfigPageHost::DefaultProfile();
+  devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
   profile.deviceType = 28;
   profile.channels = 16;
   profile.remoteChannels = 8;
-  test::ConfigPageHost host(profile);
+  tavix::test::ConfigPageHost host(profile);
   ASSERT_TRUE(host.Start());
   PageHostControl control{host};
   CCfgManager manager;
@@ -145,4 +146,5 @@ TEST(ManagerRemoteChannelsTest, TheChannelCountLeavesOutTheRemoteChannelsWithout
 }
 
 }  // namespace
+}  // namespace manager_devsim_test
 }  // namespace tavix::paramdesk
