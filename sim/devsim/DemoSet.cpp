@@ -75,6 +75,9 @@ std::vector<DemoDevice> DemoSet::DemonstrationDevices() {
     devices[i].profile.platformList = platforms[i];
     devices[i].profile.ruleFile =
         std::string(DeviceProfile::kDefaultRuleFile) + "Insert_Volmar=1\r\nInsert_Dorvelinta=1\r\nInsert_Panorama_Switch=1\r\nInsert_Lost_Focus=1\r\nInsert_AlmDecode=1\r\n";
+    // The DNS, multi-address and port pages; a mobile modem for the event message page.
+    devices[i].profile.ruleFile += "Insert_DNS=1\r\nInsert_PTZPoint=1\r\nOSD_Enable=1\r\n";
+    devices[i].profile.functionEntries[21] |= 0x4;
   }
   // The card capture page by the sniffer switches: card overlay on the DVR, the second
   // sniffer form on the NVR, the first on the camera.

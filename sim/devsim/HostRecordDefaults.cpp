@@ -17,6 +17,7 @@
 #include "sim/devsim/EncodePageRecords.h"
 #include "sim/devsim/AlarmPageRecords.h"
 #include "sim/devsim/CapturePageRecords.h"
+#include "sim/devsim/NetFunctionPageRecords.h"
 #include "sim/devsim/RecordPageRecords.h"
 #include "sim/devsim/DevicePageRecords.h"
 #include "sim/devsim/DiskPageRecords.h"
@@ -143,6 +144,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutDiskPageRecords(store, profile);
   PutLinkagePageRecords(store, profile);
   PutCapturePageRecords(store, profile);
+  PutNetFunctionPageRecords(store, profile);
 }
 
 std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& profile) {
