@@ -49,6 +49,16 @@ void AddNamedChildren(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* device, 
   }
 }
 
+// Sets a rule file switch to 1, in place when the file has it, else appended.
+void SwitchOn(std::string& ruleFile, const std::string& key) {
+  const std::string off = key + "=0";
+  if (const size_t at = ruleFile.find(off); at != std::string::npos) {
+    ruleFile[at + off.size() - 1] = '1';
+  } else if (ruleFile.find(key + "=1") == std::string::npos) {
+    ruleFile += key + "=1\r\n";
+  }
+}
+
 }  // namespace
 
 std::vector<DemoDevice> DemoSet::DemonstrationDevices() {
@@ -75,8 +85,13 @@ std::vector<DemoDevice> DemoSet::DemonstrationDevices() {
     devices[i].profile.platformList = platforms[i];
     devices[i].profile.ruleFile =
         std::string(DeviceProfile::kDefaultRuleFile) + "Insert_Volmar=1\r\nInsert_Dorvelinta=1\r\nInsert_Panorama_Switch=1\r\nInsert_Lost_Focus=1\r\nInsert_AlmDecode=1\r\n";
-    // The DNS, multi-address and port pages; a mobile modem for the event message page.
-    devices[i].profile.ruleFile += "Insert_DNS=1\r\nInsert_PTZPoint=1\r\nOSD_Enable=1\r\n";
+    for (const char* key : {"Insert_DNS", "OSD_Enable"}) SwitchOn(devices[i].profile.ruleFile, key);
+  }
+  // The multi-address page and a mobile modem (the event message page) on the NVR and the
+  // camera: the DVR's tree already lends the configuration control nearly all of its 32
+  // extra page slots.
+  for (size_t i : {size_t{1}, size_t{2}}) {
+    SwitchOn(devices[i].profile.ruleFile, "Insert_PTZPoint");
     devices[i].profile.functionEntries[21] |= 0x4;
   }
   // The card capture page by the sniffer switches: card overlay on the DVR, the second
