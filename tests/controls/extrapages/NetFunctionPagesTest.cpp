@@ -426,6 +426,38 @@ TEST_F(NetFunctionPagesTest, AMultiAddressSlotEditLandsInItsChannel) {
   EXPECT_EQ(page->GetItemText(CMultiAddressPage::kSlotEdits[3]), "77");
 }
 
+// Showing selects the first channel before reading, so the channel shown before keeps
+// what was typed into it; "Refresh" on the same channel drops it.
+TEST_F(NetFunctionPagesTest, TypedValuesOfAnotherChannelSurviveAHideAndShow) {
+  Start();
+  auto* page = OpenPage<CMultiAddressPage>(518);
+  ASSERT_NE(page, nullptr);
+  Choose(*page, CMultiAddressPage::kChannel, 2);
+  Type(*page, CMultiAddressPage::kPort, "4242");
+  page->hide();
+  page->PageMessage(0, 0);
+  EXPECT_EQ(page->CurrentChannel(), 0);
+  Choose(*page, CMultiAddressPage::kChannel, 2);
+  EXPECT_EQ(page->GetItemText(CMultiAddressPage::kPort), "4242");
+  Click(*page, CMultiAddressPage::kRefresh);
+  EXPECT_EQ(page->GetItemText(CMultiAddressPage::kPort), "9002");
+  EXPECT_TRUE(Saves().empty());
+}
+
+TEST_F(NetFunctionPagesTest, HidingTheEventMessagePageDropsItsUnsavedRows) {
+  Start();
+  auto* page = OpenPage<CEventMessagePage>(515);
+  ASSERT_NE(page, nullptr);
+  Type(*page, CEventMessagePage::kCallerEdit, "999");
+  Click(*page, CEventMessagePage::kCallerAdd);
+  ASSERT_EQ(page->Rows(CEventMessagePage::kCallers).size(), 2u);
+  const size_t reads = Reads(nf::kDialActivateConfig);
+  page->hide();
+  QApplication::processEvents();
+  EXPECT_EQ(page->Rows(CEventMessagePage::kCallers), (Strings{"13700000001"}));
+  EXPECT_EQ(Reads(nf::kDialActivateConfig), reads + 1);
+}
+
 TEST_F(NetFunctionPagesTest, TwentyChannelsListSixteen) {
   Start(Profile(20));
   auto* page = OpenPage<CMultiAddressPage>(518);
