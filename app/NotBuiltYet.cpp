@@ -11,13 +11,9 @@ using Row = NotBuiltYetRow;
 
 // Every window and control the program does not have yet, and where the operator meets it.
 const std::vector<Row> kNotBuiltYet = {
-    {Row::kPlaceholder, "These settings are not available in this version.", 0, "",
-     "device tree: the device configuration window's pages not built yet ("
-     "NAS, NTP, UPNP, SYS_LOG, MATRIX CONFIG, MATRIX SPOT, VEHICLE Config "
-     "and REMOTE DEVICE)"},
     {Row::kPlaceholder, "This window is not built yet.", 0, "",
      "device tree: the device configuration window's extended pages (the extended pages "
-     "control is built; its 37 platform access pages and its device-function pages, types "
+     "control and its 37 platform access pages are built; its device-function pages, types "
      "500 to 525 but 501, 502, 504, 510, 512, 514, 515, 516, 517, 518, 520, 521 and 523, "
      "are stand-ins)"},
 };

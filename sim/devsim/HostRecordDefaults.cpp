@@ -13,6 +13,7 @@
 #include "sdk/devproto/JsonConfigNames.h"
 #include "sdk/devproto/WireText.h"
 #include "sdk/webjson/WebJson.h"
+#include "sim/devsim/AccessPageRecords.h"
 #include "sim/devsim/AccountBook.h"
 #include "sim/devsim/EncodePageRecords.h"
 #include "sim/devsim/AlarmPageRecords.h"
@@ -23,6 +24,8 @@
 #include "sim/devsim/DiskPageRecords.h"
 #include "sim/devsim/LinkagePageRecords.h"
 #include "sim/devsim/NetworkPageRecords.h"
+#include "sim/devsim/RegistrationPageRecords.h"
+#include "sim/devsim/ServicePageRecords.h"
 
 namespace tavix::devsim {
 
@@ -127,6 +130,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   std::vector<uint8_t> network(kNetworkSize, 0);
   devproto::WriteU16(&network[kNetworkHttpPortAt], profile.httpPort);
   PutIfMissing(store, kNetwork, network);
+  PutServicePageRecords(store, profile);  // before the empty matrix record
   PutIfMissing(store, 11, std::vector<uint8_t>(1256, 0));
   PutIfMissing(store, kDaylightRule, DaylightRule());
   std::vector<uint8_t> dvrId(kDvrIdSize, 0);
@@ -144,6 +148,8 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutDiskPageRecords(store, profile);
   PutLinkagePageRecords(store, profile);
   PutCapturePageRecords(store, profile);
+  PutAccessPageRecords(store, profile);
+  PutRegistrationPageRecords(store, profile);
   PutNetFunctionPageRecords(store, profile);
 }
 
@@ -233,6 +239,7 @@ std::optional<std::vector<uint8_t>> DefaultRecord(uint16_t command, int channel,
     const std::string text = kDefaultTalkFormats;
     return std::vector<uint8_t>(text.begin(), text.end());
   }
+  if (auto service = ServiceDefaultRecord(command, channel, profile)) return service;
   if (const auto size = DefaultRecordSize(command, channel, profile)) return std::vector<uint8_t>(*size, 0);
   return std::nullopt;
 }

@@ -1,18 +1,21 @@
 // The extended pages in the whole program: "Device Config" on the first demonstration
-// device lists the two platform pages its rule file switches on and the pages of its
-// capabilities, each a page of the extended pages control; a page not built yet says so.
-// (The window shows its pages with UI mode 0, so the device's own platform list is not
-// asked for.)
+// device lists the platform pages the device names, the two its rule file switches on and
+// the pages of its capabilities, each a page of the extended pages control; a platform
+// page's edit reaches devsim and shows again in the reopened window.
 #include <QLabel>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
 #include "View/devices/CDevConfigDlg.h"
+#include "sdk/devproto/JsonConfigNames.h"
+#include "tests/support/EditInput.h"
 #include "tests/system/DeviceConfigFixture.h"
+#include "ui/kit/IpAddressEdit.h"
 
 namespace tavix {
 namespace {
@@ -26,6 +29,13 @@ class DeviceConfigExtraPagesProgramTest : public test::DeviceConfigFixture {
     for (QTreeWidgetItemIterator it(tree); *it; ++it) names.insert((*it)->text(0).toStdString());
     return names;
   }
+  // The first demonstration device's text of the channel address page (type 33).
+  std::string ChannelIpText() {
+    const auto record = demo_->server(0).config().Get(
+        devproto::extended::kCommandBase + devproto::extended::kPlatformRecord, 33);
+    if (!record) return {};
+    return std::string(reinterpret_cast<const char*>(record->data()), strnlen(reinterpret_cast<const char*>(record->data()), record->size()));
+  }
   static QWidget* ShownExtraPage(QWidget* window, const char* className) {
     QWidget* control = window->findChild<QWidget*>("ExtrapagesCtrl");
     for (QWidget* widget : window->findChildren<QWidget*>(QString::fromLatin1(className))) {
@@ -35,7 +45,7 @@ class DeviceConfigExtraPagesProgramTest : public test::DeviceConfigFixture {
   }
 };
 
-TEST_F(DeviceConfigExtraPagesProgramTest, TheTreeListsThePlatformPagesAndAStandInPageShows) {
+TEST_F(DeviceConfigExtraPagesProgramTest, TheTreeListsThePlatformPagesAndAPlatformPageSavesAndShowsAgain) {
   CDevConfigDlg* window = OpenConfig();
   ASSERT_NE(window, nullptr);
   QTreeWidget* tree = nullptr;
@@ -53,19 +63,32 @@ TEST_F(DeviceConfigExtraPagesProgramTest, TheTreeListsThePlatformPagesAndAStandI
   }, 15000);
   if (!listed) Save(window, "DeviceConfigNoPlatformPages");
   ASSERT_TRUE(listed) << (tree ? tree->topLevelItemCount() : -1);
-  // The "Remote license" page (the per-channel address list, type 33) is a stand-in for now.
+  // The "Remote license" page: the per-channel address list (type 33). Its first channel's
+  // first address is changed and saved.
+  constexpr int kFirstAddress = 1007, kSave = 431;
   QWidget* page = nullptr;
   ASSERT_TRUE(ShowPage(window, "Remote license", [&] {
     page = ShownExtraPage(window, "CChannelIpListAccessPage");
-    return page != nullptr;
+    return page != nullptr && Control<ui::IpAddressEdit>(page, kFirstAddress) &&
+           Control<ui::IpAddressEdit>(page, kFirstAddress)->GetAddress() != 0;
   }, "DeviceConfigNoRemoteLicense"));
-  bool lineShown = false;
-  for (QLabel* label : page->findChildren<QLabel*>()) {
-    if (label->isVisible() && label->text() == QStringLiteral("This window is not built yet.")) lineShown = true;
-  }
-  EXPECT_TRUE(lineShown);
   EXPECT_GT(page->width(), 200);
-  Save(window, "DeviceConfigPlatformStandIn");
+  Control<ui::IpAddressEdit>(page, kFirstAddress)->SetAddress(0x0A090807);
+  QWidget* save = Control(page, kSave);
+  ASSERT_NE(save, nullptr);
+  test::editinput::Click(save, Qt::LeftButton, save->rect().center());
+  ASSERT_TRUE(Await([&] { return ChannelIpText().find("ChannelIP:10.9.8.7&&") != std::string::npos; }, 15000))
+      << ChannelIpText();
+  Save(window, "DeviceConfigPlatformPage");
+  window->Close();
+
+  window = OpenConfig();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(ShowPage(window, "Remote license", [&] {
+    page = ShownExtraPage(window, "CChannelIpListAccessPage");
+    auto* address = page ? Control<ui::IpAddressEdit>(page, kFirstAddress) : nullptr;
+    return address && address->GetAddress() == 0x0A090807;
+  }, "DeviceConfigPlatformPageNotShownAgain"));
   window->Close();
 }
 

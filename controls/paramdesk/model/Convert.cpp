@@ -179,7 +179,7 @@ size_t PageRecordSize(int32_t page) {
     case 48: return 12;
     case 49: case 50: case 51: case 53: case 56: return kManualPageSize;
     case 57: return 20;
-    case 58: return 1256;
+    case 58: return 348;  // the groups of configuration 11 the pages read
     case 64: return kAccountRecordSize;
     default: return AlarmPageSize(page);
   }

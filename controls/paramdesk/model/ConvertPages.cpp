@@ -582,7 +582,10 @@ void MergeSpecialPage(ConvertEnv& env, int32_t config, const Span& save, int32_t
       save.CopyFrom(4, page, 4, 3);
       return;
     case 58:
-      save.CopyFrom(0, page, 0, 1256);
+      // The page holds the groups before the channel count it was given: the count and
+      // the rest of the record go back as read.
+      save.CopyFrom(0, env.Record(11), 0, save.size);
+      save.CopyFrom(0, page, 0, 344);
       return;
     case 19: case 21: case 22: case 60: case 62:
       MergeVideoPage(env, config, save, pageCommand, page, marks);

@@ -3,6 +3,7 @@
 // platform pages and the pages its rule file switches on into the page tree, each an
 // extended page that shows when its node is chosen.
 #include <QLabel>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
@@ -89,9 +90,10 @@ TEST_F(HostPairTest, PlatformPagesOfTheDeviceEnterTheTreeAndShow) {
   // Lent to the configuration control, shown beside its tree.
   EXPECT_NE(page->parentWidget(), extra);
   EXPECT_GT(page->x(), tree->x() + tree->width() - 1);
-  bool line = false;
-  for (QLabel* label : page->findChildren<QLabel*>()) line = line || label->text() == "This window is not built yet.";
-  EXPECT_TRUE(line);
+  // The page read the device's record through the host.
+  bool read = false;
+  for (QLineEdit* edit : page->findChildren<QLineEdit*>()) read = read || edit->text() == "http://127.0.0.1:7547/acs";
+  EXPECT_TRUE(read);
   host.Call(kShowCfgUI, {int64_t{0}, int64_t{-1}});
 }
 

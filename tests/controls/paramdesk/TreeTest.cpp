@@ -1,6 +1,6 @@
 // The page tree: node tables against device facts, host switches, the interface filter
 // and rights; the page factory and the page protocol on selection.
-#include "controls/paramdesk/pages/CEmptyPage.h"
+#include "controls/paramdesk/pages/CNtpPage.h"
 #include "tests/BuildPaths.h"
 #include "tests/controls/paramdesk/ParamdeskFixture.h"
 
@@ -200,13 +200,11 @@ TEST_F(ParamdeskTest, SelectionShowsTheFirstPageBelowAndPostsLoads) {
   EXPECT_EQ(version->DialogId(), 206);
   EXPECT_EQ(version->objectName(), QStringLiteral("CVersionPage"));
   EXPECT_EQ(version->geometry(), QRect(180, 0, 720, 600));
-  // Every node's page exists after the build; those not built are empty pages of their
-  // dialog and title.
+  // Every node's page exists after the build, of its own class and dialog.
   EXPECT_EQ(ctrl_->Pages().Count(), 24);
-  auto* ntp = dynamic_cast<CEmptyPage*>(ctrl_->Pages().Existing(20));
-  ASSERT_NE(ntp, nullptr);
+  CParamPage* ntp = ctrl_->Pages().Existing(20);
+  ASSERT_NE(dynamic_cast<CNtpPage*>(ntp), nullptr);
   EXPECT_EQ(ntp->DialogId(), 328);
-  EXPECT_EQ(ntp->Title(), "NTP");
   EXPECT_EQ(ntp->objectName(), QStringLiteral("CNtpPage"));
   // The placeholder type has a row but no page: asking makes nothing, now or later.
   ASSERT_NE(CPageFactory::Row(8), nullptr);

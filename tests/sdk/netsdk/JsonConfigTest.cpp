@@ -126,6 +126,8 @@ TEST_F(NetSdkHostTest, AFreshDeviceAnswersEveryNameAndTheTextMustFit) {
 
 TEST_F(NetSdkHostTest, BadTextsAndArgumentsAreRefused) {
   const std::string good = Pack(json::kNames[json::IndexOf("HealthMail")], std::vector<uint8_t>(8, 0));
+  std::vector<char> before(4096);
+  ASSERT_EQ(NetSdk_GetJsonConfig(login_, "HealthMail", 0, before.data(), 4096, nullptr, kWaitMs), 1);
   struct Case {
     const char* what;
     const char* name;
@@ -153,7 +155,7 @@ TEST_F(NetSdkHostTest, BadTextsAndArgumentsAreRefused) {
   // Nothing reached the device's record.
   std::vector<char> text(4096);
   ASSERT_EQ(NetSdk_GetJsonConfig(login_, "HealthMail", 0, text.data(), 4096, nullptr, kWaitMs), 1);
-  EXPECT_EQ(std::string(text.data()), good);
+  EXPECT_EQ(std::string(text.data()), std::string(before.data()));
 }
 
 // Account entries as 20.116 lays them out.

@@ -44,10 +44,12 @@ class PageRoundTripTest : public ::testing::Test {
 };
 
 TEST_F(PageRoundTripTest, EveryExamplePageGoesThroughTheDeviceAndBack) {
+  const auto vehicle = host_.Stored(35, 1);
+  const auto sniffer = host_.Stored(48, 2);
   for (const PageRoundTrip& trip : Trips()) EXPECT_TRUE(RunPageRoundTrip(host_, trip)) << trip.name;
-  // Each record kept its own command and channel.
-  EXPECT_EQ(host_.Stored(35, 1), std::nullopt);
-  EXPECT_EQ(host_.Stored(48, 2), std::nullopt);
+  // Each record kept its own command and channel: the neighbours are as the device had them.
+  EXPECT_EQ(host_.Stored(35, 1), vehicle);
+  EXPECT_EQ(host_.Stored(48, 2), sniffer);
 }
 
 TEST_F(PageRoundTripTest, TheRunnerFailsOnAnotherImageOrAnotherRecordSize) {

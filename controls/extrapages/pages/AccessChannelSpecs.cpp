@@ -1,0 +1,104 @@
+// The platform access pages with one entry per video channel: the channel list offers the
+// system record's channels, never more than the record holds, and the shown channel's
+// entry is stored when the list switches and when saving.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "controls/extrapages/CExtrapagesCtrl.h"
+#include "controls/extrapages/CPlatformPage.h"
+#include "controls/extrapages/pages/AccessPageSpecs.h"
+#include "controls/extrapages/pages/AccessTemplates.h"
+#include "sdk/devproto/AccessLayouts.h"
+#include "ui/kit/RecordFields.h"
+
+namespace tavix::extrapages::access {
+
+namespace {
+
+namespace layout = devproto::access;
+
+constexpr size_t kChannelCountAt = 181;  // of the system record
+
+// The system record's channel count; `absent` when there is none.
+int ChannelCount(CPlatformPage& page, int absent) {
+  const uint8_t* system = page.Control() ? page.Control()->GetSystemRecord() : nullptr;
+  return system ? system[kChannelCountAt] : absent;
+}
+
+PlatformPageSpec ChannelId() {  // type 11
+  PlatformPageSpec spec = AccessBase(11, sizeof(layout::ChannelIdRecord));
+  spec.lists = {{1582, {"No", "Yes"}}, {1583, {"No", "Yes"}}, {id::kChannelIdEnable, {"No", "Yes"}}};
+  spec.entries = std::make_shared<PlatformPageSpec::EntryList>();
+  spec.entries->listId = id::kChannelIdChannel;
+  spec.entries->capacity = layout::kChannelIdEntries;
+  spec.entries->count = [](CPlatformPage& page) { return ChannelCount(page, layout::kChannelIdEntries); };
+  const ui::ListMap noYes{{0, 1}, -1};
+  auto current = spec.current;
+  ui::RecordFields f(spec.page.fields);
+  f.List(1582, 0, 1, noYes, "Func Enable")
+      .List(1583, 1, 1, noYes, "Alive Enable")
+      .U16(1584, 2, 0, 65535, "Alive Interval")
+      .Octets(1586, 4, "CMS IP")
+      .U16(1587, 8, 1, 65535, "CMS Port")
+      .Text(1585, 12, 16, 15, ui::TextFill::Zero, "Reg Psw")
+      .Text(1588, 28, 32, 31, ui::TextFill::Zero, "Device ID")
+      .Text(1451, 636, 32, 31, ui::TextFill::Zero, "Username")
+      .Text(1452, 668, 32, 31, ui::TextFill::Zero, "Password")
+      .PerEntry([current] { return *current; }, sizeof(layout::ChannelIdEntry))
+      .List(id::kChannelIdEnable, 60, 1, noYes, "Enable")
+      .Text(id::kChannelIdText, 64, 32, 31, ui::TextFill::Zero, "Channel ID");
+  return spec;
+}
+
+PlatformPageSpec AudioChannel() {  // type 30
+  PlatformPageSpec spec = AccessBase(30, sizeof(layout::AudioChannelRecord));
+  spec.lists = {{id::kAudioEncode,
+                 {"NONE", "G729_8KBIT", "G726_16KBIT", "G726_24KBIT", "G726_32KBIT", "G726_40KBIT", "PCM_8TO16BIT",
+                  "PCM_ALAW", "PCM_ULAW", "ADPCM8K16BIT", "ADPCM16K16BIT", "G711_ALAW", "MPEG2_LAYER1", "AMR8K16BIT",
+                  "G711_ULAW", "IMA_ADPCM_8K16BIT"}},
+                {id::kAudioRate, {"8000"}, false},
+                {id::kAudioBits, {"8", "16"}, false},
+                {id::kAudioBitRate, {"4750", "5150", "5900", "6700", "7400", "7950", "10200", "12200"}, false}};
+  spec.entries = std::make_shared<PlatformPageSpec::EntryList>();
+  spec.entries->listId = id::kAudioChannel;
+  spec.entries->capacity = layout::kAudioEntries;
+  // Without a system record one channel is offered.
+  spec.entries->count = [](CPlatformPage& page) { return std::max(1, ChannelCount(page, 1)); };
+  auto positions = [](int count) {
+    ui::ListMap map;
+    for (int i = 0; i < count; ++i) map.values.push_back(i);
+    return map;
+  };
+  auto current = spec.current;
+  ui::RecordFields f(spec.page.fields);
+  f.Check(1722, 0, 4, "Enable")
+      .Octets(1007, 4, "Server IP")
+      .U32(1623, 8, 0, 65535, "Server Port")
+      .U32(1008, 12, 0, 0xFFFFFFFF, "Device ID")
+      .Text(1451, 16, 32, 31, ui::TextFill::Zero, "Username")
+      .Text(1452, 48, 16, 15, ui::TextFill::Zero, "Password")
+      .U32(296, 64, 0, 65535, "Interval(s)")
+      .Check(299, 68, 4, "Initiative")
+      .U32(300, 72, 0, 65535, "Reserve")
+      .PerEntry([current] { return *current; }, sizeof(layout::AudioEntry))
+      .List(id::kAudioEncode, 76, 1, positions(16), "Encode Type")
+      .List(id::kAudioRate, 77, 1, positions(1), "Sample Rate")
+      .List(id::kAudioBits, 78, 1, positions(2), "Sample Bit")
+      .List(id::kAudioBitRate, 79, 1, positions(8), "Bit Rate");
+  // The channel list works only over a record that was read.
+  spec.hooks.afterRead = [](CPlatformPage& page, bool read) { page.EnableItem(id::kAudioChannel, read); };
+  return spec;
+}
+
+}  // namespace
+
+std::optional<PlatformPageSpec> ChannelPageSpec(int type) {
+  switch (type) {
+    case 11: return ChannelId();
+    case 30: return AudioChannel();
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace tavix::extrapages::access

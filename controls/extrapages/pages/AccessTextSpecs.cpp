@@ -1,0 +1,364 @@
+// The platform access pages whose configuration travels as text: the block is read into
+// a working record of one slot per value (texts as zero-filled fields, numbers and
+// switches as 32-bit words) that the page's fields bind, and written back from it in the
+// block's own format. A value the block cannot carry (a line end, the separator, a colon
+// where the reader cuts at one) is refused naming its field, and nothing is sent.
+#include <QWidget>
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/extrapages/CPlatformPage.h"
+#include "controls/extrapages/model/AccessTextBlocks.h"
+#include "controls/extrapages/pages/AccessPageSpecs.h"
+#include "controls/extrapages/pages/AccessTemplates.h"
+#include "platform/MessageBox.h"
+#include "ui/base/ParseText.h"
+#include "ui/kit/ModalService.h"
+#include "ui/kit/RecordFields.h"
+
+namespace tavix::extrapages::access {
+
+namespace {
+
+namespace text = accesstext;
+
+// Where each value of a block sits in the working record.
+struct Slots {
+  std::vector<size_t> offset;
+  std::vector<size_t> width;
+  size_t size = 0;
+};
+
+Slots SlotsOf(std::span<const text::KeySpec> keys) {
+  Slots places;
+  for (const text::KeySpec& key : keys) {
+    const size_t width = key.kind == text::ValueKind::Text ? key.maxBytes + 1 : 4;
+    places.offset.push_back(places.size);
+    places.width.push_back(width);
+    places.size += width;
+  }
+  return places;
+}
+
+void ToWorking(std::span<const text::KeySpec> keys, const Slots& places, const text::Values& values,
+               ui::RecordBytes& working) {
+  working.assign(places.size, 0);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string& value = values[i];
+    switch (keys[i].kind) {
+      case text::ValueKind::Text:
+        ui::WriteFixedText(working, places.offset[i], places.width[i], value, ui::TextFill::Zero);
+        break;
+      case text::ValueKind::Unsigned:
+        ui::WriteLe(working, places.offset[i], 4, std::stoull(text::NormalValue(keys[i], value)));
+        break;
+      default:
+        ui::WriteLe(working, places.offset[i], 4, static_cast<uint32_t>(ParseDecimal(value)));
+        break;
+    }
+  }
+}
+
+text::Values FromWorking(std::span<const text::KeySpec> keys, const Slots& places, const ui::RecordBytes& working) {
+  text::Values values;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const uint64_t word = ui::ReadLe(working, places.offset[i], 4);
+    switch (keys[i].kind) {
+      case text::ValueKind::Text: values.push_back(ui::ReadFixedText(working, places.offset[i], places.width[i])); break;
+      case text::ValueKind::Number: values.push_back(std::to_string(static_cast<int32_t>(word))); break;
+      case text::ValueKind::Unsigned: values.push_back(std::to_string(word)); break;
+      default: values.push_back(word != 0 ? "1" : "0"); break;
+    }
+  }
+  return values;
+}
+
+// How a page reads and writes its block.
+struct BlockForm {
+  std::span<const text::KeySpec> keys;
+  // Reads the text into the values (which hold the last read's, or are empty); false: the
+  // block does not read.
+  std::function<bool(std::string_view, text::Values&)> read;
+  std::function<text::Written(const text::Values&)> write;
+  size_t saveSize = 0;  // 0: the text's own length; else the text and zeros up to it
+  bool keepValues = false;  // values no line sets keep what the last read gave
+};
+
+// A control and the field name of each value, for the refusal's message.
+struct ValueControl {
+  int id;
+  const char* label;
+};
+
+void Refuse(CPlatformPage& page, const ValueControl& control, const std::string& why) {
+  ui::ModalMessageBox(&page, page.Tr(control.label) + ": " + page.Tr(why),
+                      page.Tr("Error!"), platform::MB_OK | platform::MB_ICONINFORMATION);
+  if (QWidget* edit = page.GetDlgItem(control.id)) edit->setFocus();
+}
+
+// The block's spec: read size, working record, decode and encode; the fields are the
+// caller's.
+PlatformPageSpec BlockSpec(int type, size_t readSize, BlockForm form, std::vector<ValueControl> controls) {
+  const Slots places = SlotsOf(form.keys);
+  PlatformPageSpec spec = AccessBase(type, places.size);
+  spec.readSize = readSize;
+  auto last = std::make_shared<text::Values>(text::EmptyValues(form.keys));
+  auto shared = std::make_shared<BlockForm>(std::move(form));
+  spec.decode = [shared, places, last](std::span<const uint8_t> read, ui::RecordBytes& working) {
+    text::Values values = shared->keepValues ? *last : text::EmptyValues(shared->keys);
+    if (!shared->read(text::BlockText(read), values)) return false;
+    *last = values;
+    ToWorking(shared->keys, places, values, working);
+    return true;
+  };
+  spec.encode = [shared, places](const ui::RecordBytes& working) {
+    const text::Written written = shared->write(FromWorking(shared->keys, places, working));
+    std::vector<uint8_t> bytes(written.text.begin(), written.text.end());
+    if (shared->saveSize > bytes.size()) bytes.resize(shared->saveSize, 0);
+    return bytes;
+  };
+  spec.hooks.beforeSend = [shared, places, controls](CPlatformPage& page, ui::RecordBytes& working) {
+    const text::Written written = shared->write(FromWorking(shared->keys, places, working));
+    if (written.ok()) return true;
+    const size_t index = std::min(static_cast<size_t>(written.refused), controls.size() - 1);
+    Refuse(page, controls[index], written.why);
+    return false;
+  };
+  return spec;
+}
+
+size_t At(std::span<const text::KeySpec> keys, const char* key) {
+  const Slots places = SlotsOf(keys);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (std::string(keys[i].key) == key) return places.offset[i];
+  }
+  return places.size;
+}
+
+PlatformPageSpec ReportPeriod() {  // type 34
+  const auto keys = text::ReportPeriodKeys();
+  BlockForm form{keys, [keys](std::string_view t, text::Values& v) { text::ReadKeyLines(t, keys, v); return true; },
+                 [keys](const text::Values& v) { return text::WriteKeyLines(keys, v, text::kLineBlockRead); }, 0,
+                 false};
+  PlatformPageSpec spec = BlockSpec(34, text::kLineBlockRead, std::move(form),
+                                    {{1052, "Enable"}, {221, "Server IP"}, {349, "Server Port"}, {350, "PUID"},
+                                     {352, "ReportInfoPeriod(S)"}, {350, "PUID"}});
+  ui::RecordFields f(spec.page.fields);
+  f.Check(1052, At(keys, "Enable"), 4, "Enable")
+      .DottedIp(221, At(keys, "ServerIP"), 64, "Server IP")
+      .I32(349, At(keys, "ServerPort"), 0, 65535, "Server Port")
+      .Text(350, At(keys, "PUID"), 129, 128, ui::TextFill::Zero, "PUID")
+      .I32(352, At(keys, "iReportInfoPeriod"), 0, 65535, "ReportInfoPeriod(S)");
+  return spec;
+}
+
+PlatformPageSpec ConnectKey() {  // type 32
+  const auto keys = text::ConnectKeyKeys();
+  BlockForm form{keys,
+                 [keys](std::string_view t, text::Values& v) {
+                   v[0] = "0";  // the enable flag is cleared; the others keep the last read's
+                   text::ReadKeyLines(t, keys, v);
+                   return true;
+                 },
+                 [keys](const text::Values& v) { return text::WriteKeyLines(keys, v, text::kLineBlockRead); }, 0, true};
+  PlatformPageSpec spec =
+      BlockSpec(32, text::kLineBlockRead, std::move(form),
+                {{1052, "Connect Enable"}, {1747, "Connect Server Port"}, {309, "Device Listen Port"},
+                 {221, "Connect Server IP"}, {308, "Device Connect Key"}, {306, "Device Address NO."},
+                 {307, "Device Domain"}, {307, "Device Domain"}});
+  ui::RecordFields f(spec.page.fields);
+  f.Check(1052, At(keys, "Enable"), 4, "Connect Enable")
+      .I32(1747, At(keys, "ServerPort"), 0, 65535, "Connect Server Port")
+      .I32(309, At(keys, "LocalPort"), 0, 65535, "Device Listen Port")
+      .DottedIp(221, At(keys, "ServerIP"), 64, "Connect Server IP")
+      .Text(308, At(keys, "PWD"), 129, 128, ui::TextFill::Zero, "Device Connect Key")
+      .Text(306, At(keys, "PUID"), 129, 128, ui::TextFill::Zero, "Device Address NO.")
+      .Text(307, At(keys, "Domain"), 257, 256, ui::TextFill::Zero, "Device Domain");
+  return spec;
+}
+
+PlatformPageSpec GpsReport() {  // type 38
+  const auto keys = text::GpsReportKeys();
+  BlockForm form{keys,
+                 [keys](std::string_view t, text::Values& v) {
+                   v[0].clear();  // the address is cleared; the others keep the last read's
+                   text::ReadKeyLines(t, keys, v);
+                   return true;
+                 },
+                 [keys](const text::Values& v) { return text::WriteKeyLines(keys, v, text::kLineBlockRead); }, 0, true};
+  std::vector<ValueControl> controls = {
+      {399, "IP"},          {1415, "Port"},          {1759, "UID"},          {405, "Static GPS Upload"},
+      {1052, "Enable"},     {532, "Delay_Time"},     {407, "ReportAck"},     {404, "GPS Upload"},
+      {401, "MessageRenew"}, {409, "MessageNew"},    {408, "MessageInterval"}, {410, "MessgeFache"},
+      {id::kVideoSwitch, "VideoSwitchChannel"},      {id::kDoorOpen, "DoorOpenAlarmChannel"},
+      {id::kDoorClose, "DoorCloseAlarmChannel"},     {399, "IP"}};
+  PlatformPageSpec spec = BlockSpec(38, text::kLineBlockRead, std::move(form), controls);
+  spec.clamps = {{id::kVideoSwitch, 1, 4, true}, {id::kDoorOpen, 1, 7, true}, {id::kDoorClose, 1, 7, true}};
+  constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+  ui::RecordFields f(spec.page.fields);
+  f.DottedIp(399, At(keys, "IP"), 32, "IP")
+      .I32(1415, At(keys, "Port"), 1, 65535, "Port")
+      .I32(1759, At(keys, "UID"), 0, 131071, "UID")
+      .I32(405, At(keys, "ReportInterval"), kMin, kMax, "Static GPS Upload")
+      .Check(1052, At(keys, "Enable"), 4, "Enable")
+      .I32(532, At(keys, "nDelayTime"), 0, 60, "Delay_Time")
+      .I32(407, At(keys, "ReportAck"), kMin, kMax, "ReportAck")
+      .I32(404, At(keys, "GpsInterval"), kMin, kMax, "GPS Upload")
+      .I32(401, At(keys, "MessageRenew"), 0, 65535, "MessageRenew")
+      .I32(409, At(keys, "MessageNew"), kMin, kMax, "MessageNew")
+      .I32(408, At(keys, "MessageInterval"), kMin, kMax, "MessageInterval")
+      .I32(410, At(keys, "MessgeFache"), kMin, kMax, "MessgeFache")
+      .I32(id::kVideoSwitch, At(keys, "VideoSwitchChannel"), kMin, kMax, "VideoSwitchChannel")
+      .I32(id::kDoorOpen, At(keys, "DoorOpenAlarmChannel"), kMin, kMax, "DoorOpenAlarmChannel")
+      .I32(id::kDoorClose, At(keys, "DoorCloseAlarmChannel"), kMin, kMax, "DoorCloseAlarmChannel");
+  const size_t open = At(keys, "DoorOpenAlarmChannel");
+  const size_t close = At(keys, "DoorCloseAlarmChannel");
+  auto refuse = spec.hooks.beforeSend;
+  spec.hooks.beforeSend = [refuse, open, close](CPlatformPage& page, ui::RecordBytes& working) {
+    if (ui::ReadLe(working, open, 4) == ui::ReadLe(working, close, 4)) {
+      ui::ModalMessageBox(&page, page.Tr("DoorOpenAlarmChannel and DoorCloseAlarmChannel can not be same value!"),
+                          page.Tr("C_Warning!"), platform::MB_OK | platform::MB_ICONINFORMATION);
+      if (QWidget* edit = page.GetDlgItem(id::kDoorClose)) edit->setFocus();
+      return false;
+    }
+    return refuse(page, working);
+  };
+  return spec;
+}
+
+PlatformPageSpec CenterServer() {  // type 37
+  const auto keys = text::CenterServerKeys();
+  BlockForm form{keys, [keys](std::string_view t, text::Values& v) { return text::ReadCenterLines(t, keys, v); },
+                 [keys](const text::Values& v) { return text::WriteKeyLines(keys, v, text::kCenterBlockSize - 1); },
+                 text::kCenterBlockSize, false};
+  PlatformPageSpec spec = BlockSpec(37, text::kCenterBlockSize, std::move(form),
+                                    {{1722, "Enable"}, {1008, "Device ID"}, {380, "Domain"}, {385, "IP Address"},
+                                     {379, "Port"}, {382, "Domain 2"}, {384, "IP Address 2"}, {387, "Port 2"},
+                                     {1008, "Device ID"}});
+  ui::RecordFields f(spec.page.fields);
+  f.Check(1722, At(keys, "iEnable"), 4, "Enable")
+      .Text(1008, At(keys, "szDevID"), 48, 47, ui::TextFill::Zero, "Device ID")
+      .Text(380, At(keys, "szCenSvrDN"), 64, 63, ui::TextFill::Zero, "Domain")
+      .DottedIp(385, At(keys, "szCenSvrIP"), 16, "IP Address")
+      .U32(379, At(keys, "iCenServicePort"), 0, 0xFFFFFFFF, "Port")
+      .Text(382, At(keys, "szCenSvrBakDN"), 64, 63, ui::TextFill::Zero, "Domain 2")
+      .DottedIp(384, At(keys, "szCenSvrBakIP"), 16, "IP Address 2")
+      .U32(387, At(keys, "iCenServiceBakPort"), 0, 0xFFFFFFFF, "Port 2");
+  return spec;
+}
+
+PlatformPageSpec AutoUpdate() {  // type 28
+  const auto keys = text::AutoUpdateKeys();
+  BlockForm form{keys, [keys](std::string_view t, text::Values& v) { return text::ReadKeyTable(t, keys, v); },
+                 [keys](const text::Values& v) { return text::WriteKeyTable(keys, v, text::kAutoUpdateBlockSize - 1); },
+                 text::kAutoUpdateBlockSize, true};
+  PlatformPageSpec spec = BlockSpec(28, text::kAutoUpdateBlockSize, std::move(form),
+                                    {{242, "Enable"}, {1577, "Company ID"}, {1639, "PU ID"}, {1947, "Server IP"},
+                                     {1574, "Server Port"}, {289, "Auto Update Enable"}, {291, "Update Path"},
+                                     {292, "Update Hour"}, {293, "Debug  on-off"}, {294, "Debug IP"},
+                                     {295, "Debug Port"}, {1012, "RTSP Port"}, {291, "Update Path"}});
+  spec.clamps = {{1577, 0, 65535, false}, {1574, 1, 65535, false}, {1012, 1, 65535, false}};
+  spec.hooks.init = [](CPlatformPage& page) {
+    for (int id : {1577, 1574, 1012}) page.LimitText(id, 5);
+  };
+  ui::RecordFields f(spec.page.fields);
+  f.Check(242, At(keys, "Enable"), 4, "Enable")
+      .I32(1577, At(keys, "iCompanyId"), 0, 65535, "Company ID")
+      .Text(1639, At(keys, "szDeviceId"), 128, 16, ui::TextFill::Zero, "PU ID")
+      .Text(1947, At(keys, "Host"), 128, 32, ui::TextFill::Zero, "Server IP")
+      .I32(1574, At(keys, "Port"), 1, 65535, "Server Port")
+      .Check(289, At(keys, "iAutoUpEnable"), 4, "Auto Update Enable")
+      .Text(291, At(keys, "szUpPath"), 256, 32, ui::TextFill::Zero, "Update Path")
+      .I32(292, At(keys, "iUpHour"), 0, 23, "Update Hour")
+      .I32(293, At(keys, "uiDbg"), INT32_MIN, INT32_MAX, "Debug  on-off")
+      .Text(294, At(keys, "szDbgIp"), 128, 32, ui::TextFill::Zero, "Debug IP")
+      .I32(295, At(keys, "iDbgPort"), 1, 65535, "Debug Port")
+      .I32(1012, At(keys, "iRtspPort"), 1, 65535, "RTSP Port");
+  return spec;
+}
+
+PlatformPageSpec RegisterState() {  // type 29
+  const auto keys = text::RegisterStateKeys();
+  BlockForm form{keys,
+                 [keys](std::string_view t, text::Values& v) {
+                   text::ReadPositionalLines(t, keys, v);
+                   return true;
+                 },
+                 [keys](const text::Values& v) {
+                   return text::WritePositionalLines(keys, v, text::kRegisterStateBlockSize - 1);
+                 },
+                 text::kRegisterStateBlockSize, false};
+  PlatformPageSpec spec = BlockSpec(29, text::kRegisterStateBlockSize, std::move(form),
+                                    {{242, "Enable"}, {1947, "Server IP"}, {1574, "Server Port"}, {288, "Device ID"},
+                                     {290, "Server ID"}, {275, "Transfer Mode"}, {279, "Play Mode"},
+                                     {id::kStateText, "State Code"}, {465, "Phone Number"}, {465, "Phone Number"}});
+  spec.lists = {{275, {"UDP", "TCP"}}, {279, {"UDP", "TCP"}}};
+  ui::RecordFields f(spec.page.fields);
+  f.Check(242, At(keys, "Enable"), 4, "Enable")
+      .Text(1947, At(keys, "ServerIp"), 16, 15, ui::TextFill::Zero, "Server IP")
+      .I32(1574, At(keys, "SipPort"), 0, 65535, "Server Port")
+      .Text(288, At(keys, "PuId"), 20, 18, ui::TextFill::Zero, "Device ID")
+      .Text(290, At(keys, "ServerId"), 24, 6, ui::TextFill::Zero, "Server ID")
+      .List(275, At(keys, "TransMode"), 4, {{0, 1}, -1}, "Transfer Mode")
+      .List(279, At(keys, "PlayMode"), 4, {{0, 1}, -1}, "Play Mode")
+      .Text(465, At(keys, "PhoneNo"), 16, 15, ui::TextFill::Zero, "Phone Number");
+  const size_t state = At(keys, "StateCode");
+  spec.hooks.init = [](CPlatformPage& page) {
+    page.LimitText(1574, 5);
+    page.SetItemText(id::kPuIdLength, page.Tr("Length") + ":18");
+    page.SetItemText(id::kServerIdLength, page.Tr("Length") + ":6");
+  };
+  spec.hooks.afterRead = [state](CPlatformPage& page, bool read) {
+    if (read) page.SetItemText(id::kStateText, page.Tr(text::RegisterStateText(static_cast<int32_t>(ui::ReadLe(page.Record(), state, 4)))));
+  };
+  spec.hooks.beforeSave = [](CPlatformPage& page) {
+    if (page.GetItemText(288).size() == 18 && page.GetItemText(290).size() == 6) return true;
+    ui::ModalMessageBox(&page, page.Tr("The length of Device ID or Server ID is error."), page.Tr("Error!"),
+                        platform::MB_OK | platform::MB_ICONINFORMATION);
+    return false;
+  };
+  return spec;
+}
+
+PlatformPageSpec SipSoap() {  // type 26
+  const auto keys = text::SipSoapPieces();
+  BlockForm form{keys,
+                 [keys](std::string_view t, text::Values& v) {
+                   text::ReadAmpList(t, keys, v);
+                   return true;
+                 },
+                 [keys](const text::Values& v) { return text::WriteAmpList(keys, v, text::kSipSoapBlockSize - 1); },
+                 text::kSipSoapBlockSize, false};
+  PlatformPageSpec spec = BlockSpec(26, text::kSipSoapBlockSize, std::move(form),
+                                    {{1947, "SIP IP"}, {1415, "SIP Port"}, {1006, "Surrogate"}, {1948, "SOAP URL"},
+                                     {1950, "Enable"}, {1949, "Reserve"}, {1948, "SOAP URL"}});
+  ui::RecordFields f(spec.page.fields);
+  f.Text(1947, At(keys, "SIP IP"), 32, 31, ui::TextFill::Zero, "SIP IP")
+      .I32(1415, At(keys, "SIP Port"), 1, 65535, "SIP Port")
+      .Text(1006, At(keys, "Surrogate"), 64, 63, ui::TextFill::Zero, "Surrogate")
+      .Text(1948, At(keys, "SOAP URL"), 128, 127, ui::TextFill::Zero, "SOAP URL")
+      .Check(1950, At(keys, "Enable"), 4, "Enable")
+      .Text(1949, At(keys, "Reserve"), 128, 127, ui::TextFill::Zero, "Reserve");
+  return spec;
+}
+
+}  // namespace
+
+std::optional<PlatformPageSpec> TextPageSpec(int type) {
+  switch (type) {
+    case 26: return SipSoap();
+    case 28: return AutoUpdate();
+    case 29: return RegisterState();
+    case 32: return ConnectKey();
+    case 34: return ReportPeriod();
+    case 37: return CenterServer();
+    case 38: return GpsReport();
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace tavix::extrapages::access

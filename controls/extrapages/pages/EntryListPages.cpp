@@ -1,0 +1,185 @@
+// Pages of a list of entries: sequence numbers by channel (49), the server list (47) and
+// the channel addresses text (33). A list chooses the entry the fields show; switching
+// stores the shown entry first; the whole block is read and saved at once.
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "controls/extrapages/CExtrapagesCtrl.h"
+#include "controls/extrapages/CPlatformPage.h"
+#include "controls/extrapages/PlatformForm.h"
+#include "controls/extrapages/model/RegistrationTexts.h"
+#include "controls/extrapages/pages/RegistrationPages.h"
+#include "platform/MessageBox.h"
+#include "sdk/devproto/RegistrationLayouts.h"
+#include "ui/kit/ModalService.h"
+#include "ui/kit/RecordFields.h"
+
+namespace tavix::extrapages {
+
+namespace reg = devproto::registration;
+using ui::CtrlKind;
+using ui::CtrlStyle;
+using ui::TextFill;
+
+#define AT(f) offsetof(Rec, f)
+#define WIDTH(f) sizeof(Rec::f)
+
+namespace {
+
+// Channels the device has (its capability 2); the list never offers more than the block
+// holds.
+std::shared_ptr<PlatformPageSpec::EntryList> ChannelEntries(int listId, const std::string& label) {
+  auto entries = std::make_shared<PlatformPageSpec::EntryList>();
+  entries->listId = listId;
+  entries->capacity = reg::kEntryChannels;
+  entries->count = [](CPlatformPage& page) { return page.Control() ? page.Control()->Store().GetCapability(2) : -1; };
+  entries->label = [label](CPlatformPage& page, int n) { return page.Tr(label) + " " + std::to_string(n); };
+  return entries;
+}
+
+std::function<size_t()> EntryOf(const PlatformPageSpec& spec) {
+  return [current = spec.current] { return *current; };
+}
+
+}  // namespace
+
+PlatformPageSpec SequenceNumSpec(const PageType& row) {
+  using Rec = reg::SequenceNumRecord;
+  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
+  spec.saveId = 402;
+  spec.refreshId = 403;
+  spec.afterSave = PlatformPageSpec::AfterSave::Stay;
+  OwnFailureBox(spec);
+  spec.page.makeTemplate = [] {
+    return PlatformForm(300, 120)
+        .Column(10, 10)
+        .Fields({{"ServerIP", 458, CtrlKind::IpAddress},
+                 {"ServerPort", 1415},
+                 {"Channel", 1544, CtrlKind::ComboDropList},
+                 {"SequenceNum", 517},
+                 {"Channel State", 521, CtrlKind::Edit, CtrlStyle::ReadOnly}})
+        .Buttons(402, "Save", 403, "Refresh")
+        .Take();
+  };
+  spec.entries = ChannelEntries(1544, "Channel");
+  spec.clamps = {{1415, 0, 65535, false}};
+  ui::RecordFields(spec.page.fields)
+      .U32(1415, AT(serverPort), 0, 65535, "ServerPort")
+      .DottedIp(458, AT(server), WIDTH(server), "ServerIP")
+      .PerEntry(EntryOf(spec), 24)
+      .Text(517, AT(sequence), 24, 24, TextFill::Zero, "SequenceNum");
+  spec.hooks.init = [](CPlatformPage& page) {
+    page.LimitText(1415, 5);
+    page.LimitText(517, 20);
+  };
+  spec.hooks.entryShown = [](CPlatformPage& page) {
+    const size_t at = offsetof(Rec, state) + page.Entry();
+    const bool registered = at < page.Record().size() && page.Record()[at] == 1;
+    page.SetItemText(521, page.Tr(registered ? "Register Succeed" : "Register fail"));
+  };
+  return spec;
+}
+
+PlatformPageSpec ServerListSpec(const PageType& row) {
+  using Rec = reg::ServerListRecord;
+  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
+  spec.saveId = 359;
+  spec.refreshId = 374;
+  spec.afterSave = PlatformPageSpec::AfterSave::Stay;
+  OwnFailureBox(spec);
+  spec.page.makeTemplate = [] {
+    return PlatformForm(300, 140)
+        .Column(10, 10)
+        .Fields({{"Function", 504, CtrlKind::ComboDropList},
+                 {"ServerList", 500, CtrlKind::ComboDropList},
+                 {"IP", 1007, CtrlKind::IpAddress},
+                 {"CmsPort", 1415},
+                 {"HeartbeatInterval", 318},
+                 {"ReportAlarmEnable", 505, CtrlKind::ComboDropList}})
+        .Buttons(359, "Save", 374, "Refresh")
+        .Take();
+  };
+  spec.lists = {{504, {"Yes", "No"}}, {505, {"Yes", "No"}}};
+  spec.entries = std::make_shared<PlatformPageSpec::EntryList>();
+  spec.entries->listId = 500;
+  spec.entries->capacity = reg::kServerSlots;
+  spec.entries->label = [](CPlatformPage& page, int n) { return page.Tr("Server") + " " + std::to_string(n); };
+  spec.clamps = {{1415, 0, 65535, false}, {318, 10, 1800, false}};
+  ui::RecordFields(spec.page.fields)
+      .List(504, AT(enable), 4, {{1, 0}, 0}, "Function")
+      .U32(318, AT(heartbeat), 10, 1800, "HeartbeatInterval")
+      .List(505, AT(alarmReport), 4, {{1, 0}, 0}, "ReportAlarmEnable")
+      .PerEntry(EntryOf(spec), 128)
+      .DottedIp(1007, AT(servers), 128, "IP")
+      .PerEntry(EntryOf(spec), 4)
+      .U32(1415, AT(cmsPorts), 0, 65535, "CmsPort");
+  spec.hooks.init = [](CPlatformPage& page) {
+    page.LimitText(1415, 5);
+    page.LimitText(318, 4);
+  };
+  // Two servers of one address are refused; slots left empty (or 0.0.0.0) are no servers.
+  spec.hooks.beforeSend = [](CPlatformPage& page, ui::RecordBytes& working) {
+    std::set<std::string> seen;
+    for (int n = 0; n < reg::kServerSlots; ++n) {
+      const std::string text = ui::ReadFixedText(working, AT(servers) + 128 * static_cast<size_t>(n), 128);
+      if (text.empty() || text == "0.0.0.0") continue;
+      if (seen.insert(text).second) continue;
+      ui::ModalMessageBox(&page, page.Tr("Config IP failed,Please input different IP."), page.Tr("C_Warning!"),
+                          platform::MB_OK | platform::MB_ICONINFORMATION);
+      return false;
+    }
+    return true;
+  };
+  return spec;
+}
+
+PlatformPageSpec ChannelIpListSpec(const PageType& row) {
+  using Rec = ChannelIpBlock;
+  PlatformPageSpec spec = RegistrationBase(row, reg::kTextBlockSize);
+  spec.page.recordSize = sizeof(Rec);
+  spec.saveId = 431;
+  spec.refreshId = 432;
+  spec.afterSave = PlatformPageSpec::AfterSave::Stay;
+  spec.decode = [](std::span<const uint8_t> text, ui::RecordBytes& working) {
+    Rec block;
+    ReadChannelIpText(text, block);
+    std::memcpy(working.data(), &block, sizeof block);
+    return true;
+  };
+  spec.encode = [](const ui::RecordBytes& working) {
+    Rec block;
+    std::memcpy(&block, working.data(), sizeof block);
+    return WriteChannelIpText(block);
+  };
+  spec.page.makeTemplate = [] {
+    return PlatformForm(300, 140)
+        .Column(10, 10)
+        .Check(1052, "Enable")
+        .Fields({{"Channel", 308, CtrlKind::ComboDropList},
+                 {"IP 1", 1007, CtrlKind::IpAddress},
+                 {"IP 2", 1009, CtrlKind::IpAddress},
+                 {"IP 3", 1010, CtrlKind::IpAddress},
+                 {"IP 4", 1011, CtrlKind::IpAddress},
+                 {"Listen Port", 322}})
+        .Buttons(431, "Save", 432, "Refresh")
+        .Take();
+  };
+  spec.entries = ChannelEntries(308, "Channel");
+  spec.entries->firstAfterRead = false;
+  const size_t parts = offsetof(ChannelIpChannel, parts);
+  ui::RecordFields(spec.page.fields)
+      .Check(1052, AT(enable), 4, "Enable")
+      .U32(322, AT(snapPort), 0, 65535, "Listen Port")
+      .PerEntry(EntryOf(spec), sizeof(ChannelIpChannel))
+      .DottedIp(1007, AT(channels) + parts, 16, "IP 1")
+      .DottedIp(1009, AT(channels) + parts + 16, 16, "IP 2")
+      .DottedIp(1010, AT(channels) + parts + 32, 16, "IP 3")
+      .DottedIp(1011, AT(channels) + parts + 48, 16, "IP 4");
+  return spec;
+}
+
+#undef AT
+#undef WIDTH
+
+}  // namespace tavix::extrapages

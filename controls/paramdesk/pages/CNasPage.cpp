@@ -1,0 +1,335 @@
+#include "controls/paramdesk/pages/CNasPage.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPalette>
+#include <string>
+
+#include "controls/configkit/CChannelCopyDlg.h"
+#include "controls/configkit/CFilterEdit.h"
+#include "controls/configkit/CScheduleBarWnd.h"
+#include "controls/paramdesk/CParamTaskDlg.h"
+#include "controls/paramdesk/PageHelpers.h"
+#include "controls/paramdesk/model/CCfgManager.h"
+#include "controls/paramdesk/model/DdnsPageModel.h"
+#include "controls/paramdesk/model/ScheduleModel.h"
+#include "controls/paramdesk/pages/CPeriodDlg.h"
+#include "controls/paramdesk/pages/ServicePageParts.h"
+#include "platform/MessageBox.h"
+#include "ui/kit/IpAddressEdit.h"
+
+namespace tavix::paramdesk {
+
+namespace {
+
+using P = CNasPage;
+namespace N = nas;
+
+constexpr const char* kDayNames[7] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat."};
+constexpr int kBarLeft = 16, kSetX = 272, kFirstSetY = 108, kSetStep = 16;
+// The controls the schedule shows with; hidden when the record hides the schedule.
+constexpr int kScheduleIds[] = {P::kPeriodBox, P::kChannelLabel, P::kChannel, P::kRegularSquare, P::kMotionSquare,
+                                P::kAlarmSquare, P::kRegularText, P::kMotionText, P::kAlarmText, P::kCopy};
+constexpr int kNamingIds[] = {P::kImageNameLabel, P::kImageName, P::kSubPathLabel, P::kSubPath,
+                              P::kPictureLabel, P::kPicture, P::kNamingNote};
+
+ui::DialogTemplate NasTemplate(const PageContext& c) {
+  using K = ui::CtrlKind;
+  using S = ui::CtrlStyle;
+  ui::DialogTemplate t;
+  t.caption = "NAS";
+  t.cx = 330;
+  t.cy = 290;
+  auto label = [&](int id, const char* text, int x, int y, int cx = 48, uint32_t style = 0) {
+    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
+  };
+  t.controls = {
+      {P::kEnable, K::CheckBox, c.T("NAS Enable"), 10, 8, 80, 11},
+      {P::kProtocol, K::ComboDropList, "", 200, 7, 80, 60},
+      label(2000, "Host IP", 10, 24),           {P::kHostIp, K::IpAddress, "", 60, 24, 90, 13},
+      label(2001, "Port", 160, 24, 28),         {P::kPort, K::Edit, "", 190, 24, 34, 13, S::Number},
+      {2002, K::Static, "21~65535", 228, 26, 50, 10, S::NoTranslate},
+      label(2003, "User Name", 10, 40),         {P::kUser, K::Edit, "", 60, 40, 90, 13},
+      label(2004, "Password", 160, 40, 44),     {P::kPassword, K::Edit, "", 206, 40, 90, 13, S::Password},
+      label(2005, "Remote Path", 10, 56),       {P::kPath, K::Edit, "", 60, 56, 150, 13},
+      label(P::kFileSizeLabel, "File Size", 218, 56, 38), {P::kFileSize, K::Edit, "", 258, 56, 32, 13, S::Number},
+      label(P::kFileSizeUnit, "MB", 294, 56, 20),
+      {P::kPeriodBox, K::GroupBox, c.T("Period Info"), 8, 72, 314, 150},
+      label(P::kChannelLabel, "Channel", 16, 84, 32), {P::kChannel, K::ComboDropList, "", 50, 84, 64, 120},
+      {P::kRegularSquare, K::Static, "", 122, 86, 8, 8, S::NoTranslate}, label(P::kRegularText, "Regular", 132, 84, 36),
+      {P::kMotionSquare, K::Static, "", 170, 86, 8, 8, S::NoTranslate},  label(P::kMotionText, "MD", 180, 84, 24),
+      {P::kAlarmSquare, K::Static, "", 206, 86, 8, 8, S::NoTranslate},   label(P::kAlarmText, "Alarm", 216, 84, 30),
+      {P::kCopy, K::PushButton, c.T("Copy"), 272, 84, 40, 13},
+  };
+  for (int h = 0; h <= 6; ++h) {
+    const int x = kBarLeft + (kSetX - 2 - kBarLeft) * h / 6 - (h == 6 ? 8 : 2);
+    t.controls.push_back({P::kScaleBase + h, K::Static, std::to_string(4 * h), x, 98, 10, 8, S::NoTranslate});
+  }
+  for (int d = 0; d < 7; ++d)
+    t.controls.push_back({P::kSetBase + d, K::PushButton, c.T("Set"), kSetX, kFirstSetY + kSetStep * d, 40, 11});
+  const std::vector<ui::ControlSpec> naming = {
+      label(P::kImageNameLabel, "ImageName", 10, 228),  {P::kImageName, K::Edit, "", 60, 228, 80, 13},
+      label(P::kSubPathLabel, "SubPath", 150, 228, 40), {P::kSubPath, K::Edit, "", 192, 228, 80, 13},
+      label(P::kPictureLabel, "PictureNum", 10, 244),   {P::kPicture, K::Edit, "", 60, 244, 40, 13, S::Number},
+      {P::kNamingNote, K::Static, c.T("After picture name has been setted, time will be added behind it automatically"),
+       106, 245, 216, 20},
+      {P::kDefault, K::PushButton, c.T("Default"), 162, 270, 50, 14, S::Hidden},
+      {P::kSave, K::PushButton, c.T("Save"), 218, 270, 50, 14},
+      {P::kRefresh, K::PushButton, c.T("Refresh"), 274, 270, 50, 14},
+  };
+  t.controls.insert(t.controls.end(), naming.begin(), naming.end());
+  return t;
+}
+
+void Paint(QWidget* square, uint32_t colour) {
+  if (!square) return;
+  QPalette palette = square->palette();
+  palette.setColor(QPalette::Window, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+  square->setPalette(palette);
+  square->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+CNasPage::CNasPage(QWidget* parent, PageContext context)
+    : CParamPage(NasTemplate(context), kDialogId, parent, std::move(context)), record_(std::make_unique<N::NasPageRecord>()) {
+  ReadSwitches();
+  for (int d = 0; d < 7; ++d) {
+    auto* bar = new configkit::CScheduleBarWnd(this);
+    TagControl(bar, kBarBase + d);
+    bar->SetRowCount(3);
+    bar->SetDrawFlag(1);
+    bar->SetCaption(Context().T(kDayNames[d]), 0);
+    bar->ClearRow(-1);
+    bars_[static_cast<size_t>(d)] = bar;
+  }
+  Paint(GetDlgItem(kRegularSquare), N::kRowColours[N::kRegularRow]);
+  Paint(GetDlgItem(kMotionSquare), N::kRowColours[N::kMotionRow]);
+  Paint(GetDlgItem(kAlarmSquare), N::kRowColours[N::kAlarmRow]);
+  if (auto* path = serviceparts::ReplaceWithFilterEdit(*this, kPath, [this] { SetChanged(true); })) {
+    path->ResetLists();
+    path->AddForbiddenChars(N::kPathForbidden);
+    path->SetAllowPaste(false);
+  }
+  for (int id : {kImageName, kSubPath})
+    if (auto* edit = serviceparts::ReplaceWithFilterEdit(*this, id, [this] { SetChanged(true); }))
+      edit->SetMaxUtf8Length(N::kNamingBytes);
+  const std::pair<int, int> limits[] = {{kPort, 5}, {kUser, 63}, {kPassword, 63}, {kPath, 239}, {kFileSize, 5}, {kPicture, 4}};
+  for (const auto& [id, limit] : limits) LimitText(id, limit);
+  for (int id : kNamingIds) ShowItem(id, naming_);
+  IgnoreChanges(kChannel);
+  if (QWidget* port = GetDlgItem(kPort)) port->installEventFilter(this);
+  PlaceBars();
+  Arrange(false);
+}
+
+CNasPage::~CNasPage() {
+  if (QWidget* port = GetDlgItem(kPort)) port->removeEventFilter(this);
+}
+
+void CNasPage::ReadSwitches() {
+  CCfgManager* m = Context().manager;
+  if (!m) return;
+  fileSizeSwitch_ = m->GetSwitch("CfgFunction", "FUNC_Show_Filelenth", 1) != 0;
+  naming_ = m->GetSwitch("CfgFunction", "FUNC_Ftp_Set_Korvel", 0) != 0;
+  moreThan16_ = m->HasFunction(30) && m->GetRawChannelCount() > 16;
+}
+
+int CNasPage::ListChannels() const { return N::ListedChannels(*record_, moreThan16_); }
+
+void CNasPage::OnFitted() { PlaceBars(); }
+
+void CNasPage::PlaceBars() {
+  const QWidget* box = GetDlgItem(kPeriodBox);
+  if (!box) return;
+  for (int d = 0; d < 7; ++d) {
+    const QWidget* set = GetDlgItem(kSetBase + d);
+    configkit::CScheduleBarWnd* bar = bars_[static_cast<size_t>(d)];
+    if (!set || !bar) continue;
+    const int left = box->x() + 8;
+    bar->setGeometry(left, set->y() - 4, set->x() - 2 - left, set->height() + 8);
+  }
+}
+
+void CNasPage::Load() {
+  loaded_ = RunRecordTask(CParamTaskDlg::kGet, kPageCommand, Bytes());
+  Arrange(loaded_);
+  if (loaded_) Fill();
+  SetChanged(false);
+  ShowLoaded();
+}
+
+void CNasPage::OnRefresh() {
+  loaded_ = RunRecordTask(CParamTaskDlg::kRefresh, kPageCommand, Bytes());
+  Arrange(loaded_);
+  if (!loaded_) {
+    ShowOperationFailed();
+    return;
+  }
+  Fill();
+  SetChanged(false);
+}
+
+void CNasPage::Arrange(bool enable) {
+  current_ = -1;
+  for (int id : {kEnable, kHostIp, kPort, kUser, kPassword, kFileSize, kPath, kChannel, kSave, kProtocol})
+    EnableItem(id, enable);
+  const bool schedule = enable && record_->hideFileControls == 0;
+  for (int id : {kFileSizeLabel, kFileSize, kFileSizeUnit}) ShowItem(id, schedule && fileSizeSwitch_);
+  auto* protocols = Item<QComboBox>(kProtocol);
+  if (protocols) protocols->clear();
+  if (enable)
+    for (const auto& [text, value] : N::ProtocolItems(record_->protocolMask))
+      helpers::AddComboItem(protocols, -1, Context().T(text), value);
+  ShowItem(kProtocol, protocols && protocols->count() > 0);
+  for (int id : kScheduleIds) ShowItem(id, schedule);
+  for (int h = 0; h <= 6; ++h) ShowItem(kScaleBase + h, schedule);
+  for (int d = 0; d < 7; ++d) {
+    ShowItem(kSetBase + d, schedule);
+    if (bars_[static_cast<size_t>(d)]) bars_[static_cast<size_t>(d)]->setVisible(schedule);
+  }
+  auto* channels = Item<QComboBox>(kChannel);
+  if (channels) channels->clear();
+  const int listed = enable ? ListChannels() : 0;
+  for (int c = 0; c < listed; ++c) helpers::InsertNumberedItem(channels, c, "Channel ", c + 1, Context().lang);
+  EnableItem(kChannel, listed > 0);
+  // Without a channel there is no week to edit or copy.
+  for (int d = 0; d < 7; ++d) EnableItem(kSetBase + d, false);
+  EnableItem(kCopy, false);
+}
+
+void CNasPage::Fill() {
+  const N::NasPageRecord& r = *record_;
+  CheckDlgButton(kEnable, r.enable ? 1 : 0);
+  helpers::SetIpText(Item<ui::IpAddressEdit>(kHostIp), ddns::FieldText(r.hostIp));
+  SetDlgItemInt(kPort, r.port);
+  SetItemText(kUser, ddns::FieldText(r.userName));
+  SetItemText(kPassword, ddns::FieldText(r.password));
+  SetDlgItemInt(kFileSize, r.fileSizeMb);
+  SetItemText(kPath, ddns::FieldText(r.remotePath));
+  if (auto* protocols = Item<QComboBox>(kProtocol); protocols && protocols->count() > 0)
+    helpers::SelectComboByData(protocols, r.protocol);
+  if (Item<QComboBox>(kChannel) && Item<QComboBox>(kChannel)->count() > 0) {
+    SetCurSel(kChannel, 0);
+    OnChannelChange();
+  }
+}
+
+void CNasPage::StoreNaming(int channel) {
+  if (!naming_ || channel < 0 || channel >= N::kChannels) return;
+  N::NasPictureNaming& n = record_->naming[channel];
+  bool ok = false;
+  const int number = GetDlgItemInt(kPicture, &ok);
+  if (ok) n.pictureNumber = number;
+  ddns::PutText(n.imageName, helpers::GetEditTextLimited(Item<QLineEdit>(kImageName)));
+  ddns::PutText(n.subPath, helpers::GetEditTextLimited(Item<QLineEdit>(kSubPath)));
+}
+
+void CNasPage::ShowNaming(int channel) {
+  if (!naming_ || channel < 0 || channel >= N::kChannels) return;
+  const N::NasPictureNaming& n = record_->naming[channel];
+  SetItemText(kPicture, std::to_string(n.pictureNumber));
+  SetItemText(kImageName, ddns::FieldText(n.imageName));
+  SetItemText(kSubPath, ddns::FieldText(n.subPath));
+}
+
+void CNasPage::OnChannelChange() {
+  const int s = GetCurSel(kChannel);
+  if (s < 0 || s >= N::kChannels || s == current_) return;
+  if (current_ != -1) StoreNaming(current_);
+  ShowNaming(s);
+  DrawBars(s);
+  current_ = s;
+  for (int d = 0; d < 7; ++d) EnableItem(kSetBase + d, loaded_);
+  EnableItem(kCopy, loaded_);
+}
+
+void CNasPage::DrawBars(int channel) {
+  if (channel < 0 || channel >= N::kChannels) return;
+  for (auto* bar : bars_)
+    if (bar) bar->ClearRow(-1);
+  for (const N::BarFill& fill : N::BarFills(record_->schedules[channel])) {
+    configkit::CScheduleBarWnd* bar = bars_[static_cast<size_t>(fill.day)];
+    if (bar) bar->FillRange(fill.from, fill.to, N::kRowColours[fill.row], fill.row);
+  }
+  for (auto* bar : bars_)
+    if (bar) bar->Redraw();
+}
+
+void CNasPage::OnSet(int day) {
+  if (current_ < 0 || current_ >= N::kChannels || day < 0 || day > 6) return;
+  HolidayWeekSchedule block = N::ToPeriodBlock(record_->schedules[current_]);
+  CPeriodDlg dialog(this, Context());
+  dialog.SetDay(day);
+  dialog.SetSections(&block.days[0][0], 7);
+  dialog.SetMode(schedule::kTwoPeriods, false);
+  if (dialog.DoModal() != platform::IDOK) return;
+  N::FromPeriodBlock(block, record_->schedules[current_]);
+  DrawBars(current_);
+  SetChanged(true);
+}
+
+void CNasPage::OnCopy() {
+  if (current_ < 0) return;
+  const int channels = ListChannels();
+  configkit::CChannelCopyDlg dialog(this);
+  dialog.SetRange(current_, channels, 0xFFFFFFFFu, 1);
+  if (dialog.DoModal() != platform::IDOK) return;
+  uint32_t mask = 0;
+  int option = 0;
+  dialog.GetResult(&mask, &option);
+  N::CopySchedule(*record_, current_, mask, channels);
+  SetChanged(true);
+}
+
+void CNasPage::ClampPort() { helpers::ClampEditNumber(Item<QLineEdit>(kPort), N::kPortMin, N::kPortMax); }
+
+void CNasPage::OnSave() {
+  if (!loaded_) return;
+  N::NasPageRecord& r = *record_;
+  r.enable = IsDlgButtonChecked(kEnable) == 1 ? 1 : 0;
+  ddns::PutText(r.hostIp, helpers::GetIpText(Item<ui::IpAddressEdit>(kHostIp)));
+  ddns::PutText(r.userName, helpers::GetEditTextLimited(Item<QLineEdit>(kUser)));
+  ddns::PutText(r.password, helpers::GetEditTextLimited(Item<QLineEdit>(kPassword)));
+  ddns::PutText(r.remotePath, helpers::GetEditTextLimited(Item<QLineEdit>(kPath)));
+  bool ok = false;
+  const int port = GetDlgItemInt(kPort, &ok);
+  if (ok && port >= 0 && port <= 65535) r.port = static_cast<uint16_t>(port);
+  const int size = GetDlgItemInt(kFileSize, &ok);
+  if (ok && size >= 0 && size <= 65535) r.fileSizeMb = size;
+  if (auto* protocols = Item<QComboBox>(kProtocol); protocols && protocols->currentIndex() >= 0)
+    r.protocol = static_cast<int8_t>(protocols->currentData().toInt());
+  StoreNaming(GetCurSel(kChannel));
+  EndSave(SaveRecordAndSignal(kPageCommand, Bytes()));
+}
+
+bool CNasPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && watched == GetDlgItem(kPort)) ClampPort();
+  return CParamPage::eventFilter(watched, event);
+}
+
+void CNasPage::OnCommand(int id, int code) {
+  if (code == kSelChange && id == kChannel) {
+    OnChannelChange();
+    return;
+  }
+  if (code == kEditChange) {
+    if (id == kFileSize) helpers::ClampEditNumber(Item<QLineEdit>(kFileSize), 0, 65535);
+    if (id == kPicture) helpers::ClampEditNumber(Item<QLineEdit>(kPicture), 0, N::kPictureMax);
+    return;
+  }
+  if (code != kClicked) return;
+  if (id >= kSetBase && id < kSetBase + 7) {
+    OnSet(id - kSetBase);
+    return;
+  }
+  switch (id) {
+    case kSave: OnSave(); break;
+    case kRefresh: OnRefresh(); break;
+    case kCopy: OnCopy(); break;
+    default: break;
+  }
+}
+
+}  // namespace tavix::paramdesk
