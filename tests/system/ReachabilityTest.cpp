@@ -218,13 +218,21 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
   const QString standIn = QStringLiteral("This window is not built yet.");
   bool emptySeen = false;
   bool standInSeen = false;
+  // The walk ends once the placeholders the program's table still lists were seen.
+  bool emptyListed = false;
+  bool standInListed = false;
+  for (const NotBuiltYetRow& row : NotBuiltYetTable()) {
+    if (row.kind == NotBuiltYetRow::kWindow) continue;
+    emptyListed = emptyListed || row.name == emptyPage.toStdString();
+    standInListed = standInListed || row.name == standIn.toStdString();
+  }
   auto notBuiltShown = [&] {
     for (QLabel* label : devConfig->findChildren<QLabel*>()) {
       if (!label->isVisible()) continue;
       if (label->text() == emptyPage) emptySeen = true;
       if (label->text() == standIn) standInSeen = true;
     }
-    return emptySeen && standInSeen;
+    return (emptySeen || !emptyListed) && (standInSeen || !standInListed);
   };
   // The host may make its page controls again, and a control builds its tree again, while
   // pages are shown (the extended pages arrive later), so the tree and its items are looked
