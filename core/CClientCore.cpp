@@ -17,6 +17,7 @@
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "platform/LanSearchTarget.h"
 #include "platform/Log.h"
 #include "platform/SoundPlayer.h"
 #include "ui/base/CInitLanguage.h"
@@ -201,8 +202,20 @@ void CClientCore::Trace(const char* step) const {
   if (parts_.trace) parts_.trace(step);
 }
 
+namespace {
+// The configuration pages' camera search follows the program's LAN search settings.
+void ApplyLanSearchTarget(const CClientConfig& config) {
+  platform::LanSearchTarget target = platform::GetLanSearchTarget();
+  if (!config.Tavix_LanSearchIP.empty()) target.address = config.Tavix_LanSearchIP;
+  if (config.Tavix_LanSearchPort >= 1 && config.Tavix_LanSearchPort <= 65535)
+    target.ownPort = static_cast<uint16_t>(config.Tavix_LanSearchPort);
+  platform::SetLanSearchTarget(target);
+}
+}  // namespace
+
 int CClientCore::LoadUserConfig() {
   Trace("LoadUserConfig");
+  ApplyLanSearchTarget(config_);
   const int manufactureType = config_.SpecialSettings.ManufactureType;
   decoders_.SetManufactureType(manufactureType);                              // 1
   devices_.SetMaxDevices(config_.DevMaxCount);                                // 2
@@ -547,6 +560,7 @@ int CClientCore::RenameAlarmOutput(int id, int index, const std::string& name) {
 int CClientCore::SetAlarmOutput(int id, int index, int state) { return devices_.SetAlarmOutput(id, index, state); }
 
 int CClientCore::StartDeviceSearch(int user) {
+  ApplyLanSearchTarget(config_);
   if (!config_.Tavix_LanSearchIP.empty()) {
     lanSearch_.SetSearchTarget(config_.Tavix_LanSearchIP.c_str(), config_.Tavix_LanSearchPort);
   }

@@ -11,6 +11,7 @@ enum class ProcessSlot {
   NetLogState,  // the proxy network library's failure-log folder
   ClientConfig,  // the configuration object (CClientConfig::Instance)
   ControlClasses,  // the in-process control creators (ui/kit/ControlFactory)
+  LanSearchTarget,  // where the configuration pages' camera search sends (platform/LanSearchTarget)
   Count
 };
 

@@ -171,7 +171,9 @@ ConfigStore::WriteResult ConfigStore::Check(uint16_t command, int channel, size_
   const size_t old = it == records_.end() ? 0 : it->second.size();
   // A named configuration's text changes its size with its contents (the write carries
   // the name before it).
-  if (IsVariableSize(command)) {
+  if (command == devproto::extended::kCommandBase + devproto::extended::kTalkFormatText) {
+    if (size > kMaxTalkFormatWrite) return WriteResult::TooLarge;
+  } else if (IsVariableSize(command)) {
     if (size > kMaxTextWrite) return WriteResult::TooLarge;
   } else if (size > kMaxRecordBytes) {
     return WriteResult::TooLarge;  // whatever the record it would replace

@@ -69,6 +69,8 @@ class ConfigStore {
 
   // A named configuration's write: its name, a NUL and a text of at most 98,304 bytes.
   static constexpr size_t kMaxTextWrite = 64 + 96 * 1024;
+  // The talk format text (extended 43): its own length, up to what a reader takes.
+  static constexpr size_t kMaxTalkFormatWrite = 512;
 
   // Command numbers a device keeps: 1..500 (device settings, the login road's blocks and
   // the channel tables), the SDK's own records 610 and 620..636, the named configurations

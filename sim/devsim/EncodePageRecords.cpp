@@ -9,6 +9,7 @@
 #include "sdk/devproto/JsonConfigNames.h"
 #include "sdk/webjson/WebJson.h"
 #include "sdk/webjson/WebJsonRecords.h"
+#include "sim/devsim/DeviceFunctionPageRecords.h"
 #include "sim/devsim/HostRecordDefaults.h"
 
 namespace tavix::devsim {
@@ -84,10 +85,13 @@ std::vector<uint8_t> LegacyCovers(int channels) {
 }
 
 // Block 14: which picture settings each channel has (136 bytes a channel): brightness,
-// contrast, hue, gain and saturation all offered.
+// contrast, hue, gain and saturation all offered; and the camera settings offered.
 std::vector<uint8_t> ColourCapabilities(int channels) {
   std::vector<uint8_t> r(kColourCapabilityEntry * static_cast<size_t>(channels), 0);
-  for (int c = 0; c < channels; ++c) std::fill_n(r.begin() + static_cast<long>(kColourCapabilityEntry) * c, 5, uint8_t{1});
+  for (int c = 0; c < channels; ++c) {
+    std::fill_n(r.begin() + static_cast<long>(kColourCapabilityEntry) * c, 5, uint8_t{1});
+    PutCameraCapability(&r[kColourCapabilityEntry * static_cast<size_t>(c)]);
+  }
   return r;
 }
 

@@ -20,6 +20,8 @@
 #include "sim/devsim/CapturePageRecords.h"
 #include "sim/devsim/NetFunctionPageRecords.h"
 #include "sim/devsim/RecordPageRecords.h"
+#include "sim/devsim/DeviceFunctionPageRecords.h"
+#include "sim/devsim/RemotePageRecords.h"
 #include "sim/devsim/DevicePageRecords.h"
 #include "sim/devsim/DiskPageRecords.h"
 #include "sim/devsim/LinkagePageRecords.h"
@@ -117,6 +119,7 @@ std::optional<size_t> PlatformRecordSize(int type) {
 void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutIfMissing(store, host::kAccounts, AccountBook::DefaultRecord(host::kAccountsSize, profile));
   PutIfMissing(store, host::kAccountsShort, AccountBook::DefaultRecord(host::kAccountsShortSize, profile));
+  PutRemotePageRecords(store, profile);
   PutDevicePageRecords(store, profile);  // before the empty typed lists: some start filled
   for (int type = 0; type <= 15; ++type) {
     PutIfMissing(store, static_cast<uint16_t>(host::kTypedListBase + type),
@@ -150,6 +153,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutCapturePageRecords(store, profile);
   PutAccessPageRecords(store, profile);
   PutRegistrationPageRecords(store, profile);
+  PutDeviceFunctionPageRecords(store, profile);
   PutNetFunctionPageRecords(store, profile);
 }
 
@@ -166,7 +170,7 @@ std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& prof
     if (entry >= 0 && static_cast<size_t>(entry) < capabilities.size() / 4) devproto::WriteU32(&capabilities[entry * 4], value);
   }
   states[26] = capabilities;
-  states[212] = std::vector<uint8_t>(68, 0);
+  states[212] = SipStateDefault();
   states[258] = std::vector<uint8_t>(4, 0);  // short time-outs
   states[289] = std::vector<uint8_t>(48, 0);
   states[337] = std::vector<uint8_t>(6276, 0);
@@ -215,6 +219,8 @@ std::optional<size_t> DefaultRecordSize(uint16_t command, int channel, const Dev
       {BlockCommand(22), 176, 0}, {BlockCommand(23), 280, 0},  {BlockCommand(30), 1552, 0},
       {BlockCommand(32), 6496, 0}, {BlockCommand(36), 144, 0}, {BlockCommand(37), 128, 0},
   };
+  // The camera settings hold at most 16 channels.
+  if (command == 24) return std::min<size_t>(n, 16) * 132;
   for (const Size& size : kSizes) {
     if (size.command == command) return size.fixed + size.perChannel * n;
   }

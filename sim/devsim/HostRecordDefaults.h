@@ -44,7 +44,7 @@ inline constexpr const char* kVendorText = "Tavix";
 // The configuration of the automatic logout (8 bytes, one record for the device).
 inline constexpr uint16_t kAutoLogout = 120;
 // The talk format text (extended 43) a device answers before one is written.
-inline constexpr const char* kDefaultTalkFormats = "11,64,8000,16::14,64,8000,16&&11";
+inline constexpr const char* kDefaultTalkFormats = "1,16,8000,16::14,64,8000,16&&14";
 
 // The wire command of a device block (devproto::sdkblock).
 inline constexpr uint16_t BlockCommand(int32_t block) {
@@ -52,7 +52,8 @@ inline constexpr uint16_t BlockCommand(int32_t block) {
 }
 
 // Account records (AccountBook::DefaultRecord); the device pages' records
-// (PutDevicePageRecords); the network and mail records (PutNetworkPageRecords); the other
+// (PutDevicePageRecords); the network and mail records (PutNetworkPageRecords); the remote
+// device and vehicle records (PutRemotePageRecords); the other
 // typed lists: empty; GPS subscription: off; configurations 1, 11, 33 and 74 and the blocks
 // above. Records already present are kept.
 void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile);

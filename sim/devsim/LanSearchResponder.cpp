@@ -100,6 +100,7 @@ std::vector<std::vector<uint8_t>> LanSearchResponder::Answer(const uint8_t* data
       if (!d.body.empty() || !d.tag.empty()) break;
       const uint8_t subCode = d.header[16];
       if (subCode != kSearchText && subCode != kSearchBinary) break;
+      ++queries_;
       for (const DeviceProfile& device : devices_) {
         Result<std::vector<uint8_t>> reply =
             subCode == kSearchText ? EncodeTextSearchReply(device.SearchTextFields(), device.Tag())

@@ -35,6 +35,8 @@ class LanSearchResponder {
   DeviceProfile Device(size_t index) const;
   // Datagrams refused as malformed so far.
   uint64_t refusedCount() const { return refused_.load(); }
+  // Search queries answered so far.
+  uint64_t queryCount() const { return queries_.load(); }
 
  private:
   void Run();
@@ -49,6 +51,7 @@ class LanSearchResponder {
   WakeEvent stop_;
   std::thread thread_;
   std::atomic<uint64_t> refused_{0};
+  std::atomic<uint64_t> queries_{0};
 };
 
 }  // namespace tavix::devsim

@@ -18,6 +18,8 @@ namespace tavix::test {
 
 class DeviceConfigFixture : public ReachabilityTest {
  protected:
+  explicit DeviceConfigFixture(ProgramOptions options = {}) : ReachabilityTest(std::move(options)) {}
+
   // The control of the id anywhere in the window (the pages lie deep inside it).
   template <class W = QWidget>
   static W* Control(QWidget* window, int id, bool visibleOnly = true) {

@@ -66,6 +66,8 @@ struct ProgramOptions {
   // Network decoders added to the demonstration set (devsim's decoder text, "nvd:16:4"),
   // with the set's credentials; they are in no device list.
   std::string decoders;
+  // The set's LAN search responder on loopback, and the program's search pointed at it.
+  bool lanSearch = false;
 };
 
 class ProgramFixture : public ::testing::Test {
@@ -88,6 +90,7 @@ class ProgramFixture : public ::testing::Test {
         devices.push_back(std::move(decoder));
       }
     }
+    if (options.lanSearch) settings.searchPort = 0;
     demo_ = std::make_unique<devsim::DemoSet>(settings, std::move(devices));
     started_ = demo_->Start();
     // The operator files as `make run` seeds them, in the super user's folder.
@@ -97,6 +100,11 @@ class ProgramFixture : public ::testing::Test {
                   fs::copy_options::overwrite_existing);
     for (const char* key : {"SaveLastMonitorState", "Tavix_AutoLoginDevice", "AutoReLogin"}) {
       platform::WritePrivateProfileString("Login_Info", key, "1", home + "UserLogin.ini");
+    }
+    if (options.lanSearch) {
+      const std::string main = Config().ProgramDir + "Tavix_Config.ini";
+      platform::WritePrivateProfileString("Version_Info", "Tavix_LanSearchIP", "127.0.0.1", main);
+      platform::WritePrivateProfileString("Version_Info", "Tavix_LanSearchPort", std::to_string(demo_->searchPort()), main);
     }
     Config().SetUserDataDir(Config().SUser_ID);
     if (options.configure) options.configure(Config());

@@ -218,13 +218,14 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
   const QString standIn = QStringLiteral("This window is not built yet.");
   bool emptySeen = false;
   bool standInSeen = false;
-  // The walk ends once the placeholders the program's table still lists were seen.
+  // Only what the program's table still lists is looked for; the walk ends when all of it
+  // has been seen.
   bool emptyListed = false;
   bool standInListed = false;
   for (const NotBuiltYetRow& row : NotBuiltYetTable()) {
     if (row.kind == NotBuiltYetRow::kWindow) continue;
-    emptyListed = emptyListed || row.name == emptyPage.toStdString();
-    standInListed = standInListed || row.name == standIn.toStdString();
+    if (row.name == emptyPage.toStdString()) emptyListed = true;
+    if (row.name == standIn.toStdString()) standInListed = true;
   }
   auto notBuiltShown = [&] {
     for (QLabel* label : devConfig->findChildren<QLabel*>()) {

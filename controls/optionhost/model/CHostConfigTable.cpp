@@ -63,6 +63,11 @@ constexpr BlockRow kBlocks[] = {
     {2005, 19, Wait::T, Length::Any, false},
 };
 
+// The camera capability (204): channels x 136 bytes; a 136-byte read takes the first.
+constexpr int32_t kCameraCapability = 204;
+constexpr uint32_t kCameraCapabilitySize = 136;
+constexpr uint32_t kCameraCapabilityChannels = 256;
+
 // Device states.
 struct StateRow {
   int32_t command;
@@ -308,6 +313,16 @@ int32_t CHostConfigTable::GetLocked(const Session& s, int32_t command, int32_t c
                          : row.wait == Wait::T3 ? s.wait3
                          : row.wait == Wait::Ms3000 ? 3000
                                                     : 1000;
+    if (command == kCameraCapability && usize == kCameraCapabilitySize) {
+      // The camera page reads one channel's capability, the device holds one a channel:
+      // the first entry of the whole record.
+      std::vector<uint8_t> whole(kCameraCapabilitySize * kCameraCapabilityChannels);
+      if (!sdk_.GetDevConfig(s.login, row.block, whole.data(), static_cast<uint32_t>(whole.size()), &length, wait) ||
+          length < usize || length % usize != 0)
+        return 0;
+      std::memcpy(buffer, whole.data(), usize);
+      return 1;
+    }
     const int32_t done = sdk_.GetDevConfig(s.login, row.block, buffer, usize, &length, wait);
     if (row.alwaysDone) return 1;
     return done && (row.length == Length::Any || length == usize) ? 1 : 0;

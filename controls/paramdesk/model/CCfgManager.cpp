@@ -305,6 +305,9 @@ int CCfgManager::GetChannelCount() {
   if (channelCount_ >= 0) return channelCount_;
   const int raw = GetRawChannelCount();
   channelCount_ = raw;
+  // The device type comes with the identity record: read first, not left to a page that
+  // happened to ask for a capability before.
+  if (capability_.empty()) GetCapability(7);
   if (raw >= 0 && !capability_.empty() && (capability_[52] == 28 || capability_[52] == 31)) {
     std::vector<uint8_t> remote(kRemoteChannelsSize, 0);
     GetParamDirect(kRemoteChannelsCommand, -1, remote.data(), kRemoteChannelsSize, 0, 0);

@@ -450,10 +450,10 @@ TEST_F(ExtrapagesShellTest, ALanguageChangeRetranslatesOpenPagesButNeverTheirEdi
 TEST_F(ExtrapagesShellTest, TheStandInPageShowsTheNotBuiltLine) {
   const fs::path lang = fs::path(TAVIX_RESOURCES_DIR) / "Skin" / "English" / "English.lng";
   control_->SetLanguageIniFilePath(lang.string());
-  ASSERT_NE(control_->GetWndInterDlg(503, 0), 0);  // a type whose page is not built
-  auto* page = dynamic_cast<CStandInPage*>(control_->Page(503));
+  ASSERT_NE(control_->GetWndInterDlg(500, 0), 0);  // a type whose page is not built
+  auto* page = dynamic_cast<CStandInPage*>(control_->Page(500));
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->Type(), 503);
+  EXPECT_EQ(page->Type(), 500);
   EXPECT_EQ(page->GetItemText(CStandInPage::kLineId), "This window is not built yet.");
   page->setParent(nullptr);
   page->resize(page->size().expandedTo(QSize(480, 360)));

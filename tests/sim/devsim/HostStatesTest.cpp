@@ -233,12 +233,15 @@ TEST_F(HostStatesTest, DeviceWideCommandsAnswerOneRecordOnAnyChannel) {
   const std::vector<uint8_t> wrong(4, 1);
   EXPECT_EQ(NetSdk_SetChannelConfig(login_, 20, 3, wrong.data(), 4, kWaitMs), 0);
   EXPECT_EQ(NetSdk_GetLastError(), NETSDK_ERR_BAD_ARGUMENT);
-  // Command 35 is kept per channel.
+  // Command 35 is kept per channel: channel 0 keeps the device's own record.
   const std::vector<uint8_t> own(820, 0x77);
+  std::vector<uint8_t> first(820, 0);
+  ASSERT_EQ(NetSdk_GetChannelConfig(login_, 35, 0, first.data(), 820, &length, kWaitMs), 1);
+  ASSERT_NE(first, own);
   ASSERT_EQ(NetSdk_SetChannelConfig(login_, 35, 3, own.data(), 820, kWaitMs), 1);
   std::vector<uint8_t> back(820, 0);
   ASSERT_EQ(NetSdk_GetChannelConfig(login_, 35, 0, back.data(), 820, &length, kWaitMs), 1);
-  EXPECT_EQ(back, std::vector<uint8_t>(820, 0));
+  EXPECT_EQ(back, first);
   ASSERT_EQ(NetSdk_GetChannelConfig(login_, 35, 3, back.data(), 820, &length, kWaitMs), 1);
   EXPECT_EQ(back, own);
 }

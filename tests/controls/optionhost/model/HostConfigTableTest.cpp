@@ -415,6 +415,9 @@ std::vector<Case> Cases() {
       {"block 17", Op::Get, {202}, 2, 8, {"GetDevConfig 17 1000 8 @0"}, 1},
       {"block 16", Op::Get, {203}, 2, 8, {"GetDevConfig 16 1000 8 @0"}, 1},
       {"block 14", Op::Get, {204}, 2, 8, {"GetDevConfig 14 1000 8 @0"}, 1},
+      // The camera page's one entry of a record of one entry a channel: the first.
+      {"block 14, one entry", Op::Get, {204}, -1, 136, {"GetDevConfig 14 1000 34816 aside"}, 1},
+      {"block 14, one entry cut short", Op::Get, {204}, -1, 136, {"GetDevConfig 14 1000 34816 aside"}, 0, length(-1)},
       {"block 18, whatever the device did", Op::Get, {205}, 2, 8, {"GetDevConfig 18 1000 8 @0"}, 1,
        fail({"GetDevConfig"})},
       {"block 21", Op::Get, {206}, 2, 8, {"GetDevConfig 21 1000 8 @0"}, 1},

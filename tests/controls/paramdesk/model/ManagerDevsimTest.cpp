@@ -120,3 +120,27 @@ TEST_F(ManagerDevsimTest, SavesReachTheDevicesBytes) {
 
 }  // namespace
 }  // namespace tavix::paramdesk
+
+namespace tavix::paramdesk {
+namespace {
+
+// A recorder of type 28 with 8 of its 16 channels remote: its own channels are 8, also
+// when no capability was asked for before.
+TEST(ManagerRemoteChannelsTest, TheChannelCountLeavesOutTheRemoteChannelsWithoutAnEarlierCapabilityRead) {
+  devsim::DeviceProfile profile = test::ConfigPageHost::DefaultProfile();
+  profile.deviceType = 28;
+  profile.channels = 16;
+  profile.remoteChannels = 8;
+  test::ConfigPageHost host(profile);
+  ASSERT_TRUE(host.Start());
+  PageHostControl control{host};
+  CCfgManager manager;
+  manager.SetControl(&control);
+  std::vector<uint8_t> languages(256, 0);
+  ASSERT_EQ(manager.GetParam(18, languages, -1), 1);
+  ASSERT_EQ(manager.GetRawChannelCount(), 16);
+  EXPECT_EQ(manager.GetChannelCount(), 8);
+}
+
+}  // namespace
+}  // namespace tavix::paramdesk

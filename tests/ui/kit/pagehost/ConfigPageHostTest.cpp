@@ -49,9 +49,10 @@ TEST_F(ConfigPageHostTest, GetAnswersTheSeededRecordOfItsChannel) {
 
 TEST_F(ConfigPageHostTest, SaveReachesTheDeviceByteForByte) {
   std::vector<uint8_t> changed = {0xA0, 0x00, 0x00, 0x01, 'Y', 'a', 'r', 'd', 0x00, 0x00, 0x01, 0xFE};
+  const auto beside = host_.Stored(kCommand, 0);  // the device's own record of channel 0
   ASSERT_NE(Save(changed), 0);
   EXPECT_EQ(host_.Stored(kCommand, kChannel), changed);
-  EXPECT_EQ(host_.Stored(kCommand, 0), std::nullopt);  // nothing written beside it
+  EXPECT_EQ(host_.Stored(kCommand, 0), beside);  // nothing written beside it
 
   std::vector<uint8_t> back(changed.size());
   ASSERT_NE(Get(back), 0);

@@ -1,0 +1,150 @@
+#include "controls/extrapages/pages/CMatrixTourPage.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <algorithm>
+#include <cstdio>
+
+#include "controls/extrapages/CExtrapagesCtrl.h"
+#include "controls/extrapages/CPageHelper.h"
+#include "controls/extrapages/pages/CapturePageParts.h"
+#include "ui/kit/FieldBindings.h"
+
+namespace tavix::extrapages {
+
+namespace {
+
+using P = CMatrixTourPage;
+using Group = devproto::layout::MatrixGroupEntry;
+
+ui::DialogTemplate TourTemplate() {
+  using K = ui::CtrlKind;
+  using S = ui::CtrlStyle;
+  ui::DialogTemplate t;
+  t.caption = "Video Matrix";
+  t.cx = 300;
+  t.cy = 150;
+  t.controls = {
+      {P::kFrame, K::GroupBox, "", 7, 4, 286, 118},
+      {P::kGroupLabel, K::Static, "Video Group", 18, 20, 70, 10},
+      {P::kGroup, K::ComboDropList, "", 92, 18, 100, 160},
+      {P::kTour, K::CheckBox, "Tour", 204, 19, 70, 12},
+      {P::kChannelLabel, K::Static, "Channel", 18, 40, 70, 10},
+  };
+  for (int k = 0; k < P::kChannelBoxes; ++k) {
+    t.controls.push_back({P::kFirstChannel + k, K::PushButton, std::to_string(k + 1), 18 + (k % 8) * 34,
+                          52 + (k / 8) * 18, 30, 14, S::NoTranslate});
+  }
+  t.controls.push_back({P::kIntervalLabel, K::Static, "Interval(s)", 18, 100, 70, 10});
+  t.controls.push_back({P::kInterval, K::Edit, "", 92, 98, 50, 12, S::Number});
+  t.controls.push_back({P::kHint, K::Static, "5~300", 148, 100, 50, 10, S::NoTranslate});
+  t.controls.push_back({P::kSave, K::DefPushButton, "Save", 180, 130, 50, 14});
+  t.controls.push_back({P::kRefresh, K::PushButton, "Refresh", 240, 130, 50, 14});
+  return t;
+}
+
+const ui::FieldBindings<Group>& Bindings() {
+  static const ui::FieldBindings<Group> bindings = [] {
+    ui::FieldBindings<Group> b;
+    b.Check(P::kTour, &Group::enable).Int(P::kInterval, &Group::intervalSec, P::kMinInterval, P::kMaxInterval);
+    return b;
+  }();
+  return bindings;
+}
+
+}  // namespace
+
+CMatrixTourPage::CMatrixTourPage(CExtrapagesCtrl* control, QWidget* parent)
+    : CInterPageDlg(TourTemplate(), kDialogId, control, parent) {
+  setObjectName(QStringLiteral("CMatrixTourPage"));
+  SetSaveButtons(kSave, kRefresh);
+  IgnoreChanges(kGroup);
+  LimitText(kInterval, 3);
+  for (int k = 0; k < kChannelBoxes; ++k) {
+    if (auto* box = Item<QAbstractButton>(kFirstChannel + k)) box->setCheckable(true);
+  }
+  EnableItem(kSave, false);
+}
+
+void CMatrixTourPage::Load() {
+  if (!Control()) return;
+  const uint8_t* system = Control()->GetSystemRecord();
+  // Without the system record all sixteen boxes are offered.
+  channels_ = system ? system[181] : kDefaultChannels;
+  devproto::layout::MatrixConfigRecord read{};
+  const bool ok = Control()->GetParm(kCommand, -1, &read, sizeof read) != 0;
+  shownGroup_ = -1;
+  auto* groups = Item<QComboBox>(kGroup);
+  if (groups) groups->clear();
+  EnableItem(kGroup, ok);
+  EnableItem(kInterval, ok);
+  EnableItem(kSave, ok);
+  if (!ok) {
+    for (int k = 0; k < kChannelBoxes; ++k) ShowItem(kFirstChannel + k, false);
+    return;
+  }
+  record_ = read;
+  CPageHelper helper;
+  const std::string matrix = Control()->Translate("Matrix");
+  const int count = std::clamp<int32_t>(record_.groupCount, 0, static_cast<int32_t>(devproto::layout::kMatrixGroups));
+  for (int g = 0; g < count; ++g) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s %02d", matrix.c_str(), g + 1);
+    helper.AddComboItem(groups, -1, name, g);
+  }
+  for (int k = 0; k < kChannelBoxes; ++k) ShowItem(kFirstChannel + k, k < channels_);
+  if (count > 0) {
+    SetCurSel(kGroup, 0);
+    OnGroupChange();
+  }
+  SetChanged(false);
+}
+
+void CMatrixTourPage::OnCommand(int id, int code) {
+  if (id == kGroup && code == kSelChange) OnGroupChange();
+  if (code != kClicked) return;
+  if (id == kSave) OnSave();
+  if (id == kRefresh) Load();
+}
+
+void CMatrixTourPage::OnGroupChange() {
+  const int group = GetCurSel(kGroup);
+  if (group < 0 || group == shownGroup_) return;
+  if (shownGroup_ >= 0 && !StoreGroup(shownGroup_)) {
+    SetCurSel(kGroup, shownGroup_);
+    return;
+  }
+  shownGroup_ = group;
+  ShowGroup(group);
+}
+
+void CMatrixTourPage::ShowGroup(int g) {
+  Group& group = record_.groups[g];
+  group.intervalSec = std::clamp<int32_t>(group.intervalSec, kMinInterval, kMaxInterval);
+  Bindings().Show(*this, group);
+  const uint32_t mask = group.channelMask;
+  for (int k = 0; k < kChannelBoxes; ++k) CheckDlgButton(kFirstChannel + k, k < channels_ && ((mask >> k) & 1u) ? 1 : 0);
+}
+
+bool CMatrixTourPage::StoreGroup(int g) {
+  Group& group = record_.groups[g];
+  if (const ui::FieldError error = Bindings().Read(*this, group)) {
+    ShowFieldError(*this, error);
+    return false;
+  }
+  uint32_t mask = 0;
+  for (int k = 0; k < std::min(channels_, kChannelBoxes); ++k) {
+    if (IsDlgButtonChecked(kFirstChannel + k) == 1) mask |= 1u << k;
+  }
+  group.channelMask = mask;
+  return true;
+}
+
+void CMatrixTourPage::OnSave() {
+  if (shownGroup_ < 0 || !StoreGroup(shownGroup_) || !Control()) return;
+  if (Control()->SaveParm(kCommand, -1, &record_, sizeof record_) == 0) return;
+  SetChanged(false);
+  StartSaveWait();
+}
+
+}  // namespace tavix::extrapages

@@ -1,0 +1,106 @@
+#include "controls/extrapages/pages/CTalkEncodePage.h"
+
+#include <QComboBox>
+
+#include "controls/extrapages/CExtrapagesCtrl.h"
+#include "controls/extrapages/CPageHelper.h"
+
+namespace tavix::extrapages {
+
+namespace {
+
+using P = CTalkEncodePage;
+
+ui::DialogTemplate TalkEncodeTemplate() {
+  using K = ui::CtrlKind;
+  ui::DialogTemplate t;
+  t.caption = "EXTEND_CFG_Talk Encode";
+  t.cx = 260;
+  t.cy = 84;
+  t.controls = {
+      {P::kFrame, K::GroupBox, "", 7, 4, 246, 52},
+      {P::kEncodeLabel, K::Static, "Talk Encode", 18, 20, 70, 10},
+      {P::kTalkEncode, K::ComboDropList, "", 92, 18, 110, 120},
+      {P::kAmrLabel, K::Static, "BitRate", 18, 38, 70, 10},
+      {P::kAmr, K::ComboDropList, "", 92, 36, 110, 120},
+      {P::kSave, K::DefPushButton, "Save", 140, 64, 50, 14},
+      {P::kRefresh, K::PushButton, "Refresh", 200, 64, 50, 14},
+  };
+  return t;
+}
+
+}  // namespace
+
+CTalkEncodePage::CTalkEncodePage(CExtrapagesCtrl* control, QWidget* parent)
+    : CInterPageDlg(TalkEncodeTemplate(), kDialogId, control, parent) {
+  setObjectName(QStringLiteral("CTalkEncodePage"));
+  SetSaveButtons(kSave, kRefresh);
+  EnableItem(kSave, false);
+  ShowItem(kAmr, false);
+  ShowItem(kAmrLabel, false);
+}
+
+void CTalkEncodePage::Load() {
+  if (!Control()) return;
+  auto* list = Item<QComboBox>(kTalkEncode);
+  if (list) list->clear();
+  talk::EncodeList offered{};
+  talk::EncodeRecord record{};
+  const bool ok = Control()->GetParm(talk::kEncodeListCommand, -1, &offered, sizeof offered) != 0 &&
+                  Control()->GetParm(talk::kEncodeCommand, -1, &record, sizeof record) != 0;
+  read_ = ok;
+  if (ok) {
+    record_ = record;
+    CPageHelper helper;
+    for (const auto& [type, name] : talk::EncodeItems(offered))
+      helper.AddComboItem(list, -1, Control()->Translate(name), type);
+    // The stored encoding, or no selection when the list does not offer it (a save then
+    // keeps it).
+    if (list) list->setCurrentIndex(list->findData(QVariant::fromValue<qlonglong>(record_.encoding)));
+  }
+  OnEncodeChange();
+  EnableItem(kSave, ok);
+  SetChanged(false);
+}
+
+void CTalkEncodePage::OnEncodeChange() {
+  auto* list = Item<QComboBox>(kTalkEncode);
+  auto* amr = Item<QComboBox>(kAmr);
+  const bool isAmr = list && list->currentIndex() >= 0 && list->currentData().toLongLong() == talk::kAmrType;
+  if (amr) {
+    amr->clear();
+    if (isAmr) {
+      for (const std::string& name : talk::AmrNames())
+        amr->addItem(QString::fromStdString(Control() ? Control()->Translate(name) : name));
+      amr->setCurrentIndex(talk::AmrItemOf(record_.amrMode));
+    }
+  }
+  ShowItem(kAmr, isAmr);
+  ShowItem(kAmrLabel, isAmr);
+}
+
+void CTalkEncodePage::OnCommand(int id, int code) {
+  if (id == kTalkEncode && code == kSelChange) OnEncodeChange();
+  if (code != kClicked) return;
+  if (id == kSave) OnSave();
+  if (id == kRefresh) Load();
+}
+
+void CTalkEncodePage::OnSave() {
+  if (!Control() || !read_) return;
+  talk::EncodeRecord record = record_;
+  auto* list = Item<QComboBox>(kTalkEncode);
+  // Without a choice (a stored encoding the list does not offer) encoding and mode stay.
+  if (list && list->currentIndex() >= 0) {
+    record.encoding = static_cast<int32_t>(list->currentData().toLongLong());
+    const int amr = GetCurSel(kAmr);
+    auto* amrList = Item<QComboBox>(kAmr);
+    record.amrMode = amrList && amrList->count() > 0 && amr >= 0 ? amr + 1 : 0;
+  }
+  if (Control()->SaveParm(talk::kEncodeCommand, -1, &record, sizeof record) == 0) return;
+  record_ = record;
+  SetChanged(false);
+  StartSaveWait();
+}
+
+}  // namespace tavix::extrapages
