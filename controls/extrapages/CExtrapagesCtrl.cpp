@@ -129,6 +129,12 @@ int32_t CExtrapagesCtrl::GetParm(int32_t command, int32_t channel, void* buffer,
   });
 }
 
+int32_t CExtrapagesCtrl::GetParmNow(int32_t command, int32_t channel, void* buffer, int32_t size) {
+  const ParmCallbackRecord call = Registered(get_);
+  if (!call.callback) return 0;
+  return call.callback(command, channel, buffer, size, call.user, 0, 0);
+}
+
 int32_t CExtrapagesCtrl::SaveParm(int32_t command, int32_t channel, void* buffer, int32_t size) {
   const ParmCallbackRecord call = Registered(save_);
   if (!call.callback || !buffer || size <= 0) return 0;

@@ -54,6 +54,10 @@ class CExtrapagesCtrl : public QWidget, public IExtraHost {
 
   // ---- what the pages use ----
   int32_t GetParm(int32_t command, int32_t channel, void* buffer, int32_t size) override;
+  // The host's get callback called at once on this thread, not on the queue: for a call
+  // that must reach the host while the control goes (a page taking back its report
+  // callback). 0 without a callback.
+  int32_t GetParmNow(int32_t command, int32_t channel, void* buffer, int32_t size);
   // A refused save shows "Operation failed!" captioned "Error!" (translated) once.
   int32_t SaveParm(int32_t command, int32_t channel, void* buffer, int32_t size) override;
   // The 212-byte record of command 1 (read on first use); null when it cannot be read.

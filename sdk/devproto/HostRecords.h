@@ -15,6 +15,7 @@ inline constexpr size_t kAccountsSize = 118592;
 inline constexpr size_t kAccountsShortSize = 108576;
 inline constexpr size_t kTypedListCapacity = 128;  // entries a typed list record holds
 inline constexpr size_t kGpsSubscriptionSize = 12;
+inline constexpr size_t kGpsStatusSize = 136;  // the body of a GPS report (0xE9)
 
 // The account record (kAccounts): rights, groups and users.
 inline constexpr size_t kRightCountAt = 0;

@@ -67,6 +67,7 @@ inline constexpr uint8_t kPlaySeek = 0xCA;
 inline constexpr uint8_t kPlayPace = 0xCC;
 inline constexpr uint8_t kPlayData = 0xBB;
 inline constexpr uint8_t kDdnsQuery = 0xE8;
+inline constexpr uint8_t kGpsReport = 0xE9;  // ours: a device's GPS status, unasked (136-byte body)
 inline constexpr uint8_t kDecoder = 0xD4;  // network decoder operations: request and reply  // DDNS server: request and reply
 }  // namespace cmd
 

@@ -1,5 +1,7 @@
 #include "sdk/netsdk/internal/DeviceSession.h"
 
+#include "sdk/devproto/HostRecords.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -266,6 +268,14 @@ bool DeviceSession::Handle(const Packet& packet) {
       if (m.command != 0 && sink_.message) sink_.message(m.command, m.buffer);
       return true;
     }
+    case cmd::kGpsReport:
+      if (packet.body().size() != devproto::host::kGpsStatusSize) {
+        TAVIX_LOG_WARN("GPS report from " + address_ + " refused: body of " + std::to_string(packet.body().size()) +
+                       " bytes");
+        return false;
+      }
+      if (sink_.gps) sink_.gps(packet.body());
+      return true;
     case cmd::kAlarmAnswer:
       if (packet.U8(8) == devproto::kAlarmReportMark) {
         auto report = devproto::DecodeAlarmReport(packet);

@@ -211,6 +211,14 @@ int32_t NetSdk_Ordinal78(int32_t login, int32_t type, void* buffer, uint32_t siz
   return Succeed();
 }
 
+extern "C++" void tavix::netsdk::DeliverGpsStatus(int32_t login, const std::vector<uint8_t>& status) {
+  if (status.size() != sizeof(NetSdkGpsStatus)) return;
+  NetSdkGpsStatus copy;
+  std::memcpy(copy.bytes, status.data(), sizeof copy.bytes);
+  std::lock_guard<std::mutex> lock(g_gpsMutex);
+  if (g_gpsCallback) g_gpsCallback(login, copy, g_gpsUser);
+}
+
 int32_t NetSdk_Ordinal114(NetSdkGpsCallback callback, intptr_t user) {
   std::lock_guard<std::mutex> lock(g_gpsMutex);
   g_gpsCallback = callback;

@@ -193,6 +193,13 @@ int32_t SdkContext::Login(const std::string& address, uint16_t port, const std::
     Post(std::move(e));
   };
   sink.talkAudio = [handle](std::vector<uint8_t> audio) { TalkManager::Instance().OnDeviceAudio(handle, std::move(audio)); };
+  sink.gps = [this, handle](std::vector<uint8_t> status) {
+    Event e;
+    e.gps = true;
+    e.login = handle;
+    e.buffer = std::move(status);
+    Post(std::move(e));
+  };
   sink.lost = [this, handle, address, port] {
     Event e;
     e.disconnect = true;
@@ -303,6 +310,10 @@ void SdkContext::DispatchLoop(uint64_t generation) {
       delivering_ = event.login;
       lock.unlock();
       callback(event.streamKind, 0, event.streamHandle, event.login, user);
+    } else if (event.gps) {
+      delivering_ = event.login;
+      lock.unlock();
+      DeliverGpsStatus(event.login, event.buffer);
     } else if (event.disconnect) {
       NetSdkDisconnectCallback callback = disconnect_;
       const intptr_t user = disconnectUser_;

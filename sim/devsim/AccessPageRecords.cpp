@@ -8,6 +8,8 @@
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/JsonConfigNames.h"
 #include "sdk/devproto/WireText.h"
+#include "sdk/devproto/WirelessRecords.h"
+#include "sim/devsim/WirelessPageRecords.h"
 
 namespace tavix::devsim {
 
@@ -246,11 +248,11 @@ std::vector<uint8_t> MobileId() {
   return Bytes(r);
 }
 
-// The wireless dial-up record: WCDMA, CDMA 1x and EVDO offered (bits 1, 3 and 5).
+// The wireless dial-up record: TD-SCDMA, CDMA 1x and EVDO offered (bits 1, 3 and 5), with
+// the settings of the CDMA/GPRS page.
 std::vector<uint8_t> Dialup() {
-  std::vector<uint8_t> record(access::kDialupSize, 0);
-  devproto::WriteU32(&record[access::kDialupNetworksAt], (1u << 1) | access::kNetworkCdma1x | access::kNetworkEvdo);
-  return record;
+  static_assert(access::kDialupSize == sizeof(devproto::wireless::DialRecord));
+  return DialupDefault();
 }
 
 }  // namespace

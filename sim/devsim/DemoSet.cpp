@@ -16,6 +16,17 @@ namespace tavix::devsim {
 
 namespace {
 
+// A switch of the rule file set to 1, whatever it was.
+void SwitchOn(std::string& rules, const std::string& key) {
+  const size_t at = rules.find(key + "=");
+  if (at == std::string::npos) {
+    rules += key + "=1\r\n";
+    return;
+  }
+  const size_t value = at + key.size() + 1;
+  rules.replace(value, rules.find("\r\n", value) - value, "1");
+}
+
 // The device list keeps user names and passwords of at most 8 bytes.
 constexpr size_t kMaxCredentialBytes = 8;
 
@@ -46,16 +57,6 @@ void AddNamedChildren(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* device, 
     child->SetAttribute("id", static_cast<int64_t>(keyBase + static_cast<int64_t>(i)));
     child->SetAttribute("title", names[i].c_str());
     device->InsertEndChild(child);
-  }
-}
-
-// Sets a rule file switch to 1, in place when the file has it, else appended.
-void SwitchOn(std::string& ruleFile, const std::string& key) {
-  const std::string off = key + "=0";
-  if (const size_t at = ruleFile.find(off); at != std::string::npos) {
-    ruleFile[at + off.size() - 1] = '1';
-  } else if (ruleFile.find(key + "=1") == std::string::npos) {
-    ruleFile += key + "=1\r\n";
   }
 }
 
@@ -98,6 +99,9 @@ std::vector<DemoDevice> DemoSet::DemonstrationDevices() {
   // sniffer form on the NVR, the first on the camera.
   devices[0].profile.ruleFile += "ATM/POS=1\r\n";
   devices[1].profile.ruleFile += "Insert_Sniffer_Ex=1\r\n";
+  // The GPS page where the tree has room (the first device's platform pages fill it).
+  SwitchOn(devices[1].profile.ruleFile, "Insert_GPS");
+  SwitchOn(devices[2].profile.ruleFile, "Insert_GPS");
   return devices;
 }
 

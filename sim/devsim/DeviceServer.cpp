@@ -30,6 +30,7 @@
 #include "sim/devsim/SocketUtil.h"
 #include "sim/devsim/DiskPageRecords.h"
 #include "sim/devsim/RestoreDefaults.h"
+#include "sim/devsim/WirelessPageRecords.h"
 
 namespace tavix::devsim {
 
@@ -195,12 +196,19 @@ bool DeviceServer::Start() {
   }
   try {
     acceptThread_ = std::thread([this] { AcceptLoop(); });
+    {
+      std::lock_guard<std::mutex> lock(gpsMutex_);
+      gpsStop_ = false;
+    }
+    gpsThread_ = std::thread([this] { GpsLoop(); });
   } catch (const std::system_error& error) {
     TAVIX_LOG_ERROR(std::string("device server: no thread to accept on: ") + error.what());
     {
       std::lock_guard<std::mutex> lock(mutex_);
       running_ = false;
     }
+    wake_.Signal();
+    if (acceptThread_.joinable()) acceptThread_.join();
     CloseSocket(listenFd_);
     return false;
   }
@@ -216,6 +224,12 @@ void DeviceServer::Stop() {
     running_ = false;
   }
   wake_.Signal();
+  {
+    std::lock_guard<std::mutex> lock(gpsMutex_);
+    gpsStop_ = true;
+  }
+  gpsWake_.notify_all();
+  if (gpsThread_.joinable()) gpsThread_.join();
   live_->DropLinks();  // media writers waiting on a peer give up
   if (acceptThread_.joinable()) acceptThread_.join();
   CloseSocket(listenFd_);
@@ -540,9 +554,15 @@ Packet DeviceServer::AnswerControl(const Packet& request, bool* closeAfter) {
       return reply(ResultCode::Ok, {});
     }
     case devproto::ControlType::Record210:
-    case devproto::ControlType::Record211:
+    case devproto::ControlType::Record211: {
+      // A hotspot configuration added to the list as a saved entry, or the entries of its
+      // SSID and priority removed.
+      const bool add = control->type == static_cast<uint32_t>(devproto::ControlType::Record210);
+      if (!(add ? AddHotspot(config_, control->body) : DeleteHotspot(config_, control->body)))
+        return reply(ResultCode::InvalidParameter, {});
       KeepControl(control->type, control->body);
       return reply(ResultCode::Ok, {});
+    }
   }
   return reply(ResultCode::NotSupported, {});
 }

@@ -139,6 +139,12 @@ class DeviceServer {
   size_t SendNotification(uint8_t kind, const std::vector<uint8_t>& states);
   // Sends an old-style alarm report (0x1100..0x1104) to every session that subscribed.
   size_t SendAlarmReport(uint32_t command, const std::vector<uint8_t>& buffer);
+  // Sends a GPS report (0xE9, the 136-byte status) to every logged-in main link; the
+  // status's time is the device's clock. While record 636 is on, the server sends one
+  // every interval until its keep time has passed (GpsReports.cpp).
+  size_t SendGpsReport();
+  // The position the reports carry: the status bytes (136; others are refused).
+  bool SetGpsStatus(std::vector<uint8_t> status);
   // Sends bytes as they are on every logged-in main link.
   size_t SendRaw(const std::vector<uint8_t>& bytes);
   // Closes every link; returns how many were open.
@@ -321,6 +327,12 @@ class DeviceServer {
   int listenFd_ = -1;
   uint16_t port_ = 0;
   std::thread acceptThread_;
+  void GpsLoop();
+  std::thread gpsThread_;
+  std::mutex gpsMutex_;
+  std::condition_variable gpsWake_;
+  bool gpsStop_ = false;              // guarded by gpsMutex_
+  std::vector<uint8_t> gpsStatus_;    // guarded by gpsMutex_
   std::atomic<size_t> acceptPasses_{0};
 
   mutable std::mutex mutex_;

@@ -28,6 +28,7 @@
 #include "sim/devsim/NetworkPageRecords.h"
 #include "sim/devsim/RegistrationPageRecords.h"
 #include "sim/devsim/ServicePageRecords.h"
+#include "sim/devsim/WirelessPageRecords.h"
 
 namespace tavix::devsim {
 
@@ -154,6 +155,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutAccessPageRecords(store, profile);
   PutRegistrationPageRecords(store, profile);
   PutDeviceFunctionPageRecords(store, profile);
+  PutWirelessPageRecords(store, profile);
   PutNetFunctionPageRecords(store, profile);
 }
 

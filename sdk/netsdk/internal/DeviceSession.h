@@ -39,6 +39,8 @@ class DeviceSession {
     std::function<void()> lost;
     // Talk audio from the device (notification kind 156).
     std::function<void(std::vector<uint8_t>)> talkAudio;
+    // A GPS status (the 136 bytes of a 0xE9 report).
+    std::function<void(std::vector<uint8_t>)> gps;
   };
 
   DeviceSession(std::string address, uint16_t port);

@@ -63,6 +63,7 @@ class SdkContext {
     uint16_t port = 0;
     int32_t streamKind = 0;  // a stream event when not 0
     int32_t streamHandle = 0;
+    bool gps = false;  // a GPS status for the callback of NetSdk_Ordinal114
   };
 
   SdkContext() = default;
@@ -105,5 +106,10 @@ class SdkContext {
   std::thread dispatcher_;  // started by Init, joined by Cleanup
   std::thread::id dispatcherId_;  // guarded by mutex_
 };
+
+// Hands a GPS status to the callback NetSdk_Ordinal114 registered, with the login, on
+// the message thread; under the registration's lock, so that once a new registration
+// (none, say) returns, the old callback is no longer running nor called again.
+void DeliverGpsStatus(int32_t login, const std::vector<uint8_t>& status);
 
 }  // namespace tavix::netsdk

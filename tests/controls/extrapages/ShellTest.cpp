@@ -422,8 +422,8 @@ TEST_F(ExtrapagesShellTest, ALanguageChangeRetranslatesOpenPagesButNeverTheirEdi
   control_->show();
   auto* first = new ProbePage(control_, control_);
   auto* second = new ProbePage(control_, control_);
-  ASSERT_NE(control_->GetWndInterDlg(500, 0), 0);
-  CInterPageDlg* standIn = control_->Page(500);
+  ASSERT_NE(control_->GetWndInterDlg(525, 0), 0);
+  CInterPageDlg* standIn = control_->Page(525);  // a stand-in still
   first->SetItemText(ProbePage::kServerEdit, "10.0.0.1");
   first->PageMessage(0, 0);
   control_->SetLanguageIniFilePath(german.string());
@@ -450,10 +450,10 @@ TEST_F(ExtrapagesShellTest, ALanguageChangeRetranslatesOpenPagesButNeverTheirEdi
 TEST_F(ExtrapagesShellTest, TheStandInPageShowsTheNotBuiltLine) {
   const fs::path lang = fs::path(TAVIX_RESOURCES_DIR) / "Skin" / "English" / "English.lng";
   control_->SetLanguageIniFilePath(lang.string());
-  ASSERT_NE(control_->GetWndInterDlg(500, 0), 0);  // a type whose page is not built
-  auto* page = dynamic_cast<CStandInPage*>(control_->Page(500));
+  ASSERT_NE(control_->GetWndInterDlg(525, 0), 0);  // a type whose page is not built
+  auto* page = dynamic_cast<CStandInPage*>(control_->Page(525));
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->Type(), 500);
+  EXPECT_EQ(page->Type(), 525);
   EXPECT_EQ(page->GetItemText(CStandInPage::kLineId), "This window is not built yet.");
   page->setParent(nullptr);
   page->resize(page->size().expandedTo(QSize(480, 360)));
