@@ -450,10 +450,10 @@ TEST_F(ExtrapagesShellTest, ALanguageChangeRetranslatesOpenPagesButNeverTheirEdi
 TEST_F(ExtrapagesShellTest, TheStandInPageShowsTheNotBuiltLine) {
   const fs::path lang = fs::path(TAVIX_RESOURCES_DIR) / "Skin" / "English" / "English.lng";
   control_->SetLanguageIniFilePath(lang.string());
-  ASSERT_NE(control_->GetWndInterDlg(510, 0), 0);
-  auto* page = dynamic_cast<CStandInPage*>(control_->Page(510));
+  ASSERT_NE(control_->GetWndInterDlg(525, 0), 0);  // a type whose page is not built
+  auto* page = dynamic_cast<CStandInPage*>(control_->Page(525));
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->Type(), 510);
+  EXPECT_EQ(page->Type(), 525);
   EXPECT_EQ(page->GetItemText(CStandInPage::kLineId), "This window is not built yet.");
   page->setParent(nullptr);
   page->resize(page->size().expandedTo(QSize(480, 360)));
