@@ -3,6 +3,8 @@
 // (521). Every page saves what it read unchanged, one edit lands at its offsets, and a
 // fresh read after the control drops its data shows it.
 #include <QValidator>
+#include <cstring>
+#include <string>
 
 #include "controls/extrapages/pages/CEventMessagePage.h"
 #include "controls/extrapages/pages/CIpFilterPage.h"
@@ -157,7 +159,11 @@ TEST_F(NetFunctionPagesTest, TheTwoHundredAndFirstAddressIsNotAdded) {
   Start();
   nf::IpFilterRecord record = Read<nf::IpFilterRecord>(nf::kIpFilterConfig);
   record.whiteCount = 200;
-  for (int i = 0; i < 200; ++i) std::snprintf(record.white[i], 16, "10.9.%d.%d", i / 250, i % 250 + 1);
+  for (int i = 0; i < 200; ++i) {
+    const std::string address = "10.9." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+    std::memset(record.white[i], 0, sizeof record.white[i]);
+    address.copy(record.white[i], sizeof record.white[i] - 1);
+  }
   Write(nf::kIpFilterConfig, record);
   auto* page = OpenPage<CIpFilterPage>(510);
   ASSERT_NE(page, nullptr);
