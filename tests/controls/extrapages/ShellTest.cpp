@@ -422,8 +422,8 @@ TEST_F(ExtrapagesShellTest, ALanguageChangeRetranslatesOpenPagesButNeverTheirEdi
   control_->show();
   auto* first = new ProbePage(control_, control_);
   auto* second = new ProbePage(control_, control_);
-  ASSERT_NE(control_->GetWndInterDlg(525, 0), 0);
-  CInterPageDlg* standIn = control_->Page(525);  // a stand-in still
+  ASSERT_NE(control_->GetWndInterDlg(510, 0), 0);
+  CInterPageDlg* standIn = control_->Page(510);  // a stand-in still
   first->SetItemText(ProbePage::kServerEdit, "10.0.0.1");
   first->PageMessage(0, 0);
   control_->SetLanguageIniFilePath(german.string());
