@@ -14,7 +14,7 @@
 
 namespace tavix {
 
-namespace id = ids::exitsoft;
+namespace exit_id = ids::exitsoft;
 
 CExitSoftDlg::CExitSoftDlg(CClientConfig& config, CUserStore& users, CLoginThrottle& throttle, QWidget* parent)
     : CSkinDialog(ui::DialogTemplate{}, parent), config_(config), users_(users), throttle_(throttle) {
@@ -49,9 +49,9 @@ int CExitSoftDlg::Run() {
 
 void CExitSoftDlg::OnCommand(int control, int code) {
   if (code != kClicked) return;
-  if (control == id::kOk) {
+  if (control == exit_id::kOk) {
     OnConfirm();
-  } else if (control == id::kCancel) {
+  } else if (control == exit_id::kCancel) {
     EndDialog(platform::IDCANCEL);
   }
 }

@@ -18,7 +18,7 @@
 
 namespace tavix {
 
-namespace id = ids::login;
+namespace login_id = ids::login;
 
 CLoginDlg::CLoginDlg(CClientConfig& config, IShellCore& core, CLoginThrottle& throttle, QWidget* parent)
     : CSkinDialog(ui::DialogTemplate{}, parent), config_(config), core_(core), throttle_(throttle) {
@@ -72,9 +72,9 @@ int CLoginDlg::Run() {
 void CLoginDlg::OnCommand(int control, int code) {
   if (code != kClicked) return;
   switch (control) {
-    case id::kOk: OnLogin(); break;
-    case id::kCancel: OnCancelLogin(); break;
-    case id::kSavePassword: OnSavePassword(); break;
+    case login_id::kOk: OnLogin(); break;
+    case login_id::kCancel: OnCancelLogin(); break;
+    case login_id::kSavePassword: OnSavePassword(); break;
     default: break;
   }
 }

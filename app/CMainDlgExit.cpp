@@ -29,7 +29,7 @@ namespace tavix {
 namespace {
 
 template <size_t N>
-std::string FixedText(const char (&text)[N]) {
+std::string ExitFixedText(const char (&text)[N]) {
   return std::string(text, strnlen(text, N));
 }
 
@@ -93,7 +93,7 @@ void CMainDlg::LogoutEverything(bool withLogRows) {
       core_.LogoutDevice(device.id, 1);
       if (withLogRows) {
         shellCore_.WriteAppLog(kLogTypeDevice, kLogSubLogout,
-                               StateRow(Tr("Device"), FixedText(device.title), Tr("Logout")), std::string());
+                               StateRow(Tr("Device"), ExitFixedText(device.title), Tr("Logout")), std::string());
       }
     }
   }
@@ -103,7 +103,7 @@ void CMainDlg::LogoutEverything(bool withLogRows) {
       core_.LogoutDecoder(decoder.id);
       if (withLogRows) {
         shellCore_.WriteAppLog(kLogTypeDevice, kLogSubLogout,
-                               StateRow(Tr("Nvd Device"), FixedText(decoder.title), Tr("Logout")), std::string());
+                               StateRow(Tr("Nvd Device"), ExitFixedText(decoder.title), Tr("Logout")), std::string());
       }
     }
   }
@@ -119,7 +119,7 @@ void CMainDlg::LogoutEverything(bool withLogRows) {
     for (const VornServerInfo& server : servers) {
       if (withLogRows) {
         shellCore_.WriteAppLog(kLogTypeDevice, kLogSubLogout,
-                               StateRow(Tr("VOrn Device"), FixedText(server.title), Tr("Device offline!")),
+                               StateRow(Tr("VOrn Device"), ExitFixedText(server.title), Tr("Device offline!")),
                                std::string());
       }
     }

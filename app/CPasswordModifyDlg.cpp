@@ -15,7 +15,7 @@
 
 namespace tavix {
 
-namespace id = ids::pswmodify;
+namespace password_id = ids::pswmodify;
 
 namespace {
 // Letters, digits, '_' and '+'.
@@ -66,9 +66,9 @@ int CPasswordModifyDlg::Run(QWidget* owner) {
 
 void CPasswordModifyDlg::OnCommand(int control, int code) {
   if (code != kClicked) return;
-  if (control == id::kOk) {
+  if (control == password_id::kOk) {
     OnChangePassword();
-  } else if (control == id::kCancel) {
+  } else if (control == password_id::kCancel) {
     EndDialog(platform::IDCANCEL);
   }
 }

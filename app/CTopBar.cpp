@@ -19,20 +19,20 @@
 
 namespace tavix {
 
-namespace id = ids::titlebar;
+namespace topbar_id = ids::titlebar;
 
 namespace {
 
 // The view, split and about buttons in the order their places are recorded.
-constexpr int kFixedButtons[] = {id::kViewQuality, id::kRealSmooth, id::kFullScreen, id::k1Win,  id::k4Win,
-                                 id::k6Win,        id::k7Win,       id::k8Win,       id::k9Win,  id::k13Win,
-                                 id::k16Win,       id::k20Win,      id::k25Win,      id::k36Win, id::k49Win,
-                                 id::k64Win,       id::kAbout};
+constexpr int kTopFixedButtons[] = {topbar_id::kViewQuality, topbar_id::kRealSmooth, topbar_id::kFullScreen, topbar_id::k1Win,  topbar_id::k4Win,
+                                 topbar_id::k6Win,        topbar_id::k7Win,       topbar_id::k8Win,       topbar_id::k9Win,  topbar_id::k13Win,
+                                 topbar_id::k16Win,       topbar_id::k20Win,      topbar_id::k25Win,      topbar_id::k36Win, topbar_id::k49Win,
+                                 topbar_id::k64Win,       topbar_id::kAbout};
 
 }  // namespace
 
 CTopBar::CTopBar(IMainWindowActions& main, CClientConfig& config, QWidget* parent, ExitPrompt exitPrompt)
-    : CMainWindowBar(main, id::kMenu, parent, std::move(exitPrompt)),
+    : CMainWindowBar(main, topbar_id::kMenu, parent, std::move(exitPrompt)),
       config_(config),
       skin_(std::make_unique<CTitleBarSkin>()) {
   // A child strip of the main window, not a window of its own.
@@ -60,11 +60,11 @@ void CTopBar::RegisterLayout() {
   // The window buttons follow the right edge; the view, split and about buttons keep their
   // place, except one that lies right of the background's stretched column: the picture it
   // was cut from moves with the right edge, and so does the button.
-  for (int button : {id::kClose, id::kSizeSwitch, id::kMinimize, id::kMenu, id::kLock}) {
+  for (int button : {topbar_id::kClose, topbar_id::kSizeSwitch, topbar_id::kMinimize, topbar_id::kMenu, topbar_id::kLock}) {
     AddResizeItemById(this, button, 1, 0, 0, 1, 0, 0, layout_.items);
   }
   const int stretchColumn = skin_->SplitPoint().x;
-  for (int button : kFixedButtons) {
+  for (int button : kTopFixedButtons) {
     const QWidget* control = ui::CDialogControls::FindControl(this, button);
     const bool right = control && !control->geometry().isEmpty() && control->geometry().left() >= stretchColumn;
     AddResizeItemById(this, button, 1, 0, right ? 0 : 1, right ? 1 : 0, 0, 0, layout_.items);
@@ -74,7 +74,7 @@ void CTopBar::RegisterLayout() {
 void CTopBar::OnCommand(int control, int code) {
   if (code != kClicked || RunWindowButton(control)) return;
   switch (control) {
-    case id::kLock:
+    case topbar_id::kLock:
       main_.LockScreen();
       return;
     default:
@@ -85,18 +85,18 @@ void CTopBar::OnCommand(int control, int code) {
 
 int CTopBar::SplitModeOf(int control) {
   switch (control) {
-    case id::k1Win: return 1;
-    case id::k4Win: return 4;
-    case id::k6Win: return 6;
-    case id::k7Win: return 7;
-    case id::k8Win: return 8;
-    case id::k9Win: return 9;
-    case id::k16Win: return 16;
-    case id::k13Win: return 13;
-    case id::k20Win: return 20;
-    case id::k25Win: return 25;
-    case id::k36Win: return 36;
-    case id::k49Win: return 49;
+    case topbar_id::k1Win: return 1;
+    case topbar_id::k4Win: return 4;
+    case topbar_id::k6Win: return 6;
+    case topbar_id::k7Win: return 7;
+    case topbar_id::k8Win: return 8;
+    case topbar_id::k9Win: return 9;
+    case topbar_id::k16Win: return 16;
+    case topbar_id::k13Win: return 13;
+    case topbar_id::k20Win: return 20;
+    case topbar_id::k25Win: return 25;
+    case topbar_id::k36Win: return 36;
+    case topbar_id::k49Win: return 49;
     default: return 0;
   }
 }
@@ -116,21 +116,21 @@ int CTopBar::ChooseLargeSplit(const CClientConfig& config, QWidget* bar) {
 bool CTopBar::RunSharedButton(int control, IMainWindowActions& main, const CClientConfig& config, QWidget* bar) {
   const QPoint cursor = QCursor::pos();
   switch (control) {
-    case id::kViewQuality:
+    case topbar_id::kViewQuality:
       main.ShowViewQualityMenu(cursor.x(), cursor.y(), bar);
       return true;
-    case id::kRealSmooth:
+    case topbar_id::kRealSmooth:
       main.ShowSmoothMenu(cursor.x(), cursor.y(), bar);
       return true;
-    case id::kFullScreen:
+    case topbar_id::kFullScreen:
       main.ToggleFullScreen();
       return true;
-    case id::kAbout: {
+    case topbar_id::kAbout: {
       CAboutDlg about(config, bar);
       about.Run();
       return true;
     }
-    case id::k64Win: {
+    case topbar_id::k64Win: {
       const int mode = ChooseLargeSplit(config, bar);
       if (mode > 0) main.SetSplitMode(mode);
       return true;

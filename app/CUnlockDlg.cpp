@@ -14,7 +14,7 @@
 
 namespace tavix {
 
-namespace id = ids::unlock;
+namespace unlock_id = ids::unlock;
 
 CUnlockDlg::CUnlockDlg(CClientConfig& config, CUserStore& users, CLoginThrottle& throttle, QWidget* parent)
     : CSkinDialog(ui::DialogTemplate{}, parent),
@@ -75,13 +75,13 @@ int CUnlockDlg::Lock() {
 
 void CUnlockDlg::OnCommand(int control, int code) {
   if (code != kClicked) return;
-  if (control == id::kOk) {
+  if (control == unlock_id::kOk) {
     if (expanded_) {
       OnUnlock();
     } else {
       ShowPasswordEntry();
     }
-  } else if (control == id::kCancel) {
+  } else if (control == unlock_id::kCancel) {
     OnCollapse();
   }
 }

@@ -9,10 +9,11 @@ macro(tavix_add_folder folder)
 endmacro()
 
 # tavix_library(NAME <target> [TYPE STATIC|SHARED|MODULE|EXECUTABLE] [OUTPUT_NAME <name>]
-#               [SOURCES ...] [DEPENDS <tavix targets>] [LINKS <other libraries>])
+#               [UNITY <n>] [SOURCES ...] [DEPENDS <tavix targets>] [LINKS <other libraries>])
 # Sources default to the *.cpp and *.h files of the calling folder (not its sub-folders).
+# With UNITY the sources compile n to a unit (tavix_unity below).
 function(tavix_library)
-  cmake_parse_arguments(A "" "NAME;TYPE;OUTPUT_NAME" "SOURCES;DEPENDS;LINKS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;TYPE;OUTPUT_NAME;UNITY" "SOURCES;DEPENDS;LINKS" ${ARGN})
   if(NOT A_TYPE)
     set(A_TYPE STATIC)
   endif()
@@ -32,6 +33,9 @@ function(tavix_library)
     add_executable(${A_NAME} ${A_SOURCES})
   else()
     add_library(${A_NAME} ${A_TYPE} ${A_SOURCES})
+  endif()
+  if(A_UNITY AND TAVIX_LIBRARY_UNITY)
+    tavix_unity(${A_NAME} ${A_UNITY} ${A_SOURCES})
   endif()
   if(A_OUTPUT_NAME)
     set_target_properties(${A_NAME} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
@@ -154,14 +158,33 @@ function(tavix_test_suite)
   endif()
 endfunction()
 
-# Unity builds of the largest test programs: UNITY <n> on tavix_test_suite compiles its
-# sources n to a unit, in generated files that include them by their path below the
-# checkout (CMake's own unity files name them by absolute path, which keeps ccache from
-# serving another checkout). A source that clashes with a neighbour can opt out with
-# SKIP_UNITY_BUILD_INCLUSION. -DTAVIX_TEST_UNITY=OFF compiles every source on its own.
-option(TAVIX_TEST_UNITY "Unity builds of the largest test programs" ON)
+# Unity builds: UNITY <n> on tavix_test_suite or tavix_library compiles the target's sources
+# n to a unit, in generated files that include them by their path below the checkout
+# (CMake's own unity files name them by absolute path, which keeps ccache from serving
+# another checkout). The units take the folder's sources by glob, in name order, so a new
+# file joins a unit by itself. The merged files share one translation unit: file-local
+# names (anonymous namespaces, static functions, using-directives, macros) of one spelling
+# in two of them clash. Rename in the file; a test source, whose tests sit in its anonymous
+# namespace, can instead nest that in a namespace named for the file (namespace tavix {
+# namespace device_login_test { namespace { ... } } }). A source that must stay alone opts
+# out in its folder's CMakeLists.txt, before the target is made:
+#   set_source_files_properties(Foo.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# (the same for a source in which gcc 12 at -O2 reports a false -Wmaybe-uninitialized or
+# -Warray-bounds only inside a unit, where more of its callees inline). The libraries to
+# which files of one pattern keep being added take no UNITY (controls/paramdesk and
+# controls/extrapages with their pages and models, sim/devsim, sdk/devproto, sdk/netsdk):
+# each page has its `using P = ...` and template function, each devsim record file its
+# PutIfMissing, so two new files in one unit would clash.
+# -DTAVIX_UNITY_WHOLE=ON puts each target's sources in one unit, which shows every clash
+# between them at once (the batches move as files come and go); -DTAVIX_TEST_UNITY=OFF and
+# -DTAVIX_LIBRARY_UNITY=OFF compile every source on its own.
+option(TAVIX_TEST_UNITY "Unity builds of the test programs" ON)
+option(TAVIX_LIBRARY_UNITY "Unity builds of the libraries with many small sources" ON)
 
 function(tavix_unity target size)
+  if(TAVIX_UNITY_WHOLE)
+    set(size 100000)
+  endif()
   set(sources ${ARGN})
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/unity/${target})
@@ -169,8 +192,11 @@ function(tavix_unity target size)
   set(content "")
   set(count 0)
   foreach(source IN LISTS sources)
+    # Sources with flags of their own compile alone, with them.
     get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
-    if(skip)
+    get_source_file_property(options ${source} COMPILE_OPTIONS)
+    get_source_file_property(definitions ${source} COMPILE_DEFINITIONS)
+    if(skip OR options OR definitions)
       continue()
     endif()
     # Kept in the target for editors, compiled through the unit.

@@ -7,7 +7,7 @@
 namespace tavix {
 namespace {
 
-bool FitsId(const std::string& id) { return Utf8Length(id) <= kAlarmLinkIdMax; }
+bool FitsLinkId(const std::string& id) { return Utf8Length(id) <= kAlarmLinkIdMax; }
 
 }  // namespace
 
@@ -50,7 +50,7 @@ int CAlarmLinkConfig::ReadDocument(const tinyxml2::XMLDocument& doc) {
            p = p->NextSiblingElement("Policy")) {
         AlarmLinkEntry entry = AlarmLinkEntry::NewPolicy();
         int32_t window = 0, preset = 0, stay = 0;
-        if (!ReadTextAttribute(p, "cameraId", entry.cameraId) || !FitsId(entry.cameraId)) return -402;
+        if (!ReadTextAttribute(p, "cameraId", entry.cameraId) || !FitsLinkId(entry.cameraId)) return -402;
         if (!ReadIntAttribute(p, "window", window)) return -401;
         if (!ReadIntAttribute(p, "prePoint", preset)) return -401;
         ReadIntAttribute(p, "action", entry.policyAction);
@@ -64,7 +64,7 @@ int CAlarmLinkConfig::ReadDocument(const tinyxml2::XMLDocument& doc) {
            a = a->NextSiblingElement("Action")) {
         AlarmLinkEntry entry = AlarmLinkEntry::NewAction();
         int32_t automatic = 0, action = 0, stay = 0;
-        if (!ReadTextAttribute(a, "cameraId", entry.cameraId) || !FitsId(entry.cameraId)) return -402;
+        if (!ReadTextAttribute(a, "cameraId", entry.cameraId) || !FitsLinkId(entry.cameraId)) return -402;
         if (!ReadIntAttribute(a, "auto", automatic)) return -401;
         if (!ReadIntAttribute(a, "action", action)) return -401;
         if (!ReadIntAttribute(a, "stay", stay)) return -401;
@@ -127,7 +127,7 @@ AlarmLinkDevice* CAlarmLinkConfig::FindDevice(const std::string& key) {
 }
 
 AlarmLinkDevice* CAlarmLinkConfig::AddDevice(const std::string& key) {
-  if (key.empty() || !FitsId(key)) return nullptr;
+  if (key.empty() || !FitsLinkId(key)) return nullptr;
   auto device = std::make_unique<AlarmLinkDevice>(key);
   AlarmLinkDevice* raw = device.get();
   devices_[key] = std::move(device);

@@ -14,7 +14,7 @@ namespace tavix {
 
 namespace {
 
-constexpr const char* kCreateTable =
+constexpr const char* kCreateLogTable =
     "CREATE TABLE D_Logs (L_ID INTEGER PRIMARY KEY, I_LogType INT, I_SubType INT, C_StartTime varchar(20), "
     "C_StopTime varchar(20), L_SrcDevID BIGINT, I_SrcChannelIdx INT, L_DesDevID BIGINT, I_DesChannelIdx INT, "
     "I_Option INT, C_Information varchar(256), C_FileName varchar(256), C_OtherInfo varchar(256), "
@@ -29,7 +29,7 @@ constexpr const char* kSelect =
     "SELECT L_ID, I_LogType, I_SubType, C_StartTime, C_StopTime, L_SrcDevID, I_SrcChannelIdx, L_DesDevID, "
     "I_DesChannelIdx, I_Option, C_Information, C_FileName, C_OtherInfo, C_UserID, C_UpdateTime FROM D_Logs";
 
-constexpr size_t kMaxTextChars = 1023;
+constexpr size_t kMaxLogTextChars = 1023;
 
 std::string FormatTime(time_t time) {
   struct tm local {};
@@ -68,7 +68,7 @@ int LogDbFile::EnsureTable() {
     SqliteStatement probe(db_, "SELECT 1 FROM D_Logs WHERE 1 = 2 ");
     exists = probe.ok() && probe.Run();
   }
-  if (!exists && !SqliteExec(db_, kCreateTable)) {
+  if (!exists && !SqliteExec(db_, kCreateLogTable)) {
     TAVIX_LOG_WARN("log table cannot be created in " + path_ + ": " + sqlite3_errmsg(db_));
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -279,10 +279,10 @@ int LogDbFile::Query(LogQuery& query) {
     entry.desDeviceId = static_cast<int32_t>(select.ColumnInt64(7));
     entry.desChannelIndex = static_cast<int32_t>(select.ColumnInt64(8));
     entry.option = static_cast<int32_t>(select.ColumnInt64(9));
-    entry.information = Utf8TruncateChars(select.ColumnText(10), kMaxTextChars);
-    entry.fileName = Utf8TruncateChars(select.ColumnText(11), kMaxTextChars);
-    entry.otherInfo = Utf8TruncateChars(select.ColumnText(12), kMaxTextChars);
-    entry.userId = Utf8TruncateChars(select.ColumnText(13), kMaxTextChars);
+    entry.information = Utf8TruncateChars(select.ColumnText(10), kMaxLogTextChars);
+    entry.fileName = Utf8TruncateChars(select.ColumnText(11), kMaxLogTextChars);
+    entry.otherInfo = Utf8TruncateChars(select.ColumnText(12), kMaxLogTextChars);
+    entry.userId = Utf8TruncateChars(select.ColumnText(13), kMaxLogTextChars);
     entry.updateTime = ParseDateText(select.ColumnText(14));
     query.results.push_back(std::move(entry));
   }

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int32_t kMultiViewRowChannel = 1000;
 
-void PostWindowState(int window, int32_t state) {
+void PostLiveWindowState(int window, int32_t state) {
   platform::PostToMainWindow(platform::WM_VIDEO_STATE, window, state);
 }
 
@@ -146,10 +146,10 @@ OpenResult CClientCore::OpenVideo(int deviceId, int channel, int window, intptr_
       }
       CloseVideo(window, -1, 0);
       SetWindowStreamCount(window, 1);
-      PostWindowState(window, 0);
+      PostLiveWindowState(window, 0);
     } else if (count == 1) {
       CloseVideo(window, -1, 1);
-      PostWindowState(window, 0);
+      PostLiveWindowState(window, 0);
     } else {
       for (int p = 0; p < count; ++p) {
         const SubWndInfo& picture = info.pictures[static_cast<size_t>(p)];
@@ -159,7 +159,7 @@ OpenResult CClientCore::OpenVideo(int deviceId, int channel, int window, intptr_
         const bool otherView = channel > 1000 && picture.kind == kPictureMultiView;
         if (!otherType && !otherView) continue;
         CloseVideo(window, p, 1);
-        PostWindowState(window, 0);
+        PostLiveWindowState(window, 0);
       }
     }
   } else if (alarm) {
@@ -181,7 +181,7 @@ OpenResult CClientCore::OpenVideo(int deviceId, int channel, int window, intptr_
       if (decodeCard) {
         const int handle = decodeCards_.OpenChannel(picture.decodeCardChannel);
         if (handle < 0) {
-          PostWindowState(window, kWindowStateReset);
+          PostLiveWindowState(window, kWindowStateReset);
           return kOpenDecodeCardFailed;
         }
         // The TV output is routed even when the window cannot show the preview.
@@ -194,7 +194,7 @@ OpenResult CClientCore::OpenVideo(int deviceId, int channel, int window, intptr_
       } else {
         const int32_t port = playPorts_.OpenStreamPort(drawWindow, 0);
         if (port < 0) {
-          PostWindowState(window, kWindowStateReset);
+          PostLiveWindowState(window, kWindowStateReset);
           return kOpenNoPlayPort;
         }
         picture.port = port;
@@ -214,7 +214,7 @@ OpenResult CClientCore::OpenVideo(int deviceId, int channel, int window, intptr_
         playPorts_.ClosePort(picture.port);
       }
       picture.port = -1;
-      PostWindowState(window, kWindowStateReset);
+      PostLiveWindowState(window, kWindowStateReset);
       return kOpenNoStream;
     }
     const bool announce = !ChannelShown(deviceId, channel);
@@ -321,7 +321,7 @@ int CClientCore::CloseEmapWindowVideo(int index) {
   if (copy.port >= 0) playPorts_.ClosePort(copy.port);
   AnnounceChannelClosed(copy);
   picture = SubWndInfo{};
-  PostWindowState(0, kTableEmap | kWindowStateReset);
+  PostLiveWindowState(0, kTableEmap | kWindowStateReset);
   return 0;
 }
 
@@ -337,7 +337,7 @@ int CClientCore::LogoutDevice(int deviceId, int keepBindings) {
         if (!IsLive(picture) || picture.deviceId != deviceId) continue;
         if (keepBindings == 0) BindWindowLocked(MonitorWndItem{w, p, deviceId, picture.channel, picture.streamType});
         CloseVideo(w, p, 0);
-        PostWindowState(w, kWindowStateReset);
+        PostLiveWindowState(w, kWindowStateReset);
       }
     }
   }
@@ -345,7 +345,7 @@ int CClientCore::LogoutDevice(int deviceId, int keepBindings) {
     const SubWndInfo& picture = alarmWindows_[static_cast<size_t>(w)].pictures[0];
     if (!picture.HasStream() || picture.deviceId != deviceId) continue;
     CloseAlarmWindow(w, 0);
-    PostWindowState(w, kTableAlarm | kWindowStateReset);
+    PostLiveWindowState(w, kTableAlarm | kWindowStateReset);
   }
   if (emapWindow_[0].pictures[0].HasStream() && emapWindow_[0].pictures[0].deviceId == deviceId) {
     CloseEmapWindowVideo(0);

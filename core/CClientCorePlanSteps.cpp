@@ -19,13 +19,13 @@ namespace tavix {
 
 namespace {
 
-constexpr int32_t kMinMovableFileKb = 10;
+constexpr int32_t kPlanMinMovableFileKb = 10;
 constexpr int64_t kMinSameDriveFreeMb = 100;
 constexpr int64_t kMaxOtherDriveFreeMb = 300;
 
 int32_t PlanKey(int32_t deviceId, int32_t channel) { return deviceId * 10000 + channel; }
 
-void PutPath(SubWndInfo& picture, const std::string& path) {
+void PutPlanPath(SubWndInfo& picture, const std::string& path) {
   std::memset(picture.recordPath, 0, sizeof(picture.recordPath));
   std::memcpy(picture.recordPath, path.data(), std::min<size_t>(path.size(), 512));
 }
@@ -106,7 +106,7 @@ int CClientCore::RunRecordPlan(int stop) {
       picture.channel = channel.channelIndex;
       picture.realPlayHandle = handle;
       picture.kind = kPictureLive;
-      PutPath(picture, path);
+      PutPlanPath(picture, path);
       recordPlans_.emplace(key, entry);
       continue;
     }
@@ -115,7 +115,7 @@ int CClientCore::RunRecordPlan(int stop) {
     const int64_t minutes =
         (static_cast<int64_t>(now) - static_cast<int64_t>(LocalSecondsOf(picture.recordBlock.start))) / 60;
     bool roll = minutes >= pack;
-    if (!roll && realPlayShare_.GetRecordFileSize(picture.realPlayHandle, picture.recordPath) > kMinMovableFileKb) {
+    if (!roll && realPlayShare_.GetRecordFileSize(picture.realPlayHandle, picture.recordPath) > kPlanMinMovableFileKb) {
       const std::string current = picture.recordPath;
       const int64_t freeMb = FreeMegabytes(localRecords_.DiskSpace(), current);
       if (localRecords_.DiskSpace().Drive(current) != localRecords_.DiskSpace().Drive(folder)) {
@@ -137,7 +137,7 @@ int CClientCore::RunRecordPlan(int stop) {
       continue;
     }
     picture.recordBlock.start = LocalNetSdkTime(now);
-    PutPath(picture, path);
+    PutPlanPath(picture, path);
   }
   for (const RecordChannel& channel : idle) {
     auto found = recordPlans_.find(PlanKey(channel.deviceId, channel.channelIndex));

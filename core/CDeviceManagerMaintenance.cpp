@@ -23,10 +23,10 @@
 namespace tavix {
 namespace {
 
-constexpr uint32_t kDisksSize = 3076;
+constexpr uint32_t kMaintenanceDisksSize = 3076;
 constexpr int kMaxDisks = 256;
-constexpr uint32_t kStreamCapsSize = 280;
-constexpr size_t kStreamCapsWord = 12;
+constexpr uint32_t kMaintenanceStreamCapsSize = 280;
+constexpr size_t kMaintenanceStreamCapsWord = 12;
 constexpr uint32_t kRecordConfigEntry = 1184;
 constexpr size_t kRecordPeriodsOffset = 4;
 constexpr int kPeriodsPerDay = 6;
@@ -56,10 +56,10 @@ int32_t ClampToInt32(int64_t v) {
 
 // A disk block (count, then entries of total MB, free MB, state): false unless complete.
 bool ReadDisks(const NetSdkApi& sdk, int32_t login, int32_t block, DeviceInfo& device) {
-  std::vector<uint8_t> buffer(kDisksSize, 0);
+  std::vector<uint8_t> buffer(kMaintenanceDisksSize, 0);
   uint32_t length = 0;
-  if (sdk.GetDevConfig(login, block, buffer.data(), kDisksSize, &length, 1000) == 0 ||
-      length != kDisksSize) {
+  if (sdk.GetDevConfig(login, block, buffer.data(), kMaintenanceDisksSize, &length, 1000) == 0 ||
+      length != kMaintenanceDisksSize) {
     return false;
   }
   const int count = std::clamp(WordAt(buffer.data(), 0), 0, kMaxDisks);
@@ -199,11 +199,11 @@ int CDeviceManager::CheckDeviceHealth(int id) {
     }
 
     if (d.streamCapsRead == 0) {
-      uint8_t caps[kStreamCapsSize] = {};
+      uint8_t caps[kMaintenanceStreamCapsSize] = {};
       uint32_t capsLength = 0;
-      if (sdk.GetDevConfig(login, 17, caps, kStreamCapsSize, &capsLength, 3000) != 0 &&
-          capsLength == kStreamCapsSize) {
-        const int32_t word = WordAt(caps, kStreamCapsWord);
+      if (sdk.GetDevConfig(login, 17, caps, kMaintenanceStreamCapsSize, &capsLength, 3000) != 0 &&
+          capsLength == kMaintenanceStreamCapsSize) {
+        const int32_t word = WordAt(caps, kMaintenanceStreamCapsWord);
         for (ChannelInfo& c : d.channels) {
           c.mainStream = word & 1;
           c.extraStreams = word & 6;

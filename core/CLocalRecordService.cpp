@@ -31,11 +31,11 @@ namespace tavix {
 namespace {
 
 constexpr int64_t kMinUsableFolderMb = 100;
-constexpr int32_t kMinMovableFileKb = 10;
-constexpr int kMaxNameCounter = 100000;
-constexpr int kMultiViewChannel = 1000;
+constexpr int32_t kLocalMinMovableFileKb = 10;
+constexpr int kLocalMaxNameCounter = 100000;
+constexpr int kLocalMultiViewChannel = 1000;
 
-std::string WithoutTrailingSeparators(std::string folder) {
+std::string FolderWithoutTrailingSeparators(std::string folder) {
   while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
   return folder;
 }
@@ -93,13 +93,13 @@ int CLocalRecordService::BuildRecordFilePath(const DeviceInfo& device, int chann
     rule = kind == 1 ? config_.DownLoadFileNameRule : config_.RecordFileNameRule;
     folder = SelectRecordFolder(config_.RecordDefalutDir);
   }
-  folder = WithoutTrailingSeparators(folder);
+  folder = FolderWithoutTrailingSeparators(folder);
   if (folder.empty()) return -1;
   const std::string base = folder;
   folder += '/' + std::to_string(device.id) + '/' + LocalTimeText(time, "%Y-%m-%d") + '/';
   MakeDirectoryPath(folder);
 
-  const bool multiView = channel >= kMultiViewChannel;
+  const bool multiView = channel >= kLocalMultiViewChannel;
   const std::string channelText = multiView ? "1000" : std::to_string(channel + 1);
   std::string channelName = "MultiPlay";
   if (!multiView) channelName = channel >= 0 && channel < kMaxDeviceChannels ? GetText(device.channels[channel].name) : "";
@@ -108,7 +108,7 @@ int CLocalRecordService::BuildRecordFilePath(const DeviceInfo& device, int chann
   if (name.empty()) return -1;
   std::string unique = name;
   for (int counter = 0; FileExistsInFolder(unique, folder, "") == 1; ++counter) {
-    if (counter == kMaxNameCounter) return -1;
+    if (counter == kLocalMaxNameCounter) return -1;
     unique = "(" + std::to_string(counter) + ")" + name;
   }
   path = JoinPath(folder, unique);
@@ -160,7 +160,7 @@ int CLocalRecordService::SetLocalRecord(int window, const std::string& recordTyp
   if (start != 0) {
     // A picture records one file at a time; a second start would lose the first.
     if (picture->IsRecording()) return -1;
-    const std::string folder = WithoutTrailingSeparators(SelectRecordFolder(config_.RecordDefalutDir));
+    const std::string folder = FolderWithoutTrailingSeparators(SelectRecordFolder(config_.RecordDefalutDir));
     if (folder.empty()) return -1;
     MakeDirectoryPath(folder + '/');
     const DeviceInfo device = devices_.GetDevice(picture->deviceId);
@@ -185,7 +185,7 @@ int CLocalRecordService::SetLocalRecord(int window, const std::string& recordTyp
       if (debugLog_) debugLog_(text);
     }
   } else {
-    const int channel = picture->kind == kPictureMultiView ? kMultiViewChannel : picture->channel;
+    const int channel = picture->kind == kPictureMultiView ? kLocalMultiViewChannel : picture->channel;
     result = AddRecordRow(*picture, channel, sizeKb);
   }
   // The recording has ended either way: a later stop must not find it again.
@@ -201,7 +201,7 @@ int CLocalRecordService::IsRollOverDue(const VideoWndInfo& window, int& noSpace)
                           static_cast<int64_t>(LocalSecondsOf(picture.recordBlock.start));
   if (elapsed / 60 >= config_.RecordTime) return 1;
   const std::string path = picture.recordPath;
-  if (realPlayShare_.GetRecordFileSize(picture.realPlayHandle, path) <= kMinMovableFileKb) return 0;
+  if (realPlayShare_.GetRecordFileSize(picture.realPlayHandle, path) <= kLocalMinMovableFileKb) return 0;
   const std::string folder = SelectRecordFolder(config_.RecordDefalutDir);
   if (folder.empty()) {
     noSpace = 1;

@@ -12,14 +12,14 @@ namespace tavix {
 
 namespace {
 
-constexpr uint32_t kDoneAll = 0xFFFFFFFFu;
-constexpr uint8_t kByTimeRecordType = 255;
+constexpr uint32_t kControlDoneAll = 0xFFFFFFFFu;
+constexpr uint8_t kControlByTimeRecordType = 255;
 constexpr int kSecondsPerDay = 86400;
 constexpr int32_t kNormalLevel = 3;
 constexpr int32_t kTopLevel = 6;
 
-bool ValidWindow(int window) { return window >= 0 && window < kPlaybackWindowCount; }
-size_t At(int window) { return static_cast<size_t>(window); }
+bool ValidControlWindow(int window) { return window >= 0 && window < kPlaybackWindowCount; }
+size_t WindowAt(int window) { return static_cast<size_t>(window); }
 
 bool NoRecordingAt(uint8_t value) { return value == 126 || value == 127; }
 
@@ -53,16 +53,16 @@ void CPlaybackService::StepPortSpeed(int32_t port, int32_t fromLevel, int32_t to
 int CPlaybackService::StopPlaybackWindow(int window) { return PlaybackControl(window, 1, 0); }
 
 int CPlaybackService::GetPlaybackSpeedStep(int window) {
-  if (!ValidWindow(window)) return -1;
+  if (!ValidControlWindow(window)) return -1;
   CScopedLock lock(lock_);
-  return speedSteps_[At(window)];
+  return speedSteps_[WindowAt(window)];
 }
 
 int CPlaybackService::PlaybackControl(int window, int command, int value) {
   if (command == 8) return SeekPlaybackToTime(window, value);
-  if (!ValidWindow(window)) return -1;
+  if (!ValidControlWindow(window)) return -1;
   CScopedLock lock(lock_);
-  VideoWndInfo& wnd = windows_[At(window)];
+  VideoWndInfo& wnd = windows_[WindowAt(window)];
   SubWndInfo& picture = wnd.pictures[0];
   if (wnd.pictureCount != 1 || picture.realPlayHandle == 0) return -1;
   switch (command) {
@@ -77,7 +77,7 @@ int CPlaybackService::PlaybackControl(int window, int command, int value) {
         playPorts_.ClosePort(picture.port);
         picture.Reset();
       }
-      syncFlags_[At(window)] = 0;
+      syncFlags_[WindowAt(window)] = 0;
       break;
     }
     case 2:
@@ -85,7 +85,7 @@ int CPlaybackService::PlaybackControl(int window, int command, int value) {
       const bool bySize = command == 2;
       const uint32_t done = static_cast<uint32_t>(picture.doneKb);
       const uint64_t whole = bySize ? picture.recordBlock.sizeKb : static_cast<uint64_t>(picture.totalKb);
-      if (picture.kind == kPictureNetPlayback && (done == kDoneAll || (whole > 0 && done >= whole))) {
+      if (picture.kind == kPictureNetPlayback && (done == kControlDoneAll || (whole > 0 && done >= whole))) {
         // The source delivered everything: start it again to jump inside it.
         const int32_t oldHandle = picture.realPlayHandle;
         const NetSdkRecordFile record = picture.recordBlock;
@@ -95,7 +95,7 @@ int CPlaybackService::PlaybackControl(int window, int command, int value) {
         lock.Unlock();
         replay_.Control(oldHandle, CReplayManager::kKindNetwork, CReplayManager::kOpStop, 0);
         const int32_t login = host_.DeviceLogin(deviceId);
-        const int32_t handle = record.recordType == kByTimeRecordType
+        const int32_t handle = record.recordType == kControlByTimeRecordType
                                    ? replay_.PlayBackByTime(login, channel, &record.start, &record.end)
                                    : replay_.PlayBackByFile(login, &record);
         lock.Lock();
@@ -129,14 +129,14 @@ int CPlaybackService::PlaybackControl(int window, int command, int value) {
         playPorts_.Fast(picture.port);
         ++picture.speedLevel;
       }
-      speedSteps_[At(window)] = picture.speedLevel;
+      speedSteps_[WindowAt(window)] = picture.speedLevel;
       break;
     case 6:
       if (picture.speedLevel > 0) {
         playPorts_.Slow(picture.port);
         --picture.speedLevel;
       }
-      speedSteps_[At(window)] = picture.speedLevel;
+      speedSteps_[WindowAt(window)] = picture.speedLevel;
       break;
     default:
       break;
@@ -145,9 +145,9 @@ int CPlaybackService::PlaybackControl(int window, int command, int value) {
 }
 
 int CPlaybackService::SeekPlaybackToTime(int window, int second) {
-  if (!ValidWindow(window)) return -1;
+  if (!ValidControlWindow(window)) return -1;
   if (second < 0 || second >= kSecondsPerDay) return 0;
-  PlaybackFileList& list = fileLists_[At(window)];
+  PlaybackFileList& list = fileLists_[WindowAt(window)];
   SubWndInfo first;
   bool byTime = false;
   {
@@ -179,10 +179,10 @@ int CPlaybackService::SeekPlaybackToTime(int window, int second) {
         OpenPlaybackByTime(window, first.playbackWindow, first.deviceId, first.channel, from, first.recordBlock.end);
     if (result != 0) return result;
     CScopedLock lock(lock_);
-    SubWndInfo& picture = windows_[At(window)].pictures[0];
-    picture.speedLevel = speedSteps_[At(window)];
+    SubWndInfo& picture = windows_[WindowAt(window)].pictures[0];
+    picture.speedLevel = speedSteps_[WindowAt(window)];
     picture.kind = kPictureNetPlayback;
-    if (wasInGroup) syncFlags_[At(window)] = 1;
+    if (wasInGroup) syncFlags_[WindowAt(window)] = 1;
     playPorts_.Flush(picture.port);
     StepPortSpeed(picture.port, kNormalLevel, picture.speedLevel);
     return result;
@@ -218,11 +218,11 @@ int CPlaybackService::SeekPlaybackToTime(int window, int second) {
     PlayListItem(window, item.playbackWindow, chosen);
   }
   CScopedLock lock(lock_);
-  SubWndInfo& picture = windows_[At(window)].pictures[0];
+  SubWndInfo& picture = windows_[WindowAt(window)].pictures[0];
   if (picture.realPlayHandle == 0) return 0;
   // A new port starts at normal speed; a kept one at the level it had.
   const int32_t portLevel = reopen ? kNormalLevel : picture.speedLevel;
-  picture.speedLevel = speedSteps_[At(window)];
+  picture.speedLevel = speedSteps_[WindowAt(window)];
   if (s <= target && s < e) {
     const auto position = static_cast<int64_t>(static_cast<double>(item.recordBlock.sizeKb) * (target - s) / (e - s));
     picture.bytesFed = position * 1024;
@@ -238,9 +238,9 @@ int CPlaybackService::SetPlaybackWindowSound(int window, int on) {
     if (on == 0) playPorts_.StopSound(-1);
     return 0;
   }
-  if (!ValidWindow(window)) return -1;
+  if (!ValidControlWindow(window)) return -1;
   CScopedLock lock(lock_);
-  const SubWndInfo& picture = windows_[At(window)].pictures[0];
+  const SubWndInfo& picture = windows_[WindowAt(window)].pictures[0];
   if (picture.realPlayHandle == 0) {
     playPorts_.StopSound(-1);
     return -1;
@@ -256,9 +256,9 @@ int CPlaybackService::SetPlaybackWindowSound(int window, int on) {
 int CPlaybackService::SetPlaybackWindowDisplayRegion(int window, int region, const PlaySdkRect& rect,
                                                      const PlaySdkRect& reference, intptr_t displayWindow,
                                                      int enable) {
-  if (!ValidWindow(window)) return -1;
+  if (!ValidControlWindow(window)) return -1;
   CScopedLock lock(lock_);
-  const VideoWndInfo& wnd = windows_[At(window)];
+  const VideoWndInfo& wnd = windows_[WindowAt(window)];
   if (wnd.decodeCard != 0) return -2;
   const SubWndInfo& picture = wnd.pictures[0];
   if (wnd.pictureCount == 1 && picture.deviceId != 0) {
@@ -268,9 +268,9 @@ int CPlaybackService::SetPlaybackWindowDisplayRegion(int window, int region, con
 }
 
 int CPlaybackService::GetPlaybackTime(int window, int* hour, int* minute, int* second) {
-  if (!ValidWindow(window)) return -1;
+  if (!ValidControlWindow(window)) return -1;
   CScopedLock lock(lock_);
-  const VideoWndInfo& wnd = windows_[At(window)];
+  const VideoWndInfo& wnd = windows_[WindowAt(window)];
   const SubWndInfo& picture = wnd.pictures[0];
   if (wnd.pictureCount != 1 || picture.deviceId == 0 || picture.realPlayHandle == 0 || wnd.decodeCard != 0) return -1;
   int32_t h = 0;
@@ -284,17 +284,17 @@ int CPlaybackService::GetPlaybackTime(int window, int* hour, int* minute, int* s
 }
 
 int CPlaybackService::IsPlaybackEnded(int window) {
-  if (!ValidWindow(window)) return 1;
+  if (!ValidControlWindow(window)) return 1;
   CScopedLock lock(lock_);
-  const SubWndInfo& picture = windows_[At(window)].pictures[0];
+  const SubWndInfo& picture = windows_[WindowAt(window)].pictures[0];
   if (picture.realPlayHandle == 0) return 1;
   return playPorts_.IsPlayEnded(picture.port);
 }
 
 int CPlaybackService::RefreshPlaybackPort(int window) {
-  if (!ValidWindow(window)) return -1;
+  if (!ValidControlWindow(window)) return -1;
   CScopedLock lock(lock_);
-  const VideoWndInfo& wnd = windows_[At(window)];
+  const VideoWndInfo& wnd = windows_[WindowAt(window)];
   if (wnd.pictureCount == 1 && wnd.pictures[0].realPlayHandle != 0) playPorts_.Ordinal38(wnd.pictures[0].port);
   return 0;
 }
@@ -310,7 +310,7 @@ void CPlaybackService::OnTimeReplayPos(int32_t handle, uint32_t totalKb, uint32_
                                        const NetSdkRecordFile*, intptr_t user) {
   auto* service = reinterpret_cast<CPlaybackService*>(user);
   if (service == nullptr) return;
-  service->OnReplayPos(handle, doneKb == kDoneAll ? totalKb : doneKb, totalKb, fileIndex);
+  service->OnReplayPos(handle, doneKb == kControlDoneAll ? totalKb : doneKb, totalKb, fileIndex);
 }
 
 int32_t CPlaybackService::OnReplayDataCallback(int32_t handle, int32_t, const uint8_t* data, uint32_t length,

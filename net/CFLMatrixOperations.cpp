@@ -9,15 +9,15 @@ namespace {
 
 const CFLFormLayout kStop{"clientid session matrixId", nullptr, 256, 0, nullptr};
 const CFLFormLayout kClose{"clientid output matrixId", nullptr, 256, 0, nullptr};
-const CFLXmlLayout kSessionReply{"session", "session", 0};
+const CFLXmlLayout kMatrixSessionReply{"session", "session", 0};
 
 }  // namespace
 
 CFLCUMatrixStopRequest::CFLCUMatrixStopRequest() : CFLFormRequest(89, kStop) {}
 CFLMatrixStopRequest::CFLMatrixStopRequest() : CFLFormRequest(91, kStop) {}
 CFLMatrixCloseBody::CFLMatrixCloseBody(int32_t operationId) : CFLFormRequest(operationId, kClose) {}
-CFLCUMatrixStartResponse::CFLCUMatrixStartResponse() : CFLXmlResponse(90, kSessionReply) {}
-CFLMatrixStartResponse::CFLMatrixStartResponse() : CFLXmlResponse(92, kSessionReply) {}
+CFLCUMatrixStartResponse::CFLCUMatrixStartResponse() : CFLXmlResponse(90, kMatrixSessionReply) {}
+CFLMatrixStartResponse::CFLMatrixStartResponse() : CFLXmlResponse(92, kMatrixSessionReply) {}
 
 int CFLMatrixStartBody::Encode() { return PreparedBodyEncode(*this); }
 

@@ -19,7 +19,7 @@ const CFLFormLayout kArrange{"clientid channelno command timelen id", nullptr, 1
 const CFLFormLayout kNotify{"msgtype level channelno id clientname", nullptr, 128, 0, "msgtype"};
 const CFLFormLayout kControlOut{"id channelno clientid command", nullptr, 128, 0, nullptr};
 
-const CFLXmlLayout kClientLevelReply{"clientname level useless", "clientname? level? useless", 0};
+const CFLXmlLayout kPtzClientLevelReply{"clientname level useless", "clientname? level? useless", 0};
 const CFLXmlLayout kArrangeReply{"level clientname", "level clientname", 0};
 
 }  // namespace
@@ -37,7 +37,7 @@ CFLCUPtzArrangeRequest::CFLCUPtzArrangeRequest() : CFLFormRequest(106, kArrange)
 CFLCUPtzNotifyRequest::CFLCUPtzNotifyRequest() : CFLFormRequest(107, kNotify) {}
 CFLCUControlOutRequest::CFLCUControlOutRequest() : CFLFormRequest(115, kControlOut) {}
 
-CFLCUControlOutResponse::CFLCUControlOutResponse() : CFLXmlResponse(115, kClientLevelReply) {}
+CFLCUControlOutResponse::CFLCUControlOutResponse() : CFLXmlResponse(115, kPtzClientLevelReply) {}
 CFLCUPtzArrangeResponse::CFLCUPtzArrangeResponse() : CFLXmlResponse(106, kArrangeReply) {}
 
 int CFLCUQueryPointResponse::Encode() {

@@ -10,8 +10,8 @@ namespace {
 
 const CFLFormLayout kUselessOnly{"useless", nullptr, 128, kFormUselessOnly, nullptr};
 const CFLFormLayout kUnregister{"useless", nullptr, 128, 0, nullptr};
-const CFLFormLayout kHeartBeat{"expires capability session count", nullptr, 128, 0, nullptr};
-const CFLFormLayout kChangePassword{"oldpassword newpassword useless", nullptr, 256, 0, nullptr};
+const CFLFormLayout kServerHeartBeat{"expires capability session count", nullptr, 128, 0, nullptr};
+const CFLFormLayout kServerChangePassword{"oldpassword newpassword useless", nullptr, 256, 0, nullptr};
 const CFLFormLayout kChangeSessionKey{"oldsession newsession useless", nullptr, 128, 0, nullptr};
 const CFLFormLayout kTimeSync{"year month day hour MINUTE second ntsserver useless", nullptr, 256, 0, nullptr};
 const CFLFormLayout kMessageSubscribe{"type port ip useless", nullptr, 128, 0, nullptr};
@@ -26,8 +26,8 @@ const CFLFormLayout kStartClientSession{
 const CFLFormLayout kStopClientSession{"clientsession devsession useless", nullptr, 128, 0, nullptr};
 const CFLFormLayout kRegister{"type id capability session", nullptr, 128, kFormTrailingAmp, nullptr};
 
-const CFLXmlLayout kLoginReply{"sessionkey heartbeat useless", "sessionkey heartbeat useless", 0};
-const CFLXmlLayout kHeartBeatReply{"expires time useless", "expires time useless", 0};
+const CFLXmlLayout kServerLoginReply{"sessionkey heartbeat useless", "sessionkey heartbeat useless", 0};
+const CFLXmlLayout kServerHeartBeatReply{"expires time useless", "expires time useless", 0};
 const CFLXmlLayout kStartDeviceSessionReply{"mtsport devsession mtsip devid", "mtsport devsession mtsip devid", 0};
 const CFLXmlLayout kStartClientSessionReply{"mtsport clientsession devsession mtsip useless",
                                           "mtsport clientsession devsession mtsip useless", 0};
@@ -38,8 +38,8 @@ const CFLXmlLayout kUnregisterReply{"time", "time", 0};
 
 CFLUselessOnlyRequest::CFLUselessOnlyRequest(int32_t operationId) : CFLFormRequest(operationId, kUselessOnly) {}
 CFLUnregisterFromBlsRequest::CFLUnregisterFromBlsRequest() : CFLFormRequest(39, kUnregister) {}
-CFLHeartBeatRequest::CFLHeartBeatRequest() : CFLFormRequest(3, kHeartBeat) {}
-CFLChangePasswordRequest::CFLChangePasswordRequest() : CFLFormRequest(26, kChangePassword) {}
+CFLHeartBeatRequest::CFLHeartBeatRequest() : CFLFormRequest(3, kServerHeartBeat) {}
+CFLChangePasswordRequest::CFLChangePasswordRequest() : CFLFormRequest(26, kServerChangePassword) {}
 CFLChangeSessionKeyRequest::CFLChangeSessionKeyRequest() : CFLFormRequest(27, kChangeSessionKey) {}
 CFLTimeSyncRequest::CFLTimeSyncRequest() : CFLFormRequest(28, kTimeSync) {}
 CFLMessageSubscribeRequest::CFLMessageSubscribeRequest() : CFLFormRequest(29, kMessageSubscribe) {}
@@ -49,8 +49,8 @@ CFLStartClientSessionRequest::CFLStartClientSessionRequest() : CFLFormRequest(36
 CFLStopClientSessionRequest::CFLStopClientSessionRequest() : CFLFormRequest(37, kStopClientSession) {}
 CFLRegisterToBlsRequest::CFLRegisterToBlsRequest() : CFLFormRequest(38, kRegister) {}
 
-CFLLoginFunServerResponse::CFLLoginFunServerResponse() : CFLXmlResponse(1, kLoginReply) {}
-CFLHeartBeatResponse::CFLHeartBeatResponse() : CFLXmlResponse(3, kHeartBeatReply) {}
+CFLLoginFunServerResponse::CFLLoginFunServerResponse() : CFLXmlResponse(1, kServerLoginReply) {}
+CFLHeartBeatResponse::CFLHeartBeatResponse() : CFLXmlResponse(3, kServerHeartBeatReply) {}
 CFLStartDeviceSessionResponse::CFLStartDeviceSessionResponse() : CFLXmlResponse(34, kStartDeviceSessionReply) {}
 CFLStartClientSessionResponse::CFLStartClientSessionResponse() : CFLXmlResponse(36, kStartClientSessionReply) {}
 CFLRegisterToBlsResponse::CFLRegisterToBlsResponse() : CFLXmlResponse(38, kRegisterReply) {}

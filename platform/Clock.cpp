@@ -6,20 +6,20 @@
 namespace tavix::platform {
 namespace {
 
-std::atomic<IClockSource*> g_source{nullptr};
+std::atomic<IClockSource*> g_clock_source{nullptr};
 
 }  // namespace
 
 IClockSource::~IClockSource() = default;
 
 int64_t MonotonicMs() {
-  if (IClockSource* source = g_source.load(std::memory_order_acquire)) return source->MonotonicMs();
+  if (IClockSource* source = g_clock_source.load(std::memory_order_acquire)) return source->MonotonicMs();
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 int64_t WallMs() {
-  if (IClockSource* source = g_source.load(std::memory_order_acquire)) return source->WallMs();
+  if (IClockSource* source = g_clock_source.load(std::memory_order_acquire)) return source->WallMs();
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
@@ -31,7 +31,7 @@ time_t WallTime() {
   return static_cast<time_t>(seconds);
 }
 
-IClockSource* SetClockSource(IClockSource* source) { return g_source.exchange(source, std::memory_order_acq_rel); }
+IClockSource* SetClockSource(IClockSource* source) { return g_clock_source.exchange(source, std::memory_order_acq_rel); }
 
 ManualClock::ManualClock(int64_t monotonicMs, int64_t wallMs) : monotonic_(monotonicMs), wall_(wallMs) {}
 

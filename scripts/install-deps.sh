@@ -29,6 +29,8 @@ PACKAGES=(
   openbox xdotool libxcb1-dev
   # clang with libFuzzer for fuzz targets
   clang libclang-rt-14-dev
+  # the linker the build uses when present (a fifth of the default linker's time)
+  lld
 )
 
 missing=()

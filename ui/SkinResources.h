@@ -7,8 +7,6 @@
 
 namespace tavix {
 
-constexpr int kSkinCursorId = 148;  // the cursor of skinned buttons and sliders
-
 std::optional<QCursor> LoadCursorResource(int id);
 QImage LoadBitmapResource(unsigned id);  // null when missing
 

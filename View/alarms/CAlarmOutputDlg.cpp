@@ -16,7 +16,7 @@ using O = CAlarmOutputDlg;
 using ui::CtrlKind;
 using ui::CtrlStyle;
 
-constexpr int kDataRole = Qt::UserRole;
+constexpr int kOutputDataRole = Qt::UserRole;
 
 // Item data: kind in the top four bits (0 root, 1 device, 2 channel, 3 input), a number
 // in the low 28.
@@ -64,7 +64,7 @@ CAlarmOutputDlg::CAlarmOutputDlg(IAlarmConfigCore& core, CClientConfig& config, 
   if (auto* tree = Item<QTreeWidget>(kTree)) {
     QObject::connect(tree, &QTreeWidget::itemChanged, this, [this, tree](QTreeWidgetItem* item, int) {
       if (filling_ > 0) return;
-      const uint32_t itemData = item->data(0, kDataRole).toUInt();
+      const uint32_t itemData = item->data(0, kOutputDataRole).toUInt();
       const uint32_t kind = KindOf(itemData);
       if (kind == 0) {
         ToggleCheck(-1, -1);
@@ -149,25 +149,25 @@ void CAlarmOutputDlg::RebuildTree() {
   ++filling_;
   tree->clear();
   auto* root = new QTreeWidgetItem(tree, QStringList(QString::fromStdString(Tr("All Devices"))));
-  root->setData(0, kDataRole, ItemData(0, 0));
+  root->setData(0, kOutputDataRole, ItemData(0, 0));
   root->setCheckState(0, Qt::Unchecked);
   std::vector<DeviceInfo> devices;
   core_.ListDevices(devices);
   std::vector<CheckTreeDevice> model;
   for (const DeviceInfo& d : devices) {
     auto* device = new QTreeWidgetItem(root, QStringList(QString::fromUtf8(d.title)));
-    device->setData(0, kDataRole, ItemData(1, static_cast<uint32_t>(d.id)));
+    device->setData(0, kOutputDataRole, ItemData(1, static_cast<uint32_t>(d.id)));
     device->setCheckState(0, Qt::Unchecked);
     const int channels = std::clamp(d.channelCount, 0, kMaxDeviceChannels);
     const int inputs = std::clamp(d.alarmInCount, 0, kMaxAlarmInputs);
     for (int c = 0; c < channels; ++c) {
       auto* item = new QTreeWidgetItem(device, QStringList(QString::fromUtf8(d.channels[c].name)));
-      item->setData(0, kDataRole, ItemData(2, static_cast<uint32_t>(c)));
+      item->setData(0, kOutputDataRole, ItemData(2, static_cast<uint32_t>(c)));
       item->setCheckState(0, Qt::Unchecked);
     }
     for (int a = 0; a < inputs; ++a) {
       auto* item = new QTreeWidgetItem(device, QStringList(QString::fromUtf8(d.alarmIns[a].name)));
-      item->setData(0, kDataRole, ItemData(3, static_cast<uint32_t>(a)));
+      item->setData(0, kOutputDataRole, ItemData(3, static_cast<uint32_t>(a)));
       item->setCheckState(0, Qt::Unchecked);
     }
     model.push_back({d.id, channels, inputs});
@@ -280,10 +280,10 @@ void CAlarmOutputDlg::ShowRuleInTree(int32_t key) {
   QTreeWidgetItem* root = tree->topLevelItem(0);
   for (int d = 0; d < root->childCount(); ++d) {
     QTreeWidgetItem* device = root->child(d);
-    if (device->data(0, kDataRole).toUInt() != ItemData(1, static_cast<uint32_t>(deviceId))) continue;
+    if (device->data(0, kOutputDataRole).toUInt() != ItemData(1, static_cast<uint32_t>(deviceId))) continue;
     for (int l = 0; l < device->childCount(); ++l) {
       QTreeWidgetItem* leaf = device->child(l);
-      if (leaf->data(0, kDataRole).toUInt() != ItemData(kind, index)) continue;
+      if (leaf->data(0, kOutputDataRole).toUInt() != ItemData(kind, index)) continue;
       root->setExpanded(true);
       device->setExpanded(true);
       ++filling_;
@@ -297,8 +297,8 @@ void CAlarmOutputDlg::ShowRuleInTree(int32_t key) {
 
 void CAlarmOutputDlg::SelectRowOfItem(QTreeWidgetItem* item) {
   if (!item || !item->parent() || !item->parent()->parent()) return;
-  const uint32_t itemData = item->data(0, kDataRole).toUInt();
-  const int32_t deviceId = static_cast<int32_t>(NumberOf(item->parent()->data(0, kDataRole).toUInt()));
+  const uint32_t itemData = item->data(0, kOutputDataRole).toUInt();
+  const int32_t deviceId = static_cast<int32_t>(NumberOf(item->parent()->data(0, kOutputDataRole).toUInt()));
   const int32_t key = AlarmInfoOutputRule::MakeKey(deviceId, KindOf(itemData) == 3 ? 1 : 0, static_cast<int32_t>(NumberOf(itemData)));
   ui::ReportListView* list = List();
   for (int r = 0; r < list->GetItemCount(); ++r) {

@@ -28,13 +28,13 @@
 namespace tavix {
 namespace {
 
-using C = CAlarmPlanDlg;
+using PlanDlg = CAlarmPlanDlg;
 using ui::CtrlKind;
 using ui::CtrlStyle;
 namespace ap = alarm_plan;
 namespace t = alarm_plan_texts;
 
-constexpr int kDataRole = Qt::UserRole;
+constexpr int kPlanDataRole = Qt::UserRole;
 
 constexpr int kImageDevice = AlarmTreeIcons::kDevice, kImageChannel = AlarmTreeIcons::kChannel,
               kImageInput = AlarmTreeIcons::kInput, kImageChannelNoPlan = AlarmTreeIcons::kChannelWithout,
@@ -56,7 +56,7 @@ constexpr ui::PeriodRows kPeriodRows{.labelX = 140,
                                      .dashDx = 5,
                                      .dashCx = 4};
 
-constexpr std::array<ui::ReportListView::Column, 6> kColumns = {{{"Serial", 40},
+constexpr std::array<ui::ReportListView::Column, 6> kPlanColumns = {{{"Serial", 40},
                                              {"Device Name", 120},
                                              {"CameraName", 120},
                                              {"CameraId", 120},
@@ -70,36 +70,36 @@ ui::DialogTemplate PlanTemplate() {
   t.cy = 290;
   auto& c = t.controls;
   c.push_back({0, CtrlKind::GroupBox, "Alarm Device", 6, 20, 120, 242, 0});
-  c.push_back({C::kSourceTree, CtrlKind::Tree, "", 12, 32, 108, 208, 0});
+  c.push_back({PlanDlg::kSourceTree, CtrlKind::Tree, "", 12, 32, 108, 208, 0});
   c.push_back({0, CtrlKind::Static, "Type:", 12, 248, 24, 8, 0});
-  c.push_back({C::kTypeList, CtrlKind::ComboDropList, "", 36, 246, 84, 80, CtrlStyle::NoTranslate});
-  ui::AddButtons(t, {.x = 12, .y = 270, .cx = 52}, {{C::kOk, "OK"}, {C::kCancel, "Cancel"}});
+  c.push_back({PlanDlg::kTypeList, CtrlKind::ComboDropList, "", 36, 246, 84, 80, CtrlStyle::NoTranslate});
+  ui::AddButtons(t, {.x = 12, .y = 270, .cx = 52}, {{PlanDlg::kOk, "OK"}, {PlanDlg::kCancel, "Cancel"}});
 
   c.push_back({0, CtrlKind::GroupBox, "Time Setting", 132, 20, 302, 146, 0});
   std::vector<ui::Button> days;
-  for (int d = 0; d < 7; ++d) days.emplace_back(C::kFirstDay + d, kDayTexts[static_cast<size_t>(d)]);
+  for (int d = 0; d < 7; ++d) days.emplace_back(PlanDlg::kFirstDay + d, kDayTexts[static_cast<size_t>(d)]);
   ui::AddButtons(t, {.x = 138, .y = 30, .cx = 40, .cy = 13, .pitch = 42}, days);
   ui::AddPeriodRows(t, kPeriodRows);
-  c.push_back({C::kApplyTemplate, CtrlKind::PushButton, "<-", 258, 78, 28, 14, 0});
-  c.push_back({C::kApplyTemplateToWeek, CtrlKind::PushButton, "<-All", 258, 96, 28, 14, 0});
-  c.push_back({C::kTemplateTree, CtrlKind::Tree, "", 292, 48, 136, 96, 0});
-  c.push_back({C::kEditTemplates, CtrlKind::PushButton, "Time Template  Edit", 292, 148, 136, 13, 0});
+  c.push_back({PlanDlg::kApplyTemplate, CtrlKind::PushButton, "<-", 258, 78, 28, 14, 0});
+  c.push_back({PlanDlg::kApplyTemplateToWeek, CtrlKind::PushButton, "<-All", 258, 96, 28, 14, 0});
+  c.push_back({PlanDlg::kTemplateTree, CtrlKind::Tree, "", 292, 48, 136, 96, 0});
+  c.push_back({PlanDlg::kEditTemplates, CtrlKind::PushButton, "Time Template  Edit", 292, 148, 136, 13, 0});
 
   c.push_back({0, CtrlKind::GroupBox, "LinkageAction", 132, 170, 302, 114, 0});
   c.push_back({0, CtrlKind::Static, "Device:", 138, 184, 30, 8, 0});
-  c.push_back({C::kLinkDevice, CtrlKind::ComboDropList, "", 170, 182, 100, 120, CtrlStyle::NoTranslate});
+  c.push_back({PlanDlg::kLinkDevice, CtrlKind::ComboDropList, "", 170, 182, 100, 120, CtrlStyle::NoTranslate});
   c.push_back({0, CtrlKind::Static, "Channel:", 276, 184, 32, 8, 0});
-  c.push_back({C::kLinkCamera, CtrlKind::ComboDropList, "", 310, 182, 118, 120, CtrlStyle::NoTranslate});
-  ui::AddRow(t, {138, 46, 186, 36, 8, 12, 2, CtrlStyle::Number}, 198, {0, "PresetPoint:", C::kPreset});
-  ui::AddRow(t, {230, 48, 280, 36, 8, 12, 2, CtrlStyle::Number}, 198, {0, "StayTime(s):", C::kStay, 0, "20"});
+  c.push_back({PlanDlg::kLinkCamera, CtrlKind::ComboDropList, "", 310, 182, 118, 120, CtrlStyle::NoTranslate});
+  ui::AddRow(t, {138, 46, 186, 36, 8, 12, 2, CtrlStyle::Number}, 198, {0, "PresetPoint:", PlanDlg::kPreset});
+  ui::AddRow(t, {230, 48, 280, 36, 8, 12, 2, CtrlStyle::Number}, 198, {0, "StayTime(s):", PlanDlg::kStay, 0, "20"});
   ui::AddButtons(t, {.x = 138, .y = 214, .cx = 46, .cy = 13, .pitch = 50},
-                 {{C::kAdd, "Add"}, {C::kModify, "Modify", CtrlStyle::Disabled}, {C::kDelete, "Delete"},
-                  {C::kResetEditors, "Cancel"}});
-  c.push_back({C::kList, CtrlKind::ReportList, "", 138, 231, 290, 48, 0});
+                 {{PlanDlg::kAdd, "Add"}, {PlanDlg::kModify, "Modify", CtrlStyle::Disabled}, {PlanDlg::kDelete, "Delete"},
+                  {PlanDlg::kResetEditors, "Cancel"}});
+  c.push_back({PlanDlg::kList, CtrlKind::ReportList, "", 138, 231, 290, 48, 0});
   return t;
 }
 
-long long DataOf(const QTreeWidgetItem* item) { return item ? item->data(0, kDataRole).toLongLong() : 0; }
+long long DataOf(const QTreeWidgetItem* item) { return item ? item->data(0, kPlanDataRole).toLongLong() : 0; }
 
 std::string Text(const char* chars, size_t size) { return std::string(chars, strnlen(chars, size)); }
 
@@ -142,7 +142,7 @@ CAlarmPlanDlg::CAlarmPlanDlg(IAlarmPopupCore& core, CClientConfig& config, QWidg
   }
 
   if (ui::ReportListView* list = List()) {
-    list->SetColumns(kColumns, Tr);
+    list->SetColumns(kPlanColumns, Tr);
     list->setRootIsDecorated(false);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -234,7 +234,7 @@ void CAlarmPlanDlg::FillTemplateTree(bool clearSelection) {
     if (templet.id == kEmptyTempletId) text = Tr(kEmptyTempletName);
     if (templet.id == kFullDayTempletId) text = Tr(kFullDayTempletName);
     auto* item = new QTreeWidgetItem(tree, QStringList(QString::fromStdString(text)));
-    item->setData(0, kDataRole, static_cast<qlonglong>(templet.id));
+    item->setData(0, kPlanDataRole, static_cast<qlonglong>(templet.id));
     if (!clearSelection && templet.id == selectedId) tree->setCurrentItem(item);
   }
   if (clearSelection) tree->setCurrentItem(nullptr);
@@ -265,20 +265,20 @@ void CAlarmPlanDlg::FillDeviceTree() {
     if (core_.IsDeviceTypeShown(type) != 0) devices->addItem(QString::fromStdString(title), device.id);
     if (config_.SpecialSettings.IsDonotAlarmCfgDevType(type) != 0) continue;
     auto* top = new QTreeWidgetItem(tree, QStringList(QString::fromStdString(title)));
-    top->setData(0, kDataRole, static_cast<qlonglong>(device.id) * ap::kDeviceData);
+    top->setData(0, kPlanDataRole, static_cast<qlonglong>(device.id) * ap::kDeviceData);
     SetImage(top, kImageDevice);
     const int channels = std::clamp(device.channelCount, 0, static_cast<int>(std::size(device.channels)));
     for (int c = 0; c < channels; ++c) {
       const std::string name = Text(device.channels[c].name, sizeof device.channels[c].name);
       auto* child = new QTreeWidgetItem(top, QStringList(QString::fromStdString(name)));
-      child->setData(0, kDataRole, static_cast<qlonglong>(c));
+      child->setData(0, kPlanDataRole, static_cast<qlonglong>(c));
       SetImage(child, kImageChannel);
     }
     const int inputs = std::clamp(device.alarmInCount, 0, static_cast<int>(std::size(device.alarmIns)));
     for (int i = 0; i < inputs; ++i) {
       const std::string name = Text(device.alarmIns[i].name, sizeof device.alarmIns[i].name);
       auto* child = new QTreeWidgetItem(top, QStringList(QString::fromStdString(name)));
-      child->setData(0, kDataRole, static_cast<qlonglong>(ap::kInputData + i));
+      child->setData(0, kPlanDataRole, static_cast<qlonglong>(ap::kInputData + i));
       SetImage(child, kImageInput);
     }
   }

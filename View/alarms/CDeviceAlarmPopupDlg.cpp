@@ -26,7 +26,7 @@
 namespace tavix {
 namespace {
 
-using C = CDeviceAlarmPopupDlg;
+using PopupDlg = CDeviceAlarmPopupDlg;
 using ui::CtrlKind;
 using ui::CtrlStyle;
 
@@ -77,11 +77,11 @@ ui::DialogTemplate PopupTemplate() {
   t.cx = 500;
   t.cy = 260;
   auto& c = t.controls;
-  c.push_back({C::kList, CtrlKind::ReportList, "", 12, 50, 476, 200, 0});
+  c.push_back({PopupDlg::kList, CtrlKind::ReportList, "", 12, 50, 476, 200, 0});
   for (int i = 0; i < AlarmPopupRows::kFilterCount; ++i) {
-    c.push_back({C::kFirstKind + i, CtrlKind::PushButton, kKindTexts[static_cast<size_t>(i)], 12 + i * 66, 34, 65, 14, 0});
+    c.push_back({PopupDlg::kFirstKind + i, CtrlKind::PushButton, kKindTexts[static_cast<size_t>(i)], 12 + i * 66, 34, 65, 14, 0});
   }
-  c.push_back({C::kDevices, CtrlKind::ComboDropList, "", 388, 34, 100, 120, CtrlStyle::NoTranslate});
+  c.push_back({PopupDlg::kDevices, CtrlKind::ComboDropList, "", 388, 34, 100, 120, CtrlStyle::NoTranslate});
   return t;
 }
 

@@ -14,9 +14,9 @@
 namespace tavix {
 namespace {
 
-constexpr int kEditX = 96;
+constexpr int kNameEditX = 96;
 constexpr int kNewY = 40;
-constexpr int kEditCx = 110;
+constexpr int kNameEditCx = 110;
 constexpr int kEditCy = 12;
 
 ui::DialogTemplate RenameTemplate() {
@@ -29,7 +29,7 @@ ui::DialogTemplate RenameTemplate() {
   t.controls = {
       {0, CtrlKind::GroupBox, "", 7, 4, 210, 58, 0},
       {0, CtrlKind::Static, "Old Channel Name:", 14, 20, 80, 8, 0},
-      {CChangeChannelNameDlg::kOldName, CtrlKind::Edit, "", kEditX, 18, kEditCx, kEditCy, CtrlStyle::ReadOnly},
+      {CChangeChannelNameDlg::kOldName, CtrlKind::Edit, "", kNameEditX, 18, kNameEditCx, kEditCy, CtrlStyle::ReadOnly},
       {0, CtrlKind::Static, "New Channel Name:", 14, kNewY + 2, 80, 8, 0},
       {CChangeChannelNameDlg::kOk, CtrlKind::DefPushButton, "OK", 106, 70, 52, 14, 0},
       {CChangeChannelNameDlg::kCancel, CtrlKind::PushButton, "Cancel", 165, 70, 52, 14, 0},
@@ -44,7 +44,7 @@ CChangeChannelNameDlg::CChangeChannelNameDlg(CClientConfig& config, QWidget* par
   setObjectName(QStringLiteral("CChangeChannelNameDlg"));
   setProperty("tavixTemplateId", kTemplateId);
   newEdit_ = new CSupperEdit(this);
-  newEdit_->setGeometry(ui::DluToPixels(ui::DluBaseOf(font()), kEditX, kNewY, kEditCx, kEditCy));
+  newEdit_->setGeometry(ui::DluToPixels(ui::DluBaseOf(font()), kNameEditX, kNewY, kNameEditCx, kEditCy));
   TagControl(newEdit_, kNewName);
   newEdit_->SetRefuseChars(kRefusedChars);
   newEdit_->SetMaxByteLength(kMaxNameBytes);

@@ -19,14 +19,14 @@ namespace {
 
 using ui::CtrlKind;
 using ui::CtrlStyle;
-using D = CDevManageDlg;
+using ManageDlg = CDevManageDlg;
 
 constexpr int kStatic = 0xFFFF;
 constexpr int kTitleLabel = 1944, kDescLabel = 1945, kIpLabel = 1946, kPortLabel = 1947, kModelLabel = 1948,
               kTypeLabel = 1115, kUserLabel = 1949, kPasswordLabel = 1950, kConfirmLabel = 1951,
               kLoginTypeLabel = 1952, kDdnsIpLabel = 1941, kDdnsPortLabel = 1942, kDdnsNameLabel = 1943;
 
-ui::DialogTemplate MakeTemplate() {
+ui::DialogTemplate MakeManageTemplate() {
   // Sized to the skin's 860 x 600 window with the dialog font.
   ui::DialogTemplate t;
   t.caption = "Device Manage";
@@ -34,45 +34,45 @@ ui::DialogTemplate MakeTemplate() {
   t.cy = 316;
   auto& c = t.controls;
   c.push_back({kStatic, CtrlKind::Static, "User:", 10, 24, 30, 10, 0});
-  c.push_back({D::kUserList, CtrlKind::ComboDropList, "", 42, 22, 160, 80, 0});
-  c.push_back({D::kSearch, CtrlKind::PushButton, "Search Device", 212, 21, 80, 14, 0});
-  c.push_back({D::kDeviceList, CtrlKind::ReportList, "", 10, 40, 468, 108, CtrlStyle::CheckBoxes});
+  c.push_back({ManageDlg::kUserList, CtrlKind::ComboDropList, "", 42, 22, 160, 80, 0});
+  c.push_back({ManageDlg::kSearch, CtrlKind::PushButton, "Search Device", 212, 21, 80, 14, 0});
+  c.push_back({ManageDlg::kDeviceList, CtrlKind::ReportList, "", 10, 40, 468, 108, CtrlStyle::CheckBoxes});
   // Left column: title, description and the DDNS group.
   const int y0 = 156;
   using listeditor::AddFields;
-  AddFields(t, {10, y0, 40, 42, 118, 16}, {{kTitleLabel, "Title:", D::kTitle}, {kDescLabel, "Desc:", D::kDesc}});
-  c.push_back({D::kDdnsGroup, CtrlKind::GroupBox, "DDNS Service Info", 10, y0 + 32, 162, 88, 0});
-  c.push_back({D::kUseDdns, CtrlKind::CheckBox, "Use DDNS", 16, y0 + 44, 100, 12, 0});
+  AddFields(t, {10, y0, 40, 42, 118, 16}, {{kTitleLabel, "Title:", ManageDlg::kTitle}, {kDescLabel, "Desc:", ManageDlg::kDesc}});
+  c.push_back({ManageDlg::kDdnsGroup, CtrlKind::GroupBox, "DDNS Service Info", 10, y0 + 32, 162, 88, 0});
+  c.push_back({ManageDlg::kUseDdns, CtrlKind::CheckBox, "Use DDNS", 16, y0 + 44, 100, 12, 0});
   c.push_back({kDdnsIpLabel, CtrlKind::Static, "IP:", 16, y0 + 62, 60, 10, 0});
-  c.push_back({D::kDdnsIp, CtrlKind::Edit, "", 78, y0 + 60, 88, 12, 0});
+  c.push_back({ManageDlg::kDdnsIp, CtrlKind::Edit, "", 78, y0 + 60, 88, 12, 0});
   c.push_back({kDdnsPortLabel, CtrlKind::Static, "Port:", 16, y0 + 77, 60, 10, 0});
-  c.push_back({D::kDdnsPort, CtrlKind::Edit, "7070", 78, y0 + 75, 40, 12, 0});
+  c.push_back({ManageDlg::kDdnsPort, CtrlKind::Edit, "7070", 78, y0 + 75, 40, 12, 0});
   c.push_back({kDdnsNameLabel, CtrlKind::Static, "DDNS Device Name:", 16, y0 + 92, 150, 10, 0});
-  c.push_back({D::kDdnsName, CtrlKind::Edit, "", 78, y0 + 104, 88, 12, 0});
+  c.push_back({ManageDlg::kDdnsName, CtrlKind::Edit, "", 78, y0 + 104, 88, 12, 0});
   // Middle column: address, model, type, user and the channel count.
   const int x1 = 176;
   AddFields(t, {x1, y0, 54, 54, 94, 16},
-            {{kIpLabel, "IP:", D::kIp, 0, "", CtrlKind::Edit, 12, 52},
-             {kPortLabel, "Port:", D::kPort},
-             {kModelLabel, "Model:", D::kModel, 0, "", CtrlKind::ComboDropList, 80},
-             {kTypeLabel, "Type:", D::kType, 0, "", CtrlKind::ComboDropList, 100},
-             {kUserLabel, "User:", D::kUser},
-             {D::kChannelCountLabel, "Channel Count:", D::kChannelCount, 0, "4"}});
+            {{kIpLabel, "IP:", ManageDlg::kIp, 0, "", CtrlKind::Edit, 12, 52},
+             {kPortLabel, "Port:", ManageDlg::kPort},
+             {kModelLabel, "Model:", ManageDlg::kModel, 0, "", CtrlKind::ComboDropList, 80},
+             {kTypeLabel, "Type:", ManageDlg::kType, 0, "", CtrlKind::ComboDropList, 100},
+             {kUserLabel, "User:", ManageDlg::kUser},
+             {ManageDlg::kChannelCountLabel, "Channel Count:", ManageDlg::kChannelCount, 0, "4"}});
   // Right column: password, login type and the card serial number.
   AddFields(t, {328, y0, 66, 68, 82, 16},
-            {{kPasswordLabel, "PassWord:", D::kPassword, CtrlStyle::Password},
-             {kConfirmLabel, "Confirm Password:", D::kConfirm, CtrlStyle::Password},
-             {kLoginTypeLabel, "Login Type:", D::kLoginType, 0, "", CtrlKind::ComboDropList, 80},
-             {D::kCardSnLabel, "Card SN:", D::kCardSn}});
+            {{kPasswordLabel, "PassWord:", ManageDlg::kPassword, CtrlStyle::Password},
+             {kConfirmLabel, "Confirm Password:", ManageDlg::kConfirm, CtrlStyle::Password},
+             {kLoginTypeLabel, "Login Type:", ManageDlg::kLoginType, 0, "", CtrlKind::ComboDropList, 80},
+             {ManageDlg::kCardSnLabel, "Card SN:", ManageDlg::kCardSn}});
   // Buttons and the hint line.
   const int yb = 254;
-  c.push_back({D::kReset, CtrlKind::PushButton, "Reset", x1, yb, 50, 16, 0});
-  c.push_back({D::kAdd, CtrlKind::PushButton, "Add", x1 + 56, yb, 50, 16, 0});
-  c.push_back({D::kUpdate, CtrlKind::PushButton, "Update", x1 + 112, yb, 50, 16, 0});
-  c.push_back({D::kDelete, CtrlKind::PushButton, "Delete", x1 + 168, yb, 50, 16, 0});
-  c.push_back({D::kOk, CtrlKind::PushButton, "OK", 364, yb + 28, 54, 16, 0});
-  c.push_back({D::kCancel, CtrlKind::PushButton, "Cancel", 424, yb + 28, 54, 16, 0});
-  c.push_back({D::kHint, CtrlKind::Static, "", 10, yb + 32, 340, 10, CtrlStyle::NoTranslate});
+  c.push_back({ManageDlg::kReset, CtrlKind::PushButton, "Reset", x1, yb, 50, 16, 0});
+  c.push_back({ManageDlg::kAdd, CtrlKind::PushButton, "Add", x1 + 56, yb, 50, 16, 0});
+  c.push_back({ManageDlg::kUpdate, CtrlKind::PushButton, "Update", x1 + 112, yb, 50, 16, 0});
+  c.push_back({ManageDlg::kDelete, CtrlKind::PushButton, "Delete", x1 + 168, yb, 50, 16, 0});
+  c.push_back({ManageDlg::kOk, CtrlKind::PushButton, "OK", 364, yb + 28, 54, 16, 0});
+  c.push_back({ManageDlg::kCancel, CtrlKind::PushButton, "Cancel", 424, yb + 28, 54, 16, 0});
+  c.push_back({ManageDlg::kHint, CtrlKind::Static, "", 10, yb + 32, 340, 10, CtrlStyle::NoTranslate});
   return t;
 }
 
@@ -82,21 +82,21 @@ using listeditor::kDigits;
 using listeditor::kUserChars;
 constexpr const char* kCardChars = "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_-";
 constexpr std::array<listeditor::EditRule, 12> kEditRules{{
-    {D::kTitle, nullptr, "\"", 32, true, false},
-    {D::kDesc, nullptr, "\"", 256, true, false},
-    {D::kIp, kAddressChars, nullptr, 256, false, false},
-    {D::kPort, kDigits, nullptr, 5, false, false},
-    {D::kUser, kUserChars, nullptr, 8, false, false},
-    {D::kPassword, kUserChars, nullptr, 8, false, true},
-    {D::kConfirm, kUserChars, nullptr, 8, false, true},
-    {D::kDdnsIp, kAddressChars, nullptr, 256, false, false},
-    {D::kDdnsPort, kDigits, nullptr, 5, false, false},
-    {D::kDdnsName, kAddressChars, nullptr, 172, false, false},
-    {D::kCardSn, kCardChars, nullptr, 32, false, false},
-    {D::kChannelCount, kDigits, nullptr, 3, false, false},
+    {ManageDlg::kTitle, nullptr, "\"", 32, true, false},
+    {ManageDlg::kDesc, nullptr, "\"", 256, true, false},
+    {ManageDlg::kIp, kAddressChars, nullptr, 256, false, false},
+    {ManageDlg::kPort, kDigits, nullptr, 5, false, false},
+    {ManageDlg::kUser, kUserChars, nullptr, 8, false, false},
+    {ManageDlg::kPassword, kUserChars, nullptr, 8, false, true},
+    {ManageDlg::kConfirm, kUserChars, nullptr, 8, false, true},
+    {ManageDlg::kDdnsIp, kAddressChars, nullptr, 256, false, false},
+    {ManageDlg::kDdnsPort, kDigits, nullptr, 5, false, false},
+    {ManageDlg::kDdnsName, kAddressChars, nullptr, 172, false, false},
+    {ManageDlg::kCardSn, kCardChars, nullptr, 32, false, false},
+    {ManageDlg::kChannelCount, kDigits, nullptr, 3, false, false},
 }};
 
-constexpr std::array<ui::ReportListView::Column, 12> kColumns{{
+constexpr std::array<ui::ReportListView::Column, 12> kManageColumns{{
     {"No.", 50, ui::ReportListView::kFormatRight},
     {"Title", 200, ui::ReportListView::kFormatLeft},
     {"Desc", 180, ui::ReportListView::kFormatLeft},
@@ -120,42 +120,42 @@ constexpr std::array<LoginTypeEntry, 4> kLoginTypes{{
     {"NetWork Type TCP", 0}, {"Initiative Login", 2}, {"Group BroadCast", 3}, {"NetWork Type UDP", 4}}};
 
 constexpr std::array<std::pair<int, const char*>, 22> kHints{{
-    {D::kUserList, "Please select user!"},
-    {D::kSearch, "Seach device!"},
-    {D::kTitle, "Please input device title!"},
-    {D::kDesc, "Please input device desc!"},
-    {D::kIp, "Please input device IP or domain information!"},
-    {D::kPort, "Please input device's port!"},
-    {D::kUseDdns, "Check this will login device by DDNS!"},
-    {D::kDdnsIp, "Please input DDNS server's IP or domain information!"},
-    {D::kDdnsName, "Please input DDNS device name!"},
-    {D::kDdnsPort, "Please input DDNS server's port!"},
-    {D::kUser, "Please input login device user ID!"},
-    {D::kPassword, "Please input login device password!"},
-    {D::kConfirm, "Please reinput login device password!"},
-    {D::kType, "Please select device type!"},
-    {D::kModel, "Please select device model!"},
-    {D::kLoginType, "Please device login mode!"},
-    {D::kCardSn, "Please input device card SN!"},
-    {D::kChannelCount, "Please input device channel count!"},
-    {D::kReset, "Clear all input information!"},
-    {D::kAdd, "Add device information!"},
-    {D::kUpdate, "Update device information!"},
-    {D::kDelete, "Delete device information!"},
+    {ManageDlg::kUserList, "Please select user!"},
+    {ManageDlg::kSearch, "Seach device!"},
+    {ManageDlg::kTitle, "Please input device title!"},
+    {ManageDlg::kDesc, "Please input device desc!"},
+    {ManageDlg::kIp, "Please input device IP or domain information!"},
+    {ManageDlg::kPort, "Please input device's port!"},
+    {ManageDlg::kUseDdns, "Check this will login device by DDNS!"},
+    {ManageDlg::kDdnsIp, "Please input DDNS server's IP or domain information!"},
+    {ManageDlg::kDdnsName, "Please input DDNS device name!"},
+    {ManageDlg::kDdnsPort, "Please input DDNS server's port!"},
+    {ManageDlg::kUser, "Please input login device user ID!"},
+    {ManageDlg::kPassword, "Please input login device password!"},
+    {ManageDlg::kConfirm, "Please reinput login device password!"},
+    {ManageDlg::kType, "Please select device type!"},
+    {ManageDlg::kModel, "Please select device model!"},
+    {ManageDlg::kLoginType, "Please device login mode!"},
+    {ManageDlg::kCardSn, "Please input device card SN!"},
+    {ManageDlg::kChannelCount, "Please input device channel count!"},
+    {ManageDlg::kReset, "Clear all input information!"},
+    {ManageDlg::kAdd, "Add device information!"},
+    {ManageDlg::kUpdate, "Update device information!"},
+    {ManageDlg::kDelete, "Delete device information!"},
 }};
 
 // Everything but Cancel and the close button waits for a probe.
 constexpr std::array<int, 24> kBusyControls{
-    D::kUserList, D::kSearch,   D::kDeviceList, D::kTitle,    D::kDesc,    D::kUseDdns,      D::kDdnsIp, D::kDdnsPort,
-    D::kDdnsName, D::kIp,       D::kPort,       D::kModel,    D::kType,    D::kUser,         D::kChannelCount,
-    D::kPassword, D::kConfirm,  D::kLoginType,  D::kCardSn,   D::kReset,   D::kAdd,          D::kUpdate, D::kDelete,
-    D::kOk};
+    ManageDlg::kUserList, ManageDlg::kSearch,   ManageDlg::kDeviceList, ManageDlg::kTitle,    ManageDlg::kDesc,    ManageDlg::kUseDdns,      ManageDlg::kDdnsIp, ManageDlg::kDdnsPort,
+    ManageDlg::kDdnsName, ManageDlg::kIp,       ManageDlg::kPort,       ManageDlg::kModel,    ManageDlg::kType,    ManageDlg::kUser,         ManageDlg::kChannelCount,
+    ManageDlg::kPassword, ManageDlg::kConfirm,  ManageDlg::kLoginType,  ManageDlg::kCardSn,   ManageDlg::kReset,   ManageDlg::kAdd,          ManageDlg::kUpdate, ManageDlg::kDelete,
+    ManageDlg::kOk};
 
 }  // namespace
 
 CDevManageDlg::CDevManageDlg(IDevicesCore& core, CClientConfig& config, IDevManageHost& host,
                              SearchDlgMaker searchMaker, QWidget* parent)
-    : COperatorListDlg(MakeTemplate(), config, {.workerName = "device probes", .cancelId = kCancel, .closeId = ids::devmanage::kClose}, parent), core_(core), host_(host) {
+    : COperatorListDlg(MakeManageTemplate(), config, {.workerName = "device probes", .cancelId = kCancel, .closeId = ids::devmanage::kClose}, parent), core_(core), host_(host) {
   setObjectName(QStringLiteral("CDevManageDlg"));
   DressSkin(skin_, config_.DevMge.MainSettings);
   skin_.title.SetText(Tr("Device Manage"));
@@ -189,7 +189,7 @@ CDevManageDlg::~CDevManageDlg() {
 }
 
 void CDevManageDlg::BuildControls() {
-  SetUpControls(kEditRules, kColumns, kHints);
+  SetUpControls(kEditRules, kManageColumns, kHints);
   if (auto* edit = Item<CSupperEdit>(kDdnsPort)) edit->SetDefaultText("7070");
   if (auto* edit = Item<CSupperEdit>(kChannelCount)) edit->SetDefaultText("4");
 

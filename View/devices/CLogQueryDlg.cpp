@@ -41,24 +41,24 @@ namespace {
 
 using ui::CtrlKind;
 using ui::CtrlStyle;
-using C = CLogQueryDlg;
+using LogDlg = CLogQueryDlg;
 
-ui::DialogTemplate MakeTemplate() {
+ui::DialogTemplate MakeLogTemplate() {
   ui::DialogTemplate t;
   t.caption = "Log Query";
   t.cx = 528;
   t.cy = 363;
   auto& c = t.controls;
-  c.push_back({C::kUserLabel, CtrlKind::Static, "User:", 8, 28, 30, 10, 0});
-  c.push_back({C::kUsers, CtrlKind::ComboDropList, "", 40, 26, 112, 120, CtrlStyle::NoTranslate});
-  c.push_back({C::kDateLabel, CtrlKind::Static, "Date:", 8, 46, 30, 10, 0});
-  c.push_back({C::kDate, CtrlKind::DateTimePicker, "", 40, 44, 112, 13, 0});
-  c.push_back({C::kTree, CtrlKind::Tree, "", 8, 62, 144, 274, 0});
-  c.push_back({C::kList, CtrlKind::ReportList, "", 158, 26, 362, 310, 0});
-  c.push_back({C::kExport, CtrlKind::PushButton, "Export", 8, 342, 56, 16, 0});
-  c.push_back({C::kPrevious, CtrlKind::PushButton, "Previous Page", 332, 342, 60, 16, CtrlStyle::Disabled});
-  c.push_back({C::kNext, CtrlKind::PushButton, "Next Page", 396, 342, 60, 16, CtrlStyle::Disabled});
-  c.push_back({C::kCancel, CtrlKind::PushButton, "Cancel", 464, 342, 56, 16, 0});
+  c.push_back({LogDlg::kUserLabel, CtrlKind::Static, "User:", 8, 28, 30, 10, 0});
+  c.push_back({LogDlg::kUsers, CtrlKind::ComboDropList, "", 40, 26, 112, 120, CtrlStyle::NoTranslate});
+  c.push_back({LogDlg::kDateLabel, CtrlKind::Static, "Date:", 8, 46, 30, 10, 0});
+  c.push_back({LogDlg::kDate, CtrlKind::DateTimePicker, "", 40, 44, 112, 13, 0});
+  c.push_back({LogDlg::kTree, CtrlKind::Tree, "", 8, 62, 144, 274, 0});
+  c.push_back({LogDlg::kList, CtrlKind::ReportList, "", 158, 26, 362, 310, 0});
+  c.push_back({LogDlg::kExport, CtrlKind::PushButton, "Export", 8, 342, 56, 16, 0});
+  c.push_back({LogDlg::kPrevious, CtrlKind::PushButton, "Previous Page", 332, 342, 60, 16, CtrlStyle::Disabled});
+  c.push_back({LogDlg::kNext, CtrlKind::PushButton, "Next Page", 396, 342, 60, 16, CtrlStyle::Disabled});
+  c.push_back({LogDlg::kCancel, CtrlKind::PushButton, "Cancel", 464, 342, 56, 16, 0});
   return t;
 }
 
@@ -108,12 +108,12 @@ const std::array<Category, 3>& Categories() {
   return categories;
 }
 
-struct Column {
+struct LogColumn {
   const char* heading;
   int width;
   int format;
 };
-constexpr std::array<Column, 6> kColumns{{{"No.", 40, ui::ReportListView::kFormatCenter},
+constexpr std::array<LogColumn, 6> kLogColumns{{{"No.", 40, ui::ReportListView::kFormatCenter},
                                           {"Date", 120, ui::ReportListView::kFormatLeft},
                                           {"User", 50, ui::ReportListView::kFormatLeft},
                                           {"Type", 120, ui::ReportListView::kFormatLeft},
@@ -175,7 +175,7 @@ Ymd LocalDate(time_t t) {
 
 CLogQueryDlg::CLogQueryDlg(CLogDb& logs, CUserStore& users, CClientConfig& config, ILogQueryHost* host,
                            QWidget* parent)
-    : CSkinDialog(MakeTemplate(), parent), logs_(logs), users_(users), config_(config), host_(host) {
+    : CSkinDialog(MakeLogTemplate(), parent), logs_(logs), users_(users), config_(config), host_(host) {
   setObjectName(QStringLiteral("CLogQueryDlg"));
   SetResizableTitleStrip(17.5);
   setWindowTitle(QString::fromStdString(Tr("Log Query")));
@@ -360,11 +360,11 @@ void CLogQueryDlg::InitColumns() {
   const int stamp = metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
   // The widths are those of a 6-pixel average character; a wider font widens them.
   const double scale = std::max(1.0, metrics.averageCharWidth() / 6.0);
-  for (size_t i = 0; i < kColumns.size(); ++i) {
-    int width = static_cast<int>(kColumns[i].width * scale);
+  for (size_t i = 0; i < kLogColumns.size(); ++i) {
+    int width = static_cast<int>(kLogColumns[i].width * scale);
     if (i == 1) width = std::max(width, stamp);
     if (i == 5) width = std::max(width, 2 * stamp);
-    list->InsertColumn(static_cast<int>(i), Tr(kColumns[i].heading), kColumns[i].format, width);
+    list->InsertColumn(static_cast<int>(i), Tr(kLogColumns[i].heading), kLogColumns[i].format, width);
   }
 }
 

@@ -19,7 +19,7 @@ namespace tavix {
 namespace {
 
 // The list and the login row, in dialog units.
-constexpr int kListX = 12, kListY = 16, kListCx = 316, kListCy = 150;
+constexpr int kSearchListX = 12, kSearchListY = 16, kSearchListCx = 316, kSearchListCy = 150;
 constexpr int kLoginY = 190;
 constexpr int kLoginEditCy = 12;
 constexpr int kUserX = 40, kPasswordX = 132, kConfirmX = 222, kLoginEditCx = 50;
@@ -61,7 +61,7 @@ CSearchDeviceDlg::CSearchDeviceDlg(IDevicesCore& core, CClientConfig& config, IS
   const ui::DluBase base = ui::DluBaseOf(font());
 
   list_ = new ui::ReportListView(this);
-  list_->setGeometry(ui::DluToPixels(base, kListX, kListY, kListCx, kListCy));
+  list_->setGeometry(ui::DluToPixels(base, kSearchListX, kSearchListY, kSearchListCx, kSearchListCy));
   TagControl(list_, kList);
   list_->SetCheckBoxes(true);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -17,7 +17,7 @@
 namespace tavix {
 
 namespace {
-constexpr int kNoticePlain = 0;
+constexpr int kEmapNoticePlain = 0;
 }  // namespace
 
 CEmapManageDlg::CEmapManageDlg(IEmapCore& core, CClientConfig& config, IEmapHost& host, CEmapDlg* page,
@@ -56,11 +56,11 @@ bool CEmapManageDlg::SaveMapXml(const std::string& text) {
   const std::string bytes(text.data(), strnlen(text.data(), text.size()));
   if (!platform::WriteFileAtomically(config_.EMapFile, bytes)) {
     TAVIX_LOG_WARN("e-map file not saved: " + config_.EMapFile);
-    host_.PopupNotice(Tr("Prompt:"), Tr("Save failed!") + " " + Tr(config_.EmapMge.Title.Text), kNoticePlain);
+    host_.PopupNotice(Tr("Prompt:"), Tr("Save failed!") + " " + Tr(config_.EmapMge.Title.Text), kEmapNoticePlain);
     return false;
   }
   const std::string notice = Tr("Save succeed!") + " " + Tr(config_.EmapMge.Title.Text);
-  host_.PopupNotice(Tr("Prompt:"), notice, kNoticePlain);
+  host_.PopupNotice(Tr("Prompt:"), notice, kEmapNoticePlain);
   const int64_t now = platform::WallTime();
   core_.WriteAppLog(0, 2, "", notice, 0, 0, 0, 0, now, now, now);
   if (page_) page_->ReloadMap();

@@ -28,14 +28,14 @@ constexpr std::array<int, 13> kSplitCounts{1, 4, 6, 7, 8, 9, 13, 16, 20, 25, 36,
 constexpr int kSecondsPerDay = 86400;
 constexpr int kOptionButtons = 2;
 constexpr int kOptionExtra = 125;
-constexpr int kButtonSnapshot = 2;
-constexpr int kNoticeAppearMs = 10;
-constexpr int kNoticeStayMs = 1000;
-constexpr int kNoticeDisappearMs = 10;
-constexpr int kNoticeSpare = 10;
-constexpr int kNoticePlain = 0;
-constexpr int kNoticePictureOpen = 1;
-constexpr int kNoticePicturePreview = 2;
+constexpr int kExtButtonSnapshot = 2;
+constexpr int kExtNoticeAppearMs = 10;
+constexpr int kExtNoticeStayMs = 1000;
+constexpr int kExtNoticeDisappearMs = 10;
+constexpr int kExtNoticeSpare = 10;
+constexpr int kExtNoticePlain = 0;
+constexpr int kExtNoticePictureOpen = 1;
+constexpr int kExtNoticePicturePreview = 2;
 constexpr int kNoPreset = -1;
 constexpr int kFirstNonPreset = 255;
 
@@ -395,17 +395,17 @@ void CExtScrVideo::OnRightClick() {
 }
 
 void CExtScrVideo::OnToolButton(int32_t window, int32_t button, int16_t) {
-  if (button != kButtonSnapshot) return;
+  if (button != kExtButtonSnapshot) return;
   const std::string path = table_.Snapshot(screen_, window);
   if (notices_ == nullptr) return;
   if (path.empty()) {
-    notices_->PopupNotice(Tr("Capture Pic:"), Tr("Capture Pic Fail"), kNoticePlain, kNoticeAppearMs, kNoticeStayMs,
-                          kNoticeDisappearMs, kNoticeSpare);
+    notices_->PopupNotice(Tr("Capture Pic:"), Tr("Capture Pic Fail"), kExtNoticePlain, kExtNoticeAppearMs, kExtNoticeStayMs,
+                          kExtNoticeDisappearMs, kExtNoticeSpare);
     return;
   }
   notices_->PopupNotice(Tr("Capture Pic:"), path,
-                        config_.PreviewPictureMode != 0 ? kNoticePicturePreview : kNoticePictureOpen,
-                        kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
+                        config_.PreviewPictureMode != 0 ? kExtNoticePicturePreview : kExtNoticePictureOpen,
+                        kExtNoticeAppearMs, kExtNoticeStayMs, kExtNoticeDisappearMs, kExtNoticeSpare);
 }
 
 void CExtScrVideo::OnDisplayChange() {

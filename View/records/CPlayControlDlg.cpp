@@ -22,13 +22,13 @@ namespace tavix {
 
 namespace {
 
-namespace id = ids::playcontrol;
+namespace playcontrol_id = ids::playcontrol;
 
-constexpr uint8_t kTimeSpanRecord = 255;
+constexpr uint8_t kControlTimeSpanRecord = 255;
 constexpr uint32_t kDoneAll = 0xFFFFFFFFu;
-constexpr intptr_t kPlaybackTable = 257;
+constexpr intptr_t kControlPlaybackTable = 257;
 
-std::string TimeText(const NetSdkTime& t) {
+std::string ControlTimeText(const NetSdkTime& t) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
                 t.second);
@@ -80,20 +80,20 @@ void CPlayControlDlg::paintEvent(QPaintEvent*) {
 void CPlayControlDlg::OnCommand(int controlId, int code) {
   if (code != kClicked) return;
   switch (controlId) {
-    case id::kPause: OnPause(); break;
-    case id::kStart: OnPlay(); break;
-    case id::kStop: OnStop(); break;
-    case id::kFast: OnFaster(); break;
-    case id::kSlow: OnSlower(); break;
-    case id::kOpenFile: OnOpenFiles(); break;
-    case id::kPlayList: OnFileList(); break;
+    case playcontrol_id::kPause: OnPause(); break;
+    case playcontrol_id::kStart: OnPlay(); break;
+    case playcontrol_id::kStop: OnStop(); break;
+    case playcontrol_id::kFast: OnFaster(); break;
+    case playcontrol_id::kSlow: OnSlower(); break;
+    case playcontrol_id::kOpenFile: OnOpenFiles(); break;
+    case playcontrol_id::kPlayList: OnFileList(); break;
     default: break;
   }
 }
 
 int CPlayControlDlg::PercentOf(const VideoWndInfo& info) {
   const SubWndInfo& picture = info.pictures[0];
-  if (picture.recordBlock.recordType == kTimeSpanRecord) {
+  if (picture.recordBlock.recordType == kControlTimeSpanRecord) {
     const uint64_t total = static_cast<uint32_t>(picture.totalKb);
     uint64_t done = static_cast<uint32_t>(picture.doneKb);
     if (static_cast<uint32_t>(picture.doneKb) == kDoneAll) done = total;
@@ -141,7 +141,7 @@ void CPlayControlDlg::OnStop() {
   if (window < 0) return;
   playback_.StopPlaybackWindow(window);
   playback_.ClearPlaybackFileList(window);
-  platform::PostToMainWindow(platform::WM_VIDEO_STATE, window, kPlaybackTable);
+  platform::PostToMainWindow(platform::WM_VIDEO_STATE, window, kControlPlaybackTable);
 }
 
 void CPlayControlDlg::OnSliderPosition(intptr_t position) {
@@ -162,7 +162,7 @@ void CPlayControlDlg::ApplyPendingSeek() {
   if (window < 0) return;
   VideoWndInfo info;
   if (playback_.GetPlaybackWindowInfo(window, info) != 0 || !info.pictures[0].HasStream()) return;
-  if (info.pictures[0].recordBlock.recordType == kTimeSpanRecord) {
+  if (info.pictures[0].recordBlock.recordType == kControlTimeSpanRecord) {
     std::vector<int> group;
     if (playback_.GetAssociatedWindows(window, group) == 0) {
       for (int w : group) host_.PlaybackControl(w, 7, percent);
@@ -185,7 +185,7 @@ void CPlayControlDlg::OnFileList() {
     const SubWndInfo& item = items[i];
     std::string text;
     if (item.kind == kPictureNetPlayback) {
-      text = TimeText(item.recordBlock.start) + " -- " + TimeText(item.recordBlock.end);
+      text = ControlTimeText(item.recordBlock.start) + " -- " + ControlTimeText(item.recordBlock.end);
     } else if (item.kind == kPictureLocalFile) {
       text = item.recordPath;
     }

@@ -18,7 +18,7 @@
 namespace tavix {
 namespace {
 
-using C = CRecTimeSettingDlg;
+using SettingDlg = CRecTimeSettingDlg;
 using ui::CtrlKind;
 using ui::CtrlStyle;
 
@@ -34,22 +34,22 @@ ui::DialogTemplate ChannelTimeTemplate() {
   t.cy = 200;
   auto& c = t.controls;
   c.push_back({0, CtrlKind::Static, "Device:", 10, 12, 36, 8, 0});
-  c.push_back({C::kDevice, CtrlKind::ComboDropList, "", 48, 10, 110, 100, CtrlStyle::NoTranslate});
+  c.push_back({SettingDlg::kDevice, CtrlKind::ComboDropList, "", 48, 10, 110, 100, CtrlStyle::NoTranslate});
   c.push_back({0, CtrlKind::Static, "Channel:", 10, 30, 36, 8, 0});
-  c.push_back({C::kChannel, CtrlKind::ComboDropList, "", 48, 28, 110, 100, CtrlStyle::NoTranslate});
+  c.push_back({SettingDlg::kChannel, CtrlKind::ComboDropList, "", 48, 28, 110, 100, CtrlStyle::NoTranslate});
   for (int d = 0; d < 7; ++d) {
     const int y = kDayTop + d * kDayStep;
     c.push_back({0, CtrlKind::Static, kDayLabels[static_cast<size_t>(d)], 10, y + 2, 36, 8, 0});
-    c.push_back({C::kFirstDayEdit + d, CtrlKind::Edit, "", 48, y, 84, 12, CtrlStyle::ReadOnly});
-    c.push_back({C::kFirstAssign + d, CtrlKind::PushButton, "<-", 136, y, 24, 12, CtrlStyle::Disabled});
+    c.push_back({SettingDlg::kFirstDayEdit + d, CtrlKind::Edit, "", 48, y, 84, 12, CtrlStyle::ReadOnly});
+    c.push_back({SettingDlg::kFirstAssign + d, CtrlKind::PushButton, "<-", 136, y, 24, 12, CtrlStyle::Disabled});
   }
-  c.push_back({C::kAssignAll, CtrlKind::PushButton, "<-All", 112, kDayTop + 7 * kDayStep + 2, 48, 14,
+  c.push_back({SettingDlg::kAssignAll, CtrlKind::PushButton, "<-All", 112, kDayTop + 7 * kDayStep + 2, 48, 14,
                CtrlStyle::Disabled});
   c.push_back({0, CtrlKind::GroupBox, "Time Template", 168, 4, 124, 156, 0});
-  c.push_back({C::kTree, CtrlKind::Tree, "", 174, 16, 112, 138, 0});
-  c.push_back({C::kEditTemplates, CtrlKind::PushButton, "Time Template  Edit", 168, 164, 124, 14, 0});
-  c.push_back({C::kOk, CtrlKind::DefPushButton, "OK", 184, 182, 52, 14, 0});
-  c.push_back({C::kCancel, CtrlKind::PushButton, "Cancel", 240, 182, 52, 14, 0});
+  c.push_back({SettingDlg::kTree, CtrlKind::Tree, "", 174, 16, 112, 138, 0});
+  c.push_back({SettingDlg::kEditTemplates, CtrlKind::PushButton, "Time Template  Edit", 168, 164, 124, 14, 0});
+  c.push_back({SettingDlg::kOk, CtrlKind::DefPushButton, "OK", 184, 182, 52, 14, 0});
+  c.push_back({SettingDlg::kCancel, CtrlKind::PushButton, "Cancel", 240, 182, 52, 14, 0});
   return t;
 }
 

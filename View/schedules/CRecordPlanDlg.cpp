@@ -24,7 +24,7 @@
 namespace tavix {
 namespace {
 
-using C = CRecordPlanDlg;
+using PlanDlg = CRecordPlanDlg;
 using ui::CtrlKind;
 using ui::CtrlStyle;
 
@@ -45,32 +45,32 @@ ui::DialogTemplate PlanTemplate() {
   t.cx = 500;
   t.cy = 362;
   auto& c = t.controls;
-  c.push_back({C::kBaseGroup, CtrlKind::GroupBox, "Record Plan Base Information", 8, 22, 484, 30, 0});
-  c.push_back({C::kPackLabel, CtrlKind::Static, "Pack File Record Time(Minute):", 16, 36, 120, 8, 0});
-  c.push_back({C::kPackTime, CtrlKind::ComboDropList, "", 138, 34, 44, 80, CtrlStyle::NoTranslate});
-  c.push_back({C::kAutoBestow, CtrlKind::CheckBox, "Auto Bestrow", 196, 35, 70, 10, CtrlStyle::Hidden});
-  c.push_back({C::kEditTemplates, CtrlKind::PushButton, "Time Template  Edit", 396, 33, 88, 14, 0});
-  c.push_back({C::kListGroup, CtrlKind::GroupBox, "Record Plan List", 8, 56, 484, 132, 0});
-  c.push_back({C::kList, CtrlKind::ReportList, "", 14, 68, 472, 114, 0});
-  c.push_back({C::kAdd, CtrlKind::PushButton, "Add", 14, 192, 50, 14, 0});
-  c.push_back({C::kDelete, CtrlKind::PushButton, "Delete", 70, 192, 50, 14, 0});
-  c.push_back({C::kUpdate, CtrlKind::PushButton, "Update", 126, 192, 50, 14, CtrlStyle::Hidden});
-  c.push_back({C::kPlanGroup, CtrlKind::GroupBox, "", 8, 208, 484, 128, 0});
-  c.push_back({C::kDeviceLabel, CtrlKind::Static, "Device:", 16, 220, 34, 8, 0});
-  c.push_back({C::kDeviceEdit, CtrlKind::Edit, "", 52, 218, 160, 12, CtrlStyle::ReadOnly});
-  c.push_back({C::kChannelLabel, CtrlKind::Static, "Channel:", 224, 220, 36, 8, 0});
-  c.push_back({C::kChannelEdit, CtrlKind::Edit, "", 262, 218, 160, 12, CtrlStyle::ReadOnly});
+  c.push_back({PlanDlg::kBaseGroup, CtrlKind::GroupBox, "Record Plan Base Information", 8, 22, 484, 30, 0});
+  c.push_back({PlanDlg::kPackLabel, CtrlKind::Static, "Pack File Record Time(Minute):", 16, 36, 120, 8, 0});
+  c.push_back({PlanDlg::kPackTime, CtrlKind::ComboDropList, "", 138, 34, 44, 80, CtrlStyle::NoTranslate});
+  c.push_back({PlanDlg::kAutoBestow, CtrlKind::CheckBox, "Auto Bestrow", 196, 35, 70, 10, CtrlStyle::Hidden});
+  c.push_back({PlanDlg::kEditTemplates, CtrlKind::PushButton, "Time Template  Edit", 396, 33, 88, 14, 0});
+  c.push_back({PlanDlg::kListGroup, CtrlKind::GroupBox, "Record Plan List", 8, 56, 484, 132, 0});
+  c.push_back({PlanDlg::kList, CtrlKind::ReportList, "", 14, 68, 472, 114, 0});
+  c.push_back({PlanDlg::kAdd, CtrlKind::PushButton, "Add", 14, 192, 50, 14, 0});
+  c.push_back({PlanDlg::kDelete, CtrlKind::PushButton, "Delete", 70, 192, 50, 14, 0});
+  c.push_back({PlanDlg::kUpdate, CtrlKind::PushButton, "Update", 126, 192, 50, 14, CtrlStyle::Hidden});
+  c.push_back({PlanDlg::kPlanGroup, CtrlKind::GroupBox, "", 8, 208, 484, 128, 0});
+  c.push_back({PlanDlg::kDeviceLabel, CtrlKind::Static, "Device:", 16, 220, 34, 8, 0});
+  c.push_back({PlanDlg::kDeviceEdit, CtrlKind::Edit, "", 52, 218, 160, 12, CtrlStyle::ReadOnly});
+  c.push_back({PlanDlg::kChannelLabel, CtrlKind::Static, "Channel:", 224, 220, 36, 8, 0});
+  c.push_back({PlanDlg::kChannelEdit, CtrlKind::Edit, "", 262, 218, 160, 12, CtrlStyle::ReadOnly});
   for (size_t i = 0; i < kHourTexts.size(); ++i) {
-    c.push_back({C::kHourLabels[i], CtrlKind::Static, kHourTexts[i],
+    c.push_back({PlanDlg::kHourLabels[i], CtrlKind::Static, kHourTexts[i],
                  16 + static_cast<int>(i) * 76, 234, kHourLabelCx, 8, CtrlStyle::NoTranslate});
   }
-  c.push_back({C::kLinesArea, CtrlKind::Static, "", 16, 244, 468, 86, CtrlStyle::Hidden | CtrlStyle::NoTranslate});
-  c.push_back({C::kStatus, CtrlKind::Static, "", 8, 344, 200, 8, CtrlStyle::NoTranslate});
-  c.push_back({C::kOk, CtrlKind::PushButton, "OK", 380, 340, 52, 16, 0});
-  c.push_back({C::kCancel, CtrlKind::PushButton, "Cancel", 438, 340, 52, 16, 0});
-  c.push_back({C::kTimeSetting, CtrlKind::PushButton, "Time Setting", 182, 192, 60, 14, CtrlStyle::Hidden});
-  c.push_back({C::kHiddenChannels, CtrlKind::ComboDropList, "", 248, 192, 60, 80, CtrlStyle::Hidden});
-  c.push_back({C::kHiddenDevices, CtrlKind::ComboDropList, "", 314, 192, 60, 80, CtrlStyle::Hidden});
+  c.push_back({PlanDlg::kLinesArea, CtrlKind::Static, "", 16, 244, 468, 86, CtrlStyle::Hidden | CtrlStyle::NoTranslate});
+  c.push_back({PlanDlg::kStatus, CtrlKind::Static, "", 8, 344, 200, 8, CtrlStyle::NoTranslate});
+  c.push_back({PlanDlg::kOk, CtrlKind::PushButton, "OK", 380, 340, 52, 16, 0});
+  c.push_back({PlanDlg::kCancel, CtrlKind::PushButton, "Cancel", 438, 340, 52, 16, 0});
+  c.push_back({PlanDlg::kTimeSetting, CtrlKind::PushButton, "Time Setting", 182, 192, 60, 14, CtrlStyle::Hidden});
+  c.push_back({PlanDlg::kHiddenChannels, CtrlKind::ComboDropList, "", 248, 192, 60, 80, CtrlStyle::Hidden});
+  c.push_back({PlanDlg::kHiddenDevices, CtrlKind::ComboDropList, "", 314, 192, 60, 80, CtrlStyle::Hidden});
   return t;
 }
 

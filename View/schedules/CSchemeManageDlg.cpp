@@ -26,7 +26,7 @@ namespace T = scheme_texts;
 using ui::CtrlKind;
 using M = CSchemeManageDlg;
 
-ui::DialogTemplate MakeTemplate() {
+ui::DialogTemplate MakeManageTemplate() {
   ui::DialogTemplate t;
   t.caption = "Scheme Task Config";
   t.cx = 460;
@@ -45,7 +45,7 @@ ui::DialogTemplate MakeTemplate() {
 
 CSchemeManageDlg::CSchemeManageDlg(ISchedulesCore& core, CClientConfig& config, const SchemeRunState& run,
                                    QWidget* parent)
-    : CSkinDialog(MakeTemplate(), parent), core_(core), config_(config), run_(run) {
+    : CSkinDialog(MakeManageTemplate(), parent), core_(core), config_(config), run_(run) {
   setObjectName(QStringLiteral("CSchemeManageDlg"));
   setProperty("tavixTemplateId", kTemplateId);
   setWindowFlag(Qt::Window, true);

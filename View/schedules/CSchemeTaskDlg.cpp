@@ -24,20 +24,20 @@ namespace {
 
 namespace T = scheme_texts;
 using ui::CtrlKind;
-using C = CSchemeTaskDlg;
+using TaskDlg = CSchemeTaskDlg;
 
 ui::DialogTemplate TaskPageTemplate() {
   ui::DialogTemplate t;
   t.cx = 390;
   t.cy = 200;
   t.controls = {
-      {C::kTaskGroup, CtrlKind::GroupBox, "Task List", 4, 2, 112, 174, 0},
-      {C::kTasks, CtrlKind::ListBox, "", 10, 14, 100, 156, 0},
-      {C::kNew, CtrlKind::PushButton, "New", 4, 182, 36, 14, 0},
-      {C::kModify, CtrlKind::PushButton, "Modify", 42, 182, 36, 14, 0},
-      {C::kDelete, CtrlKind::PushButton, "Delete", 80, 182, 36, 14, 0},
-      {C::kItemGroup, CtrlKind::GroupBox, "Monitor Items", 122, 2, 264, 194, 0},
-      {C::kItems, CtrlKind::ReportList, "", 128, 14, 252, 176, 0},
+      {TaskDlg::kTaskGroup, CtrlKind::GroupBox, "Task List", 4, 2, 112, 174, 0},
+      {TaskDlg::kTasks, CtrlKind::ListBox, "", 10, 14, 100, 156, 0},
+      {TaskDlg::kNew, CtrlKind::PushButton, "New", 4, 182, 36, 14, 0},
+      {TaskDlg::kModify, CtrlKind::PushButton, "Modify", 42, 182, 36, 14, 0},
+      {TaskDlg::kDelete, CtrlKind::PushButton, "Delete", 80, 182, 36, 14, 0},
+      {TaskDlg::kItemGroup, CtrlKind::GroupBox, "Monitor Items", 122, 2, 264, 194, 0},
+      {TaskDlg::kItems, CtrlKind::ReportList, "", 128, 14, 252, 176, 0},
   };
   return t;
 }

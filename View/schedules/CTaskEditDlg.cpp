@@ -29,7 +29,7 @@ namespace {
 namespace T = scheme_texts;
 using ui::CtrlKind;
 using ui::CtrlStyle;
-using C = CTaskEditDlg;
+using EditDlg = CTaskEditDlg;
 
 constexpr int kSplits[] = {1, 4, 6, 7, 8, 9, 13, 16, 20};
 constexpr int kSquares[] = {25, 36, 49, 64, 81, 100, 121};
@@ -44,7 +44,7 @@ constexpr Box kNameBox{52, 30, 120, 12};
 constexpr Box kStayBox{58, 66, 36, 12};
 constexpr Box kPresetBox{150, 66, 36, 12};
 
-ui::DialogTemplate MakeTemplate() {
+ui::DialogTemplate MakeEditTemplate() {
   ui::DialogTemplate t;
   t.caption = "Edit Task";
   t.cx = 410;
@@ -52,26 +52,26 @@ ui::DialogTemplate MakeTemplate() {
   auto& c = t.controls;
   c.push_back({0, CtrlKind::Static, "Name:", 10, 32, 40, 10, 0});
   c.push_back({0, CtrlKind::Static, "WindowNum:", 186, 32, 48, 10, 0});
-  c.push_back({C::kWindowNum, CtrlKind::ComboDropList, "", 236, 30, 52, 120, CtrlStyle::NoTranslate});
+  c.push_back({EditDlg::kWindowNum, CtrlKind::ComboDropList, "", 236, 30, 52, 120, CtrlStyle::NoTranslate});
   c.push_back({0, CtrlKind::Static, "Window:", 300, 32, 36, 10, 0});
-  c.push_back({C::kWindow, CtrlKind::ComboDropList, "", 338, 30, 60, 120, CtrlStyle::NoTranslate});
+  c.push_back({EditDlg::kWindow, CtrlKind::ComboDropList, "", 338, 30, 60, 120, CtrlStyle::NoTranslate});
   c.push_back({0, CtrlKind::Static, "Device:", 10, 50, 40, 10, 0});
-  c.push_back({C::kDevice, CtrlKind::Edit, "", 52, 48, 120, 12, CtrlStyle::ReadOnly});
+  c.push_back({EditDlg::kDevice, CtrlKind::Edit, "", 52, 48, 120, 12, CtrlStyle::ReadOnly});
   c.push_back({0, CtrlKind::Static, "Channel:", 186, 50, 48, 10, 0});
-  c.push_back({C::kChannel, CtrlKind::Edit, "", 236, 48, 162, 12, CtrlStyle::ReadOnly});
+  c.push_back({EditDlg::kChannel, CtrlKind::Edit, "", 236, 48, 162, 12, CtrlStyle::ReadOnly});
   c.push_back({0, CtrlKind::Static, "StayTime(s):", 10, 68, 48, 10, 0});
   c.push_back({0, CtrlKind::Static, "PresetPoint:", 100, 68, 48, 10, 0});
   c.push_back({0, CtrlKind::Static, "StreamType:", 196, 68, 42, 10, 0});
-  c.push_back({C::kStream, CtrlKind::ComboDropList, "", 240, 66, 60, 80, CtrlStyle::NoTranslate});
-  c.push_back({C::kAdd, CtrlKind::PushButton, "Add", 308, 65, 42, 14, CtrlStyle::Disabled});
-  c.push_back({C::kUpdate, CtrlKind::PushButton, "Update", 356, 65, 42, 14, CtrlStyle::Disabled});
+  c.push_back({EditDlg::kStream, CtrlKind::ComboDropList, "", 240, 66, 60, 80, CtrlStyle::NoTranslate});
+  c.push_back({EditDlg::kAdd, CtrlKind::PushButton, "Add", 308, 65, 42, 14, CtrlStyle::Disabled});
+  c.push_back({EditDlg::kUpdate, CtrlKind::PushButton, "Update", 356, 65, 42, 14, CtrlStyle::Disabled});
   c.push_back({0, CtrlKind::GroupBox, "Monitor Items", 8, 86, 394, 144, 0});
-  c.push_back({C::kList, CtrlKind::ReportList, "", 14, 98, 330, 126, 0});
-  c.push_back({C::kDelete, CtrlKind::PushButton, "Delete", 350, 98, 46, 14, CtrlStyle::Disabled});
-  c.push_back({C::kUp, CtrlKind::PushButton, "Up", 350, 118, 46, 14, CtrlStyle::Disabled});
-  c.push_back({C::kDown, CtrlKind::PushButton, "Down", 350, 138, 46, 14, CtrlStyle::Disabled});
-  c.push_back({C::kOk, CtrlKind::DefPushButton, "OK", 296, 238, 50, 14, 0});
-  c.push_back({C::kCancel, CtrlKind::PushButton, "Cancel", 352, 238, 50, 14, 0});
+  c.push_back({EditDlg::kList, CtrlKind::ReportList, "", 14, 98, 330, 126, 0});
+  c.push_back({EditDlg::kDelete, CtrlKind::PushButton, "Delete", 350, 98, 46, 14, CtrlStyle::Disabled});
+  c.push_back({EditDlg::kUp, CtrlKind::PushButton, "Up", 350, 118, 46, 14, CtrlStyle::Disabled});
+  c.push_back({EditDlg::kDown, CtrlKind::PushButton, "Down", 350, 138, 46, 14, CtrlStyle::Disabled});
+  c.push_back({EditDlg::kOk, CtrlKind::DefPushButton, "OK", 296, 238, 50, 14, 0});
+  c.push_back({EditDlg::kCancel, CtrlKind::PushButton, "Cancel", 352, 238, 50, 14, 0});
   return t;
 }
 
@@ -97,7 +97,7 @@ int ComboData(QComboBox* combo, int index) {
 
 CTaskEditDlg::CTaskEditDlg(CMonitorSchemeStore& store, IDeviceDirectory& devices, CClientConfig& config,
                            const SchemeRunState& run, QWidget* parent)
-    : CSkinDialog(MakeTemplate(), parent), store_(store), devices_(devices), config_(config), run_(run) {
+    : CSkinDialog(MakeEditTemplate(), parent), store_(store), devices_(devices), config_(config), run_(run) {
   setObjectName(QStringLiteral("CTaskEditDlg"));
   setProperty("tavixTemplateId", kTemplateId);
   setWindowFlag(Qt::Window, true);

@@ -17,7 +17,7 @@
 namespace tavix {
 namespace {
 
-using C = CTimeTemplateEditDlg;
+using TemplateDlg = CTimeTemplateEditDlg;
 using ui::CtrlKind;
 using ui::CtrlStyle;
 
@@ -42,16 +42,16 @@ ui::DialogTemplate EditorTemplate() {
   t.cy = 196;
   auto& c = t.controls;
   c.push_back({0, CtrlKind::GroupBox, "Time Template", 7, 4, 112, 184, 0});
-  c.push_back({C::kTree, CtrlKind::Tree, "", 13, 16, 100, 166, 0});
+  c.push_back({TemplateDlg::kTree, CtrlKind::Tree, "", 13, 16, 100, 166, 0});
   c.push_back({0, CtrlKind::Static, "Title:", 128, 12, 34, 8, 0});
   c.push_back({0, CtrlKind::GroupBox, "", 124, 28, 168, 114, 0});
   ui::AddPeriodRows(t, kPeriodRows);
-  ui::AddButtons(t, {.x = 128, .y = 150}, {{C::kAdd, "Add"}, {C::kModify, "Modify"}, {C::kDelete, "Delete"}});
-  ui::AddButtons(t, {.x = 184, .y = 174}, {{C::kOk, "OK", 0, CtrlKind::DefPushButton}, {C::kCancel, "Cancel"}});
+  ui::AddButtons(t, {.x = 128, .y = 150}, {{TemplateDlg::kAdd, "Add"}, {TemplateDlg::kModify, "Modify"}, {TemplateDlg::kDelete, "Delete"}});
+  ui::AddButtons(t, {.x = 184, .y = 174}, {{TemplateDlg::kOk, "OK", 0, CtrlKind::DefPushButton}, {TemplateDlg::kCancel, "Cancel"}});
   return t;
 }
 
-constexpr int kIdRole = Qt::UserRole;
+constexpr int kTemplateIdRole = Qt::UserRole;
 
 }  // namespace
 
@@ -106,7 +106,7 @@ void CTimeTemplateEditDlg::FillTree() {
   tree->clear();
   for (const CTimeTemplateEditor::Item& item : editor_.Items()) {
     auto* entry = new QTreeWidgetItem(tree, QStringList(QString::fromStdString(item.text)));
-    entry->setData(0, kIdRole, item.id);
+    entry->setData(0, kTemplateIdRole, item.id);
   }
   --quiet_;
 }
@@ -165,7 +165,7 @@ void CTimeTemplateEditDlg::OnAdd() {
   if (!tree) return;
   ++quiet_;
   auto* entry = new QTreeWidgetItem(tree, QStringList(QString::fromStdString(title)));
-  entry->setData(0, kIdRole, 0);
+  entry->setData(0, kTemplateIdRole, 0);
   tree->setCurrentItem(entry);
   --quiet_;
   // The new entry is the operator's own: it can be changed and deleted.

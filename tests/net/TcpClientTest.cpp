@@ -18,6 +18,7 @@
 #include "tests/net/NetTestSupport.h"
 
 namespace tavix::net {
+namespace tcp_client_test {
 namespace {
 
 // A blocking listener on 127.0.0.1 that accepts one connection on request.
@@ -387,4 +388,5 @@ TEST_F(TcpClientTest, SendsFromAnotherThreadLeaveOnThePollingThreadInOrder) {
 }
 
 }  // namespace
+}  // namespace tcp_client_test
 }  // namespace tavix::net

@@ -10,6 +10,7 @@
 
 using namespace tavix::platform;
 
+namespace services_test {
 namespace {
 
 class LogCapture {
@@ -114,3 +115,4 @@ TEST(ProcessSlots, RacingClaimsAllGetTheWinner) {
 }
 
 }  // namespace
+}  // namespace services_test

@@ -86,9 +86,9 @@ TEST(SoundPlayerTest, WavFilesAreReadOrRefusedWithAReason) {
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 TEST(SoundPlayerTest, AFileThatCannotBePlayedFailsSoftly) {
-  const auto folder = test::MakeTempDir("sound");
-  test::WriteFile(folder / "noise.wav", "not a sound");
-  test::WriteFile(folder / "tone.wav", Text(Wav({{"fmt ", Format(1, 1, 8000, 16)}, {"data", std::vector<uint8_t>(64, 7)}})));
+  const auto folder = tavix::test::MakeTempDir("sound");
+  tavix::test::WriteFile(folder / "noise.wav", "not a sound");
+  tavix::test::WriteFile(folder / "tone.wav", Text(Wav({{"fmt ", Format(1, 1, 8000, 16)}, {"data", std::vector<uint8_t>(64, 7)}})));
   std::unique_ptr<ISoundPlayer> player = MakeAlsaSoundPlayer();
   EXPECT_FALSE(player->PlayLoop((folder / "missing.wav").string()));
   EXPECT_FALSE(player->PlayLoop((folder / "noise.wav").string()));
@@ -98,16 +98,16 @@ TEST(SoundPlayerTest, AFileThatCannotBePlayedFailsSoftly) {
 
 // The tone goes to the device TAVIX_SOUND_DEVICE names, again and again until it is stopped.
 TEST(SoundPlayerTest, TheSoundLoopsOnTheConfiguredDeviceUntilStopped) {
-  const auto folder = test::MakeTempDir("sound");
+  const auto folder = tavix::test::MakeTempDir("sound");
   std::vector<uint8_t> samples;
   for (int i = 0; i < 4000; ++i) samples.push_back(static_cast<uint8_t>(i * 7 + i / 256));
-  test::WriteFile(folder / "tone.wav", Text(Wav({{"fmt ", Format(1, 1, 8000, 16)}, {"data", samples}})));
-  test::FifoSoundCard card(folder / "card", 200000, 2 * samples.size());
+  tavix::test::WriteFile(folder / "tone.wav", Text(Wav({{"fmt ", Format(1, 1, 8000, 16)}, {"data", samples}})));
+  tavix::test::FifoSoundCard card(folder / "card", 200000, 2 * samples.size());
   ASSERT_TRUE(card.Ready());
-  test::ScopedEnv device("TAVIX_SOUND_DEVICE", card.DeviceName());
+  tavix::test::ScopedEnv device("TAVIX_SOUND_DEVICE", card.DeviceName());
   std::unique_ptr<ISoundPlayer> player = MakeAlsaSoundPlayer();
   ASSERT_TRUE(player->PlayLoop((folder / "tone.wav").string()));
-  EXPECT_TRUE(test::Await([&] { return card.Kept().size() == 2 * samples.size(); }, 10000)) << card.Taken();
+  EXPECT_TRUE(tavix::test::Await([&] { return card.Kept().size() == 2 * samples.size(); }, 10000)) << card.Taken();
   player->Stop();
   std::vector<uint8_t> twice = samples;
   twice.insert(twice.end(), samples.begin(), samples.end());

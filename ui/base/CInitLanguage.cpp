@@ -16,7 +16,9 @@ namespace tavix {
 
 using platform::ProcessSlot;
 
-namespace {
+// Named: CInitLanguage::Parsed holds a FileStamp, and gcc warns of a field of an anonymous
+// namespace type in a class defined outside the main file (as in a unity unit).
+namespace init_language {
 
 // What identifies one version of the file; a missing file has its own stamp.
 struct FileStamp {
@@ -43,7 +45,7 @@ FileStamp StampOf(const std::string& path) {
   return stamp;
 }
 
-}  // namespace
+}  // namespace init_language
 
 // Answers remembered per parsed file, so that a repeated text costs one hash lookup.
 // Bounded: texts made at run time (names, numbers) cannot grow it without end.
@@ -51,7 +53,7 @@ constexpr size_t kKnownLimit = 16384;
 
 struct CInitLanguage::Parsed {
   bool valid = false;  // false: nothing parsed for the current path yet
-  FileStamp stamp;
+  init_language::FileStamp stamp;
   platform::ProfileText text;
   // By the exact text asked; no value: the text is its own translation.
   std::unordered_map<std::string, std::optional<std::string>> known;
@@ -111,7 +113,7 @@ int64_t SaturatedAdd(int64_t a, int64_t b) {
 // stamp again once the interval has run out.
 bool CInitLanguage::StampHolds(int64_t now) const {
   if (now < nextStampMs_.load(std::memory_order_relaxed)) return true;
-  if (StampOf(languageFile_) != parsed_->stamp) return false;
+  if (init_language::StampOf(languageFile_) != parsed_->stamp) return false;
   nextStampMs_.store(SaturatedAdd(now, stampInterval_.load(std::memory_order_relaxed)), std::memory_order_relaxed);
   return true;
 }
@@ -139,7 +141,7 @@ std::string CInitLanguage::GetString(std::string text) const {
   if (languageFile_.empty()) return text;
   if (!parsed_->valid || now >= nextStampMs_.load(std::memory_order_relaxed)) {
     // The stamp is taken before the read: a change during the read is seen at the next check.
-    const FileStamp stamp = StampOf(languageFile_);
+    const init_language::FileStamp stamp = init_language::StampOf(languageFile_);
     if (!parsed_->valid || parsed_->stamp != stamp) {
       *parsed_ = Parsed();
       parsed_->stamp = stamp;

@@ -18,7 +18,7 @@ namespace tavix {
 
 namespace {
 
-void ShowErrorBox(const std::string& message) {
+void ShowSystemErrorBox(const std::string& message) {
   platform::ShowPlatformMessageBox(nullptr, message, CInitLanguage::GetInstance()->GetString(kProductName),
                                    platform::MB_ICONERROR | platform::MB_OK);
 }
@@ -67,7 +67,7 @@ bool CreateSingleInstanceMutex(const std::string& name, std::unique_ptr<platform
       return true;
     case platform::SingleInstanceLock::Result::AlreadyRunning:
       handle.reset();
-      ShowErrorBox(message);
+      ShowSystemErrorBox(message);
       return false;
     case platform::SingleInstanceLock::Result::Failed:
       break;
@@ -81,11 +81,11 @@ int RegisterControlFile(const std::string& path, const std::string& message) {
   std::string reason;
   if (com::CheckLibraryPath(path, &reason).empty()) {
     TAVIX_LOG_WARN("control file refused (" + reason + "): " + path);
-    ShowErrorBox(message);
+    ShowSystemErrorBox(message);
     return 0;
   }
   if (!com::RegisterControlFile(path).Ok()) {  // logs its own failure
-    ShowErrorBox(message);
+    ShowSystemErrorBox(message);
     return 0;
   }
   return 1;

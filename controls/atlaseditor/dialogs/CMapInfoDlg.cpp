@@ -14,7 +14,7 @@ namespace {
 using ui::CtrlKind;
 using ui::CtrlStyle;
 
-constexpr const char* kEditCaption = "Edit Picture!";
+constexpr const char* kMapInfoCaption = "Edit Picture!";
 
 ui::DialogTemplate MapInfoTemplate() {
   using M = CMapInfoDlg;
@@ -33,7 +33,7 @@ ui::DialogTemplate MapInfoTemplate() {
   return t;
 }
 
-int Message(QWidget* owner, const char* text, const char* caption) {
+int MapInfoMessage(QWidget* owner, const char* text, const char* caption) {
   return EditorMessageBox(owner, text, caption, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
@@ -83,11 +83,11 @@ void CMapInfoDlg::OnBrowse() {
 void CMapInfoDlg::OnOK() {
   if (!UpdateData(true)) return;
   if (name.size() > kMaxPictureNameBytes) {
-    Message(this, "The length of picture's name should not be greater than 63 bytes(wide byte:31)!", kEditCaption);
+    MapInfoMessage(this, "The length of picture's name should not be greater than 63 bytes(wide byte:31)!", kMapInfoCaption);
     return;
   }
   if (title.size() > kMaxPictureNameBytes) {
-    Message(this, "The length of title should not be greater than 63 bytes(wide byte:31)!", kEditCaption);
+    MapInfoMessage(this, "The length of title should not be greater than 63 bytes(wide byte:31)!", kMapInfoCaption);
     return;
   }
   accept();

@@ -19,7 +19,7 @@ namespace {
 using ui::CtrlKind;
 using ui::CtrlStyle;
 
-constexpr const char* kEditCaption = "Edit Picture!";
+constexpr const char* kPicEditCaption = "Edit Picture!";
 
 ui::DialogTemplate EditorTemplate() {
   using P = CPicEditDlg;
@@ -50,7 +50,7 @@ void TrimValue(std::string& text) {
   TrimTrailing(text, "'\r\n");
 }
 
-int Message(QWidget* owner, const char* text, const char* caption) {
+int PicEditMessage(QWidget* owner, const char* text, const char* caption) {
   return EditorMessageBox(owner, text, caption, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
@@ -125,31 +125,31 @@ bool CPicEditDlg::Validate() {
   TrimValue(name);
   TrimValue(title);
   if (name.empty()) {
-    Message(this, "Please input the picture's name!", kEditCaption);
+    PicEditMessage(this, "Please input the picture's name!", kPicEditCaption);
     return false;
   }
   if (name.size() > kMaxPictureNameBytes) {
-    Message(this, "The length of picture's name should not be greater than 63 bytes(wide byte:31)!", kEditCaption);
+    PicEditMessage(this, "The length of picture's name should not be greater than 63 bytes(wide byte:31)!", kPicEditCaption);
     return false;
   }
   if (title.size() > kMaxPictureNameBytes) {
-    Message(this, "The length of title should not be greater than 63 bytes(wide byte:31)!", kEditCaption);
+    PicEditMessage(this, "The length of title should not be greater than 63 bytes(wide byte:31)!", kPicEditCaption);
     return false;
   }
   if ((mode_ == kModeAdd || name != openingName) && !manager_.IsNameFree(name)) {
-    Message(this, "This picture's name was used!", kEditCaption);
+    PicEditMessage(this, "This picture's name was used!", kPicEditCaption);
     return false;
   }
   if (picturePath.empty()) {
-    Message(this, "Please choose a picture!", kEditCaption);
+    PicEditMessage(this, "Please choose a picture!", kPicEditCaption);
     return false;
   }
   if (description.size() > kMaxPictureDescriptionBytes) {
-    Message(this, "The description of picture should not be greater than 64 bytes!", kEditCaption);
+    PicEditMessage(this, "The description of picture should not be greater than 64 bytes!", kPicEditCaption);
     return false;
   }
   if (!HasPreview()) {
-    Message(this,
+    PicEditMessage(this,
             "The picture file is too big or deleted! Please change another picture, otherwise you can not use it!",
             "Picture Edit");
     return false;

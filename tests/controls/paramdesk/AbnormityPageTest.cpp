@@ -22,6 +22,7 @@
 #include "ui/kit/IpAddressEdit.h"
 
 namespace tavix::paramdesk::test {
+namespace abnormity_page_test {
 namespace {
 
 namespace l = devproto::layout::alarm;
@@ -408,4 +409,5 @@ TEST_F(AbnormityPageTest, AlarmCentreFailuresAreReportedAndAnUnreadRecordIsNotSe
 }
 
 }  // namespace
+}  // namespace abnormity_page_test
 }  // namespace tavix::paramdesk::test

@@ -29,6 +29,7 @@
 #include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
+namespace account_page_test {
 namespace {
 
 namespace host = devproto::host;
@@ -299,4 +300,5 @@ TEST_F(AccountPageTest, NamesAndMemosKeepWithinTheirBytesAndRightsShowTheirNames
 }
 
 }  // namespace
+}  // namespace account_page_test
 }  // namespace tavix::paramdesk::test

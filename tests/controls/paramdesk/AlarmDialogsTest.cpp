@@ -22,6 +22,7 @@
 #include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
+namespace alarm_dialogs_test {
 namespace {
 
 std::map<std::string, std::string> g_values;  // "section/key"
@@ -379,4 +380,5 @@ TEST_F(AlarmDialogsTest, MotionRegionOkWritesTheGridsCellsAndCancelNothingWhileT
 }
 
 }  // namespace
+}  // namespace alarm_dialogs_test
 }  // namespace tavix::paramdesk::test

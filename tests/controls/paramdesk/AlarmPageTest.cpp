@@ -24,6 +24,7 @@
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
 
 namespace tavix::paramdesk::test {
+namespace alarm_page_test {
 namespace {
 
 namespace l = devproto::layout::alarm;
@@ -406,9 +407,11 @@ TEST_F(AlarmPageTest, ARefusedSaveSaysOperationFailedAndShowsNoRestartNotice) {
 }
 
 }  // namespace
+}  // namespace alarm_page_test
 }  // namespace tavix::paramdesk::test
 
 namespace tavix::paramdesk::test {
+namespace alarm_page_test {
 namespace {
 
 namespace e = devproto::layout::alarm::entries;
@@ -513,4 +516,5 @@ TEST_F(AlarmPageTest, TypeThirtyOneInputCopyAndPeriodUseTheLocalInputsSchedule) 
 }
 
 }  // namespace
+}  // namespace alarm_page_test
 }  // namespace tavix::paramdesk::test

@@ -13,6 +13,7 @@
 #include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
+namespace auto_maintain_page_test {
 namespace {
 
 constexpr int32_t kMaintain = 10;
@@ -86,4 +87,5 @@ TEST_F(AutoMaintainPageTest, TheDaysEditHoldsItsNumberToOneToThirtyOne) {
 }
 
 }  // namespace
+}  // namespace auto_maintain_page_test
 }  // namespace tavix::paramdesk::test

@@ -22,6 +22,7 @@
 #include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
+namespace default_backup_page_test {
 namespace {
 
 using Page = CDefaultBackupPage;
@@ -380,4 +381,5 @@ TEST_F(DefaultBackupPageTest, APerChannelDeviceExportsItsChannelRecordsAndReadsS
 }
 
 }  // namespace
+}  // namespace default_backup_page_test
 }  // namespace tavix::paramdesk::test

@@ -29,6 +29,7 @@
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
 
 namespace tavix::paramdesk::test {
+namespace device_pages_test {
 namespace {
 
 namespace layout = devproto::layout;
@@ -666,4 +667,5 @@ TEST_F(DevicePagesTest, TwelveServicesListTen) {
 }
 
 }  // namespace
+}  // namespace device_pages_test
 }  // namespace tavix::paramdesk::test

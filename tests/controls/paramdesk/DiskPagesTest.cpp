@@ -28,6 +28,7 @@
 #include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
+namespace disk_pages_test {
 namespace {
 
 std::map<std::string, std::string> g_values;  // "section/key"
@@ -220,4 +221,5 @@ TEST_F(DiskPagesTest, ARefusedOperationIsReportedAndTheCompletionNoticeIsNotShow
 }
 
 }  // namespace
+}  // namespace disk_pages_test
 }  // namespace tavix::paramdesk::test

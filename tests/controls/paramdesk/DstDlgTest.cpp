@@ -15,6 +15,7 @@
 #include "ui/kit/DateTimePicker.h"
 
 namespace tavix::paramdesk {
+namespace dst_dlg_test {
 namespace {
 
 using D = CDstDlg;
@@ -161,4 +162,5 @@ TEST(DstDlgTest, ARecordOfAnotherModeOpensWithNoFormAndOkDoesNothing) {
 }
 
 }  // namespace
+}  // namespace dst_dlg_test
 }  // namespace tavix::paramdesk

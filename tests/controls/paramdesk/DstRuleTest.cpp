@@ -4,6 +4,7 @@
 #include "controls/paramdesk/model/DstRuleModel.h"
 
 namespace tavix::paramdesk::dst {
+namespace dst_rule_test {
 namespace {
 
 DstRule Rule(int year, int month, int week, int dayOrWeekDay, int hour = 2, int minute = 0) {
@@ -73,4 +74,5 @@ TEST(DstRuleTest, MonthsFollowTheGregorianCalendar) {
 }
 
 }  // namespace
+}  // namespace dst_rule_test
 }  // namespace tavix::paramdesk::dst

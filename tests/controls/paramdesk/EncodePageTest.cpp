@@ -37,6 +37,7 @@
 #include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
+namespace encode_page_test {
 namespace {
 
 using Page = CEncodePage;
@@ -805,4 +806,5 @@ TEST_F(EncodePageTest, ImageDialogsWriteBackOnlyOnOk) {
 }
 
 }  // namespace
+}  // namespace encode_page_test
 }  // namespace tavix::paramdesk::test

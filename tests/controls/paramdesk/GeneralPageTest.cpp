@@ -31,6 +31,7 @@
 #include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
+namespace general_page_test {
 namespace {
 
 class GeneralPageTest : public DeviceControlTest {
@@ -366,9 +367,11 @@ TEST(GeneralPageModel, ListsAndBoundsFollowTheDevice) {
 }
 
 }  // namespace
+}  // namespace general_page_test
 }  // namespace tavix::paramdesk::test
 
 namespace tavix::paramdesk::test {
+namespace general_page_test {
 namespace {
 
 TEST_F(GeneralPageTest, TheVersionPageListsTheDevicesIdentity) {
@@ -414,9 +417,11 @@ TEST(VersionPageModel, RowsFollowTheRecord) {
 }
 
 }  // namespace
+}  // namespace general_page_test
 }  // namespace tavix::paramdesk::test
 
 namespace tavix::paramdesk::test {
+namespace general_page_test {
 namespace {
 
 TEST(OnlineUserModel, ListsAndRequestsOfAtMostElevenUsers) {
@@ -481,9 +486,11 @@ TEST_F(GeneralPageTest, TheOnlineUserPageListsTheDevicesLogins) {
 }
 
 }  // namespace
+}  // namespace general_page_test
 }  // namespace tavix::paramdesk::test
 
 namespace tavix::paramdesk::test {
+namespace general_page_test {
 namespace {
 
 // The configuration controls' language file with every value marked, so a text the page
@@ -573,4 +580,5 @@ TEST_F(GeneralPageTest, ThePagesTextsComeFromTheLanguageFile) {
 }
 
 }  // namespace
+}  // namespace general_page_test
 }  // namespace tavix::paramdesk::test

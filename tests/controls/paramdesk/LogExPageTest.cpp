@@ -17,6 +17,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::paramdesk::test {
+namespace log_ex_page_test {
 namespace {
 
 void HostValues(char* buffer, int32_t size, const char* section, const char* key) {
@@ -156,4 +157,5 @@ TEST_F(LogExPageTest, TheBackupWritesOneBlockARowAndClearEmptiesTheDevicesLog) {
 }
 
 }  // namespace
+}  // namespace log_ex_page_test
 }  // namespace tavix::paramdesk::test

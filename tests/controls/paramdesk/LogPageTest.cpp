@@ -20,6 +20,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::paramdesk::test {
+namespace log_page_test {
 namespace {
 
 class LogPageTest : public LogDeviceTest<CLogPage> {
@@ -198,9 +199,11 @@ TEST_F(LogPageTest, ClearEmptiesTheDevicesLogOnlyWhenConfirmed) {
 }
 
 }  // namespace
+}  // namespace log_page_test
 }  // namespace tavix::paramdesk::test
 
 namespace tavix::paramdesk::test {
+namespace log_page_test {
 namespace {
 
 void NewLogFormat(char* buffer, int32_t size, const char* section, const char* key) {
@@ -234,4 +237,5 @@ TEST_F(CompactLogPageTest, CompactEntriesShowTheTextsOfTheirCodesNewestFirst) {
 }
 
 }  // namespace
+}  // namespace log_page_test
 }  // namespace tavix::paramdesk::test

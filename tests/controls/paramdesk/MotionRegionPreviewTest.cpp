@@ -21,6 +21,7 @@
 #include "tests/support/Artefacts.h"
 
 namespace tavix::paramdesk::test {
+namespace motion_region_preview_test {
 namespace {
 
 constexpr int32_t kPort = 61;
@@ -238,4 +239,5 @@ TEST_F(MotionRegionPreviewTest, CoverRectanglesLieOverTheChannelsMovingPicture) 
 }
 
 }  // namespace
+}  // namespace motion_region_preview_test
 }  // namespace tavix::paramdesk::test

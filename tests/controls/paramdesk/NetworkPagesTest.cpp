@@ -25,6 +25,7 @@
 #include "ui/kit/IpAddressEdit.h"
 
 namespace tavix::paramdesk::test {
+namespace network_pages_test {
 namespace {
 
 namespace net = devproto::net;
@@ -549,4 +550,5 @@ TEST_F(NetworkPagesTest, PasswordsAreNeverShownInClear) {
 }
 
 }  // namespace
+}  // namespace network_pages_test
 }  // namespace tavix::paramdesk::test

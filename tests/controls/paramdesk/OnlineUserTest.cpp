@@ -19,6 +19,7 @@
 #include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
+namespace online_user_test {
 namespace {
 
 class OnlineUserTest : public DeviceControlTest {
@@ -112,4 +113,5 @@ TEST_F(OnlineUserTest, AShieldRefusesTheAddressUntilItsSecondsHavePassedOnTheDev
 }
 
 }  // namespace
+}  // namespace online_user_test
 }  // namespace tavix::paramdesk::test

@@ -13,6 +13,7 @@
 #include "ui/kit/IpAddressEdit.h"
 
 namespace tavix::paramdesk::helpers {
+namespace page_helpers_test {
 namespace {
 
 TEST(PageHelpers, ComboItemsByDataAndNumber) {
@@ -88,4 +89,5 @@ TEST(PageHelpers, TranslateWindowTouchesTheCaptionAndDirectChildrenOnly) {
 }
 
 }  // namespace
+}  // namespace page_helpers_test
 }  // namespace tavix::paramdesk::helpers

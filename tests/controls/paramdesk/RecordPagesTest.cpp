@@ -27,6 +27,7 @@
 #include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
+namespace record_pages_test {
 namespace {
 
 constexpr uint32_t kEmpty = 0xFFFFFFu;
@@ -395,4 +396,5 @@ TEST_F(RecordPagesTest, PerChannelSnapshotQualityFiftyIsLevelThree) {
 }
 
 }  // namespace
+}  // namespace record_pages_test
 }  // namespace tavix::paramdesk::test

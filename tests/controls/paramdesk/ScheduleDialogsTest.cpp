@@ -17,6 +17,7 @@
 #include "ui/kit/ScriptedModalService.h"
 
 namespace tavix::paramdesk {
+namespace schedule_dialogs_test {
 namespace {
 
 void Click(ui::CDialogControls& dialog, int id) {
@@ -196,4 +197,5 @@ TEST_F(ScheduleDialogsTest, StorageDialogFollowsItsRulesAndCancelWritesNothing) 
 }
 
 }  // namespace
+}  // namespace schedule_dialogs_test
 }  // namespace tavix::paramdesk

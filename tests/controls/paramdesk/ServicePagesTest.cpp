@@ -31,6 +31,7 @@
 #include "ui/kit/ReportListView.h"
 
 namespace tavix::paramdesk::test {
+namespace service_pages_test {
 namespace {
 
 namespace layout = devproto::layout;
@@ -548,4 +549,5 @@ TEST_F(ServicePagesTest, EveryPageAndTheMappingDialogRenderLegibly) {
 }
 
 }  // namespace
+}  // namespace service_pages_test
 }  // namespace tavix::paramdesk::test

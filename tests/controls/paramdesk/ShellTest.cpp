@@ -15,6 +15,7 @@
 #include "ui/kit/ControlFactory.h"
 
 namespace tavix::paramdesk::test {
+namespace shell_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -293,4 +294,5 @@ TEST_F(ParamdeskTest, TheTreeAndThePageRepaintAfterTheControlAndOnlyThen) {
 }
 
 }  // namespace
+}  // namespace shell_test
 }  // namespace tavix::paramdesk::test

@@ -9,6 +9,7 @@
 #include "tests/controls/paramdesk/ParamdeskFixture.h"
 
 namespace tavix::paramdesk::test {
+namespace task_dlg_test {
 namespace {
 
 using Dlg = CParamTaskDlg;
@@ -126,4 +127,5 @@ TEST_F(ParamdeskTest, HostCallsDuringABatchRunAfterIt) {
 }
 
 }  // namespace
+}  // namespace task_dlg_test
 }  // namespace tavix::paramdesk::test

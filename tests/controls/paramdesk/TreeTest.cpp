@@ -5,6 +5,7 @@
 #include "tests/controls/paramdesk/ParamdeskFixture.h"
 
 namespace tavix::paramdesk::test {
+namespace tree_test {
 namespace {
 
 const char* const kEightChannelTree =
@@ -264,4 +265,5 @@ TEST_F(ParamdeskTest, SelectionShowsTheFirstPageBelowAndPostsLoads) {
 }
 
 }  // namespace
+}  // namespace tree_test
 }  // namespace tavix::paramdesk::test

@@ -13,6 +13,7 @@
 #include "libs/relayhub/net/CRWLock.h"
 
 namespace tavix::relaynet {
+namespace primitives_test {
 namespace {
 
 constexpr auto kWait = std::chrono::seconds(5);
@@ -134,4 +135,5 @@ TEST(CNetEngineTest, ThreadCountsStartAtTheFloorOrAsAsked) {
 }
 
 }  // namespace
+}  // namespace primitives_test
 }  // namespace tavix::relaynet

@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 
 namespace tavix::relaynet {
+namespace sockets_test {
 namespace {
 
 constexpr auto kWait = std::chrono::seconds(10);
@@ -274,4 +275,5 @@ TEST_F(SocketsTest, StopWithClientsConnectedAndDataFlowingEndsInTime) {
 }
 
 }  // namespace
+}  // namespace sockets_test
 }  // namespace tavix::relaynet

@@ -7,6 +7,7 @@
 #include "sdk/devproto/ConfigAssembler.h"
 
 namespace tavix::devproto {
+namespace config_assembler_test {
 namespace {
 
 std::vector<uint8_t> Pattern(size_t size) {
@@ -87,4 +88,5 @@ TEST(DevprotoConfigAssembler, WholeRecordWithoutTotal) {
 }
 
 }  // namespace
+}  // namespace config_assembler_test
 }  // namespace tavix::devproto

@@ -12,6 +12,7 @@
 #include "tests/sdk/devproto/GoldenFiles.h"
 
 namespace tavix::devproto {
+namespace decode_refusal_test {
 namespace {
 
 Packet FromGolden(const char* file) {
@@ -282,4 +283,5 @@ TEST(DevprotoRefusal, LoginEdgeLengthsPickTheirForm) {
 }
 
 }  // namespace
+}  // namespace decode_refusal_test
 }  // namespace tavix::devproto

@@ -7,6 +7,7 @@
 #include "sdk/devproto/G711.h"
 
 namespace tavix::devproto {
+namespace g711_test {
 namespace {
 
 TEST(G711Test, CodePointsOfTheStandard) {
@@ -45,4 +46,5 @@ TEST(G711Test, EverySampleComesBackWithinItsStepAndInOrder) {
 }
 
 }  // namespace
+}  // namespace g711_test
 }  // namespace tavix::devproto

@@ -13,6 +13,7 @@
 #include "tests/sdk/devproto/GoldenFiles.h"
 
 namespace tavix::devproto {
+namespace golden_packet_test {
 namespace {
 
 using test::LoadGolden;
@@ -206,4 +207,5 @@ TEST(DevprotoGolden, StreamFrameMatchesTheDocumentedHeader) {
 }
 
 }  // namespace
+}  // namespace golden_packet_test
 }  // namespace tavix::devproto

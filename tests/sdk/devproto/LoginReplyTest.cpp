@@ -5,6 +5,7 @@
 #include "tests/sdk/devproto/GoldenFiles.h"
 
 namespace tavix::devproto {
+namespace login_reply_test {
 namespace {
 
 TEST(DevprotoLoginReply, StatusAndResultBothDecideTheLogin) {
@@ -34,4 +35,5 @@ TEST(DevprotoLoginReply, StatusAndResultBothDecideTheLogin) {
 }
 
 }  // namespace
+}  // namespace login_reply_test
 }  // namespace tavix::devproto

@@ -10,6 +10,7 @@
 #include "tests/sdk/devproto/GoldenFiles.h"
 
 namespace tavix::devproto {
+namespace packet_splitter_test {
 namespace {
 
 std::vector<uint8_t> ThreePacketStream() {
@@ -211,4 +212,5 @@ TEST(DevprotoPacket, EveryTruncationIsRefused) {
 }
 
 }  // namespace
+}  // namespace packet_splitter_test
 }  // namespace tavix::devproto

@@ -10,6 +10,7 @@
 #include "sdk/devproto/WireText.h"
 
 namespace tavix::devproto {
+namespace round_trip_test {
 namespace {
 
 // Sends through bytes, as a link would.
@@ -197,9 +198,11 @@ TEST(DevprotoRoundTrip, ReplyCodes) {
 }
 
 }  // namespace
+}  // namespace round_trip_test
 }  // namespace tavix::devproto
 
 namespace tavix::devproto {
+namespace round_trip_test {
 namespace {
 
 TEST(DevprotoDeviceTime, DaysFollowTheMonthAndLeapYears) {
@@ -267,4 +270,5 @@ TEST(SessionPacketsTest, CredentialsMatchOnlyAsAPair) {
 }
 
 }  // namespace
+}  // namespace round_trip_test
 }  // namespace tavix::devproto

@@ -6,6 +6,7 @@
 #include "tests/sdk/devproto/GoldenFiles.h"
 
 namespace tavix::devproto {
+namespace search_packets_test {
 namespace {
 
 const std::array<uint8_t, 6> kMac = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e};
@@ -128,4 +129,5 @@ TEST(DevprotoSearch, Ipv4TextRoundTripAndRefusals) {
 }
 
 }  // namespace
+}  // namespace search_packets_test
 }  // namespace tavix::devproto

@@ -5,6 +5,7 @@
 #include "tests/sdk/devproto/GoldenFiles.h"
 
 namespace tavix::devproto {
+namespace stream_frame_test {
 namespace {
 
 std::vector<uint8_t> Frame(uint32_t number, size_t payloadSize) {
@@ -87,4 +88,5 @@ TEST(DevprotoStreamFrame, CorruptHeadersAreRefused) {
 }
 
 }  // namespace
+}  // namespace stream_frame_test
 }  // namespace tavix::devproto

@@ -21,6 +21,7 @@
 #include "tests/sdk/playsdk/TestStreams.h"
 
 namespace tavix::playsdk::test {
+namespace decode_pool_test {
 namespace {
 
 constexpr int kFrames = 30;
@@ -256,4 +257,5 @@ TEST_F(DecodePoolTest, PicturesASurfaceStopsTakingAreDroppedAndCounted) {
 }
 
 }  // namespace
+}  // namespace decode_pool_test
 }  // namespace tavix::playsdk::test

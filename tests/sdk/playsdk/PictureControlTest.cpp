@@ -12,6 +12,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::playsdk::test {
+namespace picture_control_test {
 namespace {
 
 constexpr int kWidth = 160;
@@ -302,4 +303,5 @@ TEST_F(PictureControlTest, SoundSwitchAndVolumeAreKeptWhileThePortIsOpen) {
 }
 
 }  // namespace
+}  // namespace picture_control_test
 }  // namespace tavix::playsdk::test

@@ -13,6 +13,7 @@
 #include "tests/sdk/playsdk/TestStreams.h"
 
 namespace tavix::playsdk::test {
+namespace picture_reuse_test {
 namespace {
 
 class CountingSurface : public VideoSurface {
@@ -87,4 +88,5 @@ TEST(PictureReuseTest, HeldPicturesKeepTheirPixelsWhileLaterOnesAreRecycled) {
 }
 
 }  // namespace
+}  // namespace picture_reuse_test
 }  // namespace tavix::playsdk::test

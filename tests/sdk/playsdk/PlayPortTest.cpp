@@ -16,6 +16,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::playsdk::test {
+namespace play_port_test {
 namespace {
 
 constexpr int kWidth = 160;
@@ -371,4 +372,5 @@ TEST_F(PlayPortTest, BadPortsAndArgumentsAreRefused) {
 }
 
 }  // namespace
+}  // namespace play_port_test
 }  // namespace tavix::playsdk::test

@@ -17,6 +17,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::playsdk::test {
+namespace shown_size_test {
 namespace {
 
 constexpr int kWidth = 160;
@@ -208,4 +209,5 @@ TEST_F(ShownSizeTest, SizeNeedsARegisteredSurfaceAndNoNegativeSide) {
 }
 
 }  // namespace
+}  // namespace shown_size_test
 }  // namespace tavix::playsdk::test

@@ -18,6 +18,7 @@
 #include "tests/support/ToneCheck.h"
 
 namespace tavix::playsdk::test {
+namespace sound_test {
 namespace {
 
 using devproto::FrameCodec;
@@ -198,4 +199,5 @@ TEST_F(SoundTest, ConversionWritesTheSoundAsASecondStreamAsLongAsTheVideo) {
 }
 
 }  // namespace
+}  // namespace sound_test
 }  // namespace tavix::playsdk::test

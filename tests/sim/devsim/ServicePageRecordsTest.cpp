@@ -14,6 +14,7 @@
 #include "sim/devsim/ServicePageRecords.h"
 
 namespace tavix::devsim {
+namespace service_page_records_test {
 namespace {
 
 namespace layout = devproto::layout;
@@ -76,4 +77,5 @@ TEST(ServicePageRecords, EveryRecordHasContentAtItsSize) {
 }
 
 }  // namespace
+}  // namespace service_page_records_test
 }  // namespace tavix::devsim

@@ -13,6 +13,7 @@
 #include "tests/controls/atlaseditor/model/ModelTestData.h"
 
 namespace tavix::atlaseditor {
+namespace map_tree_test {
 namespace {
 
 using test::ReadData;
@@ -230,9 +231,11 @@ TEST(MapTreeTest, RenamingReachesEveryItemOfTheNode) {
 }
 
 }  // namespace
+}  // namespace map_tree_test
 }  // namespace tavix::atlaseditor
 
 namespace tavix::atlaseditor {
+namespace map_tree_test {
 namespace {
 
 CTreeNodeInfo* NodeOf(const CEditorNodes& nodes, const std::string& idText) {
@@ -308,4 +311,5 @@ TEST(MapTreeTest, DeletingTheShownSubMapShowsItsParent) {
 }
 
 }  // namespace
+}  // namespace map_tree_test
 }  // namespace tavix::atlaseditor

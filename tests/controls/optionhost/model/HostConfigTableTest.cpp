@@ -12,6 +12,7 @@
 #include "controls/optionhost/model/CHostConfigTable.h"
 
 namespace tavix::optionhost {
+namespace host_config_table_test {
 namespace {
 
 constexpr int32_t kLogin = 7;
@@ -732,4 +733,5 @@ TEST_F(HostConfigTableTest, LongWaitsOnlyWhenTheDeviceSaysSo) {
 }
 
 }  // namespace
+}  // namespace host_config_table_test
 }  // namespace tavix::optionhost

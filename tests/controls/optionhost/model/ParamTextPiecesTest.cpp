@@ -89,9 +89,9 @@ TEST(ParamTextPiecesTest, RelativePathsResolveUnderTheModuleFolder) {
 }
 
 TEST(ParamTextPiecesTest, HostTextsSkipValuesStartingWithZero) {
-  const auto dir = test::MakeTempDir("lang");
+  const auto dir = tavix::test::MakeTempDir("lang");
   const std::string ini = (dir / "English.ini").string();
-  ASSERT_TRUE(test::WriteFile(ini, "[String]\nConfiguration=Device setup\nZero=0\nUnit=0 s\nEmpty=\n"
+  ASSERT_TRUE(tavix::test::WriteFile(ini, "[String]\nConfiguration=Device setup\nZero=0\nUnit=0 s\nEmpty=\n"
                                    "Long=" + std::string(400, 'w') + "\n[Other]\nGPS=elsewhere\n"));
   struct Case {
     const char* key;

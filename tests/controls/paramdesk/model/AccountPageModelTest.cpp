@@ -7,6 +7,7 @@
 #include "controls/paramdesk/model/AccountPageModel.h"
 
 namespace tavix::paramdesk::account {
+namespace account_page_model_test {
 namespace {
 
 GroupEntry Group(uint32_t id, const char* name) {
@@ -134,4 +135,5 @@ TEST(AccountPageModel, AggregateRightsKeepTheirChannelRightsInStep) {
 }
 
 }  // namespace
+}  // namespace account_page_model_test
 }  // namespace tavix::paramdesk::account

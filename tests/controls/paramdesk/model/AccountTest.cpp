@@ -12,6 +12,7 @@
 #include "tests/controls/paramdesk/model/FakeParamHost.h"
 
 namespace tavix::paramdesk {
+namespace account_test {
 namespace {
 
 using test::FakeParamHost;
@@ -164,4 +165,5 @@ TEST(AccountSharedTest, TheStoreIsSharedByReferenceCount) {
 }
 
 }  // namespace
+}  // namespace account_test
 }  // namespace tavix::paramdesk

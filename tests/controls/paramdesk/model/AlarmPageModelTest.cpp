@@ -7,6 +7,7 @@
 #include "controls/paramdesk/model/AlarmPageModel.h"
 
 namespace tavix::paramdesk::alarm {
+namespace alarm_page_model_test {
 namespace {
 
 Facts NewDevice() {
@@ -116,9 +117,11 @@ TEST(AlarmPageModelTest, OnlyShownAndSupportedActionsChange) {
 }
 
 }  // namespace
+}  // namespace alarm_page_model_test
 }  // namespace tavix::paramdesk::alarm
 
 namespace tavix::paramdesk::alarm {
+namespace alarm_page_model_test {
 namespace {
 
 // The abnormity page of types 28 and 31: rows by event, protocol level, outputs and switches.
@@ -172,4 +175,5 @@ TEST(AlarmPageModelTest, AbnormityRowsFollowTheEventTheLevelAndTheDevice) {
 }
 
 }  // namespace
+}  // namespace alarm_page_model_test
 }  // namespace tavix::paramdesk::alarm

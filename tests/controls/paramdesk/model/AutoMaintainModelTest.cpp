@@ -6,6 +6,7 @@
 #include "controls/paramdesk/model/AutoMaintainModel.h"
 
 namespace tavix::paramdesk::maintain {
+namespace auto_maintain_model_test {
 namespace {
 
 AutoMaintainRecord Record(uint8_t day, uint8_t hour, uint8_t days) {
@@ -49,4 +50,5 @@ TEST(AutoMaintainModel, AStoreWritesTheThreeBytesAndKeepsTheRest) {
 }
 
 }  // namespace
+}  // namespace auto_maintain_model_test
 }  // namespace tavix::paramdesk::maintain

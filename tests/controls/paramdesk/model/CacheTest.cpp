@@ -7,6 +7,7 @@
 #include "controls/paramdesk/model/CParamCache.h"
 
 namespace tavix::paramdesk {
+namespace cache_test {
 namespace {
 
 std::vector<uint8_t> SystemWithChannels(uint8_t channels) {
@@ -174,4 +175,5 @@ TEST(CacheTest, QualityLevelsTurnIntoPercentagesAndBack) {
 }
 
 }  // namespace
+}  // namespace cache_test
 }  // namespace tavix::paramdesk

@@ -11,6 +11,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::paramdesk {
+namespace chunk_test {
 namespace {
 
 using platform::GetPrivateProfileKeys;
@@ -84,4 +85,5 @@ TEST(ChunkTest, RecordsSplitIntoChunksOf20000BytesAndReadBackWhole) {
 }
 
 }  // namespace
+}  // namespace chunk_test
 }  // namespace tavix::paramdesk

@@ -8,6 +8,7 @@
 #include "tests/controls/paramdesk/model/ConvertFakeCache.h"
 
 namespace tavix::paramdesk::test {
+namespace convert_alarm_test {
 namespace {
 
 constexpr size_t kPage = sizeof(AlarmPageRecord);
@@ -296,4 +297,5 @@ TEST(ConvertAlarmTest, PerChannelSaveWritesMarkedSlicesAndZeroesTheOthers) {
 }
 
 }  // namespace
+}  // namespace convert_alarm_test
 }  // namespace tavix::paramdesk::test

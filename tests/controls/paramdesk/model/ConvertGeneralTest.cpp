@@ -7,6 +7,7 @@
 #include "tests/controls/paramdesk/model/ConvertFakeCache.h"
 
 namespace tavix::paramdesk::test {
+namespace convert_general_test {
 namespace {
 
 TEST(ConvertGeneralTest, GeneralPageShowsTheSystemFieldsAndSavesOnlyThem) {
@@ -161,4 +162,5 @@ TEST(ConvertGeneralTest, TextCopiesCutAtACharacterAndKeepTheirNul) {
 }
 
 }  // namespace
+}  // namespace convert_general_test
 }  // namespace tavix::paramdesk::test

@@ -8,6 +8,7 @@
 #include "tests/controls/paramdesk/model/ConvertFakeCache.h"
 
 namespace tavix::paramdesk::test {
+namespace convert_merge_test {
 namespace {
 
 struct RoundTrip {
@@ -226,4 +227,5 @@ TEST(ConvertMergeTest, PerChannelFtpConvertsTextsAndScheduleFlags) {
 }
 
 }  // namespace
+}  // namespace convert_merge_test
 }  // namespace tavix::paramdesk::test

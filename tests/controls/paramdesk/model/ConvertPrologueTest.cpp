@@ -8,6 +8,7 @@
 #include "tests/controls/paramdesk/model/ConvertFakeCache.h"
 
 namespace tavix::paramdesk::test {
+namespace convert_prologue_test {
 namespace {
 
 TEST(ConvertPrologueTest, AsksForTheBaseRecordsThenThePagesOwnInOrder) {
@@ -183,4 +184,5 @@ TEST(ConvertPrologueTest, TheCacheBuildsAndMergesFromItsOwnRecords) {
 }
 
 }  // namespace
+}  // namespace convert_prologue_test
 }  // namespace tavix::paramdesk::test

@@ -7,6 +7,7 @@
 #include "tests/controls/paramdesk/model/ConvertFakeCache.h"
 
 namespace tavix::paramdesk::test {
+namespace convert_video_test {
 namespace {
 
 constexpr size_t kPage = sizeof(EncodePageRecord);
@@ -272,9 +273,11 @@ TEST(ConvertVideoTest, SnapshotQualityLevelsAndCapabilityLists) {
 }
 
 }  // namespace
+}  // namespace convert_video_test
 }  // namespace tavix::paramdesk::test
 
 namespace tavix::paramdesk::test {
+namespace convert_video_test {
 namespace {
 
 TEST(ConvertVideoTest, VendorMarkersPickTheVariantAndItsLimits) {
@@ -342,4 +345,5 @@ TEST(ConvertVideoTest, ExtraStreamCountFollowsTheStreamBits) {
 }
 
 }  // namespace
+}  // namespace convert_video_test
 }  // namespace tavix::paramdesk::test

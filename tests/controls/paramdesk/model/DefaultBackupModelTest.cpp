@@ -11,6 +11,7 @@
 #include "platform/ProfileIni.h"
 
 namespace tavix::paramdesk::backup {
+namespace default_backup_model_test {
 namespace {
 
 constexpr int Box(Section s) { return 1 + s; }
@@ -276,4 +277,5 @@ TEST(DefaultBackupModelTest, ThePrefetchReadsEachRecordOnceAndPerChannelRecordsP
 }
 
 }  // namespace
+}  // namespace default_backup_model_test
 }  // namespace tavix::paramdesk::backup

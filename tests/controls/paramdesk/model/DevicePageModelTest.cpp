@@ -9,6 +9,7 @@
 #include "controls/paramdesk/model/SerialRecords.h"
 
 namespace tavix::paramdesk {
+namespace device_page_model_test {
 namespace {
 
 // A channel entry from its nine bytes: protocol, camera, address, matrix, data bits,
@@ -215,4 +216,5 @@ TEST(ManualControlModel, TheAllColumnCountsEveryOutputItHolds) {
 }
 
 }  // namespace
+}  // namespace device_page_model_test
 }  // namespace tavix::paramdesk

@@ -9,6 +9,7 @@
 #include "controls/paramdesk/model/EncodeLimits.h"
 
 namespace tavix::paramdesk::test {
+namespace encode_limits_test {
 namespace {
 
 namespace e = encode;
@@ -445,4 +446,5 @@ TEST(EncodeLimitsTest, HeavyD1StreamsLimitRatesAndCopies) {
 }
 
 }  // namespace
+}  // namespace encode_limits_test
 }  // namespace tavix::paramdesk::test

@@ -9,6 +9,7 @@
 #include "controls/paramdesk/model/HddPageModel.h"
 
 namespace tavix::paramdesk::disk {
+namespace hdd_page_model_test {
 namespace {
 
 std::string Same(const std::string& s) { return s; }
@@ -208,4 +209,5 @@ TEST(HddPageModel, TheSmartViewKeepsWithinItsFieldsAndThirtyAttributes) {
 }
 
 }  // namespace
+}  // namespace hdd_page_model_test
 }  // namespace tavix::paramdesk::disk

@@ -13,6 +13,7 @@
 #include "sdk/devproto/LogTypes.h"
 
 namespace tavix::paramdesk::logtext {
+namespace log_text_test {
 namespace {
 
 const Translate kKeys = [](const std::string& key) { return key; };
@@ -189,9 +190,11 @@ TEST(LogTextTest, EntriesGiveARowOnlyWhenDatedShownAndTexted) {
 }
 
 }  // namespace
+}  // namespace log_text_test
 }  // namespace tavix::paramdesk::logtext
 
 namespace tavix::paramdesk::pagedlog {
+namespace log_text_test {
 namespace {
 
 const logtext::Translate kKeys = [](const std::string& key) { return key; };
@@ -268,4 +271,5 @@ TEST(PagedLogTextTest, DetailLinesSplitAtTheFirstColonAndNeedTheirNewline) {
 }
 
 }  // namespace
+}  // namespace log_text_test
 }  // namespace tavix::paramdesk::pagedlog

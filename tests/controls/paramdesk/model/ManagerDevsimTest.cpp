@@ -15,25 +15,26 @@
 #include "tests/support/ConfigPageHost.h"
 
 namespace tavix::paramdesk {
+namespace manager_devsim_test {
 namespace {
 
 // The control's side of the host: the page host's callbacks, no host values.
 class PageHostControl : public IParamHost {
  public:
-  explicit PageHostControl(test::ConfigPageHost& host) : host_(host) {}
+  explicit PageHostControl(tavix::test::ConfigPageHost& host) : host_(host) {}
   int32_t CallGetParm(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t extra1,
                       intptr_t extra2) override {
-    return test::ConfigPageHost::GetCallback()(command, channel, buffer, size, host_.user(), extra1, extra2);
+    return tavix::test::ConfigPageHost::GetCallback()(command, channel, buffer, size, host_.user(), extra1, extra2);
   }
   int32_t CallSaveParm(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t extra1,
                        intptr_t extra2) override {
-    return test::ConfigPageHost::SaveCallback()(command, channel, buffer, size, host_.user(), extra1, extra2);
+    return tavix::test::ConfigPageHost::SaveCallback()(command, channel, buffer, size, host_.user(), extra1, extra2);
   }
   std::string GetConfigValue(const std::string&, const std::string&) override { return {}; }
   void FirePreviewVideo(int32_t, int16_t, bool) override {}
 
  private:
-  test::ConfigPageHost& host_;
+  tavix::test::ConfigPageHost& host_;
 };
 
 int64_t LocalNow() {
@@ -50,7 +51,7 @@ int32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
 }
 
 struct ManagerDevsimTest : ::testing::Test {
-  test::ConfigPageHost host;
+  tavix::test::ConfigPageHost host;
   PageHostControl control{host};
   CCfgManager manager;
 
@@ -119,19 +120,21 @@ TEST_F(ManagerDevsimTest, SavesReachTheDevicesBytes) {
 }
 
 }  // namespace
+}  // namespace manager_devsim_test
 }  // namespace tavix::paramdesk
 
 namespace tavix::paramdesk {
+namespace manager_devsim_test {
 namespace {
 
 // A recorder of type 28 with 8 of its 16 channels remote: its own channels are 8, also
 // when no capability was asked for before.
 TEST(ManagerRemoteChannelsTest, TheChannelCountLeavesOutTheRemoteChannelsWithoutAnEarlierCapabilityRead) {
-  devsim::DeviceProfile profile = test::ConfigPageHost::DefaultProfile();
+  devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
   profile.deviceType = 28;
   profile.channels = 16;
   profile.remoteChannels = 8;
-  test::ConfigPageHost host(profile);
+  tavix::test::ConfigPageHost host(profile);
   ASSERT_TRUE(host.Start());
   PageHostControl control{host};
   CCfgManager manager;
@@ -143,4 +146,5 @@ TEST(ManagerRemoteChannelsTest, TheChannelCountLeavesOutTheRemoteChannelsWithout
 }
 
 }  // namespace
+}  // namespace manager_devsim_test
 }  // namespace tavix::paramdesk

@@ -12,6 +12,7 @@
 #include "tests/controls/paramdesk/model/FakeParamHost.h"
 
 namespace tavix::paramdesk {
+namespace manager_test {
 namespace {
 
 using test::FakeParamHost;
@@ -334,4 +335,5 @@ TEST_F(ManagerTest, WorkerAndUiThreadShareTheCacheUnderOneLock) {
 }
 
 }  // namespace
+}  // namespace manager_test
 }  // namespace tavix::paramdesk

@@ -11,6 +11,7 @@
 #include "controls/paramdesk/model/NetworkPageModel.h"
 
 namespace tavix::paramdesk {
+namespace network_models_test {
 namespace {
 
 namespace net = devproto::net;
@@ -356,4 +357,5 @@ TEST(EmailModel, HealthIntervalsTestAnswersAndTheFunctionBit) {
 }
 
 }  // namespace
+}  // namespace network_models_test
 }  // namespace tavix::paramdesk

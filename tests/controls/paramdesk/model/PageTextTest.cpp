@@ -7,6 +7,7 @@
 #include "controls/paramdesk/model/PageText.h"
 
 namespace tavix::paramdesk::pagetext {
+namespace page_text_test {
 namespace {
 
 TEST(PageText, DatesFollowTheLocaleOrder) {
@@ -84,4 +85,5 @@ TEST(PageText, NameFieldsLoseOnlyWhatIsCutOrMalformed) {
 }
 
 }  // namespace
+}  // namespace page_text_test
 }  // namespace tavix::paramdesk::pagetext

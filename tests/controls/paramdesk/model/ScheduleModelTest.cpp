@@ -8,6 +8,7 @@
 #include "controls/paramdesk/model/SnapPageModel.h"
 
 namespace tavix::paramdesk {
+namespace schedule_model_test {
 namespace {
 
 namespace s = schedule;
@@ -200,4 +201,5 @@ TEST(SnapLists, ChannelAbilitiesGiveTheirItems) {
 }
 
 }  // namespace
+}  // namespace schedule_model_test
 }  // namespace tavix::paramdesk

@@ -15,6 +15,7 @@
 #include "tests/controls/paramdesk/model/ConvertFakeCache.h"
 
 namespace tavix::paramdesk {
+namespace service_page_model_test {
 namespace {
 
 void U32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -422,4 +423,5 @@ TEST(NasModelTest, CopyReachesTheMaskedChannelsBelowTheCount) {
 }
 
 }  // namespace
+}  // namespace service_page_model_test
 }  // namespace tavix::paramdesk
