@@ -17,6 +17,7 @@
 #include "ui/kit/ReportListView.h"
 
 namespace tavix::extrapages::test {
+namespace hotspot_page_test {
 namespace {
 
 using P = CWifiHotspotPage;
@@ -316,4 +317,5 @@ TEST_F(HotspotPageTest, AFailedReadShowsTheMessageAndNoConnectedHotspot) {
 }
 
 }  // namespace
+}  // namespace hotspot_page_test
 }  // namespace tavix::extrapages::test
