@@ -299,6 +299,35 @@ TEST_F(HotspotPageTest, SeventyEditsNeverExceedSixtyFourPendingEntries) {
   EXPECT_EQ(Saves().size(), saves);
 }
 
+// A refused delete does not stop the list's save; a refused list save keeps every edit
+// pending and marked for the next Save.
+TEST_F(HotspotPageTest, RefusedSavesKeepTheEditsPending) {
+  Start();
+  P* page = OpenHotspots();
+  ASSERT_NE(page, nullptr);
+  Select(*page, 1);
+  Drive<CWifiStaticConfigDlg>([](CWifiStaticConfigDlg& dlg) {
+    Choose(dlg, D::kPriority, 4);
+    Click(dlg, platform::IDOK);
+  });
+  page->OnListDblClk();
+  refused_ = {{123, -1}, {71, -1}};
+  const std::vector<uint8_t> before = Stored(w::kHotspotListConfig);
+  Click(*page, P::kSave);
+  EXPECT_EQ(Saves(), (std::vector<std::pair<int32_t, int32_t>>{{123, -1}, {71, -1}}));
+  EXPECT_EQ(Differences(before, Stored(w::kHotspotListConfig)), std::vector<size_t>{});
+  EXPECT_TRUE(page->Edits().Marked(1));
+  EXPECT_EQ(page->Edits().PendingCount(), 1);
+  EXPECT_EQ(page->List()->GetItemText(1, 5), "5");
+  refused_.clear();
+  Click(*page, P::kSave);
+  ASSERT_EQ(Controls(211).size(), 1u);
+  EXPECT_EQ(Controls(211)[0].priority, 2);
+  const auto list = List();
+  ASSERT_EQ(list.count, 1);
+  EXPECT_EQ(list.entries[0].priority, 5);
+}
+
 TEST_F(HotspotPageTest, AFailedReadShowsTheMessageAndNoConnectedHotspot) {
   Start();
   device_->device().config().RefuseReads(w::kHotspotListConfig, true);
