@@ -86,6 +86,14 @@ std::vector<DemoDevice> DemoSet::DemonstrationDevices() {
     devices[i].profile.platformList = platforms[i];
     devices[i].profile.ruleFile =
         std::string(DeviceProfile::kDefaultRuleFile) + "Insert_Volmar=1\r\nInsert_Dorvelinta=1\r\nInsert_Panorama_Switch=1\r\nInsert_Lost_Focus=1\r\nInsert_AlmDecode=1\r\n";
+    for (const char* key : {"Insert_DNS", "OSD_Enable"}) SwitchOn(devices[i].profile.ruleFile, key);
+  }
+  // The multi-address page and a mobile modem (the event message page) on the NVR and the
+  // camera: the DVR's tree already lends the configuration control nearly all of its 32
+  // extra page slots.
+  for (size_t i : {size_t{1}, size_t{2}}) {
+    SwitchOn(devices[i].profile.ruleFile, "Insert_PTZPoint");
+    devices[i].profile.functionEntries[21] |= 0x4;
   }
   // The card capture page by the sniffer switches: card overlay on the DVR, the second
   // sniffer form on the NVR, the first on the camera.

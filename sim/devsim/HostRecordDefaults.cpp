@@ -18,6 +18,7 @@
 #include "sim/devsim/EncodePageRecords.h"
 #include "sim/devsim/AlarmPageRecords.h"
 #include "sim/devsim/CapturePageRecords.h"
+#include "sim/devsim/NetFunctionPageRecords.h"
 #include "sim/devsim/RecordPageRecords.h"
 #include "sim/devsim/DeviceFunctionPageRecords.h"
 #include "sim/devsim/RemotePageRecords.h"
@@ -155,6 +156,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   PutRegistrationPageRecords(store, profile);
   PutDeviceFunctionPageRecords(store, profile);
   PutWirelessPageRecords(store, profile);
+  PutNetFunctionPageRecords(store, profile);
 }
 
 std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& profile) {

@@ -3,15 +3,39 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStringList>
+#include <algorithm>
 
 namespace tavix::ui {
 
+namespace {
+
+const QString kOctet = QStringLiteral("(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])");
+
+// The numbers low..high as alternatives, longest first, so a partial match of a longer
+// number is still found.
+QString Alternatives(int low, int high) {
+  QStringList values;
+  for (int v = high; v >= low; --v) values << QString::number(v);
+  std::stable_sort(values.begin(), values.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  return QStringLiteral("(") + values.join(QLatin1Char('|')) + QStringLiteral(")");
+}
+
+}  // namespace
+
 IpAddressEdit::IpAddressEdit(QWidget* parent) : QLineEdit(parent) {
   // A full match is a complete address; prefixes of one are intermediate.
-  static const QString kOctet = QStringLiteral("(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])");
   const QRegularExpression quad(QStringLiteral("^(%1\\.){3}%1$").arg(kOctet));
   setValidator(new QRegularExpressionValidator(quad, this));
   setProperty("tavixNoTranslate", true);
+}
+
+void IpAddressEdit::SetFirstFieldRange(int low, int high) {
+  low = std::clamp(low, 0, 255);
+  high = std::clamp(high, low, 255);
+  const QRegularExpression quad(QStringLiteral("^%1\\.(%2\\.){2}%2$").arg(Alternatives(low, high), kOctet));
+  const QValidator* old = validator();
+  setValidator(new QRegularExpressionValidator(quad, this));
+  delete old;
 }
 
 IpAddressEdit::~IpAddressEdit() = default;

@@ -1,5 +1,6 @@
 #pragma once
-// An IPv4 address box: a line edit that accepts a dotted quad, each field 0-255.
+// An IPv4 address box: a line edit that accepts a dotted quad, each field 0-255; the
+// first field's range can be narrowed (0-223 keeps out multicast and reserved addresses).
 #include <QLineEdit>
 #include <cstdint>
 
@@ -17,6 +18,8 @@ class IpAddressEdit : public QLineEdit {
   void ClearAddress();
   // True while no field holds a digit.
   bool IsBlank() const;
+  // What the first field accepts as it is typed (low <= high, both within 0-255).
+  void SetFirstFieldRange(int low, int high);
 };
 
 }  // namespace tavix::ui

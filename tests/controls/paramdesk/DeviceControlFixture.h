@@ -62,10 +62,17 @@ class DeviceControlTest : public ParamdeskTest {
   template <class Page>
   static Page* SelectPage(CParamdeskCtrl& control, const char* node, int type, bool build = true) {
     if (build) control.UpdateTreeview(0, 0);
-    const QList<QTreeWidgetItem*> found = control.Tree()->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+    // On a loaded machine the tree's node may come a moment later.
+    QList<QTreeWidgetItem*> found;
+    tavix::test::Await([&] {
+      found = control.Tree()->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+      return found.size() == 1;
+    }, 5000);
     if (found.size() != 1) return nullptr;
     control.Tree()->setCurrentItem(found[0]);
-    return dynamic_cast<Page*>(control.Pages().Existing(type));
+    Page* page = nullptr;
+    tavix::test::Await([&] { return (page = dynamic_cast<Page*>(control.Pages().Existing(type))) != nullptr; }, 5000);
+    return page;
   }
   // SelectPage, then the page once shown and read at least once.
   template <class Page>

@@ -170,5 +170,22 @@ TEST(IpAddressEditTest, TypingIsLimitedToADottedQuad) {
   EXPECT_EQ(edit.text(), QStringLiteral("192.168.1.30"));
 }
 
+TEST(IpAddressEditTest, ANarrowedFirstFieldRefusesWhatItsRangeLeavesOut) {
+  IpAddressEdit edit;
+  edit.SetFirstFieldRange(0, 223);
+  for (const char* key : {"2", "2", "4"}) edit.insert(key);
+  EXPECT_EQ(edit.text(), QStringLiteral("22"));  // the 4 is refused
+  edit.clear();
+  edit.insert("223.255.0.1");
+  EXPECT_EQ(edit.text(), QStringLiteral("223.255.0.1"));
+  edit.clear();
+  edit.insert("0.1.1.1");
+  EXPECT_EQ(edit.text(), QStringLiteral("0.1.1.1"));
+  edit.clear();
+  edit.insert("1.25");
+  edit.insert("6");  // the other fields keep 0-255
+  EXPECT_EQ(edit.text(), QStringLiteral("1.25"));
+}
+
 }  // namespace
 }  // namespace tavix::ui
