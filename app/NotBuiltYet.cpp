@@ -10,13 +10,7 @@ namespace {
 using Row = NotBuiltYetRow;
 
 // Every window and control the program does not have yet, and where the operator meets it.
-const std::vector<Row> kNotBuiltYet = {
-    {Row::kPlaceholder, "This window is not built yet.", 0, "",
-     "device tree: the device configuration window's extended pages (the extended pages "
-     "control and its 37 platform access pages are built; its device-function pages, types "
-     "500 to 525 but 500, 501, 502, 503, 504, 505, 507, 509, 510, 511, 512, 513, 514, 515, 516, "
-     "517, 518, 520, 521, 523 and 524, are stand-ins)"},
-};
+const std::vector<Row> kNotBuiltYet = {};
 
 }  // namespace
 

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "controls/extrapages/CInterPageDlg.h"
-#include "controls/extrapages/CStandInPage.h"
 #include "controls/extrapages/ExtrapagesIds.h"
 #include "controls/extrapages/pages/PageMakers.h"
 #include "platform/MessageBox.h"
@@ -35,7 +34,7 @@ CInterPageDlg* MakePage(const PageType& row, CExtrapagesCtrl* control) {
     if (CInterPageDlg* page = MakeWirelessPage(row, control)) return page;
     if (CInterPageDlg* page = MakeDeviceFunctionPage(row, control)) return page;
   }
-  return new CStandInPage(row.type, row.dialogId, row.className, control, control);
+  return nullptr;
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ constexpr std::array kTypes = {
     PageType{521, 254, "CAutoLogoutPage", true},
     PageType{523, 256, "CCardOverlayPage", true},
     PageType{524, 269, "CSipPage", true},
-    PageType{525, 5172, "CWifiHotspotPage", false},
+    PageType{525, 5172, "CWifiHotspotPage", true},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/pages/CCdmaGprsPage.h"
 #include "controls/extrapages/pages/CGpsPage.h"
+#include "controls/extrapages/pages/CWifiHotspotPage.h"
 #include "controls/extrapages/pages/CWifiPage.h"
 #include "controls/extrapages/pages/PageMakers.h"
 
@@ -13,6 +14,7 @@ CInterPageDlg* MakeWirelessPage(const PageType& row, CExtrapagesCtrl* control) {
     case 500: return new CWifiPage(control, parent);
     case 509: return new CCdmaGprsPage(control, parent);
     case 513: return new CGpsPage(control, parent);
+    case 525: return new CWifiHotspotPage(control, parent);
     default: return nullptr;
   }
 }

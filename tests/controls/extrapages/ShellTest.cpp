@@ -18,7 +18,6 @@
 
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/CInterPageDlg.h"
-#include "controls/extrapages/CStandInPage.h"
 #include "controls/extrapages/ExtrapagesIds.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -27,7 +26,6 @@
 #include "platform/com/ControlRegistration.h"
 #include "tests/BuildPaths.h"
 #include "tests/support/Artefacts.h"
-#include "ui/NotBuiltYetDlg.h"
 #include "ui/kit/ControlFactory.h"
 #include "ui/kit/ScopedModalService.h"
 #include "ui/kit/ScriptedModalService.h"
@@ -422,8 +420,6 @@ TEST_F(ExtrapagesShellTest, ALanguageChangeRetranslatesOpenPagesButNeverTheirEdi
   control_->show();
   auto* first = new ProbePage(control_, control_);
   auto* second = new ProbePage(control_, control_);
-  ASSERT_NE(control_->GetWndInterDlg(525, 0), 0);
-  CInterPageDlg* standIn = control_->Page(525);  // a stand-in still
   first->SetItemText(ProbePage::kServerEdit, "10.0.0.1");
   first->PageMessage(0, 0);
   control_->SetLanguageIniFilePath(german.string());
@@ -437,29 +433,21 @@ TEST_F(ExtrapagesShellTest, ALanguageChangeRetranslatesOpenPagesButNeverTheirEdi
   };
   EXPECT_EQ(dump(first), "Server F|Server F|10.0.0.1|Speichern");
   EXPECT_EQ(dump(second), "Server F|Server F||Speichern");
-  EXPECT_EQ(standIn->GetItemText(CStandInPage::kLineId), "Noch nicht gebaut.");
   control_->SetLanguageIniFilePath(french.string());
   QApplication::processEvents();
   first->Retranslate();
   EXPECT_EQ(dump(first), "Serveur|Serveur|10.0.0.1|Enregistrer");
-  EXPECT_EQ(standIn->GetItemText(CStandInPage::kLineId), NotBuiltYetDlg::kLine);
   fs::remove(german);
   fs::remove(french);
 }
 
-TEST_F(ExtrapagesShellTest, TheStandInPageShowsTheNotBuiltLine) {
-  const fs::path lang = fs::path(TAVIX_RESOURCES_DIR) / "Skin" / "English" / "English.lng";
-  control_->SetLanguageIniFilePath(lang.string());
-  ASSERT_NE(control_->GetWndInterDlg(525, 0), 0);  // a type whose page is not built
-  auto* page = dynamic_cast<CStandInPage*>(control_->Page(525));
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->Type(), 525);
-  EXPECT_EQ(page->GetItemText(CStandInPage::kLineId), "This window is not built yet.");
-  page->setParent(nullptr);
-  page->resize(page->size().expandedTo(QSize(480, 360)));
-  const fs::path file = test::ArtefactFolder("extrapages") / "not-built-page.png";
-  EXPECT_TRUE(page->grab().save(QString::fromStdString(file.string())));
-  page->setParent(control_);
+// Every type of the table has its page; the types without one give none (above).
+TEST_F(ExtrapagesShellTest, EveryRowOfTheTypeTableIsBuiltAndMakesItsPage) {
+  for (const PageType& row : PageTypes()) {
+    EXPECT_TRUE(row.built) << row.type;
+    ASSERT_NE(control_->GetWndInterDlg(row.type, 0), 0) << row.type;
+    EXPECT_EQ(control_->Page(row.type)->objectName().toStdString(), row.className) << row.type;
+  }
 }
 
 }  // namespace
