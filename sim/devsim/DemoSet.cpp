@@ -102,6 +102,8 @@ std::vector<DemoDevice> DemoSet::DemonstrationDevices() {
   // The GPS page where the tree has room (the first device's platform pages fill it).
   SwitchOn(devices[1].profile.ruleFile, "Insert_GPS");
   SwitchOn(devices[2].profile.ruleFile, "Insert_GPS");
+  // The Wi-Fi hotspot page on the camera.
+  SwitchOn(devices[2].profile.ruleFile, "Insert_ChezaiWifi");
   return devices;
 }
 

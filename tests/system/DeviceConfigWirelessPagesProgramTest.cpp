@@ -1,7 +1,9 @@
 // The GPS page in the whole program: "Device Config" on the second demonstration device
 // lists "GPS" (its rule file switches it on); shown, the page subscribes devsim's reports
-// and follows the position devsim reports.
+// and follows the position devsim reports. The camera's rule file lists the Wi-Fi hotspot
+// page, which shows the device's saved hotspots.
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,6 +25,7 @@ class DeviceConfigWirelessPagesProgramTest : public test::DeviceConfigFixture {
  protected:
   static constexpr int kLatitude = 363;
   static constexpr int kSpeed = 366;
+  static constexpr int kHotspotList = 5174;
 };
 
 TEST_F(DeviceConfigWirelessPagesProgramTest, TheGpsPageFollowsTheReportedPosition) {
@@ -46,6 +49,17 @@ TEST_F(DeviceConfigWirelessPagesProgramTest, TheGpsPageFollowsTheReportedPositio
   ASSERT_EQ(subscription.size(), 12u);
   EXPECT_EQ(devproto::ReadU32(subscription.data()), 1u);
   Save(window, "DeviceConfigGps");
+  window->Close();
+}
+
+TEST_F(DeviceConfigWirelessPagesProgramTest, TheCameraListsItsSavedHotspots) {
+  CDevConfigDlg* window = OpenConfig(1003);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(ShowPage(window, "chezaiwifi", [&] {
+    auto* list = Control<QTreeWidget>(window, kHotspotList);
+    return list && list->topLevelItemCount() == 3;
+  }, "DeviceConfigNoHotspots"));
+  Save(window, "DeviceConfigHotspots");
   window->Close();
 }
 
