@@ -9,36 +9,13 @@
 
 #include "sdk/devproto/CaptureRecords.h"
 #include "sdk/devproto/ConfigPackets.h"
+#include "sim/devsim/RecordDefaultParts.h"
 
 namespace tavix::devsim {
 
 namespace {
 
 namespace capture = devproto::capture;
-
-constexpr uint8_t kUnwritten = 0xA5;
-
-template <typename Record>
-std::vector<uint8_t> Bytes(const Record& record) {
-  std::vector<uint8_t> bytes(sizeof record);
-  std::memcpy(bytes.data(), &record, sizeof record);
-  return bytes;
-}
-
-void PutIfMissing(ConfigStore& store, uint16_t command, std::vector<uint8_t> record, int channel = devproto::kDeviceWide) {
-  if (!store.Get(command, channel)) store.Put(command, channel, std::move(record));
-}
-
-template <size_t N>
-void Text(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
-
-template <size_t N>
-void Unwritten(uint8_t (&bytes)[N]) {
-  std::memset(bytes, kUnwritten, N);
-}
 
 // A 32-bit field of a packed record, by its offset (never bound as a reference).
 template <class S>

@@ -7,6 +7,7 @@
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/DeviceFunctionRecords.h"
 #include "sim/devsim/HostRecordDefaults.h"
+#include "sim/devsim/RecordDefaultParts.h"
 
 namespace tavix::devsim {
 
@@ -14,22 +15,17 @@ namespace {
 
 namespace df = devproto::devfunc;
 
-constexpr uint8_t kUnwritten = 0xA5;
-
 template <typename Record>
 void Append(std::vector<uint8_t>& bytes, const Record& record) {
   const auto* at = reinterpret_cast<const uint8_t*>(&record);
   bytes.insert(bytes.end(), at, at + sizeof record);
 }
 
+// The text over the whole field: a text as long as the field has no terminator.
 template <size_t N>
-void Text(char (&field)[N], const std::string& text) {
+void WholeText(char (&field)[N], const std::string& text) {
   std::memset(field, 0, N);
   std::memcpy(field, text.data(), std::min(text.size(), N));
-}
-
-void PutIfMissing(ConfigStore& store, uint16_t command, std::vector<uint8_t> record) {
-  if (!store.Get(command, devproto::kDeviceWide)) store.Put(command, devproto::kDeviceWide, std::move(record));
 }
 
 // Channel c: exposure "ME_1/120", weak backlight, automatic colour, flip; channels 1 and 2
@@ -63,13 +59,13 @@ df::SipRecord Sip() {
   df::SipRecord r{};
   std::memset(r.reserved536, kUnwritten, sizeof r.reserved536);
   r.unregisterOnReboot = 1;
-  Text(r.accountName, kSipAccountName);
-  Text(r.sipServer, kSipServerAddress);
-  Text(r.outboundProxy, "");
+  WholeText(r.accountName, kSipAccountName);
+  WholeText(r.sipServer, kSipServerAddress);
+  WholeText(r.outboundProxy, "");
   r.sipUserId = 1001;
   r.authenticateId = 1001;
-  Text(r.authenticatePassword, "sip1001");
-  Text(r.stunServer, "");
+  WholeText(r.authenticatePassword, "sip1001");
+  WholeText(r.stunServer, "");
   r.registerExpiration = 3600;
   r.localSipPort = 5060;
   r.localRtpPort = 10000;

@@ -14,6 +14,7 @@
 #include "sdk/devproto/WireText.h"
 #include "sdk/webjson/WebJson.h"
 #include "sdk/webjson/WebJsonRecords.h"
+#include "sim/devsim/RecordDefaultParts.h"
 
 namespace tavix::devsim {
 
@@ -21,17 +22,6 @@ namespace {
 
 namespace layout = devproto::layout;
 namespace host = devproto::host;
-
-template <typename Record>
-std::vector<uint8_t> Bytes(const Record& record) {
-  std::vector<uint8_t> bytes(sizeof record);
-  std::memcpy(bytes.data(), &record, sizeof record);
-  return bytes;
-}
-
-void PutIfMissing(ConfigStore& store, uint16_t command, std::vector<uint8_t> record, int channel = devproto::kDeviceWide) {
-  if (!store.Get(command, channel)) store.Put(command, channel, std::move(record));
-}
 
 // Channel c's line: protocol c mod the list, address c + 1, 9600 baud 8N1 (the first
 // channel at 2400 on the matrix protocol, matrix 3).

@@ -11,14 +11,11 @@
 #include "sdk/webjson/WebJsonRecords.h"
 #include "sim/devsim/DeviceFunctionPageRecords.h"
 #include "sim/devsim/HostRecordDefaults.h"
+#include "sim/devsim/RecordDefaultParts.h"
 
 namespace tavix::devsim {
 
 namespace {
-
-void PutIfMissing(ConfigStore& store, uint16_t command, std::vector<uint8_t> record, int channel) {
-  if (!store.Get(command, channel)) store.Put(command, channel, std::move(record));
-}
 
 void Put32(std::vector<uint8_t>& r, size_t at, uint32_t v) { std::memcpy(&r[at], &v, 4); }
 void Put16(std::vector<uint8_t>& r, size_t at, uint16_t v) { std::memcpy(&r[at], &v, 2); }

@@ -29,16 +29,13 @@
 #include "sim/devsim/RegistrationPageRecords.h"
 #include "sim/devsim/ServicePageRecords.h"
 #include "sim/devsim/WirelessPageRecords.h"
+#include "sim/devsim/RecordDefaultParts.h"
 
 namespace tavix::devsim {
 
 namespace {
 
 namespace host = devproto::host;
-
-void PutIfMissing(ConfigStore& store, uint16_t command, std::vector<uint8_t> record, int channel = devproto::kDeviceWide) {
-  if (!store.Get(command, channel)) store.Put(command, channel, std::move(record));
-}
 
 // The text of a zero record of a name, its channel word (where it has one) set to the
 // channel + 1 as the hosts write it.

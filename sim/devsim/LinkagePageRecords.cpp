@@ -5,6 +5,7 @@
 
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/EventLinkRecords.h"
+#include "sim/devsim/RecordDefaultParts.h"
 
 namespace tavix::devsim {
 
@@ -31,13 +32,6 @@ void Handler(el::EventHandler& handler, int outputs, int channels) {
     handler.snapshot[i] = kUnwrittenByte;
   }
   std::memset(handler.reserved, kUnwrittenByte, sizeof handler.reserved);
-}
-
-template <class R>
-std::vector<uint8_t> Bytes(const R& record) {
-  std::vector<uint8_t> bytes(sizeof record);
-  std::memcpy(bytes.data(), &record, sizeof record);
-  return bytes;
 }
 
 }  // namespace

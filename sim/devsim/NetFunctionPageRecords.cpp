@@ -7,36 +7,13 @@
 
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/NetFunctionRecords.h"
+#include "sim/devsim/RecordDefaultParts.h"
 
 namespace tavix::devsim {
 
 namespace {
 
 namespace nf = devproto::netfunc;
-
-constexpr uint8_t kUnwritten = 0xA5;
-
-template <typename Record>
-std::vector<uint8_t> Bytes(const Record& record) {
-  std::vector<uint8_t> bytes(sizeof record);
-  std::memcpy(bytes.data(), &record, sizeof record);
-  return bytes;
-}
-
-void PutIfMissing(ConfigStore& store, uint16_t command, std::vector<uint8_t> record) {
-  if (!store.Get(command, devproto::kDeviceWide)) store.Put(command, devproto::kDeviceWide, std::move(record));
-}
-
-template <size_t N>
-void Text(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
-
-template <size_t N>
-void Unwritten(uint8_t (&bytes)[N]) {
-  std::memset(bytes, kUnwritten, N);
-}
 
 void PutI32(void* at, int32_t value) { std::memcpy(at, &value, sizeof value); }
 

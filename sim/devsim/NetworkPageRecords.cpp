@@ -10,29 +10,13 @@
 #include "sdk/devproto/NetworkLayouts.h"
 #include "sdk/webjson/WebJson.h"
 #include "sdk/webjson/WebJsonRecords.h"
+#include "sim/devsim/RecordDefaultParts.h"
 
 namespace tavix::devsim {
 
 namespace {
 
 namespace net = devproto::net;
-
-template <typename Record>
-std::vector<uint8_t> Bytes(const Record& record) {
-  std::vector<uint8_t> bytes(sizeof record);
-  std::memcpy(bytes.data(), &record, sizeof record);
-  return bytes;
-}
-
-void PutIfMissing(ConfigStore& store, uint16_t command, std::vector<uint8_t> record, int channel = devproto::kDeviceWide) {
-  if (!store.Get(command, channel)) store.Put(command, channel, std::move(record));
-}
-
-template <size_t N>
-void Text(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), text.size() < N - 1 ? text.size() : N - 1);
-}
 
 // "a.b.c.d" of an address word in network byte order.
 std::string Dotted(uint32_t networkOrder) {

@@ -10,6 +10,7 @@
 #include "sdk/devproto/WireText.h"
 #include "sdk/webjson/WebJson.h"
 #include "sim/devsim/HostRecordDefaults.h"
+#include "sim/devsim/RecordDefaultParts.h"
 
 namespace tavix::devsim {
 
@@ -25,10 +26,6 @@ constexpr int8_t kSnapRates[] = {1, -5};
 constexpr int8_t kSnapQualities[] = {10, 30, 50, 60, 80, 100};
 // Resolution codes D1, CIF and QCIF.
 constexpr uint32_t kSnapResolutions = Bit(0) | Bit(3) | Bit(4);
-
-void PutIfMissing(ConfigStore& store, uint16_t command, std::vector<uint8_t> record, int channel = devproto::kDeviceWide) {
-  if (!store.Get(command, channel)) store.Put(command, channel, std::move(record));
-}
 
 // A named record's text, as the device keeps it.
 std::vector<uint8_t> JsonText(const char* name, const std::vector<uint8_t>& record) {

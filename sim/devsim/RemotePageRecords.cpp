@@ -9,16 +9,13 @@
 #include "sdk/devproto/RemoteLayouts.h"
 #include "sim/devsim/DevicePageRecords.h"
 #include "sim/devsim/HostRecordDefaults.h"
+#include "sim/devsim/RecordDefaultParts.h"
 
 namespace tavix::devsim {
 
 namespace {
 
 namespace L = devproto::layout::remote;
-
-void PutIfMissing(ConfigStore& store, uint16_t command, std::vector<uint8_t> record, int channel = devproto::kDeviceWide) {
-  if (!store.Get(command, channel)) store.Put(command, channel, std::move(record));
-}
 
 template <class T>
 std::vector<uint8_t> BytesOf(const T& record) {

@@ -10,6 +10,7 @@
 #include "sdk/devproto/ServiceLayouts.h"
 #include "sdk/webjson/WebJson.h"
 #include "sdk/webjson/WebJsonRecords.h"
+#include "sim/devsim/RecordDefaultParts.h"
 
 namespace tavix::devsim {
 
@@ -18,20 +19,9 @@ namespace {
 namespace layout = devproto::layout;
 namespace records = webjson::records;
 
-template <typename Record>
-std::vector<uint8_t> Bytes(const Record& record) {
-  std::vector<uint8_t> bytes(sizeof record);
-  std::memcpy(bytes.data(), &record, sizeof record);
-  return bytes;
-}
-
 template <size_t N>
 void Text(char (&field)[N], const char* text) {
   std::strncpy(field, text, N - 1);
-}
-
-void PutIfMissing(ConfigStore& store, uint16_t command, std::vector<uint8_t> record, int channel) {
-  if (!store.Get(command, channel)) store.Put(command, channel, std::move(record));
 }
 
 // A record of a name as its text, padded with zeros to `size` when given.
