@@ -2,8 +2,8 @@
 // The platform access page: a PlatformPageSpec run on the control's page base. Every
 // showing and Refresh read the record (command 16, the type as the channel) and show it;
 // Save takes the controls into the working record over what was read, sends it and, as
-// the spec says, waits 2000 ms and reads again. Save is possible only once a read worked:
-// nothing is ever sent over bytes the device did not give.
+// the page's PlatformPageSpec says, waits 2000 ms and reads again. Save is possible only
+// once a read worked: nothing is ever sent over bytes the device did not give.
 #include <QObject>
 #include <cstdint>
 #include <span>
