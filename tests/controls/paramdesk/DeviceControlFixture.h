@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "controls/paramdesk/model/CCfgManager.h"
+#include "tests/BuildPaths.h"
 #include "tests/controls/paramdesk/ParamdeskFixture.h"
 #include "tests/support/Await.h"
 #include "tests/support/ConfigPageHost.h"
@@ -85,6 +88,39 @@ class DeviceControlTest : public ParamdeskTest {
   std::unique_ptr<tavix::test::ConfigPageHost> device_;
   ui::ScriptedModalService modal_;
   ui::IModalService* previous_ = nullptr;
+};
+
+// A control over devsim whose host answers configuration values ("section/key") from a
+// table the test gives, with the program's English language file.
+class HostValueControlTest : public DeviceControlTest {
+ protected:
+  void Start(devsim::DeviceProfile profile, std::map<std::string, std::string> values = {},
+             const std::function<void(devsim::DeviceServer&)>& change = {}) {
+    Values() = std::move(values);
+    modal_.ClearCalls();
+    profile_ = profile;
+    StartDevice(std::move(profile));
+    if (HasFatalFailure()) return;
+    if (change) change(device_->device());
+    MakeControl();
+    if (HasFatalFailure()) return;
+    ctrl_->RegisterGetConfigValue(ConfigValueRecord{&HostValue});
+    ctrl_->SetLanguageIniFilePath(std::string(TAVIX_SOURCE_DIR) + "/resources/Skin/English/DevConfig.lng");
+  }
+  void TearDown() override {
+    DeviceControlTest::TearDown();
+    Values().clear();
+  }
+  static std::map<std::string, std::string>& Values() {
+    static std::map<std::string, std::string> values;
+    return values;
+  }
+  static void HostValue(char* buffer, int32_t size, const char* section, const char* key) {
+    auto it = Values().find(std::string(section) + "/" + key);
+    std::snprintf(buffer, static_cast<size_t>(size), "%s", it == Values().end() ? "" : it->second.c_str());
+  }
+
+  devsim::DeviceProfile profile_;
 };
 
 }  // namespace tavix::paramdesk::test

@@ -35,13 +35,6 @@ namespace {
 namespace layout = devproto::layout;
 namespace L = lineparts;
 
-std::map<std::string, std::string> g_values;  // "section/key"
-
-void HostValue(char* buffer, int32_t size, const char* section, const char* key) {
-  auto it = g_values.find(std::string(section) + "/" + key);
-  std::snprintf(buffer, static_cast<size_t>(size), "%s", it == g_values.end() ? "" : it->second.c_str());
-}
-
 const uint16_t kPtzText = static_cast<uint16_t>(devproto::json::kCommandBase + devproto::json::IndexOf("Ptz"));
 constexpr uint16_t kOutputList = devproto::host::kTypedListBase + layout::kAlarmOutputList;
 constexpr uint16_t kInputList = devproto::host::kTypedListBase + layout::kAlarmInputList;
@@ -121,25 +114,8 @@ bool Enabled(ui::CDialogControls& page, int id) {
   return w && w->isEnabled();
 }
 
-class DevicePagesTest : public DeviceControlTest {
+class DevicePagesTest : public HostValueControlTest {
  protected:
-  void Start(devsim::DeviceProfile profile, std::map<std::string, std::string> values = {},
-             const std::function<void(devsim::DeviceServer&)>& change = {}) {
-    g_values = std::move(values);
-    modal_.ClearCalls();
-    profile_ = profile;
-    StartDevice(std::move(profile));
-    if (HasFatalFailure()) return;
-    if (change) change(device_->device());
-    MakeControl();
-    if (HasFatalFailure()) return;
-    ctrl_->RegisterGetConfigValue(ConfigValueRecord{&HostValue});
-    ctrl_->SetLanguageIniFilePath(std::string(TAVIX_SOURCE_DIR) + "/resources/Skin/English/DevConfig.lng");
-  }
-  void TearDown() override {
-    DeviceControlTest::TearDown();
-    g_values.clear();
-  }
   template <class Page>
   Page* Open(const char* node, int type) {
     return OpenPage<Page>(*ctrl_, node, type);
@@ -168,7 +144,6 @@ class DevicePagesTest : public DeviceControlTest {
     return n;
   }
 
-  devsim::DeviceProfile profile_;
 };
 
 const char* const kMerged = "CfgFunction/FUNC_Use_New_Merge_Comm";

@@ -30,13 +30,6 @@ namespace {
 
 namespace net = devproto::net;
 
-std::map<std::string, std::string> g_values;  // "section/key"
-
-void HostValue(char* buffer, int32_t size, const char* section, const char* key) {
-  auto it = g_values.find(std::string(section) + "/" + key);
-  std::snprintf(buffer, static_cast<size_t>(size), "%s", it == g_values.end() ? "" : it->second.c_str());
-}
-
 const uint16_t kHealthText = static_cast<uint16_t>(devproto::json::kCommandBase + devproto::json::IndexOf("HealthMail"));
 
 devsim::DeviceProfile Device(uint8_t interfaces, uint32_t level = 5) {
@@ -82,24 +75,8 @@ void LeaveFocus(ui::CDialogControls& page, int id) {
   QApplication::sendEvent(page.GetDlgItem(id), &out);
 }
 
-class NetworkPagesTest : public DeviceControlTest {
+class NetworkPagesTest : public HostValueControlTest {
  protected:
-  void Start(devsim::DeviceProfile profile, std::map<std::string, std::string> values = {},
-             const std::function<void(devsim::DeviceServer&)>& change = {}) {
-    g_values = std::move(values);
-    modal_.ClearCalls();
-    StartDevice(std::move(profile));
-    if (HasFatalFailure()) return;
-    if (change) change(device_->device());
-    MakeControl();
-    if (HasFatalFailure()) return;
-    ctrl_->RegisterGetConfigValue(ConfigValueRecord{&HostValue});
-    ctrl_->SetLanguageIniFilePath(std::string(TAVIX_SOURCE_DIR) + "/resources/Skin/English/DevConfig.lng");
-  }
-  void TearDown() override {
-    DeviceControlTest::TearDown();
-    g_values.clear();
-  }
   // The page of the node of the type (two nodes read "ADVANCED" in English).
   template <class Page>
   Page* Open(const char*, int type) {

@@ -37,13 +37,6 @@ namespace {
 namespace layout = devproto::layout;
 namespace records = webjson::records;
 
-std::map<std::string, std::string> g_values;  // "section/key"
-
-void HostValue(char* buffer, int32_t size, const char* section, const char* key) {
-  auto it = g_values.find(std::string(section) + "/" + key);
-  std::snprintf(buffer, static_cast<size_t>(size), "%s", it == g_values.end() ? "" : it->second.c_str());
-}
-
 uint16_t Json(const char* name) { return static_cast<uint16_t>(devproto::json::kCommandBase + devproto::json::IndexOf(name)); }
 const uint16_t kSpotText = Json("SpotMatrix");
 const uint16_t kNasText = Json("NAS");
@@ -111,25 +104,12 @@ bool Enabled(ui::CDialogControls& page, int id) {
   return w && w->isEnabled();
 }
 
-class ServicePagesTest : public DeviceControlTest {
+class ServicePagesTest : public HostValueControlTest {
  protected:
   void Start(devsim::DeviceProfile profile, std::map<std::string, std::string> values = {},
              const std::function<void(devsim::DeviceServer&)>& change = {}) {
-    g_values = std::move(values);
-    g_values["CfgFunction/FUNC_Show_Upnp"] = "1";
-    modal_.ClearCalls();
-    profile_ = profile;
-    StartDevice(std::move(profile));
-    if (HasFatalFailure()) return;
-    if (change) change(device_->device());
-    MakeControl();
-    if (HasFatalFailure()) return;
-    ctrl_->RegisterGetConfigValue(ConfigValueRecord{&HostValue});
-    ctrl_->SetLanguageIniFilePath(std::string(TAVIX_SOURCE_DIR) + "/resources/Skin/English/DevConfig.lng");
-  }
-  void TearDown() override {
-    DeviceControlTest::TearDown();
-    g_values.clear();
+    values["CfgFunction/FUNC_Show_Upnp"] = "1";
+    HostValueControlTest::Start(std::move(profile), std::move(values), change);
   }
   template <class Page>
   Page* Open(const char* node, int type) {
@@ -177,7 +157,6 @@ class ServicePagesTest : public DeviceControlTest {
     });
   }
 
-  devsim::DeviceProfile profile_;
 };
 
 // --- round trips ---
