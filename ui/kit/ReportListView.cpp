@@ -190,7 +190,8 @@ bool ReportListView::SetItemSelected(int row, bool selected) {
   QTreeWidgetItem* item = Row(row);
   if (!item) return false;
   if (selected) {
-    setCurrentItem(item);
+    const bool single = selectionMode() == QAbstractItemView::SingleSelection;
+    setCurrentItem(item, 0, single ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
     item->setSelected(true);
   } else {
     item->setSelected(false);
@@ -211,13 +212,13 @@ QTreeWidgetItem* ReportListView::Row(int row) const {
   return topLevelItem(row);
 }
 
-void ReportListView::WidenColumnsToTexts(int firstColumn) {
+void ReportListView::WidenColumnsToTexts(int firstColumn, int firstRow) {
   constexpr int kPadding = 12;
   const QFontMetrics metrics(font());
   for (int c = std::max(0, firstColumn); c < GetColumnCount(); ++c) {
     if (isColumnHidden(c)) continue;
     int need = header()->sectionSizeHint(c);
-    for (int row = 0; row < GetItemCount(); ++row) {
+    for (int row = std::max(0, firstRow); row < GetItemCount(); ++row) {
       need = std::max(need, metrics.horizontalAdvance(QString::fromStdString(GetItemText(row, c))) + kPadding);
     }
     if (need > columnWidth(c)) setColumnWidth(c, need);

@@ -56,8 +56,9 @@ class ReportListView : public QTreeWidget {
   std::string GetItemText(int row, int column) const;  // "" when out of range
 
   // Widens (never narrows) each shown column from `firstColumn` on to its widest text and
-  // its heading.
-  void WidenColumnsToTexts(int firstColumn = 1);
+  // its heading; rows above `firstRow` are not measured again (a list that only grew needs
+  // its new rows measured).
+  void WidenColumnsToTexts(int firstColumn = 1, int firstRow = 0);
 
   bool SetCheck(int row, bool checked);
   bool GetCheck(int row) const;
@@ -67,6 +68,8 @@ class ReportListView : public QTreeWidget {
 
   // The current (focused) row, or the first selected one; -1 when none.
   int GetSelectionMark() const;
+  // Selects or deselects one row and makes it current; in a single-selection list selecting
+  // a row deselects the others, in a multi-selection list the others keep their state.
   bool SetItemSelected(int row, bool selected);
   std::vector<int> GetSelectedRows() const;
 

@@ -135,7 +135,10 @@ void CLanSearchSocket::Receive(int source) {
   Line& line = lines_[source];
   std::vector<uint8_t> buffer(kReceiveBufferSize);
   while (true) {
-    const ssize_t n = recv(line.fd, buffer.data(), buffer.size(), 0);
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t n =
+        recvfrom(line.fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (stopping_) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -143,7 +146,7 @@ void CLanSearchSocket::Receive(int source) {
                      ErrorText(errno));
       break;
     }
-    handler_(source, buffer.data(), static_cast<size_t>(n));
+    handler_(source, from.sin_addr.s_addr, buffer.data(), static_cast<size_t>(n));
   }
   line.running = false;
 }

@@ -20,8 +20,9 @@ class CLanSearchSocket {
  public:
   static constexpr size_t kReceiveBufferSize = 102400;
   static constexpr int kSources = 2;
-  // Called on a receiver thread: source 0 or 1, the datagram (valid only during the call).
-  using Handler = std::function<void(int source, const uint8_t* data, size_t size)>;
+  // Called on a receiver thread: source 0 or 1, the sender's IPv4 address (network byte
+  // order), the datagram (valid only during the call).
+  using Handler = std::function<void(int source, uint32_t sender, const uint8_t* data, size_t size)>;
 
   CLanSearchSocket() = default;
   ~CLanSearchSocket();

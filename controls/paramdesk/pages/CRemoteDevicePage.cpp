@@ -130,7 +130,9 @@ void CRemoteDevicePage::Initialise() {
     list->SetColumns(kColumns, [&c](const std::string& text) { return c.T(text); });
   }
   // The sockets open here; nothing is sent before "IP Search".
-  socket_.Start([this](int source, const uint8_t* bytes, size_t size) { OnAnswer(source, bytes, size); });
+  socket_.Start([this](int source, uint32_t sender, const uint8_t* bytes, size_t size) {
+    OnAnswer(source, sender, bytes, size);
+  });
   EnableItem(kSearch, socket_.Started());
 }
 
@@ -286,30 +288,35 @@ void CRemoteDevicePage::OnSearch() {
   socket_.Send(R::kAebellSource, aebell.data(), aebell.size());
 }
 
-void CRemoteDevicePage::OnAnswer(int source, const uint8_t* bytes, size_t size) {
+void CRemoteDevicePage::OnAnswer(int source, uint32_t sender, const uint8_t* bytes, size_t size) {
   const std::optional<R::FoundCamera> camera = R::ParseSearchReply(source, bytes, size);
   if (!camera) return;
-  const std::optional<R::CCameraList::Added> added = found_.Add(*camera);
-  if (!added) return;
-  // Rows go in on the UI thread; a call still queued when the page goes is dropped with it.
-  const R::FoundCamera copy = *camera;
-  const uint64_t generation = added->generation;
-  QMetaObject::invokeMethod(this, [this, copy, generation] { AddRow(copy, generation); }, Qt::QueuedConnection);
+  const std::optional<R::CCameraList::Added> added = found_.Add(*camera, sender);
+  // One queued call at a time takes what has come; a call still queued when the page goes is
+  // dropped with it.
+  if (added && added->wake) QMetaObject::invokeMethod(this, [this] { ShowFound(); }, Qt::QueuedConnection);
 }
 
-void CRemoteDevicePage::AddRow(const R::FoundCamera& camera, uint64_t generation) {
-  if (generation != found_.Generation()) return;
+void CRemoteDevicePage::ShowFound() {
+  bool more = false;
+  const std::vector<R::FoundCamera> batch = found_.TakeUnshown(kRowsPerTurn, &more);
   auto* list = Item<ui::ReportListView>(kList);
-  if (!list) return;
-  const int row = list->InsertItem(list->GetItemCount(), Number(list->GetItemCount() + 1));
-  list->SetItemText(row, 1, Utf8TruncateBytes(camera.name, 16));
-  list->SetItemText(row, 2, Utf8TruncateBytes(camera.mac, 17));
-  list->SetItemText(row, 3, camera.addressText);
-  list->SetItemText(row, 4, Number(camera.port));
-  list->SetItemText(row, 5, Context().T(kManufacturers[camera.source == R::kAebellSource ? 1 : 0]));
-  list->WidenColumnsToTexts(1);
-  list->clearSelection();
-  list->SetItemSelected(row, true);
+  if (list && !batch.empty()) {
+    list->setUpdatesEnabled(false);
+    const int first = list->GetItemCount();
+    for (const R::FoundCamera& camera : batch) {
+      const int row = list->InsertItem(list->GetItemCount(), Number(list->GetItemCount() + 1));
+      list->SetItemText(row, 1, Utf8TruncateBytes(camera.name, 16));
+      list->SetItemText(row, 2, Utf8TruncateBytes(camera.mac, 17));
+      list->SetItemText(row, 3, camera.addressText);
+      list->SetItemText(row, 4, Number(camera.port));
+      list->SetItemText(row, 5, Context().T(kManufacturers[camera.source == R::kAebellSource ? 1 : 0]));
+    }
+    list->WidenColumnsToTexts(1, first);
+    list->SetItemSelected(list->GetItemCount() - 1, true);
+    list->setUpdatesEnabled(true);
+  }
+  if (more) QMetaObject::invokeMethod(this, [this] { ShowFound(); }, Qt::QueuedConnection);
 }
 
 void CRemoteDevicePage::OnPick() {

@@ -41,6 +41,9 @@ class CRemoteDevicePage final : public CParamPage {
   const remote::RemoteDeviceModel& Model() const { return model_; }
   int ShownChannel() const { return shown_; }
   bool SearchStarted() const { return socket_.Started(); }
+  // Answers of the last search past the list's bounds.
+  size_t DroppedAnswers() const { return found_.Dropped(); }
+  static constexpr size_t kRowsPerTurn = 256;
   const CLanSearchSocket& Socket() const { return socket_; }
   // Rows of the found-camera list.
   int FoundRows() const;
@@ -59,8 +62,9 @@ class CRemoteDevicePage final : public CParamPage {
   remote::RemoteForm FormFromControls() const;
   // False (with the range message) when a value is out of range.
   bool CheckForm(int index, remote::RemoteForm& form);
-  void OnAnswer(int source, const uint8_t* bytes, size_t size);
-  void AddRow(const remote::FoundCamera& camera, uint64_t generation);
+  void OnAnswer(int source, uint32_t sender, const uint8_t* bytes, size_t size);
+  // Lists the cameras found and not shown yet, a batch per turn of the event loop.
+  void ShowFound();
   void LimitAccountText(int id);
   std::span<uint8_t> RecordBytes() { return {reinterpret_cast<uint8_t*>(&model_.record), sizeof model_.record}; }
   std::span<uint8_t> BufferBytes() { return {reinterpret_cast<uint8_t*>(&model_.buffers), sizeof model_.buffers}; }

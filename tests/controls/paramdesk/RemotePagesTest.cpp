@@ -14,6 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "controls/paramdesk/model/CCameraList.h"
 #include "controls/paramdesk/pages/CRemoteDevicePage.h"
 #include "controls/paramdesk/pages/CVehiclePage.h"
 #include "platform/LanSearchTarget.h"
@@ -275,6 +281,56 @@ TEST_F(RemotePagesTest, NothingIsSentBeforeIpSearchThenBothProtocolsGiveOneRowEa
   Click(*page, P::kSearch);
   ASSERT_TRUE(tavix::test::Await([&] { return aebell_->requests() == 2 && page->FoundRows() == 2; }));
   Save(page, "remote-device-search");
+}
+
+TEST_F(RemotePagesTest, AFloodOfDistinctAnswersIsBoundedPerSenderAndEveryAnswerListedOrCounted) {
+  Start(RemoteProfile());
+  auto* page = OpenRemote();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->SearchStarted());
+  Click(*page, P::kSearch);  // the quiet target sends nothing
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(page->Socket().BoundPort(0));
+  // Three loopback hosts answer for 100 made-up cameras each; each batch is awaited, so the
+  // socket's buffer never overflows.
+  constexpr int kHosts = 3;
+  constexpr int kPerHost = 100;
+  size_t sent = 0;
+  for (int host = 1; host <= kHosts; ++host) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + static_cast<uint32_t>(host) - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0) << host;
+    for (int i = 0; i < kPerHost; ++i) {
+      devproto::DeviceNetConfig config;
+      config.SetAddress(devproto::ParseIpv4("10.9." + std::to_string(host) + "." + std::to_string(i + 1)));
+      config.SetPort(37777);
+      config.SetName("cam" + std::to_string(i));
+      const auto reply = devproto::EncodeBinarySearchReply(config, devproto::MakeDeviceTag({2, 0, 0, 0, 0, 1}, "S"));
+      ASSERT_TRUE(reply.ok());
+      ASSERT_EQ(sendto(fd, reply.value().data(), reply.value().size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+                static_cast<ssize_t>(reply.value().size()));
+      ++sent;
+      if (sent % 25 == 0) {
+        ASSERT_TRUE(tavix::test::Await(
+            [&] { return static_cast<size_t>(page->FoundRows()) + page->DroppedAnswers() == sent; }))
+            << sent;
+      }
+    }
+    close(fd);
+  }
+  const int listed = kHosts * static_cast<int>(remote::CCameraList::kMaxPerSender);
+  ASSERT_TRUE(tavix::test::Await([&] { return page->FoundRows() == listed; }));
+  EXPECT_EQ(page->DroppedAnswers(), sent - static_cast<size_t>(listed));
+  ui::ReportListView* list = List(*page);
+  EXPECT_EQ(list->GetItemText(0, 0), "1");
+  EXPECT_EQ(list->GetItemText(listed - 1, 0), std::to_string(listed));
+  EXPECT_EQ(list->GetItemText(listed - 1, 3), "10.9.3.64");
+  EXPECT_EQ(list->GetSelectedRows(), std::vector<int>{listed - 1});
 }
 
 TEST_F(RemotePagesTest, ADoubleClickFillsTheFormAndSaveWritesTheAddressAtOffset133) {

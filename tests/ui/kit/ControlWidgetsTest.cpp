@@ -78,6 +78,41 @@ TEST(ReportListViewTest, ChecksDataAndSelection) {
   EXPECT_FALSE(list.SetItemSelected(3, true));
 }
 
+TEST(ReportListViewTest, SelectingARowKeepsTheOthersOnlyInAMultiSelectionList) {
+  struct Case {
+    QAbstractItemView::SelectionMode mode;
+    std::vector<int> selected;
+  };
+  for (const Case& c : std::vector<Case>{{QAbstractItemView::SingleSelection, {2}},
+                                         {QAbstractItemView::ExtendedSelection, {0, 2}},
+                                         {QAbstractItemView::MultiSelection, {0, 2}}}) {
+    ReportListView list;
+    list.setSelectionMode(c.mode);
+    list.InsertColumn(0, "Name");
+    for (int i = 0; i < 3; ++i) list.InsertItem(i, "row");
+    ASSERT_TRUE(list.SetItemSelected(0, true));
+    ASSERT_TRUE(list.SetItemSelected(2, true));
+    EXPECT_EQ(list.GetSelectedRows(), c.selected) << c.mode;
+    EXPECT_EQ(list.GetSelectionMark(), 2) << c.mode;
+  }
+}
+
+TEST(ReportListViewTest, WideningFromARowMeasuresOnlyTheRowsFromThere) {
+  ReportListView list;
+  list.InsertColumn(0, "N");
+  list.InsertColumn(1, "Name");
+  list.InsertItem(0, "1");
+  list.SetItemText(0, 1, std::string(60, 'W'));
+  list.InsertItem(1, "2");
+  list.SetItemText(1, 1, "short");
+  list.setColumnWidth(1, 10);
+  list.WidenColumnsToTexts(1, 1);
+  const int fromSecond = list.columnWidth(1);
+  list.WidenColumnsToTexts(1);
+  EXPECT_GT(list.columnWidth(1), fromSecond) << "the long first row was not measured from row 1";
+  EXPECT_GT(fromSecond, 10);
+}
+
 class DatePickerTest : public ::testing::Test {
  protected:
   const QDateTime min{QDate(2000, 1, 1), QTime(0, 0, 0)};

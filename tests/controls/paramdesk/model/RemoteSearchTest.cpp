@@ -196,6 +196,62 @@ TEST(CameraListTest, ConcurrentAddsOfOneCameraListItOnce) {
   EXPECT_EQ(list.Size(), 1u);
 }
 
+TEST(CameraListTest, BoundsInAllAndPerSenderCountWhatTheyDrop) {
+  CCameraList list;
+  FoundCamera camera;
+  // One host answering for more cameras than its bound: the rest are counted, not listed.
+  const uint32_t forger = 0x0200007F;
+  for (uint16_t port = 1; port <= CCameraList::kMaxPerSender + 10; ++port) {
+    camera.address = 0x0A0A0A0A;
+    camera.port = port;
+    list.Add(camera, forger);
+  }
+  EXPECT_EQ(list.Size(), CCameraList::kMaxPerSender);
+  EXPECT_EQ(list.Dropped(), 10u);
+  // Many hosts: the list stops at its bound, every further answer counted.
+  size_t sent = CCameraList::kMaxPerSender + 10;
+  for (uint32_t host = 1; list.Size() < CCameraList::kMaxCameras || host < 200; ++host) {
+    for (uint16_t port = 1; port <= 40; ++port, ++sent) {
+      camera.address = host;
+      camera.port = port;
+      list.Add(camera, host << 8);
+    }
+  }
+  EXPECT_EQ(list.Size(), CCameraList::kMaxCameras);
+  EXPECT_EQ(list.Size() + list.Dropped(), sent);
+  list.Clear();
+  EXPECT_EQ(list.Dropped(), 0u);
+  EXPECT_TRUE(list.Add(camera, forger));
+}
+
+TEST(CameraListTest, TakesInBatchesAndWakesOnlyWhenNothingIsWaiting) {
+  CCameraList list;
+  FoundCamera camera;
+  std::vector<bool> wakes;
+  for (uint16_t port = 1; port <= 5; ++port) {
+    camera.port = port;
+    wakes.push_back(list.Add(camera, port)->wake);
+  }
+  EXPECT_EQ(wakes, (std::vector<bool>{true, false, false, false, false}));
+  bool more = false;
+  std::vector<FoundCamera> batch = list.TakeUnshown(3, &more);
+  ASSERT_EQ(batch.size(), 3u);
+  EXPECT_EQ(batch[0].port, 1);
+  EXPECT_TRUE(more);
+  camera.port = 6;
+  EXPECT_FALSE(list.Add(camera, 6)->wake) << "a take is still due";
+  batch = list.TakeUnshown(3, &more);
+  ASSERT_EQ(batch.size(), 3u);
+  EXPECT_EQ(batch[2].port, 6);
+  EXPECT_FALSE(more);
+  camera.port = 7;
+  EXPECT_TRUE(list.Add(camera, 7)->wake);
+  list.Clear();
+  EXPECT_TRUE(list.TakeUnshown(3, &more).empty());
+  camera.port = 8;
+  EXPECT_TRUE(list.Add(camera, 8)->wake);
+}
+
 // --- the socket on loopback ---
 
 int BoundUdp(uint16_t* port) {
@@ -221,11 +277,12 @@ TEST(LanSearchSocketTest, SendsToTheTargetAndHandsEveryAnswerToTheHandler) {
   std::mutex mutex;
   std::vector<std::pair<int, size_t>> heard;
   CLanSearchSocket socket;
-  ASSERT_EQ(socket.Start([&](int source, const uint8_t*, size_t size) {
+  ASSERT_EQ(socket.Start([&](int source, uint32_t sender, const uint8_t*, size_t size) {
+    EXPECT_EQ(sender, htonl(INADDR_LOOPBACK));
     std::lock_guard<std::mutex> lock(mutex);
     heard.emplace_back(source, size);
   }, target), 1);
-  EXPECT_EQ(socket.Start([](int, const uint8_t*, size_t) {}, target), -1) << "started already";
+  EXPECT_EQ(socket.Start([](int, uint32_t, const uint8_t*, size_t) {}, target), -1) << "started already";
   EXPECT_NE(socket.BoundPort(0), 0);
   EXPECT_NE(socket.BoundPort(0), 5050) << "any free port by default";
   const uint8_t request[3] = {1, 2, 3};
@@ -270,14 +327,14 @@ TEST(LanSearchSocketTest, APortInUseEndsOnlyThatReceiver) {
   target.address = "127.0.0.1";
   target.aebellBindPort = taken;
   CLanSearchSocket socket;
-  ASSERT_EQ(socket.Start([](int, const uint8_t*, size_t) {}, target), 1);
+  ASSERT_EQ(socket.Start([](int, uint32_t, const uint8_t*, size_t) {}, target), 1);
   EXPECT_TRUE(socket.Receiving(0));
   EXPECT_FALSE(socket.Receiving(1));
   const uint8_t request[1] = {0};
   EXPECT_EQ(socket.Send(1, request, 1), -1);
   socket.Stop();
   target.ownBindPort = taken;
-  EXPECT_EQ(socket.Start([](int, const uint8_t*, size_t) {}, target), -1) << "neither socket bound";
+  EXPECT_EQ(socket.Start([](int, uint32_t, const uint8_t*, size_t) {}, target), -1) << "neither socket bound";
   CLanSearchSocket never;
   never.Stop();
   close(holder);
