@@ -8,6 +8,7 @@
 
 #include "controls/atlaseditor/model/EditorTexts.h"
 #include "net/ITPObject.h"
+#include "platform/BlockHandles.h"
 #include "platform/Log.h"
 #include "platform/com/ControlLibrary.h"
 #include "ui/kit/ModalService.h"
@@ -74,11 +75,25 @@ void CAtlasEditorCtrl::SetReadOnly(bool readOnly) {
   if (panel_) panel_->SetReadOnly(readOnly);
 }
 
-void CAtlasEditorCtrl::SendInitData(int32_t type, uint32_t ref, int32_t size, int32_t count) {
+void CAtlasEditorCtrl::SendInitData(int32_t type, int32_t handle, int32_t size, int32_t count) {
   if (!panel_) return;
-  // Blocks the control issued: the adapter's records, or what a host handed in before.
-  const CRecordStore& store = hostRecords_.Find(ref) ? hostRecords_ : adapter_.Store();
-  Take(type, store, ref, size, count);
+  const platform::BlockView block = platform::BlockOfHandle(handle);
+  if (!block.address) {
+    TAVIX_LOG_WARN("e-map editor: SendInitData's handle " + std::to_string(handle) + " names no block; ignored");
+    return;
+  }
+  RecordBatch batch = DecodeRecordBlock(block.address, block.size, type, size, count);
+  if (batch.empty()) return;
+  // The entry arrays are copied in now: the host's blocks live only for this call.
+  CRecordStore entries;
+  ImportEntryArrays(
+      batch,
+      [](uint32_t ref) {
+        const platform::BlockView view = platform::BlockOfHandle(static_cast<int32_t>(ref));
+        return HostBlock{view.address, view.size};
+      },
+      entries);
+  panel_->TakeRecords(batch, &entries);
 }
 
 void CAtlasEditorCtrl::SetItemState(int32_t id, int32_t state) {
@@ -179,7 +194,7 @@ const ui::DispatchTable<CAtlasEditorCtrl>& CAtlasEditorCtrl::Dispatch() {
             [](C&, const ControlArgs&) -> ControlValue { return {}; }),
           M(kSendInitData, "SendInitData", {}, {ui::kLongArg, ui::kLongArg, ui::kLongArg, ui::kLongArg},
             [](C& c, const ControlArgs& a) -> ControlValue {
-              c.SendInitData(ArgLong(a, 0), static_cast<uint32_t>(ArgLong(a, 1)), ArgLong(a, 2), ArgLong(a, 3));
+              c.SendInitData(ArgLong(a, 0), ArgLong(a, 1), ArgLong(a, 2), ArgLong(a, 3));
               return {};
             }),
           M(kSetItemState, "SetItemState", {}, {ui::kLongArg, ui::kLongArg},

@@ -35,9 +35,10 @@ class CAtlasEditorCtrl : public QWidget, public IEditorHost {
   bool GetReadOnly() const;
   void SetReadOnly(bool readOnly);
   int32_t CreateWndShow(int32_t) { return 0; }
-  // Takes count records of the type from the store block ref; anything the intake's checks
-  // refuse changes nothing.
-  void SendInitData(int32_t type, uint32_t ref, int32_t size, int32_t count);
+  // Takes count records of the type from the host's block registered under handle
+  // (platform/BlockHandles.h); organisation records name their entry arrays by block
+  // handles too. Anything the intake's checks refuse changes nothing.
+  void SendInitData(int32_t type, int32_t handle, int32_t size, int32_t count);
   void SetItemState(int32_t id, int32_t state);
   void UpdateItemInfo(int32_t id, const DEVITEMINFO* info, int32_t size);
   void SetLoginFileName(const std::string& file, int32_t param);
@@ -62,8 +63,6 @@ class CAtlasEditorCtrl : public QWidget, public IEditorHost {
   CEditorDialogs& Dialogs() { return dialogs_; }
   CMapDataAdapter& Adapter() { return adapter_; }
   int32_t GroupId() const { return groupId_; }
-  // Blocks handed in by a host that has records of its own (the store SendInitData reads).
-  CRecordStore& HostRecords() { return hostRecords_; }
 
   // ---- IEditorHost ----
   emap::XMLMapParser& Document() override { return adapter_.Document(); }
@@ -83,7 +82,6 @@ class CAtlasEditorCtrl : public QWidget, public IEditorHost {
   void Publish();
 
   CMapDataAdapter adapter_;
-  CRecordStore hostRecords_;
   // Before the panel, which is deleted first: its dialogs reach this and the control.
   CEditorDialogs dialogs_{*this};
   QPointer<CEditMapDev> panel_;

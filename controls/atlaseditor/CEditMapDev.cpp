@@ -287,7 +287,7 @@ void CEditMapDev::ClearMapTree() {
   mapTree_.Clear();
 }
 
-void CEditMapDev::TakeRecords(const RecordBatch& batch) {
+void CEditMapDev::TakeRecords(const RecordBatch& batch, const CRecordStore* entries) {
   if (batch.empty()) return;
   switch (batch.type) {
     case kDeviceItems:
@@ -316,10 +316,10 @@ void CEditMapDev::TakeRecords(const RecordBatch& batch) {
       refreshTimer_.start();
       break;
     case kOrgDevices:
-      if (!host_) return;
+      if (!entries && !host_) return;
       ClearMapTree();
       deviceTreeCtrl_->DeleteAllItems();
-      nodes_.SetOrgDevices(batch, host_->Store());
+      nodes_.SetOrgDevices(batch, entries ? *entries : host_->Store());
       RebuildDeviceTree();
       break;
     default:

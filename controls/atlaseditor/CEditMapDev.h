@@ -79,8 +79,9 @@ class CEditMapDev : public CDialogResize, public CMapView::EventSink {
   bool IsReadOnly() const { return readOnly_; }
   bool SetShowType(int32_t type) { return nodes_.SetShowType(type); }
   int32_t ShowType() const { return nodes_.ShowType(); }
-  // One checked intake of SendInitData or the adapter.
-  void TakeRecords(const RecordBatch& batch);
+  // One checked intake of SendInitData or the adapter; organisation records read their
+  // entry arrays from entries (null: the host's store).
+  void TakeRecords(const RecordBatch& batch, const CRecordStore* entries = nullptr);
   void UpdateDeviceInfo(int32_t id, const DEVITEMINFO* info);
   void SetItemState(int32_t id, int32_t state);
   int ClearData(int kind);

@@ -149,6 +149,12 @@ void CAtlasViewerCtrl::LayoutToolbar() {
   }
 }
 
+void CAtlasViewerCtrl::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // The panel is a window of its own: it goes with the control.
+  if (nodeList_) nodeList_->hide();
+}
+
 void CAtlasViewerCtrl::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const QSize old = lastSize_.isValid() ? lastSize_ : event->size();
@@ -260,10 +266,15 @@ void CAtlasViewerCtrl::OnMapHierarchy() {
     nodeList_->hide();
     return;
   }
-  // A child panel of the control: at the top, left of the toolbar's column, inside the view.
-  const int x = std::max(0, width() - nodeList_->width() - 64);
-  const int y = std::clamp(5, 0, std::max(0, height() - nodeList_->height()));
-  nodeList_->move(x, y);
+  // A window of its own, beside the control when the screen has room on either side.
+  const QPoint origin = mapToGlobal(QPoint(0, 0));
+  const QScreen* where = screen();
+  const int screenRight = where ? where->geometry().x() + where->geometry().width() : origin.x() + width();
+  auto zoomOut = buttons_.find(216);
+  const int zoomOutTop = zoomOut != buttons_.end() ? zoomOut->second->mapToGlobal(QPoint(0, 0)).y() : origin.y();
+  const PanelPoint at =
+      PlaceNodeList(screenRight, origin.x(), origin.y(), width(), origin.x() + width(), zoomOutTop, nodeList_->width());
+  nodeList_->move(at.x, at.y);
   nodeList_->show();
   nodeList_->raise();
 }

@@ -214,4 +214,10 @@ void ThumbClickTarget(int tw, int th, int W, int H, int ox, int oy, int cw, int 
   py = Trunc(static_cast<double>(y1) / th * H);
 }
 
+PanelPoint PlaceNodeList(int screenRight, int left, int top, int clientW, int clientRight, int zoomOutTop, int listW) {
+  if (screenRight - (left + clientW) >= listW) return {left + clientW + 2, top - 10};
+  if (left >= listW) return {left - listW - 2, top - 10};
+  return {clientRight - listW, zoomOutTop + 20};
+}
+
 }  // namespace tavix::atlasviewer

@@ -1,7 +1,8 @@
 #pragma once
 // The viewer's view state and its arithmetic, without widgets: picture to client points,
 // the fit scale, clamping the picture to the view, pan and centre steps, wheel and slider
-// zoom, node and mark boxes, the zoom slider's geometry and the thumbnail's placement.
+// zoom, node and mark boxes, the zoom slider's geometry, the thumbnail's placement and
+// where the map hierarchy panel opens.
 #include <cstdint>
 
 namespace tavix::atlasviewer {
@@ -98,5 +99,16 @@ ThumbPlace PlaceThumbnail(int clientW, int clientH, int picW, int picH);
 Box ThumbFrame(int tw, int th, int W, int H, int ox, int oy, int cw, int ch);
 // The scaled-picture point handed to CenterViewOn for a click at (x, y) in the thumbnail.
 void ThumbClickTarget(int tw, int th, int W, int H, int ox, int oy, int cw, int ch, int x, int y, int& px, int& py);
+
+// Where the map hierarchy panel (listW wide) opens, in screen coordinates: right of the
+// control when the screen has room there (screenRight - (left + clientW) >= listW), else
+// left of it when there is room there (left >= listW), else inside it, at its client's
+// right edge (clientRight, screen x) below the zoom-out button (zoomOutTop, screen y).
+// left and top are the control's window's top-left corner on the screen.
+struct PanelPoint {
+  int x = 0, y = 0;
+  bool operator==(const PanelPoint&) const = default;
+};
+PanelPoint PlaceNodeList(int screenRight, int left, int top, int clientW, int clientRight, int zoomOutTop, int listW);
 
 }  // namespace tavix::atlasviewer

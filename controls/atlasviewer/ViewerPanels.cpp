@@ -281,7 +281,8 @@ void CPopFrame::mousePressEvent(QMouseEvent* event) {
 void CPopFrame::mouseMoveEvent(QMouseEvent* event) {
   if (dragFrom_.x() < 0 || !(event->buttons() & Qt::LeftButton)) return;
   QPoint to = event->globalPosition().toPoint() - dragFrom_;
-  if (QWidget* parent = parentWidget()) {
+  QWidget* parent = isWindow() ? nullptr : parentWidget();
+  if (parent) {
     to.setX(std::clamp(to.x(), 0, std::max(0, parent->width() - width())));
     to.setY(std::clamp(to.y(), 0, std::max(0, parent->height() - height())));
   }
@@ -293,6 +294,8 @@ void CPopFrame::mouseReleaseEvent(QMouseEvent*) { dragFrom_ = QPoint(-1, -1); }
 // ---- the node list ----
 
 CNodeListDlg::CNodeListDlg(CAtlasViewerCtrl* viewer) : CPopFrame(viewer), viewer_(viewer) {
+  // A frameless window owned by the viewer, so that it can open beside the map.
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   setObjectName(QStringLiteral("NodeList"));
   resize(240, 340);
   tree_ = new QTreeWidget(this);

@@ -22,7 +22,7 @@ enum Dispatch : int {
   kReadOnly = 1,  // property
   kCreateWndShow = 2,
   kInsertMapItem = 3,
-  kSendInitData = 4,
+  kSendInitData = 4,  // long type (0-3), long block handle (platform/BlockHandles.h), long record size, long count
   kSetItemState = 5,
   kUpdateItemInfo = 6,
   kSetLoginFileName = 7,

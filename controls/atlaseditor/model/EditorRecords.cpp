@@ -200,6 +200,18 @@ void CRecordStore::Release(uint32_t ref) { blocks_.erase(ref); }
 void CRecordStore::Clear() { blocks_.clear(); }
 
 RecordBatch DecodeRecords(const CRecordStore& store, int32_t type, uint32_t ref, int32_t recordSize, int32_t count) {
+  const std::vector<uint8_t>* block = store.Find(ref);
+  const bool wellFormed = RecordSize(type) != 0 && recordSize >= 0 &&
+                          static_cast<size_t>(recordSize) == RecordSize(type) && count > 0;
+  if (!block && wellFormed) {
+    TAVIX_LOG_WARN("e-map editor: records under reference " + std::to_string(ref) +
+                   " were not issued by the control; ignored");
+    return {};
+  }
+  return DecodeRecordBlock(block ? block->data() : nullptr, block ? block->size() : 0, type, recordSize, count);
+}
+
+RecordBatch DecodeRecordBlock(const void* block, size_t blockSize, int32_t type, int32_t recordSize, int32_t count) {
   RecordBatch batch;
   const size_t size = RecordSize(type);
   if (size == 0 || recordSize < 0 || static_cast<size_t>(recordSize) != size) {
@@ -211,21 +223,59 @@ RecordBatch DecodeRecords(const CRecordStore& store, int32_t type, uint32_t ref,
     if (count < 0) TAVIX_LOG_WARN("e-map editor: negative record count " + std::to_string(count) + " ignored");
     return batch;
   }
-  const std::vector<uint8_t>* block = store.Find(ref);
   if (!block) {
-    TAVIX_LOG_WARN("e-map editor: records under reference " + std::to_string(ref) +
-                   " were not issued by the control; ignored");
+    TAVIX_LOG_WARN("e-map editor: records of type " + std::to_string(type) + " without a block; ignored");
     return batch;
   }
-  if (block->size() / size < static_cast<size_t>(count)) {
+  if (blockSize / size < static_cast<size_t>(count)) {
     TAVIX_LOG_WARN("e-map editor: " + std::to_string(count) + " records of " + std::to_string(size) +
-                   " bytes do not fit the " + std::to_string(block->size()) + " bytes handed; ignored");
+                   " bytes do not fit the " + std::to_string(blockSize) + " bytes handed; ignored");
     return batch;
   }
+  const auto* bytes = static_cast<const uint8_t*>(block);
   batch.type = type;
   batch.count = count;
-  batch.bytes.assign(block->begin(), block->begin() + static_cast<std::ptrdiff_t>(size * static_cast<size_t>(count)));
+  batch.bytes.assign(bytes, bytes + size * static_cast<size_t>(count));
   return batch;
+}
+
+namespace {
+
+// One entry array of a host's record: copied into the store when its block holds it.
+void CopyHostArray(ENTRYARRAY& array, size_t entrySize, const char* what, const HostBlockLookup& lookup,
+                 CRecordStore& store) {
+  const uint32_t hostRef = array.ref;
+  array.ref = 0;
+  if (array.count <= 0 || hostRef == 0) return;
+  const HostBlock block = lookup ? lookup(hostRef) : HostBlock{};
+  if (!block.address || block.size / entrySize < static_cast<size_t>(array.count)) {
+    TAVIX_LOG_WARN(std::string("e-map editor: the ") + what + " array under reference " + std::to_string(hostRef) +
+                   (block.address ? " holds fewer than " + std::to_string(array.count) + " entries"
+                                  : " names no block") +
+                   "; taken as none");
+    return;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(block.address);
+  array.ref = store.Issue(std::vector<uint8_t>(bytes, bytes + entrySize * static_cast<size_t>(array.count)));
+}
+
+}  // namespace
+
+void ImportEntryArrays(RecordBatch& batch, const HostBlockLookup& lookup, CRecordStore& store) {
+  if (batch.type != kOrgDevices) return;
+  for (int32_t i = 0; i < batch.count; ++i) {
+    ORGDEVINFO rec;
+    uint8_t* at = batch.bytes.data() + static_cast<size_t>(i) * sizeof(ORGDEVINFO);
+    std::memcpy(&rec, at, sizeof rec);
+    CopyHostArray(rec.channels, sizeof(CHNLINFO), "channel", lookup, store);
+    CopyHostArray(rec.alarms, sizeof(DEVALARMINFO), "alarm", lookup, store);
+    CopyHostArray(rec.doors, sizeof(DOORINFO), "door", lookup, store);
+    CopyHostArray(rec.alarmInputs, sizeof(ALARMININFO), "alarm input", lookup, store);
+    CopyHostArray(rec.alarmOutputs, sizeof(ALARMOUTINFO), "alarm output", lookup, store);
+    CopyHostArray(rec.spotInputs, sizeof(SPOTININFO), "spot input", lookup, store);
+    CopyHostArray(rec.spotOutputs, sizeof(SPOTOUTINFO), "spot output", lookup, store);
+    std::memcpy(at, &rec, sizeof rec);
+  }
 }
 
 }  // namespace tavix::atlaseditor

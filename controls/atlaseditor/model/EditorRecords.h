@@ -2,11 +2,13 @@
 // The fixed-size records the editor panel works on, byte for byte as they cross the
 // control's boundary, and the store through which such memory is handed in. Texts are
 // NUL-terminated in fixed fields (a field of n bytes holds at most n - 1 bytes). Handles,
-// map references and array references are 32-bit ids issued by the control, never
-// addresses: a host can only hand back what the control gave out.
+// map references and array references are 32-bit ids, never addresses: the control's own
+// records carry ids of its store; a host's records and entry arrays come as blocks named
+// by the host's block handles, copied in at the intake.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -241,6 +243,21 @@ struct RecordBatch {
 // from 1 whose product fits the block, a reference the store issued. Anything else gives
 // an empty batch and a logged reason.
 RecordBatch DecodeRecords(const CRecordStore& store, int32_t type, uint32_t ref, int32_t recordSize, int32_t count);
+// The same checks over a block of blockSize bytes at block (null: nothing handed).
+RecordBatch DecodeRecordBlock(const void* block, size_t blockSize, int32_t type, int32_t recordSize, int32_t count);
+
+// A block of a host's memory named by a 32-bit reference; empty for an unknown one.
+struct HostBlock {
+  const void* address = nullptr;
+  size_t size = 0;
+};
+using HostBlockLookup = std::function<HostBlock(uint32_t ref)>;
+// Organisation records from a host name their entry arrays by the host's references:
+// each array whose block holds its count of entries is copied into the store and the
+// record's reference points at the copy; any other array (reference 0 or unknown, a block
+// too short) keeps its count but gets reference 0, so it reads as no entries. Batches of
+// other types are left alone.
+void ImportEntryArrays(RecordBatch& batch, const HostBlockLookup& lookup, CRecordStore& store);
 
 // The i-th record of a batch, or null past its end or for another type.
 template <typename Record>

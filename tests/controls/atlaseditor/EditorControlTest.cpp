@@ -12,6 +12,7 @@
 #include "controls/emap/XMLMapParser.h"
 #include "controls/emap/XMLMapItem.h"
 #include "controls/atlaseditor/model/NodeIcons.h"
+#include "platform/BlockHandles.h"
 #include "platform/Folders.h"
 #include "platform/com/ComRegistry.h"
 #include "tests/controls/atlaseditor/EditorFixture.h"
@@ -120,13 +121,153 @@ TEST_F(EditorTest, DispatchMembersAnswerAsTheHostExpects) {
   ASSERT_EQ(modal_.CallCount(), 1u);
   EXPECT_EQ(modal_.Calls()[0].text, "Upload File Failed!");
   EXPECT_EQ(modal_.Calls()[0].caption, "Upload File");
-  // SendInitData with a reference the control never issued, or a wrong size, takes nothing.
+  // SendInitData with a handle that names no block, or a wrong size, takes nothing.
   LoadSite();
   const std::string before = Panel().DumpDeviceTree();
   Call(kSendInitData, {int64_t{3}, int64_t{123456}, int64_t{2928}, int64_t{1}});
   Call(kSendInitData, {int64_t{0}, int64_t{1}, int64_t{571}, int64_t{1}});
   Call(kSendInitData, {int64_t{4}, int64_t{1}, int64_t{572}, int64_t{1}});
   EXPECT_EQ(Panel().DumpDeviceTree(), before);
+}
+
+// A host with records of its own hands them as blocks registered under block handles, as
+// the host of another control would: through the dispatch interface, one type at a time.
+TEST_F(EditorTest, TakesTheRecordsAHostHandsAsRegisteredBlocks) {
+  // Without map XML the host names the pictures' folder itself.
+  ASSERT_EQ(Call(kSetFileRootPath, {root_.string()}), 0);
+  Call(kSetLoginFileName, {root_.string() + "/", int64_t{1}});
+  auto send = [this](int32_t type, int32_t handle, int32_t size, int32_t count) {
+    Call(kSendInitData, {int64_t{type}, int64_t{handle}, int64_t{size}, int64_t{count}});
+    QApplication::processEvents();
+  };
+  auto pictureTree = [this] {
+    std::string out;
+    for (QTreeWidgetItemIterator it(Panel().PictureTreeCtrl()); *it; ++it) out += (*it)->text(0).toStdString() + "\n";
+    return out;
+  };
+
+  // Organisation records: a recorder with two cameras and an alarm, entry arrays in blocks
+  // of their own.
+  CHNLINFO channels[2]{};
+  const char* const cameraTitles[] = {"Door cam", "Hall cam"};
+  for (int i = 0; i < 2; ++i) {
+    channels[i].handle = 501 + static_cast<uint32_t>(i);
+    channels[i].number = i;
+    PutText(channels[i].id, "2001C" + std::to_string(i));
+    channels[i].cameraCode = 1;
+    PutText(channels[i].title, cameraTitles[i]);
+    channels[i].direction = 2;
+  }
+  DEVALARMINFO alarm{};
+  alarm.handle = 503;
+  PutText(alarm.id, "2001A0");
+  PutText(alarm.title, "Door alarm");
+  const platform::RegisteredBlock channelBlock(channels, sizeof channels);
+  const platform::RegisteredBlock alarmBlock(&alarm, sizeof alarm);
+  ORGDEVINFO device{};
+  device.handle = 500;
+  PutText(device.id, "2001");
+  PutText(device.typeText, "DVR");
+  PutText(device.name, "Host recorder");
+  PutText(device.manufacturer, "zenthe");
+  device.channels = {2, static_cast<uint32_t>(channelBlock.Handle())};
+  device.alarms = {1, static_cast<uint32_t>(alarmBlock.Handle())};
+  const platform::RegisteredBlock deviceBlock(&device, sizeof device);
+  send(3, deviceBlock.Handle(), 2928, 1);
+  EXPECT_EQ(Panel().DumpDeviceTree(),
+            "Host recorder *\n"
+            "  Door cam *\n"
+            "  Hall cam *\n"
+            "  Door alarm *\n");
+
+  // Picture records: the picture tree lists them, the last first.
+  PICINFO pictures[2]{};
+  pictures[0].imageId = 1;
+  PutText(pictures[0].name, "Site");
+  PutText(pictures[0].image, "site.jpg");
+  pictures[1].imageId = 2;
+  PutText(pictures[1].name, "Floor 2");
+  PutText(pictures[1].image, "floor2.jpg");
+  const platform::RegisteredBlock pictureBlock(pictures, sizeof pictures);
+  send(1, pictureBlock.Handle(), 908, 2);
+  EXPECT_EQ(pictureTree(), "Floor 2\nSite\n");
+
+  // Placement records: the site map with the door camera and floor 2 on it.
+  auto placement = [](uint32_t handle, const char* id, int32_t container, int32_t kind, int32_t x, int32_t y) {
+    MAPITEMINFO rec{};
+    rec.handle = handle;
+    PutText(rec.id, id);
+    rec.container = container;
+    rec.kind = kind;
+    rec.x = x;
+    rec.y = y;
+    return rec;
+  };
+  const MAPITEMINFO placements[] = {placement(1, "1", 0, kPlaceMap, 0, 0),
+                                    placement(501, "2001C0", 1, kPlaceCamera, 120, 150),
+                                    placement(2, "2", 1, kPlaceMap, 700, 500)};
+  const platform::RegisteredBlock placementBlock(placements, sizeof placements);
+  send(2, placementBlock.Handle(), 64, 3);
+  EXPECT_EQ(Panel().DumpMapTree(),
+            "Site [0]\n"
+            "  Door cam [5]\n"
+            "  Floor 2 [0]\n");
+  EXPECT_EQ(Panel().CurrentMapId(), 1);
+  EXPECT_EQ(Panel().Canvas()->GetPictureWidth(), 1000);
+  EXPECT_EQ(Panel().DumpDeviceTree(),
+            "Host recorder *\n"
+            "  Door cam\n"
+            "  Hall cam *\n"
+            "  Door alarm *\n");
+
+  // Device item records replace the device nodes (they have no tree items of their own);
+  // a placement then shows one.
+  DEVITEMINFO item{};
+  item.handle = 600;
+  item.nodeType = 2;
+  item.iconCategory = 1;
+  item.iconKind = 6;
+  PutText(item.id, "600");
+  PutText(item.name, "Lobby cam");
+  PutText(item.secondName, "Lobby cam");
+  const platform::RegisteredBlock itemBlock(&item, sizeof item);
+  send(0, itemBlock.Handle(), 572, 1);
+  EXPECT_EQ(Panel().DumpDeviceTree(), "");
+  const MAPITEMINFO lobby[] = {placement(1, "1", 0, kPlaceMap, 0, 0), placement(600, "600", 1, kPlaceCamera, 40, 60)};
+  const platform::RegisteredBlock lobbyBlock(lobby, sizeof lobby);
+  send(2, lobbyBlock.Handle(), 64, 2);
+  const std::string mapTree = Panel().DumpMapTree();
+  EXPECT_EQ(mapTree,
+            "Site [0]\n"
+            "  Lobby cam [13]\n");
+
+  // Anything else changes nothing.
+  int32_t released = platform::RegisterBlock(&device, sizeof device);
+  ASSERT_TRUE(platform::UnregisterBlock(released));
+  const std::string canvas = Panel().DumpCanvas();
+  const std::string pictureList = pictureTree();
+  struct Case {
+    const char* what;
+    int32_t type, handle, size, count;
+  } cases[] = {
+      {"organisation records of 2927 bytes", 3, deviceBlock.Handle(), 2927, 1},
+      {"device items of 571 bytes", 0, itemBlock.Handle(), 571, 1},
+      {"pictures of the placement size", 1, placementBlock.Handle(), 64, 3},
+      {"type 4", 4, itemBlock.Handle(), 572, 1},
+      {"more pictures than the block holds", 1, pictureBlock.Handle(), 908, 3},
+      {"no records", 2, placementBlock.Handle(), 64, 0},
+      {"a handle never issued", 3, 123456789, 2928, 1},
+      {"an unregistered handle", 3, released, 2928, 1},
+      {"a null buffer", 2, 0, 64, 1},
+      {"a negative handle", 2, -placementBlock.Handle(), 64, 1},
+  };
+  for (const Case& c : cases) {
+    send(c.type, c.handle, c.size, c.count);
+    EXPECT_EQ(Panel().DumpMapTree(), mapTree) << c.what;
+    EXPECT_EQ(Panel().DumpCanvas(), canvas) << c.what;
+    EXPECT_EQ(Panel().DumpDeviceTree(), "") << c.what;
+    EXPECT_EQ(pictureTree(), pictureList) << c.what;
+  }
 }
 
 TEST_F(EditorTest, ShowsTheTreesAndTheFirstMapWithUnplacedDevicesBoldRed) {

@@ -1,5 +1,5 @@
 // The viewer's Qt-free parts: the view transform, node and mark sides, the zoom slider's
-// geometry, the thumbnail's placement, node and domain codes, positions, icon keys, map
+// geometry, the thumbnail's and the map hierarchy's placement, node and domain codes, positions, icon keys, map
 // paths, the searches and code resolution across domains, and the map history.
 #include <gtest/gtest.h>
 
@@ -180,6 +180,25 @@ TEST(ViewTransformTest, SliderGeometryOfTheViewersPictures) {
   empty.minimum = empty.maximum = 4;  // no range: the thumb stays at the start
   EXPECT_EQ(empty.ThumbCentre(4), 3);
   EXPECT_EQ(empty.PositionAt(80), 4);
+}
+
+TEST(ViewTransformTest, TheMapHierarchyOpensBesideTheControlWhereTheScreenHasRoom) {
+  // A 1920-pixel screen, a panel 240 wide, the zoom-out button's top at screen y 300.
+  struct Case {
+    const char* what;
+    int left, top, clientW;
+    PanelPoint at;
+  } cases[] = {
+      {"room on the right", 100, 200, 900, {100 + 900 + 2, 190}},
+      {"exactly the panel's width on the right", 100, 200, 1580, {1682, 190}},
+      {"at the screen's right edge: on the left", 1020, 200, 900, {1020 - 240 - 2, 190}},
+      {"exactly the panel's width on the left", 240, 200, 1600, {-2, 190}},
+      {"no room on either side: inside, below zoom-out", 100, 200, 1700, {100 + 1700 - 240, 320}},
+      {"a control at the screen's top", 1500, 0, 420, {1258, -10}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlaceNodeList(1920, c.left, c.top, c.clientW, c.left + c.clientW, 300, 240), c.at) << c.what;
+  }
 }
 
 TEST(ViewTransformTest, ThumbnailTakesAboutSixPercentInTheBottomRightCorner) {

@@ -406,13 +406,50 @@ TEST_F(ViewerTest, ThumbnailAndNodeListPanels) {
   for (int i = 0; i < site->childCount(); ++i) captions.push_back(site->child(i)->text(0).toStdString());
   EXPECT_EQ(captions, (std::vector<std::string>{"Cam 00", "Cam 01", "Cam 02", "Cam 03", "Cam 03", "Input 0", "",
                                                 "Branch", "Floor 2"}));
-  Save(Grab(), "node_list.png");
+  // The host fills the screen: the list opens inside, at the right below zoom-out.
+  EXPECT_EQ(ctrl_->NodeListPanel()->pos(), ctrl_->mapToGlobal(QPoint(800 - 240, 188 + 20)));
+  Save(GrabScreen(), "node_list.png");
   // A double click on the camera of Floor 2 shows its map.
   QTreeWidgetItem* floor = site->child(8);
   ASSERT_EQ(floor->childCount(), 1);
   ctrl_->NodeListPanel()->OpenItem(floor->child(0));
   EXPECT_EQ(ctrl_->CurrentMap()->id, 2);
   Call(kHidePanel, {int64_t{2}});
+  EXPECT_FALSE(ctrl_->NodeListShown());
+}
+
+// The map hierarchy is a window of its own: beside the control where the screen has room,
+// left of it at the screen's right edge, and hidden with the control.
+TEST_F(ViewerTest, TheMapHierarchyOpensBesideTheMap) {
+  auto placeHost = [this](QRect geometry) {
+    host_->hide();
+    host_->setGeometry(geometry);
+    ctrl_->setGeometry(QRect(QPoint(0, 0), geometry.size()));
+    host_->show();
+    QApplication::processEvents();
+    ASSERT_EQ(ctrl_->mapToGlobal(QPoint(0, 0)), geometry.topLeft());
+  };
+  placeHost(QRect(20, 60, 500, 375));
+  LoadSite();
+  ctrl_->OnMapHierarchy();
+  ASSERT_TRUE(ctrl_->NodeListShown());
+  CNodeListDlg* list = ctrl_->NodeListPanel();
+  EXPECT_TRUE(list->isWindow());
+  EXPECT_EQ(list->pos(), QPoint(20 + 500 + 2, 60 - 10));
+  EXPECT_FALSE(list->geometry().intersects(QRect(ctrl_->mapToGlobal(QPoint(0, 0)), ctrl_->size())));
+  EXPECT_EQ(list->Tree()->topLevelItem(0)->text(0), QStringLiteral("Site"));
+  Save(GrabScreen(), "node_list_beside.png");
+  ctrl_->OnMapHierarchy();
+  EXPECT_FALSE(ctrl_->NodeListShown());
+
+  // At the screen's right edge it opens on the left.
+  placeHost(QRect(800 - 420, 100, 420, 315));
+  ctrl_->OnMapHierarchy();
+  ASSERT_TRUE(ctrl_->NodeListShown());
+  EXPECT_EQ(list->pos(), QPoint(800 - 420 - 240 - 2, 100 - 10));
+  Save(GrabScreen(), "node_list_left.png");
+  // Hiding the control takes the list with it.
+  ctrl_->hide();
   EXPECT_FALSE(ctrl_->NodeListShown());
 }
 

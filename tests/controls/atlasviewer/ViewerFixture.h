@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -174,6 +175,21 @@ class ViewerTest : public ::testing::Test {
   QImage Grab() {
     QApplication::processEvents();
     return ctrl_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  // The screen as the operator sees it: the host window and the viewer's node list window
+  // at their places, on a dark desk.
+  QImage GrabScreen() {
+    QApplication::processEvents();
+    const QRect screen = host_->screen()->geometry();
+    QImage image(screen.size(), QImage::Format_RGB32);
+    image.fill(QColor(40, 44, 52));
+    QPainter painter(&image);
+    for (QWidget* window : {host_.get(), static_cast<QWidget*>(ctrl_->NodeListPanel())}) {
+      if (window && window->isVisible()) {
+        painter.drawPixmap(window->mapToGlobal(QPoint(0, 0)) - screen.topLeft(), window->grab());
+      }
+    }
+    return image;
   }
   void Save(const QImage& image, const std::string& name) {
     const fs::path dir = tavix::test::ArtefactFolder("atlasviewer", "TAVIX_VIEWER_ARTEFACTS");

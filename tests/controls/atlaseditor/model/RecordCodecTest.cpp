@@ -161,5 +161,62 @@ TEST(RecordCodecTest, EntryArraysNeedTheirWholeBlock) {
   EXPECT_TRUE(EntriesOf<CHNLINFO>(store, ENTRYARRAY{1, ref + 1}).empty());
 }
 
+TEST(RecordCodecTest, AHostsBlockPassesTheSameChecks) {
+  std::vector<uint8_t> two(2 * sizeof(MAPITEMINFO));
+  EXPECT_EQ(DecodeRecordBlock(two.data(), two.size(), kPlacements, 64, 2).count, 2);
+  EXPECT_EQ(DecodeRecordBlock(two.data(), two.size(), kPlacements, 64, 3).count, 0);
+  EXPECT_EQ(DecodeRecordBlock(two.data(), two.size(), kPlacements, 63, 1).count, 0);
+  EXPECT_EQ(DecodeRecordBlock(two.data(), two.size(), 4, 64, 1).count, 0);
+  EXPECT_EQ(DecodeRecordBlock(nullptr, 0, kPlacements, 64, 1).count, 0);
+  EXPECT_EQ(DecodeRecordBlock(two.data(), 63, kPlacements, 64, 1).count, 0);
+}
+
+TEST(RecordCodecTest, AHostsEntryArraysAreCopiedWhenTheirBlocksHoldThem) {
+  // The host's blocks under its own references 7 (two channels), 8 (one door, short of
+  // two) and 9 (one alarm input); 5 names nothing.
+  std::vector<CHNLINFO> channels(2);
+  channels[0].handle = 71;
+  channels[1].handle = 72;
+  std::vector<DOORINFO> doors(1);
+  std::vector<ALARMININFO> inputs(1);
+  inputs[0].handle = 91;
+  const HostBlockLookup lookup = [&](uint32_t ref) -> HostBlock {
+    if (ref == 7) return {channels.data(), channels.size() * sizeof(CHNLINFO)};
+    if (ref == 8) return {doors.data(), doors.size() * sizeof(DOORINFO)};
+    if (ref == 9) return {inputs.data(), inputs.size() * sizeof(ALARMININFO)};
+    return {};
+  };
+  ORGDEVINFO recs[2]{};
+  recs[0].channels = {2, 7};
+  recs[0].alarms = {1, 5};       // unknown
+  recs[0].spotOutputs = {3, 0};  // no reference
+  recs[1].doors = {2, 8};        // too short
+  recs[1].alarmInputs = {1, 9};
+  RecordBatch batch = DecodeRecordBlock(recs, sizeof recs, kOrgDevices, 2928, 2);
+  ASSERT_EQ(batch.count, 2);
+  CRecordStore store;
+  ImportEntryArrays(batch, lookup, store);
+  const ORGDEVINFO& first = *RecordAt<ORGDEVINFO>(batch, 0);
+  const ORGDEVINFO& second = *RecordAt<ORGDEVINFO>(batch, 1);
+  const std::vector<CHNLINFO> copied = EntriesOf<CHNLINFO>(store, first.channels);
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copied[1].handle, 72u);
+  EXPECT_NE(first.channels.ref, 7u);  // the store's copy, not the host's reference
+  EXPECT_EQ(EntriesOf<ALARMININFO>(store, second.alarmInputs).at(0).handle, 91u);
+  // Arrays that could not be taken keep their counts and read as no entries.
+  EXPECT_EQ(first.alarms.count, 1);
+  EXPECT_EQ(first.alarms.ref, 0u);
+  EXPECT_EQ(first.spotOutputs.ref, 0u);
+  EXPECT_EQ(second.doors.count, 2);
+  EXPECT_EQ(second.doors.ref, 0u);
+  EXPECT_EQ(store.Count(), 2u);
+  // Records of other types are not touched.
+  std::vector<uint8_t> bytes(sizeof(MAPITEMINFO), 0x07);
+  RecordBatch placements = DecodeRecordBlock(bytes.data(), bytes.size(), kPlacements, 64, 1);
+  ImportEntryArrays(placements, lookup, store);
+  EXPECT_EQ(placements.bytes, bytes);
+  EXPECT_EQ(store.Count(), 2u);
+}
+
 }  // namespace
 }  // namespace tavix::atlaseditor
