@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -158,6 +160,20 @@ void TPTCPServer::RemoveClient(uint32_t clientId) {
     ReleaseQueue(queue->second);
     sendQueues_.erase(queue);
   }
+}
+
+int64_t TPTCPServer::UnsentBytes(uint32_t clientId) {
+  CNewMutexGuard guard(*lock_);
+  const int socket = SocketOf(clientId);
+  if (socket < 0) return -1;
+  int64_t unsent = 0;
+  auto queue = sendQueues_.find(clientId);
+  if (queue != sendQueues_.end()) {
+    for (const DataRow* row : queue->second) unsent += row->remaining;
+  }
+  int outq = 0;
+  if (ioctl(socket, SIOCOUTQ, &outq) == 0 && outq > 0) unsent += outq;
+  return unsent;
 }
 
 size_t TPTCPServer::ClientCount() {

@@ -62,6 +62,10 @@ class TPTCPServer : public ITPObject {
 
   // Closes the client's socket and drops its queue, without calling the listener.
   void RemoveClient(uint32_t clientId);
+  // Bytes queued for the client and not yet on its way: the unsent rest of its queued
+  // blocks plus the socket's output queue (written, not yet acknowledged by the peer).
+  // -1 for an unknown client.
+  int64_t UnsentBytes(uint32_t clientId);
   size_t ClientCount();
   int QueueLimit() const { return queueLimit_; }
 

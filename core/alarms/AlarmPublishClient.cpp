@@ -1,5 +1,7 @@
 #include "core/alarms/AlarmPublishClient.h"
 
+#include <algorithm>
+
 #include "ui/base/CScopedLock.h"
 
 namespace tavix {
@@ -57,6 +59,22 @@ int AlarmPublishClient::ReleaseSent(uint32_t tag) {
     return 0;
   }
   return -1;
+}
+
+void AlarmPublishClient::NoteQueued(size_t bytes, int64_t nowMs) {
+  queuedTotal_ += bytes;
+  if (queued_.size() >= kMaxQueuedAlarms) {
+    queued_.back().end = queuedTotal_;  // keeps the older time: never younger than it is
+  } else {
+    queued_.push_back(Queued{queuedTotal_, nowMs});
+  }
+}
+
+void AlarmPublishClient::NoteUnsent(int64_t unsent) {
+  if (unsent < 0) return;
+  const uint64_t left = std::min(static_cast<uint64_t>(unsent), queuedTotal_);
+  const uint64_t gone = queuedTotal_ - left;
+  while (!queued_.empty() && queued_.front().end <= gone) queued_.pop_front();
 }
 
 size_t AlarmPublishClient::KeptCount() {

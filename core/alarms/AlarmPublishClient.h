@@ -40,6 +40,15 @@ class AlarmPublishClient {
     fullSinceMs_ = -1;
   }
   int SkippedInRow() const { return skippedInRow_; }
+  // Drain accounting, used under the server's lock: bytes handed to the network layer for
+  // the client, with the time they were queued, and its unsent bytes as measured (the
+  // network layer's and the socket's), which forget every alarm whose bytes have all gone.
+  void NoteQueued(size_t bytes, int64_t nowMs);
+  void NoteUnsent(int64_t unsent);
+  // How long ago the oldest byte still unsent at the last measure was queued; 0 when none.
+  int64_t UndrainedForMs(int64_t nowMs) const { return queued_.empty() ? 0 : nowMs - queued_.front().atMs; }
+  // Alarms remembered for the drain accounting at most; later ones join the last.
+  static constexpr size_t kMaxQueuedAlarms = 4096;
   // Milliseconds its queue has been full, 0 when it is not.
   int64_t FullForMs(int64_t nowMs) const { return fullSinceMs_ < 0 ? 0 : nowMs - fullSinceMs_; }
 
@@ -63,6 +72,12 @@ class AlarmPublishClient {
   size_t keptBytes_ = 0;   // guarded by lock_
   int skippedInRow_ = 0;    // alarms skipped since the last block sent
   int64_t fullSinceMs_ = -1;  // when the first of them was skipped
+  struct Queued {
+    uint64_t end;  // queuedTotal_ once this alarm was queued
+    int64_t atMs;
+  };
+  std::deque<Queued> queued_;  // alarms not known to have gone whole, oldest first
+  uint64_t queuedTotal_ = 0;   // bytes handed to the network layer since connecting
 };
 
 }  // namespace tavix

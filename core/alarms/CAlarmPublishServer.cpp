@@ -85,6 +85,8 @@ void CAlarmPublishServer::SetClientByteBudget(size_t bytes) {
   byteBudget_.store(bytes == 0 ? kDefaultClientByteBudget : bytes);
 }
 
+void CAlarmPublishServer::SetDrainLimitMs(int64_t ms) { drainLimitMs_.store(ms <= 0 ? kDefaultDrainLimitMs : ms); }
+
 uint16_t CAlarmPublishServer::Port() {
   std::lock_guard<std::mutex> guard(lifecycle_);
   return server_ != nullptr ? server_->GetLocalPort() : 0;
@@ -122,6 +124,7 @@ int CAlarmPublishServer::onConnect(uintptr_t, uint32_t clientId, const char* add
   if (clients_.find(clientId) != clients_.end()) return -1;
   const size_t cap = static_cast<size_t>(maxSubscribers_.load());
   if (clients_.size() >= cap) DropStalled();
+  if (clients_.size() >= cap) DisplaceUndrained();
   if (clients_.size() >= cap) {
     TAVIX_LOG_WARN("alarm subscriber " + peer + ":" + std::to_string(port) + " refused: already " +
                    std::to_string(cap) + " subscribers");
@@ -183,6 +186,7 @@ bool CAlarmPublishServer::PublishTo(AlarmPublishClient& client, const std::vecto
   std::vector<char> copy(message);
   const int tag = server_->Send(client.ClientId(), copy.data(), static_cast<int>(copy.size()));
   if (tag >= 0) {
+    client.NoteQueued(copy.size(), platform::MonotonicMs());
     client.KeepBuffer(static_cast<uint32_t>(tag), std::move(copy));
   } else {
     skipped_.fetch_add(1);
@@ -207,6 +211,30 @@ void CAlarmPublishServer::DropStalled() {
   for (const auto& [id, why] : stalled) DropClient(id, why);
 }
 
+void CAlarmPublishServer::MeasureUnsent(AlarmPublishClient& client) {
+  client.NoteUnsent(server_->UnsentBytes(client.ClientId()));
+}
+
+bool CAlarmPublishServer::DisplaceUndrained() {
+  const int64_t now = platform::MonotonicMs();
+  uint32_t longest = 0;
+  int64_t longestMs = 0;
+  for (auto& [id, client] : clients_) {
+    MeasureUnsent(*client);
+    const int64_t undrained = client->UndrainedForMs(now);
+    if (undrained > longestMs) {
+      longest = id;
+      longestMs = undrained;
+    }
+  }
+  const int64_t limit = drainLimitMs_.load();
+  if (longestMs <= limit) return false;
+  DropClient(longest, "unsent bytes not drained for " + std::to_string(longestMs) + " ms, limit " +
+                          std::to_string(limit) + " ms: its slot goes to a new subscriber");
+  displaced_.fetch_add(1);
+  return true;
+}
+
 void CAlarmPublishServer::DropClient(uint32_t clientId, const std::string& why) {
   auto it = clients_.find(clientId);
   if (it == clients_.end()) return;
@@ -229,6 +257,7 @@ int CAlarmPublishServer::PublishAlarm(const char* text, int length) {
   net::CNewMutexGuard tables(*lock_);
   std::vector<uint32_t> over;
   for (auto& entry : clients_) {
+    MeasureUnsent(*entry.second);
     if (!PublishTo(*entry.second, message)) over.push_back(entry.first);
   }
   for (uint32_t id : over) {

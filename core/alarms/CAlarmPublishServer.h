@@ -2,7 +2,8 @@
 // Publishes alarm texts to every connected program as one cuSaveData request per client.
 // Clients only listen; what they send is read and dropped. The server runs one thread that
 // sleeps until a socket is ready or an alarm is queued. Subscribers are capped in number and
-// each in the bytes kept for it.
+// each in the bytes kept for it; at the cap, a newcomer takes the slot of a subscriber that
+// has stopped reading.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -37,6 +38,13 @@ class CAlarmPublishServer : public net::ITPListener {
   // a client that reads. Checked at each alarm and when a connection finds the cap reached.
   static constexpr int64_t kStallLimitMs = 10000;
   static constexpr int kSkipLimit = 256;
+  // A subscriber whose unsent bytes (its queued blocks and its socket's output queue, which
+  // holds what the peer has not acknowledged) have not drained for longer than this
+  // (monotonic clock: the oldest byte still unsent was queued this long ago) does not read.
+  // When every slot is taken, a newcomer takes the slot of the one that has not drained the
+  // longest, if that is beyond this; otherwise the newcomer is refused. Unless
+  // SetDrainLimitMs says otherwise.
+  static constexpr int64_t kDefaultDrainLimitMs = 10000;
 
   CAlarmPublishServer() = default;
   // Stops the server.
@@ -62,6 +70,9 @@ class CAlarmPublishServer : public net::ITPListener {
   // At least 1 byte; 0 restores the default. Any time; applies to later alarms.
   void SetClientByteBudget(size_t bytes);
   size_t ClientByteBudget() const { return byteBudget_.load(); }
+  // At least 1 ms; 0 or less restores the default. Any time; applies to later connections.
+  void SetDrainLimitMs(int64_t ms);
+  int64_t DrainLimitMs() const { return drainLimitMs_.load(); }
 
   // The port listened on (useful after Start with port 0), 0 when stopped.
   uint16_t Port();
@@ -73,6 +84,8 @@ class CAlarmPublishServer : public net::ITPListener {
   // Subscribers closed because an alarm would have gone beyond their byte budget, or
   // because they stalled beyond kStallLimitMs or kSkipLimit.
   uint64_t DroppedSubscribers() const { return dropped_.load(); }
+  // Of those, the subscribers closed to give their slot to a newcomer (kDefaultDrainLimitMs).
+  uint64_t DisplacedSubscribers() const { return displaced_.load(); }
   // Rounds of the server thread's loop, since construction (an idle server makes none).
   uint64_t LoopPasses() const { return passes_.load(); }
   // Blocks kept for all clients until the framework reports them sent.
@@ -98,6 +111,11 @@ class CAlarmPublishServer : public net::ITPListener {
   void DropClient(uint32_t clientId, const std::string& why);
   // Drops every subscriber stalled beyond the bounds; the caller holds lock_.
   void DropStalled();
+  // Measures the client's unsent bytes into its drain accounting; the caller holds lock_.
+  void MeasureUnsent(AlarmPublishClient& client);
+  // Closes the subscriber that has not drained the longest, if beyond the drain limit;
+  // true when a slot was freed. The caller holds lock_.
+  bool DisplaceUndrained();
 
   std::mutex lifecycle_;               // serialises Start and Stop
   net::CThreadMutex* lock_ = nullptr;  // one reference; guards server_ tables and clients_
@@ -111,9 +129,11 @@ class CAlarmPublishServer : public net::ITPListener {
   std::atomic<uint64_t> skipped_{0};
   std::atomic<uint64_t> refused_{0};
   std::atomic<uint64_t> dropped_{0};
+  std::atomic<uint64_t> displaced_{0};
   std::atomic<uint64_t> passes_{0};
   std::atomic<int> maxSubscribers_{kDefaultMaxSubscribers};
   std::atomic<size_t> byteBudget_{kDefaultClientByteBudget};
+  std::atomic<int64_t> drainLimitMs_{kDefaultDrainLimitMs};
 };
 
 }  // namespace tavix

@@ -236,6 +236,7 @@ int VornPlanStore::MakeProject(int32_t projectId, int32_t taskId, int32_t hour, 
   localtime_r(&present, &local);
   local.tm_hour = hour;
   local.tm_min = minute;
+  local.tm_sec = 0;
   local.tm_isdst = -1;
   const time_t begin = mktime(&local);
   entry.items.push_back(VornProjectItem{static_cast<uint32_t>(added->id), static_cast<uint32_t>(begin), 0});

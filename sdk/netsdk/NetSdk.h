@@ -139,10 +139,11 @@ NETSDK_API int32_t NetSdk_GetChannelConfig(int32_t login, int32_t command, int32
                                            uint32_t size, uint32_t* length, int32_t waitMs);
 NETSDK_API int32_t NetSdk_SetChannelConfig(int32_t login, int32_t command, int32_t channel, const void* buffer,
                                            uint32_t size, int32_t waitMs);
-// Extended configurations by number (0..999) and channel, apart from the numbers above:
-// extended 49 is the "UPNP" text (5,120 bytes a channel), not configuration 49. Setting
-// extended 33 on channel 214 rejects online users (1,700-byte record), on channel 215 shields
-// their addresses for a number of seconds (1,740 bytes).
+// Extended configurations by number n (0..999) and channel, sent as configuration command
+// 2000 + n, so apart from the numbers above: extended 49 is the "UPNP" text (5,120 bytes a
+// channel), not configuration 49. Setting extended 33 on channel 214 rejects online users
+// (1,700-byte record), on channel 215 shields their addresses for a number of seconds
+// (1,740 bytes).
 NETSDK_API int32_t NetSdk_GetDevConfigEx(int32_t login, int32_t command, int32_t channel, int32_t reserved,
                                          void* buffer, uint32_t size, uint32_t* length, int32_t waitMs);
 NETSDK_API int32_t NetSdk_SetDevConfigEx(int32_t login, int32_t command, int32_t channel, int32_t reserved,

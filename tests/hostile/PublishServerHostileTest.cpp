@@ -1,6 +1,7 @@
 // The alarm publish server against subscribers that crowd it, stop reading, or come when no
 // descriptor is left: the subscriber count and each subscriber's unsent bytes stay within
-// their caps, the others keep receiving, and an idle server does not wake.
+// their caps, the others keep receiving, a newcomer takes the slot of one that stopped
+// reading, and an idle server does not wake.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -305,6 +306,145 @@ TEST(PublishServerHostileTest, AQueueFullBeyondTheStallBoundFreesTheSlotForANewS
     EXPECT_EQ(server.RefusedSubscribers(), 0u);
     PublishUntilReadable(server, reading.fd(), "served");
     EXPECT_EQ(reading.ReadMessage(), test::ExpectedPublishMessage("served"));
+    EXPECT_EQ(server.Stop(), 0);
+  }
+  platform::SetClockSource(previous);
+}
+
+// A subscriber of a server driven by a manual clock, one alarm a "second". The clock is
+// the server's only sense of time, so the drain limit is passed by steps, not by waiting.
+class AlarmSeconds {
+ public:
+  AlarmSeconds(CAlarmPublishServer& server, platform::ManualClock& clock, std::string text)
+      : server_(server), clock_(clock), text_(std::move(text)) {}
+  void Tick() {
+    clock_.Advance(1000);
+    Publish(server_, text_);
+  }
+  // Connects a newcomer and waits until the server has taken it or refused it; null when
+  // refused.
+  std::unique_ptr<Subscriber> Newcomer() {
+    const uint64_t refused = server_.RefusedSubscribers();
+    const uint64_t displaced = server_.DisplacedSubscribers();
+    auto s = std::make_unique<Subscriber>();
+    if (!s->Connect(server_.Port())) return nullptr;
+    Await([&] { return server_.RefusedSubscribers() > refused || server_.DisplacedSubscribers() > displaced; });
+    if (server_.RefusedSubscribers() > refused) return nullptr;
+    return s;
+  }
+
+ private:
+  CAlarmPublishServer& server_;
+  platform::ManualClock& clock_;
+  std::string text_;
+};
+
+// Reads until the end of the stream: true when the server had closed the connection.
+bool ReadsToTheEnd(Subscriber& s) {
+  while (!s.ReadMessage().empty()) {
+  }
+  return s.AtEnd();
+}
+
+// Sixty-four subscribers that never read hold every slot while an alarm comes each second.
+// A newcomer is refused while none of them has gone undrained beyond the drain limit, then
+// takes the slot of one that has and gets its first alarm within the limit and a few
+// seconds of the first alarm; one that comes when they have long stopped reading is served
+// at once.
+TEST(PublishServerHostileTest, ANewcomerTakesTheSlotOfASubscriberThatStoppedReading) {
+  struct Case {
+    int alarmsBefore;  // alarms before the newcomer's first try
+    // Its first alarm, counted from its first try, at most: the limit, the two alarms that
+    // fill what the stuck peers take unread, and the seconds of its next alarms.
+    int64_t withinMs;
+    bool refusedFirst;
+  };
+  const int64_t limit = CAlarmPublishServer::kDefaultDrainLimitMs;
+  for (const Case& c : std::vector<Case>{{0, limit + 6000, true}, {30, 2000, false}}) {
+    SCOPED_TRACE(c.alarmsBefore);
+    platform::ManualClock clock(1000, 0);
+    platform::IClockSource* previous = platform::SetClockSource(&clock);
+    LogCounter displaced("not drained");
+    {
+      CAlarmPublishServer server;
+      ASSERT_EQ(server.Start(0, "127.0.0.1"), 0);
+      std::vector<std::unique_ptr<Subscriber>> stuck;
+      for (int i = 0; i < CAlarmPublishServer::kDefaultMaxSubscribers; ++i) {
+        stuck.push_back(std::make_unique<Subscriber>());
+        stuck.back()->SetReceiveBuffer(4096);  // an alarm fills what the peer takes unread
+        ASSERT_TRUE(stuck.back()->Connect(server.Port()));
+      }
+      Await([&] { return server.ClientCount() == stuck.size(); });
+      const std::string text(7168, 'n');
+      AlarmSeconds seconds(server, clock, text);
+      for (int i = 0; i < c.alarmsBefore; ++i) seconds.Tick();
+      const int64_t firstTry = platform::MonotonicMs();
+      std::unique_ptr<Subscriber> newcomer;
+      int64_t firstAlarm = -1;
+      for (int i = 0; i < 60 && firstAlarm < 0; ++i) {
+        if (!newcomer) newcomer = seconds.Newcomer();
+        const uint64_t skipped = server.SkippedSends();
+        seconds.Tick();
+        // Queued for everyone, the newcomer too (an alarm in the moment between its
+        // admission and its socket's entry is skipped for it).
+        if (newcomer && server.SkippedSends() == skipped) {
+          EXPECT_EQ(newcomer->ReadMessage(), test::ExpectedPublishMessage(text));
+          firstAlarm = platform::MonotonicMs();
+        }
+      }
+      ASSERT_GE(firstAlarm, 0) << "the newcomer got no alarm";
+      EXPECT_LE(firstAlarm - firstTry, c.withinMs);
+      EXPECT_EQ(server.RefusedSubscribers() > 0, c.refusedFirst);
+      // No subscriber holds unsent bytes before the first alarm, so none is beyond the
+      // limit before the first alarm and the limit have passed.
+      if (c.refusedFirst) {
+        EXPECT_GT(firstAlarm - firstTry, limit);
+      }
+      EXPECT_EQ(server.DisplacedSubscribers(), 1u);
+      EXPECT_EQ(server.DroppedSubscribers(), 1u);
+      EXPECT_EQ(displaced.Count(), 1);
+      EXPECT_EQ(server.ClientCount(), stuck.size());
+      EXPECT_EQ(server.Stop(), 0);
+    }
+    platform::SetClockSource(previous);
+  }
+}
+
+// The slot goes to a newcomer from the subscriber undrained the longest, and only beyond
+// the limit: one that stopped reading later keeps its slot until its own time is up.
+TEST(PublishServerHostileTest, TheLongestUndrainedSubscriberGivesUpItsSlotFirst) {
+  platform::ManualClock clock(1000, 0);
+  platform::IClockSource* previous = platform::SetClockSource(&clock);
+  {
+    CAlarmPublishServer server;
+    server.SetMaxSubscribers(2);
+    server.SetDrainLimitMs(5000);
+    ASSERT_EQ(server.Start(0, "127.0.0.1"), 0);
+    AlarmSeconds seconds(server, clock, std::string(7168, 'l'));
+    Subscriber early;
+    early.SetReceiveBuffer(4096);
+    ASSERT_TRUE(early.Connect(server.Port()));
+    Await([&] { return server.ClientCount() == 1; });
+    for (int i = 0; i < 7; ++i) seconds.Tick();  // early: undrained from about the second alarm
+    Subscriber late;
+    late.SetReceiveBuffer(4096);
+    ASSERT_TRUE(late.Connect(server.Port()));
+    Await([&] { return server.ClientCount() == 2; });
+    for (int i = 0; i < 3; ++i) seconds.Tick();  // late: undrained at most 1 s, early beyond 5 s
+
+    auto taker = seconds.Newcomer();
+    ASSERT_NE(taker, nullptr);
+    EXPECT_EQ(seconds.Newcomer(), nullptr);  // late and the taker are within the limit
+    EXPECT_EQ(server.DisplacedSubscribers(), 1u);
+    EXPECT_EQ(server.RefusedSubscribers(), 1u);
+    EXPECT_TRUE(ReadsToTheEnd(early));
+
+    for (int i = 0; i < 7; ++i) seconds.Tick();  // late: beyond 5 s, the taker within
+    auto second = seconds.Newcomer();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(server.DisplacedSubscribers(), 2u);
+    EXPECT_TRUE(ReadsToTheEnd(late));
+    EXPECT_EQ(server.ClientCount(), 2u);
     EXPECT_EQ(server.Stop(), 0);
   }
   platform::SetClockSource(previous);

@@ -287,6 +287,26 @@ TEST(AlarmPublishClientTest, WrappedTagReleasesTheOldestBlockFirst) {
   second->Release();
 }
 
+TEST(AlarmPublishClientTest, UndrainedTimeIsTheAgeOfTheOldestUnsentByte) {
+  AlarmPublishClient client("127.0.0.1", 1, 7);
+  EXPECT_EQ(client.UndrainedForMs(5000), 0);
+  client.NoteQueued(100, 1000);
+  client.NoteQueued(100, 2000);
+  struct Step {
+    int64_t unsent;
+    int64_t undrainedAt5000;
+  };
+  // The first alarm counts until its last byte has gone; a failed measure changes nothing.
+  for (const Step& s : std::vector<Step>{{200, 4000}, {101, 4000}, {-1, 4000}, {100, 3000}, {1, 3000}, {0, 0}}) {
+    client.NoteUnsent(s.unsent);
+    EXPECT_EQ(client.UndrainedForMs(5000), s.undrainedAt5000) << s.unsent;
+  }
+  // Beyond the remembered alarms, later ones join the last and keep its older time.
+  for (size_t i = 0; i <= AlarmPublishClient::kMaxQueuedAlarms; ++i) client.NoteQueued(10, 6000 + static_cast<int64_t>(i));
+  client.NoteUnsent(10);
+  EXPECT_EQ(client.UndrainedForMs(20000), 20000 - (6000 + static_cast<int64_t>(AlarmPublishClient::kMaxQueuedAlarms) - 1));
+}
+
 TEST(AlarmPublishClientTest, KeptBytesFollowWhatIsKeptAndReleased) {
   AlarmPublishClient client("127.0.0.1", 1, 7);
   EXPECT_EQ(client.KeptBytes(), 0u);

@@ -74,8 +74,8 @@ const char* const kProject3 =
     "    </Tasks>\n"
     "    <Projects>\n"
     "        <Project name=\"3\">\n"
-    "            <ITask id=\"1\" beginTime=\"1699950620\" endTime=\"0\" />\n"
-    "            <ITask id=\"2\" beginTime=\"1699952420\" endTime=\"0\" />\n"
+    "            <ITask id=\"1\" beginTime=\"1699950600\" endTime=\"0\" />\n"
+    "            <ITask id=\"2\" beginTime=\"1699952400\" endTime=\"0\" />\n"
     "        </Project>\n"
     "    </Projects>\n"
     "</MonitorScheme>\n";
@@ -117,7 +117,9 @@ TEST_F(PlanXmlTest, TaskPrintedAloneMatchesItsGolden) {
 }
 
 TEST_F(PlanXmlTest, ProjectOfTwoTasksMatchesItsGolden) {
-  const int64_t now = 1700000000;  // 2023-11-14 22:13:20 UTC
+  // 2023-11-14 22:13:20 UTC: the items begin at 08:30:00 and 09:00:00 that day, the
+  // seconds of the moment they were made dropped.
+  const int64_t now = 1700000000;
   ASSERT_EQ(store_.MakeTask(7, Item("10.0.0.5", 37777, "admin", "secret", 3, 4, 2)), 0);
   ASSERT_EQ(store_.MakeTask(9, Task9Item()), 0);
   ASSERT_EQ(store_.MakeProject(3, 7, 8, 30, now), 0);
