@@ -118,6 +118,9 @@ int CDeviceManager::Login(int id, bool automatic) {
   const auto storeFailure = [&](int code, int result) {
     d.lastError = code;
     SetDevice(id, d);
+    const std::string text = GetLoginErrorText(id);
+    TAVIX_LOG_WARN("device login: " + GetText(d.title) + " (" + std::to_string(id) + ", " + GetText(d.ip) + ":" +
+                   std::to_string(d.port) + ") failed: " + (text.empty() ? "error " + std::to_string(code) : text));
     return result;
   };
 
