@@ -1,7 +1,10 @@
 // Devices an operator wrote into "device.xml" by hand (only the attributes a person
 // writes, a password in the clear): one is a device of its own on loopback, the other an
-// address that refuses connections. The program logs the first in automatically and from
-// the tree, shows its live video, and says why the second does not log in.
+// address that refuses connections. The program numbers both in the file, logs the first
+// in automatically and from the tree and shows its live video, and says why the second
+// does not log in (in the log and on its tree item).
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -121,6 +124,20 @@ class HandEnteredDeviceTest : public test::ReachabilityTest {
     fresh_->Stop();
   }
 
+  // The tooltip the tree gives the device's item when the pointer rests on it.
+  std::string TreeToolTip(int deviceId) {
+    QTreeWidgetItem* item = TreeItem(deviceId, -1);
+    if (item == nullptr) return "no item";
+    QTreeWidget& tree = tree_->Tree();
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    tree.scrollToItem(item);
+    const QPoint at = tree.visualItemRect(item).center();
+    QMouseEvent move(QEvent::MouseMove, at, tree.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(tree.viewport(), &move);
+    return item->toolTip(0).toStdString();
+  }
+
   std::unique_ptr<devsim::DemoSet> fresh_;
   RefusingPort refusing_;
   LogLines log_;
@@ -157,6 +174,10 @@ TEST_F(HandEnteredDeviceTest, ARefusingAddressSaysWhyItDoesNotLogIn) {
   const std::string line = "Closed DVR (" + std::to_string(kRefusingId) + ", 127.0.0.1:" +
                            std::to_string(refusing_.port()) + ") failed: Host is not find!";
   EXPECT_TRUE(Await([&] { return log_.Count(line) >= 1; }, 5000));
+  // The tree says why under the pointer; the device that logged in says nothing more.
+  EXPECT_EQ(TreeToolTip(kRefusingId), "Closed DVR\n" + Tr("Login Faild!") + " (" + Tr("Host is not find!") + ")");
+  EXPECT_TRUE(Await([&] { return Core().GetDevice(kHandId).loggedIn == 1; }, 20000));
+  EXPECT_EQ(TreeToolTip(kHandId), "Fresh DVR");
   // The tree's "Login" tries again and says so again.
   const int before = log_.Count(line);
   TreeMenu(kRefusingId, -1, devtree::kCmdLogin)();
