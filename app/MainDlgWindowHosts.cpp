@@ -83,6 +83,9 @@ void MainDlgSystemConfigHost::CloseFileNameRuleEditor() {
   if (ruleEditor_) ruleEditor_->done(platform::IDCANCEL);
 }
 
+// The stored keys replace the registered ones at once.
+void MainDlgSystemConfigHost::HotKeysChanged() { main_.RegisterHotKeys(); }
+
 void MainDlgSystemConfigHost::PopupNotice(const std::string& title, const std::string& text) {
   main_.PopupNotice(title, text, 0, kNoticeAppearMs, kNoticeStayMs, kNoticeDisappearMs, kNoticeSpare);
 }

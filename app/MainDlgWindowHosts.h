@@ -41,6 +41,7 @@ class MainDlgSystemConfigHost : public ISystemConfigHost {
   bool EditFileNameRule(std::string& rule, const std::array<int, 11>& enables) override;
   void CloseFileNameRuleEditor() override;
   void PopupNotice(const std::string& title, const std::string& text) override;
+  void HotKeysChanged() override;
 
  private:
   CMainDlg& main_;

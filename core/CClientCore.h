@@ -756,6 +756,7 @@ class CClientCore : public ILiveCore,
 
   // ---- only for the device tree (IDeviceTreeCore) ----
   std::string GetDeviceLoginErrorText(int id) override { return devices_.GetLoginErrorText(id); }
+  std::string GetDeviceLoginFailure(int id) override { return devices_.GetLoginFailureText(id); }
   int SdkWaitTime() const override { return timeouts_.words[0]; }
   int ListMonitorProjects(std::vector<MonitorProject>& out) override { return monitorSchemes_.GetProjects("", out); }
   int ListMonitorTasks(std::vector<MonitorTask>& out) override { return monitorSchemes_.GetTasks("", out); }

@@ -78,6 +78,7 @@ int CDeviceManager::RemoveDevice(int id) {
   auto it = table_.find(id);
   if (it == table_.end()) return -1;
   table_.erase(it);
+  failedLogins_.erase(id);
   CScopedLock count(countLock_);
   --count_;
   return 0;
@@ -87,6 +88,7 @@ int CDeviceManager::Clear() {
   {
     CScopedLock lock(tableLock_);
     table_.clear();
+    failedLogins_.clear();
   }
   CScopedLock count(countLock_);
   count_ = 0;
@@ -227,6 +229,15 @@ void CDeviceManager::ListDeviceTypes(std::vector<std::string>& out) {
   std::set<std::string> types;
   for (const auto& [id, d] : table_) types.insert(GetText(d.type));
   out.assign(types.begin(), types.end());
+}
+
+std::string CDeviceManager::GetLoginFailureText(int id) {
+  {
+    CScopedLock lock(tableLock_);
+    const auto it = table_.find(id);
+    if (failedLogins_.count(id) == 0 || it == table_.end() || it->second.loggedIn == 1) return {};
+  }
+  return GetLoginErrorText(id);
 }
 
 std::string CDeviceManager::GetLoginErrorText(int id) {

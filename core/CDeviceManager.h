@@ -56,6 +56,9 @@ class CDeviceManager {
   void VisitDevices(const std::function<void(const DeviceInfo&)>& visit);
   void ListDeviceTypes(std::vector<std::string>& out);
   std::string GetLoginErrorText(int id);
+  // The login error text of a device whose last login failed and that is not logged in;
+  // empty otherwise (never tried, logged in, or not in the table).
+  std::string GetLoginFailureText(int id);
   static std::string GetTalkFormatName(int encoding);
   int DeviceCount();
   int TalkDevice();
@@ -188,6 +191,7 @@ class CDeviceManager {
   IHostProbe* hostProbe_ = &SystemHostProbe();        // set before logins start
   int sdkWaitMs_ = 3000;                              // guarded by tableLock_
   std::vector<std::string> refusedVersions_;          // guarded by tableLock_
+  std::set<int> failedLogins_;                        // ids whose last login failed; tableLock_
 
   // ---- maintenance state ----
   // Changes the table's entry of the device in place under the table lock (no SDK call

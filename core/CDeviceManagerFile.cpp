@@ -205,6 +205,15 @@ int CDeviceManager::ReadFile(const std::string& resolvedPath) {
     return true;
   };
 
+  // A device without a usable id (none, or below the first) gets one above every id the
+  // file holds, written into the file, so that it can log in and is saved.
+  int32_t highestInFile = 0;
+  for (tinyxml2::XMLElement* element : DeviceElements(doc)) {
+    int32_t id = 0;
+    if (ReadDeviceFileNumber(element, "id", id)) highestInFile = std::max(highestInFile, id);
+  }
+  int numberedNow = 0;
+
   for (tinyxml2::XMLElement* org = doc.FirstChildElement("Organization"); org != nullptr;
        org = org->NextSiblingElement("Organization")) {
     int32_t maxId = 0;
@@ -222,28 +231,35 @@ int CDeviceManager::ReadFile(const std::string& resolvedPath) {
         plainText = read.passwordText;
       }
       bool kept = false;
+      bool numbered = false;
       {
         CScopedLock table(tableLock_);
-        if (read.hasId) device.id = read.id < kMinDeviceId ? maxDeviceId_ + 1 : read.id;
+        if (read.hasId && read.id >= kMinDeviceId) {
+          device.id = read.id;
+        } else {
+          device.id = std::max(maxDeviceId_, highestInFile) + 1;
+          highestInFile = device.id;
+          element->SetAttribute("id", device.id);
+          numbered = true;
+          ++numberedNow;
+        }
         const char* reason = nullptr;
         if (static_cast<int>(table_.size()) >= maxCount_) {
           reason = "is over the device limit";
-        } else if (device.id != 0 && table_.count(device.id) != 0) {
+        } else if (table_.count(device.id) != 0) {
           reason = "repeats an id loaded before";
         }
         if (reason != nullptr) {
           // Not loaded, but kept as read for every full save; its id stays taken.
           kept = true;
-          if (read.hasId && read.id >= kMinDeviceId) {
-            maxDeviceId_ = std::max(maxDeviceId_, read.id);
-            keptIds_.insert(read.id);
-          }
-          TAVIX_LOG_WARN("device file " + resolvedPath + ": device " + DeviceLabel(read.id, device.title) + " " +
+          maxDeviceId_ = std::max(maxDeviceId_, device.id);
+          keptIds_.insert(device.id);
+          TAVIX_LOG_WARN("device file " + resolvedPath + ": device " + DeviceLabel(device.id, device.title) + " " +
                          reason + " (" + std::to_string(maxCount_) + "); not loaded, kept in the file");
         }
       }
       if (kept) {
-        if (!plainText.empty()) sealPlain(element, read.id, plainText);
+        if (!plainText.empty()) sealPlain(element, device.id, plainText);
         keptDevices_.push_back(PrintDeviceElement(element));
         continue;
       }
@@ -253,7 +269,7 @@ int CDeviceManager::ReadFile(const std::string& resolvedPath) {
         if (platform::IsSealedText(read.passwordText)) openKey = localKey(false);
         switch (OpenDevicePassword(read.passwordText, read.id, {openKey}, password)) {
           case DevicePasswordRead::Plain:
-            if (!sealPlain(element, read.id, plainText)) {
+            if (!sealPlain(element, device.id, plainText)) {
               TAVIX_LOG_WARN("device file " + resolvedPath + ": the password of device " +
                              DeviceLabel(device.id, device.title) + " stays unsealed (no key)");
             }
@@ -264,8 +280,14 @@ int CDeviceManager::ReadFile(const std::string& resolvedPath) {
                            DeviceLabel(device.id, device.title) +
                            " opens with no key at hand (a file from another installation?); it loads empty");
             break;
-          case DevicePasswordRead::Empty:
           case DevicePasswordRead::Opened:
+            // Sealed under the id the file gave; sealed again under the new one.
+            if (numbered && !sealPlain(element, device.id, password)) {
+              TAVIX_LOG_WARN("device file " + resolvedPath + ": the password of device " +
+                             DeviceLabel(device.id, device.title) + " cannot be sealed under its new id");
+            }
+            break;
+          case DevicePasswordRead::Empty:
             break;
         }
       }
@@ -276,8 +298,7 @@ int CDeviceManager::ReadFile(const std::string& resolvedPath) {
         CScopedLock table(tableLock_);
         const int id = device.id;
         node.key() = id;
-        auto placed = table_.insert(std::move(node));
-        if (!placed.inserted) placed.position->second = placed.node.mapped();  // a second device without an id
+        table_.insert(std::move(node));
         maxDeviceId_ = std::max(maxDeviceId_, id);
         size = static_cast<int>(table_.size());
       }
@@ -285,8 +306,9 @@ int CDeviceManager::ReadFile(const std::string& resolvedPath) {
       count_ = size;
     }
   }
-  if (sealedNow > 0) {
-    // Plain values are rewritten sealed at once; nothing else in the file changes.
+  if (sealedNow > 0 || numberedNow > 0) {
+    // Plain values are rewritten sealed, devices without an id numbered, at once; nothing
+    // else in the file changes.
     fileText_ = PrintDeviceDocument(doc);
     WriteDeviceFile(resolvedPath, fileText_);
   }

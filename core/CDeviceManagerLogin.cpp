@@ -115,9 +115,23 @@ int CDeviceManager::Login(int id, bool automatic) {
     waitMs = sdkWaitMs_;
     manufactureType = manufactureType_;
   }
+  const auto noteFailure = [&](bool failed) {
+    CScopedLock lock(tableLock_);
+    if (failed) {
+      failedLogins_.insert(id);
+    } else {
+      failedLogins_.erase(id);
+    }
+  };
   const auto storeFailure = [&](int code, int result) {
     d.lastError = code;
     SetDevice(id, d);
+    noteFailure(true);
+    const std::string text = GetLoginErrorText(id);
+    const std::string title = GetText(d.title);
+    TAVIX_LOG_WARN("device login: " + (title.empty() ? "" : title + " ") + "(" + std::to_string(id) + ", " +
+                   GetText(d.ip) + ":" + std::to_string(d.port) + ") failed: " +
+                   (text.empty() ? "error " + std::to_string(code) : text));
     return result;
   };
 
@@ -196,6 +210,7 @@ int CDeviceManager::Login(int id, bool automatic) {
     return false;
   };
   if (!store()) return -1;
+  noteFailure(false);
 
   if (IsVersionSupported(handle) == 0) {
     TAVIX_LOG_WARN("device login: device " + std::to_string(id) + " refused for its version");
@@ -204,6 +219,7 @@ int CDeviceManager::Login(int id, bool automatic) {
     d.loggedIn = 0;
     d.loginHandle = 0;
     SetDevice(id, d);
+    noteFailure(true);
     return -1;
   }
 

@@ -32,6 +32,12 @@ class IDeviceTreeCore : public virtual IDeviceDirectory, public virtual IAppLog 
   virtual int LogoutDevice(int deviceId, int keepBindings) = 0;
   // The text of the device's last login or logout failure.
   virtual std::string GetDeviceLoginErrorText(int id) = 0;
+  // The login error text when the device's last login failed and it is not logged in;
+  // empty otherwise.
+  virtual std::string GetDeviceLoginFailure(int id) {
+    static_cast<void>(id);
+    return {};
+  }
   virtual int LogoutDecoder(int id) = 0;
   virtual int LogoutVornServer(int id) = 0;
 

@@ -24,9 +24,11 @@ PACKAGES=(
   # encoder of the test streams), sqlite3 reads log databases, xmllint checks written XML,
   # unzip opens written .xlsx files, xvfb-run (with xauth) gives widget tests a display
   ffmpeg sqlite3 libxml2-utils unzip xvfb xauth
-  # the desktop tests: a light window manager over Xvfb, real X input, the xcb headers of
-  # the screen reader
-  openbox xdotool libxcb1-dev
+  # the desktop's hot keys on X11 (the xcb headers; also the desktop tests' screen reader)
+  libxcb1-dev
+  # the desktop tests: a light window manager over Xvfb, real X input, another X client
+  # that prints the keys it gets (xev)
+  openbox xdotool x11-utils
   # clang with libFuzzer for fuzz targets
   clang libclang-rt-14-dev
   # the linker the build uses when present (a fifth of the default linker's time)

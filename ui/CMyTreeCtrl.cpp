@@ -221,7 +221,9 @@ bool CMyTreeCtrl::NotifyDropTarget(QObject* window) {
 void CMyTreeCtrl::UpdateToolTip(QPoint point) {
   QTreeWidgetItem* item = itemAt(point);
   if (!item || TagId(GetItemData(item)) == 0) return;
-  if (item->toolTip(0) != item->text(0)) item->setToolTip(0, item->text(0));
+  QString text = toolTipText_ ? toolTipText_(item) : QString();
+  if (text.isEmpty()) text = item->text(0);
+  if (item->toolTip(0) != text) item->setToolTip(0, text);
 }
 
 void CMyTreeCtrl::TrackDrag(QPoint point) {

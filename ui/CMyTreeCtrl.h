@@ -60,6 +60,9 @@ class CMyTreeCtrl : public QTreeWidget {
   // every type is shown.
   void SetDeviceTypeShown(std::function<bool(const char* type)> shown);
 
+  // The tooltip of an item under the pointer: the text given (empty: the item's text).
+  void SetToolTipText(std::function<QString(const QTreeWidgetItem* item)> text) { toolTipText_ = std::move(text); }
+
   // Starts a drag of the item from the point (viewport co-ordinates), as the tree's own
   // begin-drag does when the pointer moves with the button held. False when the item may
   // not be dragged.
@@ -96,6 +99,7 @@ class CMyTreeCtrl : public QTreeWidget {
   QPixmap MakeDragImage(const QTreeWidgetItem* item, int height) const;
 
   std::function<bool(const char*)> deviceTypeShown_;
+  std::function<QString(const QTreeWidgetItem*)> toolTipText_;
   std::function<DragItem(const QTreeWidgetItem*)> classify_;
   bool dragging_ = false;
   intptr_t dropValue_ = 0;  // what a drop on a window of the dragged item carries

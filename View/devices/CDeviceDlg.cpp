@@ -168,6 +168,15 @@ bool CDeviceDlg::Create() {
   tree_->setPalette(palette);
   connect(tree_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& point) { OnRClickTree(point); });
   connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { OnDblClickTree(); });
+  // A device whose last login failed says why under the pointer.
+  tree_->SetToolTipText([this](const QTreeWidgetItem* item) {
+    const TreeItemValues values = ValuesOf(item);
+    const uint32_t kind = devtree::KindOf(values.tag);
+    if (values.depth != 2 || (kind != devtree::kKindPlain && kind != devtree::kKindServerDevice)) return QString();
+    const std::string why = core_.GetDeviceLoginFailure(devtree::DeviceIdOfItem(values));
+    if (why.empty()) return QString();
+    return item->text(0) + "\n" + QString::fromStdString(Tr("Login Faild!") + " (" + Tr(why) + ")");
+  });
   tree_->SetItemClassifier([this](const QTreeWidgetItem* item) {
     const TreeItemValues values = ValuesOf(item);
     return CMyTreeCtrl::DragItem{DragRuleOf(core_, values), devtree::PackItemValues(values)};

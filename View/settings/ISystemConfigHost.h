@@ -39,8 +39,8 @@ class ISystemConfigHost {
     (void)text;
   }
 
-  // The hot keys were stored (ISettingsCore::SetHotKeys): the main window may register them
-  // anew. They take effect at the next start in any case.
+  // The hot keys were stored (ISettingsCore::SetHotKeys): the main window registers them
+  // anew.
   virtual void HotKeysChanged() {}
   // The default language changed to `language` (from 1); it takes effect at the next start.
   virtual void LanguageChanged(int language) { (void)language; }

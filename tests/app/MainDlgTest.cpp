@@ -8,6 +8,7 @@
 #include "app/CLeftBar.h"
 #include "app/CPasswordModifyDlg.h"
 #include "app/CTopBar.h"
+#include "View/settings/ISystemConfigHost.h"
 #include "tests/app/MainDlgFixture.h"
 
 namespace tavix {
@@ -177,6 +178,26 @@ TEST_F(MainDlgTest, HotKeysAreRegisteredByIndexAndAFailureIsANotice) {
   platform::SetPopupsAllowed(true);
   EXPECT_EQ(log.Count("IBottomBar::ShowRecordManage"), 0);
   EXPECT_TRUE(keys->Trigger(ui::MOD_CONTROL | ui::MOD_ALT, 'F'));
+  EXPECT_EQ(log.Count("IBottomBar::ShowRecordManage 0"), 1);
+}
+
+// Keys stored by the system configuration replace the registered ones at once: the freed
+// combination goes to the entry that could not have it.
+TEST_F(MainDlgTest, StoredHotKeysAreRegisteredAnewAtOnce) {
+  WriteOperatorSettings("", FifteenKeys());
+  TestMainDlg& main = MakeDialog();
+  QueueLogin("admin", kSuperPassword);
+  ASSERT_TRUE(main.OnInitDialog());
+  ASSERT_FALSE(main.HotKeys()->IsRegistered(14));
+  HotKeyEntry entry = main.HotKeyList()[5];
+  entry.keyValue = 'Y';
+  entry.keyModifiers = ui::MOD_SHIFT;
+  ASSERT_EQ(Core().SetHotKeys(entry.name, entry), 0);
+  main.SystemConfigHost().HotKeysChanged();
+  ui::HotKeyRegistry* keys = main.HotKeys();
+  EXPECT_TRUE(keys->IsRegistered(14));
+  EXPECT_EQ(keys->Count(), 14u);
+  EXPECT_TRUE(keys->Trigger(ui::MOD_SHIFT, 'Y'));
   EXPECT_EQ(log.Count("IBottomBar::ShowRecordManage 0"), 1);
 }
 

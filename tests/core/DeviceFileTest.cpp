@@ -110,7 +110,7 @@ TEST(DeviceFile, HandWrittenEdgeCasesLoadAsTheFormatSays) {
   ASSERT_EQ(m.LoadOrganization(".\\device.xml"), 0);
   EXPECT_EQ(m.FilePath(), folder.file.string());
   EXPECT_EQ(m.DeviceCount(), 3);
-  EXPECT_EQ(m.MaxDeviceIdForTesting(), 1006);
+  EXPECT_EQ(m.MaxDeviceIdForTesting(), 1007);
 
   const DeviceInfo cut = m.GetDevice(1003);
   EXPECT_EQ(GetText(cut.title), "01234567890123456789012345678901") << "cut to 32";
@@ -143,7 +143,9 @@ TEST(DeviceFile, HandWrittenEdgeCasesLoadAsTheFormatSays) {
   EXPECT_EQ(GetText(low.alarmOuts[1].name), "Siren");
   EXPECT_EQ(low.alarmOuts[1].key, 10064001);
 
-  const DeviceInfo noId = m.GetDevice(0);
+  // A device without an id gets the next one (as one with a low id does).
+  EXPECT_EQ(m.GetDevice(0).id, 0);
+  const DeviceInfo noId = m.GetDevice(1007);
   EXPECT_EQ(GetText(noId.title), "No id");
   EXPECT_EQ(noId.port, 37779);
   // Fields are byte capacities, cut at a character boundary: 32 bytes of model would end
@@ -155,16 +157,18 @@ TEST(DeviceFile, HandWrittenEdgeCasesLoadAsTheFormatSays) {
   for (int i = 0; i < 20; ++i) desc += "\xC3\xA4";
   EXPECT_EQ(GetText(noId.desc), desc);
 
-  // Written back: the device without an id is left out, UseDDNS 5 comes back as "1".
+  // Written back with every device, UseDDNS 5 as "1".
   ASSERT_EQ(m.SaveToXml(""), 0);
   tinyxml2::XMLDocument doc;
   ASSERT_EQ(doc.LoadFile(folder.file.c_str()), tinyxml2::XML_SUCCESS);
   const auto devices = Devices(doc);
-  ASSERT_EQ(devices.size(), 2u);
+  ASSERT_EQ(devices.size(), 3u);
   EXPECT_EQ(Attr(devices[0], "id"), "1003");
   EXPECT_EQ(Attr(devices[1], "id"), "1006");
   EXPECT_EQ(Attr(devices[1], "UseDDNS"), "1");
-  EXPECT_EQ(Attr(doc.FirstChildElement("Organization"), "MaxDeviceId"), "1006");
+  EXPECT_EQ(Attr(devices[2], "id"), "1007");
+  EXPECT_EQ(Attr(devices[2], "title"), "No id");
+  EXPECT_EQ(Attr(doc.FirstChildElement("Organization"), "MaxDeviceId"), "1007");
   EXPECT_TRUE(XmllintAccepts(folder.file));
 }
 
@@ -379,7 +383,8 @@ TEST(DeviceFile, PlainPasswordIsRewrittenSealedAndTheGoldenVectorOpens) {
   m.SetProgramFolder(folder.dir.string());
   ASSERT_EQ(m.LoadOrganization(folder.file.string()), 0);
   EXPECT_EQ(GetText(m.GetDevice(1006).password), "demo");
-  // The load itself rewrote the value; nothing else of the element changed.
+  // The load itself rewrote the value and numbered the devices without a usable id;
+  // nothing else of the elements changed.
   const std::string text = ReadFile(folder.file);
   EXPECT_EQ(text.find("\"demo\""), std::string::npos);
   EXPECT_EQ(FileMode(folder.file), 0600);
@@ -387,13 +392,14 @@ TEST(DeviceFile, PlainPasswordIsRewrittenSealedAndTheGoldenVectorOpens) {
   ASSERT_EQ(doc.Parse(text.c_str()), tinyxml2::XML_SUCCESS);
   const auto devices = Devices(doc);
   ASSERT_EQ(devices.size(), 3u);
-  EXPECT_EQ(Attr(devices[1], "id"), "12");
+  EXPECT_EQ(Attr(devices[1], "id"), "1006");
   EXPECT_EQ(Attr(devices[1], "UseDDNS"), "5");
+  EXPECT_EQ(Attr(devices[2], "id"), "1007");
   EXPECT_EQ(Attr(devices[2], "title"), "No id");
   platform::SecretKey key;
   ASSERT_EQ(ReadDeviceKeyFile(DeviceKeyFile(folder.dir.string() + "/"), key), platform::KeyFileResult::Ok);
   std::string opened;
-  ASSERT_EQ(platform::OpenSealedText(key, Attr(devices[1], "password"), "12", opened), platform::OpenResult::Ok);
+  ASSERT_EQ(platform::OpenSealedText(key, Attr(devices[1], "password"), "1006", opened), platform::OpenResult::Ok);
   EXPECT_EQ(opened, "demo");
   EXPECT_TRUE(XmllintAccepts(folder.file));
 
@@ -404,6 +410,38 @@ TEST(DeviceFile, PlainPasswordIsRewrittenSealedAndTheGoldenVectorOpens) {
   g.SetProgramFolder(golden.dir.string());
   ASSERT_EQ(g.LoadOrganization(golden.file.string()), 0);
   EXPECT_EQ(GetText(g.GetDevice(1001).password), "demo");
+}
+
+// Devices written by hand without ids, before and after one with an id above the file's
+// counter: each gets an id of its own above every id of the file, at once in the file, and
+// its clear password, sealed under that id, opens again after a reload.
+TEST(DeviceFile, DevicesWithoutIdsAreNumberedInTheFileAndKeepTheirPasswords) {
+  Folder folder("");
+  WriteFile(folder.file, "<?xml version=\"1.0\"?>\n<Organization MaxDeviceId=\"1001\">\n"
+                         "<Device title=\"First\" ip=\"127.0.0.1\" port=\"37001\" user=\"admin\" password=\"one\"/>\n"
+                         "<Device id=\"1009\" title=\"Numbered\" ip=\"127.0.0.1\" port=\"37002\"/>\n"
+                         "<Device title=\"Second\" ip=\"127.0.0.1\" port=\"37003\" user=\"admin\" password=\"two\"/>\n"
+                         "</Organization>\n");
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "first load" : "reload");
+    CDeviceManager m;
+    m.SetProgramFolder(folder.dir.string());
+    ASSERT_EQ(m.LoadOrganization(folder.file.string()), 0);
+    EXPECT_EQ(m.DeviceCount(), 3);
+    EXPECT_EQ(m.GetDevice(0).id, 0);
+    EXPECT_EQ(GetText(m.GetDevice(1009).title), "Numbered");
+    EXPECT_EQ(GetText(m.GetDevice(1010).title), "First");
+    EXPECT_EQ(GetText(m.GetDevice(1010).password), "one");
+    EXPECT_EQ(GetText(m.GetDevice(1011).title), "Second");
+    EXPECT_EQ(GetText(m.GetDevice(1011).password), "two");
+    EXPECT_EQ(m.MaxDeviceIdForTesting(), 1011);
+  }
+  tinyxml2::XMLDocument doc;
+  ASSERT_EQ(doc.LoadFile(folder.file.c_str()), tinyxml2::XML_SUCCESS);
+  const auto devices = Devices(doc);
+  ASSERT_EQ(devices.size(), 3u);
+  EXPECT_EQ(Attr(devices[0], "id"), "1010");
+  EXPECT_EQ(Attr(devices[2], "id"), "1011");
 }
 
 TEST(DeviceFile, FileFromAnotherProgramFolderLoadsEmptyPasswordsUntilItsSetIsImported) {

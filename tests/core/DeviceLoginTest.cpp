@@ -373,6 +373,29 @@ TEST_F(DeviceLogin, AddressFailuresKeepTheDeviceLoggedOutWithTheirCodes) {
   }
 }
 
+// The failure text is there only while the last login failed: none before the first try,
+// the reason after a failure, none once a login succeeded.
+TEST_F(DeviceLogin, TheFailureTextFollowsTheLastLogin) {
+  devsim::DeviceServer& server = StartServer(Nvr());
+  DeviceInfo d;
+  d.id = kId;
+  SetText(d.ip, "127.0.0.1");
+  d.port = server.port();
+  SetText(d.user, "admin");
+  SetText(d.password, "wrong");
+  ASSERT_EQ(manager_.AddDevice(d), 0);
+  EXPECT_EQ(manager_.GetLoginFailureText(kId), "");
+  EXPECT_EQ(manager_.LoginDevice(kId), -1);
+  EXPECT_EQ(manager_.GetLoginFailureText(kId), "Password is wrong!");
+  DeviceInfo fixed = manager_.GetDevice(kId);
+  SetText(fixed.password, "12345");
+  ASSERT_EQ(manager_.SetDevice(kId, fixed), 0);
+  EXPECT_EQ(manager_.LoginDevice(kId), 0);
+  EXPECT_EQ(manager_.GetLoginFailureText(kId), "");
+  EXPECT_EQ(manager_.GetLoginFailureText(kId + 1), "");
+  manager_.LogoutDevice(kId);
+}
+
 TEST_F(DeviceLogin, DdnsRoadLooksTheAddressUpFirst) {
   devsim::DeviceServer& server = StartServer();
   devsim::DdnsServer ddns;

@@ -132,7 +132,7 @@ bool DesktopSession::SeedHome(int searchPort, std::string& error) {
     return false;
   }
   std::ofstream own(home_ / "UserLogin.ini");
-  own << "[Login_Info]\nSaveLastMonitorState=1\nTavix_AutoLoginDevice=1\nAutoReLogin=1\n";
+  own << "[Login_Info]\nSaveLastMonitorState=1\nTavix_AutoLoginDevice=1\nAutoReLogin=1\n" << operatorSettings_;
   return static_cast<bool>(own);
 }
 

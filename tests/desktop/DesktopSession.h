@@ -28,6 +28,8 @@ class DesktopSession {
 
   // The ALSA device the program plays on (TAVIX_SOUND_DEVICE); none unless set before Start.
   void SetSoundDevice(std::string device) { soundDevice_ = std::move(device); }
+  // Lines added to the operator's settings file ("UserLogin.ini", as INI text) before Start.
+  void AddOperatorSettings(std::string text) { operatorSettings_ += text; }
   // Starts the X server, the window manager, devsim and the program; the error says what
   // failed.
   bool Start(std::string& error);
@@ -78,7 +80,7 @@ class DesktopSession {
   bool SeedHome(int searchPort, std::string& error);
 
   std::filesystem::path binDir_, sourceDir_, home_;
-  std::string display_, soundDevice_;
+  std::string display_, soundDevice_, operatorSettings_;
   QProcess xvfb_, windowManager_, devsim_, program_;
   std::unique_ptr<XScreen> screen_;
 };

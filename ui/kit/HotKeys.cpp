@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+#include "ui/kit/X11HotKeys.h"
+
 namespace tavix::ui {
 
 namespace {
@@ -51,7 +53,17 @@ int QtKeyOfVirtualKey(uint16_t vk) {
   }
 }
 
-HotKeyRegistry::HotKeyRegistry(QWidget* window, Handler handler) : window_(window), handler_(std::move(handler)) {}
+HotKeyRegistry::HotKeyRegistry(QWidget* window, Handler handler)
+    : HotKeyRegistry(window, std::move(handler), MakeX11HotKeys()) {}
+
+HotKeyRegistry::HotKeyRegistry(QWidget* window, Handler handler, std::unique_ptr<platform::ISystemHotKeys> desktop)
+    : window_(window), handler_(std::move(handler)), desktop_(std::move(desktop)) {
+  if (desktop_) {
+    desktop_->SetHandler([this](int id) {
+      if (handler_) handler_(id);
+    });
+  }
+}
 
 HotKeyRegistry::~HotKeyRegistry() { UnregisterAll(); }
 
@@ -66,7 +78,13 @@ bool HotKeyRegistry::Register(int id, uint16_t modifiers, uint16_t virtualKey) {
   Key entry;
   entry.modifiers = modifiers;
   entry.virtualKey = virtualKey;
-  if (window_) {
+  if (desktop_) {
+    if (desktop_->Register(id, modifiers, virtualKey) != platform::HotKeyGrab::Grabbed) {
+      std::lock_guard<std::mutex> lock(g_heldMutex);
+      Held().erase({modifiers, virtualKey});
+      return false;
+    }
+  } else if (window_) {
     int combination = key;
     if (modifiers & MOD_ALT) combination |= Qt::AltModifier;
     if (modifiers & MOD_CONTROL) combination |= Qt::ControlModifier;
@@ -88,6 +106,7 @@ bool HotKeyRegistry::Unregister(int id) {
   auto found = keys_.find(id);
   if (found == keys_.end()) return false;
   delete found->second.shortcut.data();
+  if (desktop_) desktop_->Unregister(id);
   {
     std::lock_guard<std::mutex> lock(g_heldMutex);
     Held().erase({found->second.modifiers, found->second.virtualKey});
