@@ -239,16 +239,25 @@ TEST_F(SchemeRunTest, TheRecordPlanSwitchesLogOnlyWhatChangedAndNeedTheirRight) 
   EXPECT_FALSE(run->isEnabled());
   EXPECT_TRUE(stop->isEnabled());
   EXPECT_EQ(host_.planCaptions.back(), Tr("Stop Record Plan"));
+  // The settings applied again (a login) and a start of the running plan: it only goes on.
+  panel_->ApplyUserSettings();
+  panel_->StartRecordPlan();
+  EXPECT_TRUE(panel_->RecordPlanRunning());
+  EXPECT_EQ(SchemeRows(), (Rows{"1018 " + Tr("Start Record Plan")})) << "logged once";
   EXPECT_EQ(panel_->PlanWorker().Steps(), 0u) << "the first step comes with the first tick";
   panel_->OnTimer(CSchemeDlg::kTimerRecordPlan);
   panel_->PlanWorker().WaitIdle();
   EXPECT_EQ(panel_->PlanWorker().Steps(), 1u);
   stop->click();
   panel_->StopRecordPlan();
-  EXPECT_EQ(SchemeRows(), (Rows{"1018 " + Tr("Start Record Plan"), "1019 " + Tr("Stop Record Plan")}));
+  EXPECT_EQ(SchemeRows(), (Rows{"1019 " + Tr("Stop Record Plan")}));
   EXPECT_EQ(host_.planCaptions.back(), Tr("Start Record Plan"));
   panel_->OnTimer(CSchemeDlg::kTimerRecordPlan);
   EXPECT_EQ(panel_->PlanWorker().Steps(), 1u) << "no step while the plan is stopped";
+  // A stopped plan started again is a new start.
+  panel_->StartRecordPlan();
+  panel_->StopRecordPlan();
+  EXPECT_EQ(SchemeRows(), (Rows{"1018 " + Tr("Start Record Plan"), "1019 " + Tr("Stop Record Plan")}));
 
   // Without the plan's right the start is refused; the stop never is.
   LoginAs("op", "secret1", RIGHT_SCHEME_TASK_CONFIG);
