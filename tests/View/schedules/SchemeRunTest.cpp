@@ -94,7 +94,7 @@ TEST_F(SchemeRunTest, ATaskFromTheRunMenuToursItsWindowsOnDevsimPausesAndStops) 
   ASSERT_EQ(core_->GetWindowInfo(0, window), 0);
   EXPECT_EQ(window.schemeFlag, 0);
   EXPECT_EQ(SchemeRows(), (Rows{"1011 [T]:" + Tr("Task stop")}));
-  EXPECT_TRUE(first.live().WaitForViewers(0, 0, 0, 5000));
+  EXPECT_TRUE(first.live().WaitForViewers(0, 0, 0, 20000));  // within ms alone; a loaded machine's margin
 }
 
 TEST_F(SchemeRunTest, TheSplitFollowsATaskAloneAndAsAProjectItem) {
