@@ -33,6 +33,7 @@ TEST_F(AlarmVideoDlgTest, LinkedCameraPlaysForItsStayAtItsPreset) {
   ASSERT_EQ(core_->Devices().SetDevice(1003, device), 0);
   EXPECT_FALSE(dialog_->isVisible());
 
+  const int64_t alarmAt = clock_.MonotonicMs();
   dialog_->OnAlarm(Action(1003, 0, 3, 10));
   EXPECT_TRUE(dialog_->isVisible());
   EXPECT_EQ(Shows(0), "1003/0");
@@ -50,7 +51,11 @@ TEST_F(AlarmVideoDlgTest, LinkedCameraPlaysForItsStayAtItsPreset) {
   Delivered();
 
   // Ten seconds are the stay: still there at 9, closed after 11, and the main window hears.
-  clock_.Advance(9000);
+  // The clock runs with real time too, so the waits above count: it is moved on to 9 s
+  // after the alarm, the second left being the check's margin.
+  const int64_t waited = clock_.MonotonicMs() - alarmAt;
+  ASSERT_LT(waited, 9000) << "the waits took the stay's time";
+  clock_.Advance(9000 - waited);
   dialog_->OnTimer();
   EXPECT_EQ(Shows(0), "1003/0");
   clock_.Advance(2000);

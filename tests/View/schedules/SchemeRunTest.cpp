@@ -43,6 +43,7 @@ TEST_F(SchemeRunTest, ATaskFromTheRunMenuToursItsWindowsOnDevsimPausesAndStops) 
 
   // The first tick opens each window's first channel and calls C's preset.
   LiveSdkCalls::Take();
+  const int64_t firstTick = clock_.MonotonicMs();
   Tick();
   EXPECT_EQ(Shows(0), "1001/0/0");
   EXPECT_EQ(Shows(1), "1003/0/0");
@@ -54,7 +55,11 @@ TEST_F(SchemeRunTest, ATaskFromTheRunMenuToursItsWindowsOnDevsimPausesAndStops) 
   SaveSkinArtefact(main_->grab().toImage(), "scheme-tour-grid");
 
   // A is on screen for B's stay (20 s), B for A's (10 s); C's preset again every 5 s.
-  clock_.Advance(19000);
+  // The clock runs with real time too, so the waits above count: it is moved on to 19 s
+  // after the first tick, the second left being the check's margin.
+  const int64_t waited = clock_.MonotonicMs() - firstTick;
+  ASSERT_LT(waited, 19000) << "the waits took the stay's time";
+  clock_.Advance(19000 - waited);
   Tick();
   EXPECT_EQ(Shows(0), "1001/0/0");
   clock_.Advance(1000);
