@@ -13,7 +13,7 @@ TSAN_BUILD ?= build-tsan
 export CCACHE_BASEDIR := $(patsubst %/,%,$(dir $(abspath $(lastword $(MAKEFILE_LIST)))))
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: test run deps configure build asan asan-ci tsan fuzz clean
+.PHONY: test run deps configure build asan asan-ci tsan fuzz fuzz-build clang-check clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -48,11 +48,24 @@ tsan:
 	  TARGETS="tests_threaded tests_stores" CTEST_ARGS="-L 'threaded|stores'" \
 	  TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1 history_size=4"
 
-# Fuzz targets under clang's libFuzzer, each run briefly on its seed corpus.
-fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTAVIX_FUZZ=ON -DTAVIX_WERROR=OFF
-	cmake --build build-fuzz -j $(JOBS)
+# Fuzz targets under clang's libFuzzer, each run briefly on its seed corpus. Only the fuzz
+# targets and the libraries they link are built, so the rest of the tree cannot stop them;
+# `fuzz-build` builds them without the runs (the CI's clang check).
+fuzz: fuzz-build
 	cd build-fuzz && ctest --output-on-failure -L fuzz
 
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTAVIX_FUZZ=ON -DTAVIX_WERROR=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+
+# The CI's clang check: what `make fuzz` compiles (the fuzz targets as seed replayers, and
+# what they link), built by clang without optimisation, debug information or sanitizers:
+# about 4 minutes on 2 cores from cold, half the instrumented build. Code that only gcc
+# accepts then stops the CI, not `make fuzz` later.
+clang-check: deps
+	CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_FLAGS_DEBUG=-g0 -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DTAVIX_WERROR=OFF
+	cmake --build build-clang -j $(JOBS) --target fuzz_targets
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-fuzz build-clang

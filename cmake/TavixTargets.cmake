@@ -299,6 +299,11 @@ function(tavix_fuzz_target)
     target_link_libraries(${A_NAME} PRIVATE tavix_fuzz_replay)
     add_test(NAME fuzz.${A_NAME} COMMAND ${A_NAME} ${A_CORPUS})
   endif()
+  # `make fuzz` builds the fuzz targets alone (and what they link), under this name.
+  if(NOT TARGET fuzz_targets)
+    add_custom_target(fuzz_targets)
+  endif()
+  add_dependencies(fuzz_targets ${A_NAME})
   # A log line ("WARNING file.cpp:12: ...") in the output means the log was not silenced.
   set_tests_properties(fuzz.${A_NAME} PROPERTIES ENVIRONMENT "${TAVIX_TEST_ENV}" LABELS "fuzz" TIMEOUT 120
                        FAIL_REGULAR_EXPRESSION "(DEBUG|INFO|WARNING|ERROR) [A-Za-z0-9_]+\\.(cpp|h):[0-9]+: ")

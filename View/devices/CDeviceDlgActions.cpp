@@ -307,9 +307,12 @@ void CDeviceDlg::ServerDisplayMenu(QTreeWidgetItem* item, QPoint screenPoint) {
     kind = 0;
   }
   if (kind >= 0) {
+    // What the server answered: a refusal (or a server gone offline) is shown, never taken for success.
     worker_.Post(
         [&core = core_, serverId, display, name, kind] { return core.SendSchemeToVornServer(serverId, display, name, kind); },
-        this, [](int) {});
+        this, [this](int result) {
+          if (result < 0) Notice("Operation Fail");
+        });
   } else if (command == devtree::kCmdStopOutput) {
     worker_.Post([&core = core_, serverId, display] { return core.StopVornPlan(serverId, display); }, this, [](int) {});
   }

@@ -221,7 +221,8 @@ void CSchemeDlg::StartRecordPlan() {
     TAVIX_LOG_WARN("record plan start refused: the operator lacks its right");
     return;
   }
-  Log(kLogPlanStart, Tr("Start Record Plan"));
+  // Logged once per start: a plan already running (a second login's settings) only goes on.
+  if (recordPlanRunning_ != 1) Log(kLogPlanStart, Tr("Start Record Plan"));
   planTimer_.start();
   recordPlanRunning_ = 1;
   ShowPlanButtons();

@@ -212,9 +212,8 @@ void DeviceSession::Run() {
     if (now >= nextBeat) {
       // Never waits behind a request's send: that one is traffic too, so the beat is skipped.
       std::unique_lock<TimedMutex> sending(sendMutex_, std::try_to_lock);
-      if (sending.owns_lock() &&
-          SendLocked(devproto::EncodeHeartbeat(), lastHeard + timing_.silenceMs, "heartbeat not sent") !=
-              NETSDK_NOERROR) {
+      if (sending.owns_lock() && SendLocked(devproto::EncodeHeartbeat(), lastHeard + timing_.silenceMs,
+                                            "heartbeat not sent in time", "heartbeat send failed") != NETSDK_NOERROR) {
         return;
       }
       nextBeat = now + timing_.heartbeatMs;
@@ -270,8 +269,7 @@ bool DeviceSession::Handle(const Packet& packet) {
     }
     case cmd::kGpsReport:
       if (packet.body().size() != devproto::host::kGpsStatusSize) {
-        TAVIX_LOG_WARN("GPS report from " + address_ + " refused: body of " + std::to_string(packet.body().size()) +
-                       " bytes");
+        RefuseGpsReport(packet.body().size());
         return false;
       }
       if (sink_.gps) sink_.gps(packet.body());
@@ -292,6 +290,23 @@ bool DeviceSession::Handle(const Packet& packet) {
   }
   DeliverReply(packet);
   return true;
+}
+
+void DeviceSession::RefuseGpsReport(size_t bytes) {
+  const int64_t now = platform::MonotonicMs();
+  const std::string body = "body of " + std::to_string(bytes) + " bytes";
+  if (!gpsRefusedOnce_) {
+    gpsRefusedOnce_ = true;
+    gpsRefusedLoggedMs_ = now;
+    TAVIX_LOG_WARN("GPS report from " + address_ + " refused: " + body);
+    return;
+  }
+  ++gpsRefusedUnlogged_;
+  if (now - gpsRefusedLoggedMs_ < 1000) return;
+  TAVIX_LOG_WARN("GPS reports from " + address_ + " refused: " + std::to_string(gpsRefusedUnlogged_) +
+                 " more (the last: " + body + ")");
+  gpsRefusedUnlogged_ = 0;
+  gpsRefusedLoggedMs_ = now;
 }
 
 void DeviceSession::DeliverReply(const Packet& packet) {
@@ -330,12 +345,13 @@ void DeviceSession::DeliverReply(const Packet& packet) {
   TAVIX_LOG_WARN(std::string("unexpected packet ") + code + " from " + address_ + " dropped: " + why);
 }
 
-int32_t DeviceSession::SendLocked(const Packet& packet, int64_t deadlineMs, const char* what) {
+int32_t DeviceSession::SendLocked(const Packet& packet, int64_t deadlineMs, const char* late, const char* failed) {
   const SocketLink::SendResult sent = link_.SendAllBy(packet.Serialize(), deadlineMs);
   if (sent == SocketLink::SendResult::Sent) return NETSDK_NOERROR;
   // A packet cut short leaves the stream out of step: the link cannot carry another one.
-  EndLink(what);
-  return sent == SocketLink::SendResult::TimedOut ? NETSDK_ERR_TIMEOUT : NETSDK_ERR_LINK_LOST;
+  const bool timedOut = sent == SocketLink::SendResult::TimedOut;
+  EndLink(timedOut ? late : failed);
+  return timedOut ? NETSDK_ERR_TIMEOUT : NETSDK_ERR_LINK_LOST;
 }
 
 int32_t DeviceSession::Send(const Packet& packet) {
@@ -345,7 +361,7 @@ int32_t DeviceSession::Send(const Packet& packet) {
   // Nothing sent yet when another send holds the socket too long: the link stays as it is.
   if (!sending.try_lock_for(std::chrono::milliseconds(RemainingMs(deadline)))) return NETSDK_ERR_TIMEOUT;
   if (!alive()) return NETSDK_ERR_LINK_LOST;
-  return SendLocked(packet, deadline, "send not finished in time");
+  return SendLocked(packet, deadline, "send not finished in time", "send failed");
 }
 
 int32_t DeviceSession::SendAndWait(const Packet& request, const std::shared_ptr<Waiter>& waiter, int64_t deadlineMs) {
@@ -361,7 +377,7 @@ int32_t DeviceSession::SendAndWait(const Packet& request, const std::shared_ptr<
       if (!alive_) return NETSDK_ERR_LINK_LOST;
       waiters_.push_back(waiter);
     }
-    const int32_t sent = SendLocked(request, deadlineMs, "request not sent in time");
+    const int32_t sent = SendLocked(request, deadlineMs, "request not sent in time", "request send failed");
     if (sent != NETSDK_NOERROR) {
       std::lock_guard<std::mutex> lock(mutex_);
       waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), waiter), waiters_.end());

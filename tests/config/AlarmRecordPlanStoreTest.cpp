@@ -154,10 +154,15 @@ TEST(AlarmRecordPlanStore, RemoveDeviceTouchesOnlyThatDevicesPlans) {
 }
 
 TEST(AlarmRecordPlanStore, TruncatedFilesGiveTheirCodes) {
-  auto results = test::TruncationSweep("AlarmRecordPlan.xml", -1, [](const std::string& path) {
-    CAlarmRecordPlanStore store;
-    return store.Load(path);
-  });
+  // Every cut of the first plan (all its kinds of element) and into the second, and of the
+  // last plan's end: about 40% of the file's cuts, its 7 x 6 periods a plan repeating.
+  auto results = test::TruncationSweep(
+      "AlarmRecordPlan.xml", -1,
+      [](const std::string& path) {
+        CAlarmRecordPlanStore store;
+        return store.Load(path);
+      },
+      4900, 600);
   for (const auto& [rc, count] : results) EXPECT_TRUE(rc == 0 || rc == -1) << rc;
 }
 

@@ -58,7 +58,8 @@ std::filesystem::path CopyFixture(const std::string& name) {
 }
 
 std::map<int, int> TruncationSweep(const std::string& fixture, int parseFailure,
-                                   const std::function<int(const std::string& path)>& loader) {
+                                   const std::function<int(const std::string& path)>& loader, size_t head,
+                                   size_t tail) {
   const std::string bytes = ReadFile(XmlFixture(fixture));
   EXPECT_FALSE(bytes.empty()) << fixture;
   const std::filesystem::path folder = MakeTempDir("sweep");
@@ -67,6 +68,7 @@ std::map<int, int> TruncationSweep(const std::string& fixture, int parseFailure,
   // Every unparsable prefix is set aside with a warning; keep them out of the test output.
   platform::LogSink previous = platform::SetLogSink([](platform::LogLevel, const std::string&) {});
   for (size_t n = 0; n < bytes.size(); ++n) {
+    if (n >= head && n + tail < bytes.size()) continue;
     const std::string prefix = bytes.substr(0, n);
     WriteFile(path, prefix);
     const int rc = loader(path.string());

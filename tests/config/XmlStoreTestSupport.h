@@ -2,6 +2,7 @@
 // Helpers of the XML store tests: fixture paths, a canonical form of XML documents (element
 // names, attributes in order, non-blank text; layout ignored) and the truncation sweep.
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -21,8 +22,11 @@ std::filesystem::path CopyFixture(const std::string& name);
 // Writes every prefix of the fixture (0 to size - 1 bytes) to a file in a fresh folder and
 // loads it with the loader; returns how often each result came back. Each prefix that does
 // not parse as XML must give parseFailure (checked with gtest); bad files are removed.
+// A large fixture of repeated records may be cut only in its first `head` and last `tail`
+// bytes: the records between repeat cuts already made.
 std::map<int, int> TruncationSweep(const std::string& fixture, int parseFailure,
-                                   const std::function<int(const std::string& path)>& loader);
+                                   const std::function<int(const std::string& path)>& loader,
+                                   size_t head = SIZE_MAX, size_t tail = 0);
 
 // Number of files in the folder whose names contain the text.
 int CountFilesContaining(const std::filesystem::path& folder, const std::string& text);

@@ -12,6 +12,7 @@
 #include "platform/AppMessages.h"
 #include "tests/core/FakeNvdSdk.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/SealedText.h"
 
 namespace tavix {
 namespace {
@@ -143,8 +144,9 @@ TEST_F(NvdManagerTest, ClearPasswordsAreSealedAtOnceAndStillOpenAfterADeletion) 
   WriteAll(file_, kThree);
   ASSERT_EQ(manager_.Load(file_.string()), 0);
   const std::string written = ReadAll(file_);
-  EXPECT_EQ(written.find("pw1"), std::string::npos);
-  EXPECT_EQ(written.find("pw3"), std::string::npos);
+  const std::string clear = test::WithoutSealedValues(written);
+  EXPECT_EQ(clear.find("pw1"), std::string::npos) << written;
+  EXPECT_EQ(clear.find("pw3"), std::string::npos) << written;
   EXPECT_NE(written.find("$tavix$1$"), std::string::npos);
   EXPECT_TRUE(WellFormed(file_));
 

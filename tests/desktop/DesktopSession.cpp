@@ -64,7 +64,8 @@ DesktopSession::~DesktopSession() {
 }
 
 bool DesktopSession::StartProcess(QProcess& process, const QString& program, const QStringList& arguments,
-                                  const std::vector<std::pair<QString, QString>>& variables) {
+                                  const std::vector<std::pair<QString, QString>>& variables,
+                                  QProcess::ProcessChannelMode channels) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const auto& [name, value] : variables) environment.insert(name, value);
   if (!display_.empty()) environment.insert("DISPLAY", QString::fromStdString(display_));
@@ -72,7 +73,7 @@ bool DesktopSession::StartProcess(QProcess& process, const QString& program, con
   environment.remove("QT_QPA_PLATFORM");
   environment.remove("WAYLAND_DISPLAY");
   process.setProcessEnvironment(environment);
-  process.setProcessChannelMode(QProcess::SeparateChannels);
+  process.setProcessChannelMode(channels);
   process.start(program, arguments);
   return process.waitForStarted(10000);
 }
@@ -172,11 +173,12 @@ bool DesktopSession::Start(std::string& error) {
   }
   if (!SeedHome(searchPort.toInt(), error)) return false;
   program_.setWorkingDirectory(QString::fromStdString(home_.string()));
+  // Both channels into one file opened once: one offset, so no line overwrites another.
   program_.setStandardOutputFile(QString::fromStdString((home_ / "tavix-output.log").string()));
-  program_.setStandardErrorFile(QString::fromStdString((home_ / "tavix-output.log").string()), QIODevice::Append);
   // The program's sound goes to the device set for it, else to none (the tests' default).
   if (!StartProcess(program_, QString::fromStdString((binDir_ / "tavix").string()), {},
-                    {{"TAVIX_SOUND_DEVICE", QString::fromStdString(soundDevice_.empty() ? "none" : soundDevice_)}})) {
+                    {{"TAVIX_SOUND_DEVICE", QString::fromStdString(soundDevice_.empty() ? "none" : soundDevice_)}},
+                    QProcess::MergedChannels)) {
     error = "tavix did not start";
     return false;
   }

@@ -75,7 +75,8 @@ class DesktopSession {
 
  private:
   bool StartProcess(QProcess& process, const QString& program, const QStringList& arguments,
-                    const std::vector<std::pair<QString, QString>>& variables = {});
+                    const std::vector<std::pair<QString, QString>>& variables = {},
+                    QProcess::ProcessChannelMode channels = QProcess::SeparateChannels);
   void Stop(QProcess& process);
   bool SeedHome(int searchPort, std::string& error);
 

@@ -61,14 +61,18 @@ QImage XScreen::Grab(const QRect& area) const {
 QRect XScreen::ClientArea(unsigned long window) const {
   if (!connection_ || window == 0) return {};
   const auto id = static_cast<xcb_window_t>(window);
-  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id), nullptr);
-  if (!geometry) return {};
-  const QSize size(geometry->width, geometry->height);
+  // Size and place are two requests: with the server held between them no move or resize
+  // of the program's comes in between (a sliding window read half before, half after).
+  xcb_grab_server(connection_);
+  const xcb_get_geometry_cookie_t sizeCookie = xcb_get_geometry(connection_, id);
+  const xcb_translate_coordinates_cookie_t originCookie = xcb_translate_coordinates(connection_, id, root_, 0, 0);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection_, sizeCookie, nullptr);
+  xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(connection_, originCookie, nullptr);
+  xcb_ungrab_server(connection_);
+  xcb_flush(connection_);
+  QRect area;
+  if (geometry && origin) area = QRect(QPoint(origin->dst_x, origin->dst_y), QSize(geometry->width, geometry->height));
   free(geometry);
-  xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-      connection_, xcb_translate_coordinates(connection_, id, root_, 0, 0), nullptr);
-  if (!origin) return {};
-  const QRect area(QPoint(origin->dst_x, origin->dst_y), size);
   free(origin);
   return area;
 }

@@ -10,6 +10,16 @@
 
 #include "platform/FreedMemory.h"
 
+// A sanitizer's allocator takes the place of glibc's: freed blocks wait in its quarantine
+// and its own arenas, so there is nothing of glibc's heap to give back.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAVIX_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TAVIX_SANITIZER_HEAP 1
+#endif
+#endif
+
 namespace tavix::platform {
 namespace {
 
@@ -24,6 +34,9 @@ long ResidentKb() {
 TEST(FreedMemoryTest, FreedBlocksBelowOneInUseLeaveTheProcess) {
 #if !defined(__GLIBC__)
   GTEST_SKIP() << "glibc only";
+#endif
+#if defined(TAVIX_SANITIZER_HEAP)
+  GTEST_SKIP() << "a sanitizer's allocator holds freed memory in its own quarantine: glibc's heap has none to give back";
 #endif
   // 64 MB in blocks under the allocator's mmap threshold, so they come from the heap, and
   // one small block after them that stays: freeing the rest cannot shrink the heap's top.

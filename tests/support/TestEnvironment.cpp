@@ -92,8 +92,13 @@ fs::path ArtifactDir() {
 }  // namespace tavix::test
 
 // Sanitizer defaults for test processes (used only in sanitizer builds).
+// intercept_tls_get_addr=0: the runtime of gcc 12 (up to gcc 13 and LLVM 16) takes a
+// dynamic TLS block (a loaded library's thread_local, the proxy's plug-ins say) that
+// happens to start 16 bytes into a page for one with an old glibc header, reads a range
+// from the words before it, and LeakSanitizer's tracer dies on it at exit ("Tracer caught
+// signal 11"): by chance, more often the more such blocks a process makes.
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-  return "detect_leaks=1:abort_on_error=0:strict_string_checks=1";
+  return "detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0";
 }
 extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options() {
   return "print_stacktrace=1:halt_on_error=1";

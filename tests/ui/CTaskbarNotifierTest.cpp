@@ -268,8 +268,10 @@ TEST_F(CTaskbarNotifierTest, WindowStaysInsideTheWorkAreaWhileThePictureSlides) 
                                                             {"left", QRect(60, 0, 740, 600)},
                                                             {"right", QRect(0, 0, 740, 600)},
                                                             {"none", QRect(0, 0, 800, 600)}};
-  for (const auto& [side, work] : sides) {
-    SCOPED_TRACE(side);
+  for (const auto& entry : sides) {
+    // Named, not bound: the lambda below captures it (clang 14 cannot capture a binding).
+    const QRect& work = entry.second;
+    SCOPED_TRACE(entry.first);
     notifier->SetScreenAreas(QRect(0, 0, 800, 600), work);
     notifier->StartWorker();
     notifier->QueueMessage("", "", 0, 100, 100, 100, 1);

@@ -98,9 +98,13 @@ class DeviceSession {
   // Queues the waiter, sends the request and waits until the waiter is done or the
   // deadline passes; then the waiter keeps its place, marked abandoned, and the link ends.
   int32_t SendAndWait(const devproto::Packet& request, const std::shared_ptr<Waiter>& waiter, int64_t deadlineMs);
-  // Sends with sendMutex_ held; a send that fails or cannot finish ends the link.
-  int32_t SendLocked(const devproto::Packet& packet, int64_t deadlineMs, const char* what);
+  // Sends with sendMutex_ held; a send that fails or cannot finish ends the link, lost
+  // for `late` or for `failed`.
+  int32_t SendLocked(const devproto::Packet& packet, int64_t deadlineMs, const char* late, const char* failed);
   bool Handle(const devproto::Packet& packet);
+  // A GPS report of another size: the first is logged, later ones as a count at most once
+  // a second (receiving thread only).
+  void RefuseGpsReport(size_t bytes);
   void DeliverReply(const devproto::Packet& packet);
   // Ends a live link: no request is queued from now on, the socket is shut down (which
   // wakes the receiving thread and a blocked send) and waiting requests fail. Returns
@@ -127,6 +131,11 @@ class DeviceSession {
   std::deque<std::shared_ptr<Waiter>> waiters_;  // guarded by mutex_
   bool alive_ = false;                           // guarded by mutex_
   bool closing_ = false;                         // guarded by mutex_
+
+  // Refused GPS reports, receiving thread only: not logged yet, and when the last line went.
+  bool gpsRefusedOnce_ = false;
+  int64_t gpsRefusedUnlogged_ = 0;
+  int64_t gpsRefusedLoggedMs_ = 0;
 };
 
 // The NETSDK_ERR_ code of a failure result in a device reply.

@@ -9,6 +9,10 @@
 namespace tavix::test {
 namespace {
 
+// A bound on the device's answers (a PTZ call, a viewer joining or leaving) that a loaded
+// machine keeps well inside: they come within milliseconds alone.
+constexpr int kDeviceAnswerMs = 20000;
+
 class AlarmVideoDlgTest : public AlarmVideoDlgFixture {
  protected:
   static std::string ArtefactDir() { return ArtefactFolder("alarms", "TAVIX_ALARMS_ARTEFACTS").string(); }
@@ -29,15 +33,16 @@ TEST_F(AlarmVideoDlgTest, LinkedCameraPlaysForItsStayAtItsPreset) {
   ASSERT_EQ(core_->Devices().SetDevice(1003, device), 0);
   EXPECT_FALSE(dialog_->isVisible());
 
+  const int64_t alarmAt = clock_.MonotonicMs();
   dialog_->OnAlarm(Action(1003, 0, 3, 10));
   EXPECT_TRUE(dialog_->isVisible());
   EXPECT_EQ(Shows(0), "1003/0");
-  ASSERT_TRUE(camera.ptz().WaitForLog(1, 5000));
+  ASSERT_TRUE(camera.ptz().WaitForLog(1, kDeviceAnswerMs));
   const auto ptz = camera.ptz().Log();
   EXPECT_EQ(ptz[0].channel, 0);
   EXPECT_EQ(ptz[0].command, 10);
   EXPECT_EQ(ptz[0].param2, 3);
-  EXPECT_TRUE(camera.live().WaitForViewers(0, 0, 1, 5000));
+  EXPECT_TRUE(camera.live().WaitForViewers(0, 0, 1, kDeviceAnswerMs));
   dialog_->OnTimer();
   EXPECT_EQ(Title(0), GetText(device.title) + "[" + GetText(device.channels[0].name) + "] ");
   EXPECT_EQ(Title(1), "");
@@ -46,7 +51,11 @@ TEST_F(AlarmVideoDlgTest, LinkedCameraPlaysForItsStayAtItsPreset) {
   Delivered();
 
   // Ten seconds are the stay: still there at 9, closed after 11, and the main window hears.
-  clock_.Advance(9000);
+  // The clock runs with real time too, so the waits above count: it is moved on to 9 s
+  // after the alarm, the second left being the check's margin.
+  const int64_t waited = clock_.MonotonicMs() - alarmAt;
+  ASSERT_LT(waited, 9000) << "the waits took the stay's time";
+  clock_.Advance(9000 - waited);
   dialog_->OnTimer();
   EXPECT_EQ(Shows(0), "1003/0");
   clock_.Advance(2000);
@@ -54,7 +63,7 @@ TEST_F(AlarmVideoDlgTest, LinkedCameraPlaysForItsStayAtItsPreset) {
   EXPECT_EQ(Shows(0), "");
   EXPECT_EQ(Title(0), "");
   EXPECT_EQ(CountOf(VideoStates(), Message{platform::WM_VIDEO_STATE, 0, 258}), 1u);
-  EXPECT_TRUE(camera.live().WaitForViewers(0, 0, 0, 5000));
+  EXPECT_TRUE(camera.live().WaitForViewers(0, 0, 0, kDeviceAnswerMs));
 }
 
 // Motion on 1001's channel 2 shows camera 1003/0 at preset 3 for 10 s.
@@ -102,13 +111,13 @@ TEST_F(AlarmVideoDlgTest, DevsimMotionShowsTheLinkedCameraInWindowZero) {
   EXPECT_EQ(action[AlarmLinkAction::kWindow], 1);
   dialog_->OnAlarm(action);
   EXPECT_EQ(Shows(0), "1003/0") << "the dialog takes the first free window";
-  ASSERT_TRUE(camera.ptz().WaitForLog(1, 5000));
+  ASSERT_TRUE(camera.ptz().WaitForLog(1, kDeviceAnswerMs));
   EXPECT_EQ(camera.ptz().Log()[0].command, 10);
   EXPECT_EQ(camera.ptz().Log()[0].param2, 3);
   clock_.Advance(11000);
   dialog_->OnTimer();
   EXPECT_EQ(Shows(0), "");
-  EXPECT_TRUE(camera.live().WaitForViewers(0, 0, 0, 5000));
+  EXPECT_TRUE(camera.live().WaitForViewers(0, 0, 0, kDeviceAnswerMs));
 }
 
 TEST_F(AlarmVideoDlgTest, LoggedOutCameraWaitsAndARepeatKeepsItsWindow) {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "platform/MessageBox.h"
 #include "tests/core/FakeNvdSdk.h"
 #include "tests/support/GeneratedSkin.h"
+#include "tests/support/SealedText.h"
 #include "tests/support/SkinShots.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/base/FileUtils.h"
@@ -39,6 +41,17 @@ std::string ReadAll(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The stored password attribute of the decoder with the title in a decoder file's text.
+std::string StoredPassword(const std::string& text, const std::string& title) {
+  tinyxml2::XMLDocument doc;
+  if (doc.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS) return "<not XML>";
+  for (const tinyxml2::XMLElement* e = doc.FirstChildElement("DecoderConfig"); e;
+       e = e->NextSiblingElement("DecoderConfig")) {
+    if (const char* t = e->Attribute("title"); t && title == t) return e->Attribute("password") ? e->Attribute("password") : "";
+  }
+  return "<no decoder>";
 }
 
 // A list whose updates the test can refuse.
@@ -331,7 +344,9 @@ TEST_F(NvdManageDlgTest, OkKeepsUnchangedLoginsRenewsChangedOnesAndDropsDeletedD
   const std::string written = ReadAll(file_);
   EXPECT_NE(written.find("title=\"Yard\""), std::string::npos);
   EXPECT_EQ(written.find("title=\"Gate\""), std::string::npos);
-  EXPECT_EQ(written.find("pw7"), std::string::npos);
+  const std::string yard = StoredPassword(written, "Yard");
+  EXPECT_EQ(yard.rfind("$tavix$1$", 0), 0u) << yard;
+  EXPECT_EQ(test::WithoutSealedValues(written).find("pw7"), std::string::npos) << written;
   // Hall kept its login; Lobby logged in again; Gate's login and rule went.
   const NvdDeviceInfo hall = core_.running.GetDevice(1001);
   EXPECT_STREQ(hall.title, "Hall");

@@ -1,6 +1,6 @@
 #pragma once
 // Decoder and decoder-server tables for device tree tests: the records a test puts in, the
-// logins it switches and the plans the tree stops.
+// logins it switches, the plans the tree sends (answered as the test says) and stops.
 #include <utility>
 #include <vector>
 
@@ -45,6 +45,13 @@ class ListedServers : public CVornServerMgr {
     stops.emplace_back(id, window);
     return 0;
   }
+  int MakeTask(const VornServerInfo&, int, const std::vector<VornTaskRecord>&) override { return 0; }
+  int MakeProject(const VornServerInfo&, int, int, int, int) override { return 0; }
+  int SetPlan(const VornServerInfo& server, int output, int, int kind) override {
+    plans.push_back({server.id, output, kind});
+    return planAnswer;
+  }
+  int ClearPlan(const VornServerInfo&, int, int) override { return 0; }
   void SetLoggedIn(int id, int state) {
     for (VornServerInfo& s : servers) {
       if (s.id == id) s.loggedIn = state;
@@ -52,6 +59,8 @@ class ListedServers : public CVornServerMgr {
   }
   std::vector<VornServerInfo> servers;
   std::vector<std::pair<int, int>> stops;
+  std::vector<std::vector<int>> plans;  // server, output, kind
+  int planAnswer = 0;                   // what the server answers a plan
 };
 
 }  // namespace tavix::test

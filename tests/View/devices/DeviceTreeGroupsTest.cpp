@@ -10,6 +10,7 @@
 #include "View/devices/CDeviceDlg.h"
 #include "View/devices/DeviceTreeMenus.h"
 #include "View/devices/IDeviceTreeHost.h"
+#include "config/CMonitorSchemeStore.h"
 #include "tests/View/devices/DeviceTreeDoubles.h"
 #include "config/OperatorRights.h"
 #include "tests/support/LiveCoreFixture.h"
@@ -181,6 +182,31 @@ TEST_F(DeviceTreeGroupsTest, DisplayMenusAndTheDecodersDoubleClick) {
   panel_->Tree().setCurrentItem(panel_->Tree().topLevelItem(0)->child(1));  // Wall B, offline
   panel_->OnDblClickTree();
   EXPECT_EQ(host_.calls, (std::vector<std::string>{"nvd login 1202", "nvd operate 1202"}));
+}
+
+TEST_F(DeviceTreeGroupsTest, ASchemeTheServerRefusesIsShownAsRefused) {
+  MonitorTask task;
+  task.windowCount = 1;
+  task.windows[0] = {MonitorTaskChannel{}};
+  ASSERT_EQ(core_->MonitorSchemes().AddTask("Lobby", task), 0);
+  MakePanel();
+  QTreeWidgetItem* hall = panel_->Tree().topLevelItem(1)->child(0)->child(1);
+  struct Case {
+    int answer;
+    std::vector<std::string> notices;
+  };
+  for (const Case& c : {Case{0, {}}, Case{-3, {"Prompt: Operation Fail"}}}) {
+    SCOPED_TRACE(c.answer);
+    host_.calls.clear();
+    servers_->plans.clear();
+    servers_->planAnswer = c.answer;
+    script_.QueueMenuAnswer(devtree::kCmdTaskFirst);
+    panel_->OnRClickTree(PointOf(hall));
+    panel_->Worker().WaitIdle();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(servers_->plans, (std::vector<std::vector<int>>{{1301, 1, 1}}));
+    EXPECT_EQ(host_.calls, c.notices);
+  }
 }
 
 }  // namespace

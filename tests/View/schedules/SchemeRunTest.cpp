@@ -43,6 +43,7 @@ TEST_F(SchemeRunTest, ATaskFromTheRunMenuToursItsWindowsOnDevsimPausesAndStops) 
 
   // The first tick opens each window's first channel and calls C's preset.
   LiveSdkCalls::Take();
+  const int64_t firstTick = clock_.MonotonicMs();
   Tick();
   EXPECT_EQ(Shows(0), "1001/0/0");
   EXPECT_EQ(Shows(1), "1003/0/0");
@@ -54,7 +55,11 @@ TEST_F(SchemeRunTest, ATaskFromTheRunMenuToursItsWindowsOnDevsimPausesAndStops) 
   SaveSkinArtefact(main_->grab().toImage(), "scheme-tour-grid");
 
   // A is on screen for B's stay (20 s), B for A's (10 s); C's preset again every 5 s.
-  clock_.Advance(19000);
+  // The clock runs with real time too, so the waits above count: it is moved on to 19 s
+  // after the first tick, the second left being the check's margin.
+  const int64_t waited = clock_.MonotonicMs() - firstTick;
+  ASSERT_LT(waited, 19000) << "the waits took the stay's time";
+  clock_.Advance(19000 - waited);
   Tick();
   EXPECT_EQ(Shows(0), "1001/0/0");
   clock_.Advance(1000);
@@ -94,7 +99,7 @@ TEST_F(SchemeRunTest, ATaskFromTheRunMenuToursItsWindowsOnDevsimPausesAndStops) 
   ASSERT_EQ(core_->GetWindowInfo(0, window), 0);
   EXPECT_EQ(window.schemeFlag, 0);
   EXPECT_EQ(SchemeRows(), (Rows{"1011 [T]:" + Tr("Task stop")}));
-  EXPECT_TRUE(first.live().WaitForViewers(0, 0, 0, 5000));
+  EXPECT_TRUE(first.live().WaitForViewers(0, 0, 0, 20000));  // within ms alone; a loaded machine's margin
 }
 
 TEST_F(SchemeRunTest, TheSplitFollowsATaskAloneAndAsAProjectItem) {
@@ -239,16 +244,25 @@ TEST_F(SchemeRunTest, TheRecordPlanSwitchesLogOnlyWhatChangedAndNeedTheirRight) 
   EXPECT_FALSE(run->isEnabled());
   EXPECT_TRUE(stop->isEnabled());
   EXPECT_EQ(host_.planCaptions.back(), Tr("Stop Record Plan"));
+  // The settings applied again (a login) and a start of the running plan: it only goes on.
+  panel_->ApplyUserSettings();
+  panel_->StartRecordPlan();
+  EXPECT_TRUE(panel_->RecordPlanRunning());
+  EXPECT_EQ(SchemeRows(), (Rows{"1018 " + Tr("Start Record Plan")})) << "logged once";
   EXPECT_EQ(panel_->PlanWorker().Steps(), 0u) << "the first step comes with the first tick";
   panel_->OnTimer(CSchemeDlg::kTimerRecordPlan);
   panel_->PlanWorker().WaitIdle();
   EXPECT_EQ(panel_->PlanWorker().Steps(), 1u);
   stop->click();
   panel_->StopRecordPlan();
-  EXPECT_EQ(SchemeRows(), (Rows{"1018 " + Tr("Start Record Plan"), "1019 " + Tr("Stop Record Plan")}));
+  EXPECT_EQ(SchemeRows(), (Rows{"1019 " + Tr("Stop Record Plan")}));
   EXPECT_EQ(host_.planCaptions.back(), Tr("Start Record Plan"));
   panel_->OnTimer(CSchemeDlg::kTimerRecordPlan);
   EXPECT_EQ(panel_->PlanWorker().Steps(), 1u) << "no step while the plan is stopped";
+  // A stopped plan started again is a new start.
+  panel_->StartRecordPlan();
+  panel_->StopRecordPlan();
+  EXPECT_EQ(SchemeRows(), (Rows{"1018 " + Tr("Start Record Plan"), "1019 " + Tr("Stop Record Plan")}));
 
   // Without the plan's right the start is refused; the stop never is.
   LoginAs("op", "secret1", RIGHT_SCHEME_TASK_CONFIG);

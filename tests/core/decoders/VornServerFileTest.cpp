@@ -14,6 +14,7 @@
 #include "platform/SealedPassword.h"
 #include "platform/SecretBox.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/SealedText.h"
 
 namespace tavix {
 namespace {
@@ -142,7 +143,7 @@ TEST_F(VornServerFileTest, ClearPasswordsAreReadAndTheFileRewrittenSealed) {
   EXPECT_STREQ(mgr_.GetServer(1003).password, "");
 
   const std::string text = test::ReadFile(file_);
-  EXPECT_EQ(text.find("plain1"), std::string::npos) << "the clear value is rewritten sealed at once";
+  EXPECT_EQ(test::WithoutSealedValues(text).find("plain1"), std::string::npos) << "the clear value is rewritten sealed at once";
   EXPECT_NE(text.find(moved), std::string::npos) << "a value no key opens is kept for its key";
   EXPECT_EQ(FileMode(file_), 0600);
   EXPECT_TRUE(XmllintAccepts(file_));

@@ -267,6 +267,11 @@ class PluginRig {
     std::unique_lock<std::mutex> lock(mutex_);
     return cv_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return states_ == states; });
   }
+  // Waits until the states reported from the start satisfy `done`.
+  bool WaitStates(const std::function<bool(const std::vector<int>&)>& done) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return done(states_); });
+  }
   std::vector<int> States() {
     std::lock_guard<std::mutex> lock(mutex_);
     return states_;

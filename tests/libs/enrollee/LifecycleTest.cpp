@@ -19,10 +19,17 @@ TEST(EnrolleeLifecycle, LostDeviceGoesOfflineAndComesBack) {
   EXPECT_TRUE(log.WaitFor({"\"LIFE\" lost a link"}));
   // Under load its first registration can still meet the old link's close: it tries again
   // soon rather than after the minute the other devices here wait.
+  // How many reports follow depends on how often it met that close: the event awaited is
+  // the device online again, not a count of reports.
   SimDevice again("LIFE", 2, rig.port(), "admin", "secret", 200);
   ASSERT_TRUE(again.Start());
   ASSERT_TRUE(again.WaitOnline());
-  EXPECT_TRUE(rig.WaitStates({0, 1, 0, 0, 1}));
+  EXPECT_TRUE(rig.WaitStates([](const std::vector<int>& s) { return s.size() >= 4 && s.back() == 1; }))
+      << ::testing::PrintToString(rig.States());
+  const std::vector<int> states = rig.States();
+  ASSERT_GE(states.size(), 4u);
+  EXPECT_EQ(std::vector<int>(states.begin(), states.begin() + 3), (std::vector<int>{0, 1, 0}));
+  for (int s : states) EXPECT_TRUE(s == 0 || s == 1) << s;
 }
 
 class CombinedLife : public ::testing::Test {

@@ -1,6 +1,9 @@
 // PC pictures, raw pictures through the relay, and the software scaler.
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <numeric>
+#include <thread>
 
 // The scaler is internal to the library: its source is compiled in here.
 #include "libs/qbx/QbxScaler.cpp"  // NOLINT
@@ -29,10 +32,31 @@ class QbxPictures : public QbxLayer {
       packet.plane[0] = frame.bytes.data();
       packet.planeBytes[0] = static_cast<uint32_t>(frame.bytes.size());
       ASSERT_EQ(QbxPlaySendVideoPacket2(1, 1, &packet, nullptr), 0);
-      if (stepMs) TmSim_Step(stepMs);
+      for (uint32_t ms = 0; ms < stepMs; ms += 10) StepTick();
       TmSim_Settle(2000);
     }
   }
+  // Counts the channel clock's passes from here (the board clock stands until stepped).
+  void CountTicks() {
+    ticks_ = 0;
+    ASSERT_EQ(QbxPlayRegisterCallback(1, 1, &QbxPictures::OnTick, this, 0), 0);
+  }
+  static int OnTick(int, int, void* user) {
+    static_cast<QbxPictures*>(user)->ticks_.fetch_add(1);
+    return 0;
+  }
+  // 10 ms of the board clock: one pass of the channel clock is due, and while ticks are
+  // counted the step waits for that pass, so the clock's thread is never behind the board.
+  void StepTick() {
+    const int due = ticks_.load() + 1;
+    TmSim_Step(10);
+    if (!counting_) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ticks_.load() < due && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    ASSERT_EQ(ticks_.load(), due);
+  }
+  std::atomic<int> ticks_{0};
+  bool counting_ = false;
   double MeanLuma(int x0, int y0, int x1, int y1) {
     TmSimOutputInfo info{};
     std::vector<uint8_t> planes(TmSim_ReadOutput(0, TmPixelI420, nullptr, 0, &info));
@@ -65,6 +89,10 @@ TEST_F(QbxPictures, OnePictureATickAndNoneTwice) {
   ASSERT_EQ(QbxPlaySetPcScreenSize(1, 1, 350, 288), 0);  // rounded up to 352
   ASSERT_EQ(QbxPlayUpdatePcScreen(), 0);
   ASSERT_EQ(QbxPlayStart(1, 1), 0);
+  // Every pass of the channel clock is awaited: under load its thread may lag the board
+  // clock, and a late pass would count as a tick the test did not make.
+  CountTicks();
+  counting_ = true;
   VideoPacket packet{};
   packet.size = QBX_VIDEO_PACKET_SIZE;
   EXPECT_EQ(QbxPlayReceiveVideoPacket(1, 1, &packet), 5);  // nothing yet

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "NetSdkFixture.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
 #include "sdk/devproto/HostRecords.h"
 #include "sdk/devproto/Packet.h"
 #include "sdk/devproto/Protocol.h"
@@ -97,6 +99,54 @@ TEST_F(GpsReportTest, AReportWithAnotherBodySizeIsRefused) {
   ASSERT_TRUE(WaitForCalls(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(Calls(), 1);
+  NetSdk_Logout(login);
+}
+
+TEST_F(GpsReportTest, AFloodOfWrongSizesLogsTheFirstThenACountASecond) {
+  const int32_t login = Login();
+  ASSERT_GT(login, 0);
+  ASSERT_EQ(NetSdk_Ordinal114(&OnGps, reinterpret_cast<intptr_t>(&seen_)), 1);
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  auto previous = platform::SetLogSink([&](platform::LogLevel, const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (line.find("GPS report") != std::string::npos) lines.push_back(line);
+  });
+  auto refusedLines = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return lines;
+  };
+  // The clock stands from here: only Advance moves the second on.
+  platform::ManualClock clock(platform::MonotonicMs(), platform::WallMs());
+  platform::IClockSource* system = platform::SetClockSource(&clock);
+  devproto::Packet bad(devproto::cmd::kGpsReport);
+  bad.SetBody(std::vector<uint8_t>(100, 1));
+  // Reports are handled in order: the good one after them shows every bad one was seen.
+  auto burst = [&](int count) {
+    for (int i = 0; i < count; ++i) ASSERT_EQ(server_->SendRaw(bad.Serialize()), 1u);
+    const int before = Calls();
+    ASSERT_EQ(server_->SendGpsReport(), 1u);
+    ASSERT_TRUE(WaitForCalls(before + 1));
+  };
+  burst(50);
+  ASSERT_EQ(refusedLines().size(), 1u);
+  EXPECT_NE(refusedLines()[0].find("GPS report from 127.0.0.1 refused: body of 100 bytes"), std::string::npos)
+      << refusedLines()[0];
+  clock.Advance(999);
+  burst(10);
+  EXPECT_EQ(refusedLines().size(), 1u) << "not a second yet";
+  clock.Advance(1);
+  burst(1);
+  ASSERT_EQ(refusedLines().size(), 2u);
+  EXPECT_NE(refusedLines()[1].find("GPS reports from 127.0.0.1 refused: 60 more (the last: body of 100 bytes)"),
+            std::string::npos)
+      << refusedLines()[1];
+  clock.Advance(5000);
+  burst(1);
+  ASSERT_EQ(refusedLines().size(), 3u);
+  EXPECT_NE(refusedLines()[2].find("refused: 1 more"), std::string::npos) << refusedLines()[2];
+  platform::SetClockSource(system);
+  platform::SetLogSink(previous);
   NetSdk_Logout(login);
 }
 
