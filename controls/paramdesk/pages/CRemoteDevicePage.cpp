@@ -345,8 +345,8 @@ void CRemoteDevicePage::OnSave() {
   const PageContext& c = Context();
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kSave, kRemoteCommand, &remoteSaved, static_cast<void*>(&model_.record), -1);
-    batch.AddTask(CParamTaskDlg::kSave, kBufferCommand, &buffersSaved, static_cast<void*>(&model_.buffers), -1);
+    batch.AddTask(CParamTaskDlg::kSave, kRemoteCommand, &remoteSaved, &model_.record, -1);
+    batch.AddTask(CParamTaskDlg::kSave, kBufferCommand, &buffersSaved, &model_.buffers, -1);
     c.runTasks(batch);
   }
   if (remoteSaved == 0 || buffersSaved == 0) {
