@@ -90,7 +90,10 @@ int32_t CParamCache::MapCommand(int32_t pageCommand) const {
     if (row.page != pageCommand) continue;
     if (perChannelMode_ && row.perChannel != 0) return row.perChannel;
     if (pageCommand == 31) {
-      // The FTP record of the other layout, chosen by the host's exact "1".
+      // The FTP record of the other layout, chosen by the host's exact "1". Two switches
+      // are kept apart on purpose: "FUNC_Ftp_Set_Norvale" picks this record (here and in
+      // the converter), "FUNC_Ftp_Set_Korvel" shows the NAS page's picture naming; one
+      // host rule file may set either without the other.
       const std::string value = configValue_ ? configValue_("CfgFunction", "FUNC_Ftp_Set_Norvale") : std::string();
       return value == "1" ? 80 : 15;
     }
