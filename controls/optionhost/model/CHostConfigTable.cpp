@@ -309,7 +309,16 @@ int32_t CHostConfigTable::GetLocked(const Session& s, int32_t command, int32_t c
   };
   if (command == 16) {
     if (channel == 10) return channelConfig(10, s.wait, Length::Exact);
-    return sdk_.GetDevConfigEx(s.login, kPlatformEx, channel, 0, buffer, usize, &length, s.wait) ? 1 : 0;
+    // The platform access records: their size follows the device (some are texts written
+    // at their length), so a shorter answer is taken with the rest of the caller's record
+    // zeroed, never left as it was; an empty answer is a failed read.
+    scratch.assign(usize, 0);
+    if (!sdk_.GetDevConfigEx(s.login, kPlatformEx, channel, 0, scratch.data(), usize, &length, s.wait) ||
+        length == 0 || length > usize) {
+      return 0;
+    }
+    std::memcpy(buffer, scratch.data(), usize);
+    return 1;
   }
   if (IsChannelConfigRead(command)) {
     const bool slow = command == 5 || command == 22 || command == 48 || command == 71;

@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "controls/paramdesk/CPageFactory.h"
-#include "sdk/devproto/ConfigPackets.h"
-#include "sdk/devproto/JsonConfigNames.h"
 #include "sim/devsim/HostRecordDefaults.h"
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
 #include "tests/support/Await.h"
@@ -31,30 +29,6 @@ devsim::DeviceProfile Device() {
   p.protocolLevel = 5;
   p.functionEntries[11] = 2;  // spot outputs
   return p;
-}
-
-// The device's record number of a host read, for the reads that reach devsim's store
-// (0: a state, a log or another read the store does not answer).
-uint16_t StoreCommand(int32_t command, int32_t channel) {
-  static const std::map<int32_t, int32_t> blocks = {
-      {110, 23}, {124, 30}, {136, 36}, {140, 37}, {200, 8},  {201, 15}, {202, 17},  {203, 16}, {204, 14},
-      {206, 21}, {210, 9},  {211, 22}, {460, 31}, {470, 32}, {2003, 35}, {2005, 19}};
-  static const std::map<int32_t, const char*> texts = {
-      {400, "Alarm"},    {401, "NetAlarm"}, {402, "MotionDetect"}, {403, "LossDetect"}, {404, "BlindDetect"},
-      {406, "SnapInfo"}, {407, "NAS"},      {408, "WaterMark"},    {409, "Ptz"},        {411, "Record"},
-      {412, "Encode"},   {413, "DspEncodeCap"}, {83, "SpotMatrix"}, {84, "HolidaySchedule"}, {85, "HealthMail"}};
-  if (auto it = texts.find(command); it != texts.end()) {
-    return static_cast<uint16_t>(devproto::json::kCommandBase + devproto::json::IndexOf(it->second));
-  }
-  if (auto it = blocks.find(command); it != blocks.end()) {
-    const int32_t b = it->second;
-    const bool road = b == 3 || b == 4 || b == 8 || b == 9 || b == 10 || b == 15 || b == 17 || b == 28;
-    return static_cast<uint16_t>(road ? b : devproto::sdkblock::kCommandBase + b);
-  }
-  if (command == 82) return static_cast<uint16_t>(devproto::extended::kCommandBase + devproto::extended::kUpnpText);
-  if (command == 16) return channel == 10 ? 16 : static_cast<uint16_t>(devproto::extended::kCommandBase + 190);
-  if (command >= 1 && command <= 120) return static_cast<uint16_t>(command);
-  return 0;
 }
 
 class HostilePagesTest : public HostValueControlTest {
@@ -96,7 +70,7 @@ class HostilePagesTest : public HostValueControlTest {
     std::set<uint16_t> keys;
     for (const auto& call : device_->calls()) {
       if (call.kind != 'g') continue;
-      if (const uint16_t key = StoreCommand(call.command, call.channel)) keys.insert(key);
+      if (const uint16_t key = tavix::test::ConfigPageHost::StoreCommand(call.command, call.channel)) keys.insert(key);
     }
     return keys;
   }

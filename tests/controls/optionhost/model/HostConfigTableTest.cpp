@@ -409,7 +409,12 @@ std::vector<Case> Cases() {
        {"GetChannelConfig {c} -1 1000 8"}, 1},
       {"73 with long waits", Op::Get, {73}, 2, 8, {"GetChannelConfig 73 -1 5000 8"}, 1, {}, true},
       {"16 on channel 10", Op::Get, {16}, 10, 8, {"GetChannelConfig 16 10 1000 8"}, 1},
-      {"16 on a page type", Op::Get, {16}, 36, 8, {"GetDevConfigEx 190 36 1000 8 @0"}, 1},
+      {"16 on a page type", Op::Get, {16}, 36, 8, {"GetDevConfigEx 190 36 1000 8 aside"}, 1},
+      {"16 on a page type, shorter: the rest zeroed", Op::Get, {16}, 36, 8, {"GetDevConfigEx 190 36 1000 8 aside"}, 1,
+       length(-3), false, [](const std::vector<uint8_t>& b) {
+         EXPECT_EQ(b, std::vector<uint8_t>(8, 0));  // the fake fills nothing: never the caller's 0xEE
+       }},
+      {"16 on a page type, empty", Op::Get, {16}, 36, 8, {"GetDevConfigEx 190 36 1000 8 aside"}, 0, length(-8)},
       {"a longer record", Op::Get, {4}, 2, 8, {"GetChannelConfig 4 -1 1000 8"}, 0, length(4)},
       {"a longer record on channel 10", Op::Get, {16}, 10, 8, {"GetChannelConfig 16 10 1000 8"}, 0, length(4)},
       {"3 takes a longer record", Op::Get, {3}, 2, 8, {"GetChannelConfig 3 -1 1000 8"}, 1, length(4)},
