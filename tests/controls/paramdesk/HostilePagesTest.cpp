@@ -4,6 +4,7 @@
 // makes, refused by the device: the page shows a failure and no restart notice.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 
 #include <map>
 #include <set>
@@ -183,12 +184,25 @@ TEST_F(HostilePagesTest, EverySaveRefusedShowsAFailureAndNoRestartNotice) {
       ++cases;
       page = Load(type);
       ASSERT_NE(page, nullptr);
+      // The operator's edit: the first check box the page offers, turned over.
+      QCheckBox* edited = nullptr;
+      for (QCheckBox* box : page->findChildren<QCheckBox*>()) {
+        if (box->isEnabled() && box->isVisibleTo(page)) {
+          edited = box;
+          break;
+        }
+      }
+      const bool checked = edited && !edited->isChecked();
+      if (edited) edited->click();
       Store().RefuseWrites(key, true);
       modal_.ClearCalls();
       PressSaves(*page);
       Store().RefuseWrites(key, false);
       EXPECT_GT(Boxes("Operation failed!") + Boxes("Error"), 0u) << "the refusal is shown";
       EXPECT_EQ(Boxes("restart"), 0u) << "no restart notice after a refused save";
+      if (edited) {
+        EXPECT_EQ(edited->isChecked(), checked) << "the edit stays";
+      }
     }
   }
   EXPECT_GT(cases, 10u);
