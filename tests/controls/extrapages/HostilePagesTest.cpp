@@ -1,8 +1,9 @@
 // Every page of the type table against a hostile devsim: each binary record the page reads
 // is answered empty, one byte short, half or four bytes long, or refused (texts: empty, cut,
 // refused); a Save then sends nothing the device did not send. And every save a page
-// makes, refused by the device: the page shows the failure.
+// makes, refused by the device: the page shows the failure and keeps the operator's edit.
 #include <QAbstractButton>
+#include <QCheckBox>
 
 #include <set>
 
@@ -155,11 +156,26 @@ TEST_F(HostilePagesTest, EverySaveRefusedShowsTheFailure) {
       ++cases;
       page = Load(row.type);
       ASSERT_NE(page, nullptr);
+      // The operator's edit: the first check box the page offers, turned over.
+      QCheckBox* edited = nullptr;
+      for (QCheckBox* box : page->findChildren<QCheckBox*>()) {
+        if (box->isEnabled() && box->isVisibleTo(page)) {
+          edited = box;
+          break;
+        }
+      }
+      const bool checked = edited && !edited->isChecked();
+      if (edited) edited->click();
       Store().RefuseWrites(key, true);
       modal_.ClearCalls();
-      PressSaves(*page);
+      const int pressed = PressSaves(*page);
       Store().RefuseWrites(key, false);
       EXPECT_GT(FailureBoxes(), 0u) << "the refusal is shown";
+      // With several Save buttons a later good save may read every record again, as the
+      // page's rule says; the edit is checked on pages of one Save.
+      if (edited && pressed == 1) {
+        EXPECT_EQ(edited->isChecked(), checked) << "the edit stays";
+      }
     }
   }
   EXPECT_GT(cases, 10u);

@@ -1,7 +1,8 @@
 // Every page of the factory against a hostile devsim: each binary record the page reads is
 // answered empty, one byte short, half or four bytes long, or refused (texts: empty, cut,
 // refused); a Save then sends nothing the device did not send. And every save a page
-// makes, refused by the device: the page shows a failure and no restart notice.
+// makes, refused by the device: the page shows a failure and no restart notice, and keeps
+// the operator's edit.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -196,11 +197,13 @@ TEST_F(HostilePagesTest, EverySaveRefusedShowsAFailureAndNoRestartNotice) {
       if (edited) edited->click();
       Store().RefuseWrites(key, true);
       modal_.ClearCalls();
-      PressSaves(*page);
+      const int pressed = PressSaves(*page);
       Store().RefuseWrites(key, false);
       EXPECT_GT(Boxes("Operation failed!") + Boxes("Error"), 0u) << "the refusal is shown";
       EXPECT_EQ(Boxes("restart"), 0u) << "no restart notice after a refused save";
-      if (edited) {
+      // With several Save buttons a later good save may read every record again, as the
+      // page's rule says; the edit is checked on pages of one Save.
+      if (edited && pressed == 1) {
         EXPECT_EQ(edited->isChecked(), checked) << "the edit stays";
       }
     }
