@@ -11,7 +11,8 @@ class CManagerTaskTarget final : public ITaskTarget {
  public:
   CManagerTaskTarget(CCfgManager* manager, IParamHost& host) : manager_(manager), host_(host) {}
 
-  int32_t Save(int32_t pageCommand, const void* page, int32_t channel, const uint32_t* channelMarks) override {
+  int32_t Save(int32_t pageCommand, std::span<const uint8_t> page, int32_t channel,
+               const uint32_t* channelMarks) override {
     return manager_ ? manager_->SaveParam(pageCommand, page, channel, channelMarks) : 0;
   }
   int32_t Get(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, intptr_t extra1, intptr_t extra2) override {

@@ -71,8 +71,7 @@ bool CParamPage::SaveRecordAndSignal(int32_t pageCommand, std::span<uint8_t> buf
   int32_t saved = 0, signalled = 0;
   if (context_.calls && context_.tasks && context_.runTasks) {
     CParamTaskDlg batch(this, *context_.calls, *context_.tasks);
-    // Saves take the record by its address alone.
-    batch.AddTask(CParamTaskDlg::kSave, pageCommand, &saved, static_cast<void*>(buffer.data()), -1);
+    batch.AddTask(CParamTaskDlg::kSave, pageCommand, &saved, buffer, -1);
     batch.AddTask(CParamTaskDlg::kRefresh, pageCommand, &signalled, buffer, -1);
     context_.runTasks(batch);
   }

@@ -54,12 +54,22 @@ CParamTaskDlg::CParamTaskDlg(QWidget* page, DeviceCallQueue& queue, ITaskTarget&
 void CParamTaskDlg::AddTask(int kind, int32_t pageCommand, int32_t* result, void* buffer, int32_t channel,
                             intptr_t extra1, intptr_t extra2) {
   if (kind < kSave || kind > kSaveDirect || running_) return;
+  if (IsSave(kind) && !result) {
+    TAVIX_LOG_WARN("configuration save task of page command " + std::to_string(pageCommand) +
+                   " refused: it has no result word");
+    return;
+  }
   tasks_.push_back(Task{kind, pageCommand, result, buffer, channel, extra1, extra2});
 }
 
 void CParamTaskDlg::AddTask(int kind, int32_t pageCommand, int32_t* result, std::span<uint8_t> buffer,
                             int32_t channel, intptr_t extra1, intptr_t extra2) {
   if (kind < kSave || kind > kSaveDirect || running_) return;
+  if (IsSave(kind) && !result) {
+    TAVIX_LOG_WARN("configuration save task of page command " + std::to_string(pageCommand) +
+                   " refused: it has no result word");
+    return;
+  }
   tasks_.push_back(
       Task{kind, pageCommand, result, buffer.data(), channel, extra1, extra2, static_cast<int32_t>(buffer.size())});
 }
@@ -112,12 +122,13 @@ int CParamTaskDlg::Run() {
       const int step = tasks.empty() ? 0 : 90 / static_cast<int>(tasks.size());
       int value = 10;
       bool saved = false;
+      bool refused = false;
       for (const Task& task : tasks) {
         int32_t result = 0;
         switch (task.kind) {
           case kSave:
             saved = true;
-            result = target.Save(task.pageCommand, task.buffer, task.channel,
+            result = target.Save(task.pageCommand, Bytes(task), task.channel,
                                  reinterpret_cast<const uint32_t*>(task.extra1));
             break;
           case kGet:
@@ -149,16 +160,14 @@ int CParamTaskDlg::Run() {
             break;
         }
         if (task.result) *task.result = result != 0 ? 1 : 0;
-        if (task.kind == kSave && task.result && result == 0) {
-          post([](CParamTaskDlg& dlg) { dlg.Finish(platform::IDCANCEL); });
-          return;
-        }
+        // A refused save does not stop the batch: the page's other saves are still tried.
+        if (IsSave(task.kind) && result == 0) refused = true;
         value += step;
         post([value](CParamTaskDlg& dlg) { dlg.SetProgress(value); });
       }
-      post([](CParamTaskDlg& dlg) {
+      post([refused](CParamTaskDlg& dlg) {
         dlg.SetProgress(100);
-        dlg.Finish(platform::IDOK);
+        dlg.Finish(refused ? platform::IDCANCEL : platform::IDOK);
       });
     } catch (const std::exception& e) {
       TAVIX_LOG_WARN(std::string("configuration task failed: ") + e.what());

@@ -9,7 +9,8 @@ namespace tavix::paramdesk {
 class ITaskTarget {
  public:
   virtual ~ITaskTarget() = default;
-  virtual int32_t Save(int32_t pageCommand, const void* page, int32_t channel, const uint32_t* channelMarks) = 0;
+  virtual int32_t Save(int32_t pageCommand, std::span<const uint8_t> page, int32_t channel,
+                       const uint32_t* channelMarks) = 0;
   virtual int32_t Get(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, intptr_t extra1, intptr_t extra2) = 0;
   virtual int32_t SaveRaw(int32_t pageCommand, const void* buffer, int32_t size, int32_t channel) = 0;
   virtual int32_t Refresh(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, intptr_t extra1, intptr_t extra2) = 0;

@@ -125,18 +125,16 @@ FieldTable SnapInfo() {
 
 FieldTable Nas() {
   Builder b(sizeof(r::NasRecord));
-  TAVIX_FIELD(b, 0, r::NasRecord, channelCount, WEBJSON_U8);
   TAVIX_FIELD(b, 0, r::NasRecord, enable, WEBJSON_I32);
+  TAVIX_FIELD(b, 0, r::NasRecord, hideFileControls, WEBJSON_I32);
+  TAVIX_FIELD(b, 0, r::NasRecord, protocol, WEBJSON_I32);
   TAVIX_FIELD(b, 0, r::NasRecord, hostIp, WEBJSON_TEXT);
-  TAVIX_FIELD(b, 0, r::NasRecord, port, WEBJSON_U16);
-  TAVIX_FIELD(b, 0, r::NasRecord, remotePath, WEBJSON_TEXT);
+  TAVIX_FIELD(b, 0, r::NasRecord, port, WEBJSON_U32);
   TAVIX_FIELD(b, 0, r::NasRecord, userName, WEBJSON_TEXT);
   TAVIX_FIELD(b, 0, r::NasRecord, password, WEBJSON_TEXT);
+  TAVIX_FIELD(b, 0, r::NasRecord, remotePath, WEBJSON_TEXT);
   TAVIX_FIELD(b, 0, r::NasRecord, fileSizeMb, WEBJSON_I32);
-  TAVIX_FIELD(b, 0, r::NasRecord, schedules, WEBJSON_BYTES);
-  TAVIX_FIELD(b, 0, r::NasRecord, protocol, WEBJSON_I8);
-  TAVIX_FIELD(b, 0, r::NasRecord, hideFileControls, WEBJSON_U8);
-  TAVIX_FIELD(b, 0, r::NasRecord, protocolMask, WEBJSON_U32);
+  TAVIX_FIELD(b, 0, r::NasRecord, schedules, WEBJSON_BYTES);  // base64: always fits a 24 KB text
   return b.Finish();
 }
 

@@ -69,29 +69,34 @@ struct TAVIX_PACKED SnapInfoRecord {
 static_assert(sizeof(SnapInfoRecord) == 5272 && offsetof(SnapInfoRecord, frameRates) == 1036 &&
               offsetof(SnapInfoRecord, modeMask) == 5264);
 
+// The device's own storage record of a per-channel device (not the page's record): words
+// at 0, 4 and 8, texts at 12, 272, 336 and 400, the port at 268, then the schedule items
+// of 32 channels x 7 days x 2 periods, each a flags word (bit 0 regular, bit 1 motion
+// detect, bit 2 alarm) and six time words: start hour, minute, second, end hour, minute,
+// second.
 inline constexpr size_t kNasChannels = 32;
+inline constexpr size_t kNasScheduleItems = kNasChannels * 7 * 2;
+inline constexpr size_t kNasItemWords = 7;
 struct TAVIX_PACKED NasRecord {
-  uint8_t reserved0[6];
-  uint8_t channelCount;
-  uint8_t reserved7[5];
   int32_t enable;
+  int32_t hideFileControls;  // non-zero: no file size, schedule or channel controls
+  int32_t protocol;          // 0 FTP, 1 SMB, 2 NFS
   char hostIp[16];
-  uint16_t port;
-  char remotePath[240];
+  uint8_t reserved28[240];
+  uint32_t port;
   char userName[64];
   char password[64];
-  uint8_t reserved402[2];
+  char remotePath[240];
+  uint8_t reserved640[16];
   int32_t fileSizeMb;
-  uint8_t reserved408[4];
-  uint8_t schedules[kNasChannels * 784];  // channel c, day d, period p at 784c + 112d + 56p
-  int8_t protocol;                       // 0 FTP, 1 SMB, 2 NFS
-  uint8_t hideFileControls;
-  uint8_t reserved25502[2];
-  uint32_t protocolMask;
-  uint8_t reserved25508[244];
+  int32_t reserved660;
+  uint32_t schedules[kNasScheduleItems * kNasItemWords];  // item n = (channel x 7 + day) x 2 + period
+  uint8_t reserved13208[12544];
 };
-static_assert(sizeof(NasRecord) == 25752 && offsetof(NasRecord, schedules) == 412 &&
-              offsetof(NasRecord, protocol) == 25500 && offsetof(NasRecord, protocolMask) == 25504);
+static_assert(sizeof(NasRecord) == 25752 && offsetof(NasRecord, hostIp) == 12 && offsetof(NasRecord, port) == 268 &&
+              offsetof(NasRecord, userName) == 272 && offsetof(NasRecord, password) == 336 &&
+              offsetof(NasRecord, remotePath) == 400 && offsetof(NasRecord, fileSizeMb) == 656 &&
+              offsetof(NasRecord, schedules) == 664);
 
 struct TAVIX_PACKED WaterMarkRecord {
   uint32_t channel;

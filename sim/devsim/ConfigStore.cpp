@@ -211,6 +211,55 @@ bool ConfigStore::ReadRefused(uint16_t command) const {
   return unreadable_.count(command) != 0;
 }
 
+void ConfigStore::ShapeReads(uint16_t command, ReadShape shape) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (shape == ReadShape::Whole)
+    shapes_.erase(command);
+  else
+    shapes_[command] = shape;
+}
+
+std::vector<uint8_t> ConfigStore::Shaped(uint16_t command, std::vector<uint8_t> record) const {
+  ReadShape shape = ReadShape::Whole;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = shapes_.find(command);
+    if (it != shapes_.end()) shape = it->second;
+  }
+  switch (shape) {
+    case ReadShape::Whole:
+      break;
+    case ReadShape::Empty:
+      record.clear();
+      break;
+    case ReadShape::OneShort:
+      if (!record.empty()) record.pop_back();
+      break;
+    case ReadShape::Half:
+      record.resize(record.size() / 2);
+      break;
+    case ReadShape::FourLonger:
+      record.resize(record.size() + 4, 0);
+      break;
+  }
+  return record;
+}
+
+std::vector<ConfigStore::LoggedWrite> ConfigStore::WriteLog() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return writeLog_;
+}
+
+void ConfigStore::ClearWriteLog() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  writeLog_.clear();
+}
+
+std::map<std::pair<uint16_t, int>, std::vector<uint8_t>> ConfigStore::Records() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return records_;
+}
+
 ConfigStore::WriteResult ConfigStore::CheckWrite(uint16_t command, int channel, size_t size) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return Check(command, channel, size);
@@ -220,6 +269,8 @@ ConfigStore::WriteResult ConfigStore::Write(uint16_t command, int channel, std::
   std::lock_guard<std::mutex> lock(mutex_);
   const WriteResult result = Check(command, channel, record.size());
   if (result != WriteResult::Done) return result;
+  if (writeLog_.size() == kWriteLogEntries) writeLog_.erase(writeLog_.begin());
+  writeLog_.push_back({command, channel, record});
   Save(command, channel, record);
   Store(command, channel, std::move(record));
   return WriteResult::Done;

@@ -107,6 +107,26 @@ class ConfigStore {
   void RefuseWrites(uint16_t command, bool refuse);
   void RefuseReads(uint16_t command, bool refuse);
   bool ReadRefused(uint16_t command) const;
+  // Faults of a hostile device: every read of the command is answered with the record
+  // empty, one byte short, cut to half (a text: its first half) or four zero bytes long,
+  // until set back to Whole.
+  enum class ReadShape { Whole, Empty, OneShort, Half, FourLonger };
+  void ShapeReads(uint16_t command, ReadShape shape);
+  // The record as a read of the command answers it.
+  std::vector<uint8_t> Shaped(uint16_t command, std::vector<uint8_t> record) const;
+
+  // The client writes the store took, oldest first: command, channel field and bytes (the
+  // last kWriteLogEntries; Put is not a client write).
+  static constexpr size_t kWriteLogEntries = 64;
+  struct LoggedWrite {
+    uint16_t command;
+    int channel;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<LoggedWrite> WriteLog() const;
+  void ClearWriteLog();
+  // Every record held, by command and channel field.
+  std::map<std::pair<uint16_t, int>, std::vector<uint8_t>> Records() const;
   // Replaces a record whatever its command and size (tests and defaults).
   void Put(uint16_t command, int channel, std::vector<uint8_t> record);
   void Remove(uint16_t command, int channel);
@@ -129,6 +149,8 @@ class ConfigStore {
   std::map<std::pair<uint16_t, int>, std::vector<uint8_t>> records_;  // guarded by mutex_
   std::set<uint16_t> refused_;                                          // guarded by mutex_
   std::set<uint16_t> unreadable_;                                       // guarded by mutex_
+  std::map<uint16_t, ReadShape> shapes_;                                // guarded by mutex_
+  std::vector<LoggedWrite> writeLog_;                                   // guarded by mutex_
   size_t bytes_ = 0;                                                  // guarded by mutex_
 };
 

@@ -846,6 +846,7 @@ Packet DeviceServer::AnswerGetConfig(const Packet& request) {
   }
   if (!record) record = DefaultRecord(query->command, channel, device_);
   if (!record) return reply(ResultCode::NoData, 0, {});
+  record = config_.Shaped(query->command, std::move(*record));
   if (query->offset > record->size()) return reply(ResultCode::InvalidParameter, 0, {});
   const size_t size = std::min(record->size() - query->offset, devproto::kMaxConfigFragment);
   const auto first = record->begin() + static_cast<std::ptrdiff_t>(query->offset);

@@ -146,11 +146,29 @@ std::vector<uint8_t> Nas(const DeviceProfile& profile, bool naming) {
   return Bytes(r);
 }
 
-// The per-channel storage text: the protocols come from the function list; the record
-// offers only what reads back as written.
-std::vector<uint8_t> NasText() {
+// The per-channel storage text: the legacy record's server and account, and the same
+// schedule for each of the device's channels (the protocols offered come from the function
+// list).
+std::vector<uint8_t> NasText(const DeviceProfile& profile) {
   records::NasRecord r{};
-  r.protocolMask = 5;
+  r.enable = 1;
+  Text(r.hostIp, "127.0.0.1");
+  r.port = 21;
+  Text(r.remotePath, "/record");
+  Text(r.userName, "nas");
+  Text(r.password, "nas-secret");
+  r.fileSizeMb = 128;
+  const int channels = std::min<int>(profile.channels, static_cast<int>(records::kNasChannels));
+  // Two periods a day: 08:00-12:30 regular (flags bit 0), 20:00-24:00 alarm (bit 2).
+  const uint32_t periods[2][records::kNasItemWords] = {{1, 8, 0, 0, 12, 30, 0}, {4, 20, 0, 0, 24, 0, 0}};
+  for (int c = 0; c < channels; ++c) {
+    for (int day = 0; day < 7; ++day) {
+      for (size_t p = 0; p < 2; ++p) {
+        const size_t item = (static_cast<size_t>(c * 7 + day) * 2 + p) * records::kNasItemWords;
+        for (size_t w = 0; w < records::kNasItemWords; ++w) r.schedules[item + w] = periods[p][w];
+      }
+    }
+  }
   return JsonText("NAS", &r, sizeof r);
 }
 
@@ -165,7 +183,7 @@ void PutServicePageRecords(ConfigStore& store, const DeviceProfile& profile) {
   PutIfMissing(store, layout::kMatrixConfig, Matrix(profile), deviceWide);
   const auto json = [](const char* name) { return static_cast<uint16_t>(devproto::json::kCommandBase + devproto::json::IndexOf(name)); };
   PutIfMissing(store, json("SpotMatrix"), SpotMatrix(), deviceWide);
-  PutIfMissing(store, json("NAS"), NasText(), deviceWide);
+  PutIfMissing(store, json("NAS"), NasText(profile), deviceWide);
 }
 
 std::optional<std::vector<uint8_t>> ServiceDefaultRecord(uint16_t command, int channel, const DeviceProfile& profile) {

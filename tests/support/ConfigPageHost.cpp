@@ -1,8 +1,10 @@
 #include "tests/support/ConfigPageHost.h"
 
+#include <map>
 #include <utility>
 
 #include "sdk/devproto/ConfigPackets.h"
+#include "sdk/devproto/JsonConfigNames.h"
 
 namespace tavix::test {
 
@@ -75,6 +77,28 @@ int32_t ConfigPageHost::SaveParm(int32_t command, int32_t channel, void* buffer,
 int ConfigPageHost::StoreChannel(int32_t command, int32_t channel) {
   const int wire = channel == -1 ? devproto::kAllChannels : channel;
   return devsim::DeviceServer::RecordChannel(static_cast<uint16_t>(command), wire);
+}
+
+uint16_t ConfigPageHost::StoreCommand(int32_t command, int32_t channel) {
+  static const std::map<int32_t, int32_t> blocks = {
+      {110, 23}, {124, 30}, {136, 36}, {140, 37}, {200, 8},  {201, 15},  {202, 17},  {203, 16}, {204, 14},
+      {205, 18}, {206, 21}, {210, 9},  {211, 22}, {460, 31}, {470, 32}, {2003, 35}, {2005, 19}};
+  static const std::map<int32_t, const char*> texts = {
+      {400, "Alarm"},    {401, "NetAlarm"}, {402, "MotionDetect"}, {403, "LossDetect"},     {404, "BlindDetect"},
+      {406, "SnapInfo"}, {407, "NAS"},      {408, "WaterMark"},    {409, "Ptz"},            {411, "Record"},
+      {412, "Encode"},   {413, "DspEncodeCap"}, {83, "SpotMatrix"}, {84, "HolidaySchedule"}, {85, "HealthMail"}};
+  if (auto it = texts.find(command); it != texts.end()) {
+    return static_cast<uint16_t>(devproto::json::kCommandBase + devproto::json::IndexOf(it->second));
+  }
+  if (auto it = blocks.find(command); it != blocks.end()) {
+    const int32_t b = it->second;
+    const bool road = b == 3 || b == 4 || b == 8 || b == 9 || b == 10 || b == 15 || b == 17 || b == 28;
+    return static_cast<uint16_t>(road ? b : devproto::sdkblock::kCommandBase + b);
+  }
+  if (command == 82) return static_cast<uint16_t>(devproto::extended::kCommandBase + devproto::extended::kUpnpText);
+  if (command == 16 && channel != 10) return static_cast<uint16_t>(devproto::extended::kCommandBase + 190);
+  if (command >= 1 && command <= 120) return static_cast<uint16_t>(command);
+  return 0;
 }
 
 std::optional<std::vector<uint8_t>> ConfigPageHost::Stored(int32_t command, int32_t channel) const {

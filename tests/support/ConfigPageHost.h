@@ -60,6 +60,11 @@ class ConfigPageHost {
   std::optional<std::vector<uint8_t>> Stored(int32_t command, int32_t channel) const;
   void Put(int32_t command, int32_t channel, std::vector<uint8_t> record);
 
+  // The device's record number a host read of the command reaches (blocks, named
+  // configurations and extended records included); 0 for the reads devsim's store does not
+  // answer (states, logs, accounts and the SDK's own operations).
+  static uint16_t StoreCommand(int32_t command, int32_t channel);
+
   static constexpr int32_t kWaitMs = 5000;
 
   // The callbacks' calls in order: 'g' for a get, 's' for a save, with command and channel.

@@ -90,6 +90,7 @@ void CCdmaGprsPage::Load() {
   dial::Record read{};
   auto* types = Item<QComboBox>(kType);
   const bool ok = Control()->GetParm(dial::kCommand, -1, &read, sizeof read) != 0;
+  dialRead_ = ok;
   if (types) types->clear();
   if (ok) {
     record_ = read;
@@ -101,7 +102,9 @@ void CCdmaGprsPage::Load() {
   std::vector<uint8_t> network(dial::kNetworkSize, 0);
   networkRead_ = Control()->GetParm(dial::kNetworkCommand, -1, network.data(), dial::kNetworkSize) != 0;
   if (networkRead_) EnableItem(kEnable, network[dial::kEnableLockAt] == 0);
-  EnableItem(kSave, networkRead_);
+  // Save sends the dial-up record: only one read whole, with the network record that
+  // decides the Enable lock.
+  EnableItem(kSave, networkRead_ && dialRead_);
   dial::Signals reported{};
   if (Control()->GetParm(dial::kSignalCommand, -1, &reported, sizeof reported) != 0) signals_ = reported;
   ShowSignals();
@@ -182,7 +185,7 @@ void CCdmaGprsPage::paintEvent(QPaintEvent* event) {
 }
 
 void CCdmaGprsPage::OnSave() {
-  if (!Control()) return;
+  if (!Control() || !dialRead_ || !networkRead_) return;
   dial::Choice choice;
   choice.activation = IsDlgButtonChecked(kActivation) == 1;
   choice.enable = IsDlgButtonChecked(kEnable) == 1;

@@ -47,6 +47,7 @@ class CCdmaGprsPage final : public CInterPageDlg {
   dial::Signals signals_{};
   std::vector<dial::SignalRow> rows_;
   bool networkRead_ = false;
+  bool dialRead_ = false;  // the dial-up record of the last load was read whole
 };
 
 }  // namespace tavix::extrapages

@@ -95,6 +95,7 @@ CEventMessagePage::CEventMessagePage(CExtrapagesCtrl* control, QWidget* parent)
     kinds->addItem(QString::fromStdString(netparts::Tr(*this, "MMS")));
     kinds->addItem(QString::fromStdString(netparts::Tr(*this, "SMS")));
   }
+  for (const ListIds& ids : kLists) EnableItem(ids.save, false);  // until its record is read
 }
 
 const CEventMessagePage::ListIds* CEventMessagePage::ListOf(int id) {
@@ -120,10 +121,16 @@ void CEventMessagePage::Refill(int listId, const pl::Slots& stored) {
   for (size_t i = 0; i < rows.size(); ++i) list->InsertItem(static_cast<int>(i), rows[i]);
 }
 
+bool CEventMessagePage::Read(int32_t command) const {
+  const int32_t index = command - nf::kEventMessageConfig;
+  return index >= 0 && index < 3 && read_[index];
+}
+
 void CEventMessagePage::Load() {
   if (!Control()) return;
   nf::EventMessageRecord receivers = receivers_;
-  if (Control()->GetParm(nf::kEventMessageConfig, -1, &receivers, sizeof receivers) != 0) {
+  read_[0] = Control()->GetParm(nf::kEventMessageConfig, -1, &receivers, sizeof receivers) != 0;
+  if (read_[0]) {
     receivers_ = receivers;
     CheckDlgButton(kSend, LoadI32(&receivers_.send) != 0 ? 1 : 0);
     SetItemText(kTitle, pl::Entry(std::string(receivers_.title, strnlen(receivers_.title, sizeof receivers_.title))));
@@ -134,11 +141,15 @@ void CEventMessagePage::Load() {
        {std::tuple{&senders_, kSmsActivate, kSenders, nf::kSmsActivateConfig},
         std::tuple{&callers_, kDialActivate, kCallers, nf::kDialActivateConfig}}) {
     nf::PhoneListRecord read = *record;
-    if (Control()->GetParm(command, -1, &read, sizeof read) == 0) continue;
+    const bool held = Control()->GetParm(command, -1, &read, sizeof read) != 0;
+    read_[command - nf::kEventMessageConfig] = held;
+    if (!held) continue;
     *record = read;
     CheckDlgButton(check, LoadI32(&record->enable) != 0 ? 1 : 0);
     Refill(list, record->numbers);
   }
+  // A list whose record was not read sends nothing: its numbers on screen are not the device's.
+  for (const ListIds& ids : kLists) EnableItem(ids.save, Read(ids.command));
   SetChanged(false);
 }
 
@@ -205,7 +216,7 @@ void CEventMessagePage::Collect(const ListIds& ids) {
 }
 
 void CEventMessagePage::Save(const ListIds& ids) {
-  if (!Control()) return;
+  if (!Control() || !Read(ids.command)) return;
   Collect(ids);
   void* record = ids.command == nf::kEventMessageConfig ? static_cast<void*>(&receivers_)
                  : ids.command == nf::kSmsActivateConfig ? static_cast<void*>(&senders_)

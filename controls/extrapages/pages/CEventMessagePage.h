@@ -3,7 +3,8 @@
 // device with a mobile modem, each its own record saved by its own button: who receives
 // event messages (configuration 40, with the message kind and a title), whose SMS may
 // start the dial-up link (41), and whose call may (42). Every show and hide reads all
-// three again. A list holds at most 100 numbers of at most 31 bytes.
+// three again; a list whose record was not read sends nothing (its Save is disabled). A
+// list holds at most 100 numbers of at most 31 bytes.
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class CEventMessagePage final : public CInterPageDlg {
   const devproto::netfunc::PhoneListRecord& Senders() const { return senders_; }
   const devproto::netfunc::PhoneListRecord& Callers() const { return callers_; }
   std::vector<std::string> Rows(int listId) const;
+  // Whether the record of configuration 40, 41 or 42 was read by the last load.
+  bool Read(int32_t command) const;
 
  protected:
   void Load() override;
@@ -52,6 +55,7 @@ class CEventMessagePage final : public CInterPageDlg {
   devproto::netfunc::EventMessageRecord receivers_{};
   devproto::netfunc::PhoneListRecord senders_{};
   devproto::netfunc::PhoneListRecord callers_{};
+  bool read_[3] = {};  // configurations 40, 41, 42 read whole by the last load
 };
 
 }  // namespace tavix::extrapages

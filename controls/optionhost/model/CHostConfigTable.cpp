@@ -41,8 +41,13 @@ int32_t ConfigChannel(int32_t command, int32_t channel) {
   return command == 35 || command == 48 ? channel : kDevice;
 }
 
+// How the length of an answer is judged. A device answers a record whole, so a record of a
+// fixed size in another size is a failed read (Exact). AtLeast is for a record whose size
+// follows the device: an answer of at least the caller's size is taken (its first bytes),
+// a shorter one is a failed read, so no byte the device never sent reaches a save.
+enum class Length { AtLeast, Exact };
+
 // Device configuration blocks.
-enum class Length { Any, Exact };
 enum class Wait { T, T3, Ms3000, Ms1000 };
 struct BlockRow {
   int32_t command;
@@ -51,16 +56,17 @@ struct BlockRow {
   Length length;
   bool alwaysDone;  // answers 1 whatever the device did
 };
+// Every block has a fixed size; 205 answers 1 whatever the device did.
 constexpr BlockRow kBlocks[] = {
-    {110, 23, Wait::T, Length::Any, false},    {124, 30, Wait::T, Length::Any, false},
-    {136, 36, Wait::Ms3000, Length::Any, false}, {140, 37, Wait::Ms3000, Length::Any, false},
-    {200, 8, Wait::T, Length::Exact, false},   {201, 15, Wait::T, Length::Exact, false},
-    {202, 17, Wait::T, Length::Exact, false},  {203, 16, Wait::T, Length::Exact, false},
-    {204, 14, Wait::T, Length::Exact, false},  {205, 18, Wait::T, Length::Any, true},
-    {206, 21, Wait::T, Length::Exact, false},  {210, 9, Wait::T, Length::Any, false},
-    {211, 22, Wait::T, Length::Any, false},    {460, 31, Wait::T, Length::Exact, false},
-    {470, 32, Wait::T, Length::Exact, false},  {2003, 35, Wait::Ms1000, Length::Any, false},
-    {2005, 19, Wait::T, Length::Any, false},
+    {110, 23, Wait::T, Length::Exact, false},     {124, 30, Wait::T, Length::Exact, false},
+    {136, 36, Wait::Ms3000, Length::Exact, false}, {140, 37, Wait::Ms3000, Length::Exact, false},
+    {200, 8, Wait::T, Length::Exact, false},      {201, 15, Wait::T, Length::Exact, false},
+    {202, 17, Wait::T, Length::Exact, false},     {203, 16, Wait::T, Length::Exact, false},
+    {204, 14, Wait::T, Length::Exact, false},     {205, 18, Wait::T, Length::Exact, true},
+    {206, 21, Wait::T, Length::Exact, false},     {210, 9, Wait::T, Length::Exact, false},
+    {211, 22, Wait::T, Length::Exact, false},     {460, 31, Wait::T, Length::Exact, false},
+    {470, 32, Wait::T, Length::Exact, false},     {2003, 35, Wait::Ms1000, Length::Exact, false},
+    {2005, 19, Wait::T, Length::Exact, false},
 };
 
 // The camera capability (204): channels x 136 bytes; a 136-byte read takes the first.
@@ -74,7 +80,7 @@ struct StateRow {
   int32_t type;
   Length length;
 };
-constexpr StateRow kStates[] = {{53, 337, Length::Any}, {207, 289, Length::Exact}, {212, 212, Length::Any}};
+constexpr StateRow kStates[] = {{53, 337, Length::Exact}, {207, 289, Length::Exact}, {212, 212, Length::Exact}};
 
 // Named configurations. Per-channel ones keep one record per channel in the caller's
 // buffer, at channel x record size; the others one record at offset 0.
@@ -283,29 +289,47 @@ int32_t CHostConfigTable::GetLocked(const Session& s, int32_t command, int32_t c
   const uint32_t usize = static_cast<uint32_t>(size);
   uint32_t length = 0;
 
-  // Channel configurations are read aside and copied only when the read holds, so a
-  // refused record leaves the caller's bytes as they were.
-  const auto channelConfig = [&](int32_t wire, int32_t wait, Length rule) {
-    std::vector<uint8_t> scratch(usize);
-    if (!sdk_.GetChannelConfig(s.login, command, wire, scratch.data(), usize, &length, wait)) return 0;
-    if (rule == Length::Exact && length != usize) return 0;
-    std::memcpy(buffer, scratch.data(), std::min(length, usize));
+  // Every binary record is read aside and copied only when the read holds, so a refused,
+  // short or long answer leaves the caller's bytes as they were.
+  std::vector<uint8_t> scratch;
+  const auto holds = [&](bool done, Length rule) {
+    return done && (rule == Length::Exact ? length == usize : length >= usize);
+  };
+  const auto aside = [&](Length rule, auto&& read) {
+    scratch.assign(usize, 0);
+    length = 0;
+    if (!holds(read(scratch.data()), rule)) return 0;
+    std::memcpy(buffer, scratch.data(), usize);
     return 1;
+  };
+  const auto channelConfig = [&](int32_t wire, int32_t wait, Length rule) {
+    return aside(rule, [&](uint8_t* into) {
+      return sdk_.GetChannelConfig(s.login, command, wire, into, usize, &length, wait) != 0;
+    });
   };
   if (command == 16) {
     if (channel == 10) return channelConfig(10, s.wait, Length::Exact);
-    return sdk_.GetDevConfigEx(s.login, kPlatformEx, channel, 0, buffer, usize, &length, s.wait) ? 1 : 0;
+    // The platform access records: their size follows the device (some are texts written
+    // at their length), so a shorter answer is taken with the rest of the caller's record
+    // zeroed, never left as it was; an empty answer is a failed read.
+    scratch.assign(usize, 0);
+    if (!sdk_.GetDevConfigEx(s.login, kPlatformEx, channel, 0, scratch.data(), usize, &length, s.wait) ||
+        length == 0 || length > usize) {
+      return 0;
+    }
+    std::memcpy(buffer, scratch.data(), usize);
+    return 1;
   }
   if (IsChannelConfigRead(command)) {
     const bool slow = command == 5 || command == 22 || command == 48 || command == 71;
-    // A record of another size than the page's would leave the page bytes the device never
-    // sent; command 3 scales with the channel count and is taken as the device gave it.
+    // Command 3 holds 340 bytes for each channel the device reports: its size follows the
+    // device, so a longer answer is taken (cut to the caller's channels), a shorter one is not.
     return channelConfig(ConfigChannel(command, channel), slow && !s.longTimeouts ? kWait3 : s.wait,
-                         command == 3 ? Length::Any : Length::Exact);
+                         command == 3 ? Length::AtLeast : Length::Exact);
   }
-  if (command == 55 || command == 75) return channelConfig(kDevice, s.wait3, Length::Any);
-  if (In(command, 57, 63) || command == 72) return channelConfig(kDevice, s.wait, Length::Any);
-  if (command == 73) return channelConfig(kDevice, s.wait == kLongWait ? 5000 : s.wait, Length::Any);
+  if (command == 55 || command == 75) return channelConfig(kDevice, s.wait3, Length::Exact);
+  if (In(command, 57, 63) || command == 72) return channelConfig(kDevice, s.wait, Length::Exact);
+  if (command == 73) return channelConfig(kDevice, s.wait == kLongWait ? 5000 : s.wait, Length::Exact);
 
   for (const BlockRow& row : kBlocks) {
     if (row.command != command) continue;
@@ -323,32 +347,46 @@ int32_t CHostConfigTable::GetLocked(const Session& s, int32_t command, int32_t c
       std::memcpy(buffer, whole.data(), usize);
       return 1;
     }
-    const int32_t done = sdk_.GetDevConfig(s.login, row.block, buffer, usize, &length, wait);
-    if (row.alwaysDone) return 1;
-    return done && (row.length == Length::Any || length == usize) ? 1 : 0;
+    const auto read = [&](uint8_t* into) { return sdk_.GetDevConfig(s.login, row.block, into, usize, &length, wait) != 0; };
+    if (row.alwaysDone) {
+      // Answers 1 whatever happened; an answer that does not hold leaves zeros, never a part
+      // of a record.
+      if (!aside(row.length, read)) std::memset(buffer, 0, usize);
+      return 1;
+    }
+    return aside(row.length, read);
   }
   if (command == 100) {
     // Disks: both forms, each into its half.
     if (size % 2 != 0) return 0;
     const uint32_t half = usize / 2;
-    uint32_t first = 0;
-    uint32_t second = 0;
-    const bool a = sdk_.GetDevConfig(s.login, 4, buffer, half, &first, s.wait3) && first == half;
-    const bool b = sdk_.GetDevConfig(s.login, 10, buffer + half, half, &second, s.wait) && second == half;
+    // Each half is taken only whole.
+    const auto form = [&](int32_t block, uint8_t* into, int32_t wait) {
+      std::vector<uint8_t> part(half, 0);
+      uint32_t got = 0;
+      if (!sdk_.GetDevConfig(s.login, block, part.data(), half, &got, wait) || got != half) return false;
+      std::memcpy(into, part.data(), half);
+      return true;
+    };
+    const bool a = form(4, buffer, s.wait3);
+    const bool b = form(10, buffer + half, s.wait);
     return a || b ? 1 : 0;
   }
 
   for (const StateRow& row : kStates) {
     if (row.command != command) continue;
-    return sdk_.QueryDevState(s.login, row.type, buffer, usize, &length, s.wait) &&
-                   (row.length == Length::Any || length == usize)
-               ? 1
-               : 0;
+    return aside(row.length, [&](uint8_t* into) {
+      return sdk_.QueryDevState(s.login, row.type, into, usize, &length, s.wait) != 0;
+    });
   }
   if (command == 209) {
+    // Answers 1 whatever happened: the list holds only an answer of its whole size, else zeros.
     std::memset(buffer, 0, usize);
     for (int attempt = 0; attempt < 3; ++attempt) {
-      if (sdk_.QueryDevState(s.login, 26, buffer, usize, &length, s.wait)) break;
+      if (aside(Length::Exact, [&](uint8_t* into) {
+            return sdk_.QueryDevState(s.login, 26, into, usize, &length, s.wait) != 0;
+          }))
+        break;
     }
     return 1;
   }

@@ -83,38 +83,51 @@ bool CCfgManager::FitsPage(int32_t pageCommand, std::span<uint8_t> page) {
 int CCfgManager::GetParam(int32_t pageCommand, std::span<uint8_t> page, int32_t channel, intptr_t extra1,
                           intptr_t extra2, const char* part) {
   if (!FitsPage(pageCommand, page)) return 0;
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return GetParamLocked(pageCommand, page.data(), channel, extra1, extra2, part);
+  return BuildFetching(pageCommand, page.data(), channel, extra1, extra2, part);
 }
 
-int CCfgManager::GetParamLocked(int32_t pageCommand, void* page, int32_t channel, intptr_t extra1, intptr_t extra2,
-                                const char* part) {
+int CCfgManager::BuildFetching(int32_t pageCommand, void* page, int32_t channel, intptr_t extra1, intptr_t extra2,
+                               const char* part) {
   for (int fetches = 0; fetches <= kMaxFetchesPerBuild; ++fetches) {
-    const int32_t missing = cache_.BuildPageRecord(pageCommand, static_cast<uint8_t*>(page), channel, part);
+    int32_t missing = 0;
+    {
+      std::lock_guard<std::recursive_mutex> lock(mutex_);
+      missing = cache_.BuildPageRecord(pageCommand, static_cast<uint8_t*>(page), channel, part);
+    }
     if (missing == 0) return 1;
-    if (!FetchLocked(missing, channel, extra1, extra2)) return 0;
+    if (!Fetch(missing, channel, extra1, extra2)) return 0;
   }
   // A build that keeps asking after its records were fetched would loop for ever.
   return 0;
 }
 
 int CCfgManager::FetchParam(int32_t configCommand, int32_t channel, intptr_t extra1, intptr_t extra2) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return FetchLocked(configCommand, channel, extra1, extra2);
+  return Fetch(configCommand, channel, extra1, extra2);
 }
 
-int CCfgManager::FetchLocked(int32_t configCommand, int32_t channel, intptr_t extra1, intptr_t extra2) {
-  if (!control_) return 0;
+int CCfgManager::Fetch(int32_t configCommand, int32_t channel, intptr_t extra1, intptr_t extra2) {
+  IParamHost* control = nullptr;
   int32_t size = 0;
-  uint8_t* scratch = cache_.AllocScratch(configCommand, &size);
-  if (!scratch) size = 0;
-  const int32_t answer = control_->CallGetParm(configCommand, channel, scratch, size, extra1, extra2);
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    control = control_;
+    size = cache_.RecordSize(configCommand);
+  }
+  if (!control) return 0;
+  // Read into a record of this call's own, so the lock is free while the device answers.
+  std::vector<uint8_t> record(static_cast<size_t>(std::max(size, 0)), 0);
+  const int32_t answer =
+      control->CallGetParm(configCommand, channel, record.empty() ? nullptr : record.data(), size, extra1, extra2);
   if (configCommand == 0) return 1;
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (answer == 0) {
     cache_.DropCommand(configCommand);
     return 0;
   }
-  cache_.StoreRecord(configCommand, scratch, size, channel, CParamCache::StoreKind::Fetch);
+  // The size the record was read at must still be the command's (the channel count may
+  // have changed meanwhile); a record of the old size is never kept.
+  if (cache_.RecordSize(configCommand) != size) return 0;
+  cache_.StoreRecord(configCommand, record.data(), size, channel, CParamCache::StoreKind::Fetch);
   return 1;
 }
 
@@ -134,63 +147,100 @@ int CCfgManager::RefreshParam(int32_t pageCommand, std::span<uint8_t> page, int3
       std::this_thread::sleep_for(kRefreshWait);
     }
   }
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (!control_) return 0;
-  if (!FetchLocked(cache_.MapCommand(pageCommand), channel, extra1, extra2)) return 0;
+  int32_t command = 0;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!control_) return 0;
+    command = cache_.MapCommand(pageCommand);
+  }
+  if (!Fetch(command, channel, extra1, extra2)) return 0;
   if (pageCommand == 1) return 1;
-  return GetParamLocked(pageCommand, page.data(), channel, extra1, 0, part);
+  return BuildFetching(pageCommand, page.data(), channel, extra1, 0, part);
 }
 
-int32_t CCfgManager::SaveParam(int32_t pageCommand, const void* page, int32_t channel, const uint32_t* channelMarks) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  const int32_t command = cache_.MapCommand(pageCommand);
+int32_t CCfgManager::SaveRecordBytes(int32_t pageCommand) {
+  return static_cast<int32_t>(SaveMergeSize(pageCommand));
+}
+
+int32_t CCfgManager::SaveParam(int32_t pageCommand, std::span<const uint8_t> page, int32_t channel,
+                               const uint32_t* channelMarks) {
+  // No page merge fills the records of 6 (system attributes) and 65 (wireless dial-up): a
+  // save would send zeros over what was read.
+  if (pageCommand == 6 || pageCommand == 65) return 0;
+  IParamHost* control = nullptr;
+  int32_t command = 0;
+  int32_t channelValue = channel;
+  std::vector<uint8_t> body;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    control = control_;
+    command = cache_.MapCommand(pageCommand);
+    if (!control) return 0;
+    if (command >= CParamCache::kAccountCommand) {
+      int32_t size = 0;
+      if (!cache_.AccountRecordSize(channel, &size) || !page.data() || page.size() != static_cast<size_t>(size)) {
+        return 0;
+      }
+      // The host gets a copy: the page's entry is not the host's to change.
+      body.assign(page.begin(), page.end());
+      channelValue = kAccountOperationBase + (channel & 0xFFFF);
+    } else {
+      // A merge that reads no page bytes (the log clear) takes any page.
+      const int32_t wanted = SaveRecordBytes(pageCommand);
+      if (wanted > 0 && (!page.data() || page.size() != static_cast<size_t>(wanted))) return 0;
+      // A merge that starts from a record of the old size (the channel count changed) is
+      // refused: the record is read again before the page can save.
+      int32_t size = cache_.RecordSize(command);
+      body.assign(static_cast<size_t>(std::max(size, 0)), 0);
+      if (!body.empty() && page.data()) {
+        cache_.MergePageRecord(command, body.data(), pageCommand, page.data(), channel, channelMarks);
+      }
+    }
+  }
+  const int32_t size = static_cast<int32_t>(body.size());
+  const int32_t answer = control->CallSaveParm(command, channelValue, body.empty() ? nullptr : body.data(), size, 0, 0);
   if (command >= CParamCache::kAccountCommand) {
-    int32_t size = 0;
-    if (!cache_.AccountRecordSize(channel, &size) || !control_ || !page) return 0;
-    // The host gets a copy: the page's entry is not the host's to change.
-    std::vector<uint8_t> body(static_cast<const uint8_t*>(page), static_cast<const uint8_t*>(page) + size);
-    const int32_t answer = control_->CallSaveParm(command, kAccountOperationBase + (channel & 0xFFFF), body.data(),
-                                                  size, 0, 0);
     std::fill(body.begin(), body.end(), 0);  // entries hold passwords
     return answer;
   }
-  int32_t size = 0;
-  uint8_t* scratch = cache_.AllocScratch(command, &size);
-  if (!scratch) size = 0;
-  cache_.MergePageRecord(command, scratch, pageCommand, static_cast<const uint8_t*>(page), channel, channelMarks);
-  if (!control_) return 0;
-  const int32_t answer = control_->CallSaveParm(command, channel, scratch, size, 0, 0);
   if (answer == 0 || command == 0) return answer;
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (cache_.RecordSize(command) != size) return answer;  // the size changed meanwhile: not kept
   if (command == kDefaultRestoreCommand) {
     cache_.DropAll();
   } else if (CParamCache::IsPerChannelCommand(command) && channelMarks) {
     // Only the channels the page marked were written; the others keep their cached bytes.
     for (int c = 0; c < CParamCache::kChannels; ++c) {
-      if (channelMarks[c] != 0) cache_.StoreRecord(command, scratch, size, c, CParamCache::StoreKind::Save);
+      if (channelMarks[c] != 0) cache_.StoreRecord(command, body.data(), size, c, CParamCache::StoreKind::Save);
     }
   } else {
-    cache_.StoreRecord(command, scratch, size, channel, CParamCache::StoreKind::Save);
+    cache_.StoreRecord(command, body.data(), size, channel, CParamCache::StoreKind::Save);
   }
   return answer;
 }
 
 int32_t CCfgManager::SaveParamRaw(int32_t pageCommand, const void* buffer, int32_t size, int32_t channel) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  const int32_t command = cache_.MapCommand(pageCommand);
+  IParamHost* control = nullptr;
+  int32_t command = 0;
   int32_t wanted = 0;
   int32_t channelValue = channel;
-  if (command >= CParamCache::kAccountCommand) {
-    if (!cache_.AccountRecordSize(channel, &wanted)) return 0;
-    channelValue = kAccountOperationBase + (channel & 0xFFFF);
-  } else {
-    wanted = cache_.RecordSize(command);
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    command = cache_.MapCommand(pageCommand);
+    if (command >= CParamCache::kAccountCommand) {
+      if (!cache_.AccountRecordSize(channel, &wanted)) return 0;
+      channelValue = kAccountOperationBase + (channel & 0xFFFF);
+    } else {
+      wanted = cache_.RecordSize(command);
+    }
+    control = control_;
   }
-  if (!control_) return 0;
+  if (!control) return 0;
   if (wanted > 0 && (!buffer || size < wanted)) return 0;
   std::vector<uint8_t> body;
   if (wanted > 0) body.assign(static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + wanted);
   const int32_t answer =
-      control_->CallSaveParm(command, channelValue, body.empty() ? nullptr : body.data(), wanted, 0, 0);
+      control->CallSaveParm(command, channelValue, body.empty() ? nullptr : body.data(), wanted, 0, 0);
   std::fill(body.begin(), body.end(), 0);
   return answer;
 }
@@ -223,19 +273,20 @@ void CCfgManager::DropAll() {
 
 int32_t CCfgManager::GetParamDirect(int32_t configCommand, int32_t channel, void* buffer, int32_t size,
                                     intptr_t extra1, intptr_t extra2) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return control_ ? control_->CallGetParm(configCommand, channel, buffer, size, extra1, extra2) : 0;
+  IParamHost* control = Control();
+  return control ? control->CallGetParm(configCommand, channel, buffer, size, extra1, extra2) : 0;
 }
 
 int32_t CCfgManager::SaveParamDirect(int32_t configCommand, int32_t channel, void* buffer, int32_t size,
                                      intptr_t extra1, intptr_t extra2) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return control_ ? control_->CallSaveParm(configCommand, channel, buffer, size, extra1, extra2) : 0;
+  IParamHost* control = Control();
+  return control ? control->CallSaveParm(configCommand, channel, buffer, size, extra1, extra2) : 0;
 }
 
 std::string CCfgManager::GetConfigValue(const std::string& section, const std::string& key) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return control_ ? control_->GetConfigValue(section, key) : std::string();
+  // A host value (the rule file), never a device call.
+  IParamHost* control = Control();
+  return control ? control->GetConfigValue(section, key) : std::string();
 }
 
 int CCfgManager::LeadingInt(const std::string& text) {
@@ -278,42 +329,62 @@ int CCfgManager::GetConfigIntOrZero(const std::string& section, const std::strin
 int CCfgManager::GetCapability(int index) {
   // Identity record byte of each index; 1156 lies behind the record's end (always 0).
   static constexpr int kBytes[] = {135, 133, 137, 138, 143, 147, 52, 1156, 145};
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (capability_.empty()) {
+  bool loaded = true;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    loaded = !capability_.empty();
+  }
+  if (!loaded) {
+    std::vector<uint8_t> record(kCapabilitySize, 0);
+    const bool read = BuildFetching(6, record.data(), -1, 0, 0, nullptr) != 0;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     // Kept after a failed fill: later calls answer from the zeroed record.
-    capability_.assign(kCapabilitySize, 0);
-    if (!GetParamLocked(6, capability_.data(), -1, 0, 0, nullptr)) return -1;
+    if (capability_.empty()) capability_ = read ? record : std::vector<uint8_t>(kCapabilitySize, 0);
+    if (!read) return -1;
   }
   if (index < 1 || index > static_cast<int>(std::size(kBytes))) return -1;
-  return capability_[static_cast<size_t>(kBytes[index - 1])];
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return capability_.empty() ? -1 : capability_[static_cast<size_t>(kBytes[index - 1])];
 }
 
 int32_t CCfgManager::FunctionEntry(int entry) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (functionList_.empty()) {
-    functionList_.assign(kFunctionListSize, 0);
-    if (!GetParamLocked(4, functionList_.data(), -1, 0, 0, nullptr)) return 0;
+  bool loaded = true;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    loaded = !functionList_.empty();
+  }
+  if (!loaded) {
+    std::vector<uint8_t> list(kFunctionListSize, 0);
+    const bool read = BuildFetching(4, list.data(), -1, 0, 0, nullptr) != 0;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (functionList_.empty()) functionList_ = read ? list : std::vector<uint8_t>(kFunctionListSize, 0);
+    if (!read) return 0;
   }
   if (entry < 0 || entry >= kFunctionListSize / 4) return 0;
-  return ReadWord(functionList_.data(), static_cast<size_t>(entry) * 4);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return functionList_.empty() ? 0 : ReadWord(functionList_.data(), static_cast<size_t>(entry) * 4);
 }
 
 int CCfgManager::HasFunction(int entry) { return FunctionEntry(entry) != 0 ? 1 : 0; }
 
 int CCfgManager::GetChannelCount() {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (channelCount_ >= 0) return channelCount_;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (channelCount_ >= 0) return channelCount_;
+  }
   const int raw = GetRawChannelCount();
-  channelCount_ = raw;
+  int count = raw;
   // The device type comes with the identity record: read first, not left to a page that
   // happened to ask for a capability before.
-  if (capability_.empty()) GetCapability(7);
-  if (raw >= 0 && !capability_.empty() && (capability_[52] == 28 || capability_[52] == 31)) {
+  const int type = GetCapability(7);
+  if (raw >= 0 && (type == 28 || type == 31)) {
     std::vector<uint8_t> remote(kRemoteChannelsSize, 0);
     GetParamDirect(kRemoteChannelsCommand, -1, remote.data(), kRemoteChannelsSize, 0, 0);
     const int32_t remoteCount = std::max<int32_t>(0, ReadWord(remote.data(), 0));
-    channelCount_ = std::clamp<int64_t>(int64_t{raw} - remoteCount, 0, kMaxRemoteChannelsShown);
+    count = static_cast<int>(std::clamp<int64_t>(int64_t{raw} - remoteCount, 0, kMaxRemoteChannelsShown));
   }
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  channelCount_ = count;
   return channelCount_;
 }
 
@@ -358,8 +429,13 @@ int CCfgManager::IsNveDevice() {
 }
 
 std::string CCfgManager::VendorText(size_t offset) {
+  bool cached = false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    cached = cache_.GetCachedRecord(kVendorCommand, nullptr) != nullptr;
+  }
+  if (!cached && !Fetch(kVendorCommand, -1, 0, 384)) return {};
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (!cache_.GetCachedRecord(kVendorCommand, nullptr) && !FetchLocked(kVendorCommand, -1, 0, 384)) return {};
   int32_t size = 0;
   const uint8_t* vendor = cache_.GetCachedRecord(kVendorCommand, &size);
   return vendor && size >= 256 ? FieldText(vendor + offset, 128) : std::string();

@@ -4,9 +4,10 @@
 // (through IParamHost), host switches and a few device facts. Qt-free.
 //
 // Shared by the controls of a process and reference-counted: every control Acquires it in
-// its constructor and Releases it in its destructor; the last release destroys it. All
-// operations take the manager's one mutex, so a task worker and the UI thread never use
-// the cache at once; a host callback runs under it.
+// its constructor and Releases it in its destructor; the last release destroys it. The
+// manager's mutex guards the cache and the device facts only and is never held across a
+// host get or save call, so a UI-thread call never waits for a device; the control's one
+// device-call queue orders the steps of its batches.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -48,7 +49,8 @@ class CCfgManager {
   IParamHost* Control() const;
   void SetSleeper(Sleeper sleeper);
 
-  // The mutex every operation takes; the control holds it to order its own steps.
+  // Guards the cache and the device facts (never held across a host call); tests hold it
+  // to look into the cache.
   std::recursive_mutex& Mutex() { return mutex_; }
   // The cache, for the converters and tests; use under Mutex().
   CParamCache& Cache() { return cache_; }
@@ -87,10 +89,20 @@ class CCfgManager {
   }
   // Bytes of the page record a page command builds (0: none or unknown).
   static int32_t PageRecordBytes(int32_t pageCommand);
+  // Bytes of the page record a save reads (the alarm merges of 75 and 76 read the alarm
+  // page record; the account record's entries by operation kind are checked at the save).
+  static int32_t SaveRecordBytes(int32_t pageCommand);
   // Merges and saves an edited page record; the account record takes the operation kind
-  // in channel. channelMarks: the page's 32 channel marks in per-channel mode (or null).
-  // Returns the save callback's answer.
-  int32_t SaveParam(int32_t pageCommand, const void* page, int32_t channel, const uint32_t* channelMarks = nullptr);
+  // in channel. A page of another size than its command's is refused (0), as are page
+  // commands 6 and 65, whose records no page merge fills. channelMarks: the page's 32
+  // channel marks in per-channel mode (or null). Returns the save callback's answer.
+  int32_t SaveParam(int32_t pageCommand, std::span<const uint8_t> page, int32_t channel,
+                    const uint32_t* channelMarks = nullptr);
+  template <class Record>
+    requires(std::is_class_v<Record> && std::is_trivially_copyable_v<Record>)
+  int32_t SaveParam(int32_t pageCommand, const Record* page, int32_t channel, const uint32_t* channelMarks = nullptr) {
+    return SaveParam(pageCommand, ConstBytes(page), channel, channelMarks);
+  }
   // Sends the caller's buffer as the config record, unmerged and uncached. size is the
   // buffer's size in bytes: a buffer shorter than the record is refused (0).
   int32_t SaveParamRaw(int32_t pageCommand, const void* buffer, int32_t size, int32_t channel);
@@ -152,14 +164,23 @@ class CCfgManager {
   static std::span<uint8_t> AsBytes(Record* page) {
     return page ? std::span<uint8_t>(reinterpret_cast<uint8_t*>(page), sizeof(Record)) : std::span<uint8_t>{};
   }
+  template <class Record>
+  static std::span<const uint8_t> ConstBytes(const Record* page) {
+    return page ? std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(page), sizeof(Record))
+                : std::span<const uint8_t>{};
+  }
   static bool FitsPage(int32_t pageCommand, std::span<uint8_t> page);
-  int GetParamLocked(int32_t pageCommand, void* page, int32_t channel, intptr_t extra1, intptr_t extra2,
-                     const char* part);
-  int FetchLocked(int32_t configCommand, int32_t channel, intptr_t extra1, intptr_t extra2);
+  // Builds the page record, fetching what the build asks for; takes the lock for each
+  // build step and never across a fetch.
+  int BuildFetching(int32_t pageCommand, void* page, int32_t channel, intptr_t extra1, intptr_t extra2,
+                    const char* part);
+  // Reads one config record from the host into the cache; called without the lock.
+  int Fetch(int32_t configCommand, int32_t channel, intptr_t extra1, intptr_t extra2);
   std::string VendorText(size_t offset);
 
+  // Guards everything below it; never held across a call of control_'s get or save.
   mutable std::recursive_mutex mutex_;
-  IParamHost* control_ = nullptr;
+  IParamHost* control_ = nullptr;  // set and cleared on the UI thread, outside any batch
   Sleeper sleeper_;
   CParamCache cache_;
   std::vector<uint8_t> capability_;    // empty: not loaded yet

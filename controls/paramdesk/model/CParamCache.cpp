@@ -90,7 +90,10 @@ int32_t CParamCache::MapCommand(int32_t pageCommand) const {
     if (row.page != pageCommand) continue;
     if (perChannelMode_ && row.perChannel != 0) return row.perChannel;
     if (pageCommand == 31) {
-      // The FTP record of the other layout, chosen by the host's exact "1".
+      // The FTP record of the other layout, chosen by the host's exact "1". Two switches
+      // are kept apart on purpose: "FUNC_Ftp_Set_Norvale" picks this record (here and in
+      // the converter), "FUNC_Ftp_Set_Korvel" shows the NAS page's picture naming; one
+      // host rule file may set either without the other.
       const std::string value = configValue_ ? configValue_("CfgFunction", "FUNC_Ftp_Set_Norvale") : std::string();
       return value == "1" ? 80 : 15;
     }
@@ -133,18 +136,22 @@ uint8_t* CParamCache::GetRecordBuffer(int32_t configCommand, int32_t* size) {
   if (!IsCachedCommand(configCommand)) return nullptr;
   std::vector<uint8_t>& buffer = records_[configCommand];
   const int32_t wanted = RecordSize(configCommand);
-  if (buffer.empty()) {
+  if (static_cast<int32_t>(buffer.size()) != wanted) {
+    // First use, or the channel count changed since the record was read: a record of the
+    // old size is not the device's record any more and starts again from zeros.
     buffer.assign(static_cast<size_t>(wanted), 0);
-  } else if (static_cast<int32_t>(buffer.size()) != wanted) {
-    // The channel count changed since the buffer was made: keep what fits.
-    buffer.resize(static_cast<size_t>(wanted), 0);
+    const int row = MarkRow(configCommand);
+    if (row >= 0) loaded_[row].fill(false);
   }
   if (size) *size = static_cast<int32_t>(buffer.size());
   return buffer.data();
 }
 
 const uint8_t* CParamCache::GetCachedRecord(int32_t configCommand, int32_t* size) const {
-  if (configCommand < 0 || configCommand > kMaxCommand || records_[configCommand].empty()) {
+  // A record whose size no longer fits its command (the channel count changed) is not
+  // cached: it is read again before a page is built or saved from it.
+  if (configCommand < 0 || configCommand > kMaxCommand || records_[configCommand].empty() ||
+      static_cast<int32_t>(records_[configCommand].size()) != RecordSize(configCommand)) {
     if (size) *size = 0;
     return nullptr;
   }

@@ -4,7 +4,7 @@
 // channel, and the converters' working state (device summary, per-channel mode). Qt-free.
 //
 // Not locked itself: the configuration manager owns it and serialises every use under
-// its one mutex (CCfgManager::Lock).
+// its mutex (CCfgManager::Mutex), which is never held across a host call.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -50,9 +50,11 @@ class CParamCache {
   // False for the commands that keep no copy (105, 106, 108) and those without a size.
   bool IsCachedCommand(int32_t configCommand) const;
 
-  // The command's record buffer, zero-filled on first use; null for commands not cached.
+  // The command's record buffer, zero-filled on first use and whenever its size changed
+  // (the old bytes and loaded marks dropped); null for commands not cached.
   uint8_t* GetRecordBuffer(int32_t configCommand, int32_t* size);
-  // The cached record, or null and 0 when it has no buffer yet. Never allocates.
+  // The cached record, or null and 0 when it has no buffer yet or its size is no longer
+  // the command's. Never allocates.
   const uint8_t* GetCachedRecord(int32_t configCommand, int32_t* size) const;
   uint8_t* GetCachedRecordMutable(int32_t configCommand, int32_t* size);
   // A fresh zero-filled scratch record of the command's size (the old one freed); null,

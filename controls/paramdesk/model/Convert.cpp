@@ -205,14 +205,19 @@ int32_t BuildPage(IConvertCache& cache, int32_t pageCommand, void* page, int32_t
   return BuildSpecialPage(env, pageCommand, pageSpan, channel, extra ? extra : "");
 }
 
+size_t SaveMergeSize(int32_t pageCommand) {
+  if (FindCopyRow(pageCommand)) return PageRecordSize(pageCommand);
+  const size_t alarm = AlarmMergeSize(pageCommand);
+  return alarm ? alarm : PageRecordSize(pageCommand);
+}
+
 void MergePage(IConvertCache& cache, int32_t configCommand, void* save, size_t saveSize,
                int32_t pageCommand, const void* page, int32_t channel, const uint32_t* marks) {
   if (save == nullptr || page == nullptr) return;
   ConvertEnv env{cache};
   const Span out{static_cast<uint8_t*>(save), saveSize};
   // The page record is only read; Span is a mutable view for both sides' sake.
-  const size_t pageSize = FindCopyRow(pageCommand) ? PageRecordSize(pageCommand) : AlarmMergeSize(pageCommand);
-  const Span in{static_cast<uint8_t*>(const_cast<void*>(page)), pageSize ? pageSize : PageRecordSize(pageCommand)};
+  const Span in{static_cast<uint8_t*>(const_cast<void*>(page)), SaveMergeSize(pageCommand)};
   if (const CopyRow* row = FindCopyRow(pageCommand)) {
     if (row->mergeBack) out.CopyFrom(0, in, row->pageOffset, row->length);
     return;

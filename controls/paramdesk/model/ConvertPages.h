@@ -12,7 +12,8 @@ namespace tavix::paramdesk {
 
 constexpr size_t kNetworkPageSize = 1280;
 constexpr size_t kDdnsPageSize = 6896;
-constexpr size_t kFtpPageSize = 31840;
+// The NAS page record: its picture naming holds 32 channels (the legacy records carry 16).
+constexpr size_t kFtpPageSize = 38048;
 constexpr size_t kCommPageSize = 180;
 constexpr size_t kPtzPageSize = 1900;
 constexpr size_t kManualPageSize = 224;
@@ -50,6 +51,8 @@ void MergeMarkedSlices(ConvertEnv& env, int32_t config, const bytes::Span& save,
 
 // Size of a page command's record as the converters read and write it (0: not converted).
 size_t PageRecordSize(int32_t pageCommand);
+// Bytes of the page record a merge reads (the abnormity merges read the alarm page record).
+size_t SaveMergeSize(int32_t pageCommand);
 
 // The alarm pages (42..44, 68, 69, 75, 76, 79..85): build and merge, and their records' sizes.
 size_t AlarmPageSize(int32_t pageCommand);

@@ -109,13 +109,14 @@ std::vector<uint32_t> CheckedRights(QTreeWidget* tree) {
   return ids;
 }
 
-int32_t Send(QWidget* owner, const PageContext& c, const void* buffer, int32_t operation, bool* reread) {
+int32_t Send(QWidget* owner, const PageContext& c, std::span<const uint8_t> entries, int32_t operation, bool* reread) {
   *reread = false;
   if (!c.calls || !c.tasks || !c.runTasks) return 0;
   int32_t result = 0;
   {
     CParamTaskDlg batch(owner, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kSave, kPageAccounts, &result, const_cast<void*>(buffer), operation);
+    batch.AddTask(CParamTaskDlg::kSave, kPageAccounts, &result,
+                  std::span<uint8_t>(const_cast<uint8_t*>(entries.data()), entries.size()), operation);
     c.runTasks(batch);
   }
   if (result == 0) return 0;

@@ -1,4 +1,6 @@
 #pragma once
+#include <span>
+#include <type_traits>
 // What the account dialogs share: the group list, the rights tree with its check boxes,
 // the name and password filters, the send of one account operation and the re-read.
 #include <QComboBox>
@@ -34,7 +36,13 @@ void CheckAll(QTreeWidget* tree, bool checked);
 std::vector<uint32_t> CheckedRights(QTreeWidget* tree);
 // Sends the operation as a task batch; then, on success, re-reads the record after the
 // wait. 1 sent, 0 refused; *reread whether the re-read held (or no record was held).
-int32_t Send(QWidget* owner, const PageContext& c, const void* buffer, int32_t operation, bool* reread);
+int32_t Send(QWidget* owner, const PageContext& c, std::span<const uint8_t> entries, int32_t operation, bool* reread);
+// The bytes of an entry, or of an array of entries, to send.
+template <class T>
+  requires std::is_trivially_copyable_v<T>
+std::span<const uint8_t> EntryBytes(const T& entries) {
+  return {reinterpret_cast<const uint8_t*>(&entries), sizeof(T)};
+}
 // The edit's text cut to its limit in UTF-8 bytes.
 std::string EditText(QWidget* dialog, int id);
 // Copies text into a fixed field, cut at a character boundary, NUL-padded.

@@ -147,11 +147,11 @@ void CAccountPage::Delete(bool group) {
   if (group) {
     GroupEntry entry{};
     if (!store->FindGroupById(id, entry)) return;
-    sent = accountdlg::Send(this, c, &entry, OpDeleteGroup, &reread);
+    sent = accountdlg::Send(this, c, accountdlg::EntryBytes(entry), OpDeleteGroup, &reread);
   } else {
     UserEntry entry{};
     if (!store->FindUserById(id, entry)) return;
-    sent = accountdlg::Send(this, c, &entry, OpDeleteUser, &reread);
+    sent = accountdlg::Send(this, c, accountdlg::EntryBytes(entry), OpDeleteUser, &reread);
   }
   if (sent == 0) {
     ui::ModalMessageBox(this,

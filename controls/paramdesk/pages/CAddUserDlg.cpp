@@ -102,7 +102,7 @@ void CAddUserDlg::OnSave() {
   a::PutField(entry.password, sizeof entry.password, password);
   a::PutUserFields(*this, {kGroup, kMemo, kReusable}, name, rights, entry);
   bool reread = false;
-  if (a::Send(this, context_, &entry, OpAddUser, &reread) == 0) {
+  if (a::Send(this, context_, a::EntryBytes(entry), OpAddUser, &reread) == 0) {
     a::ShowError(this, context_, "Operation failed!");
     return;
   }

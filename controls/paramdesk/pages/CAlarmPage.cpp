@@ -739,7 +739,9 @@ void CAlarmPage::OnSave() {
         if (!perChannel_) {
           b.AddTask(CParamTaskDlg::kSave, kAlarmCommand, result(), whole, mode_);
           if (switches_.staticDetect && staticRead_ && mode_ == 1)
-            b.AddTask(CParamTaskDlg::kSave, kStaticCommand, result(), record_->staticDetect, -1);
+            b.AddTask(CParamTaskDlg::kSave, kStaticCommand, result(),
+                      std::span<uint8_t>(reinterpret_cast<uint8_t*>(record_->staticDetect), sizeof record_->staticDetect),
+                      -1);
         } else if (mode_ == 0) {
           b.AddTask(CParamTaskDlg::kSave, 79, result(), whole, mode_, reinterpret_cast<intptr_t>(marks_[0].data()));
           b.AddTask(CParamTaskDlg::kSave, 80, result(), whole, mode_, reinterpret_cast<intptr_t>(marks_[1].data()));

@@ -163,7 +163,8 @@ void CDefaultBackupPage::OnDefault() {
   if (mask_ == 0 || !c.calls || !c.tasks) return;
   int32_t saved = 0;
   CParamTaskDlg batch(this, *c.calls, *c.tasks);
-  batch.AddTask(CParamTaskDlg::kSave, kPageRestore, &saved, &mask_, -1);
+  batch.AddTask(CParamTaskDlg::kSave, kPageRestore, &saved,
+                std::span<uint8_t>(reinterpret_cast<uint8_t*>(&mask_), sizeof mask_), -1);
   RunBatch(batch);
   if (saved == 0) {
     ShowOperationFailed();
@@ -311,7 +312,8 @@ bool CDefaultBackupPage::SendPath(const std::string& path, int32_t channel) {
   std::memcpy(path_.data(), path.data(), path.size());
   int32_t saved = 0;
   CParamTaskDlg batch(this, *c.calls, *c.tasks);
-  batch.AddTask(CParamTaskDlg::kSave, kPageConfigPath, &saved, path_.data(), channel);
+  batch.AddTask(CParamTaskDlg::kSave, kPageConfigPath, &saved,
+                std::span<uint8_t>(reinterpret_cast<uint8_t*>(path_.data()), path_.size()), channel);
   RunBatch(batch);
   return saved != 0;
 }

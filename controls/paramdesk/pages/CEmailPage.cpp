@@ -210,10 +210,10 @@ void CEmailPage::OnSave() {
   int32_t mail = 0, health = 0, refreshed[2] = {};
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kSave, M::kMailCommand, &mail, static_cast<void*>(&record_), -1);
+    batch.AddTask(CParamTaskDlg::kSave, M::kMailCommand, &mail, &record_, -1);
     batch.AddTask(CParamTaskDlg::kRefresh, M::kMailCommand, &refreshed[0], BytesOf(record_), -1);
     if (healthOffered_ && healthRead_) {
-      batch.AddTask(CParamTaskDlg::kSave, M::kHealthCommand, &health, static_cast<void*>(&health_), -1);
+      batch.AddTask(CParamTaskDlg::kSave, M::kHealthCommand, &health, &health_, -1);
       batch.AddTask(CParamTaskDlg::kRefresh, M::kHealthCommand, &refreshed[1], BytesOf(health_), -1);
     }
     EndSave(c.runTasks(batch) == platform::IDOK && mail != 0);

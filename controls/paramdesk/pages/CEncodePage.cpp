@@ -877,23 +877,30 @@ void CEncodePage::OnSave() {
   }
   e::Encode8LowerExtraRates(r, *table_, limits_);
   if (!c.calls || !c.tasks || !c.runTasks) return;
-  int32_t saved19 = 0, ignored = 0;
+  // Every save has its result; each is tried, and any refused one fails the whole save.
+  int32_t saved19 = 0, saved21 = 0, saved62 = 0, ignored = 0;
+  std::vector<int32_t> savedLocations(static_cast<size_t>(std::max(rawChannels_, 0)), 0);
   CParamTaskDlg batch(this, *c.calls, *c.tasks);
   const std::span<uint8_t> page(reinterpret_cast<uint8_t*>(record_.get()), sizeof *record_);
   const bool covers = !perChannel_ && r.coverAreasValid != 0;
   const bool waterMarks = r.waterMarkValid != 0;
   const auto marks = [](const std::array<uint32_t, 32>& m) { return reinterpret_cast<intptr_t>(m.data()); };
-  if (covers) batch.AddTask(CParamTaskDlg::kSave, kPageCovers, nullptr, record_.get(), -1);
-  if (waterMarks) batch.AddTask(CParamTaskDlg::kSave, kPageWaterMark, nullptr, record_.get(), -1, marks(marks62_));
+  if (covers) batch.AddTask(CParamTaskDlg::kSave, kPageCovers, &saved21, record_.get(), -1);
+  if (waterMarks) batch.AddTask(CParamTaskDlg::kSave, kPageWaterMark, &saved62, record_.get(), -1, marks(marks62_));
   batch.AddTask(CParamTaskDlg::kSave, kPageEncode, &saved19, record_.get(), -1, marks(marks19_));
   if (covers) batch.AddTask(CParamTaskDlg::kRefresh, kPageCovers, &ignored, page, -1);
   if (waterMarks) batch.AddTask(CParamTaskDlg::kRefresh, kPageWaterMark, &ignored, page, -1);
   batch.AddTask(CParamTaskDlg::kRefresh, kPageEncode, &ignored, page, -1);
   if (showLocation_) {
-    for (int ch = 0; ch < rawChannels_; ++ch) batch.AddTask(CParamTaskDlg::kSave, kPageLocation, nullptr, &Location(ch), ch);
+    for (int ch = 0; ch < rawChannels_; ++ch) {
+      batch.AddTask(CParamTaskDlg::kSave, kPageLocation, &savedLocations[static_cast<size_t>(ch)], &Location(ch), ch);
+    }
   }
   const int outcome = c.runTasks(batch);
-  if (outcome == platform::IDCANCEL || saved19 == 0) {
+  const bool locationsSaved =
+      !showLocation_ || std::all_of(savedLocations.begin(), savedLocations.end(), [](int32_t done) { return done != 0; });
+  if (outcome == platform::IDCANCEL || saved19 == 0 || (covers && saved21 == 0) || (waterMarks && saved62 == 0) ||
+      !locationsSaved) {
     ShowOperationFailed();
     return;
   }

@@ -296,7 +296,8 @@ void CGeneralPage::OnSave() {
     ShowOperationFailed();
     return;
   }
-  if (dstSupported_) m->SaveParam(kPageDst, &page_, -1);
+  // A refused daylight-saving save is a failed save too: shown, and no restart notice.
+  const bool dstRefused = dstSupported_ && m->SaveParam(kPageDst, &page_, -1) == 0;
   if (m->RefreshParam(kPageGeneral, &page_, -1, true) == 0) {
     loaded_ = false;
     clock1s_.stop();
@@ -304,9 +305,14 @@ void CGeneralPage::OnSave() {
     EnableItem(kRefresh, true);
     return;
   }
-  if (dstSupported_) dstSupported_ = m->RefreshParam(kPageDst, &page_, -1, false) != 0;
+  // A refused daylight-saving record keeps the operator's edits: it is not read again.
+  if (dstSupported_ && !dstRefused) dstSupported_ = m->RefreshParam(kPageDst, &page_, -1, false) != 0;
   ResetControls(true);
   ToControls();
+  if (dstRefused) {
+    ShowOperationFailed();
+    return;
+  }
   SetChanged(false);
   ShowRestartNotice();
 }

@@ -91,13 +91,13 @@ void CGroupDlg::OnSave() {
   bool reread = false;
   if (groupId_ == kNewGroup) {
     entry.id = account::NextGroupId(groups);
-    if (a::Send(this, context_, &entry, OpAddGroup, &reread) == 0) {
+    if (a::Send(this, context_, a::EntryBytes(entry), OpAddGroup, &reread) == 0) {
       a::ShowError(this, context_, "Operation failed!");
       return;
     }
   } else {
     GroupEntry both[2] = {entry, group_};
-    if (a::Send(this, context_, both, OpModifyGroup, &reread) == 0) {
+    if (a::Send(this, context_, a::EntryBytes(both), OpModifyGroup, &reread) == 0) {
       a::ShowError(this, context_, "Can't modify the right which is used by some user!");
       return;
     }

@@ -299,7 +299,7 @@ void CLogPage::OnClear() {
   int32_t saved = 0;
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kSave, kPageClearLog, &saved, deviceRecord_.data(), -1);
+    batch.AddTask(CParamTaskDlg::kSave, kPageClearLog, &saved, std::span<uint8_t>(deviceRecord_), -1);
     c.runTasks(batch);
   }
   if (saved == 0) ShowOperationFailed();

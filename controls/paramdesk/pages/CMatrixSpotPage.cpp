@@ -81,9 +81,11 @@ void CMatrixSpotPage::OnRefresh() {
   M::SpotMatrixRecord read{};
   const bool ok = RunRecordTask(CParamTaskDlg::kRefresh, kPageCommand,
                                 {reinterpret_cast<uint8_t*>(&read), sizeof read});
-  if (!ok) return;  // the form stays as it was
+  // The form stays as it was, but a record that was not read is never sent.
+  loaded_ = ok;
+  EnableItem(kSave, ok);
+  if (!ok) return;
   record_ = read;
-  loaded_ = true;
   ShowRows();
   M::ShowSpot(record_, layout_, form_);
   ShowForm();

@@ -64,7 +64,7 @@ void CModifyPasswordDlg::OnSave() {
   a::PutField(entries[0].password, sizeof entries[0].password, password);
   a::PutField(entries[1].password, sizeof entries[1].password, old);
   bool reread = false;
-  if (a::Send(this, context_, entries, OpModifyPassword, &reread) == 0) {
+  if (a::Send(this, context_, a::EntryBytes(entries), OpModifyPassword, &reread) == 0) {
     a::ShowError(this, context_, "Operation failed!");
     return;
   }

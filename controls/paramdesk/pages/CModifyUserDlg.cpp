@@ -106,7 +106,7 @@ void CModifyUserDlg::OnSave() {
   a::PutUserFields(*this, {kGroup, kMemo, kReusable}, name, rights, entry);
   UserEntry both[2] = {entry, current};
   bool reread = false;
-  if (a::Send(this, context_, both, OpModifyUser, &reread) == 0) {
+  if (a::Send(this, context_, a::EntryBytes(both), OpModifyUser, &reread) == 0) {
     a::ShowError(this, context_, "Operation failed!");
     return;
   }

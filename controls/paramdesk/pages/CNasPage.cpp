@@ -132,6 +132,8 @@ void CNasPage::ReadSwitches() {
   CCfgManager* m = Context().manager;
   if (!m) return;
   fileSizeSwitch_ = m->GetSwitch("CfgFunction", "FUNC_Show_Filelenth", 1) != 0;
+  // Picture naming has its own switch; the record's layout is "FUNC_Ftp_Set_Norvale"'s
+  // (the cache's mapping of page command 31).
   naming_ = m->GetSwitch("CfgFunction", "FUNC_Ftp_Set_Korvel", 0) != 0;
   moreThan16_ = m->HasFunction(30) && m->GetRawChannelCount() > 16;
 }
@@ -175,7 +177,9 @@ void CNasPage::Arrange(bool enable) {
   current_ = -1;
   for (int id : {kEnable, kHostIp, kPort, kUser, kPassword, kFileSize, kPath, kChannel, kSave, kProtocol})
     EnableItem(id, enable);
-  const bool schedule = enable && record_->hideFileControls == 0;
+  // The file size, schedule and channel rows follow the record's flag alone: after a failed
+  // read they stay in view, disabled (no channel, so no "Set" or "Copy" either).
+  const bool schedule = record_->hideFileControls == 0;
   for (int id : {kFileSizeLabel, kFileSize, kFileSizeUnit}) ShowItem(id, schedule && fileSizeSwitch_);
   auto* protocols = Item<QComboBox>(kProtocol);
   if (protocols) protocols->clear();

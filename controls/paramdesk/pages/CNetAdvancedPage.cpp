@@ -173,7 +173,7 @@ void CNetAdvancedPage::OnSave() {
   int32_t saved = 0;
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kSave, kNetworkCommand, &saved, static_cast<void*>(&record_), 0);
+    batch.AddTask(CParamTaskDlg::kSave, kNetworkCommand, &saved, &record_, 0);
     c.runTasks(batch);
   }
   if (saved) {

@@ -336,13 +336,13 @@ void CNetworkPage::OnSave() {
     int32_t results[6] = {};
     int32_t refreshed[4] = {};
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    if (strategySupported_) batch.AddTask(CParamTaskDlg::kSave, N::kStrategyCommand, &results[0], static_cast<void*>(&strategy_), -1);
-    if (highSpeedSupported_) batch.AddTask(CParamTaskDlg::kSave, N::kHighSpeedCommand, &results[1], static_cast<void*>(&highSpeed_), -1);
-    if (rateMode_ && rateRead_) batch.AddTask(CParamTaskDlg::kSave, N::kRateCommand, &results[2], static_cast<void*>(&rate_), 0);
-    batch.AddTask(CParamTaskDlg::kSave, N::kNetworkCommand, &results[3], static_cast<void*>(&record_), 0);
-    if (oem_ && dnsRead_) batch.AddTask(CParamTaskDlg::kSave, N::kDnsCommand, &results[4], static_cast<void*>(&dns_), -1);
+    if (strategySupported_) batch.AddTask(CParamTaskDlg::kSave, N::kStrategyCommand, &results[0], &strategy_, -1);
+    if (highSpeedSupported_) batch.AddTask(CParamTaskDlg::kSave, N::kHighSpeedCommand, &results[1], &highSpeed_, -1);
+    if (rateMode_ && rateRead_) batch.AddTask(CParamTaskDlg::kSave, N::kRateCommand, &results[2], &rate_, 0);
+    batch.AddTask(CParamTaskDlg::kSave, N::kNetworkCommand, &results[3], &record_, 0);
+    if (oem_ && dnsRead_) batch.AddTask(CParamTaskDlg::kSave, N::kDnsCommand, &results[4], &dns_, -1);
     if (N::LongNamed(deviceType_) && longNameRead_)
-      batch.AddTask(CParamTaskDlg::kSave, N::kLongNameCommand, &results[5], static_cast<void*>(&longName_), -1);
+      batch.AddTask(CParamTaskDlg::kSave, N::kLongNameCommand, &results[5], &longName_, -1);
     batch.AddTask(CParamTaskDlg::kRefresh, N::kStrategyCommand, &refreshed[0], BytesOf(strategy_), -1);
     batch.AddTask(CParamTaskDlg::kRefresh, N::kHighSpeedCommand, &refreshed[1], BytesOf(highSpeed_), -1);
     if (oem_) batch.AddTask(CParamTaskDlg::kRefresh, N::kDnsCommand, &refreshed[2], BytesOf(dns_), -1);

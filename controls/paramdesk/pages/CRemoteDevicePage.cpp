@@ -156,6 +156,8 @@ bool CRemoteDevicePage::ReadRecords(int kind) {
     batch.AddTask(kind, kBufferCommand, &buffersRead, BufferBytes(), -1);
     c.runTasks(batch);
   }
+  // The decode buffers go back only when they were read: zeros would replace the device's.
+  buffersRead_ = buffersRead != 0;
   if (remoteRead == 0) {
     auto* channels = Item<QComboBox>(kChannel);
     channels->clear();
@@ -352,11 +354,11 @@ void CRemoteDevicePage::OnSave() {
   const PageContext& c = Context();
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kSave, kRemoteCommand, &remoteSaved, static_cast<void*>(&model_.record), -1);
-    batch.AddTask(CParamTaskDlg::kSave, kBufferCommand, &buffersSaved, static_cast<void*>(&model_.buffers), -1);
+    batch.AddTask(CParamTaskDlg::kSave, kRemoteCommand, &remoteSaved, &model_.record, -1);
+    if (buffersRead_) batch.AddTask(CParamTaskDlg::kSave, kBufferCommand, &buffersSaved, &model_.buffers, -1);
     c.runTasks(batch);
   }
-  if (remoteSaved == 0 || buffersSaved == 0) {
+  if (remoteSaved == 0 || (buffersRead_ && buffersSaved == 0)) {
     ShowOperationFailed();
   } else {
     SetChanged(false);

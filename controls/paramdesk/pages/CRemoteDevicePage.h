@@ -78,6 +78,7 @@ class CRemoteDevicePage final : public CParamPage {
   bool initialised_ = false;
   bool manufacturersRead_ = false;
   bool loaded_ = false;
+  bool buffersRead_ = false;  // the decode buffers record of the last read came whole
   bool limiting_ = false;
 };
 

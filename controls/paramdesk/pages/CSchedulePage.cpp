@@ -455,9 +455,9 @@ void CSchedulePage::OnSave() {
     int32_t storageSaved = 0, planSaved = 0, holidaySaved = 0;
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
     if (bytes::Get<int32_t>(plan_.data(), plan::kStorageAvailable) != 0)
-      batch.AddTask(CParamTaskDlg::kSave, kPageCommandStorage, &storageSaved, plan_.data(), -1);
-    batch.AddTask(CParamTaskDlg::kSave, kPageCommandPlan, &planSaved, plan_.data(), -1, reinterpret_cast<intptr_t>(marks_.data()));
-    if (holidaySupported_) batch.AddTask(CParamTaskDlg::kSave, kPageCommandHoliday, &holidaySaved, holidays_.data(), -1);
+      batch.AddTask(CParamTaskDlg::kSave, kPageCommandStorage, &storageSaved, std::span<uint8_t>(plan_), -1);
+    batch.AddTask(CParamTaskDlg::kSave, kPageCommandPlan, &planSaved, std::span<uint8_t>(plan_), -1, reinterpret_cast<intptr_t>(marks_.data()));
+    if (holidaySupported_) batch.AddTask(CParamTaskDlg::kSave, kPageCommandHoliday, &holidaySaved, std::span<uint8_t>(holidays_), -1);
     outcome = c.runTasks(batch);
   }
   EnableItem(kRefresh, false);

@@ -171,7 +171,7 @@ void CUpnpPage::OnSave() {
   int32_t saved = 0;
   if (Context().calls && Context().tasks && Context().runTasks) {
     CParamTaskDlg batch(this, *Context().calls, *Context().tasks);
-    batch.AddTask(CParamTaskDlg::kSave, kPageCommand, &saved, static_cast<void*>(&record_), -1);
+    batch.AddTask(CParamTaskDlg::kSave, kPageCommand, &saved, &record_, -1);
     Context().runTasks(batch);
   }
   if (!saved) {

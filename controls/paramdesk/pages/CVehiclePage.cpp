@@ -288,9 +288,9 @@ void CVehiclePage::OnSave() {
     for (int i = 0; i < channels_; ++i) {
       if (!read_[static_cast<size_t>(i)]) continue;
       batch.AddTask(CParamTaskDlg::kSave, kOverlayCommand, &results[static_cast<size_t>(i)],
-                    static_cast<void*>(&slots_[static_cast<size_t>(i)]), i);
+                    &slots_[static_cast<size_t>(i)], i);
     }
-    batch.AddTask(CParamTaskDlg::kSave, kVehicleCommand, &vehicleSaved, static_cast<void*>(&record_), -1);
+    batch.AddTask(CParamTaskDlg::kSave, kVehicleCommand, &vehicleSaved, &record_, -1);
     c.runTasks(batch);
     failed = vehicleSaved == 0;
     for (int i = 0; i < channels_; ++i) failed = failed || (read_[static_cast<size_t>(i)] && results[static_cast<size_t>(i)] == 0);

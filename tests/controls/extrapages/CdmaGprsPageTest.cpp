@@ -136,6 +136,20 @@ TEST_F(CdmaGprsPageTest, TheNetworkRecordGreysEnableAndItsReadGatesSave) {
   EXPECT_FALSE(Enabled(*page, P::kSave));
 }
 
+TEST_F(CdmaGprsPageTest, ADialUpRecordNotReadSendsNothing) {
+  Start();
+  device_->device().config().RefuseReads(w::kDialConfig, true);
+  P* page = OpenDial();
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(Enabled(*page, P::kSave));
+  Click(*page, P::kSave);
+  EXPECT_TRUE(Saves().empty());
+  device_->device().config().RefuseReads(w::kDialConfig, false);
+  page->hide();
+  page->PageMessage(0, 0);
+  EXPECT_TRUE(Enabled(*page, P::kSave));
+}
+
 TEST_F(CdmaGprsPageTest, TheApnAndADialPeriodRoundTrip) {
   Start();
   P* page = OpenDial();

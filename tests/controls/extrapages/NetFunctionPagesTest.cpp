@@ -319,6 +319,20 @@ TEST_F(NetFunctionPagesTest, TheSmsSaveSendsOnlyItsOwnRecord) {
   EXPECT_EQ(page->Rows(CEventMessagePage::kReceivers).size(), 2u) << "the unsaved receiver is gone";
 }
 
+TEST_F(NetFunctionPagesTest, AListWhoseRecordWasNotReadSendsNothing) {
+  Start();
+  device_->device().config().RefuseReads(nf::kSmsActivateConfig, true);
+  auto* page = OpenPage<CEventMessagePage>(515);
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(Enabled(*page, CEventMessagePage::kSmsSave));
+  EXPECT_TRUE(Enabled(*page, CEventMessagePage::kEventSave));
+  EXPECT_TRUE(Enabled(*page, CEventMessagePage::kDialSave));
+  Click(*page, CEventMessagePage::kSmsSave);
+  EXPECT_TRUE(Saves().empty());
+  Click(*page, CEventMessagePage::kDialSave);
+  EXPECT_EQ(Saves(), (Saved{{nf::kDialActivateConfig, -1}}));
+}
+
 TEST_F(NetFunctionPagesTest, AListTakesAHundredNumbersOfAtMostThirtyOneBytes) {
   Start();
   auto* page = OpenPage<CEventMessagePage>(515);

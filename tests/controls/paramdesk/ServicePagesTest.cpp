@@ -489,6 +489,48 @@ TEST_F(ServicePagesTest, NasCopyReachesTheTickedChannelsOnly) {
   EXPECT_EQ(after.schedules[3].days[3][1].motion, 0);
 }
 
+TEST_F(ServicePagesTest, NasOnAPerChannelDeviceShowsItsTextAndAPortEditChangesOnlyThePort) {
+  Start(PerChannel());
+  auto* page = Open<CNasPage>("NAS", 18);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->IsDlgButtonChecked(CNasPage::kEnable), 1);
+  EXPECT_EQ(helpers::GetIpText(page->Item<ui::IpAddressEdit>(CNasPage::kHostIp)), "127.0.0.1");
+  EXPECT_EQ(page->GetItemText(CNasPage::kUser), "nas");
+  EXPECT_EQ(page->GetItemText(CNasPage::kPassword), "nas-secret");
+  EXPECT_EQ(page->GetItemText(CNasPage::kPort), "21");
+  const configkit::CScheduleBarWnd* monday = page->Bar(1);
+  ASSERT_NE(monday, nullptr);
+  EXPECT_EQ(monday->CountValue(nas::kRowColours[0], 0), 135) << "08:00-12:30 regular";
+  EXPECT_EQ(monday->CountValue(nas::kRowColours[2], 2), 120) << "20:00-24:00 alarm";
+  const std::vector<uint8_t> before = Config(kNasText);
+  Click(*page, CNasPage::kSave);
+  EXPECT_EQ(Config(kNasText), before) << "an unchanged save leaves the text byte for byte";
+  page->SetItemText(CNasPage::kPort, "2121");
+  Click(*page, CNasPage::kSave);
+  EXPECT_EQ(Boxes("Operation failed!"), 0u);
+  const auto was = Parse<webjson::records::NasRecord>("NAS", before);
+  auto now = Parse<webjson::records::NasRecord>("NAS", Config(kNasText));
+  EXPECT_EQ(now.port, 2121u);
+  now.port = was.port;
+  EXPECT_EQ(std::memcmp(&now, &was, sizeof now), 0) << "only the port changed";
+}
+
+TEST_F(ServicePagesTest, AFailedNasReadShowsTheScheduleRowsDisabled) {
+  Start(PerChannel(), {}, [](devsim::DeviceServer& d) { d.config().RefuseReads(kNasText, true); });
+  auto* page = Open<CNasPage>("NAS", 18);
+  ASSERT_NE(page, nullptr);
+  const int rows[] = {CNasPage::kChannel, CNasPage::kCopy, CNasPage::kFileSize, CNasPage::kSetBase,
+                      CNasPage::kSetBase + 6};
+  for (int id : rows) {
+    EXPECT_TRUE(Shown(*page, id)) << id;
+    EXPECT_FALSE(Enabled(*page, id)) << id;
+  }
+  ASSERT_NE(page->Bar(0), nullptr);
+  EXPECT_TRUE(page->Bar(0)->isVisible());
+  EXPECT_FALSE(Enabled(*page, CNasPage::kSave));
+  Save(page, "nas-page-not-read");
+}
+
 TEST_F(ServicePagesTest, NasOffersSetOnlyWithAChannel) {
   Start(Legacy(4), {}, [&](devsim::DeviceServer& d) {
     auto system = d.config().Get(1, kWide).value_or(std::vector<uint8_t>(212, 0));

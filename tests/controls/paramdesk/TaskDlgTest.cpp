@@ -1,5 +1,6 @@
-// The task strip: progress steps, the stop at a failed save, the refresh signal after a
-// save, the control's one worker, and host calls that wait for the batch.
+// The task strip: progress steps, every save tried and a refused one failing the batch,
+// saves without a result word refused, the refresh signal after a save, the control's one
+// worker, and host calls that wait for the batch.
 #include <QThread>
 
 #include <mutex>
@@ -17,7 +18,9 @@ using Dlg = CParamTaskDlg;
 // Page commands fail when odd, succeed when even; every call is traced as "kind:command".
 class FakeTarget final : public ITaskTarget {
  public:
-  int32_t Save(int32_t pageCommand, const void*, int32_t, const uint32_t*) override { return Note("save", pageCommand); }
+  int32_t Save(int32_t pageCommand, std::span<const uint8_t>, int32_t, const uint32_t*) override {
+    return Note("save", pageCommand);
+  }
   int32_t Get(int32_t pageCommand, std::span<uint8_t>, int32_t, intptr_t, intptr_t) override { return Note("get", pageCommand); }
   int32_t SaveRaw(int32_t pageCommand, const void*, int32_t, int32_t) override { return Note("raw", pageCommand); }
   int32_t Refresh(int32_t pageCommand, std::span<uint8_t>, int32_t, intptr_t, intptr_t) override {
@@ -44,7 +47,7 @@ class FakeTarget final : public ITaskTarget {
   std::function<void()> during;
 };
 
-TEST_F(ParamdeskTest, TaskBatchesStepTheirProgressAndStopAtAFailedSave) {
+TEST_F(ParamdeskTest, TaskBatchesStepTheirProgressAndTryEverySave) {
   struct TaskRow {
     int kind;
     int32_t command;
@@ -67,16 +70,18 @@ TEST_F(ParamdeskTest, TaskBatchesStepTheirProgressAndStopAtAFailedSave) {
         {Dlg::kGet, 2, false}, {Dlg::kGet, 2, false}, {Dlg::kGet, 2, false}},
        platform::IDOK, {10, 22, 34, 46, 58, 70, 82, 94, 100}, std::vector<std::string>(7, "get:2"),
        std::vector<int32_t>(7, 7)},
-      {"a failed save stops the batch", {{Dlg::kSave, 3, true}, {Dlg::kSave, 4, true}, {Dlg::kRefresh, 3, true}},
-       platform::IDCANCEL, {10}, {"save:3"}, {0, 7, 7}},
-      {"a failed save without a word goes on", {{Dlg::kSave, 3, false}, {Dlg::kGet, 4, true}}, platform::IDOK,
-       {10, 55, 100}, {"save:3", "get:4"}, {7, 1}},
+      {"a refused save fails the batch, the later saves are still tried",
+       {{Dlg::kSave, 3, true}, {Dlg::kSave, 4, true}, {Dlg::kRefresh, 3, true}}, platform::IDCANCEL,
+       {10, 40, 70, 100}, {"save:3", "save:4", "signal:0"}, {0, 1, 0}},
+      {"saves without a result word are not queued",
+       {{Dlg::kSave, 2, false}, {Dlg::kSaveRaw, 4, false}, {Dlg::kSaveDirect, 6, false}, {Dlg::kGet, 4, true}},
+       platform::IDOK, {10, 100}, {"get:4"}, {7, 7, 7, 1}},
       {"a refresh after a save only signals", {{Dlg::kSave, 2, true}, {Dlg::kRefresh, 2, true}}, platform::IDOK,
        {10, 55, 100}, {"save:2", "signal:0"}, {1, 0}},
       {"a refresh alone reads", {{Dlg::kRefresh, 2, true}, {Dlg::kSaveRaw, 4, true}}, platform::IDOK,
        {10, 55, 100}, {"refresh:2", "raw:4"}, {1, 1}},
-      {"direct calls pass the cache by; a failed direct save goes on",
-       {{Dlg::kSaveDirect, 101, true}, {Dlg::kGetDirect, 450, true}, {Dlg::kRefresh, 2, true}}, platform::IDOK,
+      {"direct calls pass the cache by; a refused direct save goes on and fails the batch",
+       {{Dlg::kSaveDirect, 101, true}, {Dlg::kGetDirect, 450, true}, {Dlg::kRefresh, 2, true}}, platform::IDCANCEL,
        {10, 40, 70, 100}, {"direct save:101", "direct get:450", "refresh:2"}, {0, 1, 1}},
       {"a direct read goes to the host unmapped", {{Dlg::kGetDirect, 470, true}, {Dlg::kGetDirect, 471, true}},
        platform::IDOK, {10, 55, 100}, {"direct get:470", "direct get:471"}, {1, 0}},

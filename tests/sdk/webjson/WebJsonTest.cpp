@@ -131,6 +131,7 @@ struct Refusal {
 TEST(WebJsonParse, RefusalsLeaveTheRecordUnchanged) {
   const std::string encode = Example("Encode", ".json");
   const std::string nas = Example("NAS", ".json");
+  const std::string system = Example("SystemAttr", ".json");
   const std::string deep = "{\"name\":\"HealthMail\",\"size\":8,\"fields\":{\"intervalMinutes\":[[[1]]],\"enable\":1}}";
   const std::vector<Refusal> cases = {
       {"unknown name", "Nothing", 1572, encode, WEBJSON_ERR_UNKNOWN_NAME},
@@ -149,19 +150,19 @@ TEST(WebJsonParse, RefusalsLeaveTheRecordUnchanged) {
       {"fraction", "Encode", 1572, Replace(encode, "\"hue\": 50", "\"hue\": 50.5"), WEBJSON_ERR_OUT_OF_RANGE},
       {"text for a number", "Encode", 1572, Replace(encode, "\"hue\": 50", "\"hue\": \"50\""),
        WEBJSON_ERR_OUT_OF_RANGE},
-      {"byte above 255", "NAS", 25752, Replace(nas, "\"channelCount\": 4", "\"channelCount\": 256"),
+      {"byte above 255", "SystemAttr", 212, Replace(system, "\"videoChannels\": 8", "\"videoChannels\": 256"),
        WEBJSON_ERR_OUT_OF_RANGE},
       {"too many words", "Encode", 1572, Replace(encode, "[10,10,200,120]", "[10,10,200,120,1]"),
        WEBJSON_ERR_OUT_OF_RANGE},
       {"text longer than its field", "Encode", 1572,
        Replace(encode, "\"Gate\"", "\"" + std::string(32, 'g') + "\""), WEBJSON_ERR_TEXT_LONG},
       {"text with a NUL", "Encode", 1572, Replace(encode, "\"Gate\"", "\"Ga\\u0000te\""), WEBJSON_ERR_TEXT_LONG},
-      {"base64 of a wrong length", "NAS", 25752, Replace(nas, "\"reserved@0\": \"\"", "\"reserved@0\": \"AAA\""),
+      {"base64 of a wrong length", "NAS", 25752, Replace(nas, "\"reserved@660\": \"\"", "\"reserved@660\": \"AAA\""),
        WEBJSON_ERR_BAD_BASE64},
       {"base64 with a bad character", "NAS", 25752,
-       Replace(nas, "\"reserved@0\": \"\"", "\"reserved@0\": \"AA*A\""), WEBJSON_ERR_BAD_BASE64},
+       Replace(nas, "\"reserved@660\": \"\"", "\"reserved@660\": \"AA*A\""), WEBJSON_ERR_BAD_BASE64},
       {"base64 longer than its field", "NAS", 25752,
-       Replace(nas, "\"reserved@0\": \"\"", "\"reserved@0\": \"AAAAAAAAAAA=\""), WEBJSON_ERR_BAD_BASE64},
+       Replace(nas, "\"reserved@660\": \"\"", "\"reserved@660\": \"AAAAAAAAAAA=\""), WEBJSON_ERR_BAD_BASE64},
       {"truncated", "Encode", 1572, encode.substr(0, encode.size() / 2), WEBJSON_ERR_SYNTAX},
       {"not an object", "Encode", 1572, "[1,2]", WEBJSON_ERR_SYNTAX},
       {"not UTF-8", "Encode", 1572, Replace(encode, "\"Gate\"", "\"G\xFFte\""), WEBJSON_ERR_SYNTAX},

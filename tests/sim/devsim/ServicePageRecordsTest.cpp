@@ -70,7 +70,12 @@ TEST(ServicePageRecords, EveryRecordHasContentAtItsSize) {
     EXPECT_EQ(nas.schedules[8].days[0][0].regular, 0) << command << ": channels past the device's stay empty";
     EXPECT_EQ(std::string(nas.naming[0].imageName), command == 80 ? "cam1" : "") << command;
   }
-  EXPECT_EQ(Parse<records::NasRecord>("NAS", store.Get(Json("NAS"), wide).value()).protocolMask, 5u);
+  const auto perChannel = Parse<records::NasRecord>("NAS", store.Get(Json("NAS"), wide).value());
+  EXPECT_EQ(std::string(perChannel.hostIp), "127.0.0.1");
+  EXPECT_EQ(std::string(perChannel.userName), "nas");
+  EXPECT_EQ(perChannel.port, 21u);
+  EXPECT_EQ(perChannel.schedules[(7 * 7 + 6) * 2 * records::kNasItemWords + 5], 30u) << "channel 7, Saturday, end minute";
+  EXPECT_EQ(perChannel.schedules[(8 * 7) * 2 * records::kNasItemWords], 0u) << "channels past the device's stay empty";
 
   EXPECT_EQ(store.Get(15, wide), block15) << "the version block";
   EXPECT_EQ(store.Get(28, wide), block28);

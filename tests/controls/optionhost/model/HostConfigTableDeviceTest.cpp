@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sdk/webjson/WebJson.h"
+#include "sim/devsim/ConfigStore.h"
 #include "tests/support/ConfigPageHost.h"
 
 namespace tavix::test {
@@ -246,6 +247,40 @@ TEST_F(HostConfigTableDeviceTest, TheDevicesWaitStateChoosesLongWaits) {
   EXPECT_TRUE(optionhost::CHostConfigTable::QueryLongTimeouts(sdk, host_.login()));
   host_.device().SetState(258, {1, 0, 0});
   EXPECT_FALSE(optionhost::CHostConfigTable::QueryLongTimeouts(sdk, host_.login()));
+}
+
+// A hostile device: a record of a fixed size answered empty, one byte short, half or four
+// bytes long is a failed read that leaves the caller's bytes, and a save of what the caller
+// holds then is the caller's own; the device's write log holds only that write.
+TEST_F(HostConfigTableDeviceTest, HostileAnswersOfFixedRecordsAreFailedReads) {
+  using Shape = devsim::ConfigStore::ReadShape;
+  devsim::ConfigStore& store = host_.device().config();
+  struct Row {
+    int32_t command;
+    int32_t size;
+  };
+  // Configuration 57 (68,352 bytes), a record the device answers with zeros of its size,
+  // and 3, whose size follows the channel count (8 x 340).
+  const Row rows[] = {{57, 68352}, {74, 256}, {3, 8 * 340}};
+  for (const Row& row : rows) {
+    for (Shape shape : {Shape::Empty, Shape::OneShort, Shape::Half, Shape::FourLonger}) {
+      SCOPED_TRACE(std::to_string(row.command) + " shape " + std::to_string(static_cast<int>(shape)));
+      store.ShapeReads(static_cast<uint16_t>(row.command), shape);
+      std::vector<uint8_t> buffer(static_cast<size_t>(row.size), 0xEE);
+      EXPECT_EQ(Get(row.command, -1, buffer), 0);
+      EXPECT_EQ(buffer, std::vector<uint8_t>(static_cast<size_t>(row.size), 0xEE));
+      store.ShapeReads(static_cast<uint16_t>(row.command), Shape::Whole);
+    }
+    std::vector<uint8_t> whole(static_cast<size_t>(row.size), 0xEE);
+    EXPECT_EQ(Get(row.command, -1, whole), 1) << row.command;
+  }
+  store.ClearWriteLog();
+  std::vector<uint8_t> record(256, 0x31);
+  ASSERT_EQ(Save(74, -1, record), 1);
+  const auto log = store.WriteLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].command, 74);
+  EXPECT_EQ(log[0].bytes, record);
 }
 
 }  // namespace

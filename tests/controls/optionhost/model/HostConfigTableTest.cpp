@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -370,9 +371,18 @@ void AddPreparedCases(std::vector<Case>& cases) {
       });
 }
 
+// "{c}": the command; "{b}" its block, "{s}" its state type, "{w}" the wait of its read.
 std::string Expand(std::string call, int32_t command) {
-  const auto at = call.find("{c}");
-  if (at != std::string::npos) call.replace(at, 3, std::to_string(command));
+  const auto put = [&](const std::string& key, int32_t value) {
+    const auto at = call.find(key);
+    if (at != std::string::npos) call.replace(at, key.size(), std::to_string(value));
+  };
+  const std::map<int32_t, int32_t> blocks = {{110, 23}, {124, 30}, {211, 22}, {2005, 19}};
+  const std::map<int32_t, int32_t> states = {{53, 337}, {212, 212}};
+  put("{c}", command);
+  if (blocks.count(command)) put("{b}", blocks.at(command));
+  if (states.count(command)) put("{s}", states.at(command));
+  put("{w}", command == 55 || command == 75 ? 3000 : 1000);
   return call;
 }
 
@@ -399,46 +409,66 @@ std::vector<Case> Cases() {
        {"GetChannelConfig {c} -1 1000 8"}, 1},
       {"73 with long waits", Op::Get, {73}, 2, 8, {"GetChannelConfig 73 -1 5000 8"}, 1, {}, true},
       {"16 on channel 10", Op::Get, {16}, 10, 8, {"GetChannelConfig 16 10 1000 8"}, 1},
-      {"16 on a page type", Op::Get, {16}, 36, 8, {"GetDevConfigEx 190 36 1000 8 @0"}, 1},
+      {"16 on a page type", Op::Get, {16}, 36, 8, {"GetDevConfigEx 190 36 1000 8 aside"}, 1},
+      {"16 on a page type, shorter: the rest zeroed", Op::Get, {16}, 36, 8, {"GetDevConfigEx 190 36 1000 8 aside"}, 1,
+       length(-3), false, [](const std::vector<uint8_t>& b) {
+         EXPECT_EQ(b, std::vector<uint8_t>(8, 0));  // the fake fills nothing: never the caller's 0xEE
+       }},
+      {"16 on a page type, empty", Op::Get, {16}, 36, 8, {"GetDevConfigEx 190 36 1000 8 aside"}, 0, length(-8)},
       {"a longer record", Op::Get, {4}, 2, 8, {"GetChannelConfig 4 -1 1000 8"}, 0, length(4)},
       {"a longer record on channel 10", Op::Get, {16}, 10, 8, {"GetChannelConfig 16 10 1000 8"}, 0, length(4)},
       {"3 takes a longer record", Op::Get, {3}, 2, 8, {"GetChannelConfig 3 -1 1000 8"}, 1, length(4)},
       {"a shorter record, untouched", Op::Get, {4}, 2, 8, {"GetChannelConfig 4 -1 1000 8"}, 0, length(-1),
        false, [](const std::vector<uint8_t>& b) { EXPECT_EQ(b, std::vector<uint8_t>(8, 0xEE)); }},
       {"a failed read", Op::Get, {1, 57}, 2, 8, {"GetChannelConfig {c} -1 1000 8"}, 0, fail({"GetChannelConfig"})},
+      // Records of a fixed size are taken whole only; command 3's size follows the device.
+      {"fixed records one byte short, untouched", Op::Get, Join({{55, 75}, Range(57, 63), {72, 73}}), 2, 8,
+       {"GetChannelConfig {c} -1 {w} 8"}, 0, length(-1), false,
+       [](const std::vector<uint8_t>& b) { EXPECT_EQ(b, std::vector<uint8_t>(8, 0xEE)); }},
+      {"fixed records four bytes long", Op::Get, {57, 75}, 2, 8, {"GetChannelConfig {c} -1 {w} 8"}, 0, length(4)},
+      {"3 refuses a shorter record", Op::Get, {3}, 2, 8, {"GetChannelConfig 3 -1 1000 8"}, 0, length(-1), false,
+       [](const std::vector<uint8_t>& b) { EXPECT_EQ(b, std::vector<uint8_t>(8, 0xEE)); }},
       // Device blocks.
-      {"block 23", Op::Get, {110}, 2, 8, {"GetDevConfig 23 1000 8 @0"}, 1},
-      {"block 30", Op::Get, {124}, 2, 8, {"GetDevConfig 30 1000 8 @0"}, 1},
-      {"block 36", Op::Get, {136}, -1, 144, {"GetDevConfig 36 3000 144 @0"}, 1},
-      {"block 37", Op::Get, {140}, -1, 128, {"GetDevConfig 37 3000 128 @0"}, 1, {}, true},
-      {"block 8", Op::Get, {200}, 2, 4, {"GetDevConfig 8 1000 4 @0"}, 1},
-      {"block 15", Op::Get, {201}, 2, 8, {"GetDevConfig 15 1000 8 @0"}, 1},
-      {"block 17", Op::Get, {202}, 2, 8, {"GetDevConfig 17 1000 8 @0"}, 1},
-      {"block 16", Op::Get, {203}, 2, 8, {"GetDevConfig 16 1000 8 @0"}, 1},
-      {"block 14", Op::Get, {204}, 2, 8, {"GetDevConfig 14 1000 8 @0"}, 1},
+      {"block 23", Op::Get, {110}, 2, 8, {"GetDevConfig 23 1000 8 aside"}, 1},
+      {"block 30", Op::Get, {124}, 2, 8, {"GetDevConfig 30 1000 8 aside"}, 1},
+      {"block 36", Op::Get, {136}, -1, 144, {"GetDevConfig 36 3000 144 aside"}, 1},
+      {"block 37", Op::Get, {140}, -1, 128, {"GetDevConfig 37 3000 128 aside"}, 1, {}, true},
+      {"block 8", Op::Get, {200}, 2, 4, {"GetDevConfig 8 1000 4 aside"}, 1},
+      {"block 15", Op::Get, {201}, 2, 8, {"GetDevConfig 15 1000 8 aside"}, 1},
+      {"block 17", Op::Get, {202}, 2, 8, {"GetDevConfig 17 1000 8 aside"}, 1},
+      {"block 16", Op::Get, {203}, 2, 8, {"GetDevConfig 16 1000 8 aside"}, 1},
+      {"block 14", Op::Get, {204}, 2, 8, {"GetDevConfig 14 1000 8 aside"}, 1},
       // The camera page's one entry of a record of one entry a channel: the first.
       {"block 14, one entry", Op::Get, {204}, -1, 136, {"GetDevConfig 14 1000 34816 aside"}, 1},
       {"block 14, one entry cut short", Op::Get, {204}, -1, 136, {"GetDevConfig 14 1000 34816 aside"}, 0, length(-1)},
-      {"block 18, whatever the device did", Op::Get, {205}, 2, 8, {"GetDevConfig 18 1000 8 @0"}, 1,
+      {"block 18, whatever the device did", Op::Get, {205}, 2, 8, {"GetDevConfig 18 1000 8 aside"}, 1,
        fail({"GetDevConfig"})},
-      {"block 21", Op::Get, {206}, 2, 8, {"GetDevConfig 21 1000 8 @0"}, 1},
-      {"block 9", Op::Get, {210}, 2, 8, {"GetDevConfig 9 1000 8 @0"}, 1},
-      {"block 22", Op::Get, {211}, 2, 8, {"GetDevConfig 22 1000 8 @0"}, 1},
-      {"block 31", Op::Get, {460}, 2, 36, {"GetDevConfig 31 1000 36 @0"}, 1},
-      {"block 32", Op::Get, {470}, 2, 8, {"GetDevConfig 32 60000 8 @0"}, 1, {}, true},
-      {"block 35", Op::Get, {2003}, 2, 8, {"GetDevConfig 35 1000 8 @0"}, 1, {}, true},
-      {"block 19", Op::Get, {2005}, 2, 8, {"GetDevConfig 19 1000 8 @0"}, 1},
-      {"short blocks that must be whole", Op::Get, {200}, 2, 8, {"GetDevConfig 8 1000 8 @0"}, 0, length(-1)},
-      {"short blocks taken", Op::Get, {110}, 2, 8, {"GetDevConfig 23 1000 8 @0"}, 1, length(-1)},
-      {"disks, both halves", Op::Get, {100}, -1, 16, {"GetDevConfig 4 3000 8 @0", "GetDevConfig 10 1000 8 @8"}, 1},
+      {"block 21", Op::Get, {206}, 2, 8, {"GetDevConfig 21 1000 8 aside"}, 1},
+      {"block 9", Op::Get, {210}, 2, 8, {"GetDevConfig 9 1000 8 aside"}, 1},
+      {"block 22", Op::Get, {211}, 2, 8, {"GetDevConfig 22 1000 8 aside"}, 1},
+      {"block 31", Op::Get, {460}, 2, 36, {"GetDevConfig 31 1000 36 aside"}, 1},
+      {"block 32", Op::Get, {470}, 2, 8, {"GetDevConfig 32 60000 8 aside"}, 1, {}, true},
+      {"block 35", Op::Get, {2003}, 2, 8, {"GetDevConfig 35 1000 8 aside"}, 1, {}, true},
+      {"block 19", Op::Get, {2005}, 2, 8, {"GetDevConfig 19 1000 8 aside"}, 1},
+      {"short blocks that must be whole", Op::Get, {200}, 2, 8, {"GetDevConfig 8 1000 8 aside"}, 0, length(-1)},
+      {"short blocks refused, untouched", Op::Get, {110, 211, 2005}, 2, 8, {"GetDevConfig {b} 1000 8 aside"}, 0,
+       length(-1), false, [](const std::vector<uint8_t>& b) { EXPECT_EQ(b, std::vector<uint8_t>(8, 0xEE)); }},
+      {"long blocks refused", Op::Get, {124}, 2, 8, {"GetDevConfig 30 1000 8 aside"}, 0, length(4)},
+      {"an untrusted vendor block leaves zeros", Op::Get, {205}, 2, 8, {"GetDevConfig 18 1000 8 aside"}, 1,
+       length(-1), false, [](const std::vector<uint8_t>& b) { EXPECT_EQ(b, std::vector<uint8_t>(8, 0)); }},
+      {"disks, both halves", Op::Get, {100}, -1, 16, {"GetDevConfig 4 3000 8 aside", "GetDevConfig 10 1000 8 aside"}, 1},
       {"disks, the second form only", Op::Get, {100}, -1, 16,
-       {"GetDevConfig 4 3000 8 @0", "GetDevConfig 10 1000 8 @8"}, 1, fail({"GetDevConfig 4"})},
-      {"disks, neither", Op::Get, {100}, -1, 16, {"GetDevConfig 4 3000 8 @0", "GetDevConfig 10 1000 8 @8"}, 0,
+       {"GetDevConfig 4 3000 8 aside", "GetDevConfig 10 1000 8 aside"}, 1, fail({"GetDevConfig 4"})},
+      {"disks, neither", Op::Get, {100}, -1, 16, {"GetDevConfig 4 3000 8 aside", "GetDevConfig 10 1000 8 aside"}, 0,
        fail({"GetDevConfig"})},
       // States.
       {"state 337", Op::Get, {53}, 2, 8, {"QueryDevState 337 1000 8"}, 1},
       {"state 289 whole", Op::Get, {207}, 2, 48, {"QueryDevState 289 1000 48"}, 0, length(-1)},
       {"state 212", Op::Get, {212}, 2, 68, {"QueryDevState 212 1000 68"}, 1},
+      {"states of another size", Op::Get, {53, 212}, 2, 68, {"QueryDevState {s} 1000 68"}, 0, length(-1)},
+      {"state 26 cut short leaves zeros", Op::Get, {209}, 2, 8,
+       {"QueryDevState 26 1000 8", "QueryDevState 26 1000 8", "QueryDevState 26 1000 8"}, 1, length(-1), false,
+       [](const std::vector<uint8_t>& b) { EXPECT_EQ(b, std::vector<uint8_t>(8, 0)); }},
       {"state 26, three tries", Op::Get, {209}, 2, 8,
        {"QueryDevState 26 1000 8", "QueryDevState 26 1000 8", "QueryDevState 26 1000 8"}, 1, fail({"QueryDevState"}),
        false, [](const std::vector<uint8_t>& b) { EXPECT_EQ(b, std::vector<uint8_t>(8, 0)); }},

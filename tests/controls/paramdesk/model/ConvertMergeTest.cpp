@@ -61,8 +61,8 @@ std::vector<RoundTrip> Rows() {
          cache.records[12] = manyDdns;
        },
        {}},
-      {"FTP, legacy", 31, 15, 19416, 31840, {}, with(15, Pattern(19416, 0x81)), {}},
-      {"FTP, legacy per channel", 31, 80, 19416, 31840, {5, 8, 1},
+      {"FTP, legacy", 31, 15, 19416, 38048, {}, with(15, Pattern(19416, 0x81)), {}},
+      {"FTP, legacy per channel", 31, 80, 19416, 38048, {5, 8, 1},
        [](FakeCache& cache) {
          cache.records[80] = Pattern(19416, 0x82);
          cache.hostValues[{"CfgFunction", "FUNC_Ftp_Set_Norvale"}] = "1";
@@ -203,7 +203,7 @@ TEST(ConvertMergeTest, PerChannelFtpConvertsTextsAndScheduleFlags) {
   Put32(nas, 664 + 28 * 5, 0x5);  // item 5: bits 0 and 2
   Put32(nas, 664 + 28 * 5 + 4, 8);
   cache.records[407] = nas;
-  Bytes page(31840);
+  Bytes page(38048);
   ASSERT_EQ(BuildPage(cache, 31, page.data(), 0, nullptr), 0);
   EXPECT_STREQ(reinterpret_cast<const char*>(&page[16]), "192.168.100.200");
   EXPECT_STREQ(reinterpret_cast<const char*>(&page[274]), "\xC3\xA9quipe");

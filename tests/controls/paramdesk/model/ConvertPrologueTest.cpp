@@ -173,7 +173,7 @@ TEST(ConvertPrologueTest, TheCacheBuildsAndMergesFromItsOwnRecords) {
   EXPECT_EQ(alarmSave[137988], alarm[137988]) << "the no-disk entry is not written";
 
   // The FTP switch is read through the cache's host value reader.
-  Bytes ftp(31840);
+  Bytes ftp(38048);
   ASSERT_EQ(cache.BuildPageRecord(31, ftp.data(), 0, nullptr), 0);
   EXPECT_EQ(ftp[33], records.records[15][25]);
   cache.SetConfigValueReader([](const std::string& section, const std::string& key) {

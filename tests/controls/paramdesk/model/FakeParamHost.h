@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -33,8 +34,13 @@ class FakeParamHost : public IParamHost {
   std::vector<HostCall> trace;
   std::vector<std::pair<int32_t, int16_t>> previews;
 
+  // Held by the callbacks, as a host serialises its own calls: the manager calls it from
+  // a worker and the UI thread at once.
+  std::mutex lock;
+
   int32_t CallGetParm(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t extra1,
                       intptr_t extra2) override {
+    std::lock_guard<std::mutex> hold(lock);
     trace.push_back({'g', command, channel, size, buffer != nullptr, extra1, extra2, {}});
     if (failGets.count(command)) return 0;
     auto found = records.find(command);
@@ -45,6 +51,7 @@ class FakeParamHost : public IParamHost {
   }
   int32_t CallSaveParm(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t extra1,
                        intptr_t extra2) override {
+    std::lock_guard<std::mutex> hold(lock);
     const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
     trace.push_back({'s', command, channel, size, buffer != nullptr, extra1, extra2,
                      bytes ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>()});

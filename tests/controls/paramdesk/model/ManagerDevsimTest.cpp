@@ -96,7 +96,7 @@ TEST_F(ManagerDevsimTest, SavesReachTheDevicesBytes) {
   const std::vector<uint8_t> before = dvrId;
   std::memset(dvrId.data(), 0, 64);
   std::memcpy(dvrId.data(), "\xC3\xA9-site", 7);
-  ASSERT_EQ(manager.SaveParam(27, dvrId.data(), -1), 1);
+  ASSERT_EQ(manager.SaveParam(27, dvrId, -1), 1);
   const auto stored = host.Stored(74, -1);
   ASSERT_TRUE(stored);
   EXPECT_EQ(*stored, dvrId);
@@ -113,7 +113,7 @@ TEST_F(ManagerDevsimTest, SavesReachTheDevicesBytes) {
   const int32_t words[6] = {now.year, now.month, now.day, now.hour, now.minute, now.second};
   std::vector<uint8_t> clock(24, 0);
   std::memcpy(clock.data(), words, 24);
-  ASSERT_EQ(manager.SaveParam(16, clock.data(), -1), 1);
+  ASSERT_EQ(manager.SaveParam(16, clock, -1), 1);
   const int64_t answeredBy = LocalNow();
   EXPECT_LE(host.device().clockOffset(), 0);
   EXPECT_GE(host.device().clockOffset(), sentAt - answeredBy);

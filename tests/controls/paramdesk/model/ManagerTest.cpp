@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <cstring>
 #include <span>
 #include <thread>
@@ -104,7 +107,7 @@ TEST_F(ManagerTest, FailedFetchLeavesThePageAndDropsTheRecord) {
   // Without a control every read, save and direct call fails and host values are empty.
   manager.SetControl(nullptr);
   EXPECT_EQ(manager.RefreshParam(16, fresh, -1, false), 0);
-  EXPECT_EQ(manager.SaveParam(16, fresh.data(), -1), 0);
+  EXPECT_EQ(manager.SaveParam(16, fresh, -1), 0);
   EXPECT_EQ(manager.GetParamDirect(64, -1, fresh.data(), 24), 0);
   EXPECT_EQ(manager.GetSwitchDefaultOn("CfgFunction", "Email"), 1);
 }
@@ -136,7 +139,7 @@ TEST_F(ManagerTest, SavesStoreMergedRecordsAndAccountOperationsCarryTheirKind) {
   ASSERT_EQ(manager.GetParam(16, page, -1), 1);
   page[5] = 0x42;
   host.trace.clear();
-  ASSERT_EQ(manager.SaveParam(16, page.data(), -1), 1);
+  ASSERT_EQ(manager.SaveParam(16, page, -1), 1);
   ASSERT_EQ(host.trace.size(), 1u);
   EXPECT_EQ(host.trace[0].command, 8);
   EXPECT_EQ(host.trace[0].size, 24);
@@ -149,7 +152,7 @@ TEST_F(ManagerTest, SavesStoreMergedRecordsAndAccountOperationsCarryTheirKind) {
   host.failSaves = {8};
   std::vector<uint8_t> refused = page;
   refused[5] = 0x43;
-  EXPECT_EQ(manager.SaveParam(16, refused.data(), -1), 0);
+  EXPECT_EQ(manager.SaveParam(16, refused, -1), 0);
   ASSERT_TRUE(manager.CopyCachedParam(16, cached));
   EXPECT_EQ(cached, page);
 
@@ -159,10 +162,10 @@ TEST_F(ManagerTest, SavesStoreMergedRecordsAndAccountOperationsCarryTheirKind) {
     int32_t sent;  // 0: refused without a call
   };
   const Row rows[] = {{0, 456}, {2, 912}, {3, 512}, {6, 1024}, {7, 0}, {-1, 0}};
-  std::vector<uint8_t> entry(1024, 0x61);
   for (const Row& row : rows) {
     host.trace.clear();
-    const int32_t answer = manager.SaveParam(64, entry.data(), row.kind);
+    const std::vector<uint8_t> entry(static_cast<size_t>(std::max(row.sent, 456)), 0x61);
+    const int32_t answer = manager.SaveParam(64, entry, row.kind);
     if (row.sent == 0) {
       EXPECT_EQ(answer, 0);
       EXPECT_TRUE(host.trace.empty()) << row.kind;
@@ -192,7 +195,7 @@ TEST_F(ManagerTest, DefaultRestoreEmptiesTheCacheAndTheDeviceFacts) {
   ASSERT_EQ(manager.GetCapability(2), 8);
   std::vector<uint8_t> restore(4, 0);
   host.trace.clear();
-  ASSERT_EQ(manager.SaveParam(45, restore.data(), -1), 1);
+  ASSERT_EQ(manager.SaveParam(45, restore, -1), 1);
   EXPECT_EQ(host.trace.back().command, 106);
   std::vector<uint8_t> cached;
   EXPECT_FALSE(manager.CopyCachedParam(16, cached));
@@ -233,8 +236,8 @@ TEST_F(ManagerTest, PerChannelSaveKeepsTheCachedSlicesOfUnmarkedChannels) {
   const std::vector<uint8_t> fetched = host.records[402];
   uint32_t marks[32] = {};
   marks[1] = 1;
-  std::vector<uint8_t> page(1 << 20, 0);  // room for the whole alarm page record
-  ASSERT_EQ(manager.SaveParam(81, page.data(), -1, marks), 1);
+  std::vector<uint8_t> page(static_cast<size_t>(CCfgManager::SaveRecordBytes(81)), 0);  // the alarm page record
+  ASSERT_EQ(manager.SaveParam(81, page, -1, marks), 1);
   std::lock_guard<std::recursive_mutex> lock(manager.Mutex());
   int32_t size = 0;
   const uint8_t* cached = manager.Cache().GetCachedRecord(402, &size);
@@ -314,7 +317,7 @@ TEST(ManagerSharedTest, TheLastReleaseEndsTheSharedManager) {
   EXPECT_EQ(CCfgManager::GetInstance(), nullptr);
 }
 
-TEST_F(ManagerTest, WorkerAndUiThreadShareTheCacheUnderOneLock) {
+TEST_F(ManagerTest, WorkerAndUiThreadShareTheCache) {
   std::atomic<bool> stop{false};
   std::thread worker([&] {
     std::vector<uint8_t> page(24, 0);
@@ -322,7 +325,7 @@ TEST_F(ManagerTest, WorkerAndUiThreadShareTheCacheUnderOneLock) {
       if (manager.GetParam(16, page, -1) == 1) {
         EXPECT_EQ(page, host.records.at(8));
       }
-      manager.SaveParam(27, std::vector<uint8_t>(256, 1).data(), -1);
+      manager.SaveParam(27, std::vector<uint8_t>(256, 1), -1);
     }
     stop = true;
   });
@@ -332,6 +335,102 @@ TEST_F(ManagerTest, WorkerAndUiThreadShareTheCacheUnderOneLock) {
     manager.HasFunction(1);
   }
   worker.join();
+}
+
+TEST_F(ManagerTest, SavesOfAnotherSizeAndOfPagesSixAndSixtyFiveAreRefusedUnsent) {
+  std::vector<uint8_t> clock(24, 0);
+  ASSERT_EQ(manager.GetParam(16, clock, -1), 1);
+  host.trace.clear();
+  struct Row {
+    int32_t pageCommand;
+    size_t size;
+  };
+  const int32_t alarm = CCfgManager::SaveRecordBytes(75);
+  ASSERT_GT(alarm, 6408);  // the abnormity merge reads the whole alarm page record
+  const Row rows[] = {{16, 23}, {16, 25}, {16, 0}, {75, 6408}, {76, 960}, {6, 1212}, {65, 1092}};
+  for (const Row& row : rows) {
+    const std::vector<uint8_t> page(row.size, 1);
+    EXPECT_EQ(manager.SaveParam(row.pageCommand, page, -1), 0) << row.pageCommand << " " << row.size;
+  }
+  EXPECT_TRUE(host.trace.empty());
+  EXPECT_EQ(manager.SaveParam(16, std::vector<uint8_t>(24, 1), -1), 1);
+}
+
+TEST_F(ManagerTest, ARecordThatNoLongerFitsIsReadAgainAndSavedAtItsNewSize) {
+  std::vector<uint8_t> video(static_cast<size_t>(CCfgManager::SaveRecordBytes(19)), 0);
+  ASSERT_EQ(manager.GetParam(19, video, -1), 1);
+  std::vector<uint8_t> cached;
+  ASSERT_TRUE(manager.CopyCachedParam(19, cached));
+  EXPECT_EQ(cached.size(), 8u * 340);
+  // The device now reports 4 channels.
+  host.records[1] = test::SystemRecord(16, 4);
+  ASSERT_EQ(manager.FetchParam(1, -1), 1);
+  EXPECT_FALSE(manager.CopyCachedParam(19, cached));
+  host.trace.clear();
+  ASSERT_EQ(manager.GetParam(19, video, -1), 1);
+  const auto got3 = std::find_if(host.trace.begin(), host.trace.end(),
+                                 [](const test::HostCall& c) { return c.kind == 'g' && c.command == 3; });
+  ASSERT_NE(got3, host.trace.end());
+  EXPECT_EQ(got3->size, 4 * 340);
+  host.trace.clear();
+  ASSERT_EQ(manager.SaveParam(19, video, -1), 1);
+  ASSERT_EQ(host.trace.size(), 1u);
+  EXPECT_EQ(host.trace[0].command, 3);
+  EXPECT_EQ(host.trace[0].size, 4 * 340);
+}
+
+// A host whose get of one command waits until it is let go.
+struct SlowHost : FakeParamHost {
+  int32_t slowCommand = 0;
+  std::mutex gate;
+  std::condition_variable changed;
+  bool entered = false;
+  bool released = false;
+  int32_t CallGetParm(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t extra1,
+                      intptr_t extra2) override {
+    if (command == slowCommand) {
+      std::unique_lock<std::mutex> hold(gate);
+      entered = true;
+      changed.notify_all();
+      changed.wait(hold, [&] { return released; });
+    }
+    return FakeParamHost::CallGetParm(command, channel, buffer, size, extra1, extra2);
+  }
+  void Release() {
+    std::lock_guard<std::mutex> hold(gate);
+    released = true;
+    changed.notify_all();
+  }
+};
+
+TEST(ManagerLockTest, AUiThreadCallDuringASlowDeviceGetReturnsAtOnce) {
+  SlowHost host;
+  PutBaseRecords(host, 16, 8);
+  host.records[74] = std::vector<uint8_t>(256, 3);
+  CCfgManager manager;
+  manager.SetControl(&host);
+  std::vector<uint8_t> clock(24, 0);
+  ASSERT_EQ(manager.GetParam(16, clock, -1), 1);
+  host.slowCommand = 74;
+  std::thread worker([&] {
+    std::vector<uint8_t> page(256, 0);
+    manager.GetParam(27, page, -1);
+  });
+  {
+    std::unique_lock<std::mutex> hold(host.gate);
+    host.changed.wait(hold, [&] { return host.entered; });
+  }
+  // While the worker waits for the device, the UI thread reads the cache and the device facts.
+  auto ui = std::async(std::launch::async, [&] {
+    std::vector<uint8_t> cached;
+    return manager.CopyCachedParam(16, cached) && manager.GetRawChannelCount() == 8 &&
+           manager.GetDeviceType() == 16 && manager.HasFunction(1) == 1;
+  });
+  const bool returned = ui.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready;
+  host.Release();
+  worker.join();
+  EXPECT_TRUE(returned);
+  EXPECT_TRUE(ui.get());
 }
 
 }  // namespace

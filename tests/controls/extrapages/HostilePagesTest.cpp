@@ -1,0 +1,185 @@
+// Every page of the type table against a hostile devsim: each binary record the page reads
+// is answered empty, one byte short, half or four bytes long, or refused (texts: empty, cut,
+// refused); a Save then sends nothing the device did not send. And every save a page
+// makes, refused by the device: the page shows the failure and keeps the operator's edit.
+#include <QAbstractButton>
+#include <QCheckBox>
+
+#include <set>
+
+#include "controls/extrapages/model/PageTypes.h"
+#include "platform/Clock.h"
+#include "sdk/devproto/ConfigPackets.h"
+#include "sim/devsim/HostRecordDefaults.h"
+#include "tests/controls/extrapages/CaptureFixture.h"
+
+namespace tavix::extrapages::test {
+namespace {
+
+using Shape = devsim::ConfigStore::ReadShape;
+using Key = std::pair<uint16_t, int>;
+
+class HostilePagesTest : public CaptureFixture {
+ protected:
+  void SetUp() override { previousClock_ = platform::SetClockSource(&clock_); }
+  void TearDown() override {
+    CaptureFixture::TearDown();
+    platform::SetClockSource(previousClock_);
+  }
+  devsim::ConfigStore& Store() { return device_->device().config(); }
+
+  // The page of the type, read afresh as a show does.
+  CInterPageDlg* Load(int type) {
+    if (control_->GetWndInterDlg(type, 0) == 0) return nullptr;
+    auto* page = control_->Page(type);
+    if (!page) return nullptr;
+    page->hide();
+    QApplication::processEvents();
+    page->PageMessage(0, 0);
+    QApplication::processEvents();
+    return page;
+  }
+  // Presses every enabled button whose caption says Save, and lets a save's wait pass.
+  int PressSaves(CInterPageDlg& page) {
+    int pressed = 0;
+    for (QAbstractButton* button : page.findChildren<QAbstractButton*>()) {
+      if (!button->isEnabled() || !button->isVisibleTo(&page) ||
+          !button->text().contains("save", Qt::CaseInsensitive)) {
+        continue;
+      }
+      button->click();
+      QApplication::processEvents();
+      ++pressed;
+    }
+    if (page.SaveWaiting()) {
+      clock_.Advance(CInterPageDlg::kSaveWaitMs);
+      page.CheckSaveWait();
+    }
+    return pressed;
+  }
+  std::vector<uint8_t> DeviceBytes(const std::map<Key, std::vector<uint8_t>>& held, const Key& key) {
+    if (auto it = held.find(key); it != held.end()) return it->second;
+    return devsim::DefaultRecord(key.first, key.second, Profile()).value_or(std::vector<uint8_t>{});
+  }
+  std::set<uint16_t> ReadKeys() {
+    std::set<uint16_t> keys;
+    for (const auto& call : device_->calls()) {
+      if (call.kind != 'g') continue;
+      if (const uint16_t key = tavix::test::ConfigPageHost::StoreCommand(call.command, call.channel)) keys.insert(key);
+    }
+    return keys;
+  }
+  size_t FailureBoxes() const {
+    size_t n = 0;
+    for (const std::string& text : Boxes()) n += text.find("fail") != std::string::npos;
+    return n;
+  }
+
+  platform::ManualClock clock_{1000, 0};
+  platform::IClockSource* previousClock_ = nullptr;
+};
+
+TEST_F(HostilePagesTest, APageWhoseReadWasHostileSendsNothingTheDeviceDidNotSend) {
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  size_t cases = 0;
+  for (const PageType& row : PageTypes()) {
+    SCOPED_TRACE("page type " + std::to_string(row.type));
+    device_->ClearCalls();
+    CInterPageDlg* page = Load(row.type);
+    ASSERT_NE(page, nullptr);
+    const std::set<uint16_t> reads = ReadKeys();
+    auto before = Store().Records();
+    Store().ClearWriteLog();
+    PressSaves(*page);
+    // What a Save of what was read changes: the page's own rule.
+    std::set<Key> own;
+    for (const auto& write : Store().WriteLog()) {
+      const Key key{write.command, write.channel};
+      if (write.bytes != DeviceBytes(before, key)) own.insert(key);
+    }
+    for (uint16_t key : reads) {
+      const bool text = devsim::ConfigStore::IsTextCommand(key);
+      std::vector<std::pair<const char*, Shape>> shapes = {{"empty", Shape::Empty}};
+      // The platform access records (extended 190) have the size the device gives them
+      // (texts written at their length): a shorter answer is theirs to give, the listed
+      // exception; empty, longer and refused answers are not.
+      const bool platform = key == devproto::extended::kCommandBase + 190;
+      if (!text && !platform) shapes.push_back({"one byte short", Shape::OneShort});
+      if (text || !platform) shapes.push_back({"half", Shape::Half});
+      if (!text) shapes.push_back({"four bytes long", Shape::FourLonger});
+      shapes.push_back({"refused", Shape::Whole});
+      for (const auto& [what, shape] : shapes) {
+        SCOPED_TRACE(std::to_string(key) + " " + what);
+        ++cases;
+        if (shape == Shape::Whole)
+          Store().RefuseReads(key, true);
+        else
+          Store().ShapeReads(key, shape);
+        page = Load(row.type);
+        ASSERT_NE(page, nullptr);
+        before = Store().Records();
+        Store().ClearWriteLog();
+        PressSaves(*page);
+        Store().RefuseReads(key, false);
+        Store().ShapeReads(key, Shape::Whole);
+        for (const auto& write : Store().WriteLog()) {
+          const Key written{write.command, write.channel};
+          const bool allowed = write.command != key && own.count(written) != 0;
+          if (!allowed) {
+            EXPECT_EQ(write.bytes, DeviceBytes(before, written)) << "write of " << write.command;
+          }
+          if (write.command == key) {
+            EXPECT_EQ(own.count(written), 0u) << "a record changed by the page, not read";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(cases, 100u);
+}
+
+TEST_F(HostilePagesTest, EverySaveRefusedShowsTheFailure) {
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  size_t cases = 0;
+  for (const PageType& row : PageTypes()) {
+    SCOPED_TRACE("page type " + std::to_string(row.type));
+    CInterPageDlg* page = Load(row.type);
+    ASSERT_NE(page, nullptr);
+    Store().ClearWriteLog();
+    if (PressSaves(*page) == 0) continue;
+    std::set<uint16_t> written;
+    for (const auto& write : Store().WriteLog()) written.insert(write.command);
+    for (uint16_t key : written) {
+      SCOPED_TRACE("save of " + std::to_string(key) + " refused");
+      ++cases;
+      page = Load(row.type);
+      ASSERT_NE(page, nullptr);
+      // The operator's edit: the first check box the page offers, turned over.
+      QCheckBox* edited = nullptr;
+      for (QCheckBox* box : page->findChildren<QCheckBox*>()) {
+        if (box->isEnabled() && box->isVisibleTo(page)) {
+          edited = box;
+          break;
+        }
+      }
+      const bool checked = edited && !edited->isChecked();
+      if (edited) edited->click();
+      Store().RefuseWrites(key, true);
+      modal_.ClearCalls();
+      const int pressed = PressSaves(*page);
+      Store().RefuseWrites(key, false);
+      EXPECT_GT(FailureBoxes(), 0u) << "the refusal is shown";
+      // With several Save buttons a later good save may read every record again, as the
+      // page's rule says; the edit is checked on pages of one Save.
+      if (edited && pressed == 1) {
+        EXPECT_EQ(edited->isChecked(), checked) << "the edit stays";
+      }
+    }
+  }
+  EXPECT_GT(cases, 10u);
+}
+
+}  // namespace
+}  // namespace tavix::extrapages::test

@@ -1,0 +1,216 @@
+// Every page of the factory against a hostile devsim: each binary record the page reads is
+// answered empty, one byte short, half or four bytes long, or refused (texts: empty, cut,
+// refused); a Save then sends nothing the device did not send. And every save a page
+// makes, refused by the device: the page shows a failure and no restart notice, and keeps
+// the operator's edit.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "controls/paramdesk/CPageFactory.h"
+#include "sim/devsim/HostRecordDefaults.h"
+#include "tests/controls/paramdesk/DeviceControlFixture.h"
+#include "tests/support/Await.h"
+
+namespace tavix::paramdesk::test {
+namespace hostile_pages_test {
+namespace {
+
+using Shape = devsim::ConfigStore::ReadShape;
+using Key = std::pair<uint16_t, int>;
+
+devsim::DeviceProfile Device() {
+  devsim::DeviceProfile p = tavix::test::ConfigPageHost::DefaultProfile();
+  p.channels = 8;
+  p.deviceType = 5;
+  p.protocolLevel = 5;
+  p.functionEntries[11] = 2;  // spot outputs
+  return p;
+}
+
+class HostilePagesTest : public HostValueControlTest {
+ protected:
+  void StartPages() {
+    Start(Device(), {{"CfgFunction/FUNC_Save_Notice", "1"}, {"CfgFunction/FUNC_Show_Upnp", "1"}});
+  }
+  devsim::ConfigStore& Store() { return device_->device().config(); }
+
+  // The page of the type, loaded afresh from the device (the cache dropped first).
+  CParamPage* Load(int type) {
+    CParamPage* page = ctrl_->Pages().Page(type);
+    if (!page) return nullptr;
+    ctrl_->Manager()->DropAll();
+    const int loads = page->Loads();
+    page->PostPageMessage(0, 0);
+    if (!tavix::test::Await([&] { return page->Loads() > loads; }, 10000)) return nullptr;
+    QApplication::processEvents();
+    return page;
+  }
+  // Presses every enabled button of the page whose caption says Save.
+  static int PressSaves(CParamPage& page) {
+    int pressed = 0;
+    for (QAbstractButton* button : page.findChildren<QAbstractButton*>()) {
+      if (!button->isEnabled() || !button->text().contains("save", Qt::CaseInsensitive)) continue;
+      button->click();
+      QApplication::processEvents();
+      ++pressed;
+    }
+    return pressed;
+  }
+  // The device's bytes of a record before a save: held, or its default.
+  std::vector<uint8_t> DeviceBytes(const std::map<Key, std::vector<uint8_t>>& held, const Key& key) {
+    if (auto it = held.find(key); it != held.end()) return it->second;
+    return devsim::DefaultRecord(key.first, key.second, profile_).value_or(std::vector<uint8_t>{});
+  }
+  // The store keys of the page's reads during its last load.
+  std::set<uint16_t> ReadKeys() {
+    std::set<uint16_t> keys;
+    for (const auto& call : device_->calls()) {
+      if (call.kind != 'g') continue;
+      if (const uint16_t key = tavix::test::ConfigPageHost::StoreCommand(call.command, call.channel)) keys.insert(key);
+    }
+    return keys;
+  }
+  // Keys a Save of what was read changes (a page's own rule, such as a cleared block).
+  std::set<Key> Changed(const std::map<Key, std::vector<uint8_t>>& before) {
+    std::set<Key> changed;
+    for (const auto& write : Store().WriteLog()) {
+      const Key key{write.command, write.channel};
+      if (write.bytes != DeviceBytes(before, key)) changed.insert(key);
+    }
+    return changed;
+  }
+  size_t Boxes(const std::string& part) const {
+    size_t n = 0;
+    for (const ui::ModalCall& call : modal_.CallsOf(ui::ModalKind::MessageBox))
+      n += call.text.find(part) != std::string::npos || call.caption.find(part) != std::string::npos;
+    return n;
+  }
+
+  static std::vector<int> PageTypes() {
+    std::vector<int> types;
+    for (int type = 0; type < 45; ++type) {
+      const PageRow* row = CPageFactory::Row(type);
+      if (row && std::string(row->className) != "CPlaceholderPage") types.push_back(type);
+    }
+    return types;
+  }
+};
+
+TEST_F(HostilePagesTest, APageWhoseReadWasHostileSendsNothingTheDeviceDidNotSend) {
+  StartPages();
+  ASSERT_FALSE(HasFatalFailure());
+  size_t cases = 0;
+  for (int type : PageTypes()) {
+    SCOPED_TRACE("page type " + std::to_string(type));
+    device_->ClearCalls();
+    CParamPage* page = Load(type);
+    ASSERT_NE(page, nullptr);
+    const std::set<uint16_t> reads = ReadKeys();
+    // What a Save of what was read changes: the page's own rule, allowed below.
+    auto before = Store().Records();
+    Store().ClearWriteLog();
+    PressSaves(*page);
+    const std::set<Key> own = Changed(before);
+    for (uint16_t key : reads) {
+      const bool text = devsim::ConfigStore::IsTextCommand(key);
+      std::vector<std::pair<const char*, Shape>> shapes = {{"empty", Shape::Empty}, {"half", Shape::Half}};
+      if (!text) {
+        shapes.push_back({"one byte short", Shape::OneShort});
+        // Command 3's size follows the device: a longer answer is its listed exception.
+        if (key != 3) shapes.push_back({"four bytes long", Shape::FourLonger});
+      }
+      shapes.push_back({"refused", Shape::Whole});
+      for (const auto& [what, shape] : shapes) {
+        SCOPED_TRACE(std::to_string(key) + " " + what);
+        ++cases;
+        if (shape == Shape::Whole)
+          Store().RefuseReads(key, true);
+        else
+          Store().ShapeReads(key, shape);
+        device_->ClearCalls();
+        page = Load(type);
+        ASSERT_NE(page, nullptr);
+        before = Store().Records();
+        Store().ClearWriteLog();
+        modal_.ClearCalls();
+        PressSaves(*page);
+        Store().RefuseReads(key, false);
+        Store().ShapeReads(key, Shape::Whole);
+        for (const auto& write : Store().WriteLog()) {
+          const Key written{write.command, write.channel};
+          // The record not read whole is never sent but as the device holds it; every other
+          // record goes back as read, or as the page's own rule changes it.
+          // Known apart: the abnormity page (42) sends the network-error record (63) with its
+          // linkage as the form holds it when that event is the one shown (a round-trip
+          // matter of the page, not of a hostile read).
+          const bool shownEvent = type == 42 && write.command == 63 && key != 63;
+          const bool allowed = (write.command != key && own.count(written) != 0) || shownEvent;
+          if (!allowed) {
+            const auto expected = DeviceBytes(before, written);
+            size_t at = 0;
+            while (at < write.bytes.size() && at < expected.size() && write.bytes[at] == expected[at]) ++at;
+            EXPECT_EQ(write.bytes, expected) << "write of " << write.command << ", first difference at " << at;
+          }
+          if (write.command == key) {
+            EXPECT_EQ(own.count(written), 0u) << "a record changed by the page, not read";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(cases, 100u);
+}
+
+TEST_F(HostilePagesTest, EverySaveRefusedShowsAFailureAndNoRestartNotice) {
+  StartPages();
+  ASSERT_FALSE(HasFatalFailure());
+  size_t cases = 0;
+  for (int type : PageTypes()) {
+    SCOPED_TRACE("page type " + std::to_string(type));
+    CParamPage* page = Load(type);
+    ASSERT_NE(page, nullptr);
+    Store().ClearWriteLog();
+    modal_.ClearCalls();
+    if (PressSaves(*page) == 0) continue;
+    std::set<uint16_t> written;
+    for (const auto& write : Store().WriteLog()) written.insert(write.command);
+    for (uint16_t key : written) {
+      SCOPED_TRACE("save of " + std::to_string(key) + " refused");
+      ++cases;
+      page = Load(type);
+      ASSERT_NE(page, nullptr);
+      // The operator's edit: the first check box the page offers, turned over.
+      QCheckBox* edited = nullptr;
+      for (QCheckBox* box : page->findChildren<QCheckBox*>()) {
+        if (box->isEnabled() && box->isVisibleTo(page)) {
+          edited = box;
+          break;
+        }
+      }
+      const bool checked = edited && !edited->isChecked();
+      if (edited) edited->click();
+      Store().RefuseWrites(key, true);
+      modal_.ClearCalls();
+      const int pressed = PressSaves(*page);
+      Store().RefuseWrites(key, false);
+      EXPECT_GT(Boxes("Operation failed!") + Boxes("Error"), 0u) << "the refusal is shown";
+      EXPECT_EQ(Boxes("restart"), 0u) << "no restart notice after a refused save";
+      // With several Save buttons a later good save may read every record again, as the
+      // page's rule says; the edit is checked on pages of one Save.
+      if (edited && pressed == 1) {
+        EXPECT_EQ(edited->isChecked(), checked) << "the edit stays";
+      }
+    }
+  }
+  EXPECT_GT(cases, 10u);
+}
+
+}  // namespace
+}  // namespace hostile_pages_test
+}  // namespace tavix::paramdesk::test
