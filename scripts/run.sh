@@ -10,7 +10,7 @@
 # the module folder, where the program finds them.
 #
 # Beside the demonstration set devsim runs one network decoder (nvd:16:4, the port after
-# the set's: 27103 by default), which the super user's "decoderware.xml" (seeded once, with
+# the set's: 27104 by default), which the super user's "decoderware.xml" (seeded once, with
 # the port of that first run) lists with a clear password; the program seals it on first
 # read. devsim reads its commands from the FIFO build/run/devsim.in while it runs, e.g.
 #   echo "snapshot 1 /tmp/tv1.png" > build/run/devsim.in
@@ -103,11 +103,11 @@ XML
   chmod 600 "$RUN_HOME/VORN.xml"
 fi
 
-# The network decoder after the three demonstration devices, as the super user's decoder list.
+# The network decoder after the four demonstration devices, as the super user's decoder list.
 if [ ! -e "$RUN_HOME/decoderware.xml" ]; then
   cat >"$RUN_HOME/decoderware.xml" <<XML
 <?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<DecoderConfig title="Demo decoder" ip="127.0.0.1" desc="devsim network decoder" manufacturer="Tavix" password="demo" port="$((PORT + 3))" type="NVD" user="admin" DisplayCount="4"/>
+<DecoderConfig title="Demo decoder" ip="127.0.0.1" desc="devsim network decoder" manufacturer="Tavix" password="demo" port="$((PORT + 4))" type="NVD" user="admin" DisplayCount="4"/>
 XML
   chmod 600 "$RUN_HOME/decoderware.xml"
 fi
