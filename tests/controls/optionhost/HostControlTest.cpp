@@ -19,6 +19,7 @@
 
 #include "controls/hdstubs/CLensPanelCtrl.h"
 #include "controls/hdstubs/CLensSetupCtrl.h"
+#include "controls/optionhost/CParamdesk.h"
 #include "tests/controls/optionhost/HostFixture.h"
 #include "tests/support/Artefacts.h"
 
@@ -85,6 +86,9 @@ TEST_F(HostControlTest, TakeOverBuildCallsThePairInOrder) {
       "paramdesk 9 5 wnd \"IP filter\"",
       "extrapages 6 511 wnd",
       "paramdesk 9 6 wnd \"EXTEND_CFG_Talk Encode\"",
+      // The device answers the talk format text and the automatic logout record.
+      "extrapages 6 503 wnd", "paramdesk 9 7 wnd \"Talk Audio\"", "extrapages 6 521 wnd",
+      "paramdesk 9 8 wnd \"Auto Logout\"",
       "paramdesk 12 0 0",
   };
   EXPECT_EQ(CallLog(), golden);
@@ -485,6 +489,27 @@ TEST_F(HostControlTest, Pictures) {
     EXPECT_TRUE(host.window.grab().save(
         QString::fromStdString((tavix::test::ArtefactFolder("optionhost") / name).string())));
   }
+}
+
+}  // namespace
+}  // namespace tavix::optionhost::test
+
+namespace tavix::optionhost::test {
+namespace {
+
+// The progress display of the configuration control: the wrapper forwards both members with
+// their argument and gives back the control's answer.
+TEST(ParamdeskWrapperTest, ProgressMembersReachTheControl) {
+  FakePair fakes;
+  CallLog().clear();
+  QWidget parent;
+  CParamdesk wrapper;
+  ASSERT_TRUE(wrapper.Create(QRect(0, 0, 200, 100), &parent, CParamdesk::kControlId, false));
+  CallLog().clear();
+  EXPECT_EQ(wrapper.ShowProgress(), 1);
+  EXPECT_EQ(wrapper.SetProgressPos(40), 1);
+  EXPECT_EQ(wrapper.SetProgressPos(300), 0) << "the control's refusal comes back";
+  EXPECT_EQ(CallLog(), (std::vector<std::string>{"paramdesk 14", "paramdesk 15 40", "paramdesk 15 300"}));
 }
 
 }  // namespace
