@@ -80,7 +80,9 @@ class FakePageControl final : public ui::ControlHandle {
     if (paramdesk && id == paramdesk::kSetConfigControlLimit) answer = 1;
     if (paramdesk && id == paramdesk::kShowProgress) answer = 1;
     if (paramdesk && id == paramdesk::kSetProgressPos) answer = ui::ControlInt(args[0]) <= 100 ? 1 : 0;
-    if (paramdesk && id == paramdesk::kInsertOtherCWnd) {
+    if (paramdesk && id == paramdesk::kInsertOtherCWnd && ui::ControlInt(args[0]) >= insertLimit) {
+      answer = -1;  // no slot for that index
+    } else if (paramdesk && id == paramdesk::kInsertOtherCWnd) {
       if (auto* page = qobject_cast<QWidget*>(platform::ObjectFromHandle(static_cast<int32_t>(ui::ControlInt(args[1]))))) {
         page->setParent(widget_);
         pages.push_back(page);
@@ -117,6 +119,7 @@ class FakePageControl final : public ui::ControlHandle {
   ConfigValueRecord configValue;
   std::vector<QWidget*> pages;
   static inline bool makePages = true;
+  static inline int64_t insertLimit = 1000;  // InsertOtherCWnd refuses this index and above
 
  private:
   // Records as "set" or "null", window handles as "wnd", texts quoted.
