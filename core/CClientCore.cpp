@@ -1,6 +1,8 @@
 #include "core/CClientCore.h"
 #include "core/CoreTime.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -540,6 +542,25 @@ int32_t CClientCore::OnDeviceMessage(int32_t command, int32_t login, const uint8
 // ---- pass-throughs ----
 
 int CClientCore::SaveDeviceFile(const std::string& path) { return devices_.SaveToXml(path) == 0 ? 0 : -2; }
+
+int CClientCore::MoveDeviceAddress(int id, const std::string& address) {
+  // The address comes from a device's record: only a whole dotted IPv4 address is taken.
+  in_addr parsed{};
+  DeviceInfo device = devices_.GetDevice(id);
+  if (device.id == 0 || address.size() >= sizeof device.ip || inet_pton(AF_INET, address.c_str(), &parsed) != 1) {
+    TAVIX_LOG_WARN("device " + std::to_string(id) + ": the new address \"" + address.substr(0, 64) + "\" is not taken");
+    return -1;
+  }
+  if (device.loggedIn == 1) LogoutDevice(id, 1);
+  device = devices_.GetDevice(id);
+  SetText(device.ip, address);
+  if (devices_.SetDevice(id, device) != 0) return -1;
+  const int saved = devices_.UpdateDeviceInFile(id);
+  if (saved != 0) TAVIX_LOG_WARN("device " + std::to_string(id) + ": the new address was not written to the device file");
+  TAVIX_LOG_INFO("device " + std::to_string(id) + " moved to " + address);
+  LoginDevice(id);
+  return saved == 0 ? 0 : -2;
+}
 int CClientCore::LoginDevice(int id) { return devices_.AutoLoginDevice(id); }
 int CClientCore::CheckDeviceHealth(int id) { return devices_.CheckDeviceHealth(id); }
 int CClientCore::GetCardSearchTerms(int id, std::vector<std::string>& list1, std::vector<std::string>& list2) {

@@ -745,6 +745,7 @@ class CClientCore : public ILiveCore,
   int AddDevice(DeviceInfo& device) override { return devices_.AddDevice(device); }
   int SetDevice(int id, const DeviceInfo& device) override { return devices_.SetDevice(id, device); }
   int RemoveDevice(int id) override { return devices_.RemoveDevice(id); }
+  int MoveDeviceAddress(int id, const std::string& address) override;
   UserInfo CurrentUser() override { return users_.CurrentUser(); }
   int ListUsers(std::vector<UserInfo>& out) override { return users_.GetUsers("", out); }
   int SetDecoderDisplayName(int id, int display, const std::string& name) override;

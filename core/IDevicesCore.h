@@ -30,6 +30,10 @@ class IDevicesCore : public virtual IDeviceDirectory, public virtual IAppLog {
   virtual int RemoveDevice(int id) = 0;
   // Closes what uses the device, then logs it out; the logout's result.
   virtual int LogoutDevice(int deviceId, int keepBindings) = 0;
+  // The device moved to a new address (its configuration saved one): logged out, the table
+  // and the device file take the address, and it logs in again there. 0; -1 for an unknown
+  // device or a text that is not a dotted IPv4 address, -2 when the file was not written.
+  virtual int MoveDeviceAddress(int /*id*/, const std::string& /*address*/) { return -1; }
   // The logged-in operator's stores: alarm plans and configuration, output rules, schemes.
   virtual int RemoveDeviceAlarmConfig(const DeviceInfo& device) = 0;
   // Every per-device store of another operator's file set.

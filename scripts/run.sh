@@ -10,7 +10,7 @@
 # the module folder, where the program finds them.
 #
 # Beside the demonstration set devsim runs one network decoder (nvd:16:4, the port after
-# the set's: 27103 by default), which the super user's "decoderware.xml" (seeded once, with
+# the set's: 27104 by default), which the super user's "decoderware.xml" (seeded once, with
 # the port of that first run) lists with a clear password; the program seals it on first
 # read. devsim reads its commands from the FIFO build/run/devsim.in while it runs, e.g.
 #   echo "snapshot 1 /tmp/tv1.png" > build/run/devsim.in

@@ -81,11 +81,11 @@ XML
   chmod 600 "$RUN_HOME/VORN.xml"
 fi
 
-# The network decoder after the three demonstration devices, as the super user's decoder list.
+# The network decoder after the four demonstration devices, as the super user's decoder list.
 if [ ! -e "$RUN_HOME/decoderware.xml" ]; then
   cat >"$RUN_HOME/decoderware.xml" <<XML
 <?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<DecoderConfig title="Demo decoder" ip="127.0.0.1" desc="devsim network decoder" manufacturer="Tavix" password="demo" port="$((PORT + 3))" type="NVD" user="admin" DisplayCount="4"/>
+<DecoderConfig title="Demo decoder" ip="127.0.0.1" desc="devsim network decoder" manufacturer="Tavix" password="demo" port="$((PORT + 4))" type="NVD" user="admin" DisplayCount="4"/>
 XML
   chmod 600 "$RUN_HOME/decoderware.xml"
 fi

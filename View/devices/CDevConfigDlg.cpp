@@ -5,10 +5,12 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <variant>
 
 #include "config/CClientConfig.h"
 #include "core/IDevicesCore.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/ObjectHandles.h"
 #include "ui/WindowUtils.h"
@@ -31,6 +33,11 @@ int32_t COptionHost::SetLoginHandleIni(int32_t login, const std::string& user, c
 }
 
 void COptionHost::OnEvent(int dispatchId, const ui::ControlArgs& args) {
+  if (dispatchId == optionhost::kHostNotice && !args.empty()) {
+    const std::string* address = args.size() > 1 ? std::get_if<std::string>(&args[1]) : nullptr;
+    if (notice_) notice_(static_cast<int>(ui::ControlInt(args[0])), address ? *address : std::string());
+    return;
+  }
   if (dispatchId != optionhost::kPreviewVideo || args.size() < 4 || !preview_) return;
   preview_(static_cast<intptr_t>(ui::ControlInt(args[0])), static_cast<int>(ui::ControlInt(args[2])),
            ui::ControlInt(args[3]) != 0);
@@ -43,10 +50,12 @@ CDevConfigDlg::CDevConfigDlg(IDevicesCore& core, CClientConfig& config, QWidget*
   setObjectName(QStringLiteral("CDevConfigDlg"));
   setProperty("tavixTemplateId", kTemplateId);
   control_.SetPreviewHandler([this](intptr_t window, int channel, bool start) { OnPreviewVideo(window, channel, start); });
+  control_.SetNoticeHandler([this](int kind, const std::string& address) { OnHostNotice(kind, address); });
 }
 
 CDevConfigDlg::~CDevConfigDlg() {
   control_.SetPreviewHandler(nullptr);
+  control_.SetNoticeHandler(nullptr);
   core_.StopConfigPreview();
   delete surface_.data();
 }
@@ -154,6 +163,48 @@ void CDevConfigDlg::OnPreviewVideo(intptr_t window, int channel, bool start) {
   auto* area = qobject_cast<QWidget*>(platform::ObjectFromHandle(static_cast<int32_t>(window)));
   if (area) surface_ = new CPreviewSurface(area, window);
   core_.StartConfigPreview(window, deviceShown_, channel);
+}
+
+void CDevConfigDlg::OnHostNotice(int kind, const std::string& address) {
+  const int device = deviceShown_;
+  if (device == 0) return;
+  constexpr int kAddressChanged = 1, kReloginNeeded = 2, kPppoeStopped = 3;
+  if (kind != kAddressChanged && kind != kReloginNeeded && kind != kPppoeStopped) return;
+  TAVIX_LOG_INFO("device configuration: device " + std::to_string(device) + " notice " + std::to_string(kind) +
+                 (address.empty() ? "" : " (" + address.substr(0, 64) + ")") + "; the window closes");
+  // Never inside the page's own save: the pages go when the window closes.
+  QTimer::singleShot(kNoticeCloseMs, this, [this, device, kind, address] {
+    if (deviceShown_ != device) return;  // the operator closed it or chose another device
+    Close();
+    if (kind != kAddressChanged) return;
+    if (core_.MoveDeviceAddress(device, address) == -1) return;
+    reopenDevice_ = device;
+    reopenAddress_ = address;
+    reopenUntilMs_ = platform::MonotonicMs() + kReopenWaitMs;
+    if (!reopenTimer_) {
+      reopenTimer_ = std::make_unique<QTimer>();
+      reopenTimer_->setInterval(200);
+      QObject::connect(reopenTimer_.get(), &QTimer::timeout, this, [this] { CheckReopen(); });
+    }
+    reopenTimer_->start();
+  });
+}
+
+void CDevConfigDlg::CheckReopen() {
+  const DeviceInfo device = core_.GetDevice(reopenDevice_);
+  const bool there = device.id != 0 && device.loggedIn == 1 && GetText(device.ip) == reopenAddress_;
+  if (!there && platform::MonotonicMs() < reopenUntilMs_) return;
+  reopenTimer_->stop();
+  const int id = reopenDevice_;
+  reopenDevice_ = 0;
+  if (!there) {
+    TAVIX_LOG_WARN("device configuration: device " + std::to_string(id) + " did not log in at " + reopenAddress_);
+    return;
+  }
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(CenteredTopLeft(screen->geometry(), size()));
+  show();
+  raise();
+  OpenDevice(id);
 }
 
 void CDevConfigDlg::Close() {

@@ -49,12 +49,17 @@ class COptionHost : public ui::ControlHost {
   // The control's PreviewVideo event: window handle, channel, start (non-zero) or stop.
   using PreviewHandler = std::function<void(intptr_t window, int channel, bool start)>;
   void SetPreviewHandler(PreviewHandler handler) { preview_ = std::move(handler); }
+  // The control's HostNotice event: kind (1 address changed, 2 relogin needed, 3 PPPoE
+  // stopped) and the new address.
+  using NoticeHandler = std::function<void(int kind, const std::string& address)>;
+  void SetNoticeHandler(NoticeHandler handler) { notice_ = std::move(handler); }
 
  protected:
   void OnEvent(int dispatchId, const ui::ControlArgs& args) override;
 
  private:
   PreviewHandler preview_;
+  NoticeHandler notice_;
 };
 
 
@@ -92,6 +97,14 @@ class CDevConfigDlg : public CSkinDialog {
   // A page's preview request: plays (or stops) the channel of the device shown in the
   // given window through the core.
   void OnPreviewVideo(intptr_t window, int channel, bool start);
+  // A page's save cut the link to the device, as a browser window hosting the control would
+  // be told: after kNoticeCloseMs the window closes; for a new address the device list
+  // takes it (the device logs in again there) and the window opens again on the device
+  // once it is logged in at that address (for at most kReopenWaitMs). A new login needed
+  // (DHCP on) or a stopped PPPoE link only closes it.
+  void OnHostNotice(int kind, const std::string& address);
+  static constexpr int kNoticeCloseMs = 3000;
+  static constexpr int kReopenWaitMs = 30000;
   // The device whose pages are shown (0: none).
   int DeviceShown() const { return deviceShown_; }
 
@@ -124,6 +137,12 @@ class CDevConfigDlg : public CSkinDialog {
     bool pending = false;
   };
   std::map<int, PendingLoad> loads_;
+  // The device waited for at its new address, and the timer that looks.
+  int reopenDevice_ = 0;
+  std::string reopenAddress_;
+  int64_t reopenUntilMs_ = 0;
+  std::unique_ptr<QTimer> reopenTimer_;
+  void CheckReopen();
 };
 
 }  // namespace tavix

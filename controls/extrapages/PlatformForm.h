@@ -1,6 +1,7 @@
 #pragma once
 // The form of a platform access page: columns of labelled fields (edits, address boxes,
 // lists, check boxes), group frames and the Save and Refresh buttons, in dialog units.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -80,9 +81,10 @@ class PlatformForm {
     y_ += kStep * rows;
     return *this;
   }
-  // Save and Refresh at the bottom right.
+  // Save and Refresh at the bottom right, below the last row (the form grows for them).
   PlatformForm& Buttons(int saveId, const std::string& save, int refreshId, const std::string& refresh) {
-    const int y = t_.cy - 21;
+    const int y = std::max(t_.cy - 21, y_ + 4);
+    t_.cy = std::max(t_.cy, y + 21);
     t_.controls.push_back({saveId, ui::CtrlKind::PushButton, save, t_.cx - 120, y, 52, 14});
     t_.controls.push_back({refreshId, ui::CtrlKind::PushButton, refresh, t_.cx - 62, y, 52, 14});
     return *this;

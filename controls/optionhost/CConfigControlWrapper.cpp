@@ -54,14 +54,20 @@ int32_t CConfigControlWrapper::UpdateTreeview(int32_t wParam, int32_t lParam) {
 void CConfigControlWrapper::RegisterGetConfigValue(ConfigValueBackcall callback) {
   Register(pd::kRegisterGetConfigValue, ConfigValueRecord{callback});
 }
+int32_t CConfigControlWrapper::ShowProgress() { return static_cast<int32_t>(Invoke(pd::kShowProgress, {}, 0)); }
+int32_t CConfigControlWrapper::SetProgressPos(int16_t position) {
+  return static_cast<int32_t>(Invoke(pd::kSetProgressPos, {int64_t{position}}, 0));
+}
 void CConfigControlWrapper::AboutBox() { Invoke(pd::kAboutBox, {}, 0); }
 
 void CConfigControlWrapper::OnEvent(int dispatchId, const ui::ControlArgs& args) {
   if (dispatchId == pd::kHostNotice && !args.empty()) {
     // A save cut the link to the device (a new address, DHCP, a PPPoE link dropped).
     const std::string* address = args.size() > 1 ? std::get_if<std::string>(&args[1]) : nullptr;
-    TAVIX_LOG_INFO("configuration control: the device's link changed (notice " +
-                   std::to_string(ui::ControlInt(args[0])) + (address && !address->empty() ? ", " + *address : "") + ")");
+    const auto kind = static_cast<int32_t>(ui::ControlInt(args[0]));
+    TAVIX_LOG_INFO("configuration control: the device's link changed (notice " + std::to_string(kind) +
+                   (address && !address->empty() ? ", " + *address : "") + ")");
+    if (notice_) notice_(kind, address ? *address : std::string());
     return;
   }
   if (dispatchId != pd::kPreviewVideo || args.size() != 4 || !preview_) return;

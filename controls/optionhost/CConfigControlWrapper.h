@@ -1,7 +1,7 @@
 #pragma once
 // The typed wrapper of a configuration control (the one with the page tree): makes it by
 // class id as a child with its control id (or the "not installed" area in its place) and
-// calls its members 1 to 13 by dispatch id. Its PreviewVideo event goes to the preview
+// calls its members 1 to 15 by dispatch id. Its PreviewVideo event goes to the preview
 // sink. Without the control every call gives its failure value. UI thread only.
 #include <QRect>
 #include <cstdint>
@@ -33,9 +33,14 @@ class CConfigControlWrapper : public CPageControlWrapper {
   int32_t GetOtherCWnd(int32_t index);
   int32_t UpdateTreeview(int32_t wParam, int32_t lParam);
   void RegisterGetConfigValue(ConfigValueBackcall callback);
+  // The control's progress display (no host calls them today).
+  int32_t ShowProgress();
+  int32_t SetProgressPos(int16_t position);
   void AboutBox();
 
   void SetPreviewSink(PreviewSink sink) { preview_ = std::move(sink); }
+  // The control's HostNotice event: the kind and the new address go to the sink.
+  void SetNoticeSink(NoticeSink sink) { notice_ = std::move(sink); }
 
  protected:
   explicit CConfigControlWrapper(const char* classId) : CPageControlWrapper(classId) {}
@@ -43,6 +48,7 @@ class CConfigControlWrapper : public CPageControlWrapper {
 
  private:
   PreviewSink preview_;
+  NoticeSink notice_;
 };
 
 }  // namespace tavix::optionhost

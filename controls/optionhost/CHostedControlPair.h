@@ -43,6 +43,9 @@ class CHostedControlPair : public IHostedControls {
     config_->SetPreviewSink([this](int32_t w, int32_t d, int16_t c, int32_t s) {
       if (preview_) preview_(w, d, c, s);
     });
+    config_->SetNoticeSink([this](int32_t kind, const std::string& address) {
+      if (notice_) notice_(kind, address);
+    });
     return config_->Create(area, parent, C::kControlId, visible);
   }
   void SetFunctionEnable(int32_t type, int32_t on) override {
@@ -98,6 +101,7 @@ class CHostedControlPair : public IHostedControls {
     if (extra_) extra_->SetExParam(value);
   }
   void SetPreviewSink(PreviewSink sink) override { preview_ = std::move(sink); }
+  void SetNoticeSink(NoticeSink sink) override { notice_ = std::move(sink); }
 
  protected:
   // The save callback as the pair's controls take it.
@@ -106,6 +110,7 @@ class CHostedControlPair : public IHostedControls {
   // configuration-value callbacks nulled on both controls.
   void UnregisterCommon() {
     preview_ = nullptr;
+    notice_ = nullptr;
     DeletePage(-1);
     RegisterGet(nullptr, 0);
     RegisterSave(nullptr, 0);
@@ -121,6 +126,7 @@ class CHostedControlPair : public IHostedControls {
   std::unique_ptr<C> config_;
   std::unique_ptr<E> extra_;
   PreviewSink preview_;
+  NoticeSink notice_;
 };
 
 }  // namespace tavix::optionhost

@@ -271,6 +271,10 @@ void COptionHostCtrl::BuildInto(const QRect& area, QWidget* parent) {
   hosted->SetPreviewSink([this](int32_t window, int32_t device, int16_t channel, int32_t start) {
     OnPreviewVideo(window, device, channel, start);
   });
+  // The host of the configuration window decides what a cut link means (close, reopen).
+  hosted->SetNoticeSink([this](int32_t kind, const std::string& address) {
+    events.Fire(kHostNotice, {int64_t{kind}, address});
+  });
   hosted->SetLanguage(texts_.Path());
   hosted->SetUser(user_);
   hosted->RefreshExtra();

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,8 @@ class COptionHostCtrl : public QWidget {
   CSpecialSettingLists specialLists_;
   QPointer<CConfigPopupDlg> popup_;
   std::vector<uint8_t> accounts_;
+  // Pages the configuration control refused to insert, logged once each.
+  std::set<std::string> refusedPages_;
   int32_t pendingShow_ = -1;
   int32_t uiMode_ = 0;
   int32_t ownPlainLogin_ = 0;

@@ -19,6 +19,8 @@ namespace tavix::optionhost {
 // A page's preview request as the configuration control fires it: window handle, device
 // value, channel, start flag.
 using PreviewSink = std::function<void(int32_t window, int32_t deviceInfo, int16_t channel, int32_t start)>;
+// A page's notice that its save cut the link to the device: kind and new address.
+using NoticeSink = std::function<void(int32_t kind, const std::string& address)>;
 
 class IHostedControls {
  public:
@@ -60,6 +62,8 @@ class IHostedControls {
   virtual void SetExParam(int32_t value) = 0;
   // Where the configuration control's preview requests go.
   virtual void SetPreviewSink(PreviewSink sink) = 0;
+  // Where the configuration control's notices go.
+  virtual void SetNoticeSink(NoticeSink sink) = 0;
 };
 
 }  // namespace tavix::optionhost

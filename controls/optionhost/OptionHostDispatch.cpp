@@ -2,6 +2,7 @@
 // library's registration entry points.
 #include "controls/optionhost/COptionHostCtrl.h"
 #include "controls/optionhost/model/PageTree.h"
+#include "platform/Log.h"
 #include "platform/ObjectHandles.h"
 #include "platform/com/ControlLibrary.h"
 
@@ -24,7 +25,11 @@ void COptionHostCtrl::BuildConfigUI() {
   for (const ExtraPage& page : SelectExtraPages(facts, factory_.Variant() == kHdVariant, switches, uiMode_, user_)) {
     const int32_t window = hosted->GetPageWindow(page.pageType);
     if (window == 0 || !platform::ObjectFromHandle(window)) continue;
-    hosted->InsertPage(page.index, window, ExtraPageName(page, translate));
+    const std::string name = ExtraPageName(page, translate);
+    if (hosted->InsertPage(page.index, window, name) < 0 && refusedPages_.insert(name).second) {
+      TAVIX_LOG_WARN("configuration host: the configuration control has no slot " + std::to_string(page.index) +
+                     " for the page \"" + name + "\"; it is not shown");
+    }
   }
 }
 

@@ -51,7 +51,13 @@ CParamdeskCtrl::CParamdeskCtrl(QWidget* parent)
   });
   pages_.SetShownCheck([this](const CParamPage* page) { return GetPageWnd(currentType_) == page; });
   manager_ = CCfgManager::Acquire();
-  if (manager_) manager_->SetControl(this);
+  if (manager_) {
+    // A new control reads its device afresh: the control it replaces (another device's)
+    // may still hold the shared manager until its deferred deletion.
+    manager_->DropAll();
+    manager_->DropDeviceFacts();
+    manager_->SetControl(this);
+  }
   accounts_ = CAccountStore::Acquire();
   taskTarget_ = std::make_unique<CManagerTaskTarget>(manager_, *this);
   repaint_.setSingleShot(true);
@@ -344,21 +350,57 @@ void CParamdeskCtrl::OnTreeSelChanged(QTreeWidgetItem* item) {
   }
   if (old && old != page) old->hide();
   currentType_ = type;
+  Layout();  // first: a page larger than the area moves into the scrolled area before it shows
   if (auto* paramPage = dynamic_cast<CParamPage*>(page)) paramPage->PostPageMessage(0, 0);
   else page->show();
-  Layout();
 }
 
 void CParamdeskCtrl::Layout() {
   const QRect area = rect();
   if (tree_) tree_->setGeometry(0, area.top(), kTreeWidth, area.height());
-  if (QWidget* page = GetPageWnd(currentType_)) {
-    const QSize size(std::max(0, area.width() - kTreeWidth), area.height());
-    page->move(kTreeWidth, area.top());
-    auto* paramPage = dynamic_cast<CParamPage*>(page);
-    if (paramPage && page->size() != size) paramPage->FitTo(size);
-    else page->resize(size);
+  QWidget* page = GetPageWnd(currentType_);
+  // Takes the page out of the scrolled area: back to the control, or to whoever took it
+  // meanwhile (an inserted page given back); its visibility stays.
+  const auto release = [this] {
+    QWidget* held = scroller_->widget();
+    QWidget* holder = held->parentWidget();
+    const bool shown = held->isVisible();
+    scroller_->takeWidget();
+    held->setParent(holder == scroller_->viewport() ? this : holder);
+    if (shown) held->show();
+  };
+  if (scroller_ && scroller_->widget() && scroller_->widget() != page) release();
+  if (!page) {
+    if (scroller_) scroller_->hide();
+    return;
   }
+  const QRect pageArea(kTreeWidth, area.top(), std::max(0, area.width() - kTreeWidth), area.height());
+  const QSize size = pageArea.size();
+  auto* paramPage = dynamic_cast<CParamPage*>(page);
+  if (paramPage && page->size() != size) paramPage->FitTo(size);
+  else page->resize(size);
+  // What the page's controls need; a page larger than the area is shown scrolled.
+  constexpr int kMargin = 4;
+  const QRect content = page->childrenRect();
+  const QSize needed(std::max(size.width(), content.isEmpty() ? 0 : content.right() + 1 + kMargin),
+                     std::max(size.height(), content.isEmpty() ? 0 : content.bottom() + 1 + kMargin));
+  if (needed == size) {
+    if (scroller_ && scroller_->widget() == page) release();
+    if (scroller_) scroller_->hide();
+    page->move(pageArea.topLeft());
+    return;
+  }
+  if (!scroller_) {
+    scroller_ = new QScrollArea(this);
+    scroller_->setObjectName(QStringLiteral("PageScroller"));
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidgetResizable(false);
+  }
+  scroller_->setGeometry(pageArea);
+  if (scroller_->widget() != page) scroller_->setWidget(page);
+  page->resize(needed);
+  scroller_->show();
+  scroller_->raise();
 }
 
 void CParamdeskCtrl::resizeEvent(QResizeEvent* event) {

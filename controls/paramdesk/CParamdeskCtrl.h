@@ -7,6 +7,7 @@
 // platform/com/ParamdeskContract.h). UI thread only, except the callbacks the manager
 // calls from the control's device-call worker.
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -133,6 +134,8 @@ class CParamdeskCtrl : public QWidget, public IParamHost {
   bool rebuildPending_ = false;
   COtherWndSlots slots_;
   CTreeView* tree_ = nullptr;
+  // The page area when the page shown is larger than it: the page inside, scrolled.
+  QScrollArea* scroller_ = nullptr;
   CPageFactory pages_;
   int currentType_ = 0;
   QTreeWidgetItem* networkItem_ = nullptr;

@@ -26,6 +26,9 @@ enum Dispatch : int {
 
 enum Event : int {
   kPreviewVideo = 1,  // long window handle, long device info, short channel, BOOL start
+  // A page's save cut the host's link to the device: long kind (1 the address changed, 2 a
+  // new login is needed, 3 the PPPoE link stopped), text the new address (or empty).
+  kHostNotice = 2,
 };
 
 }  // namespace tavix::optionhost

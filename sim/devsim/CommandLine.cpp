@@ -72,7 +72,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 std::string CommandLineUsage() {
   return "usage: devsim [options]\n"
-         "  --demo                     the demonstration set (two recorders and a camera); writes its device list\n"
+         "  --demo                     the demonstration set (three recorders and a camera); writes its device list\n"
          "  --devices <file or text>   devices \"<type>:<channels>[:<inputs>[:<outputs>]]\", comma-separated,\n"
          "                             or a file of them; types dvr nvr nvs ipc ipsd svr svr_bs; network\n"
          "                             decoders \"nvd:<decode channels>:<TV outputs>[:<capacity>]\"\n"

@@ -27,6 +27,18 @@ void SwitchOn(std::string& rules, const std::string& key) {
   rules.replace(value, rules.find("\r\n", value) - value, "1");
 }
 
+// A switch of the rule file's [CfgFunction] section set to 1 (the section the default
+// rule file opens with).
+void FunctionOn(std::string& rules, const std::string& key) {
+  const std::string section = "[CfgFunction]\r\n";
+  const size_t at = rules.find(section);
+  if (at == std::string::npos) {
+    rules = section + key + "=1\r\n" + rules;
+    return;
+  }
+  rules.insert(at + section.size(), key + "=1\r\n");
+}
+
 // The device list keeps user names and passwords of at most 8 bytes.
 constexpr size_t kMaxCredentialBytes = 8;
 
@@ -65,18 +77,21 @@ void AddNamedChildren(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* device, 
 std::vector<DemoDevice> DemoSet::DemonstrationDevices() {
   std::vector<DemoDevice> devices{MakeDevice("1001", "Demo DVR 4", "TVX-DVR4", 0, 4, 4, 1, 1),
                                   MakeDevice("1002", "Demo NVR 16", "TVX-NVR16", 31, 16, 16, 4, 2),
-                                  MakeDevice("1003", "Demo Camera", "TVX-IPC1", 20, 1, 1, 1, 3)};
-  // Sound on the first channel of each: µ-law on the DVR and the camera, A-law on the NVR.
+                                  MakeDevice("1003", "Demo Camera", "TVX-IPC1", 20, 1, 1, 1, 3),
+                                  MakeDevice("1004", "Demo DVR 32", "TVX-DVR32", 0, 32, 16, 4, 4)};
+  // Sound on the first channel of each: µ-law on the DVRs and the camera, A-law on the NVR.
   const uint8_t codecs[] = {static_cast<uint8_t>(devproto::FrameCodec::G711Mu),
                             static_cast<uint8_t>(devproto::FrameCodec::G711A),
+                            static_cast<uint8_t>(devproto::FrameCodec::G711Mu),
                             static_cast<uint8_t>(devproto::FrameCodec::G711Mu)};
-  // Between them the three report every video platform that has a page but two; the rule
+  // Between them the four report every video platform that has a page but two; the rule
   // files switch on those two ("Remote license", 33, and "dorvelinta", 37) on each.
   const char* const platforms[] = {
       "12:lufen&&13:bokta&&14:mirvano&&10:rimo&&11:gosa&&15:daki&&16:sopu&&17:nelra&&18:fiko&&19:kel&&"
-      "20:tumo&&21:wadi&&22:rosu&&23:ruve&&26:palmor&&28:venatolu&&29:nelra3&&30:MeriKol",
+      "26:palmor&&28:venatolu&&29:nelra3&&30:MeriKol",
       "31:lufen&&32:boru&&34:kiGPS&&36:mirvano2&&38:selu&&39:jova&&40:garu&&41:hopi&&42:nuvo",
       "44:lome&&45:QOR_KLB&&47:WQF&&48:fasu&&49:PEMORA&&50:MUPA&&51:SEVO&&53:NAKL",
+      "20:tumo&&21:wadi&&22:rosu&&23:ruve",
   };
   devices[1].profile.netInterfaces = 2;  // a wired and a wireless interface
   for (size_t i = 0; i < devices.size(); ++i) {
@@ -104,6 +119,18 @@ std::vector<DemoDevice> DemoSet::DemonstrationDevices() {
   SwitchOn(devices[2].profile.ruleFile, "Insert_GPS");
   // The Wi-Fi hotspot page on the camera.
   SwitchOn(devices[2].profile.ruleFile, "Insert_ChezaiWifi");
+  // The 32-channel recorder keeps its settings per channel (entry 30) and shows the pages
+  // of the host switches the others leave off, the matrix spot output (entry 11, bit 1),
+  // the SIP account page, and the pieces of the OEM vendor text.
+  DemoDevice& big = devices[3];
+  big.profile.functionEntries[30] = 1;
+  big.profile.functionEntries[11] = 0x3;
+  big.profile.sipAccount = true;
+  big.profile.vendor = "Calvisto";
+  for (const char* key : {"FUNC_Use_New_Merge_Comm", "FUNC_Show_Upnp", "Func_Show_User_State_Manage",
+                          "FUNC_Show_Vehicle", "FUNC_Hide_Old_LogPage"}) {
+    FunctionOn(big.profile.ruleFile, key);
+  }
   return devices;
 }
 

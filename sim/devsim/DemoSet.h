@@ -1,8 +1,8 @@
 #pragma once
 // A set of simulated devices run together: each a DeviceServer on the listen address, with
 // an optional LAN search responder for all of them and optional auto-registration (each
-// device's server then also serves its registration road). The demonstration set is two
-// recorders (4 and 16 channels) and one IP camera. The set writes the matching device list
+// device's server then also serves its registration road). The demonstration set is three
+// recorders (4, 16 and 32 channels) and one IP camera. The set writes the matching device list
 // ("device.xml" in the client's format) for a fresh operator.
 #include <cstdint>
 #include <filesystem>

@@ -58,6 +58,10 @@ struct DeviceProfile {
   std::map<int, uint32_t> functionEntries;
   // The operation log also holds DeviceLog's history of 2024 and 2025 (over 1,024 entries).
   bool logHistory = false;
+  // The vendor text of its vendor record (block 18, the first 128 bytes).
+  std::string vendor = "Tavix";  // kVendorText
+  // Device state 353 reports a SIP account (its first 32-bit value 1).
+  bool sipAccount = false;
   // Channels (0-based) that send sound beside their video, and its codec
   // (devproto::FrameCodec: 2 G.711 µ-law, 3 G.711 A-law).
   std::vector<uint8_t> audioChannels;

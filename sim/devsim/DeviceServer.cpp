@@ -234,6 +234,14 @@ void DeviceServer::Stop() {
   if (acceptThread_.joinable()) acceptThread_.join();
   CloseSocket(listenFd_);
   {
+    int moved = movedFd_.exchange(-1);
+    CloseSocket(moved);
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int& fd : retiredFds_) CloseSocket(fd);
+    retiredFds_.clear();
+    movedAddress_.clear();
+  }
+  {
     std::lock_guard<std::mutex> lock(mutex_);
     links.swap(links_);
   }
@@ -252,8 +260,10 @@ void DeviceServer::AcceptLoop() {
   bool paused = false;
   bool starved = false;  // since the last accepted connection
   while (true) {
-    pollfd fds[3] = {{paused ? -1 : listenFd_, POLLIN, 0}, {wake_.fd(), POLLIN, 0}, {reap_.fd(), POLLIN, 0}};
-    const int ready = poll(fds, 3, paused ? kStarvedPauseMs : -1);
+    const int moved = movedFd_.load();
+    pollfd fds[4] = {{paused ? -1 : listenFd_, POLLIN, 0}, {wake_.fd(), POLLIN, 0}, {reap_.fd(), POLLIN, 0},
+                     {paused ? -1 : moved, POLLIN, 0}};
+    const int ready = poll(fds, 4, paused ? kStarvedPauseMs : -1);
     ++acceptPasses_;
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0 || (fds[1].revents & POLLIN)) return;
@@ -265,8 +275,9 @@ void DeviceServer::AcceptLoop() {
       paused = false;
       continue;
     }
-    if (!(fds[0].revents & POLLIN)) continue;
-    const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int from = (fds[0].revents & POLLIN) ? listenFd_ : (fds[3].revents & POLLIN) ? moved : -1;
+    if (from < 0) continue;
+    const int fd = accept4(from, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
       const int error = errno;
       if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
@@ -909,8 +920,13 @@ Packet DeviceServer::AnswerSetConfig(Link& link, const Packet& request) {
       if (fragment->command == kDeviceClock && channel == devproto::kAllChannels && SetClockFrom(body)) {
         return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
       }
+      const bool network = fragment->command == kNetwork && body.size() == kNetworkSize;
+      std::vector<uint8_t> saved = network ? body : std::vector<uint8_t>{};
       const auto written = config_.Write(fragment->command, channel, std::move(body));
-      if (written == ConfigStore::WriteResult::Done) return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
+      if (written == ConfigStore::WriteResult::Done) {
+        if (network) FollowAddress(saved);
+        return devproto::EncodeSetConfigReply(request, ResultCode::Ok, 0);
+      }
       return WriteRefusal(request, written);
     }
     case devproto::ConfigAssembler::Status::Refused:
@@ -1116,6 +1132,44 @@ void DeviceServer::SetChannelNames(std::vector<std::string> names) {
 std::vector<std::string> DeviceServer::channelNames() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return names_;
+}
+
+std::string DeviceServer::movedAddress() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return movedAddress_;
+}
+
+void DeviceServer::FollowAddress(const std::vector<uint8_t>& network) {
+  constexpr size_t kFirstAddressAt = 32;  // interface 1's address, dotted text of 16 bytes
+  const char* field = reinterpret_cast<const char*>(network.data() + kFirstAddressAt);
+  const std::string address(field, strnlen(field, 16));
+  in_addr parsed{};
+  if (inet_pton(AF_INET, address.c_str(), &parsed) != 1 || (ntohl(parsed.s_addr) >> 24) != 127) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_ || address == settings_.listenAddress || address == movedAddress_) return;
+  }
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port_);
+  sa.sin_addr = parsed;
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  const int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 16) != 0) {
+    TAVIX_LOG_WARN("device server: cannot listen on the new address " + address + ":" + std::to_string(port_));
+    CloseSocket(fd);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    movedAddress_ = address;
+    const int old = movedFd_.exchange(fd);
+    if (old >= 0) retiredFds_.push_back(old);  // the accept loop may still poll it
+  }
+  TAVIX_LOG_INFO("device server: moved to " + address + ":" + std::to_string(port_));
+  reap_.Signal();  // the accept loop takes the new listener
 }
 
 bool DeviceServer::StartWeb() {

@@ -73,6 +73,10 @@ class DeviceServer {
   // client starts; stop the client before this server is destroyed.
   void AttachRegistration(RegistrationClient& client);
   uint16_t port() const { return port_; }
+  // A saved network record (configuration 2) whose first interface names another loopback
+  // address than the listen address moves the device there: it also listens at that
+  // address on its port. The address it moved to last (empty: none).
+  std::string movedAddress() const;
   // The web server's port, 0 without one.
   uint16_t webPort() const { return web_ ? web_->port() : 0; }
   const DeviceProfile& device() const { return device_; }
@@ -326,6 +330,10 @@ class DeviceServer {
   WakeEvent reap_;    // set when a link's thread ends
   int listenFd_ = -1;
   uint16_t port_ = 0;
+  void FollowAddress(const std::vector<uint8_t>& network);
+  std::atomic<int> movedFd_{-1};       // the listener at the moved address
+  std::vector<int> retiredFds_;        // earlier moved listeners, closed at Stop; guarded by mutex_
+  std::string movedAddress_;           // guarded by mutex_
   std::thread acceptThread_;
   void GpsLoop();
   std::thread gpsThread_;

@@ -141,7 +141,7 @@ void PutHostRecordDefaults(ConfigStore& store, const DeviceProfile& profile) {
   const std::string platforms = profile.platformList.empty() ? std::string(kPlatformList) : profile.platformList;
   PutIfMissing(store, BlockCommand(kPlatformListBlock), std::vector<uint8_t>(platforms.begin(), platforms.end() + 1));
   std::vector<uint8_t> vendor(kVendorSize, 0);
-  devproto::WriteFixedText(vendor.data(), kVendorSize, kVendorText);
+  devproto::WriteFixedText(vendor.data(), kVendorSize, profile.vendor);
   PutIfMissing(store, BlockCommand(kVendorBlock), vendor);
   PutIfMissing(store, BlockCommand(kMailTestBlock), std::vector<uint8_t>(kMailTestSize, 0));
   PutEncodePageRecords(store, profile);
@@ -174,6 +174,7 @@ std::map<uint32_t, std::vector<uint8_t>> DefaultStates(const DeviceProfile& prof
   states[289] = std::vector<uint8_t>(48, 0);
   states[337] = std::vector<uint8_t>(6276, 0);
   states[353] = std::vector<uint8_t>(20, 0);
+  if (profile.sipAccount) devproto::WriteU32(states[353].data(), 1);
   return states;
 }
 

@@ -40,7 +40,7 @@ inline constexpr uint16_t kDeviceClock = 8;
 // login road's (ConfigStore, block::kVersion).
 inline constexpr int32_t kLanguageBlock = 16;
 inline constexpr const char* kPlatformList = "1:Tavix Platform&&2:Loopback Gateway";
-inline constexpr const char* kVendorText = "Tavix";
+inline constexpr const char* kVendorText = "Tavix";  // DeviceProfile::vendor's default
 // The configuration of the automatic logout (8 bytes, one record for the device).
 inline constexpr uint16_t kAutoLogout = 120;
 // The talk format text (extended 43) a device answers before one is written.

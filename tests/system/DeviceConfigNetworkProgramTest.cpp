@@ -1,10 +1,13 @@
 // The network page in the whole program: "Device Config" on "Demo DVR 4" shows devsim's
 // network settings, a TCP port saved there reaches devsim's record and comes back in the
 // reopened window.
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,56 @@ TEST_F(DeviceConfigNetworkProgramTest, ATcpPortSavedReachesTheDeviceAndComesBack
   EXPECT_TRUE(Await([&] { return tcp->text().toStdString() == std::to_string(wanted); }, 10000));
   Save(window_, "DeviceConfigNetworkReopened");
   window_->Close();
+}
+
+// A saved new address: the window closes, the device list takes the address (the file
+// too), devsim answers there, and the window opens again on the device at that address.
+TEST_F(DeviceConfigNetworkProgramTest, ANewAddressMovesTheDeviceAndTheWindowOpensThere) {
+  ASSERT_NE(OpenNetwork(), nullptr);
+  auto* address = Control<ui::IpAddressEdit>(window_, CNetworkPage::kAddress);
+  ASSERT_NE(address, nullptr);
+  address->setText("127.0.0.7");
+  auto* gateway = Control<ui::IpAddressEdit>(window_, CNetworkPage::kGateway);
+  ASSERT_NE(gateway, nullptr);
+  gateway->setText("127.0.0.1");  // in the new address's subnet
+  QWidget* save = Control(window_, CNetworkPage::kSave);
+  ASSERT_NE(save, nullptr);
+  test::editinput::Click(save, Qt::LeftButton, save->rect().center());
+  const bool saved = Await([&] { return std::string(Network().interfaces[0].address) == "127.0.0.7"; }, 15000);
+  for (const ui::ModalCall& call : skin_.script.Calls()) {
+    if (!saved) ADD_FAILURE() << "modal: " << call.text << " / " << call.caption;
+  }
+  ASSERT_TRUE(saved) << std::string(Network().interfaces[0].address) << " / " << Network().interfaces[0].mask << " / "
+                     << Network().interfaces[0].gateway;
+  ASSERT_TRUE(Await([&] { return GetText(Core().GetDevice(1001).ip) == "127.0.0.7"; }, 20000));
+  EXPECT_EQ(demo_->server(0).movedAddress(), "127.0.0.7");
+  std::ifstream file(Config().ProgramDir + "device.xml");
+  const std::string list((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(list.find("ip=\"127.0.0.7\""), std::string::npos) << "the device file keeps the new address";
+  ASSERT_TRUE(Await([&] {
+    return window_->isVisible() && window_->DeviceShown() == 1001 && Core().GetDevice(1001).loggedIn == 1;
+  }, 40000)) << "the window opens again on the device at its new address";
+  Save(window_, "DeviceConfigNetworkMoved");
+  window_->Close();
+}
+
+// DHCP switched on: the window closes after the message and nothing logs in again by itself.
+TEST_F(DeviceConfigNetworkProgramTest, DhcpSwitchedOnClosesTheWindow) {
+  ASSERT_NE(OpenNetwork(), nullptr);
+  auto* dhcp = Control<QAbstractButton>(window_, CNetworkPage::kDhcp);
+  ASSERT_NE(dhcp, nullptr);
+  ASSERT_TRUE(dhcp->isEnabled());
+  ASSERT_FALSE(dhcp->isChecked());
+  test::editinput::Click(dhcp, Qt::LeftButton, dhcp->rect().center());
+  ASSERT_TRUE(dhcp->isChecked());
+  QWidget* save = Control(window_, CNetworkPage::kSave);
+  ASSERT_NE(save, nullptr);
+  test::editinput::Click(save, Qt::LeftButton, save->rect().center());
+  ASSERT_TRUE(Await([&] { return (Network().interfaces[0].flags & net::kInterfaceDhcpOn) != 0; }, 15000));
+  ASSERT_TRUE(Await([&] { return !window_->isVisible(); }, 15000)) << "the window closes";
+  EXPECT_EQ(window_->DeviceShown(), 0);
+  EXPECT_EQ(GetText(Core().GetDevice(1001).ip), "127.0.0.1") << "the device list keeps its address";
+  EXPECT_EQ(demo_->server(0).movedAddress(), "");
 }
 
 }  // namespace

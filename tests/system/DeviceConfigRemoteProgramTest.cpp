@@ -50,15 +50,15 @@ TEST_F(DeviceConfigRemoteProgramTest, IpSearchListsTheDemonstrationDevices) {
   ASSERT_EQ(target.address, "127.0.0.1");
   ASSERT_EQ(target.ownPort, demo_->searchPort());
   search->click();
-  ASSERT_TRUE(Await([&] { return list->GetItemCount() >= 3; }, 15000));
+  ASSERT_TRUE(Await([&] { return list->GetItemCount() >= 4; }, 15000));
   std::set<std::string> names;
   for (int row = 0; row < list->GetItemCount(); ++row) {
     names.insert(list->GetItemText(row, 1));
     EXPECT_EQ(list->GetItemText(row, 3), "127.0.0.1");
     EXPECT_EQ(list->GetItemText(row, 5), "Private");
   }
-  EXPECT_EQ(names, (std::set<std::string>{"Demo DVR 4", "Demo NVR 16", "Demo Camera"}));
-  EXPECT_EQ(list->GetItemCount(), 3);
+  EXPECT_EQ(names, (std::set<std::string>{"Demo DVR 4", "Demo NVR 16", "Demo Camera", "Demo DVR 32"}));
+  EXPECT_EQ(list->GetItemCount(), 4);
   Save(window, "DeviceConfigRemoteDevice");
   window->Close();
 }

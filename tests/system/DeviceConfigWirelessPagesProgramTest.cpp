@@ -55,7 +55,7 @@ TEST_F(DeviceConfigWirelessPagesProgramTest, TheGpsPageFollowsTheReportedPositio
 TEST_F(DeviceConfigWirelessPagesProgramTest, TheCameraListsItsSavedHotspots) {
   CDevConfigDlg* window = OpenConfig(1003);
   ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(ShowPage(window, "chezaiwifi", [&] {
+  EXPECT_TRUE(ShowPage(window, "Vehicle Wi-Fi", [&] {
     auto* list = Control<QTreeWidget>(window, kHotspotList);
     return list && list->topLevelItemCount() == 3;
   }, "DeviceConfigNoHotspots"));

@@ -53,16 +53,16 @@ class NvdSystemTest : public test::ProgramFixture {
   NvdSystemTest() : ProgramFixture(WithDecoder()) {}
   void SetUp() override {
     ASSERT_TRUE(started_);
-    ASSERT_EQ(demo_->size(), 4u);
-    decoder_ = demo_->server(3).decoder();
+    ASSERT_EQ(demo_->size(), 5u);
+    decoder_ = demo_->server(4).decoder();
     ASSERT_NE(decoder_, nullptr);
-    const devsim::DeviceProfile& profile = demo_->device(3).profile;
+    const devsim::DeviceProfile& profile = demo_->device(4).profile;
     password_ = profile.password;
     std::ofstream(Config().ProgramDir + "decoderware.xml")
         << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         << "<DecoderConfig title=\"Demo decoder\" ip=\"127.0.0.1\" desc=\"devsim network decoder\" "
            "manufacturer=\"Tavix\" password=\""
-        << password_ << "\" port=\"" << demo_->server(3).port() << "\" type=\"NVD\" user=\"" << profile.user
+        << password_ << "\" port=\"" << demo_->server(4).port() << "\" type=\"NVD\" user=\"" << profile.user
         << "\" DisplayCount=\"4\"/>\n";
   }
   void TearDown() override {

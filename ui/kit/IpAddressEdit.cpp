@@ -69,6 +69,12 @@ void IpAddressEdit::SetAddress(uint32_t address) {
 
 void IpAddressEdit::ClearAddress() { clear(); }
 
+bool IpAddressEdit::IsPartial() const {
+  bool ok = false;
+  GetAddress(&ok);
+  return !ok && !IsBlank();
+}
+
 bool IpAddressEdit::IsBlank() const {
   for (const QChar c : text()) {
     if (c.isDigit()) return false;

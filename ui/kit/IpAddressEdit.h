@@ -18,6 +18,8 @@ class IpAddressEdit : public QLineEdit {
   void ClearAddress();
   // True while no field holds a digit.
   bool IsBlank() const;
+  // True when some field holds a digit but the box is not a whole address ("1.2.3").
+  bool IsPartial() const;
   // What the first field accepts as it is typed (low <= high, both within 0-255).
   void SetFirstFieldRange(int low, int high);
 };

@@ -1,7 +1,6 @@
 #pragma once
 // The page of each type number: its dialog id, its class and whether it is built. Types
-// not in the table have no page. Pages not built yet are stand-ins showing that they are
-// not built.
+// not in the table have no page.
 #include <cstdint>
 #include <span>
 

@@ -132,6 +132,11 @@ bool CIpFilterPage::Collect() {
 
 void CIpFilterPage::AddAddress(bool white) {
   if (!Control()) return;
+  // A partly typed address is refused before anything is read.
+  if (auto* box = Item<ui::IpAddressEdit>(white ? kWhiteAddress : kBlackAddress); box && box->IsPartial()) {
+    netparts::ErrorBox(*this, "Please enter a valid IP address.");
+    return;
+  }
   const bool read = Control()->GetParm(kCommand, -1, &record_, sizeof record_) != 0;
   EnableItem(kSave, read);
   auto* target = List(*this, white ? kWhiteList : kBlackList);

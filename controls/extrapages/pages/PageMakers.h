@@ -1,6 +1,5 @@
 #pragma once
-// The built pages, by family: each maker answers null for a type it does not build (the
-// control then shows the stand-in page).
+// The built pages, by family: each maker answers null for a type it does not build.
 #include "controls/extrapages/model/PageTypes.h"
 
 namespace tavix::extrapages {

@@ -80,6 +80,21 @@ DeviceFacts CollectDeviceFacts(const HostSdkApi& sdk, int32_t login, bool longTi
     uint32_t got = 0;
     return api->QueryDevState(login, kSipState, state, sizeof(state), &got, wait) != 0 && Le32(state) == 1;
   };
+  facts.talkFormats = [api, login, wait]() {
+    std::vector<uint8_t> text(kTalkFormatTextSize, 0);
+    uint32_t got = 0;
+    if (api->GetDevConfigEx(login, kTalkFormatConfig, -1, 0, text.data(), kTalkFormatTextSize, &got, wait) == 0 ||
+        got == 0 || got > kTalkFormatTextSize) {
+      return false;
+    }
+    return !TextIn(text.data(), got).empty();
+  };
+  facts.autoLogout = [api, login, wait]() {
+    uint8_t record[kAutoLogoutSize] = {};
+    uint32_t got = 0;
+    return api->GetChannelConfig(login, kAutoLogoutConfig, -1, record, sizeof(record), &got, wait) != 0 &&
+           got == kAutoLogoutSize;
+  };
   return facts;
 }
 
@@ -217,6 +232,9 @@ std::vector<ExtraPage> SelectExtraPages(const DeviceFacts& facts, bool hdVariant
   if (on("OSD_Enable")) add(520, "OSD", "C_Enable");
   if (on("Insert_Dorvelinta")) add(37, "dorvelinta");
   if (on("Insert_ChezaiWifi")) add(525, "chezaiwifi");
+  if (facts.sip && facts.sip()) add(524, "SIP SETTING");
+  if (facts.talkFormats && facts.talkFormats()) add(503, "Talk Audio");
+  if (facts.autoLogout && facts.autoLogout()) add(521, "Auto Logout");
   return pages;
 }
 

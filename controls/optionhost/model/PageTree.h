@@ -39,6 +39,12 @@ inline constexpr size_t kVendorRecordSize = 384;
 inline constexpr int32_t kWirelessState = 18;
 inline constexpr int32_t kSipState = 353;
 inline constexpr size_t kSipStateSize = 20;
+// The talk format text (extended configuration 43, at most 512 bytes) and the automatic
+// logout record (configuration 120, 8 bytes), both of the whole device.
+inline constexpr int32_t kTalkFormatConfig = 43;
+inline constexpr size_t kTalkFormatTextSize = 512;
+inline constexpr int32_t kAutoLogoutConfig = 120;
+inline constexpr size_t kAutoLogoutSize = 8;
 // The account record of NetSdk_Ordinal124: right count at 0, right entries of 68 bytes
 // from 4 (32-bit id, 64-byte name); user count at 15,928, user entries of 512 bytes from
 // 15,940 (name at 0, right count at 32, right ids from 36). Counts are read up to 100
@@ -66,6 +72,8 @@ struct DeviceFacts {
   std::function<std::string()> vendorText;                   // block 18's text; empty when not read
   std::function<bool()> wireless;                            // state 18 read and its first byte 1
   std::function<bool()> sip;                                 // state 353 read and its first 32-bit value 1
+  std::function<bool()> talkFormats;                         // the talk format text read and not empty
+  std::function<bool()> autoLogout;                          // configuration 120 read at its size
 
   // The capability block's 32-bit field (little-endian) at the offset.
   uint32_t Capability(size_t offset) const;
@@ -88,7 +96,9 @@ struct ExtraPage {
 using SwitchReader = std::function<bool(const std::string& key)>;
 
 // The pages to insert, in order: the platform pages (UI mode 256) first, then the rows of
-// the variant's table. Each selected page takes the next index, whether or not a window
+// the variant's table. The standard table ends with three rows of its own: "SIP SETTING"
+// (524) on the HD row's condition, "Talk Audio" (503) when the device has a talk format
+// text and "Auto Logout" (521) when it answers the automatic logout record. Each selected page takes the next index, whether or not a window
 // comes for it. Nothing without a login.
 std::vector<ExtraPage> SelectExtraPages(const DeviceFacts& facts, bool hdVariant, const SwitchReader& switches,
                                         int32_t uiMode, const std::string& user);

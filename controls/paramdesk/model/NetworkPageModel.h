@@ -17,7 +17,6 @@ inline constexpr const char* kGatewayMessage = "IP and GatWay not in same gridin
 inline constexpr const char* kPortsMessage =
     "Please check the http port, the tcp port and the udp port! It should not be the same!";
 inline constexpr const char* kDhcpMessage = "DHCP function is enabled, please relogin device.";
-inline constexpr const char* kOemVendor = "Calvisto";
 
 // Page commands.
 inline constexpr int32_t kNetworkCommand = 26;

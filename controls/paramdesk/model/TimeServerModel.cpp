@@ -1,5 +1,6 @@
 #include "controls/paramdesk/model/TimeServerModel.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "controls/paramdesk/model/DdnsPageModel.h"
@@ -42,9 +43,27 @@ void StoreHost(devproto::layout::NtpRecord& record, std::string_view text) {
   if (record.addressKind == 1) ddns::PutText(record.serverDomain, text);
 }
 
+bool PartialAddress(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (c != '.' && (c < '0' || c > '9')) return false;  // a host name, not an address
+  }
+  int fields = 0;
+  for (size_t start = 0; start <= text.size(); ++fields) {
+    const size_t end = std::min(text.find('.', start), text.size());
+    const std::string_view field = text.substr(start, end - start);
+    if (field.empty() || field.size() > 3 || !Number(field) || *Number(field) > 255) return true;
+    start = end + 1;
+  }
+  return fields != 4;
+}
+
 std::string Message(Result result) {
   switch (result) {
     case Result::Ok: return {};
+    case Result::NotAddress: return "Please enter a valid IP address.";
     case Result::PortNotNumber:
     case Result::IntervalNotNumber: return "Please enter an integer.";
     case Result::PortRange:
@@ -54,6 +73,7 @@ std::string Message(Result result) {
 }
 
 Result Apply(const NtpForm& form, devproto::layout::NtpRecord& record) {
+  if (record.addressKind == 0 && PartialAddress(form.host)) return Result::NotAddress;
   const auto port = Number(form.port);
   if (!port) return Result::PortNotNumber;
   if (*port < 0 || *port > kMaxPort) return Result::PortRange;

@@ -49,10 +49,13 @@ struct NtpForm {
   std::string interval;  // as typed
 };
 inline constexpr int kMaxPort = 65535;
-enum class Result { Ok, PortNotNumber, PortRange, IntervalNotNumber, IntervalRange };
+enum class Result { Ok, NotAddress, PortNotNumber, PortRange, IntervalNotNumber, IntervalRange };
+// True for a text of digits and dots only that is not a whole dotted address ("1.2.3").
+bool PartialAddress(std::string_view text);
 // The framework's prompt of a refused value.
 std::string Message(Result result);
-// Stores the form when every number is valid; otherwise the record is untouched.
+// Stores the form when every number is valid; otherwise the record is untouched. A partial
+// address in the address field (kind 0) is refused first.
 Result Apply(const NtpForm& form, devproto::layout::NtpRecord& record);
 
 

@@ -9,6 +9,7 @@
 
 #include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/model/CCfgManager.h"
+#include "controls/paramdesk/model/OemVendor.h"
 #include "controls/paramdesk/model/LogEntryText.h"
 #include "controls/paramdesk/model/PagedLogText.h"
 #include "controls/paramdesk/pages/CLogDetailDlg.h"
@@ -101,7 +102,7 @@ void CLogExPage::Initialise() {
   if (CCfgManager* m = Context().manager) {
     hideSearchItems_ = m->GetSwitch("CfgFunction", "FUNC_Log_Hide_Search_Items", 0) != 0;
     playbackShown_ = m->GetSwitch("CfgFunction", "FUNC_Log_PlayBack_Show", 0) != 0;
-    oemVendor_ = m->GetVendorName() == CLogPage::kOemVendor;
+    oemVendor_ = IsOemVendor(m->GetVendorName(), m->GetConfigValue(kOemVendorSection, kOemVendorKey));
   }
   logparts::FillCategories(Item<QComboBox>(kType), Context(), hideSearchItems_, playbackShown_);
   SetPagingButtons(0);

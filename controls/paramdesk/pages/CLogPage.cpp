@@ -9,6 +9,7 @@
 
 #include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/model/CCfgManager.h"
+#include "controls/paramdesk/model/OemVendor.h"
 #include "controls/paramdesk/model/PageText.h"
 #include "controls/paramdesk/pages/LogPageParts.h"
 #include "ui/kit/DateTimePicker.h"
@@ -90,7 +91,7 @@ void CLogPage::Initialise() {
     playbackShown_ = m->GetSwitch("CfgFunction", "FUNC_Log_PlayBack_Show", 0) != 0;
     recordShowType_ = m->GetSwitch("CfgFunction", "FUNC_Log_Record_Showtype", 0) != 0;
     compact_ = m->GetSwitch("CfgFunction", "FUNC_New_Log_Format", 0) != 0;
-    oemVendor_ = m->GetVendorName() == kOemVendor;
+    oemVendor_ = IsOemVendor(m->GetVendorName(), m->GetConfigValue(kOemVendorSection, kOemVendorKey));
   }
   logparts::FillCategories(Item<QComboBox>(kType), Context(), hideSearchItems_, playbackShown_);
   ResetList(true);

@@ -35,8 +35,6 @@ class CLogPage final : public CParamPage {
     kPageLabel = 890,
   };
   static constexpr int kDialogId = 205;
-  // The vendor text of the vendor variant with its own video-loss texts.
-  static constexpr const char* kOemVendor = "Brivaro";
 
   CLogPage(QWidget* parent, PageContext context);
 

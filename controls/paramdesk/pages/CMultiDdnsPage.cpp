@@ -9,6 +9,7 @@
 #include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/CCfgManager.h"
+#include "controls/paramdesk/model/OemVendor.h"
 
 namespace tavix::paramdesk {
 
@@ -95,7 +96,8 @@ void CMultiDdnsPage::FillLists(bool enable) {
   EnableItem(kRefresh, true);
   for (int id : std::initializer_list<int>{kAlias, kAliasLabel, kPicture}) ShowItem(id, false);
   CCfgManager* m = Context().manager;
-  ShowItem(kDefault, enable && m && m->GetVendorName() == kDefaultVendor);
+  ShowItem(kDefault,
+           enable && m && IsOemVendor(m->GetVendorName(), m->GetConfigValue(kOemVendorSection, kOemVendorKey)));
   if (!enable) return;
   for (int i = 0; i < D::ServerCount(record_); ++i)
     servers->addItem(QString::fromStdString(Context().T(D::FieldText(record_.servers[i].serverName))));

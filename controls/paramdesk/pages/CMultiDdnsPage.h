@@ -18,8 +18,6 @@ class CMultiDdnsPage final : public CParamPage {
     kSave = 270, kRefresh = 678, kDefault = 269,
   };
   static constexpr int kDdnsCommand = 30;
-  // The vendor whose devices get the "Default" button.
-  static constexpr const char* kDefaultVendor = "Zenthe OEM";
 
   CMultiDdnsPage(QWidget* parent, PageContext context);
   ~CMultiDdnsPage() override;

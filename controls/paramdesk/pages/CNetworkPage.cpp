@@ -12,8 +12,10 @@
 #include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/CCfgManager.h"
+#include "controls/paramdesk/model/OemVendor.h"
 #include "platform/MessageBox.h"
 #include "ui/base/TextConvert.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/IpAddressEdit.h"
 #include "ui/kit/ModalService.h"
 
@@ -129,7 +131,7 @@ void CNetworkPage::ReadSettings() {
   maxTcp_ = m->GetConfigIntOrZero(section, "FUNC_MAXTCP_NUM");
   if (maxTcp_ <= 0) maxTcp_ = 10;
   special_ = m->GetSwitchDefaultOff(section, "FUNC_Dalmor_Special_Network") != 0;
-  oem_ = m->GetVendorName() == N::kOemVendor;
+  oem_ = IsOemVendor(m->GetVendorName(), m->GetConfigValue(kOemVendorSection, kOemVendorKey));
 
   if (rateMode_) {
     for (int id : {kStrategyMode, kStrategy, kHighSpeed}) ShowItem(id, false);
@@ -176,11 +178,13 @@ void CNetworkPage::RunReads(int kind) {
     batch.AddTask(kind, N::kStrategyCommand, &strategy, BytesOf(strategy_), -1);
     batch.AddTask(kind, N::kHighSpeedCommand, &high, BytesOf(highSpeed_), -1);
     batch.AddTask(kind, N::kNetworkCommand, &main, Bytes(), -1);
+    // A load reads the DNS record before the rate, a refresh after it.
+    if (oem_ && get) batch.AddTask(kind, N::kDnsCommand, &dns, BytesOf(dns_), -1);
     if (rateMode_) {
       if (!get) rate_.rate = 0;
       batch.AddTask(kind, N::kRateCommand, &rate, BytesOf(rate_), 0);
     }
-    if (oem_) batch.AddTask(kind, N::kDnsCommand, &dns, BytesOf(dns_), -1);
+    if (oem_ && !get) batch.AddTask(kind, N::kDnsCommand, &dns, BytesOf(dns_), -1);
     c.runTasks(batch);
     if (get) {
       strategySupported_ = strategy != 0;
@@ -265,7 +269,23 @@ void CNetworkPage::ShowInterface(int index) {
   SetItemText(kMac, v.mac);
 }
 
+bool CNetworkPage::RefusePartialAddress(std::initializer_list<int> ids) {
+  for (int id : ids) {
+    auto* box = Item<ui::IpAddressEdit>(id);
+    if (!box || !box->IsPartial()) continue;
+    ui::FieldError error;
+    error.problem = ui::FieldProblem::NotAddress;
+    ShowMessage(ui::FieldErrorText(error, [this](const std::string& s) { return Context().T(s); }),
+                platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    box->setFocus();
+    return true;
+  }
+  return false;
+}
+
 bool CNetworkPage::StoreInterface(int index) {
+  const bool byDhcp = IsDlgButtonChecked(kDhcp) == 1 && N::ShowInterface(record_.interfaces[index]).dhcpSupported;
+  if (!byDhcp && RefusePartialAddress({kAddress, kMask, kGateway})) return false;
   N::InterfaceView v;
   v.address = helpers::GetIpText(Item<ui::IpAddressEdit>(kAddress));
   v.mask = helpers::GetIpText(Item<ui::IpAddressEdit>(kMask));
@@ -313,6 +333,7 @@ bool CNetworkPage::Collect() {
   highSpeed_.enable = IsDlgButtonChecked(kHighSpeed) == 1 ? 1 : 0;
   if (rateMode_ && GetCurSel(kRate) >= 0) rate_.rate = N::RateOfItem(GetCurSel(kRate));
   if (shown_ >= 0 && !StoreInterface(shown_)) return false;
+  if (oem_ && RefusePartialAddress({kDns, kDns2})) return false;
   if (oem_) {
     PutText(dns_.primary, helpers::GetIpText(Item<ui::IpAddressEdit>(kDns)), 15);
     PutText(dns_.secondary, helpers::GetIpText(Item<ui::IpAddressEdit>(kDns2)), 15);

@@ -3,6 +3,7 @@
 // interface's address, mask, gateway, DHCP, link mode and preference; host switches add a
 // transfer strategy, high-speed downloading, a download rate limit or DNS servers. A save
 // that moves the device's address or switches DHCP on tells the host (HostNotice).
+#include <initializer_list>
 #include <span>
 
 #include "controls/paramdesk/CParamPage.h"
@@ -59,6 +60,8 @@ class CNetworkPage final : public CParamPage {
   void FillPage(bool enable);
   void ShowInterface(int index);
   bool StoreInterface(int index);
+  // Shows the kit's address prompt for the first partly typed address box of ids: true then.
+  bool RefusePartialAddress(std::initializer_list<int> ids);
   bool Collect();
   void LimitName();
   void Warn(netpage::Result result);

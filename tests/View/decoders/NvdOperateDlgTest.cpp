@@ -66,7 +66,7 @@ class NvdOperateDlgTest : public ::testing::Test {
     std::string error;
     auto devices = devsim::DemoSet::DemonstrationDevices();
     for (auto& d : devsim::DevicesFromText("nvd:16:4,nvd:2:2", &error)) devices.push_back(std::move(d));
-    ASSERT_EQ(devices.size(), 5u) << error;
+    ASSERT_EQ(devices.size(), 6u) << error;
     set_ = std::make_unique<devsim::DemoSet>(devsim::DemoSet::Settings{}, std::move(devices));
     ASSERT_TRUE(set_->Start());
     platform::SetMainWindowTarget(&main_);
@@ -74,8 +74,8 @@ class NvdOperateDlgTest : public ::testing::Test {
     core_->Decoders().SetMaxDecoders(50);
     const std::vector<std::vector<std::string>> names = {{"Gate", "Lobby", "Yard", "Parking"}, {}, {""}};
     for (size_t i = 0; i < 3; ++i) AddDevice(i, names[i]);
-    nvd16_ = AddDecoder(3, "Wall 16x4");
-    nvd2_ = AddDecoder(4, "Wall 2x2");
+    nvd16_ = AddDecoder(4, "Wall 16x4");
+    nvd2_ = AddDecoder(5, "Wall 2x2");
     view_ = core_->MakeNvdOperateView();
   }
   void TearDown() override {
@@ -119,7 +119,7 @@ class NvdOperateDlgTest : public ::testing::Test {
     EXPECT_EQ(core_->LoginDecoder(d.id), 0);
     return d.id;
   }
-  devsim::DecoderRole& Role(int decoderId) { return *set_->server(decoderId == nvd16_ ? 3 : 4).decoder(); }
+  devsim::DecoderRole& Role(int decoderId) { return *set_->server(decoderId == nvd16_ ? 4 : 5).decoder(); }
 
   Dlg& MakeDialog(NvdOperatePageMakers pages = {}) {
     // The trees' pictures, as the program folder holds them.

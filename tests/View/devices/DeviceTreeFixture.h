@@ -80,7 +80,10 @@ class DeviceTreeFixture : public GridHostFixture {
   void StartDemo(const std::string& mainIni = "") {
     MakeGrid(16, mainIni);
     display_->SetSplitMode(9);
-    for (const devsim::DemoDevice& demo : devsim::DemoSet::DemonstrationDevices()) {
+    // The first three demonstration devices, the trees these tests are written for.
+    std::vector<devsim::DemoDevice> demos = devsim::DemoSet::DemonstrationDevices();
+    demos.resize(3);
+    for (const devsim::DemoDevice& demo : demos) {
       devsim::DeviceServer::Settings settings;
       settings.sharedClip = true;
       servers_.push_back(std::make_unique<devsim::DeviceServer>(settings, demo.profile));

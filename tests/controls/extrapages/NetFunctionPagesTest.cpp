@@ -133,6 +133,21 @@ TEST_F(NetFunctionPagesTest, AnAddressTheDeviceHoldsInTheBlackListIsRefusedForTh
   EXPECT_TRUE(Saves().empty());
 }
 
+TEST_F(NetFunctionPagesTest, APartlyTypedAddressIsRefusedWithTheAddressPrompt) {
+  Start();
+  auto* page = OpenPage<CIpFilterPage>(510);
+  ASSERT_NE(page, nullptr);
+  for (auto [box, add] : {std::pair{CIpFilterPage::kWhiteAddress, CIpFilterPage::kWhiteAdd},
+                          std::pair{CIpFilterPage::kBlackAddress, CIpFilterPage::kBlackAdd}}) {
+    Type(*page, box, "1.2.3");
+    Click(*page, add);
+  }
+  EXPECT_EQ(Boxes(), (Strings{"Please enter a valid IP address.", "Please enter a valid IP address."}));
+  EXPECT_EQ(page->Rows(CIpFilterPage::kWhiteList).size(), 2u);
+  EXPECT_EQ(page->Rows(CIpFilterPage::kBlackList).size(), 1u);
+  EXPECT_TRUE(Saves().empty());
+}
+
 TEST_F(NetFunctionPagesTest, AnEnabledWhiteListWithoutAddressesIsNeverSaved) {
   Start();
   auto* page = OpenPage<CIpFilterPage>(510);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/Folders.h"
+#include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/com/ComRegistry.h"
 #include "platform/com/ControlRegistration.h"
@@ -19,6 +20,7 @@
 
 #include "controls/hdstubs/CLensPanelCtrl.h"
 #include "controls/hdstubs/CLensSetupCtrl.h"
+#include "controls/optionhost/CParamdesk.h"
 #include "tests/controls/optionhost/HostFixture.h"
 #include "tests/support/Artefacts.h"
 
@@ -85,6 +87,9 @@ TEST_F(HostControlTest, TakeOverBuildCallsThePairInOrder) {
       "paramdesk 9 5 wnd \"IP filter\"",
       "extrapages 6 511 wnd",
       "paramdesk 9 6 wnd \"EXTEND_CFG_Talk Encode\"",
+      // The device answers the talk format text and the automatic logout record.
+      "extrapages 6 503 wnd", "paramdesk 9 7 wnd \"Talk Audio\"", "extrapages 6 521 wnd",
+      "paramdesk 9 8 wnd \"Auto Logout\"",
       "paramdesk 12 0 0",
   };
   EXPECT_EQ(CallLog(), golden);
@@ -485,6 +490,54 @@ TEST_F(HostControlTest, Pictures) {
     EXPECT_TRUE(host.window.grab().save(
         QString::fromStdString((tavix::test::ArtefactFolder("optionhost") / name).string())));
   }
+}
+
+}  // namespace
+}  // namespace tavix::optionhost::test
+
+namespace tavix::optionhost::test {
+namespace {
+
+// A page the configuration control has no slot for is logged with its name and slot, once
+// while the control lives.
+TEST(HostRefusedPageTest, APageWithoutASlotIsLoggedOnceByName) {
+  ASSERT_EQ(NetSdk_Init(nullptr, 0), 1);
+  std::vector<std::string> lines;
+  const platform::LogSink previous = platform::SetLogSink([&](platform::LogLevel, const std::string& line) {
+    if (line.find("no slot") != std::string::npos) lines.push_back(line);
+  });
+  {
+    FakePair fakes;
+    FakePageControl::insertLimit = 6;  // the sixth page on (talk encode, talk audio, auto logout) has none
+    Device device;
+    HostWindow host;
+    host.Call(kSetLoginHandleIni, {int64_t{device.Login()}, std::string("admin"), std::string(), WindowParams("")});
+    host.Call(kShowCfgUI, {int64_t{1}, int64_t{0}});
+    host.Call(kShowCfgUI, {int64_t{1}, int64_t{0}});
+  }
+  FakePageControl::insertLimit = 1000;
+  platform::SetLogSink(previous);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  NetSdk_Cleanup();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("slot 6 for the page \"EXTEND_CFG_Talk Encode\""), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("\"Talk Audio\""), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("\"Auto Logout\""), std::string::npos) << lines[2];
+}
+
+// The progress display of the configuration control: the wrapper forwards both members with
+// their argument and gives back the control's answer.
+TEST(ParamdeskWrapperTest, ProgressMembersReachTheControl) {
+  FakePair fakes;
+  CallLog().clear();
+  QWidget parent;
+  CParamdesk wrapper;
+  ASSERT_TRUE(wrapper.Create(QRect(0, 0, 200, 100), &parent, CParamdesk::kControlId, false));
+  CallLog().clear();
+  EXPECT_EQ(wrapper.ShowProgress(), 1);
+  EXPECT_EQ(wrapper.SetProgressPos(40), 1);
+  EXPECT_EQ(wrapper.SetProgressPos(300), 0) << "the control's refusal comes back";
+  EXPECT_EQ(CallLog(), (std::vector<std::string>{"paramdesk 14", "paramdesk 15 40", "paramdesk 15 300"}));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ inline std::vector<std::string>& CallLog() {
 }
 
 // A page control standing in for paramdesk or extrapages: takes every member, answers 0
-// (SetConfigControlLimit 1), keeps the registered callbacks, makes a page window for
+// (SetConfigControlLimit and ShowProgress 1, SetProgressPos 1 up to 100), keeps the registered callbacks, makes a page window for
 // GetWndInterDlg and takes it in InsertOtherCWnd.
 class FakePageControl final : public ui::ControlHandle {
  public:
@@ -78,7 +78,11 @@ class FakePageControl final : public ui::ControlHandle {
     }
     int64_t answer = 0;
     if (paramdesk && id == paramdesk::kSetConfigControlLimit) answer = 1;
-    if (paramdesk && id == paramdesk::kInsertOtherCWnd) {
+    if (paramdesk && id == paramdesk::kShowProgress) answer = 1;
+    if (paramdesk && id == paramdesk::kSetProgressPos) answer = ui::ControlInt(args[0]) <= 100 ? 1 : 0;
+    if (paramdesk && id == paramdesk::kInsertOtherCWnd && ui::ControlInt(args[0]) >= insertLimit) {
+      answer = -1;  // no slot for that index
+    } else if (paramdesk && id == paramdesk::kInsertOtherCWnd) {
       if (auto* page = qobject_cast<QWidget*>(platform::ObjectFromHandle(static_cast<int32_t>(ui::ControlInt(args[1]))))) {
         page->setParent(widget_);
         pages.push_back(page);
@@ -115,6 +119,7 @@ class FakePageControl final : public ui::ControlHandle {
   ConfigValueRecord configValue;
   std::vector<QWidget*> pages;
   static inline bool makePages = true;
+  static inline int64_t insertLimit = 1000;  // InsertOtherCWnd refuses this index and above
 
  private:
   // Records as "set" or "null", window handles as "wnd", texts quoted.

@@ -40,6 +40,30 @@ TEST_F(HostPreviewTest, AfterTakeOverTheRequestIsTheControlsOwnEvent) {
   NetSdk_Cleanup();
 }
 
+// A page's notice that its save cut the link reaches the control's own host as its event,
+// kind and new address unchanged.
+TEST_F(HostPreviewTest, APagesNoticeIsTheControlsOwnEvent) {
+  ASSERT_EQ(NetSdk_Init(nullptr, 0), 1);
+  {
+    FakePair fakes;
+    Device device;
+    HostWindow host;
+    std::vector<std::pair<int64_t, std::string>> notices;
+    host.handle->SetEventSink([&](int id, const ui::ControlArgs& args) {
+      if (id != kHostNotice || args.size() != 2) return;
+      const auto* text = std::get_if<std::string>(&args[1]);
+      notices.emplace_back(ui::ControlInt(args[0]), text ? *text : "<not a text>");
+    });
+    host.Call(kSetLoginHandleIni, {int64_t{device.Login()}, std::string("admin"), std::string(), WindowParams("")});
+    host.Call(kShowCfgUI, {int64_t{1}, int64_t{0}});
+    ASSERT_NE(FakePageControl::Of("paramdesk"), nullptr);
+    FakePageControl::Of("paramdesk")->FireEvent(paramdesk::kHostNotice, {int64_t{1}, std::string("127.0.0.7")});
+    FakePageControl::Of("paramdesk")->FireEvent(paramdesk::kHostNotice, {int64_t{3}, std::string()});
+    EXPECT_EQ(notices, (std::vector<std::pair<int64_t, std::string>>{{1, "127.0.0.7"}, {3, ""}}));
+  }
+  NetSdk_Cleanup();
+}
+
 // A picture of the surface as an image.
 QImage ImageOf(const playsdk::VideoFrame& frame) {
   return QImage(frame.pixels.data(), frame.width, frame.height, frame.stride, QImage::Format_ARGB32).copy();

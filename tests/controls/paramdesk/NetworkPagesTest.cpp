@@ -189,6 +189,58 @@ TEST_F(NetworkPagesTest, TheOemVendorsDnsRecordGoesBackAsReadBesideTheLoginRoads
   EXPECT_EQ(Config(28, 0), before.at({28, 0})) << "the login road's block stays";
 }
 
+// The OEM vendor text is a setting: unset it is "Calvisto"; set, only a device of that
+// vendor text shows the DNS rows.
+TEST_F(NetworkPagesTest, TheOemVendorTextIsASetting) {
+  struct Case {
+    const char* vendor;
+    const char* setting;  // null: unset
+    bool oem;
+  };
+  const Case cases[] = {
+      {"Calvisto", nullptr, true}, {"Brivaro", nullptr, false}, {"Brivaro", "Brivaro", true},
+      {"Calvisto", "Brivaro", false}, {"", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.vendor) + " / " + (c.setting ? c.setting : "unset"));
+    devsim::DeviceProfile profile = Device(1);
+    profile.vendor = c.vendor;
+    std::map<std::string, std::string> values;
+    if (c.setting) values["CfgFunction/OEM_Vendor"] = c.setting;
+    Start(profile, values);
+    auto* page = Open<CNetworkPage>("NETWORK", 15);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->OemVendor(), c.oem);
+    EXPECT_EQ(Shown(*page, CNetworkPage::kDns), c.oem);
+    TearDown();
+  }
+}
+
+// A partly typed address is refused with the kit's address prompt before the subnet check,
+// and nothing is sent; a whole one goes on to the page's own checks.
+TEST_F(NetworkPagesTest, APartlyTypedAddressIsRefusedBeforeTheSubnetCheck) {
+  devsim::DeviceProfile profile = Device(1);
+  profile.vendor = "Calvisto";  // the DNS rows too
+  Start(profile);
+  auto* page = Open<CNetworkPage>("NETWORK", 15);
+  ASSERT_NE(page, nullptr);
+  const auto before = Records();
+  for (int id : {CNetworkPage::kAddress, CNetworkPage::kGateway, CNetworkPage::kDns2}) {
+    SCOPED_TRACE(id);
+    modal_.ClearCalls();
+    device_->device().ClearTrace();
+    auto* box = page->Item<ui::IpAddressEdit>(id);
+    const QString was = box->text();
+    box->setText("1.2.3");
+    Click(*page, CNetworkPage::kSave);
+    EXPECT_EQ(LastBox(), "Please enter a valid IP address.");
+    EXPECT_EQ(Boxes("IP and GatWay not in same griding!"), 0u);
+    EXPECT_TRUE(Writes().empty());
+    box->setText(was);
+  }
+  EXPECT_EQ(Records(), before);
+}
+
 TEST_F(NetworkPagesTest, ALongNamedDeviceKeepsItsNameInTheLongNameRecord) {
   devsim::DeviceProfile profile = Device(1);
   profile.deviceType = 22;

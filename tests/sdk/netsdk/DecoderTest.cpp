@@ -30,8 +30,8 @@ using devsim::DecoderRole;
 using tavix::test::Recorder;
 
 constexpr int kDecoderWaitMs = tavix::test::kDeviceWaitMs;
-constexpr size_t kBigDecoder = 3;    // nvd:16:4 in the set
-constexpr size_t kSmallDecoder = 4;  // nvd:2:2
+constexpr size_t kBigDecoder = 4;    // nvd:16:4 in the set
+constexpr size_t kSmallDecoder = 5;  // nvd:2:2
 
 int32_t OnMessage(int32_t command, int32_t login, const uint8_t* buffer, uint32_t length, const char*, int32_t,
                   intptr_t user) {
@@ -46,7 +46,7 @@ class DecoderTest : public ::testing::Test {
     std::vector<devsim::DemoDevice> devices = devsim::DemoSet::DemonstrationDevices();
     std::string error;
     for (auto& d : devsim::DevicesFromText("nvd:16:4,nvd:2:2", &error)) devices.push_back(std::move(d));
-    ASSERT_EQ(devices.size(), 5u) << error;
+    ASSERT_EQ(devices.size(), 6u) << error;
     for (auto& d : devices) d.profile.password = "demo";
     devsim::DemoSet::Settings settings;
     settings.decoderClockMs = [this] { return clock_.load(); };

@@ -72,7 +72,7 @@ TEST(CapturePageRecordsTest, EveryDeviceStartsWithCardCaptureRecords) {
 
 TEST(CapturePageRecordsTest, TheDemonstrationSetSwitchesTheCardCapturePages) {
   const std::vector<DemoDevice> devices = DemoSet::DemonstrationDevices();
-  ASSERT_EQ(devices.size(), 3u);
+  ASSERT_EQ(devices.size(), 4u);
   const auto has = [](const DemoDevice& d, const char* line) { return d.profile.ruleFile.find(line) != std::string::npos; };
   EXPECT_TRUE(has(devices[0], "\r\nATM/POS=1\r\n"));
   EXPECT_FALSE(has(devices[0], "Insert_Sniffer_Ex"));
@@ -80,6 +80,8 @@ TEST(CapturePageRecordsTest, TheDemonstrationSetSwitchesTheCardCapturePages) {
   EXPECT_FALSE(has(devices[1], "ATM/POS"));
   EXPECT_FALSE(has(devices[2], "ATM/POS"));
   EXPECT_FALSE(has(devices[2], "Insert_Sniffer_Ex"));
+  EXPECT_FALSE(has(devices[3], "ATM/POS"));
+  EXPECT_FALSE(has(devices[3], "Insert_Sniffer_Ex"));
 }
 
 }  // namespace

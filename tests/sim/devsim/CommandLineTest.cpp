@@ -173,7 +173,7 @@ TEST(CommandLineTest, DevicesComeFromAFileAndTakeCredentialsAndPorts) {
   options.devices = (folder / "missing.txt").string();
   EXPECT_TRUE(DevicesFor(options, &error).empty()) << "not a file, not a device text";
   // Without --devices: the demonstration set.
-  EXPECT_EQ(DevicesFor(CommandLineOptions{}, &error).size(), 3u);
+  EXPECT_EQ(DevicesFor(CommandLineOptions{}, &error).size(), 4u);
 }
 
 TEST(CommandLineTest, WebBodiesComeFromFilesForEveryDevice) {
@@ -185,7 +185,7 @@ TEST(CommandLineTest, WebBodiesComeFromFilesForEveryDevice) {
   ASSERT_TRUE(parsed.ok) << parsed.error;
   std::string error;
   const auto devices = DevicesFor(parsed.options, &error);
-  ASSERT_EQ(devices.size(), 3u) << error;
+  ASSERT_EQ(devices.size(), 4u) << error;
   for (const DemoDevice& d : devices) {
     EXPECT_EQ(d.profile.ruleFile, "[PlayFunc]\r\nInsert_GPS=1\r\n");
     EXPECT_EQ(d.profile.webScript, "var olpVersion = '#version=2.0' ;\n");
@@ -230,12 +230,12 @@ TEST(CommandLineTest, CommandsReachTheChosenDevices) {
     std::vector<int> refusals;  // per device after the command; empty: not checked
   };
   const std::vector<Case> cases = {
-      {"refuse 4 @2", true, {-1, 4, -1}},
-      {"refuse 3", true, {3, 3, 3}},
-      {"accept @1", true, {-1, 3, 3}},
-      {"accept", true, {-1, -1, -1}},
-      {"refuse 9", false, {-1, -1, -1}},
-      {"drop @4", false, {}},
+      {"refuse 4 @2", true, {-1, 4, -1, -1}},
+      {"refuse 3", true, {3, 3, 3, 3}},
+      {"accept @1", true, {-1, 3, 3, 3}},
+      {"accept", true, {-1, -1, -1, -1}},
+      {"refuse 9", false, {-1, -1, -1, -1}},
+      {"drop @5", false, {}},
       {"drop @0", false, {}},
       {"frobnicate", false, {}},
       {"notify 1 10x1", false, {}},
@@ -356,7 +356,7 @@ TEST(DevsimProgramTest, DemoWritesItsDeviceListServesLoginsAndStopsOnSigterm) {
   for (auto* d = root->FirstChildElement("Device"); d != nullptr; d = d->NextSiblingElement("Device")) {
     devices.push_back(d);
   }
-  ASSERT_EQ(devices.size(), 3u);
+  ASSERT_EQ(devices.size(), 4u);
 
   // The client's road: the address, port, user and password as the list gives them (the
   // password sealed under the program folder's key, which devsim shares with this process).

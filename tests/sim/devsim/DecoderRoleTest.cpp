@@ -55,11 +55,11 @@ TEST(DecoderRoleTest, DecodersJoinTheDemoSetButNotItsDeviceList) {
   ASSERT_TRUE(parsed.ok) << parsed.error;
   std::string error;
   auto devices = DevicesFor(parsed.options, &error);
-  ASSERT_EQ(devices.size(), 5u) << error;
-  EXPECT_EQ(devices[3].profile.decodeChannels, 16);
-  EXPECT_EQ(devices[4].title, "NVD 2");
-  EXPECT_NE(devices[3].profile.mac, devices[4].profile.mac);
-  EXPECT_NE(devices[3].profile.deviceId, devices[0].profile.deviceId);
+  ASSERT_EQ(devices.size(), 6u) << error;
+  EXPECT_EQ(devices[4].profile.decodeChannels, 16);
+  EXPECT_EQ(devices[5].title, "NVD 2");
+  EXPECT_NE(devices[4].profile.mac, devices[5].profile.mac);
+  EXPECT_NE(devices[4].profile.deviceId, devices[0].profile.deviceId);
   auto recorders = ParseCommandLine({"--demo", "--decoders", "dvr:4"});
   ASSERT_TRUE(recorders.ok);
   EXPECT_TRUE(DevicesFor(recorders.options, &error).empty());
@@ -68,13 +68,13 @@ TEST(DecoderRoleTest, DecodersJoinTheDemoSetButNotItsDeviceList) {
   DemoSet set(SetSettingsFor(parsed.options), std::move(devices));
   ASSERT_TRUE(set.Start());
   EXPECT_EQ(set.server(0).decoder(), nullptr);
-  ASSERT_NE(set.server(3).decoder(), nullptr);
+  ASSERT_NE(set.server(4).decoder(), nullptr);
   const std::string list = set.DeviceListXml();
   size_t count = 0;
   for (size_t at = list.find("<Device "); at != std::string::npos; at = list.find("<Device ", at + 1)) ++count;
-  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(count, 4u);
   EXPECT_EQ(list.find("NVD"), std::string::npos);
-  EXPECT_NE(list.find("MaxDeviceId=\"1003\""), std::string::npos);
+  EXPECT_NE(list.find("MaxDeviceId=\"1004\""), std::string::npos);
   set.Stop();
 }
 

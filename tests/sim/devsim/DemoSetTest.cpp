@@ -59,9 +59,9 @@ TEST_F(DemoSetTest, DeviceListDescribesEveryRunningDevice) {
   const auto* root = doc.FirstChildElement("Organization");
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(Attr(root, "grade"), "1");
-  EXPECT_EQ(Attr(root, "MaxDeviceId"), "1003");
+  EXPECT_EQ(Attr(root, "MaxDeviceId"), "1004");
   const auto devices = Children(root, "Device");
-  ASSERT_EQ(devices.size(), 3u);
+  ASSERT_EQ(devices.size(), 4u);
 
   // Attribute names in the order the client writes them.
   const std::vector<std::string> order = {"id", "title", "desc", "UseDDNS", "DDNSIP", "DDNSPort", "DDNSDevName",
@@ -79,7 +79,8 @@ TEST_F(DemoSetTest, DeviceListDescribesEveryRunningDevice) {
     std::string camera;
   };
   const std::vector<Expected> expected = {
-      {1001, "DVR", 4, 4, 1, "0"}, {1002, "NVR", 16, 16, 4, "0"}, {1003, "IPC", 1, 1, 1, "10"}};
+      {1001, "DVR", 4, 4, 1, "0"}, {1002, "NVR", 16, 16, 4, "0"}, {1003, "IPC", 1, 1, 1, "10"},
+      {1004, "DVR", 32, 16, 4, "0"}};
   for (size_t i = 0; i < expected.size(); ++i) {
     const Expected& e = expected[i];
     const auto* d = devices[i];
@@ -150,7 +151,7 @@ TEST_F(DemoSetTest, ListOfOtherDevicesIsReplacedOnlyWhenAsked) {
     EXPECT_EQ(set_->WriteDeviceList(list, c.overwrite), c.written);
     const std::string now = tavix::test::ReadFile(list);
     if (c.written) {
-      EXPECT_NE(now.find("MaxDeviceId=\"1003\""), std::string::npos);
+      EXPECT_NE(now.find("MaxDeviceId=\"1004\""), std::string::npos);
     } else {
       EXPECT_EQ(now, c.existing) << "a refused list is left as it was";
     }
@@ -170,13 +171,13 @@ TEST_F(DemoSetTest, EveryDeviceAnswersLoginsAndTheSearch) {
     EXPECT_EQ(login->status, devproto::LoginStatus::LoggedIn);
     EXPECT_EQ(login->channels, set_->device(i).profile.channels);
   }
-  EXPECT_EQ(ports.size(), 3u) << "each device on a port of its own";
+  EXPECT_EQ(ports.size(), 4u) << "each device on a port of its own";
 
   ASSERT_NE(set_->searchPort(), 0);
   UdpPeer peer;
   peer.SendTo(set_->searchPort(), devproto::EncodeSearchQuery(devproto::kSearchBinary));
   std::set<uint16_t> announced;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     auto bytes = peer.Receive();
     ASSERT_TRUE(bytes);
     auto datagram = devproto::ParseDatagram(bytes->data(), bytes->size());
@@ -226,6 +227,62 @@ TEST_F(DemoSetTest, EachDeviceReportsItsOwnPlatformsAndRuleSwitches) {
   EXPECT_EQ(numbers.size(), 35u);
 }
 
+// The 32-channel recorder: settings per channel, the matrix spot output, a SIP account, the
+// OEM vendor text and the host switches of the pages no other device shows.
+TEST_F(DemoSetTest, TheThirtyTwoChannelRecorderShowsThePagesTheOthersLeaveOut) {
+  const DemoDevice& big = set_->device(3);
+  EXPECT_EQ(big.title, "Demo DVR 32");
+  EXPECT_EQ(big.profile.channels, 32);
+  ASSERT_EQ(NetSdk_Init(nullptr, 0), 1);
+  const int32_t login = NetSdk_Login("127.0.0.1", set_->server(3).port(), "admin", "demo", nullptr, nullptr);
+  ASSERT_GT(login, 0);
+  std::vector<uint8_t> functions(2048, 0);
+  uint32_t length = 0;
+  ASSERT_EQ(NetSdk_QueryDevState(login, 26, functions.data(), 2048, &length, kWaitMs), 1);
+  EXPECT_EQ(devproto::ReadU32(&functions[30 * 4]), 1u) << "per-channel records";
+  EXPECT_EQ(devproto::ReadU32(&functions[11 * 4]), 3u) << "video matrix and matrix spot";
+  uint8_t sip[20] = {};
+  ASSERT_EQ(NetSdk_QueryDevState(login, 353, sip, sizeof sip, &length, kWaitMs), 1);
+  EXPECT_EQ(devproto::ReadU32(sip), 1u);
+  char vendor[384] = {};
+  ASSERT_EQ(NetSdk_GetDevConfig(login, kVendorBlock, vendor, sizeof vendor, &length, kWaitMs), 1);
+  EXPECT_STREQ(vendor, "Calvisto");
+  NetSdk_Logout(login);
+  NetSdk_Cleanup();
+  const std::string& rules = big.profile.ruleFile;
+  const size_t playFunc = rules.find("[PlayFunc]");
+  for (const char* key : {"FUNC_Use_New_Merge_Comm", "FUNC_Show_Upnp", "Func_Show_User_State_Manage",
+                          "FUNC_Show_Vehicle", "FUNC_Hide_Old_LogPage"}) {
+    const size_t at = rules.find(std::string("\r\n") + key + "=1\r\n");
+    EXPECT_LT(at, playFunc) << key << " in [CfgFunction]";
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(set_->device(i).profile.ruleFile.find("FUNC_Show_Upnp"), std::string::npos) << i;
+    EXPECT_FALSE(set_->device(i).profile.sipAccount) << i;
+  }
+}
+
+// A saved network record naming another loopback address moves the device there: it
+// answers at that address on its port.
+TEST_F(DemoSetTest, ASavedLoopbackAddressMovesTheDevice) {
+  DeviceServer& server = set_->server(0);
+  auto network = server.config().Get(kNetwork, devproto::kDeviceWide);
+  ASSERT_TRUE(network && network->size() == kNetworkSize);
+  std::fill(network->begin() + 32, network->begin() + 48, 0);
+  const std::string moved = "127.0.0.9";
+  std::copy(moved.begin(), moved.end(), network->begin() + 32);
+  ASSERT_EQ(NetSdk_Init(nullptr, 0), 1);
+  const int32_t login = NetSdk_Login("127.0.0.1", server.port(), "admin", "demo", nullptr, nullptr);
+  ASSERT_GT(login, 0);
+  EXPECT_EQ(NetSdk_SetChannelConfig(login, kNetwork, -1, network->data(), kNetworkSize, kWaitMs), 1);
+  NetSdk_Logout(login);
+  EXPECT_EQ(server.movedAddress(), moved);
+  const int32_t there = NetSdk_Login(moved.c_str(), server.port(), "admin", "demo", nullptr, nullptr);
+  EXPECT_GT(there, 0);
+  NetSdk_Logout(there);
+  NetSdk_Cleanup();
+}
+
 TEST_F(DemoSetTest, ConfigurationRecordsAreKeptPerDevice) {
   ASSERT_TRUE(set_->server(2).config().Set(8, 0, {7, 0, 0, 0}));
   EXPECT_TRUE(std::filesystem::exists(folder_ / "config" / "1003" / ConfigStore::FileName(8, 0)));
@@ -240,7 +297,7 @@ TEST(DemoSetStartTest, EveryDeviceRegistersWithTheListener) {
   DemoSet set(settings, DemoSet::DemonstrationDevices());
   ASSERT_TRUE(set.Start());
   std::set<std::string> ids;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     auto link = listener.Accept();
     ASSERT_TRUE(link);
     auto packet = link->Next();
@@ -249,7 +306,7 @@ TEST(DemoSetStartTest, EveryDeviceRegistersWithTheListener) {
     EXPECT_EQ(packet->U8(8), 7);
     ids.insert(std::string(packet->body().begin(), packet->body().end()));
   }
-  EXPECT_EQ(ids, (std::set<std::string>{"1001", "1002", "1003"}));
+  EXPECT_EQ(ids, (std::set<std::string>{"1001", "1002", "1003", "1004"}));
   set.Stop();
 }
 

@@ -93,17 +93,17 @@ TEST(RecordSearchCommandTest, RefuseAndAcceptRecordsReachTheChosenDevices) {
     for (size_t i = 0; i < set.size(); ++i) states.push_back(set.server(i).recordings().refusingRecordQueries());
     return states;
   };
-  ASSERT_EQ(set.size(), 3u);
+  ASSERT_EQ(set.size(), 4u);
   struct Case {
     std::string line;
     bool ok;
     std::vector<bool> refusing;
   } cases[] = {
-      {"refuse-records @2", true, {false, true, false}},
-      {"refuse-records", true, {true, true, true}},
-      {"accept-records @1", true, {false, true, true}},
-      {"accept-records now", false, {false, true, true}},
-      {"accept-records", true, {false, false, false}},
+      {"refuse-records @2", true, {false, true, false, false}},
+      {"refuse-records", true, {true, true, true, true}},
+      {"accept-records @1", true, {false, true, true, true}},
+      {"accept-records now", false, {false, true, true, true}},
+      {"accept-records", true, {false, false, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -115,7 +115,7 @@ TEST(RecordSearchCommandTest, RefuseAndAcceptRecordsReachTheChosenDevices) {
   EXPECT_TRUE(parsed.options.refuseRecords);
   EXPECT_FALSE(ParseCommandLine({}).options.refuseRecords);
   ApplyFaults(parsed.options, set);
-  EXPECT_EQ(refusing(), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(refusing(), (std::vector<bool>{true, true, true, true}));
   set.Stop();
 }
 

@@ -24,7 +24,7 @@ constexpr int kAudioWaitMs = 10000;
 
 TEST(SyntheticAudioTest, TheDemonstrationSetHasSoundOnTheCameraAndOneChannelOfEachRecorder) {
   const auto devices = DemoSet::DemonstrationDevices();
-  ASSERT_EQ(devices.size(), 3u);
+  ASSERT_EQ(devices.size(), 4u);
   const uint8_t mu = static_cast<uint8_t>(FrameCodec::G711Mu);
   const uint8_t a = static_cast<uint8_t>(FrameCodec::G711A);
   std::vector<uint8_t> nvr(16, 0);
@@ -32,6 +32,9 @@ TEST(SyntheticAudioTest, TheDemonstrationSetHasSoundOnTheCameraAndOneChannelOfEa
   EXPECT_EQ(devices[0].profile.AudioCodecs(), (std::vector<uint8_t>{mu, 0, 0, 0}));
   EXPECT_EQ(devices[1].profile.AudioCodecs(), nvr);
   EXPECT_EQ(devices[2].profile.AudioCodecs(), (std::vector<uint8_t>{mu}));
+  std::vector<uint8_t> big(32, 0);
+  big[0] = mu;
+  EXPECT_EQ(devices[3].profile.AudioCodecs(), big);
 }
 
 // The bytes sent on one link, in order.

@@ -75,8 +75,9 @@ TEST(WirelessPageRecords, EveryDeviceStartsWithValidWirelessRecords) {
 
 TEST(WirelessPageRecords, TheSecondAndThirdDemonstrationDevicesShowTheGpsPage) {
   const auto devices = DemoSet::DemonstrationDevices();
-  ASSERT_EQ(devices.size(), 3u);
+  ASSERT_EQ(devices.size(), 4u);
   EXPECT_NE(devices[0].profile.ruleFile.find("Insert_GPS=0"), std::string::npos);
+  EXPECT_NE(devices[3].profile.ruleFile.find("Insert_GPS=0"), std::string::npos);
   for (size_t i : {1u, 2u}) {
     EXPECT_NE(devices[i].profile.ruleFile.find("Insert_GPS=1"), std::string::npos) << i;
     EXPECT_EQ(devices[i].profile.ruleFile.find("Insert_GPS=0"), std::string::npos) << i;

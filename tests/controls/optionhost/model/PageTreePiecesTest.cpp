@@ -101,6 +101,8 @@ struct DeviceSetup {
   std::string vendor;        // empty: block 18 not served
   bool wireless = false;
   bool sip = false;
+  std::string talkText;        // empty: none served
+  size_t autoLogoutSize = 0;   // 0: configuration 120 not served
 
   DeviceSetup& Type(uint8_t v) { type = v; return *this; }
   DeviceSetup& Model(std::string v) { model = std::move(v); return *this; }
@@ -110,6 +112,8 @@ struct DeviceSetup {
   DeviceSetup& Vendor(std::string v) { vendor = std::move(v); return *this; }
   DeviceSetup& Wireless() { wireless = true; return *this; }
   DeviceSetup& Sip() { sip = true; return *this; }
+  DeviceSetup& Talk(std::string v) { talkText = std::move(v); return *this; }
+  DeviceSetup& AutoLogout(size_t size = 8) { autoLogoutSize = size; return *this; }
 };
 DeviceSetup Dev() { return {}; }
 
@@ -139,6 +143,11 @@ test::FakeDevice MakeDevice(const DeviceSetup& s) {
   std::vector<uint8_t> sip(kSipStateSize, 0);
   PutLe32(sip, 0, s.sip ? 1 : 0);
   device.states[kSipState] = sip;
+  if (!s.talkText.empty()) {
+    std::vector<uint8_t> text(s.talkText.begin(), s.talkText.end());
+    device.extendedConfigs[{kTalkFormatConfig, -1}] = text;
+  }
+  if (s.autoLogoutSize != 0) device.channelConfigs[{kAutoLogoutConfig, -1}] = std::vector<uint8_t>(s.autoLogoutSize, 0);
   return device;
 }
 
@@ -189,13 +198,19 @@ TEST(PageTreePiecesTest, PagesFollowCapabilitiesRightsAndSwitches) {
       {"standard, rights not read: no NetConfig rows",
        Dev().Caps({{20, 1}}).Vendor("Other").Wireless(), false, {"Insert_DNS"}, 0, hideable},
       {"standard, every row",
-       Dev().Type(20).Caps({{36, 1}, {20, 1}, {44, 1}, {84, 4}}).Users(kAdmin).Vendor("Other").Wireless(),
+       Dev().Type(20).Caps({{36, 1}, {20, 1}, {44, 1}, {84, 4}}).Users(kAdmin).Vendor("Other").Wireless().Sip()
+           .Talk("1,16,8000,16&&1").AutoLogout(),
        false, kAllSwitches, 0,
        {{514, "Sniffer"}, {505, "IpcCC"}, {501, "Auto Register"}, {504, "DNS Setting"}, {500, "Wireless"},
         {507, "Video Matrix"}, {509, "CDMA/GPRS"}, {515, "MMS"}, {510, "EXTEND_CFG_IP Filter"},
         {511, "EXTEND_CFG_Talk Encode"}, {512, "Alarm Decoder"}, {513, "GPS"}, {517, "Panorama Switch"},
         {516, "Lost Focus"}, {33, "Remote license"}, {518, "PTZPoint"}, {520, "OSD+C_Enable"}, {37, "dorvelinta"},
-        {525, "chezaiwifi"}}},
+        {525, "chezaiwifi"}, {524, "SIP SETTING"}, {503, "Talk Audio"}, {521, "Auto Logout"}}},
+      {"standard, SIP, talk audio and auto logout", Dev().Sip().Talk("1,16,8000,16&&1").AutoLogout(), false, {}, 0,
+       {{510, "EXTEND_CFG_IP Filter"}, {511, "EXTEND_CFG_Talk Encode"}, {524, "SIP SETTING"}, {503, "Talk Audio"},
+        {521, "Auto Logout"}}},
+      {"standard, an empty talk text, an auto logout record of 12 bytes",
+       Dev().Talk(std::string(1, '\0')).AutoLogout(12), false, {}, 0, hideable},
       {"standard, card overlay", Dev().Caps({{36, 1}}), false, {"ATM/POS"}, 0, with({{523, "CARD OVERLAY"}})},
       {"standard, matrix needs bit 0", Dev().Caps({{44, 2}}), false, {}, 0, hideable},
       {"standard, Calvisto gets no DNS page", Dev().Users(kAdmin).Vendor("Calvisto"), false, {"Insert_DNS"}, 0,
@@ -231,11 +246,15 @@ TEST(PageTreePiecesTest, DeviceReadsComeInOrderAndLateReadsOnlyWhenARowNeedsThem
   Select(Dev(), false, {}, 0, &calls);
   const std::vector<std::string> first = {"state 26/0 1000", "config 1/-1 1000", "block 15/0 2000",
                                           "accounts 124/0 1000"};
-  EXPECT_EQ(calls, first) << "no right, no switch, not mode 256: nothing more";
+  const std::vector<std::string> standardEnd = {"state 353/0 1000", "configex 43/-1 1000", "config 120/-1 1000"};
+  std::vector<std::string> late = first;
+  late.insert(late.end(), standardEnd.begin(), standardEnd.end());
+  EXPECT_EQ(calls, late) << "no right, no switch, not mode 256: only the standard table's last rows";
 
   Select(Dev().Users(kAdmin).Vendor("Other"), false, {"Insert_DNS"}, 256, &calls);
-  std::vector<std::string> late = first;
+  late = first;
   late.insert(late.end(), {"block 13/0 1000", "block 18/0 1000", "state 18/0 1000"});
+  late.insert(late.end(), standardEnd.begin(), standardEnd.end());
   EXPECT_EQ(calls, late);
 
   Select(Dev().Users(kAdmin), true, {}, 0, &calls);

@@ -15,6 +15,7 @@ namespace tavix::optionhost::test {
 
 struct FakeDevice {
   std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> channelConfigs;  // (command, channel)
+  std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> extendedConfigs;  // (command, channel)
   std::map<int32_t, std::vector<uint8_t>> blocks;
   std::map<int32_t, std::vector<uint8_t>> states;
   std::vector<uint8_t> accounts;  // empty: the read fails
@@ -51,6 +52,12 @@ struct FakeDevice {
       FakeDevice& d = *Current();
       d.Log("config", command, channel, wait);
       return Answer(Find(d.channelConfigs, std::make_pair(command, channel)), buffer, size, length);
+    };
+    api.GetDevConfigEx = [](int32_t, int32_t command, int32_t channel, int32_t, void* buffer, uint32_t size,
+                            uint32_t* length, int32_t wait) -> int32_t {
+      FakeDevice& d = *Current();
+      d.Log("configex", command, channel, wait);
+      return Answer(Find(d.extendedConfigs, std::make_pair(command, channel)), buffer, size, length);
     };
     api.GetDevConfig = [](int32_t, int32_t block, void* buffer, uint32_t size, uint32_t* length,
                           int32_t wait) -> int32_t {

@@ -111,6 +111,32 @@ TEST(NtpModelTest, ApplyRefusesBadNumbersAndLeavesTheRecord) {
   }
 }
 
+// A partly typed address in the address field is refused before the numbers are checked; a
+// host name, a whole address and an empty field are not; the domain field takes anything.
+TEST(NtpModelTest, APartialAddressIsRefusedFirst) {
+  struct Case {
+    const char* host;
+    uint32_t kind;
+    timeserver::Result result;
+  };
+  const Case cases[] = {
+      {"1.2.3", 0, timeserver::Result::NotAddress},    {"1.2.3.", 0, timeserver::Result::NotAddress},
+      {"1.2.3.256", 0, timeserver::Result::NotAddress}, {"1..3.4", 0, timeserver::Result::NotAddress},
+      {"1.2.3.4.5", 0, timeserver::Result::NotAddress}, {"12", 0, timeserver::Result::NotAddress},
+      {" 10.0.0.1 ", 0, timeserver::Result::PortNotNumber}, {"", 0, timeserver::Result::PortNotNumber},
+      {"pool.ntp.local", 0, timeserver::Result::PortNotNumber}, {"1.2.3", 1, timeserver::Result::PortNotNumber},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + " kind " + std::to_string(c.kind));
+    const auto bytes = NtpBytes(c.kind);
+    auto r = As<devproto::layout::NtpRecord>(bytes);
+    timeserver::NtpForm form{true, c.host, "", 9, "30"};
+    EXPECT_EQ(timeserver::Apply(form, r), c.result);
+    EXPECT_EQ(Bytes(r), bytes);
+  }
+  EXPECT_EQ(timeserver::Message(timeserver::Result::NotAddress), "Please enter a valid IP address.");
+}
+
 // --- UPnP ---
 
 // 972 bytes: count at 8, addresses at 12 and 32, entry i at 52 + 92 i (name +4, protocol
