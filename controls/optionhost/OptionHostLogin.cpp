@@ -262,7 +262,17 @@ uint16_t COptionHostCtrl::GetHttpPort() {
 
 void COptionHostCtrl::DownloadRuleFile(const std::string& address) {
   if (address.empty()) return;
-  ruleFile_->Download(address, GetHttpPort());
+  // The device's web server may be slow or silent: the UI thread goes on, and a build
+  // asked for meanwhile waits for the end of the fetch.
+  const uint16_t port = GetHttpPort();
+  std::shared_ptr<CDeviceRuleFile> rules = ruleFile_;
+  ++ruleFetches_;
+  const bool posted = fetches_.Post([rules, address, port] { return rules->Download(address, port); }, this,
+                                    [this](bool) { RuleFetchEnded(); });
+  if (!posted) {
+    --ruleFetches_;
+    rules->Download(address, port);
+  }
 }
 
 std::string COptionHostCtrl::ChooseVariant() {
