@@ -6,12 +6,16 @@
 //  - open: the menu command to the page tree and the first page shown with its values,
 //    and its ratio to the same open's tree build (UpdateTreeview);
 //  - each page of a walk of five: the choice to the page shown with its values;
-//  - 100 cycles of open, walk, close: heap in use (mallinfo2, after malloc_trim) and RSS
-//    after each, against their value after the second cycle;
+//  - 100 cycles of open, walk, close without live windows: heap in use (mallinfo2, after
+//    malloc_trim) and RSS after each, against their value after the second cycle (the
+//    harness's own records, scripted menus and the simulator's trace, emptied first);
 //  - a silent web port (the device names a loopback listener that never answers as its
 //    HTTP port): the menu command to the window shown with the UI thread free, and to the
 //    pages after the fetches gave up.
-// Not a test: run build/bench/bench_config_window (needs the generated skin and resources).
+// Not a test: run build/bin/bench_config_window (needs the generated skin and resources).
+// BENCH_CYCLES sets the memory run's cycles, BENCH_EXIT_AFTER_CYCLES ends the process right
+// after them (a heap profile then counts what they left as leaked), BENCH_EXTRA_CALLS prints
+// each call into the extended-pages control with its time.
 #include <QApplication>
 #include <QThread>
 #include <QTimer>
@@ -359,6 +363,10 @@ class ConfigWindowBench : public test::DeviceConfigFixture {
       }
       CloseWindow(window);
       if (!memory) continue;
+      // What the harness keeps is not the program's: the scripted menus' record and the
+      // simulator's request trace (bounded, but filling over the first cycles).
+      skin_.script.ClearCalls();
+      for (size_t d = 0; d < demo_->size(); ++d) demo_->server(d).ClearTrace();
       const Memory now = Sample();
       if (cycle == 2) second = now;
       after.push_back(now);
@@ -411,6 +419,8 @@ TEST_F(ConfigWindowBench, HeapAndRssOverAHundredCycles) {
   std::printf("no live window; load before: %s\n", LoadAverage().c_str());
   const char* cycles = std::getenv("BENCH_CYCLES");
   Cycles(cycles ? std::max(3, std::atoi(cycles)) : 100, true);
+  // For a heap profile of what the cycles left: everything still held counts as leaked.
+  if (std::getenv("BENCH_EXIT_AFTER_CYCLES")) _exit(0);
   std::printf("load after: %s\n", LoadAverage().c_str());
 }
 
