@@ -15,7 +15,8 @@
 // Not a test: run build/bin/bench_config_window (needs the generated skin and resources).
 // BENCH_CYCLES sets the memory run's cycles, BENCH_EXIT_AFTER_CYCLES ends the process right
 // after them (a heap profile then counts what they left as leaked), BENCH_EXTRA_CALLS prints
-// each call into the extended-pages control with its time.
+// each call into the extended-pages control with its time, BENCH_SHOTS=<folder> saves the
+// window of the silent web port's first run when shown and when filled.
 #include <QApplication>
 #include <QThread>
 #include <QTimer>
@@ -443,6 +444,8 @@ TEST_F(ConfigWindowBench, SilentWebPort) {
     // Shown, its load run (the control's calls came back) and the UI thread free again.
     ASSERT_TRUE(RunUntil([&] { return window->isVisible() && !window->TimerPending(1001); }, 20000));
     const double shown = Ms(from);
+    const char* shots = std::getenv("BENCH_SHOTS");
+    if (shots && run == 1) window->grab().save(QString::fromStdString(std::string(shots) + "/silent_shown.png"));
     paramdesk::CParamdeskCtrl* pages = nullptr;
     ASSERT_TRUE(RunUntil(
         [&] {
@@ -451,6 +454,7 @@ TEST_F(ConfigWindowBench, SilentWebPort) {
         },
         30000));
     std::printf("silent web port, run %d: window shown %.1f ms, pages after %.1f ms\n", run, shown, Ms(from));
+    if (shots && run == 1) window->grab().save(QString::fromStdString(std::string(shots) + "/silent_filled.png"));
     CloseWindow(window);
   }
   std::printf("load after: %s\n", LoadAverage().c_str());

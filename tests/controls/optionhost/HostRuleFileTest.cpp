@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tests/controls/optionhost/HostFixture.h"
+#include "tests/support/Artefacts.h"
 
 namespace tavix::optionhost::test {
 namespace {
@@ -209,7 +210,10 @@ TEST_F(HostRuleFileTest, ASilentWebServerHoldsNeitherTheTakeOverNorTheBuild) {
   EXPECT_TRUE(control.BuildWaiting());
   EXPECT_TRUE(control.isVisible());
   EXPECT_EQ(control.Hosted(), nullptr);
+  const std::filesystem::path shots = tavix::test::ArtefactFolder("optionhost");
+  host.window.grab().save(QString::fromStdString((shots / "optionhost_silent_web_waiting.png").string()));
   ASSERT_TRUE(Await([&] { return control.Hosted() != nullptr && !control.BuildWaiting(); }, 30000));
+  host.window.grab().save(QString::fromStdString((shots / "optionhost_silent_web_filled.png").string()));
   EXPECT_EQ(control.FetchesPending(), 0);
   EXPECT_EQ(silent.accepted(), 2) << "the rule file, then olp.js";
   EXPECT_EQ(control.Variant(), "");
