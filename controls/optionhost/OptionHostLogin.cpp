@@ -127,11 +127,13 @@ int32_t COptionHostCtrl::SetLoginHandle(int32_t login, const std::string& user, 
 
 int32_t COptionHostCtrl::SetLoginHandleIni(int32_t login, const std::string& user, const std::string& languageFile,
                                            const std::string& parameters) {
-  if (!SetLoginHandle(login, user, languageFile)) return 0;
+  if (sdkOwned_) return 0;
+  texts_.SetPath(ResolvePath(languageFile));
   paramText_ = parameters;
   const CExParamText text(parameters);
   ruleIni_ = ResolvePath(text.Get("IniFile"));
-  SessionChanged();
+  // One session change, with the parameter text's OEM tag.
+  TakeOver(login, user);
   DownloadRuleFile(text.Get("IP"));
   return 1;
 }
