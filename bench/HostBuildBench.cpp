@@ -1,6 +1,7 @@
 // The device configuration window's build: a taken-over login of a 64-channel devsim
 // device, ShowCfgUI(TRUE, 0) from the release of the pages before to the page tree's
-// update, with page controls that take every call and answer at once.
+// update (the build waits for the rule file's fetch beside the UI thread), with page
+// controls that take every call and answer at once.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -67,6 +68,11 @@ void BM_ShowCfgUIToTreeUpdate(benchmark::State& state) {
     host->Call(optionhost::kSetLoginHandleIni, {int64_t{login}, std::string("admin"), std::string(), params},
                &result);
     host->Call(optionhost::kShowCfgUI, {int64_t{1}, int64_t{0}}, &result);
+    // The build waits for the rule file's fetch, which runs beside the UI thread.
+    auto* control = static_cast<COptionHostCtrl*>(host->Widget());
+    while (control->BuildWaiting() || control->FetchesPending() > 0) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
   }
   state.counters["tree updates"] = g_treeUpdates;
   host->Call(optionhost::kShowCfgUI, {int64_t{0}, int64_t{-1}}, &result);

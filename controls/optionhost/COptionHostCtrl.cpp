@@ -74,7 +74,7 @@ COptionHostCtrl::COptionHostCtrl(QWidget* parent)
     : QWidget(parent),
       sdk_(g_sdk.load() ? *g_sdk.load() : RealHostSdkApi()),
       table_(std::make_unique<CHostConfigTable>(sdk_)),
-      ruleFile_(std::make_unique<CDeviceRuleFile>(RuleFolder())),
+      ruleFile_(std::make_shared<CDeviceRuleFile>(RuleFolder())),
       factory_(&COptionHostCtrl::SaveParmAdapter),
       accounts_(kAccountRecordSize, 0) {
   ++g_live;
@@ -85,6 +85,7 @@ COptionHostCtrl::COptionHostCtrl(QWidget* parent)
 }
 
 COptionHostCtrl::~COptionHostCtrl() {
+  fetches_.Close();
   ReleaseControls();
   if (popup_) delete popup_.data();
   FreeSlot(configValueSlot_);
@@ -229,6 +230,7 @@ void COptionHostCtrl::AboutBox() {
 int32_t COptionHostCtrl::ShowCfgUI(int32_t show, int32_t mode) {
   if (mode == -1) {
     pendingShow_ = -1;  // a release cancels a show still waiting for the window
+    CancelBuild();      // and a build still waiting for the device's web server
     ReleaseControls();
     return 0;
   }
@@ -242,16 +244,66 @@ int32_t COptionHostCtrl::ShowCfgUI(int32_t show, int32_t mode) {
   if ((mode & 0xFF) == 1) {
     if (!popup_) popup_ = new CConfigPopupDlg(*this, this);
     popup_->setVisible(show != 0);
+    if (!show) CancelBuild();
     return 0;
   }
   if (popup_) popup_->hide();
   if (IHostedControls* hosted = factory_.Current(); hosted && hosted->IsCreated()) hosted->Show(0);
   if (show) BuildInto(rect(), this);
+  else CancelBuild();
   return 0;
 }
 
 void COptionHostCtrl::BuildInto(const QRect& area, QWidget* parent) {
-  const std::string variant = ChooseVariant();
+  pendingBuild_ = PendingBuild{true, area, parent};
+  ++buildGeneration_;
+  if (ruleFetches_ > 0) return;  // RuleFetchEnded goes on
+  StartBuild();
+}
+
+void COptionHostCtrl::CancelBuild() {
+  pendingBuild_ = PendingBuild{};
+  ++buildGeneration_;
+}
+
+void COptionHostCtrl::RuleFetchEnded() {
+  --ruleFetches_;
+  if (ruleFetches_ == 0 && pendingBuild_.wanted) StartBuild();
+}
+
+void COptionHostCtrl::StartBuild() {
+  const VariantQuery query{login_, longTimeouts_ != 0, paramText_, ruleIni_};
+  std::string address;
+  uint16_t port = 0;
+  VariantFacts facts = ReadVariantFacts(sdk_, query, specialLists_, &address, &port);
+  if (address.empty()) {
+    FinishBuild(ChooseVariantText(facts, specialLists_));
+    return;
+  }
+  ++webFetches_;
+  const uint64_t generation = buildGeneration_;
+  std::shared_ptr<CDeviceRuleFile> rules = ruleFile_;
+  const bool posted = fetches_.Post(
+      [rules, address, port] { return rules->FetchText(address, port); }, this,
+      [this, facts, generation](std::string text) mutable {
+        --webFetches_;
+        if (generation != buildGeneration_ || !pendingBuild_.wanted) return;
+        facts.webVersion = WebVersionOf(text);
+        FinishBuild(ChooseVariantText(facts, specialLists_));
+      });
+  if (!posted) {
+    --webFetches_;
+    FinishBuild(ChooseVariantText(facts, specialLists_));
+  }
+}
+
+void COptionHostCtrl::FinishBuild(const std::string& variant) {
+  const PendingBuild build = pendingBuild_;
+  pendingBuild_ = PendingBuild{};
+  QWidget* parent = build.parent.data();
+  if (!parent) return;
+  // A build that waited takes its parent's area of now.
+  const QRect area = parent == this || parent == popup_.data() ? parent->rect() : build.area;
   ReleaseControls();
   IHostedControls* hosted = factory_.Create(variant);
   if (!hosted) return;

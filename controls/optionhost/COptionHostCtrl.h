@@ -7,7 +7,9 @@
 // page tree and shows a channel's live picture when a page asks (or hands the request to
 // its host). Made by class id; its dispatch members are the contract's
 // (platform/com/OptionHostContract.h). UI thread only, except the callbacks, which may
-// come from a page control's worker and touch no widget.
+// come from a page control's worker and touch no widget. The device's web server is asked
+// beside the UI thread (the rule file after a login, "olp.js" for the variant): a build
+// asked for meanwhile waits for those answers, the control showing without its pages.
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -29,6 +31,7 @@
 #include "controls/optionhost/model/RuleFile.h"
 #include "controls/optionhost/model/VariantLists.h"
 #include "platform/com/OptionHostContract.h"
+#include "ui/DeviceCallQueue.h"
 #include "ui/kit/ControlDispatch.h"
 
 namespace tavix::optionhost {
@@ -87,8 +90,12 @@ class COptionHostCtrl : public QWidget {
   void OnPreviewVideo(int32_t window, int32_t deviceInfo, int16_t channel, int32_t start);
   // The HD extended-pages control's preview request: 0, or -1 when the play port failed.
   int32_t HdPreview(const lenspanel::PreviewRequest& request);
-  // Builds the pair over the area of parent (the control, or the pop-up) and fills it.
+  // Builds the pair over parent (the control, or the pop-up) and fills it: at once, or
+  // when the web fetches it waits for have ended or given up (over parent's area then).
   void BuildInto(const QRect& area, QWidget* parent);
+  // Web fetches running or queued, and whether a build waits for them.
+  int FetchesPending() const { return ruleFetches_ + webFetches_; }
+  bool BuildWaiting() const { return pendingBuild_.wanted; }
   // Destroys the hosted pair (and stops the own preview); the login stays.
   void ReleaseControls();
   std::string ChooseVariant();
@@ -138,6 +145,13 @@ class COptionHostCtrl : public QWidget {
   void SessionChanged();
   uint16_t GetHttpPort();
   void DownloadRuleFile(const std::string& address);
+  // A rule-file fetch ended: a build that waited for it goes on.
+  void RuleFetchEnded();
+  // The build asked for last: the variant's device reads, then (perhaps after "olp.js")
+  // FinishBuild.
+  void StartBuild();
+  void FinishBuild(const std::string& variant);
+  void CancelBuild();
   // The plain login both plain methods end in: 0, or the error value.
   int32_t PlainLogin(const std::string& address, int32_t port, int32_t connectMode);
   // Stops the own preview and closes its port: always, or only when one runs.
@@ -148,7 +162,7 @@ class COptionHostCtrl : public QWidget {
 
   const HostSdkApi& sdk_;
   std::unique_ptr<CHostConfigTable> table_;
-  std::unique_ptr<CDeviceRuleFile> ruleFile_;
+  std::shared_ptr<CDeviceRuleFile> ruleFile_;  // shared with the fetches
   CHostTexts texts_;
 
   std::string user_;
@@ -173,12 +187,25 @@ class COptionHostCtrl : public QWidget {
   int32_t longTimeouts_ = 0;
   bool windowExists_ = false;
   int configValueSlot_ = -1;
+  // The build that waits for the web fetches (UI thread).
+  struct PendingBuild {
+    bool wanted = false;
+    QRect area;
+    QPointer<QWidget> parent;
+  };
+  PendingBuild pendingBuild_;
+  uint64_t buildGeneration_ = 0;  // raised by every build asked for and every cancel
+  int ruleFetches_ = 0;
+  int webFetches_ = 0;
 
   // Account messages waiting for the UI thread: guarded by noticeLock_.
   std::mutex noticeLock_;
   std::condition_variable noticeDone_;
   uint64_t noticeGeneration_ = 0;  // raised by CancelNotices
   int noticesWaiting_ = 0;
+  // The web fetches, one after the other; last, so closed first. A close does not wait for
+  // a silent server: the fetch captures only the rule file and ends on its own.
+  DeviceCallQueue fetches_{"configuration host web fetches", DeviceCallQueue::kDefaultCapacity, 0};
 };
 
 }  // namespace tavix::optionhost

@@ -127,11 +127,13 @@ int32_t COptionHostCtrl::SetLoginHandle(int32_t login, const std::string& user, 
 
 int32_t COptionHostCtrl::SetLoginHandleIni(int32_t login, const std::string& user, const std::string& languageFile,
                                            const std::string& parameters) {
-  if (!SetLoginHandle(login, user, languageFile)) return 0;
+  if (sdkOwned_) return 0;
+  texts_.SetPath(ResolvePath(languageFile));
   paramText_ = parameters;
   const CExParamText text(parameters);
   ruleIni_ = ResolvePath(text.Get("IniFile"));
-  SessionChanged();
+  // One session change, with the parameter text's OEM tag.
+  TakeOver(login, user);
   DownloadRuleFile(text.Get("IP"));
   return 1;
 }
@@ -262,7 +264,17 @@ uint16_t COptionHostCtrl::GetHttpPort() {
 
 void COptionHostCtrl::DownloadRuleFile(const std::string& address) {
   if (address.empty()) return;
-  ruleFile_->Download(address, GetHttpPort());
+  // The device's web server may be slow or silent: the UI thread goes on, and a build
+  // asked for meanwhile waits for the end of the fetch.
+  const uint16_t port = GetHttpPort();
+  std::shared_ptr<CDeviceRuleFile> rules = ruleFile_;
+  ++ruleFetches_;
+  const bool posted = fetches_.Post([rules, address, port] { return rules->Download(address, port); }, this,
+                                    [this](bool) { RuleFetchEnded(); });
+  if (!posted) {
+    --ruleFetches_;
+    rules->Download(address, port);
+  }
 }
 
 std::string COptionHostCtrl::ChooseVariant() {

@@ -49,7 +49,7 @@ CParamdeskCtrl::CParamdeskCtrl(QWidget* parent)
     context.notice = [this](HostNotice kind, const std::string& address) { FireHostNotice(kind, address); };
     return MakePage(row.type, owner, context);
   });
-  pages_.SetShownCheck([this](const CParamPage* page) { return GetPageWnd(currentType_) == page; });
+  pages_.SetShownCheck([this](const CParamPage* page) { return CurrentPage() == page; });
   manager_ = CCfgManager::Acquire();
   if (manager_) {
     // A new control reads its device afresh: the control it replaces (another device's)
@@ -103,7 +103,7 @@ WindowOps CParamdeskCtrl::MakeWindowOps() {
   ops.giveBack = [this](int32_t window, int32_t parent, bool hide) {
     QWidget* widget = WidgetOf(window);
     if (!widget) return;
-    if (GetPageWnd(currentType_) == widget) currentType_ = 0;
+    if (CurrentPage() == widget) currentType_ = 0;
     const bool visible = widget->isVisible();
     widget->setParent(WidgetOf(parent));
     if (hide) widget->hide();
@@ -217,7 +217,7 @@ bool CParamdeskCtrl::event(QEvent* event) {
 void CParamdeskCtrl::RefreshParm() {
   if (DeferDuringBatch([this] { RefreshParm(); })) return;
   if (rebuildPending_) return;
-  if (auto* page = dynamic_cast<CParamPage*>(GetPageWnd(currentType_))) page->PostPageMessage(0, 0);
+  if (auto* page = dynamic_cast<CParamPage*>(CurrentPage())) page->PostPageMessage(0, 0);
 }
 
 void CParamdeskCtrl::SetLanguageIniFilePath(const std::string& path) { lang_.SetFile(path); }
@@ -285,7 +285,10 @@ QWidget* CParamdeskCtrl::GetPageWnd(int type) {
 }
 
 void CParamdeskCtrl::OnNodeAdded(QTreeWidgetItem* item, int type) {
-  if (auto* page = dynamic_cast<CParamPage*>(GetPageWnd(type))) page->PostPageMessage(1, 0);
+  // A node's page is made when the node is first chosen; one made before hears of it.
+  if (type >= 3 && type <= 44) {
+    if (CParamPage* page = pages_.Existing(type)) page->PostPageMessage(1, 0);
+  }
   if (type == currentType_ && currentType_ != 0) tree_->setCurrentItem(item);
 }
 
@@ -319,10 +322,10 @@ int CParamdeskCtrl::BuildTree() {
   if (rooted) {
     networkItem_ = tree_->Item(builder.NetworkNode());
     if (!tree_->currentItem()) {
-      if (QWidget* page = GetPageWnd(currentType_)) page->hide();
+      if (QWidget* page = CurrentPage()) page->hide();
       currentType_ = 0;
       tree_->setCurrentItem(tree_->Item(builder.RootNode()));
-    } else if (auto* page = dynamic_cast<CParamPage*>(GetPageWnd(currentType_))) {
+    } else if (auto* page = dynamic_cast<CParamPage*>(CurrentPage())) {
       page->PostPageMessage(0, 0);
     }
     rebuildPending_ = false;
@@ -333,7 +336,7 @@ int CParamdeskCtrl::BuildTree() {
 }
 
 void CParamdeskCtrl::OnTreeSelChanged(QTreeWidgetItem* item) {
-  QWidget* old = GetPageWnd(currentType_);
+  QWidget* old = CurrentPage();
   QTreeWidgetItem* walk = item;
   QWidget* page = nullptr;
   while (walk) {
@@ -358,7 +361,7 @@ void CParamdeskCtrl::OnTreeSelChanged(QTreeWidgetItem* item) {
 void CParamdeskCtrl::Layout() {
   const QRect area = rect();
   if (tree_) tree_->setGeometry(0, area.top(), kTreeWidth, area.height());
-  QWidget* page = GetPageWnd(currentType_);
+  QWidget* page = CurrentPage();
   // Takes the page out of the scrolled area: back to the control, or to whoever took it
   // meanwhile (an inserted page given back); its visibility stays.
   const auto release = [this] {

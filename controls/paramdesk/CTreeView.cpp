@@ -1,8 +1,11 @@
 #include "controls/paramdesk/CTreeView.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <utility>
 
 #include "controls/paramdesk/ParamdeskIds.h"
 #include "ui/kit/CDialogControls.h"
@@ -38,6 +41,32 @@ QIcon TreeIcon(int image) {
   return QIcon(pixmap);
 }
 
+// The icons of every tree, made once while the application lives: an icon made anew for
+// each node would also leave its generated (selected, disabled) forms in the pixmap cache.
+class TreeIcons final : public QObject {
+ public:
+  explicit TreeIcons(QObject* app) : QObject(app) {}
+  const QIcon& Of(int image, int selectedImage) {
+    auto it = icons_.find({image, selectedImage});
+    if (it != icons_.end()) return it->second;
+    QIcon icon = TreeIcon(image);
+    if (selectedImage != image) icon.addPixmap(TreeIcon(selectedImage).pixmap(16, 16), QIcon::Selected);
+    return icons_.emplace(std::make_pair(image, selectedImage), icon).first->second;
+  }
+
+ private:
+  std::map<std::pair<int, int>, QIcon> icons_;
+};
+
+QIcon NodeIcon(int image, int selectedImage) {
+  static QPointer<TreeIcons> icons;
+  if (!icons) {
+    if (!QCoreApplication::instance()) return QIcon();
+    icons = new TreeIcons(QCoreApplication::instance());
+  }
+  return icons->Of(image, selectedImage);
+}
+
 }  // namespace
 
 CTreeView::CTreeView(QWidget* parent) : QTreeWidget(parent) {
@@ -71,9 +100,7 @@ int CTreeView::Add(int parent, const std::string& label, int type, int image, in
   item->setText(0, QString::fromStdString(label));
   item->setData(0, Qt::UserRole, type);
   item->setData(0, kImageRole, image);
-  QIcon icon = TreeIcon(image);
-  if (selectedImage != image) icon.addPixmap(TreeIcon(selectedImage).pixmap(16, 16), QIcon::Selected);
-  item->setIcon(0, icon);
+  item->setIcon(0, NodeIcon(image, selectedImage));
   const int node = next_++;
   items_[node] = item;
   if (onAdded) onAdded(item, type);

@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeySequenceEdit>
@@ -18,10 +20,13 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTextCursor>
+#include <QThread>
 #include <QTreeWidget>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/Log.h"
 #include "ui/base/CInitLanguage.h"
@@ -38,6 +43,115 @@ const char* const kNoTranslateProperty = "tavixNoTranslate";
 const char* const kMaxCharsProperty = "tavixMaxChars";
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+int TagOf(const QObject* object) {
+  const QVariant tag = object->property(kIdProperty);
+  return tag.isValid() ? tag.toInt() : 0;
+}
+
+// The first direct child of the parent tagged with the id, by a walk over its children.
+QWidget* ScanChildren(const QObject* parent, int id) {
+  for (QObject* child : parent->children()) {
+    if (!child->isWidgetType()) continue;
+    const QVariant tag = child->property(kIdProperty);
+    if (tag.isValid() && tag.toInt() == id) return static_cast<QWidget*>(child);
+  }
+  return nullptr;
+}
+
+// Id tables of the parents looked up on the UI thread: each id's tagged direct children in
+// the order they joined. A child added (tagged already) or tagged as the parent's last
+// child joins its id's list; one tagged further up, or a parent's child list that could not
+// be followed, makes the table stale, and the next lookup builds it again. Entries that
+// left the parent, went or were tagged again are passed over when read.
+class IdTables final : public QObject {
+ public:
+  static IdTables* Get() {
+    static QPointer<IdTables> tables;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!tables && app) tables = new IdTables(app);
+    return tables.data();
+  }
+
+  QWidget* Find(const QWidget* parent, int id) {
+    Table& table = TableOf(parent);
+    if (table.stale) Rebuild(parent, table);
+    QWidget* first = nullptr;
+    int found = 0;
+    if (auto it = table.ids.find(id); it != table.ids.end()) {
+      for (const QPointer<QWidget>& entry : it->second) {
+        QWidget* widget = entry.data();
+        if (!widget || widget->parent() != parent || TagOf(widget) != id || widget == first) continue;
+        if (!first) first = widget;
+        ++found;
+      }
+    }
+    // Several of one id (static texts): the first in the parent's child order.
+    if (found > 1) return ScanChildren(parent, id);
+    return first;
+  }
+
+  void Tagged(QWidget* widget, int id) {
+    QObject* parent = widget->parent();
+    if (!parent || !parent->isWidgetType()) return;
+    auto it = tables_.find(parent);
+    if (it == tables_.end() || it->second.stale || it->second.owner != parent) return;
+    if (!parent->children().isEmpty() && parent->children().last() == widget) it->second.ids[id].emplace_back(widget);
+    else it->second.stale = true;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ChildAdded) {
+      auto* added = static_cast<QChildEvent*>(event);
+      auto it = tables_.find(watched);
+      QObject* child = added->child();
+      if (it != tables_.end() && !it->second.stale && child && child->isWidgetType()) {
+        const QVariant tag = child->property(kIdProperty);
+        if (tag.isValid()) it->second.ids[tag.toInt()].emplace_back(static_cast<QWidget*>(child));
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct Table {
+    QPointer<const QObject> owner;  // null once the parent went (its address may come back)
+    bool stale = true;
+    std::unordered_map<int, std::vector<QPointer<QWidget>>> ids;
+  };
+
+  explicit IdTables(QObject* app) : QObject(app) {}
+
+  Table& TableOf(const QWidget* parent) {
+    auto it = tables_.find(parent);
+    if (it != tables_.end() && it->second.owner == parent) return it->second;
+    auto* watched = const_cast<QWidget*>(parent);
+    watched->installEventFilter(this);
+    QObject::connect(watched, &QObject::destroyed, this, [this, parent] { tables_.erase(parent); });
+    Table& table = tables_[parent];
+    table = Table{};
+    table.owner = parent;
+    return table;
+  }
+
+  static void Rebuild(const QWidget* parent, Table& table) {
+    table.ids.clear();
+    for (QObject* child : parent->children()) {
+      if (!child->isWidgetType()) continue;
+      const QVariant tag = child->property(kIdProperty);
+      if (tag.isValid()) table.ids[tag.toInt()].emplace_back(static_cast<QWidget*>(child));
+    }
+    table.stale = false;
+  }
+
+  std::unordered_map<const QObject*, Table> tables_;
+};
+
+bool OnTablesThread(const QObject* parent) {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread() && parent->thread() == app->thread();
+}
 
 // Initial items of list-like controls and tab captions: texts separated by '|'.
 std::vector<std::string> SplitItems(const std::string& caption) {
@@ -554,6 +668,9 @@ void CDialogControls::TagControl(QWidget* widget, int id) {
   if (!widget) return;
   widget->setProperty(kIdProperty, id);
   widget->setObjectName(QStringLiteral("ctrl_%1").arg(id));
+  if (OnTablesThread(widget)) {
+    if (IdTables* tables = IdTables::Get()) tables->Tagged(widget, id);
+  }
 }
 
 int CDialogControls::ControlId(const QWidget* widget) {
@@ -563,12 +680,10 @@ int CDialogControls::ControlId(const QWidget* widget) {
 
 QWidget* CDialogControls::FindControl(const QWidget* parent, int id) {
   if (!parent) return nullptr;
-  for (QObject* child : parent->children()) {
-    if (!child->isWidgetType()) continue;
-    const QVariant tag = child->property(kIdProperty);
-    if (tag.isValid() && tag.toInt() == id) return static_cast<QWidget*>(child);
+  if (OnTablesThread(parent)) {
+    if (IdTables* tables = IdTables::Get()) return tables->Find(parent, id);
   }
-  return nullptr;
+  return ScanChildren(parent, id);
 }
 
 }  // namespace tavix::ui

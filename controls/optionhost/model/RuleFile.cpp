@@ -9,7 +9,6 @@
 #include <iterator>
 
 #include "controls/emap/CPicFileDownload.h"
-#include "platform/ProfileIni.h"
 #include "ui/base/ParseText.h"
 #include "ui/base/TextConvert.h"
 
@@ -52,7 +51,9 @@ CDeviceRuleFile::CDeviceRuleFile(std::string folder, NameLookup lookup)
 bool CDeviceRuleFile::Download(const std::string& address, uint16_t port) {
   if (address.empty()) return false;
   const std::string local = folder_ + FileNameFor(address, port);
-  const bool ok = FetchPage(address, port, kRuleName, local, lookup_);
+  bool ok = FetchPage(address, port, kRuleName, local, lookup_);
+  auto text = std::make_shared<platform::ProfileText>();
+  if (ok) ok = platform::ProfileText::Load(local, *text);
   std::lock_guard<std::mutex> guard(lock_);
   // A failed download leaves no rule file behind, neither this device's nor the one the
   // control held before.
@@ -61,6 +62,7 @@ bool CDeviceRuleFile::Download(const std::string& address, uint16_t port) {
     if (!path_.empty()) unlink(path_.c_str());
   }
   path_ = ok ? local : std::string();
+  text_ = ok ? std::move(text) : nullptr;
   return ok;
 }
 
@@ -72,13 +74,18 @@ std::string CDeviceRuleFile::Path() const {
 void CDeviceRuleFile::Clear() {
   std::lock_guard<std::mutex> guard(lock_);
   path_.clear();
+  text_.reset();
 }
 
 std::string CDeviceRuleFile::GetValue(const std::string& section, const std::string& key,
                                       const std::string& defaultValue) const {
-  const std::string path = Path();
-  if (path.empty()) return {};
-  return platform::GetPrivateProfileString(section, key, defaultValue, kValueChars + 1, path);
+  std::shared_ptr<const platform::ProfileText> text;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    text = text_;
+  }
+  if (!text) return {};
+  return text->GetString(section, key, defaultValue, kValueChars + 1);
 }
 
 int CDeviceRuleFile::GetSwitch(const std::string& section, const std::string& key) const {

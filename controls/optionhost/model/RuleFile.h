@@ -3,13 +3,16 @@
 // server, with the feature switches and page rights of the configuration controls. Each
 // control holds its own object and its own file "DevConfig-<address>-<port>.ini" in a
 // folder the control names. Downloads block for at most 3 s, take at most 256 KiB and go
-// to dotted addresses only (names are resolved first). Reads may come from any thread.
+// to dotted addresses only (names are resolved first). The file is read once, when it
+// came; values are answered from that text. Reads may come from any thread.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "controls/optionhost/model/PlatformPages.h"
+#include "platform/ProfileIni.h"
 
 namespace tavix::optionhost {
 
@@ -38,7 +41,8 @@ class CDeviceRuleFile {
   void Clear();
 
   // The key's value in the section (both matched without case), at most 1023 characters;
-  // the default when the key is missing; the empty text when there is no rule file.
+  // the default when the key is missing; the empty text when there is no rule file. Read
+  // from the text the download kept, not from the file again.
   std::string GetValue(const std::string& section, const std::string& key, const std::string& defaultValue) const;
   // 1 when the value is not empty and its leading digits are not 0; else 0.
   int GetSwitch(const std::string& section, const std::string& key) const;
@@ -59,6 +63,7 @@ class CDeviceRuleFile {
   NameLookup lookup_;
   mutable std::mutex lock_;
   std::string path_;  // guarded by lock_
+  std::shared_ptr<const platform::ProfileText> text_;  // the file's text; guarded by lock_
 };
 
 }  // namespace tavix::optionhost

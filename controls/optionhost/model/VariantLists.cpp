@@ -82,8 +82,9 @@ bool VariantNeedsWebVersion(const VariantFacts& facts) {
          facts.typeText.empty();
 }
 
-std::string ChooseVariant(const HostSdkApi& sdk, const VariantQuery& query, CSpecialSettingLists& lists,
-                          const WebTextFetch& fetchText) {
+VariantFacts ReadVariantFacts(const HostSdkApi& sdk, const VariantQuery& query, CSpecialSettingLists& lists,
+                              std::string* webAddress, uint16_t* webPort) {
+  if (webAddress) webAddress->clear();
   const CExParamText param(query.paramText);
   VariantFacts facts;
   facts.ocxTag = param.Get("OcxTag");
@@ -99,15 +100,24 @@ std::string ChooseVariant(const HostSdkApi& sdk, const VariantQuery& query, CSpe
       facts.typeText = DeviceTypeTextOf(system, sizeof(system));
     }
     const std::string address = param.Get("IP");
-    if (VariantNeedsWebVersion(facts) && !address.empty() && fetchText) {
+    if (VariantNeedsWebVersion(facts) && !address.empty() && webAddress) {
       std::vector<uint8_t> network(kNetworkRecordSize, 0);
       uint32_t networkLength = 0;
       const bool ok =
           sdk.GetChannelConfig(query.login, 2, 0, network.data(), kNetworkRecordSize, &networkLength, wait) != 0;
-      const uint16_t port = HttpPortOf(network.data(), network.size(), ok, networkLength);
-      facts.webVersion = WebVersionOf(fetchText(address, port));
+      *webAddress = address;
+      if (webPort) *webPort = HttpPortOf(network.data(), network.size(), ok, networkLength);
     }
   }
+  return facts;
+}
+
+std::string ChooseVariant(const HostSdkApi& sdk, const VariantQuery& query, CSpecialSettingLists& lists,
+                          const WebTextFetch& fetchText) {
+  std::string address;
+  uint16_t port = 0;
+  VariantFacts facts = ReadVariantFacts(sdk, query, lists, fetchText ? &address : nullptr, &port);
+  if (!address.empty()) facts.webVersion = WebVersionOf(fetchText(address, port));
   return ChooseVariantText(facts, lists);
 }
 

@@ -87,6 +87,12 @@ struct VariantQuery {
   std::string ruleIniPath;
 };
 using WebTextFetch = std::function<std::string(const std::string& address, uint16_t port)>;
+// The device reads of the choice: the facts and lists as far as the SDK answers. When the
+// choice needs the web version and the parameter text names an address, *webAddress and
+// *webPort tell where "olp.js" is to be fetched (read from command 2); else the address
+// comes back empty and the facts are whole.
+VariantFacts ReadVariantFacts(const HostSdkApi& sdk, const VariantQuery& query, CSpecialSettingLists& lists,
+                              std::string* webAddress, uint16_t* webPort);
 std::string ChooseVariant(const HostSdkApi& sdk, const VariantQuery& query, CSpecialSettingLists& lists,
                           const WebTextFetch& fetchText);
 

@@ -464,8 +464,11 @@ TEST_F(HostControlTest, LoadedFromItsRegisteredFile) {
                               &result));
     EXPECT_EQ(ui::ControlInt(result), 1);
     ASSERT_TRUE(control->Call(kShowCfgUI, {int64_t{1}, int64_t{0}}, &result));
-    QWidget* pages = control->Widget()->findChild<QWidget*>("CLensSetupCtrl");
-    ASSERT_NE(pages, nullptr) << "the stand-in came from its registered file";
+    // Made once the rule file's fetch (after the take-over) has ended.
+    QWidget* pages = nullptr;
+    ASSERT_TRUE(Await([&] { return (pages = control->Widget()->findChild<QWidget*>("CLensSetupCtrl")) != nullptr; },
+                      15000))
+        << "the stand-in came from its registered file";
     EXPECT_TRUE(pages->isVisible());
     EXPECT_TRUE(control->Call(kShowCfgUI, {int64_t{0}, int64_t{-1}}, &result));
   }

@@ -176,9 +176,12 @@ class HostWindow {
     tavix::test::Await([&] { return Control().WindowExists(); }, 5000);
   }
   COptionHostCtrl& Control() { return *static_cast<COptionHostCtrl*>(handle->Widget()); }
+  // The member's result once the web fetches it started (and a build waiting for them)
+  // have ended.
   int64_t Call(int id, const ui::ControlArgs& args) {
     ui::ControlValue result;
     EXPECT_TRUE(handle->Call(id, args, &result)) << "dispid " << id;
+    EXPECT_TRUE(tavix::test::Await([&] { return Control().FetchesPending() == 0; }, 15000)) << "dispid " << id;
     return ui::ControlInt(result, -99);
   }
 

@@ -1,19 +1,72 @@
 // The device's rule file through the configuration host: downloaded from devsim's web
 // server after the take-over, answering the page controls' configuration values, its
 // "PlayFunc" switches choosing the extended pages; without a web server, or with an answer
-// past the cap, every value reads empty and no rule file is kept.
+// past the cap, every value reads empty and no rule file is kept; a silent web server
+// holds neither the take-over nor the build up.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/controls/optionhost/HostFixture.h"
+#include "tests/support/Artefacts.h"
 
 namespace tavix::optionhost::test {
 namespace {
+
+using tavix::test::Await;
+
+// A web server on loopback that takes every connection and never answers.
+class SilentListener {
+ public:
+  SilentListener() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd_, 8) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      std::vector<int> taken;
+      while (!stop_) {
+        pollfd wait{fd_, POLLIN, 0};
+        if (poll(&wait, 1, 50) <= 0) continue;
+        const int link = accept(fd_, nullptr, nullptr);
+        if (link < 0) continue;
+        taken.push_back(link);
+        ++accepted_;
+      }
+      for (int link : taken) close(link);
+    });
+  }
+  ~SilentListener() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+  uint16_t port() const { return port_; }
+  int accepted() const { return accepted_; }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> accepted_{0};
+  std::thread thread_;
+};
 
 class HostRuleFileTest : public ::testing::Test {
  protected:
@@ -122,6 +175,61 @@ TEST_F(HostRuleFileTest, WithoutAWebServerOrPastTheCapEveryValueIsEmpty) {
   EXPECT_TRUE(host.Control().RuleFile().Path().empty());
   EXPECT_EQ(Value("CfgFunction", "FUNC_Save_Notice"), "");
   EXPECT_FALSE(std::filesystem::exists(kept));
+}
+
+// The device's web port takes the connection and says nothing: the take-over and the build
+// come back at once, the control shows without pages, and the pages come when the rule
+// file's fetch and the "olp.js" fetch of the variant choice (an empty type text, a rule INI)
+// have given up, with the standard pair and no rule file.
+TEST_F(HostRuleFileTest, ASilentWebServerHoldsNeitherTheTakeOverNorTheBuild) {
+  FakePair fakes;
+  SilentListener silent;
+  ASSERT_NE(silent.port(), 0);
+  devsim::DeviceProfile profile;
+  profile.serial = "TVX0056S";
+  profile.name.clear();  // no type text: the variant asks the web page
+  profile.channels = 4;
+  profile.password = "12345";
+  profile.httpPort = silent.port();
+  server_ = std::make_unique<devsim::DeviceServer>(devsim::DeviceServer::Settings{}, profile);
+  ASSERT_TRUE(server_->Start());
+  int32_t error = 0;
+  login_ = NetSdk_LoginEx("127.0.0.1", server_->port(), "admin", "12345", 0, nullptr, nullptr, &error);
+  ASSERT_GT(login_, 0);
+  const std::string ini = (std::filesystem::temp_directory_path() / "tavix-silent-rules.ini").string();
+  HostWindow host;
+  COptionHostCtrl& control = host.Control();
+  ui::ControlValue result;
+  ASSERT_TRUE(host.handle->Call(kShowCfgUI, {int64_t{0}, int64_t{256}}, &result));
+  ASSERT_TRUE(host.handle->Call(kSetLoginHandleIni,
+                                {int64_t{login_}, std::string("admin"), std::string(), WindowParams(ini)}, &result));
+  EXPECT_EQ(ui::ControlInt(result), 1);
+  ASSERT_TRUE(host.handle->Call(kShowCfgUI, {int64_t{1}, int64_t{0}}, &result));
+  // Both calls came back while the fetch still waits for the server.
+  EXPECT_GT(control.FetchesPending(), 0);
+  EXPECT_TRUE(control.BuildWaiting());
+  EXPECT_TRUE(control.isVisible());
+  EXPECT_EQ(control.Hosted(), nullptr);
+  const std::filesystem::path shots = tavix::test::ArtefactFolder("optionhost");
+  host.window.grab().save(QString::fromStdString((shots / "optionhost_silent_web_waiting.png").string()));
+  ASSERT_TRUE(Await([&] { return control.Hosted() != nullptr && !control.BuildWaiting(); }, 30000));
+  host.window.grab().save(QString::fromStdString((shots / "optionhost_silent_web_filled.png").string()));
+  EXPECT_EQ(control.FetchesPending(), 0);
+  EXPECT_EQ(silent.accepted(), 2) << "the rule file, then olp.js";
+  EXPECT_EQ(control.Variant(), "");
+  EXPECT_TRUE(control.RuleFile().Path().empty());
+  ASSERT_NE(control.Hosted()->ConfigurationWindow(), nullptr);
+  EXPECT_TRUE(control.Hosted()->ConfigurationWindow()->isVisible());
+  EXPECT_EQ(Value("CfgFunction", "FUNC_Save_Notice"), "");
+  // A release while a build waits leaves nothing to fill later.
+  host.Call(kShowCfgUI, {int64_t{0}, int64_t{-1}});
+  ASSERT_TRUE(host.handle->Call(kSetLoginHandleIni,
+                                {int64_t{login_}, std::string("admin"), std::string(), WindowParams(ini)}, &result));
+  ASSERT_TRUE(host.handle->Call(kShowCfgUI, {int64_t{1}, int64_t{0}}, &result));
+  ASSERT_TRUE(host.handle->Call(kShowCfgUI, {int64_t{0}, int64_t{-1}}, &result));
+  EXPECT_FALSE(control.BuildWaiting());
+  ASSERT_TRUE(Await([&] { return control.FetchesPending() == 0; }, 30000));
+  EXPECT_EQ(control.Hosted(), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <cstring>
@@ -424,14 +425,19 @@ TEST_F(DevicePagesTest, TheChannelListStopsAtThirtyTwo) {
 }
 
 TEST_F(DevicePagesTest, WithoutTheMergeSwitchTheMergedPageIsNeverMade) {
+  // Every node's page asked for, as choosing the node asks.
+  auto chooseAll = [&] {
+    ctrl_->UpdateTreeview(0, 0);
+    for (QTreeWidgetItemIterator it(ctrl_->Tree()); *it; ++it) ctrl_->GetPageWnd(CTreeView::TypeOf(*it));
+  };
   Start(Legacy(5));
-  ctrl_->UpdateTreeview(0, 0);
+  chooseAll();
   EXPECT_EQ(ctrl_->Pages().Existing(14), nullptr);
   EXPECT_NE(ctrl_->Pages().Existing(13), nullptr);
   EXPECT_NE(ctrl_->Pages().Existing(26), nullptr);
   TearDown();
   Start(Legacy(5), {{kMerged, "1"}});
-  ctrl_->UpdateTreeview(0, 0);
+  chooseAll();
   EXPECT_NE(ctrl_->Pages().Existing(14), nullptr);
   EXPECT_EQ(ctrl_->Pages().Existing(13), nullptr);
   EXPECT_EQ(ctrl_->Pages().Existing(26), nullptr);

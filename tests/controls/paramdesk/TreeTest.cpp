@@ -201,19 +201,28 @@ TEST_F(ParamdeskTest, SelectionShowsTheFirstPageBelowAndPostsLoads) {
   EXPECT_EQ(version->DialogId(), 206);
   EXPECT_EQ(version->objectName(), QStringLiteral("CVersionPage"));
   EXPECT_EQ(version->geometry(), QRect(180, 0, 720, 600));
-  // Every node's page exists after the build, of its own class and dialog.
-  EXPECT_EQ(ctrl_->Pages().Count(), 24);
+  // Only the page shown is made at the build; another node's page, of its own class and
+  // dialog, comes when the node is first chosen and stays.
+  EXPECT_EQ(ctrl_->Pages().Count(), 1);
+  EXPECT_EQ(ctrl_->Pages().Existing(20), nullptr);
+  const QList<QTreeWidgetItem*> ntpNode = ctrl_->Tree()->findItems("NTP", Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(ntpNode.size(), 1);
+  ctrl_->Tree()->setCurrentItem(ntpNode[0]);
   CParamPage* ntp = ctrl_->Pages().Existing(20);
   ASSERT_NE(dynamic_cast<CNtpPage*>(ntp), nullptr);
   EXPECT_EQ(ntp->DialogId(), 328);
   EXPECT_EQ(ntp->objectName(), QStringLiteral("CNtpPage"));
+  EXPECT_EQ(ctrl_->Pages().Count(), 2);
+  ctrl_->Tree()->setCurrentItem(ctrl_->Tree()->findItems("VERSION", Qt::MatchExactly | Qt::MatchRecursive).value(0));
+  EXPECT_EQ(ctrl_->CurrentType(), 3);
+  EXPECT_EQ(ctrl_->Pages().Existing(20), ntp) << "kept once made";
   // The placeholder type has a row but no page: asking makes nothing, now or later.
   ASSERT_NE(CPageFactory::Row(8), nullptr);
   EXPECT_STREQ(CPageFactory::Row(8)->className, "CPlaceholderPage");
   EXPECT_EQ(ctrl_->GetPageWnd(8), nullptr);
   EXPECT_EQ(ctrl_->GetPageWnd(8), nullptr);
   EXPECT_EQ(ctrl_->Pages().Existing(8), nullptr);
-  EXPECT_EQ(ctrl_->Pages().Count(), 24);
+  EXPECT_EQ(ctrl_->Pages().Count(), 2);
 
   auto select = [&](const std::string& label) {
     const QList<QTreeWidgetItem*> found =

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "tests/support/TestEnvironment.h"
@@ -455,6 +457,68 @@ TEST_F(AllControlsTest, ControlsAddedLaterJoinTheIdLookup) {
   CDialogControls orphan(nullptr);
   EXPECT_EQ(orphan.CreateControl(control), nullptr);
   EXPECT_EQ(orphan.GetDlgItem(3001), nullptr);
+}
+
+// The id lookup follows every change to the parent's children after its first use: each
+// step changes the children, then every id is looked up and must name what a walk over
+// the children in their order finds first.
+TEST(DialogControlsLookupTest, FollowsChildrenAddedRemovedMovedAndTaggedAgain) {
+  QWidget host;
+  QWidget elsewhere;
+  CDialogControls controls(&host);
+  std::vector<QPointer<QLabel>> made;
+  auto make = [&](int id) {
+    auto* label = new QLabel(&host);
+    CDialogControls::TagControl(label, id);
+    made.emplace_back(label);
+    return label;
+  };
+  QLabel* a = make(10);
+  QLabel* b = make(11);
+  QLabel* twin = make(10);  // a second control of id 10: the first in child order wins
+  auto* untagged = new QLabel(&host);
+  auto* comer = new QLabel(&elsewhere);
+  CDialogControls::TagControl(comer, 12);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"first use", [] {}},
+      {"a control added", [&] { make(13); }},
+      {"the first of two alike deleted", [&] { delete a; }},
+      {"a tagged control moved in", [&] { comer->setParent(&host); }},
+      {"a control moved out", [&] { b->setParent(&elsewhere); }},
+      {"a control tagged again", [&] { CDialogControls::TagControl(twin, 14); }},
+      {"an untagged child tagged", [&] { CDialogControls::TagControl(untagged, 11); }},
+      {"two alike, the later raised", [&] {
+         QLabel* first = make(15);
+         make(15);
+         first->raise();
+       }},
+  };
+  auto walk = [&](int id) -> QWidget* {
+    for (QObject* child : host.children()) {
+      auto* widget = qobject_cast<QWidget*>(child);
+      if (widget && CDialogControls::ControlId(widget) == id) return widget;
+    }
+    return nullptr;
+  };
+  for (const Step& step : steps) {
+    step.change();
+    for (int id = 9; id <= 16; ++id) {
+      EXPECT_EQ(controls.GetDlgItem(id), walk(id)) << step.what << ", id " << id;
+      EXPECT_EQ(CDialogControls::FindControl(&host, id), walk(id)) << step.what << ", id " << id;
+    }
+  }
+  // A parent that went and a new one at its address start from nothing.
+  for (int round = 0; round < 20; ++round) {
+    auto* parent = new QWidget;
+    CDialogControls::TagControl(new QLabel(parent), 20 + round);
+    EXPECT_NE(CDialogControls::FindControl(parent, 20 + round), nullptr);
+    EXPECT_EQ(CDialogControls::FindControl(parent, 19 + round), nullptr) << round;
+    delete parent;
+  }
 }
 
 TEST_F(AllControlsTest, CaptionsFitTheirControls) {
