@@ -170,11 +170,11 @@ endfunction()
 # out in its folder's CMakeLists.txt, before the target is made:
 #   set_source_files_properties(Foo.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # (the same for a source in which gcc 12 at -O2 reports a false -Wmaybe-uninitialized or
-# -Warray-bounds only inside a unit, where more of its callees inline). The libraries to
-# which files of one pattern keep being added take no UNITY (controls/paramdesk and
-# controls/extrapages with their pages and models, sim/devsim, sdk/devproto, sdk/netsdk):
-# each page has its `using P = ...` and template function, each devsim record file its
-# PutIfMissing, so two new files in one unit would clash.
+# -Warray-bounds only inside a unit, where more of its callees inline). controls/paramdesk
+# and controls/extrapages with their pages and models take no UNITY yet: each page has its
+# `using P = ...` and template function, so two new pages in one unit would clash. A devsim
+# record file takes its bytes, text and put-when-missing helpers from RecordDefaultParts.h
+# rather than copies of its own.
 # -DTAVIX_UNITY_WHOLE=ON puts each target's sources in one unit, which shows every clash
 # between them at once (the batches move as files come and go); -DTAVIX_TEST_UNITY=OFF and
 # -DTAVIX_LIBRARY_UNITY=OFF compile every source on its own.

@@ -19,8 +19,10 @@
 
 using tavix::devproto::Packet;
 using tavix::devproto::ResultCode;
+using tavix::netsdk::Deadline;
 using tavix::netsdk::DeviceSession;
 using tavix::netsdk::SdkContext;
+using tavix::netsdk::Session;
 namespace devproto = tavix::devproto;
 
 namespace {
@@ -42,10 +44,6 @@ int32_t Done() {
 }
 
 int32_t Finish(int32_t code) { return code == NETSDK_NOERROR ? Done() : Fail(code); }
-
-std::shared_ptr<DeviceSession> Session(int32_t login) { return tavix::netsdk::FindSession(login); }
-
-int64_t Deadline(int32_t waitMs) { return tavix::netsdk::DeadlineAfter(waitMs); }
 
 // The wire channel of a configuration call: -1 every channel, 0.. one channel.
 bool ConfigChannel(int32_t channel, int& out) {

@@ -25,9 +25,11 @@
 #include "sdk/netsdk/internal/SocketLink.h"
 
 using tavix::devproto::Packet;
+using tavix::netsdk::Deadline;
 using tavix::netsdk::DeviceSession;
 using tavix::netsdk::FailWith;
 using tavix::netsdk::SdkContext;
+using tavix::netsdk::Session;
 using tavix::netsdk::Succeed;
 namespace devproto = tavix::devproto;
 namespace host = tavix::devproto::host;
@@ -40,10 +42,6 @@ constexpr size_t kCompactEntryBytes = 32;
 constexpr size_t kDdnsAddressBytes = 1024;
 static_assert(sizeof(NetSdkLogQuery) == 108, "log query layout");
 static_assert(sizeof(NetSdkGpsStatus) == 136, "GPS status layout");
-
-std::shared_ptr<DeviceSession> Session(int32_t login) { return tavix::netsdk::FindSession(login); }
-
-int64_t Deadline(int32_t waitMs) { return tavix::netsdk::DeadlineAfter(waitMs); }
 
 // Date and time in 32 bits: second, minute, hour, day, month, year - 2000 from bit 0 up.
 uint32_t PackLogTime(const devproto::DeviceTime& t) {

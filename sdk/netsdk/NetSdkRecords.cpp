@@ -14,11 +14,13 @@
 #include "sdk/netsdk/internal/RecordQuery.h"
 #include "sdk/netsdk/internal/SdkContext.h"
 
+using tavix::netsdk::Deadline;
 using tavix::netsdk::DeviceSession;
 using tavix::netsdk::FailWith;
 using tavix::netsdk::PlaybackManager;
 using tavix::netsdk::PlaybackStream;
 using tavix::netsdk::SdkContext;
+using tavix::netsdk::Session;
 using tavix::netsdk::Succeed;
 namespace devproto = tavix::devproto;
 
@@ -26,10 +28,6 @@ namespace {
 
 constexpr size_t kRecordBytes = sizeof(NetSdkRecordFile);
 constexpr size_t kSpanFilesLimit = 2000;
-
-std::shared_ptr<DeviceSession> Session(int32_t login) { return tavix::netsdk::FindSession(login); }
-
-int64_t Deadline(int32_t waitMs) { return tavix::netsdk::DeadlineAfter(waitMs); }
 
 bool ValidSpan(const NetSdkTime* start, const NetSdkTime* end) {
   return start && end && devproto::IsValidDeviceTime(tavix::netsdk::ToDeviceTime(*start)) &&

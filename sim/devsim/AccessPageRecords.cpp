@@ -9,6 +9,7 @@
 #include "sdk/devproto/JsonConfigNames.h"
 #include "sdk/devproto/WireText.h"
 #include "sdk/devproto/WirelessRecords.h"
+#include "sim/devsim/RecordDefaultParts.h"
 #include "sim/devsim/WirelessPageRecords.h"
 
 namespace tavix::devsim {
@@ -26,14 +27,8 @@ Record Unnamed() {
   return record;
 }
 
-template <typename Record>
-std::vector<uint8_t> Bytes(const Record& record) {
-  const auto* p = reinterpret_cast<const uint8_t*>(&record);
-  return std::vector<uint8_t>(p, p + sizeof record);
-}
-
 template <size_t N>
-void Text(char (&field)[N], const std::string& text) {
+void FixedText(char (&field)[N], const std::string& text) {
   devproto::WriteFixedText(reinterpret_cast<uint8_t*>(field), N, text);
 }
 
@@ -54,23 +49,23 @@ std::vector<uint8_t> Block(const std::string& text, size_t size) {
 std::vector<uint8_t> Acs(const DeviceProfile& profile) {
   auto r = Unnamed<access::AcsRecord>();
   r.enable = 1;
-  Text(r.regIp, "127.0.0.1");
+  FixedText(r.regIp, "127.0.0.1");
   r.regPort = 5060;
-  Text(r.user, "acs");
-  Text(r.password, "acs123");
-  Text(r.puid, "PU" + profile.serial.substr(0, 16));
+  FixedText(r.user, "acs");
+  FixedText(r.password, "acs123");
+  FixedText(r.puid, "PU" + profile.serial.substr(0, 16));
   r.monitorTransport = 0;
   r.playbackTransport = 1;
   r.acsEnable = 0;
   r.timeZone = 8;
-  Text(r.trIp, "127.0.0.2");
+  FixedText(r.trIp, "127.0.0.2");
   r.trPort = 6000;
   r.localPort = 7000;
-  Text(r.acsUrl, "http://127.0.0.1:7547/acs");
-  Text(r.acsUser, "cpe");
-  Text(r.acsPassword, "cpe123");
-  Text(r.localUser, "local");
-  Text(r.localPassword, "local123");
+  FixedText(r.acsUrl, "http://127.0.0.1:7547/acs");
+  FixedText(r.acsUser, "cpe");
+  FixedText(r.acsPassword, "cpe123");
+  FixedText(r.localUser, "local");
+  FixedText(r.localPassword, "local123");
   return Bytes(r);
 }
 
@@ -78,15 +73,15 @@ std::vector<uint8_t> NetDns() {
   auto r = Unnamed<access::NetDnsRecord>();
   r.funcEnable = 1;
   r.serverPort = 8000;
-  Text(r.serverIp, "127.0.0.1");
+  FixedText(r.serverIp, "127.0.0.1");
   r.netEnable = 1;
   r.netPort = 8001;
-  Text(r.netIp, "127.0.0.2");
+  FixedText(r.netIp, "127.0.0.2");
   r.dnsEnable = 0;
   r.dnsPort = 53;
-  Text(r.dnsIp, "127.0.0.53");
-  Text(r.puid, "10000001");
-  Text(r.password, "dns123");
+  FixedText(r.dnsIp, "127.0.0.53");
+  FixedText(r.puid, "10000001");
+  FixedText(r.password, "dns123");
   r.natEnable = 0;
   return Bytes(r);
 }
@@ -97,9 +92,9 @@ std::vector<uint8_t> Uplink() {
   r.maxConnect = 4;
   Octets(r.serverIp, 127, 0, 0, 1);
   r.serverPort = 9000;
-  Text(r.user, "uplink");
-  Text(r.password, "uplink123");
-  Text(r.deviceId, "20000001");
+  FixedText(r.user, "uplink");
+  FixedText(r.password, "uplink123");
+  FixedText(r.deviceId, "20000001");
   r.listenPort = 9001;
   r.ftpPort = 21;
   r.bandwidthKbit = 512;
@@ -109,25 +104,25 @@ std::vector<uint8_t> Uplink() {
 std::vector<uint8_t> Gateway(const DeviceProfile& profile) {
   auto r = Unnamed<access::GatewayRecord>();
   r.enable = 1;
-  Text(r.serverName, "gateway.local");
+  FixedText(r.serverName, "gateway.local");
   Octets(r.serverIp, 127, 0, 0, 1);
   r.serverPort = 5000;
-  Text(r.user, "gateway");
-  Text(r.password, "gateway123");
+  FixedText(r.user, "gateway");
+  FixedText(r.password, "gateway123");
   r.anonymous = 0;
   r.localPort = 5001;
   r.rtspPort = 554;
   r.ftpPort = 21;
-  Text(r.deviceId, profile.serial);
+  FixedText(r.deviceId, profile.serial);
   return Bytes(r);
 }
 
 std::vector<uint8_t> SipId(const DeviceProfile& profile) {
   auto r = Unnamed<access::SipIdRecord>();
-  Text(r.serverIp, "127.0.0.1");
-  Text(r.serverId, "34020000002000000001");
-  Text(r.deviceId, "34020000001320000001");
-  Text(r.deviceName, profile.name);
+  FixedText(r.serverIp, "127.0.0.1");
+  FixedText(r.serverId, "34020000002000000001");
+  FixedText(r.deviceId, "34020000001320000001");
+  FixedText(r.deviceName, profile.name);
   r.sipPort = 5060;
   r.rtspPort = 554;
   r.ftpPort = 21;
@@ -138,21 +133,21 @@ std::vector<uint8_t> FrontDevice(const DeviceProfile& profile) {
   auto r = Unnamed<access::FrontDeviceRecord>();
   r.funcEnable = 1;
   r.companyId = 12;
-  Text(r.serverIp, "127.0.0.1");
+  FixedText(r.serverIp, "127.0.0.1");
   r.serverPort = 7660;
-  Text(r.fdId, "3000001");
-  Text(r.fdName, profile.name);
-  Text(r.fdPassword, "fd123");
+  FixedText(r.fdId, "3000001");
+  FixedText(r.fdName, profile.name);
+  FixedText(r.fdPassword, "fd123");
   return Bytes(r);
 }
 
 std::vector<uint8_t> DeviceName(const DeviceProfile& profile) {
   auto r = Unnamed<access::DeviceNameRecord>();
   r.serverPort = 6060;
-  Text(r.serverIp, "127.0.0.1");
-  Text(r.deviceName, profile.name);
-  Text(r.user, "admin");
-  Text(r.password, "name123");
+  FixedText(r.serverIp, "127.0.0.1");
+  FixedText(r.deviceName, profile.name);
+  FixedText(r.user, "admin");
+  FixedText(r.password, "name123");
   return Bytes(r);
 }
 
@@ -163,14 +158,14 @@ std::vector<uint8_t> ChannelId(const DeviceProfile& profile) {
   r.aliveInterval = 30;
   Octets(r.cmsIp, 127, 0, 0, 1);
   r.cmsPort = 7000;
-  Text(r.regPassword, "reg123");
-  Text(r.deviceId, "40000001");
+  FixedText(r.regPassword, "reg123");
+  FixedText(r.deviceId, "40000001");
   for (size_t i = 0; i < access::kChannelIdEntries; ++i) {
     r.channels[i].enable = i < profile.channels ? 1 : 0;
-    Text(r.channels[i].channelId, "4000000" + std::to_string(i + 1));
+    FixedText(r.channels[i].channelId, "4000000" + std::to_string(i + 1));
   }
-  Text(r.user, "cms");
-  Text(r.password, "cms123");
+  FixedText(r.user, "cms");
+  FixedText(r.password, "cms123");
   return Bytes(r);
 }
 
@@ -178,8 +173,8 @@ std::vector<uint8_t> DeviceNumber() {
   auto r = Unnamed<access::DeviceNumberRecord>();
   r.enable = 1;
   r.serverPort = 6100;
-  Text(r.serverIp, "127.0.0.1");
-  Text(r.deviceNumber, "50000001");
+  FixedText(r.serverIp, "127.0.0.1");
+  FixedText(r.deviceNumber, "50000001");
   return Bytes(r);
 }
 
@@ -189,8 +184,8 @@ std::vector<uint8_t> AudioChannel() {
   Octets(r.serverIp, 127, 0, 0, 1);
   r.serverPort = 6200;
   r.deviceNumber = 60000001;
-  Text(r.user, "audio");
-  Text(r.password, "audio123");
+  FixedText(r.user, "audio");
+  FixedText(r.password, "audio123");
   r.interval = 60;
   r.initiative = 1;
   r.reserve = 0;
@@ -206,8 +201,8 @@ std::vector<uint8_t> AudioChannel() {
 std::vector<uint8_t> Upload(const DeviceProfile& profile) {
   auto r = Unnamed<access::UploadRecord>();
   r.enable = 1;
-  Text(r.deviceId, profile.serial);
-  Text(r.csIp, "127.0.0.1");
+  FixedText(r.deviceId, profile.serial);
+  FixedText(r.csIp, "127.0.0.1");
   r.csPort = 9639;
   r.uploadInterval = 30;
   return Bytes(r);
@@ -218,19 +213,19 @@ std::vector<uint8_t> Puid() {
   r.enable = 1;
   Octets(r.serverIp, 127, 0, 0, 1);
   r.serverPort = 6300;
-  Text(r.puid, "70000001");
-  Text(r.user, "puid");
-  Text(r.password, "puid123");
+  FixedText(r.puid, "70000001");
+  FixedText(r.user, "puid");
+  FixedText(r.password, "puid123");
   return Bytes(r);
 }
 
 std::vector<uint8_t> InitialServer() {
   auto r = Unnamed<access::InitialServerRecord>();
   r.enable = 1;
-  Text(r.accessPassword, "access123");
-  Text(r.initialServer, "127.0.0.1");
+  FixedText(r.accessPassword, "access123");
+  FixedText(r.initialServer, "127.0.0.1");
   r.initialPort = 6400;
-  Text(r.deviceId, "80000001");
+  FixedText(r.deviceId, "80000001");
   r.debugInfo = 0;
   r.reserve = 0;
   return Bytes(r);
@@ -240,11 +235,11 @@ std::vector<uint8_t> MobileId() {
   auto r = Unnamed<access::MobileIdRecord>();
   r.enable = 1;
   r.connectType = 1;
-  Text(r.mdn, "13300000001");
-  Text(r.imsi, "460030000000001");
-  Text(r.uimId, "8A000001");
-  Text(r.esn, "8B000001");
-  Text(r.puNumber, "90000001");
+  FixedText(r.mdn, "13300000001");
+  FixedText(r.imsi, "460030000000001");
+  FixedText(r.uimId, "8A000001");
+  FixedText(r.esn, "8B000001");
+  FixedText(r.puNumber, "90000001");
   return Bytes(r);
 }
 

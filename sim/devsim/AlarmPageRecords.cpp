@@ -39,7 +39,7 @@ void Linkage(uint8_t* link, int channel, uint32_t extraFlags = 0) {
 }
 
 namespace h = l::handler;
-namespace w = webjson::records;
+namespace wr = webjson::records;
 
 void Handler(uint8_t* handler, int channel, uint32_t extraFlags = 0) {
   const uint32_t on = l::kActionRecord | l::kActionAlarmOut | extraFlags;
@@ -53,7 +53,7 @@ void Handler(uint8_t* handler, int channel, uint32_t extraFlags = 0) {
   WriteU32(handler + h::kAlarmLatch, 10);
 }
 
-std::vector<uint8_t> JsonText(const char* name, const void* record, size_t size) {
+std::vector<uint8_t> AlarmJsonText(const char* name, const void* record, size_t size) {
   std::string text(WEBJSON_MAX_TEXT, '\0');
   if (!WEB_CLIENT_PacketData(name, static_cast<const uint8_t*>(record), static_cast<uint32_t>(size), text.data(),
                              WEBJSON_MAX_TEXT))
@@ -68,16 +68,16 @@ std::optional<std::vector<uint8_t>> ChannelRecord(const std::string& name, int c
   const uint32_t number = static_cast<uint32_t>(c + 1);
   if (name == "Alarm" || name == "NetAlarm") {
     if (c >= profile.alarmInputs) return std::nullopt;
-    w::AlarmRecord r{};
+    wr::AlarmRecord r{};
     r.channel = number;
     r.enable = 1;
     r.sensorType = 1;
     Handler(r.handler, 0, name == "Alarm" && c == 1 ? l::kActionBit9 : 0);
     AllDay(r.schedule);
-    return JsonText(name.c_str(), &r, sizeof r);
+    return AlarmJsonText(name.c_str(), &r, sizeof r);
   }
   if (name == "MotionDetect") {
-    w::MotionDetectRecord m{};
+    wr::MotionDetectRecord m{};
     m.channel = number;
     m.enable = 1;
     m.sensitivity = 3;
@@ -87,23 +87,23 @@ std::optional<std::vector<uint8_t>> ChannelRecord(const std::string& name, int c
       for (size_t col = 5; col < 11; ++col) m.region[row * 32 + col] = 1;
     Handler(m.handler, c);
     AllDay(m.schedule);
-    return JsonText("MotionDetect", &m, sizeof m);
+    return AlarmJsonText("MotionDetect", &m, sizeof m);
   }
   if (name == "LossDetect") {
-    w::LossDetectRecord loss{};
+    wr::LossDetectRecord loss{};
     loss.channel = number;
     loss.enable = 1;
     Handler(loss.handler, c);
     AllDay(loss.schedule);
-    return JsonText("LossDetect", &loss, sizeof loss);
+    return AlarmJsonText("LossDetect", &loss, sizeof loss);
   }
   if (name == "BlindDetect") {
-    w::BlindDetectRecord blind{};
+    wr::BlindDetectRecord blind{};
     blind.channel = number;
     blind.level = 2;
     Handler(blind.handler, c);
     AllDay(blind.schedule);
-    return JsonText("BlindDetect", &blind, sizeof blind);
+    return AlarmJsonText("BlindDetect", &blind, sizeof blind);
   }
   return std::nullopt;
 }

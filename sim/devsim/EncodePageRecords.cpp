@@ -92,7 +92,7 @@ std::vector<uint8_t> ColourCapabilities(int channels) {
   return r;
 }
 
-std::vector<uint8_t> Text(const char* name, const void* record, uint32_t size) {
+std::vector<uint8_t> EncodeJsonText(const char* name, const void* record, uint32_t size) {
   std::string text(WEBJSON_MAX_TEXT, '\0');
   if (!WEB_CLIENT_PacketData(name, record, size, text.data(), WEBJSON_MAX_TEXT)) return {};
   text.resize(std::strlen(text.c_str()));
@@ -125,11 +125,11 @@ void PutPerChannel(ConfigStore& store, int channels) {
     for (auto& area : e.cover) area.rect[0] = area.rect[1] = 1024, area.rect[2] = area.rect[3] = 2048;
     e.timeTitle.show = e.channelTitle.show = 1;
     for (int k = 0; k < 4; ++k) e.picture[k] = 50;
-    PutIfMissing(store, encode, Text("Encode", &e, sizeof e), c);
+    PutIfMissing(store, encode, EncodeJsonText("Encode", &e, sizeof e), c);
     r::WaterMarkRecord w{};
     w.channel = static_cast<uint32_t>(c + 1);
     w.markType = 1;
-    PutIfMissing(store, mark, Text("WaterMark", &w, sizeof w), c);
+    PutIfMissing(store, mark, EncodeJsonText("WaterMark", &w, sizeof w), c);
   }
 }
 

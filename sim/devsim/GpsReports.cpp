@@ -16,7 +16,7 @@ namespace tavix::devsim {
 namespace {
 
 namespace host = devproto::host;
-constexpr int kPollMs = 100;
+constexpr int kGpsPollMs = 100;
 
 // 30°30′N 120°30′E at 10,000 units an hour until a status is set.
 std::vector<uint8_t> DefaultStatus() {
@@ -71,7 +71,7 @@ void DeviceServer::GpsLoop() {
   int64_t started = 0, last = 0;  // monotonic ms
   std::unique_lock<std::mutex> lock(gpsMutex_);
   while (!gpsStop_) {
-    gpsWake_.wait_for(lock, std::chrono::milliseconds(kPollMs), [this] { return gpsStop_; });
+    gpsWake_.wait_for(lock, std::chrono::milliseconds(kGpsPollMs), [this] { return gpsStop_; });
     if (gpsStop_) break;
     lock.unlock();
     const std::vector<uint8_t> record =

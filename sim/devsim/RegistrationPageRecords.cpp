@@ -12,10 +12,10 @@ namespace {
 
 namespace reg = devproto::registration;
 
-constexpr uint8_t kUnnamed = 0xA5;
+constexpr uint8_t kUnnamedFill = 0xA5;
 
 template <size_t N>
-void Text(char (&field)[N], const std::string& text) {
+void FillText(char (&field)[N], const std::string& text) {
   std::memset(field, 0, N);
   std::memcpy(field, text.data(), std::min(N, text.size()));
 }
@@ -24,7 +24,7 @@ void Text(char (&field)[N], const std::string& text) {
 template <class R, class F>
 std::vector<uint8_t> Record(F fill) {
   R record;
-  std::memset(&record, kUnnamed, sizeof record);
+  std::memset(&record, kUnnamedFill, sizeof record);
   fill(record);
   std::vector<uint8_t> bytes(sizeof record);
   std::memcpy(bytes.data(), &record, sizeof record);
@@ -50,63 +50,63 @@ std::vector<uint8_t> RegistrationPageRecord(int type, const DeviceProfile& profi
         r.protocol = 1;
         r.companyId = 7;
         r.port = 5060;
-        Text(r.server, "127.0.0.1");
+        FillText(r.server, "127.0.0.1");
         for (int n = 0; n < reg::kEntryChannels; ++n) {
-          Text(r.deviceIds[n], "3402000000132000000" + Channel(n));
-          Text(r.uas[n], "ua" + Channel(n));
+          FillText(r.deviceIds[n], "3402000000132000000" + Channel(n));
+          FillText(r.uas[n], "ua" + Channel(n));
           r.state[n] = static_cast<int8_t>(n == 0 ? 1 : 0);
         }
       });
     case 4:
       return Record<reg::RegisterServerRecord>([&](reg::RegisterServerRecord& r) {
         r.companyId = 12;
-        Text(r.deviceNo, serial);
-        Text(r.deviceName, "Tavix DVR");
-        Text(r.vapPath, "/vap");
+        FillText(r.deviceNo, serial);
+        FillText(r.deviceName, "Tavix DVR");
+        FillText(r.vapPath, "/vap");
         r.tcpPort = 7000;
         r.udpPort = 7001;
         r.csEnable = 1;
-        Text(r.csIp, "127.0.0.1");
+        FillText(r.csIp, "127.0.0.1");
         r.csPort = 7100;
         r.aliveEnable = 1;
-        Text(r.aliveIp, "127.0.0.1");
+        FillText(r.aliveIp, "127.0.0.1");
         r.alivePort = 7200;
         r.aliveInterval = 30;
         r.regEnable = 0;
-        Text(r.regIp, "127.0.0.1");
+        FillText(r.regIp, "127.0.0.1");
         r.regPort = 7300;
         r.regTime = 24;
-        Text(r.authIp, "127.0.0.1");
+        FillText(r.authIp, "127.0.0.1");
         r.authPort = 7400;
-        Text(r.authName, "auth");
-        Text(r.authPassword, "secret");
-        Text(r.acsIp, "127.0.0.1");
+        FillText(r.authName, "auth");
+        FillText(r.authPassword, "secret");
+        FillText(r.acsIp, "127.0.0.1");
         r.acsPort = 7500;
-        Text(r.acsUser, "acs");
-        Text(r.acsPassword, "secret");
+        FillText(r.acsUser, "acs");
+        FillText(r.acsPassword, "secret");
         r.update = 1;
         r.updateInterval = 15;
-        Text(r.gps, "E121.5,N31.2");
-        Text(r.position, "Hall");
-        Text(r.connPass, "conn");
+        FillText(r.gps, "E121.5,N31.2");
+        FillText(r.position, "Hall");
+        FillText(r.connPass, "conn");
       });
     case 36: {
       std::vector<uint8_t> servers = RegistrationPageRecord(4, profile);
       return Record<reg::RegisterModeRecord>([&](reg::RegisterModeRecord& r) {
         std::memcpy(&r.servers, servers.data(), sizeof r.servers);
         r.mode = 0;
-        Text(r.setupIp, "127.0.0.1");
+        FillText(r.setupIp, "127.0.0.1");
         r.setupPort = 8000;
-        Text(r.workOrder, "WO-1");
-        Text(r.qrsIp, "127.0.0.1");
+        FillText(r.workOrder, "WO-1");
+        FillText(r.qrsIp, "127.0.0.1");
         r.qrsPort = 8100;
-        Text(r.qrsPath, "/qrs");
+        FillText(r.qrsPath, "/qrs");
       });
     }
     case 12:
       return Record<reg::ManageAddressRecord>([&](reg::ManageAddressRecord& r) {
         r.enable = 1;
-        Text(r.deviceName, "Tavix DVR");
+        FillText(r.deviceName, "Tavix DVR");
         const uint8_t manage[4] = {127, 0, 0, 1};
         std::memcpy(r.manage, manage, 4);
         r.port = 9000;
@@ -120,10 +120,10 @@ std::vector<uint8_t> RegistrationPageRecord(int type, const DeviceProfile& profi
         r.subPort = 6001;
         r.localPort = 6002;
         r.natPort = 6003;
-        Text(r.mainServer, "127.0.0.1");
-        Text(r.subServer, "127.0.0.2");
-        Text(r.local, "127.0.0.3");
-        Text(r.nat, "127.0.0.4");
+        FillText(r.mainServer, "127.0.0.1");
+        FillText(r.subServer, "127.0.0.2");
+        FillText(r.local, "127.0.0.3");
+        FillText(r.nat, "127.0.0.4");
         r.cdmaPort = 6004;
       });
     case 15:
@@ -135,35 +135,35 @@ std::vector<uint8_t> RegistrationPageRecord(int type, const DeviceProfile& profi
         const uint8_t net[4] = {127, 0, 0, 2};
         std::memcpy(r.net, net, 4);
         r.netPort = 5001;
-        Text(r.user, "admin");
-        Text(r.password, "secret");
+        FillText(r.user, "admin");
+        FillText(r.password, "secret");
       });
     case 41:
       return Record<reg::AutoRegisterRecord>([&](reg::AutoRegisterRecord& r) {
         r.enable = 1;
-        Text(r.deviceName, "Tavix DVR");
-        Text(r.server, "127.0.0.1");
+        FillText(r.deviceName, "Tavix DVR");
+        FillText(r.server, "127.0.0.1");
         r.serverPort = 7660;
-        Text(r.puid, "0123456789ABCDEF");
+        FillText(r.puid, "0123456789ABCDEF");
         r.ipcPort = 8080;
-        Text(r.password, "secret");
+        FillText(r.password, "secret");
         r.heartbeat = 30;
-        Text(r.serverName, "register");
-        Text(r.ipcAddress, "127.0.0.1");
+        FillText(r.serverName, "register");
+        FillText(r.ipcAddress, "127.0.0.1");
       });
     case 42:
       return Record<reg::CameraIdRecord>([&](reg::CameraIdRecord& r) {
         r.enable = 1;
         r.companyId = 3;
-        Text(r.server, "platform.local");
+        FillText(r.server, "platform.local");
         r.port = 5555;
-        Text(r.cameraId, "CAM-0001");
+        FillText(r.cameraId, "CAM-0001");
       });
     case 47:
       return Record<reg::ServerListRecord>([&](reg::ServerListRecord& r) {
         r.enable = 1;
         for (int n = 0; n < reg::kServerSlots; ++n) {
-          Text(r.servers[n], n < 2 ? "127.0.0." + Channel(n) : std::string());
+          FillText(r.servers[n], n < 2 ? "127.0.0." + Channel(n) : std::string());
           r.cmsPorts[n] = n < 2 ? 9100 + static_cast<uint32_t>(n) : 0;
         }
         r.heartbeat = 60;
@@ -172,43 +172,43 @@ std::vector<uint8_t> RegistrationPageRecord(int type, const DeviceProfile& profi
     case 48:
       return Record<reg::GpsIntervalRecord>([&](reg::GpsIntervalRecord& r) {
         r.enable = 1;
-        Text(r.deviceId, serial);
-        Text(r.server, "127.0.0.1");
+        FillText(r.deviceId, serial);
+        FillText(r.server, "127.0.0.1");
         r.port = 6500;
-        Text(r.password, "secret");
+        FillText(r.password, "secret");
         r.gpsInterval = 10;
-        Text(r.state, "Offline");
+        FillText(r.state, "Offline");
       });
     case 49:
       return Record<reg::SequenceNumRecord>([&](reg::SequenceNumRecord& r) {
         r.serverPort = 6600;
-        Text(r.server, "127.0.0.1");
+        FillText(r.server, "127.0.0.1");
         for (int n = 0; n < reg::kEntryChannels; ++n) {
-          Text(r.sequence[n], "SEQ" + Channel(n));
+          FillText(r.sequence[n], "SEQ" + Channel(n));
           r.state[n] = n == 0 ? 1 : 0;
         }
       });
     case 50:
       return Record<reg::FixedPuidRecord>([&](reg::FixedPuidRecord& r) {
         r.enable = 1;
-        Text(r.server, "127.0.0.1");
+        FillText(r.server, "127.0.0.1");
         r.port = 6700;
-        Text(r.puid, "PUID" + serial);
+        FillText(r.puid, "PUID" + serial);
       });
     case 51:
       return Record<reg::EncoderSerialRecord>([&](reg::EncoderSerialRecord& r) {
-        Text(r.serial, "100200300");
-        Text(r.title, "Encoder");
-        Text(r.user, "admin");
-        Text(r.password, "secret");
+        FillText(r.serial, "100200300");
+        FillText(r.title, "Encoder");
+        FillText(r.user, "admin");
+        FillText(r.password, "secret");
       });
     case 53:
       return Record<reg::CpeGatewayRecord>([&](reg::CpeGatewayRecord& r) {
         r.enable = 1;
-        Text(r.gateway, "127.0.0.1");
-        Text(r.uaDomain, "tavix.local");
-        Text(r.regUser, "cpe");
-        Text(r.regPassword, "secret");
+        FillText(r.gateway, "127.0.0.1");
+        FillText(r.uaDomain, "tavix.local");
+        FillText(r.regUser, "cpe");
+        FillText(r.regPassword, "secret");
         r.gatewayPort = 5060;
         r.sipPort = 5061;
         r.rtspPort = 554;
@@ -218,15 +218,15 @@ std::vector<uint8_t> RegistrationPageRecord(int type, const DeviceProfile& profi
         r.maxConnections = 4;
         r.acsEnable = 1;
         r.timeZone = 8;
-        Text(r.trServer, "127.0.0.1");
+        FillText(r.trServer, "127.0.0.1");
         r.trPort = 7547;
         r.localPort = 7548;
-        Text(r.acsUrl, "http://127.0.0.1:7547/acs");
-        Text(r.acsUser, "acs");
-        Text(r.acsPassword, "secret");
-        Text(r.localUser, "local");
-        Text(r.localPassword, "secret");
-        Text(r.cpeId, "CPE-0001");
+        FillText(r.acsUrl, "http://127.0.0.1:7547/acs");
+        FillText(r.acsUser, "acs");
+        FillText(r.acsPassword, "secret");
+        FillText(r.localUser, "local");
+        FillText(r.localPassword, "secret");
+        FillText(r.cpeId, "CPE-0001");
       });
     case 31: {
       std::string text = "Enable:1\r\nVideoProtocol:1\r\niCompanyId:37\r\nPort:5060\r\nbDelayEnable:0\r\nbNMEnable:1\r\n"

@@ -17,13 +17,6 @@ namespace {
 
 namespace L = devproto::layout::remote;
 
-template <class T>
-std::vector<uint8_t> BytesOf(const T& record) {
-  std::vector<uint8_t> bytes(sizeof record);
-  std::memcpy(bytes.data(), &record, sizeof record);
-  return bytes;
-}
-
 template <size_t N>
 void PutText(char (&field)[N], const std::string& text) {
   std::memset(field, 0, N);
@@ -99,14 +92,14 @@ L::ChannelOsdRecord ChannelOverlays() {
 }  // namespace
 
 void PutRemotePageRecords(ConfigStore& store, const DeviceProfile& profile) {
-  PutIfMissing(store, L::kRemoteConfig, BytesOf(RemoteChannels(profile)));
-  PutIfMissing(store, L::kDecodeBufferConfig, BytesOf(DecodeBuffers()));
+  PutIfMissing(store, L::kRemoteConfig, Bytes(RemoteChannels(profile)));
+  PutIfMissing(store, L::kDecodeBufferConfig, Bytes(DecodeBuffers()));
   std::vector<uint8_t> offered(L::kManufacturerSize, 0);
   offered[0] = 1;
   offered[1] = 1;
   PutIfMissing(store, BlockCommand(kManufacturerBlock), std::move(offered));
-  PutIfMissing(store, L::kVehicleConfig, BytesOf(Vehicle()));
-  for (int c = 0; c < profile.channels; ++c) PutIfMissing(store, L::kChannelOsdConfig, BytesOf(ChannelOverlays()), c);
+  PutIfMissing(store, L::kVehicleConfig, Bytes(Vehicle()));
+  for (int c = 0; c < profile.channels; ++c) PutIfMissing(store, L::kChannelOsdConfig, Bytes(ChannelOverlays()), c);
 }
 
 }  // namespace tavix::devsim

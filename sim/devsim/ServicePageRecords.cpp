@@ -19,11 +19,6 @@ namespace {
 namespace layout = devproto::layout;
 namespace records = webjson::records;
 
-template <size_t N>
-void Text(char (&field)[N], const char* text) {
-  std::strncpy(field, text, N - 1);
-}
-
 // A record of a name as its text, padded with zeros to `size` when given.
 std::vector<uint8_t> JsonText(const char* name, const void* record, size_t recordSize, size_t size = 0) {
   std::string text(WEBJSON_MAX_TEXT, '\0');

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -70,30 +71,74 @@ struct SyntheticVideo::Impl {
     }
   }
 
-  void Draw(int64_t timeMs, const PtzView& view) {
+  // The scene behind the bar and the texts depends on the view alone: drawn when the view
+  // changes, copied from here for the frames in between.
+  struct Scene {
+    bool drawn = false;
+    PtzView view;
+    std::vector<uint8_t> planes[3];
+  } scene;
+  std::vector<int64_t> columns;
+
+  void DrawScene(const PtzView& view) {
     const int w = options.width, h = options.height;
     const int zoom = std::clamp(view.zoom, 10, 1000);
     // The scene is laid out for the main-stream size, so both streams show the same view.
     const int sceneScale = 704 * 100 / w;  // scene units per output pixel, in percent
-    const int64_t tick = timeMs / 40;
     uint8_t* yp = picture->data[0];
     uint8_t* up = picture->data[1];
     uint8_t* vp = picture->data[2];
+    // The scene column of each pixel column, worked out once rather than per pixel.
+    columns.resize(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) columns[x] = static_cast<int64_t>(x) * sceneScale / zoom + view.pan;
     for (int y = 0; y < h; ++y) {
       const int64_t sy = static_cast<int64_t>(y) * sceneScale / zoom + view.tilt;
+      uint8_t* row = yp + y * picture->linesize[0];
       for (int x = 0; x < w; ++x) {
-        const int64_t sx = static_cast<int64_t>(x) * sceneScale / zoom + view.pan;
+        const int64_t sx = columns[x];
         const bool check = (((sx >> 6) + (sy >> 6)) & 1) != 0;
-        yp[y * picture->linesize[0] + x] = static_cast<uint8_t>(check ? 170 + ((sx + sy) & 31) : 60 + (sx & 63));
+        row[x] = static_cast<uint8_t>(check ? 170 + ((sx + sy) & 31) : 60 + (sx & 63));
       }
     }
     for (int y = 0; y < h / 2; ++y) {
       const int64_t sy = static_cast<int64_t>(2 * y) * sceneScale / zoom + view.tilt;
-      for (int x = 0; x < w / 2; ++x) {
-        const int64_t sx = static_cast<int64_t>(2 * x) * sceneScale / zoom + view.pan;
-        up[y * picture->linesize[1] + x] = static_cast<uint8_t>(128 + ((sx >> 3) & 63) - 32);
-        vp[y * picture->linesize[2] + x] = static_cast<uint8_t>(128 + ((sy >> 3) & 63) - 32 + options.channel * 7);
+      const auto v = static_cast<uint8_t>(128 + ((sy >> 3) & 63) - 32 + options.channel * 7);
+      uint8_t* urow = up + y * picture->linesize[1];
+      for (int x = 0; x < w / 2; ++x) urow[x] = static_cast<uint8_t>(128 + ((columns[2 * x] >> 3) & 63) - 32);
+      std::memset(vp + y * picture->linesize[2], v, static_cast<size_t>(w / 2));
+    }
+  }
+
+  // Copies the picture's planes into the scene (toScene) or the scene into the picture.
+  void CopyScene(bool toScene) {
+    for (int p = 0; p < 3; ++p) {
+      const size_t rowBytes = static_cast<size_t>(p == 0 ? options.width : options.width / 2);
+      const int rows = p == 0 ? options.height : options.height / 2;
+      std::vector<uint8_t>& plane = scene.planes[p];
+      plane.resize(rowBytes * static_cast<size_t>(rows));
+      for (int y = 0; y < rows; ++y) {
+        uint8_t* line = picture->data[p] + y * picture->linesize[p];
+        uint8_t* kept = plane.data() + static_cast<size_t>(y) * rowBytes;
+        if (toScene) {
+          std::memcpy(kept, line, rowBytes);
+        } else {
+          std::memcpy(line, kept, rowBytes);
+        }
       }
+    }
+  }
+
+  void Draw(int64_t timeMs, const PtzView& view) {
+    const int w = options.width, h = options.height;
+    const int64_t tick = timeMs / 40;
+    uint8_t* yp = picture->data[0];
+    if (scene.drawn && scene.view == view) {
+      CopyScene(false);
+    } else {
+      DrawScene(view);
+      CopyScene(true);
+      scene.drawn = true;
+      scene.view = view;
     }
     // A bar that moves with the clock, so consecutive frames differ.
     const int barX = static_cast<int>(tick % std::max(1, w - 16));

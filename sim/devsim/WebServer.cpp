@@ -14,7 +14,7 @@
 namespace tavix::devsim {
 
 namespace {
-constexpr int kRequestWaitMs = 2000;
+constexpr int kWebRequestWaitMs = 2000;
 }  // namespace
 
 WebServer::WebServer(std::string listenAddress, uint16_t listenPort, std::string ruleFile, std::string script)
@@ -137,7 +137,7 @@ void WebServer::Run() {
 void WebServer::Serve(int fd) {
   std::string head;
   std::vector<char> buffer(1024);
-  const int64_t deadline = platform::MonotonicMs() + kRequestWaitMs;
+  const int64_t deadline = platform::MonotonicMs() + kWebRequestWaitMs;
   while (head.find("\r\n\r\n") == std::string::npos) {
     if (head.size() > kMaxHeadBytes) {
       TAVIX_LOG_WARN("web server: request head too long, refused");

@@ -23,5 +23,8 @@ inline int32_t Succeed() {
 std::shared_ptr<DeviceSession> FindSession(int32_t login);
 // The monotonic deadline of a call that waits `waitMs` (0: the configured wait time).
 int64_t DeadlineAfter(int32_t waitMs);
+// The short names the exported operations' files use for the two.
+inline std::shared_ptr<DeviceSession> Session(int32_t login) { return FindSession(login); }
+inline int64_t Deadline(int32_t waitMs) { return DeadlineAfter(waitMs); }
 
 }  // namespace tavix::netsdk
