@@ -925,6 +925,7 @@ class CClientCore : public ILiveCore,
   void FinishSlotIfDone(int32_t slotId);
   std::string SavePicture(const SubWndInfo& picture, int decodeCard, int rowChannel);
   std::vector<std::string> RecycleRoots();
+  std::string recycleFoldersRemembered_;  // the folder texts RecycleRoots last remembered
   std::vector<std::string> RootsOnDrives(const std::vector<std::string>& roots, const std::vector<std::string>& drives);
   int RecyclePass(const std::vector<RecordFileRow>& rows, const std::vector<std::string>& roots);
 
