@@ -1,6 +1,7 @@
 // Live video cost per stream: N streams (1, 16, 64, 121) of the simulated device's main
 // (D1) or sub (CIF) stream through the network library and the play library (receive,
-// frame assembly, decode, scale to BGRA, hand-over to a surface), beside three bare
+// frame assembly, decode, scale to BGRA, the program's draw callback and filter, hand-over
+// to a surface), beside three bare
 // libavcodec decode and scale loops over the same frames: a warm one (one stream's frames,
 // one decoder), an interleaved one (N streams' frames, N decoders, taken in turn frame
 // by frame on one thread) and a paced one (the interleaved one at the streams' arrival
@@ -25,8 +26,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,6 +139,29 @@ void OnData(int32_t, int32_t type, const uint8_t* data, uint32_t length, intptr_
   u->arrived.fetch_add(1, std::memory_order_relaxed);
   if (u->frames.size() < u->limit) u->frames.emplace_back(data, data + length);
 }
+
+// The program's draw callback set, as the client core registers it on every live port with
+// a window: a callback that draws the alarm mark on marked ports, and the filter that asks
+// whether a port is marked (a copy of the core's published route table, searched). No
+// port is marked here, as in a wall without alarms.
+struct MarkedPorts {
+  std::mutex mutex;
+  std::shared_ptr<const std::vector<int32_t>> ports = std::make_shared<std::vector<int32_t>>();
+  bool Has(int32_t port) {
+    std::shared_ptr<const std::vector<int32_t>> now;
+    {
+      std::lock_guard lock(mutex);
+      now = ports;
+    }
+    return std::find(now->begin(), now->end(), port) != now->end();
+  }
+};
+MarkedPorts g_marked;
+
+void OnDrawPicture(int32_t port, PlaySdkDrawContext* dc, intptr_t) {
+  if (dc != nullptr && g_marked.Has(port)) std::memset(dc->pixels, 0xFF, 64);
+}
+int32_t DrawsOnPort(int32_t port, intptr_t) { return g_marked.Has(port) ? 1 : 0; }
 
 // Resident bytes of the process.
 double ResidentBytes() {
@@ -318,6 +344,8 @@ void Run(int streams, int sdkType, const char* name, int seconds, bool realTime,
       tavix::playsdk::SetSurfaceSize(window, width, height);
     }
     PlaySdk_OpenStream(i, nullptr, 0, 4 * 1024 * 1024);
+    PlaySdk_SetDrawCallback(i, &OnDrawPicture, 0);
+    PlaySdk_SetDrawFilter(i, &DrawsOnPort, 0);
     PlaySdk_Play(i, window);
     auto& user = users[static_cast<size_t>(i)];
     user.port = i;
