@@ -190,6 +190,7 @@ struct ScaleMap {
   int sw = 0, sh = 0, dw = 0, dh = 0;
   std::vector<int> x0, xn, y0, yn;
   bool nearest = true;                 // every box is one sample
+  std::vector<uint32_t> second;        // with boxes at most two columns wide: per column, all ones when two
   std::vector<uint32_t> reciprocal;    // by box size: 2^32 / size, rounded up (empty: divide)
   void Make(int srcW, int srcH, int dstW, int dstH) {
     if (sw == srcW && sh == srcH && dw == dstW && dh == dstH) return;
@@ -207,6 +208,11 @@ struct ScaleMap {
       tallest = std::max(tallest, yn[size_t(y)]);
     }
     nearest = widest == 1 && tallest == 1;
+    second.clear();
+    if (widest <= 2) {
+      second.resize(size_t(dw));
+      for (int x = 0; x < dw; ++x) second[size_t(x)] = xn[size_t(x)] == 2 ? ~0u : 0u;
+    }
     // The multiply is exact while 256 x size x size stays below 2^32; larger boxes divide.
     reciprocal.clear();
     if (widest * tallest < 4096) {
@@ -727,7 +733,7 @@ struct Run {
     if (m.dw <= 0 || m.dh <= 0 || m.sw <= 0 || m.sh <= 0) return;
     const int* mx0 = m.x0.data();
     const int* mxn = m.xn.data();
-    if (sums.size() < size_t(m.sw)) sums.resize(size_t(m.sw));
+    if (sums.size() < size_t(m.sw) + 1) sums.resize(size_t(m.sw) + 1);  // one past: read, masked off
     uint32_t* row = sums.data();
     const bool divide = m.reciprocal.empty();
     for (int y = 0; y < m.dh; ++y) {
@@ -740,6 +746,21 @@ struct Run {
       }
       SumRow(row, first, m.sw, false);
       for (int k = 1; k < ny; ++k) SumRow(row, first + size_t(k) * size_t(sstride), m.sw, true);
+      if (!divide && !m.second.empty() && size_t(2 * ny) < m.reciprocal.size()) {
+        // Boxes of one or two columns, without a branch per column: the second column's
+        // sum, its count's reciprocal and half count are picked by the column's mask.
+        const uint32_t* second = m.second.data();
+        const uint32_t one = m.reciprocal[size_t(ny)], two = m.reciprocal[size_t(2 * ny)];
+        const uint32_t halfOne = uint32_t(ny) / 2, halfTwo = uint32_t(ny);
+        for (int x = 0; x < m.dw; ++x) {
+          const int sx = mx0[x];
+          const uint32_t mask = second[x];
+          const uint32_t sum = row[sx] + (row[sx + 1] & mask) + ((halfOne & ~mask) | (halfTwo & mask));
+          const uint32_t reciprocal = (one & ~mask) | (two & mask);
+          out[x] = uint8_t((uint64_t(sum) * reciprocal) >> 32);
+        }
+        continue;
+      }
       for (int x = 0; x < m.dw; ++x) {
         const int sx = mx0[x], nx = mxn[x];
         uint32_t sum = row[sx];
