@@ -170,10 +170,15 @@ bool H264Decoder::Decode(const uint8_t* data, size_t size, bool highQuality, con
     decoded.decodedWidth = frame_->width;
     decoded.decodedHeight = frame_->height;
     const int halvings = Halvings(frame_, width, height);
-    // Told a size, the picture is made at it, so the surface only copies it.
-    const bool told = width > 0 && height > 0 && width <= kMaxShownSide && height <= kMaxShownSide;
-    const int outWidth = told ? width : frame_->width >> halvings;
-    const int outHeight = told ? height : frame_->height >> halvings;
+    // Shown no larger than the (halved) picture on either side, the picture is made at the
+    // shown size, so the surface only copies it; a window larger on a side gets the
+    // (halved) picture and scales it up itself (a picture made larger would cost the
+    // decode worker and every hand-over more than the surface's scale).
+    const int halvedWidth = frame_->width >> halvings;
+    const int halvedHeight = frame_->height >> halvings;
+    const bool shrink = width > 0 && height > 0 && width <= halvedWidth && height <= halvedHeight;
+    const int outWidth = shrink ? width : halvedWidth;
+    const int outHeight = shrink ? height : halvedHeight;
     decoded.picture = halvings > 0 ? ConvertHalved(frame_, halvings, highQuality, colour, outWidth, outHeight)
                                    : Convert(frame_, highQuality, colour, outWidth, outHeight);
     if (decoded.picture && (outWidth != frame_->width || outHeight != frame_->height)) {

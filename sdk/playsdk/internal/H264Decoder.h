@@ -62,13 +62,12 @@ class H264Decoder {
   bool Ok() const { return context_ != nullptr; }
   // Drops reference pictures (after a jump in the stream).
   void Reset();
-  // Sides above this are not taken as a shown size (the picture keeps its decoded size).
-  static constexpr int kMaxShownSide = 8192;
   // Decodes one access unit; `data` has kPayloadPadding readable bytes past `size`. Every
   // picture that comes out is converted and appended to `out`. Shown at `width` x `height`
-  // (0 x 0: the decoded size), a picture is made at that size: first halved once or twice
-  // while a half still covers it (2 x 2 means of its planes), then scaled by libswscale
-  // the rest of the way in the same pass as the conversion. False on a decode error.
+  // (0 x 0: the decoded size), a picture is first halved once or twice while a half still
+  // covers that size (2 x 2 means of its planes); when the shown size is then no larger on
+  // either side, libswscale scales it the rest of the way in the conversion's pass, else it
+  // stays at the halved size. False on a decode error.
   bool Decode(const uint8_t* data, size_t size, bool highQuality, const ColourSettings& colour, int width,
               int height, std::vector<DecodedPicture>& out);
 

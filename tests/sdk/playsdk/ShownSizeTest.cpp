@@ -1,6 +1,6 @@
-// Pictures made at the size their window shows them: the surface, the draw callback and
-// the queue get the picture at that size; snapshots and the picture size stay the decoded
-// ones.
+// Pictures made at the size their window shows them (when the window is no larger than the
+// picture): the surface, the draw callback and the queue get the picture at that size;
+// snapshots and the picture size stay the decoded ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,8 +96,9 @@ TEST_F(ShownSizeTest, PicturesAreMadeAtTheShownSize) {
       {40, 30, 40, 30},          // a quarter
       {20, 15, 20, 15},          // a quarter, then scaled
       {0, 0, kWidth, kHeight},   // not told: decoded size
-      {100, 100, 100, 100},      // scaled from the decoded size
-      {400, 90, 400, 90},        // wider than decoded
+      {100, 90, 100, 90},        // scaled from the decoded size
+      {100, 130, kWidth, kHeight},  // taller than decoded: the surface scales
+      {400, 90, kWidth, kHeight},   // wider than decoded: the surface scales
   };
   int32_t port = 140;
   for (const Case& c : cases) {
