@@ -2,18 +2,23 @@
 // - CPU per D1 decode channel: N channels (1, 4, 16) fed a simulated device's main stream
 //   at 25 frames a second, each routed to a region of its processor's TV output, above the
 //   idle board's CPU, beside a bare libavcodec decode of the same frames (one decoder, one
-//   thread, no conversion);
+//   thread, no conversion, the frames over and over until at least 0.4 s of CPU), run
+//   before and after every board run; each board run is set against the mean of the two
+//   bare blocks around it. The whole is repeated `runs` times and the minimum, median and
+//   maximum of every figure printed;
 // - composition per output frame: every TV output split into 16 regions, and into 1, with
 //   no stream, CPU per composed frame.
 // It reports; it gates nothing. The board runs in this process on the real clock; the
 // feeder's own CPU is left out.
-// Usage: bench_decodecard [seconds per run]
+// Usage: bench_decodecard [seconds per board run (4)] [runs (5)]
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -65,8 +70,9 @@ Frames EncodeD1(int count) {
   return frames;
 }
 
-// CPU seconds per picture of one libavcodec decoder over the frames, decode only.
-double BareDecodeCost(const Frames& frames, uint64_t* pictures) {
+// CPU seconds per picture of one libavcodec decoder over the frames, decode only, the
+// frames fed again from the first (a key frame) until `minimum` CPU seconds have passed.
+double BareDecodeCost(const Frames& frames, uint64_t* pictures, double minimum = 0.4) {
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
   AVCodecContext* ctx = avcodec_alloc_context3(codec);
   ctx->thread_count = 1;
@@ -77,15 +83,22 @@ double BareDecodeCost(const Frames& frames, uint64_t* pictures) {
   AVPacket* packet = av_packet_alloc();
   AVFrame* picture = av_frame_alloc();
   uint64_t decoded = 0;
+  auto pass = [&] {
+    for (const auto& frame : frames) {
+      auto header = tavix::devproto::DecodeFrameHeader(frame.data(), frame.size());
+      if (!header) continue;
+      packet->data = const_cast<uint8_t*>(frame.data()) + tavix::devproto::kFrameHeaderSize;
+      packet->size = static_cast<int>(header->payloadLength);
+      if (avcodec_send_packet(ctx, packet) < 0) continue;
+      while (avcodec_receive_frame(ctx, picture) == 0) ++decoded;
+    }
+  };
+  pass();  // warm: the decoder's buffers, the caches
+  decoded = 0;
   const double start = ThisThreadCpu();
-  for (const auto& frame : frames) {
-    auto header = tavix::devproto::DecodeFrameHeader(frame.data(), frame.size());
-    if (!header) continue;
-    packet->data = const_cast<uint8_t*>(frame.data()) + tavix::devproto::kFrameHeaderSize;
-    packet->size = static_cast<int>(header->payloadLength);
-    if (avcodec_send_packet(ctx, packet) < 0) continue;
-    while (avcodec_receive_frame(ctx, picture) == 0) ++decoded;
-  }
+  do {
+    pass();
+  } while (ThisThreadCpu() - start < minimum && !frames.empty());
   const double seconds = ThisThreadCpu() - start;
   av_frame_free(&picture);
   av_packet_free(&packet);
@@ -192,10 +205,26 @@ double CompositionCost(tavix::CCardLinkDecodeCardMgr& mgr, int regions, double s
   return *frames ? cpu / static_cast<double>(*frames) : 0;
 }
 
+struct Spread {
+  double min = 0, median = 0, max = 0;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+  Spread s;
+  if (values.empty()) return s;
+  std::sort(values.begin(), values.end());
+  s.min = values.front();
+  s.max = values.back();
+  const size_t n = values.size();
+  s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::max(2.0, std::atof(argv[1])) : 6.0;
+  const double seconds = argc > 1 ? std::max(2.0, std::atof(argv[1])) : 4.0;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   // The card's lock file and log go to a folder of this run, apart from the program's.
   const auto folder = std::filesystem::temp_directory_path() / ("tavix-bench-card-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
@@ -212,8 +241,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the card started with %d decode channels\n", decodeChannels);
     return 1;
   }
-  std::printf("board: 4 processors of type 1, %d decode channels, %d TV outputs; %.0f s a run\n", decodeChannels,
-              mgr.DisplayChannelCount(), seconds);
+  std::printf("board: 4 processors of type 1, %d decode channels, %d TV outputs; %.0f s a board run, %d runs\n",
+              decodeChannels, mgr.DisplayChannelCount(), seconds, runs);
   for (int d = 0; d < mgr.DisplayChannelCount(); ++d) mgr.SetDisplayRegion(d, 4);
 
   const Frames frames = EncodeD1(static_cast<int>(seconds * 25) + 25);
@@ -221,22 +250,56 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no H.264 encoder\n");
     return 1;
   }
-  uint64_t barePictures = 0;
-  const double bare = BareDecodeCost(frames, &barePictures);
-  std::printf("bare libavcodec decode (one thread): %.3f ms a D1 picture (%llu pictures), %.1f %% of a core at 25 fps\n",
-              bare * 1e3, static_cast<unsigned long long>(barePictures), bare * 25 * 100);
-  const double idle = FeedChannels(mgr, frames, 0, seconds, 0).cpu;
-  std::printf("idle board, 4 outputs of 4 regions composing: %.1f %% of a core\n", idle * 100);
-  std::printf("%-9s %-11s %-15s %-15s %-12s %s\n", "channels", "board CPU", "CPU/channel", "ms/picture",
-              "fps/channel", "x bare");
-  for (int channels : {1, 4, 16}) {
-    const ChannelRun run = FeedChannels(mgr, frames, channels, seconds, idle);
-    char whole[32];
-    char share[32];
-    std::snprintf(whole, sizeof whole, "%.1f %%", run.cpu * 100);
-    std::snprintf(share, sizeof share, "%.1f %%", run.cpuPerChannel * 100);
-    std::printf("%-9d %-11s %-15s %-15.3f %-12.1f %.2f\n", run.channels, whole, share, run.cpuPerPicture * 1e3,
-                run.decodedPerSecond, bare > 0 ? run.cpuPerPicture / bare : 0);
+  const int counts[] = {1, 4, 16};
+  std::vector<double> bares, idles;
+  std::vector<double> perPicture[3], ratios[3], perChannel[3], fps[3];
+  std::printf("%-4s %-9s %-9s %-24s %-24s %s\n", "run", "bare ms", "idle", "1 ch: ms/pic (x bare)", "4 ch",
+              "16 ch");
+  for (int r = 0; r < runs; ++r) {
+    uint64_t pictures = 0;
+    double before = BareDecodeCost(frames, &pictures);
+    const double idle = FeedChannels(mgr, frames, 0, seconds, 0).cpu;
+    idles.push_back(idle);
+    bares.push_back(before);
+    std::string line;
+    for (int i = 0; i < 3; ++i) {
+      const double bareBefore = BareDecodeCost(frames, &pictures);
+      const ChannelRun run = FeedChannels(mgr, frames, counts[i], seconds, idle);
+      const double bareAfter = BareDecodeCost(frames, &pictures);
+      const double bare = (bareBefore + bareAfter) / 2;
+      bares.push_back(bareBefore);
+      bares.push_back(bareAfter);
+      perPicture[i].push_back(run.cpuPerPicture);
+      perChannel[i].push_back(run.cpuPerChannel);
+      fps[i].push_back(run.decodedPerSecond);
+      ratios[i].push_back(bare > 0 ? run.cpuPerPicture / bare : 0);
+      char cell[64];
+      std::snprintf(cell, sizeof cell, "%.3f (%.2f) %.1f fps", run.cpuPerPicture * 1e3, ratios[i].back(),
+                    run.decodedPerSecond);
+      line += cell;
+      line.append(std::max<size_t>(1, 25 - std::strlen(cell)), ' ');
+    }
+    char idleText[32];
+    std::snprintf(idleText, sizeof idleText, "%.1f %%", idle * 100);
+    std::printf("%-4d %-9.3f %-9s %s\n", r + 1, before * 1e3, idleText, line.c_str());
+    std::fflush(stdout);
+  }
+  const Spread bare = SpreadOf(bares);
+  const Spread idle = SpreadOf(idles);
+  std::printf("bare libavcodec decode (one thread, %zu blocks): min %.3f, median %.3f, max %.3f ms a D1 picture\n",
+              bares.size(), bare.min * 1e3, bare.median * 1e3, bare.max * 1e3);
+  std::printf("idle board, 4 outputs of 4 regions composing: min %.1f, median %.1f, max %.1f %% of a core\n",
+              idle.min * 100, idle.median * 100, idle.max * 100);
+  std::printf("%-9s %-26s %-26s %-24s %s\n", "channels", "ms/picture min/med/max", "x bare (adjacent) min/med/max",
+              "CPU/channel median", "fps/channel median");
+  for (int i = 0; i < 3; ++i) {
+    const Spread p = SpreadOf(perPicture[i]);
+    const Spread x = SpreadOf(ratios[i]);
+    char a[64], b[64], c[32];
+    std::snprintf(a, sizeof a, "%.3f / %.3f / %.3f", p.min * 1e3, p.median * 1e3, p.max * 1e3);
+    std::snprintf(b, sizeof b, "%.2f / %.2f / %.2f", x.min, x.median, x.max);
+    std::snprintf(c, sizeof c, "%.2f %%", SpreadOf(perChannel[i]).median * 100);
+    std::printf("%-9d %-26s %-26s %-24s %.1f\n", counts[i], a, b, c, SpreadOf(fps[i]).median);
   }
 
   uint64_t frames16 = 0, frames1 = 0, drawn16 = 0, drawn1 = 0;

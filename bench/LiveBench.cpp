@@ -1,6 +1,7 @@
 // Live video cost per stream: N streams (1, 16, 64, 121) of the simulated device's main
 // (D1) or sub (CIF) stream through the network library and the play library (receive,
-// frame assembly, decode, scale to BGRA, hand-over to a surface), beside three bare
+// frame assembly, decode, scale to BGRA, the program's draw callback and filter, hand-over
+// to a surface), beside three bare
 // libavcodec decode and scale loops over the same frames: a warm one (one stream's frames,
 // one decoder), an interleaved one (N streams' frames, N decoders, taken in turn frame
 // by frame on one thread) and a paced one (the interleaved one at the streams' arrival
@@ -25,8 +26,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +140,29 @@ void OnData(int32_t, int32_t type, const uint8_t* data, uint32_t length, intptr_
   if (u->frames.size() < u->limit) u->frames.emplace_back(data, data + length);
 }
 
+// The program's draw callback set, as the client core registers it on every live port with
+// a window: a callback that draws the alarm mark on marked ports, and the filter that asks
+// whether a port is marked (a copy of the core's published route table, searched). No
+// port is marked here, as in a wall without alarms.
+struct MarkedPorts {
+  std::mutex mutex;
+  std::shared_ptr<const std::vector<int32_t>> ports = std::make_shared<std::vector<int32_t>>();
+  bool Has(int32_t port) {
+    std::shared_ptr<const std::vector<int32_t>> now;
+    {
+      std::lock_guard lock(mutex);
+      now = ports;
+    }
+    return std::find(now->begin(), now->end(), port) != now->end();
+  }
+};
+MarkedPorts g_marked;
+
+void OnDrawPicture(int32_t port, PlaySdkDrawContext* dc, intptr_t) {
+  if (dc != nullptr && g_marked.Has(port)) std::memset(dc->pixels, 0xFF, 64);
+}
+int32_t DrawsOnPort(int32_t port, intptr_t) { return g_marked.Has(port) ? 1 : 0; }
+
 // Resident bytes of the process.
 double ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
@@ -145,12 +171,21 @@ double ResidentBytes() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
-// One decoder and its conversion to BGRA, as the bare loops use them.
+// The size the bare loops make their pictures at: the wall's window (as the client does),
+// or 0 x 0 for the decoded size ("full").
+int g_bareWidth = 0;
+int g_bareHeight = 0;
+
+// One decoder and its conversion to BGRA, as the bare loops use them: one libswscale pass
+// to the window's size when the window is no larger than the picture on either side (an
+// odd width scaled one wider, as the play library does), else at the decoded size.
 struct BareDecoder {
   AVCodecContext* ctx = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* picture = nullptr;
   SwsContext* sws = nullptr;
+  int swsWidth = 0;
+  int swsHeight = 0;
   std::vector<uint8_t> bgra;
 
   BareDecoder() {
@@ -180,12 +215,22 @@ struct BareDecoder {
     if (avcodec_send_packet(ctx, packet) < 0) return 0;
     uint64_t decoded = 0;
     while (avcodec_receive_frame(ctx, picture) == 0) {
-      sws = sws_getCachedContext(sws, picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
-                                 picture->width, picture->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                 nullptr);
-      bgra.resize(static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height) * 4);
+      // As the play library: scaled when the window is no larger on either side.
+      const bool told = g_bareWidth > 0 && g_bareHeight > 0 && g_bareWidth <= picture->width &&
+                        g_bareHeight <= picture->height;
+      int width = told ? g_bareWidth : picture->width;
+      const int height = told ? g_bareHeight : picture->height;
+      if (width != picture->width && width % 2 != 0) ++width;
+      if (sws == nullptr || width != swsWidth || height != swsHeight) {
+        sws_freeContext(sws);
+        sws = sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format), width,
+                             height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        swsWidth = width;
+        swsHeight = height;
+      }
+      bgra.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
       uint8_t* dst[1] = {bgra.data()};
-      int stride[1] = {picture->width * 4};
+      int stride[1] = {width * 4};
       sws_scale(sws, picture->data, picture->linesize, 0, picture->height, dst, stride);
       ++decoded;
     }
@@ -318,6 +363,8 @@ void Run(int streams, int sdkType, const char* name, int seconds, bool realTime,
       tavix::playsdk::SetSurfaceSize(window, width, height);
     }
     PlaySdk_OpenStream(i, nullptr, 0, 4 * 1024 * 1024);
+    PlaySdk_SetDrawCallback(i, &OnDrawPicture, 0);
+    PlaySdk_SetDrawFilter(i, &DrawsOnPort, 0);
     PlaySdk_Play(i, window);
     auto& user = users[static_cast<size_t>(i)];
     user.port = i;
@@ -383,6 +430,8 @@ void Run(int streams, int sdkType, const char* name, int seconds, bool realTime,
   const double mediaPerFrame = frames ? (cpu1.media - cpu0.media) / static_cast<double>(frames) : 0;
   std::vector<const Frames*> sample;
   for (const auto& user : users) sample.push_back(&user.frames);
+  g_bareWidth = g_bareHeight = 0;
+  if (wallWindows) WallCell(streams, g_bareWidth, g_bareHeight);
   const BareCosts bare = MeasureBare(users[0].frames, sample);
   const double warmPerFrame = bare.warm;
   const double interleavedPerFrame = bare.interleaved;

@@ -400,7 +400,7 @@ void PaintCost(int steadySeconds) {
 
   const double live = liveShown ? liveCpu / static_cast<double>(liveShown) : 0.0;
   std::printf(
-      "1. 121 windows of a 1920 x 1080 grid, windows %d x %d, pictures %d x %d (CIF halved), %s scaling\n"
+      "1. 121 windows of a 1920 x 1080 grid, windows %d x %d, pictures %d x %d (CIF at the window's size), %s scaling\n"
       "   live, %.1f s: %.1f pictures painted/s per window%s, UI thread %.0f %% of a core, woken %.0f times/s,"
       " %.0f repaint passes/s; load average after %s\n"
       "     pictures decoded %llu, painted %llu, dropped from full queues %llu, passed over (decoded, never painted) %lld\n"

@@ -94,7 +94,8 @@ CClientCore::CClientCore(CClientConfig& config, CoreParts parts)
     return true;
   });
   playPorts_.SetPlaySdkApi(parts_.playSdk);
-  playPorts_.SetDrawCallback(&CClientCore::OnDrawPicture, reinterpret_cast<intptr_t>(this));
+  playPorts_.SetDrawCallback(&CClientCore::OnDrawPicture, reinterpret_cast<intptr_t>(this),
+                             &CClientCore::DrawsOnPort);
   realPlayShare_.SetDataCallback(&CClientCore::OnRealData, reinterpret_cast<intptr_t>(this));
   routes_ = std::make_shared<RouteTable>();
   CClientCore* expected = nullptr;

@@ -341,6 +341,8 @@ class CClientCore : public ILiveCore,
   int IsAlarmMarkedPort(int port);
   // The play ports' draw callback: the alarm icon at (5, 5) of a marked port's picture.
   static void OnDrawPicture(int32_t port, PlaySdkDrawContext* dc, intptr_t user);
+  // The play ports' draw filter: 1 when OnDrawPicture draws on the port (alarm-marked).
+  static int32_t DrawsOnPort(int32_t port, intptr_t user);
   CopiedVideoEntry* GetCopiedVideoInfo(CopiedVideoEntry* out) override;
   int SetCopiedVideoHead(int32_t deviceId, int32_t channel) override;
   int SetCopiedVideoInfo(const CopiedVideoInfo& info) override;
@@ -927,6 +929,7 @@ class CClientCore : public ILiveCore,
   void FinishSlotIfDone(int32_t slotId);
   std::string SavePicture(const SubWndInfo& picture, int decodeCard, int rowChannel);
   std::vector<std::string> RecycleRoots();
+  std::string recycleFoldersRemembered_;  // the folder texts RecycleRoots last remembered
   std::vector<std::string> RootsOnDrives(const std::vector<std::string>& roots, const std::vector<std::string>& drives);
   int RecyclePass(const std::vector<RecordFileRow>& rows, const std::vector<std::string>& roots);
 

@@ -60,8 +60,13 @@ std::vector<std::string> WithConfiguredTexts(std::vector<std::string> roots, con
 // ---- remembered folders ----
 
 std::vector<std::string> CClientCore::RecycleRoots() {
-  for (const std::string& f : SplitList(config_.RecordDefalutDir)) RememberRecordFolder(f);
-  RememberRecordFolder(config_.CapturePicDefalutDir);
+  // The configured folders are resolved when their texts change, not at every check.
+  const std::string texts = config_.RecordDefalutDir + '\n' + config_.CapturePicDefalutDir;
+  if (texts != recycleFoldersRemembered_) {
+    for (const std::string& f : SplitList(config_.RecordDefalutDir)) RememberRecordFolder(f);
+    RememberRecordFolder(config_.CapturePicDefalutDir);
+    recycleFoldersRemembered_ = texts;
+  }
   return localRecords_.RecordFolders();
 }
 

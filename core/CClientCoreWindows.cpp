@@ -338,6 +338,11 @@ void CClientCore::OnDrawPicture(int32_t port, PlaySdkDrawContext* dc, intptr_t u
   if (core->IsAlarmMarkedPort(port) == 1) DrawAlarmIcon(*dc);
 }
 
+int32_t CClientCore::DrawsOnPort(int32_t port, intptr_t user) {
+  auto* core = reinterpret_cast<CClientCore*>(user);
+  return core != nullptr && core->IsAlarmMarkedPort(port) == 1 ? 1 : 0;
+}
+
 CopiedVideoEntry* CClientCore::GetCopiedVideoInfo(CopiedVideoEntry* out) {
   if (out != nullptr) *out = copiedVideo_.head;
   return out;

@@ -59,7 +59,10 @@ int32_t CPlayPortPool::OpenStreamPort(intptr_t window, int32_t mode) {
   } else {
     sdk_->SetStreamMode(port, 0);
     opened = sdk_->OpenStream(port, nullptr, 0, kStreamBufferSize);
-    if (opened != 0 && window != 0 && drawCallback_ != nullptr) sdk_->SetDrawCallback(port, drawCallback_, drawUser_);
+    if (opened != 0 && window != 0 && drawCallback_ != nullptr) {
+      sdk_->SetDrawCallback(port, drawCallback_, drawUser_);
+      if (drawFilter_ != nullptr) sdk_->SetDrawFilter(port, drawFilter_, drawUser_);
+    }
   }
   if (opened == 0) {
     FreePort(port);

@@ -17,6 +17,7 @@ namespace tavix {
   X(CloseStream)                 \
   X(InputData)                   \
   X(SetDrawCallback)             \
+  X(SetDrawFilter)               \
   X(Play)                        \
   X(Stop)                        \
   X(Pause)                       \
@@ -68,9 +69,12 @@ class CPlayPortPool {
   // Set before the first open (not thread-safe against running operations).
   void SetPlaySdkApi(const PlaySdkApi* api) { sdk_ = api ? api : &RealPlaySdkApi(); }
   // The draw callback that stream ports with a window get (the alarm mark); none: not set.
-  void SetDrawCallback(PlaySdkDrawCallback callback, intptr_t user) {
+  // With a filter (same user value) a port copies and hands over only the pictures the
+  // callback will draw on.
+  void SetDrawCallback(PlaySdkDrawCallback callback, intptr_t user, PlaySdkDrawFilter filter = nullptr) {
     drawCallback_ = callback;
     drawUser_ = user;
+    drawFilter_ = filter;
   }
 
   // Mode 1 file (ports from 484 up), any other stream (ports from 0 up). The port or -1.
@@ -121,6 +125,7 @@ class CPlayPortPool {
   const PlaySdkApi* sdk_ = &RealPlaySdkApi();
   PlaySdkDrawCallback drawCallback_ = nullptr;
   intptr_t drawUser_ = 0;
+  PlaySdkDrawFilter drawFilter_ = nullptr;
   std::array<std::atomic<int32_t>, kPortCount> inUse_{};
   std::atomic<int32_t> soundPort_{-1};
   std::atomic<uint64_t> changes_{0};

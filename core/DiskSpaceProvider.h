@@ -16,7 +16,7 @@ class IDiskSpaceProvider {
   virtual std::string Drive(const std::string& path) = 0;
 };
 
-// The file system's answers. Stateless; any thread.
+// The file system's answers (mount points remembered per existing path); any thread.
 IDiskSpaceProvider& SystemDiskSpace();
 
 // Free space in whole MB (1,048,576 bytes).

@@ -35,6 +35,9 @@ constexpr int kRowAlign = 64;
 int AlignedRow(int bytes) { return (bytes + kRowAlign - 1) / kRowAlign * kRowAlign; }
 
 int ScaleFlags(bool highQuality) { return highQuality ? SWS_BICUBIC : SWS_FAST_BILINEAR; }
+// Scaling to the shown size: bilinear (widened when shrinking, as libswscale does) is what
+// a smooth scale of the surface gave, at about half the cost of bicubic.
+int ResizeFlags(bool highQuality) { return highQuality ? SWS_BILINEAR : SWS_FAST_BILINEAR; }
 
 // Halves a plane: each output byte is the mean of a 2 x 2 block of `source`, which has
 // 2 * width x 2 * height bytes.
@@ -167,8 +170,18 @@ bool H264Decoder::Decode(const uint8_t* data, size_t size, bool highQuality, con
     decoded.decodedWidth = frame_->width;
     decoded.decodedHeight = frame_->height;
     const int halvings = Halvings(frame_, width, height);
-    decoded.picture = halvings > 0 ? ConvertHalved(frame_, halvings, colour) : Convert(frame_, highQuality, colour);
-    if (decoded.picture && halvings > 0) {
+    // Shown no larger than the (halved) picture on either side, the picture is made at the
+    // shown size, so the surface only copies it; a window larger on a side gets the
+    // (halved) picture and scales it up itself (a picture made larger would cost the
+    // decode worker and every hand-over more than the surface's scale).
+    const int halvedWidth = frame_->width >> halvings;
+    const int halvedHeight = frame_->height >> halvings;
+    const bool shrink = width > 0 && height > 0 && width <= halvedWidth && height <= halvedHeight;
+    const int outWidth = shrink ? width : halvedWidth;
+    const int outHeight = shrink ? height : halvedHeight;
+    decoded.picture = halvings > 0 ? ConvertHalved(frame_, halvings, highQuality, colour, outWidth, outHeight)
+                                   : Convert(frame_, highQuality, colour, outWidth, outHeight);
+    if (decoded.picture && (outWidth != frame_->width || outHeight != frame_->height)) {
       decoded.planes = std::make_shared<DecodedPlanes>(frame_);
       decoded.planes->colour = colour;
       decoded.planes->highQuality = highQuality;
@@ -179,17 +192,18 @@ bool H264Decoder::Decode(const uint8_t* data, size_t size, bool highQuality, con
   return ok;
 }
 
-std::shared_ptr<VideoFrame> H264Decoder::Convert(const AVFrame* frame, bool highQuality,
-                                                 const ColourSettings& colour) {
+std::shared_ptr<VideoFrame> H264Decoder::Convert(const AVFrame* frame, bool highQuality, const ColourSettings& colour,
+                                                 int outWidth, int outHeight) {
   if (frame->width <= 0 || frame->height <= 0) return nullptr;
+  const bool scaled = outWidth != frame->width || outHeight != frame->height;
   return ConvertPlanes(frame->data, frame->linesize, frame->width, frame->height, frame->format,
-                       ScaleFlags(highQuality), colour);
+                       scaled ? ResizeFlags(highQuality) : ScaleFlags(highQuality), colour, outWidth, outHeight);
 }
 
-std::shared_ptr<VideoFrame> H264Decoder::ConvertHalved(const AVFrame* frame, int halvings,
-                                                       const ColourSettings& colour) {
-  // Halved planes go through the same unscaled conversion, which costs far less than
-  // libswscale's scaling; the surface scales what is left.
+std::shared_ptr<VideoFrame> H264Decoder::ConvertHalved(const AVFrame* frame, int halvings, bool highQuality,
+                                                       const ColourSettings& colour, int outWidth, int outHeight) {
+  // Halved planes cost far less to convert than libswscale's scaling of the whole
+  // picture; it scales only what is left (less than a factor of two), or nothing.
   const uint8_t* source[3] = {frame->data[0], frame->data[1], frame->data[2]};
   int sourceStride[3] = {frame->linesize[0], frame->linesize[1], frame->linesize[2]};
   int width = frame->width;
@@ -210,28 +224,40 @@ std::shared_ptr<VideoFrame> H264Decoder::ConvertHalved(const AVFrame* frame, int
   }
   const uint8_t* const data[4] = {source[0], source[1], source[2], nullptr};
   const int linesize[4] = {sourceStride[0], sourceStride[1], sourceStride[2], 0};
-  return ConvertPlanes(data, linesize, width, height, frame->format, SWS_BICUBIC, colour);
+  const bool scaled = outWidth != width || outHeight != height;
+  return ConvertPlanes(data, linesize, width, height, frame->format, scaled ? ResizeFlags(highQuality) : SWS_BICUBIC,
+                       colour, outWidth, outHeight);
 }
 
 std::shared_ptr<VideoFrame> H264Decoder::ConvertPlanes(const uint8_t* const data[], const int linesize[], int width,
-                                                       int height, int format, int flags,
-                                                       const ColourSettings& colour) {
-  SwsContext* previous = sws_;
-  sws_ = sws_getCachedContext(sws_, width, height, static_cast<AVPixelFormat>(format), width, height, AV_PIX_FMT_BGRA,
-                              flags, nullptr, nullptr, nullptr);
-  if (sws_ == nullptr) return nullptr;
-  if (sws_ != previous || !(colour == swsColour_) || width != swsWidth_ || height != swsHeight_ ||
-      flags != swsFlags_) {
+                                                       int height, int format, int flags, const ColourSettings& colour,
+                                                       int outWidth, int outHeight) {
+  // One context per decoder (a port, so a window), made again only when a size, the
+  // format or the flags change. Not sws_getCachedContext: libswscale adds flags of its own
+  // to some contexts (an odd output width), which that call then takes for a change and
+  // makes the context again for every picture.
+  // A scale to an odd width takes libswscale's slow full-chroma path (five times the cost):
+  // it scales to the even width one column wider, and the picture leaves that column out.
+  const bool scaled = outWidth != width || outHeight != height;
+  const int scaleWidth = scaled && outWidth % 2 != 0 ? outWidth + 1 : outWidth;
+  const ScaleKey key{width, height, format, scaleWidth, outHeight, flags};
+  if (sws_ == nullptr || !(key == swsKey_)) {
+    sws_freeContext(sws_);
+    sws_ = sws_getContext(width, height, static_cast<AVPixelFormat>(format), scaleWidth, outHeight, AV_PIX_FMT_BGRA,
+                          flags, nullptr, nullptr, nullptr);
+    if (sws_ == nullptr) return nullptr;
+    swsKey_ = key;
     SetColourDetails(sws_, colour);
     swsColour_ = colour;
-    swsWidth_ = width;
-    swsHeight_ = height;
-    swsFlags_ = flags;
+  } else if (!(colour == swsColour_)) {
+    SetColourDetails(sws_, colour);
+    swsColour_ = colour;
   }
-  auto picture = Blank(width, height);
+  auto picture = Blank(scaleWidth, outHeight);
   uint8_t* dst[4] = {picture->pixels.data(), nullptr, nullptr, nullptr};
   int dstStride[4] = {picture->stride, 0, 0, 0};
-  if (sws_scale(sws_, data, linesize, 0, height, dst, dstStride) != height) return nullptr;
+  if (sws_scale(sws_, data, linesize, 0, height, dst, dstStride) != outHeight) return nullptr;
+  picture->width = outWidth;
   return picture;
 }
 

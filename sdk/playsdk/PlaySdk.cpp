@@ -106,6 +106,13 @@ int32_t PlaySdk_SetDrawCallback(int32_t port, PlaySdkDrawCallback callback, intp
   return 1;
 }
 
+int32_t PlaySdk_SetDrawFilter(int32_t port, PlaySdkDrawFilter filter, intptr_t user) {
+  auto session = Session(port);
+  if (!session) return 0;
+  session->SetDrawFilter(filter, user);
+  return 1;
+}
+
 int32_t PlaySdk_Play(int32_t port, intptr_t window) {
   auto session = Session(port);
   return session && session->Play(window) ? 1 : 0;

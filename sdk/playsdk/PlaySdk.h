@@ -34,6 +34,10 @@ typedef struct PlaySdkDrawContext {
 
 // Runs on the decode worker for every decoded picture, after the snapshot copy.
 typedef void (*PlaySdkDrawCallback)(int32_t port, PlaySdkDrawContext* dc, intptr_t user);
+// Asked on the decode worker before each picture: nonzero when the draw callback will draw
+// on it. With 0 the picture is neither copied for the callback nor given to it. Runs with
+// the port's lock held: it must be quick and must not call the play library.
+typedef int32_t (*PlaySdkDrawFilter)(int32_t port, intptr_t user);
 
 // Mode 0 stream (live: pictures shown as they are decoded), 1 file (paced by time stamps
 // when a window is given). Set before PlaySdk_OpenStream.
@@ -45,6 +49,8 @@ PLAYSDK_API int32_t PlaySdk_CloseStream(int32_t port);
 // Accepts the block whole, or refuses it (0) while the port's buffer is full.
 PLAYSDK_API int32_t PlaySdk_InputData(int32_t port, const uint8_t* data, uint32_t size);
 PLAYSDK_API int32_t PlaySdk_SetDrawCallback(int32_t port, PlaySdkDrawCallback callback, intptr_t user);
+// The port's draw filter (null: every picture goes to the draw callback, the default).
+PLAYSDK_API int32_t PlaySdk_SetDrawFilter(int32_t port, PlaySdkDrawFilter filter, intptr_t user);
 // Starts decoding; pictures go to the surface registered under `window` (0: none, the
 // port then decodes as fast as data comes). No callback runs after PlaySdk_Stop returns.
 PLAYSDK_API int32_t PlaySdk_Play(int32_t port, intptr_t window);

@@ -106,6 +106,12 @@ void PlaySession::SetDrawCallback(PlaySdkDrawCallback callback, intptr_t user) {
   drawUser_ = user;
 }
 
+void PlaySession::SetDrawFilter(PlaySdkDrawFilter filter, intptr_t user) {
+  std::lock_guard lock(mutex_);
+  drawFilter_ = filter;
+  drawFilterUser_ = user;
+}
+
 bool PlaySession::Play(intptr_t window) {
   std::unique_lock lock(mutex_);
   if (playing_) {
@@ -464,7 +470,8 @@ void PlaySession::Deliver(std::unique_lock<std::mutex>& lock, DecodedPicture dec
   // Snapshots keep the clean picture: the overlay goes on a copy of a whole picture, and
   // straight on a smaller one (the snapshot is made from the planes).
   std::shared_ptr<VideoFrame> shown = picture;
-  if (drawCallback_ != nullptr) {
+  const bool draws = drawCallback_ != nullptr && (drawFilter_ == nullptr || drawFilter_(port_, drawFilterUser_) != 0);
+  if (draws) {
     if (whole) shown = std::make_shared<VideoFrame>(*picture);
     const PlaySdkDrawCallback callback = drawCallback_;
     const intptr_t user = drawUser_;

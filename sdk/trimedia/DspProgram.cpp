@@ -7,6 +7,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -61,9 +65,13 @@ class H264 {
   // Decodes one access unit; the last picture that comes out lands in `out`.
   bool Decode(const std::vector<uint8_t>& unit, Picture& out) {
     if (!context_ || !packet_ || !frame_ || unit.empty()) return false;
-    std::vector<uint8_t> padded(unit.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    std::memcpy(padded.data(), unit.data(), unit.size());
-    packet_->data = padded.data();
+    // One padded buffer per decoder, grown when a unit is larger.
+    if (padded_.size() < unit.size() + AV_INPUT_BUFFER_PADDING_SIZE) {
+      padded_.resize(unit.size() + AV_INPUT_BUFFER_PADDING_SIZE);
+    }
+    std::memcpy(padded_.data(), unit.data(), unit.size());
+    std::memset(padded_.data() + unit.size(), 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    packet_->data = padded_.data();
     packet_->size = static_cast<int>(unit.size());
     bool got = false;
     if (avcodec_send_packet(context_, packet_) < 0) return false;
@@ -101,6 +109,7 @@ class H264 {
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
   SwsContext* scaler_ = nullptr;
+  std::vector<uint8_t> padded_;
 };
 
 struct Port {
@@ -148,12 +157,40 @@ struct Region {
   uint64_t rawVersion = 0;          // raised with every complete raw picture
 };
 
+// row[x] = first[x] (add false) or row[x] += first[x] (add true) for x < n: the vertical
+// sum of a box's rows, sixteen samples a step where SSE2 is there (gcc at -O2 leaves the
+// plain loop scalar: a byte pointer may alias the sums).
+void SumRow(uint32_t* __restrict row, const uint8_t* __restrict first, int n, bool add) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 16 <= n; x += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + x));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    __m128i part[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero), _mm_unpacklo_epi16(high, zero),
+                       _mm_unpackhi_epi16(high, zero)};
+    for (int k = 0; k < 4; ++k) {
+      auto* at = reinterpret_cast<__m128i*>(row + x + 4 * k);
+      if (add) part[k] = _mm_add_epi32(part[k], _mm_loadu_si128(at));
+      _mm_storeu_si128(at, part[k]);
+    }
+  }
+#endif
+  if (add) {
+    for (; x < n; ++x) row[x] += first[x];
+  } else {
+    for (; x < n; ++x) row[x] = first[x];
+  }
+}
+
 // Which source samples make one output sample of a plane: per output column the first
 // source column and how many, per output row the same. Made once per source and area size.
 struct ScaleMap {
   int sw = 0, sh = 0, dw = 0, dh = 0;
   std::vector<int> x0, xn, y0, yn;
   bool nearest = true;                 // every box is one sample
+  std::vector<uint32_t> second;        // with boxes at most two columns wide: per column, all ones when two
   std::vector<uint32_t> reciprocal;    // by box size: 2^32 / size, rounded up (empty: divide)
   void Make(int srcW, int srcH, int dstW, int dstH) {
     if (sw == srcW && sh == srcH && dw == dstW && dh == dstH) return;
@@ -171,6 +208,11 @@ struct ScaleMap {
       tallest = std::max(tallest, yn[size_t(y)]);
     }
     nearest = widest == 1 && tallest == 1;
+    second.clear();
+    if (widest <= 2) {
+      second.resize(size_t(dw));
+      for (int x = 0; x < dw; ++x) second[size_t(x)] = xn[size_t(x)] == 2 ? ~0u : 0u;
+    }
     // The multiply is exact while 256 x size x size stays below 2^32; larger boxes divide.
     reciprocal.clear();
     if (widest * tallest < 4096) {
@@ -217,6 +259,12 @@ struct Program {
   ComposeLayout composed;
   RegionCache caches[16];
   std::vector<uint32_t> rowSums;  // the scaler's scratch row
+  // Per channel, its PC picture at the asked size and the maps that make it.
+  struct PcScale {
+    Picture scaled;
+    ScaleMap luma, chroma;
+  };
+  std::vector<PcScale> pcScales;
 };
 
 namespace {
@@ -678,14 +726,14 @@ struct Run {
 
   // Scales one plane through its map: the mean of each output sample's source box when
   // shrinking (text stays legible), the nearest sample when growing. Rows of a box are
-  // summed over the source width first (a loop the compiler vectorises), then each box of
-  // the summed row is divided by a multiply with its reciprocal.
+  // summed over the source width first (SumRow), then each box of the summed row is
+  // divided by a multiply with its reciprocal.
   static void Blit(const uint8_t* src, int sstride, uint8_t* dst, int dstride, int x0, int y0, const ScaleMap& m,
                    std::vector<uint32_t>& sums) {
     if (m.dw <= 0 || m.dh <= 0 || m.sw <= 0 || m.sh <= 0) return;
     const int* mx0 = m.x0.data();
     const int* mxn = m.xn.data();
-    if (sums.size() < size_t(m.sw)) sums.resize(size_t(m.sw));
+    if (sums.size() < size_t(m.sw) + 1) sums.resize(size_t(m.sw) + 1);  // one past: read, masked off
     uint32_t* row = sums.data();
     const bool divide = m.reciprocal.empty();
     for (int y = 0; y < m.dh; ++y) {
@@ -696,10 +744,22 @@ struct Run {
         for (int x = 0; x < m.dw; ++x) out[x] = first[mx0[x]];
         continue;
       }
-      for (int x = 0; x < m.sw; ++x) row[x] = first[x];
-      for (int k = 1; k < ny; ++k) {
-        const uint8_t* next = first + size_t(k) * size_t(sstride);
-        for (int x = 0; x < m.sw; ++x) row[x] += next[x];
+      SumRow(row, first, m.sw, false);
+      for (int k = 1; k < ny; ++k) SumRow(row, first + size_t(k) * size_t(sstride), m.sw, true);
+      if (!divide && !m.second.empty() && size_t(2 * ny) < m.reciprocal.size()) {
+        // Boxes of one or two columns, without a branch per column: the second column's
+        // sum, its count's reciprocal and half count are picked by the column's mask.
+        const uint32_t* second = m.second.data();
+        const uint32_t one = m.reciprocal[size_t(ny)], two = m.reciprocal[size_t(2 * ny)];
+        const uint32_t halfOne = uint32_t(ny) / 2, halfTwo = uint32_t(ny);
+        for (int x = 0; x < m.dw; ++x) {
+          const int sx = mx0[x];
+          const uint32_t mask = second[x];
+          const uint32_t sum = row[sx] + (row[sx + 1] & mask) + ((halfOne & ~mask) | (halfTwo & mask));
+          const uint32_t reciprocal = (one & ~mask) | (two & mask);
+          out[x] = uint8_t((uint64_t(sum) * reciprocal) >> 32);
+        }
+        continue;
       }
       for (int x = 0; x < m.dw; ++x) {
         const int sx = mx0[x], nx = mxn[x];
@@ -877,10 +937,11 @@ struct Run {
       c.pcDirty = false;
       return;
     }
-    Picture scaled;
-    scaled.Allocate(int(c.pcWidth), int(c.pcHeight));
-    ScaleMap luma, chroma;
-    BlitPicture(c.picture, scaled, 0, 0, scaled.width, scaled.height, luma, chroma, P.rowSums);
+    if (P.pcScales.size() < P.channels.size()) P.pcScales.resize(P.channels.size());
+    Program::PcScale& pc = P.pcScales[size_t(ch)];
+    Picture& scaled = pc.scaled;
+    if (scaled.width != int(c.pcWidth) || scaled.height != int(c.pcHeight)) scaled.Allocate(int(c.pcWidth), int(c.pcHeight));
+    BlitPicture(c.picture, scaled, 0, 0, scaled.width, scaled.height, pc.luma, pc.chroma, P.rowSums);
     std::memcpy(target, scaled.planes.data(), bytes);
     uint32_t report[15] = {token, c.pcSlot, 0, bytes, 0, 0, 1, 0x60000000u, c.pcWidth << 16 | c.pcHeight};
     if (FaultFires(dsp, TmFaultBadSlot)) report[1] = 0x10;

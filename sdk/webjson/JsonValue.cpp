@@ -161,8 +161,15 @@ class Reader {
       if (c == '"') break;
       if (c < 0x20) return Fail(JsonError::Syntax);
       if (c != '\\') {
-        out += static_cast<char>(c);
-        ++pos_;
+        // A run of plain characters goes in with one append.
+        size_t end = pos_ + 1;
+        while (end < text_.size()) {
+          const unsigned char d = static_cast<unsigned char>(text_[end]);
+          if (d == '"' || d == '\\' || d < 0x20) break;
+          ++end;
+        }
+        out.append(text_.data() + pos_, end - pos_);
+        pos_ = end;
         continue;
       }
       if (++pos_ >= text_.size()) return Fail(JsonError::Syntax);

@@ -156,6 +156,9 @@ TEST_F(LiveVideoTest, AlarmRequestSavesThePicturesMarksThePictureAndHoldsTheWind
   const int32_t port = window.pictures[0].port;
   EXPECT_EQ(core_->IsAlarmMarkedPort(port), 1);
   EXPECT_EQ(core_->IsAlarmMarkedPort(port + 1), 0);
+  const intptr_t user = reinterpret_cast<intptr_t>(core_.get());
+  EXPECT_EQ(CClientCore::DrawsOnPort(port, user), 1) << "the play port hands the marked port's pictures over";
+  EXPECT_EQ(CClientCore::DrawsOnPort(port + 1, user), 0);
   const size_t seen = SurfaceOf(surface).Frames();
   ASSERT_TRUE(SurfaceOf(surface).WaitForFrames(seen + 2));
   auto frame = SurfaceOf(surface).LastFrame();
@@ -171,6 +174,7 @@ TEST_F(LiveVideoTest, AlarmRequestSavesThePicturesMarksThePictureAndHoldsTheWind
   EXPECT_EQ(core_->OpenVideo(1001, 1, 3, surface, nullptr, 0), 0);
   EXPECT_EQ(Window(3).alarmFlag, 0);
   EXPECT_EQ(core_->IsAlarmMarkedPort(port), 0);
+  EXPECT_EQ(CClientCore::DrawsOnPort(port, user), 0);
 }
 
 TEST_F(LiveVideoTest, AlarmMarkIsDrawnOnlyOnMarkedPorts) {
@@ -180,6 +184,8 @@ TEST_F(LiveVideoTest, AlarmMarkIsDrawnOnlyOnMarkedPorts) {
   CClientCore::OnDrawPicture(7, &dc, reinterpret_cast<intptr_t>(core_.get()));
   EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t v) { return v == 0; }));
   CClientCore::OnDrawPicture(7, nullptr, reinterpret_cast<intptr_t>(core_.get()));  // no picture: nothing
+  EXPECT_EQ(CClientCore::DrawsOnPort(7, reinterpret_cast<intptr_t>(core_.get())), 0);
+  EXPECT_EQ(CClientCore::DrawsOnPort(7, 0), 0);
 }
 
 TEST_F(LiveVideoTest, BitRatesAskOncePerSharedStream) {

@@ -172,6 +172,22 @@ TEST_F(PlayPortPoolTest, OpeningAsksTheLibraryInOrderAndRefusalsFreeThePort) {
   EXPECT_EQ(pool_.OpenStreamPort(5, 0), 2);
 }
 
+int32_t DrawsNowhere(int32_t, intptr_t) { return 0; }
+
+TEST_F(PlayPortPoolTest, AStreamPortWithAWindowGetsTheDrawFilterAfterTheCallback) {
+  api_.SetDrawFilter = [](int32_t p, PlaySdkDrawFilter f, intptr_t u) -> int32_t {
+    return Note("SetDrawFilter", {p, u, f == &DrawsNowhere ? 1 : 0}), 1;
+  };
+  pool_.SetDrawCallback(&DrawNothing, 9, &DrawsNowhere);
+  EXPECT_EQ(pool_.OpenStreamPort(77, 0), 0);
+  EXPECT_EQ(pool_.OpenStreamPort(0, 0), 1);  // no window: neither
+  EXPECT_EQ(pool_.OpenStreamPort(78, 1), 484);  // a file port: neither
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
+                             "SetStreamMode(0,0)", "OpenStream(0,921600)", "SetDrawCallback(0,9)",
+                             "SetDrawFilter(0,9,1)", "Play(0,77)", "SetStreamMode(1,0)", "OpenStream(1,921600)",
+                             "Play(1,0)", "SetStreamMode(484,1)", "OpenStream(484,102400)", "Play(484,78)"}));
+}
+
 TEST_F(PlayPortPoolTest, PortChangesCountTheOpensAndClosesThatHappened) {
   EXPECT_EQ(pool_.PortChanges(), 0u);
   const int32_t live = pool_.OpenStreamPort(5, 0);

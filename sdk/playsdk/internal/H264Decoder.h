@@ -64,18 +64,22 @@ class H264Decoder {
   void Reset();
   // Decodes one access unit; `data` has kPayloadPadding readable bytes past `size`. Every
   // picture that comes out is converted and appended to `out`. Shown at `width` x `height`
-  // (0 x 0: the decoded size), a picture is made at a half or a quarter of the decoded
-  // size when that still covers the shown size (2 x 2 means of its planes, then the
-  // conversion), else at the decoded size. False on a decode error.
+  // (0 x 0: the decoded size), a picture is first halved once or twice while a half still
+  // covers that size (2 x 2 means of its planes); when the shown size is then no larger on
+  // either side, libswscale scales it the rest of the way in the conversion's pass, else it
+  // stays at the halved size. False on a decode error.
   bool Decode(const uint8_t* data, size_t size, bool highQuality, const ColourSettings& colour, int width,
               int height, std::vector<DecodedPicture>& out);
 
  private:
-  std::shared_ptr<VideoFrame> Convert(const AVFrame* frame, bool highQuality, const ColourSettings& colour);
-  std::shared_ptr<VideoFrame> ConvertHalved(const AVFrame* frame, int halvings, const ColourSettings& colour);
-  // BGRA at the planes' own size.
+  std::shared_ptr<VideoFrame> Convert(const AVFrame* frame, bool highQuality, const ColourSettings& colour,
+                                      int outWidth, int outHeight);
+  std::shared_ptr<VideoFrame> ConvertHalved(const AVFrame* frame, int halvings, bool highQuality,
+                                            const ColourSettings& colour, int outWidth, int outHeight);
+  // BGRA at outWidth x outHeight from planes of width x height.
   std::shared_ptr<VideoFrame> ConvertPlanes(const uint8_t* const data[], const int linesize[], int width, int height,
-                                            int format, int flags, const ColourSettings& colour);
+                                            int format, int flags, const ColourSettings& colour, int outWidth,
+                                            int outHeight);
   // A picture of this size to write into: a pooled one nobody else holds any more, or a
   // new one. Saves allocating, zeroing and faulting in a picture's pages per frame.
   std::shared_ptr<VideoFrame> Blank(int width, int height);
@@ -85,10 +89,13 @@ class H264Decoder {
   AVPacket* packet_ = nullptr;
   AVBufferRef* packetBuffer_ = nullptr;  // the packets' bytes, reused once libavcodec let go of them
   SwsContext* sws_ = nullptr;
+  // What sws_ was made for.
+  struct ScaleKey {
+    int width = 0, height = 0, format = -1, outWidth = 0, outHeight = 0, flags = 0;
+    bool operator==(const ScaleKey&) const = default;
+  };
+  ScaleKey swsKey_;
   ColourSettings swsColour_;
-  int swsWidth_ = 0;   // output size and flags the colour details were set for
-  int swsHeight_ = 0;
-  int swsFlags_ = 0;
   std::array<std::array<std::vector<uint8_t>, 3>, 2> halved_;  // the planes after each halving
   std::vector<std::shared_ptr<VideoFrame>> pool_;  // pictures handed out; reused once only the pool holds them
 };

@@ -40,6 +40,7 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
 
   bool InputData(const uint8_t* data, uint32_t size);
   void SetDrawCallback(PlaySdkDrawCallback callback, intptr_t user);
+  void SetDrawFilter(PlaySdkDrawFilter filter, intptr_t user);
   bool Play(intptr_t window);
   void Stop();
   void Pause(bool pause);
@@ -147,6 +148,8 @@ class PlaySession : public std::enable_shared_from_this<PlaySession> {
   intptr_t window_ = 0;
   PlaySdkDrawCallback drawCallback_ = nullptr;
   intptr_t drawUser_ = 0;
+  PlaySdkDrawFilter drawFilter_ = nullptr;
+  intptr_t drawFilterUser_ = 0;
   bool regionEnabled_ = false;
   PlaySdkRect region_{0, 0, 0, 0};
   std::map<int32_t, ExtraRegion> regions_;  // display regions 1..kMaxRegion

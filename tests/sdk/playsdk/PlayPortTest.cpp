@@ -214,6 +214,52 @@ TEST_F(PlayPortTest, SnapshotsAreTakenBeforeTheOverlay) {
   UnregisterSurface(window);
 }
 
+// A draw filter that answers from a switch and notes the ports it was asked about.
+struct DrawSwitch {
+  static int32_t Filter(int32_t port, intptr_t user) {
+    auto* self = reinterpret_cast<DrawSwitch*>(user);
+    if (port != self->port) self->wrongPort = true;
+    ++self->asked;
+    return self->draws.load() ? 1 : 0;
+  }
+  int32_t port = 0;
+  std::atomic<bool> draws{false};
+  std::atomic<bool> wrongPort{false};
+  std::atomic<int> asked{0};
+};
+
+TEST_F(PlayPortTest, TheDrawFilterDecidesWhichPicturesTheDrawCallbackGets) {
+  TestSurface surface;
+  const intptr_t window = 0x5103;
+  ASSERT_TRUE(RegisterSurface(window, &surface));
+  DrawLog log;
+  log.paintWhite = true;
+  const int32_t port = Open(21, 0, 921600, &log);
+  DrawSwitch filter;
+  filter.port = port;
+  ASSERT_EQ(PlaySdk_SetDrawFilter(port, &DrawSwitch::Filter, reinterpret_cast<intptr_t>(&filter)), 1);
+  ASSERT_EQ(PlaySdk_Play(port, window), 1);
+  const size_t frames = kGop;
+  Feed(port, stream_->bytes.data(), stream_->offsets[frames], log);
+  ASSERT_TRUE(surface.WaitForCount(frames));
+  EXPECT_EQ(log.Count(), 0u) << "the callback ran though the filter said it would not draw";
+  for (const auto& picture : surface.Pictures()) EXPECT_NE(picture->pixels[0], 0xFF);
+  EXPECT_GE(filter.asked.load(), static_cast<int>(frames));
+
+  filter.draws = true;
+  Feed(port, stream_->bytes.data() + stream_->offsets[frames], stream_->offsets[2 * frames] - stream_->offsets[frames],
+       log);
+  ASSERT_TRUE(surface.WaitForCount(2 * frames));
+  EXPECT_EQ(log.Count(), frames);
+  EXPECT_EQ(surface.Pictures().back()->pixels[0], 0xFF) << "the surface shows the overlay";
+  EXPECT_FALSE(filter.wrongPort.load());
+  // Without a filter every picture goes to the callback again.
+  ASSERT_EQ(PlaySdk_SetDrawFilter(port, nullptr, 0), 1);
+  EXPECT_EQ(PlaySdk_SetDrawFilter(PLAYSDK_MAX_PORTS, &DrawSwitch::Filter, 0), 0) << "no such port";
+  PlaySdk_Stop(port);
+  UnregisterSurface(window);
+}
+
 TEST_F(PlayPortTest, OnlyAFilePortIndexesItsKeyFrames) {
   // A live port plays for days: an index of its key frames would only grow. Seen through
   // the seek, which answers from the index (the KB asked for when it has none).

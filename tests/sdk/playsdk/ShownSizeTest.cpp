@@ -1,6 +1,6 @@
-// Pictures made at the size their window shows them (a half or a quarter of the decoded
-// size): the surface, the draw callback and the queue get the smaller picture; snapshots
-// and the picture size stay the decoded ones.
+// Pictures made at the size their window shows them (when the window is no larger than the
+// picture): the surface, the draw callback and the queue get the picture at that size;
+// snapshots and the picture size stay the decoded ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,19 +84,21 @@ std::string Snapshot(int32_t port, const std::string& name) {
   return tavix::test::ReadFile(path);
 }
 
-TEST_F(ShownSizeTest, PicturesAreMadeAtAHalfOrAQuarterThatCoversTheShownSize) {
+TEST_F(ShownSizeTest, PicturesAreMadeAtTheShownSize) {
   struct Case {
     int shownWidth, shownHeight;
     int width, height;
   };
   const Case cases[] = {
       {80, 60, 80, 60},          // half
-      {70, 50, 80, 60},          // half still covers it, a quarter does not
-      {40, 30, 40, 30},          // a quarter, the smallest made
-      {20, 15, 40, 30},
+      {70, 50, 70, 50},          // halved, then scaled the rest of the way
+      {75, 45, 75, 45},          // odd sides
+      {40, 30, 40, 30},          // a quarter
+      {20, 15, 20, 15},          // a quarter, then scaled
       {0, 0, kWidth, kHeight},   // not told: decoded size
-      {100, 100, kWidth, kHeight},
-      {400, 90, kWidth, kHeight},
+      {100, 90, 100, 90},        // scaled from the decoded size
+      {100, 130, kWidth, kHeight},  // taller than decoded: the surface scales
+      {400, 90, kWidth, kHeight},   // wider than decoded: the surface scales
   };
   int32_t port = 140;
   for (const Case& c : cases) {
@@ -120,28 +122,33 @@ TEST_F(ShownSizeTest, PicturesAreMadeAtAHalfOrAQuarterThatCoversTheShownSize) {
     ASSERT_EQ(PlaySdk_GetPictureSize(port, &w, &h), 1);
     EXPECT_EQ(w, kWidth);
     EXPECT_EQ(h, kHeight);
-    // The last picture shown is the snapshot's picture reduced by block means.
+    // The last picture shown is the snapshot's picture resized: each pixel near the mean
+    // of the snapshot's pixels under it.
     const std::string bmp = Snapshot(port, "p" + std::to_string(port) + ".bmp");
     ASSERT_EQ(bmp.size(), 54u + kWidth * 3 * kHeight);
     const VideoFrame& shown = *pictures.back();
-    const int block = kWidth / c.width;
     long difference = 0;
     for (int y = 0; y < c.height; ++y) {
+      const int top = y * kHeight / c.height;
+      const int bottom = std::max(top + 1, (y + 1) * kHeight / c.height);
       for (int x = 0; x < c.width; ++x) {
+        const int left = x * kWidth / c.width;
+        const int right = std::max(left + 1, (x + 1) * kWidth / c.width);
         for (int channel = 0; channel < 3; ++channel) {
           int sum = 0;
-          for (int dy = 0; dy < block; ++dy) {
-            for (int dx = 0; dx < block; ++dx) {
-              const int row = kHeight - 1 - (y * block + dy);  // BMP rows run bottom up
-              sum += static_cast<uint8_t>(bmp[54 + static_cast<size_t>(row * kWidth * 3 + (x * block + dx) * 3 + channel)]);
+          for (int sy = top; sy < bottom; ++sy) {
+            for (int sx = left; sx < right; ++sx) {
+              const int row = kHeight - 1 - sy;  // BMP rows run bottom up
+              sum += static_cast<uint8_t>(bmp[54 + static_cast<size_t>(row * kWidth * 3 + sx * 3 + channel)]);
             }
           }
-          const int mean = sum / (block * block);
+          const int mean = sum / ((bottom - top) * (right - left));
           difference += std::abs(mean - shown.pixels[static_cast<size_t>(y * shown.stride + x * 4 + channel)]);
         }
       }
     }
-    EXPECT_LE(difference / (c.width * c.height * 3), 3) << "the picture is not the decoded one made smaller";
+    // Bilinear filtering differs a little from the plain box mean.
+    EXPECT_LE(difference / (c.width * c.height * 3), 5) << "the picture is not the decoded one resized";
     ++port;
   }
 }
