@@ -16,7 +16,7 @@
 #include "controls/extrapages/pages/CAlarmDecoderPage.h"
 #include "controls/extrapages/pages/CEventLinkPage.h"
 #include "controls/extrapages/pages/CInterPeriodDlg.h"
-#include "controls/extrapages/pages/CInterPtzLinkDlg.h"
+#include "controls/extrapages/pages/PtzLinkOptions.h"
 #include "controls/extrapages/pages/CInterSaveAsDlg.h"
 #include "controls/extrapages/pages/CInterTimeSheetDlg.h"
 #include "controls/extrapages/pages/LinkRowControls.h"
@@ -354,41 +354,46 @@ TEST_F(LinkagePagesTest, TimeSheetAndPeriodDialog) {
 }
 
 TEST_F(LinkagePagesTest, PtzDialogRowsHeadersAndStoredTypes) {
+  using configkit::CPtzLinkDlg;
+  namespace ptzlink = configkit::ptzlink;
   el::EventHandler handler;
   std::memset(&handler, 0, sizeof handler);
   handler.ptz[0] = {3, 6};
   handler.ptz[1] = {3, 7};
   for (int count : {4, 12}) {
-    CInterPtzLinkDlg dialog(control_, control_);
-    dialog.SetSource(&handler);
-    dialog.SetParams(count, 0, 0);
+    CPtzLinkDlg dialog(control_, PtzLinkOptions(control_, 0));
+    dialog.SetLinks(ptzlink::ReadTable(reinterpret_cast<uint8_t*>(handler.ptz), el::kChannels));
+    dialog.SetChannelCount(count);
     dialog.show();
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(Visible(dialog, CInterPtzLinkDlg::kFirstType + i), i < count) << i;
-    EXPECT_EQ(Visible(dialog, CInterPtzLinkDlg::kRightType), count >= 9);
-    EXPECT_EQ(Visible(dialog, CInterPtzLinkDlg::kLeftType), true);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(Visible(dialog, CPtzLinkDlg::kFirstAction + i), i < count) << i;
+    EXPECT_EQ(Visible(dialog, CPtzLinkDlg::kColumnHeaders[1][1]), count >= 9);
+    EXPECT_EQ(Visible(dialog, CPtzLinkDlg::kColumnHeaders[0][1]), true);
     if (count == 12) Png(&dialog, "ptz-link-dialog");
   }
   // Only presets offered: a stored pattern stays unless its row is changed.
   g_values = {{"Key_PTZLink_Preset", "1"}};
-  CInterPtzLinkDlg dialog(control_, control_);
-  dialog.SetSource(&handler);
-  dialog.SetParams(4, 0, 0);
+  CPtzLinkDlg dialog(control_, PtzLinkOptions(control_, 0));
+  dialog.SetLinks(ptzlink::ReadTable(reinterpret_cast<uint8_t*>(handler.ptz), el::kChannels));
+  dialog.SetChannelCount(4);
   dialog.show();
-  EXPECT_EQ(dialog.Item<QComboBox>(CInterPtzLinkDlg::kFirstType)->count(), 1);
-  Type(dialog, CInterPtzLinkDlg::kFirstNumber + 1, "300");
-  EXPECT_EQ(dialog.GetItemText(CInterPtzLinkDlg::kFirstNumber + 1), "255");
+  EXPECT_EQ(dialog.Item<QComboBox>(CPtzLinkDlg::kFirstAction)->count(), 1);
+  Type(dialog, CPtzLinkDlg::kFirstNumber + 1, "300");
+  EXPECT_EQ(dialog.GetItemText(CPtzLinkDlg::kFirstNumber + 1), "255");
   Click(dialog, platform::IDOK);
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  ptzlink::WriteTable(reinterpret_cast<uint8_t*>(handler.ptz), dialog.Links());
   EXPECT_EQ(handler.ptz[0].type, 3);
   EXPECT_EQ(handler.ptz[0].number, 6);
   EXPECT_EQ(handler.ptz[1].type, 1);
   EXPECT_EQ(handler.ptz[1].number, 255);
   // None offered: nothing becomes -1.
   g_values.clear();
-  CInterPtzLinkDlg none(control_, control_);
-  none.SetSource(&handler);
-  none.SetParams(4, 0, 0);
+  CPtzLinkDlg none(control_, PtzLinkOptions(control_, 0));
+  none.SetLinks(ptzlink::ReadTable(reinterpret_cast<uint8_t*>(handler.ptz), el::kChannels));
+  none.SetChannelCount(4);
   none.show();
   Click(none, platform::IDOK);
+  ptzlink::WriteTable(reinterpret_cast<uint8_t*>(handler.ptz), none.Links());
   EXPECT_EQ(handler.ptz[0].type, 3);
   EXPECT_EQ(handler.ptz[1].type, 1);
   EXPECT_EQ(handler.ptz[5].type, 0);
