@@ -399,6 +399,36 @@ TEST_F(LinkagePagesTest, PtzDialogRowsHeadersAndStoredTypes) {
   EXPECT_EQ(handler.ptz[5].type, 0);
 }
 
+TEST_F(LinkagePagesTest, ThePageOpensThePtzDialogOnItsChannelAndSavesOnlyTheTouchedRow) {
+  auto record = As<el::EventLinkRecord>(host_.records[50]);
+  for (int i = 0; i < el::kChannels; ++i) record.entries[1].handler.ptz[i] = {3, 40 + i};
+  std::memcpy(host_.records[50].data(), &record, sizeof record);
+  auto* page = Page<CEventLinkPage>(517);
+  ASSERT_NE(page, nullptr);
+  Choose(*page, CEventLinkPage::kChannelList, 1);
+  bool opened = false;
+  modal_.QueueDialogDriver([&opened](QDialog* dialog) {
+    auto* ptz = dynamic_cast<configkit::CPtzLinkDlg*>(dialog);
+    if (!ptz) return int(QDialog::Rejected);
+    opened = true;
+    Png(ptz, "ptz-link-dialog-from-page");
+    EXPECT_EQ(ptz->GetItemText(configkit::CPtzLinkDlg::kFirstNumber + 4), "44");
+    Type(*ptz, configkit::CPtzLinkDlg::kFirstNumber + 2, "7");
+    Click(*ptz, platform::IDOK);
+    return ptz->result();
+  });
+  if (!page->GetDlgItem(linkui::kPtzSet)->isEnabled()) Click(*page, linkui::kPtz);
+  Click(*page, linkui::kPtzSet);
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(page->Save());
+  const auto saved = As<el::EventLinkRecord>(host_.records[50]);
+  for (int i = 0; i < el::kChannels; ++i) {
+    EXPECT_EQ(saved.entries[1].handler.ptz[i].type, 3) << i;
+    EXPECT_EQ(saved.entries[1].handler.ptz[i].number, i == 2 ? 7 : 40 + i) << i;
+  }
+  EXPECT_EQ(std::memcmp(&saved.entries[0], &record.entries[0], sizeof record.entries[0]), 0);
+}
+
 TEST_F(LinkagePagesTest, SaveAsWithAllChannels) {
   CInterSaveAsDlg dialog(control_, control_);
   dialog.SetRange(2, 4, 0xFFFFFFFFu, 1);
