@@ -107,12 +107,6 @@ int CopyDecoders(el::AlarmDecoderRecord& record, int source, uint32_t mask) {
   return written;
 }
 
-void StorePtz(el::PtzLink& link, const PtzRow& row) {
-  if (!row.changed) return;
-  if (row.hasType) link.type = row.type;
-  link.number = row.numberValid ? row.number : 0;
-}
-
 int ShownSeconds(int32_t hour, int32_t minute, int32_t second) {
   if (hour >= 24) return kDaySeconds - 1;
   const int64_t seconds = int64_t{std::max(hour, 0)} * 3600 + int64_t{Clamp(minute, 0, 59)} * 60 + Clamp(second, 0, 59);

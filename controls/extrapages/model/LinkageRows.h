@@ -59,18 +59,6 @@ void CopyDecoder(const el::AlarmDecoderEntry& from, el::AlarmDecoderEntry& to);
 int CopyEntries(el::EventLinkRecord& record, int source, uint32_t mask);
 int CopyDecoders(el::AlarmDecoderRecord& record, int source, uint32_t mask);
 
-// One row of the PTZ dialog as the operator left it.
-struct PtzRow {
-  bool changed = false;     // the operator changed its type or its number
-  bool hasType = false;     // the type list has a selection
-  int32_t type = 0;         // its item data
-  bool numberValid = false; // the number edit holds a number
-  int32_t number = 0;
-};
-// A row the operator did not change keeps its stored link; a changed row takes the list's
-// type (the stored one when the list is empty) and the number (0 when not a number).
-void StorePtz(el::PtzLink& link, const PtzRow& row);
-
 // Times of a section in seconds, as the period pickers show them: an hour of 24 is shown
 // as 23:59:59.
 int ShownSeconds(int32_t hour, int32_t minute, int32_t second);

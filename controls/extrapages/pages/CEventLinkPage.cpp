@@ -6,7 +6,7 @@
 
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/CPageHelper.h"
-#include "controls/extrapages/pages/CInterPtzLinkDlg.h"
+#include "controls/extrapages/pages/PtzLinkOptions.h"
 #include "controls/extrapages/pages/CInterSaveAsDlg.h"
 #include "controls/extrapages/pages/CInterTimeSheetDlg.h"
 #include "controls/extrapages/pages/LinkRowControls.h"
@@ -162,10 +162,13 @@ void CEventLinkPage::EditSchedule() {
 
 void CEventLinkPage::EditPtz() {
   if (shown_ < 0 || shown_ >= el::kChannels) return;
-  CInterPtzLinkDlg dialog(Control(), this);
-  dialog.SetSource(&record_.entries[shown_].handler);
-  dialog.SetParams(channelCount_, shown_, 0);
-  if (dialog.DoModal()) SetChanged(true);
+  auto* table = reinterpret_cast<uint8_t*>(record_.entries[shown_].handler.ptz);
+  configkit::CPtzLinkDlg dialog(this, PtzLinkOptions(Control(), 0));
+  dialog.SetLinks(configkit::ptzlink::ReadTable(table, el::kChannels));
+  dialog.SetChannelCount(channelCount_);
+  if (!dialog.DoModal()) return;
+  configkit::ptzlink::WriteTable(table, dialog.Links());
+  SetChanged(true);
 }
 
 void CEventLinkPage::OnCommand(int id, int code) {

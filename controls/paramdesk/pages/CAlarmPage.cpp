@@ -14,7 +14,7 @@
 #include "controls/paramdesk/model/ScheduleRecords.h"
 #include "controls/paramdesk/model/SystemRecords.h"
 #include "controls/paramdesk/pages/CMotionRegionDlg.h"
-#include "controls/paramdesk/pages/CPtzLinkDlg.h"
+#include "controls/paramdesk/pages/PtzLinkOptions.h"
 #include "controls/paramdesk/pages/CTimeSheetDlg.h"
 #include "controls/paramdesk/pages/CWirelessAlarmBoxDlg.h"
 #include "platform/MessageBox.h"
@@ -668,10 +668,13 @@ void CAlarmPage::OnPeriod() {
 void CAlarmPage::OnPtzSet() {
   AlarmEventBlock* b = Shown();
   if (!b) return;
-  CPtzLinkDlg dialog(this, Context());
-  dialog.SetLinkBlock548(reinterpret_cast<uint8_t*>(&b->linkage));
-  dialog.SetOptions(record_->videoChannelCount, shown_, group_ == a::kMotion);
-  if (dialog.DoModal() == platform::IDOK) SetChanged(true);
+  auto* table = reinterpret_cast<uint8_t*>(&b->linkage) + kPtzLinkTable;
+  configkit::CPtzLinkDlg dialog(this, PtzLinkOptions(Context(), group_ == a::kMotion));
+  dialog.SetLinks(configkit::ptzlink::ReadTable(table, 32));
+  dialog.SetChannelCount(record_->videoChannelCount);
+  if (!dialog.DoModal()) return;
+  configkit::ptzlink::WriteTable(table, dialog.Links());
+  SetChanged(true);
 }
 
 void CAlarmPage::OnRegionSelect() {

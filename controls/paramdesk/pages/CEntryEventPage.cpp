@@ -13,7 +13,7 @@
 #include "controls/paramdesk/model/ConvertBytes.h"
 #include "controls/paramdesk/model/ScheduleRecords.h"
 #include "controls/paramdesk/pages/CMotionRegionDlg.h"
-#include "controls/paramdesk/pages/CPtzLinkDlg.h"
+#include "controls/paramdesk/pages/PtzLinkOptions.h"
 #include "controls/paramdesk/pages/CTimeSheetDlg.h"
 #include "platform/MessageBox.h"
 
@@ -395,10 +395,13 @@ void CEntryEventPage::OnPeriod() {
 void CEntryEventPage::OnPtzSet() {
   uint8_t* e = Entry(current_, shown_);
   if (!e) return;
-  CPtzLinkDlg dialog(this, Context());
-  dialog.SetLinkBlock956(e + kind_.buffers[static_cast<size_t>(current_)].linkage);
-  dialog.SetOptions(std::min(rawChannels_, 16), shown_, kind_.detection && kind_.buffers[static_cast<size_t>(current_)].group == a::kMotion);
-  if (dialog.DoModal() == platform::IDOK) SetChanged(true);
+  uint8_t* table = e + kind_.buffers[static_cast<size_t>(current_)].linkage + kPtzLinkTable;
+  configkit::CPtzLinkDlg dialog(this, PtzLinkOptions(Context(), kind_.detection && kind_.buffers[static_cast<size_t>(current_)].group == a::kMotion));
+  dialog.SetLinks(configkit::ptzlink::ReadTable(table, 32));
+  dialog.SetChannelCount(std::min(rawChannels_, 16));
+  if (!dialog.DoModal()) return;
+  configkit::ptzlink::WriteTable(table, dialog.Links());
+  SetChanged(true);
 }
 
 void CEntryEventPage::OnRegionSelect() {

@@ -16,7 +16,7 @@
 #include "controls/extrapages/pages/CAlarmDecoderPage.h"
 #include "controls/extrapages/pages/CEventLinkPage.h"
 #include "controls/extrapages/pages/CInterPeriodDlg.h"
-#include "controls/extrapages/pages/CInterPtzLinkDlg.h"
+#include "controls/extrapages/pages/PtzLinkOptions.h"
 #include "controls/extrapages/pages/CInterSaveAsDlg.h"
 #include "controls/extrapages/pages/CInterTimeSheetDlg.h"
 #include "controls/extrapages/pages/LinkRowControls.h"
@@ -354,44 +354,79 @@ TEST_F(LinkagePagesTest, TimeSheetAndPeriodDialog) {
 }
 
 TEST_F(LinkagePagesTest, PtzDialogRowsHeadersAndStoredTypes) {
+  using configkit::CPtzLinkDlg;
+  namespace ptzlink = configkit::ptzlink;
   el::EventHandler handler;
   std::memset(&handler, 0, sizeof handler);
   handler.ptz[0] = {3, 6};
   handler.ptz[1] = {3, 7};
   for (int count : {4, 12}) {
-    CInterPtzLinkDlg dialog(control_, control_);
-    dialog.SetSource(&handler);
-    dialog.SetParams(count, 0, 0);
+    CPtzLinkDlg dialog(control_, PtzLinkOptions(control_, 0));
+    dialog.SetLinks(ptzlink::ReadTable(reinterpret_cast<uint8_t*>(handler.ptz), el::kChannels));
+    dialog.SetChannelCount(count);
     dialog.show();
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(Visible(dialog, CInterPtzLinkDlg::kFirstType + i), i < count) << i;
-    EXPECT_EQ(Visible(dialog, CInterPtzLinkDlg::kRightType), count >= 9);
-    EXPECT_EQ(Visible(dialog, CInterPtzLinkDlg::kLeftType), true);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(Visible(dialog, CPtzLinkDlg::kFirstAction + i), i < count) << i;
+    EXPECT_EQ(Visible(dialog, CPtzLinkDlg::kColumnHeaders[1][1]), count >= 9);
+    EXPECT_EQ(Visible(dialog, CPtzLinkDlg::kColumnHeaders[0][1]), true);
     if (count == 12) Png(&dialog, "ptz-link-dialog");
   }
   // Only presets offered: a stored pattern stays unless its row is changed.
   g_values = {{"Key_PTZLink_Preset", "1"}};
-  CInterPtzLinkDlg dialog(control_, control_);
-  dialog.SetSource(&handler);
-  dialog.SetParams(4, 0, 0);
+  CPtzLinkDlg dialog(control_, PtzLinkOptions(control_, 0));
+  dialog.SetLinks(ptzlink::ReadTable(reinterpret_cast<uint8_t*>(handler.ptz), el::kChannels));
+  dialog.SetChannelCount(4);
   dialog.show();
-  EXPECT_EQ(dialog.Item<QComboBox>(CInterPtzLinkDlg::kFirstType)->count(), 1);
-  Type(dialog, CInterPtzLinkDlg::kFirstNumber + 1, "300");
-  EXPECT_EQ(dialog.GetItemText(CInterPtzLinkDlg::kFirstNumber + 1), "255");
+  EXPECT_EQ(dialog.Item<QComboBox>(CPtzLinkDlg::kFirstAction)->count(), 1);
+  Type(dialog, CPtzLinkDlg::kFirstNumber + 1, "300");
+  EXPECT_EQ(dialog.GetItemText(CPtzLinkDlg::kFirstNumber + 1), "255");
   Click(dialog, platform::IDOK);
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  ptzlink::WriteTable(reinterpret_cast<uint8_t*>(handler.ptz), dialog.Links());
   EXPECT_EQ(handler.ptz[0].type, 3);
   EXPECT_EQ(handler.ptz[0].number, 6);
   EXPECT_EQ(handler.ptz[1].type, 1);
   EXPECT_EQ(handler.ptz[1].number, 255);
   // None offered: nothing becomes -1.
   g_values.clear();
-  CInterPtzLinkDlg none(control_, control_);
-  none.SetSource(&handler);
-  none.SetParams(4, 0, 0);
+  CPtzLinkDlg none(control_, PtzLinkOptions(control_, 0));
+  none.SetLinks(ptzlink::ReadTable(reinterpret_cast<uint8_t*>(handler.ptz), el::kChannels));
+  none.SetChannelCount(4);
   none.show();
   Click(none, platform::IDOK);
+  ptzlink::WriteTable(reinterpret_cast<uint8_t*>(handler.ptz), none.Links());
   EXPECT_EQ(handler.ptz[0].type, 3);
   EXPECT_EQ(handler.ptz[1].type, 1);
   EXPECT_EQ(handler.ptz[5].type, 0);
+}
+
+TEST_F(LinkagePagesTest, ThePageOpensThePtzDialogOnItsChannelAndSavesOnlyTheTouchedRow) {
+  auto record = As<el::EventLinkRecord>(host_.records[50]);
+  for (int i = 0; i < el::kChannels; ++i) record.entries[1].handler.ptz[i] = {3, 40 + i};
+  std::memcpy(host_.records[50].data(), &record, sizeof record);
+  auto* page = Page<CEventLinkPage>(517);
+  ASSERT_NE(page, nullptr);
+  Choose(*page, CEventLinkPage::kChannelList, 1);
+  bool opened = false;
+  modal_.QueueDialogDriver([&opened](QDialog* dialog) {
+    auto* ptz = dynamic_cast<configkit::CPtzLinkDlg*>(dialog);
+    if (!ptz) return int(QDialog::Rejected);
+    opened = true;
+    Png(ptz, "ptz-link-dialog-from-page");
+    EXPECT_EQ(ptz->GetItemText(configkit::CPtzLinkDlg::kFirstNumber + 4), "44");
+    Type(*ptz, configkit::CPtzLinkDlg::kFirstNumber + 2, "7");
+    Click(*ptz, platform::IDOK);
+    return ptz->result();
+  });
+  if (!page->GetDlgItem(linkui::kPtzSet)->isEnabled()) Click(*page, linkui::kPtz);
+  Click(*page, linkui::kPtzSet);
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(page->Save());
+  const auto saved = As<el::EventLinkRecord>(host_.records[50]);
+  for (int i = 0; i < el::kChannels; ++i) {
+    EXPECT_EQ(saved.entries[1].handler.ptz[i].type, 3) << i;
+    EXPECT_EQ(saved.entries[1].handler.ptz[i].number, i == 2 ? 7 : 40 + i) << i;
+  }
+  EXPECT_EQ(std::memcmp(&saved.entries[0], &record.entries[0], sizeof record.entries[0]), 0);
 }
 
 TEST_F(LinkagePagesTest, SaveAsWithAllChannels) {

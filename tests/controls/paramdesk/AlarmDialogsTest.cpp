@@ -14,7 +14,7 @@
 #include "controls/paramdesk/model/AlarmRecords.h"
 #include "controls/paramdesk/pages/CCellGridWnd.h"
 #include "controls/paramdesk/pages/CMotionRegionDlg.h"
-#include "controls/paramdesk/pages/CPtzLinkDlg.h"
+#include "controls/paramdesk/pages/PtzLinkOptions.h"
 #include "controls/paramdesk/pages/CWirelessAlarmBoxDlg.h"
 #include "tests/controls/paramdesk/ParamdeskFixture.h"
 #include "tests/support/Artefacts.h"
@@ -197,16 +197,17 @@ TEST_F(AlarmDialogsTest, PtzRowsFollowTheChannelCountAndTheHostsSwitches) {
     g_values.clear();
     for (const auto& [key, value] : c.values) g_values["CfgFunction/" + key] = value;
     std::vector<uint8_t> block(548, 0);
-    CPtzLinkDlg dialog(ctrl_, context_);
-    dialog.SetLinkBlock548(block.data());
-    dialog.SetOptions(c.channels, 0, c.restrict);
+    configkit::CPtzLinkDlg dialog(ctrl_, PtzLinkOptions(context_, c.restrict));
+    dialog.SetLinks(configkit::ptzlink::ReadTable(block.data() + kPtzLinkTable, 32));
+    dialog.SetChannelCount(c.channels);
     dialog.ShowRows();
     EXPECT_EQ(dialog.windowTitle().toStdString(), "PTZ config");
-    for (int r = 0; r < CPtzLinkDlg::kRows; ++r) {
-      const auto* combo = dialog.Item<QComboBox>(CPtzLinkDlg::kFirstAction + r);
+    ASSERT_EQ(dialog.Rows(), 32);
+    for (int r = 0; r < dialog.Rows(); ++r) {
+      const auto* combo = dialog.Item<QComboBox>(configkit::CPtzLinkDlg::kFirstAction + r);
       ASSERT_NE(combo, nullptr);
       EXPECT_EQ(combo->isEnabled(), r < c.channels) << c.why << " row " << r;
-      EXPECT_EQ(dialog.GetDlgItem(CPtzLinkDlg::kFirstLabel + r)->isEnabled(), r < c.channels) << c.why;
+      EXPECT_EQ(dialog.GetDlgItem(dialog.LabelId(r))->isEnabled(), r < c.channels) << c.why;
       EXPECT_EQ(ItemData(combo), c.offered) << c.why << " row " << r;
     }
     const int headers[] = {856, 855, 858, 857};
@@ -214,7 +215,7 @@ TEST_F(AlarmDialogsTest, PtzRowsFollowTheChannelCountAndTheHostsSwitches) {
   }
 }
 
-TEST_F(AlarmDialogsTest, PtzOkKeepsActionsTheListDoesNotOfferAndHoldsNumbersTo255) {
+TEST_F(AlarmDialogsTest, PtzOkKeepsActionsTheListDoesNotOfferHoldsNumbersTo255AndLeavesUntouchedRows) {
   g_values["CfgFunction/Key_PTZLink_Never"] = "0";
   std::vector<uint8_t> block(956, 0);
   for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7);
@@ -223,35 +224,33 @@ TEST_F(AlarmDialogsTest, PtzOkKeepsActionsTheListDoesNotOfferAndHoldsNumbersTo25
   PutLink(block.data(), 2, 3, 400);  // shown held to 255
   const std::vector<uint8_t> original = block;
 
-  CPtzLinkDlg dialog(ctrl_, context_);
-  dialog.SetLinkBlock956(block.data());
-  dialog.SetOptions(4, 0, false);
+  using configkit::CPtzLinkDlg;
+  CPtzLinkDlg dialog(ctrl_, PtzLinkOptions(context_, false));
+  dialog.SetLinks(configkit::ptzlink::ReadTable(block.data() + kPtzLinkTable, 32));
+  dialog.SetChannelCount(4);
   dialog.ShowRows();
   EXPECT_EQ(dialog.GetCurSel(CPtzLinkDlg::kFirstAction + 0), -1) << "no entry stands for the stored action";
   EXPECT_EQ(dialog.GetItemText(CPtzLinkDlg::kFirstNumber + 2), "255");
   auto* number = dialog.Item<QLineEdit>(CPtzLinkDlg::kFirstNumber + 1);
   number->setText("300");
+  emit number->textEdited(number->text());
   EXPECT_EQ(number->text().toStdString(), "255") << "held at once";
   auto* action = dialog.Item<QComboBox>(CPtzLinkDlg::kFirstAction + 3);
   action->setCurrentIndex(action->findData(QVariant::fromValue<qlonglong>(1)));
+  emit action->activated(action->currentIndex());
   dialog.SetDlgItemInt(CPtzLinkDlg::kFirstNumber + 3, 17, false);
   Keep(&dialog, "ptz-link-dialog");
 
   // Cancel leaves the caller's block alone.
   dialog.reject();
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
   EXPECT_EQ(block, original);
   dialog.OnOk();
+  configkit::ptzlink::WriteTable(block.data() + kPtzLinkTable, dialog.Links());
   std::vector<uint8_t> expected = original;
   PutLink(expected.data(), 1, 2, 255);
-  PutLink(expected.data(), 2, 3, 255);
+  // The third row (400 shown as 255) and rows 5..32 were not touched: they keep their bytes.
   PutLink(expected.data(), 3, 1, 17);
-  // Rows 5..32: the numbers shown (the block's bytes held to 0..255) are written back.
-  for (int r = 4; r < 32; ++r) {
-    int32_t n = 0, a = 0;
-    std::memcpy(&a, expected.data() + 144 + 8 * r, 4);
-    std::memcpy(&n, expected.data() + 148 + 8 * r, 4);
-    PutLink(expected.data(), r, a, std::clamp(n, 0, 255));
-  }
   EXPECT_EQ(block, expected);
 }
 

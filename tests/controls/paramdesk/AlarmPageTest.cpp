@@ -5,11 +5,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "controls/configkit/CChannelCopyDlg.h"
+#include "controls/configkit/CPtzLinkDlg.h"
 #include "controls/paramdesk/model/AlarmPageModel.h"
 #include "controls/paramdesk/pages/CAlarmInputPage.h"
 #include "controls/paramdesk/pages/CAlarmPage.h"
@@ -232,6 +234,32 @@ TEST_F(AlarmPageTest, ClearingAnActionChangesOnlyItsBit) {
   const std::vector<uint8_t> after = Alarm();
   EXPECT_EQ(Differences(before, after), std::vector<size_t>{flags});
   EXPECT_EQ(U32(after, flags), (U32(before, flags) & ~l::kActionRecord) | l::kActionPtz);
+}
+
+TEST_F(AlarmPageTest, ThePtzDialogOpenedForInputTwoChangesOnlyTheRowTyped) {
+  Start(Legacy8());
+  const std::vector<uint8_t> before = Alarm();
+  P* page = Open("ALARM", 24);
+  ASSERT_NE(page, nullptr);
+  Choose(page, P::kSource, 1);
+  bool opened = false;
+  modal_.QueueDialogDriver([&opened](QDialog* d) {
+    auto* ptz = dynamic_cast<configkit::CPtzLinkDlg*>(d);
+    if (!ptz) return int(QDialog::Rejected);
+    opened = true;
+    auto* number = ptz->Item<QLineEdit>(configkit::CPtzLinkDlg::kFirstNumber + 2);
+    number->setText("9");
+    emit number->textEdited(number->text());
+    ptz->Item<QAbstractButton>(platform::IDOK)->click();
+    return ptz->result();
+  });
+  page->OnPtzSet();
+  ASSERT_TRUE(opened);
+  page->OnSave();
+  const size_t at = l::kInputs + l::kInputEntry * 1 + l::kInputLinkage + l::kLinkPtz + 8 * 2 + 4;
+  const std::vector<uint8_t> after = Alarm();
+  EXPECT_EQ(U32(after, at), 9u);
+  for (size_t offset : Differences(before, after)) EXPECT_TRUE(offset >= at && offset < at + 4) << offset;
 }
 
 TEST_F(AlarmPageTest, CopyGivesTheTargetChannelTheBlockAndTheMotionScheduleAndPeriodCopiesOnlyOnOk) {

@@ -150,25 +150,6 @@ TEST(LinkageRows, DecoderCopyKeepsOutputCountsMasksAndReservedBytes) {
   EXPECT_EQ(record->decoders[3].address, 0u);
 }
 
-TEST(LinkageRows, PtzRowsTheOperatorDidNotChangeKeepTheirStoredLink) {
-  struct Case {
-    PtzRow row;
-    el::PtzLink stored, want;
-  };
-  const Case cases[] = {
-      {{false, true, 1, true, 4}, {3, 9}, {3, 9}},     // shown as the last item, untouched
-      {{false, false, 0, true, 9}, {2, 5}, {2, 5}},    // empty list, untouched
-      {{true, true, 1, true, 12}, {3, 9}, {1, 12}},    // changed
-      {{true, false, 0, false, 0}, {2, 5}, {2, 0}},    // number cleared, no list
-  };
-  for (const Case& c : cases) {
-    el::PtzLink link = c.stored;
-    StorePtz(link, c.row);
-    EXPECT_EQ(link.type, c.want.type);
-    EXPECT_EQ(link.number, c.want.number);
-  }
-}
-
 TEST(LinkageRows, PeriodTimes) {
   EXPECT_EQ(ShownSeconds(24, 0, 0), 86399);
   EXPECT_EQ(ShownSeconds(8, 30, 15), 8 * 3600 + 30 * 60 + 15);
