@@ -12,6 +12,7 @@
 #include "sdk/devproto/ConfigPackets.h"
 #include "sim/devsim/HostRecordDefaults.h"
 #include "tests/controls/extrapages/CaptureFixture.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::extrapages::test {
 namespace {
@@ -149,21 +150,13 @@ TEST_F(HostilePagesTest, EverySaveRefusedShowsTheFailure) {
     ASSERT_NE(page, nullptr);
     Store().ClearWriteLog();
     if (PressSaves(*page) == 0) continue;
-    std::set<uint16_t> written;
-    for (const auto& write : Store().WriteLog()) written.insert(write.command);
-    for (uint16_t key : written) {
+    for (uint16_t key : tavix::test::WrittenCommands(Store().WriteLog())) {
       SCOPED_TRACE("save of " + std::to_string(key) + " refused");
       ++cases;
       page = Load(row.type);
       ASSERT_NE(page, nullptr);
       // The operator's edit: the first check box the page offers, turned over.
-      QCheckBox* edited = nullptr;
-      for (QCheckBox* box : page->findChildren<QCheckBox*>()) {
-        if (box->isEnabled() && box->isVisibleTo(page)) {
-          edited = box;
-          break;
-        }
-      }
+      QCheckBox* edited = tavix::test::FirstOfferedCheckBox(*page);
       const bool checked = edited && !edited->isChecked();
       if (edited) edited->click();
       Store().RefuseWrites(key, true);
