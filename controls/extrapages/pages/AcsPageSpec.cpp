@@ -1,6 +1,7 @@
 // The ACS page (type 3): its own record, and, on a device whose wireless link is CDMA 1x
 // or EVDO, four texts of the mobile identity record (type 45). The dial-up record tells
 // which; until it has been read the mobile identity stays hidden and untouched.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,30 +47,34 @@ void ShowMobile(CPlatformPage& page, const AcsState& state) {
 
 }  // namespace
 
+#define AT(f) offsetof(Rec, f)
+#define WIDTH(f) sizeof(Rec::f)
+
 std::optional<PlatformPageSpec> AcsPageSpec(int type) {
   if (type != layout::kAcsType) return std::nullopt;
-  PlatformPageSpec spec = AccessBase(type, sizeof(layout::AcsRecord));
+  using Rec = layout::AcsRecord;
+  PlatformPageSpec spec = AccessBase(type, sizeof(Rec));
   spec.lists = {{310, {"TCP", "UDP"}, false}, {326, {"TCP", "UDP"}, false}};
   const ui::ListMap transports{{0, 1}, -1};
   ui::RecordFields f(spec.page.fields);
-  f.Check(1052, 0, 4, "Enable")
-      .DottedIp(207, 4, 16, "Reg IP")
-      .U16(1754, 20, 1, 65535, "Reg Port")
-      .Text(202, 22, 32, 31, ui::TextFill::Zero, "Username")
-      .Text(204, 54, 32, 31, ui::TextFill::Zero, "Password")
-      .Text(1639, 86, 20, 19, ui::TextFill::Zero, "PU ID")
-      .List(310, 106, 1, transports, "Monitor")
-      .List(326, 107, 1, transports, "Playback")
-      .Check(1053, 124, 4, "ACS Enable")
-      .U32(1752, 128, 0, 0xFFFFFFFF, "Time Zone")
-      .DottedIp(211, 132, 16, "Tr IP")
-      .U16(1751, 148, 0, 65535, "Tr Port")
-      .U16(1753, 150, 1, 65535, "Local Port")
-      .Text(1756, 152, 64, 63, ui::TextFill::Zero, "ACS URL")
-      .Text(1757, 216, 16, 15, ui::TextFill::Zero, "ACS User")
-      .Text(1758, 232, 16, 15, ui::TextFill::Zero, "ACS Psw")
-      .Text(1749, 248, 16, 15, ui::TextFill::Zero, "Local User")
-      .Text(1750, 264, 16, 15, ui::TextFill::Zero, "Local Psw");
+  f.Check(1052, AT(enable), WIDTH(enable), "Enable")
+      .DottedIp(207, AT(regIp), WIDTH(regIp), "Reg IP")
+      .U16(1754, AT(regPort), 1, 65535, "Reg Port")
+      .Text(202, AT(user), WIDTH(user), 31, ui::TextFill::Zero, "Username")
+      .Text(204, AT(password), WIDTH(password), 31, ui::TextFill::Zero, "Password")
+      .Text(1639, AT(puid), WIDTH(puid), 19, ui::TextFill::Zero, "PU ID")
+      .List(310, AT(monitorTransport), WIDTH(monitorTransport), transports, "Monitor")
+      .List(326, AT(playbackTransport), WIDTH(playbackTransport), transports, "Playback")
+      .Check(1053, AT(acsEnable), WIDTH(acsEnable), "ACS Enable")
+      .U32(1752, AT(timeZone), 0, 0xFFFFFFFF, "Time Zone")
+      .DottedIp(211, AT(trIp), WIDTH(trIp), "Tr IP")
+      .U16(1751, AT(trPort), 0, 65535, "Tr Port")
+      .U16(1753, AT(localPort), 1, 65535, "Local Port")
+      .Text(1756, AT(acsUrl), WIDTH(acsUrl), 63, ui::TextFill::Zero, "ACS URL")
+      .Text(1757, AT(acsUser), WIDTH(acsUser), 15, ui::TextFill::Zero, "ACS User")
+      .Text(1758, AT(acsPassword), WIDTH(acsPassword), 15, ui::TextFill::Zero, "ACS Psw")
+      .Text(1749, AT(localUser), WIDTH(localUser), 15, ui::TextFill::Zero, "Local User")
+      .Text(1750, AT(localPassword), WIDTH(localPassword), 15, ui::TextFill::Zero, "Local Psw");
 
   auto state = std::make_shared<AcsState>();
   spec.hooks.init = [state](CPlatformPage& page) {
@@ -118,5 +123,8 @@ std::optional<PlatformPageSpec> AcsPageSpec(int type) {
   };
   return spec;
 }
+
+#undef AT
+#undef WIDTH
 
 }  // namespace tavix::extrapages::access
