@@ -31,10 +31,12 @@ int ChannelCount(CPlatformPage& page, int absent) {
 }
 
 PlatformPageSpec ChannelId() {  // type 11
+  namespace c = id::channelId;
   using Rec = layout::ChannelIdRecord;
   using Entry = layout::ChannelIdEntry;
   PlatformPageSpec spec = AccessBase(layout::kChannelIdType, sizeof(Rec));
-  spec.lists = {{1582, {"No", "Yes"}}, {1583, {"No", "Yes"}}, {id::kChannelIdEnable, {"No", "Yes"}}};
+  spec.lists = {
+      {c::kFuncEnable, {"No", "Yes"}}, {c::kAliveEnable, {"No", "Yes"}}, {id::kChannelIdEnable, {"No", "Yes"}}};
   spec.entries = std::make_shared<PlatformPageSpec::EntryList>();
   spec.entries->listId = id::kChannelIdChannel;
   spec.entries->capacity = layout::kChannelIdEntries;
@@ -42,22 +44,24 @@ PlatformPageSpec ChannelId() {  // type 11
   const ui::ListMap noYes{{0, 1}, -1};
   auto current = spec.current;
   ui::RecordFields f(spec.page.fields);
-  f.List(1582, AT(funcEnable), WIDTH(funcEnable), noYes, "Func Enable")
-      .List(1583, AT(aliveEnable), WIDTH(aliveEnable), noYes, "Alive Enable")
-      .U16(1584, AT(aliveInterval), 0, 65535, "Alive Interval")
-      .Octets(1586, AT(cmsIp), "CMS IP")
-      .U16(1587, AT(cmsPort), 1, 65535, "CMS Port")
-      .Text(1585, AT(regPassword), WIDTH(regPassword), 15, ui::TextFill::Zero, "Reg Psw")
-      .Text(1588, AT(deviceId), WIDTH(deviceId), 31, ui::TextFill::Zero, "Device ID")
-      .Text(1451, AT(user), WIDTH(user), 31, ui::TextFill::Zero, "Username")
-      .Text(1452, AT(password), WIDTH(password), 31, ui::TextFill::Zero, "Password")
+  f.List(c::kFuncEnable, AT(funcEnable), WIDTH(funcEnable), noYes, "Func Enable")
+      .List(c::kAliveEnable, AT(aliveEnable), WIDTH(aliveEnable), noYes, "Alive Enable")
+      .U16(c::kAliveInterval, AT(aliveInterval), 0, 65535, "Alive Interval")
+      .Octets(c::kCmsIp, AT(cmsIp), "CMS IP")
+      .U16(c::kCmsPort, AT(cmsPort), 1, 65535, "CMS Port")
+      .Text(c::kRegPsw, AT(regPassword), WIDTH(regPassword), WIDTH(regPassword) - 1, ui::TextFill::Zero, "Reg Psw")
+      .Text(c::kDeviceId, AT(deviceId), WIDTH(deviceId), WIDTH(deviceId) - 1, ui::TextFill::Zero, "Device ID")
+      .Text(c::kUsername, AT(user), WIDTH(user), WIDTH(user) - 1, ui::TextFill::Zero, "Username")
+      .Text(c::kPassword, AT(password), WIDTH(password), WIDTH(password) - 1, ui::TextFill::Zero, "Password")
       .PerEntry([current] { return *current; }, sizeof(Entry))
       .List(id::kChannelIdEnable, AT(channels) + offsetof(Entry, enable), sizeof(Entry::enable), noYes, "Enable")
-      .Text(id::kChannelIdText, AT(channels) + offsetof(Entry, channelId), sizeof(Entry::channelId), 31, ui::TextFill::Zero, "Channel ID");
+      .Text(id::kChannelIdText, AT(channels) + offsetof(Entry, channelId), sizeof(Entry::channelId),
+            sizeof(Entry::channelId) - 1, ui::TextFill::Zero, "Channel ID");
   return spec;
 }
 
 PlatformPageSpec AudioChannel() {  // type 30
+  namespace c = id::audioChannel;
   using Rec = layout::AudioChannelRecord;
   using Entry = layout::AudioEntry;
   PlatformPageSpec spec = AccessBase(layout::kAudioChannelType, sizeof(Rec));
@@ -80,20 +84,24 @@ PlatformPageSpec AudioChannel() {  // type 30
   };
   auto current = spec.current;
   ui::RecordFields f(spec.page.fields);
-  f.Check(1722, AT(enable), WIDTH(enable), "Enable")
-      .Octets(1007, AT(serverIp), "Server IP")
-      .U32(1623, AT(serverPort), 0, 65535, "Server Port")
-      .U32(1008, AT(deviceNumber), 0, 0xFFFFFFFF, "Device ID")
-      .Text(1451, AT(user), WIDTH(user), 31, ui::TextFill::Zero, "Username")
-      .Text(1452, AT(password), WIDTH(password), 15, ui::TextFill::Zero, "Password")
-      .U32(296, AT(interval), 0, 65535, "Interval(s)")
-      .Check(299, AT(initiative), WIDTH(initiative), "Initiative")
-      .U32(300, AT(reserve), 0, 65535, "Reserve")
+  f.Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
+      .Octets(c::kServerIp, AT(serverIp), "Server IP")
+      .U32(c::kServerPort, AT(serverPort), 0, 65535, "Server Port")
+      .U32(c::kDeviceId, AT(deviceNumber), 0, 0xFFFFFFFF, "Device ID")
+      .Text(c::kUsername, AT(user), WIDTH(user), WIDTH(user) - 1, ui::TextFill::Zero, "Username")
+      .Text(c::kPassword, AT(password), WIDTH(password), WIDTH(password) - 1, ui::TextFill::Zero, "Password")
+      .U32(c::kIntervalS, AT(interval), 0, 65535, "Interval(s)")
+      .Check(c::kInitiative, AT(initiative), WIDTH(initiative), "Initiative")
+      .U32(c::kReserve, AT(reserve), 0, 65535, "Reserve")
       .PerEntry([current] { return *current; }, sizeof(Entry))
-      .List(id::kAudioEncode, AT(channels) + offsetof(Entry, encoding), sizeof(Entry::encoding), positions(16), "Encode Type")
-      .List(id::kAudioRate, AT(channels) + offsetof(Entry, sampleRate), sizeof(Entry::sampleRate), positions(1), "Sample Rate")
-      .List(id::kAudioBits, AT(channels) + offsetof(Entry, sampleBits), sizeof(Entry::sampleBits), positions(2), "Sample Bit")
-      .List(id::kAudioBitRate, AT(channels) + offsetof(Entry, bitRate), sizeof(Entry::bitRate), positions(8), "Bit Rate");
+      .List(id::kAudioEncode, AT(channels) + offsetof(Entry, encoding), sizeof(Entry::encoding), positions(16),
+            "Encode Type")
+      .List(id::kAudioRate, AT(channels) + offsetof(Entry, sampleRate), sizeof(Entry::sampleRate), positions(1),
+            "Sample Rate")
+      .List(id::kAudioBits, AT(channels) + offsetof(Entry, sampleBits), sizeof(Entry::sampleBits), positions(2),
+            "Sample Bit")
+      .List(id::kAudioBitRate, AT(channels) + offsetof(Entry, bitRate), sizeof(Entry::bitRate), positions(8),
+            "Bit Rate");
   // The channel list works only over a record that was read.
   spec.hooks.afterRead = [](CPlatformPage& page, bool read) { page.EnableItem(id::kAudioChannel, read); };
   return spec;

@@ -51,35 +51,37 @@ void ShowMobile(CPlatformPage& page, const AcsState& state) {
 #define WIDTH(f) sizeof(Rec::f)
 
 std::optional<PlatformPageSpec> AcsPageSpec(int type) {
+  namespace c = id::acs;
   if (type != layout::kAcsType) return std::nullopt;
   using Rec = layout::AcsRecord;
   PlatformPageSpec spec = AccessBase(type, sizeof(Rec));
-  spec.lists = {{310, {"TCP", "UDP"}, false}, {326, {"TCP", "UDP"}, false}};
+  spec.lists = {{c::kMonitor, {"TCP", "UDP"}, false}, {c::kPlayback, {"TCP", "UDP"}, false}};
   const ui::ListMap transports{{0, 1}, -1};
   ui::RecordFields f(spec.page.fields);
-  f.Check(1052, AT(enable), WIDTH(enable), "Enable")
-      .DottedIp(207, AT(regIp), WIDTH(regIp), "Reg IP")
-      .U16(1754, AT(regPort), 1, 65535, "Reg Port")
-      .Text(202, AT(user), WIDTH(user), 31, ui::TextFill::Zero, "Username")
-      .Text(204, AT(password), WIDTH(password), 31, ui::TextFill::Zero, "Password")
-      .Text(1639, AT(puid), WIDTH(puid), 19, ui::TextFill::Zero, "PU ID")
-      .List(310, AT(monitorTransport), WIDTH(monitorTransport), transports, "Monitor")
-      .List(326, AT(playbackTransport), WIDTH(playbackTransport), transports, "Playback")
-      .Check(1053, AT(acsEnable), WIDTH(acsEnable), "ACS Enable")
-      .U32(1752, AT(timeZone), 0, 0xFFFFFFFF, "Time Zone")
-      .DottedIp(211, AT(trIp), WIDTH(trIp), "Tr IP")
-      .U16(1751, AT(trPort), 0, 65535, "Tr Port")
-      .U16(1753, AT(localPort), 1, 65535, "Local Port")
-      .Text(1756, AT(acsUrl), WIDTH(acsUrl), 63, ui::TextFill::Zero, "ACS URL")
-      .Text(1757, AT(acsUser), WIDTH(acsUser), 15, ui::TextFill::Zero, "ACS User")
-      .Text(1758, AT(acsPassword), WIDTH(acsPassword), 15, ui::TextFill::Zero, "ACS Psw")
-      .Text(1749, AT(localUser), WIDTH(localUser), 15, ui::TextFill::Zero, "Local User")
-      .Text(1750, AT(localPassword), WIDTH(localPassword), 15, ui::TextFill::Zero, "Local Psw");
+  f.Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
+      .DottedIp(c::kRegIp, AT(regIp), WIDTH(regIp), "Reg IP")
+      .U16(c::kRegPort, AT(regPort), 1, 65535, "Reg Port")
+      .Text(c::kUsername, AT(user), WIDTH(user), WIDTH(user) - 1, ui::TextFill::Zero, "Username")
+      .Text(c::kPassword, AT(password), WIDTH(password), WIDTH(password) - 1, ui::TextFill::Zero, "Password")
+      .Text(c::kPuId, AT(puid), WIDTH(puid), WIDTH(puid) - 1, ui::TextFill::Zero, "PU ID")
+      .List(c::kMonitor, AT(monitorTransport), WIDTH(monitorTransport), transports, "Monitor")
+      .List(c::kPlayback, AT(playbackTransport), WIDTH(playbackTransport), transports, "Playback")
+      .Check(c::kAcsEnable, AT(acsEnable), WIDTH(acsEnable), "ACS Enable")
+      .U32(c::kTimeZone, AT(timeZone), 0, 0xFFFFFFFF, "Time Zone")
+      .DottedIp(c::kTrIp, AT(trIp), WIDTH(trIp), "Tr IP")
+      .U16(c::kTrPort, AT(trPort), 0, 65535, "Tr Port")
+      .U16(c::kLocalPort, AT(localPort), 1, 65535, "Local Port")
+      .Text(c::kAcsUrl, AT(acsUrl), WIDTH(acsUrl), WIDTH(acsUrl) - 1, ui::TextFill::Zero, "ACS URL")
+      .Text(c::kAcsUser, AT(acsUser), WIDTH(acsUser), WIDTH(acsUser) - 1, ui::TextFill::Zero, "ACS User")
+      .Text(c::kAcsPsw, AT(acsPassword), WIDTH(acsPassword), WIDTH(acsPassword) - 1, ui::TextFill::Zero, "ACS Psw")
+      .Text(c::kLocalUser, AT(localUser), WIDTH(localUser), WIDTH(localUser) - 1, ui::TextFill::Zero, "Local User")
+      .Text(c::kLocalPsw, AT(localPassword), WIDTH(localPassword), WIDTH(localPassword) - 1, ui::TextFill::Zero,
+            "Local Psw");
 
   auto state = std::make_shared<AcsState>();
   spec.hooks.init = [state](CPlatformPage& page) {
-    page.SetCurSel(310, 0);
-    page.SetCurSel(326, 0);
+    page.SetCurSel(c::kMonitor, 0);
+    page.SetCurSel(c::kPlayback, 0);
     for (const MobileText& text : kMobileTexts) page.LimitText(text.id, static_cast<int>(text.width));
     ShowMobile(page, *state);
   };

@@ -22,9 +22,9 @@ namespace {
 using Bytes = ui::RecordBytes;
 constexpr size_t kSlack = 256;
 
-// Values the field stores as non-zero bytes: what it reads from a record of 0x31s, an
+// Values to store: what the field reads from a record of 0x31s, an
 // address of 1.2.3.4, or a list's first entries.
-std::vector<ui::FieldValue> NonZeroValues(const ui::FieldBinding<Bytes>& field, size_t size) {
+std::vector<ui::FieldValue> ProbeValues(const ui::FieldBinding<Bytes>& field, size_t size) {
   const ui::FieldValue read = field.Get(Bytes(size + kSlack, 0x31));
   auto as = [&read](int64_t number) -> ui::FieldValue {
     if (std::holds_alternative<uint64_t>(read)) return static_cast<uint64_t>(number);
@@ -39,7 +39,7 @@ std::vector<ui::FieldValue> NonZeroValues(const ui::FieldBinding<Bytes>& field, 
 // over one of 0xFFs.
 std::vector<size_t> TouchedBytes(const ui::FieldBinding<Bytes>& field, size_t size) {
   std::vector<bool> changed(size + kSlack, false);
-  for (const ui::FieldValue& value : NonZeroValues(field, size)) {
+  for (const ui::FieldValue& value : ProbeValues(field, size)) {
     for (uint8_t fill : {uint8_t{0}, uint8_t{0xFF}}) {
       Bytes written(size + kSlack, fill);
       field.Set(written, value);
