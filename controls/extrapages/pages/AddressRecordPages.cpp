@@ -56,9 +56,9 @@ PlatformPageSpec NatAddressSpec(const PageType& row) {
         .Take();
   };
   ui::RecordFields(spec.page.fields)
-      .Check(1052, AT(enable), 2, "Enable")
-      .Check(1053, AT(useCdma), 2, "useCDMA")
-      .Check(357, AT(useSendCard), 2, "useSendCard")
+      .Check(1052, AT(enable), WIDTH(enable), "Enable")
+      .Check(1053, AT(useCdma), WIDTH(useCdma), "useCDMA")
+      .Check(357, AT(useSendCard), WIDTH(useSendCard), "useSendCard")
       .U16(1760, AT(mainPort), 1, 65535, "IP Port")
       .U16(1761, AT(subPort), 1, 65535, "subIP port")
       .U16(1748, AT(localPort), 1, 65535, "Local Port")
@@ -90,7 +90,7 @@ PlatformPageSpec NetLoginSpec(const PageType& row) {
         .Take();
   };
   ui::RecordFields(spec.page.fields)
-      .Check(1722, AT(enable), 4, "RUVE Enable")
+      .Check(1722, AT(enable), WIDTH(enable), "RUVE Enable")
       .NetOrderWord(1007, AT(server), "Server IP")
       .U32(1623, AT(serverPort), 1, 65535, "Server Port")
       .NetOrderWord(1108, AT(net), "Net IP")
@@ -112,7 +112,7 @@ PlatformPageSpec ManageAddressSpec(const PageType& row) {
         .Take();
   };
   ui::RecordFields(spec.page.fields)
-      .Check(1052, AT(enable), 4, "Enable")
+      .Check(1052, AT(enable), WIDTH(enable), "Enable")
       .Text(1013, AT(deviceName), WIDTH(deviceName), 31, TextFill::Zero, "Device Name")
       .Octets(1007, AT(manage), "Manage IP")
       .U16(1766, AT(port), 1, 65535, "Manage Port");

@@ -22,6 +22,7 @@ using ui::TextFill;
 
 #define AT(f) offsetof(Rec, f)
 #define WIDTH(f) sizeof(Rec::f)
+#define ENTRY(f) sizeof(Rec::f[0])  // one entry of a per-entry array
 
 namespace {
 
@@ -70,15 +71,15 @@ PlatformPageSpec ChannelUaSpec(const PageType& row) {
   spec.entries = SystemChannels(1624);
   spec.digitsOnly = {1623};
   ui::RecordFields(spec.page.fields)
-      .List(1625, AT(enable), 2, {{0, 1}}, "Func Enable")
-      .List(311, AT(protocol), 2, {{0, 1}}, "Protocol")
+      .List(1625, AT(enable), WIDTH(enable), {{0, 1}}, "Func Enable")
+      .List(311, AT(protocol), WIDTH(protocol), {{0, 1}}, "Protocol")
       .U16(1577, AT(companyId), 0, 65535, "Company ID")
       .U16(1623, AT(port), 0, 65535, "Server Port")
       .DottedIp(213, AT(server), WIDTH(server), "Server IP")
-      .PerEntry(EntryOf(spec), 24)
-      .Text(1591, AT(deviceIds), 24, 24, TextFill::Zero, "Device ID")
-      .PerEntry(EntryOf(spec), 16)
-      .Text(1695, AT(uas), 16, 15, TextFill::Zero, "Device UA");
+      .PerEntry(EntryOf(spec), ENTRY(deviceIds))
+      .Text(1591, AT(deviceIds), ENTRY(deviceIds), ENTRY(deviceIds), TextFill::Zero, "Device ID")
+      .PerEntry(EntryOf(spec), ENTRY(uas))
+      .Text(1695, AT(uas), ENTRY(uas), ENTRY(uas) - 1, TextFill::Zero, "Device UA");
   spec.hooks.init = [](CPlatformPage& page) { page.LimitText(1695, 10); };
   spec.hooks.entryShown = [](CPlatformPage& page) {
     const size_t at = AT(state) + page.Entry();
@@ -152,21 +153,21 @@ PlatformPageSpec ChannelUaTextSpec(const PageType& row) {
   spec.clamps = {{314, 0, kMaxBitRate, true}};
   const size_t channel = sizeof(ChannelUaChannel);
   ui::RecordFields(spec.page.fields)
-      .List(1625, AT(enable), 2, {{0, 1}}, "Func Enable")
-      .List(311, AT(videoProtocol), 2, {{0, 1}}, "Protocol")
+      .List(1625, AT(enable), WIDTH(enable), {{0, 1}}, "Func Enable")
+      .List(311, AT(videoProtocol), WIDTH(videoProtocol), {{0, 1}}, "Protocol")
       .U16(1577, AT(companyId), 0, 65535, "Company ID")
       .U16(1623, AT(port), 0, 65535, "Server Port")
-      .List(317, AT(delay), 2, {{0, 1}}, "Delay")
-      .Check(310, AT(nmEnable), 4, "Enable")
+      .List(317, AT(delay), WIDTH(delay), {{0, 1}}, "Delay")
+      .Check(310, AT(nmEnable), WIDTH(nmEnable), "Enable")
       .Text(522, AT(mainId), WIDTH(mainId), WIDTH(mainId), TextFill::Zero, "MainDevice ID")
       .DottedIp(213, AT(host), WIDTH(host), "Server IP")
       .Text(1948, AT(tr69Url), WIDTH(tr69Url), 255, TextFill::Zero, "TR69ServeURL")
       .Text(1007, AT(tr69User), WIDTH(tr69User), 255, TextFill::Zero, "TR69UserName")
       .Text(1008, AT(tr69Password), WIDTH(tr69Password), 255, TextFill::Zero, "TR69Password")
-      .List(321, AT(dlProtocol), 4, {{0, 1}, 1}, "DLProtocol")
+      .List(321, AT(dlProtocol), WIDTH(dlProtocol), {{0, 1}, 1}, "DLProtocol")
       .U32(314, AT(maxBitRate), 0, 0xFFFFFFFF, "MaxBitRate")
-      .List(328, AT(qos), 4, {{0, 1, 2, 3}}, "Qos")
-      .List(280, AT(netInterface), 4, {{0, 1, 2, 3}}, "NetInterface")
+      .List(328, AT(qos), WIDTH(qos), {{0, 1, 2, 3}}, "Qos")
+      .List(280, AT(netInterface), WIDTH(netInterface), {{0, 1, 2, 3}}, "NetInterface")
       .PerEntry(EntryOf(spec), channel)
       .Text(1591, AT(channels) + offsetof(ChannelUaChannel, deviceId), 24, 24, TextFill::Zero, "Device ID")
       .Text(1695, AT(channels) + offsetof(ChannelUaChannel, ua), 16, 16, TextFill::Zero, "Device UA");
@@ -215,5 +216,6 @@ PlatformPageSpec ChannelUaTextSpec(const PageType& row) {
 
 #undef AT
 #undef WIDTH
+#undef ENTRY
 
 }  // namespace tavix::extrapages

@@ -24,6 +24,7 @@ using ui::TextFill;
 
 #define AT(f) offsetof(Rec, f)
 #define WIDTH(f) sizeof(Rec::f)
+#define ENTRY(f) sizeof(Rec::f[0])  // one entry of a per-entry array
 
 namespace {
 
@@ -67,8 +68,8 @@ PlatformPageSpec SequenceNumSpec(const PageType& row) {
   ui::RecordFields(spec.page.fields)
       .U32(1415, AT(serverPort), 0, 65535, "ServerPort")
       .DottedIp(458, AT(server), WIDTH(server), "ServerIP")
-      .PerEntry(EntryOf(spec), 24)
-      .Text(517, AT(sequence), 24, 24, TextFill::Zero, "SequenceNum");
+      .PerEntry(EntryOf(spec), ENTRY(sequence))
+      .Text(517, AT(sequence), ENTRY(sequence), ENTRY(sequence), TextFill::Zero, "SequenceNum");
   spec.hooks.init = [](CPlatformPage& page) {
     page.LimitText(1415, 5);
     page.LimitText(517, 20);
@@ -107,12 +108,12 @@ PlatformPageSpec ServerListSpec(const PageType& row) {
   spec.entries->label = [](CPlatformPage& page, int n) { return page.Tr("Server") + " " + std::to_string(n); };
   spec.clamps = {{1415, 0, 65535, false}, {318, 10, 1800, false}};
   ui::RecordFields(spec.page.fields)
-      .List(504, AT(enable), 4, {{1, 0}, 0}, "Function")
+      .List(504, AT(enable), WIDTH(enable), {{1, 0}, 0}, "Function")
       .U32(318, AT(heartbeat), 10, 1800, "HeartbeatInterval")
-      .List(505, AT(alarmReport), 4, {{1, 0}, 0}, "ReportAlarmEnable")
-      .PerEntry(EntryOf(spec), 128)
-      .DottedIp(1007, AT(servers), 128, "IP")
-      .PerEntry(EntryOf(spec), 4)
+      .List(505, AT(alarmReport), WIDTH(alarmReport), {{1, 0}, 0}, "ReportAlarmEnable")
+      .PerEntry(EntryOf(spec), ENTRY(servers))
+      .DottedIp(1007, AT(servers), ENTRY(servers), "IP")
+      .PerEntry(EntryOf(spec), ENTRY(cmsPorts))
       .U32(1415, AT(cmsPorts), 0, 65535, "CmsPort");
   spec.hooks.init = [](CPlatformPage& page) {
     page.LimitText(1415, 5);
@@ -122,7 +123,7 @@ PlatformPageSpec ServerListSpec(const PageType& row) {
   spec.hooks.beforeSend = [](CPlatformPage& page, ui::RecordBytes& working) {
     std::set<std::string> seen;
     for (int n = 0; n < reg::kServerSlots; ++n) {
-      const std::string text = ui::ReadFixedText(working, AT(servers) + 128 * static_cast<size_t>(n), 128);
+      const std::string text = ui::ReadFixedText(working, AT(servers) + ENTRY(servers) * static_cast<size_t>(n), ENTRY(servers));
       if (text.empty() || text == "0.0.0.0") continue;
       if (seen.insert(text).second) continue;
       ui::ModalMessageBox(&page, page.Tr("Config IP failed,Please input different IP."), page.Tr("C_Warning!"),
@@ -167,19 +168,22 @@ PlatformPageSpec ChannelIpListSpec(const PageType& row) {
   };
   spec.entries = ChannelEntries(308, "Channel");
   spec.entries->firstAfterRead = false;
-  const size_t parts = offsetof(ChannelIpChannel, parts);
+  // Part n of the shown channel.
+  auto part = [](size_t n) { return AT(channels) + offsetof(ChannelIpChannel, parts) + n * ENTRY(channels[0].parts); };
+  const size_t width = ENTRY(channels[0].parts);
   ui::RecordFields(spec.page.fields)
-      .Check(1052, AT(enable), 4, "Enable")
+      .Check(1052, AT(enable), WIDTH(enable), "Enable")
       .U32(322, AT(snapPort), 0, 65535, "Listen Port")
-      .PerEntry(EntryOf(spec), sizeof(ChannelIpChannel))
-      .DottedIp(1007, AT(channels) + parts, 16, "IP 1")
-      .DottedIp(1009, AT(channels) + parts + 16, 16, "IP 2")
-      .DottedIp(1010, AT(channels) + parts + 32, 16, "IP 3")
-      .DottedIp(1011, AT(channels) + parts + 48, 16, "IP 4");
+      .PerEntry(EntryOf(spec), ENTRY(channels))
+      .DottedIp(1007, part(0), width, "IP 1")
+      .DottedIp(1009, part(1), width, "IP 2")
+      .DottedIp(1010, part(2), width, "IP 3")
+      .DottedIp(1011, part(3), width, "IP 4");
   return spec;
 }
 
 #undef AT
 #undef WIDTH
+#undef ENTRY
 
 }  // namespace tavix::extrapages

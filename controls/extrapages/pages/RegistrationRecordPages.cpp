@@ -68,7 +68,7 @@ PlatformPageSpec FixedPuidSpec(const PageType& row) {
   spec.lists = {{1580, {"Yes", "No"}}};
   spec.clamps = {{1415, 0, 65535, false}};
   ui::RecordFields(spec.page.fields)
-      .List(1580, AT(enable), 4, {{1, 0}, 0}, "MUPAEnable")
+      .List(1580, AT(enable), WIDTH(enable), {{1, 0}, 0}, "MUPAEnable")
       .DottedIp(458, AT(server), WIDTH(server), "Server_IP")
       .U32(1415, AT(port), 0, 65535, "Server_Port")
       .Text(1639, AT(puid), WIDTH(puid), WIDTH(puid), TextFill::Zero, "PUID");
@@ -93,7 +93,7 @@ PlatformPageSpec GpsIntervalSpec(const PageType& row) {
         .Take();
   };
   ui::RecordFields(spec.page.fields)
-      .Check(507, AT(enable), 4, "Enable")
+      .Check(507, AT(enable), WIDTH(enable), "Enable")
       .Text(419, AT(deviceId), WIDTH(deviceId), WIDTH(deviceId) - 1, TextFill::Zero, "Device ID")
       .DottedIp(508, AT(server), WIDTH(server), "Server IP")
       .U32(509, AT(port), 0, 65535, "Server Port")
@@ -119,7 +119,7 @@ PlatformPageSpec CameraIdSpec(const PageType& row) {
   };
   // Bytes 204 to 459 are the device's: they go back as read.
   ui::RecordFields(spec.page.fields)
-      .Check(438, AT(enable), 4, "Enable")
+      .Check(438, AT(enable), WIDTH(enable), "Enable")
       .U32(439, AT(companyId), 0, 0xFFFFFFFF, "Company ID")
       .Text(1947, AT(server), WIDTH(server), WIDTH(server), TextFill::Zero, "Server IP")
       .U32(1415, AT(port), 0, 65535, "Server Port")
@@ -153,7 +153,7 @@ PlatformPageSpec AutoRegisterSpec(const PageType& row) {
   };
   // The login password's field holds 16 bytes: the edit takes no more.
   ui::RecordFields(spec.page.fields)
-      .Check(376, AT(enable), 4, "Enable")
+      .Check(376, AT(enable), WIDTH(enable), "Enable")
       .Text(1593, AT(deviceName), WIDTH(deviceName), 64, TextFill::OverPrevious, "Device Name")
       .DottedIp(1007, AT(server), WIDTH(server), "Server Address")
       .U32(1415, AT(serverPort), 1, 65535, "Sever Port")
