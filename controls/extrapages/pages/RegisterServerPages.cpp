@@ -183,18 +183,19 @@ PlatformPageSpec RegisterServerSpec(const PageType& row) {
 }
 
 PlatformPageSpec RegisterModeSpec(const PageType& row) {
+  namespace c = id::registerMode;
   PlatformPageSpec spec = ServerSpec(row, sizeof(reg::RegisterModeRecord));
   spec.page.makeTemplate = [] {
     PlatformForm form(490, 250);
-    form.Column(8, 8, 72, 110).Field({"Register Mode", 324, CtrlKind::ComboDropList});
+    form.Column(8, 8, 72, 110).Field({"Register Mode", c::kRegisterMode, CtrlKind::ComboDropList});
     AddRows(form, ServerFields(), 8, 28, 12, 160);
     std::vector<ServerField> extension = ModeFields();
     AddRows(form, extension, 328, 28 + PlatformForm::kStep * 6, 6, 160);
     return form.Buttons(1, "Save", 2, "Refresh").Take();
   };
-  spec.lists = {{324, {"Static Register Mode", "Dynamic Register Mode", "Init Mode"}}};
+  spec.lists = {{c::kRegisterMode, {"Static Register Mode", "Dynamic Register Mode", "Init Mode"}}};
   ui::RecordFields fields(spec.page.fields);
-  fields.List(324, AT(mode), WIDTH(mode), {{0, 1, 2}}, "Register Mode");
+  fields.List(c::kRegisterMode, AT(mode), WIDTH(mode), {{0, 1, 2}}, "Register Mode");
   for (const ServerField& f : ModeFields()) Bind(fields, f);
   spec.hooks.afterRead = [](CPlatformPage& page, bool read) {
     if (!read) {
@@ -204,7 +205,8 @@ PlatformPageSpec RegisterModeSpec(const PageType& row) {
     ApplyMode(page, static_cast<int>(ui::ReadLe(page.Record(), AT(mode), WIDTH(mode))));
   };
   spec.hooks.command = [](CPlatformPage& page, int id, int code) {
-    if (id == 324 && code == ui::CDialogControls::kSelChange) ApplyMode(page, page.GetCurSel(324));
+    if (id == c::kRegisterMode && code == ui::CDialogControls::kSelChange)
+      ApplyMode(page, page.GetCurSel(c::kRegisterMode));
   };
   return spec;
 }
