@@ -82,9 +82,9 @@ PlatformPageSpec NetLoginSpec(const PageType& row) {
     return PlatformForm(300, 140)
         .Column(10, 10)
         .Check(c::kRuveEnable, "RUVE Enable")
-        .Fields({{"Server IP", 1007, CtrlKind::IpAddress},
+        .Fields({{"Server IP", c::kServerIp, CtrlKind::IpAddress},
                  {"Server Port", c::kServerPort},
-                 {"Net IP ", 1108, CtrlKind::IpAddress},
+                 {"Net IP ", c::kNetIp, CtrlKind::IpAddress},
                  {"Net Port", c::kNetPort},
                  {"Username", c::kUsername},
                  {"Password", c::kPassword, CtrlKind::Edit, CtrlStyle::Password}})
@@ -93,9 +93,9 @@ PlatformPageSpec NetLoginSpec(const PageType& row) {
   };
   ui::RecordFields(spec.page.fields)
       .Check(c::kRuveEnable, AT(enable), WIDTH(enable), "RUVE Enable")
-      .NetOrderWord(1007, AT(server), "Server IP")
+      .NetOrderWord(c::kServerIp, AT(server), "Server IP")
       .U32(c::kServerPort, AT(serverPort), 1, 65535, "Server Port")
-      .NetOrderWord(1108, AT(net), "Net IP")
+      .NetOrderWord(c::kNetIp, AT(net), "Net IP")
       .U32(c::kNetPort, AT(netPort), 1, 65535, "Net Port")
       .Text(c::kUsername, AT(user), WIDTH(user), WIDTH(user) - 1, TextFill::Zero, "Username")
       .Text(c::kPassword, AT(password), WIDTH(password), WIDTH(password) - 1, TextFill::Zero, "Password");

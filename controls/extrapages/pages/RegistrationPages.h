@@ -22,7 +22,8 @@ inline constexpr int kEnable = 1052, kUseCdma = 1053, kUseSendCard = 357, kIpPor
 }  // namespace natAddress
 
 namespace netLogin {
-inline constexpr int kRuveEnable = 1722, kServerPort = 1623, kNetPort = 1635, kUsername = 1451, kPassword = 1452;
+inline constexpr int kRuveEnable = 1722, kServerIp = 1007, kServerPort = 1623, kNetIp = 1108, kNetPort = 1635,
+                     kUsername = 1451, kPassword = 1452;
 }  // namespace netLogin
 
 namespace manageAddress {
