@@ -154,6 +154,7 @@ PlatformPageSpec ChannelUaTextSpec(const PageType& row) {
   spec.digitsOnly = {c::kServerPort};
   spec.clamps = {{c::kMaxBitRate, 0, kMaxBitRate, true}};
   const size_t channel = sizeof(ChannelUaChannel);
+  constexpr size_t kIdWidth = sizeof(ChannelUaChannel::deviceId), kUaWidth = sizeof(ChannelUaChannel::ua);
   ui::RecordFields(spec.page.fields)
       .List(c::kFuncEnable, AT(enable), WIDTH(enable), {{0, 1}}, "Func Enable")
       .List(c::kProtocol, AT(videoProtocol), WIDTH(videoProtocol), {{0, 1}}, "Protocol")
@@ -171,8 +172,10 @@ PlatformPageSpec ChannelUaTextSpec(const PageType& row) {
       .List(c::kQos, AT(qos), WIDTH(qos), {{0, 1, 2, 3}}, "Qos")
       .List(c::kNetInterface, AT(netInterface), WIDTH(netInterface), {{0, 1, 2, 3}}, "NetInterface")
       .PerEntry(EntryOf(spec), channel)
-      .Text(c::kDeviceId, AT(channels) + offsetof(ChannelUaChannel, deviceId), 24, 24, TextFill::Zero, "Device ID")
-      .Text(c::kDeviceUa, AT(channels) + offsetof(ChannelUaChannel, ua), 16, 16, TextFill::Zero, "Device UA");
+      .Text(c::kDeviceId, AT(channels) + offsetof(ChannelUaChannel, deviceId), kIdWidth, kIdWidth, TextFill::Zero,
+            "Device ID")
+      .Text(c::kDeviceUa, AT(channels) + offsetof(ChannelUaChannel, ua), kUaWidth, kUaWidth, TextFill::Zero,
+            "Device UA");
   // The TR-069 box enables its fields.
   auto applySwitch = [](CPlatformPage& page) {
     const bool on = page.IsDlgButtonChecked(c::kEnable) == 1;
@@ -202,8 +205,9 @@ PlatformPageSpec ChannelUaTextSpec(const PageType& row) {
                                     {AT(tr69Password), WIDTH(tr69Password), c::kTr69Password, "TR69Password"}};
     for (size_t n = 0; n < reg::kEntryChannels; ++n) {
       texts.push_back(
-          {AT(channels) + channel * n + offsetof(ChannelUaChannel, deviceId), 24, c::kDeviceId, "Device ID"});
-      texts.push_back({AT(channels) + channel * n + offsetof(ChannelUaChannel, ua), 16, c::kDeviceUa, "Device UA"});
+          {AT(channels) + channel * n + offsetof(ChannelUaChannel, deviceId), kIdWidth, c::kDeviceId, "Device ID"});
+      texts.push_back(
+          {AT(channels) + channel * n + offsetof(ChannelUaChannel, ua), kUaWidth, c::kDeviceUa, "Device UA"});
     }
     for (const TextField& field : texts) {
       const std::string text = ui::ReadFixedText(working, field.offset, field.width);
