@@ -2,6 +2,7 @@
 // system record's channels, never more than the record holds, and the shown channel's
 // entry is stored when the list switches and when saving.
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ namespace {
 
 namespace layout = devproto::access;
 
+#define AT(f) offsetof(Rec, f)
+#define WIDTH(f) sizeof(Rec::f)
+
 constexpr size_t kChannelCountAt = 181;  // of the system record
 
 // The system record's channel count; `absent` when there is none.
@@ -27,8 +31,12 @@ int ChannelCount(CPlatformPage& page, int absent) {
 }
 
 PlatformPageSpec ChannelId() {  // type 11
-  PlatformPageSpec spec = AccessBase(11, sizeof(layout::ChannelIdRecord));
-  spec.lists = {{1582, {"No", "Yes"}}, {1583, {"No", "Yes"}}, {id::kChannelIdEnable, {"No", "Yes"}}};
+  namespace c = id::channelId;
+  using Rec = layout::ChannelIdRecord;
+  using Entry = layout::ChannelIdEntry;
+  PlatformPageSpec spec = AccessBase(layout::kChannelIdType, sizeof(Rec));
+  spec.lists = {
+      {c::kFuncEnable, {"No", "Yes"}}, {c::kAliveEnable, {"No", "Yes"}}, {id::kChannelIdEnable, {"No", "Yes"}}};
   spec.entries = std::make_shared<PlatformPageSpec::EntryList>();
   spec.entries->listId = id::kChannelIdChannel;
   spec.entries->capacity = layout::kChannelIdEntries;
@@ -36,23 +44,27 @@ PlatformPageSpec ChannelId() {  // type 11
   const ui::ListMap noYes{{0, 1}, -1};
   auto current = spec.current;
   ui::RecordFields f(spec.page.fields);
-  f.List(1582, 0, 1, noYes, "Func Enable")
-      .List(1583, 1, 1, noYes, "Alive Enable")
-      .U16(1584, 2, 0, 65535, "Alive Interval")
-      .Octets(1586, 4, "CMS IP")
-      .U16(1587, 8, 1, 65535, "CMS Port")
-      .Text(1585, 12, 16, 15, ui::TextFill::Zero, "Reg Psw")
-      .Text(1588, 28, 32, 31, ui::TextFill::Zero, "Device ID")
-      .Text(1451, 636, 32, 31, ui::TextFill::Zero, "Username")
-      .Text(1452, 668, 32, 31, ui::TextFill::Zero, "Password")
-      .PerEntry([current] { return *current; }, sizeof(layout::ChannelIdEntry))
-      .List(id::kChannelIdEnable, 60, 1, noYes, "Enable")
-      .Text(id::kChannelIdText, 64, 32, 31, ui::TextFill::Zero, "Channel ID");
+  f.List(c::kFuncEnable, AT(funcEnable), WIDTH(funcEnable), noYes, "Func Enable")
+      .List(c::kAliveEnable, AT(aliveEnable), WIDTH(aliveEnable), noYes, "Alive Enable")
+      .U16(c::kAliveInterval, AT(aliveInterval), 0, 65535, "Alive Interval")
+      .Octets(c::kCmsIp, AT(cmsIp), "CMS IP")
+      .U16(c::kCmsPort, AT(cmsPort), 1, 65535, "CMS Port")
+      .Text(c::kRegPsw, AT(regPassword), WIDTH(regPassword), WIDTH(regPassword) - 1, ui::TextFill::Zero, "Reg Psw")
+      .Text(c::kDeviceId, AT(deviceId), WIDTH(deviceId), WIDTH(deviceId) - 1, ui::TextFill::Zero, "Device ID")
+      .Text(c::kUsername, AT(user), WIDTH(user), WIDTH(user) - 1, ui::TextFill::Zero, "Username")
+      .Text(c::kPassword, AT(password), WIDTH(password), WIDTH(password) - 1, ui::TextFill::Zero, "Password")
+      .PerEntry([current] { return *current; }, sizeof(Entry))
+      .List(id::kChannelIdEnable, AT(channels) + offsetof(Entry, enable), sizeof(Entry::enable), noYes, "Enable")
+      .Text(id::kChannelIdText, AT(channels) + offsetof(Entry, channelId), sizeof(Entry::channelId),
+            sizeof(Entry::channelId) - 1, ui::TextFill::Zero, "Channel ID");
   return spec;
 }
 
 PlatformPageSpec AudioChannel() {  // type 30
-  PlatformPageSpec spec = AccessBase(30, sizeof(layout::AudioChannelRecord));
+  namespace c = id::audioChannel;
+  using Rec = layout::AudioChannelRecord;
+  using Entry = layout::AudioEntry;
+  PlatformPageSpec spec = AccessBase(layout::kAudioChannelType, sizeof(Rec));
   spec.lists = {{id::kAudioEncode,
                  {"NONE", "G729_8KBIT", "G726_16KBIT", "G726_24KBIT", "G726_32KBIT", "G726_40KBIT", "PCM_8TO16BIT",
                   "PCM_ALAW", "PCM_ULAW", "ADPCM8K16BIT", "ADPCM16K16BIT", "G711_ALAW", "MPEG2_LAYER1", "AMR8K16BIT",
@@ -72,31 +84,38 @@ PlatformPageSpec AudioChannel() {  // type 30
   };
   auto current = spec.current;
   ui::RecordFields f(spec.page.fields);
-  f.Check(1722, 0, 4, "Enable")
-      .Octets(1007, 4, "Server IP")
-      .U32(1623, 8, 0, 65535, "Server Port")
-      .U32(1008, 12, 0, 0xFFFFFFFF, "Device ID")
-      .Text(1451, 16, 32, 31, ui::TextFill::Zero, "Username")
-      .Text(1452, 48, 16, 15, ui::TextFill::Zero, "Password")
-      .U32(296, 64, 0, 65535, "Interval(s)")
-      .Check(299, 68, 4, "Initiative")
-      .U32(300, 72, 0, 65535, "Reserve")
-      .PerEntry([current] { return *current; }, sizeof(layout::AudioEntry))
-      .List(id::kAudioEncode, 76, 1, positions(16), "Encode Type")
-      .List(id::kAudioRate, 77, 1, positions(1), "Sample Rate")
-      .List(id::kAudioBits, 78, 1, positions(2), "Sample Bit")
-      .List(id::kAudioBitRate, 79, 1, positions(8), "Bit Rate");
+  f.Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
+      .Octets(c::kServerIp, AT(serverIp), "Server IP")
+      .U32(c::kServerPort, AT(serverPort), 0, 65535, "Server Port")
+      .U32(c::kDeviceId, AT(deviceNumber), 0, 0xFFFFFFFF, "Device ID")
+      .Text(c::kUsername, AT(user), WIDTH(user), WIDTH(user) - 1, ui::TextFill::Zero, "Username")
+      .Text(c::kPassword, AT(password), WIDTH(password), WIDTH(password) - 1, ui::TextFill::Zero, "Password")
+      .U32(c::kIntervalS, AT(interval), 0, 65535, "Interval(s)")
+      .Check(c::kInitiative, AT(initiative), WIDTH(initiative), "Initiative")
+      .U32(c::kReserve, AT(reserve), 0, 65535, "Reserve")
+      .PerEntry([current] { return *current; }, sizeof(Entry))
+      .List(id::kAudioEncode, AT(channels) + offsetof(Entry, encoding), sizeof(Entry::encoding), positions(16),
+            "Encode Type")
+      .List(id::kAudioRate, AT(channels) + offsetof(Entry, sampleRate), sizeof(Entry::sampleRate), positions(1),
+            "Sample Rate")
+      .List(id::kAudioBits, AT(channels) + offsetof(Entry, sampleBits), sizeof(Entry::sampleBits), positions(2),
+            "Sample Bit")
+      .List(id::kAudioBitRate, AT(channels) + offsetof(Entry, bitRate), sizeof(Entry::bitRate), positions(8),
+            "Bit Rate");
   // The channel list works only over a record that was read.
   spec.hooks.afterRead = [](CPlatformPage& page, bool read) { page.EnableItem(id::kAudioChannel, read); };
   return spec;
 }
 
+#undef AT
+#undef WIDTH
+
 }  // namespace
 
 std::optional<PlatformPageSpec> ChannelPageSpec(int type) {
   switch (type) {
-    case 11: return ChannelId();
-    case 30: return AudioChannel();
+    case layout::kChannelIdType: return ChannelId();
+    case layout::kAudioChannelType: return AudioChannel();
     default: return std::nullopt;
   }
 }

@@ -1,12 +1,15 @@
 // The platform access pages of one fixed record each: addresses as four octets or as
 // dotted text, ports in range, texts zero-filled; bytes no field names go back as read.
 #include <QLineEdit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "controls/extrapages/CPlatformPage.h"
 #include "controls/extrapages/pages/AccessPageSpecs.h"
+#include "controls/extrapages/pages/AccessTemplates.h"
+#include "sdk/devproto/AccessLayouts.h"
 #include "platform/MessageBox.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/RecordFields.h"
@@ -15,56 +18,69 @@ namespace tavix::extrapages::access {
 
 namespace {
 
+namespace layout = devproto::access;
+
+#define AT(f) offsetof(Rec, f)
+#define WIDTH(f) sizeof(Rec::f)
+
 constexpr uint64_t kU32 = 0xFFFFFFFF;
 const ui::ListMap kNoYesMap{{0, 1}, -1};
 
 PlatformPageSpec Uplink() {  // type 6
-  PlatformPageSpec spec = AccessBase(6, 172);
-  spec.lists = {{1576, {"NO", "YES"}}, {1751, {"128K", "256K", "512K", "768K", "1.5M", "10M"}}};
+  namespace c = id::uplink;
+  using Rec = layout::UplinkRecord;
+  PlatformPageSpec spec = AccessBase(layout::kUplinkType, sizeof(Rec));
+  spec.lists = {{c::kFuncEnable, {"NO", "YES"}}, {c::kNetBandUp, {"128K", "256K", "512K", "768K", "1.5M", "10M"}}};
   ui::RecordFields f(spec.page.fields);
-  f.List(1576, 0, 2, kNoYesMap, "Func Enable")
-      .U16(1577, 2, 0, 65535, "Max Connect")
-      .Octets(1573, 4, "Server IP")
-      .U16(1574, 8, 1, 65535, "Server Port")
-      .Text(1451, 12, 24, 23, ui::TextFill::Zero, "Username")
-      .Text(1452, 36, 32, 31, ui::TextFill::Zero, "Password")
-      .Text(1575, 68, 32, 31, ui::TextFill::Zero, "Device ID")
-      .U16(1749, 100, 1, 65535, "Listen Port")
-      .U16(1013, 102, 1, 65535, "FTP Port")
+  f.List(c::kFuncEnable, AT(funcEnable), WIDTH(funcEnable), kNoYesMap, "Func Enable")
+      .U16(c::kMaxConnect, AT(maxConnect), 0, 65535, "Max Connect")
+      .Octets(c::kServerIp, AT(serverIp), "Server IP")
+      .U16(c::kServerPort, AT(serverPort), 1, 65535, "Server Port")
+      .Text(c::kUsername, AT(user), WIDTH(user), WIDTH(user) - 1, ui::TextFill::Zero, "Username")
+      .Text(c::kPassword, AT(password), WIDTH(password), WIDTH(password) - 1, ui::TextFill::Zero, "Password")
+      .Text(c::kDeviceId, AT(deviceId), WIDTH(deviceId), WIDTH(deviceId) - 1, ui::TextFill::Zero, "Device ID")
+      .U16(c::kListenPort, AT(listenPort), 1, 65535, "Listen Port")
+      .U16(c::kFtpPort, AT(ftpPort), 1, 65535, "FTP Port")
       // A bandwidth no entry stands for selects nothing and is kept.
-      .List(1751, 104, 4, {{128, 256, 512, 768, 1536, 10240}, -1}, "NetBandUp");
+      .List(c::kNetBandUp, AT(bandwidthKbit), WIDTH(bandwidthKbit), {{128, 256, 512, 768, 1536, 10240}, -1},
+            "NetBandUp");
   return spec;
 }
 
 PlatformPageSpec Gateway() {  // type 7
-  PlatformPageSpec spec = AccessBase(7, 252);
+  namespace c = id::gateway;
+  using Rec = layout::GatewayRecord;
+  PlatformPageSpec spec = AccessBase(layout::kGatewayType, sizeof(Rec));
   ui::RecordFields f(spec.page.fields);
-  f.Check(261, 0, 4, "QrvEnable")
-      .Text(288, 4, 64, 63, ui::TextFill::Zero, "Server Name")
-      .Octets(289, 68, "Server IP")
-      .U32(1623, 72, 1, 65535, "Server Port")
-      .Text(285, 76, 64, 63, ui::TextFill::Zero, "User Name")
-      .Text(286, 140, 64, 63, ui::TextFill::Zero, "Password")
-      .Check(273, 204, 4, "Anonymity")
-      .U32(1753, 208, 1, 65535, "Local Port")
-      .U32(1012, 212, 1, 65535, "Local Rtsp Port")
-      .U32(1013, 216, 1, 65535, "Local Ftp Port")
-      .Text(1008, 220, 32, 31, ui::TextFill::Zero, "Device ID");
+  f.Check(c::kQrvEnable, AT(enable), WIDTH(enable), "QrvEnable")
+      .Text(c::kServerName, AT(serverName), WIDTH(serverName), WIDTH(serverName) - 1, ui::TextFill::Zero, "Server Name")
+      .Octets(c::kServerIp, AT(serverIp), "Server IP")
+      .U32(c::kServerPort, AT(serverPort), 1, 65535, "Server Port")
+      .Text(c::kUserName, AT(user), WIDTH(user), WIDTH(user) - 1, ui::TextFill::Zero, "User Name")
+      .Text(c::kPassword, AT(password), WIDTH(password), WIDTH(password) - 1, ui::TextFill::Zero, "Password")
+      .Check(c::kAnonymity, AT(anonymous), WIDTH(anonymous), "Anonymity")
+      .U32(c::kLocalPort, AT(localPort), 1, 65535, "Local Port")
+      .U32(c::kLocalRtspPort, AT(rtspPort), 1, 65535, "Local Rtsp Port")
+      .U32(c::kLocalFtpPort, AT(ftpPort), 1, 65535, "Local Ftp Port")
+      .Text(c::kDeviceId, AT(deviceId), WIDTH(deviceId), WIDTH(deviceId) - 1, ui::TextFill::Zero, "Device ID");
   return spec;
 }
 
 PlatformPageSpec Puid() {  // type 40
-  PlatformPageSpec spec = AccessBase(40, 236);
+  namespace c = id::puid;
+  using Rec = layout::PuidRecord;
+  PlatformPageSpec spec = AccessBase(layout::kPuidType, sizeof(Rec));
   ui::RecordFields f(spec.page.fields);
-  f.Check(1722, 0, 4, "Enable")
-      .Octets(221, 4, "Server IP")
-      .U32(1623, 8, 0, kU32, "Server Port")
-      .Text(1639, 12, 64, 64, ui::TextFill::Zero, "PUid")
-      .Text(1451, 76, 32, 32, ui::TextFill::Zero, "Username")
-      .Text(1452, 108, 64, 64, ui::TextFill::Zero, "Password");
+  f.Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
+      .Octets(c::kServerIp, AT(serverIp), "Server IP")
+      .U32(c::kServerPort, AT(serverPort), 0, kU32, "Server Port")
+      .Text(c::kPuid, AT(puid), WIDTH(puid), WIDTH(puid), ui::TextFill::Zero, "PUid")
+      .Text(c::kUsername, AT(user), WIDTH(user), WIDTH(user), ui::TextFill::Zero, "Username")
+      .Text(c::kPassword, AT(password), WIDTH(password), WIDTH(password), ui::TextFill::Zero, "Password");
   // The texts may fill their fields; longer ones are refused with the page's box.
   spec.hooks.beforeSave = [](CPlatformPage& page) {
-    const std::pair<int, size_t> limits[] = {{1639, 64}, {1451, 32}, {1452, 64}};
+    const std::pair<int, size_t> limits[] = {
+        {c::kPuid, WIDTH(puid)}, {c::kUsername, WIDTH(user)}, {c::kPassword, WIDTH(password)}};
     for (const auto& [id, limit] : limits) {
       if (page.GetItemText(id).size() > limit) {
         ui::ModalMessageBox(&page, page.Tr("Input is too long, check it."), page.Tr("Error!"),
@@ -78,57 +94,69 @@ PlatformPageSpec Puid() {  // type 40
 }
 
 PlatformPageSpec DeviceName() {  // type 10
-  PlatformPageSpec spec = AccessBase(10, 152);
+  namespace c = id::deviceName;
+  using Rec = layout::DeviceNameRecord;
+  PlatformPageSpec spec = AccessBase(layout::kDeviceNameType, sizeof(Rec));
   ui::RecordFields f(spec.page.fields);
-  f.U16(1747, 4, 1, 65535, "Server Port")
-      .DottedIp(209, 6, 32, "Server IP")
-      .Text(1013, 38, 32, 31, ui::TextFill::Zero, "Device Name")
-      .Text(202, 70, 32, 31, ui::TextFill::Zero, "Username")
-      .Text(204, 102, 50, 49, ui::TextFill::Zero, "Password");
+  f.U16(c::kServerPort, AT(serverPort), 1, 65535, "Server Port")
+      .DottedIp(c::kServerIp, AT(serverIp), WIDTH(serverIp), "Server IP")
+      .Text(c::kDeviceName, AT(deviceName), WIDTH(deviceName), WIDTH(deviceName) - 1, ui::TextFill::Zero, "Device Name")
+      .Text(c::kUsername, AT(user), WIDTH(user), WIDTH(user) - 1, ui::TextFill::Zero, "Username")
+      .Text(c::kPassword, AT(password), WIDTH(password), WIDTH(password) - 1, ui::TextFill::Zero, "Password");
   return spec;
 }
 
 PlatformPageSpec SipId() {  // type 8
-  PlatformPageSpec spec = AccessBase(8, 124);
+  namespace c = id::sipId;
+  using Rec = layout::SipIdRecord;
+  PlatformPageSpec spec = AccessBase(layout::kSipIdType, sizeof(Rec));
   ui::RecordFields f(spec.page.fields);
-  f.DottedIp(221, 0, 16, "Server IP")
-      .Text(2070, 16, 32, 31, ui::TextFill::Zero, "Server ID")
-      .Text(1008, 48, 32, 31, ui::TextFill::Zero, "Device ID")
-      .Text(1593, 80, 32, 31, ui::TextFill::Zero, "Device Name")
-      .U16(1011, 112, 1, 65535, "SIP Port")
-      .U16(1012, 114, 1, 65535, "RTSP Port")
-      .U16(1013, 116, 1, 65535, "FTP Port");
+  f.DottedIp(c::kServerIp, AT(serverIp), WIDTH(serverIp), "Server IP")
+      .Text(c::kServerId, AT(serverId), WIDTH(serverId), WIDTH(serverId) - 1, ui::TextFill::Zero, "Server ID")
+      .Text(c::kDeviceId, AT(deviceId), WIDTH(deviceId), WIDTH(deviceId) - 1, ui::TextFill::Zero, "Device ID")
+      .Text(c::kDeviceName, AT(deviceName), WIDTH(deviceName), WIDTH(deviceName) - 1, ui::TextFill::Zero, "Device Name")
+      .U16(c::kSipPort, AT(sipPort), 1, 65535, "SIP Port")
+      .U16(c::kRtspPort, AT(rtspPort), 1, 65535, "RTSP Port")
+      .U16(c::kFtpPort, AT(ftpPort), 1, 65535, "FTP Port");
   return spec;
 }
 
 PlatformPageSpec FrontDevice() {  // type 9
-  PlatformPageSpec spec = AccessBase(9, 172);
-  spec.lists = {{1580, {"No", "Yes"}}};
+  namespace c = id::frontDevice;
+  using Rec = layout::FrontDeviceRecord;
+  PlatformPageSpec spec = AccessBase(layout::kFrontDeviceType, sizeof(Rec));
+  spec.lists = {{c::kFuncEnable, {"No", "Yes"}}};
   ui::RecordFields f(spec.page.fields);
-  f.List(1580, 0, 4, kNoYesMap, "Func Enable")
-      .I32(1577, 4, INT32_MIN, INT32_MAX, "Company ID")
-      .DottedIp(213, 8, 16, "Server IP")
-      .U32(1574, 24, 0, kU32, "Server Port")
-      .Text(1628, 28, 20, 19, ui::TextFill::Zero, "FD ID")
-      .Text(1629, 48, 68, 67, ui::TextFill::Zero, "FD Name")
-      .Text(1630, 116, 20, 19, ui::TextFill::Zero, "FD Password");
+  f.List(c::kFuncEnable, AT(funcEnable), WIDTH(funcEnable), kNoYesMap, "Func Enable")
+      .I32(c::kCompanyId, AT(companyId), INT32_MIN, INT32_MAX, "Company ID")
+      .DottedIp(c::kServerIp, AT(serverIp), WIDTH(serverIp), "Server IP")
+      .U32(c::kServerPort, AT(serverPort), 0, kU32, "Server Port")
+      .Text(c::kFdId, AT(fdId), WIDTH(fdId), WIDTH(fdId) - 1, ui::TextFill::Zero, "FD ID")
+      .Text(c::kFdName, AT(fdName), WIDTH(fdName), WIDTH(fdName) - 1, ui::TextFill::Zero, "FD Name")
+      .Text(c::kFdPassword, AT(fdPassword), WIDTH(fdPassword), WIDTH(fdPassword) - 1, ui::TextFill::Zero,
+            "FD Password");
   return spec;
 }
 
 PlatformPageSpec DeviceNumber() {  // type 13
-  PlatformPageSpec spec = AccessBase(13, 120);
+  namespace c = id::deviceNumber;
+  using Rec = layout::DeviceNumberRecord;
+  PlatformPageSpec spec = AccessBase(layout::kDeviceNumberType, sizeof(Rec));
   ui::RecordFields f(spec.page.fields);
-  f.Check(1052, 0, 4, "Enable")
-      .U16(1747, 6, 1, 65535, "Server Port")
-      .DottedIp(221, 8, 16, "Server IP")
-      .Text(1758, 24, 32, 31, ui::TextFill::Zero, "Device NO.");
+  f.Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
+      .U16(c::kServerPort, AT(serverPort), 1, 65535, "Server Port")
+      .DottedIp(c::kServerIp, AT(serverIp), WIDTH(serverIp), "Server IP")
+      .Text(c::kDeviceNo, AT(deviceNumber), WIDTH(deviceNumber), WIDTH(deviceNumber) - 1, ui::TextFill::Zero,
+            "Device NO.");
   return spec;
 }
 
-constexpr size_t kRecord = 348;
+constexpr size_t kRecord = sizeof(layout::UploadRecord);
 
 PlatformPageSpec Upload() {  // type 39: read into 1024 bytes, its 348 saved
-  PlatformPageSpec spec = AccessBase(39, kRecord);
+  namespace c = id::upload;
+  using Rec = layout::UploadRecord;
+  PlatformPageSpec spec = AccessBase(layout::kUploadType, kRecord);
   spec.readSize = 1024;
   spec.decode = [](std::span<const uint8_t> read, ui::RecordBytes& working) {
     working.assign(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(std::min(read.size(), kRecord)));
@@ -136,78 +164,92 @@ PlatformPageSpec Upload() {  // type 39: read into 1024 bytes, its 348 saved
     return true;
   };
   spec.encode = [](const ui::RecordBytes& working) { return working; };
-  spec.clamps = {{1415, 1, 65535, true}, {418, 0, 15359, true}};
+  spec.clamps = {{c::kCsPort, 1, 65535, true}, {c::kUploadInterval, 0, 15359, true}};
   ui::RecordFields f(spec.page.fields);
-  f.Check(1722, 0, 4, "Enable")
-      .Text(419, 4, 64, 63, ui::TextFill::Zero, "Device ID")
-      .DottedIp(1007, 68, 16, "CSIP")
-      .U32(1415, 84, 1, 65535, "CS Port")
-      .U32(418, 88, 0, 15359, "Upload Interval");
+  f.Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
+      .Text(c::kDeviceId, AT(deviceId), WIDTH(deviceId), WIDTH(deviceId) - 1, ui::TextFill::Zero, "Device ID")
+      .DottedIp(c::kCsIp, AT(csIp), WIDTH(csIp), "CSIP")
+      .U32(c::kCsPort, AT(csPort), 1, 65535, "CS Port")
+      .U32(c::kUploadInterval, AT(uploadInterval), 0, 15359, "Upload Interval");
   return spec;
 }
 
 PlatformPageSpec NetDns() {  // type 5
-  PlatformPageSpec spec = AccessBase(5, 180);
-  spec.lists = {{1633, {"No", "Yes"}}, {1632, {"No", "Yes"}}, {1636, {"No", "Yes"}}, {1634, {"No", "Yes"}}};
+  namespace c = id::netDns;
+  using Rec = layout::NetDnsRecord;
+  PlatformPageSpec spec = AccessBase(layout::kNetDnsType, sizeof(Rec));
+  spec.lists = {{c::kFuncEnable, {"No", "Yes"}},
+                {c::kNetEnable, {"No", "Yes"}},
+                {c::kDnsEnable, {"No", "Yes"}},
+                {c::kNatEnable, {"No", "Yes"}}};
   ui::RecordFields f(spec.page.fields);
-  f.List(1633, 0, 4, kNoYesMap, "Func Enable")
-      .U32(1574, 4, 1, 65535, "Server Port")
-      .DottedIp(230, 8, 16, "Server IP")
-      .List(1632, 24, 4, kNoYesMap, "Net Enable")
-      .U32(1635, 28, 1, 65535, "Net Port")
-      .DottedIp(219, 32, 16, "Net IP")
-      .List(1636, 48, 4, kNoYesMap, "DNS Enable")
-      .U32(1638, 52, 1, 65535, "DNS Port")
-      .DottedIp(217, 56, 16, "DNS IP")
-      .Text(1639, 72, 36, 35, ui::TextFill::Zero, "PU ID")
-      .Text(1452, 108, 36, 35, ui::TextFill::Zero, "Password")
-      .List(1634, 144, 4, kNoYesMap, "Nat Enable");
+  f.List(c::kFuncEnable, AT(funcEnable), WIDTH(funcEnable), kNoYesMap, "Func Enable")
+      .U32(c::kServerPort, AT(serverPort), 1, 65535, "Server Port")
+      .DottedIp(c::kServerIp, AT(serverIp), WIDTH(serverIp), "Server IP")
+      .List(c::kNetEnable, AT(netEnable), WIDTH(netEnable), kNoYesMap, "Net Enable")
+      .U32(c::kNetPort, AT(netPort), 1, 65535, "Net Port")
+      .DottedIp(c::kNetIp, AT(netIp), WIDTH(netIp), "Net IP")
+      .List(c::kDnsEnable, AT(dnsEnable), WIDTH(dnsEnable), kNoYesMap, "DNS Enable")
+      .U32(c::kDnsPort, AT(dnsPort), 1, 65535, "DNS Port")
+      .DottedIp(c::kDnsIp, AT(dnsIp), WIDTH(dnsIp), "DNS IP")
+      .Text(c::kPuId, AT(puid), WIDTH(puid), WIDTH(puid) - 1, ui::TextFill::Zero, "PU ID")
+      .Text(c::kPassword, AT(password), WIDTH(password), WIDTH(password) - 1, ui::TextFill::Zero, "Password")
+      .List(c::kNatEnable, AT(natEnable), WIDTH(natEnable), kNoYesMap, "Nat Enable");
   return spec;
 }
 
 PlatformPageSpec InitialServer() {  // type 44
-  PlatformPageSpec spec = AccessBase(44, 240);
+  namespace c = id::initialServer;
+  using Rec = layout::InitialServerRecord;
+  PlatformPageSpec spec = AccessBase(layout::kInitialServerType, sizeof(Rec));
   ui::RecordFields f(spec.page.fields);
-  f.Check(1052, 0, 4, "Enable")
-      .Text(440, 4, 32, 31, ui::TextFill::Zero, "Access PassWord")
-      .Text(442, 36, 128, 128, ui::TextFill::Zero, "Initial ServerIP")
-      .U32(441, 164, 0, kU32, "Initial Port")
-      .Text(1767, 168, 64, 64, ui::TextFill::Zero, "Device ID")
-      .U32(1768, 232, 0, kU32, "Debug Info")
-      .U32(1769, 236, 0, kU32, "Reserve");
+  f.Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
+      .Text(c::kAccessPassword, AT(accessPassword), WIDTH(accessPassword), WIDTH(accessPassword) - 1,
+            ui::TextFill::Zero, "Access PassWord")
+      .Text(c::kInitialServerIp, AT(initialServer), WIDTH(initialServer), WIDTH(initialServer), ui::TextFill::Zero,
+            "Initial ServerIP")
+      .U32(c::kInitialPort, AT(initialPort), 0, kU32, "Initial Port")
+      .Text(c::kDeviceId, AT(deviceId), WIDTH(deviceId), WIDTH(deviceId), ui::TextFill::Zero, "Device ID")
+      .U32(c::kDebugInfo, AT(debugInfo), 0, kU32, "Debug Info")
+      .U32(c::kReserve, AT(reserve), 0, kU32, "Reserve");
   return spec;
 }
 
 PlatformPageSpec MobileId() {  // type 45
-  PlatformPageSpec spec = AccessBase(45, 284);
-  spec.lists = {{512, {"Long type", "Short type"}}};
+  namespace c = id::mobileId;
+  using Rec = layout::MobileIdRecord;
+  PlatformPageSpec spec = AccessBase(layout::kMobileIdType, sizeof(Rec));
+  spec.lists = {{c::kConnectType, {"Long type", "Short type"}}};
   ui::RecordFields f(spec.page.fields);
-  f.Check(1722, 0, 4, "Enable")
-      .List(512, 4, 4, {{0, 1}, -1}, "Connect type")
-      .Text(443, 8, 20, 20, ui::TextFill::Zero, "MDN")
-      .Text(446, 28, 20, 20, ui::TextFill::Zero, "IMSI")
-      .Text(447, 48, 12, 12, ui::TextFill::Zero, "UIM ID")
-      .Text(449, 60, 12, 12, ui::TextFill::Zero, "ESN")
-      .Text(451, 72, 32, 32, ui::TextFill::Zero, "PU number");
-  spec.hooks.init = [](CPlatformPage& page) { page.SetCurSel(512, 1); };  // "Short type"
+  f.Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
+      .List(c::kConnectType, AT(connectType), WIDTH(connectType), {{0, 1}, -1}, "Connect type")
+      .Text(c::kMdn, AT(mdn), WIDTH(mdn), WIDTH(mdn), ui::TextFill::Zero, "MDN")
+      .Text(c::kImsi, AT(imsi), WIDTH(imsi), WIDTH(imsi), ui::TextFill::Zero, "IMSI")
+      .Text(c::kUimId, AT(uimId), WIDTH(uimId), WIDTH(uimId), ui::TextFill::Zero, "UIM ID")
+      .Text(c::kEsn, AT(esn), WIDTH(esn), WIDTH(esn), ui::TextFill::Zero, "ESN")
+      .Text(c::kPuNumber, AT(puNumber), WIDTH(puNumber), WIDTH(puNumber), ui::TextFill::Zero, "PU number");
+  spec.hooks.init = [](CPlatformPage& page) { page.SetCurSel(c::kConnectType, 1); };  // "Short type"
   return spec;
 }
+
+#undef AT
+#undef WIDTH
 
 }  // namespace
 
 std::optional<PlatformPageSpec> RecordPageSpec(int type) {
   switch (type) {
-    case 5: return NetDns();
-    case 6: return Uplink();
-    case 7: return Gateway();
-    case 8: return SipId();
-    case 9: return FrontDevice();
-    case 10: return DeviceName();
-    case 13: return DeviceNumber();
-    case 39: return Upload();
-    case 40: return Puid();
-    case 44: return InitialServer();
-    case 45: return MobileId();
+    case layout::kNetDnsType: return NetDns();
+    case layout::kUplinkType: return Uplink();
+    case layout::kGatewayType: return Gateway();
+    case layout::kSipIdType: return SipId();
+    case layout::kFrontDeviceType: return FrontDevice();
+    case layout::kDeviceNameType: return DeviceName();
+    case layout::kDeviceNumberType: return DeviceNumber();
+    case layout::kUploadType: return Upload();
+    case layout::kPuidType: return Puid();
+    case layout::kInitialServerType: return InitialServer();
+    case layout::kMobileIdType: return MobileId();
     default: return std::nullopt;
   }
 }

@@ -106,126 +106,134 @@ class Form {
 const char* const kNoYes = "No|Yes";
 
 DialogTemplate Acs() {  // type 3
+  namespace c = id::acs;
   Form f(64, 86);
-  f.Check("Enable", 1052);
-  f.Address("Reg IP", 207);
-  f.Edit("Reg Port", 1754, kNumber);
-  f.Edit("Username", 202);
-  f.Edit("Password", 204, kPassword);
-  f.Edit("PU ID", 1639);
-  f.List("Monitor", 310, "TCP|UDP", CtrlStyle::NoTranslate);
-  f.List("Playback", 326, "TCP|UDP", CtrlStyle::NoTranslate);
+  f.Check("Enable", c::kEnable);
+  f.Address("Reg IP", c::kRegIp);
+  f.Edit("Reg Port", c::kRegPort, kNumber);
+  f.Edit("Username", c::kUsername);
+  f.Edit("Password", c::kPassword, kPassword);
+  f.Edit("PU ID", c::kPuId);
+  f.List("Monitor", c::kMonitor, "TCP|UDP", CtrlStyle::NoTranslate);
+  f.List("Playback", c::kPlayback, "TCP|UDP", CtrlStyle::NoTranslate);
   f.Edit("MDN", id::kMdn, 0, {}, id::kMdnLabel);
   f.Edit("IMSI", id::kImsi, 0, {}, id::kImsiLabel);
   f.Edit("UIM ID", id::kUim, 0, {}, id::kUimLabel);
   f.Edit("ESN", id::kEsn, 0, {}, id::kEsnLabel);
   f.NextColumn(64, 86);
-  f.Check("ACS Enable", 1053);
-  f.Edit("Time Zone", 1752, kNumber);
-  f.Address("Tr IP", 211);
-  f.Edit("Tr Port", 1751, kNumber);
-  f.Edit("Local Port", 1753, kNumber);
-  f.Edit("ACS URL", 1756);
-  f.Edit("ACS User", 1757);
-  f.Edit("ACS Psw", 1758, kPassword);
-  f.Edit("Local User", 1749);
-  f.Edit("Local Psw", 1750, kPassword);
+  f.Check("ACS Enable", c::kAcsEnable);
+  f.Edit("Time Zone", c::kTimeZone, kNumber);
+  f.Address("Tr IP", c::kTrIp);
+  f.Edit("Tr Port", c::kTrPort, kNumber);
+  f.Edit("Local Port", c::kLocalPort, kNumber);
+  f.Edit("ACS URL", c::kAcsUrl);
+  f.Edit("ACS User", c::kAcsUser);
+  f.Edit("ACS Psw", c::kAcsPsw, kPassword);
+  f.Edit("Local User", c::kLocalUser);
+  f.Edit("Local Psw", c::kLocalPsw, kPassword);
   return f.Done({});
 }
 
 DialogTemplate NetDns() {  // type 5
+  namespace c = id::netDns;
   Form f;
-  f.List("Func Enable", 1633, kNoYes, kDisabled);
-  f.Edit("Server Port", 1574, kNumber);
-  f.Address("Server IP", 230);
-  f.List("Net Enable", 1632, kNoYes);
-  f.Edit("Net Port", 1635, kNumber);
-  f.Address("Net IP", 219);
-  f.List("DNS Enable", 1636, kNoYes);
-  f.Edit("DNS Port", 1638, kNumber);
-  f.Address("DNS IP", 217);
-  f.Edit("PU ID", 1639, kNumber);
-  f.Edit("Password", 1452, kPassword);
-  f.List("Nat Enable", 1634, kNoYes);
+  f.List("Func Enable", c::kFuncEnable, kNoYes, kDisabled);
+  f.Edit("Server Port", c::kServerPort, kNumber);
+  f.Address("Server IP", c::kServerIp);
+  f.List("Net Enable", c::kNetEnable, kNoYes);
+  f.Edit("Net Port", c::kNetPort, kNumber);
+  f.Address("Net IP", c::kNetIp);
+  f.List("DNS Enable", c::kDnsEnable, kNoYes);
+  f.Edit("DNS Port", c::kDnsPort, kNumber);
+  f.Address("DNS IP", c::kDnsIp);
+  f.Edit("PU ID", c::kPuId, kNumber);
+  f.Edit("Password", c::kPassword, kPassword);
+  f.List("Nat Enable", c::kNatEnable, kNoYes);
   return f.Done({});
 }
 
 DialogTemplate Uplink() {  // type 6
+  namespace c = id::uplink;
   Form f;
-  f.List("Func Enable", 1576, "NO|YES");
-  f.Edit("Max Connect", 1577, kNumber, "1");
-  f.Address("Server IP", 1573);
-  f.Edit("Server Port", 1574, kNumber, "0");
-  f.Edit("Username", 1451);
-  f.Edit("Password", 1452, kPassword);
-  f.Edit("Device ID", 1575, kNumber);
-  f.Edit("Listen Port", 1749, kNumber, "1");
-  f.Edit("FTP Port", 1013, kNumber, "1");
-  f.List("NetBandUp", 1751, "128K|256K|512K|768K|1.5M|10M");
+  f.List("Func Enable", c::kFuncEnable, "NO|YES");
+  f.Edit("Max Connect", c::kMaxConnect, kNumber, "1");
+  f.Address("Server IP", c::kServerIp);
+  f.Edit("Server Port", c::kServerPort, kNumber, "0");
+  f.Edit("Username", c::kUsername);
+  f.Edit("Password", c::kPassword, kPassword);
+  f.Edit("Device ID", c::kDeviceId, kNumber);
+  f.Edit("Listen Port", c::kListenPort, kNumber, "1");
+  f.Edit("FTP Port", c::kFtpPort, kNumber, "1");
+  f.List("NetBandUp", c::kNetBandUp, "128K|256K|512K|768K|1.5M|10M");
   return f.Done({});
 }
 
 DialogTemplate Gateway() {  // type 7
+  namespace c = id::gateway;
   Form f;
-  f.Check("QrvEnable", 261);
-  f.Edit("Server Name", 288);
-  f.Address("Server IP", 289);
-  f.Edit("Server Port", 1623, kNumber);
-  f.Edit("User Name", 285);
-  f.Edit("Password", 286, kPassword);
-  f.Check("Anonymity", 273);
-  f.Edit("Local Port", 1753, kNumber);
-  f.Edit("Local Rtsp Port", 1012, kNumber);
-  f.Edit("Local Ftp Port", 1013, kNumber);
-  f.Edit("Device ID", 1008);
+  f.Check("QrvEnable", c::kQrvEnable);
+  f.Edit("Server Name", c::kServerName);
+  f.Address("Server IP", c::kServerIp);
+  f.Edit("Server Port", c::kServerPort, kNumber);
+  f.Edit("User Name", c::kUserName);
+  f.Edit("Password", c::kPassword, kPassword);
+  f.Check("Anonymity", c::kAnonymity);
+  f.Edit("Local Port", c::kLocalPort, kNumber);
+  f.Edit("Local Rtsp Port", c::kLocalRtspPort, kNumber);
+  f.Edit("Local Ftp Port", c::kLocalFtpPort, kNumber);
+  f.Edit("Device ID", c::kDeviceId);
   return f.Done({});
 }
 
 DialogTemplate SipId() {  // type 8
+  namespace c = id::sipId;
   Form f;
-  f.Address("Server IP", 221);
-  f.Edit("Server ID", 2070);
-  f.Edit("Device ID", 1008);
-  f.Edit("Device Name", 1593);
-  f.Edit("SIP Port", 1011, kNumber);
-  f.Edit("RTSP Port", 1012, kNumber);
-  f.Edit("FTP Port", 1013, kNumber);
+  f.Address("Server IP", c::kServerIp);
+  f.Edit("Server ID", c::kServerId);
+  f.Edit("Device ID", c::kDeviceId);
+  f.Edit("Device Name", c::kDeviceName);
+  f.Edit("SIP Port", c::kSipPort, kNumber);
+  f.Edit("RTSP Port", c::kRtspPort, kNumber);
+  f.Edit("FTP Port", c::kFtpPort, kNumber);
   return f.Done({});
 }
 
 DialogTemplate FrontDevice() {  // type 9
+  namespace c = id::frontDevice;
   Form f;
-  f.List("Func Enable", 1580, kNoYes, kDisabled);
-  f.Edit("Company ID", 1577, kNumber | kDisabled);
-  f.Address("Server IP", 213);
-  f.Edit("Server Port", 1574, kNumber);
-  f.Edit("FD ID", 1628, kNumber);
-  f.Edit("FD Name", 1629);
-  f.Edit("FD Password", 1630, kPassword);
+  f.List("Func Enable", c::kFuncEnable, kNoYes, kDisabled);
+  f.Edit("Company ID", c::kCompanyId, kNumber | kDisabled);
+  f.Address("Server IP", c::kServerIp);
+  f.Edit("Server Port", c::kServerPort, kNumber);
+  f.Edit("FD ID", c::kFdId, kNumber);
+  f.Edit("FD Name", c::kFdName);
+  f.Edit("FD Password", c::kFdPassword, kPassword);
   return f.Done({});
 }
 
 DialogTemplate DeviceName() {  // type 10
+  namespace c = id::deviceName;
   Form f;
-  f.Edit("Server Port", 1747, kNumber);
-  f.Address("Server IP", 209);
-  f.Edit("Device Name", 1013);
-  f.Edit("Username", 202);
-  f.Edit("Password", 204, kPassword);
+  f.Edit("Server Port", c::kServerPort, kNumber);
+  f.Address("Server IP", c::kServerIp);
+  f.Edit("Device Name", c::kDeviceName);
+  f.Edit("Username", c::kUsername);
+  f.Edit("Password", c::kPassword, kPassword);
   return f.Done({});
 }
 
 DialogTemplate ChannelId() {  // type 11
+  namespace c = id::channelId;
   Form f;
-  f.List("Func Enable", 1582, kNoYes);
-  f.List("Alive Enable", 1583, kNoYes);
-  f.EditNote("Alive Interval", 1584, kNumber, "Sec.");
-  f.Address("CMS IP", 1586);
-  f.Edit("CMS Port", 1587, kNumber);
-  f.Edit("Reg Psw", 1585, kPassword);
-  f.Edit("Device ID", 1588);
-  f.Edit("Username", 1451);
-  f.Edit("Password", 1452, kPassword);
+  f.List("Func Enable", c::kFuncEnable, kNoYes);
+  f.List("Alive Enable", c::kAliveEnable, kNoYes);
+  f.EditNote("Alive Interval", c::kAliveInterval, kNumber, "Sec.");
+  f.Address("CMS IP", c::kCmsIp);
+  f.Edit("CMS Port", c::kCmsPort, kNumber);
+  f.Edit("Reg Psw", c::kRegPsw, kPassword);
+  f.Edit("Device ID", c::kDeviceId);
+  f.Edit("Username", c::kUsername);
+  f.Edit("Password", c::kPassword, kPassword);
   f.Gap(4);
   f.List("Channel", id::kChannelIdChannel, "");
   f.List("Enable", id::kChannelIdEnable, kNoYes);
@@ -234,52 +242,56 @@ DialogTemplate ChannelId() {  // type 11
 }
 
 DialogTemplate DeviceNumber() {  // type 13
+  namespace c = id::deviceNumber;
   Form f;
-  f.Check("Enable", 1052);
-  f.Edit("Server Port", 1747, kNumber);
-  f.Address("Server IP", 221);
-  f.Edit("Device NO.", 1758, kNumber);
+  f.Check("Enable", c::kEnable);
+  f.Edit("Server Port", c::kServerPort, kNumber);
+  f.Address("Server IP", c::kServerIp);
+  f.Edit("Device NO.", c::kDeviceNo, kNumber);
   return f.Done({});
 }
 
 DialogTemplate SipSoap() {  // type 26
+  namespace c = id::sipSoap;
   Form f(80, 200);
-  f.Edit("SIP IP", 1947);
-  f.Edit("SIP Port", 1415, kNumber, "1", 0, 60);
-  f.Edit("Surrogate", 1006);
-  f.Edit("SOAP URL", 1948);
-  f.Check("Enable", 1950);
-  f.Edit("Reserve", 1949);
+  f.Edit("SIP IP", c::kSipIp);
+  f.Edit("SIP Port", c::kSipPort, kNumber, "1", 0, 60);
+  f.Edit("Surrogate", c::kSurrogate);
+  f.Edit("SOAP URL", c::kSoapUrl);
+  f.Check("Enable", c::kEnable);
+  f.Edit("Reserve", c::kReserve);
   return f.Done({});
 }
 
 DialogTemplate AutoUpdate() {  // type 28
+  namespace c = id::autoUpdate;
   Form f;
-  f.Check("Enable", 242);
-  f.Edit("Company ID", 1577, kNumber);
-  f.Edit("PU ID", 1639);
-  f.Edit("Server IP", 1947);
-  f.Edit("Server Port", 1574, kNumber);
-  f.Check("Auto Update Enable", 289);
-  f.Edit("Update Path", 291);
-  f.Edit("Update Hour", 292, kNumber);
-  f.Edit("Debug  on-off", 293, kNumber);
-  f.Edit("Debug IP", 294);
-  f.Edit("Debug Port", 295, kNumber);
-  f.Edit("RTSP Port", 1012, kNumber);
+  f.Check("Enable", c::kEnable);
+  f.Edit("Company ID", c::kCompanyId, kNumber);
+  f.Edit("PU ID", c::kPuId);
+  f.Edit("Server IP", c::kServerIp);
+  f.Edit("Server Port", c::kServerPort, kNumber);
+  f.Check("Auto Update Enable", c::kAutoUpdateEnable);
+  f.Edit("Update Path", c::kUpdatePath);
+  f.Edit("Update Hour", c::kUpdateHour, kNumber);
+  f.Edit("Debug  on-off", c::kDebugOnOff, kNumber);
+  f.Edit("Debug IP", c::kDebugIp);
+  f.Edit("Debug Port", c::kDebugPort, kNumber);
+  f.Edit("RTSP Port", c::kRtspPort, kNumber);
   return f.Done(AccessButtons(28), kDisabled);
 }
 
 DialogTemplate RegisterState() {  // type 29
+  namespace c = id::registerState;
   Form f;
-  f.Check("Enable", 242);
-  f.Edit("Server IP", 1947);
-  f.Edit("Server Port", 1574, kNumber);
-  f.EditNote("Device ID", 288, 0, "Length:18", id::kPuIdLength, {}, 100);
-  f.EditNote("Server ID", 290, 0, "Length:6", id::kServerIdLength, {}, 100);
-  f.List("Transfer Mode", 275, "UDP|TCP");
-  f.List("Play Mode", 279, "UDP|TCP");
-  f.EditNote("Phone Number", 465, 0, "For the use of 3G", 0, {}, 100);
+  f.Check("Enable", c::kEnable);
+  f.Edit("Server IP", c::kServerIp);
+  f.Edit("Server Port", c::kServerPort, kNumber);
+  f.EditNote("Device ID", c::kDeviceId, 0, "Length:18", id::kPuIdLength, {}, 100);
+  f.EditNote("Server ID", c::kServerId, 0, "Length:6", id::kServerIdLength, {}, 100);
+  f.List("Transfer Mode", c::kTransferMode, "UDP|TCP");
+  f.List("Play Mode", c::kPlayMode, "UDP|TCP");
+  f.EditNote("Phone Number", c::kPhoneNumber, 0, "For the use of 3G", 0, {}, 100);
   f.Heading("State Code");
   f.Add({id::kStateText, CtrlKind::Static, "", 10, f.Y(), 300, 20, CtrlStyle::NoTranslate});
   f.Gap(20);
@@ -287,16 +299,17 @@ DialogTemplate RegisterState() {  // type 29
 }
 
 DialogTemplate AudioChannel() {  // type 30
+  namespace c = id::audioChannel;
   Form f;
-  f.Check("Enable", 1722);
-  f.Address("Server IP", 1007);
-  f.Edit("Server Port", 1623, kNumber);
-  f.Edit("Device ID", 1008, kNumber);
-  f.Edit("Username", 1451);
-  f.Edit("Password", 1452, kPassword);
-  f.EditNote("Interval(s)", 296, kNumber, "0~65535");
-  f.Check("Initiative", 299);
-  f.Edit("Reserve", 300, kNumber);
+  f.Check("Enable", c::kEnable);
+  f.Address("Server IP", c::kServerIp);
+  f.Edit("Server Port", c::kServerPort, kNumber);
+  f.Edit("Device ID", c::kDeviceId, kNumber);
+  f.Edit("Username", c::kUsername);
+  f.Edit("Password", c::kPassword, kPassword);
+  f.EditNote("Interval(s)", c::kIntervalS, kNumber, "0~65535");
+  f.Check("Initiative", c::kInitiative);
+  f.Edit("Reserve", c::kReserve, kNumber);
   f.Gap(4);
   f.List("Channel", id::kAudioChannel, "");
   f.List("Encode Type", id::kAudioEncode, "");
@@ -307,56 +320,60 @@ DialogTemplate AudioChannel() {  // type 30
 }
 
 DialogTemplate ConnectKey() {  // type 32
+  namespace c = id::connectKey;
   Form f(100, 160);
-  f.Check("Connect Enable", 1052);
-  f.Edit("Connect Server Port", 1747, kNumber);
-  f.Edit("Device Listen Port", 309, kNumber);
-  f.Address("Connect Server IP", 221);
-  f.Edit("Device Connect Key", 308, kPassword);
-  f.Edit("Device Address NO.", 306);
-  f.Edit("Device Domain", 307);
+  f.Check("Connect Enable", c::kConnectEnable);
+  f.Edit("Connect Server Port", c::kConnectServerPort, kNumber);
+  f.Edit("Device Listen Port", c::kDeviceListenPort, kNumber);
+  f.Address("Connect Server IP", c::kConnectServerIp);
+  f.Edit("Device Connect Key", c::kDeviceConnectKey, kPassword);
+  f.Edit("Device Address NO.", c::kDeviceAddressNo);
+  f.Edit("Device Domain", c::kDeviceDomain);
   return f.Done(AccessButtons(32));
 }
 
 DialogTemplate ReportPeriod() {  // type 34
+  namespace c = id::reportPeriod;
   Form f(100, 160);
-  f.Check("Enable", 1052);
-  f.Address("Server IP", 221);
-  f.Edit("Server Port", 349, kNumber);
-  f.Edit("PUID", 350);
-  f.Edit("ReportInfoPeriod(S)", 352, kNumber);
+  f.Check("Enable", c::kEnable);
+  f.Address("Server IP", c::kServerIp);
+  f.Edit("Server Port", c::kServerPort, kNumber);
+  f.Edit("PUID", c::kPuid);
+  f.Edit("ReportInfoPeriod(S)", c::kReportInfoPeriodS, kNumber);
   return f.Done(AccessButtons(34));
 }
 
 DialogTemplate CenterServer() {  // type 37
+  namespace c = id::centerServer;
   Form f(80, 160);
-  f.Check("Enable", 1722);
-  f.Edit("Device ID", 1008);
+  f.Check("Enable", c::kEnable);
+  f.Edit("Device ID", c::kDeviceId);
   f.Heading("CenterServer");
-  f.Edit("Domain", 380);
-  f.Address("IP Address", 385);
-  f.Edit("Port", 379, kNumber);
+  f.Edit("Domain", c::kDomain);
+  f.Address("IP Address", c::kIpAddress);
+  f.Edit("Port", c::kPort, kNumber);
   f.Heading("CenterServer");
-  f.Edit("Domain 2", 382);
-  f.Address("IP Address 2", 384);
-  f.Edit("Port 2", 387, kNumber);
+  f.Edit("Domain 2", c::kDomain2);
+  f.Address("IP Address 2", c::kIpAddress2);
+  f.Edit("Port 2", c::kPort2, kNumber);
   return f.Done(AccessButtons(37));
 }
 
 DialogTemplate GpsReport() {  // type 38
+  namespace c = id::gpsReport;
   Form f(100, 90);
-  f.Address("IP", 399);
-  f.Edit("Port", 1415, kNumber);
-  f.Edit("UID", 1759, kNumber);
-  f.Check("Enable", 1052);
-  f.EditNote("Delay_Time", 532, kNumber, "sec.  0~60", 0, "10");
-  f.EditNote("ReportAck", 407, kNumber, "sec.");
-  f.EditNote("GPS Upload", 404, kNumber, "sec.");
-  f.EditNote("Static GPS Upload", 405, kNumber, "sec.");
-  f.EditNote("MessageRenew", 401, kNumber, "sec.");
-  f.EditNote("MessageNew", 409, kNumber, "sec.");
-  f.EditNote("MessageInterval", 408, kNumber, "sec.");
-  f.EditNote("MessgeFache", 410, kNumber, "sec.");
+  f.Address("IP", c::kIp);
+  f.Edit("Port", c::kPort, kNumber);
+  f.Edit("UID", c::kUid, kNumber);
+  f.Check("Enable", c::kEnable);
+  f.EditNote("Delay_Time", c::kDelayTime, kNumber, "sec.  0~60", 0, "10");
+  f.EditNote("ReportAck", c::kReportAck, kNumber, "sec.");
+  f.EditNote("GPS Upload", c::kGpsUpload, kNumber, "sec.");
+  f.EditNote("Static GPS Upload", c::kStaticGpsUpload, kNumber, "sec.");
+  f.EditNote("MessageRenew", c::kMessageRenew, kNumber, "sec.");
+  f.EditNote("MessageNew", c::kMessageNew, kNumber, "sec.");
+  f.EditNote("MessageInterval", c::kMessageInterval, kNumber, "sec.");
+  f.EditNote("MessgeFache", c::kMessgeFache, kNumber, "sec.");
   f.Edit("VideoSwitchChannel", id::kVideoSwitch, kNumber);
   f.Edit("DoorOpenAlarmChannel", id::kDoorOpen, kNumber);
   f.Edit("DoorCloseAlarmChannel", id::kDoorClose, kNumber);
@@ -364,47 +381,51 @@ DialogTemplate GpsReport() {  // type 38
 }
 
 DialogTemplate Upload() {  // type 39
+  namespace c = id::upload;
   Form f;
-  f.Check("Enable", 1722);
-  f.Edit("Device ID", 419);
-  f.Address("CSIP", 1007);
-  f.Edit("CS Port", id::kUploadPort, kNumber, "9639");
-  f.Edit("Upload Interval", id::kUploadInterval, kNumber, "30");
+  f.Check("Enable", c::kEnable);
+  f.Edit("Device ID", c::kDeviceId);
+  f.Address("CSIP", c::kCsIp);
+  f.Edit("CS Port", c::kCsPort, kNumber, "9639");
+  f.Edit("Upload Interval", c::kUploadInterval, kNumber, "30");
   return f.Done(AccessButtons(39));
 }
 
 DialogTemplate Puid() {  // type 40
+  namespace c = id::puid;
   Form f;
-  f.Check("Enable", 1722);
-  f.Address("Server IP", 221);
-  f.Edit("Server Port", 1623, kNumber);
-  f.Edit("PUid", 1639);
-  f.Edit("Username", 1451);
-  f.Edit("Password", 1452, kPassword);
+  f.Check("Enable", c::kEnable);
+  f.Address("Server IP", c::kServerIp);
+  f.Edit("Server Port", c::kServerPort, kNumber);
+  f.Edit("PUid", c::kPuid);
+  f.Edit("Username", c::kUsername);
+  f.Edit("Password", c::kPassword, kPassword);
   return f.Done(AccessButtons(40));
 }
 
 DialogTemplate InitialServer() {  // type 44
+  namespace c = id::initialServer;
   Form f(90, 180);
-  f.Check("Enable", 1052);
-  f.Edit("Access PassWord", 440, kPassword);
-  f.Edit("Initial ServerIP", 442);
-  f.Edit("Initial Port", 441, kNumber);
-  f.Edit("Device ID", 1767, kNumber);
-  f.Edit("Debug Info", 1768, kNumber);
-  f.Edit("Reserve", 1769, kNumber);
+  f.Check("Enable", c::kEnable);
+  f.Edit("Access PassWord", c::kAccessPassword, kPassword);
+  f.Edit("Initial ServerIP", c::kInitialServerIp);
+  f.Edit("Initial Port", c::kInitialPort, kNumber);
+  f.Edit("Device ID", c::kDeviceId, kNumber);
+  f.Edit("Debug Info", c::kDebugInfo, kNumber);
+  f.Edit("Reserve", c::kReserve, kNumber);
   return f.Done({});
 }
 
 DialogTemplate MobileId() {  // type 45
+  namespace c = id::mobileId;
   Form f;
-  f.Check("Enable", 1722);
-  f.List("Connect type", 512, "Long type|Short type");
-  f.Edit("MDN", 443);
-  f.Edit("IMSI", 446);
-  f.Edit("UIM ID", 447);
-  f.Edit("ESN", 449);
-  f.Edit("PU number", 451);
+  f.Check("Enable", c::kEnable);
+  f.List("Connect type", c::kConnectType, "Long type|Short type");
+  f.Edit("MDN", c::kMdn);
+  f.Edit("IMSI", c::kImsi);
+  f.Edit("UIM ID", c::kUimId);
+  f.Edit("ESN", c::kEsn);
+  f.Edit("PU number", c::kPuNumber);
   return f.Done(AccessButtons(45));
 }
 

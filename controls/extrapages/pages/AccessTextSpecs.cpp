@@ -68,7 +68,9 @@ text::Values FromWorking(std::span<const text::KeySpec> keys, const Slots& place
   for (size_t i = 0; i < keys.size(); ++i) {
     const uint64_t word = ui::ReadLe(working, places.offset[i], 4);
     switch (keys[i].kind) {
-      case text::ValueKind::Text: values.push_back(ui::ReadFixedText(working, places.offset[i], places.width[i])); break;
+      case text::ValueKind::Text:
+        values.push_back(ui::ReadFixedText(working, places.offset[i], places.width[i]));
+        break;
       case text::ValueKind::Number: values.push_back(std::to_string(static_cast<int32_t>(word))); break;
       case text::ValueKind::Unsigned: values.push_back(std::to_string(word)); break;
       default: values.push_back(word != 0 ? "1" : "0"); break;
@@ -140,23 +142,29 @@ size_t At(std::span<const text::KeySpec> keys, const char* key) {
 }
 
 PlatformPageSpec ReportPeriod() {  // type 34
+  namespace c = id::reportPeriod;
   const auto keys = text::ReportPeriodKeys();
   BlockForm form{keys, [keys](std::string_view t, text::Values& v) { text::ReadKeyLines(t, keys, v); return true; },
                  [keys](const text::Values& v) { return text::WriteKeyLines(keys, v, text::kLineBlockRead); }, 0,
                  false};
   PlatformPageSpec spec = BlockSpec(34, text::kLineBlockRead, std::move(form),
-                                    {{1052, "Enable"}, {221, "Server IP"}, {349, "Server Port"}, {350, "PUID"},
-                                     {352, "ReportInfoPeriod(S)"}, {350, "PUID"}});
+                                    {{c::kEnable, "Enable"},
+                                     {c::kServerIp, "Server IP"},
+                                     {c::kServerPort, "Server Port"},
+                                     {c::kPuid, "PUID"},
+                                     {c::kReportInfoPeriodS, "ReportInfoPeriod(S)"},
+                                     {c::kPuid, "PUID"}});
   ui::RecordFields f(spec.page.fields);
-  f.Check(1052, At(keys, "Enable"), 4, "Enable")
-      .DottedIp(221, At(keys, "ServerIP"), 64, "Server IP")
-      .I32(349, At(keys, "ServerPort"), 0, 65535, "Server Port")
-      .Text(350, At(keys, "PUID"), 129, 128, ui::TextFill::Zero, "PUID")
-      .I32(352, At(keys, "iReportInfoPeriod"), 0, 65535, "ReportInfoPeriod(S)");
+  f.Check(c::kEnable, At(keys, "Enable"), 4, "Enable")
+      .DottedIp(c::kServerIp, At(keys, "ServerIP"), 64, "Server IP")
+      .I32(c::kServerPort, At(keys, "ServerPort"), 0, 65535, "Server Port")
+      .Text(c::kPuid, At(keys, "PUID"), 129, 128, ui::TextFill::Zero, "PUID")
+      .I32(c::kReportInfoPeriodS, At(keys, "iReportInfoPeriod"), 0, 65535, "ReportInfoPeriod(S)");
   return spec;
 }
 
 PlatformPageSpec ConnectKey() {  // type 32
+  namespace c = id::connectKey;
   const auto keys = text::ConnectKeyKeys();
   BlockForm form{keys,
                  [keys](std::string_view t, text::Values& v) {
@@ -165,23 +173,28 @@ PlatformPageSpec ConnectKey() {  // type 32
                    return true;
                  },
                  [keys](const text::Values& v) { return text::WriteKeyLines(keys, v, text::kLineBlockRead); }, 0, true};
-  PlatformPageSpec spec =
-      BlockSpec(32, text::kLineBlockRead, std::move(form),
-                {{1052, "Connect Enable"}, {1747, "Connect Server Port"}, {309, "Device Listen Port"},
-                 {221, "Connect Server IP"}, {308, "Device Connect Key"}, {306, "Device Address NO."},
-                 {307, "Device Domain"}, {307, "Device Domain"}});
+  PlatformPageSpec spec = BlockSpec(32, text::kLineBlockRead, std::move(form),
+                                    {{c::kConnectEnable, "Connect Enable"},
+                                     {c::kConnectServerPort, "Connect Server Port"},
+                                     {c::kDeviceListenPort, "Device Listen Port"},
+                                     {c::kConnectServerIp, "Connect Server IP"},
+                                     {c::kDeviceConnectKey, "Device Connect Key"},
+                                     {c::kDeviceAddressNo, "Device Address NO."},
+                                     {c::kDeviceDomain, "Device Domain"},
+                                     {c::kDeviceDomain, "Device Domain"}});
   ui::RecordFields f(spec.page.fields);
-  f.Check(1052, At(keys, "Enable"), 4, "Connect Enable")
-      .I32(1747, At(keys, "ServerPort"), 0, 65535, "Connect Server Port")
-      .I32(309, At(keys, "LocalPort"), 0, 65535, "Device Listen Port")
-      .DottedIp(221, At(keys, "ServerIP"), 64, "Connect Server IP")
-      .Text(308, At(keys, "PWD"), 129, 128, ui::TextFill::Zero, "Device Connect Key")
-      .Text(306, At(keys, "PUID"), 129, 128, ui::TextFill::Zero, "Device Address NO.")
-      .Text(307, At(keys, "Domain"), 257, 256, ui::TextFill::Zero, "Device Domain");
+  f.Check(c::kConnectEnable, At(keys, "Enable"), 4, "Connect Enable")
+      .I32(c::kConnectServerPort, At(keys, "ServerPort"), 0, 65535, "Connect Server Port")
+      .I32(c::kDeviceListenPort, At(keys, "LocalPort"), 0, 65535, "Device Listen Port")
+      .DottedIp(c::kConnectServerIp, At(keys, "ServerIP"), 64, "Connect Server IP")
+      .Text(c::kDeviceConnectKey, At(keys, "PWD"), 129, 128, ui::TextFill::Zero, "Device Connect Key")
+      .Text(c::kDeviceAddressNo, At(keys, "PUID"), 129, 128, ui::TextFill::Zero, "Device Address NO.")
+      .Text(c::kDeviceDomain, At(keys, "Domain"), 257, 256, ui::TextFill::Zero, "Device Domain");
   return spec;
 }
 
 PlatformPageSpec GpsReport() {  // type 38
+  namespace c = id::gpsReport;
   const auto keys = text::GpsReportKeys();
   BlockForm form{keys,
                  [keys](std::string_view t, text::Values& v) {
@@ -190,28 +203,38 @@ PlatformPageSpec GpsReport() {  // type 38
                    return true;
                  },
                  [keys](const text::Values& v) { return text::WriteKeyLines(keys, v, text::kLineBlockRead); }, 0, true};
-  std::vector<ValueControl> controls = {
-      {399, "IP"},          {1415, "Port"},          {1759, "UID"},          {405, "Static GPS Upload"},
-      {1052, "Enable"},     {532, "Delay_Time"},     {407, "ReportAck"},     {404, "GPS Upload"},
-      {401, "MessageRenew"}, {409, "MessageNew"},    {408, "MessageInterval"}, {410, "MessgeFache"},
-      {id::kVideoSwitch, "VideoSwitchChannel"},      {id::kDoorOpen, "DoorOpenAlarmChannel"},
-      {id::kDoorClose, "DoorCloseAlarmChannel"},     {399, "IP"}};
+  std::vector<ValueControl> controls = {{c::kIp, "IP"},
+                                        {c::kPort, "Port"},
+                                        {c::kUid, "UID"},
+                                        {c::kStaticGpsUpload, "Static GPS Upload"},
+                                        {c::kEnable, "Enable"},
+                                        {c::kDelayTime, "Delay_Time"},
+                                        {c::kReportAck, "ReportAck"},
+                                        {c::kGpsUpload, "GPS Upload"},
+                                        {c::kMessageRenew, "MessageRenew"},
+                                        {c::kMessageNew, "MessageNew"},
+                                        {c::kMessageInterval, "MessageInterval"},
+                                        {c::kMessgeFache, "MessgeFache"},
+                                        {id::kVideoSwitch, "VideoSwitchChannel"},
+                                        {id::kDoorOpen, "DoorOpenAlarmChannel"},
+                                        {id::kDoorClose, "DoorCloseAlarmChannel"},
+                                        {c::kIp, "IP"}};
   PlatformPageSpec spec = BlockSpec(38, text::kLineBlockRead, std::move(form), controls);
   spec.clamps = {{id::kVideoSwitch, 1, 4, true}, {id::kDoorOpen, 1, 7, true}, {id::kDoorClose, 1, 7, true}};
   constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
   ui::RecordFields f(spec.page.fields);
-  f.DottedIp(399, At(keys, "IP"), 32, "IP")
-      .I32(1415, At(keys, "Port"), 1, 65535, "Port")
-      .I32(1759, At(keys, "UID"), 0, 131071, "UID")
-      .I32(405, At(keys, "ReportInterval"), kMin, kMax, "Static GPS Upload")
-      .Check(1052, At(keys, "Enable"), 4, "Enable")
-      .I32(532, At(keys, "nDelayTime"), 0, 60, "Delay_Time")
-      .I32(407, At(keys, "ReportAck"), kMin, kMax, "ReportAck")
-      .I32(404, At(keys, "GpsInterval"), kMin, kMax, "GPS Upload")
-      .I32(401, At(keys, "MessageRenew"), 0, 65535, "MessageRenew")
-      .I32(409, At(keys, "MessageNew"), kMin, kMax, "MessageNew")
-      .I32(408, At(keys, "MessageInterval"), kMin, kMax, "MessageInterval")
-      .I32(410, At(keys, "MessgeFache"), kMin, kMax, "MessgeFache")
+  f.DottedIp(c::kIp, At(keys, "IP"), 32, "IP")
+      .I32(c::kPort, At(keys, "Port"), 1, 65535, "Port")
+      .I32(c::kUid, At(keys, "UID"), 0, 131071, "UID")
+      .I32(c::kStaticGpsUpload, At(keys, "ReportInterval"), kMin, kMax, "Static GPS Upload")
+      .Check(c::kEnable, At(keys, "Enable"), 4, "Enable")
+      .I32(c::kDelayTime, At(keys, "nDelayTime"), 0, 60, "Delay_Time")
+      .I32(c::kReportAck, At(keys, "ReportAck"), kMin, kMax, "ReportAck")
+      .I32(c::kGpsUpload, At(keys, "GpsInterval"), kMin, kMax, "GPS Upload")
+      .I32(c::kMessageRenew, At(keys, "MessageRenew"), 0, 65535, "MessageRenew")
+      .I32(c::kMessageNew, At(keys, "MessageNew"), kMin, kMax, "MessageNew")
+      .I32(c::kMessageInterval, At(keys, "MessageInterval"), kMin, kMax, "MessageInterval")
+      .I32(c::kMessgeFache, At(keys, "MessgeFache"), kMin, kMax, "MessgeFache")
       .I32(id::kVideoSwitch, At(keys, "VideoSwitchChannel"), kMin, kMax, "VideoSwitchChannel")
       .I32(id::kDoorOpen, At(keys, "DoorOpenAlarmChannel"), kMin, kMax, "DoorOpenAlarmChannel")
       .I32(id::kDoorClose, At(keys, "DoorCloseAlarmChannel"), kMin, kMax, "DoorCloseAlarmChannel");
@@ -231,57 +254,77 @@ PlatformPageSpec GpsReport() {  // type 38
 }
 
 PlatformPageSpec CenterServer() {  // type 37
+  namespace c = id::centerServer;
   const auto keys = text::CenterServerKeys();
   BlockForm form{keys, [keys](std::string_view t, text::Values& v) { return text::ReadCenterLines(t, keys, v); },
                  [keys](const text::Values& v) { return text::WriteKeyLines(keys, v, text::kCenterBlockSize - 1); },
                  text::kCenterBlockSize, false};
   PlatformPageSpec spec = BlockSpec(37, text::kCenterBlockSize, std::move(form),
-                                    {{1722, "Enable"}, {1008, "Device ID"}, {380, "Domain"}, {385, "IP Address"},
-                                     {379, "Port"}, {382, "Domain 2"}, {384, "IP Address 2"}, {387, "Port 2"},
-                                     {1008, "Device ID"}});
+                                    {{c::kEnable, "Enable"},
+                                     {c::kDeviceId, "Device ID"},
+                                     {c::kDomain, "Domain"},
+                                     {c::kIpAddress, "IP Address"},
+                                     {c::kPort, "Port"},
+                                     {c::kDomain2, "Domain 2"},
+                                     {c::kIpAddress2, "IP Address 2"},
+                                     {c::kPort2, "Port 2"},
+                                     {c::kDeviceId, "Device ID"}});
   ui::RecordFields f(spec.page.fields);
-  f.Check(1722, At(keys, "iEnable"), 4, "Enable")
-      .Text(1008, At(keys, "szDevID"), 48, 47, ui::TextFill::Zero, "Device ID")
-      .Text(380, At(keys, "szCenSvrDN"), 64, 63, ui::TextFill::Zero, "Domain")
-      .DottedIp(385, At(keys, "szCenSvrIP"), 16, "IP Address")
-      .U32(379, At(keys, "iCenServicePort"), 0, 0xFFFFFFFF, "Port")
-      .Text(382, At(keys, "szCenSvrBakDN"), 64, 63, ui::TextFill::Zero, "Domain 2")
-      .DottedIp(384, At(keys, "szCenSvrBakIP"), 16, "IP Address 2")
-      .U32(387, At(keys, "iCenServiceBakPort"), 0, 0xFFFFFFFF, "Port 2");
+  f.Check(c::kEnable, At(keys, "iEnable"), 4, "Enable")
+      .Text(c::kDeviceId, At(keys, "szDevID"), 48, 47, ui::TextFill::Zero, "Device ID")
+      .Text(c::kDomain, At(keys, "szCenSvrDN"), 64, 63, ui::TextFill::Zero, "Domain")
+      .DottedIp(c::kIpAddress, At(keys, "szCenSvrIP"), 16, "IP Address")
+      .U32(c::kPort, At(keys, "iCenServicePort"), 0, 0xFFFFFFFF, "Port")
+      .Text(c::kDomain2, At(keys, "szCenSvrBakDN"), 64, 63, ui::TextFill::Zero, "Domain 2")
+      .DottedIp(c::kIpAddress2, At(keys, "szCenSvrBakIP"), 16, "IP Address 2")
+      .U32(c::kPort2, At(keys, "iCenServiceBakPort"), 0, 0xFFFFFFFF, "Port 2");
   return spec;
 }
 
 PlatformPageSpec AutoUpdate() {  // type 28
+  namespace c = id::autoUpdate;
   const auto keys = text::AutoUpdateKeys();
   BlockForm form{keys, [keys](std::string_view t, text::Values& v) { return text::ReadKeyTable(t, keys, v); },
                  [keys](const text::Values& v) { return text::WriteKeyTable(keys, v, text::kAutoUpdateBlockSize - 1); },
                  text::kAutoUpdateBlockSize, true};
   PlatformPageSpec spec = BlockSpec(28, text::kAutoUpdateBlockSize, std::move(form),
-                                    {{242, "Enable"}, {1577, "Company ID"}, {1639, "PU ID"}, {1947, "Server IP"},
-                                     {1574, "Server Port"}, {289, "Auto Update Enable"}, {291, "Update Path"},
-                                     {292, "Update Hour"}, {293, "Debug  on-off"}, {294, "Debug IP"},
-                                     {295, "Debug Port"}, {1012, "RTSP Port"}, {291, "Update Path"}});
-  spec.clamps = {{1577, 0, 65535, false}, {1574, 1, 65535, false}, {1012, 1, 65535, false}};
+                                    {{c::kEnable, "Enable"},
+                                     {c::kCompanyId, "Company ID"},
+                                     {c::kPuId, "PU ID"},
+                                     {c::kServerIp, "Server IP"},
+                                     {c::kServerPort, "Server Port"},
+                                     {c::kAutoUpdateEnable, "Auto Update Enable"},
+                                     {c::kUpdatePath, "Update Path"},
+                                     {c::kUpdateHour, "Update Hour"},
+                                     {c::kDebugOnOff, "Debug  on-off"},
+                                     {c::kDebugIp, "Debug IP"},
+                                     {c::kDebugPort, "Debug Port"},
+                                     {c::kRtspPort, "RTSP Port"},
+                                     {c::kUpdatePath, "Update Path"}});
+  spec.clamps = {{c::kCompanyId, 0, 65535, false}, {c::kServerPort, 1, 65535, false}, {c::kRtspPort, 1, 65535, false}};
   spec.hooks.init = [](CPlatformPage& page) {
-    for (int id : {1577, 1574, 1012}) page.LimitText(id, 5);
+    for (int control : {c::kCompanyId, c::kServerPort, c::kRtspPort}) {
+      page.LimitText(control, 5);
+    }
   };
   ui::RecordFields f(spec.page.fields);
-  f.Check(242, At(keys, "Enable"), 4, "Enable")
-      .I32(1577, At(keys, "iCompanyId"), 0, 65535, "Company ID")
-      .Text(1639, At(keys, "szDeviceId"), 128, 16, ui::TextFill::Zero, "PU ID")
-      .Text(1947, At(keys, "Host"), 128, 32, ui::TextFill::Zero, "Server IP")
-      .I32(1574, At(keys, "Port"), 1, 65535, "Server Port")
-      .Check(289, At(keys, "iAutoUpEnable"), 4, "Auto Update Enable")
-      .Text(291, At(keys, "szUpPath"), 256, 32, ui::TextFill::Zero, "Update Path")
-      .I32(292, At(keys, "iUpHour"), 0, 23, "Update Hour")
-      .I32(293, At(keys, "uiDbg"), INT32_MIN, INT32_MAX, "Debug  on-off")
-      .Text(294, At(keys, "szDbgIp"), 128, 32, ui::TextFill::Zero, "Debug IP")
-      .I32(295, At(keys, "iDbgPort"), 1, 65535, "Debug Port")
-      .I32(1012, At(keys, "iRtspPort"), 1, 65535, "RTSP Port");
+  f.Check(c::kEnable, At(keys, "Enable"), 4, "Enable")
+      .I32(c::kCompanyId, At(keys, "iCompanyId"), 0, 65535, "Company ID")
+      .Text(c::kPuId, At(keys, "szDeviceId"), 128, 16, ui::TextFill::Zero, "PU ID")
+      .Text(c::kServerIp, At(keys, "Host"), 128, 32, ui::TextFill::Zero, "Server IP")
+      .I32(c::kServerPort, At(keys, "Port"), 1, 65535, "Server Port")
+      .Check(c::kAutoUpdateEnable, At(keys, "iAutoUpEnable"), 4, "Auto Update Enable")
+      .Text(c::kUpdatePath, At(keys, "szUpPath"), 256, 32, ui::TextFill::Zero, "Update Path")
+      .I32(c::kUpdateHour, At(keys, "iUpHour"), 0, 23, "Update Hour")
+      .I32(c::kDebugOnOff, At(keys, "uiDbg"), INT32_MIN, INT32_MAX, "Debug  on-off")
+      .Text(c::kDebugIp, At(keys, "szDbgIp"), 128, 32, ui::TextFill::Zero, "Debug IP")
+      .I32(c::kDebugPort, At(keys, "iDbgPort"), 1, 65535, "Debug Port")
+      .I32(c::kRtspPort, At(keys, "iRtspPort"), 1, 65535, "RTSP Port");
   return spec;
 }
 
 PlatformPageSpec RegisterState() {  // type 29
+  namespace c = id::registerState;
   const auto keys = text::RegisterStateKeys();
   BlockForm form{keys,
                  [keys](std::string_view t, text::Values& v) {
@@ -293,30 +336,39 @@ PlatformPageSpec RegisterState() {  // type 29
                  },
                  text::kRegisterStateBlockSize, false};
   PlatformPageSpec spec = BlockSpec(29, text::kRegisterStateBlockSize, std::move(form),
-                                    {{242, "Enable"}, {1947, "Server IP"}, {1574, "Server Port"}, {288, "Device ID"},
-                                     {290, "Server ID"}, {275, "Transfer Mode"}, {279, "Play Mode"},
-                                     {id::kStateText, "State Code"}, {465, "Phone Number"}, {465, "Phone Number"}});
-  spec.lists = {{275, {"UDP", "TCP"}}, {279, {"UDP", "TCP"}}};
+                                    {{c::kEnable, "Enable"},
+                                     {c::kServerIp, "Server IP"},
+                                     {c::kServerPort, "Server Port"},
+                                     {c::kDeviceId, "Device ID"},
+                                     {c::kServerId, "Server ID"},
+                                     {c::kTransferMode, "Transfer Mode"},
+                                     {c::kPlayMode, "Play Mode"},
+                                     {id::kStateText, "State Code"},
+                                     {c::kPhoneNumber, "Phone Number"},
+                                     {c::kPhoneNumber, "Phone Number"}});
+  spec.lists = {{c::kTransferMode, {"UDP", "TCP"}}, {c::kPlayMode, {"UDP", "TCP"}}};
   ui::RecordFields f(spec.page.fields);
-  f.Check(242, At(keys, "Enable"), 4, "Enable")
-      .Text(1947, At(keys, "ServerIp"), 16, 15, ui::TextFill::Zero, "Server IP")
-      .I32(1574, At(keys, "SipPort"), 0, 65535, "Server Port")
-      .Text(288, At(keys, "PuId"), 20, 18, ui::TextFill::Zero, "Device ID")
-      .Text(290, At(keys, "ServerId"), 24, 6, ui::TextFill::Zero, "Server ID")
-      .List(275, At(keys, "TransMode"), 4, {{0, 1}, -1}, "Transfer Mode")
-      .List(279, At(keys, "PlayMode"), 4, {{0, 1}, -1}, "Play Mode")
-      .Text(465, At(keys, "PhoneNo"), 16, 15, ui::TextFill::Zero, "Phone Number");
+  f.Check(c::kEnable, At(keys, "Enable"), 4, "Enable")
+      .Text(c::kServerIp, At(keys, "ServerIp"), 16, 15, ui::TextFill::Zero, "Server IP")
+      .I32(c::kServerPort, At(keys, "SipPort"), 0, 65535, "Server Port")
+      .Text(c::kDeviceId, At(keys, "PuId"), 20, 18, ui::TextFill::Zero, "Device ID")
+      .Text(c::kServerId, At(keys, "ServerId"), 24, 6, ui::TextFill::Zero, "Server ID")
+      .List(c::kTransferMode, At(keys, "TransMode"), 4, {{0, 1}, -1}, "Transfer Mode")
+      .List(c::kPlayMode, At(keys, "PlayMode"), 4, {{0, 1}, -1}, "Play Mode")
+      .Text(c::kPhoneNumber, At(keys, "PhoneNo"), 16, 15, ui::TextFill::Zero, "Phone Number");
   const size_t state = At(keys, "StateCode");
   spec.hooks.init = [](CPlatformPage& page) {
-    page.LimitText(1574, 5);
+    page.LimitText(c::kServerPort, 5);
     page.SetItemText(id::kPuIdLength, page.Tr("Length") + ":18");
     page.SetItemText(id::kServerIdLength, page.Tr("Length") + ":6");
   };
   spec.hooks.afterRead = [state](CPlatformPage& page, bool read) {
-    if (read) page.SetItemText(id::kStateText, page.Tr(text::RegisterStateText(static_cast<int32_t>(ui::ReadLe(page.Record(), state, 4)))));
+    if (read)
+      page.SetItemText(id::kStateText,
+                       page.Tr(text::RegisterStateText(static_cast<int32_t>(ui::ReadLe(page.Record(), state, 4)))));
   };
   spec.hooks.beforeSave = [](CPlatformPage& page) {
-    if (page.GetItemText(288).size() == 18 && page.GetItemText(290).size() == 6) return true;
+    if (page.GetItemText(c::kDeviceId).size() == 18 && page.GetItemText(c::kServerId).size() == 6) return true;
     ui::ModalMessageBox(&page, page.Tr("The length of Device ID or Server ID is error."), page.Tr("Error!"),
                         platform::MB_OK | platform::MB_ICONINFORMATION);
     return false;
@@ -325,6 +377,7 @@ PlatformPageSpec RegisterState() {  // type 29
 }
 
 PlatformPageSpec SipSoap() {  // type 26
+  namespace c = id::sipSoap;
   const auto keys = text::SipSoapPieces();
   BlockForm form{keys,
                  [keys](std::string_view t, text::Values& v) {
@@ -334,15 +387,20 @@ PlatformPageSpec SipSoap() {  // type 26
                  [keys](const text::Values& v) { return text::WriteAmpList(keys, v, text::kSipSoapBlockSize - 1); },
                  text::kSipSoapBlockSize, false};
   PlatformPageSpec spec = BlockSpec(26, text::kSipSoapBlockSize, std::move(form),
-                                    {{1947, "SIP IP"}, {1415, "SIP Port"}, {1006, "Surrogate"}, {1948, "SOAP URL"},
-                                     {1950, "Enable"}, {1949, "Reserve"}, {1948, "SOAP URL"}});
+                                    {{c::kSipIp, "SIP IP"},
+                                     {c::kSipPort, "SIP Port"},
+                                     {c::kSurrogate, "Surrogate"},
+                                     {c::kSoapUrl, "SOAP URL"},
+                                     {c::kEnable, "Enable"},
+                                     {c::kReserve, "Reserve"},
+                                     {c::kSoapUrl, "SOAP URL"}});
   ui::RecordFields f(spec.page.fields);
-  f.Text(1947, At(keys, "SIP IP"), 32, 31, ui::TextFill::Zero, "SIP IP")
-      .I32(1415, At(keys, "SIP Port"), 1, 65535, "SIP Port")
-      .Text(1006, At(keys, "Surrogate"), 64, 63, ui::TextFill::Zero, "Surrogate")
-      .Text(1948, At(keys, "SOAP URL"), 128, 127, ui::TextFill::Zero, "SOAP URL")
-      .Check(1950, At(keys, "Enable"), 4, "Enable")
-      .Text(1949, At(keys, "Reserve"), 128, 127, ui::TextFill::Zero, "Reserve");
+  f.Text(c::kSipIp, At(keys, "SIP IP"), 32, 31, ui::TextFill::Zero, "SIP IP")
+      .I32(c::kSipPort, At(keys, "SIP Port"), 1, 65535, "SIP Port")
+      .Text(c::kSurrogate, At(keys, "Surrogate"), 64, 63, ui::TextFill::Zero, "Surrogate")
+      .Text(c::kSoapUrl, At(keys, "SOAP URL"), 128, 127, ui::TextFill::Zero, "SOAP URL")
+      .Check(c::kEnable, At(keys, "Enable"), 4, "Enable")
+      .Text(c::kReserve, At(keys, "Reserve"), 128, 127, ui::TextFill::Zero, "Reserve");
   return spec;
 }
 

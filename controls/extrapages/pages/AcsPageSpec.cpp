@@ -1,6 +1,7 @@
 // The ACS page (type 3): its own record, and, on a device whose wireless link is CDMA 1x
 // or EVDO, four texts of the mobile identity record (type 45). The dial-up record tells
 // which; until it has been read the mobile identity stays hidden and untouched.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,35 +47,41 @@ void ShowMobile(CPlatformPage& page, const AcsState& state) {
 
 }  // namespace
 
+#define AT(f) offsetof(Rec, f)
+#define WIDTH(f) sizeof(Rec::f)
+
 std::optional<PlatformPageSpec> AcsPageSpec(int type) {
+  namespace c = id::acs;
   if (type != layout::kAcsType) return std::nullopt;
-  PlatformPageSpec spec = AccessBase(type, sizeof(layout::AcsRecord));
-  spec.lists = {{310, {"TCP", "UDP"}, false}, {326, {"TCP", "UDP"}, false}};
+  using Rec = layout::AcsRecord;
+  PlatformPageSpec spec = AccessBase(type, sizeof(Rec));
+  spec.lists = {{c::kMonitor, {"TCP", "UDP"}, false}, {c::kPlayback, {"TCP", "UDP"}, false}};
   const ui::ListMap transports{{0, 1}, -1};
   ui::RecordFields f(spec.page.fields);
-  f.Check(1052, 0, 4, "Enable")
-      .DottedIp(207, 4, 16, "Reg IP")
-      .U16(1754, 20, 1, 65535, "Reg Port")
-      .Text(202, 22, 32, 31, ui::TextFill::Zero, "Username")
-      .Text(204, 54, 32, 31, ui::TextFill::Zero, "Password")
-      .Text(1639, 86, 20, 19, ui::TextFill::Zero, "PU ID")
-      .List(310, 106, 1, transports, "Monitor")
-      .List(326, 107, 1, transports, "Playback")
-      .Check(1053, 124, 4, "ACS Enable")
-      .U32(1752, 128, 0, 0xFFFFFFFF, "Time Zone")
-      .DottedIp(211, 132, 16, "Tr IP")
-      .U16(1751, 148, 0, 65535, "Tr Port")
-      .U16(1753, 150, 1, 65535, "Local Port")
-      .Text(1756, 152, 64, 63, ui::TextFill::Zero, "ACS URL")
-      .Text(1757, 216, 16, 15, ui::TextFill::Zero, "ACS User")
-      .Text(1758, 232, 16, 15, ui::TextFill::Zero, "ACS Psw")
-      .Text(1749, 248, 16, 15, ui::TextFill::Zero, "Local User")
-      .Text(1750, 264, 16, 15, ui::TextFill::Zero, "Local Psw");
+  f.Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
+      .DottedIp(c::kRegIp, AT(regIp), WIDTH(regIp), "Reg IP")
+      .U16(c::kRegPort, AT(regPort), 1, 65535, "Reg Port")
+      .Text(c::kUsername, AT(user), WIDTH(user), WIDTH(user) - 1, ui::TextFill::Zero, "Username")
+      .Text(c::kPassword, AT(password), WIDTH(password), WIDTH(password) - 1, ui::TextFill::Zero, "Password")
+      .Text(c::kPuId, AT(puid), WIDTH(puid), WIDTH(puid) - 1, ui::TextFill::Zero, "PU ID")
+      .List(c::kMonitor, AT(monitorTransport), WIDTH(monitorTransport), transports, "Monitor")
+      .List(c::kPlayback, AT(playbackTransport), WIDTH(playbackTransport), transports, "Playback")
+      .Check(c::kAcsEnable, AT(acsEnable), WIDTH(acsEnable), "ACS Enable")
+      .U32(c::kTimeZone, AT(timeZone), 0, 0xFFFFFFFF, "Time Zone")
+      .DottedIp(c::kTrIp, AT(trIp), WIDTH(trIp), "Tr IP")
+      .U16(c::kTrPort, AT(trPort), 0, 65535, "Tr Port")
+      .U16(c::kLocalPort, AT(localPort), 1, 65535, "Local Port")
+      .Text(c::kAcsUrl, AT(acsUrl), WIDTH(acsUrl), WIDTH(acsUrl) - 1, ui::TextFill::Zero, "ACS URL")
+      .Text(c::kAcsUser, AT(acsUser), WIDTH(acsUser), WIDTH(acsUser) - 1, ui::TextFill::Zero, "ACS User")
+      .Text(c::kAcsPsw, AT(acsPassword), WIDTH(acsPassword), WIDTH(acsPassword) - 1, ui::TextFill::Zero, "ACS Psw")
+      .Text(c::kLocalUser, AT(localUser), WIDTH(localUser), WIDTH(localUser) - 1, ui::TextFill::Zero, "Local User")
+      .Text(c::kLocalPsw, AT(localPassword), WIDTH(localPassword), WIDTH(localPassword) - 1, ui::TextFill::Zero,
+            "Local Psw");
 
   auto state = std::make_shared<AcsState>();
   spec.hooks.init = [state](CPlatformPage& page) {
-    page.SetCurSel(310, 0);
-    page.SetCurSel(326, 0);
+    page.SetCurSel(c::kMonitor, 0);
+    page.SetCurSel(c::kPlayback, 0);
     for (const MobileText& text : kMobileTexts) page.LimitText(text.id, static_cast<int>(text.width));
     ShowMobile(page, *state);
   };
@@ -118,5 +125,8 @@ std::optional<PlatformPageSpec> AcsPageSpec(int type) {
   };
   return spec;
 }
+
+#undef AT
+#undef WIDTH
 
 }  // namespace tavix::extrapages::access

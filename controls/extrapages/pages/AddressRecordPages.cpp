@@ -34,88 +34,93 @@ bool SendCardOffered(CPlatformPage& page) {
 }  // namespace
 
 PlatformPageSpec NatAddressSpec(const PageType& row) {
+  namespace c = id::natAddress;
   using Rec = reg::NatAddressRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
   spec.page.makeTemplate = [] {
     return PlatformForm(340, 170)
         .Column(10, 10, 70, 80)
-        .Check(1052, "Enable")
-        .Check(1053, "useCDMA")
-        .Check(357, "useSendCard", CtrlStyle::Hidden)
-        .Fields({{"CDMA Port", 1758}, {"Company ID", 1759, CtrlKind::Edit, CtrlStyle::Hidden}})
+        .Check(c::kEnable, "Enable")
+        .Check(c::kUseCdma, "useCDMA")
+        .Check(c::kUseSendCard, "useSendCard", CtrlStyle::Hidden)
+        .Fields({{"CDMA Port", c::kCdmaPort}, {"Company ID", 1759, CtrlKind::Edit, CtrlStyle::Hidden}})
         .Column(170, 10, 70, 90)
-        .Fields({{"MainServer IP", 221, CtrlKind::IpAddress},
-                 {"IP Port", 1760},
-                 {"Server subIP", 224, CtrlKind::IpAddress},
-                 {"subIP port", 1761},
-                 {"Local IP", 228, CtrlKind::IpAddress},
-                 {"Local Port", 1748},
-                 {"Nat IP", 226, CtrlKind::IpAddress},
-                 {"Nat Port", 1762}})
+        .Fields({{"MainServer IP", c::kMainServerIp, CtrlKind::IpAddress},
+                 {"IP Port", c::kIpPort},
+                 {"Server subIP", c::kServerSubIp, CtrlKind::IpAddress},
+                 {"subIP port", c::kSubIpPort},
+                 {"Local IP", c::kLocalIp, CtrlKind::IpAddress},
+                 {"Local Port", c::kLocalPort},
+                 {"Nat IP", c::kNatIp, CtrlKind::IpAddress},
+                 {"Nat Port", c::kNatPort}})
         .Buttons(1, "Save", 2, "Refresh")
         .Take();
   };
   ui::RecordFields(spec.page.fields)
-      .Check(1052, AT(enable), 2, "Enable")
-      .Check(1053, AT(useCdma), 2, "useCDMA")
-      .Check(357, AT(useSendCard), 2, "useSendCard")
-      .U16(1760, AT(mainPort), 1, 65535, "IP Port")
-      .U16(1761, AT(subPort), 1, 65535, "subIP port")
-      .U16(1748, AT(localPort), 1, 65535, "Local Port")
-      .U16(1762, AT(natPort), 1, 65535, "Nat Port")
-      .DottedIp(221, AT(mainServer), WIDTH(mainServer), "MainServer IP")
-      .DottedIp(224, AT(subServer), WIDTH(subServer), "Server subIP")
-      .DottedIp(228, AT(local), WIDTH(local), "Local IP")
-      .DottedIp(226, AT(nat), WIDTH(nat), "Nat IP")
-      .U16(1758, AT(cdmaPort), 1, 65535, "CDMA Port");
+      .Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
+      .Check(c::kUseCdma, AT(useCdma), WIDTH(useCdma), "useCDMA")
+      .Check(c::kUseSendCard, AT(useSendCard), WIDTH(useSendCard), "useSendCard")
+      .U16(c::kIpPort, AT(mainPort), 1, 65535, "IP Port")
+      .U16(c::kSubIpPort, AT(subPort), 1, 65535, "subIP port")
+      .U16(c::kLocalPort, AT(localPort), 1, 65535, "Local Port")
+      .U16(c::kNatPort, AT(natPort), 1, 65535, "Nat Port")
+      .DottedIp(c::kMainServerIp, AT(mainServer), WIDTH(mainServer), "MainServer IP")
+      .DottedIp(c::kServerSubIp, AT(subServer), WIDTH(subServer), "Server subIP")
+      .DottedIp(c::kLocalIp, AT(local), WIDTH(local), "Local IP")
+      .DottedIp(c::kNatIp, AT(nat), WIDTH(nat), "Nat IP")
+      .U16(c::kCdmaPort, AT(cdmaPort), 1, 65535, "CDMA Port");
   // Asked before every read, whatever the read gives.
-  spec.hooks.beforeRead = [](CPlatformPage& page) { page.ShowItem(357, SendCardOffered(page)); };
+  spec.hooks.beforeRead = [](CPlatformPage& page) { page.ShowItem(c::kUseSendCard, SendCardOffered(page)); };
   return spec;
 }
 
 PlatformPageSpec NetLoginSpec(const PageType& row) {
+  namespace c = id::netLogin;
   using Rec = reg::NetLoginRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
   spec.page.makeTemplate = [] {
     return PlatformForm(300, 140)
         .Column(10, 10)
-        .Check(1722, "RUVE Enable")
-        .Fields({{"Server IP", 1007, CtrlKind::IpAddress},
-                 {"Server Port", 1623},
-                 {"Net IP ", 1108, CtrlKind::IpAddress},
-                 {"Net Port", 1635},
-                 {"Username", 1451},
-                 {"Password", 1452, CtrlKind::Edit, CtrlStyle::Password}})
+        .Check(c::kRuveEnable, "RUVE Enable")
+        .Fields({{"Server IP", c::kServerIp, CtrlKind::IpAddress},
+                 {"Server Port", c::kServerPort},
+                 {"Net IP ", c::kNetIp, CtrlKind::IpAddress},
+                 {"Net Port", c::kNetPort},
+                 {"Username", c::kUsername},
+                 {"Password", c::kPassword, CtrlKind::Edit, CtrlStyle::Password}})
         .Buttons(1, "Save", 2, "Refresh")
         .Take();
   };
   ui::RecordFields(spec.page.fields)
-      .Check(1722, AT(enable), 4, "RUVE Enable")
-      .NetOrderWord(1007, AT(server), "Server IP")
-      .U32(1623, AT(serverPort), 1, 65535, "Server Port")
-      .NetOrderWord(1108, AT(net), "Net IP")
-      .U32(1635, AT(netPort), 1, 65535, "Net Port")
-      .Text(1451, AT(user), WIDTH(user), WIDTH(user) - 1, TextFill::Zero, "Username")
-      .Text(1452, AT(password), WIDTH(password), WIDTH(password) - 1, TextFill::Zero, "Password");
+      .Check(c::kRuveEnable, AT(enable), WIDTH(enable), "RUVE Enable")
+      .NetOrderWord(c::kServerIp, AT(server), "Server IP")
+      .U32(c::kServerPort, AT(serverPort), 1, 65535, "Server Port")
+      .NetOrderWord(c::kNetIp, AT(net), "Net IP")
+      .U32(c::kNetPort, AT(netPort), 1, 65535, "Net Port")
+      .Text(c::kUsername, AT(user), WIDTH(user), WIDTH(user) - 1, TextFill::Zero, "Username")
+      .Text(c::kPassword, AT(password), WIDTH(password), WIDTH(password) - 1, TextFill::Zero, "Password");
   return spec;
 }
 
 PlatformPageSpec ManageAddressSpec(const PageType& row) {
+  namespace c = id::manageAddress;
   using Rec = reg::ManageAddressRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
   spec.page.makeTemplate = [] {
     return PlatformForm(300, 100)
         .Column(10, 10)
-        .Check(1052, "Enable")
-        .Fields({{"Device Name", 1013}, {"Manage IP", 1007, CtrlKind::IpAddress}, {"Manage Port", 1766}})
+        .Check(c::kEnable, "Enable")
+        .Fields({{"Device Name", c::kDeviceName},
+                 {"Manage IP", c::kManageIp, CtrlKind::IpAddress},
+                 {"Manage Port", c::kManagePort}})
         .Buttons(1, "Save", 2, "Refresh")
         .Take();
   };
   ui::RecordFields(spec.page.fields)
-      .Check(1052, AT(enable), 4, "Enable")
-      .Text(1013, AT(deviceName), WIDTH(deviceName), 31, TextFill::Zero, "Device Name")
-      .Octets(1007, AT(manage), "Manage IP")
-      .U16(1766, AT(port), 1, 65535, "Manage Port");
+      .Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
+      .Text(c::kDeviceName, AT(deviceName), WIDTH(deviceName), 31, TextFill::Zero, "Device Name")
+      .Octets(c::kManageIp, AT(manage), "Manage IP")
+      .U16(c::kManagePort, AT(port), 1, 65535, "Manage Port");
   return spec;
 }
 

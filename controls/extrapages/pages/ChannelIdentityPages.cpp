@@ -22,6 +22,7 @@ using ui::TextFill;
 
 #define AT(f) offsetof(Rec, f)
 #define WIDTH(f) sizeof(Rec::f)
+#define ENTRY(f) sizeof(Rec::f[0])  // one entry of a per-entry array
 
 namespace {
 
@@ -49,37 +50,38 @@ void ShowState(CPlatformPage& page, bool registered) {
 }  // namespace
 
 PlatformPageSpec ChannelUaSpec(const PageType& row) {
+  namespace c = id::channelUa;
   using Rec = reg::ChannelUaRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
   spec.page.makeTemplate = [] {
     return PlatformForm(300, 160)
         .Column(10, 10)
-        .Fields({{"Func Enable", 1625, CtrlKind::ComboDropList, CtrlStyle::Hidden},
-                 {"Protocol", 311, CtrlKind::ComboDropList},
-                 {"Company ID", 1577, CtrlKind::Edit, CtrlStyle::Hidden | CtrlStyle::ReadOnly},
-                 {"Server IP", 213, CtrlKind::IpAddress},
-                 {"Server Port", 1623},
+        .Fields({{"Func Enable", c::kFuncEnable, CtrlKind::ComboDropList, CtrlStyle::Hidden},
+                 {"Protocol", c::kProtocol, CtrlKind::ComboDropList},
+                 {"Company ID", c::kCompanyId, CtrlKind::Edit, CtrlStyle::Hidden | CtrlStyle::ReadOnly},
+                 {"Server IP", c::kServerIp, CtrlKind::IpAddress},
+                 {"Server Port", c::kServerPort},
                  {"Channel", 1624, CtrlKind::ComboDropList},
-                 {"Device ID", 1591},
-                 {"Device UA", 1695},
+                 {"Device ID", c::kDeviceId},
+                 {"Device UA", c::kDeviceUa},
                  {"Channel State", 298, CtrlKind::Edit, CtrlStyle::ReadOnly}})
         .Buttons(1, "Save", 2, "Refresh")
         .Take();
   };
-  spec.lists = {{1625, {"No", "YES"}}, {311, {"UDP", "TCP"}}};
+  spec.lists = {{c::kFuncEnable, {"No", "YES"}}, {c::kProtocol, {"UDP", "TCP"}}};
   spec.entries = SystemChannels(1624);
-  spec.digitsOnly = {1623};
+  spec.digitsOnly = {c::kServerPort};
   ui::RecordFields(spec.page.fields)
-      .List(1625, AT(enable), 2, {{0, 1}}, "Func Enable")
-      .List(311, AT(protocol), 2, {{0, 1}}, "Protocol")
-      .U16(1577, AT(companyId), 0, 65535, "Company ID")
-      .U16(1623, AT(port), 0, 65535, "Server Port")
-      .DottedIp(213, AT(server), WIDTH(server), "Server IP")
-      .PerEntry(EntryOf(spec), 24)
-      .Text(1591, AT(deviceIds), 24, 24, TextFill::Zero, "Device ID")
-      .PerEntry(EntryOf(spec), 16)
-      .Text(1695, AT(uas), 16, 15, TextFill::Zero, "Device UA");
-  spec.hooks.init = [](CPlatformPage& page) { page.LimitText(1695, 10); };
+      .List(c::kFuncEnable, AT(enable), WIDTH(enable), {{0, 1}}, "Func Enable")
+      .List(c::kProtocol, AT(protocol), WIDTH(protocol), {{0, 1}}, "Protocol")
+      .U16(c::kCompanyId, AT(companyId), 0, 65535, "Company ID")
+      .U16(c::kServerPort, AT(port), 0, 65535, "Server Port")
+      .DottedIp(c::kServerIp, AT(server), WIDTH(server), "Server IP")
+      .PerEntry(EntryOf(spec), ENTRY(deviceIds))
+      .Text(c::kDeviceId, AT(deviceIds), ENTRY(deviceIds), ENTRY(deviceIds), TextFill::Zero, "Device ID")
+      .PerEntry(EntryOf(spec), ENTRY(uas))
+      .Text(c::kDeviceUa, AT(uas), ENTRY(uas), ENTRY(uas) - 1, TextFill::Zero, "Device UA");
+  spec.hooks.init = [](CPlatformPage& page) { page.LimitText(c::kDeviceUa, 10); };
   spec.hooks.entryShown = [](CPlatformPage& page) {
     const size_t at = AT(state) + page.Entry();
     ShowState(page, at < page.Record().size() && page.Record()[at] == 1);
@@ -100,6 +102,7 @@ struct TextField {
 }  // namespace
 
 PlatformPageSpec ChannelUaTextSpec(const PageType& row) {
+  namespace c = id::channelUaText;
   using Rec = ChannelUaBlock;
   PlatformPageSpec spec = RegistrationBase(row, reg::kTextBlockSize);
   spec.page.recordSize = sizeof(Rec);
@@ -117,73 +120,77 @@ PlatformPageSpec ChannelUaTextSpec(const PageType& row) {
   spec.page.makeTemplate = [] {
     return PlatformForm(360, 250)
         .Column(10, 10, 70, 95)
-        .Fields({{"Func Enable", 1625, CtrlKind::ComboDropList, CtrlStyle::Hidden},
-                 {"Protocol", 311, CtrlKind::ComboDropList},
-                 {"Server IP", 213, CtrlKind::IpAddress},
-                 {"Server Port", 1623},
-                 {"Delay", 317, CtrlKind::ComboDropList},
-                 {"DLProtocol", 321, CtrlKind::ComboDropList},
-                 {"MainDevice ID", 522},
+        .Fields({{"Func Enable", c::kFuncEnable, CtrlKind::ComboDropList, CtrlStyle::Hidden},
+                 {"Protocol", c::kProtocol, CtrlKind::ComboDropList},
+                 {"Server IP", c::kServerIp, CtrlKind::IpAddress},
+                 {"Server Port", c::kServerPort},
+                 {"Delay", c::kDelay, CtrlKind::ComboDropList},
+                 {"DLProtocol", c::kDlProtocol, CtrlKind::ComboDropList},
+                 {"MainDevice ID", c::kMainDeviceId},
                  {"Channel", 1624, CtrlKind::ComboDropList},
-                 {"Device ID", 1591},
-                 {"Device UA", 1695},
+                 {"Device ID", c::kDeviceId},
+                 {"Device UA", c::kDeviceUa},
                  {"Channel State", 298, CtrlKind::Edit, CtrlStyle::ReadOnly},
-                 {"MaxBitRate", 314, CtrlKind::Edit, CtrlStyle::Hidden},
-                 {"Qos", 328, CtrlKind::ComboDropList, CtrlStyle::Hidden},
-                 {"NetInterface", 280, CtrlKind::ComboDropList, CtrlStyle::Hidden},
-                 {"Company ID", 1577, CtrlKind::Edit, CtrlStyle::Hidden | CtrlStyle::ReadOnly, 323}})
+                 {"MaxBitRate", c::kMaxBitRate, CtrlKind::Edit, CtrlStyle::Hidden},
+                 {"Qos", c::kQos, CtrlKind::ComboDropList, CtrlStyle::Hidden},
+                 {"NetInterface", c::kNetInterface, CtrlKind::ComboDropList, CtrlStyle::Hidden},
+                 {"Company ID", c::kCompanyId, CtrlKind::Edit, CtrlStyle::Hidden | CtrlStyle::ReadOnly, 323}})
         .Group(0, "TR-069", 180, 6, 174, 100)
         .Column(186, 18, 66, 96)
-        .Check(310, "Enable")
-        .Fields({{"TR69ServeURL", 1948, CtrlKind::Edit, 0, 1323},
-                 {"TR69UserName", 1007, CtrlKind::Edit, 0, 320},
-                 {"TR69Password", 1008, CtrlKind::Edit, CtrlStyle::Password, 1324}})
+        .Check(c::kEnable, "Enable")
+        .Fields({{"TR69ServeURL", c::kTr69ServeUrl, CtrlKind::Edit, 0, 1323},
+                 {"TR69UserName", c::kTr69UserName, CtrlKind::Edit, 0, 320},
+                 {"TR69Password", c::kTr69Password, CtrlKind::Edit, CtrlStyle::Password, 1324}})
         .Buttons(1, "Save", 2, "Refresh")
         .Take();
   };
-  spec.lists = {{1625, {"No", "YES"}},
-                {311, {"UDP", "TCP"}},
-                {317, {"No", "YES"}},
-                {321, {"UDP", "TCP"}},
-                {328, {"NONE", "ARQ", "FEC", "HREQ"}},
-                {280, {"STATIC", "CDMA", "GSM", "MWAN"}}};
+  spec.lists = {{c::kFuncEnable, {"No", "YES"}},
+                {c::kProtocol, {"UDP", "TCP"}},
+                {c::kDelay, {"No", "YES"}},
+                {c::kDlProtocol, {"UDP", "TCP"}},
+                {c::kQos, {"NONE", "ARQ", "FEC", "HREQ"}},
+                {c::kNetInterface, {"STATIC", "CDMA", "GSM", "MWAN"}}};
   spec.entries = SystemChannels(1624);
-  spec.digitsOnly = {1623};
-  spec.clamps = {{314, 0, kMaxBitRate, true}};
+  spec.digitsOnly = {c::kServerPort};
+  spec.clamps = {{c::kMaxBitRate, 0, kMaxBitRate, true}};
   const size_t channel = sizeof(ChannelUaChannel);
+  constexpr size_t kIdWidth = sizeof(ChannelUaChannel::deviceId), kUaWidth = sizeof(ChannelUaChannel::ua);
   ui::RecordFields(spec.page.fields)
-      .List(1625, AT(enable), 2, {{0, 1}}, "Func Enable")
-      .List(311, AT(videoProtocol), 2, {{0, 1}}, "Protocol")
-      .U16(1577, AT(companyId), 0, 65535, "Company ID")
-      .U16(1623, AT(port), 0, 65535, "Server Port")
-      .List(317, AT(delay), 2, {{0, 1}}, "Delay")
-      .Check(310, AT(nmEnable), 4, "Enable")
-      .Text(522, AT(mainId), WIDTH(mainId), WIDTH(mainId), TextFill::Zero, "MainDevice ID")
-      .DottedIp(213, AT(host), WIDTH(host), "Server IP")
-      .Text(1948, AT(tr69Url), WIDTH(tr69Url), 255, TextFill::Zero, "TR69ServeURL")
-      .Text(1007, AT(tr69User), WIDTH(tr69User), 255, TextFill::Zero, "TR69UserName")
-      .Text(1008, AT(tr69Password), WIDTH(tr69Password), 255, TextFill::Zero, "TR69Password")
-      .List(321, AT(dlProtocol), 4, {{0, 1}, 1}, "DLProtocol")
-      .U32(314, AT(maxBitRate), 0, 0xFFFFFFFF, "MaxBitRate")
-      .List(328, AT(qos), 4, {{0, 1, 2, 3}}, "Qos")
-      .List(280, AT(netInterface), 4, {{0, 1, 2, 3}}, "NetInterface")
+      .List(c::kFuncEnable, AT(enable), WIDTH(enable), {{0, 1}}, "Func Enable")
+      .List(c::kProtocol, AT(videoProtocol), WIDTH(videoProtocol), {{0, 1}}, "Protocol")
+      .U16(c::kCompanyId, AT(companyId), 0, 65535, "Company ID")
+      .U16(c::kServerPort, AT(port), 0, 65535, "Server Port")
+      .List(c::kDelay, AT(delay), WIDTH(delay), {{0, 1}}, "Delay")
+      .Check(c::kEnable, AT(nmEnable), WIDTH(nmEnable), "Enable")
+      .Text(c::kMainDeviceId, AT(mainId), WIDTH(mainId), WIDTH(mainId), TextFill::Zero, "MainDevice ID")
+      .DottedIp(c::kServerIp, AT(host), WIDTH(host), "Server IP")
+      .Text(c::kTr69ServeUrl, AT(tr69Url), WIDTH(tr69Url), 255, TextFill::Zero, "TR69ServeURL")
+      .Text(c::kTr69UserName, AT(tr69User), WIDTH(tr69User), 255, TextFill::Zero, "TR69UserName")
+      .Text(c::kTr69Password, AT(tr69Password), WIDTH(tr69Password), 255, TextFill::Zero, "TR69Password")
+      .List(c::kDlProtocol, AT(dlProtocol), WIDTH(dlProtocol), {{0, 1}, 1}, "DLProtocol")
+      .U32(c::kMaxBitRate, AT(maxBitRate), 0, 0xFFFFFFFF, "MaxBitRate")
+      .List(c::kQos, AT(qos), WIDTH(qos), {{0, 1, 2, 3}}, "Qos")
+      .List(c::kNetInterface, AT(netInterface), WIDTH(netInterface), {{0, 1, 2, 3}}, "NetInterface")
       .PerEntry(EntryOf(spec), channel)
-      .Text(1591, AT(channels) + offsetof(ChannelUaChannel, deviceId), 24, 24, TextFill::Zero, "Device ID")
-      .Text(1695, AT(channels) + offsetof(ChannelUaChannel, ua), 16, 16, TextFill::Zero, "Device UA");
+      .Text(c::kDeviceId, AT(channels) + offsetof(ChannelUaChannel, deviceId), kIdWidth, kIdWidth, TextFill::Zero,
+            "Device ID")
+      .Text(c::kDeviceUa, AT(channels) + offsetof(ChannelUaChannel, ua), kUaWidth, kUaWidth, TextFill::Zero,
+            "Device UA");
   // The TR-069 box enables its fields.
   auto applySwitch = [](CPlatformPage& page) {
-    const bool on = page.IsDlgButtonChecked(310) == 1;
-    for (int id : {1007, 1008, 1948, 1577, 320, 1323, 1324, 323}) page.EnableItem(id, on);
+    const bool on = page.IsDlgButtonChecked(c::kEnable) == 1;
+    for (int id : {c::kTr69UserName, c::kTr69Password, c::kTr69ServeUrl, c::kCompanyId, 320, 1323, 1324, 323})
+      page.EnableItem(id, on);
   };
   spec.hooks.init = [](CPlatformPage& page) {
-    page.LimitText(1695, 10);
-    page.LimitText(1591, 20);
-    page.LimitText(314, 6);
-    page.LimitText(522, 20);
+    page.LimitText(c::kDeviceUa, 10);
+    page.LimitText(c::kDeviceId, 20);
+    page.LimitText(c::kMaxBitRate, 6);
+    page.LimitText(c::kMainDeviceId, 20);
   };
   spec.hooks.afterRead = [applySwitch](CPlatformPage& page, bool) { applySwitch(page); };
   spec.hooks.command = [applySwitch](CPlatformPage& page, int id, int code) {
-    if (id == 310 && code == ui::CDialogControls::kClicked) applySwitch(page);
+    if (id == c::kEnable && code == ui::CDialogControls::kClicked) applySwitch(page);
   };
   spec.hooks.entryShown = [channel](CPlatformPage& page) {
     const size_t at = AT(channels) + channel * page.Entry() + offsetof(ChannelUaChannel, reg);
@@ -191,14 +198,16 @@ PlatformPageSpec ChannelUaTextSpec(const PageType& row) {
   };
   // A line end in a text would start a line of its own: refused, naming the field.
   spec.hooks.beforeSend = [channel](CPlatformPage& page, ui::RecordBytes& working) {
-    std::vector<TextField> texts = {{AT(mainId), WIDTH(mainId), 522, "MainDevice ID"},
-                                    {AT(host), WIDTH(host), 213, "Server IP"},
-                                    {AT(tr69Url), WIDTH(tr69Url), 1948, "TR69ServeURL"},
-                                    {AT(tr69User), WIDTH(tr69User), 1007, "TR69UserName"},
-                                    {AT(tr69Password), WIDTH(tr69Password), 1008, "TR69Password"}};
+    std::vector<TextField> texts = {{AT(mainId), WIDTH(mainId), c::kMainDeviceId, "MainDevice ID"},
+                                    {AT(host), WIDTH(host), c::kServerIp, "Server IP"},
+                                    {AT(tr69Url), WIDTH(tr69Url), c::kTr69ServeUrl, "TR69ServeURL"},
+                                    {AT(tr69User), WIDTH(tr69User), c::kTr69UserName, "TR69UserName"},
+                                    {AT(tr69Password), WIDTH(tr69Password), c::kTr69Password, "TR69Password"}};
     for (size_t n = 0; n < reg::kEntryChannels; ++n) {
-      texts.push_back({AT(channels) + channel * n + offsetof(ChannelUaChannel, deviceId), 24, 1591, "Device ID"});
-      texts.push_back({AT(channels) + channel * n + offsetof(ChannelUaChannel, ua), 16, 1695, "Device UA"});
+      texts.push_back(
+          {AT(channels) + channel * n + offsetof(ChannelUaChannel, deviceId), kIdWidth, c::kDeviceId, "Device ID"});
+      texts.push_back(
+          {AT(channels) + channel * n + offsetof(ChannelUaChannel, ua), kUaWidth, c::kDeviceUa, "Device UA"});
     }
     for (const TextField& field : texts) {
       const std::string text = ui::ReadFixedText(working, field.offset, field.width);
@@ -215,5 +224,6 @@ PlatformPageSpec ChannelUaTextSpec(const PageType& row) {
 
 #undef AT
 #undef WIDTH
+#undef ENTRY
 
 }  // namespace tavix::extrapages

@@ -24,6 +24,7 @@ using ui::TextFill;
 
 #define AT(f) offsetof(Rec, f)
 #define WIDTH(f) sizeof(Rec::f)
+#define ENTRY(f) sizeof(Rec::f[0])  // one entry of a per-entry array
 
 namespace {
 
@@ -45,6 +46,7 @@ std::function<size_t()> EntryOf(const PlatformPageSpec& spec) {
 }  // namespace
 
 PlatformPageSpec SequenceNumSpec(const PageType& row) {
+  namespace c = id::sequenceNum;
   using Rec = reg::SequenceNumRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
   spec.saveId = 402;
@@ -54,24 +56,24 @@ PlatformPageSpec SequenceNumSpec(const PageType& row) {
   spec.page.makeTemplate = [] {
     return PlatformForm(300, 120)
         .Column(10, 10)
-        .Fields({{"ServerIP", 458, CtrlKind::IpAddress},
-                 {"ServerPort", 1415},
+        .Fields({{"ServerIP", c::kServerIp, CtrlKind::IpAddress},
+                 {"ServerPort", c::kServerPort},
                  {"Channel", 1544, CtrlKind::ComboDropList},
-                 {"SequenceNum", 517},
+                 {"SequenceNum", c::kSequenceNum},
                  {"Channel State", 521, CtrlKind::Edit, CtrlStyle::ReadOnly}})
         .Buttons(402, "Save", 403, "Refresh")
         .Take();
   };
   spec.entries = ChannelEntries(1544, "Channel");
-  spec.clamps = {{1415, 0, 65535, false}};
+  spec.clamps = {{c::kServerPort, 0, 65535, false}};
   ui::RecordFields(spec.page.fields)
-      .U32(1415, AT(serverPort), 0, 65535, "ServerPort")
-      .DottedIp(458, AT(server), WIDTH(server), "ServerIP")
-      .PerEntry(EntryOf(spec), 24)
-      .Text(517, AT(sequence), 24, 24, TextFill::Zero, "SequenceNum");
+      .U32(c::kServerPort, AT(serverPort), 0, 65535, "ServerPort")
+      .DottedIp(c::kServerIp, AT(server), WIDTH(server), "ServerIP")
+      .PerEntry(EntryOf(spec), ENTRY(sequence))
+      .Text(c::kSequenceNum, AT(sequence), ENTRY(sequence), ENTRY(sequence), TextFill::Zero, "SequenceNum");
   spec.hooks.init = [](CPlatformPage& page) {
-    page.LimitText(1415, 5);
-    page.LimitText(517, 20);
+    page.LimitText(c::kServerPort, 5);
+    page.LimitText(c::kSequenceNum, 20);
   };
   spec.hooks.entryShown = [](CPlatformPage& page) {
     const size_t at = offsetof(Rec, state) + page.Entry();
@@ -82,6 +84,7 @@ PlatformPageSpec SequenceNumSpec(const PageType& row) {
 }
 
 PlatformPageSpec ServerListSpec(const PageType& row) {
+  namespace c = id::serverList;
   using Rec = reg::ServerListRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
   spec.saveId = 359;
@@ -91,38 +94,39 @@ PlatformPageSpec ServerListSpec(const PageType& row) {
   spec.page.makeTemplate = [] {
     return PlatformForm(300, 140)
         .Column(10, 10)
-        .Fields({{"Function", 504, CtrlKind::ComboDropList},
+        .Fields({{"Function", c::kFunction, CtrlKind::ComboDropList},
                  {"ServerList", 500, CtrlKind::ComboDropList},
-                 {"IP", 1007, CtrlKind::IpAddress},
-                 {"CmsPort", 1415},
-                 {"HeartbeatInterval", 318},
-                 {"ReportAlarmEnable", 505, CtrlKind::ComboDropList}})
+                 {"IP", c::kIp, CtrlKind::IpAddress},
+                 {"CmsPort", c::kCmsPort},
+                 {"HeartbeatInterval", c::kHeartbeatInterval},
+                 {"ReportAlarmEnable", c::kReportAlarmEnable, CtrlKind::ComboDropList}})
         .Buttons(359, "Save", 374, "Refresh")
         .Take();
   };
-  spec.lists = {{504, {"Yes", "No"}}, {505, {"Yes", "No"}}};
+  spec.lists = {{c::kFunction, {"Yes", "No"}}, {c::kReportAlarmEnable, {"Yes", "No"}}};
   spec.entries = std::make_shared<PlatformPageSpec::EntryList>();
   spec.entries->listId = 500;
   spec.entries->capacity = reg::kServerSlots;
   spec.entries->label = [](CPlatformPage& page, int n) { return page.Tr("Server") + " " + std::to_string(n); };
-  spec.clamps = {{1415, 0, 65535, false}, {318, 10, 1800, false}};
+  spec.clamps = {{c::kCmsPort, 0, 65535, false}, {c::kHeartbeatInterval, 10, 1800, false}};
   ui::RecordFields(spec.page.fields)
-      .List(504, AT(enable), 4, {{1, 0}, 0}, "Function")
-      .U32(318, AT(heartbeat), 10, 1800, "HeartbeatInterval")
-      .List(505, AT(alarmReport), 4, {{1, 0}, 0}, "ReportAlarmEnable")
-      .PerEntry(EntryOf(spec), 128)
-      .DottedIp(1007, AT(servers), 128, "IP")
-      .PerEntry(EntryOf(spec), 4)
-      .U32(1415, AT(cmsPorts), 0, 65535, "CmsPort");
+      .List(c::kFunction, AT(enable), WIDTH(enable), {{1, 0}, 0}, "Function")
+      .U32(c::kHeartbeatInterval, AT(heartbeat), 10, 1800, "HeartbeatInterval")
+      .List(c::kReportAlarmEnable, AT(alarmReport), WIDTH(alarmReport), {{1, 0}, 0}, "ReportAlarmEnable")
+      .PerEntry(EntryOf(spec), ENTRY(servers))
+      .DottedIp(c::kIp, AT(servers), ENTRY(servers), "IP")
+      .PerEntry(EntryOf(spec), ENTRY(cmsPorts))
+      .U32(c::kCmsPort, AT(cmsPorts), 0, 65535, "CmsPort");
   spec.hooks.init = [](CPlatformPage& page) {
-    page.LimitText(1415, 5);
-    page.LimitText(318, 4);
+    page.LimitText(c::kCmsPort, 5);
+    page.LimitText(c::kHeartbeatInterval, 4);
   };
   // Two servers of one address are refused; slots left empty (or 0.0.0.0) are no servers.
   spec.hooks.beforeSend = [](CPlatformPage& page, ui::RecordBytes& working) {
     std::set<std::string> seen;
     for (int n = 0; n < reg::kServerSlots; ++n) {
-      const std::string text = ui::ReadFixedText(working, AT(servers) + 128 * static_cast<size_t>(n), 128);
+      const std::string text =
+          ui::ReadFixedText(working, AT(servers) + ENTRY(servers) * static_cast<size_t>(n), ENTRY(servers));
       if (text.empty() || text == "0.0.0.0") continue;
       if (seen.insert(text).second) continue;
       ui::ModalMessageBox(&page, page.Tr("Config IP failed,Please input different IP."), page.Tr("C_Warning!"),
@@ -135,6 +139,7 @@ PlatformPageSpec ServerListSpec(const PageType& row) {
 }
 
 PlatformPageSpec ChannelIpListSpec(const PageType& row) {
+  namespace c = id::channelIpList;
   using Rec = ChannelIpBlock;
   PlatformPageSpec spec = RegistrationBase(row, reg::kTextBlockSize);
   spec.page.recordSize = sizeof(Rec);
@@ -155,31 +160,34 @@ PlatformPageSpec ChannelIpListSpec(const PageType& row) {
   spec.page.makeTemplate = [] {
     return PlatformForm(300, 140)
         .Column(10, 10)
-        .Check(1052, "Enable")
+        .Check(c::kEnable, "Enable")
         .Fields({{"Channel", 308, CtrlKind::ComboDropList},
-                 {"IP 1", 1007, CtrlKind::IpAddress},
-                 {"IP 2", 1009, CtrlKind::IpAddress},
-                 {"IP 3", 1010, CtrlKind::IpAddress},
-                 {"IP 4", 1011, CtrlKind::IpAddress},
-                 {"Listen Port", 322}})
+                 {"IP 1", c::kIp1, CtrlKind::IpAddress},
+                 {"IP 2", c::kIp2, CtrlKind::IpAddress},
+                 {"IP 3", c::kIp3, CtrlKind::IpAddress},
+                 {"IP 4", c::kIp4, CtrlKind::IpAddress},
+                 {"Listen Port", c::kListenPort}})
         .Buttons(431, "Save", 432, "Refresh")
         .Take();
   };
   spec.entries = ChannelEntries(308, "Channel");
   spec.entries->firstAfterRead = false;
-  const size_t parts = offsetof(ChannelIpChannel, parts);
+  // Part n of the shown channel.
+  auto part = [](size_t n) { return AT(channels) + offsetof(ChannelIpChannel, parts) + n * ENTRY(channels[0].parts); };
+  const size_t width = ENTRY(channels[0].parts);
   ui::RecordFields(spec.page.fields)
-      .Check(1052, AT(enable), 4, "Enable")
-      .U32(322, AT(snapPort), 0, 65535, "Listen Port")
-      .PerEntry(EntryOf(spec), sizeof(ChannelIpChannel))
-      .DottedIp(1007, AT(channels) + parts, 16, "IP 1")
-      .DottedIp(1009, AT(channels) + parts + 16, 16, "IP 2")
-      .DottedIp(1010, AT(channels) + parts + 32, 16, "IP 3")
-      .DottedIp(1011, AT(channels) + parts + 48, 16, "IP 4");
+      .Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
+      .U32(c::kListenPort, AT(snapPort), 0, 65535, "Listen Port")
+      .PerEntry(EntryOf(spec), ENTRY(channels))
+      .DottedIp(c::kIp1, part(0), width, "IP 1")
+      .DottedIp(c::kIp2, part(1), width, "IP 2")
+      .DottedIp(c::kIp3, part(2), width, "IP 3")
+      .DottedIp(c::kIp4, part(3), width, "IP 4");
   return spec;
 }
 
 #undef AT
 #undef WIDTH
+#undef ENTRY
 
 }  // namespace tavix::extrapages

@@ -39,33 +39,33 @@ struct ServerField {
 
 const std::vector<ServerField>& ServerFields() {
   static const std::vector<ServerField> fields = {
-      {"Company ID", 1577, 325, Form::Port, AT(companyId), 2, 0, nullptr, 0},
+      {"Company ID", 1577, 325, Form::Port, AT(companyId), WIDTH(companyId), 0, nullptr, 0},
       {"Device No.", 1591, 326, Form::Text, AT(deviceNo), WIDTH(deviceNo), 31, nullptr, 0},
       {"Device Name", 1593, 327, Form::Text, AT(deviceName), WIDTH(deviceName), 15, nullptr, 0},
       {"VAP Path", 1594, 328, Form::Text, AT(vapPath), WIDTH(vapPath), 31, nullptr, 0},
-      {"TCP Port", 1403, 329, Form::Port, AT(tcpPort), 2, 1, nullptr, 0},
-      {"UDP Port", 1595, 330, Form::Port, AT(udpPort), 2, 1, nullptr, 0},
-      {"CS Enable", 1596, 0, Form::Switch, AT(csEnable), 1, 0, nullptr, 0},
+      {"TCP Port", 1403, 329, Form::Port, AT(tcpPort), WIDTH(tcpPort), 1, nullptr, 0},
+      {"UDP Port", 1595, 330, Form::Port, AT(udpPort), WIDTH(udpPort), 1, nullptr, 0},
+      {"CS Enable", 1596, 0, Form::Switch, AT(csEnable), WIDTH(csEnable), 0, nullptr, 0},
       {"CS IP", 290, 331, Form::Text, AT(csIp), WIDTH(csIp), 63, nullptr, 0},
-      {"CS Port", 1598, 332, Form::Port, AT(csPort), 2, 1, nullptr, 0},
-      {"Alive Enable", 1599, 0, Form::Switch, AT(aliveEnable), 1, 0, nullptr, 0},
+      {"CS Port", 1598, 332, Form::Port, AT(csPort), WIDTH(csPort), 1, nullptr, 0},
+      {"Alive Enable", 1599, 0, Form::Switch, AT(aliveEnable), WIDTH(aliveEnable), 0, nullptr, 0},
       {"Alive IP", 291, 333, Form::Text, AT(aliveIp), WIDTH(aliveIp), 63, nullptr, 0},
-      {"Alive Port", 1601, 334, Form::Port, AT(alivePort), 2, 1, nullptr, 0},
-      {"Alive Interval", 1602, 335, Form::Word, AT(aliveInterval), 4, 65535, "sec.", 353},
-      {"Reg Enable", 1603, 0, Form::Switch, AT(regEnable), 1, 0, nullptr, 0},
+      {"Alive Port", 1601, 334, Form::Port, AT(alivePort), WIDTH(alivePort), 1, nullptr, 0},
+      {"Alive Interval", 1602, 335, Form::Word, AT(aliveInterval), WIDTH(aliveInterval), 65535, "sec.", 353},
+      {"Reg Enable", 1603, 0, Form::Switch, AT(regEnable), WIDTH(regEnable), 0, nullptr, 0},
       {"Reg IP", 292, 336, Form::Text, AT(regIp), WIDTH(regIp), 63, nullptr, 0},
-      {"Reg Port", 1605, 337, Form::Port, AT(regPort), 2, 1, nullptr, 0},
-      {"Reg Time", 1606, 340, Form::Word, AT(regTime), 4, 65535, "hr.", 354},
+      {"Reg Port", 1605, 337, Form::Port, AT(regPort), WIDTH(regPort), 1, nullptr, 0},
+      {"Reg Time", 1606, 340, Form::Word, AT(regTime), WIDTH(regTime), 65535, "hr.", 354},
       {"Authorize IP", 293, 341, Form::Text, AT(authIp), WIDTH(authIp), 63, nullptr, 0},
-      {"Authorize Port", 1609, 342, Form::Port, AT(authPort), 2, 1, nullptr, 0},
+      {"Authorize Port", 1609, 342, Form::Port, AT(authPort), WIDTH(authPort), 1, nullptr, 0},
       {"Authorize Name", 1610, 343, Form::Text, AT(authName), WIDTH(authName), 31, nullptr, 0},
       {"Authorize Password", 1611, 344, Form::Password, AT(authPassword), WIDTH(authPassword), 35, nullptr, 0},
       {"ACS IP", 294, 345, Form::Text, AT(acsIp), WIDTH(acsIp), 63, nullptr, 0},
-      {"ACS Port", 1613, 346, Form::Port, AT(acsPort), 2, 1, nullptr, 0},
+      {"ACS Port", 1613, 346, Form::Port, AT(acsPort), WIDTH(acsPort), 1, nullptr, 0},
       {"ACS Username", 1614, 347, Form::Text, AT(acsUser), WIDTH(acsUser), 31, nullptr, 0},
       {"ACS Password", 1615, 348, Form::Password, AT(acsPassword), WIDTH(acsPassword), 35, nullptr, 0},
-      {"Updata", 1616, 0, Form::Switch, AT(update), 1, 0, nullptr, 0},
-      {"Updata Interval", 1617, 349, Form::Word, AT(updateInterval), 4, 65535, "Min.", 355},
+      {"Updata", 1616, 0, Form::Switch, AT(update), WIDTH(update), 0, nullptr, 0},
+      {"Updata Interval", 1617, 349, Form::Word, AT(updateInterval), WIDTH(updateInterval), 65535, "Min.", 355},
       {"CoordinateGPS", 1618, 350, Form::Text, AT(gps), WIDTH(gps), 63, nullptr, 0},
       {"Device Positon", 1620, 351, Form::Text, AT(position), WIDTH(position), 31, nullptr, 0},
       {"ConnPass", 1621, 352, Form::Text, AT(connPass), WIDTH(connPass), 35, nullptr, 0},
@@ -82,10 +82,10 @@ const std::vector<ServerField>& ServerFields() {
 const std::vector<ServerField>& ModeFields() {
   static const std::vector<ServerField> fields = {
       {"Setup Ip", 1622, 360, Form::Text, AT(setupIp), WIDTH(setupIp), 63, nullptr, 0},
-      {"Setup Port", 1619, 361, Form::Word, AT(setupPort), 4, 65536, nullptr, 0},
+      {"Setup Port", 1619, 361, Form::Word, AT(setupPort), WIDTH(setupPort), 65536, nullptr, 0},
       {"WorkOrder No", 1623, 362, Form::Text, AT(workOrder), WIDTH(workOrder), 63, nullptr, 0},
       {"QRS IP", 410, 409, Form::Text, AT(qrsIp), WIDTH(qrsIp), 63, nullptr, 0},
-      {"QRS Port", 412, 411, Form::Port, AT(qrsPort), 2, 1, nullptr, 0},
+      {"QRS Port", 412, 411, Form::Port, AT(qrsPort), WIDTH(qrsPort), 1, nullptr, 0},
       {"QRS Path", 408, 407, Form::Text, AT(qrsPath), WIDTH(qrsPath), 32, nullptr, 0},
   };
   return fields;
@@ -183,28 +183,30 @@ PlatformPageSpec RegisterServerSpec(const PageType& row) {
 }
 
 PlatformPageSpec RegisterModeSpec(const PageType& row) {
+  namespace c = id::registerMode;
   PlatformPageSpec spec = ServerSpec(row, sizeof(reg::RegisterModeRecord));
   spec.page.makeTemplate = [] {
     PlatformForm form(490, 250);
-    form.Column(8, 8, 72, 110).Field({"Register Mode", 324, CtrlKind::ComboDropList});
+    form.Column(8, 8, 72, 110).Field({"Register Mode", c::kRegisterMode, CtrlKind::ComboDropList});
     AddRows(form, ServerFields(), 8, 28, 12, 160);
     std::vector<ServerField> extension = ModeFields();
     AddRows(form, extension, 328, 28 + PlatformForm::kStep * 6, 6, 160);
     return form.Buttons(1, "Save", 2, "Refresh").Take();
   };
-  spec.lists = {{324, {"Static Register Mode", "Dynamic Register Mode", "Init Mode"}}};
+  spec.lists = {{c::kRegisterMode, {"Static Register Mode", "Dynamic Register Mode", "Init Mode"}}};
   ui::RecordFields fields(spec.page.fields);
-  fields.List(324, AT(mode), 4, {{0, 1, 2}}, "Register Mode");
+  fields.List(c::kRegisterMode, AT(mode), WIDTH(mode), {{0, 1, 2}}, "Register Mode");
   for (const ServerField& f : ModeFields()) Bind(fields, f);
   spec.hooks.afterRead = [](CPlatformPage& page, bool read) {
     if (!read) {
       EnableAll(page, RegistrationGroup(), false);
       return;
     }
-    ApplyMode(page, static_cast<int>(ui::ReadLe(page.Record(), AT(mode), 4)));
+    ApplyMode(page, static_cast<int>(ui::ReadLe(page.Record(), AT(mode), WIDTH(mode))));
   };
   spec.hooks.command = [](CPlatformPage& page, int id, int code) {
-    if (id == 324 && code == ui::CDialogControls::kSelChange) ApplyMode(page, page.GetCurSel(324));
+    if (id == c::kRegisterMode && code == ui::CDialogControls::kSelChange)
+      ApplyMode(page, page.GetCurSel(c::kRegisterMode));
   };
   return spec;
 }

@@ -49,6 +49,7 @@ void PlainFailureBox(PlatformPageSpec& spec) {
 }  // namespace
 
 PlatformPageSpec FixedPuidSpec(const PageType& row) {
+  namespace c = id::fixedPuid;
   using Rec = reg::FixedPuidRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
   spec.saveId = 402;
@@ -58,52 +59,55 @@ PlatformPageSpec FixedPuidSpec(const PageType& row) {
   spec.page.makeTemplate = [] {
     return PlatformForm(300, 120)
         .Column(10, 10)
-        .Fields({{"MUPAEnable", 1580, CtrlKind::ComboDropList},
-                 {"Server_IP", 458, CtrlKind::IpAddress},
-                 {"Server_Port", 1415},
-                 {"PUID", 1639, CtrlKind::Edit, CtrlStyle::Disabled}})
+        .Fields({{"MUPAEnable", c::kMupaEnable, CtrlKind::ComboDropList},
+                 {"Server_IP", c::kServerIp, CtrlKind::IpAddress},
+                 {"Server_Port", c::kServerPort},
+                 {"PUID", c::kPuid, CtrlKind::Edit, CtrlStyle::Disabled}})
         .Buttons(402, "Save", 403, "Refresh")
         .Take();
   };
-  spec.lists = {{1580, {"Yes", "No"}}};
-  spec.clamps = {{1415, 0, 65535, false}};
+  spec.lists = {{c::kMupaEnable, {"Yes", "No"}}};
+  spec.clamps = {{c::kServerPort, 0, 65535, false}};
   ui::RecordFields(spec.page.fields)
-      .List(1580, AT(enable), 4, {{1, 0}, 0}, "MUPAEnable")
-      .DottedIp(458, AT(server), WIDTH(server), "Server_IP")
-      .U32(1415, AT(port), 0, 65535, "Server_Port")
-      .Text(1639, AT(puid), WIDTH(puid), WIDTH(puid), TextFill::Zero, "PUID");
-  spec.hooks.init = [](CPlatformPage& page) { page.LimitText(1415, 5); };
+      .List(c::kMupaEnable, AT(enable), WIDTH(enable), {{1, 0}, 0}, "MUPAEnable")
+      .DottedIp(c::kServerIp, AT(server), WIDTH(server), "Server_IP")
+      .U32(c::kServerPort, AT(port), 0, 65535, "Server_Port")
+      .Text(c::kPuid, AT(puid), WIDTH(puid), WIDTH(puid), TextFill::Zero, "PUID");
+  spec.hooks.init = [](CPlatformPage& page) { page.LimitText(c::kServerPort, 5); };
   return spec;
 }
 
 PlatformPageSpec GpsIntervalSpec(const PageType& row) {
+  namespace c = id::gpsInterval;
   using Rec = reg::GpsIntervalRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
   spec.page.makeTemplate = [] {
     return PlatformForm(300, 150)
         .Column(10, 10)
-        .Check(507, "Enable")
-        .Fields({{"Device ID", 419},
-                 {"Server IP", 508, CtrlKind::IpAddress},
-                 {"Server Port", 509},
-                 {"Register Password", 510, CtrlKind::Edit, CtrlStyle::Password},
-                 {"GPS send interval", 513},
-                 {"Register State", 511}})
+        .Check(c::kEnable, "Enable")
+        .Fields({{"Device ID", c::kDeviceId},
+                 {"Server IP", c::kServerIp, CtrlKind::IpAddress},
+                 {"Server Port", c::kServerPort},
+                 {"Register Password", c::kRegisterPassword, CtrlKind::Edit, CtrlStyle::Password},
+                 {"GPS send interval", c::kGpsSendInterval},
+                 {"Register State", c::kRegisterState}})
         .Buttons(1, "Save", 2, "Refresh")
         .Take();
   };
   ui::RecordFields(spec.page.fields)
-      .Check(507, AT(enable), 4, "Enable")
-      .Text(419, AT(deviceId), WIDTH(deviceId), WIDTH(deviceId) - 1, TextFill::Zero, "Device ID")
-      .DottedIp(508, AT(server), WIDTH(server), "Server IP")
-      .U32(509, AT(port), 0, 65535, "Server Port")
-      .Text(510, AT(password), WIDTH(password), WIDTH(password) - 1, TextFill::Zero, "Register Password")
-      .U32(513, AT(gpsInterval), 0, 0xFFFFFFFF, "GPS send interval")
-      .Text(511, AT(state), WIDTH(state), WIDTH(state) - 1, TextFill::Zero, "Register State");
+      .Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
+      .Text(c::kDeviceId, AT(deviceId), WIDTH(deviceId), WIDTH(deviceId) - 1, TextFill::Zero, "Device ID")
+      .DottedIp(c::kServerIp, AT(server), WIDTH(server), "Server IP")
+      .U32(c::kServerPort, AT(port), 0, 65535, "Server Port")
+      .Text(c::kRegisterPassword, AT(password), WIDTH(password), WIDTH(password) - 1, TextFill::Zero,
+            "Register Password")
+      .U32(c::kGpsSendInterval, AT(gpsInterval), 0, 0xFFFFFFFF, "GPS send interval")
+      .Text(c::kRegisterState, AT(state), WIDTH(state), WIDTH(state) - 1, TextFill::Zero, "Register State");
   return spec;
 }
 
 PlatformPageSpec CameraIdSpec(const PageType& row) {
+  namespace c = id::cameraId;
   using Rec = reg::CameraIdRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
   spec.saveId = 402;
@@ -112,22 +116,26 @@ PlatformPageSpec CameraIdSpec(const PageType& row) {
   spec.page.makeTemplate = [] {
     return PlatformForm(300, 120)
         .Column(10, 10)
-        .Check(438, "Enable")
-        .Fields({{"Company ID", 439}, {"Server IP", 1947}, {"Server Port", 1415}, {"Camera ID", 319}})
+        .Check(c::kEnable, "Enable")
+        .Fields({{"Company ID", c::kCompanyId},
+                 {"Server IP", c::kServerIp},
+                 {"Server Port", c::kServerPort},
+                 {"Camera ID", c::kCameraId}})
         .Buttons(402, "SAVE", 403, "Refresh")
         .Take();
   };
   // Bytes 204 to 459 are the device's: they go back as read.
   ui::RecordFields(spec.page.fields)
-      .Check(438, AT(enable), 4, "Enable")
-      .U32(439, AT(companyId), 0, 0xFFFFFFFF, "Company ID")
-      .Text(1947, AT(server), WIDTH(server), WIDTH(server), TextFill::Zero, "Server IP")
-      .U32(1415, AT(port), 0, 65535, "Server Port")
-      .Text(319, AT(cameraId), WIDTH(cameraId), WIDTH(cameraId), TextFill::Zero, "Camera ID");
+      .Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
+      .U32(c::kCompanyId, AT(companyId), 0, 0xFFFFFFFF, "Company ID")
+      .Text(c::kServerIp, AT(server), WIDTH(server), WIDTH(server), TextFill::Zero, "Server IP")
+      .U32(c::kServerPort, AT(port), 0, 65535, "Server Port")
+      .Text(c::kCameraId, AT(cameraId), WIDTH(cameraId), WIDTH(cameraId), TextFill::Zero, "Camera ID");
   return spec;
 }
 
 PlatformPageSpec AutoRegisterSpec(const PageType& row) {
+  namespace c = id::autoRegister;
   using Rec = reg::AutoRegisterRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
   spec.saveId = 430;
@@ -136,43 +144,44 @@ PlatformPageSpec AutoRegisterSpec(const PageType& row) {
     return PlatformForm(330, 220)
         .Group(0, "Auto Register", 6, 4, 318, 98)
         .Column(14, 16)
-        .Check(376, "Enable")
-        .Fields({{"Device Name", 1593},
-                 {"Server Address", 1007, CtrlKind::IpAddress},
-                 {"Sever Port", 1415},
-                 {"PUid", 1639}})
+        .Check(c::kEnable, "Enable")
+        .Fields({{"Device Name", c::kDeviceName},
+                 {"Server Address", c::kServerAddress, CtrlKind::IpAddress},
+                 {"Sever Port", c::kSeverPort},
+                 {"PUid", c::kPuid}})
         .Group(0, "IPC Property", 6, 106, 318, 84)
         .Column(14, 118)
-        .Fields({{"Port", 360},
-                 {"Login Password", 1452, CtrlKind::Edit, CtrlStyle::Password},
-                 {"HeartBeat(s)", 474},
-                 {"Server Name", 469},
-                 {"IP Address", 472, CtrlKind::IpAddress}})
+        .Fields({{"Port", c::kPort},
+                 {"Login Password", c::kLoginPassword, CtrlKind::Edit, CtrlStyle::Password},
+                 {"HeartBeat(s)", c::kHeartBeatS},
+                 {"Server Name", c::kServerName},
+                 {"IP Address", c::kIpAddress, CtrlKind::IpAddress}})
         .Buttons(430, "Save", 431, "Refresh")
         .Take();
   };
   // The login password's field holds 16 bytes: the edit takes no more.
   ui::RecordFields(spec.page.fields)
-      .Check(376, AT(enable), 4, "Enable")
-      .Text(1593, AT(deviceName), WIDTH(deviceName), 64, TextFill::OverPrevious, "Device Name")
-      .DottedIp(1007, AT(server), WIDTH(server), "Server Address")
-      .U32(1415, AT(serverPort), 1, 65535, "Sever Port")
-      .Text(1639, AT(puid), WIDTH(puid), WIDTH(puid), TextFill::OverPrevious, "PUid")
-      .U32(360, AT(ipcPort), 1, 65535, "Port")
-      .Text(1452, AT(password), WIDTH(password), WIDTH(password), TextFill::OverPrevious, "Login Password")
-      .U32(474, AT(heartbeat), 1, 65535, "HeartBeat(s)")
-      .Text(469, AT(serverName), WIDTH(serverName), 64, TextFill::OverPrevious, "Server Name")
-      .DottedIp(472, AT(ipcAddress), WIDTH(ipcAddress), "IP Address");
+      .Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
+      .Text(c::kDeviceName, AT(deviceName), WIDTH(deviceName), 64, TextFill::OverPrevious, "Device Name")
+      .DottedIp(c::kServerAddress, AT(server), WIDTH(server), "Server Address")
+      .U32(c::kSeverPort, AT(serverPort), 1, 65535, "Sever Port")
+      .Text(c::kPuid, AT(puid), WIDTH(puid), WIDTH(puid), TextFill::OverPrevious, "PUid")
+      .U32(c::kPort, AT(ipcPort), 1, 65535, "Port")
+      .Text(c::kLoginPassword, AT(password), WIDTH(password), WIDTH(password), TextFill::OverPrevious, "Login Password")
+      .U32(c::kHeartBeatS, AT(heartbeat), 1, 65535, "HeartBeat(s)")
+      .Text(c::kServerName, AT(serverName), WIDTH(serverName), 64, TextFill::OverPrevious, "Server Name")
+      .DottedIp(c::kIpAddress, AT(ipcAddress), WIDTH(ipcAddress), "IP Address");
   spec.hooks.beforeSave = [](CPlatformPage& page) {
-    if (QString::fromStdString(page.GetItemText(1639)).size() == 16) return true;
+    if (QString::fromStdString(page.GetItemText(c::kPuid)).size() == 16) return true;
     ui::ModalMessageBox(&page, page.Tr("Device ID must be 16 characters !"), page.Tr("Tip"), platform::MB_OK);
-    if (QWidget* edit = page.GetDlgItem(1639)) edit->setFocus();
+    if (QWidget* edit = page.GetDlgItem(c::kPuid)) edit->setFocus();
     return false;
   };
   return spec;
 }
 
 PlatformPageSpec EncoderSerialSpec(const PageType& row) {
+  namespace c = id::encoderSerial;
   using Rec = reg::EncoderSerialRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
   spec.saveId = 402;
@@ -182,23 +191,23 @@ PlatformPageSpec EncoderSerialSpec(const PageType& row) {
   spec.page.makeTemplate = [] {
     return PlatformForm(300, 110)
         .Column(10, 10)
-        .Fields({{"Encode Serial", 1560},
-                 {"Encode Title", 325},
-                 {"User Name", 529},
-                 {"Server Psd", 530, CtrlKind::Edit, CtrlStyle::Password}})
+        .Fields({{"Encode Serial", c::kEncodeSerial},
+                 {"Encode Title", c::kEncodeTitle},
+                 {"User Name", c::kUserName},
+                 {"Server Psd", c::kServerPsd, CtrlKind::Edit, CtrlStyle::Password}})
         .Buttons(402, "Save", 403, "Refresh")
         .Take();
   };
-  spec.digitsOnly = {1560};
+  spec.digitsOnly = {c::kEncodeSerial};
   ui::RecordFields(spec.page.fields)
-      .Text(1560, AT(serial), WIDTH(serial), 47, TextFill::OverPrevious, "Encode Serial")
-      .Text(325, AT(title), WIDTH(title), WIDTH(title), TextFill::OverPrevious, "Encode Title")
-      .Text(529, AT(user), WIDTH(user), WIDTH(user), TextFill::OverPrevious, "User Name")
-      .Text(530, AT(password), WIDTH(password), WIDTH(password), TextFill::OverPrevious, "Server Psd");
+      .Text(c::kEncodeSerial, AT(serial), WIDTH(serial), 47, TextFill::OverPrevious, "Encode Serial")
+      .Text(c::kEncodeTitle, AT(title), WIDTH(title), WIDTH(title), TextFill::OverPrevious, "Encode Title")
+      .Text(c::kUserName, AT(user), WIDTH(user), WIDTH(user), TextFill::OverPrevious, "User Name")
+      .Text(c::kServerPsd, AT(password), WIDTH(password), WIDTH(password), TextFill::OverPrevious, "Server Psd");
   // The title, user and password take as many whole characters as fit their bytes.
   spec.hooks.command = [](CPlatformPage& page, int id, int code) {
     if (code != ui::CDialogControls::kEditChange) return;
-    const size_t limit = id == 325 ? 16 : (id == 529 || id == 530) ? 32 : 0;
+    const size_t limit = id == c::kEncodeTitle ? 16 : (id == c::kUserName || id == c::kServerPsd) ? 32 : 0;
     auto* edit = page.Item<QLineEdit>(id);
     if (!limit || !edit) return;
     const std::string text = edit->text().toStdString();
