@@ -14,8 +14,8 @@
 #include "tests/support/FakeMonitorEnumerator.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/kit/ReportListView.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::test {
 namespace {

@@ -29,7 +29,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "ui/kit/ControlFactory.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::ui {
 namespace {
