@@ -21,8 +21,8 @@
 #include "core/IAlarmPopupCore.h"
 #include "platform/ProfileIni.h"
 #include "ui/kit/ReportListView.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "controls/atlaseditor/model/CMapDataAdapter.h"
 #include "controls/atlaseditor/model/EditorTexts.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace {
 

@@ -37,8 +37,8 @@
 #include "platform/ProfileIni.h"
 #include "ui/CMyTreeCtrl.h"
 #include "ui/base/CInitLanguage.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace {
 

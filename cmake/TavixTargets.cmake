@@ -67,6 +67,24 @@ function(tavix_warnings target)
   endif()
 endfunction()
 
+# The UI-thread checks (platform/ThreadCheck.h): on in debug builds and in every build that
+# makes the tests (the default), off in a release build without tests.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug" OR BUILD_TESTING)
+  set(tavix_thread_checks_default ON)
+else()
+  set(tavix_thread_checks_default OFF)
+endif()
+option(TAVIX_THREAD_CHECKS "Abort when a UI-only method runs off the UI thread" ${tavix_thread_checks_default})
+
+# tavix_thread_checks(<target>): the target's sources may use TAVIX_ASSERT_UI_THREAD().
+function(tavix_thread_checks target)
+  if(TAVIX_THREAD_CHECKS)
+    target_compile_definitions(${target} PRIVATE TAVIX_THREAD_CHECKS=1)
+  else()
+    target_compile_definitions(${target} PRIVATE TAVIX_THREAD_CHECKS=0)
+  endif()
+endfunction()
+
 # The environment of test processes that have no test main of ours (fuzz targets):
 # pinned zone and locale, temporary home folders, offscreen Qt. Test mains set the same
 # values themselves, with fresh temporary folders per process.

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/Log.h"
+#include "platform/ThreadCheck.h"
 
 namespace tavix {
 
@@ -53,6 +54,7 @@ DeviceCallQueue::DeviceCallQueue(std::string name, size_t capacity, int closeWai
 DeviceCallQueue::~DeviceCallQueue() { Close(); }
 
 bool DeviceCallQueue::Post(Call call) {
+  TAVIX_ASSERT_UI_THREAD();
   State& s = *state_;
   std::string refusal;
   {

@@ -40,7 +40,7 @@ class DeviceCallQueue {
   DeviceCallQueue& operator=(const DeviceCallQueue&) = delete;
 
   // Queues the call; false (the call dropped, logged) once closed, when full or for an
-  // empty call.
+  // empty call. UI thread only (checked in debug and test builds).
   bool Post(Call call);
   // Queues the call; its result is handed to done on the context's thread, unless the
   // context was destroyed first.

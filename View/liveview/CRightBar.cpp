@@ -16,6 +16,7 @@
 #include "core/ILiveCore.h"
 #include "platform/Log.h"
 #include "ui/BarDrag.h"
+#include "ui/CSkinDialog.h"
 #include "ui/WindowUtils.h"
 
 namespace tavix {
@@ -70,6 +71,16 @@ namespace {
 QSize SizeOf(const std::string& text) {
   const CPoint p = ParsePoint(text);
   return QSize(p.x, p.y);
+}
+
+// The panel from its maker; a missing maker is logged as the caller's fault.
+template <class I>
+std::unique_ptr<I> MakePanel(const RightBarMakers::Maker<I>& maker, const char* panel, QWidget* parent) {
+  if (!maker) {
+    TAVIX_LOG_ERROR(std::string("right bar: no maker for the ") + panel + " panel");
+    return nullptr;
+  }
+  return maker(parent);
 }
 
 }  // namespace
@@ -145,28 +156,16 @@ MenuPanelRoutes CRightBar::RoutesForMenus() {
 bool CRightBar::Create() {
   if (!window_) return false;
   QWidget* parent = window_;
-  const auto toggle = [this](int panel) { TogglePanel(panel); };
   const auto fail = [](const char* panel) {
     TAVIX_LOG_WARN(std::string("right bar: the ") + panel + " panel could not be made");
     return false;
   };
-  if (!devices_.Set(makers_.devices ? makers_.devices(parent) : MakeStandInDevicePanel(config_, toggle, parent))) {
-    return fail("device tree");
-  }
-  if (!ptz_.Set(makers_.ptz ? makers_.ptz(parent) : MakeStandInPtzPanel(config_, toggle, parent))) return fail("PTZ");
-  if (!colour_.Set(makers_.colour ? makers_.colour(parent) : MakeStandInColourPopup(config_, parent))) {
-    return fail("colour");
-  }
-  const auto relayout = [this] { ExpandPanel(rightbar::kPtzPad, 1); };
-  if (!pad_.Set(makers_.ptzPad ? makers_.ptzPad(parent) : MakeStandInPtzPad(config_, toggle, relayout, parent))) {
-    return fail("PTZ pad");
-  }
-  if (!scheme_.Set(makers_.scheme ? makers_.scheme(parent) : MakeStandInSchemePanel(config_, toggle, parent))) {
-    return fail("scheme");
-  }
-  if (!audio_.Set(makers_.audio ? makers_.audio(parent) : MakeStandInAudioPopup(config_, parent))) {
-    return fail("audio");
-  }
+  if (!devices_.Set(MakePanel(makers_.devices, "device tree", parent))) return fail("device tree");
+  if (!ptz_.Set(MakePanel(makers_.ptz, "PTZ", parent))) return fail("PTZ");
+  if (!colour_.Set(MakePanel(makers_.colour, "colour", parent))) return fail("colour");
+  if (!pad_.Set(MakePanel(makers_.ptzPad, "PTZ pad", parent))) return fail("PTZ pad");
+  if (!scheme_.Set(MakePanel(makers_.scheme, "scheme", parent))) return fail("scheme");
+  if (!audio_.Set(MakePanel(makers_.audio, "audio", parent))) return fail("audio");
   tool_ = new CMenuToolDlg(config_, RoutesForMenus(), parent);
   manage_ = new CMenuManageSettingDlg(config_, RoutesForMenus(), parent);
   alarmOutputs_ = new CAlarmOutputControlDlg(config_, [this] { return Devices().Receiver(); }, parent);

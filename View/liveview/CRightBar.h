@@ -5,7 +5,7 @@
 // that it shows at the cursor, the scheme panel, and the PTZ pad's floating container.
 //
 // Panels that other windows implement come from makers (one per panel, given the bar's
-// window as parent); an empty maker gives an empty skinned stand-in.
+// window as parent); every maker must be given: a missing one fails Create (logged).
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -17,7 +17,7 @@
 #include "View/liveview/CMenuToolDlg.h"
 #include "View/liveview/RightBarMenus.h"
 #include "View/liveview/RightBarPanels.h"
-#include "View/liveview/RightBarStandIns.h"
+#include "View/liveview/RightBarParts.h"
 
 namespace tavix {
 
@@ -72,7 +72,7 @@ class CRightBar : public IRightBar {
   CRightBar& operator=(const CRightBar&) = delete;
 
   // Makes the panels in order (138, 136, 137, 145, 146, 169, 212, 213, 281); false at the
-  // first that cannot be made, and the rest are not made.
+  // first that has no maker or cannot be made, and the rest are not made.
   bool Create();
 
   QWidget* Window() override;

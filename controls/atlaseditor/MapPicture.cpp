@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "controls/emap/CPicFileDownload.h"
+#include "net/CPicFileDownload.h"
 #include "controls/atlaseditor/model/EditorTexts.h"
 #include "controls/atlaseditor/model/PictureNames.h"
 #include "platform/Log.h"
@@ -93,7 +93,7 @@ QImage LoadMapPicture(const std::string& nameOrUrl, int waitMs) {
     if (path.empty()) return Fail("URL refused: \"" + nameOrUrl + "\"");
     const std::string folder = PictureCacheFolder(maps);
     if (MakeDirectories(folder.c_str()) != 1) return Fail("cache folder not made: " + folder);
-    emap::CPicFileDownload download(waitMs);
+    net::CPicFileDownload download(waitMs);
     const int result = download.Download(nameOrUrl, path);
     if (result < 0) return Fail("download of \"" + nameOrUrl + "\" failed (" + std::to_string(result) + ")");
   }

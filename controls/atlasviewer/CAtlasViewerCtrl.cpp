@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "controls/emap/CPicFileDownload.h"
+#include "net/CPicFileDownload.h"
 #include "controls/atlasviewer/ViewerPanels.h"
 #include "platform/com/ControlLibrary.h"
 #include "ui/CxSkinButton.h"
@@ -42,8 +42,8 @@ QImage Pressed(const QImage& face) {
 
 CAtlasViewerCtrl::CAtlasViewerCtrl(QWidget* parent)
     : QWidget(parent),
-      downloadWaitMs_(emap::CPicFileDownload::kViewerWaitMs),
-      connectWaitMs_(emap::HTTPFileProcessor::kDefaultConnectWaitMs) {
+      downloadWaitMs_(net::CPicFileDownload::kViewerWaitMs),
+      connectWaitMs_(net::HTTPFileProcessor::kDefaultConnectWaitMs) {
   ++g_live;
   setObjectName(QStringLiteral("AtlasViewerCtrl"));
   setMouseTracking(true);

@@ -10,7 +10,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "controls/emap/CPicFileDownload.h"
+#include "net/CPicFileDownload.h"
 #include "controls/atlasviewer/CAtlasViewerCtrl.h"
 #include "controls/atlasviewer/ViewerPanels.h"
 #include "platform/Log.h"
@@ -286,7 +286,7 @@ int CAtlasViewerCtrl::DownloadMapPicture(const std::string& fileName, const std:
   if (root.back() != '/') root += '/';
   const std::string url = root + fileName;
   if (url.size() > kMaxTextChars || localPath.size() > kMaxTextChars) return -101;
-  emap::CPicFileDownload download(downloadWaitMs_, connectWaitMs_);
+  net::CPicFileDownload download(downloadWaitMs_, connectWaitMs_);
   const int result = download.Download(url, localPath);
   if (result == 0) madeFiles_.push_back(localPath);
   return result;

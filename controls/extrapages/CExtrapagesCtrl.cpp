@@ -14,6 +14,7 @@
 #include "controls/extrapages/pages/PageMakers.h"
 #include "platform/MessageBox.h"
 #include "platform/ObjectHandles.h"
+#include "platform/ThreadCheck.h"
 #include "platform/com/ControlLibrary.h"
 #include "ui/kit/ModalService.h"
 
@@ -71,16 +72,19 @@ bool CExtrapagesCtrl::event(QEvent* event) {
 // ---- host callbacks ----
 
 void CExtrapagesCtrl::RegisterGetParmBackCall(const ParmCallbackRecord& record) {
+  TAVIX_ASSERT_UI_THREAD();
   std::lock_guard<std::mutex> lock(callbackMutex_);
   get_ = record;
 }
 
 void CExtrapagesCtrl::RegisterSaveParmBackcall(const ParmCallbackRecord& record) {
+  TAVIX_ASSERT_UI_THREAD();
   std::lock_guard<std::mutex> lock(callbackMutex_);
   save_ = record;
 }
 
 void CExtrapagesCtrl::RegisterGetConfigValue(const ConfigValueRecord& record) {
+  TAVIX_ASSERT_UI_THREAD();
   std::lock_guard<std::mutex> lock(callbackMutex_);
   configValue_ = record;
 }
@@ -177,15 +181,25 @@ bool CExtrapagesCtrl::GetSwitch(const std::string& section, const std::string& k
 // ---- dispatch members ----
 
 void CExtrapagesCtrl::SetLanguageIniFilePath(const std::string& path) {
+  TAVIX_ASSERT_UI_THREAD();
   lang_.SetLanguagePath(path);
   for (const QPointer<CInterPageDlg>& page : pages_) {
     if (page) page->RequestRetranslate();
   }
 }
 
-void CExtrapagesCtrl::RefreshParm() { GetSystemRecord(); }
+void CExtrapagesCtrl::RefreshParm() {
+  TAVIX_ASSERT_UI_THREAD();
+  GetSystemRecord();
+}
+
+void CExtrapagesCtrl::SetExParam(int32_t value) {
+  TAVIX_ASSERT_UI_THREAD();
+  exParam_ = value;
+}
 
 void CExtrapagesCtrl::DeleteDvrData() {
+  TAVIX_ASSERT_UI_THREAD();
   store_.FreeAll();
   systemRecord_.reset();
 }
@@ -196,6 +210,7 @@ CInterPageDlg* CExtrapagesCtrl::Page(int type) const {
 }
 
 int32_t CExtrapagesCtrl::GetWndInterDlg(int32_t type, int32_t /*parentWindow*/) {
+  TAVIX_ASSERT_UI_THREAD();
   if (type < 0 || type >= kPageSlots) return 0;
   QPointer<CInterPageDlg>& slot = pages_[static_cast<size_t>(type)];
   if (slot) return platform::ObjectHandle(slot.data());

@@ -43,7 +43,7 @@ class CExtrapagesCtrl : public QWidget, public IExtraHost {
   void SetLanguageIniFilePath(const std::string& path);
   // Makes sure the system record is read.
   void RefreshParm();
-  void SetExParam(int32_t value) { exParam_ = value; }
+  void SetExParam(int32_t value);
   // The page window's object handle, the page made on first use; 0 for a type without a
   // page. The parent is not used: pages are children of the control until the host
   // moves them.
@@ -86,6 +86,8 @@ class CExtrapagesCtrl : public QWidget, public IExtraHost {
   int32_t RunDeviceCall(std::function<int32_t()> call);
   ParmCallbackRecord Registered(const ParmCallbackRecord& which) const;
 
+  // Guards the host's callback records get_, save_ and configValue_: the register members
+  // write them, every device call and value lookup copies its record under it first.
   mutable std::mutex callbackMutex_;
   ParmCallbackRecord get_;
   ParmCallbackRecord save_;

@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/Folders.h"
+#include "platform/ThreadCheck.h"
 #include "ui/kit/ModalService.h"
 
 namespace tavix::optionhost {
@@ -191,6 +192,7 @@ void COptionHostCtrl::CancelNotices() {
 // ---- the SDK ----
 
 int32_t COptionHostCtrl::InitSDK(int32_t, int32_t user) {
+  TAVIX_ASSERT_UI_THREAD();
   if (sdkOwned_) return 0;
   // A callback that crosses as a 32-bit value cannot be called: the library gets none.
   sdkOwned_ = sdk_.Init(nullptr, user) != 0 ? 1 : 0;
@@ -198,6 +200,7 @@ int32_t COptionHostCtrl::InitSDK(int32_t, int32_t user) {
 }
 
 int32_t COptionHostCtrl::CleanupSDK() {
+  TAVIX_ASSERT_UI_THREAD();
   if (!sdkOwned_) return 0;
   StopOwnPreview(false);
   sdk_.Cleanup();
@@ -206,6 +209,7 @@ int32_t COptionHostCtrl::CleanupSDK() {
 }
 
 void COptionHostCtrl::SetNetworkParam(int32_t networkType, int32_t) {
+  TAVIX_ASSERT_UI_THREAD();
   if (!sdkOwned_) return;
   struct Preset {
     int32_t wait, connect, tries, fourth;
@@ -222,12 +226,14 @@ void COptionHostCtrl::SetNetworkParam(int32_t networkType, int32_t) {
 }
 
 void COptionHostCtrl::AboutBox() {
+  TAVIX_ASSERT_UI_THREAD();
   ui::ShowControlAboutBox(this, "Optionhost", "Optionhost Control, Version 1.0");
 }
 
 // ---- the configuration UI ----
 
 int32_t COptionHostCtrl::ShowCfgUI(int32_t show, int32_t mode) {
+  TAVIX_ASSERT_UI_THREAD();
   if (mode == -1) {
     pendingShow_ = -1;  // a release cancels a show still waiting for the window
     CancelBuild();      // and a build still waiting for the device's web server

@@ -8,6 +8,7 @@
 #include "controls/optionhost/COptionHostCtrl.h"
 #include "controls/optionhost/model/ExParamText.h"
 #include "controls/optionhost/model/PlatformPages.h"
+#include "platform/ThreadCheck.h"
 
 namespace tavix::optionhost {
 
@@ -81,6 +82,7 @@ std::string COptionHostCtrl::ResolvePath(const std::string& path) const {
 
 void COptionHostCtrl::SetParamNeed(int32_t ip, int16_t port, const std::string& user, const std::string& password,
                                    const std::string& languageFile) {
+  TAVIX_ASSERT_UI_THREAD();
   if (!sdkOwned_) return;
   texts_.SetPath(ResolvePath(languageFile));
   paramText_.clear();
@@ -94,6 +96,7 @@ void COptionHostCtrl::SetParamNeed(int32_t ip, int16_t port, const std::string& 
 
 void COptionHostCtrl::SetParamNeedIni(int32_t ip, int16_t port, const std::string& user, const std::string& password,
                                       const std::string& languageFile, const std::string& parameters) {
+  TAVIX_ASSERT_UI_THREAD();
   if (!sdkOwned_) return;
   SetParamNeed(ip, port, user, password, languageFile);
   paramText_ = parameters;
@@ -101,6 +104,7 @@ void COptionHostCtrl::SetParamNeedIni(int32_t ip, int16_t port, const std::strin
 }
 
 void COptionHostCtrl::SetFileNeed(const std::string& languageFile, const std::string& ruleFile) {
+  TAVIX_ASSERT_UI_THREAD();
   texts_.SetPath(ResolvePath(languageFile));
   ruleIni_ = ResolvePath(ruleFile);
 }
@@ -117,6 +121,7 @@ void COptionHostCtrl::TakeOver(int32_t login, const std::string& user) {
 }
 
 int32_t COptionHostCtrl::SetLoginHandle(int32_t login, const std::string& user, const std::string& languageFile) {
+  TAVIX_ASSERT_UI_THREAD();
   if (sdkOwned_) return 0;
   texts_.SetPath(ResolvePath(languageFile));
   paramText_.clear();
@@ -127,6 +132,7 @@ int32_t COptionHostCtrl::SetLoginHandle(int32_t login, const std::string& user, 
 
 int32_t COptionHostCtrl::SetLoginHandleIni(int32_t login, const std::string& user, const std::string& languageFile,
                                            const std::string& parameters) {
+  TAVIX_ASSERT_UI_THREAD();
   if (sdkOwned_) return 0;
   texts_.SetPath(ResolvePath(languageFile));
   paramText_ = parameters;
@@ -139,6 +145,7 @@ int32_t COptionHostCtrl::SetLoginHandleIni(int32_t login, const std::string& use
 }
 
 int32_t COptionHostCtrl::SetLoginHandleIniNew(int32_t login, const std::string& user, const std::string& parameters) {
+  TAVIX_ASSERT_UI_THREAD();
   if (sdkOwned_) return 0;
   paramText_ = parameters;
   TakeOver(login, user);
@@ -147,6 +154,7 @@ int32_t COptionHostCtrl::SetLoginHandleIniNew(int32_t login, const std::string& 
 }
 
 int32_t COptionHostCtrl::LoginDevice(int32_t connectMode, int32_t, int32_t) {
+  TAVIX_ASSERT_UI_THREAD();
   if (!sdkOwned_) return -1;
   if (login_ >= 1) LogoutDevice(0);
   const CExParamText text(paramText_);
@@ -214,6 +222,7 @@ int32_t COptionHostCtrl::PlainLogin(const std::string& address, int32_t port, in
 int32_t COptionHostCtrl::LoginDeviceEx(const std::string& ip, int32_t port, const std::string& user,
                                        const std::string& password, int32_t connectMode,
                                        const std::string& parameters) {
+  TAVIX_ASSERT_UI_THREAD();
   if (!sdkOwned_) return -1;
   paramText_ = PlainLoginParams(parameters, ip);
   user_ = user;
@@ -227,6 +236,7 @@ int32_t COptionHostCtrl::LoginDeviceExByDDNS(const std::string& ddnsIp, int32_t 
                                              const std::string& registeredName, int32_t devicePort,
                                              const std::string& user, const std::string& password,
                                              int32_t connectMode, const std::string& parameters) {
+  TAVIX_ASSERT_UI_THREAD();
   if (!sdkOwned_) return -1;
   paramText_.clear();
   user_ = user;
@@ -243,6 +253,7 @@ int32_t COptionHostCtrl::LoginDeviceExByDDNS(const std::string& ddnsIp, int32_t 
 }
 
 void COptionHostCtrl::LogoutDevice(int32_t) {
+  TAVIX_ASSERT_UI_THREAD();
   if (!sdkOwned_ || login_ < 1) return;
   StopOwnPreview(false);
   sdk_.Logout(login_);

@@ -1,6 +1,8 @@
 #include "controls/paramdesk/CPageFactory.h"
 
-#include "controls/paramdesk/pages/CEmptyPage.h"
+#include <string>
+
+#include "platform/Log.h"
 
 namespace tavix::paramdesk {
 
@@ -79,7 +81,10 @@ CParamPage* CPageFactory::Page(int type) {
   CParamPage* page = Existing(type);
   if (!page) {
     page = maker_ ? maker_(*row, parent_) : nullptr;
-    if (!page) page = new CEmptyPage(row->dialogId, row->title, parent_);
+    if (!page) {
+      TAVIX_LOG_ERROR(std::string("configuration control: no page is made for ") + row->className);
+      return nullptr;
+    }
     page->setObjectName(QString::fromLatin1(row->className));
     page->SetShownCheck(shownCheck_);
     pages_[row->type] = page;

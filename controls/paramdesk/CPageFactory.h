@@ -22,8 +22,8 @@ struct PageRow {
 
 class CPageFactory {
  public:
-  // Makes a built page of a row (null: the row's page is not built and an empty page of
-  // its dialog id and title stands in).
+  // Makes the page of a row; every row but the placeholder type's has one (null: a
+  // failure, logged, and the type shows no page).
   using Maker = std::function<CParamPage*(const PageRow& row, QWidget* parent)>;
 
   explicit CPageFactory(QWidget* parent) : parent_(parent) {}
@@ -33,7 +33,7 @@ class CPageFactory {
 
   static const PageRow* Row(int type);
   // The page of the type, made when missing; null for types without a page (also the
-  // placeholder type 8, whose page cannot be made).
+  // placeholder type 8, whose page cannot be made) and when the maker fails.
   CParamPage* Page(int type);
   // The page if it exists, without making it.
   CParamPage* Existing(int type) const;

@@ -19,6 +19,7 @@
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "platform/Log.h"
 #include "platform/ObjectHandles.h"
+#include "platform/ThreadCheck.h"
 #include "platform/com/ControlLibrary.h"
 #include "ui/base/TextConvert.h"
 
@@ -115,16 +116,19 @@ WindowOps CParamdeskCtrl::MakeWindowOps() {
 // ---- host callbacks ----
 
 void CParamdeskCtrl::RegisterGetParmBackcall(const ParmCallbackRecord& record) {
+  TAVIX_ASSERT_UI_THREAD();
   std::lock_guard<std::mutex> lock(callbackMutex_);
   get_ = record;
 }
 
 void CParamdeskCtrl::RegisterSaveParmBackcall(const ParmCallbackRecord& record) {
+  TAVIX_ASSERT_UI_THREAD();
   std::lock_guard<std::mutex> lock(callbackMutex_);
   save_ = record;
 }
 
 void CParamdeskCtrl::RegisterGetConfigValue(const ConfigValueRecord& record) {
+  TAVIX_ASSERT_UI_THREAD();
   std::lock_guard<std::mutex> lock(callbackMutex_);
   configValue_ = record;
 }
@@ -215,14 +219,19 @@ bool CParamdeskCtrl::event(QEvent* event) {
 }
 
 void CParamdeskCtrl::RefreshParm() {
+  TAVIX_ASSERT_UI_THREAD();
   if (DeferDuringBatch([this] { RefreshParm(); })) return;
   if (rebuildPending_) return;
   if (auto* page = dynamic_cast<CParamPage*>(CurrentPage())) page->PostPageMessage(0, 0);
 }
 
-void CParamdeskCtrl::SetLanguageIniFilePath(const std::string& path) { lang_.SetFile(path); }
+void CParamdeskCtrl::SetLanguageIniFilePath(const std::string& path) {
+  TAVIX_ASSERT_UI_THREAD();
+  lang_.SetFile(path);
+}
 
 int32_t CParamdeskCtrl::SetConfigControlLimit(const std::string& userName) {
+  TAVIX_ASSERT_UI_THREAD();
   userName_ = Utf8TruncateBytes(userName, kUserNameBytes);
   if (accounts_) accounts_->SetLoginName(userName_);
   rebuildPending_ = true;
@@ -232,20 +241,29 @@ int32_t CParamdeskCtrl::SetConfigControlLimit(const std::string& userName) {
 bool CParamdeskCtrl::HasRight(const std::string& right) const { return accounts_ && accounts_->HasRight(right); }
 
 int32_t CParamdeskCtrl::InsertOtherCWnd(int32_t index, int32_t window, const std::string& name) {
+  TAVIX_ASSERT_UI_THREAD();
   return slots_.Insert(index, window, name);
 }
 
-int32_t CParamdeskCtrl::DeleteOtherCWnd(int32_t index) { return slots_.Delete(index); }
+int32_t CParamdeskCtrl::DeleteOtherCWnd(int32_t index) {
+  TAVIX_ASSERT_UI_THREAD();
+  return slots_.Delete(index);
+}
 
-int32_t CParamdeskCtrl::GetOtherCWnd(int32_t index) { return slots_.Get(index); }
+int32_t CParamdeskCtrl::GetOtherCWnd(int32_t index) {
+  TAVIX_ASSERT_UI_THREAD();
+  return slots_.Get(index);
+}
 
 int32_t CParamdeskCtrl::UpdateTreeview(int32_t, int32_t) {
+  TAVIX_ASSERT_UI_THREAD();
   if (DeferDuringBatch([this] { BuildTree(); })) return 0;
   BuildTree();
   return 0;
 }
 
 int32_t CParamdeskCtrl::ShowProgress() {
+  TAVIX_ASSERT_UI_THREAD();
   if (!progress_) {
     progress_ = new CLoadConfigDlg(Translate("Load Config..."));
     progress_->setAttribute(Qt::WA_DeleteOnClose);
@@ -255,6 +273,7 @@ int32_t CParamdeskCtrl::ShowProgress() {
 }
 
 int32_t CParamdeskCtrl::SetProgressPos(int16_t position) {
+  TAVIX_ASSERT_UI_THREAD();
   if (progress_) {
     progress_->SetPos(position);
     progress_->raise();
@@ -267,6 +286,7 @@ void CParamdeskCtrl::EndProgress() {
 }
 
 void CParamdeskCtrl::DeleteDvrData() {
+  TAVIX_ASSERT_UI_THREAD();
   if (DeferDuringBatch([this] { DeleteDvrData(); })) return;
   if (!manager_) return;
   manager_->DropAll();

@@ -126,6 +126,8 @@ class CParamdeskCtrl : public QWidget, public IParamHost {
   CCfgManager* manager_ = nullptr;
   CAccountStore* accounts_ = nullptr;
   CLangText lang_;
+  // Guards the host's callback records get_, save_ and configValue_: the register members
+  // write them on the UI thread, the manager's calls on the device-call worker copy them.
   mutable std::mutex callbackMutex_;
   ParmCallbackRecord get_;
   ParmCallbackRecord save_;

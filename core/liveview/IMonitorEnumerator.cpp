@@ -7,16 +7,16 @@
 
 namespace tavix {
 
-namespace {
-
-std::vector<ExtScreenDisplay> Dedupe(std::vector<ExtScreenDisplay> in) {
+std::vector<ExtScreenDisplay> DistinctDisplays(std::vector<ExtScreenDisplay> displays) {
   std::vector<ExtScreenDisplay> out;
   std::set<std::string> seen;
-  for (ExtScreenDisplay& d : in) {
+  for (ExtScreenDisplay& d : displays) {
     if (seen.insert(d.id).second) out.push_back(std::move(d));
   }
   return out;
 }
+
+namespace {
 
 class ScreenMonitorEnumerator : public IMonitorEnumerator {
  public:
@@ -36,7 +36,7 @@ class ScreenMonitorEnumerator : public IMonitorEnumerator {
       d.rect = {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
       out.push_back(std::move(d));
     }
-    return Dedupe(std::move(out));
+    return DistinctDisplays(std::move(out));
   }
 
   void SetChangeHandler(std::function<void()> handler) override {
@@ -74,7 +74,5 @@ class ScreenMonitorEnumerator : public IMonitorEnumerator {
 std::unique_ptr<IMonitorEnumerator> MakeScreenMonitorEnumerator() {
   return std::make_unique<ScreenMonitorEnumerator>();
 }
-
-std::vector<ExtScreenDisplay> FakeMonitorEnumerator::EnumExtraMonitors() { return Dedupe(displays); }
 
 }  // namespace tavix

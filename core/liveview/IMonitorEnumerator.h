@@ -20,18 +20,7 @@ class IMonitorEnumerator {
 // Over the application's screens (needs a QGuiApplication; none gives no displays).
 std::unique_ptr<IMonitorEnumerator> MakeScreenMonitorEnumerator();
 
-// A list the test sets; Change() calls the handler.
-class FakeMonitorEnumerator : public IMonitorEnumerator {
- public:
-  std::vector<ExtScreenDisplay> displays;
-  std::vector<ExtScreenDisplay> EnumExtraMonitors() override;
-  void SetChangeHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
-  void Change() {
-    if (handler_) handler_();
-  }
-
- private:
-  std::function<void()> handler_;
-};
+// The displays with the first of each connector id only, in their order.
+std::vector<ExtScreenDisplay> DistinctDisplays(std::vector<ExtScreenDisplay> displays);
 
 }  // namespace tavix

@@ -15,10 +15,8 @@
 #include "View/alarms/CAlarmPlanDlg.h"
 #include "app/CBottomBar.h"
 #include "app/CUserManageDlg.h"
-#include "app/NotBuiltYet.h"
 #include "app/ProgramPanels.h"
 #include "platform/AppMessages.h"
-#include "ui/NotBuiltYetDlg.h"
 #include "config/CUserStore.h"
 #include "sdk/vistagrid/CVistagrid.h"
 #include "tests/app/MainDlgChildrenFixture.h"
@@ -95,7 +93,6 @@ TEST_F(BottomBarMainTest, TheEmapPageAndItsConfigurationAreTheProgramsOwn) {
   CBottomBar& bottom = Make(16);
   CEmapDlg* page = bottom.EmapDialog();
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(bottom.findChild<NotBuiltYetDlg*>(QStringLiteral("CEmapDlg")), nullptr) << "no stand-in beside it";
   EXPECT_EQ(bottom.EmapPage(), page->Receiver());
   bottom.RunButton(bar::kEMap);
   EXPECT_TRUE(page->isVisible());
@@ -155,30 +152,28 @@ TEST_F(BottomBarMainTest, TheRecordPlanStartsAfterALoginAsTheSettingSays) {
   }
 }
 
-// Every window the main dialog owns is the program's: built windows under their classes,
-// the rest the not-built-yet windows of the table.
-TEST_F(BottomBarMainTest, CommandsOpenTheProgramsWindowsOrTheTablesNotBuiltYetWindows) {
+// Every window the main dialog's commands open is the program's, under its class.
+TEST_F(BottomBarMainTest, CommandsOpenTheProgramsOwnWindows) {
   Make(16);
   ASSERT_EQ(core->Users().Login("admin", kBuiltInSuperUserPassword), 0);
   struct Case {
     uint32_t command;
     const char* shown;
-    bool notBuilt;
   } cases[] = {
-      {kCmdOption, "CSystemConfigDlg", false},
-      {kCmdLogQuery, "CLogQueryDlg", false},
-      {kCmdExtScreenManage, "CExtScreenManageDlg", false},
-      {kCmdEmapView, "CEmapDlg", false},
-      {kCmdDevRecord, "CRecordManageDlg", false},
-      {kCmdConfigDeviceManage, "CDevManageDlg", false},
-      {kCmdAlarmConfig, "CAlarmConfigDlg", false},
-      {kCmdAlarmRecordPlanConfig, "CAlarmPlanDlg", false},
-      {kCmdRecordPlanConfig, "CRecordPlanDlg", false},
-      {kCmdSchemeTaskConfig, "CSchemeManageDlg", false},
-      {kCmdNvdManage, "CNvdManageDlg", false},
-      {kCmdNvdOperate, "CNvdOperateDlg", false},
-      {kCmdVornManage, "CVORNManageDlg", false},
-      {kCmdAlarmLinkVideo, "CAlarmLinkVideoDlg", false},
+      {kCmdOption, "CSystemConfigDlg"},
+      {kCmdLogQuery, "CLogQueryDlg"},
+      {kCmdExtScreenManage, "CExtScreenManageDlg"},
+      {kCmdEmapView, "CEmapDlg"},
+      {kCmdDevRecord, "CRecordManageDlg"},
+      {kCmdConfigDeviceManage, "CDevManageDlg"},
+      {kCmdAlarmConfig, "CAlarmConfigDlg"},
+      {kCmdAlarmRecordPlanConfig, "CAlarmPlanDlg"},
+      {kCmdRecordPlanConfig, "CRecordPlanDlg"},
+      {kCmdSchemeTaskConfig, "CSchemeManageDlg"},
+      {kCmdNvdManage, "CNvdManageDlg"},
+      {kCmdNvdOperate, "CNvdOperateDlg"},
+      {kCmdVornManage, "CVORNManageDlg"},
+      {kCmdAlarmLinkVideo, "CAlarmLinkVideoDlg"},
   };
   auto visibleNamed = [](const char* name) -> QWidget* {
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -191,13 +186,7 @@ TEST_F(BottomBarMainTest, CommandsOpenTheProgramsWindowsOrTheTablesNotBuiltYetWi
     dlg->CloseAllPopups();
     EXPECT_EQ(dlg->OnMenuCommand(c.command), 0);
     QWidget* shown = visibleNamed(c.shown);
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(dynamic_cast<NotBuiltYetDlg*>(shown) != nullptr, c.notBuilt);
-    if (c.notBuilt) {
-      bool listed = false;
-      for (const NotBuiltYetRow& row : NotBuiltYetTable()) listed = listed || std::string(row.name) == c.shown;
-      EXPECT_TRUE(listed);
-    }
+    EXPECT_NE(shown, nullptr);
   }
 }
 

@@ -31,8 +31,8 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SkinProgram.h"
 #include "tests/support/TestEnvironment.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix {
 namespace {

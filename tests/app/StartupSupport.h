@@ -2,8 +2,8 @@
 // A module folder for start-up in tests: a folder inside the test binary's folder (control
 // libraries register only from inside the module folder) holding the decoder library and
 // the nine control libraries under the names the program's table maps them to: the
-// placeholder controls as built, a fixture for the video grid (the real one is linked into
-// the test already), and whatever the test puts in instead.
+// controls as built, a fixture for the video grid (the real one is linked into the test
+// already), and whatever the test puts in instead.
 #include <unistd.h>
 
 #include <filesystem>

@@ -37,8 +37,8 @@
 #include "tests/support/TestEnvironment.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/kit/KeyboardHook.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix {
 namespace {
@@ -48,7 +48,7 @@ namespace fs = std::filesystem;
 const fs::path kResourceFolder = TAVIX_RESOURCES_DIR;
 const fs::path kTests = platform::ModuleFolder();
 
-// The class ids of the placeholder controls, by control file.
+// The class ids of the program's controls, by control file.
 const std::map<std::string, std::string> kClassIds = {
     {"atlaseditor.dsx", "{A4FF7CCD-EF06-4258-A69D-E5A99C960F71}"},
     {"atlasviewer.dsx", "{2C6396FA-6345-45DD-A540-A5FEDEA76209}"},
@@ -136,7 +136,7 @@ class StartupTest : public ::testing::Test {
     return code;
   }
 
-  // The placeholder controls whose classes the registry file holds.
+  // The controls whose classes the registry file holds.
   std::set<std::string> Registered() {
     std::set<std::string> names;
     for (const auto& [name, id] : kClassIds) {

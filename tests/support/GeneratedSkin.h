@@ -39,8 +39,8 @@
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/ParseText.h"
 #include "ui/kit/CDialogControls.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::test {
 

@@ -34,7 +34,6 @@
 #include "config/CMonitorSchemeStore.h"
 #include "app/CBottomBar.h"
 #include "app/CTopBar.h"
-#include "app/NotBuiltYet.h"
 #include "app/ProgramPanels.h"
 #include "tests/system/ProgramFixture.h"
 #include "tests/support/EditInput.h"
@@ -46,7 +45,6 @@
 #include "ui/CMyTreeCtrl.h"
 #include "ui/kit/ReportListView.h"
 #include "ui/ControlIds.h"
-#include "ui/NotBuiltYetDlg.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/kit/CDialogControls.h"
 #include "ui/kit/MenuModel.h"
@@ -56,7 +54,6 @@ namespace tavix::test {
 // What a row's action must bring up.
 enum class Shows {
   kWindow,       // a window of the program's own class
-  kNotBuiltYet,  // the not-built-yet window of the table's class
   kModal,        // a dialog of that class run through the modal seam
   kChooser,      // a file or folder chooser
   kEffect,       // no window: the check holds
@@ -202,16 +199,9 @@ class ReachabilityTest : public test::ProgramFixture {
     row.act();
     test::Await([] { return false; }, 50);
     switch (row.shows) {
-      case Shows::kWindow:
-      case Shows::kNotBuiltYet: {
+      case Shows::kWindow: {
         QWidget* shown = VisibleNamed(row.name);
         ASSERT_NE(shown, nullptr) << "no visible " << row.name;
-        const bool notBuilt = dynamic_cast<NotBuiltYetDlg*>(shown) != nullptr;
-        EXPECT_EQ(notBuilt, row.shows == Shows::kNotBuiltYet) << row.name;
-        if (notBuilt) {
-          notBuiltSeen_.insert(row.name);
-          EXPECT_EQ(static_cast<NotBuiltYetDlg*>(shown)->Line(), Tr(NotBuiltYetDlg::kLine));
-        }
         Save(shown, row.name);
         break;
       }
@@ -243,7 +233,6 @@ class ReachabilityTest : public test::ProgramFixture {
   CBottomBar* bottom_ = nullptr;
   CDeviceDlg* tree_ = nullptr;
   std::set<std::string> saved_;
-  std::set<std::string> notBuiltSeen_;
 };
 
 }  // namespace tavix::test

@@ -2,9 +2,7 @@
 // buttons and menus, the main and tray menus, the right bar's tool and management panels,
 // the device tree's context items, the grid's right-click items and the hot keys. Each row
 // names the window (by its class, the Qt object name) that must appear, or the effect that
-// must follow. A window that is built never opens as a stand-in; the windows not built yet
-// are exactly the program's table of them. One picture per window is kept in
-// artefacts/system/reach/.
+// must follow. One picture per window is kept in artefacts/system/reach/.
 #include "tests/system/ReachabilityFixture.h"
 #include "platform/Folders.h"
 #include "platform/com/AtlasEditorContract.h"
@@ -185,86 +183,32 @@ TEST_F(ReachabilityTest, EveryEntryPointReachesTheProgramsWindowOrItsAction) {
   Save(decodeCard, "CDecodeCardManageDlg");
   decodeCard->OnCancel();
 
-  // The controls not installed yet show their placeholder texts.
-  std::set<std::string> placeholdersSeen;
+  // The e-map page's map control; the map editor is installed: "EMap Config" shows it, not
+  // the missing control's area, once its file is registered (as the program registers it at
+  // start).
   Walk({"e-map page's map control", S::kWindow, "CEmapDlg", BottomButton(bar::kEMap)});
-  // The map editor is installed: "EMap Config" shows it once its file is registered (as the
-  // program registers it at start).
   ASSERT_TRUE(com::RegisterControlFile(platform::ModuleFolder() + "atlaseditor.dsx").Ok());
   bottom_->ShowEmapManageDlg();
   QWidget* emapConfig = VisibleNamed("CEmapManageDlg");
   ASSERT_NE(emapConfig, nullptr);
   EXPECT_NE(emapConfig->findChild<QWidget*>("AtlasEditorCtrl"), nullptr);
   for (QLabel* label : emapConfig->findChildren<QLabel*>()) {
-    if (label->text().toStdString() == Tr("Control not installed")) {
-      placeholdersSeen.insert("Control not installed");
-    }
+    EXPECT_NE(label->text().toStdString(), Tr("Control not installed"));
   }
   emapConfig->hide();
   EXPECT_EQ(TavixUnregisterClass(atlaseditor::kClassId), com::kS_OK);
   // The configuration host and its configuration control are installed (the fixture
-  // registers them as the program does at start); the pages not built yet say so.
+  // registers them as the program does at start).
   Walk({"device configuration's pages", S::kWindow, "CDevConfigDlg", TreeMenu(1001, -1, devtree::kCmdDeviceConfig)});
   QWidget* devConfig = VisibleNamed("CDevConfigDlg");
   ASSERT_NE(devConfig, nullptr);
-  QTreeWidget* pageTree = nullptr;
   ASSERT_TRUE(Await([&] {
-    pageTree = devConfig->findChild<QTreeWidget*>("PageTree");
+    QTreeWidget* pageTree = devConfig->findChild<QTreeWidget*>("PageTree");
     return pageTree && pageTree->topLevelItemCount() > 0;
   }, 10000));
   EXPECT_NE(devConfig->findChild<QWidget*>("ParamdeskCtrl"), nullptr);
-  // The configuration control's empty pages and the extended pages' stand-ins.
-  const QString emptyPage = QStringLiteral("These settings are not available in this version.");
-  const QString standIn = QStringLiteral("This window is not built yet.");
-  bool emptySeen = false;
-  bool standInSeen = false;
-  // Only what the program's table still lists is looked for; the walk ends when all of it
-  // has been seen.
-  bool emptyListed = false;
-  bool standInListed = false;
-  for (const NotBuiltYetRow& row : NotBuiltYetTable()) {
-    if (row.kind == NotBuiltYetRow::kWindow) continue;
-    if (row.name == emptyPage.toStdString()) emptyListed = true;
-    if (row.name == standIn.toStdString()) standInListed = true;
-  }
-  auto notBuiltShown = [&] {
-    for (QLabel* label : devConfig->findChildren<QLabel*>()) {
-      if (!label->isVisible()) continue;
-      if (label->text() == emptyPage) emptySeen = true;
-      if (label->text() == standIn) standInSeen = true;
-    }
-    return (emptySeen || !emptyListed) && (standInSeen || !standInListed);
-  };
-  // The host may make its page controls again, and a control builds its tree again, while
-  // pages are shown (the extended pages arrive later), so the tree and its items are looked
-  // up by name each time, never held. A quick pass, then a patient one for a loaded
-  // machine, where a page takes longer to show.
-  QStringList names;
-  for (QTreeWidgetItemIterator it(pageTree); *it; ++it) names << (*it)->text(0);
-  for (int wait : {300, 3000}) {
-    for (const QString& name : names) {
-      if (notBuiltShown()) break;
-      pageTree = devConfig->findChild<QTreeWidget*>("PageTree");
-      if (!pageTree) continue;
-      const QList<QTreeWidgetItem*> found = pageTree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
-      if (found.isEmpty()) continue;
-      pageTree->setCurrentItem(found.first());
-      Await(notBuiltShown, wait);
-    }
-  }
-  if (emptySeen) placeholdersSeen.insert(emptyPage.toStdString());
-  if (standInSeen) placeholdersSeen.insert(standIn.toStdString());
   Save(devConfig, "CDevConfigDlg");
   static_cast<CDevConfigDlg*>(devConfig)->Close();
-
-  // The windows not built yet are exactly the program's table.
-  std::set<std::string> tableWindows;
-  std::set<std::string> tablePlaceholders;
-  for (const NotBuiltYetRow& row : NotBuiltYetTable()) {
-    (row.kind == NotBuiltYetRow::kWindow ? tableWindows : tablePlaceholders).insert(row.name);
-  }
-  EXPECT_EQ(notBuiltSeen_, tableWindows);
-  EXPECT_EQ(placeholdersSeen, tablePlaceholders);
 }
 
 // A change of operator: log off, another operator logs in, and the device tree shows that

@@ -5,8 +5,8 @@
 #include "tests/support/GeneratedSkin.h"
 #include "ui/CPTZSkin.h"
 #include "ui/ControlIds.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix {
 namespace ptz_skin_test {

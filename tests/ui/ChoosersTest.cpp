@@ -4,8 +4,8 @@
 
 #include "platform/MessageBox.h"
 #include "ui/Choosers.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix {
 namespace {

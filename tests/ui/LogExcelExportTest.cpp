@@ -12,8 +12,8 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/Unzip.h"
 #include "ui/kit/ReportListView.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace fs = std::filesystem;
 

@@ -17,8 +17,8 @@
 #include "config/CClientConfig.h"
 #include "tests/support/ClientConfigTestSupport.h"
 #include "ui/OperatorListDlg.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::test {
 namespace {

@@ -9,8 +9,8 @@
 #include "ui/CMenuManageSettingSkin.h"
 #include "ui/CSchemeSkin.h"
 #include "ui/ControlIds.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix {
 namespace {

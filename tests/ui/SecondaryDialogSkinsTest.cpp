@@ -13,8 +13,8 @@
 #include "ui/CUnlockDlgSkin.h"
 #include "ui/ControlIds.h"
 #include "ui/TitleDialogSkins.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix {
 namespace secondary_skins_test {

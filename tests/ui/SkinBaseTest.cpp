@@ -15,8 +15,8 @@
 #include "ui/base/BitmapCache.h"
 #include "ui/base/ImageFiles.h"
 #include "ui/kit/CDialogControls.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/SkinTestSupport.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix {
 namespace skin_button_test {

@@ -22,8 +22,8 @@
 #include "ui/ResizeLayout.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/kit/CDialogControls.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 #include "ui/skin/SkinRecords.h"
 
 namespace tavix {

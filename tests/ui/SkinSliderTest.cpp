@@ -6,8 +6,8 @@
 #include "platform/AppMessages.h"
 #include "tests/ui/AppMessageSpy.h"
 #include "tests/ui/SkinTestSupport.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix {
 namespace skin_slider_test {

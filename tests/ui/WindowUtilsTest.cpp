@@ -9,8 +9,8 @@
 #include "tests/ui/AppMessageSpy.h"
 #include "ui/WindowUtils.h"
 #include "ui/kit/CDialogControls.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix {
 namespace {

@@ -152,9 +152,4 @@ CWideToAnsi::CWideToAnsi(const std::wstring& text) : text_(Utf8FromWide(text)) {
 
 CWideToAnsi::CWideToAnsi(const std::string& utf8) : text_(utf8) {}
 
-CAnsiToWide::CAnsiToWide(const char* text)
-    : text_(text != nullptr ? WideFromUtf8(std::string(text)) : std::wstring()) {}
-
-CAnsiToWide::CAnsiToWide(const std::string& text) : text_(WideFromUtf8(text)) {}
-
 }  // namespace tavix

@@ -39,17 +39,4 @@ class CWideToAnsi {
   std::string text_;
 };
 
-// UTF-8 as wide text.
-class CAnsiToWide {
- public:
-  explicit CAnsiToWide(const char* text);  // null gives the empty text
-  explicit CAnsiToWide(const std::string& text);
-
-  operator const wchar_t*() const { return text_.c_str(); }
-  const std::wstring& str() const { return text_; }
-
- private:
-  std::wstring text_;
-};
-
 }  // namespace tavix

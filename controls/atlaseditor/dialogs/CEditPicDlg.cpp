@@ -43,7 +43,7 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 CEditPicDlg::CEditPicDlg(IPictureLibraryHost& host, QWidget* parent)
-    : CEditorDialog(ManagerTemplate(), parent), host_(host), connectWaitMs_(emap::HTTPFileProcessor::kDefaultConnectWaitMs) {
+    : CEditorDialog(ManagerTemplate(), parent), host_(host), connectWaitMs_(net::HTTPFileProcessor::kDefaultConnectWaitMs) {
   list_ = new CListCtrlEx(this);
   TagControl(list_, kList);
   list_->setGeometry(ui::DluToPixels(ui::DluBaseOf(font()), 7, 7, 378, 180));
@@ -201,8 +201,8 @@ bool CEditPicDlg::UploadAndWait(const std::string& fileName, const std::string& 
   const int sequence = editor_->Processor().Upload(url, localPath);
   if (sequence < 0) {
     Message(this,
-            sequence == emap::kPicConnectFailed ? "Connect service failed!"
-            : sequence == emap::kPicBadUrl      ? "URL is wrong!"
+            sequence == net::kPicConnectFailed ? "Connect service failed!"
+            : sequence == net::kPicBadUrl      ? "URL is wrong!"
                                                 : "Upload File Failed!",
             kUploadCaption);
     return false;

@@ -195,10 +195,10 @@ int CPicEditDlg::onFileFinished(int32_t, int sequence) {
 
 int CPicEditDlg::onFileFailed(int32_t, int sequence, int reason) {
   std::lock_guard<std::mutex> guard(uploadLock_);
-  if (reason == emap::kPicFailClosed) {
+  if (reason == net::kPicFailClosed) {
     ++closes_;
   } else {
-    outcomes_[sequence] = reason == 0 ? emap::kPicFailStatus : reason;
+    outcomes_[sequence] = reason == 0 ? net::kPicFailStatus : reason;
   }
   uploadDone_.notify_all();
   return 0;

@@ -12,14 +12,14 @@
 #include <string>
 
 #include "controls/atlaseditor/dialogs/CEditorDialog.h"
-#include "controls/emap/PicTransfer.h"
+#include "net/PicTransfer.h"
 
 namespace tavix::atlaseditor {
 
 class CEditPicDlg;
 struct PICITEM;
 
-class CPicEditDlg : public CEditorDialog, public emap::IHTTPFileListener {
+class CPicEditDlg : public CEditorDialog, public net::IHTTPFileListener {
  public:
   static constexpr int kTemplateId = 203;
   static constexpr int kName = 210;
@@ -38,7 +38,7 @@ class CPicEditDlg : public CEditorDialog, public emap::IHTTPFileListener {
 
   // connectWaitMs: how long the upload connection may take to open.
   explicit CPicEditDlg(CEditPicDlg& manager, QWidget* parent = nullptr,
-                       int connectWaitMs = emap::HTTPFileProcessor::kDefaultConnectWaitMs);
+                       int connectWaitMs = net::HTTPFileProcessor::kDefaultConnectWaitMs);
   ~CPicEditDlg() override;
 
   // Modify mode for a row of the manager: its id, name, title and description; the picture
@@ -61,7 +61,7 @@ class CPicEditDlg : public CEditorDialog, public emap::IHTTPFileListener {
 
   // The upload connection, used by the manager: BeginUpload before starting a request,
   // then WaitUpload for that request's sequence number.
-  emap::HTTPFileProcessor& Processor() { return processor_; }
+  net::HTTPFileProcessor& Processor() { return processor_; }
   void BeginUpload();
   UploadOutcome WaitUpload(int sequence, int waitMs);
 
@@ -95,7 +95,7 @@ class CPicEditDlg : public CEditorDialog, public emap::IHTTPFileListener {
   uint64_t closes_ = 0;          // connection closings seen; guarded by uploadLock_
   uint64_t closesAtBegin_ = 0;   // guarded by uploadLock_
   // Last: destroyed first, so that no callback reaches a half-destroyed dialog.
-  emap::HTTPFileProcessor processor_;
+  net::HTTPFileProcessor processor_;
 };
 
 }  // namespace tavix::atlaseditor

@@ -8,7 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "controls/emap/CPicFileDownload.h"
+#include "net/CPicFileDownload.h"
+#include "platform/ProfileIni.h"
 #include "ui/base/ParseText.h"
 #include "ui/base/TextConvert.h"
 
@@ -39,8 +40,8 @@ bool FetchPage(const std::string& address, uint16_t port, const std::string& pag
   const NormalizedUrl base =
       NormalizeUrl("http://" + address + ":" + std::to_string(port) + "/", lookup);
   if (!base.ok) return false;
-  emap::CPicFileDownload download(CDeviceRuleFile::kWaitMs, CDeviceRuleFile::kWaitMs);
-  return download.Download(base.url + page, localPath, CDeviceRuleFile::kMaxBytes) == emap::kDownloadOk;
+  net::CPicFileDownload download(CDeviceRuleFile::kWaitMs, CDeviceRuleFile::kWaitMs);
+  return download.Download(base.url + page, localPath, CDeviceRuleFile::kMaxBytes) == net::kDownloadOk;
 }
 
 }  // namespace

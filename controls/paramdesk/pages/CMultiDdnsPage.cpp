@@ -2,10 +2,12 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
 #include <string>
 
+#include "controls/configkit/CMaskedBitmapStatic.h"
 #include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/CCfgManager.h"
@@ -61,6 +63,7 @@ CMultiDdnsPage::CMultiDdnsPage(QWidget* parent, PageContext context)
                                         {kPassword, 30}, {kAlias, 20}, {kAlive, 6}};
   for (const auto& [id, limit] : limits) LimitText(id, limit);
   if (QWidget* alive = GetDlgItem(kAlive)) alive->installEventFilter(this);
+  configkit::CMaskedBitmapStatic::Attach(qobject_cast<QLabel*>(GetDlgItem(kPicture)));
   FillLists(false);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The pages the control builds, by node type: each family of pages has its own maker, which
-// answers null for a type it does not build (the factory then shows the empty page).
+// answers null for a type it does not build (null from every maker is the factory's failure).
 class QWidget;
 
 namespace tavix::paramdesk {

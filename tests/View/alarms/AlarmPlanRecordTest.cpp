@@ -20,8 +20,8 @@
 #include "tests/config/LogTestSupport.h"
 #include "tests/core/AlarmRecordFixture.h"
 #include "ui/kit/ReportListView.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix {
 namespace {

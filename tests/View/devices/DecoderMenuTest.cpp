@@ -19,8 +19,8 @@
 #include "ui/CMyTreeCtrl.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/kit/MenuModel.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::decodermenu {
 namespace {

@@ -20,8 +20,8 @@
 #include "tests/BuildPaths.h"
 #include "tests/support/LiveCoreFixture.h"
 #include "ui/CMyTreeCtrl.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::test {
 namespace {

@@ -15,8 +15,8 @@
 #include "config/OperatorRights.h"
 #include "tests/support/LiveCoreFixture.h"
 #include "ui/CMyTreeCtrl.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::test {
 namespace {

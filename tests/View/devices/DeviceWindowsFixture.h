@@ -24,8 +24,8 @@
 #include "tests/support/Artefacts.h"
 #include "tests/support/LiveCoreFixture.h"
 #include "tests/support/SkinProgram.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::test {
 

@@ -22,8 +22,8 @@
 #include "tests/support/SkinProgram.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/ControlIds.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::test {
 namespace {

@@ -11,10 +11,11 @@
 #include "config/CClientConfig.h"
 #include "core/liveview/CExtScreenWndTable.h"
 #include "tests/core/liveview/ExtScreenFakeHost.h"
+#include "tests/support/FakeMonitorEnumerator.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/kit/ReportListView.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::test {
 namespace {

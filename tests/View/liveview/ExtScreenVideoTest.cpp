@@ -11,9 +11,10 @@
 #include "config/CClientConfig.h"
 #include "platform/Clock.h"
 #include "tests/core/liveview/ExtScreenFakeHost.h"
+#include "tests/support/FakeMonitorEnumerator.h"
 #include "tests/support/TestEnvironment.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::test {
 namespace {

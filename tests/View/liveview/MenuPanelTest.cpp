@@ -308,15 +308,5 @@ TEST_F(MenuPanelTest, RecordPlanAndAlarmOutputsNeedTheirRights) {
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"plan 1"}));
 }
 
-TEST_F(MenuPanelTest, WithoutAMakerTheSchemePanelIsAnInertSkinnedStandIn) {
-  MakeBar();
-  QWidget* panel = bar_->Scheme().Window();
-  ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->objectName(), "CSchemeDlg");
-  bar_->Scheme().StartRecordPlan();
-  EXPECT_FALSE(bar_->Scheme().RecordPlanRunning());
-  EXPECT_TRUE(core_->PlanRecordings().empty());
-}
-
 }  // namespace
 }  // namespace tavix::test

@@ -19,6 +19,7 @@
 #include "platform/ProcessSlots.h"
 #include "tests/View/liveview/GridHostFixture.h"
 #include "tests/support/Artefacts.h"
+#include "tests/support/RightBarStandIns.h"
 
 namespace tavix::test {
 
@@ -68,8 +69,8 @@ class RightBarFixture : public GridHostFixture {
     platform::SetProcessSlot(platform::ProcessSlot::ClientConfig, config_.get());
   }
 
-  // The bar in a stand-in main window, made and refreshed. Empty makers: stand-ins; the
-  // device tree panel records unless withTree is false.
+  // The bar in a stand-in main window, made and refreshed. Empty makers: the test
+  // support's stand-ins; the device tree panel records unless withTree is false.
   void MakeBar(RightBarMakers makers = {}, bool withTree = true, bool create = true) {
     if (!core_) MakeCore();
     main_ = std::make_unique<QWidget>();
@@ -83,6 +84,7 @@ class RightBarFixture : public GridHostFixture {
       return 0;
     };
     routes.alarmVideoInUse = [this] { return alarmVideoInUse_; };
+    makers = WithStandIns(std::move(makers), *config_, [this] { return bar_.get(); });
     bar_ = std::make_unique<CRightBar>(*core_, *config_, std::move(makers), std::move(routes), main_.get());
     if (!create) return;
     ASSERT_TRUE(bar_->Create());

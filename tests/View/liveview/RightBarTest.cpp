@@ -6,10 +6,15 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include <functional>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "View/liveview/CAlarmOutputControlDlg.h"
 #include "View/liveview/CMenuManageSettingDlg.h"
+#include "platform/Log.h"
 #include "tests/View/liveview/RightBarFixture.h"
 #include "ui/ControlIds.h"
 #include "ui/WindowUtils.h"
@@ -387,6 +392,41 @@ TEST_F(RightBarTest, APanelThatCannotBeMadeFailsTheBarAndStopsTheRest) {
   EXPECT_EQ(bar_->Colour().Window(), nullptr);
   EXPECT_EQ(bar_->Audio().Window(), nullptr);
   EXPECT_FALSE(bar_->Scheme().RecordPlanRunning());
+}
+
+// Every panel comes from its maker: without one the bar fails with an error naming the
+// panel, makes none of the later panels, and every panel can still be asked.
+TEST_F(RightBarTest, AMissingMakerFailsTheBarWithAnErrorNamingThePanel) {
+  MakeCore();
+  const std::vector<std::pair<std::string, std::function<void(RightBarMakers&)>>> cases = {
+      {"device tree", [](RightBarMakers& m) { m.devices = nullptr; }},
+      {"PTZ", [](RightBarMakers& m) { m.ptz = nullptr; }},
+      {"colour", [](RightBarMakers& m) { m.colour = nullptr; }},
+      {"PTZ pad", [](RightBarMakers& m) { m.ptzPad = nullptr; }},
+      {"scheme", [](RightBarMakers& m) { m.scheme = nullptr; }},
+      {"audio", [](RightBarMakers& m) { m.audio = nullptr; }},
+  };
+  for (const auto& [panel, drop] : cases) {
+    SCOPED_TRACE(panel);
+    RightBarMakers makers = WithStandIns({}, *config_, {});
+    drop(makers);
+    std::vector<std::string> errors;
+    const platform::LogSink previous = platform::SetLogSink([&errors](platform::LogLevel level, const std::string& line) {
+      if (level == platform::LogLevel::Error) errors.push_back(line);
+    });
+    QWidget window;
+    CRightBar bar(*core_, *config_, std::move(makers), MenuPanelRoutes{}, &window);
+    const bool created = bar.Create();
+    platform::SetLogSink(previous);
+    EXPECT_FALSE(created);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("right bar: no maker for the " + panel + " panel"), std::string::npos) << errors[0];
+    EXPECT_EQ(bar.ToolMenu(), nullptr);
+    bar.Refresh();
+    bar.ExpandPanel(rb::kDevices, 1);
+    EXPECT_EQ(bar.Audio().Window(), nullptr) << "the audio pop-up comes last";
+    EXPECT_FALSE(bar.Scheme().RecordPlanRunning());
+  }
 }
 
 // A PTZ panel that is its own window.

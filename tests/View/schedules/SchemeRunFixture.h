@@ -29,8 +29,8 @@
 #include "tests/support/LiveCoreFixture.h"
 #include "tests/support/SkinProgram.h"
 #include "tests/support/TestEnvironment.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::test {
 

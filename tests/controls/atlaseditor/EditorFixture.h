@@ -20,7 +20,7 @@
 #include "tests/support/Artefacts.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::atlaseditor::test {
 

@@ -11,8 +11,8 @@
 #include "controls/configkit/CMonthPickerWnd.h"
 #include "platform/MessageBox.h"
 #include "tests/controls/configkit/KitFixture.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::configkit {
 namespace {

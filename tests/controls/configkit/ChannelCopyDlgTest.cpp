@@ -9,8 +9,8 @@
 #include "controls/configkit/CChannelCopyDlg.h"
 #include "platform/MessageBox.h"
 #include "tests/controls/configkit/KitFixture.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::configkit {
 namespace {

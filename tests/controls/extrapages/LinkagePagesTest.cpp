@@ -25,8 +25,8 @@
 #include "sim/devsim/LinkagePageRecords.h"
 #include "tests/support/Artefacts.h"
 #include "ui/kit/DateTimePicker.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::extrapages {
 namespace {

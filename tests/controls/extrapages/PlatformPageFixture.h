@@ -27,8 +27,8 @@
 #include "sdk/devproto/JsonConfigNames.h"
 #include "tests/support/ConfigPageHost.h"
 #include "tests/support/PageFields.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::extrapages::test {
 

@@ -27,8 +27,8 @@
 #include "tests/BuildPaths.h"
 #include "tests/support/Artefacts.h"
 #include "ui/kit/ControlFactory.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::extrapages {
 namespace {

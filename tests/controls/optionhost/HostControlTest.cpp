@@ -15,8 +15,8 @@
 #include "platform/MessageBox.h"
 #include "platform/com/ComRegistry.h"
 #include "platform/com/ControlRegistration.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 #include "controls/hdstubs/CLensPanelCtrl.h"
 #include "controls/hdstubs/CLensSetupCtrl.h"

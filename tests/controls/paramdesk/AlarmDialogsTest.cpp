@@ -19,7 +19,7 @@
 #include "tests/controls/paramdesk/ParamdeskFixture.h"
 #include "tests/support/Artefacts.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
 namespace alarm_dialogs_test {

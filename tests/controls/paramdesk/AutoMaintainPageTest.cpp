@@ -10,7 +10,7 @@
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
 #include "tests/support/ConfigPageHost.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
 namespace auto_maintain_page_test {

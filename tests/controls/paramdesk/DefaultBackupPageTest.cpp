@@ -19,7 +19,7 @@
 #include "tests/support/ConfigPageHost.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
 namespace default_backup_page_test {

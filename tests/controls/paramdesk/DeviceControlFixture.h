@@ -20,7 +20,7 @@
 #include "tests/support/Await.h"
 #include "tests/support/ConfigPageHost.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
 

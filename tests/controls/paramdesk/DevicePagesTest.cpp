@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "controls/configkit/CChannelCopyDlg.h"
+#include "controls/configkit/CMaskedBitmapStatic.h"
 #include "controls/paramdesk/pages/CAlarmControlPage.h"
 #include "controls/paramdesk/pages/CCommSettingPage.h"
 #include "controls/paramdesk/pages/CMultiDdnsPage.h"
@@ -599,6 +600,13 @@ TEST_F(DevicePagesTest, TheDdnsPageEditsOneServiceAndCutsItsTexts) {
   auto* page = Open<CMultiDdnsPage>("MUL-DDNS", 17);
   ASSERT_NE(page, nullptr);
   using D = CMultiDdnsPage;
+  // The picture control draws its bitmap masked; the page never shows it.
+  auto* picture = page->Item<QLabel>(D::kPicture);
+  ASSERT_NE(picture, nullptr);
+  int masks = 0;
+  for (QObject* child : picture->children()) masks += dynamic_cast<configkit::CMaskedBitmapStatic*>(child) ? 1 : 0;
+  EXPECT_EQ(masks, 1);
+  EXPECT_FALSE(picture->isVisible());
   EXPECT_EQ(Items(*page, D::kServer), (std::vector<std::string>{"Private DDNS", "NO-IP DDNS", "Dyndns DDNS"}));
   EXPECT_EQ(page->GetItemText(D::kAddress), "127.0.0.1");
   EXPECT_EQ(page->GetItemText(D::kDomainLabel), "Domain Name");

@@ -34,7 +34,7 @@
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
 #include "tests/support/ConfigPageHost.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
 namespace encode_page_test {

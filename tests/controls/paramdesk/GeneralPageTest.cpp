@@ -28,7 +28,7 @@
 #include "tests/support/ConfigPageHost.h"
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
 namespace general_page_test {

@@ -16,7 +16,7 @@
 #include "tests/support/ConfigPageHost.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ReportListView.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
 namespace online_user_test {

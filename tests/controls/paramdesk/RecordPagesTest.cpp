@@ -24,7 +24,7 @@
 #include "tests/support/ConfigPageHost.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::paramdesk::test {
 namespace record_pages_test {

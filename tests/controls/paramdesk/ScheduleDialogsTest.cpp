@@ -14,7 +14,7 @@
 #include "tests/support/Artefacts.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::paramdesk {
 namespace schedule_dialogs_test {

@@ -7,6 +7,7 @@
 
 #include "config/CMonitorSchemeStore.h"
 #include "core/liveview/CExtScreenConfig.h"
+#include "tests/support/FakeMonitorEnumerator.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::test {

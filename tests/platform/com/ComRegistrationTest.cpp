@@ -1,5 +1,5 @@
 // The component layer: class ids, the registry file, and control libraries registered by
-// loading them and calling their DllRegisterServer (fixture libraries and the placeholder
+// loading them and calling their DllRegisterServer (fixture libraries and the program's
 // controls, copied into the module folder as the program ships them).
 #include <dlfcn.h>
 #include <unistd.h>
@@ -150,7 +150,7 @@ TEST_F(ComRegistrationTest, AFailedLibraryIsClosedAgain) {
 
 TEST_F(ComRegistrationTest, APlaceholderRegistersItsClassButOffersNoObject) {
   ModuleSubfolder folder("complaceholder");
-  // A control not built yet: its library is a placeholder.
+  // A library that registers its class but makes no control.
   const fs::path library =
       folder.Copy(platform::ModuleFolder() + "libfixture_control_placeholder.so", "libplaceholder.so");
   const ControlRegistrationResult result = RegisterControlFile(library.string());

@@ -115,18 +115,16 @@ TEST(TextConvertTest, ConverterObjectsHaveNoLengthLimit) {
   const CWideToAnsi narrow(longWide);
   EXPECT_EQ(narrow.str().size(), 4500u);
   EXPECT_EQ(Utf8Length(static_cast<const char*>(narrow)), 1500u);
-  const CAnsiToWide wide(narrow.str());
-  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(wide)), longWide);
+  EXPECT_EQ(WideFromUtf8(narrow.str()), longWide);
 }
 
 TEST(TextConvertTest, ConverterObjectsOfEmptyNullAndUtf8Input) {
   EXPECT_STREQ(static_cast<const char*>(CWideToAnsi(L"")), "");
   EXPECT_STREQ(static_cast<const char*>(CWideToAnsi(static_cast<const wchar_t*>(nullptr))), "");
-  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(CAnsiToWide(static_cast<const char*>(nullptr)))), L"");
   EXPECT_EQ(CWideToAnsi(kMixed).str(), kMixed);  // UTF-8 input is copied as it is
   EXPECT_EQ(CWideToAnsi(kMixedWide.c_str()).str(), kMixed);
-  EXPECT_EQ(CAnsiToWide(kMixed.c_str()).str(), kMixedWide);
-  EXPECT_EQ(CAnsiToWide("a\xFF").str(), (std::wstring{L'a', wchar_t(0xFFFD)}));
+  EXPECT_EQ(WideFromUtf8(kMixed), kMixedWide);
+  EXPECT_EQ(WideFromUtf8("a\xFF"), (std::wstring{L'a', wchar_t(0xFFFD)}));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "ui/kit/ControlFactory.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::ui {
 namespace {
@@ -343,7 +343,7 @@ TEST_F(ControlDispatchTest, HandlesComeAndGoWhoeverDeletesTheWindowFirst) {
 TEST_F(ControlDispatchTest, ClassesWithoutAControlFactoryGiveNoneLoggedOnce) {
   const fs::path folder = fs::path(platform::ModuleFolder()) / ("comnone-" + std::to_string(::getpid()));
   fs::create_directories(folder);
-  // A placeholder library (a control not built yet) registers a class that offers no object.
+  // A registration-only library registers a class that offers no object.
   fs::copy_file(fs::path(platform::ModuleFolder()) / "libfixture_control_placeholder.so", folder / "libplaceholder.so",
                 fs::copy_options::overwrite_existing);
   ASSERT_TRUE(com::RegisterControlFile((folder / "libplaceholder.so").string()).Ok());

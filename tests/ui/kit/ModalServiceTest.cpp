@@ -11,8 +11,8 @@
 #include "ui/kit/FileDialogFilter.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/QtModalService.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::ui {
 namespace {

@@ -12,8 +12,8 @@
 #include "tests/support/PageFields.h"
 #include "ui/kit/CRecordPage.h"
 #include "ui/kit/RecordFields.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::test {
 namespace {

@@ -16,8 +16,8 @@
 #include "tests/support/ExamplePageSpecs.h"
 #include "tests/support/PageFields.h"
 #include "ui/kit/CRecordPage.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::test {
 namespace {

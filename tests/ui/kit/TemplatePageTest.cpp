@@ -20,8 +20,8 @@
 #include "tests/support/TestEnvironment.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/kit/CTemplatePage.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::ui {
 namespace template_page_test {

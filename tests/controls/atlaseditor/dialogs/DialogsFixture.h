@@ -21,8 +21,8 @@
 #include "tests/support/SkinShots.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/kit/CDialogControls.h"
-#include "ui/kit/ScopedModalService.h"
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScopedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 namespace tavix::atlaseditor::test {
 

@@ -391,10 +391,10 @@ TEST_F(PictureManagerTest, AnUploadWaitsForTheOutcomeOfItsOwnRequest) {
   editor.BeginUpload();
   editor.onFileFinished(1, 4);  // a late success of an earlier request
   EXPECT_EQ(editor.WaitUpload(5, 50), CPicEditDlg::UploadOutcome::TimedOut);
-  editor.onFileFailed(1, 5, emap::kPicFailStatus);
+  editor.onFileFailed(1, 5, net::kPicFailStatus);
   EXPECT_EQ(editor.WaitUpload(5, 50), CPicEditDlg::UploadOutcome::Failed);
   editor.BeginUpload();
-  editor.onFileFailed(1, 0, emap::kPicFailClosed);
+  editor.onFileFailed(1, 0, net::kPicFailClosed);
   EXPECT_EQ(editor.WaitUpload(6, 50), CPicEditDlg::UploadOutcome::Failed);
   editor.BeginUpload();
   editor.onFileFinished(1, 7);

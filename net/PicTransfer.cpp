@@ -1,4 +1,4 @@
-#include "controls/emap/PicTransfer.h"
+#include "net/PicTransfer.h"
 
 #include <arpa/inet.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include "net/HTTPRequest.h"
 #include "ui/base/CScopedLock.h"
 
-namespace tavix::emap {
+namespace tavix::net {
 
 namespace {
 
@@ -67,7 +67,7 @@ HTTPFileProcessor::HTTPFileProcessor(int32_t user, IHTTPFileListener* fileListen
       user_(user),
       ownThread_(ownThread),
       connectWaitMs_(connectWaitMs < 0 ? 0 : connectWaitMs),
-      client_(new net::TPTCPClient(new net::CThreadMutex(), this)) {
+      client_(new TPTCPClient(new CThreadMutex(), this)) {
   counterLock_.Init();
   transferLock_.Init();
   connectionLock_.Init();
@@ -115,11 +115,11 @@ int HTTPFileProcessor::ConnectTo(const PicUrl& url) {
   return 0;
 }
 
-bool HTTPFileProcessor::SendMessage(net::HTTPCommon* request) {
+bool HTTPFileProcessor::SendMessage(HTTPCommon* request) {
   request->Encode();
   // The client's lock is held until the request is recorded, so the worker cannot report
   // the send complete before the entry exists (its report takes the same two locks).
-  net::CNewMutexGuard clientGuard(client_->GetLock());
+  CNewMutexGuard clientGuard(client_->GetLock());
   const int sequence = client_->Send(0, request->GetEncoded(), request->GetEncodedLength());
   if (sequence < 0) {
     request->Release();
@@ -131,7 +131,7 @@ bool HTTPFileProcessor::SendMessage(net::HTTPCommon* request) {
 }
 
 bool HTTPFileProcessor::SendSeparate(std::unique_ptr<char[]>& buffer, int length) {
-  net::CNewMutexGuard clientGuard(client_->GetLock());
+  CNewMutexGuard clientGuard(client_->GetLock());
   const int sequence = client_->Send(0, buffer.get(), length);
   if (sequence < 0) return false;
   CScopedLock guard(transferLock_);
@@ -145,10 +145,10 @@ int HTTPFileProcessor::Download(const std::string& url, int number) {
   const int connected = ConnectTo(parsed);
   if (connected < 0) return connected;
   if (number <= 0 || number > 65535) number = NextRequestNumber();
-  auto* request = new net::HTTPRequest();
+  auto* request = new HTTPRequest();
   request->AddRef();
-  request->method = net::kMethodGet;
-  request->SetHeader(net::HttpHeader::CSeq, std::to_string(number));
+  request->method = kMethodGet;
+  request->SetHeader(HttpHeader::CSeq, std::to_string(number));
   request->url = url;
   return SendMessage(request) ? number : kPicSendFailed;
 }
@@ -166,10 +166,10 @@ int HTTPFileProcessor::Upload(const std::string& url, const std::string& localPa
   if (size < 0 || size > kMaxUploadBytes || fseeko(file.get(), 0, SEEK_SET) != 0) return kPicFileShort;
 
   const int number = NextRequestNumber();
-  auto* request = new net::HTTPRequest();
+  auto* request = new HTTPRequest();
   request->AddRef();
-  request->method = net::kMethodPost;
-  request->SetHeader(net::HttpHeader::CSeq, std::to_string(number));
+  request->method = kMethodPost;
+  request->SetHeader(HttpHeader::CSeq, std::to_string(number));
   request->url = url;
   request->contentLength = static_cast<int32_t>(size);
 
@@ -258,4 +258,4 @@ int HTTPFileProcessor::onStreamComplete(int32_t, int sequence, int status) {
   return 0;
 }
 
-}  // namespace tavix::emap
+}  // namespace tavix::net

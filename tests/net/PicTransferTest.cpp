@@ -14,17 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "controls/emap/CPicFileDownload.h"
-#include "controls/emap/PicTransfer.h"
+#include "net/CPicFileDownload.h"
 #include "net/NetDiagnostics.h"
+#include "net/PicTransfer.h"
 #include "tests/support/PictureServer.h"
 #include "tests/support/TestEnvironment.h"
 
-namespace tavix::emap {
+namespace tavix::net {
+namespace pic_transfer_test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::PictureServer;
+using ::tavix::test::PictureServer;
 
 struct FileEvent {
   std::string kind;  // "data", "finished", "failed"
@@ -201,17 +202,17 @@ TEST_F(PicTransferTest, UploadsArriveWholeOnBothSidesOfTheInlineLimit) {
   PictureServer server;
   FileRecorder recorder;
   HTTPFileProcessor processor(5, &recorder, true);
-  const fs::path dir = test::MakeTempDir("upload");
+  const fs::path dir = ::tavix::test::MakeTempDir("upload");
   int expectedSequence = 0;
   for (size_t size : {size_t{0}, size_t{1}, size_t{8191}, size_t{8192}, size_t{8193}, size_t{300000}}) {
     const std::string bytes = Pattern(size);
     const fs::path file = dir / ("p" + std::to_string(size) + ".jpg");
-    ASSERT_TRUE(test::WriteFile(file, bytes));
+    ASSERT_TRUE(::tavix::test::WriteFile(file, bytes));
     const std::string path = "/up/" + std::to_string(size) + ".jpg";
     const int sequence = processor.Upload(server.Url(path), file.string());
     ASSERT_EQ(sequence, ++expectedSequence) << size;
     ASSERT_TRUE(recorder.WaitOutcome(sequence)) << size;
-    const test::PictureRequest request = server.Requests().back();
+    const ::tavix::test::PictureRequest request = server.Requests().back();
     EXPECT_EQ(request.head, "POST " + server.Url(path) + " HTTP/1.1\r\nContent-Length: " + std::to_string(size) +
                                 "\r\nCSeq: " + std::to_string(sequence) + "\r\n\r\n")
         << size;
@@ -225,7 +226,7 @@ TEST_F(PicTransferTest, UploadRefusesMissingUnreadableAndOversizedFiles) {
   PictureServer server;
   FileRecorder recorder;
   HTTPFileProcessor processor(5, &recorder, true);
-  const fs::path dir = test::MakeTempDir("upload");
+  const fs::path dir = ::tavix::test::MakeTempDir("upload");
   EXPECT_EQ(processor.Upload(server.Url("/x.jpg"), (dir / "missing.jpg").string()), kPicFileUnreadable);
   EXPECT_EQ(processor.Upload(server.Url("/x.jpg"), dir.string()), kPicFileUnreadable);
   // Larger than a Content-Length can say: a sparse file, never read.
@@ -324,10 +325,10 @@ TEST_F(PicTransferTest, ADownloadReplacesThePictureOnlyWhenItArrivedWhole) {
       std::string url = server.Url(c.server == DownloadCase::NotFound ? "/maps/none.jpg" : "/maps/p.jpg");
       if (c.server == DownloadCase::DeadServer) url = "http://127.0.0.1:" + std::to_string(DeadPort()) + "/maps/p.jpg";
       if (c.server == DownloadCase::BadUrl) url = "http://127.0.0.1/maps/p.jpg";
-      const fs::path dir = test::MakeTempDir("download");
+      const fs::path dir = ::tavix::test::MakeTempDir("download");
       const fs::path local = dir / "p.jpg";
       if (older) {
-        ASSERT_TRUE(test::WriteFile(local, "older picture"));
+        ASSERT_TRUE(::tavix::test::WriteFile(local, "older picture"));
       }
       int result = 0;
       {
@@ -337,10 +338,10 @@ TEST_F(PicTransferTest, ADownloadReplacesThePictureOnlyWhenItArrivedWhole) {
       }
       EXPECT_EQ(result, c.expected) << c.name << (older ? " over an older file" : "");
       if (c.expected == kDownloadOk) {
-        EXPECT_TRUE(test::ReadFile(local) == picture) << c.name;
+        EXPECT_TRUE(::tavix::test::ReadFile(local) == picture) << c.name;
         EXPECT_EQ(Entries(dir), std::vector<std::string>{"p.jpg"}) << c.name;
       } else if (older) {
-        EXPECT_EQ(test::ReadFile(local), "older picture") << c.name;
+        EXPECT_EQ(::tavix::test::ReadFile(local), "older picture") << c.name;
         EXPECT_EQ(Entries(dir), std::vector<std::string>{"p.jpg"}) << c.name;
       } else {
         EXPECT_TRUE(Entries(dir).empty()) << c.name;
@@ -353,7 +354,7 @@ TEST_F(PicTransferTest, AfterATimeOutTheObjectStartsNoFurtherDownload) {
   PictureServer server;
   server.SetFile("/a.jpg", "A");
   server.SetStall(true);
-  const fs::path dir = test::MakeTempDir("download");
+  const fs::path dir = ::tavix::test::MakeTempDir("download");
   CPicFileDownload download(100, 2000);
   EXPECT_EQ(download.Download(server.Url("/a.jpg"), (dir / "a.jpg").string()), kDownloadTimedOut);
   server.SetStall(false);
@@ -366,12 +367,12 @@ TEST_F(PicTransferTest, OneObjectDownloadsTwiceOverOneConnection) {
   PictureServer server;
   server.SetFile("/a.jpg", "first picture");
   server.SetFile("/b.jpg", "second picture");
-  const fs::path dir = test::MakeTempDir("download");
+  const fs::path dir = ::tavix::test::MakeTempDir("download");
   CPicFileDownload download(5000, 2000);
   EXPECT_EQ(download.Download(server.Url("/a.jpg"), (dir / "a.jpg").string()), kDownloadOk);
   EXPECT_EQ(download.Download(server.Url("/b.jpg"), (dir / "b.jpg").string()), kDownloadOk);
-  EXPECT_EQ(test::ReadFile(dir / "a.jpg"), "first picture");
-  EXPECT_EQ(test::ReadFile(dir / "b.jpg"), "second picture");
+  EXPECT_EQ(::tavix::test::ReadFile(dir / "a.jpg"), "first picture");
+  EXPECT_EQ(::tavix::test::ReadFile(dir / "b.jpg"), "second picture");
   EXPECT_EQ(server.Connections(), 1u);
   ASSERT_EQ(server.Requests().size(), 2u);
   EXPECT_EQ(server.Requests()[1].cseq, "2");
@@ -381,7 +382,7 @@ TEST_F(PicTransferTest, ALocalFileThatCannotBeMadeAnswersMinusOneWithoutARequest
   PictureServer server;
   server.SetFile("/a.jpg", "A");
   CPicFileDownload download(5000, 2000);
-  const fs::path dir = test::MakeTempDir("download");
+  const fs::path dir = ::tavix::test::MakeTempDir("download");
   EXPECT_EQ(download.Download(server.Url("/a.jpg"), (dir / "no" / "such" / "a.jpg").string()), kDownloadFailed);
   EXPECT_EQ(server.Requests().size(), 0u);
   // A folder in the way: the picture cannot replace it; nothing is left behind.
@@ -391,12 +392,14 @@ TEST_F(PicTransferTest, ALocalFileThatCannotBeMadeAnswersMinusOneWithoutARequest
 }
 
 }  // namespace
-}  // namespace tavix::emap
+}  // namespace pic_transfer_test
+}  // namespace tavix::net
 
-namespace tavix::emap {
+namespace tavix::net {
+namespace pic_transfer_test {
 namespace {
 
-using test::PictureRequest;
+using ::tavix::test::PictureRequest;
 
 std::string Chunked(const std::string& body, size_t piece) {
   std::string out;
@@ -463,16 +466,16 @@ TEST_F(PicTransferTest, AnswersThatLieNeverReplaceTheGoodPicture) {
     PictureServer server;
     server.SetRawAnswer(c.answer);
     server.SetCloseAfterResponse(c.closeAfter);
-    const fs::path dir = test::MakeTempDir("lying");
+    const fs::path dir = ::tavix::test::MakeTempDir("lying");
     const fs::path local = dir / "p.jpg";
-    ASSERT_TRUE(test::WriteFile(local, "good picture"));
+    ASSERT_TRUE(::tavix::test::WriteFile(local, "good picture"));
     int result = 0;
     {
       CPicFileDownload download(c.expected == kDownloadTimedOut ? 300 : 5000, 2000);
       result = download.Download(server.Url("/maps/p.jpg"), local.string());
     }
     EXPECT_EQ(result, c.expected) << c.name;
-    EXPECT_EQ(test::ReadFile(local), c.expected == kDownloadOk ? c.picture : std::string("good picture")) << c.name;
+    EXPECT_EQ(::tavix::test::ReadFile(local), c.expected == kDownloadOk ? c.picture : std::string("good picture")) << c.name;
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"p.jpg"}) << c.name;
   }
 }
@@ -499,9 +502,9 @@ TEST_F(PicTransferTest, DownloadsStopAtTheirByteCap) {
     const size_t floodLimit = static_cast<size_t>(CPicFileDownload::kMaxPictureBytes) * 4;
     server.SetRawAnswer([&](const PictureRequest& r) { return "HTTP/1.1 200 OK\r\nCSeq: " + r.cseq + "\r\n" + row.fields + "\r\n"; },
                         row.floodPiece, floodLimit);
-    const fs::path dir = test::MakeTempDir("capped");
+    const fs::path dir = ::tavix::test::MakeTempDir("capped");
     const fs::path local = dir / "p.jpg";
-    ASSERT_TRUE(test::WriteFile(local, "good picture"));
+    ASSERT_TRUE(::tavix::test::WriteFile(local, "good picture"));
     {
       CPicFileDownload download(60000, 2000);
       EXPECT_EQ(download.Download(server.Url("/p.jpg"), local.string(), row.cap), kDownloadTooLarge) << row.name;
@@ -511,10 +514,11 @@ TEST_F(PicTransferTest, DownloadsStopAtTheirByteCap) {
     ASSERT_TRUE(server.WaitForClosed(1)) << row.name;
     // What the sockets hold besides the cap: a few MiB at most.
     EXPECT_LT(server.FloodSent(), static_cast<size_t>(row.cap) + 32u * 1024 * 1024) << row.name;
-    EXPECT_EQ(test::ReadFile(local), "good picture") << row.name;
+    EXPECT_EQ(::tavix::test::ReadFile(local), "good picture") << row.name;
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"p.jpg"}) << row.name;
   }
 }
 
 }  // namespace
-}  // namespace tavix::emap
+}  // namespace pic_transfer_test
+}  // namespace tavix::net

@@ -1,4 +1,4 @@
-#include "ui/kit/ScopedModalService.h"
+#include "tests/support/ScopedModalService.h"
 
 #include "ui/kit/ModalService.h"
 

@@ -1,4 +1,4 @@
-#include "ui/kit/ScriptedModalService.h"
+#include "tests/support/ScriptedModalService.h"
 
 #include <QDialog>
 #include <optional>

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <string>
 
-#include "controls/emap/PicTransfer.h"
+#include "net/PicTransfer.h"
 #include "platform/Events.h"
 
-namespace tavix::emap {
+namespace tavix::net {
 
 // Results of CPicFileDownload::Download.
 enum : int {
@@ -73,4 +73,4 @@ class CPicFileDownload : public IHTTPFileListener {
   HTTPFileProcessor processor_;
 };
 
-}  // namespace tavix::emap
+}  // namespace tavix::net

@@ -1,4 +1,4 @@
-#include "controls/emap/CPicFileDownload.h"
+#include "net/CPicFileDownload.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include "platform/FileIo.h"
 
-namespace tavix::emap {
+namespace tavix::net {
 
 namespace {
 
@@ -154,4 +154,4 @@ int CPicFileDownload::onFileFailed(int32_t, int sequence, int reason) {
   return 0;
 }
 
-}  // namespace tavix::emap
+}  // namespace tavix::net

@@ -1,17 +1,11 @@
-#include "View/liveview/RightBarStandIns.h"
+#include "tests/support/RightBarStandIns.h"
 
 #include <QMouseEvent>
 
 #include "config/CClientConfig.h"
 #include "platform/AppMessages.h"
-#include "ui/SkinSetStep.h"
-#include "ui/base/CInitLanguage.h"
 
 namespace tavix {
-
-void RightBarBackgroundSkin::Load() {
-  if (hasTitle_) RunSkinSetSteps(*this, {TextStep(title_, titleKeys_, Tr(titleKeys_.Text))});
-}
 
 RightBarEmptyPanel::RightBarEmptyPanel(const SkinMainSettings& settings, const std::string& logo,
                                        const std::string& name, bool popup, int panelId, const SkinStaticKeys& title,
@@ -202,5 +196,30 @@ std::unique_ptr<IColorDlg> MakeStandInColourPopup(const CClientConfig& config, Q
 std::unique_ptr<IAudioControlDlg> MakeStandInAudioPopup(const CClientConfig& config, QWidget* parent) {
   return std::make_unique<StandInAudioPopup>(config, parent);
 }
+
+namespace test {
+
+RightBarMakers WithStandIns(RightBarMakers makers, const CClientConfig& config, std::function<CRightBar*()> bar) {
+  const CClientConfig* c = &config;
+  auto toggle = [bar](int panel) {
+    if (CRightBar* b = bar ? bar() : nullptr) b->TogglePanel(panel);
+  };
+  if (!makers.devices) makers.devices = [c, toggle](QWidget* parent) { return MakeStandInDevicePanel(*c, toggle, parent); };
+  if (!makers.ptz) makers.ptz = [c, toggle](QWidget* parent) { return MakeStandInPtzPanel(*c, toggle, parent); };
+  if (!makers.colour) makers.colour = [c](QWidget* parent) { return MakeStandInColourPopup(*c, parent); };
+  if (!makers.ptzPad) {
+    makers.ptzPad = [c, toggle, bar](QWidget* parent) {
+      auto relayout = [bar] {
+        if (CRightBar* b = bar ? bar() : nullptr) b->ExpandPanel(rightbar::kPtzPad, 1);
+      };
+      return MakeStandInPtzPad(*c, toggle, relayout, parent);
+    };
+  }
+  if (!makers.scheme) makers.scheme = [c, toggle](QWidget* parent) { return MakeStandInSchemePanel(*c, toggle, parent); };
+  if (!makers.audio) makers.audio = [c](QWidget* parent) { return MakeStandInAudioPopup(*c, parent); };
+  return makers;
+}
+
+}  // namespace test
 
 }  // namespace tavix

@@ -1,23 +1,16 @@
 #pragma once
-// The right bar's stand-ins for panels whose makers are left empty: each is an empty
-// skinned panel (the panel's own skin file, no controls) whose title strip expands or
-// collapses it; the colour and audio stand-ins are empty skinned pop-ups. They do nothing
-// else. The inert ones have no window and serve while a panel could not be made.
-#include <QPointer>
-#include <functional>
-#include <memory>
+// The right bar's own parts: the skin of pictures its windows draw, and the windowless
+// panels that answer for a panel that could not be made.
+#include <cstdint>
 #include <string>
 
 #include "View/liveview/RightBarPanels.h"
-#include "ui/LookSettings.h"
 #include "ui/CLoadBmp.h"
-#include "ui/CSkinDialog.h"
 #include "ui/CStaticEx.h"
+#include "ui/LookSettings.h"
 #include "ui/skin/SkinRecords.h"
 
 namespace tavix {
-
-class CClientConfig;
 
 // A skin of pictures only, with the panel's title label when one is given.
 class RightBarBackgroundSkin : public CLoadBmp {
@@ -32,26 +25,6 @@ class RightBarBackgroundSkin : public CLoadBmp {
   CStaticEx title_;
 };
 
-// An empty skinned panel (child) or pop-up.
-class RightBarEmptyPanel : public CSkinDialog {
- public:
-  // toggle: called with the panel id on a press inside the title strip (rows strictly
-  // between titleTop and titleBottom).
-  RightBarEmptyPanel(const SkinMainSettings& settings, const std::string& logo, const std::string& name, bool popup,
-                     int panelId, const SkinStaticKeys& title, std::function<void(int)> toggle, QWidget* parent);
-  ~RightBarEmptyPanel() override;
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-
- private:
-  RightBarBackgroundSkin skin_;
-  int panelId_;
-  int titleTop_ = 0;
-  int titleBottom_ = 0;
-  std::function<void(int)> toggle_;
-};
-
 // The settings of a look's four pictures, size and mask.
 template <class Look>
 SkinMainSettings RightBarPictures(const Look& look) {
@@ -60,20 +33,7 @@ SkinMainSettings RightBarPictures(const Look& look) {
   return s;
 }
 
-std::unique_ptr<IDeviceDlg> MakeStandInDevicePanel(const CClientConfig& config, std::function<void(int)> toggle,
-                                                   QWidget* parent);
-std::unique_ptr<IPTZDlg> MakeStandInPtzPanel(const CClientConfig& config, std::function<void(int)> toggle,
-                                             QWidget* parent);
-// The pad floats in a container of its own; relayout is called after it docked or floated.
-std::unique_ptr<IPTZ8OriDlg> MakeStandInPtzPad(const CClientConfig& config, std::function<void(int)> toggle,
-                                               std::function<void()> relayout, QWidget* parent);
-// The scheme panel's stand-in runs no scheme and no record plan.
-std::unique_ptr<ISchemeDlg> MakeStandInSchemePanel(const CClientConfig& config, std::function<void(int)> toggle,
-                                                   QWidget* parent);
-std::unique_ptr<IColorDlg> MakeStandInColourPopup(const CClientConfig& config, QWidget* parent);
-std::unique_ptr<IAudioControlDlg> MakeStandInAudioPopup(const CClientConfig& config, QWidget* parent);
-
-// Windowless panels that do nothing.
+// Windowless panels that do nothing, for a panel that could not be made.
 class InertDevices : public IDeviceDlg {
  public:
   QWidget* Window() override { return nullptr; }

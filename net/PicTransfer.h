@@ -1,7 +1,8 @@
 #pragma once
-// Moves one picture at a time between a map control and an HTTP picture server over one
-// kept-open connection: a GET for a download, a raw POST (no framing) for an upload. The
-// outcome arrives later through an IHTTPFileListener, on the processor's worker thread.
+// Moves one file at a time between its user (the map controls' pictures, the configuration
+// host's rule file) and an HTTP server over one kept-open connection: a GET for a
+// download, a raw POST (no framing) for an upload. The outcome arrives later through an
+// IHTTPFileListener, on the processor's worker thread.
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -15,10 +16,8 @@
 #include "ui/base/CSectionLock.h"
 
 namespace tavix::net {
-class HTTPCommon;
-}
 
-namespace tavix::emap {
+class HTTPCommon;
 
 // Results of HTTPFileProcessor::Download and Upload besides the request number.
 enum : int {
@@ -55,7 +54,7 @@ struct PicUrl {
 // IPv4 or the port is not a number from 1 to 65535, or the URL has 256 characters or more.
 bool ParsePicUrl(const std::string& url, PicUrl& out);
 
-class HTTPFileProcessor : public net::ThreadBase, public net::IHTTPStreamListener, public net::ITPListener {
+class HTTPFileProcessor : public ThreadBase, public IHTTPStreamListener, public ITPListener {
  public:
   static constexpr int kInlineBodyLimit = 8192;  // smaller files travel in the request
   static constexpr int kDefaultConnectWaitMs = 5000;
@@ -100,25 +99,25 @@ class HTTPFileProcessor : public net::ThreadBase, public net::IHTTPStreamListene
   int NextRequestNumber();
   // Queues the request's wire text; false when it cannot be queued. Takes over the
   // caller's reference in every case.
-  bool SendMessage(net::HTTPCommon* request);
+  bool SendMessage(HTTPCommon* request);
   // Queues a buffer of header and file; false when it cannot be queued (the caller frees).
   bool SendSeparate(std::unique_ptr<char[]>& buffer, int length);
 
-  net::HTTPPacketSplitter splitter_;
+  HTTPPacketSplitter splitter_;
   IHTTPFileListener* fileListener_;
   int32_t user_;
   bool ownThread_;
   int connectWaitMs_;
-  std::unique_ptr<net::TPTCPClient> client_;
+  std::unique_ptr<TPTCPClient> client_;
   std::string serverAddress_;  // guarded by connectionLock_
   int serverPort_ = 0;         // guarded by connectionLock_
   int32_t requestCounter_ = 0;  // guarded by counterLock_
   CSectionLock counterLock_;
-  std::multimap<uint32_t, net::HTTPCommon*> pendingRequests_;  // guarded by transferLock_
+  std::multimap<uint32_t, HTTPCommon*> pendingRequests_;  // guarded by transferLock_
   CSectionLock transferLock_;
   std::atomic<bool> connected_{false};  // written under connectionLock_
   CSectionLock connectionLock_;
   std::multimap<uint32_t, std::unique_ptr<char[]>> separateBuffers_;  // guarded by transferLock_
 };
 
-}  // namespace tavix::emap
+}  // namespace tavix::net
