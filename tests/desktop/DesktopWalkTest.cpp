@@ -27,7 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "Desk_42";
-constexpr int kWindowMs = 20000;  // a window of the program mapped
+// A window of the program mapped: the bound only matters when it fails; on a loaded two-core
+// machine the main window has been seen to take over 20 s after the login.
+constexpr int kWindowMs = 60000;
 constexpr int kPaintMs = 10000;   // a mapped window painted (a loaded machine paints late)
 // Video areas of the main window's fourth and eighth grid windows at split 9 (below their title strips).
 const QRect kWindow1(60, 70, 300, 240);

@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "Desk_42";
-constexpr int kWindowMs = 20000;
+constexpr int kWindowMs = 60000;  // the bound only matters when it fails
 
 // Virtual-key codes and modifier bits as the settings file stores them.
 constexpr int kF3 = 0x72, kF8 = 0x77, kF10 = 0x79;
