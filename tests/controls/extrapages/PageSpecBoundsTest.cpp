@@ -1,6 +1,6 @@
-// Every platform page spec's fields lie inside its record, and no two fields share a byte:
-// each field stores values into records longer than the spec's, and the bytes it changes
-// are all before the spec's end. Per-entry fields are placed at the last entry.
+// Every platform page's binding rows lie inside its record, and no two rows share a byte:
+// each row stores values into records longer than its page's record, and the bytes it
+// changes all lie before that record's end. Per-entry rows are placed at the last entry.
 #include <gtest/gtest.h>
 
 #include <cstddef>
