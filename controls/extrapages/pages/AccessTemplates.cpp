@@ -105,7 +105,7 @@ class Form {
 
 const char* const kNoYes = "No|Yes";
 
-DialogTemplate Acs() {  // type 3
+DialogTemplate AcsTemplate() {  // type 3
   namespace c = id::acs;
   Form f(64, 86);
   f.Check("Enable", c::kEnable);
@@ -134,7 +134,7 @@ DialogTemplate Acs() {  // type 3
   return f.Done({});
 }
 
-DialogTemplate NetDns() {  // type 5
+DialogTemplate NetDnsTemplate() {  // type 5
   namespace c = id::netDns;
   Form f;
   f.List("Func Enable", c::kFuncEnable, kNoYes, kDisabled);
@@ -152,7 +152,7 @@ DialogTemplate NetDns() {  // type 5
   return f.Done({});
 }
 
-DialogTemplate Uplink() {  // type 6
+DialogTemplate UplinkTemplate() {  // type 6
   namespace c = id::uplink;
   Form f;
   f.List("Func Enable", c::kFuncEnable, "NO|YES");
@@ -168,7 +168,7 @@ DialogTemplate Uplink() {  // type 6
   return f.Done({});
 }
 
-DialogTemplate Gateway() {  // type 7
+DialogTemplate GatewayTemplate() {  // type 7
   namespace c = id::gateway;
   Form f;
   f.Check("QrvEnable", c::kQrvEnable);
@@ -185,7 +185,7 @@ DialogTemplate Gateway() {  // type 7
   return f.Done({});
 }
 
-DialogTemplate SipId() {  // type 8
+DialogTemplate SipIdTemplate() {  // type 8
   namespace c = id::sipId;
   Form f;
   f.Address("Server IP", c::kServerIp);
@@ -198,7 +198,7 @@ DialogTemplate SipId() {  // type 8
   return f.Done({});
 }
 
-DialogTemplate FrontDevice() {  // type 9
+DialogTemplate FrontDeviceTemplate() {  // type 9
   namespace c = id::frontDevice;
   Form f;
   f.List("Func Enable", c::kFuncEnable, kNoYes, kDisabled);
@@ -211,7 +211,7 @@ DialogTemplate FrontDevice() {  // type 9
   return f.Done({});
 }
 
-DialogTemplate DeviceName() {  // type 10
+DialogTemplate DeviceNameTemplate() {  // type 10
   namespace c = id::deviceName;
   Form f;
   f.Edit("Server Port", c::kServerPort, kNumber);
@@ -222,7 +222,7 @@ DialogTemplate DeviceName() {  // type 10
   return f.Done({});
 }
 
-DialogTemplate ChannelId() {  // type 11
+DialogTemplate ChannelIdTemplate() {  // type 11
   namespace c = id::channelId;
   Form f;
   f.List("Func Enable", c::kFuncEnable, kNoYes);
@@ -241,7 +241,7 @@ DialogTemplate ChannelId() {  // type 11
   return f.Done({});
 }
 
-DialogTemplate DeviceNumber() {  // type 13
+DialogTemplate DeviceNumberTemplate() {  // type 13
   namespace c = id::deviceNumber;
   Form f;
   f.Check("Enable", c::kEnable);
@@ -251,7 +251,7 @@ DialogTemplate DeviceNumber() {  // type 13
   return f.Done({});
 }
 
-DialogTemplate SipSoap() {  // type 26
+DialogTemplate SipSoapTemplate() {  // type 26
   namespace c = id::sipSoap;
   Form f(80, 200);
   f.Edit("SIP IP", c::kSipIp);
@@ -263,7 +263,7 @@ DialogTemplate SipSoap() {  // type 26
   return f.Done({});
 }
 
-DialogTemplate AutoUpdate() {  // type 28
+DialogTemplate AutoUpdateTemplate() {  // type 28
   namespace c = id::autoUpdate;
   Form f;
   f.Check("Enable", c::kEnable);
@@ -281,7 +281,7 @@ DialogTemplate AutoUpdate() {  // type 28
   return f.Done(AccessButtons(28), kDisabled);
 }
 
-DialogTemplate RegisterState() {  // type 29
+DialogTemplate RegisterStateTemplate() {  // type 29
   namespace c = id::registerState;
   Form f;
   f.Check("Enable", c::kEnable);
@@ -298,7 +298,7 @@ DialogTemplate RegisterState() {  // type 29
   return f.Done(AccessButtons(29));
 }
 
-DialogTemplate AudioChannel() {  // type 30
+DialogTemplate AudioChannelTemplate() {  // type 30
   namespace c = id::audioChannel;
   Form f;
   f.Check("Enable", c::kEnable);
@@ -319,7 +319,7 @@ DialogTemplate AudioChannel() {  // type 30
   return f.Done({});
 }
 
-DialogTemplate ConnectKey() {  // type 32
+DialogTemplate ConnectKeyTemplate() {  // type 32
   namespace c = id::connectKey;
   Form f(100, 160);
   f.Check("Connect Enable", c::kConnectEnable);
@@ -332,7 +332,7 @@ DialogTemplate ConnectKey() {  // type 32
   return f.Done(AccessButtons(32));
 }
 
-DialogTemplate ReportPeriod() {  // type 34
+DialogTemplate ReportPeriodTemplate() {  // type 34
   namespace c = id::reportPeriod;
   Form f(100, 160);
   f.Check("Enable", c::kEnable);
@@ -343,7 +343,7 @@ DialogTemplate ReportPeriod() {  // type 34
   return f.Done(AccessButtons(34));
 }
 
-DialogTemplate CenterServer() {  // type 37
+DialogTemplate CenterServerTemplate() {  // type 37
   namespace c = id::centerServer;
   Form f(80, 160);
   f.Check("Enable", c::kEnable);
@@ -359,7 +359,7 @@ DialogTemplate CenterServer() {  // type 37
   return f.Done(AccessButtons(37));
 }
 
-DialogTemplate GpsReport() {  // type 38
+DialogTemplate GpsReportTemplate() {  // type 38
   namespace c = id::gpsReport;
   Form f(100, 90);
   f.Address("IP", c::kIp);
@@ -380,7 +380,7 @@ DialogTemplate GpsReport() {  // type 38
   return f.Done(AccessButtons(38));
 }
 
-DialogTemplate Upload() {  // type 39
+DialogTemplate UploadTemplate() {  // type 39
   namespace c = id::upload;
   Form f;
   f.Check("Enable", c::kEnable);
@@ -391,7 +391,7 @@ DialogTemplate Upload() {  // type 39
   return f.Done(AccessButtons(39));
 }
 
-DialogTemplate Puid() {  // type 40
+DialogTemplate PuidTemplate() {  // type 40
   namespace c = id::puid;
   Form f;
   f.Check("Enable", c::kEnable);
@@ -403,7 +403,7 @@ DialogTemplate Puid() {  // type 40
   return f.Done(AccessButtons(40));
 }
 
-DialogTemplate InitialServer() {  // type 44
+DialogTemplate InitialServerTemplate() {  // type 44
   namespace c = id::initialServer;
   Form f(90, 180);
   f.Check("Enable", c::kEnable);
@@ -416,7 +416,7 @@ DialogTemplate InitialServer() {  // type 44
   return f.Done({});
 }
 
-DialogTemplate MobileId() {  // type 45
+DialogTemplate MobileIdTemplate() {  // type 45
   namespace c = id::mobileId;
   Form f;
   f.Check("Enable", c::kEnable);
@@ -448,27 +448,27 @@ SaveButtons AccessButtons(int type) {
 
 DialogTemplate AccessTemplate(int type) {
   switch (type) {
-    case 3: return Acs();
-    case 5: return NetDns();
-    case 6: return Uplink();
-    case 7: return Gateway();
-    case 8: return SipId();
-    case 9: return FrontDevice();
-    case 10: return DeviceName();
-    case 11: return ChannelId();
-    case 13: return DeviceNumber();
-    case 26: return SipSoap();
-    case 28: return AutoUpdate();
-    case 29: return RegisterState();
-    case 30: return AudioChannel();
-    case 32: return ConnectKey();
-    case 34: return ReportPeriod();
-    case 37: return CenterServer();
-    case 38: return GpsReport();
-    case 39: return Upload();
-    case 40: return Puid();
-    case 44: return InitialServer();
-    case 45: return MobileId();
+    case 3: return AcsTemplate();
+    case 5: return NetDnsTemplate();
+    case 6: return UplinkTemplate();
+    case 7: return GatewayTemplate();
+    case 8: return SipIdTemplate();
+    case 9: return FrontDeviceTemplate();
+    case 10: return DeviceNameTemplate();
+    case 11: return ChannelIdTemplate();
+    case 13: return DeviceNumberTemplate();
+    case 26: return SipSoapTemplate();
+    case 28: return AutoUpdateTemplate();
+    case 29: return RegisterStateTemplate();
+    case 30: return AudioChannelTemplate();
+    case 32: return ConnectKeyTemplate();
+    case 34: return ReportPeriodTemplate();
+    case 37: return CenterServerTemplate();
+    case 38: return GpsReportTemplate();
+    case 39: return UploadTemplate();
+    case 40: return PuidTemplate();
+    case 44: return InitialServerTemplate();
+    case 45: return MobileIdTemplate();
     default: return {};
   }
 }

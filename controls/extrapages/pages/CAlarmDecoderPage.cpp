@@ -16,10 +16,8 @@ namespace tavix::extrapages {
 
 namespace {
 
-using P = CAlarmDecoderPage;
+using AlarmDecoderP = CAlarmDecoderPage;
 namespace el = devproto::eventlink;
-using K = ui::CtrlKind;
-using S = ui::CtrlStyle;
 
 constexpr int kShownOutputs = 3;
 constexpr int kShownChannels = 4;
@@ -30,22 +28,22 @@ ui::DialogTemplate DecoderTemplate() {
   t.cx = 330;
   t.cy = 250;
   t.controls = {
-      {P::kTitle, K::Static, "ALARM Decoder", 7, 6, 200, 10},
-      {P::kDecoderLabel, K::Static, "Decode No.", 7, 24, 44, 10},
-      {P::kDecoderList, K::ComboDropList, "", 54, 22, 90, 120},
-      {linkui::kEnable, K::CheckBox, "", 150, 23, 12, 10},
-      {P::kAddressLabel, K::Static, "AD addr", 170, 24, 36, 10},
-      {P::kAddress, K::Edit, "", 208, 22, 30, 12, S::Number},
-      {P::kInputLabel, K::Static, "AlarmIn", 7, 42, 44, 10},
-      {P::kInputList, K::ComboDropList, "", 54, 40, 90, 120},
-      {P::kSlotLabel, K::Static, "OutSlots", 170, 42, 36, 10, S::Hidden},
-      {P::kSlotList, K::ComboDropList, "", 208, 40, 60, 120, S::Hidden},
-      {P::kSlotValue, K::Edit, "", 272, 40, 30, 12, S::Hidden | S::Number},
+      {AlarmDecoderP::kTitle, ui::CtrlKind::Static, "ALARM Decoder", 7, 6, 200, 10},
+      {AlarmDecoderP::kDecoderLabel, ui::CtrlKind::Static, "Decode No.", 7, 24, 44, 10},
+      {AlarmDecoderP::kDecoderList, ui::CtrlKind::ComboDropList, "", 54, 22, 90, 120},
+      {linkui::kEnable, ui::CtrlKind::CheckBox, "", 150, 23, 12, 10},
+      {AlarmDecoderP::kAddressLabel, ui::CtrlKind::Static, "AD addr", 170, 24, 36, 10},
+      {AlarmDecoderP::kAddress, ui::CtrlKind::Edit, "", 208, 22, 30, 12, ui::CtrlStyle::Number},
+      {AlarmDecoderP::kInputLabel, ui::CtrlKind::Static, "AlarmIn", 7, 42, 44, 10},
+      {AlarmDecoderP::kInputList, ui::CtrlKind::ComboDropList, "", 54, 40, 90, 120},
+      {AlarmDecoderP::kSlotLabel, ui::CtrlKind::Static, "OutSlots", 170, 42, 36, 10, ui::CtrlStyle::Hidden},
+      {AlarmDecoderP::kSlotList, ui::CtrlKind::ComboDropList, "", 208, 40, 60, 120, ui::CtrlStyle::Hidden},
+      {AlarmDecoderP::kSlotValue, ui::CtrlKind::Edit, "", 272, 40, 30, 12, ui::CtrlStyle::Hidden | ui::CtrlStyle::Number},
   };
   for (const ui::ControlSpec& c : linkui::RowSpecs(60)) t.controls.push_back(c);
-  t.controls.push_back({linkui::kCopy, K::PushButton, "Copy", 154, 228, 50, 14});
-  t.controls.push_back({linkui::kSave, K::PushButton, "Save", 210, 228, 50, 14});
-  t.controls.push_back({linkui::kRefresh, K::PushButton, "Refresh", 266, 228, 50, 14});
+  t.controls.push_back({linkui::kCopy, ui::CtrlKind::PushButton, "Copy", 154, 228, 50, 14});
+  t.controls.push_back({linkui::kSave, ui::CtrlKind::PushButton, "Save", 210, 228, 50, 14});
+  t.controls.push_back({linkui::kRefresh, ui::CtrlKind::PushButton, "Refresh", 266, 228, 50, 14});
   return t;
 }
 

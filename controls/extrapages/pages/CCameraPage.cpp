@@ -11,7 +11,7 @@ namespace tavix::extrapages {
 
 namespace {
 
-using P = CCameraPage;
+using CameraP = CCameraPage;
 
 ui::DialogTemplate CameraTemplate() {
   using K = ui::CtrlKind;
@@ -21,26 +21,26 @@ ui::DialogTemplate CameraTemplate() {
   t.cx = 300;
   t.cy = 174;
   t.controls = {
-      {P::kFrame, K::GroupBox, "", 7, 4, 286, 142},
-      {P::kChannelLabel, K::Static, "Channel", 18, 20, 90, 10},
-      {P::kChannel, K::ComboDropList, "", 112, 18, 110, 120},
-      {P::kExposureLabel, K::Static, "Exposure Mode", 18, 38, 90, 10},
-      {P::kExposure, K::ComboDropList, "", 112, 36, 110, 120},
-      {P::kBacklightLabel, K::Static, "BackLight", 18, 56, 90, 10},
-      {P::kBacklight, K::ComboDropList, "", 112, 54, 110, 100},
-      {P::kColorLabel, K::Static, "AutoColor2BW", 18, 74, 90, 10},
-      {P::kColor, K::ComboDropList, "", 112, 72, 110, 100},
-      {P::kAutoLensLabel, K::Static, "Auto Lens", 18, 92, 90, 10},
-      {P::kAutoLens, K::ComboDropList, "", 112, 90, 110, 100},
-      {P::kWhiteBalanceLabel, K::Static, "White Balance", 18, 110, 90, 10},
-      {P::kWhiteBalance, K::ComboDropList, "", 112, 108, 110, 120},
-      {P::kMirror, K::CheckBox, "Mirror", 18, 127, 80, 12},
-      {P::kFlip, K::CheckBox, "Flip", 112, 127, 80, 12},
+      {CameraP::kFrame, K::GroupBox, "", 7, 4, 286, 142},
+      {CameraP::kChannelLabel, K::Static, "Channel", 18, 20, 90, 10},
+      {CameraP::kChannel, K::ComboDropList, "", 112, 18, 110, 120},
+      {CameraP::kExposureLabel, K::Static, "Exposure Mode", 18, 38, 90, 10},
+      {CameraP::kExposure, K::ComboDropList, "", 112, 36, 110, 120},
+      {CameraP::kBacklightLabel, K::Static, "BackLight", 18, 56, 90, 10},
+      {CameraP::kBacklight, K::ComboDropList, "", 112, 54, 110, 100},
+      {CameraP::kColorLabel, K::Static, "AutoColor2BW", 18, 74, 90, 10},
+      {CameraP::kColor, K::ComboDropList, "", 112, 72, 110, 100},
+      {CameraP::kAutoLensLabel, K::Static, "Auto Lens", 18, 92, 90, 10},
+      {CameraP::kAutoLens, K::ComboDropList, "", 112, 90, 110, 100},
+      {CameraP::kWhiteBalanceLabel, K::Static, "White Balance", 18, 110, 90, 10},
+      {CameraP::kWhiteBalance, K::ComboDropList, "", 112, 108, 110, 120},
+      {CameraP::kMirror, K::CheckBox, "Mirror", 18, 127, 80, 12},
+      {CameraP::kFlip, K::CheckBox, "Flip", 112, 127, 80, 12},
       // The signal format is kept in the record but not offered to the operator.
-      {P::kSignalLabel, K::Static, "Signal Format", 18, 128, 90, 10, S::Hidden},
-      {P::kSignal, K::ComboDropList, "", 112, 126, 110, 100, S::Hidden},
-      {P::kSave, K::DefPushButton, "Save", 180, 154, 50, 14},
-      {P::kRefresh, K::PushButton, "Refresh", 240, 154, 50, 14},
+      {CameraP::kSignalLabel, K::Static, "Signal Format", 18, 128, 90, 10, S::Hidden},
+      {CameraP::kSignal, K::ComboDropList, "", 112, 126, 110, 100, S::Hidden},
+      {CameraP::kSave, K::DefPushButton, "Save", 180, 154, 50, 14},
+      {CameraP::kRefresh, K::PushButton, "Refresh", 240, 154, 50, 14},
   };
   return t;
 }

@@ -17,7 +17,7 @@ namespace tavix::extrapages {
 
 namespace {
 
-using P = CCardOverlayPage;
+using CardOverlayP = CCardOverlayPage;
 namespace co = cardoverlay;
 
 ui::DialogTemplate OverlayTemplate() {
@@ -28,24 +28,24 @@ ui::DialogTemplate OverlayTemplate() {
   t.cx = 330;
   t.cy = 250;
   t.controls = {
-      {P::kFrame, K::GroupBox, "", 7, 4, 316, 218},
-      {P::kModeLabel, K::Static, "Sniffer Mode", 16, 18, 70, 10},
-      {P::kMode, K::ComboDropList, "", 90, 16, 100, 100},
-      {P::kProtocolLabel, K::Static, "r_Protocol", 16, 36, 70, 10},
-      {P::kProtocol, K::ComboDropList, "", 90, 34, 100, 120},
-      {P::kSet, K::PushButton, "SET", 198, 33, 60, 14},
-      {P::kChannelLabel, K::Static, "Overlay Channel", 16, 56, 120, 10},
+      {CardOverlayP::kFrame, K::GroupBox, "", 7, 4, 316, 218},
+      {CardOverlayP::kModeLabel, K::Static, "Sniffer Mode", 16, 18, 70, 10},
+      {CardOverlayP::kMode, K::ComboDropList, "", 90, 16, 100, 100},
+      {CardOverlayP::kProtocolLabel, K::Static, "r_Protocol", 16, 36, 70, 10},
+      {CardOverlayP::kProtocol, K::ComboDropList, "", 90, 34, 100, 120},
+      {CardOverlayP::kSet, K::PushButton, "SET", 198, 33, 60, 14},
+      {CardOverlayP::kChannelLabel, K::Static, "Overlay Channel", 16, 56, 120, 10},
   };
   for (int k = 0; k < co::kChannelBoxes; ++k) {
-    t.controls.push_back({P::kFirstChannel + k, K::PushButton, std::to_string(k + 1), 16 + (k % 8) * 36,
+    t.controls.push_back({CardOverlayP::kFirstChannel + k, K::PushButton, std::to_string(k + 1), 16 + (k % 8) * 36,
                           68 + (k / 8) * 17, 32, 14, S::NoTranslate});
   }
-  t.controls.push_back({P::kPreview, K::CheckBox, "Preview", 16, 142, 80, 12});
-  t.controls.push_back({P::kEncode, K::CheckBox, "Encode", 100, 142, 80, 12});
-  t.controls.push_back({P::kPositionLabel, K::Static, "Overlay Pos", 16, 162, 70, 10});
-  t.controls.push_back({P::kPosition, K::ComboDropList, "", 90, 160, 100, 100});
-  t.controls.push_back({P::kSave, K::DefPushButton, "Save", 218, 230, 50, 14});
-  t.controls.push_back({P::kRefresh, K::PushButton, "Refresh", 274, 230, 50, 14});
+  t.controls.push_back({CardOverlayP::kPreview, K::CheckBox, "Preview", 16, 142, 80, 12});
+  t.controls.push_back({CardOverlayP::kEncode, K::CheckBox, "Encode", 100, 142, 80, 12});
+  t.controls.push_back({CardOverlayP::kPositionLabel, K::Static, "Overlay Pos", 16, 162, 70, 10});
+  t.controls.push_back({CardOverlayP::kPosition, K::ComboDropList, "", 90, 160, 100, 100});
+  t.controls.push_back({CardOverlayP::kSave, K::DefPushButton, "Save", 218, 230, 50, 14});
+  t.controls.push_back({CardOverlayP::kRefresh, K::PushButton, "Refresh", 274, 230, 50, 14});
   return t;
 }
 

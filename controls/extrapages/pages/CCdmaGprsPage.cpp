@@ -14,7 +14,7 @@ namespace tavix::extrapages {
 
 namespace {
 
-using P = CCdmaGprsPage;
+using CdmaGprsP = CCdmaGprsPage;
 
 ui::DialogTemplate DialTemplate() {
   using K = ui::CtrlKind;
@@ -24,47 +24,47 @@ ui::DialogTemplate DialTemplate() {
   t.cx = 340;
   t.cy = 360;
   t.controls = {
-      {P::kEnable, K::CheckBox, "Enable", 14, 8, 80, 12},
-      {P::kActivation, K::CheckBox, "Dail/SMS Activate State", 120, 8, 140, 12},
-      {P::kTypeLabel, K::Static, "Wireless Type", 14, 26, 80, 10},
-      {P::kType, K::ComboDropList, "", 100, 24, 110, 100},
-      {P::kTypeText, K::Edit, "", 220, 24, 60, 12, S::Hidden | S::ReadOnly},
-      {P::kApnLabel, K::Static, "APN", 14, 44, 80, 10},
-      {P::kApn, K::Edit, "", 100, 42, 110, 12},
-      {P::kDialLabel, K::Static, "Dial-up Serial", 14, 60, 80, 10},
-      {P::kDialNumber, K::Edit, "", 100, 58, 110, 12},
-      {P::kUserLabel, K::Static, "Username", 14, 76, 80, 10},
-      {P::kUser, K::Edit, "", 100, 74, 110, 12},
-      {P::kPasswordLabel, K::Static, "Password", 14, 92, 80, 10},
-      {P::kPassword, K::Edit, "", 100, 90, 110, 12, S::Password},
-      {P::kKeepLabel, K::Static, "Keep Alive Period", 14, 108, 80, 10},
-      {P::kKeepAlive, K::Edit, "", 100, 106, 50, 12, S::Number},
-      {P::kSecLabel, K::Static, "sec.", 154, 108, 30, 10},
-      {P::kPeriodLabel, K::Static, "Dial Period", 14, 124, 80, 10},
-      {P::kSetPeriod, K::PushButton, "Set", 100, 122, 50, 14},
-      {P::kStateGroup, K::GroupBox, "Wireless State", 6, 142, 328, 84},
-      {P::kSimLabel, K::Static, "SIM(UIM) State", 14, 156, 80, 10},
-      {P::kSimState, K::Edit, "", 100, 154, 70, 12, S::ReadOnly},
-      {P::kLoginLabel, K::Static, "Login State", 180, 156, 60, 10},
-      {P::kLoginState, K::Edit, "", 250, 154, 70, 12, S::ReadOnly},
-      {P::kAddressLabel, K::Static, "IP Address", 14, 174, 80, 10},
-      {P::kAddress, K::Edit, "", 100, 172, 110, 12, S::ReadOnly},
-      {P::kMaskLabel, K::Static, "Subnet Mask", 14, 190, 80, 10},
-      {P::kMask, K::Edit, "", 100, 188, 110, 12, S::ReadOnly},
-      {P::kGatewayLabel, K::Static, "Gateway", 14, 206, 80, 10},
-      {P::kGateway, K::Edit, "", 100, 204, 110, 12, S::ReadOnly},
-      {P::kSignalGroup, K::GroupBox, "Wireless Signal ", 6, 232, 328, 100},
+      {CdmaGprsP::kEnable, K::CheckBox, "Enable", 14, 8, 80, 12},
+      {CdmaGprsP::kActivation, K::CheckBox, "Dail/SMS Activate State", 120, 8, 140, 12},
+      {CdmaGprsP::kTypeLabel, K::Static, "Wireless Type", 14, 26, 80, 10},
+      {CdmaGprsP::kType, K::ComboDropList, "", 100, 24, 110, 100},
+      {CdmaGprsP::kTypeText, K::Edit, "", 220, 24, 60, 12, S::Hidden | S::ReadOnly},
+      {CdmaGprsP::kApnLabel, K::Static, "APN", 14, 44, 80, 10},
+      {CdmaGprsP::kApn, K::Edit, "", 100, 42, 110, 12},
+      {CdmaGprsP::kDialLabel, K::Static, "Dial-up Serial", 14, 60, 80, 10},
+      {CdmaGprsP::kDialNumber, K::Edit, "", 100, 58, 110, 12},
+      {CdmaGprsP::kUserLabel, K::Static, "Username", 14, 76, 80, 10},
+      {CdmaGprsP::kUser, K::Edit, "", 100, 74, 110, 12},
+      {CdmaGprsP::kPasswordLabel, K::Static, "Password", 14, 92, 80, 10},
+      {CdmaGprsP::kPassword, K::Edit, "", 100, 90, 110, 12, S::Password},
+      {CdmaGprsP::kKeepLabel, K::Static, "Keep Alive Period", 14, 108, 80, 10},
+      {CdmaGprsP::kKeepAlive, K::Edit, "", 100, 106, 50, 12, S::Number},
+      {CdmaGprsP::kSecLabel, K::Static, "sec.", 154, 108, 30, 10},
+      {CdmaGprsP::kPeriodLabel, K::Static, "Dial Period", 14, 124, 80, 10},
+      {CdmaGprsP::kSetPeriod, K::PushButton, "Set", 100, 122, 50, 14},
+      {CdmaGprsP::kStateGroup, K::GroupBox, "Wireless State", 6, 142, 328, 84},
+      {CdmaGprsP::kSimLabel, K::Static, "SIM(UIM) State", 14, 156, 80, 10},
+      {CdmaGprsP::kSimState, K::Edit, "", 100, 154, 70, 12, S::ReadOnly},
+      {CdmaGprsP::kLoginLabel, K::Static, "Login State", 180, 156, 60, 10},
+      {CdmaGprsP::kLoginState, K::Edit, "", 250, 154, 70, 12, S::ReadOnly},
+      {CdmaGprsP::kAddressLabel, K::Static, "IP Address", 14, 174, 80, 10},
+      {CdmaGprsP::kAddress, K::Edit, "", 100, 172, 110, 12, S::ReadOnly},
+      {CdmaGprsP::kMaskLabel, K::Static, "Subnet Mask", 14, 190, 80, 10},
+      {CdmaGprsP::kMask, K::Edit, "", 100, 188, 110, 12, S::ReadOnly},
+      {CdmaGprsP::kGatewayLabel, K::Static, "Gateway", 14, 206, 80, 10},
+      {CdmaGprsP::kGateway, K::Edit, "", 100, 204, 110, 12, S::ReadOnly},
+      {CdmaGprsP::kSignalGroup, K::GroupBox, "Wireless Signal ", 6, 232, 328, 100},
   };
   for (int r = 0; r < dial::kRows; ++r) {
     const int y = 246 + 16 * r;
-    t.controls.push_back({P::kFirstName + r, K::Static, "", 10, y + 1, 56, 10, S::Hidden | S::NoTranslate});
-    t.controls.push_back({P::kFirstSignal + r, K::Static, "Signal", 70, y + 1, 34, 10, S::Hidden});
-    t.controls.push_back({P::kFirstValue + r, K::Edit, "", 190, y, 30, 12, S::Hidden | S::ReadOnly});
-    t.controls.push_back({P::kFirstPercent + r, K::Static, "%", 224, y + 1, 10, 10, S::Hidden | S::NoTranslate});
+    t.controls.push_back({CdmaGprsP::kFirstName + r, K::Static, "", 10, y + 1, 56, 10, S::Hidden | S::NoTranslate});
+    t.controls.push_back({CdmaGprsP::kFirstSignal + r, K::Static, "Signal", 70, y + 1, 34, 10, S::Hidden});
+    t.controls.push_back({CdmaGprsP::kFirstValue + r, K::Edit, "", 190, y, 30, 12, S::Hidden | S::ReadOnly});
+    t.controls.push_back({CdmaGprsP::kFirstPercent + r, K::Static, "%", 224, y + 1, 10, 10, S::Hidden | S::NoTranslate});
   }
-  t.controls.push_back({P::kMarker, K::Static, "\xE2\x97\x80", 0, 0, 10, 10, S::Hidden | S::NoTranslate});
-  t.controls.push_back({P::kSave, K::DefPushButton, "Save", 226, 340, 50, 14});
-  t.controls.push_back({P::kRefresh, K::PushButton, "Refresh", 282, 340, 50, 14});
+  t.controls.push_back({CdmaGprsP::kMarker, K::Static, "\xE2\x97\x80", 0, 0, 10, 10, S::Hidden | S::NoTranslate});
+  t.controls.push_back({CdmaGprsP::kSave, K::DefPushButton, "Save", 226, 340, 50, 14});
+  t.controls.push_back({CdmaGprsP::kRefresh, K::PushButton, "Refresh", 282, 340, 50, 14});
   return t;
 }
 

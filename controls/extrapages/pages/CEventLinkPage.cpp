@@ -18,28 +18,26 @@ namespace tavix::extrapages {
 
 namespace {
 
-using P = CEventLinkPage;
+using EventLinkP = CEventLinkPage;
 namespace el = devproto::eventlink;
-using K = ui::CtrlKind;
-using S = ui::CtrlStyle;
 
-ui::DialogTemplate EventLinkTemplate(const P::Kind& kind) {
+ui::DialogTemplate EventLinkTemplate(const EventLinkP::Kind& kind) {
   ui::DialogTemplate t;
   t.caption = kind.title;
   t.cx = 330;
   t.cy = 250;
   t.controls = {
-      {P::kTitle, K::Static, kind.title, 7, 6, 200, 10},
-      {P::kChannelLabel, K::Static, "AlarmIn", 7, 24, 40, 10},
-      {P::kChannelList, K::ComboDropList, "", 50, 22, 80, 120},
-      {linkui::kEnable, K::CheckBox, "", 136, 23, 12, 10},
-      {P::kEventTypeLabel, K::Static, "Event Type", 160, 24, 50, 10, S::Hidden},
-      {P::kEventType, K::ComboDropList, "", 212, 22, 80, 80, S::Hidden},
+      {EventLinkP::kTitle, ui::CtrlKind::Static, kind.title, 7, 6, 200, 10},
+      {EventLinkP::kChannelLabel, ui::CtrlKind::Static, "AlarmIn", 7, 24, 40, 10},
+      {EventLinkP::kChannelList, ui::CtrlKind::ComboDropList, "", 50, 22, 80, 120},
+      {linkui::kEnable, ui::CtrlKind::CheckBox, "", 136, 23, 12, 10},
+      {EventLinkP::kEventTypeLabel, ui::CtrlKind::Static, "Event Type", 160, 24, 50, 10, ui::CtrlStyle::Hidden},
+      {EventLinkP::kEventType, ui::CtrlKind::ComboDropList, "", 212, 22, 80, 80, ui::CtrlStyle::Hidden},
   };
   for (const ui::ControlSpec& c : linkui::RowSpecs(42)) t.controls.push_back(c);
-  t.controls.push_back({linkui::kCopy, K::PushButton, "Copy", 154, 228, 50, 14});
-  t.controls.push_back({linkui::kSave, K::PushButton, "Save", 210, 228, 50, 14});
-  t.controls.push_back({linkui::kRefresh, K::PushButton, "Refresh", 266, 228, 50, 14});
+  t.controls.push_back({linkui::kCopy, ui::CtrlKind::PushButton, "Copy", 154, 228, 50, 14});
+  t.controls.push_back({linkui::kSave, ui::CtrlKind::PushButton, "Save", 210, 228, 50, 14});
+  t.controls.push_back({linkui::kRefresh, ui::CtrlKind::PushButton, "Refresh", 266, 228, 50, 14});
   return t;
 }
 

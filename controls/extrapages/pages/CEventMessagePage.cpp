@@ -16,7 +16,7 @@ namespace tavix::extrapages {
 
 namespace {
 
-using P = CEventMessagePage;
+using EventMessageP = CEventMessagePage;
 namespace nf = devproto::netfunc;
 namespace pl = phonelist;
 
@@ -27,52 +27,46 @@ ui::DialogTemplate MessageTemplate() {
   t.cx = 330;
   t.cy = 300;
   t.controls = {
-      {P::kEventFrame, K::GroupBox, "", 7, 4, 316, 102},
-      {P::kSend, K::CheckBox, "Event Message Send", 14, 14, 120, 12},
-      {P::kReceivers, K::ReportList, "Receiver", 14, 30, 120, 70},
-      {P::kReceiverLabel, K::Static, "Receiver", 142, 32, 50, 10},
-      {P::kReceiverEdit, K::Edit, "", 196, 30, 76, 13},
-      {P::kReceiverAdd, K::PushButton, "ADD", 276, 30, 40, 14},
-      {P::kReceiverDelete, K::PushButton, "DELETE", 276, 48, 40, 14},
-      {P::kKindLabel, K::Static, "Mobile Type", 142, 52, 50, 10},
-      {P::kKind, K::ComboDropList, "", 196, 50, 76, 60},
-      {P::kTitleLabel, K::Static, "Title", 142, 70, 50, 10},
-      {P::kTitle, K::Edit, "", 196, 68, 76, 13},
-      {P::kEventSave, K::PushButton, "Event Message Save", 196, 86, 120, 14},
-      {P::kSmsFrame, K::GroupBox, "", 7, 110, 316, 86},
-      {P::kSmsActivate, K::CheckBox, "SMS Activate", 14, 120, 120, 12},
-      {P::kSenders, K::ReportList, "SMS Activate", 14, 136, 120, 54},
-      {P::kSenderLabel, K::Static, "Sender", 142, 138, 50, 10},
-      {P::kSenderEdit, K::Edit, "", 196, 136, 76, 13},
-      {P::kSenderAdd, K::PushButton, "ADD", 276, 136, 40, 14},
-      {P::kSenderDelete, K::PushButton, "DELETE", 276, 154, 40, 14},
-      {P::kSmsSave, K::PushButton, "SMS SAVE", 196, 174, 120, 14},
-      {P::kDialFrame, K::GroupBox, "", 7, 200, 316, 86},
-      {P::kDialActivate, K::CheckBox, "Dial in Activate", 14, 210, 120, 12},
-      {P::kCallers, K::ReportList, "Dial in Activate", 14, 226, 120, 54},
-      {P::kCallerLabel, K::Static, "Caller", 142, 228, 50, 10},
-      {P::kCallerEdit, K::Edit, "", 196, 226, 76, 13},
-      {P::kCallerAdd, K::PushButton, "ADD", 276, 226, 40, 14},
-      {P::kCallerDelete, K::PushButton, "DELETE", 276, 244, 40, 14},
-      {P::kDialSave, K::PushButton, "Dial in Save", 196, 264, 120, 14},
-      {P::kRefresh, K::PushButton, "Refresh", 274, 289, 50, 14},
+      {EventMessageP::kEventFrame, K::GroupBox, "", 7, 4, 316, 102},
+      {EventMessageP::kSend, K::CheckBox, "Event Message Send", 14, 14, 120, 12},
+      {EventMessageP::kReceivers, K::ReportList, "Receiver", 14, 30, 120, 70},
+      {EventMessageP::kReceiverLabel, K::Static, "Receiver", 142, 32, 50, 10},
+      {EventMessageP::kReceiverEdit, K::Edit, "", 196, 30, 76, 13},
+      {EventMessageP::kReceiverAdd, K::PushButton, "ADD", 276, 30, 40, 14},
+      {EventMessageP::kReceiverDelete, K::PushButton, "DELETE", 276, 48, 40, 14},
+      {EventMessageP::kKindLabel, K::Static, "Mobile Type", 142, 52, 50, 10},
+      {EventMessageP::kKind, K::ComboDropList, "", 196, 50, 76, 60},
+      {EventMessageP::kTitleLabel, K::Static, "Title", 142, 70, 50, 10},
+      {EventMessageP::kTitle, K::Edit, "", 196, 68, 76, 13},
+      {EventMessageP::kEventSave, K::PushButton, "Event Message Save", 196, 86, 120, 14},
+      {EventMessageP::kSmsFrame, K::GroupBox, "", 7, 110, 316, 86},
+      {EventMessageP::kSmsActivate, K::CheckBox, "SMS Activate", 14, 120, 120, 12},
+      {EventMessageP::kSenders, K::ReportList, "SMS Activate", 14, 136, 120, 54},
+      {EventMessageP::kSenderLabel, K::Static, "Sender", 142, 138, 50, 10},
+      {EventMessageP::kSenderEdit, K::Edit, "", 196, 136, 76, 13},
+      {EventMessageP::kSenderAdd, K::PushButton, "ADD", 276, 136, 40, 14},
+      {EventMessageP::kSenderDelete, K::PushButton, "DELETE", 276, 154, 40, 14},
+      {EventMessageP::kSmsSave, K::PushButton, "SMS SAVE", 196, 174, 120, 14},
+      {EventMessageP::kDialFrame, K::GroupBox, "", 7, 200, 316, 86},
+      {EventMessageP::kDialActivate, K::CheckBox, "Dial in Activate", 14, 210, 120, 12},
+      {EventMessageP::kCallers, K::ReportList, "Dial in Activate", 14, 226, 120, 54},
+      {EventMessageP::kCallerLabel, K::Static, "Caller", 142, 228, 50, 10},
+      {EventMessageP::kCallerEdit, K::Edit, "", 196, 226, 76, 13},
+      {EventMessageP::kCallerAdd, K::PushButton, "ADD", 276, 226, 40, 14},
+      {EventMessageP::kCallerDelete, K::PushButton, "DELETE", 276, 244, 40, 14},
+      {EventMessageP::kDialSave, K::PushButton, "Dial in Save", 196, 264, 120, 14},
+      {EventMessageP::kRefresh, K::PushButton, "Refresh", 274, 289, 50, 14},
   };
   t.cy = 308;
   return t;
 }
 
-constexpr CEventMessagePage::ListIds kLists[] = {
-    {P::kReceivers, P::kReceiverEdit, P::kReceiverAdd, P::kReceiverDelete, P::kSend, P::kEventSave, nf::kEventMessageConfig},
-    {P::kSenders, P::kSenderEdit, P::kSenderAdd, P::kSenderDelete, P::kSmsActivate, P::kSmsSave, nf::kSmsActivateConfig},
-    {P::kCallers, P::kCallerEdit, P::kCallerAdd, P::kCallerDelete, P::kDialActivate, P::kDialSave, nf::kDialActivateConfig},
+constexpr CEventMessagePage::ListIds kMessageLists[] = {
+    {EventMessageP::kReceivers, EventMessageP::kReceiverEdit, EventMessageP::kReceiverAdd, EventMessageP::kReceiverDelete, EventMessageP::kSend, EventMessageP::kEventSave, nf::kEventMessageConfig},
+    {EventMessageP::kSenders, EventMessageP::kSenderEdit, EventMessageP::kSenderAdd, EventMessageP::kSenderDelete, EventMessageP::kSmsActivate, EventMessageP::kSmsSave, nf::kSmsActivateConfig},
+    {EventMessageP::kCallers, EventMessageP::kCallerEdit, EventMessageP::kCallerAdd, EventMessageP::kCallerDelete, EventMessageP::kDialActivate, EventMessageP::kDialSave, nf::kDialActivateConfig},
 };
 
-int32_t LoadI32(const void* at) {
-  int32_t v = 0;
-  std::memcpy(&v, at, sizeof v);
-  return v;
-}
-void StoreI32(void* at, int32_t v) { std::memcpy(at, &v, sizeof v); }
 
 }  // namespace
 
@@ -80,7 +74,7 @@ CEventMessagePage::CEventMessagePage(CExtrapagesCtrl* control, QWidget* parent)
     : CInterPageDlg(MessageTemplate(), kDialogId, control, parent) {
   setObjectName(QStringLiteral("CEventMessagePage"));
   SetSaveButtons(0, kRefresh);
-  for (const ListIds& ids : kLists) {
+  for (const ListIds& ids : kMessageLists) {
     if (auto* list = Item<ui::ReportListView>(ids.list)) list->setColumnWidth(0, 130);
     if (auto* edit = Item<QLineEdit>(ids.edit)) {
       edit->setMaxLength(static_cast<int>(pl::kMaxTextBytes));
@@ -95,11 +89,11 @@ CEventMessagePage::CEventMessagePage(CExtrapagesCtrl* control, QWidget* parent)
     kinds->addItem(QString::fromStdString(netparts::Tr(*this, "MMS")));
     kinds->addItem(QString::fromStdString(netparts::Tr(*this, "SMS")));
   }
-  for (const ListIds& ids : kLists) EnableItem(ids.save, false);  // until its record is read
+  for (const ListIds& ids : kMessageLists) EnableItem(ids.save, false);  // until its record is read
 }
 
 const CEventMessagePage::ListIds* CEventMessagePage::ListOf(int id) {
-  for (const ListIds& ids : kLists) {
+  for (const ListIds& ids : kMessageLists) {
     if (id == ids.add || id == ids.remove || id == ids.save) return &ids;
   }
   return nullptr;
@@ -132,9 +126,9 @@ void CEventMessagePage::Load() {
   read_[0] = Control()->GetParm(nf::kEventMessageConfig, -1, &receivers, sizeof receivers) != 0;
   if (read_[0]) {
     receivers_ = receivers;
-    CheckDlgButton(kSend, LoadI32(&receivers_.send) != 0 ? 1 : 0);
+    CheckDlgButton(kSend, netparts::LoadI32(&receivers_.send) != 0 ? 1 : 0);
     SetItemText(kTitle, pl::Entry(std::string(receivers_.title, strnlen(receivers_.title, sizeof receivers_.title))));
-    SetCurSel(kKind, LoadI32(&receivers_.count) == 0 ? 1 : std::min<int>(receivers_.kind, 1));
+    SetCurSel(kKind, netparts::LoadI32(&receivers_.count) == 0 ? 1 : std::min<int>(receivers_.kind, 1));
     Refill(kReceivers, receivers_.receivers);
   }
   for (const auto& [record, check, list, command] :
@@ -145,11 +139,11 @@ void CEventMessagePage::Load() {
     read_[command - nf::kEventMessageConfig] = held;
     if (!held) continue;
     *record = read;
-    CheckDlgButton(check, LoadI32(&record->enable) != 0 ? 1 : 0);
+    CheckDlgButton(check, netparts::LoadI32(&record->enable) != 0 ? 1 : 0);
     Refill(list, record->numbers);
   }
   // A list whose record was not read sends nothing: its numbers on screen are not the device's.
-  for (const ListIds& ids : kLists) EnableItem(ids.save, Read(ids.command));
+  for (const ListIds& ids : kMessageLists) EnableItem(ids.save, Read(ids.command));
   SetChanged(false);
 }
 
@@ -199,8 +193,8 @@ void CEventMessagePage::Collect(const ListIds& ids) {
   const int32_t count = static_cast<int32_t>(std::min<size_t>(rows.size(), pl::kMaxRows));
   const int32_t check = IsDlgButtonChecked(ids.check) == 1 ? 1 : 0;
   if (ids.command == nf::kEventMessageConfig) {
-    StoreI32(&receivers_.send, check);
-    StoreI32(&receivers_.count, count);
+    netparts::StoreI32(&receivers_.send, check);
+    netparts::StoreI32(&receivers_.count, count);
     const int kind = GetCurSel(kKind);
     if (kind >= 0) receivers_.kind = static_cast<uint8_t>(kind);
     std::memset(receivers_.title, 0, sizeof receivers_.title);
@@ -210,8 +204,8 @@ void CEventMessagePage::Collect(const ListIds& ids) {
     return;
   }
   nf::PhoneListRecord& record = ids.command == nf::kSmsActivateConfig ? senders_ : callers_;
-  StoreI32(&record.enable, check);
-  StoreI32(&record.count, count);
+  netparts::StoreI32(&record.enable, check);
+  netparts::StoreI32(&record.count, count);
   pl::Store(rows, record.numbers);
 }
 

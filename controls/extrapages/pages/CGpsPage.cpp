@@ -12,7 +12,7 @@ namespace tavix::extrapages {
 
 namespace {
 
-using P = CGpsPage;
+using GpsP = CGpsPage;
 
 ui::DialogTemplate GpsTemplate() {
   using K = ui::CtrlKind;
@@ -22,22 +22,22 @@ ui::DialogTemplate GpsTemplate() {
   t.cx = 300;
   t.cy = 130;
   t.controls = {
-      {P::kTimeLabel, K::Static, "Time", 14, 14, 60, 10},
-      {P::kTime, K::Edit, "", 80, 12, 120, 12, S::ReadOnly},
-      {P::kGmtLabel, K::Static, "GMT", 206, 14, 40, 10},
-      {P::kLongitudeLabel, K::Static, "longitude", 14, 32, 60, 10},
-      {P::kLongitude, K::Edit, "", 80, 30, 120, 12, S::ReadOnly},
-      {P::kLatitudeLabel, K::Static, "latitude", 14, 50, 60, 10},
-      {P::kLatitude, K::Edit, "", 80, 48, 120, 12, S::ReadOnly},
-      {P::kSpeedLabel, K::Static, "Speed", 14, 68, 60, 10},
-      {P::kSpeed, K::Edit, "", 80, 66, 120, 12, S::ReadOnly},
-      {P::kKeepLabel, K::Static, "Keep Time", 14, 90, 60, 10, S::Hidden},
-      {P::kKeepTime, K::Edit, "", 80, 88, 60, 12, S::Hidden | S::Number},
-      {P::kIntervalLabel, K::Static, "Inter Time", 150, 90, 50, 10, S::Hidden},
-      {P::kInterval, K::Edit, "", 206, 88, 40, 12, S::Hidden | S::Number},
-      {P::kSet, K::PushButton, "Set", 180, 108, 50, 14, S::Hidden},
-      {P::kStop, K::PushButton, "Stop", 236, 108, 50, 14, S::Hidden},
-      {P::kSpare, K::PushButton, "", 124, 108, 50, 14, S::Hidden},
+      {GpsP::kTimeLabel, K::Static, "Time", 14, 14, 60, 10},
+      {GpsP::kTime, K::Edit, "", 80, 12, 120, 12, S::ReadOnly},
+      {GpsP::kGmtLabel, K::Static, "GMT", 206, 14, 40, 10},
+      {GpsP::kLongitudeLabel, K::Static, "longitude", 14, 32, 60, 10},
+      {GpsP::kLongitude, K::Edit, "", 80, 30, 120, 12, S::ReadOnly},
+      {GpsP::kLatitudeLabel, K::Static, "latitude", 14, 50, 60, 10},
+      {GpsP::kLatitude, K::Edit, "", 80, 48, 120, 12, S::ReadOnly},
+      {GpsP::kSpeedLabel, K::Static, "Speed", 14, 68, 60, 10},
+      {GpsP::kSpeed, K::Edit, "", 80, 66, 120, 12, S::ReadOnly},
+      {GpsP::kKeepLabel, K::Static, "Keep Time", 14, 90, 60, 10, S::Hidden},
+      {GpsP::kKeepTime, K::Edit, "", 80, 88, 60, 12, S::Hidden | S::Number},
+      {GpsP::kIntervalLabel, K::Static, "Inter Time", 150, 90, 50, 10, S::Hidden},
+      {GpsP::kInterval, K::Edit, "", 206, 88, 40, 12, S::Hidden | S::Number},
+      {GpsP::kSet, K::PushButton, "Set", 180, 108, 50, 14, S::Hidden},
+      {GpsP::kStop, K::PushButton, "Stop", 236, 108, 50, 14, S::Hidden},
+      {GpsP::kSpare, K::PushButton, "", 124, 108, 50, 14, S::Hidden},
   };
   return t;
 }

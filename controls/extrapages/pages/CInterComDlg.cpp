@@ -10,8 +10,8 @@ namespace tavix::extrapages {
 
 namespace {
 
-using D = CInterComDlg;
-constexpr int kLists[] = {D::kPort, D::kFunction, D::kDataBits, D::kStopBits, D::kBaud, D::kParity};
+using InterComD = CInterComDlg;
+constexpr int kComLists[] = {InterComD::kPort, InterComD::kFunction, InterComD::kDataBits, InterComD::kStopBits, InterComD::kBaud, InterComD::kParity};
 constexpr int kSerialPortsCapability = 7;
 
 ui::DialogTemplate ComTemplate() {
@@ -20,16 +20,16 @@ ui::DialogTemplate ComTemplate() {
   t.caption = "Set Com";
   t.cx = 200;
   t.cy = 146;
-  const std::pair<int, const char*> rows[] = {{D::kPortLabel, "232 COM"},   {D::kFunctionLabel, "Function"},
-                                              {D::kDataLabel, "Data Bits"}, {D::kStopLabel, "Stop Bits"},
-                                              {D::kBaudLabel, "Baudrate"},  {D::kParityLabel, "Parity"}};
+  const std::pair<int, const char*> rows[] = {{InterComD::kPortLabel, "232 COM"},   {InterComD::kFunctionLabel, "Function"},
+                                              {InterComD::kDataLabel, "Data Bits"}, {InterComD::kStopLabel, "Stop Bits"},
+                                              {InterComD::kBaudLabel, "Baudrate"},  {InterComD::kParityLabel, "Parity"}};
   for (size_t i = 0; i < std::size(rows); ++i) {
     const int y = 10 + 18 * static_cast<int>(i);
     t.controls.push_back({rows[i].first, K::Static, rows[i].second, 12, y + 2, 62, 10});
-    t.controls.push_back({kLists[i], K::ComboDropList, "", 80, y, 106, 120});
+    t.controls.push_back({kComLists[i], K::ComboDropList, "", 80, y, 106, 120});
   }
-  t.controls.push_back({D::kSave, K::DefPushButton, "Save", 80, 124, 50, 14});
-  t.controls.push_back({D::kRefresh, K::PushButton, "Refresh", 136, 124, 50, 14});
+  t.controls.push_back({InterComD::kSave, K::DefPushButton, "Save", 80, 124, 50, 14});
+  t.controls.push_back({InterComD::kRefresh, K::PushButton, "Refresh", 136, 124, 50, 14});
   return t;
 }
 
@@ -56,7 +56,7 @@ void CInterComDlg::Load() {
   }
   record_ = read;
   EnableItem(kSave, true);
-  for (int id : kLists) {
+  for (int id : kComLists) {
     if (auto* combo = Item<QComboBox>(id)) combo->clear();
     EnableItem(id, true);
   }
@@ -76,7 +76,7 @@ void CInterComDlg::Load() {
   std::vector<std::string> parity;
   for (const std::string& item : comdlg::ParityItems()) parity.push_back(T(item));
   Fill(Item<QComboBox>(kParity), parity);
-  for (int id : kLists) SetCurSel(id, -1);
+  for (int id : kComLists) SetCurSel(id, -1);
   shownPort_ = -1;
   SetCurSel(kPort, 0);
   OnPortChange();

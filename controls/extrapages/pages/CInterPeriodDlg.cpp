@@ -16,7 +16,7 @@ namespace tavix::extrapages {
 
 namespace {
 
-using D = CInterPeriodDlg;
+using InterPeriodD = CInterPeriodDlg;
 namespace el = devproto::eventlink;
 
 constexpr const char* kDayBoxes[] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat."};
@@ -28,21 +28,21 @@ ui::DialogTemplate PeriodTemplate() {
   ui::DialogTemplate t;
   t.caption = "Period";
   t.cx = 224;
-  t.controls.push_back({D::kDefaultTime, K::PushButton, "Default Time", 7, 6, 64, 14});
-  t.controls.push_back({D::kCurrentTime, K::PushButton, "Current Time", 77, 6, 64, 14});
+  t.controls.push_back({InterPeriodD::kDefaultTime, K::PushButton, "Default Time", 7, 6, 64, 14});
+  t.controls.push_back({InterPeriodD::kCurrentTime, K::PushButton, "Current Time", 77, 6, 64, 14});
   for (int k = 1; k <= 6; ++k) {
     const int y = kTop + kStep * (k - 1);
-    t.controls.push_back({D::kLabelBase + k, K::Static, "Period " + std::to_string(k), 7, y + 2, 44, 10});
-    t.controls.push_back({D::BeginId(k), K::DateTimePicker, "", 54, y, 56, 13});
-    t.controls.push_back({D::kDashBase + k, K::Static, "-", 113, y + 2, 6, 10, ui::CtrlStyle::NoTranslate});
-    t.controls.push_back({D::EndId(k), K::DateTimePicker, "", 121, y, 56, 13});
-    t.controls.push_back({D::kEnableBase + k, K::CheckBox, "", 184, y + 1, 12, 11});
+    t.controls.push_back({InterPeriodD::kLabelBase + k, K::Static, "Period " + std::to_string(k), 7, y + 2, 44, 10});
+    t.controls.push_back({InterPeriodD::BeginId(k), K::DateTimePicker, "", 54, y, 56, 13});
+    t.controls.push_back({InterPeriodD::kDashBase + k, K::Static, "-", 113, y + 2, 6, 10, ui::CtrlStyle::NoTranslate});
+    t.controls.push_back({InterPeriodD::EndId(k), K::DateTimePicker, "", 121, y, 56, 13});
+    t.controls.push_back({InterPeriodD::kEnableBase + k, K::CheckBox, "", 184, y + 1, 12, 11});
   }
   const int days = kTop + kStep * 6 + 4;
   t.controls.push_back({0xFFFF, K::GroupBox, "", 4, days, 216, 36});
-  t.controls.push_back({D::kAllWeek, K::CheckBox, "All Week", 10, days + 8, 52, 11});
+  t.controls.push_back({InterPeriodD::kAllWeek, K::CheckBox, "All Week", 10, days + 8, 52, 11});
   for (int d = 0; d < 7; ++d) {
-    t.controls.push_back({D::kFirstDay + d, K::CheckBox, kDayBoxes[d], 66 + 38 * (d % 4), days + 8 + 13 * (d / 4), 36, 11});
+    t.controls.push_back({InterPeriodD::kFirstDay + d, K::CheckBox, kDayBoxes[d], 66 + 38 * (d % 4), days + 8 + 13 * (d / 4), 36, 11});
   }
   const int buttons = days + 42;
   t.controls.push_back({platform::IDOK, K::DefPushButton, "OK", 112, buttons, 50, 14});

@@ -10,7 +10,7 @@ namespace tavix::extrapages {
 
 namespace {
 
-using D = CInterSaveAsDlg;
+using InterSaveAsD = CInterSaveAsDlg;
 
 ui::DialogTemplate SaveAsTemplate() {
   using K = ui::CtrlKind;
@@ -19,10 +19,10 @@ ui::DialogTemplate SaveAsTemplate() {
   t.caption = "Save as";
   t.cx = 222;
   t.cy = 92;
-  t.controls.push_back({D::kAllChannels, K::CheckBox, "All Channel", 10, 8, 90, 12});
+  t.controls.push_back({InterSaveAsD::kAllChannels, K::CheckBox, "All Channel", 10, 8, 90, 12});
   t.controls.push_back({0xFFFF, K::GroupBox, "", 7, 24, 208, 42});
-  for (int k = 0; k < D::kChannels; ++k) {
-    t.controls.push_back({D::kFirstChannel + k, K::CheckBox, std::to_string(k + 1), 13 + (k % 8) * 25,
+  for (int k = 0; k < InterSaveAsD::kChannels; ++k) {
+    t.controls.push_back({InterSaveAsD::kFirstChannel + k, K::CheckBox, std::to_string(k + 1), 13 + (k % 8) * 25,
                           33 + (k / 8) * 15, 24, 12, S::Hidden | S::NoTranslate});
   }
   t.controls.push_back({platform::IDOK, K::DefPushButton, "Save", 106, 72, 50, 14});

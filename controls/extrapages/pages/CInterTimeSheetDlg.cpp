@@ -15,7 +15,7 @@ namespace tavix::extrapages {
 
 namespace {
 
-using D = CInterTimeSheetDlg;
+using InterTimeSheetD = CInterTimeSheetDlg;
 
 ui::DialogTemplate SheetTemplate() {
   using K = ui::CtrlKind;
@@ -28,8 +28,8 @@ ui::DialogTemplate SheetTemplate() {
   const char* hours[] = {"0", "4", "8", "12", "16", "20", "24"};
   for (int h = 0; h < 7; ++h)
     t.controls.push_back({0xFFFF, K::Static, hours[h], left + 2 + (width - 4) * h / 6 - 4, 4, 12, 9, S::NoTranslate});
-  t.controls.push_back({D::kGroup, K::GroupBox, "", left, 12, width, 136});
-  for (int d = 0; d < 7; ++d) t.controls.push_back({D::kFirstSet + d, K::PushButton, "Set", 278, 20 + 18 * d, 44, 14});
+  t.controls.push_back({InterTimeSheetD::kGroup, K::GroupBox, "", left, 12, width, 136});
+  for (int d = 0; d < 7; ++d) t.controls.push_back({InterTimeSheetD::kFirstSet + d, K::PushButton, "Set", 278, 20 + 18 * d, 44, 14});
   t.controls.push_back({platform::IDOK, K::DefPushButton, "OK", 214, 152, 50, 14});
   t.controls.push_back({platform::IDCANCEL, K::PushButton, "Cancel", 272, 152, 50, 14});
   return t;

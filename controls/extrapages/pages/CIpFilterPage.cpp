@@ -14,7 +14,7 @@ namespace tavix::extrapages {
 
 namespace {
 
-using P = CIpFilterPage;
+using IpFilterP = CIpFilterPage;
 namespace fl = filterlist;
 constexpr int32_t kCommand = devproto::netfunc::kIpFilterConfig;
 
@@ -25,27 +25,27 @@ ui::DialogTemplate FilterTemplate() {
   t.cx = 330;
   t.cy = 262;
   t.controls = {
-      {P::kEnable, K::CheckBox, "Enable", 12, 8, 80, 12},
-      {P::kModeFrame, K::GroupBox, "", 7, 22, 316, 26},
-      {P::kWhiteMode, K::RadioButton, "White List", 16, 32, 90, 12, ui::CtrlStyle::GroupStart},
-      {P::kBlackMode, K::RadioButton, "Blacklist", 170, 32, 90, 12},
-      {P::kWhiteFrame, K::GroupBox, "White List", 7, 52, 154, 184},
-      {P::kWhiteAddress, K::IpAddress, "", 14, 66, 90, 13},
-      {P::kWhiteAdd, K::PushButton, "Add", 108, 65, 46, 14},
-      {P::kWhiteList, K::ReportList, "White List", 14, 84, 140, 128},
-      {P::kWhiteDelete, K::PushButton, "Delete", 108, 216, 46, 14},
-      {P::kBlackFrame, K::GroupBox, "Blacklist", 169, 52, 154, 184},
-      {P::kBlackAddress, K::IpAddress, "", 176, 66, 90, 13},
-      {P::kBlackAdd, K::PushButton, "Add", 270, 65, 46, 14},
-      {P::kBlackList, K::ReportList, "Blacklist", 176, 84, 140, 128},
-      {P::kBlackDelete, K::PushButton, "Delete", 270, 216, 46, 14},
-      {P::kSave, K::DefPushButton, "Save", 218, 242, 50, 14},
-      {P::kRefresh, K::PushButton, "Refresh", 274, 242, 50, 14},
+      {IpFilterP::kEnable, K::CheckBox, "Enable", 12, 8, 80, 12},
+      {IpFilterP::kModeFrame, K::GroupBox, "", 7, 22, 316, 26},
+      {IpFilterP::kWhiteMode, K::RadioButton, "White List", 16, 32, 90, 12, ui::CtrlStyle::GroupStart},
+      {IpFilterP::kBlackMode, K::RadioButton, "Blacklist", 170, 32, 90, 12},
+      {IpFilterP::kWhiteFrame, K::GroupBox, "White List", 7, 52, 154, 184},
+      {IpFilterP::kWhiteAddress, K::IpAddress, "", 14, 66, 90, 13},
+      {IpFilterP::kWhiteAdd, K::PushButton, "Add", 108, 65, 46, 14},
+      {IpFilterP::kWhiteList, K::ReportList, "White List", 14, 84, 140, 128},
+      {IpFilterP::kWhiteDelete, K::PushButton, "Delete", 108, 216, 46, 14},
+      {IpFilterP::kBlackFrame, K::GroupBox, "Blacklist", 169, 52, 154, 184},
+      {IpFilterP::kBlackAddress, K::IpAddress, "", 176, 66, 90, 13},
+      {IpFilterP::kBlackAdd, K::PushButton, "Add", 270, 65, 46, 14},
+      {IpFilterP::kBlackList, K::ReportList, "Blacklist", 176, 84, 140, 128},
+      {IpFilterP::kBlackDelete, K::PushButton, "Delete", 270, 216, 46, 14},
+      {IpFilterP::kSave, K::DefPushButton, "Save", 218, 242, 50, 14},
+      {IpFilterP::kRefresh, K::PushButton, "Refresh", 274, 242, 50, 14},
   };
   return t;
 }
 
-ui::ReportListView* List(const P& page, int id) { return page.Item<ui::ReportListView>(id); }
+ui::ReportListView* List(const IpFilterP& page, int id) { return page.Item<ui::ReportListView>(id); }
 
 }  // namespace
 

@@ -8,8 +8,7 @@ namespace tavix::extrapages {
 
 namespace {
 
-using D = CIpSetDlg;
-using Group = sniffer::Group;
+using IpSetD = CIpSetDlg;
 
 ui::DialogTemplate IpSetTemplate() {
   using K = ui::CtrlKind;
@@ -18,22 +17,22 @@ ui::DialogTemplate IpSetTemplate() {
   t.cx = 220;
   t.cy = 100;
   t.controls = {
-      {D::kSourceIpLabel, K::Static, "Source IP", 12, 12, 62, 10},    {D::kSourceIp, K::IpAddress, "", 80, 10, 100, 13},
-      {D::kSourcePortLabel, K::Static, "Source Port ", 12, 30, 62, 10}, {D::kSourcePort, K::Edit, "", 80, 28, 50, 13, ui::CtrlStyle::Number},
-      {D::kDestIpLabel, K::Static, "Dest IP", 12, 48, 62, 10},        {D::kDestIp, K::IpAddress, "", 80, 46, 100, 13},
-      {D::kDestPortLabel, K::Static, "Dest Port", 12, 66, 62, 10},    {D::kDestPort, K::Edit, "", 80, 64, 50, 13, ui::CtrlStyle::Number},
-      {D::kSave, K::DefPushButton, "Save", 104, 82, 50, 14},          {D::kRefresh, K::PushButton, "Refresh", 160, 82, 50, 14},
+      {IpSetD::kSourceIpLabel, K::Static, "Source IP", 12, 12, 62, 10},    {IpSetD::kSourceIp, K::IpAddress, "", 80, 10, 100, 13},
+      {IpSetD::kSourcePortLabel, K::Static, "Source Port ", 12, 30, 62, 10}, {IpSetD::kSourcePort, K::Edit, "", 80, 28, 50, 13, ui::CtrlStyle::Number},
+      {IpSetD::kDestIpLabel, K::Static, "Dest IP", 12, 48, 62, 10},        {IpSetD::kDestIp, K::IpAddress, "", 80, 46, 100, 13},
+      {IpSetD::kDestPortLabel, K::Static, "Dest Port", 12, 66, 62, 10},    {IpSetD::kDestPort, K::Edit, "", 80, 64, 50, 13, ui::CtrlStyle::Number},
+      {IpSetD::kSave, K::DefPushButton, "Save", 104, 82, 50, 14},          {IpSetD::kRefresh, K::PushButton, "Refresh", 160, 82, 50, 14},
   };
   return t;
 }
 
-const ui::FieldBindings<Group>& Bindings() {
-  static const ui::FieldBindings<Group> bindings = [] {
-    ui::FieldBindings<Group> b;
-    b.Add(DottedAddress(D::kSourceIp, &Group::sourceIp));
-    b.Int(D::kSourcePort, &Group::sourcePort, 0, 65535, "Source Port");
-    b.Add(DottedAddress(D::kDestIp, &Group::destIp));
-    b.Int(D::kDestPort, &Group::destPort, 0, 65535, "Dest Port");
+const ui::FieldBindings<sniffer::Group>& IpSetBindings() {
+  static const ui::FieldBindings<sniffer::Group> bindings = [] {
+    ui::FieldBindings<sniffer::Group> b;
+    b.Add(DottedAddress(IpSetD::kSourceIp, &sniffer::Group::sourceIp));
+    b.Int(IpSetD::kSourcePort, &sniffer::Group::sourcePort, 0, 65535, "Source Port");
+    b.Add(DottedAddress(IpSetD::kDestIp, &sniffer::Group::destIp));
+    b.Int(IpSetD::kDestPort, &sniffer::Group::destPort, 0, 65535, "Dest Port");
     return b;
   }();
   return bindings;
@@ -54,7 +53,7 @@ void CIpSetDlg::Load() {
   const bool ok = Control()->GetParm(sniffer::kCommand, -1, &read, sizeof read) != 0;
   if (ok) {
     record_ = read;
-    Bindings().Show(*this, record_.groups[0]);
+    IpSetBindings().Show(*this, record_.groups[0]);
   } else {
     ShowOperationFailed();
   }
@@ -70,7 +69,7 @@ void CIpSetDlg::OnCommand(int id, int code) {
 
 void CIpSetDlg::OnSave() {
   if (!Control()) return;
-  if (const ui::FieldError error = Bindings().Read(*this, record_.groups[0])) {
+  if (const ui::FieldError error = IpSetBindings().Read(*this, record_.groups[0])) {
     ShowFieldError(*this, error);
     return;
   }

@@ -14,8 +14,8 @@ namespace tavix::extrapages {
 
 namespace {
 
-using P = CMatrixTourPage;
-using Group = devproto::layout::MatrixGroupEntry;
+using MatrixTourP = CMatrixTourPage;
+using TourGroup = devproto::layout::MatrixGroupEntry;
 
 ui::DialogTemplate TourTemplate() {
   using K = ui::CtrlKind;
@@ -25,28 +25,28 @@ ui::DialogTemplate TourTemplate() {
   t.cx = 300;
   t.cy = 150;
   t.controls = {
-      {P::kFrame, K::GroupBox, "", 7, 4, 286, 118},
-      {P::kGroupLabel, K::Static, "Video Group", 18, 20, 70, 10},
-      {P::kGroup, K::ComboDropList, "", 92, 18, 100, 160},
-      {P::kTour, K::CheckBox, "Tour", 204, 19, 70, 12},
-      {P::kChannelLabel, K::Static, "Channel", 18, 40, 70, 10},
+      {MatrixTourP::kFrame, K::GroupBox, "", 7, 4, 286, 118},
+      {MatrixTourP::kGroupLabel, K::Static, "Video Group", 18, 20, 70, 10},
+      {MatrixTourP::kGroup, K::ComboDropList, "", 92, 18, 100, 160},
+      {MatrixTourP::kTour, K::CheckBox, "Tour", 204, 19, 70, 12},
+      {MatrixTourP::kChannelLabel, K::Static, "Channel", 18, 40, 70, 10},
   };
-  for (int k = 0; k < P::kChannelBoxes; ++k) {
-    t.controls.push_back({P::kFirstChannel + k, K::PushButton, std::to_string(k + 1), 18 + (k % 8) * 34,
+  for (int k = 0; k < MatrixTourP::kChannelBoxes; ++k) {
+    t.controls.push_back({MatrixTourP::kFirstChannel + k, K::PushButton, std::to_string(k + 1), 18 + (k % 8) * 34,
                           52 + (k / 8) * 18, 30, 14, S::NoTranslate});
   }
-  t.controls.push_back({P::kIntervalLabel, K::Static, "Interval(s)", 18, 100, 70, 10});
-  t.controls.push_back({P::kInterval, K::Edit, "", 92, 98, 50, 12, S::Number});
-  t.controls.push_back({P::kHint, K::Static, "5~300", 148, 100, 50, 10, S::NoTranslate});
-  t.controls.push_back({P::kSave, K::DefPushButton, "Save", 180, 130, 50, 14});
-  t.controls.push_back({P::kRefresh, K::PushButton, "Refresh", 240, 130, 50, 14});
+  t.controls.push_back({MatrixTourP::kIntervalLabel, K::Static, "Interval(s)", 18, 100, 70, 10});
+  t.controls.push_back({MatrixTourP::kInterval, K::Edit, "", 92, 98, 50, 12, S::Number});
+  t.controls.push_back({MatrixTourP::kHint, K::Static, "5~300", 148, 100, 50, 10, S::NoTranslate});
+  t.controls.push_back({MatrixTourP::kSave, K::DefPushButton, "Save", 180, 130, 50, 14});
+  t.controls.push_back({MatrixTourP::kRefresh, K::PushButton, "Refresh", 240, 130, 50, 14});
   return t;
 }
 
-const ui::FieldBindings<Group>& Bindings() {
-  static const ui::FieldBindings<Group> bindings = [] {
-    ui::FieldBindings<Group> b;
-    b.Check(P::kTour, &Group::enable).Int(P::kInterval, &Group::intervalSec, P::kMinInterval, P::kMaxInterval);
+const ui::FieldBindings<TourGroup>& MatrixTourBindings() {
+  static const ui::FieldBindings<TourGroup> bindings = [] {
+    ui::FieldBindings<TourGroup> b;
+    b.Check(MatrixTourP::kTour, &TourGroup::enable).Int(MatrixTourP::kInterval, &TourGroup::intervalSec, MatrixTourP::kMinInterval, MatrixTourP::kMaxInterval);
     return b;
   }();
   return bindings;
@@ -119,16 +119,16 @@ void CMatrixTourPage::OnGroupChange() {
 }
 
 void CMatrixTourPage::ShowGroup(int g) {
-  Group& group = record_.groups[g];
+  TourGroup& group = record_.groups[g];
   group.intervalSec = std::clamp<int32_t>(group.intervalSec, kMinInterval, kMaxInterval);
-  Bindings().Show(*this, group);
+  MatrixTourBindings().Show(*this, group);
   const uint32_t mask = group.channelMask;
   for (int k = 0; k < kChannelBoxes; ++k) CheckDlgButton(kFirstChannel + k, k < channels_ && ((mask >> k) & 1u) ? 1 : 0);
 }
 
 bool CMatrixTourPage::StoreGroup(int g) {
-  Group& group = record_.groups[g];
-  if (const ui::FieldError error = Bindings().Read(*this, group)) {
+  TourGroup& group = record_.groups[g];
+  if (const ui::FieldError error = MatrixTourBindings().Read(*this, group)) {
     ShowFieldError(*this, error);
     return false;
   }

@@ -13,7 +13,6 @@ namespace tavix::extrapages {
 namespace {
 
 namespace nf = devproto::netfunc;
-using K = ui::CtrlKind;
 
 ui::DialogTemplate DnsTemplate() {
   ui::DialogTemplate t;
@@ -21,12 +20,12 @@ ui::DialogTemplate DnsTemplate() {
   t.cx = 330;
   t.cy = 100;
   t.controls = {
-      {CDnsPage::kPrimaryLabel, K::Static, "DNS", 16, 18, 70, 10},
-      {CDnsPage::kPrimary, K::IpAddress, "", 90, 16, 100, 13},
-      {CDnsPage::kSecondaryLabel, K::Static, "Second DNS", 16, 40, 70, 10},
-      {CDnsPage::kSecondary, K::IpAddress, "", 90, 38, 100, 13},
-      {CDnsPage::kSave, K::DefPushButton, "Save", 218, 80, 50, 14},
-      {CDnsPage::kRefresh, K::PushButton, "Refresh", 274, 80, 50, 14},
+      {CDnsPage::kPrimaryLabel, ui::CtrlKind::Static, "DNS", 16, 18, 70, 10},
+      {CDnsPage::kPrimary, ui::CtrlKind::IpAddress, "", 90, 16, 100, 13},
+      {CDnsPage::kSecondaryLabel, ui::CtrlKind::Static, "Second DNS", 16, 40, 70, 10},
+      {CDnsPage::kSecondary, ui::CtrlKind::IpAddress, "", 90, 38, 100, 13},
+      {CDnsPage::kSave, ui::CtrlKind::DefPushButton, "Save", 218, 80, 50, 14},
+      {CDnsPage::kRefresh, ui::CtrlKind::PushButton, "Refresh", 274, 80, 50, 14},
   };
   return t;
 }
@@ -37,11 +36,11 @@ ui::DialogTemplate PortTemplate() {
   t.cx = 330;
   t.cy = 100;
   t.controls = {
-      {CPortEnablePage::kEnable, K::CheckBox, "Enable", 16, 16, 100, 12},
-      {CPortEnablePage::kPortLabel, K::Static, "Port", 16, 40, 60, 10},
-      {CPortEnablePage::kPort, K::Edit, "", 90, 38, 60, 13},
-      {CPortEnablePage::kSave, K::DefPushButton, "Save", 218, 80, 50, 14},
-      {CPortEnablePage::kRefresh, K::PushButton, "Refresh", 274, 80, 50, 14},
+      {CPortEnablePage::kEnable, ui::CtrlKind::CheckBox, "Enable", 16, 16, 100, 12},
+      {CPortEnablePage::kPortLabel, ui::CtrlKind::Static, "Port", 16, 40, 60, 10},
+      {CPortEnablePage::kPort, ui::CtrlKind::Edit, "", 90, 38, 60, 13},
+      {CPortEnablePage::kSave, ui::CtrlKind::DefPushButton, "Save", 218, 80, 50, 14},
+      {CPortEnablePage::kRefresh, ui::CtrlKind::PushButton, "Refresh", 274, 80, 50, 14},
   };
   return t;
 }
@@ -52,13 +51,13 @@ ui::DialogTemplate LogoutTemplate() {
   t.cx = 330;
   t.cy = 100;
   t.controls = {
-      {CAutoLogoutPage::kEnable, K::CheckBox, "Enable", 16, 16, 100, 12},
-      {CAutoLogoutPage::kTimeLabel, K::Static, "LOGOUT TIME", 16, 40, 70, 10},
-      {CAutoLogoutPage::kTime, K::Edit, "", 90, 38, 40, 13, ui::CtrlStyle::Number},
-      {CAutoLogoutPage::kUnit, K::Static, "M", 134, 40, 16, 10},
-      {CAutoLogoutPage::kHint, K::Static, "0~120", 152, 40, 50, 10, ui::CtrlStyle::NoTranslate},
-      {CAutoLogoutPage::kSave, K::DefPushButton, "Save", 218, 80, 50, 14},
-      {CAutoLogoutPage::kRefresh, K::PushButton, "Refresh", 274, 80, 50, 14},
+      {CAutoLogoutPage::kEnable, ui::CtrlKind::CheckBox, "Enable", 16, 16, 100, 12},
+      {CAutoLogoutPage::kTimeLabel, ui::CtrlKind::Static, "LOGOUT TIME", 16, 40, 70, 10},
+      {CAutoLogoutPage::kTime, ui::CtrlKind::Edit, "", 90, 38, 40, 13, ui::CtrlStyle::Number},
+      {CAutoLogoutPage::kUnit, ui::CtrlKind::Static, "M", 134, 40, 16, 10},
+      {CAutoLogoutPage::kHint, ui::CtrlKind::Static, "0~120", 152, 40, 50, 10, ui::CtrlStyle::NoTranslate},
+      {CAutoLogoutPage::kSave, ui::CtrlKind::DefPushButton, "Save", 218, 80, 50, 14},
+      {CAutoLogoutPage::kRefresh, ui::CtrlKind::PushButton, "Refresh", 274, 80, 50, 14},
   };
   return t;
 }

@@ -14,7 +14,6 @@ namespace tavix::extrapages {
 namespace {
 
 namespace nf = devproto::netfunc;
-using K = ui::CtrlKind;
 using R = CAutoRegisterPage;
 using M = CMultiAddressPage;
 
@@ -24,18 +23,18 @@ ui::DialogTemplate RegisterTemplate() {
   t.cx = 330;
   t.cy = 150;
   t.controls = {
-      {R::kFrame, K::GroupBox, "", 7, 4, 316, 118},
-      {R::kNumberLabel, K::Static, "NO.", 16, 18, 70, 10},
-      {R::kNumber, K::ComboDropList, "", 90, 16, 60, 100},
-      {R::kAddressLabel, K::Static, "IP", 16, 38, 70, 10},
-      {R::kAddress, K::IpAddress, "", 90, 36, 100, 13},
-      {R::kPortLabel, K::Static, "Port", 16, 58, 70, 10},
-      {R::kPort, K::Edit, "1", 90, 56, 60, 13, ui::CtrlStyle::Number},
-      {R::kDeviceIdLabel, K::Static, "Device ID", 16, 78, 70, 10},
-      {R::kDeviceId, K::Edit, "", 90, 76, 140, 13},
-      {R::kEnable, K::CheckBox, "Enable", 16, 98, 100, 12},
-      {R::kSave, K::DefPushButton, "Save", 218, 130, 50, 14},
-      {R::kRefresh, K::PushButton, "Refresh", 274, 130, 50, 14},
+      {R::kFrame, ui::CtrlKind::GroupBox, "", 7, 4, 316, 118},
+      {R::kNumberLabel, ui::CtrlKind::Static, "NO.", 16, 18, 70, 10},
+      {R::kNumber, ui::CtrlKind::ComboDropList, "", 90, 16, 60, 100},
+      {R::kAddressLabel, ui::CtrlKind::Static, "IP", 16, 38, 70, 10},
+      {R::kAddress, ui::CtrlKind::IpAddress, "", 90, 36, 100, 13},
+      {R::kPortLabel, ui::CtrlKind::Static, "Port", 16, 58, 70, 10},
+      {R::kPort, ui::CtrlKind::Edit, "1", 90, 56, 60, 13, ui::CtrlStyle::Number},
+      {R::kDeviceIdLabel, ui::CtrlKind::Static, "Device ID", 16, 78, 70, 10},
+      {R::kDeviceId, ui::CtrlKind::Edit, "", 90, 76, 140, 13},
+      {R::kEnable, ui::CtrlKind::CheckBox, "Enable", 16, 98, 100, 12},
+      {R::kSave, ui::CtrlKind::DefPushButton, "Save", 218, 130, 50, 14},
+      {R::kRefresh, ui::CtrlKind::PushButton, "Refresh", 274, 130, 50, 14},
   };
   return t;
 }
@@ -46,21 +45,21 @@ ui::DialogTemplate AddressTemplate() {
   t.cx = 330;
   t.cy = 190;
   t.controls = {
-      {M::kFrame, K::GroupBox, "", 7, 4, 316, 160},
-      {M::kChannelLabel, K::Static, "Channel:", 16, 18, 70, 10},
-      {M::kChannel, K::ComboDropList, "", 90, 16, 90, 120},
-      {M::kAddressLabel, K::Static, "IP:", 16, 38, 70, 10},
-      {M::kAddress, K::IpAddress, "", 90, 36, 100, 13},
-      {M::kPortLabel, K::Static, "Port :", 16, 58, 70, 10},
-      {M::kPort, K::Edit, "", 90, 56, 60, 13},
+      {M::kFrame, ui::CtrlKind::GroupBox, "", 7, 4, 316, 160},
+      {M::kChannelLabel, ui::CtrlKind::Static, "Channel:", 16, 18, 70, 10},
+      {M::kChannel, ui::CtrlKind::ComboDropList, "", 90, 16, 90, 120},
+      {M::kAddressLabel, ui::CtrlKind::Static, "IP:", 16, 38, 70, 10},
+      {M::kAddress, ui::CtrlKind::IpAddress, "", 90, 36, 100, 13},
+      {M::kPortLabel, ui::CtrlKind::Static, "Port :", 16, 58, 70, 10},
+      {M::kPort, ui::CtrlKind::Edit, "", 90, 56, 60, 13},
   };
   for (int k = 0; k < nf::kAddressSlots; ++k) {
     const int y = 78 + k * 17;
-    t.controls.push_back({M::kSlotChecks[k], K::CheckBox, "Enable", 16, y, 70, 12});
-    t.controls.push_back({M::kSlotEdits[k], K::Edit, "", 90, y, 40, 13, ui::CtrlStyle::Number});
+    t.controls.push_back({M::kSlotChecks[k], ui::CtrlKind::CheckBox, "Enable", 16, y, 70, 12});
+    t.controls.push_back({M::kSlotEdits[k], ui::CtrlKind::Edit, "", 90, y, 40, 13, ui::CtrlStyle::Number});
   }
-  t.controls.push_back({M::kSave, K::DefPushButton, "Save", 218, 170, 50, 14});
-  t.controls.push_back({M::kRefresh, K::PushButton, "Refresh", 274, 170, 50, 14});
+  t.controls.push_back({M::kSave, ui::CtrlKind::DefPushButton, "Save", 218, 170, 50, 14});
+  t.controls.push_back({M::kRefresh, ui::CtrlKind::PushButton, "Refresh", 274, 170, 50, 14});
   return t;
 }
 
@@ -71,17 +70,11 @@ std::string FieldText(const char (&field)[N]) {
 // Writes the text only when it differs, so a field that holds more than its text (bytes
 // after the NUL) goes back as read.
 template <size_t N>
-void PutText(char (&field)[N], const std::string& text) {
+void PutChangedText(char (&field)[N], const std::string& text) {
   if (FieldText(field) == text) return;
   std::memset(field, 0, N);
   std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
-int32_t LoadI32(const void* at) {
-  int32_t v = 0;
-  std::memcpy(&v, at, sizeof v);
-  return v;
-}
-void StoreI32(void* at, int32_t v) { std::memcpy(at, &v, sizeof v); }
 
 const ui::FieldBindings<R::Values>& RegisterBindings() {
   static const ui::FieldBindings<R::Values> b = [] {
@@ -147,15 +140,15 @@ bool CAutoRegisterPage::ReadValues() { return netparts::ReadFields(*this, Regist
 void CAutoRegisterPage::StoreEntry() {
   if (current_ < 0) return;
   nf::RegisterEntry& entry = record_.entries[current_];
-  PutText(entry.address, CPageHelper().GetIPText(Item<ui::IpAddressEdit>(kAddress)));
-  StoreI32(&entry.port, static_cast<int32_t>(values_.port));
+  PutChangedText(entry.address, CPageHelper().GetIPText(Item<ui::IpAddressEdit>(kAddress)));
+  netparts::StoreI32(&entry.port, static_cast<int32_t>(values_.port));
 }
 
 void CAutoRegisterPage::ShowEntry() {
   if (current_ < 0) return;
   const nf::RegisterEntry& entry = record_.entries[current_];
   CPageHelper().SetIPText(Item<ui::IpAddressEdit>(kAddress), FieldText(entry.address));
-  values_.port = static_cast<uint32_t>(LoadI32(&entry.port));
+  values_.port = static_cast<uint32_t>(netparts::LoadI32(&entry.port));
   RegisterBindings().Show(*this, values_);
 }
 
@@ -181,7 +174,7 @@ void CAutoRegisterPage::OnCommand(int id, int code) {
 void CAutoRegisterPage::OnSave() {
   if (!Control() || !ReadValues()) return;
   StoreEntry();
-  PutText(record_.deviceId, values_.deviceId);
+  PutChangedText(record_.deviceId, values_.deviceId);
   record_.enable = values_.enable != 0 ? 1 : 0;
   if (Control()->SaveParm(nf::kAutoRegisterConfig, -1, &record_, sizeof record_) == 0) return;
   SetChanged(false);
@@ -240,8 +233,8 @@ void CMultiAddressPage::StoreChannel(const Values& values) {
   if (current_ < 0 || current_ >= nf::kAddressChannels) return;
   nf::AddressChannel& entry = record_.channels[current_];
   if (ui::field_detail::ParseDotted(FieldText(entry.address)) != values.address)
-    PutText(entry.address, ui::field_detail::FormatDotted(values.address));
-  StoreI32(&entry.port, values.port);
+    PutChangedText(entry.address, ui::field_detail::FormatDotted(values.address));
+  netparts::StoreI32(&entry.port, values.port);
   for (int k = 0; k < nf::kAddressSlots; ++k) {
     entry.points[k].enable = values.enable[k] != 0 ? 1 : 0;
     entry.points[k].value = static_cast<uint8_t>(values.value[k]);
@@ -253,7 +246,7 @@ void CMultiAddressPage::ShowChannel() {
   const nf::AddressChannel& entry = record_.channels[current_];
   Values values;
   values.address = static_cast<uint32_t>(ui::field_detail::ParseDotted(FieldText(entry.address)));
-  values.port = LoadI32(&entry.port);
+  values.port = netparts::LoadI32(&entry.port);
   for (int k = 0; k < nf::kAddressSlots; ++k) {
     values.enable[k] = entry.points[k].enable != 0 ? 1 : 0;
     values.value[k] = entry.points[k].value;

@@ -8,7 +8,7 @@ namespace tavix::extrapages {
 
 namespace {
 
-using P = CSipPage;
+using SipP = CSipPage;
 using Sip = devproto::devfunc::SipRecord;
 
 ui::DialogTemplate SipTemplate() {
@@ -18,23 +18,23 @@ ui::DialogTemplate SipTemplate() {
   t.caption = "SIP SETTING";
   t.cx = 300;
   t.cy = 264;
-  t.controls = {{P::kFrame, K::GroupBox, "", 7, 4, 286, 234}};
+  t.controls = {{SipP::kFrame, K::GroupBox, "", 7, 4, 286, 234}};
   struct Row {
     int label, edit;
     const char* text;
     uint32_t style;
   };
   const Row rows[] = {
-      {P::kAccountLabel, P::kAccount, "Account Name", 0},
-      {P::kServerLabel, P::kServer, "SIP Server", 0},
-      {P::kProxyLabel, P::kProxy, "Outbound Proxy", 0},
-      {P::kUserIdLabel, P::kUserId, "SIP User ID", S::Number},
-      {P::kAuthIdLabel, P::kAuthId, "Authenticate ID", S::Number},
-      {P::kPasswordLabel, P::kPassword, "Authenticate Password", S::Password},
-      {P::kStunLabel, P::kStun, "STUN Server", 0},
-      {P::kExpirationLabel, P::kExpiration, "Register Expiration", S::Number},
-      {P::kSipPortLabel, P::kSipPort, "local SIP Port", S::Number},
-      {P::kRtpPortLabel, P::kRtpPort, "local RTP Port", S::Number},
+      {SipP::kAccountLabel, SipP::kAccount, "Account Name", 0},
+      {SipP::kServerLabel, SipP::kServer, "SIP Server", 0},
+      {SipP::kProxyLabel, SipP::kProxy, "Outbound Proxy", 0},
+      {SipP::kUserIdLabel, SipP::kUserId, "SIP User ID", S::Number},
+      {SipP::kAuthIdLabel, SipP::kAuthId, "Authenticate ID", S::Number},
+      {SipP::kPasswordLabel, SipP::kPassword, "Authenticate Password", S::Password},
+      {SipP::kStunLabel, SipP::kStun, "STUN Server", 0},
+      {SipP::kExpirationLabel, SipP::kExpiration, "Register Expiration", S::Number},
+      {SipP::kSipPortLabel, SipP::kSipPort, "local SIP Port", S::Number},
+      {SipP::kRtpPortLabel, SipP::kRtpPort, "local RTP Port", S::Number},
   };
   int y = 18;
   for (const Row& row : rows) {
@@ -42,30 +42,30 @@ ui::DialogTemplate SipTemplate() {
     t.controls.push_back({row.edit, K::Edit, "", 124, y, 150, 12, row.style});
     y += 18;
   }
-  t.controls.push_back({P::kRegisteredLabel, K::Static, "Registered", 18, y + 2, 100, 10});
-  t.controls.push_back({P::kRegistered, K::Edit, "", 124, y, 80, 12, S::Disabled});
+  t.controls.push_back({SipP::kRegisteredLabel, K::Static, "Registered", 18, y + 2, 100, 10});
+  t.controls.push_back({SipP::kRegistered, K::Edit, "", 124, y, 80, 12, S::Disabled});
   y += 18;
-  t.controls.push_back({P::kUnregisterLabel, K::Static, "Unregister On Reboot", 18, y + 2, 100, 10});
-  t.controls.push_back({P::kYes, K::RadioButton, "Yes", 124, y + 1, 50, 12, S::GroupStart});
-  t.controls.push_back({P::kNo, K::RadioButton, "No", 180, y + 1, 50, 12});
-  t.controls.push_back({P::kSave, K::DefPushButton, "Save", 180, 244, 50, 14});
-  t.controls.push_back({P::kRefresh, K::PushButton, "Refresh", 240, 244, 50, 14});
+  t.controls.push_back({SipP::kUnregisterLabel, K::Static, "Unregister On Reboot", 18, y + 2, 100, 10});
+  t.controls.push_back({SipP::kYes, K::RadioButton, "Yes", 124, y + 1, 50, 12, S::GroupStart});
+  t.controls.push_back({SipP::kNo, K::RadioButton, "No", 180, y + 1, 50, 12});
+  t.controls.push_back({SipP::kSave, K::DefPushButton, "Save", 180, 244, 50, 14});
+  t.controls.push_back({SipP::kRefresh, K::PushButton, "Refresh", 240, 244, 50, 14});
   return t;
 }
 
-const ui::FieldBindings<Sip>& Bindings() {
+const ui::FieldBindings<Sip>& SipBindings() {
   static const ui::FieldBindings<Sip> bindings = [] {
     ui::FieldBindings<Sip> b;
-    b.Text(P::kAccount, &Sip::accountName, sizeof Sip::accountName)
-        .Text(P::kServer, &Sip::sipServer, sizeof Sip::sipServer)
-        .Text(P::kProxy, &Sip::outboundProxy, sizeof Sip::outboundProxy)
-        .UInt(P::kUserId, &Sip::sipUserId)
-        .UInt(P::kAuthId, &Sip::authenticateId)
-        .Text(P::kPassword, &Sip::authenticatePassword, sizeof Sip::authenticatePassword)
-        .Text(P::kStun, &Sip::stunServer, sizeof Sip::stunServer)
-        .UInt(P::kExpiration, &Sip::registerExpiration)
-        .Int(P::kSipPort, &Sip::localSipPort, P::kMinPort, P::kMaxPort)
-        .Int(P::kRtpPort, &Sip::localRtpPort, P::kMinPort, P::kMaxPort);
+    b.Text(SipP::kAccount, &Sip::accountName, sizeof Sip::accountName)
+        .Text(SipP::kServer, &Sip::sipServer, sizeof Sip::sipServer)
+        .Text(SipP::kProxy, &Sip::outboundProxy, sizeof Sip::outboundProxy)
+        .UInt(SipP::kUserId, &Sip::sipUserId)
+        .UInt(SipP::kAuthId, &Sip::authenticateId)
+        .Text(SipP::kPassword, &Sip::authenticatePassword, sizeof Sip::authenticatePassword)
+        .Text(SipP::kStun, &Sip::stunServer, sizeof Sip::stunServer)
+        .UInt(SipP::kExpiration, &Sip::registerExpiration)
+        .Int(SipP::kSipPort, &Sip::localSipPort, SipP::kMinPort, SipP::kMaxPort)
+        .Int(SipP::kRtpPort, &Sip::localRtpPort, SipP::kMinPort, SipP::kMaxPort);
     return b;
   }();
   return bindings;
@@ -104,7 +104,7 @@ void CSipPage::Refresh() {
   if (Control()->GetParm(kStateCommand, -1, &state, sizeof state) == 0) return;
   record_ = record;
   read_ = true;
-  Bindings().Show(*this, record_);
+  SipBindings().Show(*this, record_);
   SetItemText(kRegistered, Control()->Translate(state.registered != 0 ? "online" : "offline"));
   CheckDlgButton(kYes, record_.unregisterOnReboot != 0 ? 1 : 0);
   CheckDlgButton(kNo, record_.unregisterOnReboot != 0 ? 0 : 1);
@@ -125,7 +125,7 @@ void CSipPage::OnCommand(int id, int code) {
 void CSipPage::OnSave() {
   if (!Control() || !read_) return;
   Sip record = record_;
-  if (const ui::FieldError error = Bindings().Read(*this, record)) {
+  if (const ui::FieldError error = SipBindings().Read(*this, record)) {
     ShowFieldError(*this, error);
     return;
   }

@@ -12,7 +12,7 @@ namespace tavix::extrapages {
 
 namespace {
 
-using D = CSnifferDataBase;
+using SnifferDataD = CSnifferDataBase;
 using devproto::capture::SnifferField;
 
 ui::DialogTemplate DataTemplate(int fields, bool keys) {
@@ -22,21 +22,21 @@ ui::DialogTemplate DataTemplate(int fields, bool keys) {
   t.cx = keys ? 250 : 200;
   t.cy = 46 + 16 * fields;
   t.controls = {
-      {D::kOffsetHeader, K::Static, "Offset", 52, 8, 40, 10},
-      {D::kLengthHeader, K::Static, "Length", 98, 8, 40, 10},
-      {D::kTitleHeader, K::Static, "Title", 144, 8, 40, 10},
+      {SnifferDataD::kOffsetHeader, K::Static, "Offset", 52, 8, 40, 10},
+      {SnifferDataD::kLengthHeader, K::Static, "Length", 98, 8, 40, 10},
+      {SnifferDataD::kTitleHeader, K::Static, "Title", 144, 8, 40, 10},
   };
-  if (keys) t.controls.push_back({D::kKeyHeader, K::Static, "Key", 196, 8, 40, 10});
+  if (keys) t.controls.push_back({SnifferDataD::kKeyHeader, K::Static, "Key", 196, 8, 40, 10});
   for (int f = 0; f < fields; ++f) {
     const int y = 20 + 16 * f;
-    t.controls.push_back({D::kFirstRowLabel + f, K::Static, "Field" + std::to_string(f + 1), 10, y + 2, 40, 10});
-    t.controls.push_back({D::kOffsetIds[f], K::Edit, "", 52, y, 40, 13, ui::CtrlStyle::Number});
-    t.controls.push_back({D::kLengthIds[f], K::Edit, "", 98, y, 40, 13, ui::CtrlStyle::Number});
-    t.controls.push_back({D::kTitleIds[f], K::Edit, "", 144, y, 46, 13});
-    if (keys) t.controls.push_back({D::kKeyIds[f], K::Edit, "", 196, y, 46, 13});
+    t.controls.push_back({SnifferDataD::kFirstRowLabel + f, K::Static, "Field" + std::to_string(f + 1), 10, y + 2, 40, 10});
+    t.controls.push_back({SnifferDataD::kOffsetIds[f], K::Edit, "", 52, y, 40, 13, ui::CtrlStyle::Number});
+    t.controls.push_back({SnifferDataD::kLengthIds[f], K::Edit, "", 98, y, 40, 13, ui::CtrlStyle::Number});
+    t.controls.push_back({SnifferDataD::kTitleIds[f], K::Edit, "", 144, y, 46, 13});
+    if (keys) t.controls.push_back({SnifferDataD::kKeyIds[f], K::Edit, "", 196, y, 46, 13});
   }
   const int y = 26 + 16 * fields;
-  t.controls.push_back({D::kApply, K::DefPushButton, "Apply", t.cx - 112, y, 50, 14});
+  t.controls.push_back({SnifferDataD::kApply, K::DefPushButton, "Apply", t.cx - 112, y, 50, 14});
   t.controls.push_back({platform::IDCANCEL, K::PushButton, "Cancel", t.cx - 56, y, 50, 14});
   return t;
 }

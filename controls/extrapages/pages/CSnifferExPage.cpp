@@ -15,7 +15,7 @@ namespace tavix::extrapages {
 namespace {
 
 namespace sp = snifferparts;
-using P = CSnifferExPage;
+using SnifferExP = CSnifferExPage;
 using sniffer::ExGroup;
 
 ui::DialogTemplate SnifferExTemplate() {
@@ -23,25 +23,25 @@ ui::DialogTemplate SnifferExTemplate() {
   using S = ui::CtrlStyle;
   int below = 0;
   ui::DialogTemplate t = sp::SharedTemplate(sniffer::kExChannelBoxes, &below);
-  t.controls.push_back({P::kDateScope, K::CheckBox, "DateScope Enable", 14, below + 2, 90, 12});
-  t.controls.push_back({P::kProtocolEnable, K::CheckBox, "Protocol Enable", 110, below + 2, 80, 12});
-  t.controls.push_back({P::kProtocol, K::Edit, "", 194, below + 1, 90, 13, S::ReadOnly});
-  t.controls.push_back({P::kModeGroup, K::GroupBox, "SnifferMode", 174, 58, 140, 0, S::Hidden});
-  t.controls.push_back({P::kNet, K::RadioButton, "NET", 180, 2, 40, 10, S::Hidden | S::GroupStart});
-  t.controls.push_back({P::kSerial, K::RadioButton, "RS232", 224, 2, 40, 10, S::Hidden});
+  t.controls.push_back({SnifferExP::kDateScope, K::CheckBox, "DateScope Enable", 14, below + 2, 90, 12});
+  t.controls.push_back({SnifferExP::kProtocolEnable, K::CheckBox, "Protocol Enable", 110, below + 2, 80, 12});
+  t.controls.push_back({SnifferExP::kProtocol, K::Edit, "", 194, below + 1, 90, 13, S::ReadOnly});
+  t.controls.push_back({SnifferExP::kModeGroup, K::GroupBox, "SnifferMode", 174, 58, 140, 0, S::Hidden});
+  t.controls.push_back({SnifferExP::kNet, K::RadioButton, "NET", 180, 2, 40, 10, S::Hidden | S::GroupStart});
+  t.controls.push_back({SnifferExP::kSerial, K::RadioButton, "RS232", 224, 2, 40, 10, S::Hidden});
   t.controls.push_back({sp::kSave, K::DefPushButton, "Save", 218, below + 22, 50, 14});
   t.controls.push_back({sp::kRefresh, K::PushButton, "Refresh", 274, below + 22, 50, 14});
   t.cy = below + 42;
   return t;
 }
 
-const ui::FieldBindings<ExGroup>& Bindings() {
+const ui::FieldBindings<ExGroup>& SnifferExBindings() {
   static const ui::FieldBindings<ExGroup> bindings = [] {
     ui::FieldBindings<ExGroup> b = sp::GroupBindings<ExGroup>();
-    b.Check(P::kDateScope, &ExGroup::dateScope);
-    b.Check(P::kProtocolEnable, &ExGroup::protocolEnable);
-    b.Text(P::kProtocol, &ExGroup::protocol, 19);
-    b.Radio({P::kNet, P::kSerial}, &ExGroup::snifferMode, {0, 1});
+    b.Check(SnifferExP::kDateScope, &ExGroup::dateScope);
+    b.Check(SnifferExP::kProtocolEnable, &ExGroup::protocolEnable);
+    b.Text(SnifferExP::kProtocol, &ExGroup::protocol, 19);
+    b.Radio({SnifferExP::kNet, SnifferExP::kSerial}, &ExGroup::snifferMode, {0, 1});
     return b;
   }();
   return bindings;
@@ -121,7 +121,7 @@ void CSnifferExPage::ShowSelected() {
 void CSnifferExPage::ShowGroup(int g) {
   ExGroup& group = groups_[static_cast<size_t>(g)];
   sniffer::ClampFrames<devproto::capture::kSnifferExFields>(group.frames);
-  Bindings().Show(*this, group);
+  SnifferExBindings().Show(*this, group);
   if (auto* protocol = Item<QLineEdit>(kProtocol)) protocol->setReadOnly(group.protocolEnable == 0);
   const uint32_t mask = group.channelMask;
   for (int k = 0; k < sniffer::kExChannelBoxes; ++k)
@@ -131,7 +131,7 @@ void CSnifferExPage::ShowGroup(int g) {
 
 bool CSnifferExPage::StoreGroup(int g) {
   ExGroup& group = groups_[static_cast<size_t>(g)];
-  if (const ui::FieldError error = Bindings().Read(*this, group)) {
+  if (const ui::FieldError error = SnifferExBindings().Read(*this, group)) {
     ShowFieldError(*this, error);
     return false;
   }

@@ -25,7 +25,7 @@ ui::DialogTemplate SnifferTemplate() {
   return t;
 }
 
-const ui::FieldBindings<Group>& Bindings() {
+const ui::FieldBindings<Group>& SnifferBindings() {
   static const ui::FieldBindings<Group> bindings = sp::GroupBindings<Group>();
   return bindings;
 }
@@ -103,7 +103,7 @@ void CSnifferPage::OnGroupChange() {
 void CSnifferPage::ShowGroup(int g) {
   Group& group = record_.groups[g];
   sniffer::ClampFrames<devproto::capture::kSnifferFields>(group.frames);
-  Bindings().Show(*this, group);
+  SnifferBindings().Show(*this, group);
   const uint32_t mask = group.channelMask;
   for (int k = 0; k < sniffer::kChannelBoxes; ++k)
     CheckDlgButton(sp::kFirstChannel + k, k < channels_ && ((mask >> k) & 1u) ? 1 : 0);
@@ -111,7 +111,7 @@ void CSnifferPage::ShowGroup(int g) {
 
 CSnifferPage::Stored CSnifferPage::StoreGroup(int g) {
   Group& group = record_.groups[g];
-  if (const ui::FieldError error = Bindings().Read(*this, group)) {
+  if (const ui::FieldError error = SnifferBindings().Read(*this, group)) {
     ShowFieldError(*this, error);
     return Stored::RangeRefused;
   }

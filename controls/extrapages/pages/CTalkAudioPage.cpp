@@ -11,7 +11,7 @@ namespace tavix::extrapages {
 
 namespace {
 
-using P = CTalkAudioPage;
+using TalkAudioP = CTalkAudioPage;
 
 ui::DialogTemplate TalkAudioTemplate() {
   using K = ui::CtrlKind;
@@ -21,19 +21,19 @@ ui::DialogTemplate TalkAudioTemplate() {
   t.cx = 260;
   t.cy = 120;
   t.controls = {
-      {P::kFrame, K::GroupBox, "", 7, 4, 246, 88},
-      {P::kEncodeLabel, K::Static, "Encode Type", 18, 20, 70, 10},
-      {P::kEncodeType, K::ComboDropList, "", 92, 18, 110, 160},
-      {P::kBitRateLabel, K::Static, "Bit Rate", 18, 38, 70, 10},
-      {P::kBitRate, K::Edit, "", 92, 36, 80, 12, S::Disabled},
-      {P::kKbps, K::Static, "kbps", 178, 38, 40, 10},
-      {P::kSampleRateLabel, K::Static, "Sample Rate", 18, 56, 70, 10},
-      {P::kSampleRate, K::Edit, "", 92, 54, 80, 12, S::Disabled},
-      {P::kHz, K::Static, "Hz", 178, 56, 40, 10},
-      {P::kSampleBitLabel, K::Static, "Sample Bit", 18, 74, 70, 10},
-      {P::kSampleBit, K::Edit, "", 92, 72, 80, 12, S::Disabled},
-      {P::kSave, K::DefPushButton, "Save", 140, 100, 50, 14},
-      {P::kRefresh, K::PushButton, "Refresh", 200, 100, 50, 14},
+      {TalkAudioP::kFrame, K::GroupBox, "", 7, 4, 246, 88},
+      {TalkAudioP::kEncodeLabel, K::Static, "Encode Type", 18, 20, 70, 10},
+      {TalkAudioP::kEncodeType, K::ComboDropList, "", 92, 18, 110, 160},
+      {TalkAudioP::kBitRateLabel, K::Static, "Bit Rate", 18, 38, 70, 10},
+      {TalkAudioP::kBitRate, K::Edit, "", 92, 36, 80, 12, S::Disabled},
+      {TalkAudioP::kKbps, K::Static, "kbps", 178, 38, 40, 10},
+      {TalkAudioP::kSampleRateLabel, K::Static, "Sample Rate", 18, 56, 70, 10},
+      {TalkAudioP::kSampleRate, K::Edit, "", 92, 54, 80, 12, S::Disabled},
+      {TalkAudioP::kHz, K::Static, "Hz", 178, 56, 40, 10},
+      {TalkAudioP::kSampleBitLabel, K::Static, "Sample Bit", 18, 74, 70, 10},
+      {TalkAudioP::kSampleBit, K::Edit, "", 92, 72, 80, 12, S::Disabled},
+      {TalkAudioP::kSave, K::DefPushButton, "Save", 140, 100, 50, 14},
+      {TalkAudioP::kRefresh, K::PushButton, "Refresh", 200, 100, 50, 14},
   };
   return t;
 }

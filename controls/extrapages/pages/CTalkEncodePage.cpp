@@ -9,7 +9,7 @@ namespace tavix::extrapages {
 
 namespace {
 
-using P = CTalkEncodePage;
+using TalkEncodeP = CTalkEncodePage;
 
 ui::DialogTemplate TalkEncodeTemplate() {
   using K = ui::CtrlKind;
@@ -18,13 +18,13 @@ ui::DialogTemplate TalkEncodeTemplate() {
   t.cx = 260;
   t.cy = 84;
   t.controls = {
-      {P::kFrame, K::GroupBox, "", 7, 4, 246, 52},
-      {P::kEncodeLabel, K::Static, "Talk Encode", 18, 20, 70, 10},
-      {P::kTalkEncode, K::ComboDropList, "", 92, 18, 110, 120},
-      {P::kAmrLabel, K::Static, "BitRate", 18, 38, 70, 10},
-      {P::kAmr, K::ComboDropList, "", 92, 36, 110, 120},
-      {P::kSave, K::DefPushButton, "Save", 140, 64, 50, 14},
-      {P::kRefresh, K::PushButton, "Refresh", 200, 64, 50, 14},
+      {TalkEncodeP::kFrame, K::GroupBox, "", 7, 4, 246, 52},
+      {TalkEncodeP::kEncodeLabel, K::Static, "Talk Encode", 18, 20, 70, 10},
+      {TalkEncodeP::kTalkEncode, K::ComboDropList, "", 92, 18, 110, 120},
+      {TalkEncodeP::kAmrLabel, K::Static, "BitRate", 18, 38, 70, 10},
+      {TalkEncodeP::kAmr, K::ComboDropList, "", 92, 36, 110, 120},
+      {TalkEncodeP::kSave, K::DefPushButton, "Save", 140, 64, 50, 14},
+      {TalkEncodeP::kRefresh, K::PushButton, "Refresh", 200, 64, 50, 14},
   };
   return t;
 }

@@ -14,11 +14,7 @@ namespace tavix::extrapages {
 
 namespace {
 
-using D = CWifiEntryDlg;
-using K = ui::CtrlKind;
-using S = ui::CtrlStyle;
-
-std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+using WifiEntryD = CWifiEntryDlg;
 
 // Zeroes the field and puts the text in, cut to the field.
 template <size_t N>
@@ -29,21 +25,21 @@ void PutText(char (&field)[N], const std::string& text) {
 
 // The rows shared by both forms from the priority down; y is the priority row.
 void AddLowerRows(ui::DialogTemplate& t, int y) {
-  t.controls.push_back({D::kPriorityLabel, K::Static, "PRI", 10, y + 2, 80, 10});
-  t.controls.push_back({D::kPriority, K::ComboDropList, "", 96, y, 60, 80});
+  t.controls.push_back({WifiEntryD::kPriorityLabel, ui::CtrlKind::Static, "PRI", 10, y + 2, 80, 10});
+  t.controls.push_back({WifiEntryD::kPriority, ui::CtrlKind::ComboDropList, "", 96, y, 60, 80});
 }
 
 void AddAddressRows(ui::DialogTemplate& t, int y) {
-  t.controls.push_back({D::kPasswordLabel, K::Static, "Connect Password", 10, y + 2, 80, 10});
-  t.controls.push_back({D::kPassword, K::Edit, "", 96, y, 120, 13, S::Password});
-  t.controls.push_back({D::kAddressLabel, K::Static, "C_IP Address", 10, y + 20, 80, 10});
-  t.controls.push_back({D::kAddress, K::IpAddress, "", 96, y + 18, 120, 13});
-  t.controls.push_back({D::kMaskLabel, K::Static, "C_Subnet Mask", 10, y + 38, 80, 10});
-  t.controls.push_back({D::kMask, K::IpAddress, "", 96, y + 36, 120, 13});
-  t.controls.push_back({D::kGatewayLabel, K::Static, "Defualt Gateway", 10, y + 56, 80, 10});
-  t.controls.push_back({D::kGateway, K::IpAddress, "", 96, y + 54, 120, 13});
-  t.controls.push_back({platform::IDOK, K::DefPushButton, "OK", 110, y + 78, 50, 14});
-  t.controls.push_back({platform::IDCANCEL, K::PushButton, "Cancel", 166, y + 78, 50, 14});
+  t.controls.push_back({WifiEntryD::kPasswordLabel, ui::CtrlKind::Static, "Connect Password", 10, y + 2, 80, 10});
+  t.controls.push_back({WifiEntryD::kPassword, ui::CtrlKind::Edit, "", 96, y, 120, 13, ui::CtrlStyle::Password});
+  t.controls.push_back({WifiEntryD::kAddressLabel, ui::CtrlKind::Static, "C_IP Address", 10, y + 20, 80, 10});
+  t.controls.push_back({WifiEntryD::kAddress, ui::CtrlKind::IpAddress, "", 96, y + 18, 120, 13});
+  t.controls.push_back({WifiEntryD::kMaskLabel, ui::CtrlKind::Static, "C_Subnet Mask", 10, y + 38, 80, 10});
+  t.controls.push_back({WifiEntryD::kMask, ui::CtrlKind::IpAddress, "", 96, y + 36, 120, 13});
+  t.controls.push_back({WifiEntryD::kGatewayLabel, ui::CtrlKind::Static, "Defualt Gateway", 10, y + 56, 80, 10});
+  t.controls.push_back({WifiEntryD::kGateway, ui::CtrlKind::IpAddress, "", 96, y + 54, 120, 13});
+  t.controls.push_back({platform::IDOK, ui::CtrlKind::DefPushButton, "OK", 110, y + 78, 50, 14});
+  t.controls.push_back({platform::IDCANCEL, ui::CtrlKind::PushButton, "Cancel", 166, y + 78, 50, 14});
   t.cy = y + 100;
 }
 
@@ -52,16 +48,16 @@ ui::DialogTemplate StaticTemplate() {
   t.caption = "Static Configuration";
   t.cx = 228;
   t.controls = {
-      {D::kSsidLabel, K::Static, "SSID", 10, 12, 80, 10},
-      {D::kSsid, K::Edit, "", 96, 10, 120, 13},
-      {D::kStateLabel, K::Static, "Connect State", 10, 30, 80, 10},
-      {D::kState, K::Static, "", 96, 30, 120, 10, S::NoTranslate},
+      {WifiEntryD::kSsidLabel, ui::CtrlKind::Static, "SSID", 10, 12, 80, 10},
+      {WifiEntryD::kSsid, ui::CtrlKind::Edit, "", 96, 10, 120, 13},
+      {WifiEntryD::kStateLabel, ui::CtrlKind::Static, "Connect State", 10, 30, 80, 10},
+      {WifiEntryD::kState, ui::CtrlKind::Static, "", 96, 30, 120, 10, ui::CtrlStyle::NoTranslate},
   };
   AddLowerRows(t, 46);
-  t.controls.push_back({D::kCheckLabel, K::Static, "Check Type", 10, 66, 80, 10});
-  t.controls.push_back({CWifiStaticConfigDlg::kCheckType, K::ComboDropList, "", 96, 64, 120, 100});
-  t.controls.push_back({D::kEncryptLabel, K::Static, "EncrypType", 10, 84, 80, 10});
-  t.controls.push_back({CWifiStaticConfigDlg::kEncryption, K::ComboDropList, "", 96, 82, 120, 100});
+  t.controls.push_back({WifiEntryD::kCheckLabel, ui::CtrlKind::Static, "Check Type", 10, 66, 80, 10});
+  t.controls.push_back({CWifiStaticConfigDlg::kCheckType, ui::CtrlKind::ComboDropList, "", 96, 64, 120, 100});
+  t.controls.push_back({WifiEntryD::kEncryptLabel, ui::CtrlKind::Static, "EncrypType", 10, 84, 80, 10});
+  t.controls.push_back({CWifiStaticConfigDlg::kEncryption, ui::CtrlKind::ComboDropList, "", 96, 82, 120, 100});
   AddAddressRows(t, 100);
   return t;
 }
@@ -72,16 +68,16 @@ ui::DialogTemplate ConnectTemplate() {
   t.caption = "WIFI Connect";
   t.cx = 228;
   t.controls = {
-      {D::kSsidLabel, K::Static, "SSID", 10, 12, 80, 10},
-      {C::kSsidText, K::Static, "", 96, 12, 120, 10, S::NoTranslate},
-      {D::kStateLabel, K::Static, "Connect State", 10, 28, 80, 10},
-      {D::kState, K::Static, "", 96, 28, 120, 10, S::NoTranslate},
-      {D::kSignalLabel, K::Static, "Connect Signal", 10, 44, 80, 10},
-      {C::kSignal, K::Static, "", 96, 44, 120, 10, S::NoTranslate},
-      {D::kCheckLabel, K::Static, "Check Type", 10, 60, 80, 10},
-      {C::kCheckText, K::Static, "", 96, 60, 120, 10, S::NoTranslate},
-      {D::kEncryptLabel, K::Static, "Encrypt Type", 10, 76, 80, 10},
-      {C::kEncryptText, K::Static, "", 96, 76, 120, 10, S::NoTranslate},
+      {WifiEntryD::kSsidLabel, ui::CtrlKind::Static, "SSID", 10, 12, 80, 10},
+      {C::kSsidText, ui::CtrlKind::Static, "", 96, 12, 120, 10, ui::CtrlStyle::NoTranslate},
+      {WifiEntryD::kStateLabel, ui::CtrlKind::Static, "Connect State", 10, 28, 80, 10},
+      {WifiEntryD::kState, ui::CtrlKind::Static, "", 96, 28, 120, 10, ui::CtrlStyle::NoTranslate},
+      {WifiEntryD::kSignalLabel, ui::CtrlKind::Static, "Connect Signal", 10, 44, 80, 10},
+      {C::kSignal, ui::CtrlKind::Static, "", 96, 44, 120, 10, ui::CtrlStyle::NoTranslate},
+      {WifiEntryD::kCheckLabel, ui::CtrlKind::Static, "Check Type", 10, 60, 80, 10},
+      {C::kCheckText, ui::CtrlKind::Static, "", 96, 60, 120, 10, ui::CtrlStyle::NoTranslate},
+      {WifiEntryD::kEncryptLabel, ui::CtrlKind::Static, "Encrypt Type", 10, 76, 80, 10},
+      {C::kEncryptText, ui::CtrlKind::Static, "", 96, 76, 120, 10, ui::CtrlStyle::NoTranslate},
   };
   AddLowerRows(t, 92);
   AddAddressRows(t, 110);
@@ -124,10 +120,10 @@ void CWifiEntryDlg::OnCommand(int id, int code) {
 void CWifiEntryDlg::ShowCommon() {
   SetItemText(kState, Tr(StateText(entry_.connected)));
   FillCombo(Item<QComboBox>(kPriority), 5, [](int i) { return std::to_string(i + 1); }, entry_.priority - 1);
-  SetItemText(kPassword, Text(entry_.password, sizeof entry_.password));
-  SetItemText(kAddress, Text(entry_.address, sizeof entry_.address));
-  SetItemText(kMask, Text(entry_.mask, sizeof entry_.mask));
-  SetItemText(kGateway, Text(entry_.gateway, sizeof entry_.gateway));
+  SetItemText(kPassword, HotspotText(entry_.password, sizeof entry_.password));
+  SetItemText(kAddress, HotspotText(entry_.address, sizeof entry_.address));
+  SetItemText(kMask, HotspotText(entry_.mask, sizeof entry_.mask));
+  SetItemText(kGateway, HotspotText(entry_.gateway, sizeof entry_.gateway));
 }
 
 bool CWifiEntryDlg::ReadCommon(hotspot::Entry& edited) {
@@ -157,7 +153,7 @@ CWifiStaticConfigDlg::CWifiStaticConfigDlg(const hotspot::Entry& entry, CExtrapa
 }
 
 void CWifiStaticConfigDlg::Load() {
-  SetItemText(kSsid, Text(entry_.ssid, sizeof entry_.ssid));
+  SetItemText(kSsid, HotspotText(entry_.ssid, sizeof entry_.ssid));
   ShowCommon();
   FillCombo(Item<QComboBox>(kCheckType), 7, [](int i) { return hotspot::CheckTypeName(i); }, entry_.checkType);
   FillCombo(Item<QComboBox>(kEncryption), 5, [](int i) { return hotspot::EncryptionName(i); }, entry_.encryption);
@@ -195,7 +191,7 @@ CWifiConnectDlg::CWifiConnectDlg(const hotspot::Entry& entry, CExtrapagesCtrl* c
 }
 
 void CWifiConnectDlg::Load() {
-  SetItemText(kSsidText, Text(entry_.ssid, sizeof entry_.ssid));
+  SetItemText(kSsidText, HotspotText(entry_.ssid, sizeof entry_.ssid));
   ShowCommon();
   SetItemText(kSignal, std::to_string(entry_.signal) + "%");
   SetItemText(kCheckText, hotspot::CheckTypeName(entry_.checkType));

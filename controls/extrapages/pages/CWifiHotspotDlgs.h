@@ -3,10 +3,16 @@
 // takes back after OK. CWifiStaticConfigDlg (dialog 276) edits a whole saved
 // configuration; CWifiConnectDlg (dialog 5173) shows a found hotspot and edits only what
 // connecting to it needs (priority, password, addresses).
+#include <cstring>
+#include <string>
+
 #include "controls/extrapages/model/HotspotModel.h"
 #include "controls/extrapages/pages/CInterModalDlg.h"
 
 namespace tavix::extrapages {
+
+// The text of a fixed field, up to its first NUL.
+inline std::string HotspotText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 class CWifiEntryDlg : public CInterModalDlg {
  public:

@@ -16,9 +16,9 @@ namespace tavix::extrapages {
 
 namespace {
 
-using P = CWifiHotspotPage;
+using WifiHotspotP = CWifiHotspotPage;
 namespace w = devproto::wireless;
-constexpr int kWaitPollMs = 50;
+constexpr int kHotspotWaitPollMs = 50;
 
 ui::DialogTemplate HotspotTemplate() {
   using K = ui::CtrlKind;
@@ -28,27 +28,25 @@ ui::DialogTemplate HotspotTemplate() {
   t.cx = 340;
   t.cy = 300;
   t.controls = {
-      {P::kSwitchFrame, K::GroupBox, "WIFI Open/Close", 6, 4, 328, 30},
-      {P::kEnable, K::CheckBox, "Enable", 14, 16, 80, 12},
-      {P::kList, K::ReportList, "", 6, 40, 328, 150},
-      {P::kStaticConfig, K::PushButton, "Static Configuration", 6, 196, 86, 14},
-      {P::kRefreshList, K::PushButton, "Refresh List", 98, 196, 64, 14},
-      {P::kDelete, K::PushButton, "Delete", 168, 196, 50, 14},
-      {P::kSave, K::DefPushButton, "Save", 284, 196, 50, 14},
-      {P::kWorkFrame, K::GroupBox, "WIFI Work INFO", 6, 216, 328, 78},
-      {P::kCurrentLabel, K::Static, "Current Hotspot", 14, 230, 80, 10},
-      {P::kCurrent, K::Static, "", 100, 230, 226, 10, S::NoTranslate},
-      {P::kAddressLabel, K::Static, "C_IP Address", 14, 246, 80, 10},
-      {P::kAddress, K::Static, "", 100, 246, 226, 10, S::NoTranslate},
-      {P::kMaskLabel, K::Static, "C_Subnet Mask", 14, 262, 80, 10},
-      {P::kMask, K::Static, "", 100, 262, 226, 10, S::NoTranslate},
-      {P::kGatewayLabel, K::Static, "Defualt Gateway", 14, 278, 80, 10},
-      {P::kGateway, K::Static, "", 100, 278, 226, 10, S::NoTranslate},
+      {WifiHotspotP::kSwitchFrame, K::GroupBox, "WIFI Open/Close", 6, 4, 328, 30},
+      {WifiHotspotP::kEnable, K::CheckBox, "Enable", 14, 16, 80, 12},
+      {WifiHotspotP::kList, K::ReportList, "", 6, 40, 328, 150},
+      {WifiHotspotP::kStaticConfig, K::PushButton, "Static Configuration", 6, 196, 86, 14},
+      {WifiHotspotP::kRefreshList, K::PushButton, "Refresh List", 98, 196, 64, 14},
+      {WifiHotspotP::kDelete, K::PushButton, "Delete", 168, 196, 50, 14},
+      {WifiHotspotP::kSave, K::DefPushButton, "Save", 284, 196, 50, 14},
+      {WifiHotspotP::kWorkFrame, K::GroupBox, "WIFI Work INFO", 6, 216, 328, 78},
+      {WifiHotspotP::kCurrentLabel, K::Static, "Current Hotspot", 14, 230, 80, 10},
+      {WifiHotspotP::kCurrent, K::Static, "", 100, 230, 226, 10, S::NoTranslate},
+      {WifiHotspotP::kAddressLabel, K::Static, "C_IP Address", 14, 246, 80, 10},
+      {WifiHotspotP::kAddress, K::Static, "", 100, 246, 226, 10, S::NoTranslate},
+      {WifiHotspotP::kMaskLabel, K::Static, "C_Subnet Mask", 14, 262, 80, 10},
+      {WifiHotspotP::kMask, K::Static, "", 100, 262, 226, 10, S::NoTranslate},
+      {WifiHotspotP::kGatewayLabel, K::Static, "Defualt Gateway", 14, 278, 80, 10},
+      {WifiHotspotP::kGateway, K::Static, "", 100, 278, 226, 10, S::NoTranslate},
   };
   return t;
 }
-
-std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 }  // namespace
 
@@ -67,7 +65,7 @@ CWifiHotspotPage::CWifiHotspotPage(CExtrapagesCtrl* control, QWidget* parent)
     QObject::connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { OnListDblClk(); });
   }
   IgnoreChanges(kList);
-  waitPoll_.setInterval(kWaitPollMs);
+  waitPoll_.setInterval(kHotspotWaitPollMs);
   QObject::connect(&waitPoll_, &QTimer::timeout, this, [this] { CheckWait(); });
 }
 
@@ -130,10 +128,10 @@ void CWifiHotspotPage::FillList() {
     }
   }
   CheckDlgButton(kEnable, shown.on != 0 ? 1 : 0);
-  SetItemText(kCurrent, Text(current_.ssid, sizeof current_.ssid));
-  SetItemText(kAddress, Text(current_.address, sizeof current_.address));
-  SetItemText(kMask, Text(current_.mask, sizeof current_.mask));
-  SetItemText(kGateway, Text(current_.gateway, sizeof current_.gateway));
+  SetItemText(kCurrent, HotspotText(current_.ssid, sizeof current_.ssid));
+  SetItemText(kAddress, HotspotText(current_.address, sizeof current_.address));
+  SetItemText(kMask, HotspotText(current_.mask, sizeof current_.mask));
+  SetItemText(kGateway, HotspotText(current_.gateway, sizeof current_.gateway));
 }
 
 int CWifiHotspotPage::SelectedRow() const {

@@ -14,8 +14,8 @@ namespace tavix::extrapages {
 
 namespace {
 
-using P = CWifiPage;
-constexpr int kWaitPollMs = 50;
+using WifiP = CWifiPage;
+constexpr int kWifiWaitPollMs = 50;
 
 ui::DialogTemplate WifiTemplate() {
   using K = ui::CtrlKind;
@@ -25,47 +25,47 @@ ui::DialogTemplate WifiTemplate() {
   t.cx = 340;
   t.cy = 356;
   t.controls = {
-      {P::kSearch, K::PushButton, "SSID Search", 10, 6, 64, 14},
-      {P::kSearching, K::Static, "Searching......", 82, 9, 100, 10, S::Hidden},
-      {P::kList, K::ReportList, "", 10, 24, 320, 96},
-      {P::kFrame, K::GroupBox, "", 6, 124, 328, 206},
-      {P::kEnable, K::CheckBox, "Enable", 14, 134, 80, 12},
-      {P::kSsidLabel, K::Static, "SSID", 14, 152, 50, 10},
-      {P::kSsid, K::Edit, "", 70, 150, 140, 12},
-      {P::kModeLabel, K::Static, "Mode", 14, 168, 50, 10},
-      {P::kModeAuto, K::RadioButton, "Auto", 70, 167, 44, 11, S::GroupStart},
-      {P::kModeAdhoc, K::RadioButton, "Adhoc", 118, 167, 48, 11},
-      {P::kModeInfra, K::RadioButton, "Infrastructure", 170, 167, 80, 11},
-      {P::kEncryptLabel, K::Static, "Encrption", 14, 184, 50, 10},
-      {P::kEncryptOff, K::RadioButton, "Off", 70, 183, 44, 11, S::GroupStart},
-      {P::kEncryptOn, K::RadioButton, "On", 118, 183, 44, 11},
-      {P::kTypeLabel, K::Static, "WEP", 14, 200, 50, 10},
-      {P::kWep64, K::RadioButton, "WEP64bit", 70, 199, 60, 11, S::GroupStart},
-      {P::kWep128, K::RadioButton, "WEP128bit", 132, 199, 60, 11},
-      {P::kWpaTkip, K::RadioButton, "WPA-PSK-TKIP", 194, 199, 66, 11},
-      {P::kWpaAes, K::RadioButton, "WPA-PSK-AES", 262, 199, 66, 11},
-      {P::kKeyTypeLabel, K::Static, "Key type", 14, 216, 50, 10},
-      {P::kAscii, K::RadioButton, "ASCII", 70, 215, 44, 11, S::GroupStart},
-      {P::kHex, K::RadioButton, "Hex", 118, 215, 44, 11},
-      {P::kKeyLabel, K::Static, "WEP Key", 100, 232, 100, 10},
-      {P::kCheckLabel, K::Static, "WEP Key Check", 214, 232, 110, 10},
-      {P::kIndexLabel, K::Static, "ID", 14, 232, 50, 10},
+      {WifiP::kSearch, K::PushButton, "SSID Search", 10, 6, 64, 14},
+      {WifiP::kSearching, K::Static, "Searching......", 82, 9, 100, 10, S::Hidden},
+      {WifiP::kList, K::ReportList, "", 10, 24, 320, 96},
+      {WifiP::kFrame, K::GroupBox, "", 6, 124, 328, 206},
+      {WifiP::kEnable, K::CheckBox, "Enable", 14, 134, 80, 12},
+      {WifiP::kSsidLabel, K::Static, "SSID", 14, 152, 50, 10},
+      {WifiP::kSsid, K::Edit, "", 70, 150, 140, 12},
+      {WifiP::kModeLabel, K::Static, "Mode", 14, 168, 50, 10},
+      {WifiP::kModeAuto, K::RadioButton, "Auto", 70, 167, 44, 11, S::GroupStart},
+      {WifiP::kModeAdhoc, K::RadioButton, "Adhoc", 118, 167, 48, 11},
+      {WifiP::kModeInfra, K::RadioButton, "Infrastructure", 170, 167, 80, 11},
+      {WifiP::kEncryptLabel, K::Static, "Encrption", 14, 184, 50, 10},
+      {WifiP::kEncryptOff, K::RadioButton, "Off", 70, 183, 44, 11, S::GroupStart},
+      {WifiP::kEncryptOn, K::RadioButton, "On", 118, 183, 44, 11},
+      {WifiP::kTypeLabel, K::Static, "WEP", 14, 200, 50, 10},
+      {WifiP::kWep64, K::RadioButton, "WEP64bit", 70, 199, 60, 11, S::GroupStart},
+      {WifiP::kWep128, K::RadioButton, "WEP128bit", 132, 199, 60, 11},
+      {WifiP::kWpaTkip, K::RadioButton, "WPA-PSK-TKIP", 194, 199, 66, 11},
+      {WifiP::kWpaAes, K::RadioButton, "WPA-PSK-AES", 262, 199, 66, 11},
+      {WifiP::kKeyTypeLabel, K::Static, "Key type", 14, 216, 50, 10},
+      {WifiP::kAscii, K::RadioButton, "ASCII", 70, 215, 44, 11, S::GroupStart},
+      {WifiP::kHex, K::RadioButton, "Hex", 118, 215, 44, 11},
+      {WifiP::kKeyLabel, K::Static, "WEP Key", 100, 232, 100, 10},
+      {WifiP::kCheckLabel, K::Static, "WEP Key Check", 214, 232, 110, 10},
+      {WifiP::kIndexLabel, K::Static, "ID", 14, 232, 50, 10},
   };
   for (int k = 0; k < 4; ++k) {
     const int y = 246 + 16 * k;
-    t.controls.push_back({P::kFirstIndex + k, K::RadioButton, std::to_string(k + 1), 70, y + 1, 26, 11,
+    t.controls.push_back({WifiP::kFirstIndex + k, K::RadioButton, std::to_string(k + 1), 70, y + 1, 26, 11,
                           S::NoTranslate | (k == 0 ? S::GroupStart : 0u)});
-    t.controls.push_back({P::kFirstKey + k, K::Edit, "", 100, y, 108, 12, S::Password});
-    t.controls.push_back({P::kFirstCheck + k, K::Edit, "", 214, y, 108, 12, S::Password});
+    t.controls.push_back({WifiP::kFirstKey + k, K::Edit, "", 100, y, 108, 12, S::Password});
+    t.controls.push_back({WifiP::kFirstCheck + k, K::Edit, "", 214, y, 108, 12, S::Password});
   }
-  t.controls.push_back({P::kPrompt, K::Static, "", 14, 314, 300, 10});
-  t.controls.push_back({P::kSave, K::DefPushButton, "Save", 226, 336, 50, 14});
-  t.controls.push_back({P::kRefresh, K::PushButton, "Refresh", 282, 336, 50, 14});
+  t.controls.push_back({WifiP::kPrompt, K::Static, "", 14, 314, 300, 10});
+  t.controls.push_back({WifiP::kSave, K::DefPushButton, "Save", 226, 336, 50, 14});
+  t.controls.push_back({WifiP::kRefresh, K::PushButton, "Refresh", 282, 336, 50, 14});
   return t;
 }
 
-constexpr int kModeIds[] = {P::kModeAuto, P::kModeAdhoc, P::kModeInfra};
-constexpr int kTypeIds[] = {P::kWep64, P::kWep128, P::kWpaTkip, P::kWpaAes};
+constexpr int kModeIds[] = {WifiP::kModeAuto, WifiP::kModeAdhoc, WifiP::kModeInfra};
+constexpr int kTypeIds[] = {WifiP::kWep64, WifiP::kWep128, WifiP::kWpaTkip, WifiP::kWpaAes};
 
 }  // namespace
 
@@ -90,7 +90,7 @@ CWifiPage::CWifiPage(CExtrapagesCtrl* control, QWidget* parent)
   }
   IgnoreChanges(kList);
   EnableItem(kSave, false);
-  waitPoll_.setInterval(kWaitPollMs);
+  waitPoll_.setInterval(kWifiWaitPollMs);
   QObject::connect(&waitPoll_, &QTimer::timeout, this, [this] { CheckWait(); });
 }
 

@@ -39,10 +39,6 @@ std::shared_ptr<PlatformPageSpec::EntryList> SystemChannels(int listId) {
   return entries;
 }
 
-std::function<size_t()> EntryOf(const PlatformPageSpec& spec) {
-  return [current = spec.current] { return *current; };
-}
-
 void ShowState(CPlatformPage& page, bool registered) {
   page.SetItemText(298, page.Tr(registered ? "Register Succeed" : "Register fail"));
 }

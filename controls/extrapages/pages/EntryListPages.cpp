@@ -39,10 +39,6 @@ std::shared_ptr<PlatformPageSpec::EntryList> ChannelEntries(int listId, const st
   return entries;
 }
 
-std::function<size_t()> EntryOf(const PlatformPageSpec& spec) {
-  return [current = spec.current] { return *current; };
-}
-
 }  // namespace
 
 PlatformPageSpec SequenceNumSpec(const PageType& row) {

@@ -9,8 +9,6 @@ namespace tavix::extrapages::linkui {
 namespace {
 
 namespace el = devproto::eventlink;
-using K = ui::CtrlKind;
-using S = ui::CtrlStyle;
 
 constexpr int kBoxX = 86, kBoxStep = 24, kBoxRow = 12;
 
@@ -23,18 +21,18 @@ constexpr Action kActionBoxes[] = {{kRecord, el::kActionRecord}, {kAlarmOut, el:
                                    {kMail, el::kActionMail},         {kPtz, el::kActionPtz},
                                    {kCapture, el::kActionSnapshot}};
 
-void Boxes(std::vector<ui::ControlSpec>& out, int first, int y, uint32_t style = S::Hidden) {
+void Boxes(std::vector<ui::ControlSpec>& out, int first, int y, uint32_t style = ui::CtrlStyle::Hidden) {
   for (int i = 0; i < linkrows::kRows; ++i) {
-    out.push_back({first + i, K::CheckBox, std::to_string(i + 1), kBoxX + kBoxStep * (i % 8), y + kBoxRow * (i / 8),
-                   kBoxStep - 2, 10, style | S::NoTranslate});
+    out.push_back({first + i, ui::CtrlKind::CheckBox, std::to_string(i + 1), kBoxX + kBoxStep * (i % 8), y + kBoxRow * (i / 8),
+                   kBoxStep - 2, 10, style | ui::CtrlStyle::NoTranslate});
   }
 }
 
 void Latch(std::vector<ui::ControlSpec>& out, const int ids[4], const char* label, const char* range, int y) {
-  out.push_back({ids[0], K::Static, label, 20, y + 2, 62, 10});
-  out.push_back({ids[1], K::Edit, "", kBoxX, y, 30, 12, S::Number});
-  out.push_back({ids[2], K::Static, "sec.", kBoxX + 34, y + 2, 20, 10});
-  out.push_back({ids[3], K::Static, range, kBoxX + 56, y + 2, 40, 10, S::NoTranslate});
+  out.push_back({ids[0], ui::CtrlKind::Static, label, 20, y + 2, 62, 10});
+  out.push_back({ids[1], ui::CtrlKind::Edit, "", kBoxX, y, 30, 12, ui::CtrlStyle::Number});
+  out.push_back({ids[2], ui::CtrlKind::Static, "sec.", kBoxX + 34, y + 2, 20, 10});
+  out.push_back({ids[3], ui::CtrlKind::Static, range, kBoxX + 56, y + 2, 40, 10, ui::CtrlStyle::NoTranslate});
 }
 
 }  // namespace
@@ -42,37 +40,37 @@ void Latch(std::vector<ui::ControlSpec>& out, const int ids[4], const char* labe
 std::vector<ui::ControlSpec> RowSpecs(int top) {
   std::vector<ui::ControlSpec> out;
   int y = top;
-  out.push_back({kPeriodLabel, K::Static, "Period", 7, y + 2, 40, 10});
-  out.push_back({kPeriodSet, K::PushButton, "Set", 50, y, 36, 14});
+  out.push_back({kPeriodLabel, ui::CtrlKind::Static, "Period", 7, y + 2, 40, 10});
+  out.push_back({kPeriodSet, ui::CtrlKind::PushButton, "Set", 50, y, 36, 14});
   const int eventIds[4] = {kEventLatchLabel, kEventLatch, kEventLatchSec, kEventLatchRange};
-  out.push_back({eventIds[0], K::Static, "Inure Latch", 110, y + 2, 50, 10});
-  out.push_back({eventIds[1], K::Edit, "", 162, y, 30, 12, S::Number});
-  out.push_back({eventIds[2], K::Static, "sec.", 196, y + 2, 20, 10});
-  out.push_back({eventIds[3], K::Static, "0~15", 218, y + 2, 30, 10, S::NoTranslate});
+  out.push_back({eventIds[0], ui::CtrlKind::Static, "Inure Latch", 110, y + 2, 50, 10});
+  out.push_back({eventIds[1], ui::CtrlKind::Edit, "", 162, y, 30, 12, ui::CtrlStyle::Number});
+  out.push_back({eventIds[2], ui::CtrlKind::Static, "sec.", 196, y + 2, 20, 10});
+  out.push_back({eventIds[3], ui::CtrlKind::Static, "0~15", 218, y + 2, 30, 10, ui::CtrlStyle::NoTranslate});
   y += 20;
-  out.push_back({kAlarmOut, K::CheckBox, "", 7, y, 12, 10});
-  out.push_back({kAlarmOutLabel, K::Static, "Normal Out", 20, y + 1, 62, 10});
+  out.push_back({kAlarmOut, ui::CtrlKind::CheckBox, "", 7, y, 12, 10});
+  out.push_back({kAlarmOutLabel, ui::CtrlKind::Static, "Normal Out", 20, y + 1, 62, 10});
   Boxes(out, kFirstAlarmOut, y);
   y += 2 * kBoxRow + 2;
   const int alarmIds[4] = {kAlarmLatchLabel, kAlarmLatch, kAlarmLatchSec, kAlarmLatchRange};
   Latch(out, alarmIds, "Alarm Latch", "10~300", y);
   y += 18;
-  out.push_back({kRecord, K::CheckBox, "Record Channel", 7, y, 76, 10});
+  out.push_back({kRecord, ui::CtrlKind::CheckBox, "Record Channel", 7, y, 76, 10});
   Boxes(out, kFirstRecord, y);
   y += 2 * kBoxRow + 2;
   const int recordIds[4] = {kRecordLatchLabel, kRecordLatch, kRecordLatchSec, kRecordLatchRange};
   Latch(out, recordIds, "Record Latch", "10~300", y);
   y += 18;
-  out.push_back({kTour, K::CheckBox, "Tour", 7, y, 76, 10});
+  out.push_back({kTour, ui::CtrlKind::CheckBox, "Tour", 7, y, 76, 10});
   Boxes(out, kFirstTour, y);
   Boxes(out, kFirstSnapshot, y);  // never shown
   y += 2 * kBoxRow + 4;
-  out.push_back({kMail, K::CheckBox, "Mail", 7, y + 2, 60, 10});
-  out.push_back({kPtz, K::CheckBox, "PTZ Action", kBoxX, y + 2, 60, 10});
-  out.push_back({kPtzSet, K::PushButton, "Set", kBoxX + 64, y, 36, 14});
-  out.push_back({kLocalTip, K::CheckBox, "Local Tip", 7, y, 60, 10, S::Hidden});
-  out.push_back({kCapture, K::CheckBox, "Capture", 7, y, 60, 10, S::Hidden});
-  out.push_back({kDefault, K::PushButton, "Default", 7, y, 40, 14, S::Hidden});
+  out.push_back({kMail, ui::CtrlKind::CheckBox, "Mail", 7, y + 2, 60, 10});
+  out.push_back({kPtz, ui::CtrlKind::CheckBox, "PTZ Action", kBoxX, y + 2, 60, 10});
+  out.push_back({kPtzSet, ui::CtrlKind::PushButton, "Set", kBoxX + 64, y, 36, 14});
+  out.push_back({kLocalTip, ui::CtrlKind::CheckBox, "Local Tip", 7, y, 60, 10, ui::CtrlStyle::Hidden});
+  out.push_back({kCapture, ui::CtrlKind::CheckBox, "Capture", 7, y, 60, 10, ui::CtrlStyle::Hidden});
+  out.push_back({kDefault, ui::CtrlKind::PushButton, "Default", 7, y, 40, 14, ui::CtrlStyle::Hidden});
   return out;
 }
 

@@ -2,6 +2,8 @@
 // What the network function pages share: the framework's message for a refused value and
 // the translated error box.
 #include <QWidget>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "controls/extrapages/CExtrapagesCtrl.h"
@@ -32,5 +34,13 @@ bool ReadFields(CInterPageDlg& page, const ui::FieldBindings<R>& bindings, R& re
                       platform::MB_OK | platform::MB_ICONEXCLAMATION);
   return false;
 }
+
+// A 32-bit field at any alignment.
+inline int32_t LoadI32(const void* at) {
+  int32_t v = 0;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+inline void StoreI32(void* at, int32_t v) { std::memcpy(at, &v, sizeof v); }
 
 }  // namespace tavix::extrapages::netparts

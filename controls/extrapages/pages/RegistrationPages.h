@@ -113,5 +113,9 @@ PlatformPageSpec RegistrationBase(const PageType& row, size_t size);
 // "Operation failed!" captioned "Error!" (translated, information icon) after a save that
 // did not go through.
 void OwnFailureBox(PlatformPageSpec& spec);
+// A getter of the entry a list page shows.
+inline std::function<size_t()> EntryOf(const PlatformPageSpec& spec) {
+  return [current = spec.current] { return *current; };
+}
 
 }  // namespace tavix::extrapages
