@@ -15,7 +15,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 constexpr int kAbnormityBoxes = 32, kAbnormityBoxesPerLine = 16, kAbnormityBoxX = 92, kAbnormityBoxStep = 18;
 constexpr int kOutTop = 56, kRecordTop = 90, kLatchTop = 124;
 constexpr CLinkageControls::Boxes kLinkBoxes{CAbnormityPage::kFirstAlarmOut, 0, CAbnormityPage::kFirstRecord, 0, 0, 0};
@@ -48,12 +47,14 @@ ui::DialogTemplate AbnormityTemplate(const PageContext& c) {
       {CLinkageControls::kAlarmOutMaster, K::CheckBox, "", 66, kOutTop, 12, 12},
       check(CLinkageControls::kRecordMaster, "Record Channel", 6, kRecordTop, 80),
   };
-  for (const auto& [first, top] : {std::pair{CAbnormityPage::kFirstAlarmOut, kOutTop}, std::pair{CAbnormityPage::kFirstRecord, kRecordTop}}) {
+  for (const auto& [first, top] :
+       {std::pair{CAbnormityPage::kFirstAlarmOut, kOutTop}, std::pair{CAbnormityPage::kFirstRecord, kRecordTop}}) {
     for (int k = 0; k < kAbnormityBoxes; ++k) {
       char number[12];
       std::snprintf(number, sizeof number, "%d", k + 1);
-      t.controls.push_back({first + k, K::CheckBox, number, kAbnormityBoxX + kAbnormityBoxStep * (k % kAbnormityBoxesPerLine),
-                            top + 14 * (k / kAbnormityBoxesPerLine), kAbnormityBoxStep, 12, S::NoTranslate | S::Hidden});
+      t.controls.push_back(
+          {first + k, K::CheckBox, number, kAbnormityBoxX + kAbnormityBoxStep * (k % kAbnormityBoxesPerLine),
+           top + 14 * (k / kAbnormityBoxesPerLine), kAbnormityBoxStep, 12, S::NoTranslate | S::Hidden});
     }
   }
   const std::vector<ui::ControlSpec> rest = {
@@ -125,9 +126,14 @@ CLinkageControls::Counts CAbnormityPage::Counts() const {
 
 bool CAbnormityPage::Available(int event) const {
   switch (event) {
-    case alarm::kEventNoDisk: case alarm::kEventDiskError: case alarm::kEventLowDisk: return diskRead_;
-    case alarm::kEventNetError: return netRead_;
-    case alarm::kEventIpConflict: return ipRead_;
+    case alarm::kEventNoDisk:
+    case alarm::kEventDiskError:
+    case alarm::kEventLowDisk:
+      return diskRead_;
+    case alarm::kEventNetError:
+      return netRead_;
+    case alarm::kEventIpConflict:
+      return ipRead_;
     default: return false;
   }
 }
@@ -139,10 +145,14 @@ CAbnormityPage::EventRef CAbnormityPage::Ref(int event) {
     return EventRef{&e.enable, entry == 1 ? &e.lowerLimitPct : nullptr, &e.linkage};
   };
   switch (event) {
-    case alarm::kEventNoDisk: return disk(0);
-    case alarm::kEventDiskError: return disk(2);
-    case alarm::kEventLowDisk: return disk(1);
-    case alarm::kEventNetError: return {&net_.enable, nullptr, &net_.linkage};
+    case alarm::kEventNoDisk:
+      return disk(0);
+    case alarm::kEventDiskError:
+      return disk(2);
+    case alarm::kEventLowDisk:
+      return disk(1);
+    case alarm::kEventNetError:
+      return {&net_.enable, nullptr, &net_.linkage};
     case alarm::kEventIpConflict: {
       AlarmEventBlock& b = record_->abnormity[kIpConflict];
       return {&b.enable, nullptr, &b.linkage};
@@ -212,10 +222,24 @@ void CAbnormityPage::FillLists(bool enable) {
 }
 
 void CAbnormityPage::HideRows() {
-  const int ids[] = {kEnable, kLowerLimitLabel, kLowerLimit, kLowerLimitRange, CLinkageControls::kAlarmOutMaster,
-                     CLinkageControls::kAlarmOutLabel, kAlarmLatchLabel, kAlarmLatch, kAlarmLatchSec, kAlarmLatchRange,
-                     CLinkageControls::kRecordMaster, kRecordLatchLabel, kRecordLatch, kRecordLatchSec, kRecordLatchRange,
-                     CLinkageControls::kLocalTip, CLinkageControls::kMail, CLinkageControls::kAlarmUpload};
+  const int ids[] = {kEnable,
+                     kLowerLimitLabel,
+                     kLowerLimit,
+                     kLowerLimitRange,
+                     CLinkageControls::kAlarmOutMaster,
+                     CLinkageControls::kAlarmOutLabel,
+                     kAlarmLatchLabel,
+                     kAlarmLatch,
+                     kAlarmLatchSec,
+                     kAlarmLatchRange,
+                     CLinkageControls::kRecordMaster,
+                     kRecordLatchLabel,
+                     kRecordLatch,
+                     kRecordLatchSec,
+                     kRecordLatchRange,
+                     CLinkageControls::kLocalTip,
+                     CLinkageControls::kMail,
+                     CLinkageControls::kAlarmUpload};
   for (int id : ids) ShowItem(id, false);
   for (int k = 0; k < kAbnormityBoxes; ++k) {
     ShowItem(kFirstAlarmOut + k, false);
@@ -239,12 +263,24 @@ void CAbnormityPage::ShowEvent(int event) {
   rows_ = alarm::AbnormityVisibleRows(MakeFacts(), switches_, alarmUpload_, event);
   const alarm::Rows& r = rows_.rows;
   const std::pair<int, bool> shown[] = {
-      {kEnable, r.enable}, {kLowerLimitLabel, r.lowerLimit}, {kLowerLimit, r.lowerLimit},
-      {kLowerLimitRange, r.lowerLimit}, {CLinkageControls::kAlarmOutMaster, r.alarmOut}, {CLinkageControls::kAlarmOutLabel, r.alarmOut},
-      {kAlarmLatchLabel, r.alarmLatch}, {kAlarmLatch, r.alarmLatch}, {kAlarmLatchSec, r.alarmLatch},
-      {kAlarmLatchRange, r.alarmLatch}, {CLinkageControls::kRecordMaster, rows_.recordMaster}, {kRecordLatchLabel, r.recordLatch},
-      {kRecordLatch, r.recordLatch}, {kRecordLatchSec, r.recordLatch}, {kRecordLatchRange, r.recordLatch},
-      {CLinkageControls::kLocalTip, r.localTip}, {CLinkageControls::kMail, r.mail}, {CLinkageControls::kAlarmUpload, r.alarmUpload},
+      {kEnable, r.enable},
+      {kLowerLimitLabel, r.lowerLimit},
+      {kLowerLimit, r.lowerLimit},
+      {kLowerLimitRange, r.lowerLimit},
+      {CLinkageControls::kAlarmOutMaster, r.alarmOut},
+      {CLinkageControls::kAlarmOutLabel, r.alarmOut},
+      {kAlarmLatchLabel, r.alarmLatch},
+      {kAlarmLatch, r.alarmLatch},
+      {kAlarmLatchSec, r.alarmLatch},
+      {kAlarmLatchRange, r.alarmLatch},
+      {CLinkageControls::kRecordMaster, rows_.recordMaster},
+      {kRecordLatchLabel, r.recordLatch},
+      {kRecordLatch, r.recordLatch},
+      {kRecordLatchSec, r.recordLatch},
+      {kRecordLatchRange, r.recordLatch},
+      {CLinkageControls::kLocalTip, r.localTip},
+      {CLinkageControls::kMail, r.mail},
+      {CLinkageControls::kAlarmUpload, r.alarmUpload},
   };
   for (const auto& [id, on] : shown) ShowItem(id, on);
   const CLinkageControls::Counts n = Counts();
@@ -279,8 +315,11 @@ void CAbnormityPage::StoreEvent(int event) {
   if (r.enable) *ref.enable = IsDlgButtonChecked(kEnable) == 1 ? 1 : 0;
   if (r.lowerLimit && ref.lowerLimit) *ref.lowerLimit = static_cast<uint8_t>(std::min<uint32_t>(number(kLowerLimit, *ref.lowerLimit), 99));
   if (r.alarmLatch)
-    l.alarmLatchSec = alarm::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
-  if (r.recordLatch) l.recordLatchSec = alarm::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), kRecordLatchLow, kRecordLatchHigh);
+    l.alarmLatchSec =
+        alarm::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
+  if (r.recordLatch)
+    l.recordLatchSec =
+        alarm::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), kRecordLatchLow, kRecordLatchHigh);
   const uint32_t before = l.actionFlags;
   CLinkageControls(*this, kLinkBoxes).Store(l, r, protocolLevel_ >= 5, Counts());
   // Without its master check (type 31) the record bit stays as the device sent it.

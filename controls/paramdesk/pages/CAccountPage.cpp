@@ -18,10 +18,9 @@ namespace tavix::paramdesk {
 namespace {
 
 constexpr int kData = Qt::UserRole;
-constexpr int kButtonIds[account::kButtons] = {CAccountPage::kAddUser,        CAccountPage::kModifyUser,
-                                         CAccountPage::kDeleteUser,     CAccountPage::kModifyPassword,
-                                         CAccountPage::kAddGroup,       CAccountPage::kModifyGroup,
-                                         CAccountPage::kDeleteGroup};
+constexpr int kButtonIds[account::kButtons] = {
+    CAccountPage::kAddUser,  CAccountPage::kModifyUser,  CAccountPage::kDeleteUser, CAccountPage::kModifyPassword,
+    CAccountPage::kAddGroup, CAccountPage::kModifyGroup, CAccountPage::kDeleteGroup};
 
 ui::DialogTemplate AccountTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -126,7 +125,8 @@ void CAccountPage::OnSelChanged() {
   if (!item || !item->isSelected()) return;
   const bool user = item->parent() != nullptr;
   const std::string name = account::NameOfItem(item->text(0).toStdString());
-  Apply(account::Selection(Facts(), user ? account::Selected::User : account::Selected::Group, name, item->childCount() > 0));
+  Apply(account::Selection(Facts(), user ? account::Selected::User : account::Selected::Group, name,
+                           item->childCount() > 0));
 }
 
 void CAccountPage::Delete(bool group) {

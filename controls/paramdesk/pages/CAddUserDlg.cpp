@@ -12,7 +12,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate AddUserTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using D = CAddUserDlg;

@@ -17,8 +17,8 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
-constexpr const char* kAlarmCenterDays[] = {"NEVER", "Everyday", "Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat."};
+constexpr const char* kAlarmCenterDays[] = {"NEVER", "Everyday", "Sun.", "Mon.", "Tues.",
+                                            "Wed.",  "Thurs.",   "Fri.", "Sat."};
 
 ui::DialogTemplate CenterTemplate(const PageContext& c) {
   using K = ui::CtrlKind;

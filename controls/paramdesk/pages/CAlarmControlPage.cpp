@@ -12,10 +12,10 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 constexpr int kColumnX = 56;
 constexpr int kColumnPitch = 16;
-constexpr int kAlarmControlRowLabels[] = {CAlarmControlPage::kScheduleLabel, CAlarmControlPage::kManualLabel, CAlarmControlPage::kStopLabel};
+constexpr int kAlarmControlRowLabels[] = {CAlarmControlPage::kScheduleLabel, CAlarmControlPage::kManualLabel,
+                                          CAlarmControlPage::kStopLabel};
 // The template's row labels carry a grave accent, which belongs to their lookup.
 constexpr const char* kAlarmControlRowTexts[] = {"Schedule`", "Manual`", "Stop`"};
 
@@ -31,15 +31,18 @@ ui::DialogTemplate AlarmControlTemplate(const PageContext& c) {
   };
   t.controls.push_back({CAlarmControlPage::kKind, K::ComboDropList, "", 7, 10, 90, 60});
   t.controls.push_back(label(CAlarmControlPage::kModeLabel, c.T("Mode"), 7, 30, 46));
-  for (int row = 0; row < 3; ++row) t.controls.push_back(label(kAlarmControlRowLabels[row], c.T(kAlarmControlRowTexts[row]), 7, 45 + 14 * row, 46));
+  for (int row = 0; row < 3; ++row)
+    t.controls.push_back(label(kAlarmControlRowLabels[row], c.T(kAlarmControlRowTexts[row]), 7, 45 + 14 * row, 46));
   t.controls.push_back(label(CAlarmControlPage::kStatesLabel, c.T("States"), 7, 89, 46));
   t.controls.push_back(label(CAlarmControlPage::kAllLabel, c.T("All"), kColumnX, 30, 14));
   for (int column = 0; column < 17; ++column) {
     const int x = kColumnX + kColumnPitch * column;
     if (column > 0) {
       const int k = column - 1;
-      t.controls.push_back(label(CAlarmControlPage::kFirstColumnNumber + k, std::to_string(k + 1), x + 2, 30, 12, S::NoTranslate));
-      t.controls.push_back({CAlarmControlPage::kFirstToggle + k, K::CheckBox, std::to_string(k + 1), x, 44, 15, 12, S::NoTranslate | S::Hidden});
+      t.controls.push_back(
+          label(CAlarmControlPage::kFirstColumnNumber + k, std::to_string(k + 1), x + 2, 30, 12, S::NoTranslate));
+      t.controls.push_back({CAlarmControlPage::kFirstToggle + k, K::CheckBox, std::to_string(k + 1), x, 44, 15, 12,
+                            S::NoTranslate | S::Hidden});
       t.controls.push_back({CAlarmControlPage::kFirstState + k, K::CheckBox, "", x + 1, 88, 12, 11, S::Disabled});
     }
     for (int row = 0; row < 3; ++row)
@@ -50,8 +53,8 @@ ui::DialogTemplate AlarmControlTemplate(const PageContext& c) {
   t.controls.push_back({CAlarmControlPage::kRefreshOutputs, K::PushButton, c.T("Refresh"), 63, 106, 50, 14});
   t.controls.push_back({CAlarmControlPage::kInputGroup, K::GroupBox, c.T("Alarm Input Channel"), 4, 128, 322, 90});
   for (int i = 0; i < manual::kMaxInputs; ++i) {
-    t.controls.push_back({CAlarmControlPage::kFirstInput + i, K::CheckBox, std::to_string(i + 1), 10 + 19 * (i % 16), 144 + 18 * (i / 16), 18,
-                          11, S::NoTranslate | S::Hidden});
+    t.controls.push_back({CAlarmControlPage::kFirstInput + i, K::CheckBox, std::to_string(i + 1), 10 + 19 * (i % 16),
+                          144 + 18 * (i / 16), 18, 11, S::NoTranslate | S::Hidden});
   }
   t.controls.push_back({CAlarmControlPage::kApplyInputs, K::PushButton, c.T("Touch Off"), 10, 196, 50, 14});
   t.controls.push_back({CAlarmControlPage::kRefreshInputs, K::PushButton, c.T("Refresh"), 66, 196, 50, 14});
@@ -179,7 +182,8 @@ void CAlarmControlPage::ShowOutputs() {
   }
   if (ModeView()) {
     SetItemText(kApplyOutputs, Context().T("Save"));
-    for (int i = 0; i < manual::kOfferedOutputs; ++i) CheckDlgButton(RadioId(i + 1, manual::RowOfMode(record_.alarmOutMode[i])), 1);
+    for (int i = 0; i < manual::kOfferedOutputs; ++i)
+      CheckDlgButton(RadioId(i + 1, manual::RowOfMode(record_.alarmOutMode[i])), 1);
     RecountAll();
     ShowGrid(true, count);
     for (int i = 0; i < manual::kOfferedOutputs; ++i) ShowItem(kFirstToggle + i, false);

@@ -4,7 +4,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 // Entry: sensor type at 0, enable at 1, schedule at 4, linkage area at 1180.
 CEntryEventPage::Kind InputKind() {
   CEntryEventPage::Kind k;
@@ -12,7 +11,9 @@ CEntryEventPage::Kind InputKind() {
   k.caption = "ALARM.";
   k.buffers = {{70, alarm::kLocalIn, CAlarmInputPage::kEntryBytes, 1, 0, 1, 4, 1180},
                {71, alarm::kNetIn, CAlarmInputPage::kEntryBytes, 1, 0, 1, 4, 1180}};
-  k.boxes = {CAlarmInputPage::kFirstAlarmOut, 0, CAlarmInputPage::kFirstRecord, CAlarmInputPage::kFirstTour, CAlarmInputPage::kFirstCapture, CAlarmInputPage::kFirstMatrix};
+  k.boxes = {CAlarmInputPage::kFirstAlarmOut, 0,
+             CAlarmInputPage::kFirstRecord,   CAlarmInputPage::kFirstTour,
+             CAlarmInputPage::kFirstCapture,  CAlarmInputPage::kFirstMatrix};
   k.detection = false;
   return k;
 }

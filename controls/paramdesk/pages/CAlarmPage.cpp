@@ -102,8 +102,8 @@ ui::DialogTemplate AlarmTemplate(const PageContext& c) {
       const int x = kAlarmBoxX + kAlarmBoxStep * (k % kBoxesShown);
       t.controls.push_back({row.first + k, K::CheckBox, number, x, y, kAlarmBoxStep, 12, S::NoTranslate | S::Hidden});
     }
-    t.controls.push_back({CAlarmPage::kFirstForward + r, K::PushButton, ">", kAlarmBoxX + kAlarmBoxStep * kBoxesShown, y, 10, 12,
-                          S::NoTranslate | S::Hidden});
+    t.controls.push_back({CAlarmPage::kFirstForward + r, K::PushButton, ">", kAlarmBoxX + kAlarmBoxStep * kBoxesShown,
+                          y, 10, 12, S::NoTranslate | S::Hidden});
   }
   const int latch = kAlarmRowTop + kAlarmRowStep * CAlarmPage::kBoxRows + 4;
   const std::vector<ui::ControlSpec> rest = {
@@ -130,14 +130,53 @@ ui::DialogTemplate AlarmTemplate(const PageContext& c) {
 
 // Linkage controls hidden with no data (the six rows' boxes and pagers apart).
 constexpr int kLinkageIds[] = {
-    CAlarmPage::kEnable, CAlarmPage::kPeriodLabel, CAlarmPage::kPeriod, CAlarmPage::kSensorLabel, CAlarmPage::kSensor, CAlarmPage::kLowerLimitLabel, CAlarmPage::kLowerLimit,
-    CAlarmPage::kLowerLimitRange, CAlarmPage::kEventLatchLabel, CAlarmPage::kEventLatch, CAlarmPage::kEventLatchSec, CAlarmPage::kEventLatchRange,
-    CAlarmPage::kRegionLabel, CAlarmPage::kRegion, CAlarmPage::kAlarmOutMaster, CAlarmPage::kWirelessOutMaster, CAlarmPage::kAlarmOutLabel,
-    CAlarmPage::kWirelessOutLabel, CAlarmPage::kAlarmLatchLabel, CAlarmPage::kAlarmLatch, CAlarmPage::kAlarmLatchSec, CAlarmPage::kAlarmLatchRange,
-    CAlarmPage::kRecordMaster, CAlarmPage::kRecordLatchLabel, CAlarmPage::kRecordLatch, CAlarmPage::kRecordLatchSec, CAlarmPage::kRecordLatchRange,
-    CAlarmPage::kLocalTip, CAlarmPage::kMail, CAlarmPage::kUploadCenter, CAlarmPage::kBuzzer, CAlarmPage::kTourMaster, CAlarmPage::kPtz, CAlarmPage::kPtzSet, CAlarmPage::kCaptureMaster,
-    CAlarmPage::kWirelessLabel, CAlarmPage::kWireless, CAlarmPage::kMatrixMaster, CAlarmPage::kVolumeLabel, CAlarmPage::kVolumeLow, CAlarmPage::kVolumeTilde,
-    CAlarmPage::kVolumeHigh, CAlarmPage::kSms, CAlarmPage::kSnapTimesLabel, CAlarmPage::kSnapTimes, CAlarmPage::kAlarmUpload, CAlarmPage::kStaticLatchLabel,
+    CAlarmPage::kEnable,
+    CAlarmPage::kPeriodLabel,
+    CAlarmPage::kPeriod,
+    CAlarmPage::kSensorLabel,
+    CAlarmPage::kSensor,
+    CAlarmPage::kLowerLimitLabel,
+    CAlarmPage::kLowerLimit,
+    CAlarmPage::kLowerLimitRange,
+    CAlarmPage::kEventLatchLabel,
+    CAlarmPage::kEventLatch,
+    CAlarmPage::kEventLatchSec,
+    CAlarmPage::kEventLatchRange,
+    CAlarmPage::kRegionLabel,
+    CAlarmPage::kRegion,
+    CAlarmPage::kAlarmOutMaster,
+    CAlarmPage::kWirelessOutMaster,
+    CAlarmPage::kAlarmOutLabel,
+    CAlarmPage::kWirelessOutLabel,
+    CAlarmPage::kAlarmLatchLabel,
+    CAlarmPage::kAlarmLatch,
+    CAlarmPage::kAlarmLatchSec,
+    CAlarmPage::kAlarmLatchRange,
+    CAlarmPage::kRecordMaster,
+    CAlarmPage::kRecordLatchLabel,
+    CAlarmPage::kRecordLatch,
+    CAlarmPage::kRecordLatchSec,
+    CAlarmPage::kRecordLatchRange,
+    CAlarmPage::kLocalTip,
+    CAlarmPage::kMail,
+    CAlarmPage::kUploadCenter,
+    CAlarmPage::kBuzzer,
+    CAlarmPage::kTourMaster,
+    CAlarmPage::kPtz,
+    CAlarmPage::kPtzSet,
+    CAlarmPage::kCaptureMaster,
+    CAlarmPage::kWirelessLabel,
+    CAlarmPage::kWireless,
+    CAlarmPage::kMatrixMaster,
+    CAlarmPage::kVolumeLabel,
+    CAlarmPage::kVolumeLow,
+    CAlarmPage::kVolumeTilde,
+    CAlarmPage::kVolumeHigh,
+    CAlarmPage::kSms,
+    CAlarmPage::kSnapTimesLabel,
+    CAlarmPage::kSnapTimes,
+    CAlarmPage::kAlarmUpload,
+    CAlarmPage::kStaticLatchLabel,
     CAlarmPage::kStaticLatch,
 };
 
@@ -145,19 +184,25 @@ const char* const kFamilies[3] = {"FACE_ALARM", "FACE_MOTION", "FACE_ERR"};
 
 int Family(Group g) {
   switch (g) {
-    case alarm::kLocalIn: return 0;
-    case alarm::kNetIn: return 1;
-    case alarm::kMotion: return 2;
-    case alarm::kLoss: return 3;
-    case alarm::kBlind: return 4;
+    case alarm::kLocalIn:
+      return 0;
+    case alarm::kNetIn:
+      return 1;
+    case alarm::kMotion:
+      return 2;
+    case alarm::kLoss:
+      return 3;
+    case alarm::kBlind:
+      return 4;
     default: return -1;
   }
 }
 
 bool Checked(const CAlarmPage& page, int id) { return page.IsDlgButtonChecked(id) == 1; }
 
-const CLinkageControls::Boxes kAlarmBoxes{CAlarmPage::kFirstAlarmOut, CAlarmPage::kFirstWirelessOut, CAlarmPage::kFirstRecord,
-                                     CAlarmPage::kFirstTour,     CAlarmPage::kFirstCapture,      CAlarmPage::kFirstMatrix};
+const CLinkageControls::Boxes kAlarmBoxes{CAlarmPage::kFirstAlarmOut, CAlarmPage::kFirstWirelessOut,
+                                          CAlarmPage::kFirstRecord,   CAlarmPage::kFirstTour,
+                                          CAlarmPage::kFirstCapture,  CAlarmPage::kFirstMatrix};
 
 }  // namespace
 
@@ -294,8 +339,9 @@ void CAlarmPage::Load() {
     FillEventTypes(false);
   } else {
     if (perChannel_) {
-      for (Group g : mode_ == 0 ? std::vector<Group>{alarm::kLocalIn, alarm::kNetIn}
-                                : mode_ == 1 ? std::vector<Group>{alarm::kMotion, alarm::kLoss, alarm::kBlind} : std::vector<Group>{})
+      for (Group g : mode_ == 0   ? std::vector<Group>{alarm::kLocalIn, alarm::kNetIn}
+                     : mode_ == 1 ? std::vector<Group>{alarm::kMotion, alarm::kLoss, alarm::kBlind}
+                                  : std::vector<Group>{})
         (*MarksOf(g))[0] = 1;
     }
     FillEventTypes(true);
@@ -442,8 +488,8 @@ void CAlarmPage::OnChannelChanged() {
 
 void CAlarmPage::LoadChannel(int channel) {
   if (channel < 0 || channel >= 32) return;
-  const std::vector<Group> families =
-      mode_ == 0 ? std::vector<Group>{alarm::kLocalIn, alarm::kNetIn} : std::vector<Group>{alarm::kMotion, alarm::kLoss, alarm::kBlind};
+  const std::vector<Group> families = mode_ == 0 ? std::vector<Group>{alarm::kLocalIn, alarm::kNetIn}
+                                                 : std::vector<Group>{alarm::kMotion, alarm::kLoss, alarm::kBlind};
   const bool loaded = std::all_of(families.begin(), families.end(), [&](Group g) { return (*MarksOf(g))[channel] != 0; });
   if (loaded) return;
   // The shown channel's edits live in the record while the new channel is read into it.
@@ -565,7 +611,7 @@ void CAlarmPage::LoadBlock(int index) {
   // Values outside their bounds are shown, and saved, within them.
   b->lowerLimitPct = std::min<uint8_t>(b->lowerLimitPct, 99);
   l.eventLatchSec = alarm::Clamp<uint32_t>(l.eventLatchSec, static_cast<uint32_t>(std::max(s.eventLatchLow, 0)),
-                                       static_cast<uint32_t>(std::max(s.eventLatchHigh, 0)));
+                                           static_cast<uint32_t>(std::max(s.eventLatchHigh, 0)));
   b->volumeLow = alarm::Clamp<int32_t>(b->volumeLow, 0, 100);
   b->volumeHigh = alarm::Clamp<int32_t>(b->volumeHigh, 0, 100);
   l.alarmLatchSec = alarm::Clamp<uint32_t>(l.alarmLatchSec, s.alarmLatchLow, s.alarmLatchHigh);
@@ -609,7 +655,7 @@ void CAlarmPage::StoreBlock(int index) {
   if (r.lowerLimit) b->lowerLimitPct = static_cast<uint8_t>(std::min<uint32_t>(number(kLowerLimit, b->lowerLimitPct), 99));
   if (r.eventLatch)
     l.eventLatchSec = alarm::Clamp<uint32_t>(number(kEventLatch, l.eventLatchSec), std::max(switches_.eventLatchLow, 0),
-                                         std::max(switches_.eventLatchHigh, 0));
+                                             std::max(switches_.eventLatchHigh, 0));
   if (r.type && GetCurSel(kSensor) >= 0)
     b->sensorType = static_cast<uint8_t>(GetCurSel(kSensor) + (alarm::IsDetection(group_) ? 1 : 0));
   if (r.volume) {
@@ -617,10 +663,11 @@ void CAlarmPage::StoreBlock(int index) {
     b->volumeHigh = static_cast<int32_t>(std::min<uint32_t>(number(kVolumeHigh, 0), 100));
   }
   if (r.alarmLatch && r.alarmLatchEnabled)
-    l.alarmLatchSec = alarm::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
+    l.alarmLatchSec =
+        alarm::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
   if (r.recordLatch)
-    l.recordLatchSec =
-        alarm::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), switches_.recordLatchLow, switches_.recordLatchHigh);
+    l.recordLatchSec = alarm::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), switches_.recordLatchLow,
+                                              switches_.recordLatchHigh);
   if (r.staticLatch) b->staticLatchSec = alarm::Clamp<uint32_t>(number(kStaticLatch, b->staticLatchSec), 15, 900);
   CLinkageControls(*this, kAlarmBoxes).Store(l, r, isNew, LinkCounts());
   // Older devices keep one enable and one mail switch for a channel's three detections.
@@ -645,7 +692,9 @@ void CAlarmPage::OnPeriod() {
   AlarmEventBlock* b = Shown();
   if (!b) return;
   const bool detection = alarm::IsDetection(group_) || group_ == alarm::kAudio;
-  AlarmEventBlock* owner = detection ? Block(alarm::kMotion, shown_) : group_ == alarm::kInfrared ? b : Block(alarm::kLocalIn, shown_);
+  AlarmEventBlock* owner = detection                    ? Block(alarm::kMotion, shown_)
+                           : group_ == alarm::kInfrared ? b
+                                                        : Block(alarm::kLocalIn, shown_);
   if (!owner) return;
   WeekSchedule week{};
   std::memcpy(&week, owner->schedule, sizeof week);
@@ -656,7 +705,8 @@ void CAlarmPage::OnPeriod() {
   std::memcpy(owner->schedule, &week, sizeof week);
   // The schedule is the channel's: the other blocks that share it follow, on OK only.
   if (detection) {
-    for (Group g : {alarm::kBlind, alarm::kLoss, alarm::kStatic}) std::memcpy(Block(g, shown_)->schedule, &week, sizeof week);
+    for (Group g : {alarm::kBlind, alarm::kLoss, alarm::kStatic})
+      std::memcpy(Block(g, shown_)->schedule, &week, sizeof week);
   } else if (group_ != alarm::kInfrared) {
     std::memcpy(Block(alarm::kNetIn, shown_)->schedule, &week, sizeof week);
   }
@@ -877,7 +927,8 @@ void CAlarmPage::OnCommand(int id, int code) {
     case kEnable: OnEnableClicked(); break;
     case kMail:
       // Older devices: the channel's three detections share the mail switch at once.
-      if (record_->protocolLevel < 5 && shown_ >= 0 && (group_ == alarm::kMotion || group_ == alarm::kLoss || group_ == alarm::kBlind)) {
+      if (record_->protocolLevel < 5 && shown_ >= 0 &&
+          (group_ == alarm::kMotion || group_ == alarm::kLoss || group_ == alarm::kBlind)) {
         for (Group g : {alarm::kMotion, alarm::kLoss, alarm::kBlind}) {
           uint32_t& flags = Block(g, shown_)->linkage.actionFlags;
           flags = Checked(*this, kMail) ? flags | kActionMail : flags & ~kActionMail;

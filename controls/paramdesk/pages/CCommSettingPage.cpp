@@ -14,7 +14,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 // Rows are 18 dialog units apart; the line rows follow the last row of the shown group.
 constexpr int kPitch = 18;
 constexpr int kFirstRow = 28;
@@ -33,21 +32,34 @@ ui::DialogTemplate CommTemplate(const PageContext& c) {
   auto edit = [](int id, int x, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", x, y, 40, 13, S::Number | style}; };
   const int row = kFirstRow;
   t.controls = {
-      label(CCommSettingPage::kModeLabel, "RS232/RS485", 10, 10),             combo(CCommSettingPage::kMode, 10),
-      label(CCommSettingPage::kPortLabel, "232 COM", 10, row),                combo(CCommSettingPage::kPort, row),
-      label(CCommSettingPage::kFunctionLabel, "Function", 10, row + kPitch),  combo(CCommSettingPage::kFunction, row + kPitch),
-      label(CCommSettingPage::kChannelLabel, "Channel", 10, row, 70, S::Hidden),       combo(lineparts::kChannel, row, S::Hidden),
-      label(lineparts::kPtzTypeLabel, "PTZType", 10, row + kPitch, 70, S::Hidden), combo(lineparts::kPtzType, row + kPitch, S::Hidden),
-      label(lineparts::kProtocolLabel, "Protocol", 10, row + 2 * kPitch, 70, S::Hidden), combo(lineparts::kProtocol, row + 2 * kPitch, S::Hidden),
-      label(lineparts::kAddressLabel, "Address", 10, row + 3 * kPitch, 70, S::Hidden), edit(lineparts::kAddress, 84, row + 3 * kPitch, S::Hidden),
+      label(CCommSettingPage::kModeLabel, "RS232/RS485", 10, 10),
+      combo(CCommSettingPage::kMode, 10),
+      label(CCommSettingPage::kPortLabel, "232 COM", 10, row),
+      combo(CCommSettingPage::kPort, row),
+      label(CCommSettingPage::kFunctionLabel, "Function", 10, row + kPitch),
+      combo(CCommSettingPage::kFunction, row + kPitch),
+      label(CCommSettingPage::kChannelLabel, "Channel", 10, row, 70, S::Hidden),
+      combo(lineparts::kChannel, row, S::Hidden),
+      label(lineparts::kPtzTypeLabel, "PTZType", 10, row + kPitch, 70, S::Hidden),
+      combo(lineparts::kPtzType, row + kPitch, S::Hidden),
+      label(lineparts::kProtocolLabel, "Protocol", 10, row + 2 * kPitch, 70, S::Hidden),
+      combo(lineparts::kProtocol, row + 2 * kPitch, S::Hidden),
+      label(lineparts::kAddressLabel, "Address", 10, row + 3 * kPitch, 70, S::Hidden),
+      edit(lineparts::kAddress, 84, row + 3 * kPitch, S::Hidden),
       {lineparts::kAddressRange, K::Static, "0~255", 128, row + 3 * kPitch + 2, 36, 10, S::NoTranslate | S::Hidden},
-      label(lineparts::kMatrixLabel, "Martix ID", 180, row + 3 * kPitch, 50, S::Hidden), edit(lineparts::kMatrixId, 232, row + 3 * kPitch, S::Hidden),
+      label(lineparts::kMatrixLabel, "Martix ID", 180, row + 3 * kPitch, 50, S::Hidden),
+      edit(lineparts::kMatrixId, 232, row + 3 * kPitch, S::Hidden),
       {lineparts::kMatrixRange, K::Static, "0~255", 276, row + 3 * kPitch + 2, 36, 10, S::NoTranslate | S::Hidden},
-      label(lineparts::kCameraLabel, "Camera ID", 180, row + 2 * kPitch, 50, S::Hidden), edit(lineparts::kCameraId, 232, row + 2 * kPitch, S::Hidden),
-      label(CCommSettingPage::kDataLabel, "Data Bits", 10, row + 2 * kPitch),    combo(CCommSettingPage::kDataBits, row + 2 * kPitch),
-      label(CCommSettingPage::kStopLabel, "Stop Bits", 10, row + 3 * kPitch),    combo(CCommSettingPage::kStopBits, row + 3 * kPitch),
-      label(CCommSettingPage::kBaudLabel, "Baudrate", 10, row + 4 * kPitch),     combo(CCommSettingPage::kBaud, row + 4 * kPitch),
-      label(CCommSettingPage::kParityLabel, "Parity", 10, row + 5 * kPitch),     combo(CCommSettingPage::kParity, row + 5 * kPitch),
+      label(lineparts::kCameraLabel, "Camera ID", 180, row + 2 * kPitch, 50, S::Hidden),
+      edit(lineparts::kCameraId, 232, row + 2 * kPitch, S::Hidden),
+      label(CCommSettingPage::kDataLabel, "Data Bits", 10, row + 2 * kPitch),
+      combo(CCommSettingPage::kDataBits, row + 2 * kPitch),
+      label(CCommSettingPage::kStopLabel, "Stop Bits", 10, row + 3 * kPitch),
+      combo(CCommSettingPage::kStopBits, row + 3 * kPitch),
+      label(CCommSettingPage::kBaudLabel, "Baudrate", 10, row + 4 * kPitch),
+      combo(CCommSettingPage::kBaud, row + 4 * kPitch),
+      label(CCommSettingPage::kParityLabel, "Parity", 10, row + 5 * kPitch),
+      combo(CCommSettingPage::kParity, row + 5 * kPitch),
       {lineparts::kCopy, K::PushButton, c.T("Copy"), 162, 230, 50, 14, S::Hidden},
       {CCommSettingPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
       {CCommSettingPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
@@ -55,10 +67,12 @@ ui::DialogTemplate CommTemplate(const PageContext& c) {
   return t;
 }
 
-constexpr int kRs232Ids[] = {CCommSettingPage::kPortLabel, CCommSettingPage::kPort, CCommSettingPage::kFunctionLabel, CCommSettingPage::kFunction};
-constexpr int kRs485Ids[] = {CCommSettingPage::kChannelLabel, lineparts::kChannel,      lineparts::kProtocolLabel, lineparts::kProtocol, lineparts::kAddressLabel,
-                             lineparts::kAddress,      lineparts::kAddressRange, lineparts::kCopy,          lineparts::kMatrixLabel, lineparts::kMatrixId,
-                             lineparts::kMatrixRange};
+constexpr int kRs232Ids[] = {CCommSettingPage::kPortLabel, CCommSettingPage::kPort, CCommSettingPage::kFunctionLabel,
+                             CCommSettingPage::kFunction};
+constexpr int kRs485Ids[] = {
+    CCommSettingPage::kChannelLabel, lineparts::kChannel,  lineparts::kProtocolLabel, lineparts::kProtocol,
+    lineparts::kAddressLabel,        lineparts::kAddress,  lineparts::kAddressRange,  lineparts::kCopy,
+    lineparts::kMatrixLabel,         lineparts::kMatrixId, lineparts::kMatrixRange};
 
 }  // namespace
 
@@ -93,7 +107,15 @@ void CCommSettingPage::Load() {
 void CCommSettingPage::FillLists(bool enable) {
   shownPort_ = shownMode_ = -1;
   lines_.Reset();
-  constexpr int kCombos[] = {kPort, kParity, kBaud, kStopBits, kDataBits, kFunction, lineparts::kProtocol, lineparts::kPtzType, lineparts::kChannel};
+  constexpr int kCombos[] = {kPort,
+                             kParity,
+                             kBaud,
+                             kStopBits,
+                             kDataBits,
+                             kFunction,
+                             lineparts::kProtocol,
+                             lineparts::kPtzType,
+                             lineparts::kChannel};
   if (auto* modes = Item<QComboBox>(kMode)) modes->clear();
   ClearLists(kCombos, enable);
   EnableItem(kSave, enable);
@@ -111,7 +133,8 @@ void CCommSettingPage::FillLists(bool enable) {
   Item<QComboBox>(kFunction)->setCurrentIndex(-1);
   if (functions == 0) EnableItem(kFunction, false);
   const int channels = ptzValid_ ? serial::ListCount(lines_.Record().channelCount, serial::kMaxChannels) : 0;
-  for (int i = 0; i < channels; ++i) helpers::InsertNumberedItem(Item<QComboBox>(lineparts::kChannel), i, "Channel ", i + 1, c.lang);
+  for (int i = 0; i < channels; ++i)
+    helpers::InsertNumberedItem(Item<QComboBox>(lineparts::kChannel), i, "Channel ", i + 1, c.lang);
   if (channels == 0) EnableItem(lineparts::kChannel, false);
   if (ptzValid_) lineparts::FillProtocols(*this, lines_.Record());
   auto* modes = Item<QComboBox>(kMode);
@@ -134,7 +157,8 @@ void CCommSettingPage::PlaceLineRows(int mode) {
   // protocol row (RS485), in the page's current scale.
   const QWidget* first = GetDlgItem(kPort);
   const QWidget* second = GetDlgItem(kFunction);
-  const QWidget* anchor = GetDlgItem(mode == kRs232 ? static_cast<int>(kFunction) : static_cast<int>(lineparts::kProtocol));
+  const QWidget* anchor =
+      GetDlgItem(mode == kRs232 ? static_cast<int>(kFunction) : static_cast<int>(lineparts::kProtocol));
   if (!first || !second || !anchor) return;
   const int pitch = second->y() - first->y();
   const int rowsBelow = mode == kRs232 ? 1 : 2;
@@ -252,7 +276,9 @@ void CCommSettingPage::OnCommand(int id, int code) {
     switch (id) {
       case kMode: OnModeChange(); return;
       case kPort: ShowPort(); return;
-      case lineparts::kChannel: ShowChannel(); return;
+      case lineparts::kChannel:
+        ShowChannel();
+        return;
       default: break;
     }
   }

@@ -15,7 +15,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate CoverTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;

@@ -14,7 +14,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 // English keys; the dialog translates itself once made.
 ui::DialogTemplate DstTemplate() {
   using K = ui::CtrlKind;
@@ -48,8 +47,10 @@ ui::DialogTemplate DstTemplate() {
     t.controls.push_back(list(hour, 170, y, 34));
     t.controls.push_back(list(minute, 208, y, 38));
   };
-  row("Start", 2103, 44, CDstDlg::kStartDate, CDstDlg::kStartMonth, CDstDlg::kStartWeek, CDstDlg::kStartWeekDay, CDstDlg::kStartHour, CDstDlg::kStartMinute);
-  row("End", 2104, 64, CDstDlg::kEndDate, CDstDlg::kEndMonth, CDstDlg::kEndWeek, CDstDlg::kEndWeekDay, CDstDlg::kEndHour, CDstDlg::kEndMinute);
+  row("Start", 2103, 44, CDstDlg::kStartDate, CDstDlg::kStartMonth, CDstDlg::kStartWeek, CDstDlg::kStartWeekDay,
+      CDstDlg::kStartHour, CDstDlg::kStartMinute);
+  row("End", 2104, 64, CDstDlg::kEndDate, CDstDlg::kEndMonth, CDstDlg::kEndWeek, CDstDlg::kEndWeekDay,
+      CDstDlg::kEndHour, CDstDlg::kEndMinute);
   return t;
 }
 
@@ -59,8 +60,10 @@ struct RuleRow {
   int date, month, week, weekDay, hour, minute;
 };
 constexpr RuleRow kDstRows[] = {
-    {&DstRecord::dstStart, CDstDlg::kStartDate, CDstDlg::kStartMonth, CDstDlg::kStartWeek, CDstDlg::kStartWeekDay, CDstDlg::kStartHour, CDstDlg::kStartMinute},
-    {&DstRecord::dstEnd, CDstDlg::kEndDate, CDstDlg::kEndMonth, CDstDlg::kEndWeek, CDstDlg::kEndWeekDay, CDstDlg::kEndHour, CDstDlg::kEndMinute},
+    {&DstRecord::dstStart, CDstDlg::kStartDate, CDstDlg::kStartMonth, CDstDlg::kStartWeek, CDstDlg::kStartWeekDay,
+     CDstDlg::kStartHour, CDstDlg::kStartMinute},
+    {&DstRecord::dstEnd, CDstDlg::kEndDate, CDstDlg::kEndMonth, CDstDlg::kEndWeek, CDstDlg::kEndWeekDay,
+     CDstDlg::kEndHour, CDstDlg::kEndMinute},
 };
 
 constexpr const char* kWeekDays[] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat."};

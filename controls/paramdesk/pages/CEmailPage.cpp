@@ -17,7 +17,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate EmailTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -31,23 +30,33 @@ ui::DialogTemplate EmailTemplate(const PageContext& c) {
   auto edit = [](int id, int x, int y, int cx, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", x, y, cx, 13, style}; };
   constexpr uint32_t H = S::Hidden;
   t.controls = {
-      label(CEmailPage::kServerLabel, "Server SMTP", 10, 10),    edit(CEmailPage::kServer, 84, 10, 150),
+      label(CEmailPage::kServerLabel, "Server SMTP", 10, 10),
+      edit(CEmailPage::kServer, 84, 10, 150),
       {CEmailPage::kEnable, K::CheckBox, c.T("Enable"), 244, 11, 60, 11},
       edit(CEmailPage::kServer2, 84, 10, 150, H),
-      label(CEmailPage::kPortLabel, "Port", 10, 28),             edit(CEmailPage::kPort, 84, 28, 40, S::Number),
+      label(CEmailPage::kPortLabel, "Port", 10, 28),
+      edit(CEmailPage::kPort, 84, 28, 40, S::Number),
       {CEmailPage::kPortHint, K::Static, "0~65500", 128, 30, 40, 10, S::NoTranslate},
       edit(CEmailPage::kPort2, 84, 28, 40, S::Number | H),
       {CEmailPage::kSsl, K::CheckBox, c.T("SSL Enable"), 170, 29, 70, 11, H},
       {CEmailPage::kAnonymous, K::CheckBox, c.T("Anonymous"), 244, 29, 70, 11, H},
-      label(CEmailPage::kSenderLabel, "Sender", 10, 46),         edit(CEmailPage::kSender, 84, 46, 150),
-      label(CEmailPage::kUserLabel, "Username", 10, 64),         edit(CEmailPage::kUser, 84, 64, 150),
-      label(CEmailPage::kPasswordLabel, "Password", 10, 82),     edit(CEmailPage::kPassword, 84, 82, 150, S::Password),
-      label(CEmailPage::kReceiver1Label, "Aim Address 1", 10, 100), edit(CEmailPage::kReceiver1, 84, 100, 150),
-      label(CEmailPage::kReceiver2Label, "Aim Address 2", 10, 118), edit(CEmailPage::kReceiver2, 84, 118, 150),
-      label(CEmailPage::kReceiver3Label, "Aim Address 3", 10, 136), edit(CEmailPage::kReceiver3, 84, 136, 150),
-      label(CEmailPage::kSubjectLabel, "Subject.", 10, 154),     edit(CEmailPage::kSubject, 84, 154, 150),
+      label(CEmailPage::kSenderLabel, "Sender", 10, 46),
+      edit(CEmailPage::kSender, 84, 46, 150),
+      label(CEmailPage::kUserLabel, "Username", 10, 64),
+      edit(CEmailPage::kUser, 84, 64, 150),
+      label(CEmailPage::kPasswordLabel, "Password", 10, 82),
+      edit(CEmailPage::kPassword, 84, 82, 150, S::Password),
+      label(CEmailPage::kReceiver1Label, "Aim Address 1", 10, 100),
+      edit(CEmailPage::kReceiver1, 84, 100, 150),
+      label(CEmailPage::kReceiver2Label, "Aim Address 2", 10, 118),
+      edit(CEmailPage::kReceiver2, 84, 118, 150),
+      label(CEmailPage::kReceiver3Label, "Aim Address 3", 10, 136),
+      edit(CEmailPage::kReceiver3, 84, 136, 150),
+      label(CEmailPage::kSubjectLabel, "Subject.", 10, 154),
+      edit(CEmailPage::kSubject, 84, 154, 150),
       {CEmailPage::kAttachment, K::CheckBox, c.T("Attachment"), 244, 155, 70, 11, H},
-      label(CEmailPage::kIntervalLabel, "Send Interval", 10, 172, 70, H), edit(CEmailPage::kInterval, 84, 172, 40, S::Number | H),
+      label(CEmailPage::kIntervalLabel, "Send Interval", 10, 172, 70, H),
+      edit(CEmailPage::kInterval, 84, 172, 40, S::Number | H),
       label(CEmailPage::kIntervalUnit, "Sec.", 128, 172, 30, H),
       label(CEmailPage::kHealthEnableLabel, "HealthMail Enable", 10, 190, 70, H),
       {CEmailPage::kHealthEnable, K::CheckBox, "", 84, 191, 12, 11, H | S::NoTranslate},
@@ -61,10 +70,13 @@ ui::DialogTemplate EmailTemplate(const PageContext& c) {
   return t;
 }
 
-constexpr int kTextEdits[] = {CEmailPage::kSender, CEmailPage::kUser, CEmailPage::kPassword, CEmailPage::kReceiver1, CEmailPage::kReceiver2, CEmailPage::kReceiver3, CEmailPage::kSubject};
-constexpr int kMailControls[] = {CEmailPage::kServer, CEmailPage::kEnable,    CEmailPage::kPort,      CEmailPage::kServer2,   CEmailPage::kPort2,
-                                 CEmailPage::kSender, CEmailPage::kUser,      CEmailPage::kPassword,  CEmailPage::kReceiver1, CEmailPage::kReceiver2,
-                                 CEmailPage::kReceiver3, CEmailPage::kSubject, CEmailPage::kSave};
+constexpr int kTextEdits[] = {CEmailPage::kSender,    CEmailPage::kUser,      CEmailPage::kPassword,
+                              CEmailPage::kReceiver1, CEmailPage::kReceiver2, CEmailPage::kReceiver3,
+                              CEmailPage::kSubject};
+constexpr int kMailControls[] = {
+    CEmailPage::kServer,    CEmailPage::kEnable,  CEmailPage::kPort,     CEmailPage::kServer2,   CEmailPage::kPort2,
+    CEmailPage::kSender,    CEmailPage::kUser,    CEmailPage::kPassword, CEmailPage::kReceiver1, CEmailPage::kReceiver2,
+    CEmailPage::kReceiver3, CEmailPage::kSubject, CEmailPage::kSave};
 
 }  // namespace
 
@@ -267,13 +279,19 @@ void CEmailPage::OnCommand(int id, int code) {
         if (mailpage::LimitServer(text) != text) Rewrite(id, mailpage::LimitServer(text));
         break;
       case kSubject:
-        if (mailpage::LimitText(mailpage::FilterSubject(text)) != text) Rewrite(id, mailpage::LimitText(mailpage::FilterSubject(text)));
+        if (mailpage::LimitText(mailpage::FilterSubject(text)) != text)
+          Rewrite(id, mailpage::LimitText(mailpage::FilterSubject(text)));
         break;
       case kSender: case kUser: case kPassword: case kReceiver1: case kReceiver2: case kReceiver3:
         if (mailpage::LimitText(text) != text) Rewrite(id, mailpage::LimitText(text));
         break;
-      case kPort: case kPort2: helpers::ClampEditNumber(Item<QLineEdit>(id), 0, mailpage::kMaxPort); break;
-      case kInterval: helpers::ClampEditNumber(Item<QLineEdit>(id), 0, mailpage::kMaxInterval); break;
+      case kPort:
+      case kPort2:
+        helpers::ClampEditNumber(Item<QLineEdit>(id), 0, mailpage::kMaxPort);
+        break;
+      case kInterval:
+        helpers::ClampEditNumber(Item<QLineEdit>(id), 0, mailpage::kMaxInterval);
+        break;
       case kHealthInterval: healthTimer_.start(); break;
       default: break;
     }

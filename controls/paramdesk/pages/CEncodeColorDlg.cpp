@@ -18,11 +18,12 @@ struct Row {
   size_t field;  // offset in PicturePeriod
   const char* label;
 };
-constexpr Row kEncodeColorRows[] = {{CEncodeColorDlg::kBrightness, CEncodeColorDlg::kBrightness2, offsetof(PicturePeriod, brightness), "Brightness"},
-                         {CEncodeColorDlg::kContrast, CEncodeColorDlg::kContrast2, offsetof(PicturePeriod, contrast), "Contrast"},
-                         {CEncodeColorDlg::kSaturation, CEncodeColorDlg::kSaturation2, offsetof(PicturePeriod, saturation), "Saturation"},
-                         {CEncodeColorDlg::kHue, CEncodeColorDlg::kHue2, offsetof(PicturePeriod, hue), "Hue"},
-                         {CEncodeColorDlg::kGain, CEncodeColorDlg::kGain2, offsetof(PicturePeriod, gain), "Gain"}};
+constexpr Row kEncodeColorRows[] = {
+    {CEncodeColorDlg::kBrightness, CEncodeColorDlg::kBrightness2, offsetof(PicturePeriod, brightness), "Brightness"},
+    {CEncodeColorDlg::kContrast, CEncodeColorDlg::kContrast2, offsetof(PicturePeriod, contrast), "Contrast"},
+    {CEncodeColorDlg::kSaturation, CEncodeColorDlg::kSaturation2, offsetof(PicturePeriod, saturation), "Saturation"},
+    {CEncodeColorDlg::kHue, CEncodeColorDlg::kHue2, offsetof(PicturePeriod, hue), "Hue"},
+    {CEncodeColorDlg::kGain, CEncodeColorDlg::kGain2, offsetof(PicturePeriod, gain), "Gain"}};
 
 ui::DialogTemplate ColourTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -40,7 +41,8 @@ ui::DialogTemplate ColourTemplate(const PageContext& c) {
       t.controls.push_back({2100 + y, K::Static, c.T(row.label), 8, y + 2, 60, 10});
     }
     t.controls.push_back({row.first, K::Edit, "", 72, y, 36, 13, S::Number});
-    t.controls.push_back({gain ? CEncodeColorDlg::kGainRange : 2200 + y, K::Static, "0~100", 112, y + 2, 30, 10, S::NoTranslate});
+    t.controls.push_back(
+        {gain ? CEncodeColorDlg::kGainRange : 2200 + y, K::Static, "0~100", 112, y + 2, 30, 10, S::NoTranslate});
     t.controls.push_back({row.second, K::Edit, "", 150, y, 36, 13, S::Number | S::Hidden});
     y += 18;
   }
@@ -95,7 +97,8 @@ void CEncodeColorDlg::ShowValues() {
     EnableItem(kEncodeColorRows[i].second, supported[i]);
     for (int p = 0; p < 2; ++p) {
       const auto* bytes = reinterpret_cast<const uint8_t*>(&copy_[static_cast<size_t>(p)]);
-      SetDlgItemInt(p == 0 ? kEncodeColorRows[i].first : kEncodeColorRows[i].second, bytes[kEncodeColorRows[i].field], false);
+      SetDlgItemInt(p == 0 ? kEncodeColorRows[i].first : kEncodeColorRows[i].second, bytes[kEncodeColorRows[i].field],
+                    false);
     }
   }
   EnableItem(kGainEnable, supported[4]);

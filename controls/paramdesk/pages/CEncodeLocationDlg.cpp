@@ -13,7 +13,8 @@ namespace tavix::paramdesk {
 namespace {
 
 // Edits in the order of the record's name slots.
-constexpr int kSlots[5] = {CEncodeLocationDlg::kProvince, CEncodeLocationDlg::kCity, CEncodeLocationDlg::kCountry, CEncodeLocationDlg::kStation, CEncodeLocationDlg::kLocation};
+constexpr int kSlots[5] = {CEncodeLocationDlg::kProvince, CEncodeLocationDlg::kCity, CEncodeLocationDlg::kCountry,
+                           CEncodeLocationDlg::kStation, CEncodeLocationDlg::kLocation};
 
 ui::DialogTemplate LocationTemplate(const PageContext& c) {
   using K = ui::CtrlKind;

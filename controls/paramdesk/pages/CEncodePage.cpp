@@ -25,7 +25,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 constexpr int kEncodePageFunctions = 4;
 constexpr int kEncodePageVersion = 6;
 constexpr int kPageEncode = 19;
@@ -232,7 +231,9 @@ StreamFormat& CEncodePage::Extra() {
   return record_->channels[std::clamp(channel_, 0, 31)].extraStreams[std::clamp(extraIndex_, 0, 2)];
 }
 
-encode::Cursor CEncodePage::At(bool main) const { return encode::Cursor{std::max(channel_, 0), mainIndex_, extraIndex_, main}; }
+encode::Cursor CEncodePage::At(bool main) const {
+  return encode::Cursor{std::max(channel_, 0), mainIndex_, extraIndex_, main};
+}
 
 bool CEncodePage::ExtrasInUse() const {
   return encode::UsedSlots(*record_).extra > 0 || record_->capabilitySummary.dspMode == 2;
@@ -446,7 +447,8 @@ void CEncodePage::OnChannelChange() {
   filling_ = true;
   const bool audioIn = selected < version_.audioInCount;
   ShowItem(kMainAudio, audioIn && mainAudioKept_ && (r.audioChannelMask >> selected & 1u));
-  ShowItem(kExtraAudio, audioIn && extraAudioKept_ && encode::ExtraSupported(r) && (r.audioChannelMask >> selected & 1u));
+  ShowItem(kExtraAudio,
+           audioIn && extraAudioKept_ && encode::ExtraSupported(r) && (r.audioChannelMask >> selected & 1u));
   channel_ = selected;
   mainIndex_ = extraIndex_ = 0;
   SetCurSel(kMainStream, 0);
@@ -544,8 +546,9 @@ void CEncodePage::FillFrameRates(bool main) {
   const encode::Cursor at = At(main);
   const bool table = r.capabilitySummary.dspMode == 2;
   if (table && at.channel >= static_cast<int>(std::min<uint32_t>(table_->entryCount, 32))) return;
-  const encode::Limits limits = table ? encode::Encode8Limits(r, *table_, limits_, at, SelectedData(this, kMainFrameRate, -1))
-                                 : encode::StreamLimits(r, limits_, at);
+  const encode::Limits limits =
+      table ? encode::Encode8Limits(r, *table_, limits_, at, SelectedData(this, kMainFrameRate, -1))
+            : encode::StreamLimits(r, limits_, at);
   StreamFormat& f = main ? Main() : Extra();
   QComboBox* resolutions = Box(this, main ? kMainResolution : kExtraResolution);
   resolutions->clear();

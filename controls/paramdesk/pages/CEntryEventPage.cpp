@@ -23,7 +23,8 @@ namespace {
 
 using alarm::Group;
 
-constexpr int kEntryEventRowTop = 74, kEntryEventRowStep = 14, kEntryEventBoxX = 92, kEntryEventBoxStep = 18, kEntryEventBoxes = 16;
+constexpr int kEntryEventRowTop = 74, kEntryEventRowStep = 14, kEntryEventBoxX = 92, kEntryEventBoxStep = 18,
+              kEntryEventBoxes = 16;
 constexpr int kEntryEventEntries = 32;
 constexpr int kMatrixCommand = 58;
 
@@ -79,7 +80,8 @@ ui::DialogTemplate EntryTemplate(const PageContext& c, const CEntryEventPage::Ki
     for (int k = 0; k < (row.first == kind.boxes.matrix ? 16 : kEntryEventEntries); ++k) {
       char number[12];
       std::snprintf(number, sizeof number, "%d", k + 1);
-      t.controls.push_back({row.first + k, K::CheckBox, number, kEntryEventBoxX + kEntryEventBoxStep * (k % kEntryEventBoxes), y, kEntryEventBoxStep, 12,
+      t.controls.push_back({row.first + k, K::CheckBox, number,
+                            kEntryEventBoxX + kEntryEventBoxStep * (k % kEntryEventBoxes), y, kEntryEventBoxStep, 12,
                             S::NoTranslate | S::Hidden});
     }
   }
@@ -125,7 +127,8 @@ CEntryEventPage::CEntryEventPage(QWidget* parent, PageContext context, Kind kind
 CEntryEventPage::~CEntryEventPage() = default;
 
 uint8_t* CEntryEventPage::Entry(int buffer, int index) {
-  if (buffer < 0 || buffer >= static_cast<int>(records_.size()) || index < 0 || index >= kEntryEventEntries) return nullptr;
+  if (buffer < 0 || buffer >= static_cast<int>(records_.size()) || index < 0 || index >= kEntryEventEntries)
+    return nullptr;
   return records_[static_cast<size_t>(buffer)].data() + kind_.buffers[static_cast<size_t>(buffer)].entry * static_cast<size_t>(index);
 }
 
@@ -232,7 +235,8 @@ void CEntryEventPage::FillEventTypes(bool enable) {
   const bool isNew = protocolLevel_ >= 5;
   for (size_t b = 0; b < kind_.buffers.size(); ++b) {
     const Group g = kind_.buffers[b].group;
-    const bool offered = kind_.detection ? (g == alarm::kMotion || isNew) : (alarmIns_ > 0 && (b == 0 || (isNew && !nve_)));
+    const bool offered =
+        kind_.detection ? (g == alarm::kMotion || isNew) : (alarmIns_ > 0 && (b == 0 || (isNew && !nve_)));
     if (offered) helpers::AddComboItem(types, -1, Context().T(alarm::GroupName(g)), static_cast<int64_t>(b));
   }
   SetItemText(kSourceLabel, Context().T(kind_.detection ? "Channel" : "AlarmIn"));
@@ -243,12 +247,40 @@ void CEntryEventPage::FillEventTypes(bool enable) {
 }
 
 void CEntryEventPage::HideControls() {
-  const int ids[] = {kEnable, kPeriodLabel, kPeriod, kSensorLabel, kSensor, kEventLatchLabel, kEventLatch,
-                     kEventLatchSec, kEventLatchRange, kRegionLabel, kRegion, CLinkageControls::kAlarmOutMaster, CLinkageControls::kAlarmOutLabel,
-                     kAlarmLatchLabel, kAlarmLatch, kAlarmLatchSec, kAlarmLatchRange, CLinkageControls::kRecordMaster,
-                     kRecordLatchLabel, kRecordLatch, kRecordLatchSec, kRecordLatchRange, CLinkageControls::kLocalTip, CLinkageControls::kMail,
-                     CLinkageControls::kUploadCenter, CLinkageControls::kAlarmUpload, CLinkageControls::kTourMaster, CLinkageControls::kPtz, CLinkageControls::kPtzSet, CLinkageControls::kCaptureMaster,
-                     CLinkageControls::kMatrixMaster, CLinkageControls::kSms, kSnapTimesLabel, CLinkageControls::kSnapTimes};
+  const int ids[] = {kEnable,
+                     kPeriodLabel,
+                     kPeriod,
+                     kSensorLabel,
+                     kSensor,
+                     kEventLatchLabel,
+                     kEventLatch,
+                     kEventLatchSec,
+                     kEventLatchRange,
+                     kRegionLabel,
+                     kRegion,
+                     CLinkageControls::kAlarmOutMaster,
+                     CLinkageControls::kAlarmOutLabel,
+                     kAlarmLatchLabel,
+                     kAlarmLatch,
+                     kAlarmLatchSec,
+                     kAlarmLatchRange,
+                     CLinkageControls::kRecordMaster,
+                     kRecordLatchLabel,
+                     kRecordLatch,
+                     kRecordLatchSec,
+                     kRecordLatchRange,
+                     CLinkageControls::kLocalTip,
+                     CLinkageControls::kMail,
+                     CLinkageControls::kUploadCenter,
+                     CLinkageControls::kAlarmUpload,
+                     CLinkageControls::kTourMaster,
+                     CLinkageControls::kPtz,
+                     CLinkageControls::kPtzSet,
+                     CLinkageControls::kCaptureMaster,
+                     CLinkageControls::kMatrixMaster,
+                     CLinkageControls::kSms,
+                     kSnapTimesLabel,
+                     CLinkageControls::kSnapTimes};
   for (int id : ids) ShowItem(id, false);
   for (int first : {kind_.boxes.alarmOut, kind_.boxes.record, kind_.boxes.tour, kind_.boxes.capture})
     for (int k = 0; k < kEntryEventEntries; ++k) ShowItem(first + k, false);
@@ -307,16 +339,39 @@ void CEntryEventPage::ShowEntry(int index) {
   rows_ = alarm::EntryRows(MakeFacts(), switches_, b.group, LocalSource(), eventType_, kind_.detection);
   const alarm::Rows& r = rows_;
   const std::pair<int, bool> shown[] = {
-      {kEnable, r.enable}, {kPeriodLabel, r.period}, {kPeriod, r.period}, {kSensorLabel, r.type}, {kSensor, r.type},
-      {kEventLatchLabel, r.eventLatch}, {kEventLatch, r.eventLatch}, {kEventLatchSec, r.eventLatch},
-      {kEventLatchRange, r.eventLatch}, {kRegionLabel, r.region}, {kRegion, r.region},
-      {CLinkageControls::kMatrixMaster, r.matrix}, {CLinkageControls::kAlarmOutMaster, r.alarmOut}, {CLinkageControls::kAlarmOutLabel, r.alarmOut},
-      {kAlarmLatchLabel, r.alarmLatch}, {kAlarmLatch, r.alarmLatch}, {kAlarmLatchSec, r.alarmLatch},
-      {kAlarmLatchRange, r.alarmLatch}, {CLinkageControls::kRecordMaster, r.record}, {kRecordLatchLabel, r.recordLatch},
-      {kRecordLatch, r.recordLatch}, {kRecordLatchSec, r.recordLatch}, {kRecordLatchRange, r.recordLatch},
-      {CLinkageControls::kLocalTip, r.localTip}, {CLinkageControls::kUploadCenter, r.uploadCenter}, {CLinkageControls::kSms, r.sms},
-      {kSnapTimesLabel, r.snapshotTimes}, {CLinkageControls::kSnapTimes, r.snapshotTimes}, {CLinkageControls::kMail, r.mail},
-      {CLinkageControls::kAlarmUpload, r.alarmUpload}, {CLinkageControls::kTourMaster, r.tour}, {CLinkageControls::kPtz, r.ptz}, {CLinkageControls::kPtzSet, r.ptz},
+      {kEnable, r.enable},
+      {kPeriodLabel, r.period},
+      {kPeriod, r.period},
+      {kSensorLabel, r.type},
+      {kSensor, r.type},
+      {kEventLatchLabel, r.eventLatch},
+      {kEventLatch, r.eventLatch},
+      {kEventLatchSec, r.eventLatch},
+      {kEventLatchRange, r.eventLatch},
+      {kRegionLabel, r.region},
+      {kRegion, r.region},
+      {CLinkageControls::kMatrixMaster, r.matrix},
+      {CLinkageControls::kAlarmOutMaster, r.alarmOut},
+      {CLinkageControls::kAlarmOutLabel, r.alarmOut},
+      {kAlarmLatchLabel, r.alarmLatch},
+      {kAlarmLatch, r.alarmLatch},
+      {kAlarmLatchSec, r.alarmLatch},
+      {kAlarmLatchRange, r.alarmLatch},
+      {CLinkageControls::kRecordMaster, r.record},
+      {kRecordLatchLabel, r.recordLatch},
+      {kRecordLatch, r.recordLatch},
+      {kRecordLatchSec, r.recordLatch},
+      {kRecordLatchRange, r.recordLatch},
+      {CLinkageControls::kLocalTip, r.localTip},
+      {CLinkageControls::kUploadCenter, r.uploadCenter},
+      {CLinkageControls::kSms, r.sms},
+      {kSnapTimesLabel, r.snapshotTimes},
+      {CLinkageControls::kSnapTimes, r.snapshotTimes},
+      {CLinkageControls::kMail, r.mail},
+      {CLinkageControls::kAlarmUpload, r.alarmUpload},
+      {CLinkageControls::kTourMaster, r.tour},
+      {CLinkageControls::kPtz, r.ptz},
+      {CLinkageControls::kPtzSet, r.ptz},
       {CLinkageControls::kCaptureMaster, r.capture},
   };
   for (const auto& [id, on] : shown) ShowItem(id, on);
@@ -369,7 +424,8 @@ void CEntryEventPage::StoreEntry(int index) {
   if (r.eventLatch)
     l.eventLatchSec = std::min<uint32_t>(number(kEventLatch, l.eventLatchSec), static_cast<uint32_t>(std::max(switches_.eventLatchHigh, 0)));
   if (r.alarmLatch)
-    l.alarmLatchSec = alarm::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
+    l.alarmLatchSec =
+        alarm::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
   if (r.recordLatch) l.recordLatchSec = alarm::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), 10, 300);
   CLinkageControls(*this, kind_.boxes).Store(l, r, protocolLevel_ >= 5, Counts());
 }
@@ -393,7 +449,9 @@ void CEntryEventPage::OnPtzSet() {
   uint8_t* e = Entry(current_, shown_);
   if (!e) return;
   uint8_t* table = e + kind_.buffers[static_cast<size_t>(current_)].linkage + kPtzLinkTable;
-  configkit::CPtzLinkDlg dialog(this, PtzLinkOptions(Context(), kind_.detection && kind_.buffers[static_cast<size_t>(current_)].group == alarm::kMotion));
+  configkit::CPtzLinkDlg dialog(
+      this, PtzLinkOptions(Context(),
+                           kind_.detection && kind_.buffers[static_cast<size_t>(current_)].group == alarm::kMotion));
   dialog.SetLinks(configkit::ptzlink::ReadTable(table, 32));
   dialog.SetChannelCount(std::min(rawChannels_, 16));
   if (!dialog.DoModal()) return;
@@ -493,7 +551,9 @@ void CEntryEventPage::OnCommand(int id, int code) {
     case kRefresh: OnRefresh(); break;
     case kCopy: OnCopy(); break;
     case kPeriod: OnPeriod(); break;
-    case CLinkageControls::kPtzSet: OnPtzSet(); break;
+    case CLinkageControls::kPtzSet:
+      OnPtzSet();
+      break;
     case kRegion: OnRegionSelect(); break;
     default: break;
   }

@@ -262,7 +262,8 @@ void CGeneralPage::FromControls() {
   std::memcpy(dvrId_.dvrIdText, id.data(), id.size());
   bool ok = false;
   const int minutes = GetDlgItemInt(kPackDuration, &ok, false);
-  page_.packDurationMin = static_cast<uint8_t>(general::BoundPackMinutes(ok ? minutes : 0, std::min(maxPackMinutes_, 255)));
+  page_.packDurationMin =
+      static_cast<uint8_t>(general::BoundPackMinutes(ok ? minutes : 0, std::min(maxPackMinutes_, 255)));
   const int number = GetDlgItemInt(kDeviceNumber, &ok, false);
   page_.deviceNumber = static_cast<uint16_t>(general::BoundDeviceNumber(ok ? number : 0));
 }

@@ -10,7 +10,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate MatrixTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -21,13 +20,16 @@ ui::DialogTemplate MatrixTemplate(const PageContext& c) {
   for (int g = 0; g < matrix::kPageGroups; ++g) {
     const int y = 12 + 50 * g;
     t.controls.push_back({CMatrixPage::kEnableBase + g, K::CheckBox, c.T("MatrixGroup"), 10, y, 80, 11, S::Hidden});
-    t.controls.push_back({CMatrixPage::kNumberBase + g, K::Static, std::to_string(g + 1), 94, y + 2, 20, 10, S::Hidden | S::NoTranslate});
+    t.controls.push_back({CMatrixPage::kNumberBase + g, K::Static, std::to_string(g + 1), 94, y + 2, 20, 10,
+                          S::Hidden | S::NoTranslate});
     for (int j = 0; j < matrix::kRowButtons; ++j) {
-      t.controls.push_back({CMatrixPage::Button(g, j), K::PushButton, std::to_string(j + 1), 10 + 17 * (j % 16), y + 16, 16, 14,
-                            S::Hidden | S::NoTranslate});
+      t.controls.push_back({CMatrixPage::Button(g, j), K::PushButton, std::to_string(j + 1), 10 + 17 * (j % 16), y + 16,
+                            16, 14, S::Hidden | S::NoTranslate});
     }
-    t.controls.push_back({CMatrixPage::kFirstPageBase + g, K::PushButton, "<", 286, y + 16, 14, 14, S::Hidden | S::NoTranslate});
-    t.controls.push_back({CMatrixPage::kSecondPageBase + g, K::PushButton, ">", 302, y + 16, 14, 14, S::Hidden | S::NoTranslate});
+    t.controls.push_back(
+        {CMatrixPage::kFirstPageBase + g, K::PushButton, "<", 286, y + 16, 14, 14, S::Hidden | S::NoTranslate});
+    t.controls.push_back(
+        {CMatrixPage::kSecondPageBase + g, K::PushButton, ">", 302, y + 16, 14, 14, S::Hidden | S::NoTranslate});
   }
   t.controls.push_back({CMatrixPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14});
   t.controls.push_back({CMatrixPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14});
@@ -104,7 +106,8 @@ void CMatrixPage::OnSave() {
   const int own = OwnChannels();
   for (int g = 0; g < matrix::GroupCount(record_); ++g) {
     std::vector<bool> checks(matrix::kRowButtons, false);
-    for (int j = 0; j < matrix::kRowButtons; ++j) checks[static_cast<size_t>(j)] = IsDlgButtonChecked(Button(g, j)) == 1;
+    for (int j = 0; j < matrix::kRowButtons; ++j)
+      checks[static_cast<size_t>(j)] = IsDlgButtonChecked(Button(g, j)) == 1;
     record_.groups[g].enable = IsDlgButtonChecked(kEnableBase + g) == 1 ? 1 : 0;
     record_.groups[g].channelMask = matrix::MaskOf(checks, own);
   }

@@ -13,7 +13,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 constexpr const char* kMatrixSpotRowLabels[matrix::kSpotRowCount] = {"View 1", "View 4", "View 8", "View 9", "View 16"};
 
 ui::DialogTemplate SpotTemplate(const PageContext& c) {
@@ -35,8 +34,8 @@ ui::DialogTemplate SpotTemplate(const PageContext& c) {
     const int y = 48 + 30 * r;
     t.controls.push_back({2010 + r, K::Static, c.T(kMatrixSpotRowLabels[r]), 10, y + 3, 40, 10});
     for (int j = 0; j < matrix::kSpotRows[r].maxButtons; ++j)
-      t.controls.push_back({matrix::kSpotRows[r].firstButton + j, K::PushButton, std::to_string(j + 1), 52 + 17 * j, y, 16, 14,
-                            S::Hidden | S::NoTranslate});
+      t.controls.push_back({matrix::kSpotRows[r].firstButton + j, K::PushButton, std::to_string(j + 1), 52 + 17 * j, y,
+                            16, 14, S::Hidden | S::NoTranslate});
   }
   t.controls.push_back({CMatrixSpotPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14});
   t.controls.push_back({CMatrixSpotPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14});
@@ -102,7 +101,8 @@ void CMatrixSpotPage::ShowForm() {
   SetDlgItemInt(kInterval, form_.interval);
   for (int r = 0; r < matrix::kSpotRowCount; ++r)
     for (int j = 0; j < matrix::kSpotRows[r].maxButtons; ++j)
-      CheckDlgButton(matrix::kSpotRows[r].firstButton + j, form_.checks[static_cast<size_t>(r)][static_cast<size_t>(j)] ? 1 : 0);
+      CheckDlgButton(matrix::kSpotRows[r].firstButton + j,
+                     form_.checks[static_cast<size_t>(r)][static_cast<size_t>(j)] ? 1 : 0);
 }
 
 matrix::SpotForm CMatrixSpotPage::ReadForm() {
@@ -113,7 +113,8 @@ matrix::SpotForm CMatrixSpotPage::ReadForm() {
   if (ok) form.interval = interval;  // an unreadable interval keeps the one shown last
   for (int r = 0; r < matrix::kSpotRowCount; ++r)
     for (int j = 0; j < matrix::kSpotRows[r].maxButtons; ++j)
-      form.checks[static_cast<size_t>(r)][static_cast<size_t>(j)] = IsDlgButtonChecked(matrix::kSpotRows[r].firstButton + j) == 1;
+      form.checks[static_cast<size_t>(r)][static_cast<size_t>(j)] =
+          IsDlgButtonChecked(matrix::kSpotRows[r].firstButton + j) == 1;
   return form;
 }
 
@@ -125,7 +126,9 @@ void CMatrixSpotPage::OnAllChoose() {
   }
 }
 
-void CMatrixSpotPage::ClampInterval() { helpers::ClampEditNumber(Item<QLineEdit>(kInterval), matrix::kIntervalMin, matrix::kIntervalMax); }
+void CMatrixSpotPage::ClampInterval() {
+  helpers::ClampEditNumber(Item<QLineEdit>(kInterval), matrix::kIntervalMin, matrix::kIntervalMax);
+}
 
 void CMatrixSpotPage::OnSave() {
   if (!loaded_) return;

@@ -11,7 +11,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate PasswordTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using D = CModifyPasswordDlg;

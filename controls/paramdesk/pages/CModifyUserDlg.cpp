@@ -15,7 +15,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate ModifyUserTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using D = CModifyUserDlg;

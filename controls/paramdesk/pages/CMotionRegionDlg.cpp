@@ -15,7 +15,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate RegionTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;

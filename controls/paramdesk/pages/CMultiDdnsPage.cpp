@@ -17,7 +17,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate DdnsTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -30,17 +29,25 @@ ui::DialogTemplate DdnsTemplate(const PageContext& c) {
   };
   auto edit = [](int id, int y, int cx, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", 94, y, cx, 13, style}; };
   t.controls = {
-      label(2000, "Server Type", 10),                 {CMultiDdnsPage::kServer, K::ComboDropList, "", 94, 10, 120, 120},
+      label(2000, "Server Type", 10),
+      {CMultiDdnsPage::kServer, K::ComboDropList, "", 94, 10, 120, 120},
       {CMultiDdnsPage::kEnable, K::CheckBox, c.T("Enable"), 224, 11, 60, 11},
-      label(2001, "Server IP", 28),                   edit(CMultiDdnsPage::kAddress, 28, 150),
-      label(2002, "Server Port", 46),                 edit(CMultiDdnsPage::kPort, 46, 40, S::Number),
+      label(2001, "Server IP", 28),
+      edit(CMultiDdnsPage::kAddress, 28, 150),
+      label(2002, "Server Port", 46),
+      edit(CMultiDdnsPage::kPort, 46, 40, S::Number),
       {2003, K::Static, "1~65535", 138, 48, 50, 10, S::NoTranslate},
-      label(CMultiDdnsPage::kDomainLabel, "DomainName", 64),       edit(CMultiDdnsPage::kDomain, 64, 220),
-      label(2004, "User", 82),                        edit(CMultiDdnsPage::kUser, 82, 150),
-      label(2005, "Password", 100),                   edit(CMultiDdnsPage::kPassword, 100, 150, S::Password),
-      label(2006, "Alive Time(sec.)", 118),           edit(CMultiDdnsPage::kAlive, 118, 40, S::Number),
+      label(CMultiDdnsPage::kDomainLabel, "DomainName", 64),
+      edit(CMultiDdnsPage::kDomain, 64, 220),
+      label(2004, "User", 82),
+      edit(CMultiDdnsPage::kUser, 82, 150),
+      label(2005, "Password", 100),
+      edit(CMultiDdnsPage::kPassword, 100, 150, S::Password),
+      label(2006, "Alive Time(sec.)", 118),
+      edit(CMultiDdnsPage::kAlive, 118, 40, S::Number),
       {CMultiDdnsPage::kAliveRange, K::Static, "300~65535", 138, 120, 60, 10, S::NoTranslate},
-      label(CMultiDdnsPage::kAliasLabel, "Config Alia", 136, S::Hidden), edit(CMultiDdnsPage::kAlias, 136, 150, S::Hidden),
+      label(CMultiDdnsPage::kAliasLabel, "Config Alia", 136, S::Hidden),
+      edit(CMultiDdnsPage::kAlias, 136, 150, S::Hidden),
       {CMultiDdnsPage::kPicture, K::Picture, "", 240, 150, 80, 60, S::Hidden},
       {CMultiDdnsPage::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, S::Hidden},
       {CMultiDdnsPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
@@ -49,8 +56,10 @@ ui::DialogTemplate DdnsTemplate(const PageContext& c) {
   return t;
 }
 
-constexpr int kFields[] = {CMultiDdnsPage::kSave, CMultiDdnsPage::kServer, CMultiDdnsPage::kEnable, CMultiDdnsPage::kAddress, CMultiDdnsPage::kPort, CMultiDdnsPage::kDomain, CMultiDdnsPage::kUser, CMultiDdnsPage::kPassword,
-                           CMultiDdnsPage::kAlive, CMultiDdnsPage::kAlias};
+constexpr int kFields[] = {CMultiDdnsPage::kSave,    CMultiDdnsPage::kServer,   CMultiDdnsPage::kEnable,
+                           CMultiDdnsPage::kAddress, CMultiDdnsPage::kPort,     CMultiDdnsPage::kDomain,
+                           CMultiDdnsPage::kUser,    CMultiDdnsPage::kPassword, CMultiDdnsPage::kAlive,
+                           CMultiDdnsPage::kAlias};
 
 }  // namespace
 

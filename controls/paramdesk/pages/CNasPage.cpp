@@ -23,14 +23,16 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 constexpr const char* kNasDayNames[7] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat."};
 constexpr int kBarLeft = 16, kSetX = 272, kFirstSetY = 108, kSetStep = 16;
 // The controls the schedule shows with; hidden when the record hides the schedule.
-constexpr int kScheduleIds[] = {CNasPage::kPeriodBox, CNasPage::kChannelLabel, CNasPage::kChannel, CNasPage::kRegularSquare, CNasPage::kMotionSquare,
-                                CNasPage::kAlarmSquare, CNasPage::kRegularText, CNasPage::kMotionText, CNasPage::kAlarmText, CNasPage::kCopy};
-constexpr int kNamingIds[] = {CNasPage::kImageNameLabel, CNasPage::kImageName, CNasPage::kSubPathLabel, CNasPage::kSubPath,
-                              CNasPage::kPictureLabel, CNasPage::kPicture, CNasPage::kNamingNote};
+constexpr int kScheduleIds[] = {CNasPage::kPeriodBox,     CNasPage::kChannelLabel, CNasPage::kChannel,
+                                CNasPage::kRegularSquare, CNasPage::kMotionSquare, CNasPage::kAlarmSquare,
+                                CNasPage::kRegularText,   CNasPage::kMotionText,   CNasPage::kAlarmText,
+                                CNasPage::kCopy};
+constexpr int kNamingIds[] = {CNasPage::kImageNameLabel, CNasPage::kImageName,    CNasPage::kSubPathLabel,
+                              CNasPage::kSubPath,        CNasPage::kPictureLabel, CNasPage::kPicture,
+                              CNasPage::kNamingNote};
 
 ui::DialogTemplate NasTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -45,19 +47,29 @@ ui::DialogTemplate NasTemplate(const PageContext& c) {
   t.controls = {
       {CNasPage::kEnable, K::CheckBox, c.T("NAS Enable"), 10, 8, 80, 11},
       {CNasPage::kProtocol, K::ComboDropList, "", 200, 7, 80, 60},
-      label(2000, "Host IP", 10, 24),           {CNasPage::kHostIp, K::IpAddress, "", 60, 24, 90, 13},
-      label(2001, "Port", 160, 24, 28),         {CNasPage::kPort, K::Edit, "", 190, 24, 34, 13, S::Number},
+      label(2000, "Host IP", 10, 24),
+      {CNasPage::kHostIp, K::IpAddress, "", 60, 24, 90, 13},
+      label(2001, "Port", 160, 24, 28),
+      {CNasPage::kPort, K::Edit, "", 190, 24, 34, 13, S::Number},
       {2002, K::Static, "21~65535", 228, 26, 50, 10, S::NoTranslate},
-      label(2003, "User Name", 10, 40),         {CNasPage::kUser, K::Edit, "", 60, 40, 90, 13},
-      label(2004, "Password", 160, 40, 44),     {CNasPage::kPassword, K::Edit, "", 206, 40, 90, 13, S::Password},
-      label(2005, "Remote Path", 10, 56),       {CNasPage::kPath, K::Edit, "", 60, 56, 150, 13},
-      label(CNasPage::kFileSizeLabel, "File Size", 218, 56, 38), {CNasPage::kFileSize, K::Edit, "", 258, 56, 32, 13, S::Number},
+      label(2003, "User Name", 10, 40),
+      {CNasPage::kUser, K::Edit, "", 60, 40, 90, 13},
+      label(2004, "Password", 160, 40, 44),
+      {CNasPage::kPassword, K::Edit, "", 206, 40, 90, 13, S::Password},
+      label(2005, "Remote Path", 10, 56),
+      {CNasPage::kPath, K::Edit, "", 60, 56, 150, 13},
+      label(CNasPage::kFileSizeLabel, "File Size", 218, 56, 38),
+      {CNasPage::kFileSize, K::Edit, "", 258, 56, 32, 13, S::Number},
       label(CNasPage::kFileSizeUnit, "MB", 294, 56, 20),
       {CNasPage::kPeriodBox, K::GroupBox, c.T("Period Info"), 8, 72, 314, 150},
-      label(CNasPage::kChannelLabel, "Channel", 16, 84, 32), {CNasPage::kChannel, K::ComboDropList, "", 50, 84, 64, 120},
-      {CNasPage::kRegularSquare, K::Static, "", 122, 86, 8, 8, S::NoTranslate}, label(CNasPage::kRegularText, "Regular", 132, 84, 36),
-      {CNasPage::kMotionSquare, K::Static, "", 170, 86, 8, 8, S::NoTranslate},  label(CNasPage::kMotionText, "MD", 180, 84, 24),
-      {CNasPage::kAlarmSquare, K::Static, "", 206, 86, 8, 8, S::NoTranslate},   label(CNasPage::kAlarmText, "Alarm", 216, 84, 30),
+      label(CNasPage::kChannelLabel, "Channel", 16, 84, 32),
+      {CNasPage::kChannel, K::ComboDropList, "", 50, 84, 64, 120},
+      {CNasPage::kRegularSquare, K::Static, "", 122, 86, 8, 8, S::NoTranslate},
+      label(CNasPage::kRegularText, "Regular", 132, 84, 36),
+      {CNasPage::kMotionSquare, K::Static, "", 170, 86, 8, 8, S::NoTranslate},
+      label(CNasPage::kMotionText, "MD", 180, 84, 24),
+      {CNasPage::kAlarmSquare, K::Static, "", 206, 86, 8, 8, S::NoTranslate},
+      label(CNasPage::kAlarmText, "Alarm", 216, 84, 30),
       {CNasPage::kCopy, K::PushButton, c.T("Copy"), 272, 84, 40, 13},
   };
   for (int h = 0; h <= 6; ++h) {
@@ -67,11 +79,14 @@ ui::DialogTemplate NasTemplate(const PageContext& c) {
   for (int d = 0; d < 7; ++d)
     t.controls.push_back({CNasPage::kSetBase + d, K::PushButton, c.T("Set"), kSetX, kFirstSetY + kSetStep * d, 40, 11});
   const std::vector<ui::ControlSpec> naming = {
-      label(CNasPage::kImageNameLabel, "ImageName", 10, 228),  {CNasPage::kImageName, K::Edit, "", 60, 228, 80, 13},
-      label(CNasPage::kSubPathLabel, "SubPath", 150, 228, 40), {CNasPage::kSubPath, K::Edit, "", 192, 228, 80, 13},
-      label(CNasPage::kPictureLabel, "PictureNum", 10, 244),   {CNasPage::kPicture, K::Edit, "", 60, 244, 40, 13, S::Number},
-      {CNasPage::kNamingNote, K::Static, c.T("After picture name has been setted, time will be added behind it automatically"),
-       106, 245, 216, 20},
+      label(CNasPage::kImageNameLabel, "ImageName", 10, 228),
+      {CNasPage::kImageName, K::Edit, "", 60, 228, 80, 13},
+      label(CNasPage::kSubPathLabel, "SubPath", 150, 228, 40),
+      {CNasPage::kSubPath, K::Edit, "", 192, 228, 80, 13},
+      label(CNasPage::kPictureLabel, "PictureNum", 10, 244),
+      {CNasPage::kPicture, K::Edit, "", 60, 244, 40, 13, S::Number},
+      {CNasPage::kNamingNote, K::Static,
+       c.T("After picture name has been setted, time will be added behind it automatically"), 106, 245, 216, 20},
       {CNasPage::kDefault, K::PushButton, c.T("Default"), 162, 270, 50, 14, S::Hidden},
       {CNasPage::kSave, K::PushButton, c.T("Save"), 218, 270, 50, 14},
       {CNasPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 270, 50, 14},
@@ -91,7 +106,8 @@ void Paint(QWidget* square, uint32_t colour) {
 }  // namespace
 
 CNasPage::CNasPage(QWidget* parent, PageContext context)
-    : CParamPage(NasTemplate(context), kDialogId, parent, std::move(context)), record_(std::make_unique<nas::NasPageRecord>()) {
+    : CParamPage(NasTemplate(context), kDialogId, parent, std::move(context)),
+      record_(std::make_unique<nas::NasPageRecord>()) {
   ReadSwitches();
   for (int d = 0; d < 7; ++d) {
     auto* bar = new configkit::CScheduleBarWnd(this);

@@ -16,7 +16,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate AdvancedTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -29,14 +28,20 @@ ui::DialogTemplate AdvancedTemplate(const PageContext& c) {
   };
   auto edit = [](int id, int y, int cx, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", 84, y, cx, 13, style}; };
   t.controls = {
-      label(CNetAdvancedPage::kHostListLabel, "RemoteHost", 10),  {CNetAdvancedPage::kHostList, K::ComboDropList, "", 84, 10, 110, 100},
+      label(CNetAdvancedPage::kHostListLabel, "RemoteHost", 10),
+      {CNetAdvancedPage::kHostList, K::ComboDropList, "", 84, 10, 110, 100},
       {CNetAdvancedPage::kEnable, K::CheckBox, c.T("Enable"), 204, 11, 60, 11},
-      label(CNetAdvancedPage::kAddressLabel, "IP Address", 28),   {CNetAdvancedPage::kAddress, K::IpAddress, "", 84, 28, 100, 13},
-      label(CNetAdvancedPage::kPortLabel, "Host Port", 46),       edit(CNetAdvancedPage::kPort, 46, 40, S::Number),
+      label(CNetAdvancedPage::kAddressLabel, "IP Address", 28),
+      {CNetAdvancedPage::kAddress, K::IpAddress, "", 84, 28, 100, 13},
+      label(CNetAdvancedPage::kPortLabel, "Host Port", 46),
+      edit(CNetAdvancedPage::kPort, 46, 40, S::Number),
       {CNetAdvancedPage::kPortHint, K::Static, "1~65500", 128, 48, 50, 10, S::NoTranslate},
-      label(CNetAdvancedPage::kUserLabel, "Username", 64),        edit(CNetAdvancedPage::kUser, 64, 110),
-      label(CNetAdvancedPage::kPasswordLabel, "Password", 82),    edit(CNetAdvancedPage::kPassword, 82, 110, S::Password),
-      {CNetAdvancedPage::kExtraLabel, K::Static, "11", 10, 102, 70, 10, S::NoTranslate}, edit(CNetAdvancedPage::kExtra, 100, 110),
+      label(CNetAdvancedPage::kUserLabel, "Username", 64),
+      edit(CNetAdvancedPage::kUser, 64, 110),
+      label(CNetAdvancedPage::kPasswordLabel, "Password", 82),
+      edit(CNetAdvancedPage::kPassword, 82, 110, S::Password),
+      {CNetAdvancedPage::kExtraLabel, K::Static, "11", 10, 102, 70, 10, S::NoTranslate},
+      edit(CNetAdvancedPage::kExtra, 100, 110),
       {CNetAdvancedPage::kAdapter, K::RadioButton, c.T("Network Adapter"), 84, 120, 90, 11, S::GroupStart | S::Hidden},
       {CNetAdvancedPage::kWlan, K::RadioButton, c.T("WLAN"), 180, 120, 60, 11, S::Hidden},
       {CNetAdvancedPage::kFtpSet, K::PushButton, c.T("Ftp Set"), 204, 46, 50, 14, S::Hidden},
@@ -103,7 +108,8 @@ void CNetAdvancedPage::OnKindChange() {
 }
 
 void CNetAdvancedPage::ApplyLayout(int kind) {
-  const netadv::Layout l = netadv::LayoutOf(kind, pppoeRadios_, static_cast<uint32_t>(record_.protocolLevel), record_.deviceType);
+  const netadv::Layout l =
+      netadv::LayoutOf(kind, pppoeRadios_, static_cast<uint32_t>(record_.protocolLevel), record_.deviceType);
   ShowItem(kFtpSet, false);
   ShowItem(kAdapter, l.radios);
   ShowItem(kWlan, l.radios);
@@ -147,7 +153,8 @@ bool CNetAdvancedPage::StoreKind(int kind) {
   v.password = GetItemText(kPassword);
   v.extra = GetItemText(kExtra);
   v.radio = IsDlgButtonChecked(kWlan) == 1 ? 1 : 0;
-  const netadv::Layout l = netadv::LayoutOf(kind, pppoeRadios_, static_cast<uint32_t>(record_.protocolLevel), record_.deviceType);
+  const netadv::Layout l =
+      netadv::LayoutOf(kind, pppoeRadios_, static_cast<uint32_t>(record_.protocolLevel), record_.deviceType);
   if (kind == netadv::kPppoe && !l.radios) v.radio = netadv::ShowKind(record_, kind).radio;
   const netadv::Result result = netadv::StoreKind(v, l, record_, kind);
   if (result == netadv::Result::PortOutOfRange) {

@@ -23,7 +23,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate NetworkTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -38,39 +37,61 @@ ui::DialogTemplate NetworkTemplate(const PageContext& c) {
   auto ip = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::IpAddress, "", 84, y, 100, 13, style}; };
   constexpr uint32_t H = S::Hidden;
   t.controls = {
-      label(CNetworkPage::kInterfaceLabel, "EtherNet", 10, 10),       {CNetworkPage::kInterface, K::ComboDropList, "", 84, 10, 100, 80},
+      label(CNetworkPage::kInterfaceLabel, "EtherNet", 10, 10),
+      {CNetworkPage::kInterface, K::ComboDropList, "", 84, 10, 100, 80},
       {CNetworkPage::kDhcp, K::CheckBox, c.T("DHCP"), 194, 11, 50, 11},
       {CNetworkPage::kPreference, K::CheckBox, c.T("Preference"), 250, 11, 70, 11, H},
       {CNetworkPage::kEthernet, K::CheckBox, c.T("EtherNet"), 250, 26, 60, 11, H},
-      label(CNetworkPage::kAddressLabel, "IP Address", 10, 28),       ip(CNetworkPage::kAddress, 28),
-      label(CNetworkPage::kMaskLabel, "Subnet Mask", 10, 46),         ip(CNetworkPage::kMask, 46),
-      label(CNetworkPage::kGatewayLabel, "Gateway", 10, 64),          ip(CNetworkPage::kGateway, 64),
-      label(CNetworkPage::kMacLabel, "Mac Address", 10, 82),          edit(CNetworkPage::kMac, 84, 82, 100, S::ReadOnly),
-      label(CNetworkPage::kLinkLabel, "Interface", 10, 100),          {CNetworkPage::kLinkMode, K::ComboDropList, "", 84, 100, 100, 80},
-      label(CNetworkPage::kNameLabel, "DeviceName", 10, 118),         edit(CNetworkPage::kName, 84, 118, 100),
-      label(CNetworkPage::kDnsLabel, "DNS", 10, 136, 70, H),          ip(CNetworkPage::kDns, 136, H),
-      label(CNetworkPage::kDns2Label, "Second DNS", 10, 154, 70, H),  ip(CNetworkPage::kDns2, 154, H),
-      label(CNetworkPage::kMaxTcpLabel, "Max TCP", 200, 28, 60),      edit(CNetworkPage::kMaxTcp, 264, 28, 40, S::Number),
-      label(CNetworkPage::kTcpLabel, "TCP Port", 200, 46, 60),        edit(CNetworkPage::kTcpPort, 264, 46, 40, S::Number),
-      label(CNetworkPage::kUdpLabel, "UDP Port", 200, 64, 60),        edit(CNetworkPage::kUdpPort, 264, 64, 40, S::Number),
-      label(CNetworkPage::kHttpLabel, "HTTP Port", 200, 82, 60),      edit(CNetworkPage::kHttpPort, 264, 82, 40, S::Number),
-      label(CNetworkPage::kHttpsLabel, "HTTPS Port", 200, 100, 60, H), edit(CNetworkPage::kHttpsPort, 264, 100, 40, S::Number | H | S::Disabled),
-      label(CNetworkPage::kSslLabel, "SSL Port", 200, 118, 60, H),    edit(CNetworkPage::kSslPort, 264, 118, 40, S::Number | H | S::Disabled),
+      label(CNetworkPage::kAddressLabel, "IP Address", 10, 28),
+      ip(CNetworkPage::kAddress, 28),
+      label(CNetworkPage::kMaskLabel, "Subnet Mask", 10, 46),
+      ip(CNetworkPage::kMask, 46),
+      label(CNetworkPage::kGatewayLabel, "Gateway", 10, 64),
+      ip(CNetworkPage::kGateway, 64),
+      label(CNetworkPage::kMacLabel, "Mac Address", 10, 82),
+      edit(CNetworkPage::kMac, 84, 82, 100, S::ReadOnly),
+      label(CNetworkPage::kLinkLabel, "Interface", 10, 100),
+      {CNetworkPage::kLinkMode, K::ComboDropList, "", 84, 100, 100, 80},
+      label(CNetworkPage::kNameLabel, "DeviceName", 10, 118),
+      edit(CNetworkPage::kName, 84, 118, 100),
+      label(CNetworkPage::kDnsLabel, "DNS", 10, 136, 70, H),
+      ip(CNetworkPage::kDns, 136, H),
+      label(CNetworkPage::kDns2Label, "Second DNS", 10, 154, 70, H),
+      ip(CNetworkPage::kDns2, 154, H),
+      label(CNetworkPage::kMaxTcpLabel, "Max TCP", 200, 28, 60),
+      edit(CNetworkPage::kMaxTcp, 264, 28, 40, S::Number),
+      label(CNetworkPage::kTcpLabel, "TCP Port", 200, 46, 60),
+      edit(CNetworkPage::kTcpPort, 264, 46, 40, S::Number),
+      label(CNetworkPage::kUdpLabel, "UDP Port", 200, 64, 60),
+      edit(CNetworkPage::kUdpPort, 264, 64, 40, S::Number),
+      label(CNetworkPage::kHttpLabel, "HTTP Port", 200, 82, 60),
+      edit(CNetworkPage::kHttpPort, 264, 82, 40, S::Number),
+      label(CNetworkPage::kHttpsLabel, "HTTPS Port", 200, 100, 60, H),
+      edit(CNetworkPage::kHttpsPort, 264, 100, 40, S::Number | H | S::Disabled),
+      label(CNetworkPage::kSslLabel, "SSL Port", 200, 118, 60, H),
+      edit(CNetworkPage::kSslPort, 264, 118, 40, S::Number | H | S::Disabled),
       {CNetworkPage::kStrategy, K::CheckBox, c.T("Strategy"), 10, 174, 70, 11, H},
       {CNetworkPage::kStrategyMode, K::ComboDropList, "", 84, 173, 100, 80, H},
       {CNetworkPage::kHighSpeed, K::CheckBox, c.T("Highspeed Downloading"), 10, 192, 150, 11, H},
-      label(CNetworkPage::kRateLabel, "DownloadBit", 10, 174, 70, H), {CNetworkPage::kRate, K::ComboDropList, "", 84, 173, 100, 100, H},
+      label(CNetworkPage::kRateLabel, "DownloadBit", 10, 174, 70, H),
+      {CNetworkPage::kRate, K::ComboDropList, "", 84, 173, 100, 100, H},
       // The advanced page's controls, hidden on this page.
-      label(CNetworkPage::kHostListLabel, "RemoteHost", 10, 10, 70, H), {CNetworkPage::kHostList, K::ComboDropList, "", 84, 10, 100, 80, H},
+      label(CNetworkPage::kHostListLabel, "RemoteHost", 10, 10, 70, H),
+      {CNetworkPage::kHostList, K::ComboDropList, "", 84, 10, 100, 80, H},
       {CNetworkPage::kHostEnable, K::CheckBox, c.T("Enable"), 194, 11, 50, 11, H},
-      {CNetworkPage::kHostAddress, K::IpAddress, "", 84, 28, 100, 13, H},   edit(CNetworkPage::kHostPort, 84, 46, 40, S::Number | H),
-      edit(CNetworkPage::kHostUser, 84, 64, 100, H),                        edit(CNetworkPage::kHostPassword, 84, 82, 100, S::Password | H),
-      label(CNetworkPage::kHostExtraLabel, "11", 10, 100, 70, H | S::NoTranslate), edit(CNetworkPage::kHostExtra, 84, 100, 100, H),
+      {CNetworkPage::kHostAddress, K::IpAddress, "", 84, 28, 100, 13, H},
+      edit(CNetworkPage::kHostPort, 84, 46, 40, S::Number | H),
+      edit(CNetworkPage::kHostUser, 84, 64, 100, H),
+      edit(CNetworkPage::kHostPassword, 84, 82, 100, S::Password | H),
+      label(CNetworkPage::kHostExtraLabel, "11", 10, 100, 70, H | S::NoTranslate),
+      edit(CNetworkPage::kHostExtra, 84, 100, 100, H),
       {CNetworkPage::kAdapter, K::RadioButton, c.T("Network Adapter"), 10, 118, 80, 11, H | S::GroupStart},
       {CNetworkPage::kWlan, K::RadioButton, c.T("WLAN"), 94, 118, 60, 11, H},
       {CNetworkPage::kFtpSet, K::PushButton, c.T("Ftp Set"), 194, 46, 50, 14, H},
-      label(CNetworkPage::kBitLabel, "Bit Size", 10, 210, 70, H), {CNetworkPage::kBitList, K::ComboDropList, "", 84, 209, 60, 80, H},
-      edit(CNetworkPage::kBitSize, 150, 209, 40, S::Number | H), label(CNetworkPage::kKbpsLabel, "Kbps", 194, 210, 30, H),
+      label(CNetworkPage::kBitLabel, "Bit Size", 10, 210, 70, H),
+      {CNetworkPage::kBitList, K::ComboDropList, "", 84, 209, 60, 80, H},
+      edit(CNetworkPage::kBitSize, 150, 209, 40, S::Number | H),
+      label(CNetworkPage::kKbpsLabel, "Kbps", 194, 210, 30, H),
       {CNetworkPage::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, H},
       {CNetworkPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
       {CNetworkPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
@@ -100,7 +121,8 @@ CNetworkPage::CNetworkPage(QWidget* parent, PageContext context)
   LimitText(kMaxTcp, 2);
   for (int id : {kTcpPort, kUdpPort, kHttpPort, kHttpsPort, kSslPort}) LimitText(id, 5);
   const PageContext& c = Context();
-  for (const char* text : netpage::kStrategyTexts) Item<QComboBox>(kStrategyMode)->addItem(QString::fromStdString(c.T(text)));
+  for (const char* text : netpage::kStrategyTexts)
+    Item<QComboBox>(kStrategyMode)->addItem(QString::fromStdString(c.T(text)));
   for (const char* text : netpage::kRateTexts) Item<QComboBox>(kRate)->addItem(QString::fromStdString(c.T(text)));
   for (int id : {kTcpPort, kUdpPort})
     if (QWidget* w = GetDlgItem(id)) w->installEventFilter(this);
@@ -172,7 +194,8 @@ void CNetworkPage::RunReads(int kind) {
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
     const bool get = kind == CParamTaskDlg::kGet;
-    if (netpage::LongNamed(deviceType_)) batch.AddTask(kind, netpage::kLongNameCommand, &longName, BytesOf(longName_), -1);
+    if (netpage::LongNamed(deviceType_))
+      batch.AddTask(kind, netpage::kLongNameCommand, &longName, BytesOf(longName_), -1);
     batch.AddTask(kind, netpage::kStrategyCommand, &strategy, BytesOf(strategy_), -1);
     batch.AddTask(kind, netpage::kHighSpeedCommand, &high, BytesOf(highSpeed_), -1);
     batch.AddTask(kind, netpage::kNetworkCommand, &main, Bytes(), -1);
@@ -213,8 +236,9 @@ void CNetworkPage::FillPage(bool enable) {
         netpage::InterfaceItem(i, record_.interfaces[i].wireless == 1, [&c](const std::string& s) { return c.T(s); })));
   auto* links = Item<QComboBox>(kLinkMode);
   for (int item = 0; item < netpage::kLinkItems; ++item)
-    links->addItem(QString::fromStdString(c.T(netpage::LinkItemText(item, false)) +
-                                          (item == netpage::kAdapted ? std::string() : c.T(netpage::LinkItemText(item, true)))));
+    links->addItem(
+        QString::fromStdString(c.T(netpage::LinkItemText(item, false)) +
+                               (item == netpage::kAdapted ? std::string() : c.T(netpage::LinkItemText(item, true)))));
   EnableItem(kMaxTcp, record_.deviceType != 16);
   SetItemText(kName, Utf8TruncateBytes(NetworkFieldText(record_.name), netpage::NameBytes(deviceType_)));
   const auto& p = record_.ports;
@@ -303,7 +327,8 @@ bool CNetworkPage::StoreInterface(int index) {
 void CNetworkPage::Warn(netpage::Result result) {
   const PageContext& c = Context();
   if (result == netpage::Result::GatewayOutsideSubnet) {
-    ui::ModalMessageBox(this, c.T(netpage::Message(result)), c.T("Warning!"), platform::MB_OK | platform::MB_ICONINFORMATION);
+    ui::ModalMessageBox(this, c.T(netpage::Message(result)), c.T("Warning!"),
+                        platform::MB_OK | platform::MB_ICONINFORMATION);
   } else {
     ShowMessage(c.T(netpage::Message(result)), platform::MB_OK);
   }
@@ -356,7 +381,8 @@ void CNetworkPage::OnSave() {
     int32_t refreshed[4] = {};
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
     if (strategySupported_) batch.AddTask(CParamTaskDlg::kSave, netpage::kStrategyCommand, &results[0], &strategy_, -1);
-    if (highSpeedSupported_) batch.AddTask(CParamTaskDlg::kSave, netpage::kHighSpeedCommand, &results[1], &highSpeed_, -1);
+    if (highSpeedSupported_)
+      batch.AddTask(CParamTaskDlg::kSave, netpage::kHighSpeedCommand, &results[1], &highSpeed_, -1);
     if (rateMode_ && rateRead_) batch.AddTask(CParamTaskDlg::kSave, netpage::kRateCommand, &results[2], &rate_, 0);
     batch.AddTask(CParamTaskDlg::kSave, netpage::kNetworkCommand, &results[3], &record_, 0);
     if (oem_ && dnsRead_) batch.AddTask(CParamTaskDlg::kSave, netpage::kDnsCommand, &results[4], &dns_, -1);
@@ -382,7 +408,8 @@ void CNetworkPage::OnSave() {
   const std::string address = netpage::AddressText(netpage::FirstAddress(record_));
   switch (netpage::AfterSave(facts)) {
     case netpage::FollowUp::Relogin:
-      ui::ModalMessageBox(this, c.T(netpage::kDhcpMessage), c.T("Info"), platform::MB_OK | platform::MB_ICONINFORMATION);
+      ui::ModalMessageBox(this, c.T(netpage::kDhcpMessage), c.T("Info"),
+                          platform::MB_OK | platform::MB_ICONINFORMATION);
       if (c.notice) c.notice(HostNotice::ReloginNeeded, {});
       break;
     case netpage::FollowUp::ReloginQuiet:
@@ -391,7 +418,8 @@ void CNetworkPage::OnSave() {
     case netpage::FollowUp::AddressChanged:
       if (c.notice) c.notice(HostNotice::AddressChanged, address);
       break;
-    case netpage::FollowUp::None: break;
+    case netpage::FollowUp::None:
+      break;
   }
 }
 

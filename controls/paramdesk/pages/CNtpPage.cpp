@@ -14,7 +14,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate NtpTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -25,11 +24,15 @@ ui::DialogTemplate NtpTemplate(const PageContext& c) {
   auto label = [&](int id, const char* text, int y) { return ui::ControlSpec{id, K::Static, c.T(text), 20, y + 2, 80, 10}; };
   t.controls = {
       {CNtpPage::kEnable, K::CheckBox, c.T("Enable"), 20, 14, 80, 11},
-      label(2000, "Host IP", 34),          {CNtpPage::kHost, K::Edit, "", 104, 34, 150, 13},
-      label(2001, "Host Port", 54),        {CNtpPage::kPort, K::Edit, "", 104, 54, 50, 13, S::Number},
+      label(2000, "Host IP", 34),
+      {CNtpPage::kHost, K::Edit, "", 104, 34, 150, 13},
+      label(2001, "Host Port", 54),
+      {CNtpPage::kPort, K::Edit, "", 104, 54, 50, 13, S::Number},
       {2002, K::Static, "0~65535", 160, 56, 60, 10, S::NoTranslate},
-      label(2003, "Time Zone", 74),        {CNtpPage::kZone, K::ComboDropList, "", 104, 74, 100, 150},
-      label(2004, "Update Interval", 94),  {CNtpPage::kInterval, K::Edit, "", 104, 94, 50, 13, S::Number},
+      label(2003, "Time Zone", 74),
+      {CNtpPage::kZone, K::ComboDropList, "", 104, 74, 100, 150},
+      label(2004, "Update Interval", 94),
+      {CNtpPage::kInterval, K::Edit, "", 104, 94, 50, 13, S::Number},
       {2005, K::Static, c.T("Minute"), 160, 96, 50, 10},
       {CNtpPage::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, S::Hidden},
       {CNtpPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},

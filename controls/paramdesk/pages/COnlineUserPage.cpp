@@ -12,7 +12,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 // English keys; the page translates itself once made.
 ui::DialogTemplate OnlineTemplate() {
   ui::DialogTemplate t;

@@ -14,7 +14,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate OsdTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;

@@ -14,7 +14,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 constexpr int kPeriodRowTop = 30, kPeriodRowStep = 17;
 constexpr const char* kPeriodDayNames[] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat.", "Hol."};
 constexpr const char* kTitles[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Holiday"};
@@ -58,7 +57,8 @@ ui::DialogTemplate PeriodTemplate(const PageContext& c) {
   const int days = kPeriodRowTop + kPeriodRowStep * kSectionsPerDay + 6;
   t.controls.push_back({CPeriodDlg::kAllWeek, K::CheckBox, c.T("All Week"), 7, days, 50, 12});
   for (int d = 0; d < 8; ++d)
-    t.controls.push_back({CPeriodDlg::kFirstDay + d, K::CheckBox, c.T(kPeriodDayNames[d]), 60 + 48 * (d % 4), days + 14 * (d / 4), 44, 12});
+    t.controls.push_back({CPeriodDlg::kFirstDay + d, K::CheckBox, c.T(kPeriodDayNames[d]), 60 + 48 * (d % 4),
+                          days + 14 * (d / 4), 44, 12});
   const int buttons = days + 32;
   t.controls.push_back({CPeriodDlg::kDefaultTime, K::PushButton, c.T("Default Time"), 7, buttons, 56, 14});
   t.controls.push_back({CPeriodDlg::kCurrentTime, K::PushButton, c.T("Current Time"), 67, buttons, 56, 14});

@@ -7,8 +7,8 @@
 
 namespace tavix::paramdesk {
 
-
-CPtzLines::CPtzLines(QWidget& host, ui::CDialogControls& page, const PageContext& context, const lineparts::LineIds& ids)
+CPtzLines::CPtzLines(QWidget& host, ui::CDialogControls& page, const PageContext& context,
+                     const lineparts::LineIds& ids)
     : host_(host), page_(page), context_(context), ids_(ids) {}
 
 std::vector<bool> CPtzLines::Read(const std::vector<int>& channels) {

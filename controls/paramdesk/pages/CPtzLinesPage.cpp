@@ -10,12 +10,12 @@
 
 namespace tavix::paramdesk {
 
-
 CPtzLinesPage::CPtzLinesPage(const ui::DialogTemplate& dialogTemplate, int dialogId, QWidget* parent,
                              PageContext context, const lineparts::LineIds& ids)
     : CParamPage(dialogTemplate, dialogId, parent, std::move(context)), lines_(*this, *this, Context(), ids) {
   IgnoreChanges(lineparts::kChannel);
-  for (int id : std::initializer_list<int>{lineparts::kAddress, lineparts::kCameraId, lineparts::kMatrixId}) LimitText(id, 3);
+  for (int id : std::initializer_list<int>{lineparts::kAddress, lineparts::kCameraId, lineparts::kMatrixId})
+    LimitText(id, 3);
 }
 
 void CPtzLinesPage::ReadFacts() {
@@ -56,14 +56,17 @@ void CPtzLinesPage::OnCommand(int id, int code) {
     return;
   }
   if (code == kEditChange) {
-    if (id == lineparts::kAddress || id == lineparts::kCameraId || id == lineparts::kMatrixId) helpers::ClampEditNumber(Item<QLineEdit>(id), 0, 255);
+    if (id == lineparts::kAddress || id == lineparts::kCameraId || id == lineparts::kMatrixId)
+      helpers::ClampEditNumber(Item<QLineEdit>(id), 0, 255);
     return;
   }
   if (code != kClicked) return;
   switch (id) {
     case kSave: OnSave(); break;
     case kRefresh: OnRefresh(); break;
-    case lineparts::kCopy: OnCopy(); break;
+    case lineparts::kCopy:
+      OnCopy();
+      break;
     default: break;
   }
 }

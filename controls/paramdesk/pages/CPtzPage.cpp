@@ -15,7 +15,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate PtzTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -29,18 +28,28 @@ ui::DialogTemplate PtzTemplate(const PageContext& c) {
   auto combo = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::ComboDropList, "", 84, y, 90, 120, style}; };
   auto edit = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", 84, y, 40, 13, S::Number | style}; };
   t.controls = {
-      label(CPtzPage::kChannelLabel, "Channel", 10),          combo(lineparts::kChannel, 10),
-      label(lineparts::kPtzTypeLabel, "PTZType", 28),          combo(lineparts::kPtzType, 28),
-      label(lineparts::kProtocolLabel, "Protocol", 46),        combo(lineparts::kProtocol, 46),
-      label(lineparts::kAddressLabel, "Address", 64),          edit(lineparts::kAddress, 64),
+      label(CPtzPage::kChannelLabel, "Channel", 10),
+      combo(lineparts::kChannel, 10),
+      label(lineparts::kPtzTypeLabel, "PTZType", 28),
+      combo(lineparts::kPtzType, 28),
+      label(lineparts::kProtocolLabel, "Protocol", 46),
+      combo(lineparts::kProtocol, 46),
+      label(lineparts::kAddressLabel, "Address", 64),
+      edit(lineparts::kAddress, 64),
       {lineparts::kAddressRange, K::Static, "0~255", 128, 66, 40, 10, S::NoTranslate},
-      label(CPtzPage::kBaudLabel, "Baudrate", 82),            combo(CPtzPage::kBaud, 82),
-      label(CPtzPage::kDataLabel, "Data Bits", 100),          combo(CPtzPage::kDataBits, 100),
-      label(CPtzPage::kStopLabel, "Stop Bits", 118),          combo(CPtzPage::kStopBits, 118),
-      label(CPtzPage::kParityLabel, "Parity", 136),           combo(CPtzPage::kParity, 136),
-      label(lineparts::kMatrixLabel, "Martix ID", 154, S::Hidden), edit(lineparts::kMatrixId, 154, S::Hidden),
+      label(CPtzPage::kBaudLabel, "Baudrate", 82),
+      combo(CPtzPage::kBaud, 82),
+      label(CPtzPage::kDataLabel, "Data Bits", 100),
+      combo(CPtzPage::kDataBits, 100),
+      label(CPtzPage::kStopLabel, "Stop Bits", 118),
+      combo(CPtzPage::kStopBits, 118),
+      label(CPtzPage::kParityLabel, "Parity", 136),
+      combo(CPtzPage::kParity, 136),
+      label(lineparts::kMatrixLabel, "Martix ID", 154, S::Hidden),
+      edit(lineparts::kMatrixId, 154, S::Hidden),
       {lineparts::kMatrixRange, K::Static, "0~255", 128, 156, 40, 10, S::NoTranslate | S::Hidden},
-      label(lineparts::kCameraLabel, "Camera ID", 172, S::Hidden), edit(lineparts::kCameraId, 172, S::Hidden),
+      label(lineparts::kCameraLabel, "Camera ID", 172, S::Hidden),
+      edit(lineparts::kCameraId, 172, S::Hidden),
       {CPtzPage::kDefault, K::PushButton, c.T("Default"), 106, 230, 50, 14, S::Hidden},
       {lineparts::kCopy, K::PushButton, c.T("Copy"), 162, 230, 50, 14},
       {CPtzPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
@@ -90,7 +99,8 @@ void CPtzPage::FillLists(bool enable) {
   lines_.Reset();
   const bool remotePtz = lines_.RemotePtz();
   const serial::PtzPageRecord& record = lines_.Record();
-  constexpr int kCombos[] = {kStopBits, lineparts::kProtocol, kParity, kDataBits, kBaud, lineparts::kChannel, lineparts::kPtzType};
+  constexpr int kCombos[] = {kStopBits,           lineparts::kProtocol, kParity, kDataBits, kBaud,
+                             lineparts::kChannel, lineparts::kPtzType};
   ClearLists(kCombos, enable);
   EnableItem(kSave, enable);
   EnableItem(lineparts::kCopy, enable);
@@ -103,7 +113,8 @@ void CPtzPage::FillLists(bool enable) {
     CCfgManager* m = c.manager;
     const int count = HasRemoteRecord() ? std::min(rawChannels_, 16)
                                         : std::clamp(m ? m->GetChannelCount() : int{record.channelCount}, 0, 32);
-    for (int i = 0; i < count; ++i) helpers::InsertNumberedItem(Item<QComboBox>(lineparts::kChannel), i, "Channel ", i + 1, c.lang);
+    for (int i = 0; i < count; ++i)
+      helpers::InsertNumberedItem(Item<QComboBox>(lineparts::kChannel), i, "Channel ", i + 1, c.lang);
   } else {
     EnableItem(lineparts::kChannel, false);
   }
@@ -122,7 +133,8 @@ void CPtzPage::ShowFirstChannel() {
 void CPtzPage::OnChannelChange() {
   const int c = GetCurSel(lineparts::kChannel);
   lines_.LoadChannel(c);
-  if (localChannels_ != 0) EnableItem(lineparts::kPtzType, static_cast<unsigned>(c) >= static_cast<unsigned>(localChannels_));
+  if (localChannels_ != 0)
+    EnableItem(lineparts::kPtzType, static_cast<unsigned>(c) >= static_cast<unsigned>(localChannels_));
   lines_.Show(c);
 }
 

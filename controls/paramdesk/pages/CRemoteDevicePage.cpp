@@ -22,7 +22,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate RemoteTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -35,17 +34,27 @@ ui::DialogTemplate RemoteTemplate(const PageContext& c) {
   };
   constexpr int kLeft = 10, kLeftField = 84, kRight = 186, kRightField = 262, kField = 88;
   t.controls = {
-      label(2100, "Channel", kLeft, 8),           {CRemoteDevicePage::kChannel, K::ComboDropList, "", kLeftField, 8, kField, 150},
+      label(2100, "Channel", kLeft, 8),
+      {CRemoteDevicePage::kChannel, K::ComboDropList, "", kLeftField, 8, kField, 150},
       {CRemoteDevicePage::kEnable, K::CheckBox, c.T("Enable"), kRight, 9, 80, 11},
-      label(2101, "Manufacturer", kLeft, 26),     {CRemoteDevicePage::kManufacturer, K::ComboDropList, "", kLeftField, 26, kField, 100},
-      label(2102, "Device Type", kRight, 26),     {CRemoteDevicePage::kDeviceType, K::ComboDropList, "", kRightField, 26, kField, 60},
-      label(2103, "Model", kLeft, 44),            {CRemoteDevicePage::kModel, K::ComboDropList, "", kLeftField, 44, kField, 60},
-      label(2104, "Remote Channel", kRight, 44),  {CRemoteDevicePage::kRemoteChannel, K::Edit, "", kRightField, 44, 40, 13, S::Number},
-      label(2105, "IP", kLeft, 62),               {CRemoteDevicePage::kAddress, K::Edit, "", kLeftField, 62, kField, 13},
-      label(2106, "Port", kRight, 62),            {CRemoteDevicePage::kPort, K::Edit, "", kRightField, 62, 40, 13, S::Number},
-      label(2107, "UserName", kLeft, 80),         {CRemoteDevicePage::kUser, K::Edit, "", kLeftField, 80, kField, 13},
-      label(2108, "PassWord", kRight, 80),        {CRemoteDevicePage::kPassword, K::Edit, "", kRightField, 80, kField, 13, S::Password},
-      label(2109, "Decode Buffer Time", kLeft, 98), {CRemoteDevicePage::kBuffer, K::Edit, "", kLeftField, 98, 40, 13, S::Number},
+      label(2101, "Manufacturer", kLeft, 26),
+      {CRemoteDevicePage::kManufacturer, K::ComboDropList, "", kLeftField, 26, kField, 100},
+      label(2102, "Device Type", kRight, 26),
+      {CRemoteDevicePage::kDeviceType, K::ComboDropList, "", kRightField, 26, kField, 60},
+      label(2103, "Model", kLeft, 44),
+      {CRemoteDevicePage::kModel, K::ComboDropList, "", kLeftField, 44, kField, 60},
+      label(2104, "Remote Channel", kRight, 44),
+      {CRemoteDevicePage::kRemoteChannel, K::Edit, "", kRightField, 44, 40, 13, S::Number},
+      label(2105, "IP", kLeft, 62),
+      {CRemoteDevicePage::kAddress, K::Edit, "", kLeftField, 62, kField, 13},
+      label(2106, "Port", kRight, 62),
+      {CRemoteDevicePage::kPort, K::Edit, "", kRightField, 62, 40, 13, S::Number},
+      label(2107, "UserName", kLeft, 80),
+      {CRemoteDevicePage::kUser, K::Edit, "", kLeftField, 80, kField, 13},
+      label(2108, "PassWord", kRight, 80),
+      {CRemoteDevicePage::kPassword, K::Edit, "", kRightField, 80, kField, 13, S::Password},
+      label(2109, "Decode Buffer Time", kLeft, 98),
+      {CRemoteDevicePage::kBuffer, K::Edit, "", kLeftField, 98, 40, 13, S::Number},
       {CRemoteDevicePage::kRange, K::Static, "", kLeftField + 46, 100, 90, 10, S::NoTranslate},
       {CRemoteDevicePage::kSearch, K::PushButton, c.T("IP Search"), kLeft, 118, 60, 14},
       {CRemoteDevicePage::kList, K::ReportList, "", kLeft, 136, 340, 96},
@@ -55,8 +64,11 @@ ui::DialogTemplate RemoteTemplate(const PageContext& c) {
   return t;
 }
 
-constexpr int kFormIds[] = {CRemoteDevicePage::kEnable, CRemoteDevicePage::kManufacturer, CRemoteDevicePage::kDeviceType, CRemoteDevicePage::kAddress, CRemoteDevicePage::kPort,
-                            CRemoteDevicePage::kUser, CRemoteDevicePage::kPassword, CRemoteDevicePage::kRemoteChannel, CRemoteDevicePage::kBuffer, CRemoteDevicePage::kSave};
+constexpr int kFormIds[] = {CRemoteDevicePage::kEnable,     CRemoteDevicePage::kManufacturer,
+                            CRemoteDevicePage::kDeviceType, CRemoteDevicePage::kAddress,
+                            CRemoteDevicePage::kPort,       CRemoteDevicePage::kUser,
+                            CRemoteDevicePage::kPassword,   CRemoteDevicePage::kRemoteChannel,
+                            CRemoteDevicePage::kBuffer,     CRemoteDevicePage::kSave};
 
 std::string Number(int value) { return std::to_string(value); }
 
@@ -100,7 +112,8 @@ void CRemoteDevicePage::Initialise() {
   int32_t read = 0;
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kGetDirect, devproto::layout::remote::kManufacturerCommand, &read, std::span<uint8_t>(offered), -1);
+    batch.AddTask(CParamTaskDlg::kGetDirect, devproto::layout::remote::kManufacturerCommand, &read,
+                  std::span<uint8_t>(offered), -1);
     c.runTasks(batch);
   }
   // Without the manufacturers the page has no device types, list columns or search.
@@ -239,7 +252,7 @@ bool CRemoteDevicePage::CheckForm(int index, remote::RemoteForm& form) {
   error.problem = ui::FieldProblem::OutOfRange;
   error.id = check.result == remote::RemoteDeviceModel::Result::PortOutOfRange            ? kPort
              : check.result == remote::RemoteDeviceModel::Result::RemoteChannelOutOfRange ? kRemoteChannel
-                                                                                      : kBuffer;
+                                                                                          : kBuffer;
   error.min = Number(check.low);
   error.max = Number(check.high);
   ui::ModalMessageBox(this, ui::FieldErrorText(error, [this](const std::string& s) { return Context().T(s); }), "",

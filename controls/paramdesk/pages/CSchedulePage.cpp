@@ -22,7 +22,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 constexpr int kPageCommandPlan = 22, kPageCommandStorage = 23, kPageCommandHoliday = 24, kPageCommandFunctions = 4;
 constexpr int kScheduleRowTop = 42, kScheduleRowStep = 22;
 constexpr const char* kDayLabels[] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat.", "Hol."};
@@ -52,8 +51,10 @@ ui::DialogTemplate ScheduleTemplate(const PageContext& c) {
   };
   for (int r = 0; r < CSchedulePage::kRows; ++r) {
     const int y = kScheduleRowTop + kScheduleRowStep * r;
-    t.controls.push_back(label(r < 7 ? CSchedulePage::kFirstDayLabel + r : CSchedulePage::kHolidayLabel, kDayLabels[r], 7, y + 3, 32));
-    t.controls.push_back({r < 7 ? CSchedulePage::kFirstSet + r : CSchedulePage::kHolidaySet, K::PushButton, c.T("Set"), 284, y, 40, 14});
+    t.controls.push_back(
+        label(r < 7 ? CSchedulePage::kFirstDayLabel + r : CSchedulePage::kHolidayLabel, kDayLabels[r], 7, y + 3, 32));
+    t.controls.push_back(
+        {r < 7 ? CSchedulePage::kFirstSet + r : CSchedulePage::kHolidaySet, K::PushButton, c.T("Set"), 284, y, 40, 14});
   }
   const int legend = kScheduleRowTop + kScheduleRowStep * CSchedulePage::kRows;
   t.controls.push_back({CSchedulePage::kLegendRegular, K::Static, "", 40, legend, 10, 8});

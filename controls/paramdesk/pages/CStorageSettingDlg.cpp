@@ -13,7 +13,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 constexpr int kGroupTop = 74;
 
 
@@ -35,7 +34,8 @@ ui::DialogTemplate StorageTemplate(const PageContext& c) {
     for (int row = 0; row < 3; ++row) {
       t.controls.push_back(label(firstLabel + 3 + row, kRows[row], 10, top + 14 + 14 * row, 104));
       for (int col = 0; col < 3; ++col)
-        t.controls.push_back({CStorageSettingDlg::kBoxes[part + col][row], K::CheckBox, "", 128 + 40 * col, top + 13 + 14 * row, 12, 11});
+        t.controls.push_back({CStorageSettingDlg::kBoxes[part + col][row], K::CheckBox, "", 128 + 40 * col,
+                              top + 13 + 14 * row, 12, 11});
     }
   };
   t.controls.push_back({2100, K::GroupBox, c.T("Record"), 4, 4, 242, 66});
@@ -106,7 +106,8 @@ void CStorageSettingDlg::showEvent(QShowEvent* event) {
 }
 
 int CStorageSettingDlg::TypeBit(int type) const {
-  return type < 3 ? schedule::kRecordBits[static_cast<size_t>(type)] : schedule::kSnapBits[static_cast<size_t>(type - 3)];
+  return type < 3 ? schedule::kRecordBits[static_cast<size_t>(type)]
+                  : schedule::kSnapBits[static_cast<size_t>(type - 3)];
 }
 
 void CStorageSettingDlg::ShowRecord() {

@@ -10,7 +10,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate SyslogTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;

@@ -21,7 +21,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate VehicleTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -40,27 +39,37 @@ ui::DialogTemplate VehicleTemplate(const PageContext& c) {
   };
   constexpr int kRight = 190;
   t.controls = {
-      check(CVehiclePage::kBootEnable, "Auto Boot Enable", 10, 10),    {CVehiclePage::kBootHour, K::ComboDropList, "", 116, 8, 50, 150},
-      check(CVehiclePage::kShutdownEnable, "Auto Shutdown Enable", 10, 28), {CVehiclePage::kShutdownHour, K::ComboDropList, "", 116, 26, 50, 150},
-      label(CVehiclePage::kDelayLabel, "Auto Shutdown Delay Time", 10, 44, 104), edit(CVehiclePage::kDelay, 116, 44, 36),
+      check(CVehiclePage::kBootEnable, "Auto Boot Enable", 10, 10),
+      {CVehiclePage::kBootHour, K::ComboDropList, "", 116, 8, 50, 150},
+      check(CVehiclePage::kShutdownEnable, "Auto Shutdown Enable", 10, 28),
+      {CVehiclePage::kShutdownHour, K::ComboDropList, "", 116, 26, 50, 150},
+      label(CVehiclePage::kDelayLabel, "Auto Shutdown Delay Time", 10, 44, 104),
+      edit(CVehiclePage::kDelay, 116, 44, 36),
       label(CVehiclePage::kMinutes, "Minutes", 156, 44, 30),
       check(CVehiclePage::kNoDisk, "Nodisk AutoReboot", 10, 64),
-      check(CVehiclePage::kFrontDoor, "FrontDoor Alarm", 10, 80),      check(CVehiclePage::kBackDoor, "BackDoor Alarm", 10, 94),
-      check(CVehiclePage::kTurnLeft, "TurnLeft Alram", 10, 108),       check(CVehiclePage::kTurnRight, "TurnRight Alarm", 10, 122),
+      check(CVehiclePage::kFrontDoor, "FrontDoor Alarm", 10, 80),
+      check(CVehiclePage::kBackDoor, "BackDoor Alarm", 10, 94),
+      check(CVehiclePage::kTurnLeft, "TurnLeft Alram", 10, 108),
+      check(CVehiclePage::kTurnRight, "TurnRight Alarm", 10, 122),
       check(CVehiclePage::kBrake, "Brake Alarm", 10, 136),
       check(CVehiclePage::kOverEnable, "OverSpeed Enable", kRight, 10),
-      label(CVehiclePage::kOverLabel, "OverSpeed", kRight, 26),       edit(CVehiclePage::kOverSpeed, kRight + 72, 26),
+      label(CVehiclePage::kOverLabel, "OverSpeed", kRight, 26),
+      edit(CVehiclePage::kOverSpeed, kRight + 72, 26),
       label(CVehiclePage::kOverUnit, "km/h", kRight + 112, 26, 30),
-      label(CVehiclePage::kOverDelayLabel, "Delay Time", kRight, 42), edit(CVehiclePage::kOverDelay, kRight + 72, 42),
+      label(CVehiclePage::kOverDelayLabel, "Delay Time", kRight, 42),
+      edit(CVehiclePage::kOverDelay, kRight + 72, 42),
       label(CVehiclePage::kOverDelayUnit, "s", kRight + 112, 42, 20),
       check(CVehiclePage::kLowEnable, "LowSpeed Enable", kRight, 62),
-      label(CVehiclePage::kLowLabel, "LowSpeed", kRight, 78),         edit(CVehiclePage::kLowSpeed, kRight + 72, 78),
+      label(CVehiclePage::kLowLabel, "LowSpeed", kRight, 78),
+      edit(CVehiclePage::kLowSpeed, kRight + 72, 78),
       label(CVehiclePage::kLowUnit, "km/h", kRight + 112, 78, 30),
-      label(CVehiclePage::kLowDelayLabel, "Delay Time", kRight, 94),  edit(CVehiclePage::kLowDelay, kRight + 72, 94),
+      label(CVehiclePage::kLowDelayLabel, "Delay Time", kRight, 94),
+      edit(CVehiclePage::kLowDelay, kRight + 72, 94),
       label(CVehiclePage::kLowDelayUnit, "s", kRight + 112, 94, 20),
       {CVehiclePage::kChannelBox, K::GroupBox, c.T("Channel"), 6, 154, 348, 80},
       {CVehiclePage::kChannel, K::ComboDropList, "", 16, 166, 80, 150},
-      label(CVehiclePage::kNameLabel, "Name", 110, 166, 30),          edit(CVehiclePage::kName, 144, 166, 90, 0),
+      label(CVehiclePage::kNameLabel, "Name", 110, 166, 30),
+      edit(CVehiclePage::kName, 144, 166, 90, 0),
       label(CVehiclePage::kBoard, "Board", 16, 186, 40),
       {CVehiclePage::kBoardSet, K::PushButton, c.T("Set"), 60, 184, 40, 14},
       check(CVehiclePage::kBoardStream, "EncodeOSD", 110, 186, 70),
@@ -76,10 +85,12 @@ ui::DialogTemplate VehicleTemplate(const PageContext& c) {
   return t;
 }
 
-constexpr int kEnabledIds[] = {CVehiclePage::kBootEnable, CVehiclePage::kBootHour, CVehiclePage::kShutdownEnable, CVehiclePage::kShutdownHour, CVehiclePage::kNoDisk,
-                               CVehiclePage::kDelay, CVehiclePage::kDelayLabel, CVehiclePage::kBoardStream, CVehiclePage::kGpsStream, CVehiclePage::kBoardPreview,
-                               CVehiclePage::kGpsPreview, CVehiclePage::kName, CVehiclePage::kGpsText, CVehiclePage::kFrontDoor, CVehiclePage::kBackDoor,
-                               CVehiclePage::kTurnLeft, CVehiclePage::kTurnRight, CVehiclePage::kBrake};
+constexpr int kEnabledIds[] = {CVehiclePage::kBootEnable,   CVehiclePage::kBootHour,    CVehiclePage::kShutdownEnable,
+                               CVehiclePage::kShutdownHour, CVehiclePage::kNoDisk,      CVehiclePage::kDelay,
+                               CVehiclePage::kDelayLabel,   CVehiclePage::kBoardStream, CVehiclePage::kGpsStream,
+                               CVehiclePage::kBoardPreview, CVehiclePage::kGpsPreview,  CVehiclePage::kName,
+                               CVehiclePage::kGpsText,      CVehiclePage::kFrontDoor,   CVehiclePage::kBackDoor,
+                               CVehiclePage::kTurnLeft,     CVehiclePage::kTurnRight,   CVehiclePage::kBrake};
 
 std::string Hour(int hour) {
   char text[16];
@@ -163,7 +174,8 @@ bool CVehiclePage::ReadAll(int select) {
                       SlotBytes(slots_[static_cast<size_t>(i)]), i);
       c.runTasks(batch);
     }
-    for (int i = 0; i < vehicle::kMaxChannels; ++i) read_[static_cast<size_t>(i)] = i < channels_ && results[static_cast<size_t>(i)] != 0;
+    for (int i = 0; i < vehicle::kMaxChannels; ++i)
+      read_[static_cast<size_t>(i)] = i < channels_ && results[static_cast<size_t>(i)] != 0;
   }
   EnableForm(ok);
   ShowRecord();
@@ -338,7 +350,8 @@ void CVehiclePage::ClampSpeeds(int id) {
     const int low = GetDlgItemInt(kLowSpeed, &ok);
     bool overOk = false;
     const int over = GetDlgItemInt(kOverSpeed, &overOk);
-    if (ok && overOk && vehicle::ClampLowSpeed(low, over) != low) SetDlgItemInt(kLowSpeed, vehicle::ClampLowSpeed(low, over));
+    if (ok && overOk && vehicle::ClampLowSpeed(low, over) != low)
+      SetDlgItemInt(kLowSpeed, vehicle::ClampLowSpeed(low, over));
   }
   limiting_ = false;
 }

@@ -14,7 +14,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate WaterMarkTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   ui::DialogTemplate t;

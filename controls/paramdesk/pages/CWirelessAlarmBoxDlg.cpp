@@ -17,7 +17,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-
 ui::DialogTemplate BoxTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   ui::DialogTemplate t;
@@ -28,9 +27,11 @@ ui::DialogTemplate BoxTemplate(const PageContext& c) {
   const struct {
     const char* title;
     int list, name, address;
-  } rows[] = {{"Alarm In", CWirelessAlarmBoxDlg::kInList, CWirelessAlarmBoxDlg::kInName, CWirelessAlarmBoxDlg::kInAddress},
-              {"Alarm Out", CWirelessAlarmBoxDlg::kOutList, CWirelessAlarmBoxDlg::kOutName, CWirelessAlarmBoxDlg::kOutAddress},
-              {"Remote Ctrl", CWirelessAlarmBoxDlg::kRemoteList, CWirelessAlarmBoxDlg::kRemoteName, CWirelessAlarmBoxDlg::kRemoteAddress}};
+  } rows[] = {
+      {"Alarm In", CWirelessAlarmBoxDlg::kInList, CWirelessAlarmBoxDlg::kInName, CWirelessAlarmBoxDlg::kInAddress},
+      {"Alarm Out", CWirelessAlarmBoxDlg::kOutList, CWirelessAlarmBoxDlg::kOutName, CWirelessAlarmBoxDlg::kOutAddress},
+      {"Remote Ctrl", CWirelessAlarmBoxDlg::kRemoteList, CWirelessAlarmBoxDlg::kRemoteName,
+       CWirelessAlarmBoxDlg::kRemoteAddress}};
   int y = 8;
   for (const auto& r : rows) {
     t.controls.push_back(label(r.title, 6, y, 50));
@@ -67,9 +68,12 @@ struct Kind {
   int32_t WirelessTable::*count;
 };
 constexpr Kind kKinds[] = {
-    {CWirelessAlarmBoxDlg::kInList, CWirelessAlarmBoxDlg::kInName, CWirelessAlarmBoxDlg::kInAddress, CWirelessAlarmBoxDlg::kInEffect, 0, &WirelessTable::inCount},
-    {CWirelessAlarmBoxDlg::kOutList, CWirelessAlarmBoxDlg::kOutName, CWirelessAlarmBoxDlg::kOutAddress, 0, kWirelessOutFirst, &WirelessTable::outCount},
-    {CWirelessAlarmBoxDlg::kRemoteList, CWirelessAlarmBoxDlg::kRemoteName, CWirelessAlarmBoxDlg::kRemoteAddress, 0, kWirelessRemoteFirst, &WirelessTable::remoteCount},
+    {CWirelessAlarmBoxDlg::kInList, CWirelessAlarmBoxDlg::kInName, CWirelessAlarmBoxDlg::kInAddress,
+     CWirelessAlarmBoxDlg::kInEffect, 0, &WirelessTable::inCount},
+    {CWirelessAlarmBoxDlg::kOutList, CWirelessAlarmBoxDlg::kOutName, CWirelessAlarmBoxDlg::kOutAddress, 0,
+     kWirelessOutFirst, &WirelessTable::outCount},
+    {CWirelessAlarmBoxDlg::kRemoteList, CWirelessAlarmBoxDlg::kRemoteName, CWirelessAlarmBoxDlg::kRemoteAddress, 0,
+     kWirelessRemoteFirst, &WirelessTable::remoteCount},
 };
 
 }  // namespace
