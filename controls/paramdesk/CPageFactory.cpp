@@ -11,7 +11,7 @@ namespace {
 // The placeholder page class has no dialog template: making its page fails, every time.
 constexpr int kPlaceholderType = 8;
 
-constexpr PageRow kRows[] = {
+constexpr PageRow kPageFactoryRows[] = {
     {3, "CVersionPage", 206, "VERSION"},
     {5, "CHddInfoPage", 203, "HDD INFO"},
     {6, "CLogPage", 205, "LOG"},
@@ -64,7 +64,7 @@ int CPageFactory::SharedType(int type) { return type == 25 || type == 32 ? 24 : 
 
 const PageRow* CPageFactory::Row(int type) {
   const int shared = SharedType(type);
-  for (const PageRow& row : kRows) {
+  for (const PageRow& row : kPageFactoryRows) {
     if (row.type == shared) return &row;
   }
   return nullptr;

@@ -12,7 +12,6 @@
 namespace tavix::paramdesk {
 namespace {
 
-constexpr int32_t kSystemCommand = 1;
 constexpr int32_t kVendorCommand = 205;
 constexpr int32_t kRemoteChannelsCommand = 64;
 constexpr int32_t kRemoteChannelsSize = 7956;

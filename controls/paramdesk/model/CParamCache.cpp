@@ -6,7 +6,6 @@
 namespace tavix::paramdesk {
 namespace {
 
-constexpr int32_t kSystemCommand = 1;
 constexpr int32_t kChannelCountByte = 181;
 
 // Page command -> config command (0 for the numbers not listed).

@@ -15,6 +15,9 @@
 
 namespace tavix::paramdesk {
 
+// The config command of the system record (channel counts, the summary).
+inline constexpr int32_t kSystemCommand = 1;
+
 class CParamCache {
  public:
   static constexpr int kChannels = 32;

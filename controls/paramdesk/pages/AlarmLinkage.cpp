@@ -25,18 +25,21 @@ std::vector<ui::ControlSpec> CLinkageControls::LatchRow(const PageContext& c, in
 
 namespace {
 
-using C = CLinkageControls;
-
 // The action checks and their bits (the wireless master shares the output bit).
 struct Check {
   int id;
   uint32_t bit;
 };
-constexpr Check kChecks[] = {{C::kRecordMaster, kActionRecord}, {C::kAlarmOutMaster, kActionAlarmOut},
-                             {C::kWirelessOutMaster, kActionAlarmOut}, {C::kLocalTip, kActionLocalTip},
-                             {C::kTourMaster, kActionTour}, {C::kMail, kActionMail},
-                             {C::kUploadCenter, kActionUploadCenter}, {C::kPtz, kActionPtz},
-                             {C::kCaptureMaster, kActionSnapshot}, {C::kBuzzer, kActionBuzzer}};
+constexpr Check kChecks[] = {{CLinkageControls::kRecordMaster, kActionRecord},
+                             {CLinkageControls::kAlarmOutMaster, kActionAlarmOut},
+                             {CLinkageControls::kWirelessOutMaster, kActionAlarmOut},
+                             {CLinkageControls::kLocalTip, kActionLocalTip},
+                             {CLinkageControls::kTourMaster, kActionTour},
+                             {CLinkageControls::kMail, kActionMail},
+                             {CLinkageControls::kUploadCenter, kActionUploadCenter},
+                             {CLinkageControls::kPtz, kActionPtz},
+                             {CLinkageControls::kCaptureMaster, kActionSnapshot},
+                             {CLinkageControls::kBuzzer, kActionBuzzer}};
 
 }  // namespace
 

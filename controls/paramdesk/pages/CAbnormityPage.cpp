@@ -15,13 +15,9 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CAbnormityPage;
-using L = CLinkageControls;
-namespace a = alarm;
-
-constexpr int kBoxes = 32, kBoxesPerLine = 16, kBoxX = 92, kBoxStep = 18;
+constexpr int kAbnormityBoxes = 32, kAbnormityBoxesPerLine = 16, kAbnormityBoxX = 92, kAbnormityBoxStep = 18;
 constexpr int kOutTop = 56, kRecordTop = 90, kLatchTop = 124;
-constexpr CLinkageControls::Boxes kLinkBoxes{P::kFirstAlarmOut, 0, P::kFirstRecord, 0, 0, 0};
+constexpr CLinkageControls::Boxes kLinkBoxes{CAbnormityPage::kFirstAlarmOut, 0, CAbnormityPage::kFirstRecord, 0, 0, 0};
 
 ui::DialogTemplate AbnormityTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -38,35 +34,37 @@ ui::DialogTemplate AbnormityTemplate(const PageContext& c) {
     return ui::ControlSpec{id, K::CheckBox, c.T(text), x, y, cx, 12};
   };
   t.controls = {
-      label(P::kCaption, "ABNORMITY", 6, 2, 150),
-      label(P::kGroupLabel, "Event Type", 6, 18, 44, S::Hidden),
-      {P::kGroup, K::ComboDropList, "", 52, 18, 86, 60, S::Hidden},
-      label(P::kEventLabel, "Event Type", 6, 18, 44),
-      {P::kEvent, K::ComboDropList, "", 52, 18, 86, 100},
-      check(P::kEnable, "Enable", 6, 37, 60),
-      label(P::kLowerLimitLabel, "Lower Limit", 72, 36, 48),
-      edit(P::kLowerLimit, 122, 36, 24),
-      label(P::kLowerLimitRange, "0%~99%", 150, 36, 40, S::NoTranslate),
-      label(L::kAlarmOutLabel, "Normal Out", 6, kOutTop - 1, 58),
-      {L::kAlarmOutMaster, K::CheckBox, "", 66, kOutTop, 12, 12},
-      check(L::kRecordMaster, "Record Channel", 6, kRecordTop, 80),
+      label(CAbnormityPage::kCaption, "ABNORMITY", 6, 2, 150),
+      label(CAbnormityPage::kGroupLabel, "Event Type", 6, 18, 44, S::Hidden),
+      {CAbnormityPage::kGroup, K::ComboDropList, "", 52, 18, 86, 60, S::Hidden},
+      label(CAbnormityPage::kEventLabel, "Event Type", 6, 18, 44),
+      {CAbnormityPage::kEvent, K::ComboDropList, "", 52, 18, 86, 100},
+      check(CAbnormityPage::kEnable, "Enable", 6, 37, 60),
+      label(CAbnormityPage::kLowerLimitLabel, "Lower Limit", 72, 36, 48),
+      edit(CAbnormityPage::kLowerLimit, 122, 36, 24),
+      label(CAbnormityPage::kLowerLimitRange, "0%~99%", 150, 36, 40, S::NoTranslate),
+      label(CLinkageControls::kAlarmOutLabel, "Normal Out", 6, kOutTop - 1, 58),
+      {CLinkageControls::kAlarmOutMaster, K::CheckBox, "", 66, kOutTop, 12, 12},
+      check(CLinkageControls::kRecordMaster, "Record Channel", 6, kRecordTop, 80),
   };
-  for (const auto& [first, top] : {std::pair{P::kFirstAlarmOut, kOutTop}, std::pair{P::kFirstRecord, kRecordTop}}) {
-    for (int k = 0; k < kBoxes; ++k) {
+  for (const auto& [first, top] :
+       {std::pair{CAbnormityPage::kFirstAlarmOut, kOutTop}, std::pair{CAbnormityPage::kFirstRecord, kRecordTop}}) {
+    for (int k = 0; k < kAbnormityBoxes; ++k) {
       char number[12];
       std::snprintf(number, sizeof number, "%d", k + 1);
-      t.controls.push_back({first + k, K::CheckBox, number, kBoxX + kBoxStep * (k % kBoxesPerLine),
-                            top + 14 * (k / kBoxesPerLine), kBoxStep, 12, S::NoTranslate | S::Hidden});
+      t.controls.push_back(
+          {first + k, K::CheckBox, number, kAbnormityBoxX + kAbnormityBoxStep * (k % kAbnormityBoxesPerLine),
+           top + 14 * (k / kAbnormityBoxesPerLine), kAbnormityBoxStep, 12, S::NoTranslate | S::Hidden});
     }
   }
   const std::vector<ui::ControlSpec> rest = {
-      check(L::kLocalTip, "Local Tip", 6, kLatchTop + 20, 62),
-      check(L::kMail, "Mail", 70, kLatchTop + 20, 40),
-      check(L::kAlarmUpload, "Alarm Upload", 112, kLatchTop + 20, 66),
-      {P::kDefault, K::PushButton, c.T("Default"), 6, 244, 50, 14, S::Hidden},
-      {P::kCopy, K::PushButton, c.T("Copy"), 230, 244, 50, 14, S::Hidden},
-      {P::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
+      check(CLinkageControls::kLocalTip, "Local Tip", 6, kLatchTop + 20, 62),
+      check(CLinkageControls::kMail, "Mail", 70, kLatchTop + 20, 40),
+      check(CLinkageControls::kAlarmUpload, "Alarm Upload", 112, kLatchTop + 20, 66),
+      {CAbnormityPage::kDefault, K::PushButton, c.T("Default"), 6, 244, 50, 14, S::Hidden},
+      {CAbnormityPage::kCopy, K::PushButton, c.T("Copy"), 230, 244, 50, 14, S::Hidden},
+      {CAbnormityPage::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
+      {CAbnormityPage::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
   };
   const std::vector<ui::ControlSpec> latchRow = CLinkageControls::LatchRow(c, kLatchTop, "10~300");
   t.controls.insert(t.controls.end(), latchRow.begin(), latchRow.end());
@@ -95,7 +93,7 @@ void CAbnormityPage::ReadFacts() {
   if (factsRead_ || !m) return;
   factsRead_ = true;
   // The shared switches: latch bounds the host leaves out are 1..300, not 0..0.
-  switches_ = a::ReadSwitches(*m);
+  switches_ = alarm::ReadSwitches(*m);
   alarmUpload_ = m->GetSwitchDefaultOn("CfgFunction", "FUNC_Alarm_Upload") != 0;
   protocolLevel_ = m->GetProtocolLevel();
   deviceType_ = m->GetDeviceType();
@@ -108,8 +106,8 @@ void CAbnormityPage::ReadFacts() {
   SetDlgItemInt(kAlarmLatch, switches_.alarmLatchLow, false);
 }
 
-a::Facts CAbnormityPage::MakeFacts() const {
-  a::Facts f;
+alarm::Facts CAbnormityPage::MakeFacts() const {
+  alarm::Facts f;
   f.mode = 2;
   f.protocolLevel = protocolLevel_;
   f.deviceType = deviceType_;
@@ -121,16 +119,21 @@ a::Facts CAbnormityPage::MakeFacts() const {
 
 CLinkageControls::Counts CAbnormityPage::Counts() const {
   CLinkageControls::Counts n;
-  n.alarmOuts = std::clamp(alarmOuts_, 0, kBoxes);
-  n.channels = std::clamp(channels_, 0, kBoxes);
+  n.alarmOuts = std::clamp(alarmOuts_, 0, kAbnormityBoxes);
+  n.channels = std::clamp(channels_, 0, kAbnormityBoxes);
   return n;
 }
 
 bool CAbnormityPage::Available(int event) const {
   switch (event) {
-    case a::kEventNoDisk: case a::kEventDiskError: case a::kEventLowDisk: return diskRead_;
-    case a::kEventNetError: return netRead_;
-    case a::kEventIpConflict: return ipRead_;
+    case alarm::kEventNoDisk:
+    case alarm::kEventDiskError:
+    case alarm::kEventLowDisk:
+      return diskRead_;
+    case alarm::kEventNetError:
+      return netRead_;
+    case alarm::kEventIpConflict:
+      return ipRead_;
     default: return false;
   }
 }
@@ -142,11 +145,15 @@ CAbnormityPage::EventRef CAbnormityPage::Ref(int event) {
     return EventRef{&e.enable, entry == 1 ? &e.lowerLimitPct : nullptr, &e.linkage};
   };
   switch (event) {
-    case a::kEventNoDisk: return disk(0);
-    case a::kEventDiskError: return disk(2);
-    case a::kEventLowDisk: return disk(1);
-    case a::kEventNetError: return {&net_.enable, nullptr, &net_.linkage};
-    case a::kEventIpConflict: {
+    case alarm::kEventNoDisk:
+      return disk(0);
+    case alarm::kEventDiskError:
+      return disk(2);
+    case alarm::kEventLowDisk:
+      return disk(1);
+    case alarm::kEventNetError:
+      return {&net_.enable, nullptr, &net_.linkage};
+    case alarm::kEventIpConflict: {
       AlarmEventBlock& b = record_->abnormity[kIpConflict];
       return {&b.enable, nullptr, &b.linkage};
     }
@@ -206,8 +213,8 @@ void CAbnormityPage::FillLists(bool enable) {
   SetItemText(kEventLabel, Context().T("Event Type"));
   helpers::AddComboItem(group, -1, Context().T("Other Event"), 0);
   group->setCurrentIndex(0);
-  for (int e = 0; e < a::kAbnormityEvents; ++e)
-    if (Available(e)) helpers::AddComboItem(events, -1, Context().T(a::AbnormityEventName(e)), e);
+  for (int e = 0; e < alarm::kAbnormityEvents; ++e)
+    if (Available(e)) helpers::AddComboItem(events, -1, Context().T(alarm::AbnormityEventName(e)), e);
   if (events->count() == 0) return;
   int index = events->findData(remembered_);
   events->setCurrentIndex(index >= 0 ? index : 0);
@@ -215,12 +222,26 @@ void CAbnormityPage::FillLists(bool enable) {
 }
 
 void CAbnormityPage::HideRows() {
-  const int ids[] = {kEnable, kLowerLimitLabel, kLowerLimit, kLowerLimitRange, L::kAlarmOutMaster,
-                     L::kAlarmOutLabel, kAlarmLatchLabel, kAlarmLatch, kAlarmLatchSec, kAlarmLatchRange,
-                     L::kRecordMaster, kRecordLatchLabel, kRecordLatch, kRecordLatchSec, kRecordLatchRange,
-                     L::kLocalTip, L::kMail, L::kAlarmUpload};
+  const int ids[] = {kEnable,
+                     kLowerLimitLabel,
+                     kLowerLimit,
+                     kLowerLimitRange,
+                     CLinkageControls::kAlarmOutMaster,
+                     CLinkageControls::kAlarmOutLabel,
+                     kAlarmLatchLabel,
+                     kAlarmLatch,
+                     kAlarmLatchSec,
+                     kAlarmLatchRange,
+                     CLinkageControls::kRecordMaster,
+                     kRecordLatchLabel,
+                     kRecordLatch,
+                     kRecordLatchSec,
+                     kRecordLatchRange,
+                     CLinkageControls::kLocalTip,
+                     CLinkageControls::kMail,
+                     CLinkageControls::kAlarmUpload};
   for (int id : ids) ShowItem(id, false);
-  for (int k = 0; k < kBoxes; ++k) {
+  for (int k = 0; k < kAbnormityBoxes; ++k) {
     ShowItem(kFirstAlarmOut + k, false);
     ShowItem(kFirstRecord + k, false);
   }
@@ -239,19 +260,31 @@ void CAbnormityPage::ShowEvent(int event) {
   const EventRef ref = Ref(event);
   if (!ref.linkage || !Available(event)) return;
   shown_ = event;
-  rows_ = a::AbnormityVisibleRows(MakeFacts(), switches_, alarmUpload_, event);
-  const a::Rows& r = rows_.rows;
+  rows_ = alarm::AbnormityVisibleRows(MakeFacts(), switches_, alarmUpload_, event);
+  const alarm::Rows& r = rows_.rows;
   const std::pair<int, bool> shown[] = {
-      {kEnable, r.enable}, {kLowerLimitLabel, r.lowerLimit}, {kLowerLimit, r.lowerLimit},
-      {kLowerLimitRange, r.lowerLimit}, {L::kAlarmOutMaster, r.alarmOut}, {L::kAlarmOutLabel, r.alarmOut},
-      {kAlarmLatchLabel, r.alarmLatch}, {kAlarmLatch, r.alarmLatch}, {kAlarmLatchSec, r.alarmLatch},
-      {kAlarmLatchRange, r.alarmLatch}, {L::kRecordMaster, rows_.recordMaster}, {kRecordLatchLabel, r.recordLatch},
-      {kRecordLatch, r.recordLatch}, {kRecordLatchSec, r.recordLatch}, {kRecordLatchRange, r.recordLatch},
-      {L::kLocalTip, r.localTip}, {L::kMail, r.mail}, {L::kAlarmUpload, r.alarmUpload},
+      {kEnable, r.enable},
+      {kLowerLimitLabel, r.lowerLimit},
+      {kLowerLimit, r.lowerLimit},
+      {kLowerLimitRange, r.lowerLimit},
+      {CLinkageControls::kAlarmOutMaster, r.alarmOut},
+      {CLinkageControls::kAlarmOutLabel, r.alarmOut},
+      {kAlarmLatchLabel, r.alarmLatch},
+      {kAlarmLatch, r.alarmLatch},
+      {kAlarmLatchSec, r.alarmLatch},
+      {kAlarmLatchRange, r.alarmLatch},
+      {CLinkageControls::kRecordMaster, rows_.recordMaster},
+      {kRecordLatchLabel, r.recordLatch},
+      {kRecordLatch, r.recordLatch},
+      {kRecordLatchSec, r.recordLatch},
+      {kRecordLatchRange, r.recordLatch},
+      {CLinkageControls::kLocalTip, r.localTip},
+      {CLinkageControls::kMail, r.mail},
+      {CLinkageControls::kAlarmUpload, r.alarmUpload},
   };
   for (const auto& [id, on] : shown) ShowItem(id, on);
   const CLinkageControls::Counts n = Counts();
-  for (int k = 0; k < kBoxes; ++k) {
+  for (int k = 0; k < kAbnormityBoxes; ++k) {
     ShowItem(kFirstAlarmOut + k, r.alarmOut && k < n.alarmOuts);
     ShowItem(kFirstRecord + k, r.record && k < n.channels);
   }
@@ -260,8 +293,8 @@ void CAbnormityPage::ShowEvent(int event) {
   CheckDlgButton(kEnable, *ref.enable ? 1 : 0);
   // Values outside their bounds are shown, and saved, within them.
   l.eventLatchSec = std::min<uint32_t>(l.eventLatchSec, static_cast<uint32_t>(std::max(switches_.eventLatchHigh, 0)));
-  l.alarmLatchSec = a::Clamp<uint32_t>(l.alarmLatchSec, switches_.alarmLatchLow, switches_.alarmLatchHigh);
-  l.recordLatchSec = a::Clamp<uint32_t>(l.recordLatchSec, kRecordLatchLow, kRecordLatchHigh);
+  l.alarmLatchSec = alarm::Clamp<uint32_t>(l.alarmLatchSec, switches_.alarmLatchLow, switches_.alarmLatchHigh);
+  l.recordLatchSec = alarm::Clamp<uint32_t>(l.recordLatchSec, kRecordLatchLow, kRecordLatchHigh);
   if (ref.lowerLimit) *ref.lowerLimit = std::min<uint8_t>(*ref.lowerLimit, 99);
   SetDlgItemInt(kAlarmLatch, static_cast<int>(l.alarmLatchSec), false);
   SetDlgItemInt(kRecordLatch, static_cast<int>(l.recordLatchSec), false);
@@ -272,7 +305,7 @@ void CAbnormityPage::ShowEvent(int event) {
 void CAbnormityPage::StoreEvent(int event) {
   const EventRef ref = Ref(event);
   if (!ref.linkage || !Available(event)) return;
-  const a::Rows& r = rows_.rows;
+  const alarm::Rows& r = rows_.rows;
   EventLinkage& l = *ref.linkage;
   auto number = [this](int id, uint32_t current) {
     bool ok = false;
@@ -282,8 +315,11 @@ void CAbnormityPage::StoreEvent(int event) {
   if (r.enable) *ref.enable = IsDlgButtonChecked(kEnable) == 1 ? 1 : 0;
   if (r.lowerLimit && ref.lowerLimit) *ref.lowerLimit = static_cast<uint8_t>(std::min<uint32_t>(number(kLowerLimit, *ref.lowerLimit), 99));
   if (r.alarmLatch)
-    l.alarmLatchSec = a::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
-  if (r.recordLatch) l.recordLatchSec = a::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), kRecordLatchLow, kRecordLatchHigh);
+    l.alarmLatchSec =
+        alarm::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
+  if (r.recordLatch)
+    l.recordLatchSec =
+        alarm::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), kRecordLatchLow, kRecordLatchHigh);
   const uint32_t before = l.actionFlags;
   CLinkageControls(*this, kLinkBoxes).Store(l, r, protocolLevel_ >= 5, Counts());
   // Without its master check (type 31) the record bit stays as the device sent it.

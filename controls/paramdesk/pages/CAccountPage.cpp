@@ -17,12 +17,10 @@ namespace tavix::paramdesk {
 
 namespace {
 
-namespace a = account;
 constexpr int kData = Qt::UserRole;
-constexpr int kButtonIds[a::kButtons] = {CAccountPage::kAddUser,        CAccountPage::kModifyUser,
-                                         CAccountPage::kDeleteUser,     CAccountPage::kModifyPassword,
-                                         CAccountPage::kAddGroup,       CAccountPage::kModifyGroup,
-                                         CAccountPage::kDeleteGroup};
+constexpr int kButtonIds[account::kButtons] = {
+    CAccountPage::kAddUser,  CAccountPage::kModifyUser,  CAccountPage::kDeleteUser, CAccountPage::kModifyPassword,
+    CAccountPage::kAddGroup, CAccountPage::kModifyGroup, CAccountPage::kDeleteGroup};
 
 ui::DialogTemplate AccountTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -73,8 +71,8 @@ void CAccountPage::Load() {
   ShowLoaded();
 }
 
-a::Facts CAccountPage::Facts() {
-  a::Facts f;
+account::Facts CAccountPage::Facts() {
+  account::Facts f;
   CAccountStore* store = Context().accounts;
   CCfgManager* m = Context().manager;
   f.deviceType = deviceType_;
@@ -103,21 +101,21 @@ void CAccountPage::FillTree() {
     for (size_t i = 0; i < users.size(); ++i) store->GetUser(static_cast<int>(i), users[i]);
     CCfgManager* m = Context().manager;
     const bool showOp = m && m->GetSwitchDefaultOff("CfgFunction", "FUNC_USER_SHOW_OP_ACCOUNT") != 0;
-    for (const a::Item& g : a::TreeItems(groups, users, showOp, Context().T("Reuseable"))) {
+    for (const account::Item& g : account::TreeItems(groups, users, showOp, Context().T("Reuseable"))) {
       auto* group = new QTreeWidgetItem(tree, QStringList{QString::fromStdString(g.text)});
       group->setData(0, kData, static_cast<qlonglong>(g.id));
-      for (const a::Item& u : g.users) {
+      for (const account::Item& u : g.users) {
         auto* user = new QTreeWidgetItem(group, QStringList{QString::fromStdString(u.text)});
         user->setData(0, kData, static_cast<qlonglong>(u.id));
       }
       group->setExpanded(true);
     }
   }
-  Apply(a::FreshTree(Facts()));
+  Apply(account::FreshTree(Facts()));
 }
 
-void CAccountPage::Apply(const a::Buttons& buttons) {
-  for (int i = 0; i < a::kButtons; ++i) EnableItem(kButtonIds[i], buttons.on[i]);
+void CAccountPage::Apply(const account::Buttons& buttons) {
+  for (int i = 0; i < account::kButtons; ++i) EnableItem(kButtonIds[i], buttons.on[i]);
   SetItemText(kHint, buttons.hint.empty() ? "" : Context().T(buttons.hint));
 }
 
@@ -126,8 +124,9 @@ void CAccountPage::OnSelChanged() {
   QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
   if (!item || !item->isSelected()) return;
   const bool user = item->parent() != nullptr;
-  const std::string name = a::NameOfItem(item->text(0).toStdString());
-  Apply(a::Selection(Facts(), user ? a::Selected::User : a::Selected::Group, name, item->childCount() > 0));
+  const std::string name = account::NameOfItem(item->text(0).toStdString());
+  Apply(account::Selection(Facts(), user ? account::Selected::User : account::Selected::Group, name,
+                           item->childCount() > 0));
 }
 
 void CAccountPage::Delete(bool group) {
@@ -136,7 +135,7 @@ void CAccountPage::Delete(bool group) {
   CAccountStore* store = Context().accounts;
   if (!item || !store || (group != (item->parent() == nullptr))) return;
   const PageContext& c = Context();
-  const std::string name = a::NameOfItem(item->text(0).toStdString());
+  const std::string name = account::NameOfItem(item->text(0).toStdString());
   if (ui::ModalMessageBox(this, c.T("Sure to Delete ") + "\"" + name + "\"!", c.T("Warning!"),
                           platform::MB_OKCANCEL | platform::MB_ICONINFORMATION) != platform::IDOK) {
     return;
@@ -171,7 +170,7 @@ void CAccountPage::OnButton(int id) {
   int result = 0;
   switch (id) {
     case kAddUser: {
-      if (store && store->GetUserCount() >= a::kMaxUsers) {
+      if (store && store->GetUserCount() >= account::kMaxUsers) {
         ui::ModalMessageBox(this, c.T("The total user number has been more than 200, cannot add anymore!"),
                             c.T("Warning!"), platform::MB_OK | platform::MB_ICONINFORMATION);
         return;

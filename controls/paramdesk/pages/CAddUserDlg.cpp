@@ -12,8 +12,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-namespace a = accountdlg;
-
 ui::DialogTemplate AddUserTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using D = CAddUserDlg;
@@ -51,8 +49,8 @@ void CAddUserDlg::SetLimits(int name, int password) {
 void CAddUserDlg::Prepare() {
   CAccountStore* store = context_.accounts;
   if (!store) return;
-  a::FillGroups(Item<QComboBox>(kGroup), *store);
-  const bool reusable = a::ReusableSupported(*store);
+  accountdlg::FillGroups(Item<QComboBox>(kGroup), *store);
+  const bool reusable = accountdlg::ReusableSupported(*store);
   CheckDlgButton(kReusable, reusable ? 1 : 0);
   EnableItem(kReusable, reusable);
   SetCurSel(kGroup, 0);
@@ -68,7 +66,7 @@ void CAddUserDlg::OnGroupChange() {
   GroupEntry group{};
   const bool found = combo && combo->currentIndex() >= 0 &&
                      store->FindGroupById(static_cast<uint32_t>(combo->currentData().toLongLong()), group);
-  a::FillRights(tree, *store, found ? a::GroupRightIds(group) : std::vector<uint32_t>{}, context_);
+  accountdlg::FillRights(tree, *store, found ? accountdlg::GroupRightIds(group) : std::vector<uint32_t>{}, context_);
   // Every right of the group but "Account", which the operator grants on purpose.
   const QSignalBlocker quiet(tree);
   for (int i = 0; i < tree->topLevelItemCount(); ++i) {
@@ -80,10 +78,10 @@ void CAddUserDlg::OnGroupChange() {
 void CAddUserDlg::OnSave() {
   CAccountStore* store = context_.accounts;
   if (!store) return;
-  const std::string password = a::EditText(this, kPassword);
-  const std::string confirm = a::EditText(this, kConfirm);
-  const std::string name = a::EditText(this, kName);
-  const auto rights = a::CheckedRights(Item<QTreeWidget>(kRights));
+  const std::string password = accountdlg::EditText(this, kPassword);
+  const std::string confirm = accountdlg::EditText(this, kConfirm);
+  const std::string name = accountdlg::EditText(this, kName);
+  const auto rights = accountdlg::CheckedRights(Item<QTreeWidget>(kRights));
   std::vector<UserEntry> users;
   bool taken = false;
   UserEntry u{};
@@ -94,16 +92,16 @@ void CAddUserDlg::OnSave() {
   }
   const std::string refused = account::CheckUser(name, true, password, confirm, taken, rights.size());
   if (!refused.empty()) {
-    a::ShowError(this, context_, refused);
+    accountdlg::ShowError(this, context_, refused);
     return;
   }
   UserEntry entry{};
   entry.id = account::NextUserId(users);
-  a::PutField(entry.password, sizeof entry.password, password);
-  a::PutUserFields(*this, {kGroup, kMemo, kReusable}, name, rights, entry);
+  accountdlg::PutField(entry.password, sizeof entry.password, password);
+  accountdlg::PutUserFields(*this, {kGroup, kMemo, kReusable}, name, rights, entry);
   bool reread = false;
-  if (a::Send(this, context_, a::EntryBytes(entry), OpAddUser, &reread) == 0) {
-    a::ShowError(this, context_, "Operation failed!");
+  if (accountdlg::Send(this, context_, accountdlg::EntryBytes(entry), OpAddUser, &reread) == 0) {
+    accountdlg::ShowError(this, context_, "Operation failed!");
     return;
   }
   accept();

@@ -17,9 +17,8 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CAlarmCenterPage;
-
-constexpr const char* kDays[] = {"NEVER", "Everyday", "Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat."};
+constexpr const char* kAlarmCenterDays[] = {"NEVER", "Everyday", "Sun.", "Mon.", "Tues.",
+                                            "Wed.",  "Thurs.",   "Fri.", "Sat."};
 
 ui::DialogTemplate CenterTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -32,19 +31,19 @@ ui::DialogTemplate CenterTemplate(const PageContext& c) {
     return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
   };
   t.controls = {
-      {P::kEnable, K::CheckBox, c.T("Enable"), 12, 12, 80, 12},
-      label(P::kHostIpLabel, "Host IP", 12, 32, 50),
-      {P::kHostIp, K::IpAddress, "", 66, 32, 96, 13},
-      label(P::kHostPortLabel, "Host Port", 12, 52, 50),
-      {P::kHostPort, K::Edit, "", 66, 52, 40, 13, S::Number},
-      label(P::kHostPortRange, "0~65535", 110, 52, 50, S::NoTranslate),
-      label(P::kDayLabel, "Day", 12, 72, 50),
-      {P::kDay, K::ComboDropList, "", 66, 72, 70, 120},
-      label(P::kHourLabel, "Hour", 146, 72, 30),
-      {P::kHour, K::ComboDropList, "", 178, 72, 40, 120},
-      {P::kDefault, K::PushButton, c.T("Default"), 6, 244, 50, 14, S::Hidden},
-      {P::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
+      {CAlarmCenterPage::kEnable, K::CheckBox, c.T("Enable"), 12, 12, 80, 12},
+      label(CAlarmCenterPage::kHostIpLabel, "Host IP", 12, 32, 50),
+      {CAlarmCenterPage::kHostIp, K::IpAddress, "", 66, 32, 96, 13},
+      label(CAlarmCenterPage::kHostPortLabel, "Host Port", 12, 52, 50),
+      {CAlarmCenterPage::kHostPort, K::Edit, "", 66, 52, 40, 13, S::Number},
+      label(CAlarmCenterPage::kHostPortRange, "0~65535", 110, 52, 50, S::NoTranslate),
+      label(CAlarmCenterPage::kDayLabel, "Day", 12, 72, 50),
+      {CAlarmCenterPage::kDay, K::ComboDropList, "", 66, 72, 70, 120},
+      label(CAlarmCenterPage::kHourLabel, "Hour", 146, 72, 30),
+      {CAlarmCenterPage::kHour, K::ComboDropList, "", 178, 72, 40, 120},
+      {CAlarmCenterPage::kDefault, K::PushButton, c.T("Default"), 6, 244, 50, 14, S::Hidden},
+      {CAlarmCenterPage::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
+      {CAlarmCenterPage::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
   };
   return t;
 }
@@ -102,7 +101,7 @@ void CAlarmCenterPage::FillLists(bool enable) {
   const bool timed = enable && record_.timeSupported != 0;
   for (int id : {int(kDayLabel), int(kDay), int(kHourLabel), int(kHour)}) ShowItem(id, timed);
   if (!enable || !days || !hours) return;
-  for (int d = 0; d < 9; ++d) helpers::AddComboItem(days, -1, Context().T(kDays[d]), d);
+  for (int d = 0; d < 9; ++d) helpers::AddComboItem(days, -1, Context().T(kAlarmCenterDays[d]), d);
   for (int h = 0; h < 24; ++h) helpers::AddComboItem(hours, -1, std::to_string(h), h);
 }
 

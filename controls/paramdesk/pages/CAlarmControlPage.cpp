@@ -12,14 +12,12 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CAlarmControlPage;
-namespace M = manual;
-
 constexpr int kColumnX = 56;
 constexpr int kColumnPitch = 16;
-constexpr int kRowLabels[] = {P::kScheduleLabel, P::kManualLabel, P::kStopLabel};
+constexpr int kAlarmControlRowLabels[] = {CAlarmControlPage::kScheduleLabel, CAlarmControlPage::kManualLabel,
+                                          CAlarmControlPage::kStopLabel};
 // The template's row labels carry a grave accent, which belongs to their lookup.
-constexpr const char* kRowTexts[] = {"Schedule`", "Manual`", "Stop`"};
+constexpr const char* kAlarmControlRowTexts[] = {"Schedule`", "Manual`", "Stop`"};
 
 ui::DialogTemplate AlarmControlTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -31,32 +29,35 @@ ui::DialogTemplate AlarmControlTemplate(const PageContext& c) {
   auto label = [&](int id, const std::string& text, int x, int y, int cx, uint32_t style = 0) {
     return ui::ControlSpec{id, K::Static, text, x, y, cx, 10, style};
   };
-  t.controls.push_back({P::kKind, K::ComboDropList, "", 7, 10, 90, 60});
-  t.controls.push_back(label(P::kModeLabel, c.T("Mode"), 7, 30, 46));
-  for (int row = 0; row < 3; ++row) t.controls.push_back(label(kRowLabels[row], c.T(kRowTexts[row]), 7, 45 + 14 * row, 46));
-  t.controls.push_back(label(P::kStatesLabel, c.T("States"), 7, 89, 46));
-  t.controls.push_back(label(P::kAllLabel, c.T("All"), kColumnX, 30, 14));
+  t.controls.push_back({CAlarmControlPage::kKind, K::ComboDropList, "", 7, 10, 90, 60});
+  t.controls.push_back(label(CAlarmControlPage::kModeLabel, c.T("Mode"), 7, 30, 46));
+  for (int row = 0; row < 3; ++row)
+    t.controls.push_back(label(kAlarmControlRowLabels[row], c.T(kAlarmControlRowTexts[row]), 7, 45 + 14 * row, 46));
+  t.controls.push_back(label(CAlarmControlPage::kStatesLabel, c.T("States"), 7, 89, 46));
+  t.controls.push_back(label(CAlarmControlPage::kAllLabel, c.T("All"), kColumnX, 30, 14));
   for (int column = 0; column < 17; ++column) {
     const int x = kColumnX + kColumnPitch * column;
     if (column > 0) {
       const int k = column - 1;
-      t.controls.push_back(label(P::kFirstColumnNumber + k, std::to_string(k + 1), x + 2, 30, 12, S::NoTranslate));
-      t.controls.push_back({P::kFirstToggle + k, K::CheckBox, std::to_string(k + 1), x, 44, 15, 12, S::NoTranslate | S::Hidden});
-      t.controls.push_back({P::kFirstState + k, K::CheckBox, "", x + 1, 88, 12, 11, S::Disabled});
+      t.controls.push_back(
+          label(CAlarmControlPage::kFirstColumnNumber + k, std::to_string(k + 1), x + 2, 30, 12, S::NoTranslate));
+      t.controls.push_back({CAlarmControlPage::kFirstToggle + k, K::CheckBox, std::to_string(k + 1), x, 44, 15, 12,
+                            S::NoTranslate | S::Hidden});
+      t.controls.push_back({CAlarmControlPage::kFirstState + k, K::CheckBox, "", x + 1, 88, 12, 11, S::Disabled});
     }
     for (int row = 0; row < 3; ++row)
-      t.controls.push_back({P::RadioId(column, row), K::RadioButton, "", x + 1, 44 + 14 * row, 12, 11,
+      t.controls.push_back({CAlarmControlPage::RadioId(column, row), K::RadioButton, "", x + 1, 44 + 14 * row, 12, 11,
                             row == 0 ? S::GroupStart : 0u});
   }
-  t.controls.push_back({P::kApplyOutputs, K::PushButton, c.T("Touch Off"), 7, 106, 50, 14});
-  t.controls.push_back({P::kRefreshOutputs, K::PushButton, c.T("Refresh"), 63, 106, 50, 14});
-  t.controls.push_back({P::kInputGroup, K::GroupBox, c.T("Alarm Input Channel"), 4, 128, 322, 90});
-  for (int i = 0; i < M::kMaxInputs; ++i) {
-    t.controls.push_back({P::kFirstInput + i, K::CheckBox, std::to_string(i + 1), 10 + 19 * (i % 16), 144 + 18 * (i / 16), 18,
-                          11, S::NoTranslate | S::Hidden});
+  t.controls.push_back({CAlarmControlPage::kApplyOutputs, K::PushButton, c.T("Touch Off"), 7, 106, 50, 14});
+  t.controls.push_back({CAlarmControlPage::kRefreshOutputs, K::PushButton, c.T("Refresh"), 63, 106, 50, 14});
+  t.controls.push_back({CAlarmControlPage::kInputGroup, K::GroupBox, c.T("Alarm Input Channel"), 4, 128, 322, 90});
+  for (int i = 0; i < manual::kMaxInputs; ++i) {
+    t.controls.push_back({CAlarmControlPage::kFirstInput + i, K::CheckBox, std::to_string(i + 1), 10 + 19 * (i % 16),
+                          144 + 18 * (i / 16), 18, 11, S::NoTranslate | S::Hidden});
   }
-  t.controls.push_back({P::kApplyInputs, K::PushButton, c.T("Touch Off"), 10, 196, 50, 14});
-  t.controls.push_back({P::kRefreshInputs, K::PushButton, c.T("Refresh"), 66, 196, 50, 14});
+  t.controls.push_back({CAlarmControlPage::kApplyInputs, K::PushButton, c.T("Touch Off"), 10, 196, 50, 14});
+  t.controls.push_back({CAlarmControlPage::kRefreshInputs, K::PushButton, c.T("Refresh"), 66, 196, 50, 14});
   return t;
 }
 
@@ -68,11 +69,11 @@ CAlarmControlPage::CAlarmControlPage(QWidget* parent, PageContext context)
   CCfgManager* m = Context().manager;
   hideModes_ = m && m->GetSwitchDefaultOff("CfgFunction", "FUNC_Alarmout_Hide") != 0;
   if (hideModes_) {
-    for (int id : kRowLabels) ShowItem(id, false);
+    for (int id : kAlarmControlRowLabels) ShowItem(id, false);
     ShowItem(kAllLabel, false);
     for (int id = kFirstRadio; id <= kLastRadio; ++id) ShowItem(id, false);
     std::vector<int> moved{kModeLabel};
-    for (int k = 0; k < M::kOfferedOutputs; ++k) moved.push_back(kFirstColumnNumber + k);
+    for (int k = 0; k < manual::kOfferedOutputs; ++k) moved.push_back(kFirstColumnNumber + k);
     for (int id : moved)
       if (QWidget* w = GetDlgItem(id)) w->move(w->x(), w->y() + 30);
   }
@@ -81,7 +82,7 @@ CAlarmControlPage::CAlarmControlPage(QWidget* parent, PageContext context)
 
 void CAlarmControlPage::Load() {
   CCfgManager* m = Context().manager;
-  record_ = M::ManualControlPageRecord{};
+  record_ = manual::ManualControlPageRecord{};
   if (m && m->GetParam(kOutputCommand, Bytes(), -1) && record_.alarmOutCount > 0) {
     record_.outputsValid = 1;
     record_.modesValid = m->GetParam(kModeCommand, Bytes(), -1) ? 1 : 0;
@@ -115,7 +116,7 @@ uint16_t* CAlarmControlPage::States(int kind) {
 }
 
 bool CAlarmControlPage::InputsUsable() const {
-  return record_.inputsValid != 0 && record_.protocolLevel < M::kInputLevelLimit;
+  return record_.inputsValid != 0 && record_.protocolLevel < manual::kInputLevelLimit;
 }
 
 void CAlarmControlPage::RebuildKinds() {
@@ -127,18 +128,18 @@ void CAlarmControlPage::RebuildKinds() {
   if (record_.wirelessValid) helpers::AddComboItem(kinds, -1, c.T("Infrared Out"), kInfraredOut);
   if (kinds->count() == 0) {
     ShowGrid(false, 0);
-    for (int k = 0; k < M::kOfferedOutputs; ++k) ShowItem(kFirstToggle + k, false);
+    for (int k = 0; k < manual::kOfferedOutputs; ++k) ShowItem(kFirstToggle + k, false);
   } else {
     SetCurSel(kKind, 0);
     OnKindChange();
   }
   ShowItem(kKind, kinds->count() > 0);
   ShowItem(kApplyOutputs, record_.outputsValid || record_.wirelessValid);
-  const bool belowLevel = record_.protocolLevel < M::kInputLevelLimit;
+  const bool belowLevel = record_.protocolLevel < manual::kInputLevelLimit;
   ShowItem(kInputGroup, belowLevel);
   ShowItem(kRefreshInputs, belowLevel);
   ShowItem(kApplyInputs, InputsUsable());
-  for (int i = 0; i < M::kMaxInputs; ++i) ShowItem(kFirstInput + i, InputsUsable() && i < record_.alarmInCount);
+  for (int i = 0; i < manual::kMaxInputs; ++i) ShowItem(kFirstInput + i, InputsUsable() && i < record_.alarmInCount);
 }
 
 void CAlarmControlPage::OnKindChange() {
@@ -148,9 +149,9 @@ void CAlarmControlPage::OnKindChange() {
   if (kind == kind_) return;
   kind_ = kind;
   ShowOutputs();
-  const int count = KindValid(kind_) ? M::OfferedOutputs(KindCount(kind_)) : 0;
+  const int count = KindValid(kind_) ? manual::OfferedOutputs(KindCount(kind_)) : 0;
   if (!ModeView())
-    for (int k = 0; k < M::kOfferedOutputs; ++k) ShowItem(kFirstToggle + k, k < count);
+    for (int k = 0; k < manual::kOfferedOutputs; ++k) ShowItem(kFirstToggle + k, k < count);
 }
 
 // The mode grid: labels and the "All" column, and for each offered output its radios,
@@ -159,11 +160,11 @@ void CAlarmControlPage::ShowGrid(bool show, int count) {
   const bool radios = show && !hideModes_;
   ShowItem(kModeLabel, show);
   ShowItem(kStatesLabel, show);
-  for (int id : kRowLabels) ShowItem(id, radios);
+  for (int id : kAlarmControlRowLabels) ShowItem(id, radios);
   ShowItem(kAllLabel, radios);
   for (int row = 0; row < 3; ++row) ShowItem(RadioId(0, row), radios);
-  for (int k = 0; k < M::kModeColumns; ++k) {
-    const bool offered = k < M::kOfferedOutputs && k < count;
+  for (int k = 0; k < manual::kModeColumns; ++k) {
+    const bool offered = k < manual::kOfferedOutputs && k < count;
     for (int row = 0; row < 3; ++row) ShowItem(RadioId(k + 1, row), radios && offered);
     ShowItem(kFirstColumnNumber + k, show && offered);
     ShowItem(kFirstState + k, show && offered);
@@ -172,33 +173,34 @@ void CAlarmControlPage::ShowGrid(bool show, int count) {
 
 void CAlarmControlPage::ShowOutputs() {
   if (kind_ == kNone) return;
-  const int count = M::OfferedOutputs(KindCount(kind_));
+  const int count = manual::OfferedOutputs(KindCount(kind_));
   const uint16_t* states = States(kind_);
-  for (int i = 0; i < M::kOfferedOutputs; ++i) {
+  for (int i = 0; i < manual::kOfferedOutputs; ++i) {
     const bool on = i < count && states[i] != 0;
     CheckDlgButton(kFirstToggle + i, on ? 1 : 0);
     CheckDlgButton(kFirstState + i, on ? 1 : 0);
   }
   if (ModeView()) {
     SetItemText(kApplyOutputs, Context().T("Save"));
-    for (int i = 0; i < M::kOfferedOutputs; ++i) CheckDlgButton(RadioId(i + 1, M::RowOfMode(record_.alarmOutMode[i])), 1);
+    for (int i = 0; i < manual::kOfferedOutputs; ++i)
+      CheckDlgButton(RadioId(i + 1, manual::RowOfMode(record_.alarmOutMode[i])), 1);
     RecountAll();
     ShowGrid(true, count);
-    for (int i = 0; i < M::kOfferedOutputs; ++i) ShowItem(kFirstToggle + i, false);
+    for (int i = 0; i < manual::kOfferedOutputs; ++i) ShowItem(kFirstToggle + i, false);
     return;
   }
   ShowGrid(false, 0);
-  for (int i = 0; i < M::kOfferedOutputs; ++i) ShowItem(kFirstToggle + i, i < count);
+  for (int i = 0; i < manual::kOfferedOutputs; ++i) ShowItem(kFirstToggle + i, i < count);
 }
 
 void CAlarmControlPage::RecountAll() {
-  std::array<int, M::kModeColumns> rowOf{};
-  for (int k = 0; k < M::kModeColumns; ++k) {
+  std::array<int, manual::kModeColumns> rowOf{};
+  for (int k = 0; k < manual::kModeColumns; ++k) {
     rowOf[static_cast<size_t>(k)] = -1;
     for (int row = 0; row < 3; ++row)
       if (IsDlgButtonChecked(RadioId(k + 1, row)) == 1) rowOf[static_cast<size_t>(k)] = row;
   }
-  const std::array<bool, 3> all = M::AllColumn(rowOf, record_.alarmOutCount);
+  const std::array<bool, 3> all = manual::AllColumn(rowOf, record_.alarmOutCount);
   for (int row = 0; row < 3; ++row) CheckDlgButton(RadioId(0, row), all[static_cast<size_t>(row)] ? 1 : 0);
 }
 
@@ -207,7 +209,7 @@ void CAlarmControlPage::OnModeClick(int id) {
   const int column = (id - kFirstRadio) / 3, row = (id - kFirstRadio) % 3;
   if (column == 0) {
     if (IsDlgButtonChecked(id) != 1) return;
-    for (int k = 1; k <= M::kModeColumns; ++k) CheckDlgButton(RadioId(k, row), 1);
+    for (int k = 1; k <= manual::kModeColumns; ++k) CheckDlgButton(RadioId(k, row), 1);
     return;
   }
   RecountAll();
@@ -217,14 +219,14 @@ void CAlarmControlPage::OnApplyOutputs() {
   if (kind_ == kNone) return;
   CCfgManager* m = Context().manager;
   const bool modeView = ModeView();
-  const int count = M::OfferedOutputs(KindCount(kind_));
-  const M::ManualControlPageRecord before = record_;
+  const int count = manual::OfferedOutputs(KindCount(kind_));
+  const manual::ManualControlPageRecord before = record_;
   uint16_t* states = States(kind_);
   for (int i = 0; i < count; ++i) {
     states[i] = IsDlgButtonChecked(kFirstToggle + i) == 1 ? 1 : 0;
     if (!modeView) continue;
     for (int row = 0; row < 3; ++row)
-      if (IsDlgButtonChecked(RadioId(i + 1, row)) == 1) record_.alarmOutMode[i] = M::ModeOfRow(row);
+      if (IsDlgButtonChecked(RadioId(i + 1, row)) == 1) record_.alarmOutMode[i] = manual::ModeOfRow(row);
   }
   const int command = kind_ == kInfraredOut ? kWirelessCommand : modeView ? kModeCommand : kOutputCommand;
   if (!m || m->SaveParam(command, &record_, -1) == 0) {
@@ -270,20 +272,20 @@ void CAlarmControlPage::OnRefreshOutputs() {
 
 void CAlarmControlPage::ShowInputs() {
   if (!record_.inputsValid) return;
-  for (int i = 0; i < M::kMaxInputs; ++i)
+  for (int i = 0; i < manual::kMaxInputs; ++i)
     CheckDlgButton(kFirstInput + i, i < record_.alarmInCount && record_.alarmInState[i] == 1 ? 1 : 0);
 }
 
 void CAlarmControlPage::StoreInputs() {
   if (!record_.inputsValid) return;
-  for (int i = 0; i < std::min<int>(record_.alarmInCount, M::kMaxInputs); ++i)
+  for (int i = 0; i < std::min<int>(record_.alarmInCount, manual::kMaxInputs); ++i)
     record_.alarmInState[i] = IsDlgButtonChecked(kFirstInput + i) == 1 ? 1 : 0;
 }
 
 void CAlarmControlPage::OnApplyInputs() {
   if (!InputsUsable()) return;
   CCfgManager* m = Context().manager;
-  const M::ManualControlPageRecord before = record_;
+  const manual::ManualControlPageRecord before = record_;
   StoreInputs();
   if (!m || m->SaveParam(kInputCommand, &record_, -1) == 0) {
     record_ = before;

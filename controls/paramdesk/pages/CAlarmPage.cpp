@@ -25,23 +25,21 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CAlarmPage;
 using alarm::Group;
-namespace a = alarm;
 
-constexpr int kRowTop = 74, kRowStep = 14, kBoxX = 92, kBoxStep = 18, kBoxesShown = 16;
+constexpr int kAlarmRowTop = 74, kAlarmRowStep = 14, kAlarmBoxX = 92, kAlarmBoxStep = 18, kBoxesShown = 16;
 // Checkbox rows: first box, master, label beside the master (0: the master carries it).
 struct BoxRow {
   int first, master, label;
   const char* text;
 };
-constexpr BoxRow kBoxRowTable[P::kBoxRows] = {
-    {P::kFirstAlarmOut, P::kAlarmOutMaster, P::kAlarmOutLabel, "Normal Out"},
-    {P::kFirstWirelessOut, P::kWirelessOutMaster, P::kWirelessOutLabel, "Wireless Out"},
-    {P::kFirstRecord, P::kRecordMaster, 0, "Record Channel"},
-    {P::kFirstTour, P::kTourMaster, 0, "Tour"},
-    {P::kFirstCapture, P::kCaptureMaster, 0, "Capture"},
-    {P::kFirstMatrix, P::kMatrixMaster, 0, "MatrixEnable"},
+constexpr BoxRow kBoxRowTable[CAlarmPage::kBoxRows] = {
+    {CAlarmPage::kFirstAlarmOut, CAlarmPage::kAlarmOutMaster, CAlarmPage::kAlarmOutLabel, "Normal Out"},
+    {CAlarmPage::kFirstWirelessOut, CAlarmPage::kWirelessOutMaster, CAlarmPage::kWirelessOutLabel, "Wireless Out"},
+    {CAlarmPage::kFirstRecord, CAlarmPage::kRecordMaster, 0, "Record Channel"},
+    {CAlarmPage::kFirstTour, CAlarmPage::kTourMaster, 0, "Tour"},
+    {CAlarmPage::kFirstCapture, CAlarmPage::kCaptureMaster, 0, "Capture"},
+    {CAlarmPage::kFirstMatrix, CAlarmPage::kMatrixMaster, 0, "MatrixEnable"},
 };
 constexpr int kMatrixBoxes = 16;
 
@@ -60,69 +58,69 @@ ui::DialogTemplate AlarmTemplate(const PageContext& c) {
     return ui::ControlSpec{id, K::CheckBox, c.T(text), x, y, cx, 12};
   };
   t.controls = {
-      label(P::kCaption, "ALARM.", 6, 2, 150),
-      label(P::kEventTypeLabel, "Event Type", 6, 18, 44),
-      {P::kEventType, K::ComboDropList, "", 52, 18, 86, 120},
-      label(P::kSourceLabel, "AlarmIn", 146, 18, 40),
-      {P::kSource, K::ComboDropList, "", 188, 18, 70, 160},
-      label(P::kSensorLabel, "Type", 266, 18, 40),
-      {P::kSensor, K::ComboDropList, "", 308, 18, 84, 100},
-      check(P::kEnable, "Enable", 6, 37, 60),
-      label(P::kPeriodLabel, "Period", 72, 36, 28),
-      {P::kPeriod, K::PushButton, c.T("Set"), 102, 36, 40, 14},
-      label(P::kEventLatchLabel, "Inure Latch", 150, 36, 48),
-      edit(P::kEventLatch, 200, 36, 28),
-      label(P::kEventLatchSec, "sec.", 230, 36, 16),
-      label(P::kEventLatchRange, "", 248, 36, 60, S::NoTranslate),
-      label(P::kRegionLabel, "Region", 6, 54, 30),
-      {P::kRegion, K::PushButton, c.T("Select"), 38, 54, 44, 14},
-      label(P::kStaticLatchLabel, "Static Latch", 92, 54, 48),
-      edit(P::kStaticLatch, 142, 54, 30),
-      label(P::kLowerLimitLabel, "Lower Limit", 6, 54, 48),
-      edit(P::kLowerLimit, 56, 54, 24),
-      label(P::kLowerLimitRange, "0%~99%", 84, 54, 40),
-      label(P::kVolumeLabel, "Volume", 190, 54, 30),
-      edit(P::kVolumeLow, 222, 54, 24),
-      label(P::kVolumeTilde, "~", 250, 54, 8),
-      edit(P::kVolumeHigh, 260, 54, 24),
-      label(P::kWirelessLabel, "Wireless", 190, 54, 36),
-      {P::kWireless, K::PushButton, c.T("Set"), 228, 54, 40, 14},
+      label(CAlarmPage::kCaption, "ALARM.", 6, 2, 150),
+      label(CAlarmPage::kEventTypeLabel, "Event Type", 6, 18, 44),
+      {CAlarmPage::kEventType, K::ComboDropList, "", 52, 18, 86, 120},
+      label(CAlarmPage::kSourceLabel, "AlarmIn", 146, 18, 40),
+      {CAlarmPage::kSource, K::ComboDropList, "", 188, 18, 70, 160},
+      label(CAlarmPage::kSensorLabel, "Type", 266, 18, 40),
+      {CAlarmPage::kSensor, K::ComboDropList, "", 308, 18, 84, 100},
+      check(CAlarmPage::kEnable, "Enable", 6, 37, 60),
+      label(CAlarmPage::kPeriodLabel, "Period", 72, 36, 28),
+      {CAlarmPage::kPeriod, K::PushButton, c.T("Set"), 102, 36, 40, 14},
+      label(CAlarmPage::kEventLatchLabel, "Inure Latch", 150, 36, 48),
+      edit(CAlarmPage::kEventLatch, 200, 36, 28),
+      label(CAlarmPage::kEventLatchSec, "sec.", 230, 36, 16),
+      label(CAlarmPage::kEventLatchRange, "", 248, 36, 60, S::NoTranslate),
+      label(CAlarmPage::kRegionLabel, "Region", 6, 54, 30),
+      {CAlarmPage::kRegion, K::PushButton, c.T("Select"), 38, 54, 44, 14},
+      label(CAlarmPage::kStaticLatchLabel, "Static Latch", 92, 54, 48),
+      edit(CAlarmPage::kStaticLatch, 142, 54, 30),
+      label(CAlarmPage::kLowerLimitLabel, "Lower Limit", 6, 54, 48),
+      edit(CAlarmPage::kLowerLimit, 56, 54, 24),
+      label(CAlarmPage::kLowerLimitRange, "0%~99%", 84, 54, 40),
+      label(CAlarmPage::kVolumeLabel, "Volume", 190, 54, 30),
+      edit(CAlarmPage::kVolumeLow, 222, 54, 24),
+      label(CAlarmPage::kVolumeTilde, "~", 250, 54, 8),
+      edit(CAlarmPage::kVolumeHigh, 260, 54, 24),
+      label(CAlarmPage::kWirelessLabel, "Wireless", 190, 54, 36),
+      {CAlarmPage::kWireless, K::PushButton, c.T("Set"), 228, 54, 40, 14},
   };
-  for (int r = 0; r < P::kBoxRows; ++r) {
+  for (int r = 0; r < CAlarmPage::kBoxRows; ++r) {
     const BoxRow& row = kBoxRowTable[r];
-    const int y = kRowTop + kRowStep * r;
+    const int y = kAlarmRowTop + kAlarmRowStep * r;
     if (row.label) {
       t.controls.push_back(label(row.label, row.text, 6, y - 1, 58));
       t.controls.push_back({row.master, K::CheckBox, "", 66, y, 12, 12});
     } else {
       t.controls.push_back(check(row.master, row.text, 6, y, 72));
     }
-    t.controls.push_back({P::kFirstBack + r, K::PushButton, "<", 80, y, 10, 12, S::NoTranslate | S::Hidden});
+    t.controls.push_back({CAlarmPage::kFirstBack + r, K::PushButton, "<", 80, y, 10, 12, S::NoTranslate | S::Hidden});
     for (int k = 0; k < 32; ++k) {
       char number[12];
       std::snprintf(number, sizeof number, "%d", k + 1);
-      const int x = kBoxX + kBoxStep * (k % kBoxesShown);
-      t.controls.push_back({row.first + k, K::CheckBox, number, x, y, kBoxStep, 12, S::NoTranslate | S::Hidden});
+      const int x = kAlarmBoxX + kAlarmBoxStep * (k % kBoxesShown);
+      t.controls.push_back({row.first + k, K::CheckBox, number, x, y, kAlarmBoxStep, 12, S::NoTranslate | S::Hidden});
     }
-    t.controls.push_back({P::kFirstForward + r, K::PushButton, ">", kBoxX + kBoxStep * kBoxesShown, y, 10, 12,
-                          S::NoTranslate | S::Hidden});
+    t.controls.push_back({CAlarmPage::kFirstForward + r, K::PushButton, ">", kAlarmBoxX + kAlarmBoxStep * kBoxesShown,
+                          y, 10, 12, S::NoTranslate | S::Hidden});
   }
-  const int latch = kRowTop + kRowStep * P::kBoxRows + 4;
+  const int latch = kAlarmRowTop + kAlarmRowStep * CAlarmPage::kBoxRows + 4;
   const std::vector<ui::ControlSpec> rest = {
-      check(P::kLocalTip, "Local Tip", 6, latch + 20, 62),
-      check(P::kMail, "Mail", 70, latch + 20, 40),
-      check(P::kUploadCenter, "Upload Center", 112, latch + 20, 66),
-      check(P::kAlarmUpload, "Alarm Upload", 180, latch + 20, 66),
-      check(P::kSms, "SMS", 248, latch + 20, 36),
-      check(P::kBuzzer, "Buzzer", 290, latch + 20, 50),
-      check(P::kPtz, "PTZ Action", 6, latch + 38, 62),
-      {P::kPtzSet, K::PushButton, c.T("Set"), 70, latch + 37, 40, 14},
-      label(P::kSnapTimesLabel, "SnapshotTimes", 120, latch + 38, 60),
-      edit(P::kSnapTimes, 182, latch + 37, 28),
-      {P::kDefault, K::PushButton, c.T("Default"), 6, 244, 50, 14, S::Hidden},
-      {P::kCopy, K::PushButton, c.T("Copy"), 230, 244, 50, 14},
-      {P::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
+      check(CAlarmPage::kLocalTip, "Local Tip", 6, latch + 20, 62),
+      check(CAlarmPage::kMail, "Mail", 70, latch + 20, 40),
+      check(CAlarmPage::kUploadCenter, "Upload Center", 112, latch + 20, 66),
+      check(CAlarmPage::kAlarmUpload, "Alarm Upload", 180, latch + 20, 66),
+      check(CAlarmPage::kSms, "SMS", 248, latch + 20, 36),
+      check(CAlarmPage::kBuzzer, "Buzzer", 290, latch + 20, 50),
+      check(CAlarmPage::kPtz, "PTZ Action", 6, latch + 38, 62),
+      {CAlarmPage::kPtzSet, K::PushButton, c.T("Set"), 70, latch + 37, 40, 14},
+      label(CAlarmPage::kSnapTimesLabel, "SnapshotTimes", 120, latch + 38, 60),
+      edit(CAlarmPage::kSnapTimes, 182, latch + 37, 28),
+      {CAlarmPage::kDefault, K::PushButton, c.T("Default"), 6, 244, 50, 14, S::Hidden},
+      {CAlarmPage::kCopy, K::PushButton, c.T("Copy"), 230, 244, 50, 14},
+      {CAlarmPage::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
+      {CAlarmPage::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
   };
   const std::vector<ui::ControlSpec> latchRow = CLinkageControls::LatchRow(c, latch, "");
   t.controls.insert(t.controls.end(), latchRow.begin(), latchRow.end());
@@ -132,34 +130,79 @@ ui::DialogTemplate AlarmTemplate(const PageContext& c) {
 
 // Linkage controls hidden with no data (the six rows' boxes and pagers apart).
 constexpr int kLinkageIds[] = {
-    P::kEnable, P::kPeriodLabel, P::kPeriod, P::kSensorLabel, P::kSensor, P::kLowerLimitLabel, P::kLowerLimit,
-    P::kLowerLimitRange, P::kEventLatchLabel, P::kEventLatch, P::kEventLatchSec, P::kEventLatchRange,
-    P::kRegionLabel, P::kRegion, P::kAlarmOutMaster, P::kWirelessOutMaster, P::kAlarmOutLabel,
-    P::kWirelessOutLabel, P::kAlarmLatchLabel, P::kAlarmLatch, P::kAlarmLatchSec, P::kAlarmLatchRange,
-    P::kRecordMaster, P::kRecordLatchLabel, P::kRecordLatch, P::kRecordLatchSec, P::kRecordLatchRange,
-    P::kLocalTip, P::kMail, P::kUploadCenter, P::kBuzzer, P::kTourMaster, P::kPtz, P::kPtzSet, P::kCaptureMaster,
-    P::kWirelessLabel, P::kWireless, P::kMatrixMaster, P::kVolumeLabel, P::kVolumeLow, P::kVolumeTilde,
-    P::kVolumeHigh, P::kSms, P::kSnapTimesLabel, P::kSnapTimes, P::kAlarmUpload, P::kStaticLatchLabel,
-    P::kStaticLatch,
+    CAlarmPage::kEnable,
+    CAlarmPage::kPeriodLabel,
+    CAlarmPage::kPeriod,
+    CAlarmPage::kSensorLabel,
+    CAlarmPage::kSensor,
+    CAlarmPage::kLowerLimitLabel,
+    CAlarmPage::kLowerLimit,
+    CAlarmPage::kLowerLimitRange,
+    CAlarmPage::kEventLatchLabel,
+    CAlarmPage::kEventLatch,
+    CAlarmPage::kEventLatchSec,
+    CAlarmPage::kEventLatchRange,
+    CAlarmPage::kRegionLabel,
+    CAlarmPage::kRegion,
+    CAlarmPage::kAlarmOutMaster,
+    CAlarmPage::kWirelessOutMaster,
+    CAlarmPage::kAlarmOutLabel,
+    CAlarmPage::kWirelessOutLabel,
+    CAlarmPage::kAlarmLatchLabel,
+    CAlarmPage::kAlarmLatch,
+    CAlarmPage::kAlarmLatchSec,
+    CAlarmPage::kAlarmLatchRange,
+    CAlarmPage::kRecordMaster,
+    CAlarmPage::kRecordLatchLabel,
+    CAlarmPage::kRecordLatch,
+    CAlarmPage::kRecordLatchSec,
+    CAlarmPage::kRecordLatchRange,
+    CAlarmPage::kLocalTip,
+    CAlarmPage::kMail,
+    CAlarmPage::kUploadCenter,
+    CAlarmPage::kBuzzer,
+    CAlarmPage::kTourMaster,
+    CAlarmPage::kPtz,
+    CAlarmPage::kPtzSet,
+    CAlarmPage::kCaptureMaster,
+    CAlarmPage::kWirelessLabel,
+    CAlarmPage::kWireless,
+    CAlarmPage::kMatrixMaster,
+    CAlarmPage::kVolumeLabel,
+    CAlarmPage::kVolumeLow,
+    CAlarmPage::kVolumeTilde,
+    CAlarmPage::kVolumeHigh,
+    CAlarmPage::kSms,
+    CAlarmPage::kSnapTimesLabel,
+    CAlarmPage::kSnapTimes,
+    CAlarmPage::kAlarmUpload,
+    CAlarmPage::kStaticLatchLabel,
+    CAlarmPage::kStaticLatch,
 };
 
 const char* const kFamilies[3] = {"FACE_ALARM", "FACE_MOTION", "FACE_ERR"};
 
 int Family(Group g) {
   switch (g) {
-    case a::kLocalIn: return 0;
-    case a::kNetIn: return 1;
-    case a::kMotion: return 2;
-    case a::kLoss: return 3;
-    case a::kBlind: return 4;
+    case alarm::kLocalIn:
+      return 0;
+    case alarm::kNetIn:
+      return 1;
+    case alarm::kMotion:
+      return 2;
+    case alarm::kLoss:
+      return 3;
+    case alarm::kBlind:
+      return 4;
     default: return -1;
   }
 }
 
-bool Checked(const P& page, int id) { return page.IsDlgButtonChecked(id) == 1; }
+bool Checked(const CAlarmPage& page, int id) { return page.IsDlgButtonChecked(id) == 1; }
 
-const CLinkageControls::Boxes kBoxes{P::kFirstAlarmOut, P::kFirstWirelessOut, P::kFirstRecord,
-                                     P::kFirstTour,     P::kFirstCapture,      P::kFirstMatrix};
+const CLinkageControls::Boxes kAlarmBoxes{CAlarmPage::kFirstAlarmOut, CAlarmPage::kFirstWirelessOut,
+                                          CAlarmPage::kFirstRecord,   CAlarmPage::kFirstTour,
+                                          CAlarmPage::kFirstCapture,  CAlarmPage::kFirstMatrix};
 
 }  // namespace
 
@@ -179,7 +222,7 @@ CAlarmPage::CAlarmPage(QWidget* parent, PageContext context)
   LimitText(kSnapTimes, 3);
   HideLinkage();
   FillEventTypes(false);
-  CLinkageControls(*this, kBoxes).SetBoxFont();
+  CLinkageControls(*this, kAlarmBoxes).SetBoxFont();
 }
 
 CAlarmPage::~CAlarmPage() = default;
@@ -195,7 +238,7 @@ std::array<uint32_t, 32>* CAlarmPage::MarksOf(Group group) {
   return f < 0 ? nullptr : &marks_[static_cast<size_t>(f)];
 }
 
-AlarmEventBlock* CAlarmPage::Block(Group group, int index) { return a::BlockOf(*record_, group, index); }
+AlarmEventBlock* CAlarmPage::Block(Group group, int index) { return alarm::BlockOf(*record_, group, index); }
 AlarmEventBlock* CAlarmPage::Shown() { return shown_ >= 0 ? Block(group_, shown_) : nullptr; }
 const char* CAlarmPage::FamilyText() const { return kFamilies[mode_]; }
 
@@ -214,7 +257,7 @@ void CAlarmPage::ReadFacts() {
   CCfgManager* m = Context().manager;
   if (factsRead_ || !m) return;
   factsRead_ = true;
-  switches_ = a::ReadSwitches(*m);
+  switches_ = alarm::ReadSwitches(*m);
   deviceType_ = m->GetDeviceType();
   nve_ = m->IsNveDevice() != 0;
   perChannel_ = m->HasFunction(30) != 0 && m->GetRawChannelCount() > 16;
@@ -227,9 +270,9 @@ void CAlarmPage::ReadFacts() {
   SetItemText(kRecordLatchRange, range);
 }
 
-a::Facts CAlarmPage::MakeFacts() const {
+alarm::Facts CAlarmPage::MakeFacts() const {
   const AlarmPageRecord& r = *record_;
-  a::Facts f;
+  alarm::Facts f;
   f.mode = mode_;
   f.protocolLevel = static_cast<int>(r.protocolLevel);
   f.deviceType = r.deviceType;
@@ -296,8 +339,9 @@ void CAlarmPage::Load() {
     FillEventTypes(false);
   } else {
     if (perChannel_) {
-      for (Group g : mode_ == 0 ? std::vector<Group>{a::kLocalIn, a::kNetIn}
-                                : mode_ == 1 ? std::vector<Group>{a::kMotion, a::kLoss, a::kBlind} : std::vector<Group>{})
+      for (Group g : mode_ == 0   ? std::vector<Group>{alarm::kLocalIn, alarm::kNetIn}
+                     : mode_ == 1 ? std::vector<Group>{alarm::kMotion, alarm::kLoss, alarm::kBlind}
+                                  : std::vector<Group>{})
         (*MarksOf(g))[0] = 1;
     }
     FillEventTypes(true);
@@ -310,7 +354,7 @@ void CAlarmPage::Load() {
 // ---- event types ----
 
 void CAlarmPage::FillEventTypes(bool enable) {
-  group_ = a::kGroups;
+  group_ = alarm::kGroups;
   shown_ = -1;
   eventType_ = -1;
   auto* types = Item<QComboBox>(kEventType);
@@ -329,28 +373,28 @@ void CAlarmPage::FillEventTypes(bool enable) {
     std::vector<Group> groups;
     if (mode_ == 0) {
       if (r.alarmInCount != 0) {
-        groups.push_back(a::kLocalIn);
-        if (isNew && !nve_) groups.push_back(a::kNetIn);
+        groups.push_back(alarm::kLocalIn);
+        if (isNew && !nve_) groups.push_back(alarm::kNetIn);
       }
-      if (r.wirelessValid && r.wirelessInCount > 0) groups.push_back(a::kInfrared);
+      if (r.wirelessValid && r.wirelessInCount > 0) groups.push_back(alarm::kInfrared);
       SetItemText(kSourceLabel, Context().T("AlarmIn"));
       SetItemText(kSensorLabel, Context().T("Type"));
     } else if (mode_ == 1) {
-      groups.push_back(a::kMotion);
+      groups.push_back(alarm::kMotion);
       if (isNew) {
-        groups.push_back(a::kLoss);
-        groups.push_back(a::kBlind);
-        if (switches_.staticDetect && staticRead_) groups.push_back(a::kStatic);
+        groups.push_back(alarm::kLoss);
+        groups.push_back(alarm::kBlind);
+        if (switches_.staticDetect && staticRead_) groups.push_back(alarm::kStatic);
       }
-      if (r.audioValid) groups.push_back(a::kAudio);
+      if (r.audioValid) groups.push_back(alarm::kAudio);
       SetItemText(kSourceLabel, Context().T("Channel"));
       SetItemText(kSensorLabel, Context().T("Sensitivity"));
     } else {
-      if (r.abnormityValid) groups.push_back(a::kOther);
+      if (r.abnormityValid) groups.push_back(alarm::kOther);
       SetItemText(kSourceLabel, Context().T("Event Type"));
       SetItemText(kSensorLabel, Context().T("Type"));
     }
-    for (Group g : groups) helpers::AddComboItem(types, -1, Context().T(a::GroupName(g)), g);
+    for (Group g : groups) helpers::AddComboItem(types, -1, Context().T(alarm::GroupName(g)), g);
     if (types->count() > 0) types->setCurrentIndex(0);
   }
   HideLinkage();
@@ -360,7 +404,7 @@ int CAlarmPage::EventPosition() const { return GetCurSel(kEventType); }
 
 int CAlarmPage::OtherItem() const {
   const auto* sources = Item<QComboBox>(kSource);
-  if (group_ != a::kOther || !sources || sources->currentIndex() < 0) return -1;
+  if (group_ != alarm::kOther || !sources || sources->currentIndex() < 0) return -1;
   return static_cast<int>(sources->currentData().toLongLong());
 }
 
@@ -369,7 +413,7 @@ void CAlarmPage::OnEventTypeChanged() {
   if (!types || types->currentIndex() < 0) return;
   const auto group = static_cast<Group>(types->currentData().toLongLong());
   if (group == group_) return;
-  if (group_ != a::kGroups) {
+  if (group_ != alarm::kGroups) {
     if (!ValidateEdits()) {
       types->setCurrentIndex(eventType_);
       return;
@@ -395,8 +439,8 @@ void CAlarmPage::OnEventTypeChanged() {
       helpers::AddComboItem(sources, -1, item, i);
     }
   };
-  const bool staticShown = group == a::kStatic;
-  if (group == a::kOther) {
+  const bool staticShown = group == alarm::kStatic;
+  if (group == alarm::kOther) {
     if (!nve_) {
       helpers::AddComboItem(sources, -1, c.T("IDE None"), kNoDisk);
       helpers::AddComboItem(sources, -1, c.T("IDE Err"), kDiskError);
@@ -406,12 +450,12 @@ void CAlarmPage::OnEventTypeChanged() {
     if (ipConflict_) helpers::AddComboItem(sources, -1, c.T("IP Conflict"), kIpConflict);
     if (macConflict_) helpers::AddComboItem(sources, -1, c.T("MAC Conflict"), kMacConflict);
     ShowItem(kCopy, false);
-  } else if (a::IsDetection(group) || group == a::kAudio) {
-    numbered("Channel", group == a::kAudio ? r.audioChannelCount : r.videoChannelCount);
-    const int levels = group == a::kBlind ? 4 : (r.deviceType == 16 ? 3 : 6);
+  } else if (alarm::IsDetection(group) || group == alarm::kAudio) {
+    numbered("Channel", group == alarm::kAudio ? r.audioChannelCount : r.videoChannelCount);
+    const int levels = group == alarm::kBlind ? 4 : (r.deviceType == 16 ? 3 : 6);
     for (int i = 1; i <= levels; ++i) helpers::AddComboItem(sensor, -1, std::to_string(i), i);
   } else {
-    numbered("Input", group == a::kInfrared ? r.wirelessInCount : r.alarmInCount);
+    numbered("Input", group == alarm::kInfrared ? r.wirelessInCount : r.alarmInCount);
     helpers::AddComboItem(sensor, -1, c.T("Normal Close"), 0);
     helpers::AddComboItem(sensor, -1, c.T("Normal Open"), 1);
   }
@@ -444,8 +488,8 @@ void CAlarmPage::OnChannelChanged() {
 
 void CAlarmPage::LoadChannel(int channel) {
   if (channel < 0 || channel >= 32) return;
-  const std::vector<Group> families =
-      mode_ == 0 ? std::vector<Group>{a::kLocalIn, a::kNetIn} : std::vector<Group>{a::kMotion, a::kLoss, a::kBlind};
+  const std::vector<Group> families = mode_ == 0 ? std::vector<Group>{alarm::kLocalIn, alarm::kNetIn}
+                                                 : std::vector<Group>{alarm::kMotion, alarm::kLoss, alarm::kBlind};
   const bool loaded = std::all_of(families.begin(), families.end(), [&](Group g) { return (*MarksOf(g))[channel] != 0; });
   if (loaded) return;
   // The shown channel's edits live in the record while the new channel is read into it.
@@ -508,8 +552,8 @@ void CAlarmPage::OnPage(int row, bool forward) {
 }
 
 void CAlarmPage::ShowLinkage() {
-  rows_ = a::VisibleRows(MakeFacts(), switches_, group_, OtherItem(), EventPosition());
-  const a::Rows& r = rows_;
+  rows_ = alarm::VisibleRows(MakeFacts(), switches_, group_, OtherItem(), EventPosition());
+  const alarm::Rows& r = rows_;
   const std::pair<int, bool> shown[] = {
       {kEnable, r.enable}, {kPeriodLabel, r.period}, {kPeriod, r.period}, {kSensorLabel, r.type},
       {kSensor, r.type}, {kLowerLimitLabel, r.lowerLimit}, {kLowerLimit, r.lowerLimit},
@@ -558,20 +602,20 @@ bool CAlarmPage::ValidateEdits() {
 
 void CAlarmPage::LoadBlock(int index) {
   AlarmEventBlock* b = Block(group_, index);
-  if (!b || group_ == a::kGroups) return;
+  if (!b || group_ == alarm::kGroups) return;
   shown_ = index;
   ShowLinkage();
-  const a::Switches& s = switches_;
+  const alarm::Switches& s = switches_;
   EventLinkage& l = b->linkage;
   CheckDlgButton(kEnable, b->enable ? 1 : 0);
   // Values outside their bounds are shown, and saved, within them.
   b->lowerLimitPct = std::min<uint8_t>(b->lowerLimitPct, 99);
-  l.eventLatchSec = a::Clamp<uint32_t>(l.eventLatchSec, static_cast<uint32_t>(std::max(s.eventLatchLow, 0)),
-                                       static_cast<uint32_t>(std::max(s.eventLatchHigh, 0)));
-  b->volumeLow = a::Clamp<int32_t>(b->volumeLow, 0, 100);
-  b->volumeHigh = a::Clamp<int32_t>(b->volumeHigh, 0, 100);
-  l.alarmLatchSec = a::Clamp<uint32_t>(l.alarmLatchSec, s.alarmLatchLow, s.alarmLatchHigh);
-  l.recordLatchSec = a::Clamp<uint32_t>(l.recordLatchSec, s.recordLatchLow, s.recordLatchHigh);
+  l.eventLatchSec = alarm::Clamp<uint32_t>(l.eventLatchSec, static_cast<uint32_t>(std::max(s.eventLatchLow, 0)),
+                                           static_cast<uint32_t>(std::max(s.eventLatchHigh, 0)));
+  b->volumeLow = alarm::Clamp<int32_t>(b->volumeLow, 0, 100);
+  b->volumeHigh = alarm::Clamp<int32_t>(b->volumeHigh, 0, 100);
+  l.alarmLatchSec = alarm::Clamp<uint32_t>(l.alarmLatchSec, s.alarmLatchLow, s.alarmLatchHigh);
+  l.recordLatchSec = alarm::Clamp<uint32_t>(l.recordLatchSec, s.recordLatchLow, s.recordLatchHigh);
   SetDlgItemInt(kLowerLimit, b->lowerLimitPct, false);
   SetDlgItemInt(kEventLatch, static_cast<int>(l.eventLatchSec), false);
   SetDlgItemInt(kVolumeLow, b->volumeLow, false);
@@ -579,11 +623,11 @@ void CAlarmPage::LoadBlock(int index) {
   SetDlgItemInt(kAlarmLatch, static_cast<int>(l.alarmLatchSec), false);
   SetDlgItemInt(kRecordLatch, static_cast<int>(l.recordLatchSec), false);
   SetDlgItemInt(kStaticLatch, static_cast<int>(b->staticLatchSec), false);
-  const int sensor = b->sensorType - (a::IsDetection(group_) ? 1 : 0);
+  const int sensor = b->sensorType - (alarm::IsDetection(group_) ? 1 : 0);
   auto* sensors = Item<QComboBox>(kSensor);
   if (sensors) sensors->setCurrentIndex(sensor >= 0 && sensor < sensors->count() ? sensor : -1);
 
-  CLinkageControls(*this, kBoxes).Show(l, rows_, record_->protocolLevel >= 5, LinkCounts());
+  CLinkageControls(*this, kAlarmBoxes).Show(l, rows_, record_->protocolLevel >= 5, LinkCounts());
 }
 
 CLinkageControls::Counts CAlarmPage::LinkCounts() const {
@@ -599,7 +643,7 @@ CLinkageControls::Counts CAlarmPage::LinkCounts() const {
 void CAlarmPage::StoreBlock(int index) {
   AlarmEventBlock* b = index >= 0 ? Block(group_, index) : nullptr;
   if (!b) return;
-  const a::Rows& r = rows_;
+  const alarm::Rows& r = rows_;
   EventLinkage& l = b->linkage;
   const bool isNew = record_->protocolLevel >= 5;
   auto number = [this](int id, uint32_t current) {
@@ -610,24 +654,25 @@ void CAlarmPage::StoreBlock(int index) {
   if (r.enable) b->enable = Checked(*this, kEnable) ? 1 : 0;
   if (r.lowerLimit) b->lowerLimitPct = static_cast<uint8_t>(std::min<uint32_t>(number(kLowerLimit, b->lowerLimitPct), 99));
   if (r.eventLatch)
-    l.eventLatchSec = a::Clamp<uint32_t>(number(kEventLatch, l.eventLatchSec), std::max(switches_.eventLatchLow, 0),
-                                         std::max(switches_.eventLatchHigh, 0));
+    l.eventLatchSec = alarm::Clamp<uint32_t>(number(kEventLatch, l.eventLatchSec), std::max(switches_.eventLatchLow, 0),
+                                             std::max(switches_.eventLatchHigh, 0));
   if (r.type && GetCurSel(kSensor) >= 0)
-    b->sensorType = static_cast<uint8_t>(GetCurSel(kSensor) + (a::IsDetection(group_) ? 1 : 0));
+    b->sensorType = static_cast<uint8_t>(GetCurSel(kSensor) + (alarm::IsDetection(group_) ? 1 : 0));
   if (r.volume) {
     b->volumeLow = static_cast<int32_t>(std::min<uint32_t>(number(kVolumeLow, 0), 100));
     b->volumeHigh = static_cast<int32_t>(std::min<uint32_t>(number(kVolumeHigh, 0), 100));
   }
   if (r.alarmLatch && r.alarmLatchEnabled)
-    l.alarmLatchSec = a::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
+    l.alarmLatchSec =
+        alarm::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
   if (r.recordLatch)
-    l.recordLatchSec =
-        a::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), switches_.recordLatchLow, switches_.recordLatchHigh);
-  if (r.staticLatch) b->staticLatchSec = a::Clamp<uint32_t>(number(kStaticLatch, b->staticLatchSec), 15, 900);
-  CLinkageControls(*this, kBoxes).Store(l, r, isNew, LinkCounts());
+    l.recordLatchSec = alarm::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), switches_.recordLatchLow,
+                                              switches_.recordLatchHigh);
+  if (r.staticLatch) b->staticLatchSec = alarm::Clamp<uint32_t>(number(kStaticLatch, b->staticLatchSec), 15, 900);
+  CLinkageControls(*this, kAlarmBoxes).Store(l, r, isNew, LinkCounts());
   // Older devices keep one enable and one mail switch for a channel's three detections.
-  if (!isNew && (group_ == a::kMotion || group_ == a::kLoss || group_ == a::kBlind)) {
-    for (Group g : {a::kMotion, a::kLoss, a::kBlind}) {
+  if (!isNew && (group_ == alarm::kMotion || group_ == alarm::kLoss || group_ == alarm::kBlind)) {
+    for (Group g : {alarm::kMotion, alarm::kLoss, alarm::kBlind}) {
       AlarmEventBlock* other = Block(g, index);
       other->enable = b->enable;
       if (l.actionFlags & kActionMail) other->linkage.actionFlags |= kActionMail;
@@ -639,15 +684,17 @@ void CAlarmPage::StoreBlock(int index) {
 
 void CAlarmPage::OnEnableClicked() {
   if (!Checked(*this, kEnable) || shown_ < 0) return;
-  if (group_ == a::kMotion) Block(a::kStatic, shown_)->enable = 0;
-  if (group_ == a::kStatic) Block(a::kMotion, shown_)->enable = 0;
+  if (group_ == alarm::kMotion) Block(alarm::kStatic, shown_)->enable = 0;
+  if (group_ == alarm::kStatic) Block(alarm::kMotion, shown_)->enable = 0;
 }
 
 void CAlarmPage::OnPeriod() {
   AlarmEventBlock* b = Shown();
   if (!b) return;
-  const bool detection = a::IsDetection(group_) || group_ == a::kAudio;
-  AlarmEventBlock* owner = detection ? Block(a::kMotion, shown_) : group_ == a::kInfrared ? b : Block(a::kLocalIn, shown_);
+  const bool detection = alarm::IsDetection(group_) || group_ == alarm::kAudio;
+  AlarmEventBlock* owner = detection                    ? Block(alarm::kMotion, shown_)
+                           : group_ == alarm::kInfrared ? b
+                                                        : Block(alarm::kLocalIn, shown_);
   if (!owner) return;
   WeekSchedule week{};
   std::memcpy(&week, owner->schedule, sizeof week);
@@ -658,9 +705,10 @@ void CAlarmPage::OnPeriod() {
   std::memcpy(owner->schedule, &week, sizeof week);
   // The schedule is the channel's: the other blocks that share it follow, on OK only.
   if (detection) {
-    for (Group g : {a::kBlind, a::kLoss, a::kStatic}) std::memcpy(Block(g, shown_)->schedule, &week, sizeof week);
-  } else if (group_ != a::kInfrared) {
-    std::memcpy(Block(a::kNetIn, shown_)->schedule, &week, sizeof week);
+    for (Group g : {alarm::kBlind, alarm::kLoss, alarm::kStatic})
+      std::memcpy(Block(g, shown_)->schedule, &week, sizeof week);
+  } else if (group_ != alarm::kInfrared) {
+    std::memcpy(Block(alarm::kNetIn, shown_)->schedule, &week, sizeof week);
   }
   SetChanged(true);
 }
@@ -669,7 +717,7 @@ void CAlarmPage::OnPtzSet() {
   AlarmEventBlock* b = Shown();
   if (!b) return;
   auto* table = reinterpret_cast<uint8_t*>(&b->linkage) + kPtzLinkTable;
-  configkit::CPtzLinkDlg dialog(this, PtzLinkOptions(Context(), group_ == a::kMotion));
+  configkit::CPtzLinkDlg dialog(this, PtzLinkOptions(Context(), group_ == alarm::kMotion));
   dialog.SetLinks(configkit::ptzlink::ReadTable(table, 32));
   dialog.SetChannelCount(record_->videoChannelCount);
   if (!dialog.DoModal()) return;
@@ -678,7 +726,7 @@ void CAlarmPage::OnPtzSet() {
 }
 
 void CAlarmPage::OnRegionSelect() {
-  if (group_ != a::kMotion && group_ != a::kStatic) return;
+  if (group_ != alarm::kMotion && group_ != alarm::kStatic) return;
   auto* sources = Item<QComboBox>(kSource);
   if (!sources || sources->currentIndex() < 0) return;
   const int channel = static_cast<int>(sources->currentData().toLongLong());
@@ -686,12 +734,12 @@ void CAlarmPage::OnRegionSelect() {
   if (!b) return;
   CMotionRegionDlg dialog(this, Context());
   dialog.SetChannel(channel);
-  dialog.SetRegion(b->region, b->regionRows, b->regionCols, Context().T(a::GroupName(group_)));
+  dialog.SetRegion(b->region, b->regionRows, b->regionCols, Context().T(alarm::GroupName(group_)));
   if (dialog.DoModal() == platform::IDOK) SetChanged(true);
 }
 
 void CAlarmPage::OnWirelessSet() {
-  if (group_ != a::kInfrared) return;
+  if (group_ != alarm::kInfrared) return;
   CWirelessAlarmBoxDlg dialog(this, Context());
   dialog.SetBoxIndex(std::max(GetCurSel(kSource), 0));
   if (!dialog.SetBlock(&record_->wirelessTable)) return;
@@ -699,7 +747,7 @@ void CAlarmPage::OnWirelessSet() {
 }
 
 void CAlarmPage::OnCopy() {
-  if (group_ == a::kGroups || group_ == a::kOther || shown_ < 0 || !ValidateEdits()) return;
+  if (group_ == alarm::kGroups || group_ == alarm::kOther || shown_ < 0 || !ValidateEdits()) return;
   StoreBlock(shown_);
   configkit::CChannelCopyDlg dialog(this);
   auto* sources = Item<QComboBox>(kSource);
@@ -713,11 +761,11 @@ void CAlarmPage::OnCopy() {
     std::memcpy(Block(group_, i), source, sizeof(AlarmEventBlock));
     if (auto* marks = MarksOf(group_)) (*marks)[static_cast<size_t>(i)] = 1;
     if (mode_ == 1) {
-      for (Group g : {a::kMotion, a::kLoss, a::kBlind})
-        std::memcpy(Block(g, i)->schedule, Block(a::kMotion, shown_)->schedule, kScheduleSize);
+      for (Group g : {alarm::kMotion, alarm::kLoss, alarm::kBlind})
+        std::memcpy(Block(g, i)->schedule, Block(alarm::kMotion, shown_)->schedule, kScheduleSize);
     } else if (mode_ == 0) {
-      for (Group g : {a::kLocalIn, a::kNetIn})
-        std::memcpy(Block(g, i)->schedule, Block(a::kLocalIn, shown_)->schedule, kScheduleSize);
+      for (Group g : {alarm::kLocalIn, alarm::kNetIn})
+        std::memcpy(Block(g, i)->schedule, Block(alarm::kLocalIn, shown_)->schedule, kScheduleSize);
     }
   }
   SetChanged(true);
@@ -879,8 +927,9 @@ void CAlarmPage::OnCommand(int id, int code) {
     case kEnable: OnEnableClicked(); break;
     case kMail:
       // Older devices: the channel's three detections share the mail switch at once.
-      if (record_->protocolLevel < 5 && shown_ >= 0 && (group_ == a::kMotion || group_ == a::kLoss || group_ == a::kBlind)) {
-        for (Group g : {a::kMotion, a::kLoss, a::kBlind}) {
+      if (record_->protocolLevel < 5 && shown_ >= 0 &&
+          (group_ == alarm::kMotion || group_ == alarm::kLoss || group_ == alarm::kBlind)) {
+        for (Group g : {alarm::kMotion, alarm::kLoss, alarm::kBlind}) {
           uint32_t& flags = Block(g, shown_)->linkage.actionFlags;
           flags = Checked(*this, kMail) ? flags | kActionMail : flags & ~kActionMail;
         }

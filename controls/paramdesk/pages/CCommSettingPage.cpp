@@ -14,9 +14,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CCommSettingPage;
-namespace L = lineparts;
-
 // Rows are 18 dialog units apart; the line rows follow the last row of the shown group.
 constexpr int kPitch = 18;
 constexpr int kFirstRow = 28;
@@ -35,32 +32,47 @@ ui::DialogTemplate CommTemplate(const PageContext& c) {
   auto edit = [](int id, int x, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", x, y, 40, 13, S::Number | style}; };
   const int row = kFirstRow;
   t.controls = {
-      label(P::kModeLabel, "RS232/RS485", 10, 10),             combo(P::kMode, 10),
-      label(P::kPortLabel, "232 COM", 10, row),                combo(P::kPort, row),
-      label(P::kFunctionLabel, "Function", 10, row + kPitch),  combo(P::kFunction, row + kPitch),
-      label(P::kChannelLabel, "Channel", 10, row, 70, S::Hidden),       combo(L::kChannel, row, S::Hidden),
-      label(L::kPtzTypeLabel, "PTZType", 10, row + kPitch, 70, S::Hidden), combo(L::kPtzType, row + kPitch, S::Hidden),
-      label(L::kProtocolLabel, "Protocol", 10, row + 2 * kPitch, 70, S::Hidden), combo(L::kProtocol, row + 2 * kPitch, S::Hidden),
-      label(L::kAddressLabel, "Address", 10, row + 3 * kPitch, 70, S::Hidden), edit(L::kAddress, 84, row + 3 * kPitch, S::Hidden),
-      {L::kAddressRange, K::Static, "0~255", 128, row + 3 * kPitch + 2, 36, 10, S::NoTranslate | S::Hidden},
-      label(L::kMatrixLabel, "Martix ID", 180, row + 3 * kPitch, 50, S::Hidden), edit(L::kMatrixId, 232, row + 3 * kPitch, S::Hidden),
-      {L::kMatrixRange, K::Static, "0~255", 276, row + 3 * kPitch + 2, 36, 10, S::NoTranslate | S::Hidden},
-      label(L::kCameraLabel, "Camera ID", 180, row + 2 * kPitch, 50, S::Hidden), edit(L::kCameraId, 232, row + 2 * kPitch, S::Hidden),
-      label(P::kDataLabel, "Data Bits", 10, row + 2 * kPitch),    combo(P::kDataBits, row + 2 * kPitch),
-      label(P::kStopLabel, "Stop Bits", 10, row + 3 * kPitch),    combo(P::kStopBits, row + 3 * kPitch),
-      label(P::kBaudLabel, "Baudrate", 10, row + 4 * kPitch),     combo(P::kBaud, row + 4 * kPitch),
-      label(P::kParityLabel, "Parity", 10, row + 5 * kPitch),     combo(P::kParity, row + 5 * kPitch),
-      {L::kCopy, K::PushButton, c.T("Copy"), 162, 230, 50, 14, S::Hidden},
-      {P::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+      label(CCommSettingPage::kModeLabel, "RS232/RS485", 10, 10),
+      combo(CCommSettingPage::kMode, 10),
+      label(CCommSettingPage::kPortLabel, "232 COM", 10, row),
+      combo(CCommSettingPage::kPort, row),
+      label(CCommSettingPage::kFunctionLabel, "Function", 10, row + kPitch),
+      combo(CCommSettingPage::kFunction, row + kPitch),
+      label(CCommSettingPage::kChannelLabel, "Channel", 10, row, 70, S::Hidden),
+      combo(lineparts::kChannel, row, S::Hidden),
+      label(lineparts::kPtzTypeLabel, "PTZType", 10, row + kPitch, 70, S::Hidden),
+      combo(lineparts::kPtzType, row + kPitch, S::Hidden),
+      label(lineparts::kProtocolLabel, "Protocol", 10, row + 2 * kPitch, 70, S::Hidden),
+      combo(lineparts::kProtocol, row + 2 * kPitch, S::Hidden),
+      label(lineparts::kAddressLabel, "Address", 10, row + 3 * kPitch, 70, S::Hidden),
+      edit(lineparts::kAddress, 84, row + 3 * kPitch, S::Hidden),
+      {lineparts::kAddressRange, K::Static, "0~255", 128, row + 3 * kPitch + 2, 36, 10, S::NoTranslate | S::Hidden},
+      label(lineparts::kMatrixLabel, "Martix ID", 180, row + 3 * kPitch, 50, S::Hidden),
+      edit(lineparts::kMatrixId, 232, row + 3 * kPitch, S::Hidden),
+      {lineparts::kMatrixRange, K::Static, "0~255", 276, row + 3 * kPitch + 2, 36, 10, S::NoTranslate | S::Hidden},
+      label(lineparts::kCameraLabel, "Camera ID", 180, row + 2 * kPitch, 50, S::Hidden),
+      edit(lineparts::kCameraId, 232, row + 2 * kPitch, S::Hidden),
+      label(CCommSettingPage::kDataLabel, "Data Bits", 10, row + 2 * kPitch),
+      combo(CCommSettingPage::kDataBits, row + 2 * kPitch),
+      label(CCommSettingPage::kStopLabel, "Stop Bits", 10, row + 3 * kPitch),
+      combo(CCommSettingPage::kStopBits, row + 3 * kPitch),
+      label(CCommSettingPage::kBaudLabel, "Baudrate", 10, row + 4 * kPitch),
+      combo(CCommSettingPage::kBaud, row + 4 * kPitch),
+      label(CCommSettingPage::kParityLabel, "Parity", 10, row + 5 * kPitch),
+      combo(CCommSettingPage::kParity, row + 5 * kPitch),
+      {lineparts::kCopy, K::PushButton, c.T("Copy"), 162, 230, 50, 14, S::Hidden},
+      {CCommSettingPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
+      {CCommSettingPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
   };
   return t;
 }
 
-constexpr int kRs232Ids[] = {P::kPortLabel, P::kPort, P::kFunctionLabel, P::kFunction};
-constexpr int kRs485Ids[] = {P::kChannelLabel, L::kChannel,      L::kProtocolLabel, L::kProtocol, L::kAddressLabel,
-                             L::kAddress,      L::kAddressRange, L::kCopy,          L::kMatrixLabel, L::kMatrixId,
-                             L::kMatrixRange};
+constexpr int kRs232Ids[] = {CCommSettingPage::kPortLabel, CCommSettingPage::kPort, CCommSettingPage::kFunctionLabel,
+                             CCommSettingPage::kFunction};
+constexpr int kRs485Ids[] = {
+    CCommSettingPage::kChannelLabel, lineparts::kChannel,  lineparts::kProtocolLabel, lineparts::kProtocol,
+    lineparts::kAddressLabel,        lineparts::kAddress,  lineparts::kAddressRange,  lineparts::kCopy,
+    lineparts::kMatrixLabel,         lineparts::kMatrixId, lineparts::kMatrixRange};
 
 }  // namespace
 
@@ -95,7 +107,15 @@ void CCommSettingPage::Load() {
 void CCommSettingPage::FillLists(bool enable) {
   shownPort_ = shownMode_ = -1;
   lines_.Reset();
-  constexpr int kCombos[] = {kPort, kParity, kBaud, kStopBits, kDataBits, kFunction, L::kProtocol, L::kPtzType, L::kChannel};
+  constexpr int kCombos[] = {kPort,
+                             kParity,
+                             kBaud,
+                             kStopBits,
+                             kDataBits,
+                             kFunction,
+                             lineparts::kProtocol,
+                             lineparts::kPtzType,
+                             lineparts::kChannel};
   if (auto* modes = Item<QComboBox>(kMode)) modes->clear();
   ClearLists(kCombos, enable);
   EnableItem(kSave, enable);
@@ -113,14 +133,15 @@ void CCommSettingPage::FillLists(bool enable) {
   Item<QComboBox>(kFunction)->setCurrentIndex(-1);
   if (functions == 0) EnableItem(kFunction, false);
   const int channels = ptzValid_ ? serial::ListCount(lines_.Record().channelCount, serial::kMaxChannels) : 0;
-  for (int i = 0; i < channels; ++i) helpers::InsertNumberedItem(Item<QComboBox>(L::kChannel), i, "Channel ", i + 1, c.lang);
-  if (channels == 0) EnableItem(L::kChannel, false);
-  if (ptzValid_) L::FillProtocols(*this, lines_.Record());
+  for (int i = 0; i < channels; ++i)
+    helpers::InsertNumberedItem(Item<QComboBox>(lineparts::kChannel), i, "Channel ", i + 1, c.lang);
+  if (channels == 0) EnableItem(lineparts::kChannel, false);
+  if (ptzValid_) lineparts::FillProtocols(*this, lines_.Record());
   auto* modes = Item<QComboBox>(kMode);
   if (commValid_) helpers::AddComboItem(modes, -1, c.T("RS232"), kRs232);
   if (ptzValid_) helpers::AddComboItem(modes, -1, c.T("RS485"), kRs485);
   FillPtzTypes();
-  L::FillLineLists(*this, kLineIds, DeviceType(), c);
+  lineparts::FillLineLists(*this, kLineIds, DeviceType(), c);
   if (DeviceType() == serial::kFixedLineDevice) {
     for (int id : std::initializer_list<int>{kSave, kRefresh, kPort, kFunction, kDataBits, kStopBits, kBaud, kParity}) EnableItem(id, false);
   }
@@ -136,7 +157,8 @@ void CCommSettingPage::PlaceLineRows(int mode) {
   // protocol row (RS485), in the page's current scale.
   const QWidget* first = GetDlgItem(kPort);
   const QWidget* second = GetDlgItem(kFunction);
-  const QWidget* anchor = GetDlgItem(mode == kRs232 ? static_cast<int>(kFunction) : static_cast<int>(L::kProtocol));
+  const QWidget* anchor =
+      GetDlgItem(mode == kRs232 ? static_cast<int>(kFunction) : static_cast<int>(lineparts::kProtocol));
   if (!first || !second || !anchor) return;
   const int pitch = second->y() - first->y();
   const int rowsBelow = mode == kRs232 ? 1 : 2;
@@ -155,20 +177,20 @@ void CCommSettingPage::OnModeChange() {
   StoreShown();
   shownPort_ = -1;
   lines_.Reset();
-  const int mode = L::SelectedData(*this, kMode);
+  const int mode = lineparts::SelectedData(*this, kMode);
   shownMode_ = mode;
   if (mode < 0) return;
   for (int id : kRs232Ids) ShowItem(id, mode == kRs232);
   for (int id : kRs485Ids) ShowItem(id, mode == kRs485);
-  ShowItem(L::kPtzTypeLabel, mode == kRs485 && lines_.RemotePtz());
-  ShowItem(L::kPtzType, mode == kRs485 && lines_.RemotePtz());
+  ShowItem(lineparts::kPtzTypeLabel, mode == kRs485 && lines_.RemotePtz());
+  ShowItem(lineparts::kPtzType, mode == kRs485 && lines_.RemotePtz());
   for (int id : std::initializer_list<int>{kDataLabel, kDataBits, kStopLabel, kStopBits, kBaudLabel, kBaud, kParityLabel, kParity}) ShowItem(id, true);
   PlaceLineRows(mode);
   if (mode == kRs232) {
     SetCurSel(kPort, 0);
     ShowPort();
   } else {
-    SetCurSel(L::kChannel, 0);
+    SetCurSel(lineparts::kChannel, 0);
     ShowChannel();
   }
 }
@@ -179,13 +201,13 @@ void CCommSettingPage::ShowPort() {
   StoreShown();
   shownPort_ = k;
   const serial::PortChoice choice = serial::ShowPort(comm_, k);
-  L::ShowLine(*this, kLineIds, choice.line);
+  lineparts::ShowLine(*this, kLineIds, choice.line);
   if (choice.function >= 0) SetCurSel(kFunction, choice.function);
 }
 
 void CCommSettingPage::ShowChannel() {
   if (shownMode_ != kRs485) return;
-  const int c = GetCurSel(L::kChannel);
+  const int c = GetCurSel(lineparts::kChannel);
   lines_.LoadChannel(c);
   lines_.Show(c);
 }
@@ -197,7 +219,7 @@ void CCommSettingPage::StoreShown() {
 
 void CCommSettingPage::StorePort(int port) {
   serial::PortChoice choice;
-  choice.line = L::ReadLine(*this, kLineIds);
+  choice.line = lineparts::ReadLine(*this, kLineIds);
   choice.function = GetCurSel(kFunction);
   serial::StorePort(choice, comm_, port);
 }
@@ -221,7 +243,7 @@ void CCommSettingPage::OnSave() {
 void CCommSettingPage::OnRefresh() {
   const PageContext& c = Context();
   int32_t commRead = 0, remoteRead = 0, ptzRead = 0;
-  const int selected = GetCurSel(L::kChannel);
+  const int selected = GetCurSel(lineparts::kChannel);
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
     batch.AddTask(CParamTaskDlg::kRefresh, kCommCommand, &commRead, CommBytes(), -1);
@@ -254,7 +276,9 @@ void CCommSettingPage::OnCommand(int id, int code) {
     switch (id) {
       case kMode: OnModeChange(); return;
       case kPort: ShowPort(); return;
-      case L::kChannel: ShowChannel(); return;
+      case lineparts::kChannel:
+        ShowChannel();
+        return;
       default: break;
     }
   }

@@ -15,8 +15,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using D = CCoverAreaDlg;
-
 ui::DialogTemplate CoverTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -26,11 +24,11 @@ ui::DialogTemplate CoverTemplate(const PageContext& c) {
   t.cy = 276;
   t.controls = {
       {2001, K::Static, c.T("(Or press right button of mouse)"), 6, 258, 140, 10},
-      {D::kDelete, K::PushButton, c.T("Delete"), 150, 256, 40, 14},
-      {D::kClean, K::PushButton, c.T("Clean"), 194, 256, 40, 14},
-      {D::kPreview, K::PushButton, c.T("Preview"), 238, 256, 40, 14, S::Hidden},
-      {D::kOk, K::PushButton, c.T("OK"), 282, 256, 40, 14},
-      {D::kCancel, K::PushButton, c.T("Cancel"), 326, 256, 40, 14},
+      {CCoverAreaDlg::kDelete, K::PushButton, c.T("Delete"), 150, 256, 40, 14},
+      {CCoverAreaDlg::kClean, K::PushButton, c.T("Clean"), 194, 256, 40, 14},
+      {CCoverAreaDlg::kPreview, K::PushButton, c.T("Preview"), 238, 256, 40, 14, S::Hidden},
+      {CCoverAreaDlg::kOk, K::PushButton, c.T("OK"), 282, 256, 40, 14},
+      {CCoverAreaDlg::kCancel, K::PushButton, c.T("Cancel"), 326, 256, 40, 14},
   };
   return t;
 }

@@ -15,8 +15,8 @@ namespace tavix::paramdesk {
 
 namespace {
 
-constexpr int32_t kPageVersion = 6;
-constexpr int32_t kPageFunctions = 4;
+constexpr int32_t kDefaultBackupPageVersion = 6;
+constexpr int32_t kDefaultBackupPageFunctions = 4;
 constexpr int32_t kPageRestore = 45;
 constexpr int32_t kPageConfigPath = 46;
 constexpr int32_t kExportOnDevice = -1;
@@ -102,8 +102,8 @@ void CDefaultBackupPage::OnShowWindow() {
     int32_t gotVersion = 0;
     int32_t gotFunctions = 0;
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kGet, kPageVersion, &gotVersion, version_, -1);
-    batch.AddTask(CParamTaskDlg::kGet, kPageFunctions, &gotFunctions, functions_, -1);
+    batch.AddTask(CParamTaskDlg::kGet, kDefaultBackupPageVersion, &gotVersion, version_, -1);
+    batch.AddTask(CParamTaskDlg::kGet, kDefaultBackupPageFunctions, &gotFunctions, functions_, -1);
     RunBatch(batch);
     facts.versionRead = gotVersion != 0;
     if (!facts.versionRead) version_.fill(0);

@@ -14,8 +14,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using D = CDstDlg;
-
 // English keys; the dialog translates itself once made.
 ui::DialogTemplate DstTemplate() {
   using K = ui::CtrlKind;
@@ -29,11 +27,11 @@ ui::DialogTemplate DstTemplate() {
   t.cx = 262;
   t.cy = 112;
   t.controls = {
-      {D::kByDay, K::RadioButton, "Day", 10, 8, 56, 12, S::GroupStart},
-      {D::kByWeekDay, K::RadioButton, "Week day", 70, 8, 70, 12},
-      label(D::kMonthLabel, "Month", 40, 30, 36),
-      label(D::kWeekLabel, "Week", 78, 30, 40),
-      label(D::kWeekDayLabel, "Week day", 120, 30, 46),
+      {CDstDlg::kByDay, K::RadioButton, "Day", 10, 8, 56, 12, S::GroupStart},
+      {CDstDlg::kByWeekDay, K::RadioButton, "Week day", 70, 8, 70, 12},
+      label(CDstDlg::kMonthLabel, "Month", 40, 30, 36),
+      label(CDstDlg::kWeekLabel, "Week", 78, 30, 40),
+      label(CDstDlg::kWeekDayLabel, "Week day", 120, 30, 46),
       label(2101, "Hour", 170, 30, 34),
       label(2102, "Minute", 208, 30, 46),
       {platform::IDOK, K::DefPushButton, "OK", 150, 92, 50, 14},
@@ -49,8 +47,10 @@ ui::DialogTemplate DstTemplate() {
     t.controls.push_back(list(hour, 170, y, 34));
     t.controls.push_back(list(minute, 208, y, 38));
   };
-  row("Start", 2103, 44, D::kStartDate, D::kStartMonth, D::kStartWeek, D::kStartWeekDay, D::kStartHour, D::kStartMinute);
-  row("End", 2104, 64, D::kEndDate, D::kEndMonth, D::kEndWeek, D::kEndWeekDay, D::kEndHour, D::kEndMinute);
+  row("Start", 2103, 44, CDstDlg::kStartDate, CDstDlg::kStartMonth, CDstDlg::kStartWeek, CDstDlg::kStartWeekDay,
+      CDstDlg::kStartHour, CDstDlg::kStartMinute);
+  row("End", 2104, 64, CDstDlg::kEndDate, CDstDlg::kEndMonth, CDstDlg::kEndWeek, CDstDlg::kEndWeekDay,
+      CDstDlg::kEndHour, CDstDlg::kEndMinute);
   return t;
 }
 
@@ -59,9 +59,11 @@ struct RuleRow {
   DstRule DstRecord::*rule;
   int date, month, week, weekDay, hour, minute;
 };
-constexpr RuleRow kRows[] = {
-    {&DstRecord::dstStart, D::kStartDate, D::kStartMonth, D::kStartWeek, D::kStartWeekDay, D::kStartHour, D::kStartMinute},
-    {&DstRecord::dstEnd, D::kEndDate, D::kEndMonth, D::kEndWeek, D::kEndWeekDay, D::kEndHour, D::kEndMinute},
+constexpr RuleRow kDstRows[] = {
+    {&DstRecord::dstStart, CDstDlg::kStartDate, CDstDlg::kStartMonth, CDstDlg::kStartWeek, CDstDlg::kStartWeekDay,
+     CDstDlg::kStartHour, CDstDlg::kStartMinute},
+    {&DstRecord::dstEnd, CDstDlg::kEndDate, CDstDlg::kEndMonth, CDstDlg::kEndWeek, CDstDlg::kEndWeekDay,
+     CDstDlg::kEndHour, CDstDlg::kEndMinute},
 };
 
 constexpr const char* kWeekDays[] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat."};
@@ -75,7 +77,7 @@ void BoundDate(DstRule& rule) {
 
 int Data(const QComboBox* box) { return box && box->currentIndex() >= 0 ? box->currentData().toInt() : 0; }
 
-void SelectData(QComboBox* box, int data) {
+void DstSelectData(QComboBox* box, int data) {
   if (box) box->setCurrentIndex(box->findData(data));
 }
 
@@ -163,13 +165,13 @@ void CDstDlg::ShowModeControls() {
 void CDstDlg::ShowRules() {
   if (mode_ != 0 && mode_ != 1) return;
   const DstRecord& current = mode_ == 0 ? byDate_ : byWeekDay_;
-  for (const RuleRow& row : kRows) {
+  for (const RuleRow& row : kDstRows) {
     const DstRule& date = byDate_.*row.rule;
     const DstRule& week = byWeekDay_.*row.rule;
     Item<ui::DateTimePicker>(row.date)->SetDate(
         QDateTime(QDate(date.year, date.month, date.dayOrWeekDay), QTime(0, 0)));
-    SelectData(Item<QComboBox>(row.month), week.month);
-    SelectData(Item<QComboBox>(row.week), week.weekOfMonth);
+    DstSelectData(Item<QComboBox>(row.month), week.month);
+    DstSelectData(Item<QComboBox>(row.week), week.weekOfMonth);
     SetCurSel(row.weekDay, week.dayOrWeekDay);
     SetCurSel(row.hour, (current.*row.rule).hour);
     SetCurSel(row.minute, (current.*row.rule).minute);
@@ -178,7 +180,7 @@ void CDstDlg::ShowRules() {
 
 bool CDstDlg::ReadRules() {
   if (mode_ == 1) {
-    for (const RuleRow& row : kRows) {
+    for (const RuleRow& row : kDstRows) {
       DstRule& week = byWeekDay_.*row.rule;
       week.month = Data(Item<QComboBox>(row.month));
       week.weekOfMonth = Data(Item<QComboBox>(row.week));
@@ -190,11 +192,11 @@ bool CDstDlg::ReadRules() {
     return true;
   }
   if (mode_ != 0) return false;
-  for (const RuleRow& row : kRows) {
+  for (const RuleRow& row : kDstRows) {
     const auto* picker = Item<ui::DateTimePicker>(row.date);
     if (!picker->HasDate() || !picker->GetDate().date().isValid()) return false;
   }
-  for (const RuleRow& row : kRows) {
+  for (const RuleRow& row : kDstRows) {
     const QDate day = Item<ui::DateTimePicker>(row.date)->GetDate().date();
     DstRule& date = byDate_.*row.rule;
     date.year = day.year();

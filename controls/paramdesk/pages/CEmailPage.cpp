@@ -17,9 +17,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CEmailPage;
-namespace M = mailpage;
-
 ui::DialogTemplate EmailTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -33,53 +30,66 @@ ui::DialogTemplate EmailTemplate(const PageContext& c) {
   auto edit = [](int id, int x, int y, int cx, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", x, y, cx, 13, style}; };
   constexpr uint32_t H = S::Hidden;
   t.controls = {
-      label(P::kServerLabel, "Server SMTP", 10, 10),    edit(P::kServer, 84, 10, 150),
-      {P::kEnable, K::CheckBox, c.T("Enable"), 244, 11, 60, 11},
-      edit(P::kServer2, 84, 10, 150, H),
-      label(P::kPortLabel, "Port", 10, 28),             edit(P::kPort, 84, 28, 40, S::Number),
-      {P::kPortHint, K::Static, "0~65500", 128, 30, 40, 10, S::NoTranslate},
-      edit(P::kPort2, 84, 28, 40, S::Number | H),
-      {P::kSsl, K::CheckBox, c.T("SSL Enable"), 170, 29, 70, 11, H},
-      {P::kAnonymous, K::CheckBox, c.T("Anonymous"), 244, 29, 70, 11, H},
-      label(P::kSenderLabel, "Sender", 10, 46),         edit(P::kSender, 84, 46, 150),
-      label(P::kUserLabel, "Username", 10, 64),         edit(P::kUser, 84, 64, 150),
-      label(P::kPasswordLabel, "Password", 10, 82),     edit(P::kPassword, 84, 82, 150, S::Password),
-      label(P::kReceiver1Label, "Aim Address 1", 10, 100), edit(P::kReceiver1, 84, 100, 150),
-      label(P::kReceiver2Label, "Aim Address 2", 10, 118), edit(P::kReceiver2, 84, 118, 150),
-      label(P::kReceiver3Label, "Aim Address 3", 10, 136), edit(P::kReceiver3, 84, 136, 150),
-      label(P::kSubjectLabel, "Subject.", 10, 154),     edit(P::kSubject, 84, 154, 150),
-      {P::kAttachment, K::CheckBox, c.T("Attachment"), 244, 155, 70, 11, H},
-      label(P::kIntervalLabel, "Send Interval", 10, 172, 70, H), edit(P::kInterval, 84, 172, 40, S::Number | H),
-      label(P::kIntervalUnit, "Sec.", 128, 172, 30, H),
-      label(P::kHealthEnableLabel, "HealthMail Enable", 10, 190, 70, H),
-      {P::kHealthEnable, K::CheckBox, "", 84, 191, 12, 11, H | S::NoTranslate},
-      label(P::kHealthIntervalLabel, "HealtyMail Interval", 10, 208, 70, H),
-      edit(P::kHealthInterval, 84, 208, 40, S::Number | H),
-      label(P::kHealthUnit, "Minutes", 128, 208, 40, H),
-      {P::kTest, K::PushButton, c.T("Test"), 162, 230, 50, 14},
-      {P::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+      label(CEmailPage::kServerLabel, "Server SMTP", 10, 10),
+      edit(CEmailPage::kServer, 84, 10, 150),
+      {CEmailPage::kEnable, K::CheckBox, c.T("Enable"), 244, 11, 60, 11},
+      edit(CEmailPage::kServer2, 84, 10, 150, H),
+      label(CEmailPage::kPortLabel, "Port", 10, 28),
+      edit(CEmailPage::kPort, 84, 28, 40, S::Number),
+      {CEmailPage::kPortHint, K::Static, "0~65500", 128, 30, 40, 10, S::NoTranslate},
+      edit(CEmailPage::kPort2, 84, 28, 40, S::Number | H),
+      {CEmailPage::kSsl, K::CheckBox, c.T("SSL Enable"), 170, 29, 70, 11, H},
+      {CEmailPage::kAnonymous, K::CheckBox, c.T("Anonymous"), 244, 29, 70, 11, H},
+      label(CEmailPage::kSenderLabel, "Sender", 10, 46),
+      edit(CEmailPage::kSender, 84, 46, 150),
+      label(CEmailPage::kUserLabel, "Username", 10, 64),
+      edit(CEmailPage::kUser, 84, 64, 150),
+      label(CEmailPage::kPasswordLabel, "Password", 10, 82),
+      edit(CEmailPage::kPassword, 84, 82, 150, S::Password),
+      label(CEmailPage::kReceiver1Label, "Aim Address 1", 10, 100),
+      edit(CEmailPage::kReceiver1, 84, 100, 150),
+      label(CEmailPage::kReceiver2Label, "Aim Address 2", 10, 118),
+      edit(CEmailPage::kReceiver2, 84, 118, 150),
+      label(CEmailPage::kReceiver3Label, "Aim Address 3", 10, 136),
+      edit(CEmailPage::kReceiver3, 84, 136, 150),
+      label(CEmailPage::kSubjectLabel, "Subject.", 10, 154),
+      edit(CEmailPage::kSubject, 84, 154, 150),
+      {CEmailPage::kAttachment, K::CheckBox, c.T("Attachment"), 244, 155, 70, 11, H},
+      label(CEmailPage::kIntervalLabel, "Send Interval", 10, 172, 70, H),
+      edit(CEmailPage::kInterval, 84, 172, 40, S::Number | H),
+      label(CEmailPage::kIntervalUnit, "Sec.", 128, 172, 30, H),
+      label(CEmailPage::kHealthEnableLabel, "HealthMail Enable", 10, 190, 70, H),
+      {CEmailPage::kHealthEnable, K::CheckBox, "", 84, 191, 12, 11, H | S::NoTranslate},
+      label(CEmailPage::kHealthIntervalLabel, "HealtyMail Interval", 10, 208, 70, H),
+      edit(CEmailPage::kHealthInterval, 84, 208, 40, S::Number | H),
+      label(CEmailPage::kHealthUnit, "Minutes", 128, 208, 40, H),
+      {CEmailPage::kTest, K::PushButton, c.T("Test"), 162, 230, 50, 14},
+      {CEmailPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
+      {CEmailPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
   };
   return t;
 }
 
-constexpr int kTextEdits[] = {P::kSender, P::kUser, P::kPassword, P::kReceiver1, P::kReceiver2, P::kReceiver3, P::kSubject};
-constexpr int kMailControls[] = {P::kServer, P::kEnable,    P::kPort,      P::kServer2,   P::kPort2,
-                                 P::kSender, P::kUser,      P::kPassword,  P::kReceiver1, P::kReceiver2,
-                                 P::kReceiver3, P::kSubject, P::kSave};
+constexpr int kTextEdits[] = {CEmailPage::kSender,    CEmailPage::kUser,      CEmailPage::kPassword,
+                              CEmailPage::kReceiver1, CEmailPage::kReceiver2, CEmailPage::kReceiver3,
+                              CEmailPage::kSubject};
+constexpr int kMailControls[] = {
+    CEmailPage::kServer,    CEmailPage::kEnable,  CEmailPage::kPort,     CEmailPage::kServer2,   CEmailPage::kPort2,
+    CEmailPage::kSender,    CEmailPage::kUser,    CEmailPage::kPassword, CEmailPage::kReceiver1, CEmailPage::kReceiver2,
+    CEmailPage::kReceiver3, CEmailPage::kSubject, CEmailPage::kSave};
 
 }  // namespace
 
 CEmailPage::CEmailPage(QWidget* parent, PageContext context)
     : CParamPage(EmailTemplate(context), kDialogId, parent, std::move(context)) {
-  LimitText(kServer, static_cast<int>(M::kServerBytes));
-  LimitText(kServer2, static_cast<int>(M::kServerBytes));
+  LimitText(kServer, static_cast<int>(mailpage::kServerBytes));
+  LimitText(kServer2, static_cast<int>(mailpage::kServerBytes));
   for (int id : {kPort, kPort2}) LimitText(id, 5);
-  for (int id : kTextEdits) LimitText(id, static_cast<int>(M::kTextBytes));
+  for (int id : kTextEdits) LimitText(id, static_cast<int>(mailpage::kTextBytes));
   LimitText(kInterval, 4);
   LimitText(kHealthInterval, 4);
   healthTimer_.setSingleShot(true);
-  healthTimer_.setInterval(M::kHealthDelayMs);
+  healthTimer_.setInterval(mailpage::kHealthDelayMs);
   QObject::connect(&healthTimer_, &QTimer::timeout, this, [this] { FireHealthTimer(); });
   Fill(false);
 }
@@ -97,8 +107,8 @@ void CEmailPage::ReadSettings() {
   for (int id : {kInterval, kIntervalLabel, kIntervalUnit}) ShowItem(id, interval);
   ShowItem(kTest, m->GetSwitchDefaultOn(section, "FUNC_Email_Test") != 0);
   std::vector<uint8_t> functions(2048, 0);
-  healthOffered_ = RunRecordTask(CParamTaskDlg::kGet, M::kFunctionListCommand, functions) &&
-                   M::HealthMailOffered(functions.data(), functions.size());
+  healthOffered_ = RunRecordTask(CParamTaskDlg::kGet, mailpage::kFunctionListCommand, functions) &&
+                   mailpage::HealthMailOffered(functions.data(), functions.size());
   for (int id : {kHealthEnable, kHealthEnableLabel, kHealthInterval, kHealthIntervalLabel, kHealthUnit})
     ShowItem(id, healthOffered_);
 }
@@ -116,9 +126,9 @@ void CEmailPage::RunReads(int kind) {
   int32_t mail = 0, health = 0;
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(kind, M::kMailCommand, &mail, BytesOf(record_), -1);
+    batch.AddTask(kind, mailpage::kMailCommand, &mail, BytesOf(record_), -1);
     // The health mail is read from the device on a load too.
-    if (healthOffered_) batch.AddTask(CParamTaskDlg::kRefresh, M::kHealthCommand, &health, BytesOf(health_), -1);
+    if (healthOffered_) batch.AddTask(CParamTaskDlg::kRefresh, mailpage::kHealthCommand, &health, BytesOf(health_), -1);
     c.runTasks(batch);
   }
   loaded_ = mail != 0;
@@ -129,7 +139,7 @@ void CEmailPage::Fill(bool enable) {
   for (int id : kMailControls) EnableItem(id, enable);
   EnableItem(kRefresh, true);
   if (!enable) return;
-  const M::MailView v = M::ShowMail(record_.mail);
+  const mailpage::MailView v = mailpage::ShowMail(record_.mail);
   rewriting_ = true;
   CheckDlgButton(kEnable, v.enable ? 1 : 0);
   SetItemText(kServer, v.server);
@@ -161,7 +171,7 @@ void CEmailPage::ApplyAnonymous() {
 }
 
 bool CEmailPage::Collect() {
-  M::MailView v;
+  mailpage::MailView v;
   v.server = GetItemText(kServer);
   v.sender = GetItemText(kSender);
   v.user = GetItemText(kUser);
@@ -176,29 +186,29 @@ bool CEmailPage::Collect() {
   v.ssl = IsDlgButtonChecked(kSsl) == 1;
   v.anonymous = IsDlgButtonChecked(kAnonymous) == 1;
   v.attachment = IsDlgButtonChecked(kAttachment) == 1;
-  const M::Result result = M::StoreMail(v, record_.mail);
+  const mailpage::Result result = mailpage::StoreMail(v, record_.mail);
   const PageContext& c = Context();
   auto translate = [&c](const std::string& s) { return c.T(s); };
-  if (result == M::Result::ServerTooLong) {
+  if (result == mailpage::Result::ServerTooLong) {
     std::string text = c.T("Please enter no more than %1 characters.");
     const size_t at = text.find("%1");
-    if (at != std::string::npos) text.replace(at, 2, std::to_string(M::kMaxServerChars));
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(mailpage::kMaxServerChars));
     ShowMessage(text, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return false;
   }
-  if (result != M::Result::Ok) {
+  if (result != mailpage::Result::Ok) {
     ui::FieldError error;
     error.problem = ui::FieldProblem::OutOfRange;
     error.kind = ui::FieldKind::UInt;
-    const bool port = result == M::Result::PortOutOfRange;
+    const bool port = result == mailpage::Result::PortOutOfRange;
     error.id = port ? kPort : kInterval;
     error.min = "0";
-    error.max = std::to_string(port ? M::kMaxPort : M::kMaxInterval);
+    error.max = std::to_string(port ? mailpage::kMaxPort : mailpage::kMaxInterval);
     ShowMessage(ui::FieldErrorText(error, translate), platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return false;
   }
   if (healthOffered_) {
-    health_.intervalMinutes = M::ClampHealthMinutes(GetItemText(kHealthInterval));
+    health_.intervalMinutes = mailpage::ClampHealthMinutes(GetItemText(kHealthInterval));
     health_.enable = IsDlgButtonChecked(kHealthEnable) == 1 ? 1 : 0;
   }
   return true;
@@ -210,11 +220,11 @@ void CEmailPage::OnSave() {
   int32_t mail = 0, health = 0, refreshed[2] = {};
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kSave, M::kMailCommand, &mail, &record_, -1);
-    batch.AddTask(CParamTaskDlg::kRefresh, M::kMailCommand, &refreshed[0], BytesOf(record_), -1);
+    batch.AddTask(CParamTaskDlg::kSave, mailpage::kMailCommand, &mail, &record_, -1);
+    batch.AddTask(CParamTaskDlg::kRefresh, mailpage::kMailCommand, &refreshed[0], BytesOf(record_), -1);
     if (healthOffered_ && healthRead_) {
-      batch.AddTask(CParamTaskDlg::kSave, M::kHealthCommand, &health, &health_, -1);
-      batch.AddTask(CParamTaskDlg::kRefresh, M::kHealthCommand, &refreshed[1], BytesOf(health_), -1);
+      batch.AddTask(CParamTaskDlg::kSave, mailpage::kHealthCommand, &health, &health_, -1);
+      batch.AddTask(CParamTaskDlg::kRefresh, mailpage::kHealthCommand, &refreshed[1], BytesOf(health_), -1);
     }
     EndSave(c.runTasks(batch) == platform::IDOK && mail != 0);
     return;
@@ -239,14 +249,14 @@ void CEmailPage::OnTest() {
     batch.AddTask(CParamTaskDlg::kGetDirect, devproto::net::kMailTest, &read, BytesOf(answer), -1);
     c.runTasks(batch);
   }
-  const M::TestAnswer box = M::TestAnswerOf(read != 0, answer.result);
+  const mailpage::TestAnswer box = mailpage::TestAnswerOf(read != 0, answer.result);
   ui::ModalMessageBox(this, c.T(box.text), c.T(box.caption), platform::MB_OK);
 }
 
 void CEmailPage::FireHealthTimer() {
   healthTimer_.stop();
   const std::string text = GetItemText(kHealthInterval);
-  const std::string clamped = std::to_string(M::ClampHealthMinutes(text));
+  const std::string clamped = std::to_string(mailpage::ClampHealthMinutes(text));
   if (clamped != text) Rewrite(kHealthInterval, clamped);
 }
 
@@ -266,16 +276,22 @@ void CEmailPage::OnCommand(int id, int code) {
     const std::string text = GetItemText(id);
     switch (id) {
       case kServer:
-        if (M::LimitServer(text) != text) Rewrite(id, M::LimitServer(text));
+        if (mailpage::LimitServer(text) != text) Rewrite(id, mailpage::LimitServer(text));
         break;
       case kSubject:
-        if (M::LimitText(M::FilterSubject(text)) != text) Rewrite(id, M::LimitText(M::FilterSubject(text)));
+        if (mailpage::LimitText(mailpage::FilterSubject(text)) != text)
+          Rewrite(id, mailpage::LimitText(mailpage::FilterSubject(text)));
         break;
       case kSender: case kUser: case kPassword: case kReceiver1: case kReceiver2: case kReceiver3:
-        if (M::LimitText(text) != text) Rewrite(id, M::LimitText(text));
+        if (mailpage::LimitText(text) != text) Rewrite(id, mailpage::LimitText(text));
         break;
-      case kPort: case kPort2: helpers::ClampEditNumber(Item<QLineEdit>(id), 0, M::kMaxPort); break;
-      case kInterval: helpers::ClampEditNumber(Item<QLineEdit>(id), 0, M::kMaxInterval); break;
+      case kPort:
+      case kPort2:
+        helpers::ClampEditNumber(Item<QLineEdit>(id), 0, mailpage::kMaxPort);
+        break;
+      case kInterval:
+        helpers::ClampEditNumber(Item<QLineEdit>(id), 0, mailpage::kMaxInterval);
+        break;
       case kHealthInterval: healthTimer_.start(); break;
       default: break;
     }

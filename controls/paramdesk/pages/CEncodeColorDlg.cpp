@@ -11,7 +11,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using D = CEncodeColorDlg;
 constexpr int kPageColour = 13;
 
 struct Row {
@@ -19,11 +18,12 @@ struct Row {
   size_t field;  // offset in PicturePeriod
   const char* label;
 };
-constexpr Row kRows[] = {{D::kBrightness, D::kBrightness2, offsetof(PicturePeriod, brightness), "Brightness"},
-                         {D::kContrast, D::kContrast2, offsetof(PicturePeriod, contrast), "Contrast"},
-                         {D::kSaturation, D::kSaturation2, offsetof(PicturePeriod, saturation), "Saturation"},
-                         {D::kHue, D::kHue2, offsetof(PicturePeriod, hue), "Hue"},
-                         {D::kGain, D::kGain2, offsetof(PicturePeriod, gain), "Gain"}};
+constexpr Row kEncodeColorRows[] = {
+    {CEncodeColorDlg::kBrightness, CEncodeColorDlg::kBrightness2, offsetof(PicturePeriod, brightness), "Brightness"},
+    {CEncodeColorDlg::kContrast, CEncodeColorDlg::kContrast2, offsetof(PicturePeriod, contrast), "Contrast"},
+    {CEncodeColorDlg::kSaturation, CEncodeColorDlg::kSaturation2, offsetof(PicturePeriod, saturation), "Saturation"},
+    {CEncodeColorDlg::kHue, CEncodeColorDlg::kHue2, offsetof(PicturePeriod, hue), "Hue"},
+    {CEncodeColorDlg::kGain, CEncodeColorDlg::kGain2, offsetof(PicturePeriod, gain), "Gain"}};
 
 ui::DialogTemplate ColourTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -33,22 +33,23 @@ ui::DialogTemplate ColourTemplate(const PageContext& c) {
   t.cx = 200;
   t.cy = 128;
   int y = 8;
-  for (const Row& row : kRows) {
-    const bool gain = row.first == D::kGain;
+  for (const Row& row : kEncodeColorRows) {
+    const bool gain = row.first == CEncodeColorDlg::kGain;
     if (gain) {
-      t.controls.push_back({D::kGainEnable, K::CheckBox, c.T("Gain"), 8, y, 60, 12});
+      t.controls.push_back({CEncodeColorDlg::kGainEnable, K::CheckBox, c.T("Gain"), 8, y, 60, 12});
     } else {
       t.controls.push_back({2100 + y, K::Static, c.T(row.label), 8, y + 2, 60, 10});
     }
     t.controls.push_back({row.first, K::Edit, "", 72, y, 36, 13, S::Number});
-    t.controls.push_back({gain ? D::kGainRange : 2200 + y, K::Static, "0~100", 112, y + 2, 30, 10, S::NoTranslate});
+    t.controls.push_back(
+        {gain ? CEncodeColorDlg::kGainRange : 2200 + y, K::Static, "0~100", 112, y + 2, 30, 10, S::NoTranslate});
     t.controls.push_back({row.second, K::Edit, "", 150, y, 36, 13, S::Number | S::Hidden});
     y += 18;
   }
-  t.controls.push_back({D::kGainEnable2, K::CheckBox, c.T("Gain"), 150, y, 40, 12, S::Hidden});
+  t.controls.push_back({CEncodeColorDlg::kGainEnable2, K::CheckBox, c.T("Gain"), 150, y, 40, 12, S::Hidden});
   for (int id = 287; id <= 290; ++id) t.controls.push_back({id, K::DateTimePicker, "", 8, 8, 40, 12, S::Hidden});
-  t.controls.push_back({D::kOk, K::DefPushButton, c.T("OK"), 92, 108, 48, 14});
-  t.controls.push_back({D::kCancel, K::PushButton, c.T("Cancel"), 144, 108, 48, 14});
+  t.controls.push_back({CEncodeColorDlg::kOk, K::DefPushButton, c.T("OK"), 92, 108, 48, 14});
+  t.controls.push_back({CEncodeColorDlg::kCancel, K::PushButton, c.T("Cancel"), 144, 108, 48, 14});
   return t;
 }
 
@@ -56,7 +57,7 @@ ui::DialogTemplate ColourTemplate(const PageContext& c) {
 
 CEncodeColorDlg::CEncodeColorDlg(QWidget* parent, PageContext context)
     : ui::CTemplateDialog(ColourTemplate(context), parent), context_(std::move(context)) {
-  for (const Row& row : kRows) {
+  for (const Row& row : kEncodeColorRows) {
     LimitText(row.first, 3);
     LimitText(row.second, 3);
   }
@@ -91,12 +92,13 @@ void CEncodeColorDlg::ShowValues() {
   const auto& e = caps.entries[all ? 0 : channel_];
   const bool supported[5] = {all || e.brightnessSupported, all || e.contrastSupported, all || e.saturationSupported,
                              all || e.hueSupported, all || e.gainSupported};
-  for (size_t i = 0; i < std::size(kRows); ++i) {
-    EnableItem(kRows[i].first, supported[i]);
-    EnableItem(kRows[i].second, supported[i]);
+  for (size_t i = 0; i < std::size(kEncodeColorRows); ++i) {
+    EnableItem(kEncodeColorRows[i].first, supported[i]);
+    EnableItem(kEncodeColorRows[i].second, supported[i]);
     for (int p = 0; p < 2; ++p) {
       const auto* bytes = reinterpret_cast<const uint8_t*>(&copy_[static_cast<size_t>(p)]);
-      SetDlgItemInt(p == 0 ? kRows[i].first : kRows[i].second, bytes[kRows[i].field], false);
+      SetDlgItemInt(p == 0 ? kEncodeColorRows[i].first : kEncodeColorRows[i].second, bytes[kEncodeColorRows[i].field],
+                    false);
     }
   }
   EnableItem(kGainEnable, supported[4]);
@@ -107,7 +109,7 @@ void CEncodeColorDlg::ShowValues() {
 
 bool CEncodeColorDlg::OnOk() {
   std::array<PicturePeriod, 2> values = copy_;
-  for (const Row& row : kRows) {
+  for (const Row& row : kEncodeColorRows) {
     for (int p = 0; p < 2; ++p) {
       const int id = p == 0 ? row.first : row.second;
       bool ok = false;

@@ -12,9 +12,9 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using D = CEncodeLocationDlg;
 // Edits in the order of the record's name slots.
-constexpr int kSlots[5] = {D::kProvince, D::kCity, D::kCountry, D::kStation, D::kLocation};
+constexpr int kSlots[5] = {CEncodeLocationDlg::kProvince, CEncodeLocationDlg::kCity, CEncodeLocationDlg::kCountry,
+                           CEncodeLocationDlg::kStation, CEncodeLocationDlg::kLocation};
 
 ui::DialogTemplate LocationTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -27,8 +27,8 @@ ui::DialogTemplate LocationTemplate(const PageContext& c) {
     t.controls.push_back({2100 + i, K::Static, c.T(labels[i]), 8, 10 + 18 * i, 56, 10});
     t.controls.push_back({kSlots[i], K::Edit, "", 68, 8 + 18 * i, 104, 13});
   }
-  t.controls.push_back({D::kOk, K::DefPushButton, c.T("OK"), 72, 98, 48, 14});
-  t.controls.push_back({D::kCancel, K::PushButton, c.T("Cancel"), 124, 98, 48, 14});
+  t.controls.push_back({CEncodeLocationDlg::kOk, K::DefPushButton, c.T("OK"), 72, 98, 48, 14});
+  t.controls.push_back({CEncodeLocationDlg::kCancel, K::PushButton, c.T("Cancel"), 124, 98, 48, 14});
   return t;
 }
 

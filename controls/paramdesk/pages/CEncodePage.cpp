@@ -25,11 +25,8 @@ namespace tavix::paramdesk {
 
 namespace {
 
-namespace e = encode;
-using P = CEncodePage;
-
-constexpr int kPageFunctions = 4;
-constexpr int kPageVersion = 6;
+constexpr int kEncodePageFunctions = 4;
+constexpr int kEncodePageVersion = 6;
 constexpr int kPageEncode = 19;
 constexpr int kPageCovers = 21;
 constexpr int kPageWaterMark = 62;
@@ -56,79 +53,79 @@ ui::DialogTemplate EncodeTemplate(const PageContext& c) {
   t.controls = {
       {878, K::Static, c.T("ENCODE"), 4, 2, 100, 10, S::Hidden},
       label(413, "Channel", kL, 4),
-      combo(P::kChannel, kLF, 4),
+      combo(CEncodePage::kChannel, kLF, 4),
       label(437, "Channel Name", kR, 4),
-      {P::kChannelName, K::Edit, "", kRF, 4, 92, 13},
+      {CEncodePage::kChannelName, K::Edit, "", kRF, 4, 92, 13},
       {2100, K::GroupBox, c.T("Normal Stream"), 4, 20, 160, 172},
       {2101, K::GroupBox, c.T("Extra Stream"), 166, 20, 160, 172},
       label(2102, "Normal Stream", kL, row(0)),
-      combo(P::kMainStream, kLF, row(0)),
-      label(P::kExtraStreamLabel, "Extra Stream", kR, row(0)),
-      combo(P::kExtraStream, kRF, row(0)),
+      combo(CEncodePage::kMainStream, kLF, row(0)),
+      label(CEncodePage::kExtraStreamLabel, "Extra Stream", kR, row(0)),
+      combo(CEncodePage::kExtraStream, kRF, row(0)),
       label(2103, "Compression", kL, row(1)),
-      combo(P::kMainCompression, kLF, row(1)),
-      label(P::kExtraCompressionLabel, "Compression", kR, row(1), 58, S::Hidden),
-      {P::kExtraCompression, K::ComboDropList, "", kRF, row(1), 92, 80, S::Hidden},
+      combo(CEncodePage::kMainCompression, kLF, row(1)),
+      label(CEncodePage::kExtraCompressionLabel, "Compression", kR, row(1), 58, S::Hidden),
+      {CEncodePage::kExtraCompression, K::ComboDropList, "", kRF, row(1), 92, 80, S::Hidden},
       label(2104, "AV Enable", kL, row(2)),
-      {P::kMainVideo, K::CheckBox, c.T("Video"), kLF, row(2), 44, 12},
-      {P::kMainAudio, K::CheckBox, c.T("Audio"), kLF + 48, row(2), 44, 12},
-      label(P::kExtraAvLabel, "AV Enable", kR, row(2)),
-      {P::kExtraVideo, K::CheckBox, c.T("Video"), kRF, row(2), 44, 12},
-      {P::kExtraAudio, K::CheckBox, c.T("Audio"), kRF + 48, row(2), 44, 12},
+      {CEncodePage::kMainVideo, K::CheckBox, c.T("Video"), kLF, row(2), 44, 12},
+      {CEncodePage::kMainAudio, K::CheckBox, c.T("Audio"), kLF + 48, row(2), 44, 12},
+      label(CEncodePage::kExtraAvLabel, "AV Enable", kR, row(2)),
+      {CEncodePage::kExtraVideo, K::CheckBox, c.T("Video"), kRF, row(2), 44, 12},
+      {CEncodePage::kExtraAudio, K::CheckBox, c.T("Audio"), kRF + 48, row(2), 44, 12},
       label(2105, "Resolution", kL, row(3)),
-      combo(P::kMainResolution, kLF, row(3)),
-      label(P::kExtraResolutionLabel, "Resolution", kR, row(3)),
-      combo(P::kExtraResolution, kRF, row(3)),
+      combo(CEncodePage::kMainResolution, kLF, row(3)),
+      label(CEncodePage::kExtraResolutionLabel, "Resolution", kR, row(3)),
+      combo(CEncodePage::kExtraResolution, kRF, row(3)),
       label(2106, "Frame Rate(FPS)", kL, row(4)),
-      combo(P::kMainFrameRate, kLF, row(4)),
-      label(P::kExtraFrameRateLabel, "Frame Rate(FPS)", kR, row(4)),
-      combo(P::kExtraFrameRate, kRF, row(4)),
+      combo(CEncodePage::kMainFrameRate, kLF, row(4)),
+      label(CEncodePage::kExtraFrameRateLabel, "Frame Rate(FPS)", kR, row(4)),
+      combo(CEncodePage::kExtraFrameRate, kRF, row(4)),
       label(2107, "Bit Rate", kL, row(5)),
-      combo(P::kMainRateControl, kLF, row(5)),
-      label(P::kExtraRateControlLabel, "Bit Rate", kR, row(5)),
-      combo(P::kExtraRateControl, kRF, row(5)),
-      label(P::kMainQualityLabel, "Quality", kL, row(6)),
-      combo(P::kMainQuality, kLF, row(6)),
-      label(P::kExtraQualityLabel, "Quality", kR, row(6)),
-      combo(P::kExtraQuality, kRF, row(6)),
-      label(P::kMainBitRateLabel, "Limit BitRate", kL, row(7), 58, S::Hidden),
-      {P::kMainBitRate, K::ComboDropList, "", kLF, row(7), 50, 120, S::Hidden},
-      {P::kMainCustom, K::Edit, "", kLF + 54, row(7), 38, 13, S::Number | S::Hidden},
-      label(P::kExtraBitRateLabel, "Limit BitRate", kR, row(7), 58, S::Hidden),
-      {P::kExtraBitRate, K::ComboDropList, "", kRF, row(7), 50, 120, S::Hidden},
-      {P::kExtraCustom, K::Edit, "", kRF + 54, row(7), 38, 13, S::Number | S::Hidden},
-      label(P::kMainRangeLabel, "Re. BitRate", kL, row(8), 58, S::Hidden),
-      {P::kMainRange, K::Static, "", kLF, row(8) + 2, 92, 10, S::Hidden | S::NoTranslate},
-      label(P::kExtraRangeLabel, "Re. BitRate", kR, row(8), 58, S::Hidden),
-      {P::kExtraRange, K::Static, "", kRF, row(8) + 2, 92, 10, S::Hidden | S::NoTranslate},
-      label(P::kMainIFrameLabel, "I Frame", kL, row(9), 58, S::Hidden),
-      {P::kMainIFrame, K::Edit, "", kLF, row(9), 38, 13, S::Number | S::Hidden},
-      {P::kMainIFrameRange, K::Static, "0~149", kLF + 42, row(9) + 2, 50, 10, S::Hidden | S::NoTranslate},
-      label(P::kExtraIFrameLabel, "I Frame", kR, row(9), 58, S::Hidden),
-      {P::kExtraIFrame, K::Edit, "", kRF, row(9), 38, 13, S::Number | S::Hidden},
-      {P::kExtraIFrameRange, K::Static, "0~149", kRF + 42, row(9) + 2, 50, 10, S::Hidden | S::NoTranslate},
-      {P::kAudioEdit, K::CheckBox, c.T("Audio Edit"), kL, row(10), 70, 12, S::Hidden},
-      label(P::kColourLabel, "Encode Color", kR, 211),
-      {P::kColourSet, K::PushButton, c.T("Set"), kRF, 210, 40, 13},
-      {P::kWaterMark, K::CheckBox, c.T("WaterMark"), kR, 196, 58, 12, S::Hidden},
-      {P::kWaterMarkSet, K::PushButton, c.T("Set"), kRF, 195, 40, 13, S::Hidden},
-      label(P::kOverlayLabel, "Overlay", kL, 196, 40),
-      {P::kOverlayLine, K::Static, "", 48, 202, 112, 1},
-      label(P::kCoverLabel, "Cover-Area", kL, 211, 52),
-      {P::kCoverMode, K::ComboDropList, "", 62, 211, 56, 60},
-      {P::kCoverSet, K::PushButton, c.T("Set"), 122, 210, 40, 13},
-      {P::kTimeShow, K::CheckBox, c.T("Time Display"), kL, 228, 70, 12},
-      {P::kTimeSet, K::PushButton, c.T("Set"), 80, 227, 30, 13, S::Hidden},
-      {P::kChannelShow, K::CheckBox, c.T("Channel Display"), 114, 228, 76, 12},
-      {P::kChannelSet, K::PushButton, c.T("Set"), 192, 227, 30, 13, S::Hidden},
-      {P::kLocationShow, K::CheckBox, c.T("Location Display"), kR, row(10), 78, 12, S::Hidden},
-      {P::kLocationSet, K::PushButton, c.T("Set"), 248, row(10) - 1, 30, 13, S::Hidden},
-      label(P::kLocationLabel, "Encode Location", kR, row(9) + 2, 58, S::Hidden),
-      {P::kLocationEdit, K::PushButton, c.T("Set"), 282, row(10) - 1, 40, 13, S::Hidden},
-      {P::kDefault, K::PushButton, c.T("Default"), 150, 232, 40, 14, S::Hidden},
-      {P::kCopy, K::PushButton, c.T("Copy"), 226, 232, 30, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 258, 232, 34, 14},
-      {P::kSave, K::PushButton, c.T("Save"), 294, 232, 30, 14},
+      combo(CEncodePage::kMainRateControl, kLF, row(5)),
+      label(CEncodePage::kExtraRateControlLabel, "Bit Rate", kR, row(5)),
+      combo(CEncodePage::kExtraRateControl, kRF, row(5)),
+      label(CEncodePage::kMainQualityLabel, "Quality", kL, row(6)),
+      combo(CEncodePage::kMainQuality, kLF, row(6)),
+      label(CEncodePage::kExtraQualityLabel, "Quality", kR, row(6)),
+      combo(CEncodePage::kExtraQuality, kRF, row(6)),
+      label(CEncodePage::kMainBitRateLabel, "Limit BitRate", kL, row(7), 58, S::Hidden),
+      {CEncodePage::kMainBitRate, K::ComboDropList, "", kLF, row(7), 50, 120, S::Hidden},
+      {CEncodePage::kMainCustom, K::Edit, "", kLF + 54, row(7), 38, 13, S::Number | S::Hidden},
+      label(CEncodePage::kExtraBitRateLabel, "Limit BitRate", kR, row(7), 58, S::Hidden),
+      {CEncodePage::kExtraBitRate, K::ComboDropList, "", kRF, row(7), 50, 120, S::Hidden},
+      {CEncodePage::kExtraCustom, K::Edit, "", kRF + 54, row(7), 38, 13, S::Number | S::Hidden},
+      label(CEncodePage::kMainRangeLabel, "Re. BitRate", kL, row(8), 58, S::Hidden),
+      {CEncodePage::kMainRange, K::Static, "", kLF, row(8) + 2, 92, 10, S::Hidden | S::NoTranslate},
+      label(CEncodePage::kExtraRangeLabel, "Re. BitRate", kR, row(8), 58, S::Hidden),
+      {CEncodePage::kExtraRange, K::Static, "", kRF, row(8) + 2, 92, 10, S::Hidden | S::NoTranslate},
+      label(CEncodePage::kMainIFrameLabel, "I Frame", kL, row(9), 58, S::Hidden),
+      {CEncodePage::kMainIFrame, K::Edit, "", kLF, row(9), 38, 13, S::Number | S::Hidden},
+      {CEncodePage::kMainIFrameRange, K::Static, "0~149", kLF + 42, row(9) + 2, 50, 10, S::Hidden | S::NoTranslate},
+      label(CEncodePage::kExtraIFrameLabel, "I Frame", kR, row(9), 58, S::Hidden),
+      {CEncodePage::kExtraIFrame, K::Edit, "", kRF, row(9), 38, 13, S::Number | S::Hidden},
+      {CEncodePage::kExtraIFrameRange, K::Static, "0~149", kRF + 42, row(9) + 2, 50, 10, S::Hidden | S::NoTranslate},
+      {CEncodePage::kAudioEdit, K::CheckBox, c.T("Audio Edit"), kL, row(10), 70, 12, S::Hidden},
+      label(CEncodePage::kColourLabel, "Encode Color", kR, 211),
+      {CEncodePage::kColourSet, K::PushButton, c.T("Set"), kRF, 210, 40, 13},
+      {CEncodePage::kWaterMark, K::CheckBox, c.T("WaterMark"), kR, 196, 58, 12, S::Hidden},
+      {CEncodePage::kWaterMarkSet, K::PushButton, c.T("Set"), kRF, 195, 40, 13, S::Hidden},
+      label(CEncodePage::kOverlayLabel, "Overlay", kL, 196, 40),
+      {CEncodePage::kOverlayLine, K::Static, "", 48, 202, 112, 1},
+      label(CEncodePage::kCoverLabel, "Cover-Area", kL, 211, 52),
+      {CEncodePage::kCoverMode, K::ComboDropList, "", 62, 211, 56, 60},
+      {CEncodePage::kCoverSet, K::PushButton, c.T("Set"), 122, 210, 40, 13},
+      {CEncodePage::kTimeShow, K::CheckBox, c.T("Time Display"), kL, 228, 70, 12},
+      {CEncodePage::kTimeSet, K::PushButton, c.T("Set"), 80, 227, 30, 13, S::Hidden},
+      {CEncodePage::kChannelShow, K::CheckBox, c.T("Channel Display"), 114, 228, 76, 12},
+      {CEncodePage::kChannelSet, K::PushButton, c.T("Set"), 192, 227, 30, 13, S::Hidden},
+      {CEncodePage::kLocationShow, K::CheckBox, c.T("Location Display"), kR, row(10), 78, 12, S::Hidden},
+      {CEncodePage::kLocationSet, K::PushButton, c.T("Set"), 248, row(10) - 1, 30, 13, S::Hidden},
+      label(CEncodePage::kLocationLabel, "Encode Location", kR, row(9) + 2, 58, S::Hidden),
+      {CEncodePage::kLocationEdit, K::PushButton, c.T("Set"), 282, row(10) - 1, 40, 13, S::Hidden},
+      {CEncodePage::kDefault, K::PushButton, c.T("Default"), 150, 232, 40, 14, S::Hidden},
+      {CEncodePage::kCopy, K::PushButton, c.T("Copy"), 226, 232, 30, 14},
+      {CEncodePage::kRefresh, K::PushButton, c.T("Refresh"), 258, 232, 34, 14},
+      {CEncodePage::kSave, K::PushButton, c.T("Save"), 294, 232, 30, 14},
   };
   return t;
 }
@@ -141,7 +138,7 @@ int SelectedData(const CEncodePage* page, int id, int fallback) {
   return box->currentData().toInt();
 }
 
-void SelectData(QComboBox* box, int data) {
+void EncodeSelectData(QComboBox* box, int data) {
   if (box) box->setCurrentIndex(box->findData(data));
 }
 
@@ -208,7 +205,7 @@ CEncodePage::~CEncodePage() {
 bool CEncodePage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut && channel_ >= 0) {
     const uint32_t variant = record_->vendorVariant;
-    const int klass = e::ResolutionClass(*record_);
+    const int klass = encode::ResolutionClass(*record_);
     if (watched == GetDlgItem(kMainCustom)) {
       uint32_t low = 0, high = 10000;
       if (variant == 2 && klass == 1) low = 1600, high = 4096;
@@ -234,10 +231,12 @@ StreamFormat& CEncodePage::Extra() {
   return record_->channels[std::clamp(channel_, 0, 31)].extraStreams[std::clamp(extraIndex_, 0, 2)];
 }
 
-e::Cursor CEncodePage::At(bool main) const { return e::Cursor{std::max(channel_, 0), mainIndex_, extraIndex_, main}; }
+encode::Cursor CEncodePage::At(bool main) const {
+  return encode::Cursor{std::max(channel_, 0), mainIndex_, extraIndex_, main};
+}
 
 bool CEncodePage::ExtrasInUse() const {
-  return e::UsedSlots(*record_).extra > 0 || record_->capabilitySummary.dspMode == 2;
+  return encode::UsedSlots(*record_).extra > 0 || record_->capabilitySummary.dspMode == 2;
 }
 
 void CEncodePage::Load() {
@@ -248,8 +247,8 @@ void CEncodePage::Load() {
   if (m && c.calls && c.tasks && c.runTasks) {
     int32_t gotFunctions = 0, gotVersion = 0;
     CParamTaskDlg first(this, *c.calls, *c.tasks);
-    first.AddTask(CParamTaskDlg::kGet, kPageFunctions, &gotFunctions, functions_, -1);
-    first.AddTask(CParamTaskDlg::kGet, kPageVersion, &gotVersion,
+    first.AddTask(CParamTaskDlg::kGet, kEncodePageFunctions, &gotFunctions, functions_, -1);
+    first.AddTask(CParamTaskDlg::kGet, kEncodePageVersion, &gotVersion,
                   std::span<uint8_t>(reinterpret_cast<uint8_t*>(&version_), sizeof version_), -1);
     c.runTasks(first);
     rawChannels_ = std::clamp(m->GetRawChannelCount(), 0, 32);
@@ -330,7 +329,7 @@ void CEncodePage::ResetControls(bool enable) {
     return;
   }
   const bool newer = r.protocolLevel > 4;
-  const bool classTwo = e::ResolutionClass(r) == 2;
+  const bool classTwo = encode::ResolutionClass(r) == 2;
   for (int id : {kMainBitRateLabel, kMainBitRate, kMainCustom}) ShowItem(id, newer);
   for (int id : {kMainRangeLabel, kMainRange}) ShowItem(id, newer && !classTwo);
   FillChannels();
@@ -399,13 +398,13 @@ void CEncodePage::ShowExtraStreamControls(bool show) {
   ShowItem(kExtraAudio, show && extraAudioKept_);
   const bool newer = show && r.protocolLevel > 4;
   for (int id : {kExtraBitRateLabel, kExtraBitRate, kExtraCustom}) ShowItem(id, newer);
-  for (int id : {kExtraRangeLabel, kExtraRange}) ShowItem(id, newer && e::ResolutionClass(r) != 2);
+  for (int id : {kExtraRangeLabel, kExtraRange}) ShowItem(id, newer && encode::ResolutionClass(r) != 2);
 }
 
 void CEncodePage::ApplyDeviceKindRules() {
   const EncodePageRecord& r = *record_;
   CCfgManager* m = Context().manager;
-  const bool extras = e::ExtraSupported(r);
+  const bool extras = encode::ExtraSupported(r);
   ShowExtraStreamControls(extras);
   EnableItem(kMainVideo, extras);
   if (m && m->IsNveDevice()) {
@@ -448,7 +447,8 @@ void CEncodePage::OnChannelChange() {
   filling_ = true;
   const bool audioIn = selected < version_.audioInCount;
   ShowItem(kMainAudio, audioIn && mainAudioKept_ && (r.audioChannelMask >> selected & 1u));
-  ShowItem(kExtraAudio, audioIn && extraAudioKept_ && e::ExtraSupported(r) && (r.audioChannelMask >> selected & 1u));
+  ShowItem(kExtraAudio,
+           audioIn && extraAudioKept_ && encode::ExtraSupported(r) && (r.audioChannelMask >> selected & 1u));
   channel_ = selected;
   mainIndex_ = extraIndex_ = 0;
   SetCurSel(kMainStream, 0);
@@ -475,7 +475,7 @@ void CEncodePage::OnChannelChange() {
     if (capability & 1u) helpers::AddComboItem(cover, -1, c.T("Preview"), 1);
     if (capability & 2u) helpers::AddComboItem(cover, -1, c.T("Monitor"), 2);
     if ((capability & 3u) == 3u) helpers::AddComboItem(cover, -1, c.T("All"), 3);
-    SelectData(cover, entry.blendMask);
+    EncodeSelectData(cover, entry.blendMask);
   }
   OnCoverModeChange();
   if (mainIndex_ == 0) LockVehicleLists();
@@ -543,24 +543,25 @@ void CEncodePage::OnMainStreamChange() {
 
 void CEncodePage::FillFrameRates(bool main) {
   EncodePageRecord& r = *record_;
-  const e::Cursor at = At(main);
+  const encode::Cursor at = At(main);
   const bool table = r.capabilitySummary.dspMode == 2;
   if (table && at.channel >= static_cast<int>(std::min<uint32_t>(table_->entryCount, 32))) return;
-  const e::Limits limits = table ? e::Encode8Limits(r, *table_, limits_, at, SelectedData(this, kMainFrameRate, -1))
-                                 : e::StreamLimits(r, limits_, at);
+  const encode::Limits limits =
+      table ? encode::Encode8Limits(r, *table_, limits_, at, SelectedData(this, kMainFrameRate, -1))
+            : encode::StreamLimits(r, limits_, at);
   StreamFormat& f = main ? Main() : Extra();
   QComboBox* resolutions = Box(this, main ? kMainResolution : kExtraResolution);
   resolutions->clear();
-  for (const e::Item& item : e::ResolutionItems(r, limits_, at, limits.resolution, table_.get()))
+  for (const encode::Item& item : encode::ResolutionItems(r, limits_, at, limits.resolution, table_.get()))
     helpers::AddComboItem(resolutions, -1, Context().T(item.text), item.data);
-  SelectData(resolutions, f.resolution);
+  EncodeSelectData(resolutions, f.resolution);
   if (!main && resolutions->currentIndex() < 0 && resolutions->count() > 0) {
     resolutions->setCurrentIndex(0);
     f.resolution = static_cast<uint8_t>(resolutions->currentData().toInt());
   }
   QComboBox* rates = Box(this, main ? kMainFrameRate : kExtraFrameRate);
   rates->clear();
-  for (const e::Item& item : e::FrameRateItems(r, limits_, at, limits.fps))
+  for (const encode::Item& item : encode::FrameRateItems(r, limits_, at, limits.fps))
     helpers::AddComboItem(rates, -1, item.text, item.data);
 }
 
@@ -580,7 +581,7 @@ void CEncodePage::ShowStream(bool main) {
   EncodePageRecord& r = *record_;
   StreamFormat& f = main ? Main() : Extra();
   if (f.videoEnable == 0) f.audioEnable = 0;
-  const e::Slots used = e::UsedSlots(r);
+  const encode::Slots used = encode::UsedSlots(r);
   if (main && used.extra == 0 && used.main == 1) f.videoEnable = 1;
   if (f.videoEnable != 0) f.videoEnable = 1;
   CheckDlgButton(main ? kMainVideo : kExtraVideo, f.videoEnable);
@@ -588,7 +589,7 @@ void CEncodePage::ShowStream(bool main) {
   SetCurSel(main ? kMainRateControl : kExtraRateControl, f.bitRateControl <= 1 ? f.bitRateControl : -1);
   ShowQualityRule(main);
   QComboBox* rates = Box(this, main ? kMainFrameRate : kExtraFrameRate);
-  SelectData(rates, f.frameRate);
+  EncodeSelectData(rates, f.frameRate);
   if (rates->currentIndex() < 0 && rates->count() > 0) {
     rates->setCurrentIndex(rates->count() - 1);
     f.frameRate = static_cast<uint8_t>(rates->currentData().toInt());
@@ -596,15 +597,15 @@ void CEncodePage::ShowStream(bool main) {
   if (main) {
     QComboBox* compression = Box(this, kMainCompression);
     EnableItem(kMainCompression, compression->count() > 0);
-    SelectData(compression, f.compression);
+    EncodeSelectData(compression, f.compression);
   }
-  SelectData(Box(this, main ? kMainResolution : kExtraResolution), f.resolution);
+  EncodeSelectData(Box(this, main ? kMainResolution : kExtraResolution), f.resolution);
   QComboBox* quality = Box(this, main ? kMainQuality : kExtraQuality);
   if (main && limits_.showMaxFrame) {
     quality->setCurrentIndex(0);
     f.quality = 6;
   } else {
-    SelectData(quality, f.quality);
+    EncodeSelectData(quality, f.quality);
     if (quality->currentIndex() < 0 && quality->count() > 0) {
       quality->setCurrentIndex(quality->count() - 1);
       f.quality = static_cast<uint8_t>(quality->currentData().toInt());
@@ -651,7 +652,7 @@ void CEncodePage::ShowBitRate(bool main) {
   filling_ = true;
   const EncodePageRecord& r = *record_;
   const PageContext& c = Context();
-  const e::BitRateView view = e::ShowBitRate(r, limits_, At(main), c.T("Custom"));
+  const encode::BitRateView view = encode::ShowBitRate(r, limits_, At(main), c.T("Custom"));
   StreamFormat& f = main ? Main() : Extra();
   f.bitRate = static_cast<uint16_t>(std::clamp(view.bitRate, 0, 65535));
   (main ? mainBounds_ : extraBounds_) = view.bounds;
@@ -668,7 +669,7 @@ void CEncodePage::ShowBitRate(bool main) {
     SetDlgItemInt(customId, f.bitRate, false);
     QComboBox* list = Box(this, main ? kMainBitRate : kExtraBitRate);
     list->clear();
-    for (const e::Item& item : view.items) helpers::AddComboItem(list, -1, item.text, item.data);
+    for (const encode::Item& item : view.items) helpers::AddComboItem(list, -1, item.text, item.data);
     list->setCurrentIndex(view.selected);
     ShowItem(customId, view.customShown && (main || ExtrasInUse()));
   }
@@ -683,12 +684,12 @@ void CEncodePage::OnResolution(bool main) {
     StreamFormat& f = kind ? Main() : Extra();
     if (kind == main) {
       f.resolution = static_cast<uint8_t>(code);
-      e::ApplyResolutionToGroup(*record_, limits_, At(main), code);
+      encode::ApplyResolutionToGroup(*record_, limits_, At(main), code);
     }
     ShowStream(kind);
     if (f.iFrameInterval != 255) {
       f.iFrameInterval = static_cast<uint8_t>(
-          std::min(149, 2 * e::FrameRateValue(f.frameRate, record_->videoStandard, record_->protocolLevel)));
+          std::min(149, 2 * encode::FrameRateValue(f.frameRate, record_->videoStandard, record_->protocolLevel)));
       if (record_->protocolLevel > 4 && iFrameSwitch_) SetDlgItemInt(kind ? kMainIFrame : kExtraIFrame, f.iFrameInterval, false);
     }
     ShowBitRate(kind);
@@ -755,7 +756,7 @@ void CEncodePage::OnBitRateList(bool main) {
   }
   if (main) {
     const uint32_t variant = record_->vendorVariant;
-    const int start = variant == 5 ? 1800 : (variant == 2 || e::ResolutionClass(*record_) != 0) ? 1600 : f.bitRate;
+    const int start = variant == 5 ? 1800 : (variant == 2 || encode::ResolutionClass(*record_) != 0) ? 1600 : f.bitRate;
     filling_ = true;
     SetDlgItemInt(customId, start, false);
     filling_ = false;
@@ -868,14 +869,14 @@ void CEncodePage::OnSave() {
     ui::ModalMessageBox(this, c.T("WaterMark cann't be NULL."), c.T("Error"), platform::MB_OK | platform::MB_ICONERROR);
     return;
   }
-  if (e::IsEncode8(r, limits_) && e::Encode8D1Conflict(r)) {
+  if (encode::IsEncode8(r, limits_) && encode::Encode8D1Conflict(r)) {
     char text[256];
     std::snprintf(text, sizeof text, "%s %d %s", c.T("please make sure each channel is no more than").c_str(),
-                  e::Encode8Level(r), c.T("FPS for D1 resolution.").c_str());
+                  encode::Encode8Level(r), c.T("FPS for D1 resolution.").c_str());
     ui::ModalMessageBox(this, text, c.T("Info"), platform::MB_OK | platform::MB_ICONINFORMATION);
     return;
   }
-  e::Encode8LowerExtraRates(r, *table_, limits_);
+  encode::Encode8LowerExtraRates(r, *table_, limits_);
   if (!c.calls || !c.tasks || !c.runTasks) return;
   // Every save has its result; each is tried, and any refused one fails the whole save.
   int32_t saved19 = 0, saved21 = 0, saved62 = 0, ignored = 0;
@@ -980,7 +981,7 @@ void CEncodePage::OnCopy() {
   const auto refuse = [&] {
     ui::ModalMessageBox(this, c.T("Cann't copy!"), c.T("Info"), platform::MB_OK | platform::MB_ICONINFORMATION);
   };
-  if (e::HeavyD1CopyRefused(r, limits_, channel_, targets)) {
+  if (encode::HeavyD1CopyRefused(r, limits_, channel_, targets)) {
     refuse();
     return;
   }
@@ -988,7 +989,7 @@ void CEncodePage::OnCopy() {
   for (int n = 0; n < std::min(channelCount_, 32); ++n) {
     if (n == channel_ || !(targets & (0x80000000u >> n))) continue;
     // The targets copied before a refused one keep their copy.
-    if (e::LeaderCopyRefused(r, *table_, limits_, channel_, n)) {
+    if (encode::LeaderCopyRefused(r, *table_, limits_, channel_, n)) {
       refuse();
       return;
     }

@@ -21,16 +21,14 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CEntryEventPage;
-using L = CLinkageControls;
-namespace a = alarm;
-using a::Group;
+using alarm::Group;
 
-constexpr int kRowTop = 74, kRowStep = 14, kBoxX = 92, kBoxStep = 18, kBoxes = 16;
-constexpr int kEntries = 32;
+constexpr int kEntryEventRowTop = 74, kEntryEventRowStep = 14, kEntryEventBoxX = 92, kEntryEventBoxStep = 18,
+              kEntryEventBoxes = 16;
+constexpr int kEntryEventEntries = 32;
 constexpr int kMatrixCommand = 58;
 
-ui::DialogTemplate EntryTemplate(const PageContext& c, const P::Kind& kind) {
+ui::DialogTemplate EntryTemplate(const PageContext& c, const CEntryEventPage::Kind& kind) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
   ui::DialogTemplate t;
@@ -45,62 +43,63 @@ ui::DialogTemplate EntryTemplate(const PageContext& c, const P::Kind& kind) {
     return ui::ControlSpec{id, K::CheckBox, c.T(text), x, y, cx, 12};
   };
   t.controls = {
-      label(P::kCaption, kind.caption, 6, 2, 150),
-      label(P::kEventTypeLabel, "Event Type", 6, 18, 44),
-      {P::kEventType, K::ComboDropList, "", 52, 18, 86, 120},
-      label(P::kSourceLabel, "AlarmIn", 146, 18, 40),
-      {P::kSource, K::ComboDropList, "", 188, 18, 70, 160},
-      label(P::kSensorLabel, "Type", 266, 18, 40),
-      {P::kSensor, K::ComboDropList, "", 308, 18, 84, 100},
-      check(P::kEnable, "Enable", 6, 37, 60),
-      label(P::kPeriodLabel, "Period", 72, 36, 28),
-      {P::kPeriod, K::PushButton, c.T("Set"), 102, 36, 40, 14},
-      label(P::kEventLatchLabel, "Inure Latch", 150, 36, 48),
-      edit(P::kEventLatch, 200, 36, 28),
-      label(P::kEventLatchSec, "sec.", 230, 36, 16),
-      label(P::kEventLatchRange, "", 248, 36, 60, S::NoTranslate),
-      label(P::kRegionLabel, "Region", 6, 54, 30),
-      {P::kRegion, K::PushButton, c.T("Select"), 38, 54, 44, 14},
+      label(CEntryEventPage::kCaption, kind.caption, 6, 2, 150),
+      label(CEntryEventPage::kEventTypeLabel, "Event Type", 6, 18, 44),
+      {CEntryEventPage::kEventType, K::ComboDropList, "", 52, 18, 86, 120},
+      label(CEntryEventPage::kSourceLabel, "AlarmIn", 146, 18, 40),
+      {CEntryEventPage::kSource, K::ComboDropList, "", 188, 18, 70, 160},
+      label(CEntryEventPage::kSensorLabel, "Type", 266, 18, 40),
+      {CEntryEventPage::kSensor, K::ComboDropList, "", 308, 18, 84, 100},
+      check(CEntryEventPage::kEnable, "Enable", 6, 37, 60),
+      label(CEntryEventPage::kPeriodLabel, "Period", 72, 36, 28),
+      {CEntryEventPage::kPeriod, K::PushButton, c.T("Set"), 102, 36, 40, 14},
+      label(CEntryEventPage::kEventLatchLabel, "Inure Latch", 150, 36, 48),
+      edit(CEntryEventPage::kEventLatch, 200, 36, 28),
+      label(CEntryEventPage::kEventLatchSec, "sec.", 230, 36, 16),
+      label(CEntryEventPage::kEventLatchRange, "", 248, 36, 60, S::NoTranslate),
+      label(CEntryEventPage::kRegionLabel, "Region", 6, 54, 30),
+      {CEntryEventPage::kRegion, K::PushButton, c.T("Select"), 38, 54, 44, 14},
   };
   const struct {
     int first, master, label;
     const char* text;
-  } rows[] = {{kind.boxes.alarmOut, L::kAlarmOutMaster, L::kAlarmOutLabel, "Normal Out"},
-              {kind.boxes.record, L::kRecordMaster, 0, "Record Channel"},
-              {kind.boxes.tour, L::kTourMaster, 0, "Tour"},
-              {kind.boxes.capture, L::kCaptureMaster, 0, "Capture"},
-              {kind.boxes.matrix, L::kMatrixMaster, 0, "MatrixEnable"}};
+  } rows[] = {{kind.boxes.alarmOut, CLinkageControls::kAlarmOutMaster, CLinkageControls::kAlarmOutLabel, "Normal Out"},
+              {kind.boxes.record, CLinkageControls::kRecordMaster, 0, "Record Channel"},
+              {kind.boxes.tour, CLinkageControls::kTourMaster, 0, "Tour"},
+              {kind.boxes.capture, CLinkageControls::kCaptureMaster, 0, "Capture"},
+              {kind.boxes.matrix, CLinkageControls::kMatrixMaster, 0, "MatrixEnable"}};
   int r = 0;
   for (const auto& row : rows) {
-    const int y = kRowTop + kRowStep * r++;
+    const int y = kEntryEventRowTop + kEntryEventRowStep * r++;
     if (row.label) {
       t.controls.push_back(label(row.label, row.text, 6, y - 1, 58));
       t.controls.push_back({row.master, K::CheckBox, "", 66, y, 12, 12});
     } else {
       t.controls.push_back(check(row.master, row.text, 6, y, 72));
     }
-    for (int k = 0; k < (row.first == kind.boxes.matrix ? 16 : kEntries); ++k) {
+    for (int k = 0; k < (row.first == kind.boxes.matrix ? 16 : kEntryEventEntries); ++k) {
       char number[12];
       std::snprintf(number, sizeof number, "%d", k + 1);
-      t.controls.push_back({row.first + k, K::CheckBox, number, kBoxX + kBoxStep * (k % kBoxes), y, kBoxStep, 12,
+      t.controls.push_back({row.first + k, K::CheckBox, number,
+                            kEntryEventBoxX + kEntryEventBoxStep * (k % kEntryEventBoxes), y, kEntryEventBoxStep, 12,
                             S::NoTranslate | S::Hidden});
     }
   }
-  const int latch = kRowTop + kRowStep * r + 4;
+  const int latch = kEntryEventRowTop + kEntryEventRowStep * r + 4;
   const std::vector<ui::ControlSpec> rest = {
-      check(L::kLocalTip, "Local Tip", 6, latch + 20, 62),
-      check(L::kMail, "Mail", 70, latch + 20, 40),
-      check(L::kUploadCenter, "Upload Center", 112, latch + 20, 66),
-      check(L::kAlarmUpload, "Alarm Upload", 180, latch + 20, 66),
-      check(L::kSms, "SMS", 248, latch + 20, 36),
-      check(L::kPtz, "PTZ Action", 6, latch + 38, 62),
-      {L::kPtzSet, K::PushButton, c.T("Set"), 70, latch + 37, 40, 14},
-      label(P::kSnapTimesLabel, "SnapshotTimes", 120, latch + 38, 60),
-      edit(L::kSnapTimes, 182, latch + 37, 28),
-      {P::kDefault, K::PushButton, c.T("Default"), 6, 244, 50, 14, S::Hidden},
-      {P::kCopy, K::PushButton, c.T("Copy"), 230, 244, 50, 14},
-      {P::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
+      check(CLinkageControls::kLocalTip, "Local Tip", 6, latch + 20, 62),
+      check(CLinkageControls::kMail, "Mail", 70, latch + 20, 40),
+      check(CLinkageControls::kUploadCenter, "Upload Center", 112, latch + 20, 66),
+      check(CLinkageControls::kAlarmUpload, "Alarm Upload", 180, latch + 20, 66),
+      check(CLinkageControls::kSms, "SMS", 248, latch + 20, 36),
+      check(CLinkageControls::kPtz, "PTZ Action", 6, latch + 38, 62),
+      {CLinkageControls::kPtzSet, K::PushButton, c.T("Set"), 70, latch + 37, 40, 14},
+      label(CEntryEventPage::kSnapTimesLabel, "SnapshotTimes", 120, latch + 38, 60),
+      edit(CLinkageControls::kSnapTimes, 182, latch + 37, 28),
+      {CEntryEventPage::kDefault, K::PushButton, c.T("Default"), 6, 244, 50, 14, S::Hidden},
+      {CEntryEventPage::kCopy, K::PushButton, c.T("Copy"), 230, 244, 50, 14},
+      {CEntryEventPage::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
+      {CEntryEventPage::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
   };
   const std::vector<ui::ControlSpec> latchRow = CLinkageControls::LatchRow(c, latch, "10~300");
   t.controls.insert(t.controls.end(), latchRow.begin(), latchRow.end());
@@ -114,13 +113,13 @@ CEntryEventPage::CEntryEventPage(QWidget* parent, PageContext context, Kind kind
     : CParamPage(EntryTemplate(context, kind), kind.dialogId, parent, std::move(context)),
       kind_(std::move(kind)),
       matrix_(kMatrixBytes, 0) {
-  for (const Buffer& b : kind_.buffers) records_.emplace_back(b.entry * kEntries, 0);
+  for (const Buffer& b : kind_.buffers) records_.emplace_back(b.entry * kEntryEventEntries, 0);
   read_.assign(kind_.buffers.size(), false);
   for (int id : {int(kEventType), int(kSource)}) IgnoreChanges(id);
   LimitText(kAlarmLatch, 3);
   LimitText(kRecordLatch, 3);
   LimitText(kEventLatch, 5);
-  LimitText(L::kSnapTimes, 3);
+  LimitText(CLinkageControls::kSnapTimes, 3);
   FillEventTypes(false);
   CLinkageControls(*this, kind_.boxes).SetBoxFont();
 }
@@ -128,7 +127,8 @@ CEntryEventPage::CEntryEventPage(QWidget* parent, PageContext context, Kind kind
 CEntryEventPage::~CEntryEventPage() = default;
 
 uint8_t* CEntryEventPage::Entry(int buffer, int index) {
-  if (buffer < 0 || buffer >= static_cast<int>(records_.size()) || index < 0 || index >= kEntries) return nullptr;
+  if (buffer < 0 || buffer >= static_cast<int>(records_.size()) || index < 0 || index >= kEntryEventEntries)
+    return nullptr;
   return records_[static_cast<size_t>(buffer)].data() + kind_.buffers[static_cast<size_t>(buffer)].entry * static_cast<size_t>(index);
 }
 
@@ -140,7 +140,7 @@ void CEntryEventPage::ReadFacts() {
   CCfgManager* m = Context().manager;
   if (factsRead_ || !m) return;
   factsRead_ = true;
-  switches_ = a::ReadSwitches(*m);
+  switches_ = alarm::ReadSwitches(*m);
   // These pages' alarm latch starts at 0 unless the host says otherwise.
   const std::string f = "CfgFunction";
   switches_.alarmLatchLow = std::max(0, m->GetConfigInt(f, "FUNC_Alarm_LowBound", 0));
@@ -165,8 +165,8 @@ void CEntryEventPage::ReadFacts() {
   SetItemText(kAlarmLatchRange, range);
 }
 
-a::Facts CEntryEventPage::MakeFacts() const {
-  a::Facts f;
+alarm::Facts CEntryEventPage::MakeFacts() const {
+  alarm::Facts f;
   f.mode = kind_.detection ? 1 : 0;
   f.protocolLevel = protocolLevel_;
   f.deviceType = deviceType_;
@@ -183,9 +183,9 @@ a::Facts CEntryEventPage::MakeFacts() const {
 
 CLinkageControls::Counts CEntryEventPage::Counts() const {
   CLinkageControls::Counts n;
-  n.alarmOuts = std::clamp(alarmOuts_, 0, kBoxes);
-  n.channels = std::clamp(videoChannels_, 0, kBoxes);
-  n.snapChannels = std::clamp(localChannels_, 0, kBoxes);
+  n.alarmOuts = std::clamp(alarmOuts_, 0, kEntryEventBoxes);
+  n.channels = std::clamp(videoChannels_, 0, kEntryEventBoxes);
+  n.snapChannels = std::clamp(localChannels_, 0, kEntryEventBoxes);
   n.matrixOutputs = rows_.matrixBoxes;
   return n;
 }
@@ -235,8 +235,9 @@ void CEntryEventPage::FillEventTypes(bool enable) {
   const bool isNew = protocolLevel_ >= 5;
   for (size_t b = 0; b < kind_.buffers.size(); ++b) {
     const Group g = kind_.buffers[b].group;
-    const bool offered = kind_.detection ? (g == a::kMotion || isNew) : (alarmIns_ > 0 && (b == 0 || (isNew && !nve_)));
-    if (offered) helpers::AddComboItem(types, -1, Context().T(a::GroupName(g)), static_cast<int64_t>(b));
+    const bool offered =
+        kind_.detection ? (g == alarm::kMotion || isNew) : (alarmIns_ > 0 && (b == 0 || (isNew && !nve_)));
+    if (offered) helpers::AddComboItem(types, -1, Context().T(alarm::GroupName(g)), static_cast<int64_t>(b));
   }
   SetItemText(kSourceLabel, Context().T(kind_.detection ? "Channel" : "AlarmIn"));
   SetItemText(kSensorLabel, Context().T(kind_.detection ? "Sensitivity" : "Type"));
@@ -246,15 +247,43 @@ void CEntryEventPage::FillEventTypes(bool enable) {
 }
 
 void CEntryEventPage::HideControls() {
-  const int ids[] = {kEnable, kPeriodLabel, kPeriod, kSensorLabel, kSensor, kEventLatchLabel, kEventLatch,
-                     kEventLatchSec, kEventLatchRange, kRegionLabel, kRegion, L::kAlarmOutMaster, L::kAlarmOutLabel,
-                     kAlarmLatchLabel, kAlarmLatch, kAlarmLatchSec, kAlarmLatchRange, L::kRecordMaster,
-                     kRecordLatchLabel, kRecordLatch, kRecordLatchSec, kRecordLatchRange, L::kLocalTip, L::kMail,
-                     L::kUploadCenter, L::kAlarmUpload, L::kTourMaster, L::kPtz, L::kPtzSet, L::kCaptureMaster,
-                     L::kMatrixMaster, L::kSms, kSnapTimesLabel, L::kSnapTimes};
+  const int ids[] = {kEnable,
+                     kPeriodLabel,
+                     kPeriod,
+                     kSensorLabel,
+                     kSensor,
+                     kEventLatchLabel,
+                     kEventLatch,
+                     kEventLatchSec,
+                     kEventLatchRange,
+                     kRegionLabel,
+                     kRegion,
+                     CLinkageControls::kAlarmOutMaster,
+                     CLinkageControls::kAlarmOutLabel,
+                     kAlarmLatchLabel,
+                     kAlarmLatch,
+                     kAlarmLatchSec,
+                     kAlarmLatchRange,
+                     CLinkageControls::kRecordMaster,
+                     kRecordLatchLabel,
+                     kRecordLatch,
+                     kRecordLatchSec,
+                     kRecordLatchRange,
+                     CLinkageControls::kLocalTip,
+                     CLinkageControls::kMail,
+                     CLinkageControls::kUploadCenter,
+                     CLinkageControls::kAlarmUpload,
+                     CLinkageControls::kTourMaster,
+                     CLinkageControls::kPtz,
+                     CLinkageControls::kPtzSet,
+                     CLinkageControls::kCaptureMaster,
+                     CLinkageControls::kMatrixMaster,
+                     CLinkageControls::kSms,
+                     kSnapTimesLabel,
+                     CLinkageControls::kSnapTimes};
   for (int id : ids) ShowItem(id, false);
   for (int first : {kind_.boxes.alarmOut, kind_.boxes.record, kind_.boxes.tour, kind_.boxes.capture})
-    for (int k = 0; k < kEntries; ++k) ShowItem(first + k, false);
+    for (int k = 0; k < kEntryEventEntries; ++k) ShowItem(first + k, false);
   for (int k = 0; k < 16; ++k) ShowItem(kind_.boxes.matrix + k, false);
 }
 
@@ -275,7 +304,7 @@ void CEntryEventPage::OnEventTypeChanged() {
   sources->clear();
   sensor->clear();
   shown_ = -1;
-  const int count = kind_.detection ? std::clamp(videoChannels_, 0, kEntries) : std::clamp(alarmIns_, 0, 16);
+  const int count = kind_.detection ? std::clamp(videoChannels_, 0, kEntryEventEntries) : std::clamp(alarmIns_, 0, 16);
   for (int i = 0; i < count; ++i) {
     char item[160];
     std::snprintf(item, sizeof item, "%s %02d", Context().T(kind_.detection ? "Channel" : "Input").c_str(), i + 1);
@@ -307,24 +336,47 @@ void CEntryEventPage::ShowEntry(int index) {
   if (!e) return;
   shown_ = index;
   const Buffer& b = kind_.buffers[static_cast<size_t>(current_)];
-  rows_ = a::EntryRows(MakeFacts(), switches_, b.group, LocalSource(), eventType_, kind_.detection);
-  const a::Rows& r = rows_;
+  rows_ = alarm::EntryRows(MakeFacts(), switches_, b.group, LocalSource(), eventType_, kind_.detection);
+  const alarm::Rows& r = rows_;
   const std::pair<int, bool> shown[] = {
-      {kEnable, r.enable}, {kPeriodLabel, r.period}, {kPeriod, r.period}, {kSensorLabel, r.type}, {kSensor, r.type},
-      {kEventLatchLabel, r.eventLatch}, {kEventLatch, r.eventLatch}, {kEventLatchSec, r.eventLatch},
-      {kEventLatchRange, r.eventLatch}, {kRegionLabel, r.region}, {kRegion, r.region},
-      {L::kMatrixMaster, r.matrix}, {L::kAlarmOutMaster, r.alarmOut}, {L::kAlarmOutLabel, r.alarmOut},
-      {kAlarmLatchLabel, r.alarmLatch}, {kAlarmLatch, r.alarmLatch}, {kAlarmLatchSec, r.alarmLatch},
-      {kAlarmLatchRange, r.alarmLatch}, {L::kRecordMaster, r.record}, {kRecordLatchLabel, r.recordLatch},
-      {kRecordLatch, r.recordLatch}, {kRecordLatchSec, r.recordLatch}, {kRecordLatchRange, r.recordLatch},
-      {L::kLocalTip, r.localTip}, {L::kUploadCenter, r.uploadCenter}, {L::kSms, r.sms},
-      {kSnapTimesLabel, r.snapshotTimes}, {L::kSnapTimes, r.snapshotTimes}, {L::kMail, r.mail},
-      {L::kAlarmUpload, r.alarmUpload}, {L::kTourMaster, r.tour}, {L::kPtz, r.ptz}, {L::kPtzSet, r.ptz},
-      {L::kCaptureMaster, r.capture},
+      {kEnable, r.enable},
+      {kPeriodLabel, r.period},
+      {kPeriod, r.period},
+      {kSensorLabel, r.type},
+      {kSensor, r.type},
+      {kEventLatchLabel, r.eventLatch},
+      {kEventLatch, r.eventLatch},
+      {kEventLatchSec, r.eventLatch},
+      {kEventLatchRange, r.eventLatch},
+      {kRegionLabel, r.region},
+      {kRegion, r.region},
+      {CLinkageControls::kMatrixMaster, r.matrix},
+      {CLinkageControls::kAlarmOutMaster, r.alarmOut},
+      {CLinkageControls::kAlarmOutLabel, r.alarmOut},
+      {kAlarmLatchLabel, r.alarmLatch},
+      {kAlarmLatch, r.alarmLatch},
+      {kAlarmLatchSec, r.alarmLatch},
+      {kAlarmLatchRange, r.alarmLatch},
+      {CLinkageControls::kRecordMaster, r.record},
+      {kRecordLatchLabel, r.recordLatch},
+      {kRecordLatch, r.recordLatch},
+      {kRecordLatchSec, r.recordLatch},
+      {kRecordLatchRange, r.recordLatch},
+      {CLinkageControls::kLocalTip, r.localTip},
+      {CLinkageControls::kUploadCenter, r.uploadCenter},
+      {CLinkageControls::kSms, r.sms},
+      {kSnapTimesLabel, r.snapshotTimes},
+      {CLinkageControls::kSnapTimes, r.snapshotTimes},
+      {CLinkageControls::kMail, r.mail},
+      {CLinkageControls::kAlarmUpload, r.alarmUpload},
+      {CLinkageControls::kTourMaster, r.tour},
+      {CLinkageControls::kPtz, r.ptz},
+      {CLinkageControls::kPtzSet, r.ptz},
+      {CLinkageControls::kCaptureMaster, r.capture},
   };
   for (const auto& [id, on] : shown) ShowItem(id, on);
   const CLinkageControls::Counts n = Counts();
-  for (int k = 0; k < kEntries; ++k) {
+  for (int k = 0; k < kEntryEventEntries; ++k) {
     ShowItem(kind_.boxes.alarmOut + k, r.alarmOut && k < n.alarmOuts);
     ShowItem(kind_.boxes.record + k, r.record && k < n.channels);
     ShowItem(kind_.boxes.tour + k, r.tour && k < n.channels);
@@ -342,8 +394,8 @@ void CEntryEventPage::ShowEntry(int index) {
   }
   // Latches outside their bounds are shown, and saved, within them.
   l.eventLatchSec = std::min<uint32_t>(l.eventLatchSec, static_cast<uint32_t>(std::max(switches_.eventLatchHigh, 0)));
-  l.alarmLatchSec = a::Clamp<uint32_t>(l.alarmLatchSec, switches_.alarmLatchLow, switches_.alarmLatchHigh);
-  l.recordLatchSec = a::Clamp<uint32_t>(l.recordLatchSec, 10, 300);
+  l.alarmLatchSec = alarm::Clamp<uint32_t>(l.alarmLatchSec, switches_.alarmLatchLow, switches_.alarmLatchHigh);
+  l.recordLatchSec = alarm::Clamp<uint32_t>(l.recordLatchSec, 10, 300);
   SetDlgItemInt(kEventLatch, static_cast<int>(l.eventLatchSec), false);
   SetDlgItemInt(kAlarmLatch, static_cast<int>(l.alarmLatchSec), false);
   SetDlgItemInt(kRecordLatch, static_cast<int>(l.recordLatchSec), false);
@@ -354,7 +406,7 @@ void CEntryEventPage::StoreEntry(int index) {
   uint8_t* e = Entry(current_, index);
   if (!e) return;
   const Buffer& b = kind_.buffers[static_cast<size_t>(current_)];
-  const a::Rows& r = rows_;
+  const alarm::Rows& r = rows_;
   EventLinkage& l = LinkageOf(e);
   auto number = [this](int id, uint32_t current) {
     bool ok = false;
@@ -372,8 +424,9 @@ void CEntryEventPage::StoreEntry(int index) {
   if (r.eventLatch)
     l.eventLatchSec = std::min<uint32_t>(number(kEventLatch, l.eventLatchSec), static_cast<uint32_t>(std::max(switches_.eventLatchHigh, 0)));
   if (r.alarmLatch)
-    l.alarmLatchSec = a::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
-  if (r.recordLatch) l.recordLatchSec = a::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), 10, 300);
+    l.alarmLatchSec =
+        alarm::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
+  if (r.recordLatch) l.recordLatchSec = alarm::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), 10, 300);
   CLinkageControls(*this, kind_.boxes).Store(l, r, protocolLevel_ >= 5, Counts());
 }
 
@@ -396,7 +449,9 @@ void CEntryEventPage::OnPtzSet() {
   uint8_t* e = Entry(current_, shown_);
   if (!e) return;
   uint8_t* table = e + kind_.buffers[static_cast<size_t>(current_)].linkage + kPtzLinkTable;
-  configkit::CPtzLinkDlg dialog(this, PtzLinkOptions(Context(), kind_.detection && kind_.buffers[static_cast<size_t>(current_)].group == a::kMotion));
+  configkit::CPtzLinkDlg dialog(
+      this, PtzLinkOptions(Context(),
+                           kind_.detection && kind_.buffers[static_cast<size_t>(current_)].group == alarm::kMotion));
   dialog.SetLinks(configkit::ptzlink::ReadTable(table, 32));
   dialog.SetChannelCount(std::min(rawChannels_, 16));
   if (!dialog.DoModal()) return;
@@ -426,7 +481,7 @@ void CEntryEventPage::OnCopy() {
   dialog.GetResult(&mask, nullptr);
   const Buffer& b = kind_.buffers[static_cast<size_t>(current_)];
   const Buffer& first = kind_.buffers[0];
-  for (int i = 0; i < kEntries; ++i) {
+  for (int i = 0; i < kEntryEventEntries; ++i) {
     if ((mask & (0x80000000u >> i)) == 0 || i == shown_) continue;
     std::memcpy(Entry(current_, i), Entry(current_, shown_), b.entry);
     // The copied source's schedule: the local (or motion) one, into the inputs of both
@@ -496,7 +551,9 @@ void CEntryEventPage::OnCommand(int id, int code) {
     case kRefresh: OnRefresh(); break;
     case kCopy: OnCopy(); break;
     case kPeriod: OnPeriod(); break;
-    case L::kPtzSet: OnPtzSet(); break;
+    case CLinkageControls::kPtzSet:
+      OnPtzSet();
+      break;
     case kRegion: OnRegionSelect(); break;
     default: break;
   }

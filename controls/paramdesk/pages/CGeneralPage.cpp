@@ -18,7 +18,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-namespace g = general;
 constexpr int kPageGeneral = 15;
 constexpr int kPageTime = 16;
 constexpr int kPageDst = 17;
@@ -72,9 +71,9 @@ ui::DialogTemplate GeneralTemplate() {
   return t;
 }
 
-void Fill(QComboBox* box, const std::vector<g::Item>& items, const PageContext& c, bool translate = true) {
+void Fill(QComboBox* box, const std::vector<general::Item>& items, const PageContext& c, bool translate = true) {
   if (!box) return;
-  for (const g::Item& item : items) {
+  for (const general::Item& item : items) {
     box->addItem(QString::fromStdString(translate ? c.T(item.first) : item.first), item.second);
   }
 }
@@ -92,14 +91,14 @@ CGeneralPage::CGeneralPage(QWidget* parent, PageContext context)
   LimitText(kPackDuration, 3);
   LimitText(kDeviceNumber, 3);
   if (CCfgManager* m = Context().manager) {
-    maxPackMinutes_ = m->GetConfigInt("CfgFunction", "FUNC_General_timerestrict", g::kDefaultMaxPackMinutes);
+    maxPackMinutes_ = m->GetConfigInt("CfgFunction", "FUNC_General_timerestrict", general::kDefaultMaxPackMinutes);
     longDvrId_ = m->GetSwitchDefaultOff("CfgFunction", "FUNC_DVR_Base_2_608") != 0;
   }
   ShowItem(kDvrIdLabel, longDvrId_);
   ShowItem(kDvrId, longDvrId_);
   LimitText(kDvrId, longDvrId_ ? 63 : 16);
-  const QDateTime first = PickerTime(g::BoundDeviceTime({kFirstSupportedYear, 1, 1, 0, 0, 0}));
-  const QDateTime last = PickerTime(g::BoundDeviceTime({kLastSupportedYear + 1, 1, 1, 0, 0, 0}));
+  const QDateTime first = PickerTime(general::BoundDeviceTime({kFirstSupportedYear, 1, 1, 0, 0, 0}));
+  const QDateTime last = PickerTime(general::BoundDeviceTime({kLastSupportedYear + 1, 1, 1, 0, 0, 0}));
   if (auto* date = Item<ui::DateTimePicker>(kDatePicker)) {
     date->SetRange(first, last);
     date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -134,9 +133,9 @@ void CGeneralPage::OnClockTimer() {
   if (!ok || minutes == 0) SetDlgItemInt(kPackDuration, 1, false);
   else if (minutes > maxPackMinutes_) SetDlgItemInt(kPackDuration, maxPackMinutes_, false);
   const int number = GetDlgItemInt(kDeviceNumber, &ok, false);
-  if (ok && number > g::kMaxDeviceNumber) SetDlgItemInt(kDeviceNumber, g::kMaxDeviceNumber, false);
+  if (ok && number > general::kMaxDeviceNumber) SetDlgItemInt(kDeviceNumber, general::kMaxDeviceNumber, false);
   ShowTime();
-  page_.deviceTime = g::NextSecond(page_.deviceTime);
+  page_.deviceTime = general::NextSecond(page_.deviceTime);
 }
 
 // A picker being edited holds the clock; leaving it takes its value as the device time.
@@ -159,7 +158,7 @@ void CGeneralPage::hideEvent(QHideEvent* event) {
 void CGeneralPage::FilterEdit(int id) {
   if (filtering_) return;
   const std::string text = GetItemText(id);
-  const std::string kept = id == kDvrId ? Utf8TruncateBytes(text, g::kDvrIdBytes) : g::KeepDigits(text);
+  const std::string kept = id == kDvrId ? Utf8TruncateBytes(text, general::kDvrIdBytes) : general::KeepDigits(text);
   if (kept == text) return;
   auto* edit = Item<QLineEdit>(id);
   const int caret = edit ? edit->cursorPosition() : 0;
@@ -184,7 +183,7 @@ int CGeneralPage::DeviceType() const {
 
 void CGeneralPage::Load() {
   CCfgManager* m = Context().manager;
-  if (m && g::HasDvrIdRecord(DeviceType())) m->RefreshParam(kPageDvrId, &dvrId_, -1, false);
+  if (m && general::HasDvrIdRecord(DeviceType())) m->RefreshParam(kPageDvrId, &dvrId_, -1, false);
   if (m) m->GetParam(kPageLanguages, &languages_, -1);
   dstSupported_ = false;
   loaded_ = m && m->GetParam(kPageGeneral, &page_, -1) != 0;
@@ -212,18 +211,18 @@ void CGeneralPage::ResetControls(bool enable) {
   for (int id : {kSaveTime, kSyncPc, kSave, kRefresh}) EnableItem(id, enable);
   if (!enable) return;
   const PageContext& c = Context();
-  Fill(Item<QComboBox>(kDateFormat), g::DateFormatItems(), c);
-  Fill(Item<QComboBox>(kDateSeparator), g::DateSeparatorItems(), c, false);
-  Fill(Item<QComboBox>(kTimeFormat), g::TimeFormatItems(), c);
-  Fill(Item<QComboBox>(kHddFull), g::HddFullItems(), c);
-  Fill(Item<QComboBox>(kLanguage), g::LanguageItems(languages_, page_.languageId), c);
+  Fill(Item<QComboBox>(kDateFormat), general::DateFormatItems(), c);
+  Fill(Item<QComboBox>(kDateSeparator), general::DateSeparatorItems(), c, false);
+  Fill(Item<QComboBox>(kTimeFormat), general::TimeFormatItems(), c);
+  Fill(Item<QComboBox>(kHddFull), general::HddFullItems(), c);
+  Fill(Item<QComboBox>(kLanguage), general::LanguageItems(languages_, page_.languageId), c);
   ShowItem(kLanguageLabel, true);
   ShowItem(kLanguage, true);
   uint32_t mask = 0;
   std::memcpy(&mask, &page_.capabilitySummary, sizeof mask);
   const bool followMask = !c.manager || c.manager->GetSwitchDefaultOn("CfgFunction", "FUNC_Show_PN") != 0;
-  Fill(Item<QComboBox>(kVideoStandard), g::VideoStandardItems(followMask, mask), c);
-  const g::TypeRules rules = g::RulesOfDeviceType(page_.deviceType, c.manager && c.manager->IsNveDevice());
+  Fill(Item<QComboBox>(kVideoStandard), general::VideoStandardItems(followMask, mask), c);
+  const general::TypeRules rules = general::RulesOfDeviceType(page_.deviceType, c.manager && c.manager->IsNveDevice());
   for (int id : {kDateSeparator, kPackDuration, kDeviceNumber}) EnableItem(id, rules.separatorPackAndNumber);
   EnableItem(kVideoStandard, rules.videoStandard);
 }
@@ -259,18 +258,19 @@ void CGeneralPage::FromControls() {
     page_.languageId = static_cast<uint8_t>(box->currentData().toInt());
   }
   std::memset(dvrId_.dvrIdText, 0, sizeof dvrId_.dvrIdText);
-  const std::string id = Utf8TruncateBytes(GetItemText(kDvrId), g::kDvrIdBytes);
+  const std::string id = Utf8TruncateBytes(GetItemText(kDvrId), general::kDvrIdBytes);
   std::memcpy(dvrId_.dvrIdText, id.data(), id.size());
   bool ok = false;
   const int minutes = GetDlgItemInt(kPackDuration, &ok, false);
-  page_.packDurationMin = static_cast<uint8_t>(g::BoundPackMinutes(ok ? minutes : 0, std::min(maxPackMinutes_, 255)));
+  page_.packDurationMin =
+      static_cast<uint8_t>(general::BoundPackMinutes(ok ? minutes : 0, std::min(maxPackMinutes_, 255)));
   const int number = GetDlgItemInt(kDeviceNumber, &ok, false);
-  page_.deviceNumber = static_cast<uint16_t>(g::BoundDeviceNumber(ok ? number : 0));
+  page_.deviceNumber = static_cast<uint16_t>(general::BoundDeviceNumber(ok ? number : 0));
 }
 
 // A device clock outside the supported dates is shown, and ticks on, at their nearer end.
 void CGeneralPage::ShowTime() {
-  page_.deviceTime = g::BoundDeviceTime(page_.deviceTime);
+  page_.deviceTime = general::BoundDeviceTime(page_.deviceTime);
   const QDateTime when = PickerTime(page_.deviceTime);
   if (!when.isValid()) return;
   if (auto* date = Item<ui::DateTimePicker>(kDatePicker)) date->SetDate(when);
@@ -291,7 +291,7 @@ void CGeneralPage::OnSave() {
   CCfgManager* m = Context().manager;
   FromControls();
   // A device ID the device does not take is a failed save, not one to announce.
-  const bool idRefused = m && g::HasDvrIdRecord(DeviceType()) && m->SaveParam(kPageDvrId, &dvrId_, -1) == 0;
+  const bool idRefused = m && general::HasDvrIdRecord(DeviceType()) && m->SaveParam(kPageDvrId, &dvrId_, -1) == 0;
   if (!m || idRefused || m->SaveParam(kPageGeneral, &page_, -1) == 0) {
     ShowOperationFailed();
     return;
@@ -319,7 +319,7 @@ void CGeneralPage::OnSave() {
 
 void CGeneralPage::OnRefresh() {
   CCfgManager* m = Context().manager;
-  if (m && g::HasDvrIdRecord(DeviceType())) m->RefreshParam(kPageDvrId, &dvrId_, -1, false);
+  if (m && general::HasDvrIdRecord(DeviceType())) m->RefreshParam(kPageDvrId, &dvrId_, -1, false);
   loaded_ = m && m->RefreshParam(kPageGeneral, &page_, -1, true) != 0;
   if (!loaded_) {
     clock1s_.stop();

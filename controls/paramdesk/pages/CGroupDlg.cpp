@@ -11,8 +11,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-namespace a = accountdlg;
-
 ui::DialogTemplate GroupTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using D = CGroupDlg;
@@ -36,7 +34,7 @@ CGroupDlg::CGroupDlg(QWidget* parent, PageContext context)
     : ui::CTemplateDialog(GroupTemplate(context), parent), context_(std::move(context)) {
   if (auto* tree = Item<QTreeWidget>(kRights)) {
     tree->setHeaderHidden(true);
-    a::WatchAggregates(tree, false);
+    accountdlg::WatchAggregates(tree, false);
   }
   LimitText(kMemo, kMemoBytes);
   budgets_.Set(kMemo, kMemoBytes);
@@ -55,20 +53,20 @@ void CGroupDlg::Prepare() {
   if (!modify) empty_ = true;
   CAccountStore* store = context_.accounts;
   if (!store) return;
-  a::FillRights(Item<QTreeWidget>(kRights), *store, a::AllRightIds(*store), context_);
+  accountdlg::FillRights(Item<QTreeWidget>(kRights), *store, accountdlg::AllRightIds(*store), context_);
   group_ = GroupEntry{};
   if (groupId_ == kNewGroup || !store->FindGroupById(groupId_, group_)) return;
   SetItemText(kName, account::FieldText(group_.name, sizeof group_.name));
   SetItemText(kMemo, account::FieldText(group_.memo, sizeof group_.memo));
-  a::CheckRights(Item<QTreeWidget>(kRights), a::GroupRightIds(group_));
+  accountdlg::CheckRights(Item<QTreeWidget>(kRights), accountdlg::GroupRightIds(group_));
 }
 
 void CGroupDlg::OnSave() {
   CAccountStore* store = context_.accounts;
   if (!store) return;
-  const std::string name = a::EditText(this, kName);
-  const std::string memo = a::EditText(this, kMemo);
-  const auto rights = a::CheckedRights(Item<QTreeWidget>(kRights));
+  const std::string name = accountdlg::EditText(this, kName);
+  const std::string memo = accountdlg::EditText(this, kMemo);
+  const auto rights = accountdlg::CheckedRights(Item<QTreeWidget>(kRights));
   std::vector<GroupEntry> groups;
   bool taken = false;
   GroupEntry g{};
@@ -79,26 +77,26 @@ void CGroupDlg::OnSave() {
   }
   const std::string refused = account::CheckGroup(name, memo, taken, rights.size());
   if (!refused.empty()) {
-    a::ShowError(this, context_, refused);
+    accountdlg::ShowError(this, context_, refused);
     return;
   }
   GroupEntry entry = group_;
-  a::PutField(entry.name, sizeof entry.name, name);
-  a::PutField(entry.memo, sizeof entry.memo, memo);
+  accountdlg::PutField(entry.name, sizeof entry.name, name);
+  accountdlg::PutField(entry.memo, sizeof entry.memo, memo);
   entry.rightCount = static_cast<uint32_t>(std::min<size_t>(rights.size(), AccountRecord::kMaxRights));
   std::fill(std::begin(entry.rightIds), std::end(entry.rightIds), 0u);
   std::copy_n(rights.begin(), entry.rightCount, entry.rightIds);
   bool reread = false;
   if (groupId_ == kNewGroup) {
     entry.id = account::NextGroupId(groups);
-    if (a::Send(this, context_, a::EntryBytes(entry), OpAddGroup, &reread) == 0) {
-      a::ShowError(this, context_, "Operation failed!");
+    if (accountdlg::Send(this, context_, accountdlg::EntryBytes(entry), OpAddGroup, &reread) == 0) {
+      accountdlg::ShowError(this, context_, "Operation failed!");
       return;
     }
   } else {
     GroupEntry both[2] = {entry, group_};
-    if (a::Send(this, context_, a::EntryBytes(both), OpModifyGroup, &reread) == 0) {
-      a::ShowError(this, context_, "Can't modify the right which is used by some user!");
+    if (accountdlg::Send(this, context_, accountdlg::EntryBytes(both), OpModifyGroup, &reread) == 0) {
+      accountdlg::ShowError(this, context_, "Can't modify the right which is used by some user!");
       return;
     }
   }
@@ -112,7 +110,7 @@ void CGroupDlg::OnCommand(int id, int code) {
     return;
   }
   if (code != kClicked) return;
-  if (id == kAll) a::CheckAll(Item<QTreeWidget>(kRights), IsDlgButtonChecked(kAll) == 1);
+  if (id == kAll) accountdlg::CheckAll(Item<QTreeWidget>(kRights), IsDlgButtonChecked(kAll) == 1);
   if (id == kSave) OnSave();
   if (id == kCancel) reject();
 }

@@ -13,8 +13,8 @@ namespace tavix::paramdesk {
 
 namespace {
 
-constexpr int kPageDisks = 7;
-constexpr int kPageFunctions = 4;
+constexpr int kHddInfoPageDisks = 7;
+constexpr int kHddInfoPageFunctions = 4;
 constexpr int kPageRecordTime = 67;
 constexpr int kConfigDamage = 136;
 constexpr int kConfigSmart = 470;
@@ -78,7 +78,7 @@ void CHddInfoPage::Read(bool refresh) {
       std::array<uint8_t, CCfgManager::kFunctionListSize> functions{};
       int32_t got = 0;
       CParamTaskDlg first(this, *c.calls, *c.tasks);
-      first.AddTask(CParamTaskDlg::kGet, kPageFunctions, &got, functions, -1);
+      first.AddTask(CParamTaskDlg::kGet, kHddInfoPageFunctions, &got, functions, -1);
       c.runTasks(first);
       const uint8_t damageBits = functions[kDamageEntry * 4];
       options_.damage = got != 0 && (damageBits & 1) != 0;
@@ -95,7 +95,7 @@ void CHddInfoPage::Read(bool refresh) {
     int32_t span = 0;
     const int kind = refresh ? CParamTaskDlg::kRefresh : CParamTaskDlg::kGet;
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(kind, kPageDisks, &disks, BytesOf(*record_), -1);
+    batch.AddTask(kind, kHddInfoPageDisks, &disks, BytesOf(*record_), -1);
     if (options_.recordTime) batch.AddTask(kind, kPageRecordTime, &span, BytesOf(span_), -1);
     c.runTasks(batch);
     loaded = disks != 0 && (!options_.recordTime || span != 0);

@@ -15,7 +15,7 @@ namespace tavix::paramdesk {
 
 namespace {
 
-constexpr int kPageDisks = 7;
+constexpr int kHddManagePageDisks = 7;
 constexpr int kPageDiskControl = 48;
 constexpr int kItemData = Qt::UserRole;
 constexpr int kOperations[] = {CHddManagePage::kClear,     CHddManagePage::kReadWrite, CHddManagePage::kReadOnly,
@@ -74,7 +74,7 @@ void CHddManagePage::Load() {
   if (c.calls && c.tasks && c.runTasks) {
     int32_t got = 0;
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kGet, kPageDisks, &got,
+    batch.AddTask(CParamTaskDlg::kGet, kHddManagePageDisks, &got,
                   std::span<uint8_t>(reinterpret_cast<uint8_t*>(record_.get()), sizeof(HddPageRecord)), -1);
     c.runTasks(batch);
     loaded = got != 0;

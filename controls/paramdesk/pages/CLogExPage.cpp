@@ -23,11 +23,11 @@ namespace tavix::paramdesk {
 
 namespace {
 
-constexpr int kPageFunctions = 4;
-constexpr int kExtendedLayoutEntry = 19;
+constexpr int kLogExPageFunctions = 4;
+constexpr int kLogExExtendedLayoutEntry = 19;
 constexpr int32_t kDetailedLog = 450;
 constexpr int32_t kClearLog = 101;
-constexpr int kFrame = 2000;
+constexpr int kLogExFrame = 2000;
 
 ui::DialogTemplate LogExTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -38,7 +38,7 @@ ui::DialogTemplate LogExTemplate(const PageContext& c) {
   t.cx = 380;
   t.cy = 250;
   t.controls = {
-      {kFrame, K::GroupBox, c.T("LOG"), 2, 0, 376, 248},
+      {kLogExFrame, K::GroupBox, c.T("LOG"), 2, 0, 376, 248},
       {P::kTypeLabel, K::Static, c.T("Type"), 7, 14, 22, 10},
       {P::kType, K::ComboDropList, "", 30, 12, 72, 120},
       {P::kStartLabel, K::Static, c.T("Start Time"), 108, 14, 38, 10},
@@ -111,9 +111,9 @@ void CLogExPage::Initialise() {
 void CLogExPage::Load() {
   Initialise();
   std::array<uint8_t, 2048> functions{};
-  if (Context().manager) Context().manager->GetParam(kPageFunctions, functions, -1);
+  if (Context().manager) Context().manager->GetParam(kLogExPageFunctions, functions, -1);
   int32_t entry = 0;
-  std::memcpy(&entry, functions.data() + kExtendedLayoutEntry * 4, sizeof entry);
+  std::memcpy(&entry, functions.data() + kLogExExtendedLayoutEntry * 4, sizeof entry);
   const bool layout = entry != 0;
   const bool query = logparts::HasRight("QueryLog");
   const bool remove = logparts::HasRight("DelLog");

@@ -20,14 +20,14 @@ namespace tavix::paramdesk {
 
 namespace {
 
-constexpr int kPageFunctions = 4;
+constexpr int kLogPageFunctions = 4;
 constexpr int kPageDeviceLog = 9;
 constexpr int kPageCompactLog = 10;
 constexpr int kPageClearLog = 11;
-constexpr int kExtendedLayoutEntry = 19;
-constexpr int kEntries = kLogPageEntries;
+constexpr int kLogExtendedLayoutEntry = 19;
+constexpr int kLogEntries = kLogPageEntries;
 constexpr int kExtendedListDrop = 45;  // pixels below the second row's top
-constexpr int kFrame = 2000;
+constexpr int kLogFrame = 2000;
 
 ui::DialogTemplate LogTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -38,7 +38,7 @@ ui::DialogTemplate LogTemplate(const PageContext& c) {
   t.cx = 380;
   t.cy = 250;
   t.controls = {
-      {kFrame, K::GroupBox, c.T("LOG"), 2, 0, 376, 248},
+      {kLogFrame, K::GroupBox, c.T("LOG"), 2, 0, 376, 248},
       {P::kTypeLabel, K::Static, c.T("Type"), 7, 14, 22, 10},
       {P::kType, K::ComboDropList, "", 30, 12, 72, 120},
       {P::kSearch, K::PushButton, c.T("Search"), 108, 12, 50, 14},
@@ -115,9 +115,9 @@ void CLogPage::Load() {
   Initialise();
   const PageContext& c = Context();
   functions_.fill(0);
-  if (c.manager) c.manager->GetParam(kPageFunctions, functions_, -1);
+  if (c.manager) c.manager->GetParam(kLogPageFunctions, functions_, -1);
   int32_t entry = 0;
-  std::memcpy(&entry, functions_.data() + kExtendedLayoutEntry * 4, sizeof entry);
+  std::memcpy(&entry, functions_.data() + kLogExtendedLayoutEntry * 4, sizeof entry);
   const bool extended = entry != 0;
   const bool query = logparts::HasRight("QueryLog");
   const bool remove = logparts::HasRight("DelLog");
@@ -173,8 +173,8 @@ void CLogPage::RunQuery(int direction) {
     direction = 0;
     start = 0;
   }
-  if (direction > 0) start += kEntries;
-  if (direction < 0 && start >= kEntries) start -= kEntries;
+  if (direction > 0) start += kLogEntries;
+  if (direction < 0 && start >= kLogEntries) start -= kLogEntries;
   auto* startDate = Picker(*this, kStartDate);
   auto* endDate = Picker(*this, kEndDate);
   auto* startTime = Picker(*this, kStartTime);
@@ -189,7 +189,7 @@ void CLogPage::RunQuery(int direction) {
   query_.logType = logtext::CategoryOfPosition(position, hideSearchItems_);
   logparts::SetSpan(query_, from, fromTime, to, toTime);
   query_.startIndex = start;
-  query_.endIndex = start + kEntries;
+  query_.endIndex = start + kLogEntries;
   queryType_ = -1;
   reportedCount_ = 0;
   const PageContext& c = Context();
@@ -214,11 +214,11 @@ void CLogPage::RunQuery(int direction) {
   pageStart_ = start;
   EnableItem(kPageUp, start != 0);
   reportedCount_ = static_cast<uint32_t>(query_.endIndex - query_.startIndex);
-  EnableItem(kPageDown, reportedCount_ > static_cast<uint32_t>(kEntries));
+  EnableItem(kPageDown, reportedCount_ > static_cast<uint32_t>(kLogEntries));
   ResetList(true);
   shownType_ = position;
   FillList();
-  SetPageLabel(start / kEntries + 1);
+  SetPageLabel(start / kLogEntries + 1);
 }
 
 void CLogPage::FillList() {
@@ -230,7 +230,7 @@ void CLogPage::FillList() {
   const PageContext& c = Context();
   const logtext::Translate T = [&c](const std::string& key) { return c.T(key); };
   int row = 0;
-  for (int i = 0; i < kEntries; ++i) {
+  for (int i = 0; i < kLogEntries; ++i) {
     std::optional<logtext::Row> shown;
     if (compact_) {
       CompactLogEntry e;
@@ -282,9 +282,9 @@ void CLogPage::OnTypeChanged() {
     EnableItem(kPageUp, false);
     EnableItem(kPageDown, false);
   } else {
-    SetPageLabel(pageStart_ / kEntries + 1);
+    SetPageLabel(pageStart_ / kLogEntries + 1);
     EnableItem(kPageUp, pageStart_ != 0);
-    EnableItem(kPageDown, rows == kEntries && reportedCount_ > static_cast<uint32_t>(kEntries));
+    EnableItem(kPageDown, rows == kLogEntries && reportedCount_ > static_cast<uint32_t>(kLogEntries));
   }
 }
 

@@ -11,8 +11,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-namespace a = accountdlg;
-
 ui::DialogTemplate PasswordTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using D = CModifyPasswordDlg;
@@ -46,7 +44,7 @@ void CModifyPasswordDlg::SetLimits(int name, int password) {
 void CModifyPasswordDlg::Prepare() {
   CAccountStore* store = context_.accounts;
   if (!store) return;
-  a::FillGroups(Item<QComboBox>(kGroup), *store);
+  accountdlg::FillGroups(Item<QComboBox>(kGroup), *store);
   user_ = UserEntry{};
   if (!store->FindUserById(userId_, user_)) return;
   SetItemText(kName, account::FieldText(user_.name, sizeof user_.name));
@@ -54,18 +52,18 @@ void CModifyPasswordDlg::Prepare() {
 }
 
 void CModifyPasswordDlg::OnSave() {
-  const std::string old = a::EditText(this, kOld);
-  const std::string password = a::EditText(this, kPassword);
-  if (password != a::EditText(this, kConfirm)) {
-    a::ShowError(this, context_, "Password is not matched!");
+  const std::string old = accountdlg::EditText(this, kOld);
+  const std::string password = accountdlg::EditText(this, kPassword);
+  if (password != accountdlg::EditText(this, kConfirm)) {
+    accountdlg::ShowError(this, context_, "Password is not matched!");
     return;
   }
   UserEntry entries[2] = {user_, user_};
-  a::PutField(entries[0].password, sizeof entries[0].password, password);
-  a::PutField(entries[1].password, sizeof entries[1].password, old);
+  accountdlg::PutField(entries[0].password, sizeof entries[0].password, password);
+  accountdlg::PutField(entries[1].password, sizeof entries[1].password, old);
   bool reread = false;
-  if (a::Send(this, context_, a::EntryBytes(entries), OpModifyPassword, &reread) == 0) {
-    a::ShowError(this, context_, "Operation failed!");
+  if (accountdlg::Send(this, context_, accountdlg::EntryBytes(entries), OpModifyPassword, &reread) == 0) {
+    accountdlg::ShowError(this, context_, "Operation failed!");
     return;
   }
   if (reread) accept();
@@ -73,7 +71,7 @@ void CModifyPasswordDlg::OnSave() {
 
 void CModifyPasswordDlg::OnCommand(int id, int code) {
   if (code == kEditChange && (id == kOld || id == kPassword || id == kConfirm)) {
-    a::Filter(this, id, a::kFiltered);
+    accountdlg::Filter(this, id, accountdlg::kFiltered);
     return;
   }
   if (code != kClicked) return;

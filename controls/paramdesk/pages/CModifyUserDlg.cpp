@@ -15,8 +15,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-namespace a = accountdlg;
-
 ui::DialogTemplate ModifyUserTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using D = CModifyUserDlg;
@@ -46,10 +44,10 @@ void CModifyUserDlg::SetLimits(int name, int) { SetNameLimit(name); }
 void CModifyUserDlg::Prepare() {
   CAccountStore* store = context_.accounts;
   if (!store) return;
-  a::FillGroups(Item<QComboBox>(kGroup), *store);
+  accountdlg::FillGroups(Item<QComboBox>(kGroup), *store);
   user_ = UserEntry{};
   if (!store->FindUserById(userId_, user_)) return;
-  const bool reusable = a::ReusableSupported(*store);
+  const bool reusable = accountdlg::ReusableSupported(*store);
   EnableItem(kReusable, reusable);
   CheckDlgButton(kReusable, reusable && (user_.userFlags & 1u) ? 1 : 0);
   SetItemText(kName, account::FieldText(user_.name, sizeof user_.name));
@@ -57,15 +55,15 @@ void CModifyUserDlg::Prepare() {
   helpers::SelectComboByData(Item<QComboBox>(kGroup), user_.groupId);
   GroupEntry group{};
   std::vector<uint32_t> ids;
-  if (store->FindGroupById(user_.groupId, group)) ids = a::GroupRightIds(group);
+  if (store->FindGroupById(user_.groupId, group)) ids = accountdlg::GroupRightIds(group);
   auto* tree = Item<QTreeWidget>(kRights);
-  a::FillRights(tree, *store, ids, context_);
+  accountdlg::FillRights(tree, *store, ids, context_);
   if (account::FieldText(user_.name, sizeof user_.name) == "default") {
     for (int i = tree->topLevelItemCount(); i-- > 0;) {
       if (tree->topLevelItem(i)->data(0, Qt::UserRole + 1).toString() == "CtrPanel") delete tree->takeTopLevelItem(i);
     }
   }
-  a::CheckRights(tree, a::UserRightIds(user_));
+  accountdlg::CheckRights(tree, accountdlg::UserRightIds(user_));
 }
 
 void CModifyUserDlg::OnGroupChange() {
@@ -75,16 +73,16 @@ void CModifyUserDlg::OnGroupChange() {
   GroupEntry group{};
   std::vector<uint32_t> ids;
   if (combo->currentIndex() >= 0 && store->FindGroupById(static_cast<uint32_t>(combo->currentData().toLongLong()), group))
-    ids = a::GroupRightIds(group);
-  a::FillRights(Item<QTreeWidget>(kRights), *store, ids, context_);
-  a::CheckRights(Item<QTreeWidget>(kRights), ids);
+    ids = accountdlg::GroupRightIds(group);
+  accountdlg::FillRights(Item<QTreeWidget>(kRights), *store, ids, context_);
+  accountdlg::CheckRights(Item<QTreeWidget>(kRights), ids);
 }
 
 void CModifyUserDlg::OnSave() {
   CAccountStore* store = context_.accounts;
   if (!store) return;
-  const std::string name = a::EditText(this, kName);
-  const auto rights = a::CheckedRights(Item<QTreeWidget>(kRights));
+  const std::string name = accountdlg::EditText(this, kName);
+  const auto rights = accountdlg::CheckedRights(Item<QTreeWidget>(kRights));
   bool taken = false;
   UserEntry u{};
   for (int i = 0; i < store->GetUserCount(); ++i) {
@@ -95,7 +93,7 @@ void CModifyUserDlg::OnSave() {
   else if (taken) refused = "User name exists!";
   else refused = account::CheckUser(name, false, "", "", false, rights.size());
   if (!refused.empty()) {
-    a::ShowError(this, context_, refused);
+    accountdlg::ShowError(this, context_, refused);
     return;
   }
   UserEntry current{};
@@ -103,11 +101,11 @@ void CModifyUserDlg::OnSave() {
   UserEntry entry{};
   entry.id = current.id;
   std::memcpy(entry.password, current.password, sizeof entry.password);
-  a::PutUserFields(*this, {kGroup, kMemo, kReusable}, name, rights, entry);
+  accountdlg::PutUserFields(*this, {kGroup, kMemo, kReusable}, name, rights, entry);
   UserEntry both[2] = {entry, current};
   bool reread = false;
-  if (a::Send(this, context_, a::EntryBytes(both), OpModifyUser, &reread) == 0) {
-    a::ShowError(this, context_, "Operation failed!");
+  if (accountdlg::Send(this, context_, accountdlg::EntryBytes(both), OpModifyUser, &reread) == 0) {
+    accountdlg::ShowError(this, context_, "Operation failed!");
     return;
   }
   if (reread) accept();

@@ -15,8 +15,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using D = CMotionRegionDlg;
-
 ui::DialogTemplate RegionTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -25,9 +23,9 @@ ui::DialogTemplate RegionTemplate(const PageContext& c) {
   t.cx = 340;
   t.cy = 268;
   t.controls = {
-      {D::kView, K::PushButton, c.T("View"), 6, 250, 50, 14, S::Hidden | S::Disabled},
-      {D::kOk, K::PushButton, c.T("OK"), 228, 250, 50, 14},
-      {D::kCancel, K::PushButton, c.T("Cancel"), 284, 250, 50, 14},
+      {CMotionRegionDlg::kView, K::PushButton, c.T("View"), 6, 250, 50, 14, S::Hidden | S::Disabled},
+      {CMotionRegionDlg::kOk, K::PushButton, c.T("OK"), 228, 250, 50, 14},
+      {CMotionRegionDlg::kCancel, K::PushButton, c.T("Cancel"), 284, 250, 50, 14},
   };
   return t;
 }

@@ -17,9 +17,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CMultiDdnsPage;
-namespace D = ddns;
-
 ui::DialogTemplate DdnsTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -32,27 +29,37 @@ ui::DialogTemplate DdnsTemplate(const PageContext& c) {
   };
   auto edit = [](int id, int y, int cx, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", 94, y, cx, 13, style}; };
   t.controls = {
-      label(2000, "Server Type", 10),                 {P::kServer, K::ComboDropList, "", 94, 10, 120, 120},
-      {P::kEnable, K::CheckBox, c.T("Enable"), 224, 11, 60, 11},
-      label(2001, "Server IP", 28),                   edit(P::kAddress, 28, 150),
-      label(2002, "Server Port", 46),                 edit(P::kPort, 46, 40, S::Number),
+      label(2000, "Server Type", 10),
+      {CMultiDdnsPage::kServer, K::ComboDropList, "", 94, 10, 120, 120},
+      {CMultiDdnsPage::kEnable, K::CheckBox, c.T("Enable"), 224, 11, 60, 11},
+      label(2001, "Server IP", 28),
+      edit(CMultiDdnsPage::kAddress, 28, 150),
+      label(2002, "Server Port", 46),
+      edit(CMultiDdnsPage::kPort, 46, 40, S::Number),
       {2003, K::Static, "1~65535", 138, 48, 50, 10, S::NoTranslate},
-      label(P::kDomainLabel, "DomainName", 64),       edit(P::kDomain, 64, 220),
-      label(2004, "User", 82),                        edit(P::kUser, 82, 150),
-      label(2005, "Password", 100),                   edit(P::kPassword, 100, 150, S::Password),
-      label(2006, "Alive Time(sec.)", 118),           edit(P::kAlive, 118, 40, S::Number),
-      {P::kAliveRange, K::Static, "300~65535", 138, 120, 60, 10, S::NoTranslate},
-      label(P::kAliasLabel, "Config Alia", 136, S::Hidden), edit(P::kAlias, 136, 150, S::Hidden),
-      {P::kPicture, K::Picture, "", 240, 150, 80, 60, S::Hidden},
-      {P::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, S::Hidden},
-      {P::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+      label(CMultiDdnsPage::kDomainLabel, "DomainName", 64),
+      edit(CMultiDdnsPage::kDomain, 64, 220),
+      label(2004, "User", 82),
+      edit(CMultiDdnsPage::kUser, 82, 150),
+      label(2005, "Password", 100),
+      edit(CMultiDdnsPage::kPassword, 100, 150, S::Password),
+      label(2006, "Alive Time(sec.)", 118),
+      edit(CMultiDdnsPage::kAlive, 118, 40, S::Number),
+      {CMultiDdnsPage::kAliveRange, K::Static, "300~65535", 138, 120, 60, 10, S::NoTranslate},
+      label(CMultiDdnsPage::kAliasLabel, "Config Alia", 136, S::Hidden),
+      edit(CMultiDdnsPage::kAlias, 136, 150, S::Hidden),
+      {CMultiDdnsPage::kPicture, K::Picture, "", 240, 150, 80, 60, S::Hidden},
+      {CMultiDdnsPage::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, S::Hidden},
+      {CMultiDdnsPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
+      {CMultiDdnsPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
   };
   return t;
 }
 
-constexpr int kFields[] = {P::kSave, P::kServer, P::kEnable, P::kAddress, P::kPort, P::kDomain, P::kUser, P::kPassword,
-                           P::kAlive, P::kAlias};
+constexpr int kFields[] = {CMultiDdnsPage::kSave,    CMultiDdnsPage::kServer,   CMultiDdnsPage::kEnable,
+                           CMultiDdnsPage::kAddress, CMultiDdnsPage::kPort,     CMultiDdnsPage::kDomain,
+                           CMultiDdnsPage::kUser,    CMultiDdnsPage::kPassword, CMultiDdnsPage::kAlive,
+                           CMultiDdnsPage::kAlias};
 
 }  // namespace
 
@@ -102,8 +109,8 @@ void CMultiDdnsPage::FillLists(bool enable) {
   ShowItem(kDefault,
            enable && m && IsOemVendor(m->GetVendorName(), m->GetConfigValue(kOemVendorSection, kOemVendorKey)));
   if (!enable) return;
-  for (int i = 0; i < D::ServerCount(record_); ++i)
-    servers->addItem(QString::fromStdString(Context().T(D::FieldText(record_.servers[i].serverName))));
+  for (int i = 0; i < ddns::ServerCount(record_); ++i)
+    servers->addItem(QString::fromStdString(Context().T(ddns::FieldText(record_.servers[i].serverName))));
 }
 
 void CMultiDdnsPage::Reselect() {
@@ -121,31 +128,31 @@ void CMultiDdnsPage::OnServerChange() {
 }
 
 void CMultiDdnsPage::ShowServer(int index) {
-  if (index < 0 || index >= D::kMaxServers) return;
-  const D::DdnsServerEntry& e = record_.servers[index];
+  if (index < 0 || index >= ddns::kMaxServers) return;
+  const ddns::DdnsServerEntry& e = record_.servers[index];
   const PageContext& c = Context();
   SetItemText(kDomainLabel, c.T(e.serverTypeId == aliasTypeId_ ? "Device Alia" : "DomainName"));
   CheckDlgButton(kEnable, e.enable ? 1 : 0);
   limiting_ = true;
-  SetItemText(kAddress, D::LimitAddress(D::FieldText(e.serverAddress)));
+  SetItemText(kAddress, ddns::LimitAddress(ddns::FieldText(e.serverAddress)));
   limiting_ = false;
   SetDlgItemInt(kPort, e.serverPort);
-  SetItemText(kDomain, D::FieldText(e.domainName));
-  SetItemText(kUser, D::FieldText(e.userName));
-  SetItemText(kPassword, D::FieldText(e.password));
+  SetItemText(kDomain, ddns::FieldText(e.domainName));
+  SetItemText(kUser, ddns::FieldText(e.userName));
+  SetItemText(kPassword, ddns::FieldText(e.password));
   SetDlgItemInt(kAlive, e.aliveTimeSec);
-  SetItemText(kAlias, D::FieldText(e.alias));
-  SetItemText(kAliveRange, D::BoundsText(BoundsOfSelected()));
+  SetItemText(kAlias, ddns::FieldText(e.alias));
+  SetItemText(kAliveRange, ddns::BoundsText(BoundsOfSelected()));
 }
 
 void CMultiDdnsPage::StoreServer(int index) {
-  if (index < 0 || index >= D::kMaxServers) return;
-  D::DdnsServerEntry& e = record_.servers[index];
-  D::PutText(e.serverAddress, D::LimitAddress(GetItemText(kAddress)));
-  D::PutText(e.domainName, helpers::GetEditTextLimited(Item<QLineEdit>(kDomain)));
-  D::PutText(e.userName, helpers::GetEditTextLimited(Item<QLineEdit>(kUser)));
-  D::PutText(e.password, helpers::GetEditTextLimited(Item<QLineEdit>(kPassword)));
-  D::PutText(e.alias, helpers::GetEditTextLimited(Item<QLineEdit>(kAlias)));
+  if (index < 0 || index >= ddns::kMaxServers) return;
+  ddns::DdnsServerEntry& e = record_.servers[index];
+  ddns::PutText(e.serverAddress, ddns::LimitAddress(GetItemText(kAddress)));
+  ddns::PutText(e.domainName, helpers::GetEditTextLimited(Item<QLineEdit>(kDomain)));
+  ddns::PutText(e.userName, helpers::GetEditTextLimited(Item<QLineEdit>(kUser)));
+  ddns::PutText(e.password, helpers::GetEditTextLimited(Item<QLineEdit>(kPassword)));
+  ddns::PutText(e.alias, helpers::GetEditTextLimited(Item<QLineEdit>(kAlias)));
   e.enable = IsDlgButtonChecked(kEnable) == 1 ? 1 : 0;
   bool ok = false;
   const int port = GetDlgItemInt(kPort, &ok);
@@ -157,28 +164,28 @@ void CMultiDdnsPage::StoreServer(int index) {
 void CMultiDdnsPage::LimitAddress() {
   if (limiting_) return;
   const std::string text = GetItemText(kAddress);
-  const std::string cut = D::LimitAddress(text);
+  const std::string cut = ddns::LimitAddress(text);
   if (cut == text) return;
   limiting_ = true;
   SetItemText(kAddress, cut);
   limiting_ = false;
 }
 
-D::AliveBounds CMultiDdnsPage::BoundsOfSelected() const {
+ddns::AliveBounds CMultiDdnsPage::BoundsOfSelected() const {
   const auto* servers = Item<QComboBox>(kServer);
-  const bool noIp = servers && servers->currentIndex() >= 0 && servers->currentText().toStdString() == D::kNoIpLabel;
-  return D::AliveBoundsFor(noIp, noIpLow_, low_, high_);
+  const bool noIp = servers && servers->currentIndex() >= 0 && servers->currentText().toStdString() == ddns::kNoIpLabel;
+  return ddns::AliveBoundsFor(noIp, noIpLow_, low_, high_);
 }
 
 void CMultiDdnsPage::CheckAliveTime() {
-  const D::AliveBounds bounds = BoundsOfSelected();
+  const ddns::AliveBounds bounds = BoundsOfSelected();
   bool ok = false;
   const int alive = GetDlgItemInt(kAlive, &ok);
   if (ok) {
-    const int clamped = D::ClampAlive(alive, bounds);
+    const int clamped = ddns::ClampAlive(alive, bounds);
     if (clamped != alive) SetDlgItemInt(kAlive, clamped);
   }
-  SetItemText(kAliveRange, D::BoundsText(bounds));
+  SetItemText(kAliveRange, ddns::BoundsText(bounds));
 }
 
 bool CMultiDdnsPage::eventFilter(QObject* watched, QEvent* event) {

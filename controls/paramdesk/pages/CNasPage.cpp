@@ -23,16 +23,16 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CNasPage;
-namespace N = nas;
-
-constexpr const char* kDayNames[7] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat."};
+constexpr const char* kNasDayNames[7] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat."};
 constexpr int kBarLeft = 16, kSetX = 272, kFirstSetY = 108, kSetStep = 16;
 // The controls the schedule shows with; hidden when the record hides the schedule.
-constexpr int kScheduleIds[] = {P::kPeriodBox, P::kChannelLabel, P::kChannel, P::kRegularSquare, P::kMotionSquare,
-                                P::kAlarmSquare, P::kRegularText, P::kMotionText, P::kAlarmText, P::kCopy};
-constexpr int kNamingIds[] = {P::kImageNameLabel, P::kImageName, P::kSubPathLabel, P::kSubPath,
-                              P::kPictureLabel, P::kPicture, P::kNamingNote};
+constexpr int kScheduleIds[] = {CNasPage::kPeriodBox,     CNasPage::kChannelLabel, CNasPage::kChannel,
+                                CNasPage::kRegularSquare, CNasPage::kMotionSquare, CNasPage::kAlarmSquare,
+                                CNasPage::kRegularText,   CNasPage::kMotionText,   CNasPage::kAlarmText,
+                                CNasPage::kCopy};
+constexpr int kNamingIds[] = {CNasPage::kImageNameLabel, CNasPage::kImageName,    CNasPage::kSubPathLabel,
+                              CNasPage::kSubPath,        CNasPage::kPictureLabel, CNasPage::kPicture,
+                              CNasPage::kNamingNote};
 
 ui::DialogTemplate NasTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -45,38 +45,51 @@ ui::DialogTemplate NasTemplate(const PageContext& c) {
     return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
   };
   t.controls = {
-      {P::kEnable, K::CheckBox, c.T("NAS Enable"), 10, 8, 80, 11},
-      {P::kProtocol, K::ComboDropList, "", 200, 7, 80, 60},
-      label(2000, "Host IP", 10, 24),           {P::kHostIp, K::IpAddress, "", 60, 24, 90, 13},
-      label(2001, "Port", 160, 24, 28),         {P::kPort, K::Edit, "", 190, 24, 34, 13, S::Number},
+      {CNasPage::kEnable, K::CheckBox, c.T("NAS Enable"), 10, 8, 80, 11},
+      {CNasPage::kProtocol, K::ComboDropList, "", 200, 7, 80, 60},
+      label(2000, "Host IP", 10, 24),
+      {CNasPage::kHostIp, K::IpAddress, "", 60, 24, 90, 13},
+      label(2001, "Port", 160, 24, 28),
+      {CNasPage::kPort, K::Edit, "", 190, 24, 34, 13, S::Number},
       {2002, K::Static, "21~65535", 228, 26, 50, 10, S::NoTranslate},
-      label(2003, "User Name", 10, 40),         {P::kUser, K::Edit, "", 60, 40, 90, 13},
-      label(2004, "Password", 160, 40, 44),     {P::kPassword, K::Edit, "", 206, 40, 90, 13, S::Password},
-      label(2005, "Remote Path", 10, 56),       {P::kPath, K::Edit, "", 60, 56, 150, 13},
-      label(P::kFileSizeLabel, "File Size", 218, 56, 38), {P::kFileSize, K::Edit, "", 258, 56, 32, 13, S::Number},
-      label(P::kFileSizeUnit, "MB", 294, 56, 20),
-      {P::kPeriodBox, K::GroupBox, c.T("Period Info"), 8, 72, 314, 150},
-      label(P::kChannelLabel, "Channel", 16, 84, 32), {P::kChannel, K::ComboDropList, "", 50, 84, 64, 120},
-      {P::kRegularSquare, K::Static, "", 122, 86, 8, 8, S::NoTranslate}, label(P::kRegularText, "Regular", 132, 84, 36),
-      {P::kMotionSquare, K::Static, "", 170, 86, 8, 8, S::NoTranslate},  label(P::kMotionText, "MD", 180, 84, 24),
-      {P::kAlarmSquare, K::Static, "", 206, 86, 8, 8, S::NoTranslate},   label(P::kAlarmText, "Alarm", 216, 84, 30),
-      {P::kCopy, K::PushButton, c.T("Copy"), 272, 84, 40, 13},
+      label(2003, "User Name", 10, 40),
+      {CNasPage::kUser, K::Edit, "", 60, 40, 90, 13},
+      label(2004, "Password", 160, 40, 44),
+      {CNasPage::kPassword, K::Edit, "", 206, 40, 90, 13, S::Password},
+      label(2005, "Remote Path", 10, 56),
+      {CNasPage::kPath, K::Edit, "", 60, 56, 150, 13},
+      label(CNasPage::kFileSizeLabel, "File Size", 218, 56, 38),
+      {CNasPage::kFileSize, K::Edit, "", 258, 56, 32, 13, S::Number},
+      label(CNasPage::kFileSizeUnit, "MB", 294, 56, 20),
+      {CNasPage::kPeriodBox, K::GroupBox, c.T("Period Info"), 8, 72, 314, 150},
+      label(CNasPage::kChannelLabel, "Channel", 16, 84, 32),
+      {CNasPage::kChannel, K::ComboDropList, "", 50, 84, 64, 120},
+      {CNasPage::kRegularSquare, K::Static, "", 122, 86, 8, 8, S::NoTranslate},
+      label(CNasPage::kRegularText, "Regular", 132, 84, 36),
+      {CNasPage::kMotionSquare, K::Static, "", 170, 86, 8, 8, S::NoTranslate},
+      label(CNasPage::kMotionText, "MD", 180, 84, 24),
+      {CNasPage::kAlarmSquare, K::Static, "", 206, 86, 8, 8, S::NoTranslate},
+      label(CNasPage::kAlarmText, "Alarm", 216, 84, 30),
+      {CNasPage::kCopy, K::PushButton, c.T("Copy"), 272, 84, 40, 13},
   };
   for (int h = 0; h <= 6; ++h) {
     const int x = kBarLeft + (kSetX - 2 - kBarLeft) * h / 6 - (h == 6 ? 8 : 2);
-    t.controls.push_back({P::kScaleBase + h, K::Static, std::to_string(4 * h), x, 98, 10, 8, S::NoTranslate});
+    t.controls.push_back({CNasPage::kScaleBase + h, K::Static, std::to_string(4 * h), x, 98, 10, 8, S::NoTranslate});
   }
   for (int d = 0; d < 7; ++d)
-    t.controls.push_back({P::kSetBase + d, K::PushButton, c.T("Set"), kSetX, kFirstSetY + kSetStep * d, 40, 11});
+    t.controls.push_back({CNasPage::kSetBase + d, K::PushButton, c.T("Set"), kSetX, kFirstSetY + kSetStep * d, 40, 11});
   const std::vector<ui::ControlSpec> naming = {
-      label(P::kImageNameLabel, "ImageName", 10, 228),  {P::kImageName, K::Edit, "", 60, 228, 80, 13},
-      label(P::kSubPathLabel, "SubPath", 150, 228, 40), {P::kSubPath, K::Edit, "", 192, 228, 80, 13},
-      label(P::kPictureLabel, "PictureNum", 10, 244),   {P::kPicture, K::Edit, "", 60, 244, 40, 13, S::Number},
-      {P::kNamingNote, K::Static, c.T("After picture name has been setted, time will be added behind it automatically"),
-       106, 245, 216, 20},
-      {P::kDefault, K::PushButton, c.T("Default"), 162, 270, 50, 14, S::Hidden},
-      {P::kSave, K::PushButton, c.T("Save"), 218, 270, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 274, 270, 50, 14},
+      label(CNasPage::kImageNameLabel, "ImageName", 10, 228),
+      {CNasPage::kImageName, K::Edit, "", 60, 228, 80, 13},
+      label(CNasPage::kSubPathLabel, "SubPath", 150, 228, 40),
+      {CNasPage::kSubPath, K::Edit, "", 192, 228, 80, 13},
+      label(CNasPage::kPictureLabel, "PictureNum", 10, 244),
+      {CNasPage::kPicture, K::Edit, "", 60, 244, 40, 13, S::Number},
+      {CNasPage::kNamingNote, K::Static,
+       c.T("After picture name has been setted, time will be added behind it automatically"), 106, 245, 216, 20},
+      {CNasPage::kDefault, K::PushButton, c.T("Default"), 162, 270, 50, 14, S::Hidden},
+      {CNasPage::kSave, K::PushButton, c.T("Save"), 218, 270, 50, 14},
+      {CNasPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 270, 50, 14},
   };
   t.controls.insert(t.controls.end(), naming.begin(), naming.end());
   return t;
@@ -93,28 +106,29 @@ void Paint(QWidget* square, uint32_t colour) {
 }  // namespace
 
 CNasPage::CNasPage(QWidget* parent, PageContext context)
-    : CParamPage(NasTemplate(context), kDialogId, parent, std::move(context)), record_(std::make_unique<N::NasPageRecord>()) {
+    : CParamPage(NasTemplate(context), kDialogId, parent, std::move(context)),
+      record_(std::make_unique<nas::NasPageRecord>()) {
   ReadSwitches();
   for (int d = 0; d < 7; ++d) {
     auto* bar = new configkit::CScheduleBarWnd(this);
     TagControl(bar, kBarBase + d);
     bar->SetRowCount(3);
     bar->SetDrawFlag(1);
-    bar->SetCaption(Context().T(kDayNames[d]), 0);
+    bar->SetCaption(Context().T(kNasDayNames[d]), 0);
     bar->ClearRow(-1);
     bars_[static_cast<size_t>(d)] = bar;
   }
-  Paint(GetDlgItem(kRegularSquare), N::kRowColours[N::kRegularRow]);
-  Paint(GetDlgItem(kMotionSquare), N::kRowColours[N::kMotionRow]);
-  Paint(GetDlgItem(kAlarmSquare), N::kRowColours[N::kAlarmRow]);
+  Paint(GetDlgItem(kRegularSquare), nas::kRowColours[nas::kRegularRow]);
+  Paint(GetDlgItem(kMotionSquare), nas::kRowColours[nas::kMotionRow]);
+  Paint(GetDlgItem(kAlarmSquare), nas::kRowColours[nas::kAlarmRow]);
   if (auto* path = serviceparts::ReplaceWithFilterEdit(*this, kPath, [this] { SetChanged(true); })) {
     path->ResetLists();
-    path->AddForbiddenChars(N::kPathForbidden);
+    path->AddForbiddenChars(nas::kPathForbidden);
     path->SetAllowPaste(false);
   }
   for (int id : {kImageName, kSubPath})
     if (auto* edit = serviceparts::ReplaceWithFilterEdit(*this, id, [this] { SetChanged(true); }))
-      edit->SetMaxUtf8Length(N::kNamingBytes);
+      edit->SetMaxUtf8Length(nas::kNamingBytes);
   const std::pair<int, int> limits[] = {{kPort, 5}, {kUser, 63}, {kPassword, 63}, {kPath, 239}, {kFileSize, 5}, {kPicture, 4}};
   for (const auto& [id, limit] : limits) LimitText(id, limit);
   for (int id : kNamingIds) ShowItem(id, naming_);
@@ -138,7 +152,7 @@ void CNasPage::ReadSwitches() {
   moreThan16_ = m->HasFunction(30) && m->GetRawChannelCount() > 16;
 }
 
-int CNasPage::ListChannels() const { return N::ListedChannels(*record_, moreThan16_); }
+int CNasPage::ListChannels() const { return nas::ListedChannels(*record_, moreThan16_); }
 
 void CNasPage::OnFitted() { PlaceBars(); }
 
@@ -184,7 +198,7 @@ void CNasPage::Arrange(bool enable) {
   auto* protocols = Item<QComboBox>(kProtocol);
   if (protocols) protocols->clear();
   if (enable)
-    for (const auto& [text, value] : N::ProtocolItems(record_->protocolMask))
+    for (const auto& [text, value] : nas::ProtocolItems(record_->protocolMask))
       helpers::AddComboItem(protocols, -1, Context().T(text), value);
   ShowItem(kProtocol, protocols && protocols->count() > 0);
   for (int id : kScheduleIds) ShowItem(id, schedule);
@@ -204,7 +218,7 @@ void CNasPage::Arrange(bool enable) {
 }
 
 void CNasPage::Fill() {
-  const N::NasPageRecord& r = *record_;
+  const nas::NasPageRecord& r = *record_;
   CheckDlgButton(kEnable, r.enable ? 1 : 0);
   helpers::SetIpText(Item<ui::IpAddressEdit>(kHostIp), ddns::FieldText(r.hostIp));
   SetDlgItemInt(kPort, r.port);
@@ -221,8 +235,8 @@ void CNasPage::Fill() {
 }
 
 void CNasPage::StoreNaming(int channel) {
-  if (!naming_ || channel < 0 || channel >= N::kChannels) return;
-  N::NasPictureNaming& n = record_->naming[channel];
+  if (!naming_ || channel < 0 || channel >= nas::kChannels) return;
+  nas::NasPictureNaming& n = record_->naming[channel];
   bool ok = false;
   const int number = GetDlgItemInt(kPicture, &ok);
   if (ok) n.pictureNumber = number;
@@ -231,8 +245,8 @@ void CNasPage::StoreNaming(int channel) {
 }
 
 void CNasPage::ShowNaming(int channel) {
-  if (!naming_ || channel < 0 || channel >= N::kChannels) return;
-  const N::NasPictureNaming& n = record_->naming[channel];
+  if (!naming_ || channel < 0 || channel >= nas::kChannels) return;
+  const nas::NasPictureNaming& n = record_->naming[channel];
   SetItemText(kPicture, std::to_string(n.pictureNumber));
   SetItemText(kImageName, ddns::FieldText(n.imageName));
   SetItemText(kSubPath, ddns::FieldText(n.subPath));
@@ -240,7 +254,7 @@ void CNasPage::ShowNaming(int channel) {
 
 void CNasPage::OnChannelChange() {
   const int s = GetCurSel(kChannel);
-  if (s < 0 || s >= N::kChannels || s == current_) return;
+  if (s < 0 || s >= nas::kChannels || s == current_) return;
   if (current_ != -1) StoreNaming(current_);
   ShowNaming(s);
   DrawBars(s);
@@ -250,26 +264,26 @@ void CNasPage::OnChannelChange() {
 }
 
 void CNasPage::DrawBars(int channel) {
-  if (channel < 0 || channel >= N::kChannels) return;
+  if (channel < 0 || channel >= nas::kChannels) return;
   for (auto* bar : bars_)
     if (bar) bar->ClearRow(-1);
-  for (const N::BarFill& fill : N::BarFills(record_->schedules[channel])) {
+  for (const nas::BarFill& fill : nas::BarFills(record_->schedules[channel])) {
     configkit::CScheduleBarWnd* bar = bars_[static_cast<size_t>(fill.day)];
-    if (bar) bar->FillRange(fill.from, fill.to, N::kRowColours[fill.row], fill.row);
+    if (bar) bar->FillRange(fill.from, fill.to, nas::kRowColours[fill.row], fill.row);
   }
   for (auto* bar : bars_)
     if (bar) bar->Redraw();
 }
 
 void CNasPage::OnSet(int day) {
-  if (current_ < 0 || current_ >= N::kChannels || day < 0 || day > 6) return;
-  HolidayWeekSchedule block = N::ToPeriodBlock(record_->schedules[current_]);
+  if (current_ < 0 || current_ >= nas::kChannels || day < 0 || day > 6) return;
+  HolidayWeekSchedule block = nas::ToPeriodBlock(record_->schedules[current_]);
   CPeriodDlg dialog(this, Context());
   dialog.SetDay(day);
   dialog.SetSections(&block.days[0][0], 7);
   dialog.SetMode(schedule::kTwoPeriods, false);
   if (dialog.DoModal() != platform::IDOK) return;
-  N::FromPeriodBlock(block, record_->schedules[current_]);
+  nas::FromPeriodBlock(block, record_->schedules[current_]);
   DrawBars(current_);
   SetChanged(true);
 }
@@ -283,15 +297,15 @@ void CNasPage::OnCopy() {
   uint32_t mask = 0;
   int option = 0;
   dialog.GetResult(&mask, &option);
-  N::CopySchedule(*record_, current_, mask, channels);
+  nas::CopySchedule(*record_, current_, mask, channels);
   SetChanged(true);
 }
 
-void CNasPage::ClampPort() { helpers::ClampEditNumber(Item<QLineEdit>(kPort), N::kPortMin, N::kPortMax); }
+void CNasPage::ClampPort() { helpers::ClampEditNumber(Item<QLineEdit>(kPort), nas::kPortMin, nas::kPortMax); }
 
 void CNasPage::OnSave() {
   if (!loaded_) return;
-  N::NasPageRecord& r = *record_;
+  nas::NasPageRecord& r = *record_;
   r.enable = IsDlgButtonChecked(kEnable) == 1 ? 1 : 0;
   ddns::PutText(r.hostIp, helpers::GetIpText(Item<ui::IpAddressEdit>(kHostIp)));
   ddns::PutText(r.userName, helpers::GetEditTextLimited(Item<QLineEdit>(kUser)));
@@ -320,7 +334,7 @@ void CNasPage::OnCommand(int id, int code) {
   }
   if (code == kEditChange) {
     if (id == kFileSize) helpers::ClampEditNumber(Item<QLineEdit>(kFileSize), 0, 65535);
-    if (id == kPicture) helpers::ClampEditNumber(Item<QLineEdit>(kPicture), 0, N::kPictureMax);
+    if (id == kPicture) helpers::ClampEditNumber(Item<QLineEdit>(kPicture), 0, nas::kPictureMax);
     return;
   }
   if (code != kClicked) return;

@@ -16,9 +16,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CNetAdvancedPage;
-namespace A = netadv;
-
 ui::DialogTemplate AdvancedTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -31,20 +28,26 @@ ui::DialogTemplate AdvancedTemplate(const PageContext& c) {
   };
   auto edit = [](int id, int y, int cx, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", 84, y, cx, 13, style}; };
   t.controls = {
-      label(P::kHostListLabel, "RemoteHost", 10),  {P::kHostList, K::ComboDropList, "", 84, 10, 110, 100},
-      {P::kEnable, K::CheckBox, c.T("Enable"), 204, 11, 60, 11},
-      label(P::kAddressLabel, "IP Address", 28),   {P::kAddress, K::IpAddress, "", 84, 28, 100, 13},
-      label(P::kPortLabel, "Host Port", 46),       edit(P::kPort, 46, 40, S::Number),
-      {P::kPortHint, K::Static, "1~65500", 128, 48, 50, 10, S::NoTranslate},
-      label(P::kUserLabel, "Username", 64),        edit(P::kUser, 64, 110),
-      label(P::kPasswordLabel, "Password", 82),    edit(P::kPassword, 82, 110, S::Password),
-      {P::kExtraLabel, K::Static, "11", 10, 102, 70, 10, S::NoTranslate}, edit(P::kExtra, 100, 110),
-      {P::kAdapter, K::RadioButton, c.T("Network Adapter"), 84, 120, 90, 11, S::GroupStart | S::Hidden},
-      {P::kWlan, K::RadioButton, c.T("WLAN"), 180, 120, 60, 11, S::Hidden},
-      {P::kFtpSet, K::PushButton, c.T("Ftp Set"), 204, 46, 50, 14, S::Hidden},
-      {P::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, S::Hidden},
-      {P::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+      label(CNetAdvancedPage::kHostListLabel, "RemoteHost", 10),
+      {CNetAdvancedPage::kHostList, K::ComboDropList, "", 84, 10, 110, 100},
+      {CNetAdvancedPage::kEnable, K::CheckBox, c.T("Enable"), 204, 11, 60, 11},
+      label(CNetAdvancedPage::kAddressLabel, "IP Address", 28),
+      {CNetAdvancedPage::kAddress, K::IpAddress, "", 84, 28, 100, 13},
+      label(CNetAdvancedPage::kPortLabel, "Host Port", 46),
+      edit(CNetAdvancedPage::kPort, 46, 40, S::Number),
+      {CNetAdvancedPage::kPortHint, K::Static, "1~65500", 128, 48, 50, 10, S::NoTranslate},
+      label(CNetAdvancedPage::kUserLabel, "Username", 64),
+      edit(CNetAdvancedPage::kUser, 64, 110),
+      label(CNetAdvancedPage::kPasswordLabel, "Password", 82),
+      edit(CNetAdvancedPage::kPassword, 82, 110, S::Password),
+      {CNetAdvancedPage::kExtraLabel, K::Static, "11", 10, 102, 70, 10, S::NoTranslate},
+      edit(CNetAdvancedPage::kExtra, 100, 110),
+      {CNetAdvancedPage::kAdapter, K::RadioButton, c.T("Network Adapter"), 84, 120, 90, 11, S::GroupStart | S::Hidden},
+      {CNetAdvancedPage::kWlan, K::RadioButton, c.T("WLAN"), 180, 120, 60, 11, S::Hidden},
+      {CNetAdvancedPage::kFtpSet, K::PushButton, c.T("Ftp Set"), 204, 46, 50, 14, S::Hidden},
+      {CNetAdvancedPage::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, S::Hidden},
+      {CNetAdvancedPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
+      {CNetAdvancedPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
   };
   return t;
 }
@@ -55,8 +58,8 @@ CNetAdvancedPage::CNetAdvancedPage(QWidget* parent, PageContext context)
     : CParamPage(AdvancedTemplate(context), kDialogId, parent, std::move(context)) {
   IgnoreChanges(kHostList);
   LimitText(kPort, 5);
-  LimitText(kUser, static_cast<int>(A::kUserBytes));
-  LimitText(kPassword, static_cast<int>(A::kPasswordBytes));
+  LimitText(kUser, static_cast<int>(netadv::kUserBytes));
+  LimitText(kPassword, static_cast<int>(netadv::kPasswordBytes));
   FillList(false);
 }
 
@@ -81,8 +84,8 @@ void CNetAdvancedPage::FillList(bool enable) {
   CCfgManager* m = Context().manager;
   const bool broadcast = !m || m->GetSwitchDefaultOn("CfgFunction", "FUNC_Broadcast") != 0;
   auto* list = Item<QComboBox>(kHostList);
-  for (int kind : A::OfferedKinds(static_cast<uint32_t>(record_.protocolLevel), broadcast))
-    helpers::AddComboItem(list, -1, Context().T(A::KindText(kind)), kind);
+  for (int kind : netadv::OfferedKinds(static_cast<uint32_t>(record_.protocolLevel), broadcast))
+    helpers::AddComboItem(list, -1, Context().T(netadv::KindText(kind)), kind);
   if (list->count() == 0) return;
   SetCurSel(kHostList, 0);
   OnKindChange();
@@ -105,7 +108,8 @@ void CNetAdvancedPage::OnKindChange() {
 }
 
 void CNetAdvancedPage::ApplyLayout(int kind) {
-  const A::Layout l = A::LayoutOf(kind, pppoeRadios_, static_cast<uint32_t>(record_.protocolLevel), record_.deviceType);
+  const netadv::Layout l =
+      netadv::LayoutOf(kind, pppoeRadios_, static_cast<uint32_t>(record_.protocolLevel), record_.deviceType);
   ShowItem(kFtpSet, false);
   ShowItem(kAdapter, l.radios);
   ShowItem(kWlan, l.radios);
@@ -127,8 +131,8 @@ void CNetAdvancedPage::ApplyLayout(int kind) {
 void CNetAdvancedPage::ShowKind(int kind) {
   shown_ = kind;
   ApplyLayout(kind);
-  const A::KindView v = A::ShowKind(record_, kind);
-  if (kind == A::kPppoe) {
+  const netadv::KindView v = netadv::ShowKind(record_, kind);
+  if (kind == netadv::kPppoe) {
     CheckDlgButton(kAdapter, v.radio == 0 ? 1 : 0);
     CheckDlgButton(kWlan, v.radio == 1 ? 1 : 0);
   }
@@ -137,11 +141,11 @@ void CNetAdvancedPage::ShowKind(int kind) {
   SetItemText(kPort, v.port);
   SetItemText(kUser, v.user);
   SetItemText(kPassword, v.password);
-  SetItemText(kExtra, kind == A::kPppoe || kind == A::kDdnsServer ? v.extra : std::string());
+  SetItemText(kExtra, kind == netadv::kPppoe || kind == netadv::kDdnsServer ? v.extra : std::string());
 }
 
 bool CNetAdvancedPage::StoreKind(int kind) {
-  A::KindView v;
+  netadv::KindView v;
   v.enabled = IsDlgButtonChecked(kEnable) == 1;
   v.address = helpers::GetIpText(Item<ui::IpAddressEdit>(kAddress));
   v.port = GetItemText(kPort);
@@ -149,20 +153,21 @@ bool CNetAdvancedPage::StoreKind(int kind) {
   v.password = GetItemText(kPassword);
   v.extra = GetItemText(kExtra);
   v.radio = IsDlgButtonChecked(kWlan) == 1 ? 1 : 0;
-  const A::Layout l = A::LayoutOf(kind, pppoeRadios_, static_cast<uint32_t>(record_.protocolLevel), record_.deviceType);
-  if (kind == A::kPppoe && !l.radios) v.radio = A::ShowKind(record_, kind).radio;
-  const A::Result result = A::StoreKind(v, l, record_, kind);
-  if (result == A::Result::PortOutOfRange) {
+  const netadv::Layout l =
+      netadv::LayoutOf(kind, pppoeRadios_, static_cast<uint32_t>(record_.protocolLevel), record_.deviceType);
+  if (kind == netadv::kPppoe && !l.radios) v.radio = netadv::ShowKind(record_, kind).radio;
+  const netadv::Result result = netadv::StoreKind(v, l, record_, kind);
+  if (result == netadv::Result::PortOutOfRange) {
     ui::FieldError error;
     error.problem = ui::FieldProblem::OutOfRange;
     error.kind = ui::FieldKind::UInt;
     error.id = kPort;
-    error.min = std::to_string(A::kMinPort);
-    error.max = std::to_string(A::kMaxPort);
+    error.min = std::to_string(netadv::kMinPort);
+    error.max = std::to_string(netadv::kMaxPort);
     ShowMessage(ui::FieldErrorText(error, [this](const std::string& s) { return Context().T(s); }),
                 platform::MB_OK | platform::MB_ICONEXCLAMATION);
   }
-  return result == A::Result::Ok;
+  return result == netadv::Result::Ok;
 }
 
 void CNetAdvancedPage::OnSave() {
@@ -181,11 +186,11 @@ void CNetAdvancedPage::OnSave() {
     ShowRestartNotice();
     return;
   }
-  if (!A::PppoeStopped(record_)) {
+  if (!netadv::PppoeStopped(record_)) {
     ShowOperationFailed();
     return;
   }
-  ShowMessage(c.T(A::kPppoeStopped), platform::MB_OK);
+  ShowMessage(c.T(netadv::kPppoeStopped), platform::MB_OK);
   if (c.notice) c.notice(HostNotice::PppoeStopped, {});
   ShowRestartNotice();
 }

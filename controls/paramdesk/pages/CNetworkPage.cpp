@@ -23,9 +23,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CNetworkPage;
-namespace N = netpage;
-
 ui::DialogTemplate NetworkTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -40,50 +37,72 @@ ui::DialogTemplate NetworkTemplate(const PageContext& c) {
   auto ip = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::IpAddress, "", 84, y, 100, 13, style}; };
   constexpr uint32_t H = S::Hidden;
   t.controls = {
-      label(P::kInterfaceLabel, "EtherNet", 10, 10),       {P::kInterface, K::ComboDropList, "", 84, 10, 100, 80},
-      {P::kDhcp, K::CheckBox, c.T("DHCP"), 194, 11, 50, 11},
-      {P::kPreference, K::CheckBox, c.T("Preference"), 250, 11, 70, 11, H},
-      {P::kEthernet, K::CheckBox, c.T("EtherNet"), 250, 26, 60, 11, H},
-      label(P::kAddressLabel, "IP Address", 10, 28),       ip(P::kAddress, 28),
-      label(P::kMaskLabel, "Subnet Mask", 10, 46),         ip(P::kMask, 46),
-      label(P::kGatewayLabel, "Gateway", 10, 64),          ip(P::kGateway, 64),
-      label(P::kMacLabel, "Mac Address", 10, 82),          edit(P::kMac, 84, 82, 100, S::ReadOnly),
-      label(P::kLinkLabel, "Interface", 10, 100),          {P::kLinkMode, K::ComboDropList, "", 84, 100, 100, 80},
-      label(P::kNameLabel, "DeviceName", 10, 118),         edit(P::kName, 84, 118, 100),
-      label(P::kDnsLabel, "DNS", 10, 136, 70, H),          ip(P::kDns, 136, H),
-      label(P::kDns2Label, "Second DNS", 10, 154, 70, H),  ip(P::kDns2, 154, H),
-      label(P::kMaxTcpLabel, "Max TCP", 200, 28, 60),      edit(P::kMaxTcp, 264, 28, 40, S::Number),
-      label(P::kTcpLabel, "TCP Port", 200, 46, 60),        edit(P::kTcpPort, 264, 46, 40, S::Number),
-      label(P::kUdpLabel, "UDP Port", 200, 64, 60),        edit(P::kUdpPort, 264, 64, 40, S::Number),
-      label(P::kHttpLabel, "HTTP Port", 200, 82, 60),      edit(P::kHttpPort, 264, 82, 40, S::Number),
-      label(P::kHttpsLabel, "HTTPS Port", 200, 100, 60, H), edit(P::kHttpsPort, 264, 100, 40, S::Number | H | S::Disabled),
-      label(P::kSslLabel, "SSL Port", 200, 118, 60, H),    edit(P::kSslPort, 264, 118, 40, S::Number | H | S::Disabled),
-      {P::kStrategy, K::CheckBox, c.T("Strategy"), 10, 174, 70, 11, H},
-      {P::kStrategyMode, K::ComboDropList, "", 84, 173, 100, 80, H},
-      {P::kHighSpeed, K::CheckBox, c.T("Highspeed Downloading"), 10, 192, 150, 11, H},
-      label(P::kRateLabel, "DownloadBit", 10, 174, 70, H), {P::kRate, K::ComboDropList, "", 84, 173, 100, 100, H},
+      label(CNetworkPage::kInterfaceLabel, "EtherNet", 10, 10),
+      {CNetworkPage::kInterface, K::ComboDropList, "", 84, 10, 100, 80},
+      {CNetworkPage::kDhcp, K::CheckBox, c.T("DHCP"), 194, 11, 50, 11},
+      {CNetworkPage::kPreference, K::CheckBox, c.T("Preference"), 250, 11, 70, 11, H},
+      {CNetworkPage::kEthernet, K::CheckBox, c.T("EtherNet"), 250, 26, 60, 11, H},
+      label(CNetworkPage::kAddressLabel, "IP Address", 10, 28),
+      ip(CNetworkPage::kAddress, 28),
+      label(CNetworkPage::kMaskLabel, "Subnet Mask", 10, 46),
+      ip(CNetworkPage::kMask, 46),
+      label(CNetworkPage::kGatewayLabel, "Gateway", 10, 64),
+      ip(CNetworkPage::kGateway, 64),
+      label(CNetworkPage::kMacLabel, "Mac Address", 10, 82),
+      edit(CNetworkPage::kMac, 84, 82, 100, S::ReadOnly),
+      label(CNetworkPage::kLinkLabel, "Interface", 10, 100),
+      {CNetworkPage::kLinkMode, K::ComboDropList, "", 84, 100, 100, 80},
+      label(CNetworkPage::kNameLabel, "DeviceName", 10, 118),
+      edit(CNetworkPage::kName, 84, 118, 100),
+      label(CNetworkPage::kDnsLabel, "DNS", 10, 136, 70, H),
+      ip(CNetworkPage::kDns, 136, H),
+      label(CNetworkPage::kDns2Label, "Second DNS", 10, 154, 70, H),
+      ip(CNetworkPage::kDns2, 154, H),
+      label(CNetworkPage::kMaxTcpLabel, "Max TCP", 200, 28, 60),
+      edit(CNetworkPage::kMaxTcp, 264, 28, 40, S::Number),
+      label(CNetworkPage::kTcpLabel, "TCP Port", 200, 46, 60),
+      edit(CNetworkPage::kTcpPort, 264, 46, 40, S::Number),
+      label(CNetworkPage::kUdpLabel, "UDP Port", 200, 64, 60),
+      edit(CNetworkPage::kUdpPort, 264, 64, 40, S::Number),
+      label(CNetworkPage::kHttpLabel, "HTTP Port", 200, 82, 60),
+      edit(CNetworkPage::kHttpPort, 264, 82, 40, S::Number),
+      label(CNetworkPage::kHttpsLabel, "HTTPS Port", 200, 100, 60, H),
+      edit(CNetworkPage::kHttpsPort, 264, 100, 40, S::Number | H | S::Disabled),
+      label(CNetworkPage::kSslLabel, "SSL Port", 200, 118, 60, H),
+      edit(CNetworkPage::kSslPort, 264, 118, 40, S::Number | H | S::Disabled),
+      {CNetworkPage::kStrategy, K::CheckBox, c.T("Strategy"), 10, 174, 70, 11, H},
+      {CNetworkPage::kStrategyMode, K::ComboDropList, "", 84, 173, 100, 80, H},
+      {CNetworkPage::kHighSpeed, K::CheckBox, c.T("Highspeed Downloading"), 10, 192, 150, 11, H},
+      label(CNetworkPage::kRateLabel, "DownloadBit", 10, 174, 70, H),
+      {CNetworkPage::kRate, K::ComboDropList, "", 84, 173, 100, 100, H},
       // The advanced page's controls, hidden on this page.
-      label(P::kHostListLabel, "RemoteHost", 10, 10, 70, H), {P::kHostList, K::ComboDropList, "", 84, 10, 100, 80, H},
-      {P::kHostEnable, K::CheckBox, c.T("Enable"), 194, 11, 50, 11, H},
-      {P::kHostAddress, K::IpAddress, "", 84, 28, 100, 13, H},   edit(P::kHostPort, 84, 46, 40, S::Number | H),
-      edit(P::kHostUser, 84, 64, 100, H),                        edit(P::kHostPassword, 84, 82, 100, S::Password | H),
-      label(P::kHostExtraLabel, "11", 10, 100, 70, H | S::NoTranslate), edit(P::kHostExtra, 84, 100, 100, H),
-      {P::kAdapter, K::RadioButton, c.T("Network Adapter"), 10, 118, 80, 11, H | S::GroupStart},
-      {P::kWlan, K::RadioButton, c.T("WLAN"), 94, 118, 60, 11, H},
-      {P::kFtpSet, K::PushButton, c.T("Ftp Set"), 194, 46, 50, 14, H},
-      label(P::kBitLabel, "Bit Size", 10, 210, 70, H), {P::kBitList, K::ComboDropList, "", 84, 209, 60, 80, H},
-      edit(P::kBitSize, 150, 209, 40, S::Number | H), label(P::kKbpsLabel, "Kbps", 194, 210, 30, H),
-      {P::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, H},
-      {P::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+      label(CNetworkPage::kHostListLabel, "RemoteHost", 10, 10, 70, H),
+      {CNetworkPage::kHostList, K::ComboDropList, "", 84, 10, 100, 80, H},
+      {CNetworkPage::kHostEnable, K::CheckBox, c.T("Enable"), 194, 11, 50, 11, H},
+      {CNetworkPage::kHostAddress, K::IpAddress, "", 84, 28, 100, 13, H},
+      edit(CNetworkPage::kHostPort, 84, 46, 40, S::Number | H),
+      edit(CNetworkPage::kHostUser, 84, 64, 100, H),
+      edit(CNetworkPage::kHostPassword, 84, 82, 100, S::Password | H),
+      label(CNetworkPage::kHostExtraLabel, "11", 10, 100, 70, H | S::NoTranslate),
+      edit(CNetworkPage::kHostExtra, 84, 100, 100, H),
+      {CNetworkPage::kAdapter, K::RadioButton, c.T("Network Adapter"), 10, 118, 80, 11, H | S::GroupStart},
+      {CNetworkPage::kWlan, K::RadioButton, c.T("WLAN"), 94, 118, 60, 11, H},
+      {CNetworkPage::kFtpSet, K::PushButton, c.T("Ftp Set"), 194, 46, 50, 14, H},
+      label(CNetworkPage::kBitLabel, "Bit Size", 10, 210, 70, H),
+      {CNetworkPage::kBitList, K::ComboDropList, "", 84, 209, 60, 80, H},
+      edit(CNetworkPage::kBitSize, 150, 209, 40, S::Number | H),
+      label(CNetworkPage::kKbpsLabel, "Kbps", 194, 210, 30, H),
+      {CNetworkPage::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, H},
+      {CNetworkPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
+      {CNetworkPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
   };
   return t;
 }
 
-constexpr int kAddressIds[] = {P::kAddress, P::kMask, P::kGateway};
+constexpr int kAddressIds[] = {CNetworkPage::kAddress, CNetworkPage::kMask, CNetworkPage::kGateway};
 
 template <size_t N>
-std::string FieldText(const char (&field)[N]) {
+std::string NetworkFieldText(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
 }
 template <size_t N>
@@ -102,8 +121,9 @@ CNetworkPage::CNetworkPage(QWidget* parent, PageContext context)
   LimitText(kMaxTcp, 2);
   for (int id : {kTcpPort, kUdpPort, kHttpPort, kHttpsPort, kSslPort}) LimitText(id, 5);
   const PageContext& c = Context();
-  for (const char* text : N::kStrategyTexts) Item<QComboBox>(kStrategyMode)->addItem(QString::fromStdString(c.T(text)));
-  for (const char* text : N::kRateTexts) Item<QComboBox>(kRate)->addItem(QString::fromStdString(c.T(text)));
+  for (const char* text : netpage::kStrategyTexts)
+    Item<QComboBox>(kStrategyMode)->addItem(QString::fromStdString(c.T(text)));
+  for (const char* text : netpage::kRateTexts) Item<QComboBox>(kRate)->addItem(QString::fromStdString(c.T(text)));
   for (int id : {kTcpPort, kUdpPort})
     if (QWidget* w = GetDlgItem(id)) w->installEventFilter(this);
   FillPage(false);
@@ -119,7 +139,7 @@ void CNetworkPage::ReadSettings() {
   if (settingsRead_ || !m) return;
   settingsRead_ = true;
   deviceType_ = m->GetDeviceType();
-  LimitText(kName, static_cast<int>(N::NameBytes(deviceType_)));
+  LimitText(kName, static_cast<int>(netpage::NameBytes(deviceType_)));
   const std::string section = "CfgFunction";
   rateMode_ = m->GetSwitchDefaultOff(section, "FUNC_NETWORK_DownloadRate") != 0;
   const bool hideUdp = m->GetSwitchDefaultOff(section, "FUNC_NETWORK_HideUDP") != 0;
@@ -174,17 +194,18 @@ void CNetworkPage::RunReads(int kind) {
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
     const bool get = kind == CParamTaskDlg::kGet;
-    if (N::LongNamed(deviceType_)) batch.AddTask(kind, N::kLongNameCommand, &longName, BytesOf(longName_), -1);
-    batch.AddTask(kind, N::kStrategyCommand, &strategy, BytesOf(strategy_), -1);
-    batch.AddTask(kind, N::kHighSpeedCommand, &high, BytesOf(highSpeed_), -1);
-    batch.AddTask(kind, N::kNetworkCommand, &main, Bytes(), -1);
+    if (netpage::LongNamed(deviceType_))
+      batch.AddTask(kind, netpage::kLongNameCommand, &longName, BytesOf(longName_), -1);
+    batch.AddTask(kind, netpage::kStrategyCommand, &strategy, BytesOf(strategy_), -1);
+    batch.AddTask(kind, netpage::kHighSpeedCommand, &high, BytesOf(highSpeed_), -1);
+    batch.AddTask(kind, netpage::kNetworkCommand, &main, Bytes(), -1);
     // A load reads the DNS record before the rate, a refresh after it.
-    if (oem_ && get) batch.AddTask(kind, N::kDnsCommand, &dns, BytesOf(dns_), -1);
+    if (oem_ && get) batch.AddTask(kind, netpage::kDnsCommand, &dns, BytesOf(dns_), -1);
     if (rateMode_) {
       if (!get) rate_.rate = 0;
-      batch.AddTask(kind, N::kRateCommand, &rate, BytesOf(rate_), 0);
+      batch.AddTask(kind, netpage::kRateCommand, &rate, BytesOf(rate_), 0);
     }
-    if (oem_ && !get) batch.AddTask(kind, N::kDnsCommand, &dns, BytesOf(dns_), -1);
+    if (oem_ && !get) batch.AddTask(kind, netpage::kDnsCommand, &dns, BytesOf(dns_), -1);
     c.runTasks(batch);
     if (get) {
       strategySupported_ = strategy != 0;
@@ -203,7 +224,7 @@ void CNetworkPage::FillPage(bool enable) {
   ClearLists(kLists, enable);
   EnableItem(kSave, enable);
   EnableItem(kRefresh, true);
-  const int count = N::InterfaceCount(record_);
+  const int count = netpage::InterfaceCount(record_);
   ShowItem(kPreference, count == 2);
   for (int id : {kStrategy, kStrategyMode}) ShowItem(id, enable && strategySupported_ && !rateMode_);
   ShowItem(kHighSpeed, enable && highSpeedSupported_ && !rateMode_);
@@ -212,13 +233,14 @@ void CNetworkPage::FillPage(bool enable) {
   auto* interfaces = Item<QComboBox>(kInterface);
   for (int i = 0; i < count; ++i)
     interfaces->addItem(QString::fromStdString(
-        N::InterfaceItem(i, record_.interfaces[i].wireless == 1, [&c](const std::string& s) { return c.T(s); })));
+        netpage::InterfaceItem(i, record_.interfaces[i].wireless == 1, [&c](const std::string& s) { return c.T(s); })));
   auto* links = Item<QComboBox>(kLinkMode);
-  for (int item = 0; item < N::kLinkItems; ++item)
-    links->addItem(QString::fromStdString(c.T(N::LinkItemText(item, false)) +
-                                          (item == N::kAdapted ? std::string() : c.T(N::LinkItemText(item, true)))));
+  for (int item = 0; item < netpage::kLinkItems; ++item)
+    links->addItem(
+        QString::fromStdString(c.T(netpage::LinkItemText(item, false)) +
+                               (item == netpage::kAdapted ? std::string() : c.T(netpage::LinkItemText(item, true)))));
   EnableItem(kMaxTcp, record_.deviceType != 16);
-  SetItemText(kName, Utf8TruncateBytes(FieldText(record_.name), N::NameBytes(deviceType_)));
+  SetItemText(kName, Utf8TruncateBytes(NetworkFieldText(record_.name), netpage::NameBytes(deviceType_)));
   const auto& p = record_.ports;
   const std::pair<int, uint16_t> ports[] = {{kMaxTcp, p.maxTcp}, {kTcpPort, p.tcp},     {kUdpPort, p.udp},
                                             {kHttpPort, p.http}, {kHttpsPort, p.https}, {kSslPort, p.ssl}};
@@ -229,12 +251,12 @@ void CNetworkPage::FillPage(bool enable) {
   if (strategy_.mode >= 0 && strategy_.mode < 3) SetCurSel(kStrategyMode, strategy_.mode);
   EnableItem(kStrategyMode, strategy_.enable != 0);
   CheckDlgButton(kHighSpeed, highSpeed_.enable != 0 ? 1 : 0);
-  SetCurSel(kRate, N::RateItemOf(rate_.rate));
+  SetCurSel(kRate, netpage::RateItemOf(rate_.rate));
   SetCurSel(kInterface, 0);
   ShowInterface(0);
   if (oem_) {
-    helpers::SetIpText(Item<ui::IpAddressEdit>(kDns), FieldText(dns_.primary));
-    helpers::SetIpText(Item<ui::IpAddressEdit>(kDns2), FieldText(dns_.secondary));
+    helpers::SetIpText(Item<ui::IpAddressEdit>(kDns), NetworkFieldText(dns_.primary));
+    helpers::SetIpText(Item<ui::IpAddressEdit>(kDns2), NetworkFieldText(dns_.secondary));
   }
   const bool pppoe = record_.hosts[5].enabled != 0;
   for (int id : kAddressIds) EnableItem(id, !pppoe && IsDlgButtonChecked(kDhcp) != 1);
@@ -252,9 +274,9 @@ void CNetworkPage::OnInterfaceChange() {
 }
 
 void CNetworkPage::ShowInterface(int index) {
-  if (index < 0 || index >= N::InterfaceCount(record_)) return;
+  if (index < 0 || index >= netpage::InterfaceCount(record_)) return;
   shown_ = index;
-  const N::InterfaceView v = N::ShowInterface(record_.interfaces[index]);
+  const netpage::InterfaceView v = netpage::ShowInterface(record_.interfaces[index]);
   ShowItem(kDhcp, v.dhcpSupported && dhcpSwitch_);
   CheckDlgButton(kDhcp, v.dhcp ? 1 : 0);
   CheckDlgButton(kEthernet, v.ethernet ? 1 : 0);
@@ -284,9 +306,9 @@ bool CNetworkPage::RefusePartialAddress(std::initializer_list<int> ids) {
 }
 
 bool CNetworkPage::StoreInterface(int index) {
-  const bool byDhcp = IsDlgButtonChecked(kDhcp) == 1 && N::ShowInterface(record_.interfaces[index]).dhcpSupported;
+  const bool byDhcp = IsDlgButtonChecked(kDhcp) == 1 && netpage::ShowInterface(record_.interfaces[index]).dhcpSupported;
   if (!byDhcp && RefusePartialAddress({kAddress, kMask, kGateway})) return false;
-  N::InterfaceView v;
+  netpage::InterfaceView v;
   v.address = helpers::GetIpText(Item<ui::IpAddressEdit>(kAddress));
   v.mask = helpers::GetIpText(Item<ui::IpAddressEdit>(kMask));
   v.gateway = helpers::GetIpText(Item<ui::IpAddressEdit>(kGateway));
@@ -295,27 +317,28 @@ bool CNetworkPage::StoreInterface(int index) {
   v.ethernet = IsDlgButtonChecked(kEthernet) == 1;
   v.preferred = IsDlgButtonChecked(kPreference) == 1;
   const int link = GetCurSel(kLinkMode);
-  v.linkItem = link >= 0 ? link : N::LinkItemOf(record_.interfaces[index].linkMode);
-  const N::Result result = N::StoreInterface(v, record_, index);
-  if (result == N::Result::Ok) return true;
+  v.linkItem = link >= 0 ? link : netpage::LinkItemOf(record_.interfaces[index].linkMode);
+  const netpage::Result result = netpage::StoreInterface(v, record_, index);
+  if (result == netpage::Result::Ok) return true;
   Warn(result);
   return false;
 }
 
-void CNetworkPage::Warn(N::Result result) {
+void CNetworkPage::Warn(netpage::Result result) {
   const PageContext& c = Context();
-  if (result == N::Result::GatewayOutsideSubnet) {
-    ui::ModalMessageBox(this, c.T(N::Message(result)), c.T("Warning!"), platform::MB_OK | platform::MB_ICONINFORMATION);
+  if (result == netpage::Result::GatewayOutsideSubnet) {
+    ui::ModalMessageBox(this, c.T(netpage::Message(result)), c.T("Warning!"),
+                        platform::MB_OK | platform::MB_ICONINFORMATION);
   } else {
-    ShowMessage(c.T(N::Message(result)), platform::MB_OK);
+    ShowMessage(c.T(netpage::Message(result)), platform::MB_OK);
   }
 }
 
 bool CNetworkPage::Collect() {
-  const size_t nameBytes = N::NameBytes(deviceType_);
+  const size_t nameBytes = netpage::NameBytes(deviceType_);
   const std::string name = Utf8TruncateBytes(GetItemText(kName), nameBytes);
   PutText(record_.name, name, nameBytes);
-  if (N::LongNamed(deviceType_)) PutText(longName_.name, name, nameBytes);
+  if (netpage::LongNamed(deviceType_)) PutText(longName_.name, name, nameBytes);
   auto port = [this](int id, uint16_t current) {
     bool ok = false;
     const int value = GetDlgItemInt(id, &ok, false);
@@ -331,7 +354,7 @@ bool CNetworkPage::Collect() {
   strategy_.enable = IsDlgButtonChecked(kStrategy) == 1 ? 1 : 0;
   if (GetCurSel(kStrategyMode) >= 0) strategy_.mode = GetCurSel(kStrategyMode);
   highSpeed_.enable = IsDlgButtonChecked(kHighSpeed) == 1 ? 1 : 0;
-  if (rateMode_ && GetCurSel(kRate) >= 0) rate_.rate = N::RateOfItem(GetCurSel(kRate));
+  if (rateMode_ && GetCurSel(kRate) >= 0) rate_.rate = netpage::RateOfItem(GetCurSel(kRate));
   if (shown_ >= 0 && !StoreInterface(shown_)) return false;
   if (oem_ && RefusePartialAddress({kDns, kDns2})) return false;
   if (oem_) {
@@ -343,11 +366,11 @@ bool CNetworkPage::Collect() {
 
 void CNetworkPage::OnSave() {
   if (!loaded_) return;
-  const uint32_t before = N::FirstAddress(record_);
+  const uint32_t before = netpage::FirstAddress(record_);
   if (!Collect()) return;
   const auto& p = record_.ports;
-  if (!N::PortsDistinct(p.http, p.tcp, p.udp)) {
-    Warn(N::Result::PortsEqual);
+  if (!netpage::PortsDistinct(p.http, p.tcp, p.udp)) {
+    Warn(netpage::Result::PortsEqual);
     return;
   }
   const PageContext& c = Context();
@@ -357,17 +380,18 @@ void CNetworkPage::OnSave() {
     int32_t results[6] = {};
     int32_t refreshed[4] = {};
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    if (strategySupported_) batch.AddTask(CParamTaskDlg::kSave, N::kStrategyCommand, &results[0], &strategy_, -1);
-    if (highSpeedSupported_) batch.AddTask(CParamTaskDlg::kSave, N::kHighSpeedCommand, &results[1], &highSpeed_, -1);
-    if (rateMode_ && rateRead_) batch.AddTask(CParamTaskDlg::kSave, N::kRateCommand, &results[2], &rate_, 0);
-    batch.AddTask(CParamTaskDlg::kSave, N::kNetworkCommand, &results[3], &record_, 0);
-    if (oem_ && dnsRead_) batch.AddTask(CParamTaskDlg::kSave, N::kDnsCommand, &results[4], &dns_, -1);
-    if (N::LongNamed(deviceType_) && longNameRead_)
-      batch.AddTask(CParamTaskDlg::kSave, N::kLongNameCommand, &results[5], &longName_, -1);
-    batch.AddTask(CParamTaskDlg::kRefresh, N::kStrategyCommand, &refreshed[0], BytesOf(strategy_), -1);
-    batch.AddTask(CParamTaskDlg::kRefresh, N::kHighSpeedCommand, &refreshed[1], BytesOf(highSpeed_), -1);
-    if (oem_) batch.AddTask(CParamTaskDlg::kRefresh, N::kDnsCommand, &refreshed[2], BytesOf(dns_), -1);
-    batch.AddTask(CParamTaskDlg::kRefresh, N::kNetworkCommand, &refreshed[3], Bytes(), -1);
+    if (strategySupported_) batch.AddTask(CParamTaskDlg::kSave, netpage::kStrategyCommand, &results[0], &strategy_, -1);
+    if (highSpeedSupported_)
+      batch.AddTask(CParamTaskDlg::kSave, netpage::kHighSpeedCommand, &results[1], &highSpeed_, -1);
+    if (rateMode_ && rateRead_) batch.AddTask(CParamTaskDlg::kSave, netpage::kRateCommand, &results[2], &rate_, 0);
+    batch.AddTask(CParamTaskDlg::kSave, netpage::kNetworkCommand, &results[3], &record_, 0);
+    if (oem_ && dnsRead_) batch.AddTask(CParamTaskDlg::kSave, netpage::kDnsCommand, &results[4], &dns_, -1);
+    if (netpage::LongNamed(deviceType_) && longNameRead_)
+      batch.AddTask(CParamTaskDlg::kSave, netpage::kLongNameCommand, &results[5], &longName_, -1);
+    batch.AddTask(CParamTaskDlg::kRefresh, netpage::kStrategyCommand, &refreshed[0], BytesOf(strategy_), -1);
+    batch.AddTask(CParamTaskDlg::kRefresh, netpage::kHighSpeedCommand, &refreshed[1], BytesOf(highSpeed_), -1);
+    if (oem_) batch.AddTask(CParamTaskDlg::kRefresh, netpage::kDnsCommand, &refreshed[2], BytesOf(dns_), -1);
+    batch.AddTask(CParamTaskDlg::kRefresh, netpage::kNetworkCommand, &refreshed[3], Bytes(), -1);
     outcome = c.runTasks(batch);
   }
   if (outcome != platform::IDOK) {
@@ -376,24 +400,26 @@ void CNetworkPage::OnSave() {
   }
   SetChanged(false);
   ShowRestartNotice();
-  N::SaveFacts facts;
+  netpage::SaveFacts facts;
   facts.special = special_;
   facts.pppoeChanged = record_.hosts[5].enabled != loadedPppoe_;
-  facts.addressChanged = N::FirstAddress(record_) != before;
-  facts.dhcpSwitchedOn = N::DhcpOn(record_.interfaces[0].flags) && !N::DhcpOn(loadedFlags_);
-  const std::string address = N::AddressText(N::FirstAddress(record_));
-  switch (N::AfterSave(facts)) {
-    case N::FollowUp::Relogin:
-      ui::ModalMessageBox(this, c.T(N::kDhcpMessage), c.T("Info"), platform::MB_OK | platform::MB_ICONINFORMATION);
+  facts.addressChanged = netpage::FirstAddress(record_) != before;
+  facts.dhcpSwitchedOn = netpage::DhcpOn(record_.interfaces[0].flags) && !netpage::DhcpOn(loadedFlags_);
+  const std::string address = netpage::AddressText(netpage::FirstAddress(record_));
+  switch (netpage::AfterSave(facts)) {
+    case netpage::FollowUp::Relogin:
+      ui::ModalMessageBox(this, c.T(netpage::kDhcpMessage), c.T("Info"),
+                          platform::MB_OK | platform::MB_ICONINFORMATION);
       if (c.notice) c.notice(HostNotice::ReloginNeeded, {});
       break;
-    case N::FollowUp::ReloginQuiet:
+    case netpage::FollowUp::ReloginQuiet:
       if (c.notice) c.notice(HostNotice::ReloginNeeded, {});
       break;
-    case N::FollowUp::AddressChanged:
+    case netpage::FollowUp::AddressChanged:
       if (c.notice) c.notice(HostNotice::AddressChanged, address);
       break;
-    case N::FollowUp::None: break;
+    case netpage::FollowUp::None:
+      break;
   }
 }
 
@@ -416,7 +442,7 @@ void CNetworkPage::LimitName() {
   auto* edit = Item<QLineEdit>(kName);
   if (!edit) return;
   const std::string text = edit->text().toStdString();
-  const std::string cut = Utf8TruncateBytes(text, N::NameBytes(deviceType_));
+  const std::string cut = Utf8TruncateBytes(text, netpage::NameBytes(deviceType_));
   if (cut == text) return;
   const int caret = edit->cursorPosition();
   limiting_ = true;

@@ -12,8 +12,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-namespace o = online;
-
 // English keys; the page translates itself once made.
 ui::DialogTemplate OnlineTemplate() {
   ui::DialogTemplate t;
@@ -61,15 +59,15 @@ void COnlineUserPage::hideEvent(QHideEvent* event) {
 
 void COnlineUserPage::Refresh() {
   CCfgManager* m = Context().manager;
-  std::vector<uint8_t> record(o::kListBytes, 0);
-  if (!m || m->GetParamDirect(o::kListCommand, -1, record.data(), o::kListBytes) == 0) {
+  std::vector<uint8_t> record(online::kListBytes, 0);
+  if (!m || m->GetParamDirect(online::kListCommand, -1, record.data(), online::kListBytes) == 0) {
     if (isVisible()) ShowOperationFailed();
     return;
   }
   auto* list = Item<ui::ReportListView>(kList);
   if (!list) return;
   list->DeleteAllItems();
-  for (const o::User& user : o::ParseList(record)) {
+  for (const online::User& user : online::ParseList(record)) {
     const int row = list->InsertItem(list->GetItemCount(), user.name);
     list->SetItemText(row, 1, user.group);
     list->SetItemText(row, 2, user.ip);
@@ -86,33 +84,33 @@ void COnlineUserPage::Control(bool shield) {
     bool ok = false;
     const int typed = GetDlgItemInt(kSeconds, &ok, false);
     if (!ok) return;
-    seconds = static_cast<uint32_t>(std::clamp(typed, 0, o::kMaxShieldSeconds));
+    seconds = static_cast<uint32_t>(std::clamp(typed, 0, online::kMaxShieldSeconds));
     SetDlgItemInt(kSeconds, static_cast<int>(seconds), false);
   }
-  std::vector<o::User> users;
+  std::vector<online::User> users;
   std::vector<int> rows;
   for (int row = 0; row < list->GetItemCount(); ++row) {
     if (!list->GetCheck(row)) continue;
-    users.push_back(o::User{list->GetItemText(row, 0), list->GetItemText(row, 1), list->GetItemText(row, 2)});
+    users.push_back(online::User{list->GetItemText(row, 0), list->GetItemText(row, 1), list->GetItemText(row, 2)});
     rows.push_back(row);
   }
   if (users.empty()) return;
-  const int32_t channel = shield ? o::kShieldChannel : o::kRejectChannel;
-  const int32_t size = shield ? o::kShieldBytes : o::kRejectBytes;
+  const int32_t channel = shield ? online::kShieldChannel : online::kRejectChannel;
+  const int32_t size = shield ? online::kShieldBytes : online::kRejectBytes;
   size_t sent = 0;
-  for (std::vector<uint8_t>& request : o::ControlRequests(users, shield, seconds)) {
-    if (!m || m->GetParamDirect(o::kControlCommand, channel, request.data(), size) == 0) break;
+  for (std::vector<uint8_t>& request : online::ControlRequests(users, shield, seconds)) {
+    if (!m || m->GetParamDirect(online::kControlCommand, channel, request.data(), size) == 0) break;
     ++sent;
   }
   // The users of the requests the device took leave the list, bottom to top.
-  const size_t done = std::min(rows.size(), sent * o::kUsersPerRequest);
+  const size_t done = std::min(rows.size(), sent * online::kUsersPerRequest);
   for (size_t i = done; i-- > 0;) list->DeleteItem(rows[i]);
   if (done < rows.size()) ShowOperationFailed();
 }
 
 void COnlineUserPage::OnCommand(int id, int code) {
   if (code == kEditChange && id == kSeconds) {
-    helpers::ClampEditNumber(Item<QLineEdit>(kSeconds), 0, o::kMaxShieldSeconds);
+    helpers::ClampEditNumber(Item<QLineEdit>(kSeconds), 0, online::kMaxShieldSeconds);
     return;
   }
   if (code != kClicked) return;

@@ -14,8 +14,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using D = COsdPositionDlg;
-
 ui::DialogTemplate OsdTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -24,10 +22,10 @@ ui::DialogTemplate OsdTemplate(const PageContext& c) {
   t.cx = 370;
   t.cy = 276;
   t.controls = {
-      {D::kTransparencyLabel, K::Static, c.T("Osd Transparence"), 6, 258, 70, 10},
-      {D::kTransparency, K::Edit, "", 80, 256, 30, 13, S::Number},
-      {D::kOk, K::PushButton, c.T("OK"), 282, 256, 40, 14},
-      {D::kCancel, K::PushButton, c.T("Cancel"), 326, 256, 40, 14},
+      {COsdPositionDlg::kTransparencyLabel, K::Static, c.T("Osd Transparence"), 6, 258, 70, 10},
+      {COsdPositionDlg::kTransparency, K::Edit, "", 80, 256, 30, 13, S::Number},
+      {COsdPositionDlg::kOk, K::PushButton, c.T("OK"), 282, 256, 40, 14},
+      {COsdPositionDlg::kCancel, K::PushButton, c.T("Cancel"), 326, 256, 40, 14},
   };
   return t;
 }

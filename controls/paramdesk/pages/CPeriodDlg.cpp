@@ -14,11 +14,8 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using D = CPeriodDlg;
-namespace s = schedule;
-
-constexpr int kRowTop = 30, kRowStep = 17;
-constexpr const char* kDayNames[] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat.", "Hol."};
+constexpr int kPeriodRowTop = 30, kPeriodRowStep = 17;
+constexpr const char* kPeriodDayNames[] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat.", "Hol."};
 constexpr const char* kTitles[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Holiday"};
 
 ui::DialogTemplate PeriodTemplate(const PageContext& c) {
@@ -32,38 +29,39 @@ ui::DialogTemplate PeriodTemplate(const PageContext& c) {
     return ui::ControlSpec{id, K::Static, c.T(text), x, y, cx, 10, style};
   };
   t.controls = {
-      label(D::kRecordGroup, "Record", 168, 6, 80, S::Hidden),
-      label(D::kSnapGroup, "Snap", 274, 6, 60),
-      label(D::kRegularLabel, "Regular", 160, 17, 26),
-      label(D::kMotionLabel, "MD", 190, 17, 22),
-      label(D::kAlarmLabel, "Alarm", 212, 17, 24),
-      label(D::kMotionAlarmLabel, "MD&&Alarm", 236, 17, 30),
-      {D::kSnapSeparator, K::Static, "", 268, 4, 1, 126},
-      label(D::kSnapRegularBase, "Regular", 272, 17, 26),
-      label(D::kSnapMotionBase, "MD", 302, 17, 22),
-      label(D::kSnapAlarmBase, "Alarm", 324, 17, 24),
+      label(CPeriodDlg::kRecordGroup, "Record", 168, 6, 80, S::Hidden),
+      label(CPeriodDlg::kSnapGroup, "Snap", 274, 6, 60),
+      label(CPeriodDlg::kRegularLabel, "Regular", 160, 17, 26),
+      label(CPeriodDlg::kMotionLabel, "MD", 190, 17, 22),
+      label(CPeriodDlg::kAlarmLabel, "Alarm", 212, 17, 24),
+      label(CPeriodDlg::kMotionAlarmLabel, "MD&&Alarm", 236, 17, 30),
+      {CPeriodDlg::kSnapSeparator, K::Static, "", 268, 4, 1, 126},
+      label(CPeriodDlg::kSnapRegularBase, "Regular", 272, 17, 26),
+      label(CPeriodDlg::kSnapMotionBase, "MD", 302, 17, 22),
+      label(CPeriodDlg::kSnapAlarmBase, "Alarm", 324, 17, 24),
   };
   for (int k = 1; k <= kSectionsPerDay; ++k) {
-    const int y = kRowTop + kRowStep * (k - 1);
-    t.controls.push_back(label(D::kLabelBase + k, ("Period " + std::to_string(k)).c_str(), 7, y + 2, 40));
-    t.controls.push_back({D::StartId(k), K::DateTimePicker, "", 50, y, 50, 13});
-    t.controls.push_back({D::EndId(k), K::DateTimePicker, "", 104, y, 50, 13});
-    t.controls.push_back({D::kRegularBase + k, K::CheckBox, "", 164, y + 1, 12, 11});
-    t.controls.push_back({D::kMotionBase + k, K::CheckBox, "", 192, y + 1, 12, 11});
-    t.controls.push_back({D::kAlarmBase + k, K::CheckBox, "", 216, y + 1, 12, 11});
-    t.controls.push_back({D::kMotionAlarmBase + k, K::CheckBox, "", 244, y + 1, 12, 11});
-    t.controls.push_back({D::kSnapRegularBase + k, K::CheckBox, "", 276, y + 1, 12, 11});
-    t.controls.push_back({D::kSnapMotionBase + k, K::CheckBox, "", 304, y + 1, 12, 11});
-    t.controls.push_back({D::kSnapAlarmBase + k, K::CheckBox, "", 328, y + 1, 12, 11});
-    t.controls.push_back({D::kSeparatorBase + k, K::Static, "", 7, y + 15, 258, 1});
+    const int y = kPeriodRowTop + kPeriodRowStep * (k - 1);
+    t.controls.push_back(label(CPeriodDlg::kLabelBase + k, ("Period " + std::to_string(k)).c_str(), 7, y + 2, 40));
+    t.controls.push_back({CPeriodDlg::StartId(k), K::DateTimePicker, "", 50, y, 50, 13});
+    t.controls.push_back({CPeriodDlg::EndId(k), K::DateTimePicker, "", 104, y, 50, 13});
+    t.controls.push_back({CPeriodDlg::kRegularBase + k, K::CheckBox, "", 164, y + 1, 12, 11});
+    t.controls.push_back({CPeriodDlg::kMotionBase + k, K::CheckBox, "", 192, y + 1, 12, 11});
+    t.controls.push_back({CPeriodDlg::kAlarmBase + k, K::CheckBox, "", 216, y + 1, 12, 11});
+    t.controls.push_back({CPeriodDlg::kMotionAlarmBase + k, K::CheckBox, "", 244, y + 1, 12, 11});
+    t.controls.push_back({CPeriodDlg::kSnapRegularBase + k, K::CheckBox, "", 276, y + 1, 12, 11});
+    t.controls.push_back({CPeriodDlg::kSnapMotionBase + k, K::CheckBox, "", 304, y + 1, 12, 11});
+    t.controls.push_back({CPeriodDlg::kSnapAlarmBase + k, K::CheckBox, "", 328, y + 1, 12, 11});
+    t.controls.push_back({CPeriodDlg::kSeparatorBase + k, K::Static, "", 7, y + 15, 258, 1});
   }
-  const int days = kRowTop + kRowStep * kSectionsPerDay + 6;
-  t.controls.push_back({D::kAllWeek, K::CheckBox, c.T("All Week"), 7, days, 50, 12});
+  const int days = kPeriodRowTop + kPeriodRowStep * kSectionsPerDay + 6;
+  t.controls.push_back({CPeriodDlg::kAllWeek, K::CheckBox, c.T("All Week"), 7, days, 50, 12});
   for (int d = 0; d < 8; ++d)
-    t.controls.push_back({D::kFirstDay + d, K::CheckBox, c.T(kDayNames[d]), 60 + 48 * (d % 4), days + 14 * (d / 4), 44, 12});
+    t.controls.push_back({CPeriodDlg::kFirstDay + d, K::CheckBox, c.T(kPeriodDayNames[d]), 60 + 48 * (d % 4),
+                          days + 14 * (d / 4), 44, 12});
   const int buttons = days + 32;
-  t.controls.push_back({D::kDefaultTime, K::PushButton, c.T("Default Time"), 7, buttons, 56, 14});
-  t.controls.push_back({D::kCurrentTime, K::PushButton, c.T("Current Time"), 67, buttons, 56, 14});
+  t.controls.push_back({CPeriodDlg::kDefaultTime, K::PushButton, c.T("Default Time"), 7, buttons, 56, 14});
+  t.controls.push_back({CPeriodDlg::kCurrentTime, K::PushButton, c.T("Current Time"), 67, buttons, 56, 14});
   t.controls.push_back({platform::IDOK, K::DefPushButton, c.T("OK"), 150, buttons, 50, 14});
   t.controls.push_back({platform::IDCANCEL, K::PushButton, c.T("Cancel"), 206, buttons, 50, 14});
   t.cy = buttons + 22;
@@ -107,7 +105,7 @@ void CPeriodDlg::SetSections(TimeSection* block, int rows) {
 }
 
 void CPeriodDlg::SetMode(int mode, bool snapshotColumns) {
-  if (mode >= s::kOldTypes && mode <= s::kNewTypes) mode_ = mode;
+  if (mode >= schedule::kOldTypes && mode <= schedule::kNewTypes) mode_ = mode;
   snapshotColumns_ = snapshotColumns;
 }
 
@@ -149,12 +147,12 @@ void CPeriodDlg::ApplyMode() {
     EnableItem(kMotionLabel, false);
     for (int k = 1; k <= kSectionsPerDay; ++k) EnableItem(kMotionBase + k, false);
   }
-  if (mode_ == s::kEnableOnly) {
+  if (mode_ == schedule::kEnableOnly) {
     for (int k = 1; k <= kSectionsPerDay; ++k) {
       for (int base : {kMotionBase, kAlarmBase, kMotionAlarmBase}) ShowItem(base + k, false);
     }
     for (int id = kRegularLabel; id <= kMotionAlarmLabel; ++id) ShowItem(id, false);
-  } else if (mode_ == s::kTwoPeriods) {
+  } else if (mode_ == schedule::kTwoPeriods) {
     for (int k = 3; k <= kSectionsPerDay; ++k) {
       for (int id : {StartId(k), EndId(k), int(kLabelBase) + k, int(kSeparatorBase) + k, int(kRegularBase) + k,
                      int(kMotionBase) + k, int(kAlarmBase) + k})
@@ -162,7 +160,7 @@ void CPeriodDlg::ApplyMode() {
     }
     for (int k = 1; k <= kSectionsPerDay; ++k) ShowItem(kMotionAlarmBase + k, false);
     ShowItem(kMotionAlarmLabel, false);
-  } else if (mode_ == s::kOldTypes) {
+  } else if (mode_ == schedule::kOldTypes) {
     for (int k = 1; k <= kSectionsPerDay; ++k) ShowItem(kMotionAlarmBase + k, false);
     ShowItem(kMotionAlarmLabel, false);
   }
@@ -170,14 +168,14 @@ void CPeriodDlg::ApplyMode() {
 
 void CPeriodDlg::ShowPeriods(bool times, bool checks) {
   const int day = std::clamp(day_, 0, rows_ - 1);
-  s::Periods periods{};
+  schedule::Periods periods{};
   for (int k = 1; k <= kSectionsPerDay; ++k) {
     const TimeSection& section = working_[static_cast<size_t>(day * kSectionsPerDay + k - 1)];
     if (times) {
-      SetSeconds(StartId(k), s::BeginSeconds(section));
-      SetSeconds(EndId(k), s::ShownEndSeconds(section));
+      SetSeconds(StartId(k), schedule::BeginSeconds(section));
+      SetSeconds(EndId(k), schedule::ShownEndSeconds(section));
     }
-    periods[k - 1].checks = s::ShowFlags(section.flags, mode_);
+    periods[k - 1].checks = schedule::ShowFlags(section.flags, mode_);
     if (!showMotion_) periods[k - 1].checks.motion = false;
   }
   if (!checks) return;
@@ -185,10 +183,10 @@ void CPeriodDlg::ShowPeriods(bool times, bool checks) {
   RunSweep();
 }
 
-s::Periods CPeriodDlg::ReadPeriods() const {
-  s::Periods periods{};
+schedule::Periods CPeriodDlg::ReadPeriods() const {
+  schedule::Periods periods{};
   for (int k = 1; k <= kSectionsPerDay; ++k) {
-    s::Period& p = periods[k - 1];
+    schedule::Period& p = periods[k - 1];
     p.begin = Seconds(StartId(k));
     p.end = Seconds(EndId(k));
     p.checks.regular = IsDlgButtonChecked(kRegularBase + k) == 1;
@@ -202,9 +200,9 @@ s::Periods CPeriodDlg::ReadPeriods() const {
   return periods;
 }
 
-void CPeriodDlg::ShowChecks(const s::Periods& periods) {
+void CPeriodDlg::ShowChecks(const schedule::Periods& periods) {
   for (int k = 1; k <= kSectionsPerDay; ++k) {
-    const s::Period& p = periods[k - 1];
+    const schedule::Period& p = periods[k - 1];
     CheckDlgButton(kRegularBase + k, p.checks.regular);
     CheckDlgButton(kMotionBase + k, p.checks.motion);
     CheckDlgButton(kAlarmBase + k, p.checks.alarm);
@@ -221,8 +219,8 @@ void CPeriodDlg::ShowChecks(const s::Periods& periods) {
 
 void CPeriodDlg::RunSweep() {
   if (!MotionAlarmColumn()) return;
-  s::Periods periods = ReadPeriods();
-  s::Sweep(periods);
+  schedule::Periods periods = ReadPeriods();
+  schedule::Sweep(periods);
   ShowChecks(periods);
 }
 
@@ -232,19 +230,19 @@ void CPeriodDlg::SetSeconds(int id, int seconds) { configkit::SetPickerSeconds(*
 
 bool CPeriodDlg::Confirm() {
   const int day = std::clamp(day_, 0, rows_ - 1);
-  const s::Periods periods = ReadPeriods();
+  const schedule::Periods periods = ReadPeriods();
   // Two-period mode hides periods 3..6: they are neither checked nor changed.
-  const int shown = mode_ == s::kTwoPeriods ? 2 : kSectionsPerDay;
+  const int shown = mode_ == schedule::kTwoPeriods ? 2 : kSectionsPerDay;
   for (int k = 1; k <= shown; ++k) {
-    const s::Period& p = periods[k - 1];
+    const schedule::Period& p = periods[k - 1];
     if (p.begin >= p.end) {
-      const std::string text = s::PeriodError(context_.T("Period"), k, context_.T("TimeSetting Error!"));
+      const std::string text = schedule::PeriodError(context_.T("Period"), k, context_.T("TimeSetting Error!"));
       ui::ModalMessageBox(this, text, context_.T("Error!"), platform::MB_OK | platform::MB_ICONINFORMATION);
       return false;
     }
     TimeSection& section = working_[static_cast<size_t>(day * kSectionsPerDay + k - 1)];
-    s::StoreTimes(section, p.begin, p.end);
-    section.flags = s::StoreFlags(section.flags, p.checks, mode_);
+    schedule::StoreTimes(section, p.begin, p.end);
+    section.flags = schedule::StoreFlags(section.flags, p.checks, mode_);
   }
   for (int d = 0; d < rows_; ++d) {
     if (d == day || IsDlgButtonChecked(kFirstDay + d) != 1) continue;
@@ -259,16 +257,16 @@ void CPeriodDlg::OnCommand(int id, int code) {
   if (code != kClicked) return;
   const int k = id - kMotionAlarmBase;
   if (k >= 1 && k <= kSectionsPerDay && MotionAlarmColumn()) {
-    s::Periods periods = ReadPeriods();
-    s::MotionAlarmRule(periods, k - 1);
+    schedule::Periods periods = ReadPeriods();
+    schedule::MotionAlarmRule(periods, k - 1);
     ShowChecks(periods);
     return;
   }
   for (int base : {kMotionBase, kAlarmBase}) {
     const int c = id - base;
     if (c >= 1 && c <= kSectionsPerDay && MotionAlarmColumn()) {
-      s::Periods periods = ReadPeriods();
-      s::MotionRule(periods, c - 1);
+      schedule::Periods periods = ReadPeriods();
+      schedule::MotionRule(periods, c - 1);
       ShowChecks(periods);
       return;
     }

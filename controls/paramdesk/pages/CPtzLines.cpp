@@ -7,9 +7,8 @@
 
 namespace tavix::paramdesk {
 
-namespace L = lineparts;
-
-CPtzLines::CPtzLines(QWidget& host, ui::CDialogControls& page, const PageContext& context, const L::LineIds& ids)
+CPtzLines::CPtzLines(QWidget& host, ui::CDialogControls& page, const PageContext& context,
+                     const lineparts::LineIds& ids)
     : host_(host), page_(page), context_(context), ids_(ids) {}
 
 std::vector<bool> CPtzLines::Read(const std::vector<int>& channels) {
@@ -37,25 +36,25 @@ void CPtzLines::Show(int channel) {
   StoreShown();
   shown_ = channel;
   const serial::PtzChannelEntry& entry = record_.channels[channel];
-  const auto* protocols = page_.Item<QComboBox>(L::kProtocol);
-  L::ShowChannel(page_, ids_, serial::ShowChannel(entry, protocols ? protocols->count() : 0));
+  const auto* protocols = page_.Item<QComboBox>(lineparts::kProtocol);
+  lineparts::ShowChannel(page_, ids_, serial::ShowChannel(entry, protocols ? protocols->count() : 0));
   if (remotePtz_) {
-    if (entry.ptzType <= 1) page_.SetCurSel(L::kPtzType, entry.ptzType);
-    L::ShowLocalRows(page_, ids_, page_.GetCurSel(L::kPtzType) != 1);
+    if (entry.ptzType <= 1) page_.SetCurSel(lineparts::kPtzType, entry.ptzType);
+    lineparts::ShowLocalRows(page_, ids_, page_.GetCurSel(lineparts::kPtzType) != 1);
   }
-  L::UpdateMatrixRow(page_);
+  lineparts::UpdateMatrixRow(page_);
 }
 
 void CPtzLines::StoreShown() { Store(shown_); }
 
 void CPtzLines::Store(int channel) {
   if (channel < 0 || channel >= serial::kMaxChannels) return;
-  serial::StoreChannel(L::ReadChannel(page_, ids_), remotePtz_, record_.channels[channel]);
+  serial::StoreChannel(lineparts::ReadChannel(page_, ids_), remotePtz_, record_.channels[channel]);
 }
 
 void CPtzLines::TypeChanged() {
-  L::ShowLocalRows(page_, ids_, page_.GetCurSel(L::kPtzType) != 1);
-  L::UpdateMatrixRow(page_);
+  lineparts::ShowLocalRows(page_, ids_, page_.GetCurSel(lineparts::kPtzType) != 1);
+  lineparts::UpdateMatrixRow(page_);
 }
 
 void CPtzLines::Copy(uint32_t mask) {

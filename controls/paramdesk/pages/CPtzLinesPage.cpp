@@ -10,13 +10,12 @@
 
 namespace tavix::paramdesk {
 
-namespace L = lineparts;
-
 CPtzLinesPage::CPtzLinesPage(const ui::DialogTemplate& dialogTemplate, int dialogId, QWidget* parent,
-                             PageContext context, const L::LineIds& ids)
+                             PageContext context, const lineparts::LineIds& ids)
     : CParamPage(dialogTemplate, dialogId, parent, std::move(context)), lines_(*this, *this, Context(), ids) {
-  IgnoreChanges(L::kChannel);
-  for (int id : std::initializer_list<int>{L::kAddress, L::kCameraId, L::kMatrixId}) LimitText(id, 3);
+  IgnoreChanges(lineparts::kChannel);
+  for (int id : std::initializer_list<int>{lineparts::kAddress, lineparts::kCameraId, lineparts::kMatrixId})
+    LimitText(id, 3);
 }
 
 void CPtzLinesPage::ReadFacts() {
@@ -44,7 +43,7 @@ void CPtzLinesPage::TakeRemoteFlag(int32_t remoteRead) {
 
 void CPtzLinesPage::FillPtzTypes() {
   if (!lines_.RemotePtz()) return;
-  auto* kinds = Item<QComboBox>(L::kPtzType);
+  auto* kinds = Item<QComboBox>(lineparts::kPtzType);
   kinds->addItem(QString::fromStdString(Context().T("Local")));
   kinds->addItem(QString::fromStdString(Context().T("Remote")));
   kinds->setCurrentIndex(-1);
@@ -52,19 +51,22 @@ void CPtzLinesPage::FillPtzTypes() {
 
 void CPtzLinesPage::OnCommand(int id, int code) {
   if (code == kSelChange) {
-    if (id == L::kPtzType) lines_.TypeChanged();
-    if (id == L::kProtocol) L::UpdateMatrixRow(*this);
+    if (id == lineparts::kPtzType) lines_.TypeChanged();
+    if (id == lineparts::kProtocol) lineparts::UpdateMatrixRow(*this);
     return;
   }
   if (code == kEditChange) {
-    if (id == L::kAddress || id == L::kCameraId || id == L::kMatrixId) helpers::ClampEditNumber(Item<QLineEdit>(id), 0, 255);
+    if (id == lineparts::kAddress || id == lineparts::kCameraId || id == lineparts::kMatrixId)
+      helpers::ClampEditNumber(Item<QLineEdit>(id), 0, 255);
     return;
   }
   if (code != kClicked) return;
   switch (id) {
     case kSave: OnSave(); break;
     case kRefresh: OnRefresh(); break;
-    case L::kCopy: OnCopy(); break;
+    case lineparts::kCopy:
+      OnCopy();
+      break;
     default: break;
   }
 }

@@ -15,9 +15,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CPtzPage;
-namespace L = lineparts;
-
 ui::DialogTemplate PtzTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -31,22 +28,32 @@ ui::DialogTemplate PtzTemplate(const PageContext& c) {
   auto combo = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::ComboDropList, "", 84, y, 90, 120, style}; };
   auto edit = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", 84, y, 40, 13, S::Number | style}; };
   t.controls = {
-      label(P::kChannelLabel, "Channel", 10),          combo(L::kChannel, 10),
-      label(L::kPtzTypeLabel, "PTZType", 28),          combo(L::kPtzType, 28),
-      label(L::kProtocolLabel, "Protocol", 46),        combo(L::kProtocol, 46),
-      label(L::kAddressLabel, "Address", 64),          edit(L::kAddress, 64),
-      {L::kAddressRange, K::Static, "0~255", 128, 66, 40, 10, S::NoTranslate},
-      label(P::kBaudLabel, "Baudrate", 82),            combo(P::kBaud, 82),
-      label(P::kDataLabel, "Data Bits", 100),          combo(P::kDataBits, 100),
-      label(P::kStopLabel, "Stop Bits", 118),          combo(P::kStopBits, 118),
-      label(P::kParityLabel, "Parity", 136),           combo(P::kParity, 136),
-      label(L::kMatrixLabel, "Martix ID", 154, S::Hidden), edit(L::kMatrixId, 154, S::Hidden),
-      {L::kMatrixRange, K::Static, "0~255", 128, 156, 40, 10, S::NoTranslate | S::Hidden},
-      label(L::kCameraLabel, "Camera ID", 172, S::Hidden), edit(L::kCameraId, 172, S::Hidden),
-      {P::kDefault, K::PushButton, c.T("Default"), 106, 230, 50, 14, S::Hidden},
-      {L::kCopy, K::PushButton, c.T("Copy"), 162, 230, 50, 14},
-      {P::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+      label(CPtzPage::kChannelLabel, "Channel", 10),
+      combo(lineparts::kChannel, 10),
+      label(lineparts::kPtzTypeLabel, "PTZType", 28),
+      combo(lineparts::kPtzType, 28),
+      label(lineparts::kProtocolLabel, "Protocol", 46),
+      combo(lineparts::kProtocol, 46),
+      label(lineparts::kAddressLabel, "Address", 64),
+      edit(lineparts::kAddress, 64),
+      {lineparts::kAddressRange, K::Static, "0~255", 128, 66, 40, 10, S::NoTranslate},
+      label(CPtzPage::kBaudLabel, "Baudrate", 82),
+      combo(CPtzPage::kBaud, 82),
+      label(CPtzPage::kDataLabel, "Data Bits", 100),
+      combo(CPtzPage::kDataBits, 100),
+      label(CPtzPage::kStopLabel, "Stop Bits", 118),
+      combo(CPtzPage::kStopBits, 118),
+      label(CPtzPage::kParityLabel, "Parity", 136),
+      combo(CPtzPage::kParity, 136),
+      label(lineparts::kMatrixLabel, "Martix ID", 154, S::Hidden),
+      edit(lineparts::kMatrixId, 154, S::Hidden),
+      {lineparts::kMatrixRange, K::Static, "0~255", 128, 156, 40, 10, S::NoTranslate | S::Hidden},
+      label(lineparts::kCameraLabel, "Camera ID", 172, S::Hidden),
+      edit(lineparts::kCameraId, 172, S::Hidden),
+      {CPtzPage::kDefault, K::PushButton, c.T("Default"), 106, 230, 50, 14, S::Hidden},
+      {lineparts::kCopy, K::PushButton, c.T("Copy"), 162, 230, 50, 14},
+      {CPtzPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
+      {CPtzPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
   };
   return t;
 }
@@ -92,45 +99,48 @@ void CPtzPage::FillLists(bool enable) {
   lines_.Reset();
   const bool remotePtz = lines_.RemotePtz();
   const serial::PtzPageRecord& record = lines_.Record();
-  constexpr int kCombos[] = {kStopBits, L::kProtocol, kParity, kDataBits, kBaud, L::kChannel, L::kPtzType};
+  constexpr int kCombos[] = {kStopBits,           lineparts::kProtocol, kParity, kDataBits, kBaud,
+                             lineparts::kChannel, lineparts::kPtzType};
   ClearLists(kCombos, enable);
   EnableItem(kSave, enable);
-  EnableItem(L::kCopy, enable);
+  EnableItem(lineparts::kCopy, enable);
   EnableItem(kRefresh, true);
-  ShowItem(L::kPtzTypeLabel, enable && remotePtz);
-  ShowItem(L::kPtzType, enable && remotePtz);
+  ShowItem(lineparts::kPtzTypeLabel, enable && remotePtz);
+  ShowItem(lineparts::kPtzType, enable && remotePtz);
   if (!enable) return;
   const PageContext& c = Context();
   if (record.channelCount != 0) {
     CCfgManager* m = c.manager;
     const int count = HasRemoteRecord() ? std::min(rawChannels_, 16)
                                         : std::clamp(m ? m->GetChannelCount() : int{record.channelCount}, 0, 32);
-    for (int i = 0; i < count; ++i) helpers::InsertNumberedItem(Item<QComboBox>(L::kChannel), i, "Channel ", i + 1, c.lang);
+    for (int i = 0; i < count; ++i)
+      helpers::InsertNumberedItem(Item<QComboBox>(lineparts::kChannel), i, "Channel ", i + 1, c.lang);
   } else {
-    EnableItem(L::kChannel, false);
+    EnableItem(lineparts::kChannel, false);
   }
-  L::FillProtocols(*this, record);
+  lineparts::FillProtocols(*this, record);
   const uint8_t type = record.deviceType;
-  L::FillLineLists(*this, kLineIds, type, c);
+  lineparts::FillLineLists(*this, kLineIds, type, c);
   for (int id : std::initializer_list<int>{kDataBits, kStopBits, kParity}) EnableItem(id, type != serial::kFixedLineDevice);
   FillPtzTypes();
 }
 
 void CPtzPage::ShowFirstChannel() {
-  SetCurSel(L::kChannel, 0);
+  SetCurSel(lineparts::kChannel, 0);
   OnChannelChange();
 }
 
 void CPtzPage::OnChannelChange() {
-  const int c = GetCurSel(L::kChannel);
+  const int c = GetCurSel(lineparts::kChannel);
   lines_.LoadChannel(c);
-  if (localChannels_ != 0) EnableItem(L::kPtzType, static_cast<unsigned>(c) >= static_cast<unsigned>(localChannels_));
+  if (localChannels_ != 0)
+    EnableItem(lineparts::kPtzType, static_cast<unsigned>(c) >= static_cast<unsigned>(localChannels_));
   lines_.Show(c);
 }
 
 void CPtzPage::OnSave() {
   if (!loaded_) return;
-  if (GetCurSel(L::kChannel) >= 0) lines_.StoreShown();
+  if (GetCurSel(lineparts::kChannel) >= 0) lines_.StoreShown();
   const PageContext& c = Context();
   int32_t saved = 0, signalled = 0;
   if (c.calls && c.tasks && c.runTasks) {
@@ -146,7 +156,7 @@ void CPtzPage::OnSave() {
 void CPtzPage::OnRefresh() {
   const PageContext& c = Context();
   int32_t remoteRead = 0, read = 0;
-  const int selected = GetCurSel(L::kChannel);
+  const int selected = GetCurSel(lineparts::kChannel);
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
     AddRemoteTask(batch, CParamTaskDlg::kRefresh, &remoteRead);
@@ -180,7 +190,7 @@ void CPtzPage::OnCopy() {
 }
 
 void CPtzPage::OnCommand(int id, int code) {
-  if (code == kSelChange && id == L::kChannel) {
+  if (code == kSelChange && id == lineparts::kChannel) {
     OnChannelChange();
     return;
   }

@@ -10,12 +10,10 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CRecordControlPage;
-
 // Row labels of the first and of the second block of 16 channels.
-constexpr int kRowLabels[2][3] = {{602, 604, 605}, {606, 607, 608}};
+constexpr int kRecordControlRowLabels[2][3] = {{602, 604, 605}, {606, 607, 608}};
 constexpr int kSecondModeLabel = 603;
-constexpr const char* kRowTexts[] = {"Schedule", "Manual", "Stop"};
+constexpr const char* kRecordControlRowTexts[] = {"Schedule", "Manual", "Stop"};
 
 ui::DialogTemplate RecordControlTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -29,24 +27,28 @@ ui::DialogTemplate RecordControlTemplate(const PageContext& c) {
   };
   for (int block = 0; block < 2; ++block) {
     const int top = 10 + 90 * block;
-    t.controls.push_back(label(block == 0 ? P::kModeLabel : kSecondModeLabel, c.T("Mode"), 7, top, 44, S::Hidden));
+    t.controls.push_back(
+        label(block == 0 ? CRecordControlPage::kModeLabel : kSecondModeLabel, c.T("Mode"), 7, top, 44, S::Hidden));
     for (int row = 0; row < 3; ++row)
-      t.controls.push_back(label(kRowLabels[block][row], c.T(kRowTexts[row]), 7, top + 16 + 16 * row, 44, S::Hidden));
+      t.controls.push_back(label(kRecordControlRowLabels[block][row], c.T(kRecordControlRowTexts[row]), 7,
+                                 top + 16 + 16 * row, 44, S::Hidden));
     for (int col = 0; col < 16; ++col) {
       const int channel = 16 * block + col;
       const int x = 56 + 15 * col;
-      t.controls.push_back(label(P::kFirstColumnLabel + channel, std::to_string(channel + 1), x, top, 14, S::Hidden | S::NoTranslate));
+      t.controls.push_back(label(CRecordControlPage::kFirstColumnLabel + channel, std::to_string(channel + 1), x, top,
+                                 14, S::Hidden | S::NoTranslate));
       for (int row = 0; row < 3; ++row)
-        t.controls.push_back({P::RadioId(channel, row), K::RadioButton, "", x, top + 15 + 16 * row, 12, 11,
-                              S::Hidden | (row == 0 ? S::GroupStart : 0u)});
+        t.controls.push_back({CRecordControlPage::RadioId(channel, row), K::RadioButton, "", x, top + 15 + 16 * row, 12,
+                              11, S::Hidden | (row == 0 ? S::GroupStart : 0u)});
     }
   }
-  t.controls.push_back(label(P::kAllLabel, c.T("All"), 300, 10, 24, S::Hidden));
-  t.controls.push_back({P::kAllSchedule, K::RadioButton, "", 302, 25, 12, 11, S::Hidden | S::GroupStart});
-  t.controls.push_back({P::kAllManual, K::RadioButton, "", 302, 41, 12, 11, S::Hidden});
-  t.controls.push_back({P::kAllStop, K::RadioButton, "", 302, 57, 12, 11, S::Hidden});
-  t.controls.push_back({P::kSave, K::PushButton, c.T("Save"), 218, 226, 50, 14, S::Hidden});
-  t.controls.push_back({P::kRefresh, K::PushButton, c.T("Refresh"), 274, 226, 50, 14});
+  t.controls.push_back(label(CRecordControlPage::kAllLabel, c.T("All"), 300, 10, 24, S::Hidden));
+  t.controls.push_back(
+      {CRecordControlPage::kAllSchedule, K::RadioButton, "", 302, 25, 12, 11, S::Hidden | S::GroupStart});
+  t.controls.push_back({CRecordControlPage::kAllManual, K::RadioButton, "", 302, 41, 12, 11, S::Hidden});
+  t.controls.push_back({CRecordControlPage::kAllStop, K::RadioButton, "", 302, 57, 12, 11, S::Hidden});
+  t.controls.push_back({CRecordControlPage::kSave, K::PushButton, c.T("Save"), 218, 226, 50, 14, S::Hidden});
+  t.controls.push_back({CRecordControlPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 226, 50, 14});
   return t;
 }
 
@@ -74,8 +76,9 @@ void CRecordControlPage::Load() {
 }
 
 void CRecordControlPage::Layout() {
-  for (int id : {int(kModeLabel), kRowLabels[0][0], kRowLabels[0][1], kRowLabels[0][2], int(kAllLabel), int(kAllSchedule),
-                 int(kAllManual), int(kAllStop), int(kSave)})
+  for (int id :
+       {int(kModeLabel), kRecordControlRowLabels[0][0], kRecordControlRowLabels[0][1], kRecordControlRowLabels[0][2],
+        int(kAllLabel), int(kAllSchedule), int(kAllManual), int(kAllStop), int(kSave)})
     ShowItem(id, loaded_);
   for (int channel = 0; channel < 32; ++channel) {
     const bool shown = loaded_ && channel < Count();
@@ -83,7 +86,9 @@ void CRecordControlPage::Layout() {
     for (int row = 0; row < 3; ++row) ShowItem(RadioId(channel, row), shown);
   }
   const bool second = loaded_ && Count() > 16;
-  for (int id : {kSecondModeLabel, kRowLabels[1][0], kRowLabels[1][1], kRowLabels[1][2]}) ShowItem(id, second);
+  for (int id :
+       {kSecondModeLabel, kRecordControlRowLabels[1][0], kRecordControlRowLabels[1][1], kRecordControlRowLabels[1][2]})
+    ShowItem(id, second);
 }
 
 void CRecordControlPage::Fill() {

@@ -22,10 +22,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CRemoteDevicePage;
-namespace R = remote;
-namespace L = devproto::layout::remote;
-
 ui::DialogTemplate RemoteTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -38,28 +34,41 @@ ui::DialogTemplate RemoteTemplate(const PageContext& c) {
   };
   constexpr int kLeft = 10, kLeftField = 84, kRight = 186, kRightField = 262, kField = 88;
   t.controls = {
-      label(2100, "Channel", kLeft, 8),           {P::kChannel, K::ComboDropList, "", kLeftField, 8, kField, 150},
-      {P::kEnable, K::CheckBox, c.T("Enable"), kRight, 9, 80, 11},
-      label(2101, "Manufacturer", kLeft, 26),     {P::kManufacturer, K::ComboDropList, "", kLeftField, 26, kField, 100},
-      label(2102, "Device Type", kRight, 26),     {P::kDeviceType, K::ComboDropList, "", kRightField, 26, kField, 60},
-      label(2103, "Model", kLeft, 44),            {P::kModel, K::ComboDropList, "", kLeftField, 44, kField, 60},
-      label(2104, "Remote Channel", kRight, 44),  {P::kRemoteChannel, K::Edit, "", kRightField, 44, 40, 13, S::Number},
-      label(2105, "IP", kLeft, 62),               {P::kAddress, K::Edit, "", kLeftField, 62, kField, 13},
-      label(2106, "Port", kRight, 62),            {P::kPort, K::Edit, "", kRightField, 62, 40, 13, S::Number},
-      label(2107, "UserName", kLeft, 80),         {P::kUser, K::Edit, "", kLeftField, 80, kField, 13},
-      label(2108, "PassWord", kRight, 80),        {P::kPassword, K::Edit, "", kRightField, 80, kField, 13, S::Password},
-      label(2109, "Decode Buffer Time", kLeft, 98), {P::kBuffer, K::Edit, "", kLeftField, 98, 40, 13, S::Number},
-      {P::kRange, K::Static, "", kLeftField + 46, 100, 90, 10, S::NoTranslate},
-      {P::kSearch, K::PushButton, c.T("IP Search"), kLeft, 118, 60, 14},
-      {P::kList, K::ReportList, "", kLeft, 136, 340, 96},
-      {P::kSave, K::PushButton, c.T("Save"), 244, 240, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 300, 240, 50, 14},
+      label(2100, "Channel", kLeft, 8),
+      {CRemoteDevicePage::kChannel, K::ComboDropList, "", kLeftField, 8, kField, 150},
+      {CRemoteDevicePage::kEnable, K::CheckBox, c.T("Enable"), kRight, 9, 80, 11},
+      label(2101, "Manufacturer", kLeft, 26),
+      {CRemoteDevicePage::kManufacturer, K::ComboDropList, "", kLeftField, 26, kField, 100},
+      label(2102, "Device Type", kRight, 26),
+      {CRemoteDevicePage::kDeviceType, K::ComboDropList, "", kRightField, 26, kField, 60},
+      label(2103, "Model", kLeft, 44),
+      {CRemoteDevicePage::kModel, K::ComboDropList, "", kLeftField, 44, kField, 60},
+      label(2104, "Remote Channel", kRight, 44),
+      {CRemoteDevicePage::kRemoteChannel, K::Edit, "", kRightField, 44, 40, 13, S::Number},
+      label(2105, "IP", kLeft, 62),
+      {CRemoteDevicePage::kAddress, K::Edit, "", kLeftField, 62, kField, 13},
+      label(2106, "Port", kRight, 62),
+      {CRemoteDevicePage::kPort, K::Edit, "", kRightField, 62, 40, 13, S::Number},
+      label(2107, "UserName", kLeft, 80),
+      {CRemoteDevicePage::kUser, K::Edit, "", kLeftField, 80, kField, 13},
+      label(2108, "PassWord", kRight, 80),
+      {CRemoteDevicePage::kPassword, K::Edit, "", kRightField, 80, kField, 13, S::Password},
+      label(2109, "Decode Buffer Time", kLeft, 98),
+      {CRemoteDevicePage::kBuffer, K::Edit, "", kLeftField, 98, 40, 13, S::Number},
+      {CRemoteDevicePage::kRange, K::Static, "", kLeftField + 46, 100, 90, 10, S::NoTranslate},
+      {CRemoteDevicePage::kSearch, K::PushButton, c.T("IP Search"), kLeft, 118, 60, 14},
+      {CRemoteDevicePage::kList, K::ReportList, "", kLeft, 136, 340, 96},
+      {CRemoteDevicePage::kSave, K::PushButton, c.T("Save"), 244, 240, 50, 14},
+      {CRemoteDevicePage::kRefresh, K::PushButton, c.T("Refresh"), 300, 240, 50, 14},
   };
   return t;
 }
 
-constexpr int kFormIds[] = {P::kEnable, P::kManufacturer, P::kDeviceType, P::kAddress, P::kPort,
-                            P::kUser, P::kPassword, P::kRemoteChannel, P::kBuffer, P::kSave};
+constexpr int kFormIds[] = {CRemoteDevicePage::kEnable,     CRemoteDevicePage::kManufacturer,
+                            CRemoteDevicePage::kDeviceType, CRemoteDevicePage::kAddress,
+                            CRemoteDevicePage::kPort,       CRemoteDevicePage::kUser,
+                            CRemoteDevicePage::kPassword,   CRemoteDevicePage::kRemoteChannel,
+                            CRemoteDevicePage::kBuffer,     CRemoteDevicePage::kSave};
 
 std::string Number(int value) { return std::to_string(value); }
 
@@ -68,9 +77,9 @@ std::string Number(int value) { return std::to_string(value); }
 CRemoteDevicePage::CRemoteDevicePage(QWidget* parent, PageContext context)
     : CParamPage(RemoteTemplate(context), kDialogId, parent, std::move(context)) {
   IgnoreChanges(kChannel);
-  LimitText(kAddress, static_cast<int>(R::kAddressEditChars));
-  LimitText(kUser, static_cast<int>(R::kAccountBytes));
-  LimitText(kPassword, static_cast<int>(R::kAccountBytes));
+  LimitText(kAddress, static_cast<int>(remote::kAddressEditChars));
+  LimitText(kUser, static_cast<int>(remote::kAccountBytes));
+  LimitText(kPassword, static_cast<int>(remote::kAccountBytes));
   LimitText(kPort, 5);
   LimitText(kRemoteChannel, 2);
   LimitText(kBuffer, 9);
@@ -99,11 +108,12 @@ void CRemoteDevicePage::Initialise() {
     model->addItem(QString::fromStdString(c.T("Standard")));
     model->addItem(QString::fromStdString(c.T("High definition")));
   }
-  std::array<uint8_t, L::kManufacturerSize> offered{};
+  std::array<uint8_t, devproto::layout::remote::kManufacturerSize> offered{};
   int32_t read = 0;
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
-    batch.AddTask(CParamTaskDlg::kGetDirect, L::kManufacturerCommand, &read, std::span<uint8_t>(offered), -1);
+    batch.AddTask(CParamTaskDlg::kGetDirect, devproto::layout::remote::kManufacturerCommand, &read,
+                  std::span<uint8_t>(offered), -1);
     c.runTasks(batch);
   }
   // Without the manufacturers the page has no device types, list columns or search.
@@ -112,7 +122,7 @@ void CRemoteDevicePage::Initialise() {
   auto* manufacturers = Item<QComboBox>(kManufacturer);
   manufacturers->clear();
   std::fill(codeIndex_.begin(), codeIndex_.end(), -1);
-  for (int code = 0; code < L::kManufacturerCodes; ++code) {
+  for (int code = 0; code < devproto::layout::remote::kManufacturerCodes; ++code) {
     if (offered[static_cast<size_t>(code)] == 0) continue;
     codeIndex_[static_cast<size_t>(code)] = manufacturers->count();
     manufacturers->addItem(QString::fromStdString(c.T(kManufacturers[code])), code);
@@ -146,8 +156,8 @@ void CRemoteDevicePage::Load() {
 }
 
 bool CRemoteDevicePage::ReadRecords(int kind) {
-  model_.record = L::RemoteDeviceRecord{};
-  model_.buffers = L::DecodeBufferRecord{};
+  model_.record = devproto::layout::remote::RemoteDeviceRecord{};
+  model_.buffers = devproto::layout::remote::DecodeBufferRecord{};
   int32_t remoteRead = 0, buffersRead = 0;
   const PageContext& c = Context();
   if (c.calls && c.tasks && c.runTasks) {
@@ -188,7 +198,7 @@ void CRemoteDevicePage::FillChannels(int select, bool keepAll) {
 
 void CRemoteDevicePage::ShowEntry(int index) {
   shown_ = index;
-  const R::RemoteForm form = model_.FormOf(index);
+  const remote::RemoteForm form = model_.FormOf(index);
   const bool choosable = model_.ModelChoosable(index);
   SetCurSel(kModel, choosable ? form.modelClass : 0);
   EnableItem(kModel, choosable);
@@ -200,23 +210,23 @@ void CRemoteDevicePage::ShowEntry(int index) {
   SetItemText(kPassword, form.password);
   limiting_ = false;
   CheckDlgButton(kEnable, form.enable ? 1 : 0);
-  if (form.manufacturer >= 0 && form.manufacturer < L::kManufacturerCodes &&
+  if (form.manufacturer >= 0 && form.manufacturer < devproto::layout::remote::kManufacturerCodes &&
       codeIndex_[static_cast<size_t>(form.manufacturer)] >= 0) {
     SetCurSel(kManufacturer, codeIndex_[static_cast<size_t>(form.manufacturer)]);
   } else {
     SetCurSel(kManufacturer, -1);
   }
   SetCurSel(kDeviceType, form.deviceType == 0 ? 0 : -1);
-  const R::BufferRange range = model_.RangeOf(index);
+  const remote::BufferRange range = model_.RangeOf(index);
   char text[64];
   std::snprintf(text, sizeof text, "%d~%d %s", range.low, range.high, Context().T("ms").c_str());
   SetItemText(kRange, text);
   SetItemText(kBuffer, Number(form.bufferMs));
 }
 
-R::RemoteForm CRemoteDevicePage::FormFromControls() const {
-  R::RemoteForm form = model_.FormOf(shown_);
-  form.address = Utf8TruncateBytes(GetItemText(kAddress), R::kAddressBytes);
+remote::RemoteForm CRemoteDevicePage::FormFromControls() const {
+  remote::RemoteForm form = model_.FormOf(shown_);
+  form.address = Utf8TruncateBytes(GetItemText(kAddress), remote::kAddressBytes);
   bool ok = false;
   form.port = GetDlgItemInt(kPort, &ok, false);
   if (!ok) form.port = -1;
@@ -224,8 +234,8 @@ R::RemoteForm CRemoteDevicePage::FormFromControls() const {
   if (!ok) form.remoteChannel = 0;
   form.bufferMs = GetDlgItemInt(kBuffer, &ok);
   if (!ok) form.bufferMs = model_.RangeOf(shown_).low - 1;
-  form.user = Utf8TruncateBytes(GetItemText(kUser), R::kAccountBytes);
-  form.password = Utf8TruncateBytes(GetItemText(kPassword), R::kAccountBytes);
+  form.user = Utf8TruncateBytes(GetItemText(kUser), remote::kAccountBytes);
+  form.password = Utf8TruncateBytes(GetItemText(kPassword), remote::kAccountBytes);
   form.enable = IsDlgButtonChecked(kEnable) == 1;
   if (const auto* manufacturers = Item<QComboBox>(kManufacturer); manufacturers && manufacturers->currentIndex() >= 0)
     form.manufacturer = manufacturers->currentData().toInt();
@@ -234,15 +244,15 @@ R::RemoteForm CRemoteDevicePage::FormFromControls() const {
   return form;
 }
 
-bool CRemoteDevicePage::CheckForm(int index, R::RemoteForm& form) {
+bool CRemoteDevicePage::CheckForm(int index, remote::RemoteForm& form) {
   form = FormFromControls();
-  const R::RemoteDeviceModel::Check check = model_.Validate(index, form);
-  if (check.result == R::RemoteDeviceModel::Result::Ok) return true;
+  const remote::RemoteDeviceModel::Check check = model_.Validate(index, form);
+  if (check.result == remote::RemoteDeviceModel::Result::Ok) return true;
   ui::FieldError error;
   error.problem = ui::FieldProblem::OutOfRange;
-  error.id = check.result == R::RemoteDeviceModel::Result::PortOutOfRange            ? kPort
-             : check.result == R::RemoteDeviceModel::Result::RemoteChannelOutOfRange ? kRemoteChannel
-                                                                                      : kBuffer;
+  error.id = check.result == remote::RemoteDeviceModel::Result::PortOutOfRange            ? kPort
+             : check.result == remote::RemoteDeviceModel::Result::RemoteChannelOutOfRange ? kRemoteChannel
+                                                                                          : kBuffer;
   error.min = Number(check.low);
   error.max = Number(check.high);
   ui::ModalMessageBox(this, ui::FieldErrorText(error, [this](const std::string& s) { return Context().T(s); }), "",
@@ -254,7 +264,7 @@ void CRemoteDevicePage::OnChannelChange() {
   const int selected = GetCurSel(kChannel);
   if (selected < 0 || selected == shown_) return;
   if (shown_ >= 0) {
-    R::RemoteForm form;
+    remote::RemoteForm form;
     if (!CheckForm(shown_, form)) {
       // The values stay where they were typed.
       const QSignalBlocker quiet(Item<QComboBox>(kChannel));
@@ -271,7 +281,7 @@ void CRemoteDevicePage::OnModelChange() {
   if (shown_ < 0 || !model_.ModelChoosable(shown_)) return;
   const int chosen = GetCurSel(kModel);
   if (chosen < 0) return;
-  R::RemoteForm form;
+  remote::RemoteForm form;
   if (!CheckForm(shown_, form)) return;
   const bool wasAll = model_.IsAll(shown_);
   model_.Store(shown_, form);
@@ -284,16 +294,16 @@ void CRemoteDevicePage::OnSearch() {
   if (!manufacturersRead_ || !socket_.Started()) return;
   found_.Clear();
   if (auto* list = Item<ui::ReportListView>(kList)) list->DeleteAllItems();
-  const std::vector<uint8_t> own = R::OwnSearchRequest();
-  const std::vector<uint8_t> aebell = R::AebellSearchRequest();
-  socket_.Send(R::kOwnSource, own.data(), own.size());
-  socket_.Send(R::kAebellSource, aebell.data(), aebell.size());
+  const std::vector<uint8_t> own = remote::OwnSearchRequest();
+  const std::vector<uint8_t> aebell = remote::AebellSearchRequest();
+  socket_.Send(remote::kOwnSource, own.data(), own.size());
+  socket_.Send(remote::kAebellSource, aebell.data(), aebell.size());
 }
 
 void CRemoteDevicePage::OnAnswer(int source, uint32_t sender, const uint8_t* bytes, size_t size) {
-  const std::optional<R::FoundCamera> camera = R::ParseSearchReply(source, bytes, size);
+  const std::optional<remote::FoundCamera> camera = remote::ParseSearchReply(source, bytes, size);
   if (!camera) return;
-  const std::optional<R::CCameraList::Added> added = found_.Add(*camera, sender);
+  const std::optional<remote::CCameraList::Added> added = found_.Add(*camera, sender);
   // One queued call at a time takes what has come; a call still queued when the page goes is
   // dropped with it.
   if (added && added->wake) QMetaObject::invokeMethod(this, [this] { ShowFound(); }, Qt::QueuedConnection);
@@ -301,18 +311,18 @@ void CRemoteDevicePage::OnAnswer(int source, uint32_t sender, const uint8_t* byt
 
 void CRemoteDevicePage::ShowFound() {
   bool more = false;
-  const std::vector<R::FoundCamera> batch = found_.TakeUnshown(kRowsPerTurn, &more);
+  const std::vector<remote::FoundCamera> batch = found_.TakeUnshown(kRowsPerTurn, &more);
   auto* list = Item<ui::ReportListView>(kList);
   if (list && !batch.empty()) {
     list->setUpdatesEnabled(false);
     const int first = list->GetItemCount();
-    for (const R::FoundCamera& camera : batch) {
+    for (const remote::FoundCamera& camera : batch) {
       const int row = list->InsertItem(list->GetItemCount(), Number(list->GetItemCount() + 1));
       list->SetItemText(row, 1, Utf8TruncateBytes(camera.name, 16));
       list->SetItemText(row, 2, Utf8TruncateBytes(camera.mac, 17));
       list->SetItemText(row, 3, camera.addressText);
       list->SetItemText(row, 4, Number(camera.port));
-      list->SetItemText(row, 5, Context().T(kManufacturers[camera.source == R::kAebellSource ? 1 : 0]));
+      list->SetItemText(row, 5, Context().T(kManufacturers[camera.source == remote::kAebellSource ? 1 : 0]));
     }
     list->WidenColumnsToTexts(1, first);
     list->SetItemSelected(list->GetItemCount() - 1, true);
@@ -327,13 +337,13 @@ void CRemoteDevicePage::OnPick() {
   if (row < 0 || shown_ < 0) return;
   const std::string address = list->GetItemText(row, 3);
   const std::string port = list->GetItemText(row, 4);
-  std::optional<R::FoundCamera> picked;
+  std::optional<remote::FoundCamera> picked;
   for (size_t i = 0; i < found_.Size() && !picked; ++i) {
-    std::optional<R::FoundCamera> camera = found_.At(i);
+    std::optional<remote::FoundCamera> camera = found_.At(i);
     if (camera && camera->addressText == address && Number(camera->port) == port) picked = std::move(camera);
   }
   if (!picked) return;
-  const int code = picked->source == R::kAebellSource ? 1 : 0;
+  const int code = picked->source == remote::kAebellSource ? 1 : 0;
   if (codeIndex_[static_cast<size_t>(code)] >= 0) SetCurSel(kManufacturer, codeIndex_[static_cast<size_t>(code)]);
   SetItemText(kAddress, picked->addressText);
   SetItemText(kPort, Number(picked->port));
@@ -345,7 +355,7 @@ void CRemoteDevicePage::OnSave() {
   if (!loaded_ || shown_ < 0) return;
   // Without listed channels the "All" form has nowhere to go: the records go back as read.
   if (model_.Listed() > 0) {
-    R::RemoteForm form;
+    remote::RemoteForm form;
     if (!CheckForm(shown_, form)) return;
     model_.Store(shown_, form);
     if (model_.IsAll(shown_)) model_.ApplyAll();
@@ -378,7 +388,7 @@ void CRemoteDevicePage::LimitAccountText(int id) {
   auto* edit = Item<QLineEdit>(id);
   if (!edit) return;
   const std::string text = edit->text().toStdString();
-  const std::string cut = Utf8TruncateBytes(text, R::kAccountBytes);
+  const std::string cut = Utf8TruncateBytes(text, remote::kAccountBytes);
   if (cut == text) return;
   limiting_ = true;
   edit->setText(QString::fromStdString(cut));

@@ -22,11 +22,8 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CSchedulePage;
-namespace s = schedule;
-
 constexpr int kPageCommandPlan = 22, kPageCommandStorage = 23, kPageCommandHoliday = 24, kPageCommandFunctions = 4;
-constexpr int kRowTop = 42, kRowStep = 22;
+constexpr int kScheduleRowTop = 42, kScheduleRowStep = 22;
 constexpr const char* kDayLabels[] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat.", "Hol."};
 constexpr const char* kStreams[] = {"MainStream", "ExtStream1", "ExtStream2", "ExtStream3"};
 
@@ -42,35 +39,37 @@ ui::DialogTemplate ScheduleTemplate(const PageContext& c) {
   };
   t.controls = {
       label(2000, "Channel", 7, 8, 32),
-      {P::kChannel, K::ComboDropList, "", 40, 6, 70, 120},
-      {P::kStream, K::ComboDropList, "", 116, 6, 70, 80, S::Hidden},
-      label(P::kPreRecordLabel, "Prerecord", 7, 25, 40),
-      {P::kPreRecordCheck, K::CheckBox, "", 50, 24, 12, 11},
-      {P::kPreRecordSeconds, K::Edit, "", 50, 23, 24, 13, S::Number | S::Hidden},
-      label(P::kSecondsLabel, "sec.", 78, 25, 20, S::Hidden),
-      {P::kRedundancy, K::CheckBox, c.T("Redundancy"), 106, 24, 70, 11},
-      {P::kHolidayEnable, K::CheckBox, c.T("Hol."), 196, 24, 40, 11},
-      {P::kHolidayCalendar, K::PushButton, c.T("Set"), 240, 22, 40, 14},
+      {CSchedulePage::kChannel, K::ComboDropList, "", 40, 6, 70, 120},
+      {CSchedulePage::kStream, K::ComboDropList, "", 116, 6, 70, 80, S::Hidden},
+      label(CSchedulePage::kPreRecordLabel, "Prerecord", 7, 25, 40),
+      {CSchedulePage::kPreRecordCheck, K::CheckBox, "", 50, 24, 12, 11},
+      {CSchedulePage::kPreRecordSeconds, K::Edit, "", 50, 23, 24, 13, S::Number | S::Hidden},
+      label(CSchedulePage::kSecondsLabel, "sec.", 78, 25, 20, S::Hidden),
+      {CSchedulePage::kRedundancy, K::CheckBox, c.T("Redundancy"), 106, 24, 70, 11},
+      {CSchedulePage::kHolidayEnable, K::CheckBox, c.T("Hol."), 196, 24, 40, 11},
+      {CSchedulePage::kHolidayCalendar, K::PushButton, c.T("Set"), 240, 22, 40, 14},
   };
-  for (int r = 0; r < P::kRows; ++r) {
-    const int y = kRowTop + kRowStep * r;
-    t.controls.push_back(label(r < 7 ? P::kFirstDayLabel + r : P::kHolidayLabel, kDayLabels[r], 7, y + 3, 32));
-    t.controls.push_back({r < 7 ? P::kFirstSet + r : P::kHolidaySet, K::PushButton, c.T("Set"), 284, y, 40, 14});
+  for (int r = 0; r < CSchedulePage::kRows; ++r) {
+    const int y = kScheduleRowTop + kScheduleRowStep * r;
+    t.controls.push_back(
+        label(r < 7 ? CSchedulePage::kFirstDayLabel + r : CSchedulePage::kHolidayLabel, kDayLabels[r], 7, y + 3, 32));
+    t.controls.push_back(
+        {r < 7 ? CSchedulePage::kFirstSet + r : CSchedulePage::kHolidaySet, K::PushButton, c.T("Set"), 284, y, 40, 14});
   }
-  const int legend = kRowTop + kRowStep * P::kRows;
-  t.controls.push_back({P::kLegendRegular, K::Static, "", 40, legend, 10, 8});
-  t.controls.push_back(label(P::kRegularText, "Regular", 53, legend, 40));
-  t.controls.push_back({P::kLegendMotion, K::Static, "", 100, legend, 10, 8});
-  t.controls.push_back(label(P::kMotionText, "MD", 113, legend, 30));
-  t.controls.push_back({P::kLegendAlarm, K::Static, "", 150, legend, 10, 8});
-  t.controls.push_back(label(P::kAlarmText, "Alarm", 163, legend, 30));
-  t.controls.push_back({P::kLegendMotionAlarm, K::Static, "", 200, legend, 10, 8});
-  t.controls.push_back(label(P::kMotionAlarmText, "MD&&Alarm", 213, legend, 50));
+  const int legend = kScheduleRowTop + kScheduleRowStep * CSchedulePage::kRows;
+  t.controls.push_back({CSchedulePage::kLegendRegular, K::Static, "", 40, legend, 10, 8});
+  t.controls.push_back(label(CSchedulePage::kRegularText, "Regular", 53, legend, 40));
+  t.controls.push_back({CSchedulePage::kLegendMotion, K::Static, "", 100, legend, 10, 8});
+  t.controls.push_back(label(CSchedulePage::kMotionText, "MD", 113, legend, 30));
+  t.controls.push_back({CSchedulePage::kLegendAlarm, K::Static, "", 150, legend, 10, 8});
+  t.controls.push_back(label(CSchedulePage::kAlarmText, "Alarm", 163, legend, 30));
+  t.controls.push_back({CSchedulePage::kLegendMotionAlarm, K::Static, "", 200, legend, 10, 8});
+  t.controls.push_back(label(CSchedulePage::kMotionAlarmText, "MD&&Alarm", 213, legend, 50));
   const int buttons = legend + 14;
-  t.controls.push_back({P::kStorage, K::PushButton, c.T("Storage"), 40, buttons, 50, 14});
-  t.controls.push_back({P::kCopy, K::PushButton, c.T("Copy"), 96, buttons, 50, 14});
-  t.controls.push_back({P::kSave, K::PushButton, c.T("Save"), 218, buttons, 50, 14});
-  t.controls.push_back({P::kRefresh, K::PushButton, c.T("Refresh"), 274, buttons, 50, 14});
+  t.controls.push_back({CSchedulePage::kStorage, K::PushButton, c.T("Storage"), 40, buttons, 50, 14});
+  t.controls.push_back({CSchedulePage::kCopy, K::PushButton, c.T("Copy"), 96, buttons, 50, 14});
+  t.controls.push_back({CSchedulePage::kSave, K::PushButton, c.T("Save"), 218, buttons, 50, 14});
+  t.controls.push_back({CSchedulePage::kRefresh, K::PushButton, c.T("Refresh"), 274, buttons, 50, 14});
   return t;
 }
 
@@ -79,18 +78,18 @@ QColor Colour(uint32_t colourRef) {
                 static_cast<int>((colourRef >> 16) & 0xFF));
 }
 
-int SetId(int row) { return row < 7 ? P::kFirstSet + row : P::kHolidaySet; }
-int LabelId(int row) { return row < 7 ? P::kFirstDayLabel + row : P::kHolidayLabel; }
+int SetId(int row) { return row < 7 ? CSchedulePage::kFirstSet + row : CSchedulePage::kHolidaySet; }
+int LabelId(int row) { return row < 7 ? CSchedulePage::kFirstDayLabel + row : CSchedulePage::kHolidayLabel; }
 
 }  // namespace
 
 CSchedulePage::CSchedulePage(QWidget* parent, PageContext context)
     : CParamPage(ScheduleTemplate(context), kDialogId, parent, std::move(context)) {
   IgnoreChanges(kChannel);
-  const std::pair<int, uint32_t> legends[] = {{kLegendRegular, s::kRegularColour},
-                                              {kLegendMotion, s::kMotionColour},
-                                              {kLegendAlarm, s::kAlarmColour},
-                                              {kLegendMotionAlarm, s::kMotionAlarmColour}};
+  const std::pair<int, uint32_t> legends[] = {{kLegendRegular, schedule::kRegularColour},
+                                              {kLegendMotion, schedule::kMotionColour},
+                                              {kLegendAlarm, schedule::kAlarmColour},
+                                              {kLegendMotionAlarm, schedule::kMotionAlarmColour}};
   for (const auto& [id, colour] : legends) {
     if (auto* swatch = Item<QLabel>(id)) {
       swatch->setAutoFillBackground(true);
@@ -359,7 +358,7 @@ void CSchedulePage::ShowControls(int channel) {
 }
 
 void CSchedulePage::DrawChannel(int channel) {
-  s::DrawOptions options;
+  schedule::DrawOptions options;
   options.protocolLevel = ProtocolLevel();
   options.showMotion = showMotion_;
   options.recordRows = motionAlarmRow_ ? 4 : 3;
@@ -372,7 +371,7 @@ void CSchedulePage::DrawChannel(int channel) {
     if (snap) snap->ClearRow(-1);
     for (int k = 0; k < kSectionsPerDay; ++k) {
       const TimeSection section = r < 7 ? Section(channel, r, k) : Entry(channel)->sections[k];
-      for (const s::BarSpan& span : s::Spans(section, options)) {
+      for (const schedule::BarSpan& span : schedule::Spans(section, options)) {
         configkit::CScheduleBarWnd* target = span.snapshotBar ? snap : bar;
         if (target) target->FillRange(span.begin, span.end, span.colour, span.row);
       }
@@ -392,7 +391,7 @@ void CSchedulePage::OnSet(int day) {
   CPeriodDlg dialog(this, Context());
   dialog.SetDay(day);
   dialog.SetSections(&block.days[0][0], RowCount());
-  dialog.SetMode(ProtocolLevel() <= 4 ? s::kOldTypes : s::kNewTypes, SnapSupported());
+  dialog.SetMode(ProtocolLevel() <= 4 ? schedule::kOldTypes : schedule::kNewTypes, SnapSupported());
   if (dialog.DoModal() != platform::IDOK) return;
   for (int r = 0; r < 7; ++r)
     for (int k = 0; k < kSectionsPerDay; ++k) PutSection(current_, r, k, block.days[r][k]);

@@ -10,8 +10,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CSerialPortPage;
-
 ui::DialogTemplate SerialTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -22,15 +20,21 @@ ui::DialogTemplate SerialTemplate(const PageContext& c) {
   auto label = [&](int id, const char* text, int y) { return ui::ControlSpec{id, K::Static, c.T(text), 10, y + 2, 70, 10}; };
   auto combo = [](int id, int y) { return ui::ControlSpec{id, K::ComboDropList, "", 84, y, 90, 120}; };
   t.controls = {
-      label(P::kPortLabel, "232 COM", 10),       combo(P::kPort, 10),
-      label(P::kFunctionLabel, "Function", 28),  combo(P::kFunction, 28),
-      label(P::kDataLabel, "Data Bits", 46),     combo(P::kDataBits, 46),
-      label(P::kStopLabel, "Stop Bits", 64),     combo(P::kStopBits, 64),
-      label(P::kBaudLabel, "Baudrate", 82),      combo(P::kBaud, 82),
-      label(P::kParityLabel, "Parity", 100),     combo(P::kParity, 100),
-      {P::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, S::Hidden},
-      {P::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+      label(CSerialPortPage::kPortLabel, "232 COM", 10),
+      combo(CSerialPortPage::kPort, 10),
+      label(CSerialPortPage::kFunctionLabel, "Function", 28),
+      combo(CSerialPortPage::kFunction, 28),
+      label(CSerialPortPage::kDataLabel, "Data Bits", 46),
+      combo(CSerialPortPage::kDataBits, 46),
+      label(CSerialPortPage::kStopLabel, "Stop Bits", 64),
+      combo(CSerialPortPage::kStopBits, 64),
+      label(CSerialPortPage::kBaudLabel, "Baudrate", 82),
+      combo(CSerialPortPage::kBaud, 82),
+      label(CSerialPortPage::kParityLabel, "Parity", 100),
+      combo(CSerialPortPage::kParity, 100),
+      {CSerialPortPage::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, S::Hidden},
+      {CSerialPortPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
+      {CSerialPortPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
   };
   return t;
 }

@@ -18,8 +18,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CSnapPage;
-
 ui::DialogTemplate SnapTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -32,41 +30,70 @@ ui::DialogTemplate SnapTemplate(const PageContext& c) {
   };
   auto combo = [](int id, int x, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::ComboDropList, "", x, y, 90, 120, style}; };
   t.controls = {
-      label(2000, "Channel", 10, 10, 70),          combo(P::kChannel, 84, 8),
-      label(2001, "SNAP mode", 10, 28, 70),        combo(P::kMode, 84, 26),
-      label(2002, "Frame Rate", 10, 46, 70),       combo(P::kFrameRate, 84, 44),
-      label(2003, "Resolution", 10, 64, 70),       combo(P::kResolution, 84, 62),
-      label(2004, "Quality", 10, 82, 70),          combo(P::kQuality, 84, 80),
-      label(2005, "Image Mode", 190, 64, 50, S::Hidden), combo(P::kImageFormat, 230, 62, S::Hidden),
-      {P::kEnable, K::CheckBox, c.T("Enable"), 190, 28, 60, 11},
-      label(P::kIntervalLabel, "Snap Interval", 10, 100, 70),
-      {P::kInterval, K::Edit, "", 84, 98, 40, 13, S::Number},
-      label(P::kIntervalUnit, "sec.", 128, 100, 24),
-      {P::kSeparator, K::Static, "", 6, 118, 318, 1},
-      {P::kWebEnable, K::CheckBox, c.T("Web Enable"), 10, 124, 80, 11},
-      label(2010, "Device NO.", 10, 142, 70),      {P::kDeviceNo, K::Edit, "", 84, 140, 90, 13},
-      label(2011, "Host IP", 180, 142, 40),        {P::kHostIp, K::IpAddress, "", 222, 140, 96, 13},
-      label(2012, "Port", 10, 160, 70),            {P::kPort, K::Edit, "", 84, 158, 40, 13, S::Number},
+      label(2000, "Channel", 10, 10, 70),
+      combo(CSnapPage::kChannel, 84, 8),
+      label(2001, "SNAP mode", 10, 28, 70),
+      combo(CSnapPage::kMode, 84, 26),
+      label(2002, "Frame Rate", 10, 46, 70),
+      combo(CSnapPage::kFrameRate, 84, 44),
+      label(2003, "Resolution", 10, 64, 70),
+      combo(CSnapPage::kResolution, 84, 62),
+      label(2004, "Quality", 10, 82, 70),
+      combo(CSnapPage::kQuality, 84, 80),
+      label(2005, "Image Mode", 190, 64, 50, S::Hidden),
+      combo(CSnapPage::kImageFormat, 230, 62, S::Hidden),
+      {CSnapPage::kEnable, K::CheckBox, c.T("Enable"), 190, 28, 60, 11},
+      label(CSnapPage::kIntervalLabel, "Snap Interval", 10, 100, 70),
+      {CSnapPage::kInterval, K::Edit, "", 84, 98, 40, 13, S::Number},
+      label(CSnapPage::kIntervalUnit, "sec.", 128, 100, 24),
+      {CSnapPage::kSeparator, K::Static, "", 6, 118, 318, 1},
+      {CSnapPage::kWebEnable, K::CheckBox, c.T("Web Enable"), 10, 124, 80, 11},
+      label(2010, "Device NO.", 10, 142, 70),
+      {CSnapPage::kDeviceNo, K::Edit, "", 84, 140, 90, 13},
+      label(2011, "Host IP", 180, 142, 40),
+      {CSnapPage::kHostIp, K::IpAddress, "", 222, 140, 96, 13},
+      label(2012, "Port", 10, 160, 70),
+      {CSnapPage::kPort, K::Edit, "", 84, 158, 40, 13, S::Number},
       label(2013, "0~65535", 128, 160, 40),
-      label(2014, "Msg Interval", 180, 160, 40),   {P::kMsgInterval, K::Edit, "", 222, 158, 40, 13, S::Number},
+      label(2014, "Msg Interval", 180, 160, 40),
+      {CSnapPage::kMsgInterval, K::Edit, "", 222, 158, 40, 13, S::Number},
       label(2015, "sec.", 266, 160, 24),
-      label(2016, "Snap Interval", 10, 178, 70),   {P::kWebInterval, K::Edit, "", 84, 176, 40, 13, S::Number},
+      label(2016, "Snap Interval", 10, 178, 70),
+      {CSnapPage::kWebInterval, K::Edit, "", 84, 176, 40, 13, S::Number},
       label(2017, "sec.", 128, 178, 24),
-      label(2018, "State URL", 10, 196, 70),       {P::kStateUrl, K::Edit, "", 84, 194, 234, 13},
-      label(2019, "Image URL", 10, 212, 70),       {P::kImageUrl, K::Edit, "", 84, 210, 234, 13},
-      {P::kDefault, K::PushButton, c.T("Default"), 106, 230, 50, 14, S::Hidden},
-      {P::kCopy, K::PushButton, c.T("Copy"), 162, 230, 50, 14},
-      {P::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+      label(2018, "State URL", 10, 196, 70),
+      {CSnapPage::kStateUrl, K::Edit, "", 84, 194, 234, 13},
+      label(2019, "Image URL", 10, 212, 70),
+      {CSnapPage::kImageUrl, K::Edit, "", 84, 210, 234, 13},
+      {CSnapPage::kDefault, K::PushButton, c.T("Default"), 106, 230, 50, 14, S::Hidden},
+      {CSnapPage::kCopy, K::PushButton, c.T("Copy"), 162, 230, 50, 14},
+      {CSnapPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
+      {CSnapPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
   };
   return t;
 }
 
-constexpr int kWebIds[] = {P::kWebEnable, P::kDeviceNo, P::kHostIp, P::kPort, P::kMsgInterval, P::kWebInterval,
-                           P::kStateUrl, P::kImageUrl, P::kSeparator, 2010, 2011, 2012, 2013, 2014, 2015, 2016, 2017,
-                           2018, 2019};
+constexpr int kWebIds[] = {CSnapPage::kWebEnable,
+                           CSnapPage::kDeviceNo,
+                           CSnapPage::kHostIp,
+                           CSnapPage::kPort,
+                           CSnapPage::kMsgInterval,
+                           CSnapPage::kWebInterval,
+                           CSnapPage::kStateUrl,
+                           CSnapPage::kImageUrl,
+                           CSnapPage::kSeparator,
+                           2010,
+                           2011,
+                           2012,
+                           2013,
+                           2014,
+                           2015,
+                           2016,
+                           2017,
+                           2018,
+                           2019};
 
-std::string FieldText(const char* field, size_t width) {
+std::string SnapFieldText(const char* field, size_t width) {
   return pagetext::Utf8FieldToText(reinterpret_cast<const uint8_t*>(field), width);
 }
 
@@ -251,13 +278,13 @@ void CSnapPage::OnModeChange() {
 void CSnapPage::ShowWeb() {
   const SnapWebBlock& w = record_.web;
   CheckDlgButton(kWebEnable, w.webEnable ? 1 : 0);
-  SetItemText(kDeviceNo, FieldText(w.deviceNo, sizeof w.deviceNo));
-  helpers::SetIpText(Item<ui::IpAddressEdit>(kHostIp), FieldText(w.hostIp, sizeof w.hostIp));
+  SetItemText(kDeviceNo, SnapFieldText(w.deviceNo, sizeof w.deviceNo));
+  helpers::SetIpText(Item<ui::IpAddressEdit>(kHostIp), SnapFieldText(w.hostIp, sizeof w.hostIp));
   SetDlgItemInt(kPort, w.hostPort, false);
   SetDlgItemInt(kWebInterval, w.snapIntervalSec);
   SetDlgItemInt(kMsgInterval, w.msgIntervalSec);
-  SetItemText(kStateUrl, FieldText(w.stateUrl, sizeof w.stateUrl));
-  SetItemText(kImageUrl, FieldText(w.imageUrl, sizeof w.imageUrl));
+  SetItemText(kStateUrl, SnapFieldText(w.stateUrl, sizeof w.stateUrl));
+  SetItemText(kImageUrl, SnapFieldText(w.imageUrl, sizeof w.imageUrl));
 }
 
 void CSnapPage::StoreWeb() {

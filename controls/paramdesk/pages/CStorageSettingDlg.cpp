@@ -13,9 +13,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using D = CStorageSettingDlg;
-namespace s = schedule;
-
 constexpr int kGroupTop = 74;
 
 
@@ -37,15 +34,16 @@ ui::DialogTemplate StorageTemplate(const PageContext& c) {
     for (int row = 0; row < 3; ++row) {
       t.controls.push_back(label(firstLabel + 3 + row, kRows[row], 10, top + 14 + 14 * row, 104));
       for (int col = 0; col < 3; ++col)
-        t.controls.push_back({D::kBoxes[part + col][row], K::CheckBox, "", 128 + 40 * col, top + 13 + 14 * row, 12, 11});
+        t.controls.push_back({CStorageSettingDlg::kBoxes[part + col][row], K::CheckBox, "", 128 + 40 * col,
+                              top + 13 + 14 * row, 12, 11});
     }
   };
   t.controls.push_back({2100, K::GroupBox, c.T("Record"), 4, 4, 242, 66});
   grid(16, 0, 2101);
-  t.controls.push_back({D::kSnapGroup, K::GroupBox, c.T("Snap"), 4, kGroupTop, 242, 66});
+  t.controls.push_back({CStorageSettingDlg::kSnapGroup, K::GroupBox, c.T("Snap"), 4, kGroupTop, 242, 66});
   grid(kGroupTop + 12, 3, 2111);
-  t.controls.push_back(label(D::kRemoteLabel, "Remote Path", 10, 148, 50, S::Hidden));
-  t.controls.push_back({D::kRemotePath, K::Edit, "", 64, 146, 182, 13, S::Hidden});
+  t.controls.push_back(label(CStorageSettingDlg::kRemoteLabel, "Remote Path", 10, 148, 50, S::Hidden));
+  t.controls.push_back({CStorageSettingDlg::kRemotePath, K::Edit, "", 64, 146, 182, 13, S::Hidden});
   t.controls.push_back({platform::IDOK, K::DefPushButton, c.T("OK"), 140, 166, 50, 14});
   t.controls.push_back({platform::IDCANCEL, K::PushButton, c.T("Cancel"), 196, 166, 50, 14});
   return t;
@@ -108,7 +106,8 @@ void CStorageSettingDlg::showEvent(QShowEvent* event) {
 }
 
 int CStorageSettingDlg::TypeBit(int type) const {
-  return type < 3 ? s::kRecordBits[static_cast<size_t>(type)] : s::kSnapBits[static_cast<size_t>(type - 3)];
+  return type < 3 ? schedule::kRecordBits[static_cast<size_t>(type)]
+                  : schedule::kSnapBits[static_cast<size_t>(type - 3)];
 }
 
 void CStorageSettingDlg::ShowRecord() {
@@ -116,7 +115,7 @@ void CStorageSettingDlg::ShowRecord() {
   ShowItem(kRemotePath, hasPath);
   ShowItem(kRemoteLabel, hasPath);
   for (int type = 0; type < (snapshotPart_ ? 6 : 3); ++type) {
-    const s::Triple t = s::ShowType(working_, TypeBit(type));
+    const schedule::Triple t = schedule::ShowType(working_, TypeBit(type));
     CheckDlgButton(kBoxes[type][0], t.local);
     CheckDlgButton(kBoxes[type][1], t.net);
     CheckDlgButton(kBoxes[type][2], t.exigency);
@@ -132,11 +131,11 @@ void CStorageSettingDlg::Confirm() {
     std::memcpy(working_.remotePath, path.data(), std::min(path.size(), sizeof working_.remotePath - 1));
   }
   for (int type = 0; type < (snapshotPart_ ? 6 : 3); ++type) {
-    s::Triple t;
+    schedule::Triple t;
     t.local = IsDlgButtonChecked(kBoxes[type][0]) == 1;
     t.net = IsDlgButtonChecked(kBoxes[type][1]) == 1;
     t.exigency = IsDlgButtonChecked(kBoxes[type][2]) == 1;
-    s::StoreType(working_, TypeBit(type), t);
+    schedule::StoreType(working_, TypeBit(type), t);
   }
   if (record_) *record_ = working_;
   accept();
@@ -155,12 +154,12 @@ void CStorageSettingDlg::OnCommand(int id, int code) {
   for (int type = 0; type < (snapshotPart_ ? 6 : 3); ++type) {
     for (int column = 0; column < 3; ++column) {
       if (kBoxes[type][column] != id) continue;
-      s::Triple t;
+      schedule::Triple t;
       t.local = IsDlgButtonChecked(kBoxes[type][0]) == 1;
       t.net = IsDlgButtonChecked(kBoxes[type][1]) == 1;
       t.exigency = IsDlgButtonChecked(kBoxes[type][2]) == 1;
-      s::Click(t, static_cast<s::Column>(column));
-      s::StoreType(working_, TypeBit(type), t);
+      schedule::Click(t, static_cast<schedule::Column>(column));
+      schedule::StoreType(working_, TypeBit(type), t);
       ShowRecord();
       return;
     }

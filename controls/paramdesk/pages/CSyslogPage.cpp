@@ -10,8 +10,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CSyslogPage;
-
 ui::DialogTemplate SyslogTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -20,14 +18,14 @@ ui::DialogTemplate SyslogTemplate(const PageContext& c) {
   t.cx = 330;
   t.cy = 250;
   t.controls = {
-      {P::kEnable, K::CheckBox, c.T("Enable"), 20, 14, 80, 11},
+      {CSyslogPage::kEnable, K::CheckBox, c.T("Enable"), 20, 14, 80, 11},
       {2000, K::Static, c.T("Host IP"), 20, 36, 80, 10},
-      {P::kAddress, K::IpAddress, "", 104, 34, 100, 13},
+      {CSyslogPage::kAddress, K::IpAddress, "", 104, 34, 100, 13},
       {2001, K::Static, c.T("Host Port"), 20, 56, 80, 10},
-      {P::kPort, K::Edit, "", 104, 54, 50, 13, S::Number},
+      {CSyslogPage::kPort, K::Edit, "", 104, 54, 50, 13, S::Number},
       {2002, K::Static, "0~65535", 160, 56, 60, 10, S::NoTranslate},
-      {P::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+      {CSyslogPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
+      {CSyslogPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
   };
   return t;
 }

@@ -14,17 +14,15 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using D = CTimeSheetDlg;
-
 ui::DialogTemplate SheetTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   ui::DialogTemplate t;
   t.caption = c.T("Time Sheet");
   t.cx = 330;
   t.cy = 166;
-  t.controls = {{D::kGroup, K::GroupBox, "", 4, 2, 270, 140}};
+  t.controls = {{CTimeSheetDlg::kGroup, K::GroupBox, "", 4, 2, 270, 140}};
   for (int d = 0; d < kDays; ++d)
-    t.controls.push_back({D::kFirstSet + d, K::PushButton, c.T("Set"), 280, 12 + 18 * d, 40, 14});
+    t.controls.push_back({CTimeSheetDlg::kFirstSet + d, K::PushButton, c.T("Set"), 280, 12 + 18 * d, 40, 14});
   t.controls.push_back({platform::IDOK, K::DefPushButton, c.T("OK"), 214, 146, 50, 14});
   t.controls.push_back({platform::IDCANCEL, K::PushButton, c.T("Cancel"), 270, 146, 50, 14});
   return t;

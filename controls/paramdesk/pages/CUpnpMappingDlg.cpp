@@ -13,8 +13,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using D = CUpnpMappingDlg;
-
 ui::DialogTemplate MappingTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -24,12 +22,16 @@ ui::DialogTemplate MappingTemplate(const PageContext& c) {
   t.cy = 112;
   auto label = [&](int id, const char* text, int y) { return ui::ControlSpec{id, K::Static, c.T(text), 12, y + 2, 70, 10}; };
   t.controls = {
-      label(2000, "Server Name", 12),    {D::kName, K::Edit, "", 86, 12, 100, 13},
-      label(2001, "Protocol", 32),       {D::kProtocol, K::ComboDropList, "TCP|UDP", 86, 32, 60, 60, S::NoTranslate},
-      label(2002, "Internal Port", 52),  {D::kInternalPort, K::Edit, "", 86, 52, 50, 13, S::Number},
-      label(2003, "External Port", 72),  {D::kExternalPort, K::Edit, "", 86, 72, 50, 13, S::Number},
-      {D::kOk, K::DefPushButton, c.T("OK"), 84, 92, 50, 14},
-      {D::kCancel, K::PushButton, c.T("Cancel"), 140, 92, 50, 14},
+      label(2000, "Server Name", 12),
+      {CUpnpMappingDlg::kName, K::Edit, "", 86, 12, 100, 13},
+      label(2001, "Protocol", 32),
+      {CUpnpMappingDlg::kProtocol, K::ComboDropList, "TCP|UDP", 86, 32, 60, 60, S::NoTranslate},
+      label(2002, "Internal Port", 52),
+      {CUpnpMappingDlg::kInternalPort, K::Edit, "", 86, 52, 50, 13, S::Number},
+      label(2003, "External Port", 72),
+      {CUpnpMappingDlg::kExternalPort, K::Edit, "", 86, 72, 50, 13, S::Number},
+      {CUpnpMappingDlg::kOk, K::DefPushButton, c.T("OK"), 84, 92, 50, 14},
+      {CUpnpMappingDlg::kCancel, K::PushButton, c.T("Cancel"), 140, 92, 50, 14},
   };
   return t;
 }

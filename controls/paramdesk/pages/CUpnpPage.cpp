@@ -14,8 +14,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CUpnpPage;
-
 ui::DialogTemplate UpnpTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -24,19 +22,19 @@ ui::DialogTemplate UpnpTemplate(const PageContext& c) {
   t.cx = 330;
   t.cy = 250;
   t.controls = {
-      {P::kEnable, K::CheckBox, c.T("UPNP Enable"), 12, 10, 100, 11},
-      {P::kStatusLabel, K::Static, c.T("Status"), 12, 28, 60, 10},
-      {P::kStatus, K::Static, "", 76, 28, 120, 10, S::NoTranslate},
+      {CUpnpPage::kEnable, K::CheckBox, c.T("UPNP Enable"), 12, 10, 100, 11},
+      {CUpnpPage::kStatusLabel, K::Static, c.T("Status"), 12, 28, 60, 10},
+      {CUpnpPage::kStatus, K::Static, "", 76, 28, 120, 10, S::NoTranslate},
       {2000, K::Static, c.T("External Addr"), 12, 46, 60, 10},
-      {P::kExternal, K::Edit, "", 76, 44, 90, 13, S::ReadOnly},
+      {CUpnpPage::kExternal, K::Edit, "", 76, 44, 90, 13, S::ReadOnly},
       {2001, K::Static, c.T("Internal Addr"), 172, 46, 60, 10},
-      {P::kInternal, K::Edit, "", 234, 44, 90, 13, S::ReadOnly},
-      {P::kListLabel, K::Static, c.T("Port mapping list"), 12, 66, 120, 10},
-      {P::kList, K::ReportList, "", 12, 78, 312, 128, S::CheckBoxes},
-      {P::kAdd, K::PushButton, c.T("Add Mapping"), 12, 212, 64, 14},
-      {P::kDelete, K::PushButton, c.T("Delete"), 82, 212, 50, 14},
-      {P::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+      {CUpnpPage::kInternal, K::Edit, "", 234, 44, 90, 13, S::ReadOnly},
+      {CUpnpPage::kListLabel, K::Static, c.T("Port mapping list"), 12, 66, 120, 10},
+      {CUpnpPage::kList, K::ReportList, "", 12, 78, 312, 128, S::CheckBoxes},
+      {CUpnpPage::kAdd, K::PushButton, c.T("Add Mapping"), 12, 212, 64, 14},
+      {CUpnpPage::kDelete, K::PushButton, c.T("Delete"), 82, 212, 50, 14},
+      {CUpnpPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
+      {CUpnpPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
   };
   return t;
 }

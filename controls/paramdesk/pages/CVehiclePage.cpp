@@ -21,9 +21,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using P = CVehiclePage;
-namespace V = vehicle;
-
 ui::DialogTemplate VehicleTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
@@ -42,46 +39,58 @@ ui::DialogTemplate VehicleTemplate(const PageContext& c) {
   };
   constexpr int kRight = 190;
   t.controls = {
-      check(P::kBootEnable, "Auto Boot Enable", 10, 10),    {P::kBootHour, K::ComboDropList, "", 116, 8, 50, 150},
-      check(P::kShutdownEnable, "Auto Shutdown Enable", 10, 28), {P::kShutdownHour, K::ComboDropList, "", 116, 26, 50, 150},
-      label(P::kDelayLabel, "Auto Shutdown Delay Time", 10, 44, 104), edit(P::kDelay, 116, 44, 36),
-      label(P::kMinutes, "Minutes", 156, 44, 30),
-      check(P::kNoDisk, "Nodisk AutoReboot", 10, 64),
-      check(P::kFrontDoor, "FrontDoor Alarm", 10, 80),      check(P::kBackDoor, "BackDoor Alarm", 10, 94),
-      check(P::kTurnLeft, "TurnLeft Alram", 10, 108),       check(P::kTurnRight, "TurnRight Alarm", 10, 122),
-      check(P::kBrake, "Brake Alarm", 10, 136),
-      check(P::kOverEnable, "OverSpeed Enable", kRight, 10),
-      label(P::kOverLabel, "OverSpeed", kRight, 26),       edit(P::kOverSpeed, kRight + 72, 26),
-      label(P::kOverUnit, "km/h", kRight + 112, 26, 30),
-      label(P::kOverDelayLabel, "Delay Time", kRight, 42), edit(P::kOverDelay, kRight + 72, 42),
-      label(P::kOverDelayUnit, "s", kRight + 112, 42, 20),
-      check(P::kLowEnable, "LowSpeed Enable", kRight, 62),
-      label(P::kLowLabel, "LowSpeed", kRight, 78),         edit(P::kLowSpeed, kRight + 72, 78),
-      label(P::kLowUnit, "km/h", kRight + 112, 78, 30),
-      label(P::kLowDelayLabel, "Delay Time", kRight, 94),  edit(P::kLowDelay, kRight + 72, 94),
-      label(P::kLowDelayUnit, "s", kRight + 112, 94, 20),
-      {P::kChannelBox, K::GroupBox, c.T("Channel"), 6, 154, 348, 80},
-      {P::kChannel, K::ComboDropList, "", 16, 166, 80, 150},
-      label(P::kNameLabel, "Name", 110, 166, 30),          edit(P::kName, 144, 166, 90, 0),
-      label(P::kBoard, "Board", 16, 186, 40),
-      {P::kBoardSet, K::PushButton, c.T("Set"), 60, 184, 40, 14},
-      check(P::kBoardStream, "EncodeOSD", 110, 186, 70),
-      check(P::kBoardPreview, "videoOSD", 190, 186, 60, S::Hidden),
-      label(P::kGps, "GPS", 16, 206, 40),
-      {P::kGpsSet, K::PushButton, c.T("Set"), 60, 204, 40, 14},
-      check(P::kGpsStream, "EncodeOSD", 110, 206, 70),
-      check(P::kGpsPreview, "videoOSD", 190, 206, 60, S::Hidden),
-      edit(P::kGpsText, 250, 204, 90, S::Hidden),
-      {P::kSave, K::PushButton, c.T("Save"), 244, 240, 50, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 300, 240, 50, 14},
+      check(CVehiclePage::kBootEnable, "Auto Boot Enable", 10, 10),
+      {CVehiclePage::kBootHour, K::ComboDropList, "", 116, 8, 50, 150},
+      check(CVehiclePage::kShutdownEnable, "Auto Shutdown Enable", 10, 28),
+      {CVehiclePage::kShutdownHour, K::ComboDropList, "", 116, 26, 50, 150},
+      label(CVehiclePage::kDelayLabel, "Auto Shutdown Delay Time", 10, 44, 104),
+      edit(CVehiclePage::kDelay, 116, 44, 36),
+      label(CVehiclePage::kMinutes, "Minutes", 156, 44, 30),
+      check(CVehiclePage::kNoDisk, "Nodisk AutoReboot", 10, 64),
+      check(CVehiclePage::kFrontDoor, "FrontDoor Alarm", 10, 80),
+      check(CVehiclePage::kBackDoor, "BackDoor Alarm", 10, 94),
+      check(CVehiclePage::kTurnLeft, "TurnLeft Alram", 10, 108),
+      check(CVehiclePage::kTurnRight, "TurnRight Alarm", 10, 122),
+      check(CVehiclePage::kBrake, "Brake Alarm", 10, 136),
+      check(CVehiclePage::kOverEnable, "OverSpeed Enable", kRight, 10),
+      label(CVehiclePage::kOverLabel, "OverSpeed", kRight, 26),
+      edit(CVehiclePage::kOverSpeed, kRight + 72, 26),
+      label(CVehiclePage::kOverUnit, "km/h", kRight + 112, 26, 30),
+      label(CVehiclePage::kOverDelayLabel, "Delay Time", kRight, 42),
+      edit(CVehiclePage::kOverDelay, kRight + 72, 42),
+      label(CVehiclePage::kOverDelayUnit, "s", kRight + 112, 42, 20),
+      check(CVehiclePage::kLowEnable, "LowSpeed Enable", kRight, 62),
+      label(CVehiclePage::kLowLabel, "LowSpeed", kRight, 78),
+      edit(CVehiclePage::kLowSpeed, kRight + 72, 78),
+      label(CVehiclePage::kLowUnit, "km/h", kRight + 112, 78, 30),
+      label(CVehiclePage::kLowDelayLabel, "Delay Time", kRight, 94),
+      edit(CVehiclePage::kLowDelay, kRight + 72, 94),
+      label(CVehiclePage::kLowDelayUnit, "s", kRight + 112, 94, 20),
+      {CVehiclePage::kChannelBox, K::GroupBox, c.T("Channel"), 6, 154, 348, 80},
+      {CVehiclePage::kChannel, K::ComboDropList, "", 16, 166, 80, 150},
+      label(CVehiclePage::kNameLabel, "Name", 110, 166, 30),
+      edit(CVehiclePage::kName, 144, 166, 90, 0),
+      label(CVehiclePage::kBoard, "Board", 16, 186, 40),
+      {CVehiclePage::kBoardSet, K::PushButton, c.T("Set"), 60, 184, 40, 14},
+      check(CVehiclePage::kBoardStream, "EncodeOSD", 110, 186, 70),
+      check(CVehiclePage::kBoardPreview, "videoOSD", 190, 186, 60, S::Hidden),
+      label(CVehiclePage::kGps, "GPS", 16, 206, 40),
+      {CVehiclePage::kGpsSet, K::PushButton, c.T("Set"), 60, 204, 40, 14},
+      check(CVehiclePage::kGpsStream, "EncodeOSD", 110, 206, 70),
+      check(CVehiclePage::kGpsPreview, "videoOSD", 190, 206, 60, S::Hidden),
+      edit(CVehiclePage::kGpsText, 250, 204, 90, S::Hidden),
+      {CVehiclePage::kSave, K::PushButton, c.T("Save"), 244, 240, 50, 14},
+      {CVehiclePage::kRefresh, K::PushButton, c.T("Refresh"), 300, 240, 50, 14},
   };
   return t;
 }
 
-constexpr int kEnabledIds[] = {P::kBootEnable, P::kBootHour, P::kShutdownEnable, P::kShutdownHour, P::kNoDisk,
-                               P::kDelay, P::kDelayLabel, P::kBoardStream, P::kGpsStream, P::kBoardPreview,
-                               P::kGpsPreview, P::kName, P::kGpsText, P::kFrontDoor, P::kBackDoor,
-                               P::kTurnLeft, P::kTurnRight, P::kBrake};
+constexpr int kEnabledIds[] = {CVehiclePage::kBootEnable,   CVehiclePage::kBootHour,    CVehiclePage::kShutdownEnable,
+                               CVehiclePage::kShutdownHour, CVehiclePage::kNoDisk,      CVehiclePage::kDelay,
+                               CVehiclePage::kDelayLabel,   CVehiclePage::kBoardStream, CVehiclePage::kGpsStream,
+                               CVehiclePage::kBoardPreview, CVehiclePage::kGpsPreview,  CVehiclePage::kName,
+                               CVehiclePage::kGpsText,      CVehiclePage::kFrontDoor,   CVehiclePage::kBackDoor,
+                               CVehiclePage::kTurnLeft,     CVehiclePage::kTurnRight,   CVehiclePage::kBrake};
 
 std::string Hour(int hour) {
   char text[16];
@@ -101,7 +110,7 @@ CVehiclePage::CVehiclePage(QWidget* parent, PageContext context)
   LimitText(kDelay, 5);
   for (int id : {kOverSpeed, kLowSpeed}) LimitText(id, 4);
   for (int id : {kOverDelay, kLowDelay}) LimitText(id, 3);
-  LimitText(kGpsText, static_cast<int>(V::kGpsTextBytes));
+  LimitText(kGpsText, static_cast<int>(vehicle::kGpsTextBytes));
   ApplySwitches();
 }
 
@@ -135,7 +144,7 @@ void CVehiclePage::Load() {
 bool CVehiclePage::ReadAll(int select) {
   const PageContext& c = Context();
   record_ = devproto::layout::remote::VehicleRecord{};
-  probe_ = V::OverlaySlot{};
+  probe_ = vehicle::OverlaySlot{};
   int32_t vehicleRead = 0, probeRead = 0;
   if (c.calls && c.tasks && c.runTasks) {
     CParamTaskDlg batch(this, *c.calls, *c.tasks);
@@ -146,7 +155,7 @@ bool CVehiclePage::ReadAll(int select) {
   const bool ok = vehicleRead != 0 && probeRead != 0;
   if (ok) {
     if (select < 0) {
-      channels_ = V::ChannelCount(probe_);
+      channels_ = vehicle::ChannelCount(probe_);
       auto* list = Item<QComboBox>(kChannel);
       const QSignalBlocker quiet(list);
       list->clear();
@@ -157,7 +166,7 @@ bool CVehiclePage::ReadAll(int select) {
       }
       select = 0;
     }
-    std::array<int32_t, V::kMaxChannels> results{};
+    std::array<int32_t, vehicle::kMaxChannels> results{};
     if (c.calls && c.tasks && c.runTasks && channels_ > 0) {
       CParamTaskDlg batch(this, *c.calls, *c.tasks);
       for (int i = 0; i < channels_; ++i)
@@ -165,7 +174,8 @@ bool CVehiclePage::ReadAll(int select) {
                       SlotBytes(slots_[static_cast<size_t>(i)]), i);
       c.runTasks(batch);
     }
-    for (int i = 0; i < V::kMaxChannels; ++i) read_[static_cast<size_t>(i)] = i < channels_ && results[static_cast<size_t>(i)] != 0;
+    for (int i = 0; i < vehicle::kMaxChannels; ++i)
+      read_[static_cast<size_t>(i)] = i < channels_ && results[static_cast<size_t>(i)] != 0;
   }
   EnableForm(ok);
   ShowRecord();
@@ -175,12 +185,12 @@ bool CVehiclePage::ReadAll(int select) {
     SetCurSel(kChannel, std::min(select, channels_ - 1));
   }
   shown_ = -1;
-  ShowChannel(std::clamp(select, 0, V::kMaxChannels - 1));
+  ShowChannel(std::clamp(select, 0, vehicle::kMaxChannels - 1));
   return ok;
 }
 
 void CVehiclePage::ShowRecord() {
-  const V::VehicleForm f = V::FormOf(record_);
+  const vehicle::VehicleForm f = vehicle::FormOf(record_);
   CheckDlgButton(kBootEnable, f.bootEnable);
   SetCurSel(kBootHour, f.bootHour);
   CheckDlgButton(kShutdownEnable, f.shutdownEnable);
@@ -200,7 +210,7 @@ void CVehiclePage::ShowRecord() {
 
 void CVehiclePage::ShowChannel(int channel) {
   shown_ = channel;
-  const V::ChannelForm f = V::ChannelFormOf(slots_[static_cast<size_t>(channel)]);
+  const vehicle::ChannelForm f = vehicle::ChannelFormOf(slots_[static_cast<size_t>(channel)]);
   CheckDlgButton(kBoardPreview, f.boardOnPreview);
   CheckDlgButton(kGpsPreview, f.gpsOnPreview);
   CheckDlgButton(kBoardStream, f.boardInStream);
@@ -211,8 +221,8 @@ void CVehiclePage::ShowChannel(int channel) {
   SetItemText(kGpsText, f.gpsText);
 }
 
-V::VehicleForm CVehiclePage::FormFromControls() const {
-  V::VehicleForm f;
+vehicle::VehicleForm CVehiclePage::FormFromControls() const {
+  vehicle::VehicleForm f;
   auto number = [this](int id) {
     bool ok = false;
     const int v = GetDlgItemInt(id, &ok);
@@ -234,8 +244,8 @@ V::VehicleForm CVehiclePage::FormFromControls() const {
   return f;
 }
 
-V::ChannelForm CVehiclePage::ChannelFromControls() const {
-  V::ChannelForm f;
+vehicle::ChannelForm CVehiclePage::ChannelFromControls() const {
+  vehicle::ChannelForm f;
   f.boardInStream = IsDlgButtonChecked(kBoardStream) == 1;
   f.gpsInStream = IsDlgButtonChecked(kGpsStream) == 1;
   f.gpsText = GetItemText(kGpsText);
@@ -245,16 +255,16 @@ V::ChannelForm CVehiclePage::ChannelFromControls() const {
 void CVehiclePage::OnChannelChange() {
   const int selected = GetCurSel(kChannel);
   if (selected < 0 || selected == shown_ || selected >= channels_) return;
-  if (shown_ >= 0) V::StoreChannel(slots_[static_cast<size_t>(shown_)], ChannelFromControls());
+  if (shown_ >= 0) vehicle::StoreChannel(slots_[static_cast<size_t>(shown_)], ChannelFromControls());
   ShowChannel(selected);
 }
 
 void CVehiclePage::OnSave() {
   if (!loaded_) return;
   ClampSpeeds(kLowSpeed);
-  const V::VehicleForm form = FormFromControls();
-  const V::Check check = V::Validate(form);
-  if (check.result != V::Result::Ok) {
+  const vehicle::VehicleForm form = FormFromControls();
+  const vehicle::Check check = vehicle::Validate(form);
+  if (check.result != vehicle::Result::Ok) {
     // A refused value sends nothing.
     ui::FieldError error;
     error.problem = ui::FieldProblem::OutOfRange;
@@ -266,20 +276,20 @@ void CVehiclePage::OnSave() {
   }
   const int selected = GetCurSel(kChannel);
   if (selected >= 0 && selected < channels_) {
-    V::StoreChannel(slots_[static_cast<size_t>(selected)], ChannelFromControls());
+    vehicle::StoreChannel(slots_[static_cast<size_t>(selected)], ChannelFromControls());
   }
-  V::Apply(record_, form);
-  const std::string name = V::LimitBoardText(GetItemText(kName));
+  vehicle::Apply(record_, form);
+  const std::string name = vehicle::LimitBoardText(GetItemText(kName));
   unread_.clear();
   for (int i = 0; i < channels_; ++i) {
     if (!read_[static_cast<size_t>(i)]) {
       unread_.push_back(i);
       continue;
     }
-    V::PutBoardText(slots_[static_cast<size_t>(i)], name);
+    vehicle::PutBoardText(slots_[static_cast<size_t>(i)], name);
   }
   const PageContext& c = Context();
-  std::array<int32_t, V::kMaxChannels> results{};
+  std::array<int32_t, vehicle::kMaxChannels> results{};
   int32_t vehicleSaved = 0;
   bool failed = true;
   if (c.calls && c.tasks && c.runTasks) {
@@ -335,12 +345,13 @@ void CVehiclePage::ClampSpeeds(int id) {
   limiting_ = true;
   if (id == kOverSpeed) {
     const int over = GetDlgItemInt(kOverSpeed, &ok);
-    if (ok && V::ClampOverSpeed(over) != over) SetDlgItemInt(kOverSpeed, V::ClampOverSpeed(over));
+    if (ok && vehicle::ClampOverSpeed(over) != over) SetDlgItemInt(kOverSpeed, vehicle::ClampOverSpeed(over));
   } else if (id == kLowSpeed) {
     const int low = GetDlgItemInt(kLowSpeed, &ok);
     bool overOk = false;
     const int over = GetDlgItemInt(kOverSpeed, &overOk);
-    if (ok && overOk && V::ClampLowSpeed(low, over) != low) SetDlgItemInt(kLowSpeed, V::ClampLowSpeed(low, over));
+    if (ok && overOk && vehicle::ClampLowSpeed(low, over) != low)
+      SetDlgItemInt(kLowSpeed, vehicle::ClampLowSpeed(low, over));
   }
   limiting_ = false;
 }
@@ -350,7 +361,7 @@ void CVehiclePage::LimitName() {
   auto* edit = Item<QLineEdit>(kName);
   if (!edit) return;
   const std::string text = edit->text().toStdString();
-  const std::string cut = V::LimitBoardText(text);
+  const std::string cut = vehicle::LimitBoardText(text);
   if (cut == text) return;
   limiting_ = true;
   edit->setText(QString::fromStdString(cut));
@@ -365,7 +376,7 @@ void CVehiclePage::OnCommand(int id, int code) {
     return;
   }
   if (code == kEditChange) {
-    if (id == kDelay) helpers::ClampEditNumber(Item<QLineEdit>(kDelay), 0, V::kDelayMaxMinutes);
+    if (id == kDelay) helpers::ClampEditNumber(Item<QLineEdit>(kDelay), 0, vehicle::kDelayMaxMinutes);
     if (id == kOverSpeed || id == kLowSpeed) ClampSpeeds(id);
     if (id == kName) LimitName();
     return;

@@ -14,8 +14,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using D = CWaterMarkDlg;
-
 ui::DialogTemplate WaterMarkTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   ui::DialogTemplate t;
@@ -24,13 +22,13 @@ ui::DialogTemplate WaterMarkTemplate(const PageContext& c) {
   t.cy = 84;
   t.controls = {
       {2100, K::Static, c.T("Steam Type"), 8, 10, 60, 10},
-      {D::kStream, K::ComboDropList, "", 72, 8, 120, 60},
+      {CWaterMarkDlg::kStream, K::ComboDropList, "", 72, 8, 120, 60},
       {2101, K::Static, c.T("WMK. Type"), 8, 28, 60, 10},
-      {D::kType, K::ComboDropList, "", 72, 26, 120, 60},
+      {CWaterMarkDlg::kType, K::ComboDropList, "", 72, 26, 120, 60},
       {2102, K::Static, c.T("WMK. Character"), 8, 46, 60, 10},
-      {D::kText, K::Edit, "", 72, 44, 120, 13},
-      {D::kOk, K::DefPushButton, c.T("OK"), 92, 64, 48, 14},
-      {D::kCancel, K::PushButton, c.T("Cancel"), 144, 64, 48, 14},
+      {CWaterMarkDlg::kText, K::Edit, "", 72, 44, 120, 13},
+      {CWaterMarkDlg::kOk, K::DefPushButton, c.T("OK"), 92, 64, 48, 14},
+      {CWaterMarkDlg::kCancel, K::PushButton, c.T("Cancel"), 144, 64, 48, 14},
   };
   return t;
 }

@@ -17,8 +17,6 @@ namespace tavix::paramdesk {
 
 namespace {
 
-using D = CWirelessAlarmBoxDlg;
-
 ui::DialogTemplate BoxTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   ui::DialogTemplate t;
@@ -29,9 +27,11 @@ ui::DialogTemplate BoxTemplate(const PageContext& c) {
   const struct {
     const char* title;
     int list, name, address;
-  } rows[] = {{"Alarm In", D::kInList, D::kInName, D::kInAddress},
-              {"Alarm Out", D::kOutList, D::kOutName, D::kOutAddress},
-              {"Remote Ctrl", D::kRemoteList, D::kRemoteName, D::kRemoteAddress}};
+  } rows[] = {
+      {"Alarm In", CWirelessAlarmBoxDlg::kInList, CWirelessAlarmBoxDlg::kInName, CWirelessAlarmBoxDlg::kInAddress},
+      {"Alarm Out", CWirelessAlarmBoxDlg::kOutList, CWirelessAlarmBoxDlg::kOutName, CWirelessAlarmBoxDlg::kOutAddress},
+      {"Remote Ctrl", CWirelessAlarmBoxDlg::kRemoteList, CWirelessAlarmBoxDlg::kRemoteName,
+       CWirelessAlarmBoxDlg::kRemoteAddress}};
   int y = 8;
   for (const auto& r : rows) {
     t.controls.push_back(label(r.title, 6, y, 50));
@@ -40,17 +40,17 @@ ui::DialogTemplate BoxTemplate(const PageContext& c) {
     t.controls.push_back({r.name, K::Edit, "", 132, y, 80, 13});
     t.controls.push_back(label("Address", 218, y, 32));
     t.controls.push_back({r.address, K::Edit, "", 252, y, 42, 13});
-    y += r.list == D::kInList ? 36 : 22;
+    y += r.list == CWirelessAlarmBoxDlg::kInList ? 36 : 22;
   }
   t.controls.push_back(label("Efect Time", 104, 26, 40));
-  t.controls.push_back({D::kInEffect, K::Edit, "", 146, 26, 34, 13, ui::CtrlStyle::Number});
+  t.controls.push_back({CWirelessAlarmBoxDlg::kInEffect, K::Edit, "", 146, 26, 34, 13, ui::CtrlStyle::Number});
   t.controls.push_back(label("sec.", 184, 26, 20));
   t.controls.push_back({platform::IDOK, K::DefPushButton, c.T("OK"), 188, 98, 50, 14});
   t.controls.push_back({platform::IDCANCEL, K::PushButton, c.T("Cancel"), 244, 98, 50, 14});
   return t;
 }
 
-std::string FieldText(const char* field, size_t width) {
+std::string WirelessAlarmBoxFieldText(const char* field, size_t width) {
   return pagetext::Utf8FieldToText(reinterpret_cast<const uint8_t*>(field), width);
 }
 
@@ -68,9 +68,12 @@ struct Kind {
   int32_t WirelessTable::*count;
 };
 constexpr Kind kKinds[] = {
-    {D::kInList, D::kInName, D::kInAddress, D::kInEffect, 0, &WirelessTable::inCount},
-    {D::kOutList, D::kOutName, D::kOutAddress, 0, kWirelessOutFirst, &WirelessTable::outCount},
-    {D::kRemoteList, D::kRemoteName, D::kRemoteAddress, 0, kWirelessRemoteFirst, &WirelessTable::remoteCount},
+    {CWirelessAlarmBoxDlg::kInList, CWirelessAlarmBoxDlg::kInName, CWirelessAlarmBoxDlg::kInAddress,
+     CWirelessAlarmBoxDlg::kInEffect, 0, &WirelessTable::inCount},
+    {CWirelessAlarmBoxDlg::kOutList, CWirelessAlarmBoxDlg::kOutName, CWirelessAlarmBoxDlg::kOutAddress, 0,
+     kWirelessOutFirst, &WirelessTable::outCount},
+    {CWirelessAlarmBoxDlg::kRemoteList, CWirelessAlarmBoxDlg::kRemoteName, CWirelessAlarmBoxDlg::kRemoteAddress, 0,
+     kWirelessRemoteFirst, &WirelessTable::remoteCount},
 };
 
 }  // namespace
@@ -129,8 +132,8 @@ void CWirelessAlarmBoxDlg::ShowEntries() {
     const int selected = GetCurSel(k.list);
     if (selected < 0) continue;
     const WirelessEntry& e = working_.entries[k.first + selected];
-    SetItemText(k.name, FieldText(e.name, sizeof e.name));
-    SetItemText(k.address, FieldText(e.address, kAddressBytes));
+    SetItemText(k.name, WirelessAlarmBoxFieldText(e.name, sizeof e.name));
+    SetItemText(k.address, WirelessAlarmBoxFieldText(e.address, kAddressBytes));
     if (k.effect) SetDlgItemInt(k.effect, e.words[2], true);
     shown_[n] = selected;
   }
