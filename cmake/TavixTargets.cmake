@@ -189,9 +189,8 @@ endfunction()
 #   set_source_files_properties(Foo.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # (the same for a source in which gcc 12 at -O2 reports a false -Wmaybe-uninitialized or
 # -Warray-bounds only inside a unit, where more of its callees inline). A page source names
-# its page class in full rather than by a file-scope alias (`using P = ...`), which would
-# clash with the next page's in a unit; controls/extrapages and its model take no UNITY
-# yet. A devsim record file takes its bytes, text and put-when-missing helpers from
+# its page class in full, or by an alias named for its file, never by a short file-scope
+# alias (`using P = ...`), which would clash with the next page's in a unit. A devsim record file takes its bytes, text and put-when-missing helpers from
 # RecordDefaultParts.h rather than copies of its own.
 # -DTAVIX_UNITY_WHOLE=ON puts each target's sources in one unit, which shows every clash
 # between them at once (the batches move as files come and go); -DTAVIX_TEST_UNITY=OFF and
