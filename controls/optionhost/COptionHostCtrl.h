@@ -98,7 +98,6 @@ class COptionHostCtrl : public QWidget {
   bool BuildWaiting() const { return pendingBuild_.wanted; }
   // Destroys the hosted pair (and stops the own preview); the login stays.
   void ReleaseControls();
-  std::string ChooseVariant();
   void BuildConfigUI();
 
   // ---- what tests and the pop-up read ----

@@ -288,11 +288,4 @@ void COptionHostCtrl::DownloadRuleFile(const std::string& address) {
   }
 }
 
-std::string COptionHostCtrl::ChooseVariant() {
-  const VariantQuery query{login_, longTimeouts_ != 0, paramText_, ruleIni_};
-  return optionhost::ChooseVariant(sdk_, query, specialLists_, [this](const std::string& address, uint16_t port) {
-    return ruleFile_->FetchText(address, port);
-  });
-}
-
 }  // namespace tavix::optionhost
