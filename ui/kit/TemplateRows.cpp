@@ -1,5 +1,7 @@
 #include "ui/kit/TemplateRows.h"
 
+#include <algorithm>
+
 namespace tavix::ui {
 
 void AddRow(DialogTemplate& t, const RowLayout& layout, int y, const Row& row) {
@@ -61,6 +63,97 @@ void AddPeriodRows(DialogTemplate& t, const PeriodRows& layout) {
     c.push_back({0, CtrlKind::Static, "-", dashX, y, layout.dashCx, kTextCy, kKeep});
     c.push_back({0, CtrlKind::Static, ":", layout.fieldX[2] + afterField, y, 4, kTextCy, kKeep});
   }
+}
+
+FormBuilder::FormBuilder(Translate translate, FormLook look) : translate_(std::move(translate)), look_(look) {}
+
+FormBuilder::FormBuilder(int cx, int cy, FormLook look, Translate translate)
+    : translate_(std::move(translate)), look_(look) {
+  t_.cx = cx;
+  t_.cy = cy;
+}
+
+ControlSpec FormBuilder::Label(int id, const std::string& text, At at, uint32_t style) const {
+  return {id, CtrlKind::Static, Tr(text), at.x, at.y + look_.labelDy, at.cx, at.cy ? at.cy : look_.labelCy, style};
+}
+
+ControlSpec FormBuilder::Edit(int id, At at, uint32_t style) const {
+  return {id, CtrlKind::Edit, "", at.x, at.y, at.cx, at.cy ? at.cy : look_.editCy, style};
+}
+
+ControlSpec FormBuilder::Check(int id, const std::string& text, At at, uint32_t style) const {
+  return {id, CtrlKind::CheckBox, Tr(text), at.x, at.y, at.cx, at.cy ? at.cy : look_.checkCy, style};
+}
+
+ControlSpec FormBuilder::List(int id, At at, uint32_t style) const {
+  return {id, CtrlKind::ComboDropList, "", at.x, at.y, at.cx, at.cy ? at.cy : look_.listCy, style};
+}
+
+ControlSpec FormBuilder::Ip(int id, At at, uint32_t style) const {
+  return {id, CtrlKind::IpAddress, "", at.x, at.y, at.cx, at.cy ? at.cy : look_.editCy, style};
+}
+
+ControlSpec FormBuilder::Control(CtrlKind kind, int id, const std::string& text, At at, uint32_t style) const {
+  return {id, kind, text, at.x, at.y, at.cx, at.cy ? at.cy : look_.editCy, style};
+}
+
+FormBuilder& FormBuilder::Column(int x, int y, int labelCx, int fieldCx) {
+  x_ = x;
+  y_ = y;
+  labelCx_ = labelCx;
+  fieldCx_ = fieldCx;
+  return *this;
+}
+
+FormBuilder& FormBuilder::Field(const FormField& f) {
+  const bool list = f.kind == CtrlKind::ComboDropList || f.kind == CtrlKind::ComboDropDown;
+  const uint32_t labelStyle = f.style & (CtrlStyle::Hidden | CtrlStyle::Disabled);
+  t_.controls.push_back({f.labelId, CtrlKind::Static, Tr(f.label), x_, y_ + look_.labelDy, labelCx_ - 4, look_.labelCy,
+                         labelStyle});
+  t_.controls.push_back(
+      {f.id, f.kind, f.entries, x_ + labelCx_, y_, fieldCx_, list ? look_.listCy : look_.editCy, f.style});
+  y_ += kStep;
+  return *this;
+}
+
+FormBuilder& FormBuilder::Fields(const std::vector<FormField>& fields) {
+  for (const FormField& f : fields) Field(f);
+  return *this;
+}
+
+FormBuilder& FormBuilder::CheckRow(int id, const std::string& text, uint32_t style) {
+  t_.controls.push_back({id, CtrlKind::CheckBox, Tr(text), x_, y_, labelCx_ + fieldCx_, look_.checkCy, style});
+  y_ += kStep;
+  return *this;
+}
+
+FormBuilder& FormBuilder::Unit(int id, const std::string& text) {
+  t_.controls.push_back(
+      {id, CtrlKind::Static, Tr(text), x_ + labelCx_ + fieldCx_ + 3, y_ - kStep + look_.labelDy, 24, look_.labelCy});
+  return *this;
+}
+
+FormBuilder& FormBuilder::Group(int id, const std::string& text, int x, int y, int cx, int cy) {
+  t_.controls.push_back({id, CtrlKind::GroupBox, Tr(text), x, y, cx, cy});
+  return *this;
+}
+
+FormBuilder& FormBuilder::Add(ControlSpec control) {
+  t_.controls.push_back(std::move(control));
+  return *this;
+}
+
+FormBuilder& FormBuilder::Skip(int rows) {
+  y_ += kStep * rows;
+  return *this;
+}
+
+FormBuilder& FormBuilder::Buttons(int saveId, const std::string& save, int refreshId, const std::string& refresh) {
+  const int y = std::max(t_.cy - 21, y_ + 4);
+  t_.cy = std::max(t_.cy, y + 21);
+  t_.controls.push_back({saveId, CtrlKind::PushButton, Tr(save), t_.cx - 120, y, 52, 14});
+  t_.controls.push_back({refreshId, CtrlKind::PushButton, Tr(refresh), t_.cx - 62, y, 52, 14});
+  return *this;
 }
 
 }  // namespace tavix::ui

@@ -1,9 +1,11 @@
 #pragma once
-// Builders of the rows a dialog template repeats: a label and its field, a row of buttons,
-// the X and Y position group, the OK button in the corner and the numbered period rows of a
-// day's times. All places and sizes are dialog units.
+// The one builder of dialog templates: single controls at their places in a page's look
+// (`FormBuilder`), columns of labelled fields, and the rows a template repeats (a label and
+// its field, a row of buttons, the X and Y position group, the OK button in the corner and
+// the numbered period rows of a day's times). All places and sizes are dialog units.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,5 +108,96 @@ struct PeriodRows {
 };
 
 void AddPeriodRows(DialogTemplate& t, const PeriodRows& layout);
+
+// How a page's controls look: the heights of each kind and how far a label stands below the
+// top of the field beside it.
+struct FormLook {
+  int labelDy = 2;
+  int labelCy = 10;
+  int editCy = 13;
+  int checkCy = 11;
+  int listCy = 80;  // a drop list's height when open
+  // Columns of rows (`FormBuilder::Column`): 9-unit labels, 12-unit fields, 10-unit check boxes.
+  static FormLook Rows() { return {2, 9, 12, 10, 80}; }
+};
+
+// Where a control stands; cy 0 takes the look's height for its kind.
+struct At {
+  int x = 0;
+  int y = 0;
+  int cx = 0;
+  int cy = 0;
+};
+
+// A labelled field of a column.
+struct FormField {
+  FormField(std::string labelText, int fieldId, CtrlKind fieldKind = CtrlKind::Edit, uint32_t fieldStyle = 0,
+            int labelIdValue = 0, std::string firstEntries = {})
+      : label(std::move(labelText)),
+        id(fieldId),
+        kind(fieldKind),
+        style(fieldStyle),
+        labelId(labelIdValue),
+        entries(std::move(firstEntries)) {}
+
+  std::string label;
+  int id = 0;
+  CtrlKind kind = CtrlKind::Edit;
+  uint32_t style = 0;   // the field's (Hidden also hides its label)
+  int labelId = 0;      // 0: a label no code reaches
+  std::string entries;  // a list's first entries, '|' apart
+};
+
+// Makes a page's controls in one look. The makers return a control for a template's list;
+// the column methods append rows to the builder's own template (`Take`). Texts of labels and
+// check boxes go through the translation given (none: as they stand).
+class FormBuilder {
+ public:
+  using Translate = std::function<std::string(const std::string&)>;
+  static constexpr int kStep = 15;  // a column's row pitch
+
+  explicit FormBuilder(Translate translate = {}, FormLook look = {});
+  // A template cx by cy for columns of rows.
+  FormBuilder(int cx, int cy, FormLook look = FormLook::Rows(), Translate translate = {});
+
+  // ---- Single controls ----
+  // A label labelDy below at.y, so that it lines up with a field whose top is at.y.
+  ControlSpec Label(int id, const std::string& text, At at, uint32_t style = 0) const;
+  ControlSpec Edit(int id, At at, uint32_t style = 0) const;
+  ControlSpec Check(int id, const std::string& text, At at, uint32_t style = 0) const;
+  ControlSpec List(int id, At at, uint32_t style = 0) const;  // a drop list
+  ControlSpec Ip(int id, At at, uint32_t style = 0) const;
+  // Any kind with its text as it stands (cy 0: the edit height).
+  ControlSpec Control(CtrlKind kind, int id, const std::string& text, At at, uint32_t style = 0) const;
+  const FormLook& Look() const { return look_; }
+
+  // ---- Columns of rows, appended to the builder's template ----
+  // A column from (x, y): labels labelCx wide (4 units of it a gap), fields fieldCx.
+  FormBuilder& Column(int x, int y, int labelCx = 80, int fieldCx = 110);
+  FormBuilder& Field(const FormField& f);
+  FormBuilder& Fields(const std::vector<FormField>& fields);
+  // A check box across the row.
+  FormBuilder& CheckRow(int id, const std::string& text, uint32_t style = 0);
+  // A text after the field of the row above (a unit).
+  FormBuilder& Unit(int id, const std::string& text);
+  FormBuilder& Group(int id, const std::string& text, int x, int y, int cx, int cy);
+  FormBuilder& Add(ControlSpec control);
+  FormBuilder& Skip(int rows = 1);
+  // Save and Refresh at the bottom right, below the last row (the template grows for them).
+  FormBuilder& Buttons(int saveId, const std::string& save, int refreshId, const std::string& refresh);
+  int Y() const { return y_; }
+  DialogTemplate Take() const { return t_; }
+
+ private:
+  std::string Tr(const std::string& text) const { return translate_ ? translate_(text) : text; }
+
+  Translate translate_;
+  FormLook look_;
+  DialogTemplate t_;
+  int x_ = 10;
+  int y_ = 10;
+  int labelCx_ = 80;
+  int fieldCx_ = 110;
+};
 
 }  // namespace tavix::ui

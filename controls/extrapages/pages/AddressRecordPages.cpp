@@ -2,7 +2,7 @@
 // their addresses as dotted texts, network-order words and four octets.
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/CPlatformPage.h"
-#include "controls/extrapages/PlatformForm.h"
+#include "ui/kit/TemplateRows.h"
 #include "controls/extrapages/pages/RegistrationPages.h"
 #include "sdk/devproto/RegistrationLayouts.h"
 #include "ui/kit/RecordFields.h"
@@ -38,11 +38,11 @@ PlatformPageSpec NatAddressSpec(const PageType& row) {
   using Rec = reg::NatAddressRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
   spec.page.makeTemplate = [] {
-    return PlatformForm(340, 170)
+    return ui::FormBuilder(340, 170)
         .Column(10, 10, 70, 80)
-        .Check(c::kEnable, "Enable")
-        .Check(c::kUseCdma, "useCDMA")
-        .Check(c::kUseSendCard, "useSendCard", CtrlStyle::Hidden)
+        .CheckRow(c::kEnable, "Enable")
+        .CheckRow(c::kUseCdma, "useCDMA")
+        .CheckRow(c::kUseSendCard, "useSendCard", CtrlStyle::Hidden)
         .Fields({{"CDMA Port", c::kCdmaPort}, {"Company ID", 1759, CtrlKind::Edit, CtrlStyle::Hidden}})
         .Column(170, 10, 70, 90)
         .Fields({{"MainServer IP", c::kMainServerIp, CtrlKind::IpAddress},
@@ -79,9 +79,9 @@ PlatformPageSpec NetLoginSpec(const PageType& row) {
   using Rec = reg::NetLoginRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
   spec.page.makeTemplate = [] {
-    return PlatformForm(300, 140)
+    return ui::FormBuilder(300, 140)
         .Column(10, 10)
-        .Check(c::kRuveEnable, "RUVE Enable")
+        .CheckRow(c::kRuveEnable, "RUVE Enable")
         .Fields({{"Server IP", c::kServerIp, CtrlKind::IpAddress},
                  {"Server Port", c::kServerPort},
                  {"Net IP ", c::kNetIp, CtrlKind::IpAddress},
@@ -107,9 +107,9 @@ PlatformPageSpec ManageAddressSpec(const PageType& row) {
   using Rec = reg::ManageAddressRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
   spec.page.makeTemplate = [] {
-    return PlatformForm(300, 100)
+    return ui::FormBuilder(300, 100)
         .Column(10, 10)
-        .Check(c::kEnable, "Enable")
+        .CheckRow(c::kEnable, "Enable")
         .Fields({{"Device Name", c::kDeviceName},
                  {"Manage IP", c::kManageIp, CtrlKind::IpAddress},
                  {"Manage Port", c::kManagePort}})

@@ -5,7 +5,7 @@
 
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/CPlatformPage.h"
-#include "controls/extrapages/PlatformForm.h"
+#include "ui/kit/TemplateRows.h"
 #include "controls/extrapages/model/RegistrationTexts.h"
 #include "controls/extrapages/pages/RegistrationPages.h"
 #include "platform/MessageBox.h"
@@ -50,7 +50,7 @@ PlatformPageSpec ChannelUaSpec(const PageType& row) {
   using Rec = reg::ChannelUaRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
   spec.page.makeTemplate = [] {
-    return PlatformForm(300, 160)
+    return ui::FormBuilder(300, 160)
         .Column(10, 10)
         .Fields({{"Func Enable", c::kFuncEnable, CtrlKind::ComboDropList, CtrlStyle::Hidden},
                  {"Protocol", c::kProtocol, CtrlKind::ComboDropList},
@@ -114,7 +114,7 @@ PlatformPageSpec ChannelUaTextSpec(const PageType& row) {
     return WriteChannelUaText(block);
   };
   spec.page.makeTemplate = [] {
-    return PlatformForm(360, 250)
+    return ui::FormBuilder(360, 250)
         .Column(10, 10, 70, 95)
         .Fields({{"Func Enable", c::kFuncEnable, CtrlKind::ComboDropList, CtrlStyle::Hidden},
                  {"Protocol", c::kProtocol, CtrlKind::ComboDropList},
@@ -133,7 +133,7 @@ PlatformPageSpec ChannelUaTextSpec(const PageType& row) {
                  {"Company ID", c::kCompanyId, CtrlKind::Edit, CtrlStyle::Hidden | CtrlStyle::ReadOnly, 323}})
         .Group(0, "TR-069", 180, 6, 174, 100)
         .Column(186, 18, 66, 96)
-        .Check(c::kEnable, "Enable")
+        .CheckRow(c::kEnable, "Enable")
         .Fields({{"TR69ServeURL", c::kTr69ServeUrl, CtrlKind::Edit, 0, 1323},
                  {"TR69UserName", c::kTr69UserName, CtrlKind::Edit, 0, 320},
                  {"TR69Password", c::kTr69Password, CtrlKind::Edit, CtrlStyle::Password, 1324}})

@@ -1,7 +1,7 @@
 // The CPE gateway page (type 53): registration with an access gateway, the transports of
 // live view, playback and talk, and management by an ACS.
 #include "controls/extrapages/CPlatformPage.h"
-#include "controls/extrapages/PlatformForm.h"
+#include "ui/kit/TemplateRows.h"
 #include "controls/extrapages/pages/RegistrationPages.h"
 #include "sdk/devproto/RegistrationLayouts.h"
 #include "ui/kit/RecordFields.h"
@@ -23,9 +23,9 @@ PlatformPageSpec CpeGatewaySpec(const PageType& row) {
   spec.saveId = 390;
   spec.refreshId = 323;
   spec.page.makeTemplate = [] {
-    return PlatformForm(400, 230)
+    return ui::FormBuilder(400, 230)
         .Column(8, 8, 70, 100)
-        .Check(c::kAccessEnable, "Access Enable")
+        .CheckRow(c::kAccessEnable, "Access Enable")
         .Fields({{"GateWay IP", c::kGateWayIp, CtrlKind::IpAddress},
                  {"GateWay Port", c::kGateWayPort},
                  {"UA Domain", c::kUaDomain},
@@ -38,7 +38,7 @@ PlatformPageSpec CpeGatewaySpec(const PageType& row) {
                  {"Talk", c::kTalk, CtrlKind::ComboDropList},
                  {"MaxConnectNum ", c::kMaxConnectNum}})
         .Column(206, 8, 82, 100)
-        .Check(c::kAcsEnable, "ACS_Enable")
+        .CheckRow(c::kAcsEnable, "ACS_Enable")
         .Fields({{"Time Zone", c::kTimeZone},
                  {"Tr IP", c::kTrIp, CtrlKind::IpAddress},
                  {"Tr Port", c::kTrPort},

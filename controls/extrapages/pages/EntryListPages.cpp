@@ -7,7 +7,7 @@
 
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/CPlatformPage.h"
-#include "controls/extrapages/PlatformForm.h"
+#include "ui/kit/TemplateRows.h"
 #include "controls/extrapages/model/RegistrationTexts.h"
 #include "controls/extrapages/pages/RegistrationPages.h"
 #include "platform/MessageBox.h"
@@ -50,7 +50,7 @@ PlatformPageSpec SequenceNumSpec(const PageType& row) {
   spec.afterSave = PlatformPageSpec::AfterSave::Stay;
   OwnFailureBox(spec);
   spec.page.makeTemplate = [] {
-    return PlatformForm(300, 120)
+    return ui::FormBuilder(300, 120)
         .Column(10, 10)
         .Fields({{"ServerIP", c::kServerIp, CtrlKind::IpAddress},
                  {"ServerPort", c::kServerPort},
@@ -88,7 +88,7 @@ PlatformPageSpec ServerListSpec(const PageType& row) {
   spec.afterSave = PlatformPageSpec::AfterSave::Stay;
   OwnFailureBox(spec);
   spec.page.makeTemplate = [] {
-    return PlatformForm(300, 140)
+    return ui::FormBuilder(300, 140)
         .Column(10, 10)
         .Fields({{"Function", c::kFunction, CtrlKind::ComboDropList},
                  {"ServerList", 500, CtrlKind::ComboDropList},
@@ -154,9 +154,9 @@ PlatformPageSpec ChannelIpListSpec(const PageType& row) {
     return WriteChannelIpText(block);
   };
   spec.page.makeTemplate = [] {
-    return PlatformForm(300, 140)
+    return ui::FormBuilder(300, 140)
         .Column(10, 10)
-        .Check(c::kEnable, "Enable")
+        .CheckRow(c::kEnable, "Enable")
         .Fields({{"Channel", 308, CtrlKind::ComboDropList},
                  {"IP 1", c::kIp1, CtrlKind::IpAddress},
                  {"IP 2", c::kIp2, CtrlKind::IpAddress},

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "controls/extrapages/CPlatformPage.h"
-#include "controls/extrapages/PlatformForm.h"
+#include "ui/kit/TemplateRows.h"
 #include "controls/extrapages/pages/RegistrationPages.h"
 #include "sdk/devproto/RegistrationLayouts.h"
 #include "ui/kit/RecordFields.h"
@@ -102,12 +102,12 @@ void Bind(ui::RecordFields& fields, const ServerField& f) {
 }
 
 // The rows of the fields in columns of `perColumn`.
-void AddRows(PlatformForm& form, const std::vector<ServerField>& fields, int x, int y, int perColumn, int columnCx) {
+void AddRows(ui::FormBuilder& form, const std::vector<ServerField>& fields, int x, int y, int perColumn, int columnCx) {
   int row = 0;
   for (const ServerField& f : fields) {
     if (row % perColumn == 0) form.Column(x + columnCx * (row / perColumn), y, 72, 58);
     if (f.form == Form::Switch) {
-      form.Check(f.id, f.label);
+      form.CheckRow(f.id, f.label);
     } else {
       form.Field({f.label, f.id, CtrlKind::Edit, f.form == Form::Password ? CtrlStyle::Password : 0u, f.labelId});
       if (f.unit) form.Unit(f.unitId, f.unit);
@@ -175,7 +175,7 @@ void ApplyMode(CPlatformPage& page, int mode) {
 PlatformPageSpec RegisterServerSpec(const PageType& row) {
   PlatformPageSpec spec = ServerSpec(row, sizeof(reg::RegisterServerRecord));
   spec.page.makeTemplate = [] {
-    PlatformForm form(490, 210);
+    ui::FormBuilder form(490, 210);
     AddRows(form, ServerFields(), 8, 8, 12, 160);
     return form.Buttons(1, "Save", 2, "Refresh").Take();
   };
@@ -186,11 +186,11 @@ PlatformPageSpec RegisterModeSpec(const PageType& row) {
   namespace c = id::registerMode;
   PlatformPageSpec spec = ServerSpec(row, sizeof(reg::RegisterModeRecord));
   spec.page.makeTemplate = [] {
-    PlatformForm form(490, 250);
+    ui::FormBuilder form(490, 250);
     form.Column(8, 8, 72, 110).Field({"Register Mode", c::kRegisterMode, CtrlKind::ComboDropList});
     AddRows(form, ServerFields(), 8, 28, 12, 160);
     std::vector<ServerField> extension = ModeFields();
-    AddRows(form, extension, 328, 28 + PlatformForm::kStep * 6, 6, 160);
+    AddRows(form, extension, 328, 28 + ui::FormBuilder::kStep * 6, 6, 160);
     return form.Buttons(1, "Save", 2, "Refresh").Take();
   };
   spec.lists = {{c::kRegisterMode, {"Static Register Mode", "Dynamic Register Mode", "Init Mode"}}};

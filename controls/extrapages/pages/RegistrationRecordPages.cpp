@@ -3,7 +3,7 @@
 #include <QLineEdit>
 
 #include "controls/extrapages/CPlatformPage.h"
-#include "controls/extrapages/PlatformForm.h"
+#include "ui/kit/TemplateRows.h"
 #include "controls/extrapages/pages/RegistrationPages.h"
 #include "platform/MessageBox.h"
 #include "sdk/devproto/RegistrationLayouts.h"
@@ -57,7 +57,7 @@ PlatformPageSpec FixedPuidSpec(const PageType& row) {
   spec.afterSave = PlatformPageSpec::AfterSave::Stay;
   PlainFailureBox(spec);
   spec.page.makeTemplate = [] {
-    return PlatformForm(300, 120)
+    return ui::FormBuilder(300, 120)
         .Column(10, 10)
         .Fields({{"MUPAEnable", c::kMupaEnable, CtrlKind::ComboDropList},
                  {"Server_IP", c::kServerIp, CtrlKind::IpAddress},
@@ -82,9 +82,9 @@ PlatformPageSpec GpsIntervalSpec(const PageType& row) {
   using Rec = reg::GpsIntervalRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
   spec.page.makeTemplate = [] {
-    return PlatformForm(300, 150)
+    return ui::FormBuilder(300, 150)
         .Column(10, 10)
-        .Check(c::kEnable, "Enable")
+        .CheckRow(c::kEnable, "Enable")
         .Fields({{"Device ID", c::kDeviceId},
                  {"Server IP", c::kServerIp, CtrlKind::IpAddress},
                  {"Server Port", c::kServerPort},
@@ -114,9 +114,9 @@ PlatformPageSpec CameraIdSpec(const PageType& row) {
   spec.refreshId = 403;
   spec.afterSave = PlatformPageSpec::AfterSave::Stay;
   spec.page.makeTemplate = [] {
-    return PlatformForm(300, 120)
+    return ui::FormBuilder(300, 120)
         .Column(10, 10)
-        .Check(c::kEnable, "Enable")
+        .CheckRow(c::kEnable, "Enable")
         .Fields({{"Company ID", c::kCompanyId},
                  {"Server IP", c::kServerIp},
                  {"Server Port", c::kServerPort},
@@ -141,10 +141,10 @@ PlatformPageSpec AutoRegisterSpec(const PageType& row) {
   spec.saveId = 430;
   spec.refreshId = 431;
   spec.page.makeTemplate = [] {
-    return PlatformForm(330, 220)
+    return ui::FormBuilder(330, 220)
         .Group(0, "Auto Register", 6, 4, 318, 98)
         .Column(14, 16)
-        .Check(c::kEnable, "Enable")
+        .CheckRow(c::kEnable, "Enable")
         .Fields({{"Device Name", c::kDeviceName},
                  {"Server Address", c::kServerAddress, CtrlKind::IpAddress},
                  {"Sever Port", c::kSeverPort},
@@ -189,7 +189,7 @@ PlatformPageSpec EncoderSerialSpec(const PageType& row) {
   spec.afterSave = PlatformPageSpec::AfterSave::ReloadNow;
   PlainFailureBox(spec);
   spec.page.makeTemplate = [] {
-    return PlatformForm(300, 110)
+    return ui::FormBuilder(300, 110)
         .Column(10, 10)
         .Fields({{"Encode Serial", c::kEncodeSerial},
                  {"Encode Title", c::kEncodeTitle},

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "controls/extrapages/CPlatformPage.h"
-#include "controls/extrapages/PlatformForm.h"
 #include "tests/controls/extrapages/PlatformPageFixture.h"
 #include "ui/kit/RecordFields.h"
 
@@ -80,27 +79,6 @@ class PlatformPageTest : public PlatformPageFixture {
  protected:
   CPlatformPage* Make(PlatformPageSpec spec) { return new CPlatformPage(std::move(spec), control_, control_); }
 };
-
-// Save and Refresh sit below the last row: a form of more rows than its height grows.
-TEST(PlatformFormTest, TheButtonsNeverCoverARow) {
-  for (int rows : {3, 9, 14}) {
-    PlatformForm form(300, 160);
-    form.Column(10, 10);
-    for (int i = 0; i < rows; ++i) form.Field({"Row", 1000 + i});
-    form.Buttons(1, "Save", 2, "Refresh");
-    const ui::DialogTemplate t = form.Take();
-    int lastBottom = 0, buttonsTop = 0;
-    for (const ui::ControlSpec& c : t.controls) {
-      if (c.id >= 1000) lastBottom = std::max(lastBottom, c.y + c.cy);
-      if (c.id == 1) buttonsTop = c.y;
-    }
-    EXPECT_GT(buttonsTop, lastBottom) << rows << " rows";
-    EXPECT_LE(buttonsTop + 14, t.cy) << rows << " rows";
-    if (rows == 3) {
-      EXPECT_EQ(t.cy, 160) << "a form that has room keeps its size";
-    }
-  }
-}
 
 TEST_F(PlatformPageTest, AFixedRecordMakesTheWholeRoundTrip) {
   PutDevice(15, ProbeRecord());

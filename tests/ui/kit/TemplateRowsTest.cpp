@@ -1,5 +1,6 @@
 // The template row builders: the controls each makes, in order, as a table.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -90,6 +91,46 @@ TEST(TemplateRowsTest, PeriodRowsNumberEachRowAndSeparateItsFields) {
   EXPECT_EQ(six.controls[1].caption, "To");
   EXPECT_EQ(six.controls.back().y, 10 + 5 * 15 + 2);
   EXPECT_EQ(six.controls[six.controls.size() - 4].caption, "6");
+}
+
+// Save and Refresh sit below the last row: a form of more rows than its height grows.
+TEST(FormBuilderTest, TheButtonsNeverCoverARow) {
+  for (int rows : {3, 9, 14}) {
+    FormBuilder form(300, 160);
+    form.Column(10, 10);
+    for (int i = 0; i < rows; ++i) form.Field({"Row", 1000 + i});
+    form.Buttons(1, "Save", 2, "Refresh");
+    const DialogTemplate t = form.Take();
+    int lastBottom = 0, buttonsTop = 0;
+    for (const ControlSpec& c : t.controls) {
+      if (c.id >= 1000) lastBottom = std::max(lastBottom, c.y + c.cy);
+      if (c.id == 1) buttonsTop = c.y;
+    }
+    EXPECT_GT(buttonsTop, lastBottom) << rows << " rows";
+    EXPECT_LE(buttonsTop + 14, t.cy) << rows << " rows";
+    if (rows == 3) {
+      EXPECT_EQ(t.cy, 160) << "a form that has room keeps its size";
+    }
+  }
+}
+
+// The makers place each kind in the page's look: a label drops to line up with its field,
+// a zero height takes the look's, a given one stands; texts go through the translation.
+TEST(FormBuilderTest, MakersPlaceEachKindInTheLook) {
+  const FormBuilder f([](const std::string& s) { return "<" + s + ">"; }, FormLook{3, 10, 13, 11, 120});
+  const DialogTemplate t{"", 0, 0,
+                         {f.Label(1, "Port", {10, 20, 70}), f.Edit(2, {84, 20, 40}, CtrlStyle::Number),
+                          f.Check(3, "Enable", {10, 40, 60, 12}), f.List(4, {84, 40, 90}), f.Ip(5, {84, 60, 100}),
+                          f.Control(CtrlKind::Static, 6, "0~65535", {130, 22, 50, 10})}};
+  const std::vector<Spec> want = {
+      {1, S, "<Port>", 10, 23, 70, 10, 0},
+      {2, E, "", 84, 20, 40, 13, CtrlStyle::Number},
+      {3, CtrlKind::CheckBox, "<Enable>", 10, 40, 60, 12, 0},
+      {4, CtrlKind::ComboDropList, "", 84, 40, 90, 120, 0},
+      {5, CtrlKind::IpAddress, "", 84, 60, 100, 13, 0},
+      {6, S, "0~65535", 130, 22, 50, 10, 0},
+  };
+  EXPECT_EQ(Specs(t), want);
 }
 
 }  // namespace
