@@ -273,8 +273,43 @@ bool ShowValue(CDialogControls& controls, const FieldParams& p, const FieldValue
   return false;
 }
 
+namespace {
+FieldError ReadAsGiven(const CDialogControls& controls, const FieldParams& p, const FieldValue& current,
+                       FieldValue& out, bool* present);
+}  // namespace
+
 FieldError ReadValue(const CDialogControls& controls, const FieldParams& p, const FieldValue& current,
                      FieldValue& out, bool* present) {
+  FieldError error = ReadAsGiven(controls, p, current, out, present);
+  if (!error || p.onBad == BadValue::Refuse) return error;
+  out = current;
+  if (p.onBad == BadValue::Clamp && error.problem == FieldProblem::OutOfRange) {
+    // The text was a number of the field's type, only outside the range: its nearest end.
+    if (p.kind == FieldKind::Int) {
+      bool negative = false;
+      uint64_t magnitude = 0;
+      ParseInteger(controls.GetItemText(p.id), true, negative, magnitude);
+      const int64_t value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+      out = value < p.min ? p.min : p.max;
+    }
+    if (p.kind == FieldKind::UInt) {
+      bool negative = false;
+      uint64_t value = 0;
+      ParseInteger(controls.GetItemText(p.id), false, negative, value);
+      out = value < p.umin ? p.umin : p.umax;
+    }
+    if (p.kind == FieldKind::Double) {
+      double value = 0;
+      ParseDouble(controls.GetItemText(p.id), value);
+      out = value < p.dmin ? p.dmin : p.dmax;
+    }
+  }
+  return {};
+}
+
+namespace {
+FieldError ReadAsGiven(const CDialogControls& controls, const FieldParams& p, const FieldValue& current,
+                       FieldValue& out, bool* present) {
   const int id = p.kind == FieldKind::Radio && !p.ids.empty() ? p.ids.front() : p.id;
   QWidget* widget = controls.GetDlgItem(id);
   *present = widget != nullptr;
@@ -401,6 +436,7 @@ FieldError ReadValue(const CDialogControls& controls, const FieldParams& p, cons
   }
   return {};
 }
+}  // namespace
 
 }  // namespace field_detail
 }  // namespace tavix::ui

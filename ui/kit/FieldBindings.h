@@ -21,7 +21,9 @@
 //   Date        a date picker: year * 10000 + month * 100 + day
 //   MaskBit     a check box for one bit of an unsigned mask; the other bits are kept
 // A selection kind with nothing selected, or a stored value that none of its entries
-// holds, keeps the stored value.
+// holds, keeps the stored value. A binding marked Keep takes a refused value silently as
+// "keep the stored one"; one marked Clamp takes a number outside its range as the nearest
+// end (and keeps the stored value for a text that is no number).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -66,6 +68,9 @@ struct FieldError {
 // then the range filled in. Empty for no problem.
 std::string FieldErrorText(const FieldError& error, const std::function<std::string(const std::string&)>& translate = {});
 
+// What a read does with a value it refuses.
+enum class BadValue { Refuse, Keep, Clamp };
+
 // What a binding knows besides its field; the same for every record type.
 struct FieldParams {
   int id = 0;
@@ -83,6 +88,7 @@ struct FieldParams {
   int64_t offset = 0;            // ComboIndex, Radio without values: entry i = i + offset
   std::vector<int> ids;          // Radio: the buttons, in order
   unsigned bit = 0;              // MaskBit
+  BadValue onBad = BadValue::Refuse;
 };
 
 // A field's value while it crosses between control and record.
@@ -369,6 +375,15 @@ class FieldBindings {
     p.min = std::numeric_limits<int32_t>::min();
     p.max = std::numeric_limits<int32_t>::max();
     return Add(std::move(p), FieldRef<R, int64_t>(std::move(access)));
+  }
+
+  // The last binding keeps the stored value for a value it refuses, or clamps a number
+  // outside its range, instead of stopping the read.
+  FieldBindings& Keep() { return OnBad(BadValue::Keep); }
+  FieldBindings& Clamp() { return OnBad(BadValue::Clamp); }
+  FieldBindings& OnBad(BadValue rule) {
+    if (!bindings_.empty()) bindings_.back().params.onBad = rule;
+    return *this;
   }
 
   // Adds a binding as it stands. A field whose value type does not fit the kind is a

@@ -228,6 +228,48 @@ TEST_F(FieldBindingsTest, RefusedValuesNameTheirFieldAndKeepTheRecord) {
   }
 }
 
+// A binding marked Keep takes a bad value as "keep the stored one", one marked Clamp takes a
+// number outside its range as the nearest end; neither stops the other fields.
+TEST_F(FieldBindingsTest, KeptAndClampedFieldsNeverStopTheRead) {
+  struct Case {
+    BadValue rule;
+    int id;
+    std::string text;
+    int32_t count;
+    uint8_t small;
+    double ratio;
+  };
+  const Settings sample = Sample();
+  const std::vector<Case> cases = {
+      {BadValue::Keep, kCount, "12x", sample.count, sample.small, sample.ratio},
+      {BadValue::Keep, kCount, "501", sample.count, sample.small, sample.ratio},
+      {BadValue::Clamp, kCount, "501", 500, sample.small, sample.ratio},
+      {BadValue::Clamp, kCount, "-6", -5, sample.small, sample.ratio},
+      {BadValue::Clamp, kCount, "12x", sample.count, sample.small, sample.ratio},
+      {BadValue::Keep, kSmall, "256", sample.count, sample.small, sample.ratio},
+      {BadValue::Clamp, kRatio, "2.5", sample.count, sample.small, 2.0},
+      {BadValue::Clamp, kRatio, "0.1", sample.count, sample.small, 0.5},
+  };
+  for (const Case& c : cases) {
+    FieldBindings<Settings> b;
+    b.Text(kName, &Settings::name, 8, "name").Int(kCount, &Settings::count, -5, 500, "count");
+    if (c.id == kCount) b.OnBad(c.rule);
+    b.UInt(kSmall, &Settings::small, "small");
+    if (c.id == kSmall) b.OnBad(c.rule);
+    b.Double(kRatio, &Settings::ratio, 0.5, 2.0, "ratio");
+    if (c.id == kRatio) b.OnBad(c.rule);
+    b.Show(dialog_, sample);
+    dialog_.SetItemText(kName, "Changed");
+    dialog_.SetItemText(c.id, c.text);
+    Settings s = sample;
+    EXPECT_FALSE(b.Read(dialog_, s)) << c.text;
+    EXPECT_EQ(s.name, "Changed") << c.text;
+    EXPECT_EQ(s.count, c.count) << c.text;
+    EXPECT_EQ(s.small, c.small) << c.text;
+    EXPECT_DOUBLE_EQ(s.ratio, c.ratio) << c.text;
+  }
+}
+
 TEST_F(FieldBindingsTest, TextIsCutToItsWidthAtACharacterBoundary) {
   struct Case {
     std::string typed;
