@@ -5,6 +5,7 @@
 #include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "platform/MessageBox.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
 
 namespace tavix::paramdesk {
@@ -15,15 +16,39 @@ constexpr int kPageColour = 13;
 
 struct Row {
   int first, second;
-  size_t field;  // offset in PicturePeriod
+  uint8_t PicturePeriod::*field;
   const char* label;
 };
 constexpr Row kEncodeColorRows[] = {
-    {CEncodeColorDlg::kBrightness, CEncodeColorDlg::kBrightness2, offsetof(PicturePeriod, brightness), "Brightness"},
-    {CEncodeColorDlg::kContrast, CEncodeColorDlg::kContrast2, offsetof(PicturePeriod, contrast), "Contrast"},
-    {CEncodeColorDlg::kSaturation, CEncodeColorDlg::kSaturation2, offsetof(PicturePeriod, saturation), "Saturation"},
-    {CEncodeColorDlg::kHue, CEncodeColorDlg::kHue2, offsetof(PicturePeriod, hue), "Hue"},
-    {CEncodeColorDlg::kGain, CEncodeColorDlg::kGain2, offsetof(PicturePeriod, gain), "Gain"}};
+    {CEncodeColorDlg::kBrightness, CEncodeColorDlg::kBrightness2, &PicturePeriod::brightness, "Brightness"},
+    {CEncodeColorDlg::kContrast, CEncodeColorDlg::kContrast2, &PicturePeriod::contrast, "Contrast"},
+    {CEncodeColorDlg::kSaturation, CEncodeColorDlg::kSaturation2, &PicturePeriod::saturation, "Saturation"},
+    {CEncodeColorDlg::kHue, CEncodeColorDlg::kHue2, &PicturePeriod::hue, "Hue"},
+    {CEncodeColorDlg::kGain, CEncodeColorDlg::kGain2, &PicturePeriod::gain, "Gain"}};
+
+using Periods = std::array<PicturePeriod, 2>;
+
+// One byte of one period.
+template <class T>
+ui::FieldAccess<Periods, T> PeriodByte(size_t period, uint8_t PicturePeriod::*field) {
+  return {[period, field](const Periods& p) { return static_cast<T>(p[period].*field); },
+          [period, field](Periods& p, const T& v) { p[period].*field = static_cast<uint8_t>(v); }};
+}
+
+// Row by row, the first period's value before the second's; every value 0..100.
+const ui::FieldBindings<Periods>& EncodeColorFields() {
+  static const ui::FieldBindings<Periods> fields = [] {
+    ui::FieldBindings<Periods> f;
+    for (const Row& row : kEncodeColorRows) {
+      f.UInt(row.first, PeriodByte<uint64_t>(0, row.field), 0, 100);
+      f.UInt(row.second, PeriodByte<uint64_t>(1, row.field), 0, 100);
+    }
+    f.Check(CEncodeColorDlg::kGainEnable, PeriodByte<int64_t>(0, &PicturePeriod::gainEnable));
+    f.Check(CEncodeColorDlg::kGainEnable2, PeriodByte<int64_t>(1, &PicturePeriod::gainEnable));
+    return f;
+  }();
+  return fields;
+}
 
 ui::DialogTemplate ColourTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -95,36 +120,20 @@ void CEncodeColorDlg::ShowValues() {
   for (size_t i = 0; i < std::size(kEncodeColorRows); ++i) {
     EnableItem(kEncodeColorRows[i].first, supported[i]);
     EnableItem(kEncodeColorRows[i].second, supported[i]);
-    for (int p = 0; p < 2; ++p) {
-      const auto* bytes = reinterpret_cast<const uint8_t*>(&copy_[static_cast<size_t>(p)]);
-      SetDlgItemInt(p == 0 ? kEncodeColorRows[i].first : kEncodeColorRows[i].second, bytes[kEncodeColorRows[i].field],
-                    false);
-    }
   }
   EnableItem(kGainEnable, supported[4]);
   EnableItem(kGainEnable2, supported[4]);
-  CheckDlgButton(kGainEnable, copy_[0].gainEnable ? 1 : 0);
-  CheckDlgButton(kGainEnable2, copy_[1].gainEnable ? 1 : 0);
+  EncodeColorFields().Show(*this, copy_);
 }
 
 bool CEncodeColorDlg::OnOk() {
-  std::array<PicturePeriod, 2> values = copy_;
-  for (const Row& row : kEncodeColorRows) {
-    for (int p = 0; p < 2; ++p) {
-      const int id = p == 0 ? row.first : row.second;
-      bool ok = false;
-      const int value = GetDlgItemInt(id, &ok, false);
-      if (!ok || value < 0 || value > 100) {
-        ui::ModalMessageBox(this, context_.T("Please enter an integer between 0 and 100."), windowTitle().toStdString(),
-                            platform::MB_OK | platform::MB_ICONEXCLAMATION);
-        if (QWidget* edit = GetDlgItem(id)) edit->setFocus();
-        return false;
-      }
-      reinterpret_cast<uint8_t*>(&values[static_cast<size_t>(p)])[row.field] = static_cast<uint8_t>(value);
-    }
+  Periods values = copy_;
+  if (const ui::FieldError error = EncodeColorFields().Read(*this, values)) {
+    ui::ModalMessageBox(this, context_.T("Please enter an integer between 0 and 100."), windowTitle().toStdString(),
+                        platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    if (QWidget* edit = GetDlgItem(error.id)) edit->setFocus();
+    return false;
   }
-  values[0].gainEnable = IsDlgButtonChecked(kGainEnable) == 1 ? 1 : 0;
-  values[1].gainEnable = IsDlgButtonChecked(kGainEnable2) == 1 ? 1 : 0;
   copy_ = values;
   if (target_) std::memcpy(target_, copy_.data(), sizeof copy_);
   accept();

@@ -8,6 +8,7 @@
 #include "controls/paramdesk/model/PictureScale.h"
 #include "platform/MessageBox.h"
 #include "platform/ObjectHandles.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
 
 namespace tavix::paramdesk {
@@ -28,6 +29,24 @@ ui::DialogTemplate OsdTemplate(const PageContext& c) {
       {COsdPositionDlg::kCancel, K::PushButton, c.T("Cancel"), 326, 256, 40, 14},
   };
   return t;
+}
+
+// The transparency is the top byte of the second colour; a number above 255 is 255, a
+// text that is no number keeps the stored byte.
+const ui::FieldBindings<OsdBlock>& OsdPositionFields() {
+  static const ui::FieldBindings<OsdBlock> fields = [] {
+    ui::FieldBindings<OsdBlock> f;
+    f.UInt(COsdPositionDlg::kTransparency,
+           ui::FieldAccess<OsdBlock, uint64_t>{
+               [](const OsdBlock& b) { return uint64_t{b.colour2 >> 24}; },
+               [](OsdBlock& b, const uint64_t& v) {
+                 b.colour2 = (static_cast<uint32_t>(v) << 24) | (b.colour2 & 0xFFFFFFu);
+               }},
+           0, 255)
+        .Clamp();
+    return f;
+  }();
+  return fields;
 }
 
 }  // namespace
@@ -60,7 +79,7 @@ void COsdPositionDlg::SetOsd(OsdBlock* block, int channel, const std::string& ti
 }
 
 int COsdPositionDlg::DoModal() {
-  SetDlgItemInt(kTransparency, static_cast<int>(copy_.colour2 >> 24), false);
+  OsdPositionFields().Show(*this, copy_);
   if (target_ && context_.manager) {
     playing_ = true;
     context_.manager->FirePreviewVideo(platform::ObjectHandle(preview_), channel_, true);
@@ -83,9 +102,7 @@ void COsdPositionDlg::OnOk() {
     copy_.rect[0] = ScalePicture(label.left(), kRangeX, kPictureUnits);
     copy_.rect[1] = ScalePicture(label.top(), kRangeY, kPictureUnits);
   }
-  bool ok = false;
-  const int alpha = std::clamp(GetDlgItemInt(kTransparency, &ok, false), 0, 255);
-  if (ok) copy_.colour2 = (static_cast<uint32_t>(alpha) << 24) | (copy_.colour2 & 0xFFFFFFu);
+  OsdPositionFields().Read(*this, copy_);
   if (target_) *target_ = copy_;
   accept();
 }
