@@ -9,10 +9,11 @@
 #include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/CCfgManager.h"
-#include "controls/paramdesk/model/PageText.h"
 #include "controls/paramdesk/model/SnapPageModel.h"
+#include "controls/paramdesk/pages/DeviceTextFields.h"
 #include "platform/MessageBox.h"
-#include "ui/kit/IpAddressEdit.h"
+#include "ui/kit/FieldBindings.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -25,52 +26,84 @@ ui::DialogTemplate SnapTemplate(const PageContext& c) {
   t.caption = "SNAP.";
   t.cx = 330;
   t.cy = 250;
-  auto label = [&](int id, const char* text, int x, int y, int cx, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, c.T(text), x, y, cx, 10, style};
-  };
-  auto combo = [](int id, int x, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::ComboDropList, "", x, y, 90, 120, style}; };
+  // Labels stand at their fields' top; lists open 120 units.
+  const ui::FormBuilder f([&](const std::string& s) { return c.T(s); }, ui::FormLook{0, 10, 13, 11, 120});
   t.controls = {
-      label(2000, "Channel", 10, 10, 70),
-      combo(CSnapPage::kChannel, 84, 8),
-      label(2001, "SNAP mode", 10, 28, 70),
-      combo(CSnapPage::kMode, 84, 26),
-      label(2002, "Frame Rate", 10, 46, 70),
-      combo(CSnapPage::kFrameRate, 84, 44),
-      label(2003, "Resolution", 10, 64, 70),
-      combo(CSnapPage::kResolution, 84, 62),
-      label(2004, "Quality", 10, 82, 70),
-      combo(CSnapPage::kQuality, 84, 80),
-      label(2005, "Image Mode", 190, 64, 50, S::Hidden),
-      combo(CSnapPage::kImageFormat, 230, 62, S::Hidden),
-      {CSnapPage::kEnable, K::CheckBox, c.T("Enable"), 190, 28, 60, 11},
-      label(CSnapPage::kIntervalLabel, "Snap Interval", 10, 100, 70),
-      {CSnapPage::kInterval, K::Edit, "", 84, 98, 40, 13, S::Number},
-      label(CSnapPage::kIntervalUnit, "sec.", 128, 100, 24),
-      {CSnapPage::kSeparator, K::Static, "", 6, 118, 318, 1},
-      {CSnapPage::kWebEnable, K::CheckBox, c.T("Web Enable"), 10, 124, 80, 11},
-      label(2010, "Device NO.", 10, 142, 70),
-      {CSnapPage::kDeviceNo, K::Edit, "", 84, 140, 90, 13},
-      label(2011, "Host IP", 180, 142, 40),
-      {CSnapPage::kHostIp, K::IpAddress, "", 222, 140, 96, 13},
-      label(2012, "Port", 10, 160, 70),
-      {CSnapPage::kPort, K::Edit, "", 84, 158, 40, 13, S::Number},
-      label(2013, "0~65535", 128, 160, 40),
-      label(2014, "Msg Interval", 180, 160, 40),
-      {CSnapPage::kMsgInterval, K::Edit, "", 222, 158, 40, 13, S::Number},
-      label(2015, "sec.", 266, 160, 24),
-      label(2016, "Snap Interval", 10, 178, 70),
-      {CSnapPage::kWebInterval, K::Edit, "", 84, 176, 40, 13, S::Number},
-      label(2017, "sec.", 128, 178, 24),
-      label(2018, "State URL", 10, 196, 70),
-      {CSnapPage::kStateUrl, K::Edit, "", 84, 194, 234, 13},
-      label(2019, "Image URL", 10, 212, 70),
-      {CSnapPage::kImageUrl, K::Edit, "", 84, 210, 234, 13},
-      {CSnapPage::kDefault, K::PushButton, c.T("Default"), 106, 230, 50, 14, S::Hidden},
-      {CSnapPage::kCopy, K::PushButton, c.T("Copy"), 162, 230, 50, 14},
-      {CSnapPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {CSnapPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+      f.Label(2000, "Channel", {10, 10, 70}),
+      f.List(CSnapPage::kChannel, {84, 8, 90}),
+      f.Label(2001, "SNAP mode", {10, 28, 70}),
+      f.List(CSnapPage::kMode, {84, 26, 90}),
+      f.Label(2002, "Frame Rate", {10, 46, 70}),
+      f.List(CSnapPage::kFrameRate, {84, 44, 90}),
+      f.Label(2003, "Resolution", {10, 64, 70}),
+      f.List(CSnapPage::kResolution, {84, 62, 90}),
+      f.Label(2004, "Quality", {10, 82, 70}),
+      f.List(CSnapPage::kQuality, {84, 80, 90}),
+      f.Label(2005, "Image Mode", {190, 64, 50}, S::Hidden),
+      f.List(CSnapPage::kImageFormat, {230, 62, 90}, S::Hidden),
+      f.Check(CSnapPage::kEnable, "Enable", {190, 28, 60}),
+      f.Label(CSnapPage::kIntervalLabel, "Snap Interval", {10, 100, 70}),
+      f.Edit(CSnapPage::kInterval, {84, 98, 40}, S::Number),
+      f.Label(CSnapPage::kIntervalUnit, "sec.", {128, 100, 24}),
+      f.Control(K::Static, CSnapPage::kSeparator, "", {6, 118, 318, 1}),
+      f.Check(CSnapPage::kWebEnable, "Web Enable", {10, 124, 80}),
+      f.Label(2010, "Device NO.", {10, 142, 70}),
+      f.Edit(CSnapPage::kDeviceNo, {84, 140, 90}),
+      f.Label(2011, "Host IP", {180, 142, 40}),
+      f.Ip(CSnapPage::kHostIp, {222, 140, 96}),
+      f.Label(2012, "Port", {10, 160, 70}),
+      f.Edit(CSnapPage::kPort, {84, 158, 40}, S::Number),
+      f.Label(2013, "0~65535", {128, 160, 40}),
+      f.Label(2014, "Msg Interval", {180, 160, 40}),
+      f.Edit(CSnapPage::kMsgInterval, {222, 158, 40}, S::Number),
+      f.Label(2015, "sec.", {266, 160, 24}),
+      f.Label(2016, "Snap Interval", {10, 178, 70}),
+      f.Edit(CSnapPage::kWebInterval, {84, 176, 40}, S::Number),
+      f.Label(2017, "sec.", {128, 178, 24}),
+      f.Label(2018, "State URL", {10, 196, 70}),
+      f.Edit(CSnapPage::kStateUrl, {84, 194, 234}),
+      f.Label(2019, "Image URL", {10, 212, 70}),
+      f.Edit(CSnapPage::kImageUrl, {84, 210, 234}),
+      f.Control(K::PushButton, CSnapPage::kDefault, c.T("Default"), {106, 230, 50, 14}, S::Hidden),
+      f.Control(K::PushButton, CSnapPage::kCopy, c.T("Copy"), {162, 230, 50, 14}),
+      f.Control(K::PushButton, CSnapPage::kSave, c.T("Save"), {218, 230, 50, 14}),
+      f.Control(K::PushButton, CSnapPage::kRefresh, c.T("Refresh"), {274, 230, 50, 14}),
   };
   return t;
+}
+
+// The web upload block. Numbers outside their ranges become the nearest end; a text that is
+// no number keeps the stored value.
+const ui::FieldBindings<SnapWebBlock>& SnapWebFields() {
+  static const ui::FieldBindings<SnapWebBlock> table = [] {
+    ui::FieldBindings<SnapWebBlock> f;
+    f.Check(CSnapPage::kWebEnable, &SnapWebBlock::webEnable)
+        .Text(CSnapPage::kDeviceNo, fields::DeviceText(&SnapWebBlock::deviceNo), 47)
+        .Text(CSnapPage::kHostIp, fields::DottedAddress(&SnapWebBlock::hostIp))
+        .UInt(CSnapPage::kPort, &SnapWebBlock::hostPort, 0, 65535)
+        .Clamp()
+        .Int(CSnapPage::kWebInterval, &SnapWebBlock::snapIntervalSec, 1, 1800)
+        .Clamp()
+        .Int(CSnapPage::kMsgInterval, &SnapWebBlock::msgIntervalSec, 1, 1800)
+        .Clamp()
+        .Text(CSnapPage::kStateUrl, fields::DeviceText(&SnapWebBlock::stateUrl), 127)
+        .Text(CSnapPage::kImageUrl, fields::DeviceText(&SnapWebBlock::imageUrl), 127);
+    return f;
+  }();
+  return table;
+}
+
+// A channel's entry: the timed snapshots' switch where the page edits it, and the interval
+// (1..1800, clamped; a text that is no number keeps it).
+const ui::FieldBindings<SnapEntry>& SnapEntryFields(bool timingSwitch) {
+  static const auto make = [](bool withSwitch) {
+    ui::FieldBindings<SnapEntry> f;
+    if (withSwitch) f.Check(CSnapPage::kEnable, &SnapEntry::timingEnable);
+    f.Int(CSnapPage::kInterval, &SnapEntry::intervalSec, 1, 1800).Clamp();
+    return f;
+  };
+  static const ui::FieldBindings<SnapEntry> withSwitch = make(true), withoutSwitch = make(false);
+  return timingSwitch ? withSwitch : withoutSwitch;
 }
 
 constexpr int kWebIds[] = {CSnapPage::kWebEnable,
@@ -92,15 +125,6 @@ constexpr int kWebIds[] = {CSnapPage::kWebEnable,
                            2017,
                            2018,
                            2019};
-
-std::string SnapFieldText(const char* field, size_t width) {
-  return pagetext::Utf8FieldToText(reinterpret_cast<const uint8_t*>(field), width);
-}
-
-void PutText(char* field, size_t width, const std::string& text) {
-  std::memset(field, 0, width);
-  std::memcpy(field, text.data(), std::min(text.size(), width - 1));
-}
 
 StreamFormat& FormatOf(SnapEntry& e, int mode) { return mode == 0 ? e.timing : e.spring; }
 
@@ -228,7 +252,6 @@ void CSnapPage::ShowMode(int channel, int mode) {
   const StreamFormat& f = FormatOf(e, mode);
   const bool enableShown = mode == 0 && e.timingEnable <= 1;
   ShowItem(kEnable, enableShown);
-  if (enableShown) CheckDlgButton(kEnable, e.timingEnable);
   auto selectExact = [this](int id, int value) {
     auto* combo = Item<QComboBox>(id);
     if (!combo) return;
@@ -241,7 +264,7 @@ void CSnapPage::ShowMode(int channel, int mode) {
   helpers::SelectComboByData(Item<QComboBox>(kQuality), static_cast<int8_t>(f.quality));
   const bool interval = mode == 0 && intervalShown_;
   for (int id : {kIntervalLabel, kInterval, kIntervalUnit}) ShowItem(id, interval);
-  SetDlgItemInt(kInterval, e.intervalSec);
+  SnapEntryFields(enableShown).Show(*this, e);
 }
 
 void CSnapPage::StoreMode(int channel, int mode) {
@@ -249,7 +272,7 @@ void CSnapPage::StoreMode(int channel, int mode) {
   SnapEntry& e = record_.snap[channel];
   StreamFormat& f = FormatOf(e, mode);
   const SnapCapEntry& cap = record_.snapCaps[channel];
-  if (mode == 0 && e.timingEnable <= 1) e.timingEnable = IsDlgButtonChecked(kEnable) == 1 ? 1 : 0;
+  SnapEntryFields(mode == 0 && e.timingEnable <= 1).Read(*this, e);
   auto chosen = [this](int id, int* out) {
     const auto* combo = Item<QComboBox>(id);
     if (!combo || combo->currentIndex() < 0) return false;
@@ -260,9 +283,6 @@ void CSnapPage::StoreMode(int channel, int mode) {
   if (chosen(kFrameRate, &value)) f.frameRate = static_cast<uint8_t>(static_cast<int8_t>(value));
   if (chosen(kResolution, &value)) f.resolution = static_cast<uint8_t>(snap::StoredResolution(value, cap.resolutionMask));
   if (chosen(kQuality, &value)) f.quality = static_cast<uint8_t>(static_cast<int8_t>(value));
-  bool ok = false;
-  const int interval = GetDlgItemInt(kInterval, &ok);
-  if (ok) e.intervalSec = static_cast<int16_t>(std::clamp(interval, 1, 1800));
 }
 
 void CSnapPage::OnModeChange() {
@@ -275,33 +295,9 @@ void CSnapPage::OnModeChange() {
   ShowMode(shownChannel_, mode);
 }
 
-void CSnapPage::ShowWeb() {
-  const SnapWebBlock& w = record_.web;
-  CheckDlgButton(kWebEnable, w.webEnable ? 1 : 0);
-  SetItemText(kDeviceNo, SnapFieldText(w.deviceNo, sizeof w.deviceNo));
-  helpers::SetIpText(Item<ui::IpAddressEdit>(kHostIp), SnapFieldText(w.hostIp, sizeof w.hostIp));
-  SetDlgItemInt(kPort, w.hostPort, false);
-  SetDlgItemInt(kWebInterval, w.snapIntervalSec);
-  SetDlgItemInt(kMsgInterval, w.msgIntervalSec);
-  SetItemText(kStateUrl, SnapFieldText(w.stateUrl, sizeof w.stateUrl));
-  SetItemText(kImageUrl, SnapFieldText(w.imageUrl, sizeof w.imageUrl));
-}
+void CSnapPage::ShowWeb() { SnapWebFields().Show(*this, record_.web); }
 
-void CSnapPage::StoreWeb() {
-  SnapWebBlock& w = record_.web;
-  w.webEnable = IsDlgButtonChecked(kWebEnable) == 1 ? 1 : 0;
-  PutText(w.deviceNo, sizeof w.deviceNo, helpers::GetEditTextLimited(Item<QLineEdit>(kDeviceNo)));
-  PutText(w.stateUrl, sizeof w.stateUrl, helpers::GetEditTextLimited(Item<QLineEdit>(kStateUrl)));
-  PutText(w.imageUrl, sizeof w.imageUrl, helpers::GetEditTextLimited(Item<QLineEdit>(kImageUrl)));
-  PutText(w.hostIp, sizeof w.hostIp, helpers::GetIpText(Item<ui::IpAddressEdit>(kHostIp)));
-  bool ok = false;
-  const int port = GetDlgItemInt(kPort, &ok, false);
-  if (ok) w.hostPort = static_cast<uint16_t>(std::clamp(port, 0, 65535));
-  const int snapInterval = GetDlgItemInt(kWebInterval, &ok);
-  if (ok) w.snapIntervalSec = std::clamp(snapInterval, 1, 1800);
-  const int msgInterval = GetDlgItemInt(kMsgInterval, &ok);
-  if (ok) w.msgIntervalSec = std::clamp(msgInterval, 1, 1800);
-}
+void CSnapPage::StoreWeb() { SnapWebFields().Read(*this, record_.web); }
 
 void CSnapPage::OnSave() {
   const bool snapValid = record_.snapValid != 0, webValid = record_.webValid != 0;
