@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "controls/paramdesk/PageHelpers.h"
-#include "controls/paramdesk/model/PageText.h"
+#include "controls/paramdesk/pages/DeviceTextFields.h"
 #include "platform/MessageBox.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
 
 namespace tavix::paramdesk {
@@ -33,6 +33,24 @@ ui::DialogTemplate WaterMarkTemplate(const PageContext& c) {
   return t;
 }
 
+// The stream (entry i is type i), the kind (entry i is kind i + 1; an unset kind shows the
+// first) and the text (at most 85 bytes). A list without a choice keeps the value the
+// record holds when it is read.
+const ui::FieldBindings<WaterMarkBlock>& WaterMarkFields() {
+  static const ui::FieldBindings<WaterMarkBlock> table = [] {
+    ui::FieldBindings<WaterMarkBlock> f;
+    f.ComboIndex(CWaterMarkDlg::kStream, &WaterMarkBlock::streamType)
+        .ComboIndex(CWaterMarkDlg::kType,
+                    ui::FieldAccess<WaterMarkBlock, int64_t>{
+                        [](const WaterMarkBlock& b) { return std::max<int64_t>(b.markType, 1); },
+                        [](WaterMarkBlock& b, const int64_t& v) { b.markType = static_cast<uint32_t>(v); }},
+                    {}, 1)
+        .Text(CWaterMarkDlg::kText, fields::DeviceText(&WaterMarkBlock::text), CWaterMarkDlg::kTextChars);
+    return f;
+  }();
+  return table;
+}
+
 bool Allowed(QChar ch) {
   const char16_t code = ch.unicode();
   return (code >= u'0' && code <= u'9') || (code >= 65 && code <= 122);
@@ -54,10 +72,8 @@ void CWaterMarkDlg::SetBlock(WaterMarkBlock* block, int) {
 int CWaterMarkDlg::DoModal() {
   Item<QComboBox>(kStream)->addItem(QString::fromStdString(context_.T("All")));
   Item<QComboBox>(kType)->addItem(QString::fromStdString(context_.T("Character")));
-  SetCurSel(kStream, static_cast<int>(copy_.streamType));
   // Characters are the one kind: an unset kind shows it too.
-  SetCurSel(kType, std::max(static_cast<int>(copy_.markType) - 1, 0));
-  SetItemText(kText, pagetext::Utf8FieldToText(reinterpret_cast<const uint8_t*>(copy_.text), sizeof copy_.text));
+  WaterMarkFields().Show(*this, copy_);
   return ui::RunModalDialog(this) == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
 }
 
@@ -80,16 +96,17 @@ void CWaterMarkDlg::FilterText() {
 }
 
 bool CWaterMarkDlg::OnOk() {
-  const std::string text = helpers::GetEditTextLimited(Item<QLineEdit>(kText));
-  if (text.empty()) {
+  // Lists without a choice store the first stream and kind.
+  WaterMarkBlock values = copy_;
+  values.streamType = 0;
+  values.markType = 1;
+  WaterMarkFields().Read(*this, values);
+  if (values.text[0] == '\0') {
     ui::ModalMessageBox(this, context_.T("WaterMark cann't be NULL."), context_.T("Error"),
                         platform::MB_OK | platform::MB_ICONERROR);
     return false;
   }
-  copy_.streamType = static_cast<uint32_t>(std::max(GetCurSel(kStream), 0));
-  copy_.markType = static_cast<uint32_t>(std::max(GetCurSel(kType), 0) + 1);
-  std::memset(copy_.text, 0, sizeof copy_.text);
-  std::memcpy(copy_.text, text.data(), std::min(text.size(), sizeof copy_.text - 1));
+  copy_ = values;
   if (target_) *target_ = copy_;
   accept();
   return true;
