@@ -16,6 +16,7 @@
 #include "platform/MessageBox.h"
 #include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -24,65 +25,110 @@ namespace {
 ui::DialogTemplate VehicleTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
+  using P = CVehiclePage;
   ui::DialogTemplate t;
   t.caption = "VEHICLE Config";
   t.cx = 360;
   t.cy = 262;
-  auto check = [&](int id, const char* text, int x, int y, int cx = 100, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::CheckBox, c.T(text), x, y, cx, 11, style};
-  };
-  auto label = [&](int id, const char* text, int x, int y, int cx = 70) {
-    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10};
-  };
-  auto edit = [](int id, int x, int y, int cx = 36, uint32_t style = S::Number) {
-    return ui::ControlSpec{id, K::Edit, "", x, y, cx, 13, style};
-  };
+  // Lists open 150 units.
+  const ui::FormBuilder f([&](const std::string& s) { return c.T(s); }, ui::FormLook{2, 10, 13, 11, 150});
   constexpr int kRight = 190;
   t.controls = {
-      check(CVehiclePage::kBootEnable, "Auto Boot Enable", 10, 10),
-      {CVehiclePage::kBootHour, K::ComboDropList, "", 116, 8, 50, 150},
-      check(CVehiclePage::kShutdownEnable, "Auto Shutdown Enable", 10, 28),
-      {CVehiclePage::kShutdownHour, K::ComboDropList, "", 116, 26, 50, 150},
-      label(CVehiclePage::kDelayLabel, "Auto Shutdown Delay Time", 10, 44, 104),
-      edit(CVehiclePage::kDelay, 116, 44, 36),
-      label(CVehiclePage::kMinutes, "Minutes", 156, 44, 30),
-      check(CVehiclePage::kNoDisk, "Nodisk AutoReboot", 10, 64),
-      check(CVehiclePage::kFrontDoor, "FrontDoor Alarm", 10, 80),
-      check(CVehiclePage::kBackDoor, "BackDoor Alarm", 10, 94),
-      check(CVehiclePage::kTurnLeft, "TurnLeft Alram", 10, 108),
-      check(CVehiclePage::kTurnRight, "TurnRight Alarm", 10, 122),
-      check(CVehiclePage::kBrake, "Brake Alarm", 10, 136),
-      check(CVehiclePage::kOverEnable, "OverSpeed Enable", kRight, 10),
-      label(CVehiclePage::kOverLabel, "OverSpeed", kRight, 26),
-      edit(CVehiclePage::kOverSpeed, kRight + 72, 26),
-      label(CVehiclePage::kOverUnit, "km/h", kRight + 112, 26, 30),
-      label(CVehiclePage::kOverDelayLabel, "Delay Time", kRight, 42),
-      edit(CVehiclePage::kOverDelay, kRight + 72, 42),
-      label(CVehiclePage::kOverDelayUnit, "s", kRight + 112, 42, 20),
-      check(CVehiclePage::kLowEnable, "LowSpeed Enable", kRight, 62),
-      label(CVehiclePage::kLowLabel, "LowSpeed", kRight, 78),
-      edit(CVehiclePage::kLowSpeed, kRight + 72, 78),
-      label(CVehiclePage::kLowUnit, "km/h", kRight + 112, 78, 30),
-      label(CVehiclePage::kLowDelayLabel, "Delay Time", kRight, 94),
-      edit(CVehiclePage::kLowDelay, kRight + 72, 94),
-      label(CVehiclePage::kLowDelayUnit, "s", kRight + 112, 94, 20),
-      {CVehiclePage::kChannelBox, K::GroupBox, c.T("Channel"), 6, 154, 348, 80},
-      {CVehiclePage::kChannel, K::ComboDropList, "", 16, 166, 80, 150},
-      label(CVehiclePage::kNameLabel, "Name", 110, 166, 30),
-      edit(CVehiclePage::kName, 144, 166, 90, 0),
-      label(CVehiclePage::kBoard, "Board", 16, 186, 40),
-      {CVehiclePage::kBoardSet, K::PushButton, c.T("Set"), 60, 184, 40, 14},
-      check(CVehiclePage::kBoardStream, "EncodeOSD", 110, 186, 70),
-      check(CVehiclePage::kBoardPreview, "videoOSD", 190, 186, 60, S::Hidden),
-      label(CVehiclePage::kGps, "GPS", 16, 206, 40),
-      {CVehiclePage::kGpsSet, K::PushButton, c.T("Set"), 60, 204, 40, 14},
-      check(CVehiclePage::kGpsStream, "EncodeOSD", 110, 206, 70),
-      check(CVehiclePage::kGpsPreview, "videoOSD", 190, 206, 60, S::Hidden),
-      edit(CVehiclePage::kGpsText, 250, 204, 90, S::Hidden),
-      {CVehiclePage::kSave, K::PushButton, c.T("Save"), 244, 240, 50, 14},
-      {CVehiclePage::kRefresh, K::PushButton, c.T("Refresh"), 300, 240, 50, 14},
+      f.Check(P::kBootEnable, "Auto Boot Enable", {10, 10, 100}),
+      f.List(P::kBootHour, {116, 8, 50}),
+      f.Check(P::kShutdownEnable, "Auto Shutdown Enable", {10, 28, 100}),
+      f.List(P::kShutdownHour, {116, 26, 50}),
+      f.Label(P::kDelayLabel, "Auto Shutdown Delay Time", {10, 44, 104}),
+      f.Edit(P::kDelay, {116, 44, 36}, S::Number),
+      f.Label(P::kMinutes, "Minutes", {156, 44, 30}),
+      f.Check(P::kNoDisk, "Nodisk AutoReboot", {10, 64, 100}),
+      f.Check(P::kFrontDoor, "FrontDoor Alarm", {10, 80, 100}),
+      f.Check(P::kBackDoor, "BackDoor Alarm", {10, 94, 100}),
+      f.Check(P::kTurnLeft, "TurnLeft Alram", {10, 108, 100}),
+      f.Check(P::kTurnRight, "TurnRight Alarm", {10, 122, 100}),
+      f.Check(P::kBrake, "Brake Alarm", {10, 136, 100}),
+      f.Check(P::kOverEnable, "OverSpeed Enable", {kRight, 10, 100}),
+      f.Label(P::kOverLabel, "OverSpeed", {kRight, 26, 70}),
+      f.Edit(P::kOverSpeed, {kRight + 72, 26, 36}, S::Number),
+      f.Label(P::kOverUnit, "km/h", {kRight + 112, 26, 30}),
+      f.Label(P::kOverDelayLabel, "Delay Time", {kRight, 42, 70}),
+      f.Edit(P::kOverDelay, {kRight + 72, 42, 36}, S::Number),
+      f.Label(P::kOverDelayUnit, "s", {kRight + 112, 42, 20}),
+      f.Check(P::kLowEnable, "LowSpeed Enable", {kRight, 62, 100}),
+      f.Label(P::kLowLabel, "LowSpeed", {kRight, 78, 70}),
+      f.Edit(P::kLowSpeed, {kRight + 72, 78, 36}, S::Number),
+      f.Label(P::kLowUnit, "km/h", {kRight + 112, 78, 30}),
+      f.Label(P::kLowDelayLabel, "Delay Time", {kRight, 94, 70}),
+      f.Edit(P::kLowDelay, {kRight + 72, 94, 36}, S::Number),
+      f.Label(P::kLowDelayUnit, "s", {kRight + 112, 94, 20}),
+      f.Control(K::GroupBox, P::kChannelBox, c.T("Channel"), {6, 154, 348, 80}),
+      f.List(P::kChannel, {16, 166, 80}),
+      f.Label(P::kNameLabel, "Name", {110, 166, 30}),
+      f.Edit(P::kName, {144, 166, 90}),
+      f.Label(P::kBoard, "Board", {16, 186, 40}),
+      f.Control(K::PushButton, P::kBoardSet, c.T("Set"), {60, 184, 40, 14}),
+      f.Check(P::kBoardStream, "EncodeOSD", {110, 186, 70}),
+      f.Check(P::kBoardPreview, "videoOSD", {190, 186, 60}, S::Hidden),
+      f.Label(P::kGps, "GPS", {16, 206, 40}),
+      f.Control(K::PushButton, P::kGpsSet, c.T("Set"), {60, 204, 40, 14}),
+      f.Check(P::kGpsStream, "EncodeOSD", {110, 206, 70}),
+      f.Check(P::kGpsPreview, "videoOSD", {190, 206, 60}, S::Hidden),
+      f.Edit(P::kGpsText, {250, 204, 90}, S::Hidden),
+      f.Control(K::PushButton, P::kSave, c.T("Save"), {244, 240, 50, 14}),
+      f.Control(K::PushButton, P::kRefresh, c.T("Refresh"), {300, 240, 50, 14}),
   };
   return t;
+}
+
+// The vehicle record's form. A number field whose text is no number keeps the form's
+// value, which FormFromControls sets to -1 for the form's checks to refuse.
+const ui::FieldBindings<vehicle::VehicleForm>& VehicleFields() {
+  using F = vehicle::VehicleForm;
+  using P = CVehiclePage;
+  static const ui::FieldBindings<F> table = [] {
+    ui::FieldBindings<F> f;
+    f.Check(P::kBootEnable, &F::bootEnable)
+        .ComboIndex(P::kBootHour, &F::bootHour)
+        .Check(P::kShutdownEnable, &F::shutdownEnable)
+        .ComboIndex(P::kShutdownHour, &F::shutdownHour)
+        .Int(P::kDelay, &F::delayMinutes)
+        .Keep()
+        .Check(P::kNoDisk, &F::noDiskReboot)
+        .Check(P::kOverEnable, &F::overSpeedEnable)
+        .Check(P::kLowEnable, &F::lowSpeedEnable)
+        .Int(P::kOverSpeed, &F::overSpeed)
+        .Keep()
+        .Int(P::kLowSpeed, &F::lowSpeed)
+        .Keep()
+        .Int(P::kOverDelay, &F::overSpeedDelay)
+        .Keep()
+        .Int(P::kLowDelay, &F::lowSpeedDelay)
+        .Keep();
+    for (size_t i = 0; i < P::kAlarmIds.size(); ++i) {
+      f.Check(P::kAlarmIds[i], ui::FieldAccess<F, int64_t>{[i](const F& form) { return int64_t{form.alarms[i]}; },
+                                                           [i](F& form, const int64_t& v) { form.alarms[i] = v != 0; }});
+    }
+    return f;
+  }();
+  return table;
+}
+
+// A channel's overlays. The page stores only the in-stream flags and the GPS text of a
+// channel; the board text goes to every channel on a save.
+const ui::FieldBindings<vehicle::ChannelForm>& VehicleChannelFields() {
+  using F = vehicle::ChannelForm;
+  using P = CVehiclePage;
+  static const ui::FieldBindings<F> table = [] {
+    ui::FieldBindings<F> f;
+    f.Check(P::kBoardPreview, &F::boardOnPreview)
+        .Check(P::kGpsPreview, &F::gpsOnPreview)
+        .Check(P::kBoardStream, &F::boardInStream)
+        .Check(P::kGpsStream, &F::gpsInStream)
+        .Text(P::kName, &F::boardText)
+        .Text(P::kGpsText, &F::gpsText);
+    return f;
+  }();
+  return table;
 }
 
 constexpr int kEnabledIds[] = {CVehiclePage::kBootEnable,   CVehiclePage::kBootHour,    CVehiclePage::kShutdownEnable,
@@ -190,65 +236,29 @@ bool CVehiclePage::ReadAll(int select) {
 }
 
 void CVehiclePage::ShowRecord() {
-  const vehicle::VehicleForm f = vehicle::FormOf(record_);
-  CheckDlgButton(kBootEnable, f.bootEnable);
-  SetCurSel(kBootHour, f.bootHour);
-  CheckDlgButton(kShutdownEnable, f.shutdownEnable);
-  SetCurSel(kShutdownHour, f.shutdownHour);
-  SetDlgItemInt(kDelay, f.delayMinutes);
-  CheckDlgButton(kNoDisk, f.noDiskReboot);
-  CheckDlgButton(kOverEnable, f.overSpeedEnable);
-  CheckDlgButton(kLowEnable, f.lowSpeedEnable);
+  // Filling the speeds runs none of their typing limits.
   limiting_ = true;
-  SetDlgItemInt(kOverSpeed, f.overSpeed);
-  SetDlgItemInt(kLowSpeed, f.lowSpeed);
+  VehicleFields().Show(*this, vehicle::FormOf(record_));
   limiting_ = false;
-  SetDlgItemInt(kOverDelay, f.overSpeedDelay);
-  SetDlgItemInt(kLowDelay, f.lowSpeedDelay);
-  for (size_t i = 0; i < kAlarmIds.size(); ++i) CheckDlgButton(kAlarmIds[i], f.alarms[i]);
 }
 
 void CVehiclePage::ShowChannel(int channel) {
   shown_ = channel;
-  const vehicle::ChannelForm f = vehicle::ChannelFormOf(slots_[static_cast<size_t>(channel)]);
-  CheckDlgButton(kBoardPreview, f.boardOnPreview);
-  CheckDlgButton(kGpsPreview, f.gpsOnPreview);
-  CheckDlgButton(kBoardStream, f.boardInStream);
-  CheckDlgButton(kGpsStream, f.gpsInStream);
   limiting_ = true;
-  SetItemText(kName, f.boardText);
+  VehicleChannelFields().Show(*this, vehicle::ChannelFormOf(slots_[static_cast<size_t>(channel)]));
   limiting_ = false;
-  SetItemText(kGpsText, f.gpsText);
 }
 
 vehicle::VehicleForm CVehiclePage::FormFromControls() const {
   vehicle::VehicleForm f;
-  auto number = [this](int id) {
-    bool ok = false;
-    const int v = GetDlgItemInt(id, &ok);
-    return ok ? v : -1;
-  };
-  f.bootEnable = IsDlgButtonChecked(kBootEnable) == 1;
-  f.bootHour = std::max(0, GetCurSel(kBootHour));
-  f.shutdownEnable = IsDlgButtonChecked(kShutdownEnable) == 1;
-  f.shutdownHour = std::max(0, GetCurSel(kShutdownHour));
-  f.delayMinutes = number(kDelay);
-  f.noDiskReboot = IsDlgButtonChecked(kNoDisk) == 1;
-  f.overSpeedEnable = IsDlgButtonChecked(kOverEnable) == 1;
-  f.lowSpeedEnable = IsDlgButtonChecked(kLowEnable) == 1;
-  f.overSpeed = number(kOverSpeed);
-  f.lowSpeed = number(kLowSpeed);
-  f.overSpeedDelay = number(kOverDelay);
-  f.lowSpeedDelay = number(kLowDelay);
-  for (size_t i = 0; i < kAlarmIds.size(); ++i) f.alarms[i] = IsDlgButtonChecked(kAlarmIds[i]) == 1;
+  f.delayMinutes = f.overSpeed = f.lowSpeed = f.overSpeedDelay = f.lowSpeedDelay = -1;
+  VehicleFields().Read(*this, f);
   return f;
 }
 
 vehicle::ChannelForm CVehiclePage::ChannelFromControls() const {
   vehicle::ChannelForm f;
-  f.boardInStream = IsDlgButtonChecked(kBoardStream) == 1;
-  f.gpsInStream = IsDlgButtonChecked(kGpsStream) == 1;
-  f.gpsText = GetItemText(kGpsText);
+  VehicleChannelFields().Read(*this, f);
   return f;
 }
 
@@ -275,11 +285,10 @@ void CVehiclePage::OnSave() {
     return;
   }
   const int selected = GetCurSel(kChannel);
-  if (selected >= 0 && selected < channels_) {
-    vehicle::StoreChannel(slots_[static_cast<size_t>(selected)], ChannelFromControls());
-  }
+  const vehicle::ChannelForm shown = ChannelFromControls();
+  if (selected >= 0 && selected < channels_) vehicle::StoreChannel(slots_[static_cast<size_t>(selected)], shown);
   vehicle::Apply(record_, form);
-  const std::string name = vehicle::LimitBoardText(GetItemText(kName));
+  const std::string name = vehicle::LimitBoardText(shown.boardText);
   unread_.clear();
   for (int i = 0; i < channels_; ++i) {
     if (!read_[static_cast<size_t>(i)]) {
