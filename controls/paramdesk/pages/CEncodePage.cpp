@@ -19,7 +19,9 @@
 #include "controls/paramdesk/pages/CWaterMarkDlg.h"
 #include "platform/MessageBox.h"
 #include "ui/base/TextConvert.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -37,97 +39,178 @@ constexpr const char* kQualities[6] = {"Worst", "Worse", "Bad", "Good", "Better"
 // Characters a channel name may not hold.
 constexpr char kForbidden[] = "!\"$&'()*+,<=>\\";
 
+// The top of the streams' row k.
+constexpr int RowY(int k) { return 34 + 14 * k; }
+
 ui::DialogTemplate EncodeTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
-  auto label = [&](int id, const char* text, int x, int y, int cx = 58, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
-  };
-  auto combo = [](int id, int x, int y, int cx = 92) { return ui::ControlSpec{id, K::ComboDropList, "", x, y, cx, 80}; };
+  // Check boxes 12 units high.
+  const ui::FormBuilder f([&](const std::string& s) { return c.T(s); }, ui::FormLook{2, 10, 13, 12, 80});
   constexpr int kL = 8, kLF = 68, kR = 168, kRF = 228;
-  auto row = [](int k) { return 34 + 14 * k; };
   ui::DialogTemplate t;
   t.caption = c.T("ENCODE");
   t.cx = 330;
   t.cy = 250;
   t.controls = {
-      {878, K::Static, c.T("ENCODE"), 4, 2, 100, 10, S::Hidden},
-      label(413, "Channel", kL, 4),
-      combo(CEncodePage::kChannel, kLF, 4),
-      label(437, "Channel Name", kR, 4),
-      {CEncodePage::kChannelName, K::Edit, "", kRF, 4, 92, 13},
-      {2100, K::GroupBox, c.T("Normal Stream"), 4, 20, 160, 172},
-      {2101, K::GroupBox, c.T("Extra Stream"), 166, 20, 160, 172},
-      label(2102, "Normal Stream", kL, row(0)),
-      combo(CEncodePage::kMainStream, kLF, row(0)),
-      label(CEncodePage::kExtraStreamLabel, "Extra Stream", kR, row(0)),
-      combo(CEncodePage::kExtraStream, kRF, row(0)),
-      label(2103, "Compression", kL, row(1)),
-      combo(CEncodePage::kMainCompression, kLF, row(1)),
-      label(CEncodePage::kExtraCompressionLabel, "Compression", kR, row(1), 58, S::Hidden),
-      {CEncodePage::kExtraCompression, K::ComboDropList, "", kRF, row(1), 92, 80, S::Hidden},
-      label(2104, "AV Enable", kL, row(2)),
-      {CEncodePage::kMainVideo, K::CheckBox, c.T("Video"), kLF, row(2), 44, 12},
-      {CEncodePage::kMainAudio, K::CheckBox, c.T("Audio"), kLF + 48, row(2), 44, 12},
-      label(CEncodePage::kExtraAvLabel, "AV Enable", kR, row(2)),
-      {CEncodePage::kExtraVideo, K::CheckBox, c.T("Video"), kRF, row(2), 44, 12},
-      {CEncodePage::kExtraAudio, K::CheckBox, c.T("Audio"), kRF + 48, row(2), 44, 12},
-      label(2105, "Resolution", kL, row(3)),
-      combo(CEncodePage::kMainResolution, kLF, row(3)),
-      label(CEncodePage::kExtraResolutionLabel, "Resolution", kR, row(3)),
-      combo(CEncodePage::kExtraResolution, kRF, row(3)),
-      label(2106, "Frame Rate(FPS)", kL, row(4)),
-      combo(CEncodePage::kMainFrameRate, kLF, row(4)),
-      label(CEncodePage::kExtraFrameRateLabel, "Frame Rate(FPS)", kR, row(4)),
-      combo(CEncodePage::kExtraFrameRate, kRF, row(4)),
-      label(2107, "Bit Rate", kL, row(5)),
-      combo(CEncodePage::kMainRateControl, kLF, row(5)),
-      label(CEncodePage::kExtraRateControlLabel, "Bit Rate", kR, row(5)),
-      combo(CEncodePage::kExtraRateControl, kRF, row(5)),
-      label(CEncodePage::kMainQualityLabel, "Quality", kL, row(6)),
-      combo(CEncodePage::kMainQuality, kLF, row(6)),
-      label(CEncodePage::kExtraQualityLabel, "Quality", kR, row(6)),
-      combo(CEncodePage::kExtraQuality, kRF, row(6)),
-      label(CEncodePage::kMainBitRateLabel, "Limit BitRate", kL, row(7), 58, S::Hidden),
-      {CEncodePage::kMainBitRate, K::ComboDropList, "", kLF, row(7), 50, 120, S::Hidden},
-      {CEncodePage::kMainCustom, K::Edit, "", kLF + 54, row(7), 38, 13, S::Number | S::Hidden},
-      label(CEncodePage::kExtraBitRateLabel, "Limit BitRate", kR, row(7), 58, S::Hidden),
-      {CEncodePage::kExtraBitRate, K::ComboDropList, "", kRF, row(7), 50, 120, S::Hidden},
-      {CEncodePage::kExtraCustom, K::Edit, "", kRF + 54, row(7), 38, 13, S::Number | S::Hidden},
-      label(CEncodePage::kMainRangeLabel, "Re. BitRate", kL, row(8), 58, S::Hidden),
-      {CEncodePage::kMainRange, K::Static, "", kLF, row(8) + 2, 92, 10, S::Hidden | S::NoTranslate},
-      label(CEncodePage::kExtraRangeLabel, "Re. BitRate", kR, row(8), 58, S::Hidden),
-      {CEncodePage::kExtraRange, K::Static, "", kRF, row(8) + 2, 92, 10, S::Hidden | S::NoTranslate},
-      label(CEncodePage::kMainIFrameLabel, "I Frame", kL, row(9), 58, S::Hidden),
-      {CEncodePage::kMainIFrame, K::Edit, "", kLF, row(9), 38, 13, S::Number | S::Hidden},
-      {CEncodePage::kMainIFrameRange, K::Static, "0~149", kLF + 42, row(9) + 2, 50, 10, S::Hidden | S::NoTranslate},
-      label(CEncodePage::kExtraIFrameLabel, "I Frame", kR, row(9), 58, S::Hidden),
-      {CEncodePage::kExtraIFrame, K::Edit, "", kRF, row(9), 38, 13, S::Number | S::Hidden},
-      {CEncodePage::kExtraIFrameRange, K::Static, "0~149", kRF + 42, row(9) + 2, 50, 10, S::Hidden | S::NoTranslate},
-      {CEncodePage::kAudioEdit, K::CheckBox, c.T("Audio Edit"), kL, row(10), 70, 12, S::Hidden},
-      label(CEncodePage::kColourLabel, "Encode Color", kR, 211),
-      {CEncodePage::kColourSet, K::PushButton, c.T("Set"), kRF, 210, 40, 13},
-      {CEncodePage::kWaterMark, K::CheckBox, c.T("WaterMark"), kR, 196, 58, 12, S::Hidden},
-      {CEncodePage::kWaterMarkSet, K::PushButton, c.T("Set"), kRF, 195, 40, 13, S::Hidden},
-      label(CEncodePage::kOverlayLabel, "Overlay", kL, 196, 40),
-      {CEncodePage::kOverlayLine, K::Static, "", 48, 202, 112, 1},
-      label(CEncodePage::kCoverLabel, "Cover-Area", kL, 211, 52),
-      {CEncodePage::kCoverMode, K::ComboDropList, "", 62, 211, 56, 60},
-      {CEncodePage::kCoverSet, K::PushButton, c.T("Set"), 122, 210, 40, 13},
-      {CEncodePage::kTimeShow, K::CheckBox, c.T("Time Display"), kL, 228, 70, 12},
-      {CEncodePage::kTimeSet, K::PushButton, c.T("Set"), 80, 227, 30, 13, S::Hidden},
-      {CEncodePage::kChannelShow, K::CheckBox, c.T("Channel Display"), 114, 228, 76, 12},
-      {CEncodePage::kChannelSet, K::PushButton, c.T("Set"), 192, 227, 30, 13, S::Hidden},
-      {CEncodePage::kLocationShow, K::CheckBox, c.T("Location Display"), kR, row(10), 78, 12, S::Hidden},
-      {CEncodePage::kLocationSet, K::PushButton, c.T("Set"), 248, row(10) - 1, 30, 13, S::Hidden},
-      label(CEncodePage::kLocationLabel, "Encode Location", kR, row(9) + 2, 58, S::Hidden),
-      {CEncodePage::kLocationEdit, K::PushButton, c.T("Set"), 282, row(10) - 1, 40, 13, S::Hidden},
-      {CEncodePage::kDefault, K::PushButton, c.T("Default"), 150, 232, 40, 14, S::Hidden},
-      {CEncodePage::kCopy, K::PushButton, c.T("Copy"), 226, 232, 30, 14},
-      {CEncodePage::kRefresh, K::PushButton, c.T("Refresh"), 258, 232, 34, 14},
-      {CEncodePage::kSave, K::PushButton, c.T("Save"), 294, 232, 30, 14},
+      f.Control(K::Static, 878, c.T("ENCODE"), {4, 2, 100, 10}, S::Hidden),
+      f.Label(413, "Channel", {kL, 4, 58}),
+      f.List(CEncodePage::kChannel, {kLF, 4, 92}),
+      f.Label(437, "Channel Name", {kR, 4, 58}),
+      f.Edit(CEncodePage::kChannelName, {kRF, 4, 92}),
+      f.Control(K::GroupBox, 2100, c.T("Normal Stream"), {4, 20, 160, 172}),
+      f.Control(K::GroupBox, 2101, c.T("Extra Stream"), {166, 20, 160, 172}),
+      f.Label(2102, "Normal Stream", {kL, RowY(0), 58}),
+      f.List(CEncodePage::kMainStream, {kLF, RowY(0), 92}),
+      f.Label(CEncodePage::kExtraStreamLabel, "Extra Stream", {kR, RowY(0), 58}),
+      f.List(CEncodePage::kExtraStream, {kRF, RowY(0), 92}),
+      f.Label(2103, "Compression", {kL, RowY(1), 58}),
+      f.List(CEncodePage::kMainCompression, {kLF, RowY(1), 92}),
+      f.Label(CEncodePage::kExtraCompressionLabel, "Compression", {kR, RowY(1), 58}, S::Hidden),
+      f.List(CEncodePage::kExtraCompression, {kRF, RowY(1), 92}, S::Hidden),
+      f.Label(2104, "AV Enable", {kL, RowY(2), 58}),
+      f.Check(CEncodePage::kMainVideo, "Video", {kLF, RowY(2), 44}),
+      f.Check(CEncodePage::kMainAudio, "Audio", {kLF + 48, RowY(2), 44}),
+      f.Label(CEncodePage::kExtraAvLabel, "AV Enable", {kR, RowY(2), 58}),
+      f.Check(CEncodePage::kExtraVideo, "Video", {kRF, RowY(2), 44}),
+      f.Check(CEncodePage::kExtraAudio, "Audio", {kRF + 48, RowY(2), 44}),
+      f.Label(2105, "Resolution", {kL, RowY(3), 58}),
+      f.List(CEncodePage::kMainResolution, {kLF, RowY(3), 92}),
+      f.Label(CEncodePage::kExtraResolutionLabel, "Resolution", {kR, RowY(3), 58}),
+      f.List(CEncodePage::kExtraResolution, {kRF, RowY(3), 92}),
+      f.Label(2106, "Frame Rate(FPS)", {kL, RowY(4), 58}),
+      f.List(CEncodePage::kMainFrameRate, {kLF, RowY(4), 92}),
+      f.Label(CEncodePage::kExtraFrameRateLabel, "Frame Rate(FPS)", {kR, RowY(4), 58}),
+      f.List(CEncodePage::kExtraFrameRate, {kRF, RowY(4), 92}),
+      f.Label(2107, "Bit Rate", {kL, RowY(5), 58}),
+      f.List(CEncodePage::kMainRateControl, {kLF, RowY(5), 92}),
+      f.Label(CEncodePage::kExtraRateControlLabel, "Bit Rate", {kR, RowY(5), 58}),
+      f.List(CEncodePage::kExtraRateControl, {kRF, RowY(5), 92}),
+      f.Label(CEncodePage::kMainQualityLabel, "Quality", {kL, RowY(6), 58}),
+      f.List(CEncodePage::kMainQuality, {kLF, RowY(6), 92}),
+      f.Label(CEncodePage::kExtraQualityLabel, "Quality", {kR, RowY(6), 58}),
+      f.List(CEncodePage::kExtraQuality, {kRF, RowY(6), 92}),
+      f.Label(CEncodePage::kMainBitRateLabel, "Limit BitRate", {kL, RowY(7), 58}, S::Hidden),
+      f.List(CEncodePage::kMainBitRate, {kLF, RowY(7), 50, 120}, S::Hidden),
+      f.Edit(CEncodePage::kMainCustom, {kLF + 54, RowY(7), 38}, S::Number | S::Hidden),
+      f.Label(CEncodePage::kExtraBitRateLabel, "Limit BitRate", {kR, RowY(7), 58}, S::Hidden),
+      f.List(CEncodePage::kExtraBitRate, {kRF, RowY(7), 50, 120}, S::Hidden),
+      f.Edit(CEncodePage::kExtraCustom, {kRF + 54, RowY(7), 38}, S::Number | S::Hidden),
+      f.Label(CEncodePage::kMainRangeLabel, "Re. BitRate", {kL, RowY(8), 58}, S::Hidden),
+      f.Control(K::Static, CEncodePage::kMainRange, "", {kLF, RowY(8) + 2, 92, 10}, S::Hidden | S::NoTranslate),
+      f.Label(CEncodePage::kExtraRangeLabel, "Re. BitRate", {kR, RowY(8), 58}, S::Hidden),
+      f.Control(K::Static, CEncodePage::kExtraRange, "", {kRF, RowY(8) + 2, 92, 10}, S::Hidden | S::NoTranslate),
+      f.Label(CEncodePage::kMainIFrameLabel, "I Frame", {kL, RowY(9), 58}, S::Hidden),
+      f.Edit(CEncodePage::kMainIFrame, {kLF, RowY(9), 38}, S::Number | S::Hidden),
+      f.Control(K::Static, CEncodePage::kMainIFrameRange, "0~149", {kLF + 42, RowY(9) + 2, 50, 10}, S::Hidden | S::NoTranslate),
+      f.Label(CEncodePage::kExtraIFrameLabel, "I Frame", {kR, RowY(9), 58}, S::Hidden),
+      f.Edit(CEncodePage::kExtraIFrame, {kRF, RowY(9), 38}, S::Number | S::Hidden),
+      f.Control(K::Static, CEncodePage::kExtraIFrameRange, "0~149", {kRF + 42, RowY(9) + 2, 50, 10}, S::Hidden | S::NoTranslate),
+      f.Check(CEncodePage::kAudioEdit, "Audio Edit", {kL, RowY(10), 70}, S::Hidden),
+      f.Label(CEncodePage::kColourLabel, "Encode Color", {kR, 211, 58}),
+      f.Control(K::PushButton, CEncodePage::kColourSet, c.T("Set"), {kRF, 210, 40, 13}),
+      f.Check(CEncodePage::kWaterMark, "WaterMark", {kR, 196, 58}, S::Hidden),
+      f.Control(K::PushButton, CEncodePage::kWaterMarkSet, c.T("Set"), {kRF, 195, 40, 13}, S::Hidden),
+      f.Label(CEncodePage::kOverlayLabel, "Overlay", {kL, 196, 40}),
+      f.Control(K::Static, CEncodePage::kOverlayLine, "", {48, 202, 112, 1}),
+      f.Label(CEncodePage::kCoverLabel, "Cover-Area", {kL, 211, 52}),
+      f.List(CEncodePage::kCoverMode, {62, 211, 56, 60}),
+      f.Control(K::PushButton, CEncodePage::kCoverSet, c.T("Set"), {122, 210, 40, 13}),
+      f.Check(CEncodePage::kTimeShow, "Time Display", {kL, 228, 70}),
+      f.Control(K::PushButton, CEncodePage::kTimeSet, c.T("Set"), {80, 227, 30, 13}, S::Hidden),
+      f.Check(CEncodePage::kChannelShow, "Channel Display", {114, 228, 76}),
+      f.Control(K::PushButton, CEncodePage::kChannelSet, c.T("Set"), {192, 227, 30, 13}, S::Hidden),
+      f.Check(CEncodePage::kLocationShow, "Location Display", {kR, RowY(10), 78}, S::Hidden),
+      f.Control(K::PushButton, CEncodePage::kLocationSet, c.T("Set"), {248, RowY(10) - 1, 30, 13}, S::Hidden),
+      f.Label(CEncodePage::kLocationLabel, "Encode Location", {kR, RowY(9) + 2, 58}, S::Hidden),
+      f.Control(K::PushButton, CEncodePage::kLocationEdit, c.T("Set"), {282, RowY(10) - 1, 40, 13}, S::Hidden),
+      f.Control(K::PushButton, CEncodePage::kDefault, c.T("Default"), {150, 232, 40, 14}, S::Hidden),
+      f.Control(K::PushButton, CEncodePage::kCopy, c.T("Copy"), {226, 232, 30, 14}),
+      f.Control(K::PushButton, CEncodePage::kRefresh, c.T("Refresh"), {258, 232, 34, 14}),
+      f.Control(K::PushButton, CEncodePage::kSave, c.T("Save"), {294, 232, 30, 14}),
   };
   return t;
+}
+
+// The channel part of the page: the entry of one channel, its watermark and its location
+// title.
+struct EncodeChannel {
+  EncodePageRecord* record = nullptr;
+  EncodeLocationRecord* location = nullptr;
+  int channel = 0;
+  ChannelEncodeEntry& Entry() const { return record->channels[channel]; }
+};
+
+template <class T>
+using ChannelAccess = ui::FieldAccess<EncodeChannel, T>;
+
+ChannelAccess<int64_t> ChannelByte(uint8_t& (*field)(const EncodeChannel&)) {
+  return {[field](const EncodeChannel& c) { return int64_t{field(c)}; },
+          [field](EncodeChannel& c, const int64_t& v) { field(c) = static_cast<uint8_t>(v); }};
+}
+
+// The channel's name (valid UTF-8 shown, at most 31 bytes stored), its cover mode, its
+// titles' switches and its watermark's (edited only where the device sent watermarks).
+const ui::FieldBindings<EncodeChannel>& EncodeChannelFields() {
+  static const ui::FieldBindings<EncodeChannel> table = [] {
+    ui::FieldBindings<EncodeChannel> f;
+    f.Text(CEncodePage::kChannelName,
+           ChannelAccess<std::string>{
+               [](const EncodeChannel& c) {
+                 const ChannelEncodeEntry& e = c.Entry();
+                 return pagetext::Utf8FieldToText(reinterpret_cast<const uint8_t*>(e.channelName), sizeof e.channelName);
+               },
+               [](EncodeChannel& c, const std::string& v) {
+                 ChannelEncodeEntry& e = c.Entry();
+                 std::memset(e.channelName, 0, sizeof e.channelName);
+                 std::memcpy(e.channelName, v.data(), std::min(v.size(), sizeof e.channelName - 1));
+               }},
+           CEncodePage::kNameBytes);
+    ui::FieldBinding<EncodeChannel> cover;
+    cover.params.id = CEncodePage::kCoverMode;
+    cover.params.kind = ui::FieldKind::ComboData;
+    cover.field = ui::FieldRef<EncodeChannel, int64_t>(
+        ChannelByte([](const EncodeChannel& c) -> uint8_t& { return c.Entry().blendMask; }));
+    f.Add(std::move(cover));
+    f.Check(CEncodePage::kChannelShow, ChannelByte([](const EncodeChannel& c) -> uint8_t& { return c.Entry().channelOsd.show; }))
+        .Check(CEncodePage::kTimeShow, ChannelByte([](const EncodeChannel& c) -> uint8_t& { return c.Entry().timeOsd.show; }))
+        .Check(CEncodePage::kLocationShow,
+               ChannelAccess<int64_t>{[](const EncodeChannel& c) { return int64_t{c.location->showLocation}; },
+                                      [](EncodeChannel& c, const int64_t& v) {
+                                        c.location->showLocation = static_cast<uint32_t>(v);
+                                      }})
+        .Check(CEncodePage::kWaterMark,
+               ChannelAccess<int64_t>{[](const EncodeChannel& c) {
+                                        const EncodePageRecord& r = *c.record;
+                                        return int64_t{r.waterMarkValid != 0 && r.waterMarks[c.channel].enable != 0};
+                                      },
+                                      [](EncodeChannel& c, const int64_t& v) {
+                                        EncodePageRecord& r = *c.record;
+                                        if (r.waterMarkValid) r.waterMarks[c.channel].enable = static_cast<uint32_t>(v);
+                                      }});
+    return f;
+  }();
+  return table;
+}
+
+// The controls of one stream that take part in a show or a read; the page's rules choose.
+enum StreamPart : unsigned { kVideoPart = 1, kAudioPart = 2, kIFramePart = 4, kCustomPart = 8, kAudioEditPart = 16 };
+
+// A stream's boxes and numbers: the I-frame interval 0..149 and the custom bit rate from the
+// stream's lower bound to 65535, each clamped (a text that is no number keeps the stored
+// value); the audio edit box is the normal streams'.
+ui::FieldBindings<StreamFormat> EncodeStreamFields(bool main, unsigned parts, int customLower = 0) {
+  using P = CEncodePage;
+  ui::FieldBindings<StreamFormat> f;
+  if (parts & kVideoPart) f.Check(main ? P::kMainVideo : P::kExtraVideo, &StreamFormat::videoEnable);
+  if (parts & kAudioPart) f.Check(main ? P::kMainAudio : P::kExtraAudio, &StreamFormat::audioEnable);
+  if (parts & kIFramePart) f.UInt(main ? P::kMainIFrame : P::kExtraIFrame, &StreamFormat::iFrameInterval, 0, 149).Clamp();
+  if (parts & kCustomPart) {
+    const auto lower = static_cast<uint64_t>(std::clamp(customLower, 0, 65535));
+    f.UInt(main ? P::kMainCustom : P::kExtraCustom, &StreamFormat::bitRate, lower, 65535).Clamp();
+  }
+  if ((parts & kAudioEditPart) && main) f.Check(P::kAudioEdit, &StreamFormat::audioEdit);
+  return f;
 }
 
 QComboBox* Box(const CEncodePage* page, int id) { return page->Item<QComboBox>(id); }
@@ -440,7 +523,7 @@ void CEncodePage::OnChannelChange() {
   EncodePageRecord& r = *record_;
   if (selected >= 0 && selected < 32) {
     ShowItem(kAudioEdit, audioEditSwitch_);
-    CheckDlgButton(kAudioEdit, r.channels[selected].mainStreams[0].audioEdit ? 1 : 0);
+    EncodeStreamFields(true, kAudioEditPart).Show(*this, r.channels[selected].mainStreams[0]);
   }
   if (selected < 0 || selected >= 32 || selected == channel_) return;
   if (channel_ >= 0) StoreChannel();
@@ -454,7 +537,6 @@ void CEncodePage::OnChannelChange() {
   SetCurSel(kMainStream, 0);
   SetCurSel(kExtraStream, 0);
   const ChannelEncodeEntry& entry = r.channels[channel_];
-  SetItemText(kChannelName, pagetext::Utf8FieldToText(reinterpret_cast<const uint8_t*>(entry.channelName), sizeof entry.channelName));
   filling_ = false;
   ShowStream(true);
   ShowBitRate(true);
@@ -465,7 +547,6 @@ void CEncodePage::OnChannelChange() {
   const bool waterMark = r.waterMarkValid != 0;
   ShowItem(kWaterMark, waterMark);
   ShowItem(kWaterMarkSet, waterMark);
-  CheckDlgButton(kWaterMark, waterMark && r.waterMarks[channel_].enable ? 1 : 0);
   QComboBox* cover = Box(this, kCoverMode);
   cover->clear();
   const uint8_t capability = entry.blendCapability;
@@ -475,28 +556,18 @@ void CEncodePage::OnChannelChange() {
     if (capability & 1u) helpers::AddComboItem(cover, -1, c.T("Preview"), 1);
     if (capability & 2u) helpers::AddComboItem(cover, -1, c.T("Monitor"), 2);
     if ((capability & 3u) == 3u) helpers::AddComboItem(cover, -1, c.T("All"), 3);
-    EncodeSelectData(cover, entry.blendMask);
   }
+  filling_ = true;
+  EncodeChannelFields().Show(*this, EncodeChannel{record_.get(), &Location(channel_), channel_});
+  filling_ = false;
   OnCoverModeChange();
   if (mainIndex_ == 0) LockVehicleLists();
-  CheckDlgButton(kChannelShow, entry.channelOsd.show ? 1 : 0);
-  CheckDlgButton(kTimeShow, entry.timeOsd.show ? 1 : 0);
-  CheckDlgButton(kLocationShow, Location(channel_).showLocation ? 1 : 0);
 }
 
 void CEncodePage::StoreChannel() {
   if (channel_ < 0 || channel_ >= 32) return;
-  EncodePageRecord& r = *record_;
-  ChannelEncodeEntry& entry = r.channels[channel_];
-  if (r.waterMarkValid) r.waterMarks[channel_].enable = IsDlgButtonChecked(kWaterMark) == 1 ? 1 : 0;
-  std::memset(entry.channelName, 0, sizeof entry.channelName);
-  const std::string name = helpers::GetEditTextLimited(Item<QLineEdit>(kChannelName));
-  std::memcpy(entry.channelName, name.data(), std::min(name.size(), sizeof entry.channelName - 1));
-  const int mode = SelectedData(this, kCoverMode, -1);
-  if (mode >= 0) entry.blendMask = static_cast<uint8_t>(mode);
-  entry.channelOsd.show = IsDlgButtonChecked(kChannelShow) == 1 ? 1 : 0;
-  Location(channel_).showLocation = IsDlgButtonChecked(kLocationShow) == 1 ? 1 : 0;
-  entry.timeOsd.show = IsDlgButtonChecked(kTimeShow) == 1 ? 1 : 0;
+  EncodeChannel shown{record_.get(), &Location(channel_), channel_};
+  EncodeChannelFields().Read(*this, shown);
   if (ExtrasInUse()) SaveStream(false);
   SaveStream(true);
   MirrorVehicleStream();
@@ -584,8 +655,6 @@ void CEncodePage::ShowStream(bool main) {
   const encode::Slots used = encode::UsedSlots(r);
   if (main && used.extra == 0 && used.main == 1) f.videoEnable = 1;
   if (f.videoEnable != 0) f.videoEnable = 1;
-  CheckDlgButton(main ? kMainVideo : kExtraVideo, f.videoEnable);
-  if (main ? mainAudioKept_ : extraAudioKept_) CheckDlgButton(main ? kMainAudio : kExtraAudio, f.audioEnable ? 1 : 0);
   SetCurSel(main ? kMainRateControl : kExtraRateControl, f.bitRateControl <= 1 ? f.bitRateControl : -1);
   ShowQualityRule(main);
   QComboBox* rates = Box(this, main ? kMainFrameRate : kExtraFrameRate);
@@ -613,7 +682,8 @@ void CEncodePage::ShowStream(bool main) {
   }
   const bool iFrame = f.iFrameInterval != 255 && r.protocolLevel > 4 && iFrameSwitch_;
   const int edit = main ? kMainIFrame : kExtraIFrame;
-  if (iFrame) SetDlgItemInt(edit, f.iFrameInterval, false);
+  const unsigned parts = kVideoPart | ((main ? mainAudioKept_ : extraAudioKept_) ? kAudioPart : 0u) | (iFrame ? kIFramePart : 0u);
+  EncodeStreamFields(main, parts).Show(*this, f);
   for (int id : {edit, int{main ? kMainIFrameLabel : kExtraIFrameLabel}, int{main ? kMainIFrameRange : kExtraIFrameRange}})
     ShowItem(id, iFrame);
   filling_ = false;
@@ -626,25 +696,19 @@ void CEncodePage::SaveStream(bool main) {
   if (control >= 0) f.bitRateControl = static_cast<uint8_t>(control);
   if (main) f.compression = static_cast<uint8_t>(SelectedData(this, kMainCompression, f.compression));
   f.quality = static_cast<uint8_t>(SelectedData(this, main ? kMainQuality : kExtraQuality, f.quality));
+  unsigned parts = kAudioEditPart;
   QComboBox* rates = Box(this, main ? kMainBitRate : kExtraBitRate);
   if (rates && rates->currentIndex() >= 0) {
     const int value = rates->currentData().toInt();
     if ((value & 0xFFFF) != 0) {
       f.bitRate = static_cast<uint16_t>(value);
     } else if (value == 0) {
-      bool ok = false;
-      const int typed = GetDlgItemInt(main ? kMainCustom : kExtraCustom, &ok, false);
-      const int lower = main ? mainBounds_.lower : extraBounds_.lower;
-      if (ok) f.bitRate = static_cast<uint16_t>(std::clamp(std::max(typed, lower), 0, 65535));
+      parts |= kCustomPart;  // the typed rate, at least the lower bound
     }
   }
   const int iEdit = main ? kMainIFrame : kExtraIFrame;
-  if (record_->protocolLevel > 4 && GetDlgItem(iEdit) && !GetDlgItem(iEdit)->isHidden()) {
-    bool ok = false;
-    const int typed = GetDlgItemInt(iEdit, &ok, false);
-    if (ok) f.iFrameInterval = static_cast<uint8_t>(std::clamp(typed, 0, 149));
-  }
-  if (main) f.audioEdit = IsDlgButtonChecked(kAudioEdit) == 1 ? 1 : 0;
+  if (record_->protocolLevel > 4 && GetDlgItem(iEdit) && !GetDlgItem(iEdit)->isHidden()) parts |= kIFramePart;
+  EncodeStreamFields(main, parts, main ? mainBounds_.lower : extraBounds_.lower).Read(*this, f);
 }
 
 void CEncodePage::ShowBitRate(bool main) {
@@ -666,7 +730,7 @@ void CEncodePage::ShowBitRate(bool main) {
   }
   if (r.protocolLevel > 4) {
     const int customId = main ? kMainCustom : kExtraCustom;
-    SetDlgItemInt(customId, f.bitRate, false);
+    EncodeStreamFields(main, kCustomPart).Show(*this, f);
     QComboBox* list = Box(this, main ? kMainBitRate : kExtraBitRate);
     list->clear();
     for (const encode::Item& item : view.items) helpers::AddComboItem(list, -1, item.text, item.data);
@@ -690,7 +754,7 @@ void CEncodePage::OnResolution(bool main) {
     if (f.iFrameInterval != 255) {
       f.iFrameInterval = static_cast<uint8_t>(
           std::min(149, 2 * encode::FrameRateValue(f.frameRate, record_->videoStandard, record_->protocolLevel)));
-      if (record_->protocolLevel > 4 && iFrameSwitch_) SetDlgItemInt(kind ? kMainIFrame : kExtraIFrame, f.iFrameInterval, false);
+      if (record_->protocolLevel > 4 && iFrameSwitch_) EncodeStreamFields(kind, kIFramePart).Show(*this, f);
     }
     ShowBitRate(kind);
   }
