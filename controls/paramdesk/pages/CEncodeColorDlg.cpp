@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -57,24 +58,23 @@ ui::DialogTemplate ColourTemplate(const PageContext& c) {
   t.caption = c.T("Encode Color");
   t.cx = 200;
   t.cy = 128;
+  // Check boxes 12 units high.
+  const ui::FormBuilder f([&](const std::string& s) { return c.T(s); }, ui::FormLook{2, 10, 13, 12, 80});
   int y = 8;
   for (const Row& row : kEncodeColorRows) {
     const bool gain = row.first == CEncodeColorDlg::kGain;
-    if (gain) {
-      t.controls.push_back({CEncodeColorDlg::kGainEnable, K::CheckBox, c.T("Gain"), 8, y, 60, 12});
-    } else {
-      t.controls.push_back({2100 + y, K::Static, c.T(row.label), 8, y + 2, 60, 10});
-    }
-    t.controls.push_back({row.first, K::Edit, "", 72, y, 36, 13, S::Number});
-    t.controls.push_back(
-        {gain ? CEncodeColorDlg::kGainRange : 2200 + y, K::Static, "0~100", 112, y + 2, 30, 10, S::NoTranslate});
-    t.controls.push_back({row.second, K::Edit, "", 150, y, 36, 13, S::Number | S::Hidden});
+    t.controls.push_back(gain ? f.Check(CEncodeColorDlg::kGainEnable, "Gain", {8, y, 60})
+                              : f.Label(2100 + y, row.label, {8, y, 60}));
+    t.controls.push_back(f.Edit(row.first, {72, y, 36}, S::Number));
+    t.controls.push_back(f.Control(K::Static, gain ? CEncodeColorDlg::kGainRange : 2200 + y, "0~100",
+                                   {112, y + 2, 30, 10}, S::NoTranslate));
+    t.controls.push_back(f.Edit(row.second, {150, y, 36}, S::Number | S::Hidden));
     y += 18;
   }
-  t.controls.push_back({CEncodeColorDlg::kGainEnable2, K::CheckBox, c.T("Gain"), 150, y, 40, 12, S::Hidden});
-  for (int id = 287; id <= 290; ++id) t.controls.push_back({id, K::DateTimePicker, "", 8, 8, 40, 12, S::Hidden});
-  t.controls.push_back({CEncodeColorDlg::kOk, K::DefPushButton, c.T("OK"), 92, 108, 48, 14});
-  t.controls.push_back({CEncodeColorDlg::kCancel, K::PushButton, c.T("Cancel"), 144, 108, 48, 14});
+  t.controls.push_back(f.Check(CEncodeColorDlg::kGainEnable2, "Gain", {150, y, 40}, S::Hidden));
+  for (int id = 287; id <= 290; ++id) t.controls.push_back(f.Control(K::DateTimePicker, id, "", {8, 8, 40, 12}, S::Hidden));
+  t.controls.push_back(f.Control(K::DefPushButton, CEncodeColorDlg::kOk, c.T("OK"), {92, 108, 48, 14}));
+  t.controls.push_back(f.Control(K::PushButton, CEncodeColorDlg::kCancel, c.T("Cancel"), {144, 108, 48, 14}));
   return t;
 }
 

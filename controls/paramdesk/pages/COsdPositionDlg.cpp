@@ -10,6 +10,7 @@
 #include "platform/ObjectHandles.h"
 #include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -22,11 +23,12 @@ ui::DialogTemplate OsdTemplate(const PageContext& c) {
   t.caption = "Dialog";
   t.cx = 370;
   t.cy = 276;
+  const ui::FormBuilder f([&](const std::string& s) { return c.T(s); });
   t.controls = {
-      {COsdPositionDlg::kTransparencyLabel, K::Static, c.T("Osd Transparence"), 6, 258, 70, 10},
-      {COsdPositionDlg::kTransparency, K::Edit, "", 80, 256, 30, 13, S::Number},
-      {COsdPositionDlg::kOk, K::PushButton, c.T("OK"), 282, 256, 40, 14},
-      {COsdPositionDlg::kCancel, K::PushButton, c.T("Cancel"), 326, 256, 40, 14},
+      f.Label(COsdPositionDlg::kTransparencyLabel, "Osd Transparence", {6, 256, 70}),
+      f.Edit(COsdPositionDlg::kTransparency, {80, 256, 30}, S::Number),
+      f.Control(K::PushButton, COsdPositionDlg::kOk, c.T("OK"), {282, 256, 40, 14}),
+      f.Control(K::PushButton, COsdPositionDlg::kCancel, c.T("Cancel"), {326, 256, 40, 14}),
   };
   return t;
 }

@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -20,15 +21,16 @@ ui::DialogTemplate WaterMarkTemplate(const PageContext& c) {
   t.caption = c.T("WMK. Setting");
   t.cx = 200;
   t.cy = 84;
+  const ui::FormBuilder f([&](const std::string& s) { return c.T(s); }, ui::FormLook{2, 10, 13, 11, 60});
   t.controls = {
-      {2100, K::Static, c.T("Steam Type"), 8, 10, 60, 10},
-      {CWaterMarkDlg::kStream, K::ComboDropList, "", 72, 8, 120, 60},
-      {2101, K::Static, c.T("WMK. Type"), 8, 28, 60, 10},
-      {CWaterMarkDlg::kType, K::ComboDropList, "", 72, 26, 120, 60},
-      {2102, K::Static, c.T("WMK. Character"), 8, 46, 60, 10},
-      {CWaterMarkDlg::kText, K::Edit, "", 72, 44, 120, 13},
-      {CWaterMarkDlg::kOk, K::DefPushButton, c.T("OK"), 92, 64, 48, 14},
-      {CWaterMarkDlg::kCancel, K::PushButton, c.T("Cancel"), 144, 64, 48, 14},
+      f.Label(2100, "Steam Type", {8, 8, 60}),
+      f.List(CWaterMarkDlg::kStream, {72, 8, 120}),
+      f.Label(2101, "WMK. Type", {8, 26, 60}),
+      f.List(CWaterMarkDlg::kType, {72, 26, 120}),
+      f.Label(2102, "WMK. Character", {8, 44, 60}),
+      f.Edit(CWaterMarkDlg::kText, {72, 44, 120}),
+      f.Control(K::DefPushButton, CWaterMarkDlg::kOk, c.T("OK"), {92, 64, 48, 14}),
+      f.Control(K::PushButton, CWaterMarkDlg::kCancel, c.T("Cancel"), {144, 64, 48, 14}),
   };
   return t;
 }
