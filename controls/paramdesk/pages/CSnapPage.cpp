@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <algorithm>
-#include <cstring>
 
 #include "controls/configkit/CChannelCopyDlg.h"
 #include "controls/paramdesk/CParamTaskDlg.h"

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <algorithm>
-#include <cstring>
 
 #include "controls/paramdesk/pages/DeviceTextFields.h"
 #include "platform/MessageBox.h"
