@@ -47,6 +47,8 @@ MailView ShowMail(const net::MailRecord& m) {
   v.ssl = m.ssl != 0;
   v.anonymous = m.anonymous != 0;
   v.attachment = m.attachment != 0;
+  v.server2 = FieldText(m.server2, sizeof m.server2);
+  v.port2 = m.port2;
   return v;
 }
 
