@@ -269,10 +269,8 @@ void CEmailPage::FireHealthTimer() {
 void CEmailPage::Rewrite(int id, const std::string& text) {
   auto* edit = Item<QLineEdit>(id);
   if (!edit) return;
-  const int caret = edit->cursorPosition();
   rewriting_ = true;
-  edit->setText(QString::fromStdString(text));
-  edit->setCursorPosition(std::min(caret, static_cast<int>(edit->text().size())));
+  helpers::ReplaceEditText(edit, text);
   rewriting_ = false;
 }
 

@@ -98,17 +98,6 @@ ui::DialogTemplate NetworkTemplate(const PageContext& c) {
 
 constexpr int kAddressIds[] = {CNetworkPage::kAddress, CNetworkPage::kMask, CNetworkPage::kGateway};
 
-template <size_t N>
-std::string NetworkFieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-template <size_t N>
-void PutText(char (&field)[N], const std::string& text, size_t maxBytes) {
-  const std::string cut = Utf8TruncateBytes(text, maxBytes < N ? maxBytes : N);
-  std::memset(field, 0, N);
-  std::memcpy(field, cut.data(), cut.size());
-}
-
 // The shown interface's fields; its addresses go through the address boxes' text.
 const ui::FieldBindings<netpage::InterfaceView>& NetInterfaceFields() {
   using V = netpage::InterfaceView;
@@ -150,10 +139,10 @@ ui::FieldBindings<netpage::net::NetPageRecord> CNetworkPage::NetworkFields() {
   fields
       .Text(kName,
             B::Access<std::string>{
-                [nameBytes](const R& r) { return Utf8TruncateBytes(NetworkFieldText(r.name), nameBytes); },
+                [nameBytes](const R& r) { return Utf8TruncateBytes(netpage::FieldText(r.name), nameBytes); },
                 [this, nameBytes](R& r, const std::string& name) {
-                  PutText(r.name, name, nameBytes);
-                  if (netpage::LongNamed(deviceType_)) PutText(longName_.name, name, nameBytes);
+                  netpage::PutText(r.name, name, nameBytes);
+                  if (netpage::LongNamed(deviceType_)) netpage::PutText(longName_.name, name, nameBytes);
                 }},
             nameBytes)
       .UInt(kMaxTcp, port(&Ports::maxTcp), 0, 65535).Keep()
@@ -302,8 +291,8 @@ void CNetworkPage::FillPage(bool enable) {
   SetCurSel(kInterface, 0);
   ShowInterface(0);
   if (oem_) {
-    helpers::SetIpText(Item<ui::IpAddressEdit>(kDns), NetworkFieldText(dns_.primary));
-    helpers::SetIpText(Item<ui::IpAddressEdit>(kDns2), NetworkFieldText(dns_.secondary));
+    helpers::SetIpText(Item<ui::IpAddressEdit>(kDns), netpage::FieldText(dns_.primary));
+    helpers::SetIpText(Item<ui::IpAddressEdit>(kDns2), netpage::FieldText(dns_.secondary));
   }
   const bool pppoe = record_.hosts[5].enabled != 0;
   for (int id : kAddressIds) EnableItem(id, !pppoe && IsDlgButtonChecked(kDhcp) != 1);
@@ -382,8 +371,8 @@ bool CNetworkPage::Collect() {
   if (shown_ >= 0 && !StoreInterface(shown_)) return false;
   if (oem_ && RefusePartialAddress({kDns, kDns2})) return false;
   if (oem_) {
-    PutText(dns_.primary, helpers::GetIpText(Item<ui::IpAddressEdit>(kDns)), 15);
-    PutText(dns_.secondary, helpers::GetIpText(Item<ui::IpAddressEdit>(kDns2)), 15);
+    netpage::PutText(dns_.primary, helpers::GetIpText(Item<ui::IpAddressEdit>(kDns)), 15);
+    netpage::PutText(dns_.secondary, helpers::GetIpText(Item<ui::IpAddressEdit>(kDns2)), 15);
   }
   return true;
 }
@@ -468,10 +457,8 @@ void CNetworkPage::LimitName() {
   const std::string text = edit->text().toStdString();
   const std::string cut = Utf8TruncateBytes(text, netpage::NameBytes(deviceType_));
   if (cut == text) return;
-  const int caret = edit->cursorPosition();
   limiting_ = true;
-  edit->setText(QString::fromStdString(cut));
-  edit->setCursorPosition(std::min(caret, static_cast<int>(edit->text().size())));
+  helpers::ReplaceEditText(edit, cut);
   limiting_ = false;
 }
 
