@@ -71,21 +71,21 @@ constexpr int kFormIds[] = {CRemoteDevicePage::kEnable,     CRemoteDevicePage::k
 
 std::string Number(int value) { return std::to_string(value); }
 
-// The entry's fields. A port or remote channel that is no number reads as the value the
-// page gives it beforehand, which the model then refuses (see FormFromControls).
+// The entry's fields. A port, remote channel or buffer time that is no number keeps the
+// value FormFromControls gives it beforehand, which the model then refuses.
 const ui::FieldBindings<remote::RemoteForm>& RemoteDeviceFields() {
   using F = remote::RemoteForm;
-  static const ui::FieldBindings<F> fields = ui::FieldBindings<F>()
-                                                 .Text(CRemoteDevicePage::kAddress, &F::address, remote::kAddressBytes)
-                                                 .Int(CRemoteDevicePage::kPort, &F::port)
-                                                 .Keep()
-                                                 .Int(CRemoteDevicePage::kRemoteChannel, &F::remoteChannel)
-                                                 .Keep()
-                                                 .Text(CRemoteDevicePage::kUser, &F::user, remote::kAccountBytes)
-                                                 .Text(CRemoteDevicePage::kPassword, &F::password, remote::kAccountBytes)
-                                                 .Check(CRemoteDevicePage::kEnable, &F::enable)
-                                                 .Int(CRemoteDevicePage::kBuffer, &F::bufferMs)
-                                                 .Keep();
+  using B = ui::FieldBindings<F>;
+  static const B fields = B().Text(CRemoteDevicePage::kAddress, &F::address, remote::kAddressBytes)
+                              .UInt(CRemoteDevicePage::kPort, &F::port)
+                              .Keep()
+                              .UInt(CRemoteDevicePage::kRemoteChannel, &F::remoteChannel)
+                              .Keep()
+                              .Text(CRemoteDevicePage::kUser, &F::user, remote::kAccountBytes)
+                              .Text(CRemoteDevicePage::kPassword, &F::password, remote::kAccountBytes)
+                              .Check(CRemoteDevicePage::kEnable, &F::enable)
+                              .Int(CRemoteDevicePage::kBuffer, &F::bufferMs)
+                              .Keep();
   return fields;
 }
 
