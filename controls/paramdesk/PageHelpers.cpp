@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <algorithm>
 #include <optional>
 
 #include "controls/paramdesk/CLangText.h"
@@ -94,6 +95,13 @@ bool ClampEditNumber(QLineEdit* edit, uint32_t minimum, uint32_t maximum) {
   if (!clamped) return false;
   edit->setText(Q(*clamped));
   return true;
+}
+
+void ReplaceEditText(QLineEdit* edit, const std::string& text) {
+  if (!edit) return;
+  const int caret = edit->cursorPosition();
+  edit->setText(Q(text));
+  edit->setCursorPosition(std::min(caret, static_cast<int>(edit->text().size())));
 }
 
 std::string GetEditTextLimited(const QLineEdit* edit) {

@@ -42,6 +42,8 @@ bool ClampEditNumber(QLineEdit* edit, uint32_t minimum, uint32_t maximum);
 // The edit's text cut to its limit, taken as the bytes of the device field it fills, at
 // a character boundary.
 std::string GetEditTextLimited(const QLineEdit* edit);
+// Puts text in the edit with the caret where it stood (at the end when the text is shorter).
+void ReplaceEditText(QLineEdit* edit, const std::string& text);
 
 // Translates the window's caption and the texts of its direct children (labels,
 // buttons, group boxes; edits and combo boxes keep theirs); a text is set only when its

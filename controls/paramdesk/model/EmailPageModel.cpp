@@ -2,21 +2,18 @@
 
 #include <cstring>
 
+#include "controls/paramdesk/model/NetworkPageModel.h"
 #include "ui/base/TextConvert.h"
 
 namespace tavix::paramdesk::mailpage {
 
 namespace {
 
+using netpage::PutText;
+
 template <size_t N>
 std::string FieldText(const char (&field)[N], size_t cut) {
-  return Utf8TruncateBytes(std::string_view(field, strnlen(field, N)), cut);
-}
-template <size_t N>
-void PutText(char (&field)[N], const std::string& text, size_t maxBytes) {
-  const std::string cut = Utf8TruncateBytes(text, maxBytes < N ? maxBytes : N);
-  std::memset(field, 0, N);
-  std::memcpy(field, cut.data(), cut.size());
+  return Utf8TruncateBytes(netpage::FieldText(field), cut);
 }
 
 // A decimal number of at most `digits` digits; false for anything else.
@@ -47,6 +44,8 @@ MailView ShowMail(const net::MailRecord& m) {
   v.ssl = m.ssl != 0;
   v.anonymous = m.anonymous != 0;
   v.attachment = m.attachment != 0;
+  v.server2 = FieldText(m.server2, sizeof m.server2);
+  v.port2 = m.port2;
   return v;
 }
 

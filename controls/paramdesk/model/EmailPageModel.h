@@ -46,6 +46,9 @@ struct MailView {
   std::string receivers[3];
   std::string port, interval;
   bool enable = false, ssl = false, anonymous = false, attachment = false;
+  // Shown as read; never stored.
+  std::string server2;
+  uint32_t port2 = 0;
 };
 MailView ShowMail(const net::MailRecord& mail);
 

@@ -9,16 +9,8 @@ namespace tavix::paramdesk::netadv {
 
 namespace {
 
-template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-template <size_t N>
-void PutText(char (&field)[N], const std::string& text, size_t maxBytes) {
-  const std::string cut = Utf8TruncateBytes(text, maxBytes < N ? maxBytes : N);
-  std::memset(field, 0, N);
-  std::memcpy(field, cut.data(), cut.size());
-}
+using netpage::FieldText;
+using netpage::PutText;
 
 bool ParsePort(const std::string& text, int32_t& port) {
   if (text.empty() || text.size() > 6) return false;

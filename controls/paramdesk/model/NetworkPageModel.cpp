@@ -11,10 +11,6 @@ namespace tavix::paramdesk::netpage {
 namespace {
 
 template <size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-template <size_t N>
 void PutField(char (&field)[N], const std::string& text) {
   std::memset(field, 0, N);
   std::memcpy(field, text.data(), text.size() < N ? text.size() : N);

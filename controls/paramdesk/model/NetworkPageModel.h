@@ -2,16 +2,32 @@
 // The network page's rules without a window: the interface and link-mode lists, what one
 // interface shows and stores, the subnet and port checks, and what follows a save (the
 // host's notices). Qt-free; records are devproto's network layouts.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "sdk/devproto/NetworkLayouts.h"
+#include "ui/base/TextConvert.h"
 
 namespace tavix::paramdesk::netpage {
 
 namespace net = devproto::net;
 using Translate = std::function<std::string(const std::string&)>;
+
+// A fixed text field of the network records, up to its first NUL.
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+// The text cut to maxBytes (at most N) at a character boundary, NUL-padded.
+template <size_t N>
+void PutText(char (&field)[N], const std::string& text, size_t maxBytes) {
+  const std::string cut = Utf8TruncateBytes(text, maxBytes < N ? maxBytes : N);
+  std::memset(field, 0, N);
+  std::memcpy(field, cut.data(), cut.size());
+}
 
 inline constexpr const char* kGatewayMessage = "IP and GatWay not in same griding!";
 inline constexpr const char* kPortsMessage =

@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -24,50 +25,90 @@ ui::DialogTemplate EmailTemplate(const PageContext& c) {
   t.caption = "EMAIL";
   t.cx = 330;
   t.cy = 250;
-  auto label = [&](int id, const char* text, int x, int y, int cx = 70, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
-  };
-  auto edit = [](int id, int x, int y, int cx, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", x, y, cx, 13, style}; };
+  ui::FormBuilder f([&](const std::string& s) { return c.T(s); });
   constexpr uint32_t H = S::Hidden;
   t.controls = {
-      label(CEmailPage::kServerLabel, "Server SMTP", 10, 10),
-      edit(CEmailPage::kServer, 84, 10, 150),
-      {CEmailPage::kEnable, K::CheckBox, c.T("Enable"), 244, 11, 60, 11},
-      edit(CEmailPage::kServer2, 84, 10, 150, H),
-      label(CEmailPage::kPortLabel, "Port", 10, 28),
-      edit(CEmailPage::kPort, 84, 28, 40, S::Number),
-      {CEmailPage::kPortHint, K::Static, "0~65500", 128, 30, 40, 10, S::NoTranslate},
-      edit(CEmailPage::kPort2, 84, 28, 40, S::Number | H),
-      {CEmailPage::kSsl, K::CheckBox, c.T("SSL Enable"), 170, 29, 70, 11, H},
-      {CEmailPage::kAnonymous, K::CheckBox, c.T("Anonymous"), 244, 29, 70, 11, H},
-      label(CEmailPage::kSenderLabel, "Sender", 10, 46),
-      edit(CEmailPage::kSender, 84, 46, 150),
-      label(CEmailPage::kUserLabel, "Username", 10, 64),
-      edit(CEmailPage::kUser, 84, 64, 150),
-      label(CEmailPage::kPasswordLabel, "Password", 10, 82),
-      edit(CEmailPage::kPassword, 84, 82, 150, S::Password),
-      label(CEmailPage::kReceiver1Label, "Aim Address 1", 10, 100),
-      edit(CEmailPage::kReceiver1, 84, 100, 150),
-      label(CEmailPage::kReceiver2Label, "Aim Address 2", 10, 118),
-      edit(CEmailPage::kReceiver2, 84, 118, 150),
-      label(CEmailPage::kReceiver3Label, "Aim Address 3", 10, 136),
-      edit(CEmailPage::kReceiver3, 84, 136, 150),
-      label(CEmailPage::kSubjectLabel, "Subject.", 10, 154),
-      edit(CEmailPage::kSubject, 84, 154, 150),
-      {CEmailPage::kAttachment, K::CheckBox, c.T("Attachment"), 244, 155, 70, 11, H},
-      label(CEmailPage::kIntervalLabel, "Send Interval", 10, 172, 70, H),
-      edit(CEmailPage::kInterval, 84, 172, 40, S::Number | H),
-      label(CEmailPage::kIntervalUnit, "Sec.", 128, 172, 30, H),
-      label(CEmailPage::kHealthEnableLabel, "HealthMail Enable", 10, 190, 70, H),
-      {CEmailPage::kHealthEnable, K::CheckBox, "", 84, 191, 12, 11, H | S::NoTranslate},
-      label(CEmailPage::kHealthIntervalLabel, "HealtyMail Interval", 10, 208, 70, H),
-      edit(CEmailPage::kHealthInterval, 84, 208, 40, S::Number | H),
-      label(CEmailPage::kHealthUnit, "Minutes", 128, 208, 40, H),
-      {CEmailPage::kTest, K::PushButton, c.T("Test"), 162, 230, 50, 14},
-      {CEmailPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {CEmailPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+      f.Label(CEmailPage::kServerLabel, "Server SMTP", {10, 10, 70}),
+      f.Edit(CEmailPage::kServer, {84, 10, 150}),
+      f.Check(CEmailPage::kEnable, "Enable", {244, 11, 60}),
+      f.Edit(CEmailPage::kServer2, {84, 10, 150}, H),
+      f.Label(CEmailPage::kPortLabel, "Port", {10, 28, 70}),
+      f.Edit(CEmailPage::kPort, {84, 28, 40}, S::Number),
+      f.Control(K::Static, CEmailPage::kPortHint, "0~65500", {128, 30, 40, 10}, S::NoTranslate),
+      f.Edit(CEmailPage::kPort2, {84, 28, 40}, S::Number | H),
+      f.Check(CEmailPage::kSsl, "SSL Enable", {170, 29, 70}, H),
+      f.Check(CEmailPage::kAnonymous, "Anonymous", {244, 29, 70}, H),
+      f.Label(CEmailPage::kSenderLabel, "Sender", {10, 46, 70}),
+      f.Edit(CEmailPage::kSender, {84, 46, 150}),
+      f.Label(CEmailPage::kUserLabel, "Username", {10, 64, 70}),
+      f.Edit(CEmailPage::kUser, {84, 64, 150}),
+      f.Label(CEmailPage::kPasswordLabel, "Password", {10, 82, 70}),
+      f.Edit(CEmailPage::kPassword, {84, 82, 150}, S::Password),
+      f.Label(CEmailPage::kReceiver1Label, "Aim Address 1", {10, 100, 70}),
+      f.Edit(CEmailPage::kReceiver1, {84, 100, 150}),
+      f.Label(CEmailPage::kReceiver2Label, "Aim Address 2", {10, 118, 70}),
+      f.Edit(CEmailPage::kReceiver2, {84, 118, 150}),
+      f.Label(CEmailPage::kReceiver3Label, "Aim Address 3", {10, 136, 70}),
+      f.Edit(CEmailPage::kReceiver3, {84, 136, 150}),
+      f.Label(CEmailPage::kSubjectLabel, "Subject.", {10, 154, 70}),
+      f.Edit(CEmailPage::kSubject, {84, 154, 150}),
+      f.Check(CEmailPage::kAttachment, "Attachment", {244, 155, 70}, H),
+      f.Label(CEmailPage::kIntervalLabel, "Send Interval", {10, 172, 70}, H),
+      f.Edit(CEmailPage::kInterval, {84, 172, 40}, S::Number | H),
+      f.Label(CEmailPage::kIntervalUnit, "Sec.", {128, 172, 30}, H),
+      f.Label(CEmailPage::kHealthEnableLabel, "HealthMail Enable", {10, 190, 70}, H),
+      f.Control(K::CheckBox, CEmailPage::kHealthEnable, "", {84, 191, 12, 11}, H | S::NoTranslate),
+      f.Label(CEmailPage::kHealthIntervalLabel, "HealtyMail Interval", {10, 208, 70}, H),
+      f.Edit(CEmailPage::kHealthInterval, {84, 208, 40}, S::Number | H),
+      f.Label(CEmailPage::kHealthUnit, "Minutes", {128, 208, 40}, H),
+      f.Control(K::PushButton, CEmailPage::kTest, c.T("Test"), {162, 230, 50, 14}),
+      f.Control(K::PushButton, CEmailPage::kSave, c.T("Save"), {218, 230, 50, 14}),
+      f.Control(K::PushButton, CEmailPage::kRefresh, c.T("Refresh"), {274, 230, 50, 14}),
   };
   return t;
+}
+
+// The mail's fields as the page shows them; the checks and limits are the model's.
+const ui::FieldBindings<mailpage::MailView>& EmailFields() {
+  using V = mailpage::MailView;
+  using B = ui::FieldBindings<V>;
+  auto receiver = [](int i) {
+    return B::Access<std::string>{[i](const V& v) { return v.receivers[i]; },
+                                  [i](V& v, const std::string& text) { v.receivers[i] = text; }};
+  };
+  static const B fields = B()
+                              .Check(CEmailPage::kEnable, &V::enable)
+                              .Text(CEmailPage::kServer, &V::server)
+                              .Text(CEmailPage::kServer2, &V::server2)
+                              .Text(CEmailPage::kPort, &V::port)
+                              .UInt(CEmailPage::kPort2, &V::port2)
+                              .Keep()
+                              .Text(CEmailPage::kSender, &V::sender)
+                              .Text(CEmailPage::kUser, &V::user)
+                              .Text(CEmailPage::kPassword, &V::password)
+                              .Text(CEmailPage::kReceiver1, receiver(0))
+                              .Text(CEmailPage::kReceiver2, receiver(1))
+                              .Text(CEmailPage::kReceiver3, receiver(2))
+                              .Text(CEmailPage::kSubject, &V::subject)
+                              .Check(CEmailPage::kSsl, &V::ssl)
+                              .Text(CEmailPage::kInterval, &V::interval)
+                              .Check(CEmailPage::kAnonymous, &V::anonymous)
+                              .Check(CEmailPage::kAttachment, &V::attachment);
+  return fields;
+}
+
+// The health mail, where the device offers it: the interval is held to its range as typed.
+const ui::FieldBindings<mailpage::net::HealthMailRecord>& HealthMailFields() {
+  using R = mailpage::net::HealthMailRecord;
+  using B = ui::FieldBindings<R>;
+  static const B fields =
+      B().Text(CEmailPage::kHealthInterval,
+               B::Access<std::string>{[](const R& r) { return std::to_string(r.intervalMinutes); },
+                                      [](R& r, const std::string& text) {
+                                        r.intervalMinutes = mailpage::ClampHealthMinutes(text);
+                                      }})
+          .Check(CEmailPage::kHealthEnable, &R::enable);
+  return fields;
 }
 
 constexpr int kTextEdits[] = {CEmailPage::kSender,    CEmailPage::kUser,      CEmailPage::kPassword,
@@ -139,28 +180,9 @@ void CEmailPage::Fill(bool enable) {
   for (int id : kMailControls) EnableItem(id, enable);
   EnableItem(kRefresh, true);
   if (!enable) return;
-  const mailpage::MailView v = mailpage::ShowMail(record_.mail);
   rewriting_ = true;
-  CheckDlgButton(kEnable, v.enable ? 1 : 0);
-  SetItemText(kServer, v.server);
-  SetItemText(kServer2, std::string(record_.mail.server2, strnlen(record_.mail.server2, sizeof record_.mail.server2)));
-  SetItemText(kPort, v.port);
-  SetDlgItemInt(kPort2, record_.mail.port2, false);
-  SetItemText(kSender, v.sender);
-  SetItemText(kUser, v.user);
-  SetItemText(kPassword, v.password);
-  SetItemText(kReceiver1, v.receivers[0]);
-  SetItemText(kReceiver2, v.receivers[1]);
-  SetItemText(kReceiver3, v.receivers[2]);
-  SetItemText(kSubject, v.subject);
-  CheckDlgButton(kSsl, v.ssl ? 1 : 0);
-  SetItemText(kInterval, v.interval);
-  CheckDlgButton(kAnonymous, v.anonymous ? 1 : 0);
-  CheckDlgButton(kAttachment, v.attachment ? 1 : 0);
-  if (healthOffered_) {
-    SetDlgItemInt(kHealthInterval, health_.intervalMinutes);
-    CheckDlgButton(kHealthEnable, health_.enable != 0 ? 1 : 0);
-  }
+  EmailFields().Show(*this, mailpage::ShowMail(record_.mail));
+  if (healthOffered_) HealthMailFields().Show(*this, health_);
   rewriting_ = false;
   ApplyAnonymous();
 }
@@ -172,20 +194,7 @@ void CEmailPage::ApplyAnonymous() {
 
 bool CEmailPage::Collect() {
   mailpage::MailView v;
-  v.server = GetItemText(kServer);
-  v.sender = GetItemText(kSender);
-  v.user = GetItemText(kUser);
-  v.password = GetItemText(kPassword);
-  v.receivers[0] = GetItemText(kReceiver1);
-  v.receivers[1] = GetItemText(kReceiver2);
-  v.receivers[2] = GetItemText(kReceiver3);
-  v.subject = GetItemText(kSubject);
-  v.port = GetItemText(kPort);
-  v.interval = GetItemText(kInterval);
-  v.enable = IsDlgButtonChecked(kEnable) == 1;
-  v.ssl = IsDlgButtonChecked(kSsl) == 1;
-  v.anonymous = IsDlgButtonChecked(kAnonymous) == 1;
-  v.attachment = IsDlgButtonChecked(kAttachment) == 1;
+  EmailFields().Read(*this, v);
   const mailpage::Result result = mailpage::StoreMail(v, record_.mail);
   const PageContext& c = Context();
   auto translate = [&c](const std::string& s) { return c.T(s); };
@@ -207,10 +216,7 @@ bool CEmailPage::Collect() {
     ShowMessage(ui::FieldErrorText(error, translate), platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return false;
   }
-  if (healthOffered_) {
-    health_.intervalMinutes = mailpage::ClampHealthMinutes(GetItemText(kHealthInterval));
-    health_.enable = IsDlgButtonChecked(kHealthEnable) == 1 ? 1 : 0;
-  }
+  if (healthOffered_) HealthMailFields().Read(*this, health_);
   return true;
 }
 
@@ -263,10 +269,8 @@ void CEmailPage::FireHealthTimer() {
 void CEmailPage::Rewrite(int id, const std::string& text) {
   auto* edit = Item<QLineEdit>(id);
   if (!edit) return;
-  const int caret = edit->cursorPosition();
   rewriting_ = true;
-  edit->setText(QString::fromStdString(text));
-  edit->setCursorPosition(std::min(caret, static_cast<int>(edit->text().size())));
+  helpers::ReplaceEditText(edit, text);
   rewriting_ = false;
 }
 

@@ -12,6 +12,8 @@
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "controls/paramdesk/model/OemVendor.h"
+#include "ui/kit/FieldBindings.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -24,34 +26,31 @@ ui::DialogTemplate DdnsTemplate(const PageContext& c) {
   t.caption = "MUL-DDNS";
   t.cx = 330;
   t.cy = 250;
-  auto label = [&](int id, const char* text, int y, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, c.T(text), 10, y + 2, 80, 10, style};
-  };
-  auto edit = [](int id, int y, int cx, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", 94, y, cx, 13, style}; };
+  ui::FormBuilder f([&](const std::string& s) { return c.T(s); });
   t.controls = {
-      label(2000, "Server Type", 10),
-      {CMultiDdnsPage::kServer, K::ComboDropList, "", 94, 10, 120, 120},
-      {CMultiDdnsPage::kEnable, K::CheckBox, c.T("Enable"), 224, 11, 60, 11},
-      label(2001, "Server IP", 28),
-      edit(CMultiDdnsPage::kAddress, 28, 150),
-      label(2002, "Server Port", 46),
-      edit(CMultiDdnsPage::kPort, 46, 40, S::Number),
-      {2003, K::Static, "1~65535", 138, 48, 50, 10, S::NoTranslate},
-      label(CMultiDdnsPage::kDomainLabel, "DomainName", 64),
-      edit(CMultiDdnsPage::kDomain, 64, 220),
-      label(2004, "User", 82),
-      edit(CMultiDdnsPage::kUser, 82, 150),
-      label(2005, "Password", 100),
-      edit(CMultiDdnsPage::kPassword, 100, 150, S::Password),
-      label(2006, "Alive Time(sec.)", 118),
-      edit(CMultiDdnsPage::kAlive, 118, 40, S::Number),
-      {CMultiDdnsPage::kAliveRange, K::Static, "300~65535", 138, 120, 60, 10, S::NoTranslate},
-      label(CMultiDdnsPage::kAliasLabel, "Config Alia", 136, S::Hidden),
-      edit(CMultiDdnsPage::kAlias, 136, 150, S::Hidden),
-      {CMultiDdnsPage::kPicture, K::Picture, "", 240, 150, 80, 60, S::Hidden},
-      {CMultiDdnsPage::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, S::Hidden},
-      {CMultiDdnsPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {CMultiDdnsPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+      f.Label(2000, "Server Type", {10, 10, 80}),
+      f.List(CMultiDdnsPage::kServer, {94, 10, 120, 120}),
+      f.Check(CMultiDdnsPage::kEnable, "Enable", {224, 11, 60}),
+      f.Label(2001, "Server IP", {10, 28, 80}),
+      f.Edit(CMultiDdnsPage::kAddress, {94, 28, 150}),
+      f.Label(2002, "Server Port", {10, 46, 80}),
+      f.Edit(CMultiDdnsPage::kPort, {94, 46, 40}, S::Number),
+      f.Control(K::Static, 2003, "1~65535", {138, 48, 50, 10}, S::NoTranslate),
+      f.Label(CMultiDdnsPage::kDomainLabel, "DomainName", {10, 64, 80}),
+      f.Edit(CMultiDdnsPage::kDomain, {94, 64, 220}),
+      f.Label(2004, "User", {10, 82, 80}),
+      f.Edit(CMultiDdnsPage::kUser, {94, 82, 150}),
+      f.Label(2005, "Password", {10, 100, 80}),
+      f.Edit(CMultiDdnsPage::kPassword, {94, 100, 150}, S::Password),
+      f.Label(2006, "Alive Time(sec.)", {10, 118, 80}),
+      f.Edit(CMultiDdnsPage::kAlive, {94, 118, 40}, S::Number),
+      f.Control(K::Static, CMultiDdnsPage::kAliveRange, "300~65535", {138, 120, 60, 10}, S::NoTranslate),
+      f.Label(CMultiDdnsPage::kAliasLabel, "Config Alia", {10, 136, 80}, S::Hidden),
+      f.Edit(CMultiDdnsPage::kAlias, {94, 136, 150}, S::Hidden),
+      f.Control(K::Picture, CMultiDdnsPage::kPicture, "", {240, 150, 80, 60}, S::Hidden),
+      f.Control(K::PushButton, CMultiDdnsPage::kDefault, c.T("Default"), {162, 230, 50, 14}, S::Hidden),
+      f.Control(K::PushButton, CMultiDdnsPage::kSave, c.T("Save"), {218, 230, 50, 14}),
+      f.Control(K::PushButton, CMultiDdnsPage::kRefresh, c.T("Refresh"), {274, 230, 50, 14}),
   };
   return t;
 }
@@ -61,11 +60,36 @@ constexpr int kFields[] = {CMultiDdnsPage::kSave,    CMultiDdnsPage::kServer,   
                            CMultiDdnsPage::kUser,    CMultiDdnsPage::kPassword, CMultiDdnsPage::kAlive,
                            CMultiDdnsPage::kAlias};
 
+// The shown server's fields: the texts cut to their edits' limits, a port or alive time
+// that is no number keeps the stored one.
+const ui::FieldBindings<ddns::DdnsServerEntry>& DdnsServerFields() {
+  using E = ddns::DdnsServerEntry;
+  using B = ui::FieldBindings<E>;
+  auto text = [](auto E::*member) {
+    return B::Access<std::string>{[member](const E& e) { return ddns::FieldText(e.*member); },
+                                  [member](E& e, const std::string& v) { ddns::PutText(e.*member, v); }};
+  };
+  static const B fields =
+      B().Check(CMultiDdnsPage::kEnable, &E::enable)
+          .Text(CMultiDdnsPage::kAddress,
+                B::Access<std::string>{
+                    [](const E& e) { return ddns::LimitAddress(ddns::FieldText(e.serverAddress)); },
+                    [](E& e, const std::string& v) { ddns::PutText(e.serverAddress, ddns::LimitAddress(v)); }})
+          .Int(CMultiDdnsPage::kPort, &E::serverPort).Keep()
+          .Text(CMultiDdnsPage::kDomain, text(&E::domainName), 172)
+          .Text(CMultiDdnsPage::kUser, text(&E::userName), 30)
+          .Text(CMultiDdnsPage::kPassword, text(&E::password), 30)
+          .Int(CMultiDdnsPage::kAlive, &E::aliveTimeSec).Keep()
+          .Text(CMultiDdnsPage::kAlias, text(&E::alias), 20);
+  return fields;
+}
+
 }  // namespace
 
 CMultiDdnsPage::CMultiDdnsPage(QWidget* parent, PageContext context)
     : CParamPage(DdnsTemplate(context), kDialogId, parent, std::move(context)) {
   IgnoreChanges(kServer);
+  // The texts' limits are their bindings' widths too.
   const std::pair<int, int> limits[] = {{kAddress, 30}, {kPort, 5},  {kDomain, 172}, {kUser, 30},
                                         {kPassword, 30}, {kAlias, 20}, {kAlive, 6}};
   for (const auto& [id, limit] : limits) LimitText(id, limit);
@@ -132,33 +156,16 @@ void CMultiDdnsPage::ShowServer(int index) {
   const ddns::DdnsServerEntry& e = record_.servers[index];
   const PageContext& c = Context();
   SetItemText(kDomainLabel, c.T(e.serverTypeId == aliasTypeId_ ? "Device Alia" : "DomainName"));
-  CheckDlgButton(kEnable, e.enable ? 1 : 0);
   limiting_ = true;
-  SetItemText(kAddress, ddns::LimitAddress(ddns::FieldText(e.serverAddress)));
+  DdnsServerFields().Show(*this, e);
   limiting_ = false;
-  SetDlgItemInt(kPort, e.serverPort);
-  SetItemText(kDomain, ddns::FieldText(e.domainName));
-  SetItemText(kUser, ddns::FieldText(e.userName));
-  SetItemText(kPassword, ddns::FieldText(e.password));
-  SetDlgItemInt(kAlive, e.aliveTimeSec);
-  SetItemText(kAlias, ddns::FieldText(e.alias));
   SetItemText(kAliveRange, ddns::BoundsText(BoundsOfSelected()));
 }
 
 void CMultiDdnsPage::StoreServer(int index) {
   if (index < 0 || index >= ddns::kMaxServers) return;
   ddns::DdnsServerEntry& e = record_.servers[index];
-  ddns::PutText(e.serverAddress, ddns::LimitAddress(GetItemText(kAddress)));
-  ddns::PutText(e.domainName, helpers::GetEditTextLimited(Item<QLineEdit>(kDomain)));
-  ddns::PutText(e.userName, helpers::GetEditTextLimited(Item<QLineEdit>(kUser)));
-  ddns::PutText(e.password, helpers::GetEditTextLimited(Item<QLineEdit>(kPassword)));
-  ddns::PutText(e.alias, helpers::GetEditTextLimited(Item<QLineEdit>(kAlias)));
-  e.enable = IsDlgButtonChecked(kEnable) == 1 ? 1 : 0;
-  bool ok = false;
-  const int port = GetDlgItemInt(kPort, &ok);
-  if (ok) e.serverPort = port;
-  const int alive = GetDlgItemInt(kAlive, &ok);
-  if (ok) e.aliveTimeSec = alive;
+  DdnsServerFields().Read(*this, e);
 }
 
 void CMultiDdnsPage::LimitAddress() {

@@ -17,7 +17,9 @@
 #include "controls/paramdesk/pages/CPeriodDlg.h"
 #include "controls/paramdesk/pages/ServicePageParts.h"
 #include "platform/MessageBox.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/IpAddressEdit.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -41,36 +43,34 @@ ui::DialogTemplate NasTemplate(const PageContext& c) {
   t.caption = "NAS";
   t.cx = 330;
   t.cy = 290;
-  auto label = [&](int id, const char* text, int x, int y, int cx = 48, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
-  };
+  ui::FormBuilder f([&](const std::string& s) { return c.T(s); });
   t.controls = {
-      {CNasPage::kEnable, K::CheckBox, c.T("NAS Enable"), 10, 8, 80, 11},
-      {CNasPage::kProtocol, K::ComboDropList, "", 200, 7, 80, 60},
-      label(2000, "Host IP", 10, 24),
-      {CNasPage::kHostIp, K::IpAddress, "", 60, 24, 90, 13},
-      label(2001, "Port", 160, 24, 28),
-      {CNasPage::kPort, K::Edit, "", 190, 24, 34, 13, S::Number},
-      {2002, K::Static, "21~65535", 228, 26, 50, 10, S::NoTranslate},
-      label(2003, "User Name", 10, 40),
-      {CNasPage::kUser, K::Edit, "", 60, 40, 90, 13},
-      label(2004, "Password", 160, 40, 44),
-      {CNasPage::kPassword, K::Edit, "", 206, 40, 90, 13, S::Password},
-      label(2005, "Remote Path", 10, 56),
-      {CNasPage::kPath, K::Edit, "", 60, 56, 150, 13},
-      label(CNasPage::kFileSizeLabel, "File Size", 218, 56, 38),
-      {CNasPage::kFileSize, K::Edit, "", 258, 56, 32, 13, S::Number},
-      label(CNasPage::kFileSizeUnit, "MB", 294, 56, 20),
-      {CNasPage::kPeriodBox, K::GroupBox, c.T("Period Info"), 8, 72, 314, 150},
-      label(CNasPage::kChannelLabel, "Channel", 16, 84, 32),
-      {CNasPage::kChannel, K::ComboDropList, "", 50, 84, 64, 120},
-      {CNasPage::kRegularSquare, K::Static, "", 122, 86, 8, 8, S::NoTranslate},
-      label(CNasPage::kRegularText, "Regular", 132, 84, 36),
-      {CNasPage::kMotionSquare, K::Static, "", 170, 86, 8, 8, S::NoTranslate},
-      label(CNasPage::kMotionText, "MD", 180, 84, 24),
-      {CNasPage::kAlarmSquare, K::Static, "", 206, 86, 8, 8, S::NoTranslate},
-      label(CNasPage::kAlarmText, "Alarm", 216, 84, 30),
-      {CNasPage::kCopy, K::PushButton, c.T("Copy"), 272, 84, 40, 13},
+      f.Check(CNasPage::kEnable, "NAS Enable", {10, 8, 80}),
+      f.List(CNasPage::kProtocol, {200, 7, 80, 60}),
+      f.Label(2000, "Host IP", {10, 24, 48}),
+      f.Ip(CNasPage::kHostIp, {60, 24, 90}),
+      f.Label(2001, "Port", {160, 24, 28}),
+      f.Edit(CNasPage::kPort, {190, 24, 34}, S::Number),
+      f.Control(K::Static, 2002, "21~65535", {228, 26, 50, 10}, S::NoTranslate),
+      f.Label(2003, "User Name", {10, 40, 48}),
+      f.Edit(CNasPage::kUser, {60, 40, 90}),
+      f.Label(2004, "Password", {160, 40, 44}),
+      f.Edit(CNasPage::kPassword, {206, 40, 90}, S::Password),
+      f.Label(2005, "Remote Path", {10, 56, 48}),
+      f.Edit(CNasPage::kPath, {60, 56, 150}),
+      f.Label(CNasPage::kFileSizeLabel, "File Size", {218, 56, 38}),
+      f.Edit(CNasPage::kFileSize, {258, 56, 32}, S::Number),
+      f.Label(CNasPage::kFileSizeUnit, "MB", {294, 56, 20}),
+      f.Control(K::GroupBox, CNasPage::kPeriodBox, c.T("Period Info"), {8, 72, 314, 150}),
+      f.Label(CNasPage::kChannelLabel, "Channel", {16, 84, 32}),
+      f.List(CNasPage::kChannel, {50, 84, 64, 120}),
+      f.Control(K::Static, CNasPage::kRegularSquare, "", {122, 86, 8, 8}, S::NoTranslate),
+      f.Label(CNasPage::kRegularText, "Regular", {132, 84, 36}),
+      f.Control(K::Static, CNasPage::kMotionSquare, "", {170, 86, 8, 8}, S::NoTranslate),
+      f.Label(CNasPage::kMotionText, "MD", {180, 84, 24}),
+      f.Control(K::Static, CNasPage::kAlarmSquare, "", {206, 86, 8, 8}, S::NoTranslate),
+      f.Label(CNasPage::kAlarmText, "Alarm", {216, 84, 30}),
+      f.Control(K::PushButton, CNasPage::kCopy, c.T("Copy"), {272, 84, 40, 13}),
   };
   for (int h = 0; h <= 6; ++h) {
     const int x = kBarLeft + (kSetX - 2 - kBarLeft) * h / 6 - (h == 6 ? 8 : 2);
@@ -79,17 +79,18 @@ ui::DialogTemplate NasTemplate(const PageContext& c) {
   for (int d = 0; d < 7; ++d)
     t.controls.push_back({CNasPage::kSetBase + d, K::PushButton, c.T("Set"), kSetX, kFirstSetY + kSetStep * d, 40, 11});
   const std::vector<ui::ControlSpec> naming = {
-      label(CNasPage::kImageNameLabel, "ImageName", 10, 228),
-      {CNasPage::kImageName, K::Edit, "", 60, 228, 80, 13},
-      label(CNasPage::kSubPathLabel, "SubPath", 150, 228, 40),
-      {CNasPage::kSubPath, K::Edit, "", 192, 228, 80, 13},
-      label(CNasPage::kPictureLabel, "PictureNum", 10, 244),
-      {CNasPage::kPicture, K::Edit, "", 60, 244, 40, 13, S::Number},
-      {CNasPage::kNamingNote, K::Static,
-       c.T("After picture name has been setted, time will be added behind it automatically"), 106, 245, 216, 20},
-      {CNasPage::kDefault, K::PushButton, c.T("Default"), 162, 270, 50, 14, S::Hidden},
-      {CNasPage::kSave, K::PushButton, c.T("Save"), 218, 270, 50, 14},
-      {CNasPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 270, 50, 14},
+      f.Label(CNasPage::kImageNameLabel, "ImageName", {10, 228, 48}),
+      f.Edit(CNasPage::kImageName, {60, 228, 80}),
+      f.Label(CNasPage::kSubPathLabel, "SubPath", {150, 228, 40}),
+      f.Edit(CNasPage::kSubPath, {192, 228, 80}),
+      f.Label(CNasPage::kPictureLabel, "PictureNum", {10, 244, 48}),
+      f.Edit(CNasPage::kPicture, {60, 244, 40}, S::Number),
+      f.Control(K::Static, CNasPage::kNamingNote,
+                c.T("After picture name has been setted, time will be added behind it automatically"),
+                {106, 245, 216, 20}),
+      f.Control(K::PushButton, CNasPage::kDefault, c.T("Default"), {162, 270, 50, 14}, S::Hidden),
+      f.Control(K::PushButton, CNasPage::kSave, c.T("Save"), {218, 270, 50, 14}),
+      f.Control(K::PushButton, CNasPage::kRefresh, c.T("Refresh"), {274, 270, 50, 14}),
   };
   t.controls.insert(t.controls.end(), naming.begin(), naming.end());
   return t;
@@ -101,6 +102,41 @@ void Paint(QWidget* square, uint32_t colour) {
   palette.setColor(QPalette::Window, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
   square->setPalette(palette);
   square->setAutoFillBackground(true);
+}
+
+// A text field as the device keeps it (cut to its width less one).
+template <class R, size_t N>
+ui::FieldAccess<R, std::string> NasDeviceText(char (R::*member)[N]) {
+  return {[member](const R& r) { return ddns::FieldText(r.*member); },
+          [member](R& r, const std::string& v) { ddns::PutText(r.*member, v); }};
+}
+
+// The server's fields; a port or file size that is no number in range keeps the stored
+// one. The host address and the protocol list keep their own helpers (a blank address box
+// stores an empty text, an unknown protocol selects the last entry).
+const ui::FieldBindings<nas::NasPageRecord>& NasFields() {
+  using R = nas::NasPageRecord;
+  static const ui::FieldBindings<R> fields = ui::FieldBindings<R>()
+                                                 .Check(CNasPage::kEnable, &R::enable)
+                                                 .Int(CNasPage::kPort, &R::port, 0, 65535)
+                                                 .Keep()
+                                                 .Text(CNasPage::kUser, NasDeviceText(&R::userName), 63)
+                                                 .Text(CNasPage::kPassword, NasDeviceText(&R::password), 63)
+                                                 .Int(CNasPage::kFileSize, &R::fileSizeMb, 0, 65535)
+                                                 .Keep()
+                                                 .Text(CNasPage::kPath, NasDeviceText(&R::remotePath), 239);
+  return fields;
+}
+
+// A channel's picture naming.
+const ui::FieldBindings<nas::NasPictureNaming>& NasNamingFields() {
+  using N = nas::NasPictureNaming;
+  static const ui::FieldBindings<N> fields = ui::FieldBindings<N>()
+                                                 .Int(CNasPage::kPicture, &N::pictureNumber)
+                                                 .Keep()
+                                                 .Text(CNasPage::kImageName, NasDeviceText(&N::imageName))
+                                                 .Text(CNasPage::kSubPath, NasDeviceText(&N::subPath));
+  return fields;
 }
 
 }  // namespace
@@ -219,13 +255,8 @@ void CNasPage::Arrange(bool enable) {
 
 void CNasPage::Fill() {
   const nas::NasPageRecord& r = *record_;
-  CheckDlgButton(kEnable, r.enable ? 1 : 0);
+  NasFields().Show(*this, r);
   helpers::SetIpText(Item<ui::IpAddressEdit>(kHostIp), ddns::FieldText(r.hostIp));
-  SetDlgItemInt(kPort, r.port);
-  SetItemText(kUser, ddns::FieldText(r.userName));
-  SetItemText(kPassword, ddns::FieldText(r.password));
-  SetDlgItemInt(kFileSize, r.fileSizeMb);
-  SetItemText(kPath, ddns::FieldText(r.remotePath));
   if (auto* protocols = Item<QComboBox>(kProtocol); protocols && protocols->count() > 0)
     helpers::SelectComboByData(protocols, r.protocol);
   if (Item<QComboBox>(kChannel) && Item<QComboBox>(kChannel)->count() > 0) {
@@ -237,19 +268,13 @@ void CNasPage::Fill() {
 void CNasPage::StoreNaming(int channel) {
   if (!naming_ || channel < 0 || channel >= nas::kChannels) return;
   nas::NasPictureNaming& n = record_->naming[channel];
-  bool ok = false;
-  const int number = GetDlgItemInt(kPicture, &ok);
-  if (ok) n.pictureNumber = number;
-  ddns::PutText(n.imageName, helpers::GetEditTextLimited(Item<QLineEdit>(kImageName)));
-  ddns::PutText(n.subPath, helpers::GetEditTextLimited(Item<QLineEdit>(kSubPath)));
+  NasNamingFields().Read(*this, n);
 }
 
 void CNasPage::ShowNaming(int channel) {
   if (!naming_ || channel < 0 || channel >= nas::kChannels) return;
   const nas::NasPictureNaming& n = record_->naming[channel];
-  SetItemText(kPicture, std::to_string(n.pictureNumber));
-  SetItemText(kImageName, ddns::FieldText(n.imageName));
-  SetItemText(kSubPath, ddns::FieldText(n.subPath));
+  NasNamingFields().Show(*this, n);
 }
 
 void CNasPage::OnChannelChange() {
@@ -306,16 +331,8 @@ void CNasPage::ClampPort() { helpers::ClampEditNumber(Item<QLineEdit>(kPort), na
 void CNasPage::OnSave() {
   if (!loaded_) return;
   nas::NasPageRecord& r = *record_;
-  r.enable = IsDlgButtonChecked(kEnable) == 1 ? 1 : 0;
+  NasFields().Read(*this, r);
   ddns::PutText(r.hostIp, helpers::GetIpText(Item<ui::IpAddressEdit>(kHostIp)));
-  ddns::PutText(r.userName, helpers::GetEditTextLimited(Item<QLineEdit>(kUser)));
-  ddns::PutText(r.password, helpers::GetEditTextLimited(Item<QLineEdit>(kPassword)));
-  ddns::PutText(r.remotePath, helpers::GetEditTextLimited(Item<QLineEdit>(kPath)));
-  bool ok = false;
-  const int port = GetDlgItemInt(kPort, &ok);
-  if (ok && port >= 0 && port <= 65535) r.port = static_cast<uint16_t>(port);
-  const int size = GetDlgItemInt(kFileSize, &ok);
-  if (ok && size >= 0 && size <= 65535) r.fileSizeMb = size;
   if (auto* protocols = Item<QComboBox>(kProtocol); protocols && protocols->currentIndex() >= 0)
     r.protocol = static_cast<int8_t>(protocols->currentData().toInt());
   StoreNaming(GetCurSel(kChannel));

@@ -11,6 +11,7 @@
 #include "ui/kit/FieldBindings.h"
 #include "ui/kit/IpAddressEdit.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -23,33 +24,52 @@ ui::DialogTemplate AdvancedTemplate(const PageContext& c) {
   t.caption = "NetworkAdvance";
   t.cx = 330;
   t.cy = 250;
-  auto label = [&](int id, const char* text, int y, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, c.T(text), 10, y + 2, 70, 10, style};
-  };
-  auto edit = [](int id, int y, int cx, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", 84, y, cx, 13, style}; };
+  ui::FormBuilder f([&](const std::string& s) { return c.T(s); });
   t.controls = {
-      label(CNetAdvancedPage::kHostListLabel, "RemoteHost", 10),
-      {CNetAdvancedPage::kHostList, K::ComboDropList, "", 84, 10, 110, 100},
-      {CNetAdvancedPage::kEnable, K::CheckBox, c.T("Enable"), 204, 11, 60, 11},
-      label(CNetAdvancedPage::kAddressLabel, "IP Address", 28),
-      {CNetAdvancedPage::kAddress, K::IpAddress, "", 84, 28, 100, 13},
-      label(CNetAdvancedPage::kPortLabel, "Host Port", 46),
-      edit(CNetAdvancedPage::kPort, 46, 40, S::Number),
-      {CNetAdvancedPage::kPortHint, K::Static, "1~65500", 128, 48, 50, 10, S::NoTranslate},
-      label(CNetAdvancedPage::kUserLabel, "Username", 64),
-      edit(CNetAdvancedPage::kUser, 64, 110),
-      label(CNetAdvancedPage::kPasswordLabel, "Password", 82),
-      edit(CNetAdvancedPage::kPassword, 82, 110, S::Password),
-      {CNetAdvancedPage::kExtraLabel, K::Static, "11", 10, 102, 70, 10, S::NoTranslate},
-      edit(CNetAdvancedPage::kExtra, 100, 110),
-      {CNetAdvancedPage::kAdapter, K::RadioButton, c.T("Network Adapter"), 84, 120, 90, 11, S::GroupStart | S::Hidden},
-      {CNetAdvancedPage::kWlan, K::RadioButton, c.T("WLAN"), 180, 120, 60, 11, S::Hidden},
-      {CNetAdvancedPage::kFtpSet, K::PushButton, c.T("Ftp Set"), 204, 46, 50, 14, S::Hidden},
-      {CNetAdvancedPage::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, S::Hidden},
-      {CNetAdvancedPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {CNetAdvancedPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+      f.Label(CNetAdvancedPage::kHostListLabel, "RemoteHost", {10, 10, 70}),
+      f.List(CNetAdvancedPage::kHostList, {84, 10, 110, 100}),
+      f.Check(CNetAdvancedPage::kEnable, "Enable", {204, 11, 60}),
+      f.Label(CNetAdvancedPage::kAddressLabel, "IP Address", {10, 28, 70}),
+      f.Ip(CNetAdvancedPage::kAddress, {84, 28, 100}),
+      f.Label(CNetAdvancedPage::kPortLabel, "Host Port", {10, 46, 70}),
+      f.Edit(CNetAdvancedPage::kPort, {84, 46, 40}, S::Number),
+      f.Control(K::Static, CNetAdvancedPage::kPortHint, "1~65500", {128, 48, 50, 10}, S::NoTranslate),
+      f.Label(CNetAdvancedPage::kUserLabel, "Username", {10, 64, 70}),
+      f.Edit(CNetAdvancedPage::kUser, {84, 64, 110}),
+      f.Label(CNetAdvancedPage::kPasswordLabel, "Password", {10, 82, 70}),
+      f.Edit(CNetAdvancedPage::kPassword, {84, 82, 110}, S::Password),
+      f.Control(K::Static, CNetAdvancedPage::kExtraLabel, "11", {10, 102, 70, 10}, S::NoTranslate),
+      f.Edit(CNetAdvancedPage::kExtra, {84, 100, 110}),
+      f.Control(K::RadioButton, CNetAdvancedPage::kAdapter, c.T("Network Adapter"), {84, 120, 90, 11},
+                S::GroupStart | S::Hidden),
+      f.Control(K::RadioButton, CNetAdvancedPage::kWlan, c.T("WLAN"), {180, 120, 60, 11}, S::Hidden),
+      f.Control(K::PushButton, CNetAdvancedPage::kFtpSet, c.T("Ftp Set"), {204, 46, 50, 14}, S::Hidden),
+      f.Control(K::PushButton, CNetAdvancedPage::kDefault, c.T("Default"), {162, 230, 50, 14}, S::Hidden),
+      f.Control(K::PushButton, CNetAdvancedPage::kSave, c.T("Save"), {218, 230, 50, 14}),
+      f.Control(K::PushButton, CNetAdvancedPage::kRefresh, c.T("Refresh"), {274, 230, 50, 14}),
   };
   return t;
+}
+
+// The shown kind's fields; the address goes through the address box's text, the port's
+// range is the model's.
+const ui::FieldBindings<netadv::KindView>& AdvancedHostFields() {
+  using V = netadv::KindView;
+  static const ui::FieldBindings<V> fields = ui::FieldBindings<V>()
+                                                 .Check(CNetAdvancedPage::kEnable, &V::enabled)
+                                                 .Text(CNetAdvancedPage::kPort, &V::port)
+                                                 .Text(CNetAdvancedPage::kUser, &V::user)
+                                                 .Text(CNetAdvancedPage::kPassword, &V::password)
+                                                 .Text(CNetAdvancedPage::kExtra, &V::extra);
+  return fields;
+}
+
+// The PPPoE line's two radios: the adapter is 0, the WLAN 1.
+const ui::FieldBindings<netadv::KindView>& PppoeLineFields() {
+  using V = netadv::KindView;
+  static const ui::FieldBindings<V> fields =
+      ui::FieldBindings<V>().Radio({CNetAdvancedPage::kAdapter, CNetAdvancedPage::kWlan}, &V::radio, {0, 1});
+  return fields;
 }
 
 }  // namespace
@@ -131,28 +151,19 @@ void CNetAdvancedPage::ApplyLayout(int kind) {
 void CNetAdvancedPage::ShowKind(int kind) {
   shown_ = kind;
   ApplyLayout(kind);
-  const netadv::KindView v = netadv::ShowKind(record_, kind);
-  if (kind == netadv::kPppoe) {
-    CheckDlgButton(kAdapter, v.radio == 0 ? 1 : 0);
-    CheckDlgButton(kWlan, v.radio == 1 ? 1 : 0);
-  }
-  CheckDlgButton(kEnable, v.enabled ? 1 : 0);
+  netadv::KindView v = netadv::ShowKind(record_, kind);
+  if (kind == netadv::kPppoe) PppoeLineFields().Show(*this, v);
+  if (kind != netadv::kPppoe && kind != netadv::kDdnsServer) v.extra.clear();
+  AdvancedHostFields().Show(*this, v);
   helpers::SetIpText(Item<ui::IpAddressEdit>(kAddress), v.address);
-  SetItemText(kPort, v.port);
-  SetItemText(kUser, v.user);
-  SetItemText(kPassword, v.password);
-  SetItemText(kExtra, kind == netadv::kPppoe || kind == netadv::kDdnsServer ? v.extra : std::string());
 }
 
 bool CNetAdvancedPage::StoreKind(int kind) {
   netadv::KindView v;
-  v.enabled = IsDlgButtonChecked(kEnable) == 1;
+  v.radio = 0;  // neither radio checked: the adapter
+  AdvancedHostFields().Read(*this, v);
+  PppoeLineFields().Read(*this, v);
   v.address = helpers::GetIpText(Item<ui::IpAddressEdit>(kAddress));
-  v.port = GetItemText(kPort);
-  v.user = GetItemText(kUser);
-  v.password = GetItemText(kPassword);
-  v.extra = GetItemText(kExtra);
-  v.radio = IsDlgButtonChecked(kWlan) == 1 ? 1 : 0;
   const netadv::Layout l =
       netadv::LayoutOf(kind, pppoeRadios_, static_cast<uint32_t>(record_.protocolLevel), record_.deviceType);
   if (kind == netadv::kPppoe && !l.radios) v.radio = netadv::ShowKind(record_, kind).radio;

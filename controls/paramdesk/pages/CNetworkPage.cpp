@@ -18,6 +18,7 @@
 #include "ui/kit/FieldBindings.h"
 #include "ui/kit/IpAddressEdit.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -30,89 +31,130 @@ ui::DialogTemplate NetworkTemplate(const PageContext& c) {
   t.caption = "NETWORK";
   t.cx = 330;
   t.cy = 250;
-  auto label = [&](int id, const char* text, int x, int y, int cx = 70, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
-  };
-  auto edit = [](int id, int x, int y, int cx, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", x, y, cx, 13, style}; };
-  auto ip = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::IpAddress, "", 84, y, 100, 13, style}; };
+  ui::FormBuilder f([&](const std::string& s) { return c.T(s); });
   constexpr uint32_t H = S::Hidden;
   t.controls = {
-      label(CNetworkPage::kInterfaceLabel, "EtherNet", 10, 10),
-      {CNetworkPage::kInterface, K::ComboDropList, "", 84, 10, 100, 80},
-      {CNetworkPage::kDhcp, K::CheckBox, c.T("DHCP"), 194, 11, 50, 11},
-      {CNetworkPage::kPreference, K::CheckBox, c.T("Preference"), 250, 11, 70, 11, H},
-      {CNetworkPage::kEthernet, K::CheckBox, c.T("EtherNet"), 250, 26, 60, 11, H},
-      label(CNetworkPage::kAddressLabel, "IP Address", 10, 28),
-      ip(CNetworkPage::kAddress, 28),
-      label(CNetworkPage::kMaskLabel, "Subnet Mask", 10, 46),
-      ip(CNetworkPage::kMask, 46),
-      label(CNetworkPage::kGatewayLabel, "Gateway", 10, 64),
-      ip(CNetworkPage::kGateway, 64),
-      label(CNetworkPage::kMacLabel, "Mac Address", 10, 82),
-      edit(CNetworkPage::kMac, 84, 82, 100, S::ReadOnly),
-      label(CNetworkPage::kLinkLabel, "Interface", 10, 100),
-      {CNetworkPage::kLinkMode, K::ComboDropList, "", 84, 100, 100, 80},
-      label(CNetworkPage::kNameLabel, "DeviceName", 10, 118),
-      edit(CNetworkPage::kName, 84, 118, 100),
-      label(CNetworkPage::kDnsLabel, "DNS", 10, 136, 70, H),
-      ip(CNetworkPage::kDns, 136, H),
-      label(CNetworkPage::kDns2Label, "Second DNS", 10, 154, 70, H),
-      ip(CNetworkPage::kDns2, 154, H),
-      label(CNetworkPage::kMaxTcpLabel, "Max TCP", 200, 28, 60),
-      edit(CNetworkPage::kMaxTcp, 264, 28, 40, S::Number),
-      label(CNetworkPage::kTcpLabel, "TCP Port", 200, 46, 60),
-      edit(CNetworkPage::kTcpPort, 264, 46, 40, S::Number),
-      label(CNetworkPage::kUdpLabel, "UDP Port", 200, 64, 60),
-      edit(CNetworkPage::kUdpPort, 264, 64, 40, S::Number),
-      label(CNetworkPage::kHttpLabel, "HTTP Port", 200, 82, 60),
-      edit(CNetworkPage::kHttpPort, 264, 82, 40, S::Number),
-      label(CNetworkPage::kHttpsLabel, "HTTPS Port", 200, 100, 60, H),
-      edit(CNetworkPage::kHttpsPort, 264, 100, 40, S::Number | H | S::Disabled),
-      label(CNetworkPage::kSslLabel, "SSL Port", 200, 118, 60, H),
-      edit(CNetworkPage::kSslPort, 264, 118, 40, S::Number | H | S::Disabled),
-      {CNetworkPage::kStrategy, K::CheckBox, c.T("Strategy"), 10, 174, 70, 11, H},
-      {CNetworkPage::kStrategyMode, K::ComboDropList, "", 84, 173, 100, 80, H},
-      {CNetworkPage::kHighSpeed, K::CheckBox, c.T("Highspeed Downloading"), 10, 192, 150, 11, H},
-      label(CNetworkPage::kRateLabel, "DownloadBit", 10, 174, 70, H),
-      {CNetworkPage::kRate, K::ComboDropList, "", 84, 173, 100, 100, H},
+      f.Label(CNetworkPage::kInterfaceLabel, "EtherNet", {10, 10, 70}),
+      f.List(CNetworkPage::kInterface, {84, 10, 100}),
+      f.Check(CNetworkPage::kDhcp, "DHCP", {194, 11, 50}),
+      f.Check(CNetworkPage::kPreference, "Preference", {250, 11, 70}, H),
+      f.Check(CNetworkPage::kEthernet, "EtherNet", {250, 26, 60}, H),
+      f.Label(CNetworkPage::kAddressLabel, "IP Address", {10, 28, 70}),
+      f.Ip(CNetworkPage::kAddress, {84, 28, 100}),
+      f.Label(CNetworkPage::kMaskLabel, "Subnet Mask", {10, 46, 70}),
+      f.Ip(CNetworkPage::kMask, {84, 46, 100}),
+      f.Label(CNetworkPage::kGatewayLabel, "Gateway", {10, 64, 70}),
+      f.Ip(CNetworkPage::kGateway, {84, 64, 100}),
+      f.Label(CNetworkPage::kMacLabel, "Mac Address", {10, 82, 70}),
+      f.Edit(CNetworkPage::kMac, {84, 82, 100}, S::ReadOnly),
+      f.Label(CNetworkPage::kLinkLabel, "Interface", {10, 100, 70}),
+      f.List(CNetworkPage::kLinkMode, {84, 100, 100}),
+      f.Label(CNetworkPage::kNameLabel, "DeviceName", {10, 118, 70}),
+      f.Edit(CNetworkPage::kName, {84, 118, 100}),
+      f.Label(CNetworkPage::kDnsLabel, "DNS", {10, 136, 70}, H),
+      f.Ip(CNetworkPage::kDns, {84, 136, 100}, H),
+      f.Label(CNetworkPage::kDns2Label, "Second DNS", {10, 154, 70}, H),
+      f.Ip(CNetworkPage::kDns2, {84, 154, 100}, H),
+      f.Label(CNetworkPage::kMaxTcpLabel, "Max TCP", {200, 28, 60}),
+      f.Edit(CNetworkPage::kMaxTcp, {264, 28, 40}, S::Number),
+      f.Label(CNetworkPage::kTcpLabel, "TCP Port", {200, 46, 60}),
+      f.Edit(CNetworkPage::kTcpPort, {264, 46, 40}, S::Number),
+      f.Label(CNetworkPage::kUdpLabel, "UDP Port", {200, 64, 60}),
+      f.Edit(CNetworkPage::kUdpPort, {264, 64, 40}, S::Number),
+      f.Label(CNetworkPage::kHttpLabel, "HTTP Port", {200, 82, 60}),
+      f.Edit(CNetworkPage::kHttpPort, {264, 82, 40}, S::Number),
+      f.Label(CNetworkPage::kHttpsLabel, "HTTPS Port", {200, 100, 60}, H),
+      f.Edit(CNetworkPage::kHttpsPort, {264, 100, 40}, S::Number | H | S::Disabled),
+      f.Label(CNetworkPage::kSslLabel, "SSL Port", {200, 118, 60}, H),
+      f.Edit(CNetworkPage::kSslPort, {264, 118, 40}, S::Number | H | S::Disabled),
+      f.Check(CNetworkPage::kStrategy, "Strategy", {10, 174, 70}, H),
+      f.List(CNetworkPage::kStrategyMode, {84, 173, 100}, H),
+      f.Check(CNetworkPage::kHighSpeed, "Highspeed Downloading", {10, 192, 150}, H),
+      f.Label(CNetworkPage::kRateLabel, "DownloadBit", {10, 174, 70}, H),
+      f.List(CNetworkPage::kRate, {84, 173, 100, 100}, H),
       // The advanced page's controls, hidden on this page.
-      label(CNetworkPage::kHostListLabel, "RemoteHost", 10, 10, 70, H),
-      {CNetworkPage::kHostList, K::ComboDropList, "", 84, 10, 100, 80, H},
-      {CNetworkPage::kHostEnable, K::CheckBox, c.T("Enable"), 194, 11, 50, 11, H},
-      {CNetworkPage::kHostAddress, K::IpAddress, "", 84, 28, 100, 13, H},
-      edit(CNetworkPage::kHostPort, 84, 46, 40, S::Number | H),
-      edit(CNetworkPage::kHostUser, 84, 64, 100, H),
-      edit(CNetworkPage::kHostPassword, 84, 82, 100, S::Password | H),
-      label(CNetworkPage::kHostExtraLabel, "11", 10, 100, 70, H | S::NoTranslate),
-      edit(CNetworkPage::kHostExtra, 84, 100, 100, H),
-      {CNetworkPage::kAdapter, K::RadioButton, c.T("Network Adapter"), 10, 118, 80, 11, H | S::GroupStart},
-      {CNetworkPage::kWlan, K::RadioButton, c.T("WLAN"), 94, 118, 60, 11, H},
-      {CNetworkPage::kFtpSet, K::PushButton, c.T("Ftp Set"), 194, 46, 50, 14, H},
-      label(CNetworkPage::kBitLabel, "Bit Size", 10, 210, 70, H),
-      {CNetworkPage::kBitList, K::ComboDropList, "", 84, 209, 60, 80, H},
-      edit(CNetworkPage::kBitSize, 150, 209, 40, S::Number | H),
-      label(CNetworkPage::kKbpsLabel, "Kbps", 194, 210, 30, H),
-      {CNetworkPage::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, H},
-      {CNetworkPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {CNetworkPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+      f.Label(CNetworkPage::kHostListLabel, "RemoteHost", {10, 10, 70}, H),
+      f.List(CNetworkPage::kHostList, {84, 10, 100}, H),
+      f.Check(CNetworkPage::kHostEnable, "Enable", {194, 11, 50}, H),
+      f.Ip(CNetworkPage::kHostAddress, {84, 28, 100}, H),
+      f.Edit(CNetworkPage::kHostPort, {84, 46, 40}, S::Number | H),
+      f.Edit(CNetworkPage::kHostUser, {84, 64, 100}, H),
+      f.Edit(CNetworkPage::kHostPassword, {84, 82, 100}, S::Password | H),
+      f.Label(CNetworkPage::kHostExtraLabel, "11", {10, 100, 70}, H | S::NoTranslate),
+      f.Edit(CNetworkPage::kHostExtra, {84, 100, 100}, H),
+      f.Control(K::RadioButton, CNetworkPage::kAdapter, c.T("Network Adapter"), {10, 118, 80, 11}, H | S::GroupStart),
+      f.Control(K::RadioButton, CNetworkPage::kWlan, c.T("WLAN"), {94, 118, 60, 11}, H),
+      f.Control(K::PushButton, CNetworkPage::kFtpSet, c.T("Ftp Set"), {194, 46, 50, 14}, H),
+      f.Label(CNetworkPage::kBitLabel, "Bit Size", {10, 210, 70}, H),
+      f.List(CNetworkPage::kBitList, {84, 209, 60}, H),
+      f.Edit(CNetworkPage::kBitSize, {150, 209, 40}, S::Number | H),
+      f.Label(CNetworkPage::kKbpsLabel, "Kbps", {194, 210, 30}, H),
+      f.Control(K::PushButton, CNetworkPage::kDefault, c.T("Default"), {162, 230, 50, 14}, H),
+      f.Control(K::PushButton, CNetworkPage::kSave, c.T("Save"), {218, 230, 50, 14}),
+      f.Control(K::PushButton, CNetworkPage::kRefresh, c.T("Refresh"), {274, 230, 50, 14}),
   };
   return t;
 }
 
 constexpr int kAddressIds[] = {CNetworkPage::kAddress, CNetworkPage::kMask, CNetworkPage::kGateway};
 
-template <size_t N>
-std::string NetworkFieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-template <size_t N>
-void PutText(char (&field)[N], const std::string& text, size_t maxBytes) {
-  const std::string cut = Utf8TruncateBytes(text, maxBytes < N ? maxBytes : N);
-  std::memset(field, 0, N);
-  std::memcpy(field, cut.data(), cut.size());
+// The shown interface's fields; its addresses go through the address boxes' text.
+const ui::FieldBindings<netpage::InterfaceView>& NetInterfaceFields() {
+  using V = netpage::InterfaceView;
+  static const ui::FieldBindings<V> fields = ui::FieldBindings<V>()
+                                                 .Check(CNetworkPage::kDhcp, &V::dhcp)
+                                                 .Check(CNetworkPage::kEthernet, &V::ethernet)
+                                                 .Check(CNetworkPage::kPreference, &V::preferred)
+                                                 .Text(CNetworkPage::kMac, &V::mac);
+  return fields;
 }
 
 }  // namespace
+
+// The name (cut to the device's width, copied to the long name where it has one), the ports
+// (a value that is no port keeps the stored one) and the two switches of their own records.
+ui::FieldBindings<netpage::net::NetPageRecord> CNetworkPage::NetworkFields() {
+  using R = netpage::net::NetPageRecord;
+  using B = ui::FieldBindings<R>;
+  const size_t nameBytes = netpage::NameBytes(deviceType_);
+  using Ports = netpage::net::NetPorts;
+  // The ports through a copy: the record is packed.
+  auto port = [](uint16_t Ports::*member) {
+    return B::Access<uint64_t>{[member](const R& r) {
+                                 const Ports p = r.ports;
+                                 return uint64_t{p.*member};
+                               },
+                               [member](R& r, const uint64_t& v) {
+                                 Ports p = r.ports;
+                                 p.*member = static_cast<uint16_t>(v);
+                                 r.ports = p;
+                               }};
+  };
+  // A switch of a record of its own, stored as 1 or 0.
+  auto check = [](auto& record) {
+    return B::Access<int64_t>{[&record](const R&) { return int64_t{record.enable}; },
+                              [&record](R&, const int64_t& v) { record.enable = v != 0 ? 1 : 0; }};
+  };
+  B fields;
+  fields
+      .Text(kName,
+            B::Access<std::string>{
+                [nameBytes](const R& r) { return Utf8TruncateBytes(netpage::FieldText(r.name), nameBytes); },
+                [this, nameBytes](R& r, const std::string& name) {
+                  netpage::PutText(r.name, name, nameBytes);
+                  if (netpage::LongNamed(deviceType_)) netpage::PutText(longName_.name, name, nameBytes);
+                }},
+            nameBytes)
+      .UInt(kMaxTcp, port(&Ports::maxTcp), 0, 65535).Keep()
+      .UInt(kTcpPort, port(&Ports::tcp), 0, 65535).Keep()
+      .UInt(kUdpPort, port(&Ports::udp), 0, 65535).Keep()
+      .UInt(kHttpPort, port(&Ports::http), 0, 65535).Keep()
+      .UInt(kHttpsPort, port(&Ports::https), 0, 65535).Keep()
+      .UInt(kSslPort, port(&Ports::ssl), 0, 65535).Keep()
+      .Check(kStrategy, check(strategy_))
+      .Check(kHighSpeed, check(highSpeed_));
+  return fields;
+}
 
 CNetworkPage::CNetworkPage(QWidget* parent, PageContext context)
     : CParamPage(NetworkTemplate(context), kDialogId, parent, std::move(context)) {
@@ -240,23 +282,17 @@ void CNetworkPage::FillPage(bool enable) {
         QString::fromStdString(c.T(netpage::LinkItemText(item, false)) +
                                (item == netpage::kAdapted ? std::string() : c.T(netpage::LinkItemText(item, true)))));
   EnableItem(kMaxTcp, record_.deviceType != 16);
-  SetItemText(kName, Utf8TruncateBytes(NetworkFieldText(record_.name), netpage::NameBytes(deviceType_)));
-  const auto& p = record_.ports;
-  const std::pair<int, uint16_t> ports[] = {{kMaxTcp, p.maxTcp}, {kTcpPort, p.tcp},     {kUdpPort, p.udp},
-                                            {kHttpPort, p.http}, {kHttpsPort, p.https}, {kSslPort, p.ssl}};
   limiting_ = true;
-  for (const auto& [id, value] : ports) SetDlgItemInt(id, value, false);
+  NetworkFields().Show(*this, record_);
   limiting_ = false;
-  CheckDlgButton(kStrategy, strategy_.enable != 0 ? 1 : 0);
   if (strategy_.mode >= 0 && strategy_.mode < 3) SetCurSel(kStrategyMode, strategy_.mode);
   EnableItem(kStrategyMode, strategy_.enable != 0);
-  CheckDlgButton(kHighSpeed, highSpeed_.enable != 0 ? 1 : 0);
   SetCurSel(kRate, netpage::RateItemOf(rate_.rate));
   SetCurSel(kInterface, 0);
   ShowInterface(0);
   if (oem_) {
-    helpers::SetIpText(Item<ui::IpAddressEdit>(kDns), NetworkFieldText(dns_.primary));
-    helpers::SetIpText(Item<ui::IpAddressEdit>(kDns2), NetworkFieldText(dns_.secondary));
+    helpers::SetIpText(Item<ui::IpAddressEdit>(kDns), netpage::FieldText(dns_.primary));
+    helpers::SetIpText(Item<ui::IpAddressEdit>(kDns2), netpage::FieldText(dns_.secondary));
   }
   const bool pppoe = record_.hosts[5].enabled != 0;
   for (int id : kAddressIds) EnableItem(id, !pppoe && IsDlgButtonChecked(kDhcp) != 1);
@@ -278,9 +314,7 @@ void CNetworkPage::ShowInterface(int index) {
   shown_ = index;
   const netpage::InterfaceView v = netpage::ShowInterface(record_.interfaces[index]);
   ShowItem(kDhcp, v.dhcpSupported && dhcpSwitch_);
-  CheckDlgButton(kDhcp, v.dhcp ? 1 : 0);
-  CheckDlgButton(kEthernet, v.ethernet ? 1 : 0);
-  CheckDlgButton(kPreference, v.preferred ? 1 : 0);
+  NetInterfaceFields().Show(*this, v);
   helpers::SetIpText(Item<ui::IpAddressEdit>(kAddress), v.address);
   helpers::SetIpText(Item<ui::IpAddressEdit>(kMask), v.mask);
   helpers::SetIpText(Item<ui::IpAddressEdit>(kGateway), v.gateway);
@@ -288,7 +322,6 @@ void CNetworkPage::ShowInterface(int index) {
   const bool pppoe = record_.hosts[5].enabled != 0;
   for (int id : kAddressIds) EnableItem(id, !byDhcp && !pppoe);
   SetCurSel(kLinkMode, v.linkItem);
-  SetItemText(kMac, v.mac);
 }
 
 bool CNetworkPage::RefusePartialAddress(std::initializer_list<int> ids) {
@@ -312,10 +345,7 @@ bool CNetworkPage::StoreInterface(int index) {
   v.address = helpers::GetIpText(Item<ui::IpAddressEdit>(kAddress));
   v.mask = helpers::GetIpText(Item<ui::IpAddressEdit>(kMask));
   v.gateway = helpers::GetIpText(Item<ui::IpAddressEdit>(kGateway));
-  v.mac = GetItemText(kMac);
-  v.dhcp = IsDlgButtonChecked(kDhcp) == 1;
-  v.ethernet = IsDlgButtonChecked(kEthernet) == 1;
-  v.preferred = IsDlgButtonChecked(kPreference) == 1;
+  NetInterfaceFields().Read(*this, v);
   const int link = GetCurSel(kLinkMode);
   v.linkItem = link >= 0 ? link : netpage::LinkItemOf(record_.interfaces[index].linkMode);
   const netpage::Result result = netpage::StoreInterface(v, record_, index);
@@ -335,31 +365,14 @@ void CNetworkPage::Warn(netpage::Result result) {
 }
 
 bool CNetworkPage::Collect() {
-  const size_t nameBytes = netpage::NameBytes(deviceType_);
-  const std::string name = Utf8TruncateBytes(GetItemText(kName), nameBytes);
-  PutText(record_.name, name, nameBytes);
-  if (netpage::LongNamed(deviceType_)) PutText(longName_.name, name, nameBytes);
-  auto port = [this](int id, uint16_t current) {
-    bool ok = false;
-    const int value = GetDlgItemInt(id, &ok, false);
-    return ok && value >= 0 && value <= 65535 ? static_cast<uint16_t>(value) : current;
-  };
-  auto& p = record_.ports;
-  p.maxTcp = port(kMaxTcp, p.maxTcp);
-  p.tcp = port(kTcpPort, p.tcp);
-  p.udp = port(kUdpPort, p.udp);
-  p.http = port(kHttpPort, p.http);
-  p.https = port(kHttpsPort, p.https);
-  p.ssl = port(kSslPort, p.ssl);
-  strategy_.enable = IsDlgButtonChecked(kStrategy) == 1 ? 1 : 0;
+  NetworkFields().Read(*this, record_);
   if (GetCurSel(kStrategyMode) >= 0) strategy_.mode = GetCurSel(kStrategyMode);
-  highSpeed_.enable = IsDlgButtonChecked(kHighSpeed) == 1 ? 1 : 0;
   if (rateMode_ && GetCurSel(kRate) >= 0) rate_.rate = netpage::RateOfItem(GetCurSel(kRate));
   if (shown_ >= 0 && !StoreInterface(shown_)) return false;
   if (oem_ && RefusePartialAddress({kDns, kDns2})) return false;
   if (oem_) {
-    PutText(dns_.primary, helpers::GetIpText(Item<ui::IpAddressEdit>(kDns)), 15);
-    PutText(dns_.secondary, helpers::GetIpText(Item<ui::IpAddressEdit>(kDns2)), 15);
+    netpage::PutText(dns_.primary, helpers::GetIpText(Item<ui::IpAddressEdit>(kDns)), 15);
+    netpage::PutText(dns_.secondary, helpers::GetIpText(Item<ui::IpAddressEdit>(kDns2)), 15);
   }
   return true;
 }
@@ -444,10 +457,8 @@ void CNetworkPage::LimitName() {
   const std::string text = edit->text().toStdString();
   const std::string cut = Utf8TruncateBytes(text, netpage::NameBytes(deviceType_));
   if (cut == text) return;
-  const int caret = edit->cursorPosition();
   limiting_ = true;
-  edit->setText(QString::fromStdString(cut));
-  edit->setCursorPosition(std::min(caret, static_cast<int>(edit->text().size())));
+  helpers::ReplaceEditText(edit, cut);
   limiting_ = false;
 }
 

@@ -8,6 +8,7 @@
 
 #include "controls/paramdesk/CParamPage.h"
 #include "controls/paramdesk/model/NetworkPageModel.h"
+#include "ui/kit/FieldBindings.h"
 
 class QMouseEvent;
 
@@ -63,6 +64,7 @@ class CNetworkPage final : public CParamPage {
   // Shows the kit's address prompt for the first partly typed address box of ids: true then.
   bool RefusePartialAddress(std::initializer_list<int> ids);
   bool Collect();
+  ui::FieldBindings<netpage::net::NetPageRecord> NetworkFields();
   void LimitName();
   void Warn(netpage::Result result);
   std::span<uint8_t> Bytes() { return {reinterpret_cast<uint8_t*>(&record_), sizeof record_}; }

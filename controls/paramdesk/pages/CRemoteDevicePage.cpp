@@ -17,6 +17,7 @@
 #include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ReportListView.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -29,37 +30,35 @@ ui::DialogTemplate RemoteTemplate(const PageContext& c) {
   t.caption = "REMOTE DEVICE";
   t.cx = 360;
   t.cy = 262;
-  auto label = [&](int id, const char* text, int x, int y) {
-    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, 72, 10};
-  };
+  ui::FormBuilder f([&](const std::string& s) { return c.T(s); });
   constexpr int kLeft = 10, kLeftField = 84, kRight = 186, kRightField = 262, kField = 88;
   t.controls = {
-      label(2100, "Channel", kLeft, 8),
-      {CRemoteDevicePage::kChannel, K::ComboDropList, "", kLeftField, 8, kField, 150},
-      {CRemoteDevicePage::kEnable, K::CheckBox, c.T("Enable"), kRight, 9, 80, 11},
-      label(2101, "Manufacturer", kLeft, 26),
-      {CRemoteDevicePage::kManufacturer, K::ComboDropList, "", kLeftField, 26, kField, 100},
-      label(2102, "Device Type", kRight, 26),
-      {CRemoteDevicePage::kDeviceType, K::ComboDropList, "", kRightField, 26, kField, 60},
-      label(2103, "Model", kLeft, 44),
-      {CRemoteDevicePage::kModel, K::ComboDropList, "", kLeftField, 44, kField, 60},
-      label(2104, "Remote Channel", kRight, 44),
-      {CRemoteDevicePage::kRemoteChannel, K::Edit, "", kRightField, 44, 40, 13, S::Number},
-      label(2105, "IP", kLeft, 62),
-      {CRemoteDevicePage::kAddress, K::Edit, "", kLeftField, 62, kField, 13},
-      label(2106, "Port", kRight, 62),
-      {CRemoteDevicePage::kPort, K::Edit, "", kRightField, 62, 40, 13, S::Number},
-      label(2107, "UserName", kLeft, 80),
-      {CRemoteDevicePage::kUser, K::Edit, "", kLeftField, 80, kField, 13},
-      label(2108, "PassWord", kRight, 80),
-      {CRemoteDevicePage::kPassword, K::Edit, "", kRightField, 80, kField, 13, S::Password},
-      label(2109, "Decode Buffer Time", kLeft, 98),
-      {CRemoteDevicePage::kBuffer, K::Edit, "", kLeftField, 98, 40, 13, S::Number},
-      {CRemoteDevicePage::kRange, K::Static, "", kLeftField + 46, 100, 90, 10, S::NoTranslate},
-      {CRemoteDevicePage::kSearch, K::PushButton, c.T("IP Search"), kLeft, 118, 60, 14},
-      {CRemoteDevicePage::kList, K::ReportList, "", kLeft, 136, 340, 96},
-      {CRemoteDevicePage::kSave, K::PushButton, c.T("Save"), 244, 240, 50, 14},
-      {CRemoteDevicePage::kRefresh, K::PushButton, c.T("Refresh"), 300, 240, 50, 14},
+      f.Label(2100, "Channel", {kLeft, 8, 72}),
+      f.List(CRemoteDevicePage::kChannel, {kLeftField, 8, kField, 150}),
+      f.Check(CRemoteDevicePage::kEnable, "Enable", {kRight, 9, 80}),
+      f.Label(2101, "Manufacturer", {kLeft, 26, 72}),
+      f.List(CRemoteDevicePage::kManufacturer, {kLeftField, 26, kField, 100}),
+      f.Label(2102, "Device Type", {kRight, 26, 72}),
+      f.List(CRemoteDevicePage::kDeviceType, {kRightField, 26, kField, 60}),
+      f.Label(2103, "Model", {kLeft, 44, 72}),
+      f.List(CRemoteDevicePage::kModel, {kLeftField, 44, kField, 60}),
+      f.Label(2104, "Remote Channel", {kRight, 44, 72}),
+      f.Edit(CRemoteDevicePage::kRemoteChannel, {kRightField, 44, 40}, S::Number),
+      f.Label(2105, "IP", {kLeft, 62, 72}),
+      f.Edit(CRemoteDevicePage::kAddress, {kLeftField, 62, kField}),
+      f.Label(2106, "Port", {kRight, 62, 72}),
+      f.Edit(CRemoteDevicePage::kPort, {kRightField, 62, 40}, S::Number),
+      f.Label(2107, "UserName", {kLeft, 80, 72}),
+      f.Edit(CRemoteDevicePage::kUser, {kLeftField, 80, kField}),
+      f.Label(2108, "PassWord", {kRight, 80, 72}),
+      f.Edit(CRemoteDevicePage::kPassword, {kRightField, 80, kField}, S::Password),
+      f.Label(2109, "Decode Buffer Time", {kLeft, 98, 72}),
+      f.Edit(CRemoteDevicePage::kBuffer, {kLeftField, 98, 40}, S::Number),
+      f.Control(K::Static, CRemoteDevicePage::kRange, "", {kLeftField + 46, 100, 90, 10}, S::NoTranslate),
+      f.Control(K::PushButton, CRemoteDevicePage::kSearch, c.T("IP Search"), {kLeft, 118, 60, 14}),
+      f.Control(K::ReportList, CRemoteDevicePage::kList, "", {kLeft, 136, 340, 96}),
+      f.Control(K::PushButton, CRemoteDevicePage::kSave, c.T("Save"), {244, 240, 50, 14}),
+      f.Control(K::PushButton, CRemoteDevicePage::kRefresh, c.T("Refresh"), {300, 240, 50, 14}),
   };
   return t;
 }
@@ -71,6 +70,24 @@ constexpr int kFormIds[] = {CRemoteDevicePage::kEnable,     CRemoteDevicePage::k
                             CRemoteDevicePage::kBuffer,     CRemoteDevicePage::kSave};
 
 std::string Number(int value) { return std::to_string(value); }
+
+// The entry's fields. A port, remote channel or buffer time that is no number keeps the
+// value FormFromControls gives it beforehand, which the model then refuses.
+const ui::FieldBindings<remote::RemoteForm>& RemoteDeviceFields() {
+  using F = remote::RemoteForm;
+  using B = ui::FieldBindings<F>;
+  static const B fields = B().Text(CRemoteDevicePage::kAddress, &F::address, remote::kAddressBytes)
+                              .UInt(CRemoteDevicePage::kPort, &F::port)
+                              .Keep()
+                              .UInt(CRemoteDevicePage::kRemoteChannel, &F::remoteChannel)
+                              .Keep()
+                              .Text(CRemoteDevicePage::kUser, &F::user, remote::kAccountBytes)
+                              .Text(CRemoteDevicePage::kPassword, &F::password, remote::kAccountBytes)
+                              .Check(CRemoteDevicePage::kEnable, &F::enable)
+                              .Int(CRemoteDevicePage::kBuffer, &F::bufferMs)
+                              .Keep();
+  return fields;
+}
 
 }  // namespace
 
@@ -203,13 +220,8 @@ void CRemoteDevicePage::ShowEntry(int index) {
   SetCurSel(kModel, choosable ? form.modelClass : 0);
   EnableItem(kModel, choosable);
   limiting_ = true;
-  SetItemText(kAddress, form.address);
-  SetItemText(kPort, Number(form.port));
-  SetItemText(kRemoteChannel, Number(form.remoteChannel));
-  SetItemText(kUser, form.user);
-  SetItemText(kPassword, form.password);
+  RemoteDeviceFields().Show(*this, form);
   limiting_ = false;
-  CheckDlgButton(kEnable, form.enable ? 1 : 0);
   if (form.manufacturer >= 0 && form.manufacturer < devproto::layout::remote::kManufacturerCodes &&
       codeIndex_[static_cast<size_t>(form.manufacturer)] >= 0) {
     SetCurSel(kManufacturer, codeIndex_[static_cast<size_t>(form.manufacturer)]);
@@ -221,22 +233,15 @@ void CRemoteDevicePage::ShowEntry(int index) {
   char text[64];
   std::snprintf(text, sizeof text, "%d~%d %s", range.low, range.high, Context().T("ms").c_str());
   SetItemText(kRange, text);
-  SetItemText(kBuffer, Number(form.bufferMs));
 }
 
 remote::RemoteForm CRemoteDevicePage::FormFromControls() const {
   remote::RemoteForm form = model_.FormOf(shown_);
-  form.address = Utf8TruncateBytes(GetItemText(kAddress), remote::kAddressBytes);
-  bool ok = false;
-  form.port = GetDlgItemInt(kPort, &ok, false);
-  if (!ok) form.port = -1;
-  form.remoteChannel = GetDlgItemInt(kRemoteChannel, &ok, false);
-  if (!ok) form.remoteChannel = 0;
-  form.bufferMs = GetDlgItemInt(kBuffer, &ok);
-  if (!ok) form.bufferMs = model_.RangeOf(shown_).low - 1;
-  form.user = Utf8TruncateBytes(GetItemText(kUser), remote::kAccountBytes);
-  form.password = Utf8TruncateBytes(GetItemText(kPassword), remote::kAccountBytes);
-  form.enable = IsDlgButtonChecked(kEnable) == 1;
+  // What a value that is no number reads as.
+  form.port = -1;
+  form.remoteChannel = 0;
+  form.bufferMs = model_.RangeOf(shown_).low - 1;
+  RemoteDeviceFields().Read(*this, form);
   if (const auto* manufacturers = Item<QComboBox>(kManufacturer); manufacturers && manufacturers->currentIndex() >= 0)
     form.manufacturer = manufacturers->currentData().toInt();
   if (GetCurSel(kDeviceType) >= 0) form.deviceType = GetCurSel(kDeviceType);

@@ -2,12 +2,15 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <string>
 
 #include "controls/configkit/CFilterEdit.h"
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/pages/ServicePageParts.h"
 #include "platform/MessageBox.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -20,20 +23,31 @@ ui::DialogTemplate MappingTemplate(const PageContext& c) {
   t.caption = c.T("UPNP Addition");
   t.cx = 200;
   t.cy = 112;
-  auto label = [&](int id, const char* text, int y) { return ui::ControlSpec{id, K::Static, c.T(text), 12, y + 2, 70, 10}; };
+  ui::FormBuilder f([&](const std::string& s) { return c.T(s); });
   t.controls = {
-      label(2000, "Server Name", 12),
-      {CUpnpMappingDlg::kName, K::Edit, "", 86, 12, 100, 13},
-      label(2001, "Protocol", 32),
-      {CUpnpMappingDlg::kProtocol, K::ComboDropList, "TCP|UDP", 86, 32, 60, 60, S::NoTranslate},
-      label(2002, "Internal Port", 52),
-      {CUpnpMappingDlg::kInternalPort, K::Edit, "", 86, 52, 50, 13, S::Number},
-      label(2003, "External Port", 72),
-      {CUpnpMappingDlg::kExternalPort, K::Edit, "", 86, 72, 50, 13, S::Number},
-      {CUpnpMappingDlg::kOk, K::DefPushButton, c.T("OK"), 84, 92, 50, 14},
-      {CUpnpMappingDlg::kCancel, K::PushButton, c.T("Cancel"), 140, 92, 50, 14},
+      f.Label(2000, "Server Name", {12, 12, 70}),
+      f.Edit(CUpnpMappingDlg::kName, {86, 12, 100}),
+      f.Label(2001, "Protocol", {12, 32, 70}),
+      f.Control(K::ComboDropList, CUpnpMappingDlg::kProtocol, "TCP|UDP", {86, 32, 60, 60}, S::NoTranslate),
+      f.Label(2002, "Internal Port", {12, 52, 70}),
+      f.Edit(CUpnpMappingDlg::kInternalPort, {86, 52, 50}, S::Number),
+      f.Label(2003, "External Port", {12, 72, 70}),
+      f.Edit(CUpnpMappingDlg::kExternalPort, {86, 72, 50}, S::Number),
+      f.Control(K::DefPushButton, CUpnpMappingDlg::kOk, c.T("OK"), {84, 92, 50, 14}),
+      f.Control(K::PushButton, CUpnpMappingDlg::kCancel, c.T("Cancel"), {140, 92, 50, 14}),
   };
   return t;
+}
+
+// The mapping's fields as typed; the table checks them.
+const ui::FieldBindings<upnp::MappingForm>& MappingFields() {
+  using F = upnp::MappingForm;
+  static const ui::FieldBindings<F> fields = ui::FieldBindings<F>()
+                                                 .Text(CUpnpMappingDlg::kName, &F::name)
+                                                 .ComboIndex(CUpnpMappingDlg::kProtocol, &F::protocol)
+                                                 .Text(CUpnpMappingDlg::kExternalPort, &F::externalPort)
+                                                 .Text(CUpnpMappingDlg::kInternalPort, &F::internalPort);
+  return fields;
 }
 
 }  // namespace
@@ -48,10 +62,12 @@ CUpnpMappingDlg::CUpnpMappingDlg(QWidget* parent, const PageContext& context, co
   SetCurSel(kProtocol, -1);
   if (editing_ < 0 || editing_ >= table_.Size()) return;
   const upnp::UpnpEntry& e = table_.Entries()[static_cast<size_t>(editing_)];
-  SetItemText(kName, upnp::EntryText(e.serviceName, sizeof e.serviceName));
-  SetCurSel(kProtocol, upnp::EntryText(e.protocol, sizeof e.protocol) == "TCP" ? 0 : 1);
-  SetDlgItemInt(kExternalPort, static_cast<int>(e.externalPort));
-  SetDlgItemInt(kInternalPort, static_cast<int>(e.internalPort));
+  upnp::MappingForm form;
+  form.name = upnp::EntryText(e.serviceName, sizeof e.serviceName);
+  form.protocol = upnp::EntryText(e.protocol, sizeof e.protocol) == "TCP" ? 0 : 1;
+  form.externalPort = std::to_string(static_cast<int>(e.externalPort));
+  form.internalPort = std::to_string(static_cast<int>(e.internalPort));
+  MappingFields().Show(*this, form);
 }
 
 int CUpnpMappingDlg::DoModal() {
@@ -60,10 +76,7 @@ int CUpnpMappingDlg::DoModal() {
 
 void CUpnpMappingDlg::OnOk() {
   upnp::MappingForm form;
-  form.name = GetItemText(kName);
-  form.protocol = GetCurSel(kProtocol);
-  form.internalPort = GetItemText(kInternalPort);
-  form.externalPort = GetItemText(kExternalPort);
+  MappingFields().Read(*this, form);
   const upnp::Result result = table_.Check(form, editing_, &entry_);
   if (result != upnp::Result::Ok) {
     ui::ModalMessageBox(this, context_.T(upnp::Message(result)), context_.T("Tip"), platform::MB_OK);

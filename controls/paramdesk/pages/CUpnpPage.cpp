@@ -7,6 +7,7 @@
 #include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/pages/CUpnpMappingDlg.h"
 #include "platform/MessageBox.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ReportListView.h"
 
@@ -46,6 +47,20 @@ constexpr ui::ReportListView::Column kColumns[] = {
     {"Internal port", 130, ui::ReportListView::kFormatLeft},
     {"External port", 130, ui::ReportListView::kFormatLeft},
 };
+
+// The switch and the two addresses the device reports (shown, never stored from the page).
+const ui::FieldBindings<upnp::UpnpRecord>& UpnpFields() {
+  using R = upnp::UpnpRecord;
+  using B = ui::FieldBindings<R>;
+  auto shown = [](auto R::*member) {
+    return B::Access<std::string>{[member](const R& r) { return upnp::EntryText(r.*member, sizeof(r.*member)); },
+                                  [](R&, const std::string&) {}};
+  };
+  static const B fields = B().Check(CUpnpPage::kEnable, &R::enable)
+                              .Text(CUpnpPage::kExternal, shown(&R::externalAddress))
+                              .Text(CUpnpPage::kInternal, shown(&R::internalAddress));
+  return fields;
+}
 
 }  // namespace
 
@@ -97,10 +112,8 @@ void CUpnpPage::OnRefresh() {
 
 void CUpnpPage::Fill() {
   table_.Load(record_);
-  CheckDlgButton(kEnable, record_.enable ? 1 : 0);
+  UpnpFields().Show(*this, record_);
   SetItemText(kStatus, Context().T(upnp::StatusText(record_)));
-  SetItemText(kExternal, upnp::EntryText(record_.externalAddress, sizeof record_.externalAddress));
-  SetItemText(kInternal, upnp::EntryText(record_.internalAddress, sizeof record_.internalAddress));
   BuildRows();
   Arrange(true);
 }
@@ -165,7 +178,9 @@ void CUpnpPage::OnDelete() {
 
 void CUpnpPage::OnSave() {
   if (!loaded_) return;
-  record_ = table_.Build(IsDlgButtonChecked(kEnable) == 1, record_);
+  upnp::UpnpRecord shown = record_;
+  UpnpFields().Read(*this, shown);
+  record_ = table_.Build(shown.enable != 0, record_);
   int32_t saved = 0;
   if (Context().calls && Context().tasks && Context().runTasks) {
     CParamTaskDlg batch(this, *Context().calls, *Context().tasks);
