@@ -280,19 +280,4 @@ const ui::DispatchTable<CExtrapagesCtrl>& CExtrapagesCtrl::Dispatch() {
 
 // ---- registration ----
 
-namespace tavix::extrapages {
-namespace {
-
-using ControlClass = ui::DispatchControlClass<CExtrapagesCtrl>;
-
-constexpr TavixClassInfo kControlInfo{kClassId, kProgId, kTypeName, kTavixClassControl, kMiscStatus, kTypeLibId,
-                                      kTypeLibVersion};
-constexpr TavixClassInfo kPageInfo{kPropPageClassId, kPropPageProgId, kPropPageTypeName, kTavixClassPropertyPage, 0,
-                                   nullptr, nullptr};
-constexpr com::ClassObjectLibrary<ControlClass> kLibrary{kControlInfo, "extended pages control"};
-
-}  // namespace
-}  // namespace tavix::extrapages
-
-TAVIX_CONTROL_LIBRARY_ENTRY_POINTS_WITH_PAGE(tavix::extrapages::kLibrary, tavix::extrapages::kPageInfo,
-                                              "extended pages control property page")
+TAVIX_CONTROL_LIBRARY_WITH_PAGE(tavix::extrapages, ui::DispatchControlClass<CExtrapagesCtrl>, "extended pages control")

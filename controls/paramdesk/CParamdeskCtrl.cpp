@@ -518,19 +518,4 @@ const ui::DispatchTable<CParamdeskCtrl>& CParamdeskCtrl::Dispatch() {
 
 // ---- registration ----
 
-namespace tavix::paramdesk {
-namespace {
-
-using ControlClass = ui::DispatchControlClass<CParamdeskCtrl>;
-
-constexpr TavixClassInfo kControlInfo{kClassId, kProgId, kTypeName, kTavixClassControl, kMiscStatus, kTypeLibId,
-                                      kTypeLibVersion};
-constexpr TavixClassInfo kPageInfo{kPropPageClassId, kPropPageProgId, kPropPageTypeName, kTavixClassPropertyPage, 0,
-                                   nullptr, nullptr};
-constexpr com::ClassObjectLibrary<ControlClass> kLibrary{kControlInfo, "configuration control"};
-
-}  // namespace
-}  // namespace tavix::paramdesk
-
-TAVIX_CONTROL_LIBRARY_ENTRY_POINTS_WITH_PAGE(tavix::paramdesk::kLibrary, tavix::paramdesk::kPageInfo,
-                                              "configuration control property page")
+TAVIX_CONTROL_LIBRARY_WITH_PAGE(tavix::paramdesk, ui::DispatchControlClass<CParamdeskCtrl>, "configuration control")
