@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QEventLoop>
 #include <QMetaObject>
 #include <atomic>
 #include <cstring>
@@ -62,10 +61,7 @@ int CExtrapagesCtrl::LiveInstances() { return g_live.load(); }
 void CExtrapagesCtrl::paintEvent(QPaintEvent*) {}
 
 bool CExtrapagesCtrl::event(QEvent* event) {
-  if (event->type() == QEvent::DeferredDelete && waiting_ > 0) {
-    deleteAfterCall_ = true;
-    return true;
-  }
+  if (waits_.HoldDelete(event)) return true;
   return QWidget::event(event);
 }
 
@@ -95,33 +91,7 @@ ParmCallbackRecord CExtrapagesCtrl::Registered(const ParmCallbackRecord& which) 
 }
 
 int32_t CExtrapagesCtrl::RunDeviceCall(std::function<int32_t()> call) {
-  struct Outcome {
-    std::atomic<bool> done{false};
-    int32_t result = 0;
-  };
-  auto outcome = std::make_shared<Outcome>();
-  QEventLoop loop;
-  QPointer<QEventLoop> waiter(&loop);
-  QPointer<CExtrapagesCtrl> self(this);
-  const bool posted = calls_.Post([call = std::move(call), outcome, self, waiter] {
-    outcome->result = call();
-    outcome->done = true;
-    if (!self) return;
-    QMetaObject::invokeMethod(
-        self.data(), [waiter] { if (waiter) waiter->quit(); }, Qt::QueuedConnection);
-  });
-  if (!posted) return 0;
-  ++waiting_;
-  while (!outcome->done) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  // The quit posted by the worker may still be queued: it finds no loop then. A control
-  // deleted outright meanwhile (not through a deferred delete) is not touched again.
-  if (!self) return outcome->result;
-  --waiting_;
-  if (waiting_ == 0 && deleteAfterCall_) {
-    deleteAfterCall_ = false;
-    deleteLater();
-  }
-  return outcome->result;
+  return waits_.Counted([this, &call] { return configkit::WaitInputHeld(calls_, std::move(call)).value_or(0); });
 }
 
 int32_t CExtrapagesCtrl::GetParm(int32_t command, int32_t channel, void* buffer, int32_t size) {

@@ -188,33 +188,14 @@ void CParamdeskCtrl::FireHostNotice(HostNotice kind, const std::string& address)
 
 // ---- dispatch members ----
 
-bool CParamdeskCtrl::DeferDuringBatch(std::function<void()> call) {
-  if (batches_ == 0) return false;
-  deferred_.push_back(std::move(call));
-  return true;
-}
+bool CParamdeskCtrl::DeferDuringBatch(std::function<void()> call) { return waits_.PutOff(std::move(call)); }
 
 int CParamdeskCtrl::RunTasks(CParamTaskDlg& batch) {
-  ++batches_;
-  const int outcome = batch.Run();
-  if (--batches_ == 0) {
-    std::vector<std::function<void()>> deferred;
-    deferred.swap(deferred_);
-    if (deleteAfterBatch_) {
-      deleteAfterBatch_ = false;
-      deferred.clear();  // released: nothing is rebuilt for a control that goes
-      deleteLater();
-    }
-    for (const auto& call : deferred) call();
-  }
-  return outcome;
+  return waits_.Counted([&batch] { return batch.Run(); });
 }
 
 bool CParamdeskCtrl::event(QEvent* event) {
-  if (event->type() == QEvent::DeferredDelete && batches_ > 0) {
-    deleteAfterBatch_ = true;
-    return true;
-  }
+  if (waits_.HoldDelete(event)) return true;
   return QWidget::event(event);
 }
 
