@@ -22,7 +22,6 @@ namespace tavix::extrapages {
 namespace {
 
 std::atomic<int> g_live{0};
-constexpr size_t kConfigValueBytes = 2048;
 
 CInterPageDlg* MakePage(const PageType& row, CExtrapagesCtrl* control) {
   if (row.built) {
@@ -69,25 +68,17 @@ bool CExtrapagesCtrl::event(QEvent* event) {
 
 void CExtrapagesCtrl::RegisterGetParmBackCall(const ParmCallbackRecord& record) {
   TAVIX_ASSERT_UI_THREAD();
-  std::lock_guard<std::mutex> lock(callbackMutex_);
-  get_ = record;
+  host_.SetGet(record);
 }
 
 void CExtrapagesCtrl::RegisterSaveParmBackcall(const ParmCallbackRecord& record) {
   TAVIX_ASSERT_UI_THREAD();
-  std::lock_guard<std::mutex> lock(callbackMutex_);
-  save_ = record;
+  host_.SetSave(record);
 }
 
 void CExtrapagesCtrl::RegisterGetConfigValue(const ConfigValueRecord& record) {
   TAVIX_ASSERT_UI_THREAD();
-  std::lock_guard<std::mutex> lock(callbackMutex_);
-  configValue_ = record;
-}
-
-ParmCallbackRecord CExtrapagesCtrl::Registered(const ParmCallbackRecord& which) const {
-  std::lock_guard<std::mutex> lock(callbackMutex_);
-  return which;
+  host_.SetConfigValue(record);
 }
 
 int32_t CExtrapagesCtrl::RunDeviceCall(std::function<int32_t()> call) {
@@ -95,7 +86,7 @@ int32_t CExtrapagesCtrl::RunDeviceCall(std::function<int32_t()> call) {
 }
 
 int32_t CExtrapagesCtrl::GetParm(int32_t command, int32_t channel, void* buffer, int32_t size) {
-  const ParmCallbackRecord call = Registered(get_);
+  const ParmCallbackRecord call = host_.Get();
   if (!call.callback || !buffer || size <= 0) return 0;
   return RunDeviceCall([call, command, channel, buffer, size] {
     return call.callback(command, channel, buffer, size, call.user, 0, 0);
@@ -103,13 +94,13 @@ int32_t CExtrapagesCtrl::GetParm(int32_t command, int32_t channel, void* buffer,
 }
 
 int32_t CExtrapagesCtrl::GetParmNow(int32_t command, int32_t channel, void* buffer, int32_t size) {
-  const ParmCallbackRecord call = Registered(get_);
+  const ParmCallbackRecord call = host_.Get();
   if (!call.callback) return 0;
   return call.callback(command, channel, buffer, size, call.user, 0, 0);
 }
 
 int32_t CExtrapagesCtrl::SaveParm(int32_t command, int32_t channel, void* buffer, int32_t size) {
-  const ParmCallbackRecord call = Registered(save_);
+  const ParmCallbackRecord call = host_.Save();
   if (!call.callback || !buffer || size <= 0) return 0;
   const int32_t result = RunDeviceCall([call, command, channel, buffer, size] {
     return call.callback(command, channel, buffer, size, call.user, 0, 0);
@@ -130,17 +121,7 @@ const uint8_t* CExtrapagesCtrl::GetSystemRecord() {
 }
 
 std::string CExtrapagesCtrl::GetConfigValue(const std::string& section, const std::string& key) {
-  ConfigValueBackcall callback = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(callbackMutex_);
-    callback = configValue_.callback;
-  }
-  if (!callback) return {};
-  std::string buffer(kConfigValueBytes, '\0');
-  callback(buffer.data(), static_cast<int32_t>(buffer.size()), section.c_str(), key.c_str());
-  buffer[buffer.size() - 1] = '\0';
-  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-  return buffer;
+  return host_.ConfigValue(section, key);
 }
 
 bool CExtrapagesCtrl::GetSwitch(const std::string& section, const std::string& key) {

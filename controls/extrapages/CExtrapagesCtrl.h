@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "controls/configkit/DeviceCallWait.h"
+#include "controls/configkit/HostCallbacks.h"
 #include "controls/extrapages/model/CInterCfgStore.h"
 #include "controls/extrapages/model/CPageLang.h"
 #include "controls/extrapages/model/IExtraHost.h"
@@ -85,14 +85,8 @@ class CExtrapagesCtrl : public QWidget, public IExtraHost {
   // Runs the call on the device-call queue and waits for it with the operator's input
   // held (the windows keep painting); 0 when the queue refuses it.
   int32_t RunDeviceCall(std::function<int32_t()> call);
-  ParmCallbackRecord Registered(const ParmCallbackRecord& which) const;
 
-  // Guards the host's callback records get_, save_ and configValue_: the register members
-  // write them, every device call and value lookup copies its record under it first.
-  mutable std::mutex callbackMutex_;
-  ParmCallbackRecord get_;
-  ParmCallbackRecord save_;
-  ConfigValueRecord configValue_;
+  configkit::HostCallbacks host_;
   int32_t exParam_ = 0;
   CPageLang lang_;
   CInterCfgStore store_{this};

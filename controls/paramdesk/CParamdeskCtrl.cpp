@@ -117,54 +117,36 @@ WindowOps CParamdeskCtrl::MakeWindowOps() {
 
 void CParamdeskCtrl::RegisterGetParmBackcall(const ParmCallbackRecord& record) {
   TAVIX_ASSERT_UI_THREAD();
-  std::lock_guard<std::mutex> lock(callbackMutex_);
-  get_ = record;
+  host_.SetGet(record);
 }
 
 void CParamdeskCtrl::RegisterSaveParmBackcall(const ParmCallbackRecord& record) {
   TAVIX_ASSERT_UI_THREAD();
-  std::lock_guard<std::mutex> lock(callbackMutex_);
-  save_ = record;
+  host_.SetSave(record);
 }
 
 void CParamdeskCtrl::RegisterGetConfigValue(const ConfigValueRecord& record) {
   TAVIX_ASSERT_UI_THREAD();
-  std::lock_guard<std::mutex> lock(callbackMutex_);
-  configValue_ = record;
+  host_.SetConfigValue(record);
 }
 
-int32_t CParamdeskCtrl::CallParm(const ParmCallbackRecord& registered, int32_t command, int32_t channel, void* buffer,
+int32_t CParamdeskCtrl::CallParm(const ParmCallbackRecord& call, int32_t command, int32_t channel, void* buffer,
                                  int32_t size, intptr_t extra1, intptr_t extra2) {
-  ParmCallbackRecord call;
-  {
-    std::lock_guard<std::mutex> lock(callbackMutex_);
-    call = registered;
-  }
   return call.callback ? call.callback(command, channel, buffer, size, call.user, extra1, extra2) : 0;
 }
 
 int32_t CParamdeskCtrl::CallGetParm(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t extra1,
                                     intptr_t extra2) {
-  return CallParm(get_, command, channel, buffer, size, extra1, extra2);
+  return CallParm(host_.Get(), command, channel, buffer, size, extra1, extra2);
 }
 
 int32_t CParamdeskCtrl::CallSaveParm(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t extra1,
                                      intptr_t extra2) {
-  return CallParm(save_, command, channel, buffer, size, extra1, extra2);
+  return CallParm(host_.Save(), command, channel, buffer, size, extra1, extra2);
 }
 
 std::string CParamdeskCtrl::GetConfigValue(const std::string& section, const std::string& key) {
-  ConfigValueBackcall callback = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(callbackMutex_);
-    callback = configValue_.callback;
-  }
-  if (!callback) return {};
-  std::string buffer(2048, '\0');
-  callback(buffer.data(), static_cast<int32_t>(buffer.size()), section.c_str(), key.c_str());
-  buffer[buffer.size() - 1] = '\0';
-  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-  return buffer;
+  return host_.ConfigValue(section, key);
 }
 
 void CParamdeskCtrl::FirePreviewVideo(int32_t window, int16_t channel, bool start) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "controls/configkit/DeviceCallWait.h"
+#include "controls/configkit/HostCallbacks.h"
 #include "controls/paramdesk/CLangText.h"
 #include "controls/paramdesk/CLoadConfigDlg.h"
 #include "controls/paramdesk/CManagerTaskTarget.h"
@@ -121,19 +122,16 @@ class CParamdeskCtrl : public QWidget, public IParamHost {
   // True when the call was kept for the end of the running batch.
   bool DeferDuringBatch(std::function<void()> call);
   WindowOps MakeWindowOps();
-  // Calls a registered callback (copied under the lock, called outside it).
-  int32_t CallParm(const ParmCallbackRecord& registered, int32_t command, int32_t channel, void* buffer, int32_t size,
-                   intptr_t extra1, intptr_t extra2);
+  // Calls a registered callback (0 when none is registered).
+  static int32_t CallParm(const ParmCallbackRecord& call, int32_t command, int32_t channel, void* buffer, int32_t size,
+                          intptr_t extra1, intptr_t extra2);
 
   CCfgManager* manager_ = nullptr;
   CAccountStore* accounts_ = nullptr;
   CLangText lang_;
-  // Guards the host's callback records get_, save_ and configValue_: the register members
-  // write them on the UI thread, the manager's calls on the device-call worker copy them.
-  mutable std::mutex callbackMutex_;
-  ParmCallbackRecord get_;
-  ParmCallbackRecord save_;
-  ConfigValueRecord configValue_;
+  // The host's callbacks: registered on the UI thread, called by the manager on the
+  // device-call worker.
+  configkit::HostCallbacks host_;
   std::string userName_;
   bool rebuildPending_ = false;
   COtherWndSlots slots_;
