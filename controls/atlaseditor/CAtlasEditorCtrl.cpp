@@ -263,19 +263,4 @@ const ui::DispatchTable<CAtlasEditorCtrl>& CAtlasEditorCtrl::Dispatch() {
 
 // ---- registration ----
 
-namespace tavix::atlaseditor {
-namespace {
-
-using ControlClass = ui::DispatchControlClass<CAtlasEditorCtrl>;
-
-constexpr TavixClassInfo kControlInfo{kClassId, kProgId, kTypeName, kTavixClassControl, kMiscStatus, kTypeLibId,
-                                      kTypeLibVersion};
-constexpr TavixClassInfo kPageInfo{kPropPageClassId, kPropPageProgId, kPropPageTypeName, kTavixClassPropertyPage, 0,
-                                   nullptr, nullptr};
-constexpr com::ClassObjectLibrary<ControlClass> kLibrary{kControlInfo, "e-map editor"};
-
-}  // namespace
-}  // namespace tavix::atlaseditor
-
-TAVIX_CONTROL_LIBRARY_ENTRY_POINTS_WITH_PAGE(tavix::atlaseditor::kLibrary, tavix::atlaseditor::kPageInfo,
-                                              "e-map editor property page")
+TAVIX_CONTROL_LIBRARY_WITH_PAGE(tavix::atlaseditor, ui::DispatchControlClass<CAtlasEditorCtrl>, "e-map editor")

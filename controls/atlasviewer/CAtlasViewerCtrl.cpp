@@ -414,19 +414,4 @@ const ui::DispatchTable<CAtlasViewerCtrl>& CAtlasViewerCtrl::Dispatch() {
 
 // ---- registration ----
 
-namespace tavix::atlasviewer {
-namespace {
-
-using ControlClass = ui::DispatchControlClass<CAtlasViewerCtrl>;
-
-constexpr TavixClassInfo kControlInfo{kClassId, kProgId, kTypeName, kTavixClassControl, kMiscStatus, kTypeLibId,
-                                      kTypeLibVersion};
-constexpr TavixClassInfo kPageInfo{kPropPageClassId, kPropPageProgId, kPropPageTypeName, kTavixClassPropertyPage, 0,
-                                   nullptr, nullptr};
-constexpr com::ClassObjectLibrary<ControlClass> kLibrary{kControlInfo, "e-map viewer"};
-
-}  // namespace
-}  // namespace tavix::atlasviewer
-
-TAVIX_CONTROL_LIBRARY_ENTRY_POINTS_WITH_PAGE(tavix::atlasviewer::kLibrary, tavix::atlasviewer::kPageInfo,
-                                              "e-map viewer property page")
+TAVIX_CONTROL_LIBRARY_WITH_PAGE(tavix::atlasviewer, ui::DispatchControlClass<CAtlasViewerCtrl>, "e-map viewer")

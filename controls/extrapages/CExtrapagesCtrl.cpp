@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QEventLoop>
 #include <QMetaObject>
 #include <atomic>
 #include <cstring>
@@ -23,7 +22,6 @@ namespace tavix::extrapages {
 namespace {
 
 std::atomic<int> g_live{0};
-constexpr size_t kConfigValueBytes = 2048;
 
 CInterPageDlg* MakePage(const PageType& row, CExtrapagesCtrl* control) {
   if (row.built) {
@@ -62,10 +60,7 @@ int CExtrapagesCtrl::LiveInstances() { return g_live.load(); }
 void CExtrapagesCtrl::paintEvent(QPaintEvent*) {}
 
 bool CExtrapagesCtrl::event(QEvent* event) {
-  if (event->type() == QEvent::DeferredDelete && waiting_ > 0) {
-    deleteAfterCall_ = true;
-    return true;
-  }
+  if (waits_.HoldDelete(event)) return true;
   return QWidget::event(event);
 }
 
@@ -73,59 +68,25 @@ bool CExtrapagesCtrl::event(QEvent* event) {
 
 void CExtrapagesCtrl::RegisterGetParmBackCall(const ParmCallbackRecord& record) {
   TAVIX_ASSERT_UI_THREAD();
-  std::lock_guard<std::mutex> lock(callbackMutex_);
-  get_ = record;
+  host_.SetGet(record);
 }
 
 void CExtrapagesCtrl::RegisterSaveParmBackcall(const ParmCallbackRecord& record) {
   TAVIX_ASSERT_UI_THREAD();
-  std::lock_guard<std::mutex> lock(callbackMutex_);
-  save_ = record;
+  host_.SetSave(record);
 }
 
 void CExtrapagesCtrl::RegisterGetConfigValue(const ConfigValueRecord& record) {
   TAVIX_ASSERT_UI_THREAD();
-  std::lock_guard<std::mutex> lock(callbackMutex_);
-  configValue_ = record;
-}
-
-ParmCallbackRecord CExtrapagesCtrl::Registered(const ParmCallbackRecord& which) const {
-  std::lock_guard<std::mutex> lock(callbackMutex_);
-  return which;
+  host_.SetConfigValue(record);
 }
 
 int32_t CExtrapagesCtrl::RunDeviceCall(std::function<int32_t()> call) {
-  struct Outcome {
-    std::atomic<bool> done{false};
-    int32_t result = 0;
-  };
-  auto outcome = std::make_shared<Outcome>();
-  QEventLoop loop;
-  QPointer<QEventLoop> waiter(&loop);
-  QPointer<CExtrapagesCtrl> self(this);
-  const bool posted = calls_.Post([call = std::move(call), outcome, self, waiter] {
-    outcome->result = call();
-    outcome->done = true;
-    if (!self) return;
-    QMetaObject::invokeMethod(
-        self.data(), [waiter] { if (waiter) waiter->quit(); }, Qt::QueuedConnection);
-  });
-  if (!posted) return 0;
-  ++waiting_;
-  while (!outcome->done) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  // The quit posted by the worker may still be queued: it finds no loop then. A control
-  // deleted outright meanwhile (not through a deferred delete) is not touched again.
-  if (!self) return outcome->result;
-  --waiting_;
-  if (waiting_ == 0 && deleteAfterCall_) {
-    deleteAfterCall_ = false;
-    deleteLater();
-  }
-  return outcome->result;
+  return waits_.Counted([this, &call] { return configkit::WaitInputHeld(calls_, std::move(call)).value_or(0); });
 }
 
 int32_t CExtrapagesCtrl::GetParm(int32_t command, int32_t channel, void* buffer, int32_t size) {
-  const ParmCallbackRecord call = Registered(get_);
+  const ParmCallbackRecord call = host_.Get();
   if (!call.callback || !buffer || size <= 0) return 0;
   return RunDeviceCall([call, command, channel, buffer, size] {
     return call.callback(command, channel, buffer, size, call.user, 0, 0);
@@ -133,13 +94,13 @@ int32_t CExtrapagesCtrl::GetParm(int32_t command, int32_t channel, void* buffer,
 }
 
 int32_t CExtrapagesCtrl::GetParmNow(int32_t command, int32_t channel, void* buffer, int32_t size) {
-  const ParmCallbackRecord call = Registered(get_);
+  const ParmCallbackRecord call = host_.Get();
   if (!call.callback) return 0;
   return call.callback(command, channel, buffer, size, call.user, 0, 0);
 }
 
 int32_t CExtrapagesCtrl::SaveParm(int32_t command, int32_t channel, void* buffer, int32_t size) {
-  const ParmCallbackRecord call = Registered(save_);
+  const ParmCallbackRecord call = host_.Save();
   if (!call.callback || !buffer || size <= 0) return 0;
   const int32_t result = RunDeviceCall([call, command, channel, buffer, size] {
     return call.callback(command, channel, buffer, size, call.user, 0, 0);
@@ -160,17 +121,7 @@ const uint8_t* CExtrapagesCtrl::GetSystemRecord() {
 }
 
 std::string CExtrapagesCtrl::GetConfigValue(const std::string& section, const std::string& key) {
-  ConfigValueBackcall callback = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(callbackMutex_);
-    callback = configValue_.callback;
-  }
-  if (!callback) return {};
-  std::string buffer(kConfigValueBytes, '\0');
-  callback(buffer.data(), static_cast<int32_t>(buffer.size()), section.c_str(), key.c_str());
-  buffer[buffer.size() - 1] = '\0';
-  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-  return buffer;
+  return host_.ConfigValue(section, key);
 }
 
 bool CExtrapagesCtrl::GetSwitch(const std::string& section, const std::string& key) {
@@ -280,19 +231,4 @@ const ui::DispatchTable<CExtrapagesCtrl>& CExtrapagesCtrl::Dispatch() {
 
 // ---- registration ----
 
-namespace tavix::extrapages {
-namespace {
-
-using ControlClass = ui::DispatchControlClass<CExtrapagesCtrl>;
-
-constexpr TavixClassInfo kControlInfo{kClassId, kProgId, kTypeName, kTavixClassControl, kMiscStatus, kTypeLibId,
-                                      kTypeLibVersion};
-constexpr TavixClassInfo kPageInfo{kPropPageClassId, kPropPageProgId, kPropPageTypeName, kTavixClassPropertyPage, 0,
-                                   nullptr, nullptr};
-constexpr com::ClassObjectLibrary<ControlClass> kLibrary{kControlInfo, "extended pages control"};
-
-}  // namespace
-}  // namespace tavix::extrapages
-
-TAVIX_CONTROL_LIBRARY_ENTRY_POINTS_WITH_PAGE(tavix::extrapages::kLibrary, tavix::extrapages::kPageInfo,
-                                              "extended pages control property page")
+TAVIX_CONTROL_LIBRARY_WITH_PAGE(tavix::extrapages, ui::DispatchControlClass<CExtrapagesCtrl>, "extended pages control")

@@ -3,7 +3,7 @@
 // their windows to its host, which puts them in the configuration control's tree. It shows
 // nothing itself and fires no events. Every device record goes through the host's get and
 // save callbacks, called on the control's one device-call queue while the asking page
-// waits in a modal run. Made by class id through the component layer (ids in
+// waits with the operator's input held (configkit/DeviceCallWait.h). Made by class id through the component layer (ids in
 // platform/com/ExtrapagesContract.h). UI thread only.
 #include <QPointer>
 #include <QWidget>
@@ -11,10 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "controls/configkit/DeviceCallWait.h"
+#include "controls/configkit/HostCallbacks.h"
 #include "controls/extrapages/model/CInterCfgStore.h"
 #include "controls/extrapages/model/CPageLang.h"
 #include "controls/extrapages/model/IExtraHost.h"
@@ -73,7 +74,7 @@ class CExtrapagesCtrl : public QWidget, public IExtraHost {
   int32_t ExParam() const { return exParam_; }
   DeviceCallQueue& Calls() { return calls_; }
   // Device calls waited for right now.
-  int WaitingCalls() const { return waiting_; }
+  int WaitingCalls() const { return waits_.Depth(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -81,24 +82,17 @@ class CExtrapagesCtrl : public QWidget, public IExtraHost {
   bool event(QEvent* event) override;
 
  private:
-  // Runs the call on the device-call queue and waits for it in a modal run (the windows
-  // keep painting, the operator's input waits); 0 when the queue refuses it.
+  // Runs the call on the device-call queue and waits for it with the operator's input
+  // held (the windows keep painting); 0 when the queue refuses it.
   int32_t RunDeviceCall(std::function<int32_t()> call);
-  ParmCallbackRecord Registered(const ParmCallbackRecord& which) const;
 
-  // Guards the host's callback records get_, save_ and configValue_: the register members
-  // write them, every device call and value lookup copies its record under it first.
-  mutable std::mutex callbackMutex_;
-  ParmCallbackRecord get_;
-  ParmCallbackRecord save_;
-  ConfigValueRecord configValue_;
+  configkit::HostCallbacks host_;
   int32_t exParam_ = 0;
   CPageLang lang_;
   CInterCfgStore store_{this};
   std::unique_ptr<std::vector<uint8_t>> systemRecord_;
   std::array<QPointer<CInterPageDlg>, kPageSlots> pages_{};
-  int waiting_ = 0;
-  bool deleteAfterCall_ = false;
+  configkit::CDeviceCallWaits waits_{*this};
   // Last: closed first, before what its calls use goes.
   DeviceCallQueue calls_{"extended pages calls"};
 };

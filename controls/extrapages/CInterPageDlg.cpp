@@ -16,7 +16,7 @@ constexpr int kSaveWaitPollMs = 50;
 
 CInterPageDlg::CInterPageDlg(const ui::DialogTemplate& dialogTemplate, int dialogId, CExtrapagesCtrl* control,
                              QWidget* parent)
-    : ui::CTemplatePage(dialogTemplate, parent), control_(control), dialogId_(dialogId), template_(dialogTemplate) {
+    : ui::CControlPage(dialogTemplate, parent), control_(control), dialogId_(dialogId), template_(dialogTemplate) {
   setAttribute(Qt::WA_StyledBackground, true);
   hide();
   saveWait_.setInterval(kSaveWaitPollMs);
@@ -25,16 +25,6 @@ CInterPageDlg::CInterPageDlg(const ui::DialogTemplate& dialogTemplate, int dialo
 }
 
 CInterPageDlg::~CInterPageDlg() = default;
-
-void CInterPageDlg::PageMessage(int32_t wParam, int32_t lParam) {
-  if (wParam == 0 && lParam == 0) show();
-}
-
-void CInterPageDlg::PostPageMessage(int32_t wParam, int32_t lParam) {
-  QPointer<CInterPageDlg> self(this);
-  QMetaObject::invokeMethod(
-      this, [self, wParam, lParam] { if (self) self->PageMessage(wParam, lParam); }, Qt::QueuedConnection);
-}
 
 void CInterPageDlg::Retranslate() {
   if (control_) TranslatePageWindow(this, control_->Lang(), &template_);
@@ -47,13 +37,8 @@ void CInterPageDlg::RequestRetranslate() {
 }
 
 void CInterPageDlg::showEvent(QShowEvent* event) {
-  ui::CTemplatePage::showEvent(event);
+  ui::CControlPage::showEvent(event);
   if (!event->spontaneous()) RunLoad();
-}
-
-void CInterPageDlg::RunLoad() {
-  ++loads_;
-  Load();
 }
 
 void CInterPageDlg::StartSaveWait() {

@@ -1,20 +1,21 @@
 #pragma once
 // The base of every page of the control and of the small dialogs that read or write device
 // data for a page: a template page made hidden as a child of the control, translated
-// through the control's language lookup. Message 0x7FFF (0, 0) shows it; every showing
-// loads. After a save that worked the page waits 2000 ms on the program clock with Save
-// and Refresh disabled, then loads again to show what the device kept.
+// through the control's language lookup. Of the page message (ui/kit/CControlPage.h),
+// (0, 0) only shows the page, and every showing loads. After a save that worked the page
+// waits 2000 ms on the program clock with Save and Refresh disabled, then loads again to
+// show what the device kept.
 #include <QTimer>
 #include <cstdint>
 
-#include "ui/kit/CTemplatePage.h"
+#include "ui/kit/CControlPage.h"
 #include "ui/kit/DialogTemplate.h"
 
 namespace tavix::extrapages {
 
 class CExtrapagesCtrl;
 
-class CInterPageDlg : public ui::CTemplatePage {
+class CInterPageDlg : public ui::CControlPage {
  public:
   static constexpr int kSaveWaitMs = 2000;
 
@@ -25,15 +26,9 @@ class CInterPageDlg : public ui::CTemplatePage {
   int DialogId() const { return dialogId_; }
   const ui::DialogTemplate& Template() const { return template_; }
 
-  // Message 0x7FFF: (0, 0) shows the page; any other pair does nothing.
-  void PageMessage(int32_t wParam, int32_t lParam);
-  // The same as a queued call.
-  void PostPageMessage(int32_t wParam, int32_t lParam);
   // Translates the page again at once, and as the language timer does (queued).
   void Retranslate();
   void RequestRetranslate();
-  // Loads run so far.
-  int Loads() const { return loads_; }
 
   // The 2000 ms wait after a save that worked.
   void StartSaveWait();
@@ -42,8 +37,8 @@ class CInterPageDlg : public ui::CTemplatePage {
   void CheckSaveWait();
 
  protected:
-  // Reads the page's records and fills its controls; the default reads nothing.
-  virtual void Load() {}
+  // Message (0, 0): the page shows itself (and loads on showing).
+  void OnLoadMessage() override { show(); }
   // The ids of the page's Save and Refresh buttons (0: none).
   void SetSaveButtons(int saveId, int refreshId) {
     saveId_ = saveId;
@@ -52,12 +47,9 @@ class CInterPageDlg : public ui::CTemplatePage {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void RunLoad();
-
   CExtrapagesCtrl* control_;
   int dialogId_;
   ui::DialogTemplate template_;
-  int loads_ = 0;
   int saveId_ = 0;
   int refreshId_ = 0;
   int64_t saveDeadline_ = -1;

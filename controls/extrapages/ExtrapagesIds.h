@@ -12,7 +12,4 @@ inline constexpr const char* kTypeLibId = "{C7E3F215-9A4D-4D8B-B6E1-2F0A5C9D8E47
 inline constexpr const char* kTypeLibVersion = "1.0";
 inline constexpr uint32_t kMiscStatus = 0x20191;
 
-// The page message: (0, 0) shows the page, any other pair does nothing.
-inline constexpr int kPageMessage = 0x7FFF;
-
 }  // namespace tavix::extrapages

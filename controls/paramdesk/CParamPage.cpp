@@ -1,8 +1,6 @@
 #include "controls/paramdesk/CParamPage.h"
 
 #include <QComboBox>
-#include <QMetaObject>
-#include <QPointer>
 
 #include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/model/CCfgManager.h"
@@ -12,25 +10,9 @@
 namespace tavix::paramdesk {
 
 CParamPage::CParamPage(const ui::DialogTemplate& dialogTemplate, int dialogId, QWidget* parent, PageContext context)
-    : ui::CTemplatePage(dialogTemplate, parent), context_(context), dialogId_(dialogId) {
+    : ui::CControlPage(dialogTemplate, parent), context_(context), dialogId_(dialogId) {
   setWindowFlags(Qt::Widget);
   hide();
-}
-
-void CParamPage::PostPageMessage(int32_t wParam, int32_t lParam) {
-  QPointer<CParamPage> self(this);
-  QMetaObject::invokeMethod(
-      this, [self, wParam, lParam] { if (self) self->OnPageMessage(wParam, lParam); }, Qt::QueuedConnection);
-}
-
-void CParamPage::OnPageMessage(int32_t wParam, int32_t lParam) {
-  if (lParam != 0) return;
-  if (wParam == 0) {
-    ++loads_;
-    Load();
-  } else if (wParam == 1) {
-    OnInserted();
-  }
 }
 
 void CParamPage::Load() { ShowLoaded(); }

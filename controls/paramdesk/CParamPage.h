@@ -1,35 +1,31 @@
 #pragma once
 // The base of the control's pages: a template page living as a child of the control, with
-// its dialog id and node type. Message 0x7FFF reaches it as a queued call: (0, 0) loads
-// the page's data and shows it, (1, 0) announces that its node was inserted; any other
-// pair is ignored.
+// its dialog id and node type. Of the page message (ui/kit/CControlPage.h), (0, 0) loads
+// the page's data and then shows it; (1, 0) announces that its node was inserted.
 #include <cstdint>
 #include <functional>
 #include <span>
 
 #include "controls/paramdesk/PageContext.h"
-#include "ui/kit/CTemplatePage.h"
+#include "ui/kit/CControlPage.h"
 
 namespace tavix::paramdesk {
 
-class CParamPage : public ui::CTemplatePage {
+class CParamPage : public ui::CControlPage {
  public:
   CParamPage(const ui::DialogTemplate& dialogTemplate, int dialogId, QWidget* parent,
              PageContext context = PageContext{});
 
   int DialogId() const { return dialogId_; }
-  // Queues message 0x7FFF with the two values.
-  void PostPageMessage(int32_t wParam, int32_t lParam);
-  // How many loads the page ran (message (0, 0)).
-  int Loads() const { return loads_; }
   // Whether the control shows this page now; a load that ends after another page was
   // chosen leaves the page hidden.
   void SetShownCheck(std::function<bool(const CParamPage*)> check) { shownCheck_ = std::move(check); }
 
  protected:
+  // Message (0, 0): the page loads, and shows itself when it has loaded.
+  void OnLoadMessage() override { RunLoad(); }
   // Reads the page's records and shows them; the default only shows the page.
-  virtual void Load();
-  virtual void OnInserted() {}
+  void Load() override;
   // Shows the page when it is still the control's current page.
   void ShowLoaded();
   // The translated "Operation failed!" box with the caption "Error!".
@@ -50,12 +46,9 @@ class CParamPage : public ui::CTemplatePage {
   const PageContext& Context() const { return context_; }
 
  private:
-  void OnPageMessage(int32_t wParam, int32_t lParam);
-
   PageContext context_;
   std::function<bool(const CParamPage*)> shownCheck_;
   int dialogId_;
-  int loads_ = 0;
 };
 
 }  // namespace tavix::paramdesk

@@ -1,12 +1,12 @@
 #include "controls/paramdesk/CParamTaskDlg.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
 #include <exception>
 
+#include "controls/configkit/DeviceCallWait.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "ui/DeviceCallQueue.h"
@@ -183,14 +183,8 @@ int CParamTaskDlg::Run() {
     self->ShowItem(kPercentId, true);
     self->ShowItem(kBarId, true);
   });
-  ui::RunModalDialog(this);
-  // A modal seam that does not run the dialog's loop: the batch still ends before the
-  // page goes on.
-  if (!finished_) {
-    queue_.WaitIdle();
-    QCoreApplication::sendPostedEvents(this);
-    QCoreApplication::sendPostedEvents();
-  }
+  // The page waits in the strip's modal run; the batch's last step ends it.
+  configkit::WaitInDialog(*this, queue_, [this] { return finished_; });
   tasks_.clear();
   return outcome_;
 }

@@ -117,54 +117,36 @@ WindowOps CParamdeskCtrl::MakeWindowOps() {
 
 void CParamdeskCtrl::RegisterGetParmBackcall(const ParmCallbackRecord& record) {
   TAVIX_ASSERT_UI_THREAD();
-  std::lock_guard<std::mutex> lock(callbackMutex_);
-  get_ = record;
+  host_.SetGet(record);
 }
 
 void CParamdeskCtrl::RegisterSaveParmBackcall(const ParmCallbackRecord& record) {
   TAVIX_ASSERT_UI_THREAD();
-  std::lock_guard<std::mutex> lock(callbackMutex_);
-  save_ = record;
+  host_.SetSave(record);
 }
 
 void CParamdeskCtrl::RegisterGetConfigValue(const ConfigValueRecord& record) {
   TAVIX_ASSERT_UI_THREAD();
-  std::lock_guard<std::mutex> lock(callbackMutex_);
-  configValue_ = record;
+  host_.SetConfigValue(record);
 }
 
-int32_t CParamdeskCtrl::CallParm(const ParmCallbackRecord& registered, int32_t command, int32_t channel, void* buffer,
+int32_t CParamdeskCtrl::CallParm(const ParmCallbackRecord& call, int32_t command, int32_t channel, void* buffer,
                                  int32_t size, intptr_t extra1, intptr_t extra2) {
-  ParmCallbackRecord call;
-  {
-    std::lock_guard<std::mutex> lock(callbackMutex_);
-    call = registered;
-  }
   return call.callback ? call.callback(command, channel, buffer, size, call.user, extra1, extra2) : 0;
 }
 
 int32_t CParamdeskCtrl::CallGetParm(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t extra1,
                                     intptr_t extra2) {
-  return CallParm(get_, command, channel, buffer, size, extra1, extra2);
+  return CallParm(host_.Get(), command, channel, buffer, size, extra1, extra2);
 }
 
 int32_t CParamdeskCtrl::CallSaveParm(int32_t command, int32_t channel, void* buffer, int32_t size, intptr_t extra1,
                                      intptr_t extra2) {
-  return CallParm(save_, command, channel, buffer, size, extra1, extra2);
+  return CallParm(host_.Save(), command, channel, buffer, size, extra1, extra2);
 }
 
 std::string CParamdeskCtrl::GetConfigValue(const std::string& section, const std::string& key) {
-  ConfigValueBackcall callback = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(callbackMutex_);
-    callback = configValue_.callback;
-  }
-  if (!callback) return {};
-  std::string buffer(2048, '\0');
-  callback(buffer.data(), static_cast<int32_t>(buffer.size()), section.c_str(), key.c_str());
-  buffer[buffer.size() - 1] = '\0';
-  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-  return buffer;
+  return host_.ConfigValue(section, key);
 }
 
 void CParamdeskCtrl::FirePreviewVideo(int32_t window, int16_t channel, bool start) {
@@ -188,33 +170,14 @@ void CParamdeskCtrl::FireHostNotice(HostNotice kind, const std::string& address)
 
 // ---- dispatch members ----
 
-bool CParamdeskCtrl::DeferDuringBatch(std::function<void()> call) {
-  if (batches_ == 0) return false;
-  deferred_.push_back(std::move(call));
-  return true;
-}
+bool CParamdeskCtrl::DeferDuringBatch(std::function<void()> call) { return waits_.PutOff(std::move(call)); }
 
 int CParamdeskCtrl::RunTasks(CParamTaskDlg& batch) {
-  ++batches_;
-  const int outcome = batch.Run();
-  if (--batches_ == 0) {
-    std::vector<std::function<void()>> deferred;
-    deferred.swap(deferred_);
-    if (deleteAfterBatch_) {
-      deleteAfterBatch_ = false;
-      deferred.clear();  // released: nothing is rebuilt for a control that goes
-      deleteLater();
-    }
-    for (const auto& call : deferred) call();
-  }
-  return outcome;
+  return waits_.Counted([&batch] { return batch.Run(); });
 }
 
 bool CParamdeskCtrl::event(QEvent* event) {
-  if (event->type() == QEvent::DeferredDelete && batches_ > 0) {
-    deleteAfterBatch_ = true;
-    return true;
-  }
+  if (waits_.HoldDelete(event)) return true;
   return QWidget::event(event);
 }
 
@@ -518,19 +481,4 @@ const ui::DispatchTable<CParamdeskCtrl>& CParamdeskCtrl::Dispatch() {
 
 // ---- registration ----
 
-namespace tavix::paramdesk {
-namespace {
-
-using ControlClass = ui::DispatchControlClass<CParamdeskCtrl>;
-
-constexpr TavixClassInfo kControlInfo{kClassId, kProgId, kTypeName, kTavixClassControl, kMiscStatus, kTypeLibId,
-                                      kTypeLibVersion};
-constexpr TavixClassInfo kPageInfo{kPropPageClassId, kPropPageProgId, kPropPageTypeName, kTavixClassPropertyPage, 0,
-                                   nullptr, nullptr};
-constexpr com::ClassObjectLibrary<ControlClass> kLibrary{kControlInfo, "configuration control"};
-
-}  // namespace
-}  // namespace tavix::paramdesk
-
-TAVIX_CONTROL_LIBRARY_ENTRY_POINTS_WITH_PAGE(tavix::paramdesk::kLibrary, tavix::paramdesk::kPageInfo,
-                                              "configuration control property page")
+TAVIX_CONTROL_LIBRARY_WITH_PAGE(tavix::paramdesk, ui::DispatchControlClass<CParamdeskCtrl>, "configuration control")

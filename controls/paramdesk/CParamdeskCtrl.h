@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "controls/configkit/DeviceCallWait.h"
+#include "controls/configkit/HostCallbacks.h"
 #include "controls/paramdesk/CLangText.h"
 #include "controls/paramdesk/CLoadConfigDlg.h"
 #include "controls/paramdesk/CManagerTaskTarget.h"
@@ -94,13 +96,14 @@ class CParamdeskCtrl : public QWidget, public IParamHost {
   DeviceCallQueue& Calls() { return calls_; }
   ITaskTarget& TaskTarget() { return testTarget_ ? *testTarget_ : *taskTarget_; }
   void SetTaskTargetForTest(ITaskTarget* target) { testTarget_ = target; }
-  // Runs a page's batch; a rebuild, refresh or drop of the cache the host asks for
-  // meanwhile runs after it.
+  // Runs a page's batch: the page waits for its device calls in the progress strip's
+  // modal run (configkit/DeviceCallWait.h); a rebuild, refresh or drop of the cache the
+  // host asks for meanwhile runs after it.
   int RunTasks(CParamTaskDlg& batch);
   // A deferred delete (the host's release) waits for the running batch: its dialog and
   // the page that runs it lie on the stack below.
   bool event(QEvent* event) override;
-  bool BatchRunning() const { return batches_ > 0; }
+  bool BatchRunning() const { return waits_.Waiting(); }
   // The tree and the current page repaint 100 ms after the control's last paint.
   bool RepaintPending() const { return repaint_.isActive(); }
   // How many times the tree and the page were repainted so.
@@ -119,19 +122,16 @@ class CParamdeskCtrl : public QWidget, public IParamHost {
   // True when the call was kept for the end of the running batch.
   bool DeferDuringBatch(std::function<void()> call);
   WindowOps MakeWindowOps();
-  // Calls a registered callback (copied under the lock, called outside it).
-  int32_t CallParm(const ParmCallbackRecord& registered, int32_t command, int32_t channel, void* buffer, int32_t size,
-                   intptr_t extra1, intptr_t extra2);
+  // Calls a registered callback (0 when none is registered).
+  static int32_t CallParm(const ParmCallbackRecord& call, int32_t command, int32_t channel, void* buffer, int32_t size,
+                          intptr_t extra1, intptr_t extra2);
 
   CCfgManager* manager_ = nullptr;
   CAccountStore* accounts_ = nullptr;
   CLangText lang_;
-  // Guards the host's callback records get_, save_ and configValue_: the register members
-  // write them on the UI thread, the manager's calls on the device-call worker copy them.
-  mutable std::mutex callbackMutex_;
-  ParmCallbackRecord get_;
-  ParmCallbackRecord save_;
-  ConfigValueRecord configValue_;
+  // The host's callbacks: registered on the UI thread, called by the manager on the
+  // device-call worker.
+  configkit::HostCallbacks host_;
   std::string userName_;
   bool rebuildPending_ = false;
   COtherWndSlots slots_;
@@ -145,9 +145,7 @@ class CParamdeskCtrl : public QWidget, public IParamHost {
   IParamSource* testSource_ = nullptr;
   ITaskTarget* testTarget_ = nullptr;
   std::unique_ptr<CManagerTaskTarget> taskTarget_;
-  int batches_ = 0;
-  bool deleteAfterBatch_ = false;  // the host released the control during a batch
-  std::vector<std::function<void()>> deferred_;
+  configkit::CDeviceCallWaits waits_{*this};
   std::vector<std::pair<HostNotice, std::string>> notices_;
   // The page shown now, without making one.
   QWidget* CurrentPage() const;

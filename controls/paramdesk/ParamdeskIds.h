@@ -12,8 +12,7 @@ inline constexpr const char* kTypeLibId = "{451BC446-A83C-4AE4-B1B7-57A58DE7C235
 inline constexpr const char* kTypeLibVersion = "1.0";
 inline constexpr uint32_t kMiscStatus = 0x20191;
 
-// The tree's control id and the page message.
+// The tree's control id.
 inline constexpr int kTreeControlId = 2026;
-inline constexpr int kPageMessage = 0x7FFF;
 
 }  // namespace tavix::paramdesk

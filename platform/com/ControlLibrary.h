@@ -185,3 +185,20 @@ TAVIX_CONTROL_ENTRY DllCanUnloadNow(void);
     return (library).GetClassObject(classId, interfaceId, object);                                  \
   }                                                                                                 \
   TAVIX_CONTROL_ENTRY DllCanUnloadNow(void) { return (library).CanUnloadNow(); }
+
+// The library of one control class with a property page, over the registration constants
+// of namespace `space` (kClassId, kProgId, kTypeName, kMiscStatus, kTypeLibId,
+// kTypeLibVersion, kPropPageClassId, kPropPageProgId, kPropPageTypeName): its library
+// object (a ClassObjectLibrary of ClassObject) and its four entry points. logName, a
+// string literal, names the control in the log, and with " property page" its page.
+#define TAVIX_CONTROL_LIBRARY_WITH_PAGE(space, ClassObject, logName)                                 \
+  namespace space {                                                                                  \
+  namespace {                                                                                        \
+  constexpr TavixClassInfo kControlInfo{kClassId,    kProgId,    kTypeName,      kTavixClassControl, \
+                                        kMiscStatus, kTypeLibId, kTypeLibVersion};                   \
+  constexpr TavixClassInfo kPageInfo{kPropPageClassId,        kPropPageProgId, kPropPageTypeName,    \
+                                     kTavixClassPropertyPage, 0,               nullptr, nullptr};    \
+  constexpr ::tavix::com::ClassObjectLibrary<ClassObject> kLibrary{kControlInfo, logName};           \
+  }                                                                                                  \
+  }                                                                                                  \
+  TAVIX_CONTROL_LIBRARY_ENTRY_POINTS_WITH_PAGE(space::kLibrary, space::kPageInfo, logName " property page")

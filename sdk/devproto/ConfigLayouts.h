@@ -62,7 +62,9 @@ static_assert(offsetof(CommConfigRecord, functionCount) == 1736);
 static_assert(offsetof(CommConfigRecord, functionNames) == 1740);
 static_assert(offsetof(CommConfigRecord, ports) == 1900);
 
-struct DdnsServiceEntry {  // 944 bytes; the first 688 are what a page edits
+// One DDNS server's settings: what a page edits of a service (the multiple DDNS page
+// record holds ten of them).
+struct DdnsServer {
   int32_t serverTypeId;
   int32_t enable;
   char serverName[32];
@@ -73,12 +75,21 @@ struct DdnsServiceEntry {  // 944 bytes; the first 688 are what a page edits
   char password[32];
   char alias[32];
   int32_t aliveTimeSec;
+};
+static_assert(sizeof(DdnsServer) == 688);
+static_assert(offsetof(DdnsServer, serverAddress) == 40);
+static_assert(offsetof(DdnsServer, serverPort) == 296);
+static_assert(offsetof(DdnsServer, domainName) == 300);
+static_assert(offsetof(DdnsServer, userName) == 556);
+static_assert(offsetof(DdnsServer, password) == 620);
+static_assert(offsetof(DdnsServer, alias) == 652);
+static_assert(offsetof(DdnsServer, aliveTimeSec) == 684);
+
+struct DdnsServiceEntry {  // 944 bytes: the server's settings, then what no page edits
+  DdnsServer server;
   uint8_t reserved688[256];
 };
 static_assert(sizeof(DdnsServiceEntry) == 944);
-static_assert(offsetof(DdnsServiceEntry, serverPort) == 296);
-static_assert(offsetof(DdnsServiceEntry, userName) == 556);
-static_assert(offsetof(DdnsServiceEntry, alias) == 652);
 static_assert(offsetof(DdnsServiceEntry, reserved688) == 688);
 
 struct DdnsConfigRecord {  // configuration 12

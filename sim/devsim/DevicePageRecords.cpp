@@ -74,7 +74,7 @@ std::vector<uint8_t> DdnsConfig() {
   r.serviceCount = static_cast<int32_t>(std::size(kDdnsServices));
   static constexpr const char* kHosts[] = {"127.0.0.1", "dynupdate.no-ip.invalid", "members.dyndns.invalid"};
   for (size_t i = 0; i < std::size(kDdnsServices); ++i) {
-    layout::DdnsServiceEntry& e = r.services[i];
+    layout::DdnsServer& e = r.services[i].server;
     e.serverTypeId = static_cast<int32_t>(i + 2);  // the third service is kind 3: its domain is an alias
     e.enable = i == 0 ? 1 : 0;
     std::strncpy(e.serverName, kDdnsServices[i], sizeof e.serverName - 1);

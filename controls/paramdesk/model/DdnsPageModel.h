@@ -7,27 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "sdk/devproto/ConfigLayouts.h"
+
 namespace tavix::paramdesk::ddns {
 
 #pragma pack(push, 1)
 
-struct DdnsServerEntry {
-  int32_t serverTypeId;
-  int32_t enable;
-  char serverName[32];
-  char serverAddress[256];
-  int32_t serverPort;
-  char domainName[256];
-  char userName[64];
-  char password[32];
-  char alias[32];
-  int32_t aliveTimeSec;
-};
-static_assert(sizeof(DdnsServerEntry) == 688);
-static_assert(offsetof(DdnsServerEntry, serverAddress) == 40);
-static_assert(offsetof(DdnsServerEntry, domainName) == 300);
-static_assert(offsetof(DdnsServerEntry, password) == 620);
-static_assert(offsetof(DdnsServerEntry, aliveTimeSec) == 684);
+// A server's settings as the device keeps them.
+using DdnsServerEntry = devproto::layout::DdnsServer;
 
 struct MultiDdnsPageRecord {
   uint8_t reserved0[4];

@@ -628,8 +628,8 @@ TEST_F(DevicePagesTest, TheDdnsPageEditsOneServiceAndCutsItsTexts) {
   layout::DdnsConfigRecord r;
   ASSERT_EQ(after.size(), sizeof r);
   std::memcpy(&r, after.data(), sizeof r);
-  EXPECT_EQ(std::string(r.services[1].serverAddress), eleven.substr(0, 30));
-  EXPECT_EQ(std::string(r.services[1].userName), std::string(30, 'u'));
+  EXPECT_EQ(std::string(r.services[1].server.serverAddress), eleven.substr(0, 30));
+  EXPECT_EQ(std::string(r.services[1].server.userName), std::string(30, 'u'));
   for (size_t at : Differences(before, after)) {
     EXPECT_GE(at, offsetof(layout::DdnsConfigRecord, services) + sizeof(layout::DdnsServiceEntry));
     EXPECT_LT(at, offsetof(layout::DdnsConfigRecord, services) + 2 * sizeof(layout::DdnsServiceEntry)) << "service 2 only";
