@@ -1,6 +1,6 @@
 // The operator's hot keys on the X desktop: pressed while another program's window has
 // the focus they run their action in the program; one that another X client holds is
-// logged and the others still work; after a log off they reach the focused program again.
+// logged and the others still work; after a log off the program has let go of them.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,10 +51,12 @@ std::string ShortKeys() {
   return text;
 }
 
-// Another X client holding Ctrl+Shift+F3 on the root window (in every lock state).
+constexpr xcb_keysym_t kF3Sym = 0xffc0, kF8Sym = 0xffc5;
+
+// Another X client holding Ctrl+Shift+<key> on the root window (in every lock state).
 class KeyHolder {
  public:
-  explicit KeyHolder(const std::string& display) {
+  KeyHolder(const std::string& display, xcb_keysym_t sym) {
     connection_ = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(connection_)) return;
     const xcb_setup_t* setup = xcb_get_setup(connection_);
@@ -66,7 +68,7 @@ class KeyHolder {
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping);
     xcb_keycode_t code = 0;
     for (int c = 0; c < count && code == 0; ++c) {
-      if (syms[c * mapping->keysyms_per_keycode] == 0xffc0) code = static_cast<xcb_keycode_t>(setup->min_keycode + c);
+      if (syms[c * mapping->keysyms_per_keycode] == sym) code = static_cast<xcb_keycode_t>(setup->min_keycode + c);
     }
     std::free(mapping);
     bool ok = code != 0;
@@ -85,6 +87,21 @@ class KeyHolder {
     if (connection_ != nullptr) xcb_disconnect(connection_);
   }
   bool Held() const { return held_; }
+  // Waits until the held key is pressed: a grabbed key comes to its holder whatever has the focus.
+  bool AwaitPress(int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (held_ && clock.elapsed() < timeoutMs) {
+      while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        const bool press = (event->response_type & 0x7f) == XCB_KEY_PRESS;
+        std::free(event);
+        if (press) return true;
+      }
+      if (xcb_connection_has_error(connection_)) return false;
+      QThread::msleep(20);
+    }
+    return false;
+  }
 
  private:
   xcb_connection_t* connection_ = nullptr;
@@ -167,7 +184,7 @@ TEST_F(HotKeysDesktopTest, TheOperatorsKeysWorkWhileAnotherProgramHasTheFocus) {
   const unsigned long login = session_.AwaitWindow("Tavix 1.0", kWindowMs);
   ASSERT_NE(login, 0u) << session_.MappedTitles();
   // Another client takes Ctrl+Shift+F3 before the program registers its keys at the login.
-  KeyHolder holder(session_.Display());
+  KeyHolder holder(session_.Display(), kF3Sym);
   ASSERT_TRUE(holder.Held());
 
   ASSERT_TRUE(Focus(login));
@@ -213,10 +230,13 @@ TEST_F(HotKeysDesktopTest, TheOperatorsKeysWorkWhileAnotherProgramHasTheFocus) {
   ASSERT_TRUE(session_.AwaitNoWindow("Logoff", kWindowMs));
   ASSERT_TRUE(AwaitLoginBox()) << session_.MappedTitles();
 
-  // Logged off: the key reaches the focused client.
-  ASSERT_TRUE(Focus(other));
+  // Logged off: the program has let go of the key (its release went to the server before the
+  // login box was mapped), so another client can take it, and a press goes there, not to the
+  // program. The holder gets it whichever window has the focus.
+  KeyHolder f8(session_.Display(), kF8Sym);
+  ASSERT_TRUE(f8.Held()) << "the program still holds Ctrl+Shift+F8 after the log off";
   session_.Key("ctrl+shift+F8");
-  EXPECT_TRUE(AwaitOutput(other_, "(keysym 0xffc5, F8)", kWindowMs, seen)) << seen.toStdString();
+  EXPECT_TRUE(f8.AwaitPress(kWindowMs));
   EXPECT_EQ(session_.AwaitWindow("System Config", 0), 0u) << "opened again after the log off";
 }
 
