@@ -23,7 +23,8 @@ using PeriodLayout = PeriodOptions::Layout;
 using period::kPeriods;
 
 constexpr const char* kPeriodDayBoxes[] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat.", "Hol."};
-constexpr const char* kPeriodTitles[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Holiday"};
+constexpr const char* kPeriodTitles[] = {"Sunday",   "Monday", "Tuesday",  "Wednesday",
+                                         "Thursday", "Friday", "Saturday", "Holiday"};
 
 ui::FormBuilder PeriodBuilder(const PeriodOptions& o) {
   ui::FormBuilder::Translate translate;
@@ -39,8 +40,9 @@ std::string PeriodText(const PeriodOptions& o, const char* english) {
 
 // The type columns' boxes and where they stand.
 constexpr std::pair<int, int> kTypeBoxes[] = {
-    {PeriodD::kRegularBase, 164},     {PeriodD::kMotionBase, 192},     {PeriodD::kAlarmBase, 216},    {PeriodD::kMotionAlarmBase, 244},
-    {PeriodD::kSnapRegularBase, 276}, {PeriodD::kSnapMotionBase, 304}, {PeriodD::kSnapAlarmBase, 328},
+    {PeriodD::kRegularBase, 164},     {PeriodD::kMotionBase, 192},     {PeriodD::kAlarmBase, 216},
+    {PeriodD::kMotionAlarmBase, 244}, {PeriodD::kSnapRegularBase, 276}, {PeriodD::kSnapMotionBase, 304},
+    {PeriodD::kSnapAlarmBase, 328},
 };
 
 ui::DialogTemplate TypeColumnsTemplate(const PeriodOptions& o) {
@@ -72,12 +74,15 @@ ui::DialogTemplate TypeColumnsTemplate(const PeriodOptions& o) {
   const int days = kTop + kStep * kPeriods + 6;
   t.controls.push_back(f.Check(PeriodD::kAllWeek, "All Week", {7, days, 50, 12}));
   for (int d = 0; d < 8; ++d)
-    t.controls.push_back(f.Check(PeriodD::kFirstDay + d, kPeriodDayBoxes[d], {60 + 48 * (d % 4), days + 14 * (d / 4), 44, 12}));
+    t.controls.push_back(
+        f.Check(PeriodD::kFirstDay + d, kPeriodDayBoxes[d], {60 + 48 * (d % 4), days + 14 * (d / 4), 44, 12}));
   const int buttons = days + 32;
   ui::AddButtons(t, {7, buttons, 56, 14, 60},
-                 {{PeriodD::kDefaultTime, PeriodText(o, "Default Time")}, {PeriodD::kCurrentTime, PeriodText(o, "Current Time")}});
+                 {{PeriodD::kDefaultTime, PeriodText(o, "Default Time")},
+                  {PeriodD::kCurrentTime, PeriodText(o, "Current Time")}});
   ui::AddButtons(t, {150, buttons, 50, 14, 56},
-                 {{platform::IDOK, PeriodText(o, "OK"), 0, PeriodK::DefPushButton}, {platform::IDCANCEL, PeriodText(o, "Cancel")}});
+                 {{platform::IDOK, PeriodText(o, "OK"), 0, PeriodK::DefPushButton},
+                  {platform::IDCANCEL, PeriodText(o, "Cancel")}});
   t.cy = buttons + 22;
   return t;
 }
@@ -89,7 +94,8 @@ ui::DialogTemplate EnableBoxTemplate(const PeriodOptions& o) {
   t.caption = PeriodText(o, "Period");
   t.cx = 224;
   ui::AddButtons(t, {7, 6, 64, 14, 70},
-                 {{PeriodD::kEnableDefaultTime, PeriodText(o, "Default Time")}, {PeriodD::kEnableCurrentTime, PeriodText(o, "Current Time")}});
+                 {{PeriodD::kEnableDefaultTime, PeriodText(o, "Default Time")},
+                  {PeriodD::kEnableCurrentTime, PeriodText(o, "Current Time")}});
   for (int k = 1; k <= kPeriods; ++k) {
     const int y = kTop + kStep * (k - 1);
     t.controls.push_back(f.Label(PeriodD::kLabelBase + k, "Period " + std::to_string(k), {7, y + 2, 44}));
@@ -102,10 +108,12 @@ ui::DialogTemplate EnableBoxTemplate(const PeriodOptions& o) {
   t.controls.push_back(f.Control(PeriodK::GroupBox, 0xFFFF, "", {4, days, 216, 36}));
   t.controls.push_back(f.Check(PeriodD::kAllWeek, "All Week", {10, days + 8, 52}));
   for (int d = 0; d < 7; ++d)
-    t.controls.push_back(f.Check(PeriodD::kFirstDay + d, kPeriodDayBoxes[d], {66 + 38 * (d % 4), days + 8 + 13 * (d / 4), 36}));
+    t.controls.push_back(
+        f.Check(PeriodD::kFirstDay + d, kPeriodDayBoxes[d], {66 + 38 * (d % 4), days + 8 + 13 * (d / 4), 36}));
   const int buttons = days + 42;
   ui::AddButtons(t, {112, buttons, 50, 14, 56},
-                 {{platform::IDOK, PeriodText(o, "OK"), 0, PeriodK::DefPushButton}, {platform::IDCANCEL, PeriodText(o, "Cancel")}});
+                 {{platform::IDOK, PeriodText(o, "OK"), 0, PeriodK::DefPushButton},
+                  {platform::IDCANCEL, PeriodText(o, "Cancel")}});
   t.cy = buttons + 20;
   return t;
 }
@@ -117,8 +125,9 @@ ui::DialogTemplate PeriodTemplate(const PeriodOptions& o) {
 // The box of each column of period k, 0 where the layout has none.
 std::array<int, 7> BoxIds(PeriodLayout layout, int k) {
   if (layout == PeriodLayout::EnableBox) return {PeriodD::kEnableBase + k, 0, 0, 0, 0, 0, 0};
-  return {PeriodD::kRegularBase + k,     PeriodD::kMotionBase + k,     PeriodD::kAlarmBase + k,    PeriodD::kMotionAlarmBase + k,
-          PeriodD::kSnapRegularBase + k, PeriodD::kSnapMotionBase + k, PeriodD::kSnapAlarmBase + k};
+  return {PeriodD::kRegularBase + k,      PeriodD::kMotionBase + k,     PeriodD::kAlarmBase + k,
+          PeriodD::kMotionAlarmBase + k, PeriodD::kSnapRegularBase + k, PeriodD::kSnapMotionBase + k,
+          PeriodD::kSnapAlarmBase + k};
 }
 
 std::array<bool*, 7> BoxColumns(period::Boxes& b) {
@@ -197,7 +206,8 @@ void CPeriodDlg::ArrangeColumns() {
   for (int k = 1; k <= kPeriods; ++k) {
     for (int base : {kSnapRegularBase, kSnapMotionBase, kSnapAlarmBase}) ShowItem(base + k, !snapHidden);
   }
-  for (int id : {int(kSnapRegularBase), int(kSnapMotionBase), int(kSnapAlarmBase), int(kSnapGroup), int(kSnapSeparator)})
+  for (int id :
+       {int(kSnapRegularBase), int(kSnapMotionBase), int(kSnapAlarmBase), int(kSnapGroup), int(kSnapSeparator)})
     ShowItem(id, !snapHidden);
   if (!options_.motionAlarmSwitch) {
     for (int k = 1; k <= kPeriods; ++k) ShowItem(kMotionAlarmBase + k, false);

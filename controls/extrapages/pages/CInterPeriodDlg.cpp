@@ -52,7 +52,8 @@ configkit::PeriodOptions PeriodOptions(CExtrapagesCtrl* control) {
   };
   o.periodError = [translate = o.translate](int k) {
     char text[160];
-    std::snprintf(text, sizeof text, "%s %d %s", translate("Period").c_str(), k, translate("TimeSetting Error!").c_str());
+    std::snprintf(text, sizeof text, "%s %d %s", translate("Period").c_str(), k,
+                  translate("TimeSetting Error!").c_str());
     return std::string(text);
   };
   return o;

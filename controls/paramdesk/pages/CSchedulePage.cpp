@@ -52,7 +52,8 @@ ui::DialogTemplate ScheduleTemplate(const PageContext& c) {
   for (int r = 0; r < CSchedulePage::kRows; ++r) {
     const int y = kScheduleRowTop + kScheduleRowStep * r;
     t.controls.push_back(
-        f.Label(r < 7 ? CSchedulePage::kFirstDayLabel + r : CSchedulePage::kHolidayLabel, kDayLabels[r], {7, y + 3, 32}));
+        f.Label(r < 7 ? CSchedulePage::kFirstDayLabel + r : CSchedulePage::kHolidayLabel, kDayLabels[r],
+                {7, y + 3, 32}));
     t.controls.push_back(
         {r < 7 ? CSchedulePage::kFirstSet + r : CSchedulePage::kHolidaySet, K::PushButton, c.T("Set"), 284, y, 40, 14});
   }

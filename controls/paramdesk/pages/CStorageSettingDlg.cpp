@@ -54,21 +54,24 @@ ui::DialogTemplate StorageTemplate(const PageContext& c) {
   t.cy = 186;
   constexpr const char* kRows[] = {"Local Storage", "Net Storage", "Exigency Storage(Local)"};
   constexpr const char* kColumns[] = {"Regular", "MD", "Alarm"};
-  // A grid of the three storages by the three types, at top.
-  auto grid = [&](int top, int part, int firstLabel) {
-    for (int col = 0; col < 3; ++col)
-      t.controls.push_back(f.Label(firstLabel + col, kColumns[col], {120 + 40 * col, top, 36}));
-    for (int row = 0; row < 3; ++row) {
-      t.controls.push_back(f.Label(firstLabel + 3 + row, kRows[row], {10, top + 14 + 14 * row, 104}));
-      for (int col = 0; col < 3; ++col)
-        t.controls.push_back(
-            f.Check(CStorageSettingDlg::kBoxes[part + col][row], "", {128 + 40 * col, top + 13 + 14 * row, 12}));
-    }
+  // Each part: its group, then a grid of the three storages by the three types.
+  struct Part {
+    int groupId;
+    const char* caption;
+    int groupTop, gridTop, firstBoxes, firstLabel;
   };
-  t.controls.push_back(f.Control(K::GroupBox, 2100, c.T("Record"), {4, 4, 242, 66}));
-  grid(16, 0, 2101);
-  t.controls.push_back(f.Control(K::GroupBox, CStorageSettingDlg::kSnapGroup, c.T("Snap"), {4, kGroupTop, 242, 66}));
-  grid(kGroupTop + 12, 3, 2111);
+  for (const Part& p : {Part{2100, "Record", 4, 16, 0, 2101},
+                        Part{CStorageSettingDlg::kSnapGroup, "Snap", kGroupTop, kGroupTop + 12, 3, 2111}}) {
+    t.controls.push_back(f.Control(K::GroupBox, p.groupId, c.T(p.caption), {4, p.groupTop, 242, 66}));
+    for (int col = 0; col < 3; ++col)
+      t.controls.push_back(f.Label(p.firstLabel + col, kColumns[col], {120 + 40 * col, p.gridTop, 36}));
+    for (int row = 0; row < 3; ++row) {
+      t.controls.push_back(f.Label(p.firstLabel + 3 + row, kRows[row], {10, p.gridTop + 14 + 14 * row, 104}));
+      for (int col = 0; col < 3; ++col)
+        t.controls.push_back(f.Check(CStorageSettingDlg::kBoxes[p.firstBoxes + col][row], "",
+                                     {128 + 40 * col, p.gridTop + 13 + 14 * row, 12}));
+    }
+  }
   t.controls.push_back(f.Label(CStorageSettingDlg::kRemoteLabel, "Remote Path", {10, 148, 50}, S::Hidden));
   t.controls.push_back(f.Edit(CStorageSettingDlg::kRemotePath, {64, 146, 182}, S::Hidden));
   ui::AddButtons(t, {140, 166, 50, 14, 56},
