@@ -310,6 +310,13 @@ class FieldBindings {
     p.values = std::move(values);
     return Add(std::move(p), FieldRef<R, int64_t>(Signed(member)));
   }
+  FieldBindings& Radio(std::vector<int> ids, Access<int64_t> access, std::vector<int64_t> values = {},
+                       std::string name = {}) {
+    FieldParams p = Params(ids.empty() ? 0 : ids.front(), FieldKind::Radio, std::move(name));
+    p.ids = std::move(ids);
+    p.values = std::move(values);
+    return Add(std::move(p), FieldRef<R, int64_t>(std::move(access)));
+  }
   template <class M>
   FieldBindings& MaskBit(int id, M R::*mask, unsigned bit, std::string name = {}) {
     static_assert(field_detail::kIntegral<M>);

@@ -5,6 +5,7 @@
 
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/CCfgManager.h"
+#include "ui/kit/FieldBindings.h"
 
 namespace tavix::paramdesk {
 
@@ -35,6 +36,22 @@ ui::DialogTemplate MaintainTemplate(const PageContext& c) {
       {P::kRefresh, K::PushButton, c.T("Refresh"), 268, 226, 50, 14},
   };
   return t;
+}
+
+// The page's fields; the days are shown only with "Custom" (the edit keeps its text else).
+ui::FieldBindings<maintain::Fields> MaintainBindings(bool days) {
+  using P = CAutoMaintainPage;
+  using F = maintain::Fields;
+  using B = ui::FieldBindings<F>;
+  B b;
+  b.ComboIndex(P::kRebootDay, &F::day);
+  b.ComboIndex(P::kRebootHour, &F::hour);
+  b.ComboIndex(P::kDelete,
+               B::Access<int64_t>{[](const F& f) { return int64_t{f.custom ? 1 : 0}; },
+                                  [](F& f, const int64_t& entry) { f.custom = entry == 1; }},
+               {});
+  if (days) b.Int(P::kDays, &F::days).Keep();  // no number reads as 0
+  return b;
 }
 
 }  // namespace
@@ -81,20 +98,15 @@ void CAutoMaintainPage::ShowDaysRow(bool show) {
 
 void CAutoMaintainPage::ShowRecord() {
   const maintain::Fields f = maintain::Show(record_);
-  SetCurSel(kRebootDay, f.day);
-  SetCurSel(kRebootHour, f.hour);
-  SetCurSel(kDelete, f.custom ? 1 : 0);
-  if (f.custom) SetDlgItemInt(kDays, f.days);
+  MaintainBindings(f.custom).Show(*this, f);
   ShowDaysRow(f.custom);
   EnableItem(kRebootHour, f.day != 0);
 }
 
 void CAutoMaintainPage::ReadRecord() {
-  maintain::Fields f;
-  f.day = GetCurSel(kRebootDay);
-  f.hour = GetCurSel(kRebootHour);
-  f.custom = GetCurSel(kDelete) == 1;
-  f.days = GetDlgItemInt(kDays);
+  // Nothing chosen reads as -1, not "Custom"; no number of days as 0.
+  maintain::Fields f{-1, -1, false, 0};
+  MaintainBindings(true).Read(*this, f);
   maintain::Store(f, record_);
 }
 
@@ -139,7 +151,7 @@ void CAutoMaintainPage::OnCommand(int id, int code) {
   }
   if (code == kSelChange && id == kDelete) {
     const bool custom = GetCurSel(kDelete) == 1;
-    if (custom && GetItemText(kDays).empty()) SetDlgItemInt(kDays, 1);
+    if (custom && GetItemText(kDays).empty()) SetItemText(kDays, "1");
     ShowDaysRow(custom);
     return;
   }

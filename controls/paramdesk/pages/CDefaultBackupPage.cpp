@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
 
 namespace tavix::paramdesk {
@@ -59,6 +60,24 @@ ui::DialogTemplate BackupTemplate(const PageContext& c) {
   };
   t.controls.insert(t.controls.end(), rest.begin(), rest.end());
   return t;
+}
+
+// The boxes' checks: "Select all", then the sections.
+ui::FieldBindings<backup::Boxes> MakeBoxBindings() {
+  using B = ui::FieldBindings<backup::Boxes>;
+  B b;
+  for (int i = 0; i < backup::kBoxes; ++i) {
+    const size_t at = static_cast<size_t>(i);
+    b.Check(CDefaultBackupPage::kSelectAll + i,
+            B::Access<int64_t>{[at](const backup::Boxes& boxes) { return int64_t{boxes.checked[at]}; },
+                               [at](backup::Boxes& boxes, const int64_t& on) { boxes.checked[at] = on != 0; }});
+  }
+  return b;
+}
+
+const ui::FieldBindings<backup::Boxes>& BoxBindings() {
+  static const ui::FieldBindings<backup::Boxes> kBindings = MakeBoxBindings();
+  return kBindings;
 }
 
 int32_t Word(const std::array<uint8_t, 2048>& bytes, int entry) {
@@ -129,9 +148,9 @@ void CDefaultBackupPage::OnShowWindow() {
 
 backup::Boxes CDefaultBackupPage::ReadBoxes() const {
   backup::Boxes boxes;
+  BoxBindings().Read(*this, boxes);
   for (int i = 0; i < backup::kBoxes; ++i) {
     const int id = kSelectAll + i;
-    boxes.checked[static_cast<size_t>(i)] = IsDlgButtonChecked(id) == 1;
     const QWidget* box = GetDlgItem(id);
     boxes.enabled[static_cast<size_t>(i)] = box && box->isEnabled();
     boxes.visible[static_cast<size_t>(i)] = box && !box->isHidden();
@@ -145,8 +164,8 @@ void CDefaultBackupPage::ShowBoxes(const backup::Boxes& boxes) {
     const size_t at = static_cast<size_t>(i);
     ShowItem(id, boxes.visible[at]);
     EnableItem(id, boxes.enabled[at]);
-    CheckDlgButton(id, boxes.checked[at] ? 1 : 0);
   }
+  BoxBindings().Show(*this, boxes);
   EnableItem(kDefault, backup::DefaultEnabled(boxes));
 }
 

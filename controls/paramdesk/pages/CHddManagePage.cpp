@@ -9,6 +9,7 @@
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "controls/paramdesk/model/HddPageModel.h"
 #include "platform/MessageBox.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
 
 namespace tavix::paramdesk {
@@ -84,8 +85,15 @@ void CHddManagePage::Load() {
   ShowLoaded();
 }
 
+const ui::FieldBindings<CHddManagePage>& CHddManagePage::OperationBindings() {
+  static const ui::FieldBindings<CHddManagePage> kBindings = ui::FieldBindings<CHddManagePage>().Radio(
+      {std::begin(kOperations), std::end(kOperations)}, &CHddManagePage::operation_);
+  return kBindings;
+}
+
 void CHddManagePage::ResetControls(bool loaded) {
-  for (int id : kOperations) CheckDlgButton(id, 0);
+  operation_ = -1;
+  OperationBindings().Show(*this, *this);
   clearRight_ = false;
   block_ = entry_ = firstEntry_ = -1;
   SetItemText(kNote, "");
@@ -139,10 +147,9 @@ void CHddManagePage::showEvent(QShowEvent* event) {
 }
 
 void CHddManagePage::OnSelChanged() {
-  for (int id : kOperations) {
-    CheckDlgButton(id, 0);
-    EnableItem(id, false);
-  }
+  operation_ = -1;
+  OperationBindings().Show(*this, *this);
+  for (int id : kOperations) EnableItem(id, false);
   EnableItem(kControl, false);
   block_ = entry_ = firstEntry_ = -1;
   QTreeWidget* tree = Tree();
@@ -170,10 +177,9 @@ void CHddManagePage::OnSelChanged() {
 
 void CHddManagePage::OnControlHdd() {
   EnableItem(kControl, false);
-  int operation = -1;
-  for (int i = 0; i < 6; ++i) {
-    if (IsDlgButtonChecked(kOperations[i]) == 1) operation = i;
-  }
+  operation_ = -1;
+  OperationBindings().Read(*this, *this);
+  const int operation = operation_;
   const PageContext& c = Context();
   if ((block_ != 0 && block_ != 1) || operation < 0) {
     EnableItem(kControl, operation >= 0);

@@ -6,6 +6,7 @@
 
 #include "controls/paramdesk/CParamPage.h"
 #include "controls/paramdesk/model/DiskRecords.h"
+#include "ui/kit/FieldBindings.h"
 
 class QTreeWidget;
 
@@ -39,6 +40,8 @@ class CHddManagePage final : public CParamPage {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The operation radios over operation_.
+  static const ui::FieldBindings<CHddManagePage>& OperationBindings();
   void ResetControls(bool loaded);
   void BuildTree();
   void OnSelChanged();
@@ -51,6 +54,7 @@ class CHddManagePage final : public CParamPage {
   int entry_ = -1;
   int firstEntry_ = -1;
   bool clearRight_ = false;
+  int operation_ = -1;  // the operation radio chosen, by its place in the list; -1 none
   bool snapshotSwitch_ = true;
   bool recoverySwitch_ = false;
   bool redundantSwitch_ = true;

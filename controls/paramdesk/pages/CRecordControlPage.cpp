@@ -1,10 +1,13 @@
 #include "controls/paramdesk/pages/CRecordControlPage.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/model/CCfgManager.h"
+#include "ui/kit/FieldBindings.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -22,27 +25,25 @@ ui::DialogTemplate RecordControlTemplate(const PageContext& c) {
   t.caption = "r_record";
   t.cx = 330;
   t.cy = 250;
-  auto label = [&](int id, const std::string& text, int x, int y, int cx, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, text, x, y, cx, 10, style};
-  };
+  const ui::FormBuilder f({}, ui::FormLook{0, 10, 13, 11, 80});
   for (int block = 0; block < 2; ++block) {
     const int top = 10 + 90 * block;
     t.controls.push_back(
-        label(block == 0 ? CRecordControlPage::kModeLabel : kSecondModeLabel, c.T("Mode"), 7, top, 44, S::Hidden));
+        f.Label(block == 0 ? CRecordControlPage::kModeLabel : kSecondModeLabel, c.T("Mode"), {7, top, 44}, S::Hidden));
     for (int row = 0; row < 3; ++row)
-      t.controls.push_back(label(kRecordControlRowLabels[block][row], c.T(kRecordControlRowTexts[row]), 7,
-                                 top + 16 + 16 * row, 44, S::Hidden));
+      t.controls.push_back(f.Label(kRecordControlRowLabels[block][row], c.T(kRecordControlRowTexts[row]),
+                                   {7, top + 16 + 16 * row, 44}, S::Hidden));
     for (int col = 0; col < 16; ++col) {
       const int channel = 16 * block + col;
       const int x = 56 + 15 * col;
-      t.controls.push_back(label(CRecordControlPage::kFirstColumnLabel + channel, std::to_string(channel + 1), x, top,
-                                 14, S::Hidden | S::NoTranslate));
+      t.controls.push_back(f.Label(CRecordControlPage::kFirstColumnLabel + channel, std::to_string(channel + 1),
+                                   {x, top, 14}, S::Hidden | S::NoTranslate));
       for (int row = 0; row < 3; ++row)
         t.controls.push_back({CRecordControlPage::RadioId(channel, row), K::RadioButton, "", x, top + 15 + 16 * row, 12,
                               11, S::Hidden | (row == 0 ? S::GroupStart : 0u)});
     }
   }
-  t.controls.push_back(label(CRecordControlPage::kAllLabel, c.T("All"), 300, 10, 24, S::Hidden));
+  t.controls.push_back(f.Label(CRecordControlPage::kAllLabel, c.T("All"), {300, 10, 24}, S::Hidden));
   t.controls.push_back(
       {CRecordControlPage::kAllSchedule, K::RadioButton, "", 302, 25, 12, 11, S::Hidden | S::GroupStart});
   t.controls.push_back({CRecordControlPage::kAllManual, K::RadioButton, "", 302, 41, 12, 11, S::Hidden});
@@ -50,6 +51,27 @@ ui::DialogTemplate RecordControlTemplate(const PageContext& c) {
   t.controls.push_back({CRecordControlPage::kSave, K::PushButton, c.T("Save"), 218, 226, 50, 14, S::Hidden});
   t.controls.push_back({CRecordControlPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 226, 50, 14});
   return t;
+}
+
+// The mode each channel's column shows (2 schedule, 1 manual, 0 stop), -1 for none.
+using ColumnModes = std::array<int64_t, 32>;
+constexpr int64_t kRowModes[3] = {2, 1, 0};  // schedule, manual and stop rows
+
+const ui::FieldBindings<ColumnModes>& ColumnBindings() {
+  static const ui::FieldBindings<ColumnModes> kBindings = [] {
+    using B = ui::FieldBindings<ColumnModes>;
+    B b;
+    for (int channel = 0; channel < 32; ++channel) {
+      const size_t at = static_cast<size_t>(channel);
+      b.Radio({CRecordControlPage::RadioId(channel, 0), CRecordControlPage::RadioId(channel, 1),
+               CRecordControlPage::RadioId(channel, 2)},
+              B::Access<int64_t>{[at](const ColumnModes& m) { return m[at]; },
+                                 [at](ColumnModes& m, const int64_t& mode) { m[at] = mode; }},
+              {std::begin(kRowModes), std::end(kRowModes)});
+    }
+    return b;
+  }();
+  return kBindings;
 }
 
 std::span<uint8_t> Bytes(RecordControlPageRecord& r) { return {reinterpret_cast<uint8_t*>(&r), sizeof r}; }
@@ -91,34 +113,40 @@ void CRecordControlPage::Layout() {
     ShowItem(id, second);
 }
 
+ColumnModes CRecordControlPage::ShownModes() const {
+  ColumnModes modes;
+  modes.fill(-1);
+  ColumnBindings().Read(*this, modes);
+  return modes;
+}
+
 void CRecordControlPage::Fill() {
+  ColumnModes modes = ShownModes();
   for (int channel = 0; channel < 32; ++channel) {
     const uint8_t mode = record_.recordMode[channel];
-    if (mode > 2) continue;  // a mode the page does not know leaves its column alone
-    const int checked = mode == 2 ? kScheduleRow : mode == 1 ? kManualRow : kStopRow;
-    for (int row = 0; row < 3; ++row) CheckDlgButton(RadioId(channel, row), row == checked ? 1 : 0);
+    if (mode <= 2) modes[static_cast<size_t>(channel)] = mode;  // an unknown mode leaves its column alone
   }
+  ColumnBindings().Show(*this, modes);
   Recount();
 }
 
 void CRecordControlPage::Recount() {
   constexpr int kAll[] = {kAllSchedule, kAllManual, kAllStop};
+  const ColumnModes modes = ShownModes();
   for (int row = 0; row < 3; ++row) {
-    int checked = 0;
-    for (int channel = 0; channel < Count(); ++channel) checked += IsDlgButtonChecked(RadioId(channel, row)) == 1;
+    const int checked =
+        static_cast<int>(std::count(modes.begin(), modes.begin() + Count(), kRowModes[static_cast<size_t>(row)]));
     CheckDlgButton(kAll[row], checked == Count() ? 1 : 0);
   }
 }
 
 void CRecordControlPage::OnSave() {
   if (!loaded_) return;
+  // Only the columns shown are read; a column with nothing checked keeps its mode.
+  const ColumnModes modes = ShownModes();
   for (int channel = 0; channel < Count(); ++channel) {
-    if (IsDlgButtonChecked(RadioId(channel, kScheduleRow)) == 1)
-      record_.recordMode[channel] = 2;
-    else if (IsDlgButtonChecked(RadioId(channel, kManualRow)) == 1)
-      record_.recordMode[channel] = 1;
-    else if (IsDlgButtonChecked(RadioId(channel, kStopRow)) == 1)
-      record_.recordMode[channel] = 0;
+    if (modes[static_cast<size_t>(channel)] >= 0)
+      record_.recordMode[channel] = static_cast<uint8_t>(modes[static_cast<size_t>(channel)]);
   }
   const PageContext& c = Context();
   int32_t saved = 0;
@@ -161,9 +189,9 @@ void CRecordControlPage::OnCommand(int id, int code) {
   if (code != kClicked) return;
   if (id >= kAllSchedule && id <= kAllStop) {
     if (IsDlgButtonChecked(id) != 1) return;
-    const int row = id - kAllSchedule;
-    for (int channel = 0; channel < 32; ++channel)
-      for (int r = 0; r < 3; ++r) CheckDlgButton(RadioId(channel, r), r == row ? 1 : 0);
+    ColumnModes modes;
+    modes.fill(kRowModes[id - kAllSchedule]);
+    ColumnBindings().Show(*this, modes);
     return;
   }
   if (id >= kFirstRadio && id < kFirstRadio + 96) {

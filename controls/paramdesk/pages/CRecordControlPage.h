@@ -34,6 +34,8 @@ class CRecordControlPage final : public CParamPage {
   void Layout();
   void Fill();
   void Recount();
+  // The mode each column's radios show (2 schedule, 1 manual, 0 stop), -1 where none is checked.
+  std::array<int64_t, 32> ShownModes() const;
   bool ReadBack();
   int Count() const { return std::min<int>(record_.videoInCount, 32); }
 

@@ -17,6 +17,8 @@
 #include "controls/paramdesk/pages/CPeriodDlg.h"
 #include "controls/paramdesk/pages/CStorageSettingDlg.h"
 #include "platform/MessageBox.h"
+#include "ui/kit/FieldBindings.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -34,37 +36,36 @@ ui::DialogTemplate ScheduleTemplate(const PageContext& c) {
   t.caption = "SCHEDULE";
   t.cx = 330;
   t.cy = 250;
-  auto label = [&](int id, const char* text, int x, int y, int cx, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, c.T(text), x, y, cx, 10, style};
-  };
+  const ui::FormBuilder f([&c](const std::string& text) { return c.T(text); }, ui::FormLook{0, 10, 13, 11, 80});
   t.controls = {
-      label(2000, "Channel", 7, 8, 32),
+      f.Label(2000, "Channel", {7, 8, 32}),
       {CSchedulePage::kChannel, K::ComboDropList, "", 40, 6, 70, 120},
       {CSchedulePage::kStream, K::ComboDropList, "", 116, 6, 70, 80, S::Hidden},
-      label(CSchedulePage::kPreRecordLabel, "Prerecord", 7, 25, 40),
-      {CSchedulePage::kPreRecordCheck, K::CheckBox, "", 50, 24, 12, 11},
-      {CSchedulePage::kPreRecordSeconds, K::Edit, "", 50, 23, 24, 13, S::Number | S::Hidden},
-      label(CSchedulePage::kSecondsLabel, "sec.", 78, 25, 20, S::Hidden),
-      {CSchedulePage::kRedundancy, K::CheckBox, c.T("Redundancy"), 106, 24, 70, 11},
-      {CSchedulePage::kHolidayEnable, K::CheckBox, c.T("Hol."), 196, 24, 40, 11},
+      f.Label(CSchedulePage::kPreRecordLabel, "Prerecord", {7, 25, 40}),
+      f.Check(CSchedulePage::kPreRecordCheck, "", {50, 24, 12}),
+      f.Edit(CSchedulePage::kPreRecordSeconds, {50, 23, 24}, S::Number | S::Hidden),
+      f.Label(CSchedulePage::kSecondsLabel, "sec.", {78, 25, 20}, S::Hidden),
+      f.Check(CSchedulePage::kRedundancy, "Redundancy", {106, 24, 70}),
+      f.Check(CSchedulePage::kHolidayEnable, "Hol.", {196, 24, 40}),
       {CSchedulePage::kHolidayCalendar, K::PushButton, c.T("Set"), 240, 22, 40, 14},
   };
   for (int r = 0; r < CSchedulePage::kRows; ++r) {
     const int y = kScheduleRowTop + kScheduleRowStep * r;
     t.controls.push_back(
-        label(r < 7 ? CSchedulePage::kFirstDayLabel + r : CSchedulePage::kHolidayLabel, kDayLabels[r], 7, y + 3, 32));
+        f.Label(r < 7 ? CSchedulePage::kFirstDayLabel + r : CSchedulePage::kHolidayLabel, kDayLabels[r],
+                {7, y + 3, 32}));
     t.controls.push_back(
         {r < 7 ? CSchedulePage::kFirstSet + r : CSchedulePage::kHolidaySet, K::PushButton, c.T("Set"), 284, y, 40, 14});
   }
   const int legend = kScheduleRowTop + kScheduleRowStep * CSchedulePage::kRows;
   t.controls.push_back({CSchedulePage::kLegendRegular, K::Static, "", 40, legend, 10, 8});
-  t.controls.push_back(label(CSchedulePage::kRegularText, "Regular", 53, legend, 40));
+  t.controls.push_back(f.Label(CSchedulePage::kRegularText, "Regular", {53, legend, 40}));
   t.controls.push_back({CSchedulePage::kLegendMotion, K::Static, "", 100, legend, 10, 8});
-  t.controls.push_back(label(CSchedulePage::kMotionText, "MD", 113, legend, 30));
+  t.controls.push_back(f.Label(CSchedulePage::kMotionText, "MD", {113, legend, 30}));
   t.controls.push_back({CSchedulePage::kLegendAlarm, K::Static, "", 150, legend, 10, 8});
-  t.controls.push_back(label(CSchedulePage::kAlarmText, "Alarm", 163, legend, 30));
+  t.controls.push_back(f.Label(CSchedulePage::kAlarmText, "Alarm", {163, legend, 30}));
   t.controls.push_back({CSchedulePage::kLegendMotionAlarm, K::Static, "", 200, legend, 10, 8});
-  t.controls.push_back(label(CSchedulePage::kMotionAlarmText, "MD&&Alarm", 213, legend, 50));
+  t.controls.push_back(f.Label(CSchedulePage::kMotionAlarmText, "MD&&Alarm", {213, legend, 50}));
   const int buttons = legend + 14;
   t.controls.push_back({CSchedulePage::kStorage, K::PushButton, c.T("Storage"), 40, buttons, 50, 14});
   t.controls.push_back({CSchedulePage::kCopy, K::PushButton, c.T("Copy"), 96, buttons, 50, 14});
@@ -76,6 +77,27 @@ ui::DialogTemplate ScheduleTemplate(const PageContext& c) {
 QColor Colour(uint32_t colourRef) {
   return QColor(static_cast<int>(colourRef & 0xFF), static_cast<int>((colourRef >> 8) & 0xFF),
                 static_cast<int>((colourRef >> 16) & 0xFF));
+}
+
+// What the page shows of a channel besides its schedule.
+struct ChannelFields {
+  int preRecordOn = 0;            // the box (protocol level 4 and below)
+  uint32_t preRecordSeconds = 0;  // the seconds (above), held to 0..30
+  int redundancy = 0;
+  int stream = 0;
+  int holiday = 0;
+};
+
+// The channel's fields the page's switches offer; a fixed pre-record is read, not shown.
+ui::FieldBindings<ChannelFields> ChannelBindings(bool seconds, bool redundancy, bool stream, bool holiday) {
+  using P = CSchedulePage;
+  ui::FieldBindings<ChannelFields> b;
+  b.Check(P::kPreRecordCheck, &ChannelFields::preRecordOn);
+  if (seconds) b.UInt(P::kPreRecordSeconds, &ChannelFields::preRecordSeconds, 0, 30).Clamp();
+  if (redundancy) b.Check(P::kRedundancy, &ChannelFields::redundancy);
+  if (stream) b.ComboIndex(P::kStream, &ChannelFields::stream);
+  if (holiday) b.Check(P::kHolidayEnable, &ChannelFields::holiday);
+  return b;
 }
 
 int SetId(int row) { return row < 7 ? CSchedulePage::kFirstSet + row : CSchedulePage::kHolidaySet; }
@@ -335,26 +357,25 @@ void CSchedulePage::OnChannelChange() {
 void CSchedulePage::StoreControls(int channel) {
   if (channel < 0 || channel >= plan::kChannels) return;
   const size_t block = plan::BlockAt(channel);
-  if (ProtocolLevel() <= 4) {
-    plan_[block + plan::kPreRecord] = IsDlgButtonChecked(kPreRecordCheck) == 1 ? 1 : 0;
-  } else {
-    bool ok = false;
-    const int seconds = GetDlgItemInt(kPreRecordSeconds, &ok, false);
-    plan_[block + plan::kPreRecord] = static_cast<uint8_t>(ok ? std::clamp(seconds, 0, 30) : 0);
-  }
-  if (redundancySwitch_) plan_[block + plan::kRedundancy] = IsDlgButtonChecked(kRedundancy) == 1 ? 1 : 0;
-  if (streamSwitch_ && GetCurSel(kStream) >= 0) plan_[block + plan::kStreamType] = static_cast<uint8_t>(GetCurSel(kStream));
-  if (holidaySupported_) Entry(channel)->enable = IsDlgButtonChecked(kHolidayEnable) == 1 ? 1 : 0;
+  ChannelFields f;
+  f.stream = plan_[block + plan::kStreamType];  // kept while no stream is chosen
+  ChannelBindings(true, redundancySwitch_, streamSwitch_, holidaySupported_).Read(*this, f);
+  plan_[block + plan::kPreRecord] = static_cast<uint8_t>(ProtocolLevel() <= 4 ? f.preRecordOn : f.preRecordSeconds);
+  if (redundancySwitch_) plan_[block + plan::kRedundancy] = static_cast<uint8_t>(f.redundancy);
+  if (streamSwitch_) plan_[block + plan::kStreamType] = static_cast<uint8_t>(f.stream);
+  if (holidaySupported_) Entry(channel)->enable = static_cast<uint32_t>(f.holiday);
 }
 
 void CSchedulePage::ShowControls(int channel) {
   const size_t block = plan::BlockAt(channel);
   const uint8_t preRecord = plan_[block + plan::kPreRecord];
-  CheckDlgButton(kPreRecordCheck, preRecord ? 1 : 0);
-  if (!fixedPreRecord_) SetDlgItemInt(kPreRecordSeconds, std::min<int>(preRecord, 30), false);
-  if (redundancySwitch_) CheckDlgButton(kRedundancy, plan_[block + plan::kRedundancy] ? 1 : 0);
-  if (streamSwitch_) SetCurSel(kStream, plan_[block + plan::kStreamType]);
-  if (holidaySupported_) CheckDlgButton(kHolidayEnable, Entry(channel)->enable ? 1 : 0);
+  ChannelFields f;
+  f.preRecordOn = preRecord ? 1 : 0;
+  f.preRecordSeconds = std::min<uint32_t>(preRecord, 30);
+  f.redundancy = plan_[block + plan::kRedundancy] ? 1 : 0;
+  f.stream = plan_[block + plan::kStreamType];
+  if (holidaySupported_) f.holiday = Entry(channel)->enable ? 1 : 0;
+  ChannelBindings(!fixedPreRecord_, redundancySwitch_, streamSwitch_, holidaySupported_).Show(*this, f);
 }
 
 void CSchedulePage::DrawChannel(int channel) {
@@ -447,7 +468,6 @@ void CSchedulePage::OnSave() {
   // Entries past the record's 32 have no room: the count is written into those it holds.
   const int counted = std::clamp(rawChannelCount_, 0, kHolidayEntries);
   for (int c = 0; c < counted; ++c) Entry(c)->channelCount = static_cast<uint32_t>(rawChannelCount_);
-  if (holidaySupported_ && current_ >= 0) Entry(current_)->enable = IsDlgButtonChecked(kHolidayEnable) == 1 ? 1 : 0;
   const PageContext& c = Context();
   int outcome = platform::IDCANCEL;
   if (c.calls && c.tasks && c.runTasks) {

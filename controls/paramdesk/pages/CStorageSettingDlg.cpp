@@ -7,7 +7,9 @@
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/PageText.h"
 #include "platform/MessageBox.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -15,37 +17,65 @@ namespace {
 
 constexpr int kGroupTop = 74;
 
+// The boxes of the types a dialog shows: local, net and emergency of each type.
+using TypeBoxes = std::array<schedule::Triple, 6>;
+
+ui::FieldBindings<TypeBoxes> MakeBoxBindings(int types) {
+  using B = ui::FieldBindings<TypeBoxes>;
+  using T = schedule::Triple;
+  B b;
+  for (int type = 0; type < types; ++type) {
+    const size_t at = static_cast<size_t>(type);
+    int column = 0;
+    for (bool T::*box : {&T::local, &T::net, &T::exigency}) {
+      b.Check(CStorageSettingDlg::kBoxes[type][column++],
+              B::Access<int64_t>{[at, box](const TypeBoxes& t) { return int64_t{t[at].*box}; },
+                                 [at, box](TypeBoxes& t, const int64_t& on) { t[at].*box = on != 0; }});
+    }
+  }
+  return b;
+}
+
+// The record part's boxes, or those of both parts.
+const ui::FieldBindings<TypeBoxes>& BoxBindings(bool snapshotPart) {
+  static const ui::FieldBindings<TypeBoxes> kRecordPart = MakeBoxBindings(3);
+  static const ui::FieldBindings<TypeBoxes> kBothParts = MakeBoxBindings(6);
+  return snapshotPart ? kBothParts : kRecordPart;
+}
+
 
 ui::DialogTemplate StorageTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
+  const ui::FormBuilder f([&c](const std::string& text) { return c.T(text); }, ui::FormLook{0, 10, 13, 11, 80});
   ui::DialogTemplate t;
   t.caption = c.T("Storage Setting");
   t.cx = 250;
   t.cy = 186;
-  auto label = [&](int id, const char* text, int x, int y, int cx, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, c.T(text), x, y, cx, 10, style};
-  };
   constexpr const char* kRows[] = {"Local Storage", "Net Storage", "Exigency Storage(Local)"};
   constexpr const char* kColumns[] = {"Regular", "MD", "Alarm"};
-  // A grid of the three storages by the three types, at top.
-  auto grid = [&](int top, int part, int firstLabel) {
-    for (int col = 0; col < 3; ++col) t.controls.push_back(label(firstLabel + col, kColumns[col], 120 + 40 * col, top, 36));
-    for (int row = 0; row < 3; ++row) {
-      t.controls.push_back(label(firstLabel + 3 + row, kRows[row], 10, top + 14 + 14 * row, 104));
-      for (int col = 0; col < 3; ++col)
-        t.controls.push_back({CStorageSettingDlg::kBoxes[part + col][row], K::CheckBox, "", 128 + 40 * col,
-                              top + 13 + 14 * row, 12, 11});
-    }
+  // Each part: its group, then a grid of the three storages by the three types.
+  struct Part {
+    int groupId;
+    const char* caption;
+    int groupTop, gridTop, firstBoxes, firstLabel;
   };
-  t.controls.push_back({2100, K::GroupBox, c.T("Record"), 4, 4, 242, 66});
-  grid(16, 0, 2101);
-  t.controls.push_back({CStorageSettingDlg::kSnapGroup, K::GroupBox, c.T("Snap"), 4, kGroupTop, 242, 66});
-  grid(kGroupTop + 12, 3, 2111);
-  t.controls.push_back(label(CStorageSettingDlg::kRemoteLabel, "Remote Path", 10, 148, 50, S::Hidden));
-  t.controls.push_back({CStorageSettingDlg::kRemotePath, K::Edit, "", 64, 146, 182, 13, S::Hidden});
-  t.controls.push_back({platform::IDOK, K::DefPushButton, c.T("OK"), 140, 166, 50, 14});
-  t.controls.push_back({platform::IDCANCEL, K::PushButton, c.T("Cancel"), 196, 166, 50, 14});
+  for (const Part& p : {Part{2100, "Record", 4, 16, 0, 2101},
+                        Part{CStorageSettingDlg::kSnapGroup, "Snap", kGroupTop, kGroupTop + 12, 3, 2111}}) {
+    t.controls.push_back(f.Control(K::GroupBox, p.groupId, c.T(p.caption), {4, p.groupTop, 242, 66}));
+    for (int col = 0; col < 3; ++col)
+      t.controls.push_back(f.Label(p.firstLabel + col, kColumns[col], {120 + 40 * col, p.gridTop, 36}));
+    for (int row = 0; row < 3; ++row) {
+      t.controls.push_back(f.Label(p.firstLabel + 3 + row, kRows[row], {10, p.gridTop + 14 + 14 * row, 104}));
+      for (int col = 0; col < 3; ++col)
+        t.controls.push_back(f.Check(CStorageSettingDlg::kBoxes[p.firstBoxes + col][row], "",
+                                     {128 + 40 * col, p.gridTop + 13 + 14 * row, 12}));
+    }
+  }
+  t.controls.push_back(f.Label(CStorageSettingDlg::kRemoteLabel, "Remote Path", {10, 148, 50}, S::Hidden));
+  t.controls.push_back(f.Edit(CStorageSettingDlg::kRemotePath, {64, 146, 182}, S::Hidden));
+  ui::AddButtons(t, {140, 166, 50, 14, 56},
+                 {{platform::IDOK, c.T("OK"), 0, K::DefPushButton}, {platform::IDCANCEL, c.T("Cancel")}});
   return t;
 }
 
@@ -114,13 +144,18 @@ void CStorageSettingDlg::ShowRecord() {
   const bool hasPath = static_cast<uint8_t>(working_.remotePath[0]) != 0xFF;
   ShowItem(kRemotePath, hasPath);
   ShowItem(kRemoteLabel, hasPath);
+  TypeBoxes boxes{};
   for (int type = 0; type < (snapshotPart_ ? 6 : 3); ++type) {
-    const schedule::Triple t = schedule::ShowType(working_, TypeBit(type));
-    CheckDlgButton(kBoxes[type][0], t.local);
-    CheckDlgButton(kBoxes[type][1], t.net);
-    CheckDlgButton(kBoxes[type][2], t.exigency);
-    EnableItem(kBoxes[type][2], t.exigencyEnabled);
+    boxes[static_cast<size_t>(type)] = schedule::ShowType(working_, TypeBit(type));
+    EnableItem(kBoxes[type][2], boxes[static_cast<size_t>(type)].exigencyEnabled);
   }
+  BoxBindings(snapshotPart_).Show(*this, boxes);
+}
+
+std::array<schedule::Triple, 6> CStorageSettingDlg::ReadBoxes() const {
+  TypeBoxes boxes{};
+  BoxBindings(snapshotPart_).Read(*this, boxes);
+  return boxes;
 }
 
 void CStorageSettingDlg::Confirm() {
@@ -130,13 +165,9 @@ void CStorageSettingDlg::Confirm() {
     std::memset(working_.remotePath, 0, sizeof working_.remotePath);
     std::memcpy(working_.remotePath, path.data(), std::min(path.size(), sizeof working_.remotePath - 1));
   }
-  for (int type = 0; type < (snapshotPart_ ? 6 : 3); ++type) {
-    schedule::Triple t;
-    t.local = IsDlgButtonChecked(kBoxes[type][0]) == 1;
-    t.net = IsDlgButtonChecked(kBoxes[type][1]) == 1;
-    t.exigency = IsDlgButtonChecked(kBoxes[type][2]) == 1;
-    schedule::StoreType(working_, TypeBit(type), t);
-  }
+  const TypeBoxes boxes = ReadBoxes();
+  for (int type = 0; type < (snapshotPart_ ? 6 : 3); ++type)
+    schedule::StoreType(working_, TypeBit(type), boxes[static_cast<size_t>(type)]);
   if (record_) *record_ = working_;
   accept();
 }
@@ -154,10 +185,7 @@ void CStorageSettingDlg::OnCommand(int id, int code) {
   for (int type = 0; type < (snapshotPart_ ? 6 : 3); ++type) {
     for (int column = 0; column < 3; ++column) {
       if (kBoxes[type][column] != id) continue;
-      schedule::Triple t;
-      t.local = IsDlgButtonChecked(kBoxes[type][0]) == 1;
-      t.net = IsDlgButtonChecked(kBoxes[type][1]) == 1;
-      t.exigency = IsDlgButtonChecked(kBoxes[type][2]) == 1;
+      schedule::Triple t = ReadBoxes()[static_cast<size_t>(type)];
       schedule::Click(t, static_cast<schedule::Column>(column));
       schedule::StoreType(working_, TypeBit(type), t);
       ShowRecord();

@@ -2,6 +2,8 @@
 // "Storage Setting" (dialog 329): for one channel, on which storage (local, network,
 // emergency local) each record type and each snapshot type is written. It edits a copy of
 // the caller's record and writes it back only on OK.
+#include <array>
+
 #include "controls/paramdesk/PageContext.h"
 #include "controls/paramdesk/model/ScheduleModel.h"
 #include "ui/kit/CTemplateDialog.h"
@@ -32,6 +34,8 @@ class CStorageSettingDlg final : public ui::CTemplateDialog {
 
  private:
   void ShowRecord();
+  // The boxes of the types shown (the other types' stay unchecked).
+  std::array<schedule::Triple, 6> ReadBoxes() const;
   int TypeBit(int type) const;
   void Confirm();
 
