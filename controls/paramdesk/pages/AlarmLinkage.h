@@ -1,12 +1,14 @@
 #pragma once
-// The linkage controls the alarm event, alarm input, detection and abnormity pages share: one
-// EventLinkage shown in the action checks, the per-output and per-channel boxes and the
-// matrix row, and stored back changing only what the rows shown let the operator change.
-// Each page names its own box ids; the master and action checks have the same ids on all.
+// The alarm event, alarm input, detection and abnormity pages' linkage over the shared
+// linkage editor: one EventLinkage shown in the action checks, the per-output and
+// per-channel boxes and the matrix row, and stored back changing only what the rows shown
+// let the operator change. Each page names its own box ids; the master and action checks
+// have the same ids on all.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "controls/configkit/LinkageEditor.h"
 #include "controls/paramdesk/PageContext.h"
 #include "controls/paramdesk/model/AlarmPageModel.h"
 #include "controls/paramdesk/model/AlarmRecords.h"
@@ -20,12 +22,11 @@ namespace tavix::paramdesk {
 
 class CLinkageControls {
  public:
+  using enum configkit::linkage::Id;
+  // The rows only these pages have.
   enum Id : int {
-    kAlarmOutMaster = 472, kAlarmOutLabel = 420, kWirelessOutMaster = 473, kWirelessOutLabel = 419,
-    kRecordMaster = 466, kTourMaster = 469, kCaptureMaster = 467, kMatrixMaster = 471, kLocalTip = 464,
-    kMail = 474, kUploadCenter = 468, kAlarmUpload = 470, kSms = 4700, kBuzzer = 1056, kPtz = 623, kPtzSet = 487,
-    kSnapTimes = 4351, kAlarmLatchLabel = 535, kAlarmLatch = 621, kAlarmLatchSec = 537, kAlarmLatchRange = 343,
-    kRecordLatchLabel = 666, kRecordLatch = 620, kRecordLatchSec = 536, kRecordLatchRange = 728,
+    kWirelessOutMaster = 473, kWirelessOutLabel = 419, kMatrixMaster = 471, kUploadCenter = 468,
+    kAlarmUpload = 470, kSms = 4700, kBuzzer = 1056, kSnapTimes = 4351,
   };
   // The alarm and record latch row at y: labels, edits, units and the range texts (the
   // alarm range is filled from the host's bounds; recordRange as given).
@@ -39,7 +40,7 @@ class CLinkageControls {
     int alarmOuts = 0, wirelessOuts = 0, channels = 0, snapChannels = 0, matrixOutputs = 0;
   };
 
-  CLinkageControls(ui::CDialogControls& page, Boxes boxes) : page_(page), boxes_(boxes) {}
+  CLinkageControls(ui::CDialogControls& page, Boxes boxes);
 
   // The numbered boxes in a smaller font, so that two digits stay legible where the page
   // is fitted into a narrow area.
@@ -52,10 +53,9 @@ class CLinkageControls {
   void Store(EventLinkage& linkage, const alarm::Rows& rows, bool isNew, const Counts& counts) const;
 
  private:
-  bool Checked(int id) const;
-
   ui::CDialogControls& page_;
   Boxes boxes_;
+  configkit::CLinkageEditor editor_;
 };
 
 }  // namespace tavix::paramdesk
