@@ -11,6 +11,7 @@
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/PageText.h"
 #include "platform/MessageBox.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/IpAddressEdit.h"
 
 namespace tavix::paramdesk {
@@ -105,11 +106,21 @@ void CAlarmCenterPage::FillLists(bool enable) {
   for (int h = 0; h < 24; ++h) helpers::AddComboItem(hours, -1, std::to_string(h), h);
 }
 
+// The enable and the port (outside 1..65535: the nearest end; a text that is no number keeps
+// the stored one); the address and the report time are the page's own.
+const ui::FieldBindings<AlarmCenterPageRecord>& CAlarmCenterPage::Fields() {
+  static const ui::FieldBindings<AlarmCenterPageRecord> fields =
+      ui::FieldBindings<AlarmCenterPageRecord>()
+          .Check(kEnable, &AlarmCenterPageRecord::enable)
+          .UInt(kHostPort, &AlarmCenterPageRecord::hostPort, 1, 65535)
+          .Clamp();
+  return fields;
+}
+
 void CAlarmCenterPage::ShowValues() {
-  CheckDlgButton(kEnable, record_.enable ? 1 : 0);
+  Fields().Show(*this, record_);
   helpers::SetIpText(Item<ui::IpAddressEdit>(kHostIp),
                      pagetext::Utf8FieldToText(reinterpret_cast<const uint8_t*>(record_.hostIp), sizeof record_.hostIp));
-  SetDlgItemInt(kHostPort, record_.hostPort, false);
   // A day or hour outside the lists selects nothing (and is kept).
   auto select = [this](int id, int32_t value) {
     auto* box = Item<QComboBox>(id);
@@ -120,13 +131,10 @@ void CAlarmCenterPage::ShowValues() {
 }
 
 void CAlarmCenterPage::StoreValues() {
-  record_.enable = IsDlgButtonChecked(kEnable) == 1 ? 1 : 0;
+  Fields().Read(*this, record_);
   const std::string ip = helpers::GetIpText(Item<ui::IpAddressEdit>(kHostIp));
   std::memset(record_.hostIp, 0, sizeof record_.hostIp);
   std::memcpy(record_.hostIp, ip.data(), std::min(ip.size(), sizeof record_.hostIp - 1));
-  bool ok = false;
-  const int port = GetDlgItemInt(kHostPort, &ok, false);
-  if (ok) record_.hostPort = static_cast<uint16_t>(std::clamp(port, 1, 65535));
   if (record_.timeSupported == 0) return;
   if (GetCurSel(kDay) >= 0) record_.reportDay = GetCurSel(kDay);
   if (GetCurSel(kHour) >= 0) record_.reportHour = GetCurSel(kHour);

@@ -7,10 +7,51 @@
 
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/CCfgManager.h"
+#include "ui/kit/FieldBindings.h"
 
 namespace tavix::paramdesk {
 
 namespace {
+
+// The shown kind's outputs: a toggle and a state check each, checked when the output is on;
+// one past the count shows off and is not stored. The state checks only show.
+struct Outputs {
+  uint16_t* states;
+  int count;
+};
+const ui::FieldBindings<Outputs>& OutputFields() {
+  static const ui::FieldBindings<Outputs> fields = [] {
+    ui::FieldBindings<Outputs> f;
+    for (int i = 0; i < manual::kOfferedOutputs; ++i) {
+      auto on = [i](const Outputs& o) { return int64_t{i < o.count && o.states[i] != 0 ? 1 : 0}; };
+      f.Check(CAlarmControlPage::kFirstToggle + i,
+              ui::FieldAccess<Outputs, int64_t>{on, [i](Outputs& o, const int64_t& v) {
+                                                  if (i < o.count) o.states[i] = v ? 1 : 0;
+                                                }});
+      f.Check(CAlarmControlPage::kFirstState + i, ui::FieldAccess<Outputs, int64_t>{on, [](Outputs&, const int64_t&) {}});
+    }
+    return f;
+  }();
+  return fields;
+}
+
+// The inputs' checks: one past the device's count shows unchecked and is not stored.
+const ui::FieldBindings<manual::ManualControlPageRecord>& InputFields() {
+  using R = manual::ManualControlPageRecord;
+  static const ui::FieldBindings<R> fields = [] {
+    ui::FieldBindings<R> f;
+    for (int i = 0; i < manual::kMaxInputs; ++i) {
+      f.Check(CAlarmControlPage::kFirstInput + i,
+              ui::FieldAccess<R, int64_t>{[i](const R& r) { return int64_t{i < r.alarmInCount && r.alarmInState[i] == 1}; },
+                                          [i](R& r, const int64_t& v) {
+                                            if (i < std::min<int>(r.alarmInCount, manual::kMaxInputs))
+                                              r.alarmInState[i] = v ? 1 : 0;
+                                          }});
+    }
+    return f;
+  }();
+  return fields;
+}
 
 constexpr int kColumnX = 56;
 constexpr int kColumnPitch = 16;
@@ -174,12 +215,8 @@ void CAlarmControlPage::ShowGrid(bool show, int count) {
 void CAlarmControlPage::ShowOutputs() {
   if (kind_ == kNone) return;
   const int count = manual::OfferedOutputs(KindCount(kind_));
-  const uint16_t* states = States(kind_);
-  for (int i = 0; i < manual::kOfferedOutputs; ++i) {
-    const bool on = i < count && states[i] != 0;
-    CheckDlgButton(kFirstToggle + i, on ? 1 : 0);
-    CheckDlgButton(kFirstState + i, on ? 1 : 0);
-  }
+  uint16_t* states = States(kind_);
+  OutputFields().Show(*this, Outputs{states, count});
   if (ModeView()) {
     SetItemText(kApplyOutputs, Context().T("Save"));
     for (int i = 0; i < manual::kOfferedOutputs; ++i)
@@ -222,9 +259,9 @@ void CAlarmControlPage::OnApplyOutputs() {
   const int count = manual::OfferedOutputs(KindCount(kind_));
   const manual::ManualControlPageRecord before = record_;
   uint16_t* states = States(kind_);
-  for (int i = 0; i < count; ++i) {
-    states[i] = IsDlgButtonChecked(kFirstToggle + i) == 1 ? 1 : 0;
-    if (!modeView) continue;
+  Outputs outputs{states, count};
+  OutputFields().Read(*this, outputs);
+  for (int i = 0; modeView && i < count; ++i) {
     for (int row = 0; row < 3; ++row)
       if (IsDlgButtonChecked(RadioId(i + 1, row)) == 1) record_.alarmOutMode[i] = manual::ModeOfRow(row);
   }
@@ -272,14 +309,12 @@ void CAlarmControlPage::OnRefreshOutputs() {
 
 void CAlarmControlPage::ShowInputs() {
   if (!record_.inputsValid) return;
-  for (int i = 0; i < manual::kMaxInputs; ++i)
-    CheckDlgButton(kFirstInput + i, i < record_.alarmInCount && record_.alarmInState[i] == 1 ? 1 : 0);
+  InputFields().Show(*this, record_);
 }
 
 void CAlarmControlPage::StoreInputs() {
   if (!record_.inputsValid) return;
-  for (int i = 0; i < std::min<int>(record_.alarmInCount, manual::kMaxInputs); ++i)
-    record_.alarmInState[i] = IsDlgButtonChecked(kFirstInput + i) == 1 ? 1 : 0;
+  InputFields().Read(*this, record_);
 }
 
 void CAlarmControlPage::OnApplyInputs() {

@@ -76,6 +76,17 @@ constexpr Kind kKinds[] = {
      kWirelessRemoteFirst, &WirelessTable::remoteCount},
 };
 
+// The effect time of an input entry (0..kMaxEffect).
+ui::FieldBindings<WirelessEntry> EffectField(int id) {
+  return ui::FieldBindings<WirelessEntry>().Int(
+      id,
+      ui::FieldAccess<WirelessEntry, int64_t>{[](const WirelessEntry& e) { return int64_t{e.words[2]}; },
+                                              [](WirelessEntry& e, const int64_t& v) {
+                                                e.words[2] = static_cast<int32_t>(v);
+                                              }},
+      0, CWirelessAlarmBoxDlg::kMaxEffect);
+}
+
 }  // namespace
 
 CWirelessAlarmBoxDlg::CWirelessAlarmBoxDlg(QWidget* parent, PageContext context)
@@ -134,18 +145,17 @@ void CWirelessAlarmBoxDlg::ShowEntries() {
     const WirelessEntry& e = working_.entries[k.first + selected];
     SetItemText(k.name, WirelessAlarmBoxFieldText(e.name, sizeof e.name));
     SetItemText(k.address, WirelessAlarmBoxFieldText(e.address, kAddressBytes));
-    if (k.effect) SetDlgItemInt(k.effect, e.words[2], true);
+    if (k.effect) EffectField(k.effect).Show(*this, e);
     shown_[n] = selected;
   }
 }
 
 bool CWirelessAlarmBoxDlg::Store() {
   // Every check first: a refused value stores nothing.
-  bool ok = true;
-  int effect = 0;
+  WirelessEntry effect{};
   if (shown_[0] >= 0) {
-    effect = GetDlgItemInt(kInEffect, &ok, true);
-    if (!ok || effect < 0 || effect > kMaxEffect) {
+    // Any refused value is named by the range.
+    if (EffectField(kInEffect).Read(*this, effect)) {
       ui::FieldError error;
       error.problem = ui::FieldProblem::OutOfRange;
       error.id = kInEffect;
@@ -162,7 +172,7 @@ bool CWirelessAlarmBoxDlg::Store() {
     WirelessEntry& e = working_.entries[k.first + shown_[n]];
     PutField(e.name, sizeof e.name, helpers::GetEditTextLimited(Item<QLineEdit>(k.name)), kNameBytes);
     PutField(e.address, sizeof e.address, helpers::GetEditTextLimited(Item<QLineEdit>(k.address)), kAddressBytes);
-    if (k.effect) e.words[2] = effect;
+    if (k.effect) e.words[2] = effect.words[2];
   }
   return true;
 }
