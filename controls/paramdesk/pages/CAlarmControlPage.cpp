@@ -8,6 +8,7 @@
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "ui/kit/FieldBindings.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -67,21 +68,20 @@ ui::DialogTemplate AlarmControlTemplate(const PageContext& c) {
   t.caption = "r_Alarm";
   t.cx = 330;
   t.cy = 250;
-  auto label = [&](int id, const std::string& text, int x, int y, int cx, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, text, x, y, cx, 10, style};
-  };
-  t.controls.push_back({CAlarmControlPage::kKind, K::ComboDropList, "", 7, 10, 90, 60});
-  t.controls.push_back(label(CAlarmControlPage::kModeLabel, c.T("Mode"), 7, 30, 46));
+  // Labels at the top given, texts translated here.
+  const ui::FormBuilder f({}, ui::FormLook{0, 10, 13, 11, 60});
+  t.controls.push_back(f.List(CAlarmControlPage::kKind, {7, 10, 90}));
+  t.controls.push_back(f.Label(CAlarmControlPage::kModeLabel, c.T("Mode"), {7, 30, 46}));
   for (int row = 0; row < 3; ++row)
-    t.controls.push_back(label(kAlarmControlRowLabels[row], c.T(kAlarmControlRowTexts[row]), 7, 45 + 14 * row, 46));
-  t.controls.push_back(label(CAlarmControlPage::kStatesLabel, c.T("States"), 7, 89, 46));
-  t.controls.push_back(label(CAlarmControlPage::kAllLabel, c.T("All"), kColumnX, 30, 14));
+    t.controls.push_back(f.Label(kAlarmControlRowLabels[row], c.T(kAlarmControlRowTexts[row]), {7, 45 + 14 * row, 46}));
+  t.controls.push_back(f.Label(CAlarmControlPage::kStatesLabel, c.T("States"), {7, 89, 46}));
+  t.controls.push_back(f.Label(CAlarmControlPage::kAllLabel, c.T("All"), {kColumnX, 30, 14}));
   for (int column = 0; column < 17; ++column) {
     const int x = kColumnX + kColumnPitch * column;
     if (column > 0) {
       const int k = column - 1;
       t.controls.push_back(
-          label(CAlarmControlPage::kFirstColumnNumber + k, std::to_string(k + 1), x + 2, 30, 12, S::NoTranslate));
+          f.Label(CAlarmControlPage::kFirstColumnNumber + k, std::to_string(k + 1), {x + 2, 30, 12}, S::NoTranslate));
       t.controls.push_back({CAlarmControlPage::kFirstToggle + k, K::CheckBox, std::to_string(k + 1), x, 44, 15, 12,
                             S::NoTranslate | S::Hidden});
       t.controls.push_back({CAlarmControlPage::kFirstState + k, K::CheckBox, "", x + 1, 88, 12, 11, S::Disabled});
