@@ -213,20 +213,10 @@ void CAbnormityPage::HideRows() {
                      kLowerLimitLabel,
                      kLowerLimit,
                      kLowerLimitRange,
-                     CLinkageControls::kAlarmOutMaster,
-                     CLinkageControls::kAlarmOutLabel,
-                     kAlarmLatchLabel,
-                     kAlarmLatch,
-                     kAlarmLatchSec,
-                     kAlarmLatchRange,
-                     CLinkageControls::kRecordMaster,
-                     kRecordLatchLabel,
-                     kRecordLatch,
-                     kRecordLatchSec,
-                     kRecordLatchRange,
                      CLinkageControls::kLocalTip,
                      CLinkageControls::kMail,
                      CLinkageControls::kAlarmUpload};
+  CLinkageControls::ShowRowHeads(*this, alarm::Rows{}, false);
   for (int id : ids) ShowItem(id, false);
   for (int k = 0; k < kAbnormityBoxes; ++k) {
     ShowItem(kFirstAlarmOut + k, false);

@@ -208,17 +208,6 @@ void CEntryEventPage::HideControls() {
                      kEventLatchRange,
                      kRegionLabel,
                      kRegion,
-                     CLinkageControls::kAlarmOutMaster,
-                     CLinkageControls::kAlarmOutLabel,
-                     kAlarmLatchLabel,
-                     kAlarmLatch,
-                     kAlarmLatchSec,
-                     kAlarmLatchRange,
-                     CLinkageControls::kRecordMaster,
-                     kRecordLatchLabel,
-                     kRecordLatch,
-                     kRecordLatchSec,
-                     kRecordLatchRange,
                      CLinkageControls::kLocalTip,
                      CLinkageControls::kMail,
                      CLinkageControls::kUploadCenter,
@@ -231,6 +220,7 @@ void CEntryEventPage::HideControls() {
                      CLinkageControls::kSms,
                      kSnapTimesLabel,
                      CLinkageControls::kSnapTimes};
+  CLinkageControls::ShowRowHeads(*this, alarm::Rows{}, false);
   for (int id : ids) ShowItem(id, false);
   for (int first : {kind_.boxes.alarmOut, kind_.boxes.record, kind_.boxes.tour, kind_.boxes.capture})
     for (int k = 0; k < kEntryEventEntries; ++k) ShowItem(first + k, false);
