@@ -13,7 +13,7 @@ namespace el = devproto::eventlink;
 constexpr int kBoxX = 86, kBoxStep = 24, kBoxRow = 12;
 
 // The action check boxes and their bits, and the controls that follow a bit.
-configkit::LinkageOptions Options() {
+configkit::LinkageOptions LinkRowOptions() {
   return {.actions = {{kRecordMaster, el::kActionRecord},
                       {kAlarmOutMaster, el::kActionAlarmOut},
                       {kLocalTip, el::kActionLocalTip},
@@ -25,7 +25,7 @@ configkit::LinkageOptions Options() {
 }
 
 // A row of boxes; enabled: how many its bit enables.
-configkit::linkage::BoxRow Row(int first, uint32_t bit, int enabled) {
+configkit::linkage::BoxRow LinkBoxRow(int first, uint32_t bit, int enabled) {
   return {.first = first, .boxes = linkrows::kRows, .bit = bit, .enabled = enabled};
 }
 
@@ -103,21 +103,21 @@ void ShowRows(ui::CDialogControls& page, const Shown& shown) {
 
 void ApplyRows(ui::CDialogControls& page, const linkrows::Rows& rows, const linkrows::Counts& counts,
                int enableOutputs) {
-  configkit::CLinkageEditor editor(page, Options());
+  configkit::CLinkageEditor editor(page, LinkRowOptions());
   const uint32_t mask = rows.enabled;
-  editor.ShowBoxes(Row(kFirstAlarmOut, el::kActionAlarmOut, enableOutputs), rows.alarmOut.data(), mask);
-  editor.ShowBoxes(Row(kFirstRecord, el::kActionRecord, counts.channels), rows.record.data(), mask);
-  editor.ShowBoxes(Row(kFirstTour, el::kActionTour, counts.channels), rows.tour.data(), mask);
-  editor.ShowBoxes(Row(kFirstSnapshot, el::kActionSnapshot, counts.channels), rows.snapshot.data(), mask);
+  editor.ShowBoxes(LinkBoxRow(kFirstAlarmOut, el::kActionAlarmOut, enableOutputs), rows.alarmOut.data(), mask);
+  editor.ShowBoxes(LinkBoxRow(kFirstRecord, el::kActionRecord, counts.channels), rows.record.data(), mask);
+  editor.ShowBoxes(LinkBoxRow(kFirstTour, el::kActionTour, counts.channels), rows.tour.data(), mask);
+  editor.ShowBoxes(LinkBoxRow(kFirstSnapshot, el::kActionSnapshot, counts.channels), rows.snapshot.data(), mask);
   editor.ShowActions(rows.flags, mask);
 }
 
 void ReadRows(ui::CDialogControls& page, linkrows::Rows& rows) {
-  const configkit::CLinkageEditor editor(page, Options());
-  editor.ReadBoxes(Row(kFirstAlarmOut, el::kActionAlarmOut, 0), rows.alarmOut.data(), rows.enabled);
-  editor.ReadBoxes(Row(kFirstRecord, el::kActionRecord, 0), rows.record.data(), rows.enabled);
-  editor.ReadBoxes(Row(kFirstTour, el::kActionTour, 0), rows.tour.data(), rows.enabled);
-  editor.ReadBoxes(Row(kFirstSnapshot, el::kActionSnapshot, 0), rows.snapshot.data(), rows.enabled);
+  const configkit::CLinkageEditor editor(page, LinkRowOptions());
+  editor.ReadBoxes(LinkBoxRow(kFirstAlarmOut, el::kActionAlarmOut, 0), rows.alarmOut.data(), rows.enabled);
+  editor.ReadBoxes(LinkBoxRow(kFirstRecord, el::kActionRecord, 0), rows.record.data(), rows.enabled);
+  editor.ReadBoxes(LinkBoxRow(kFirstTour, el::kActionTour, 0), rows.tour.data(), rows.enabled);
+  editor.ReadBoxes(LinkBoxRow(kFirstSnapshot, el::kActionSnapshot, 0), rows.snapshot.data(), rows.enabled);
   rows.flags = editor.ReadActions();
 }
 

@@ -52,10 +52,10 @@ std::vector<ui::ControlSpec> CLinkageControls::LatchRow(const PageContext& c, in
 
 namespace {
 
-constexpr int kBoxesPerRow = 32;
+constexpr int kAlarmLinkBoxes = 32;
 
 // The action checks and their bits (the wireless master shares the output bit).
-configkit::LinkageOptions Options() {
+configkit::LinkageOptions AlarmLinkOptions() {
   using L = CLinkageControls;
   return {.actions = {{L::kRecordMaster, kActionRecord},
                       {L::kAlarmOutMaster, kActionAlarmOut},
@@ -73,8 +73,8 @@ configkit::LinkageOptions Options() {
           .gated = true};
 }
 
-configkit::linkage::BoxRow Row(int first, uint32_t bit, int entries) {
-  return {.first = first, .boxes = kBoxesPerRow, .bit = bit, .entries = entries, .enabled = kBoxesPerRow};
+configkit::linkage::BoxRow AlarmBoxRow(int first, uint32_t bit, int entries) {
+  return {.first = first, .boxes = kAlarmLinkBoxes, .bit = bit, .entries = entries, .enabled = kAlarmLinkBoxes};
 }
 
 }  // namespace
@@ -126,20 +126,20 @@ ui::FieldBindings<EventFieldsRef> EventFields(const EventFieldIds& ids, const al
 }
 
 CLinkageControls::CLinkageControls(ui::CDialogControls& page, Boxes boxes)
-    : page_(page), boxes_(boxes), editor_(page, Options()) {}
+    : page_(page), boxes_(boxes), editor_(page, AlarmLinkOptions()) {}
 
 void CLinkageControls::SetBoxFont() {
   editor_.SetBoxFont({boxes_.alarmOut, boxes_.wirelessOut, boxes_.record, boxes_.tour, boxes_.capture, boxes_.matrix},
-                     kBoxesPerRow);
+                     kAlarmLinkBoxes);
 }
 
 void CLinkageControls::Show(const EventLinkage& l, const alarm::Rows&, bool isNew, const Counts& n) {
   const uint32_t m = l.actionMask;
-  editor_.ShowBoxes(Row(boxes_.alarmOut, kActionAlarmOut, n.alarmOuts), l.alarmOut, m);
-  editor_.ShowBoxes(Row(boxes_.wirelessOut, kActionAlarmOut, n.wirelessOuts), l.wirelessOut, m);
-  editor_.ShowBoxes(Row(boxes_.record, kActionRecord, n.channels), l.recordChannel, m);
-  editor_.ShowBoxes(Row(boxes_.tour, kActionTour, n.channels), l.tourChannel, m);
-  editor_.ShowBoxes(Row(boxes_.capture, kActionSnapshot, n.snapChannels), l.snapChannel, m);
+  editor_.ShowBoxes(AlarmBoxRow(boxes_.alarmOut, kActionAlarmOut, n.alarmOuts), l.alarmOut, m);
+  editor_.ShowBoxes(AlarmBoxRow(boxes_.wirelessOut, kActionAlarmOut, n.wirelessOuts), l.wirelessOut, m);
+  editor_.ShowBoxes(AlarmBoxRow(boxes_.record, kActionRecord, n.channels), l.recordChannel, m);
+  editor_.ShowBoxes(AlarmBoxRow(boxes_.tour, kActionTour, n.channels), l.tourChannel, m);
+  editor_.ShowBoxes(AlarmBoxRow(boxes_.capture, kActionSnapshot, n.snapChannels), l.snapChannel, m);
   // Older devices: the record, output and buzzer checks cannot be changed, and the record
   // and output masters show what is supported.
   const uint32_t locked = isNew ? 0 : kActionRecord | kActionAlarmOut | kActionBuzzer;
@@ -157,11 +157,11 @@ void CLinkageControls::Show(const EventLinkage& l, const alarm::Rows&, bool isNe
 void CLinkageControls::Store(EventLinkage& l, const alarm::Rows& r, bool isNew, const Counts& n) const {
   Fields(&r).Read(page_, l);
   const uint32_t m = l.actionMask;
-  editor_.ReadBoxes(Row(boxes_.alarmOut, kActionAlarmOut, r.alarmOut ? n.alarmOuts : 0), l.alarmOut, m);
-  editor_.ReadBoxes(Row(boxes_.wirelessOut, kActionAlarmOut, r.wirelessOut ? n.wirelessOuts : 0), l.wirelessOut, m);
-  editor_.ReadBoxes(Row(boxes_.record, kActionRecord, r.record ? n.channels : 0), l.recordChannel, m);
-  editor_.ReadBoxes(Row(boxes_.tour, kActionTour, r.tour ? n.channels : 0), l.tourChannel, m);
-  editor_.ReadBoxes(Row(boxes_.capture, kActionSnapshot, r.capture ? n.snapChannels : 0), l.snapChannel, m);
+  editor_.ReadBoxes(AlarmBoxRow(boxes_.alarmOut, kActionAlarmOut, r.alarmOut ? n.alarmOuts : 0), l.alarmOut, m);
+  editor_.ReadBoxes(AlarmBoxRow(boxes_.wirelessOut, kActionAlarmOut, r.wirelessOut ? n.wirelessOuts : 0), l.wirelessOut, m);
+  editor_.ReadBoxes(AlarmBoxRow(boxes_.record, kActionRecord, r.record ? n.channels : 0), l.recordChannel, m);
+  editor_.ReadBoxes(AlarmBoxRow(boxes_.tour, kActionTour, r.tour ? n.channels : 0), l.tourChannel, m);
+  editor_.ReadBoxes(AlarmBoxRow(boxes_.capture, kActionSnapshot, r.capture ? n.snapChannels : 0), l.snapChannel, m);
   // The output bit comes from the master of the output row the page shows.
   uint32_t checked = editor_.ReadActions() & ~kActionAlarmOut;
   if (editor_.Checked(r.alarmOut ? int(kAlarmOutMaster) : int(kWirelessOutMaster))) checked |= kActionAlarmOut;

@@ -16,7 +16,7 @@ namespace tavix::paramdesk {
 namespace {
 
 constexpr int kAbnormityBoxes = 32;
-constexpr EventFieldIds kFieldIds{CAbnormityPage::kEnable, CAbnormityPage::kLowerLimit, 0};
+constexpr EventFieldIds kAbnormityFieldIds{CAbnormityPage::kEnable, CAbnormityPage::kLowerLimit, 0};
 constexpr int kOutTop = 56, kRecordTop = 90, kLatchTop = 124;
 constexpr CLinkageControls::Boxes kLinkBoxes{CAbnormityPage::kFirstAlarmOut, 0, CAbnormityPage::kFirstRecord, 0, 0, 0};
 
@@ -262,7 +262,7 @@ void CAbnormityPage::ShowEvent(int event) {
   l.alarmLatchSec = alarm::Clamp<uint32_t>(l.alarmLatchSec, switches_.alarmLatchLow, switches_.alarmLatchHigh);
   l.recordLatchSec = alarm::Clamp<uint32_t>(l.recordLatchSec, kRecordLatchLow, kRecordLatchHigh);
   if (ref.lowerLimit) *ref.lowerLimit = std::min<uint8_t>(*ref.lowerLimit, 99);
-  EventFields(kFieldIds, switches_, nullptr).Show(*this, EventFieldsRef{ref.enable, ref.lowerLimit, ref.linkage});
+  EventFields(kAbnormityFieldIds, switches_, nullptr).Show(*this, EventFieldsRef{ref.enable, ref.lowerLimit, ref.linkage});
   CLinkageControls(*this, kLinkBoxes).Show(l, r, protocolLevel_ >= 5, n);
 }
 
@@ -272,7 +272,7 @@ void CAbnormityPage::StoreEvent(int event) {
   const alarm::Rows& r = rows_.rows;
   EventLinkage& l = *ref.linkage;
   EventFieldsRef fields{ref.enable, ref.lowerLimit, ref.linkage};
-  EventFields(kFieldIds, switches_, &r).Read(*this, fields);
+  EventFields(kAbnormityFieldIds, switches_, &r).Read(*this, fields);
   const uint32_t before = l.actionFlags;
   CLinkageControls(*this, kLinkBoxes).Store(l, r, protocolLevel_ >= 5, Counts());
   // Without its master check (type 31) the record bit stays as the device sent it.

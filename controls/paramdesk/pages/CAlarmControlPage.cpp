@@ -16,20 +16,20 @@ namespace {
 
 // The shown kind's outputs: a toggle and a state check each, checked when the output is on;
 // one past the count shows off and is not stored. The state checks only show.
-struct Outputs {
+struct ControlOutputs {
   uint16_t* states;
   int count;
 };
-const ui::FieldBindings<Outputs>& OutputFields() {
-  static const ui::FieldBindings<Outputs> fields = [] {
-    ui::FieldBindings<Outputs> f;
+const ui::FieldBindings<ControlOutputs>& OutputFields() {
+  static const ui::FieldBindings<ControlOutputs> fields = [] {
+    ui::FieldBindings<ControlOutputs> f;
     for (int i = 0; i < manual::kOfferedOutputs; ++i) {
-      auto on = [i](const Outputs& o) { return int64_t{i < o.count && o.states[i] != 0 ? 1 : 0}; };
+      auto on = [i](const ControlOutputs& o) { return int64_t{i < o.count && o.states[i] != 0 ? 1 : 0}; };
       f.Check(CAlarmControlPage::kFirstToggle + i,
-              ui::FieldAccess<Outputs, int64_t>{on, [i](Outputs& o, const int64_t& v) {
+              ui::FieldAccess<ControlOutputs, int64_t>{on, [i](ControlOutputs& o, const int64_t& v) {
                                                   if (i < o.count) o.states[i] = v ? 1 : 0;
                                                 }});
-      f.Check(CAlarmControlPage::kFirstState + i, ui::FieldAccess<Outputs, int64_t>{on, [](Outputs&, const int64_t&) {}});
+      f.Check(CAlarmControlPage::kFirstState + i, ui::FieldAccess<ControlOutputs, int64_t>{on, [](ControlOutputs&, const int64_t&) {}});
     }
     return f;
   }();
@@ -216,7 +216,7 @@ void CAlarmControlPage::ShowOutputs() {
   if (kind_ == kNone) return;
   const int count = manual::OfferedOutputs(KindCount(kind_));
   uint16_t* states = States(kind_);
-  OutputFields().Show(*this, Outputs{states, count});
+  OutputFields().Show(*this, ControlOutputs{states, count});
   if (ModeView()) {
     SetItemText(kApplyOutputs, Context().T("Save"));
     for (int i = 0; i < manual::kOfferedOutputs; ++i)
@@ -259,7 +259,7 @@ void CAlarmControlPage::OnApplyOutputs() {
   const int count = manual::OfferedOutputs(KindCount(kind_));
   const manual::ManualControlPageRecord before = record_;
   uint16_t* states = States(kind_);
-  Outputs outputs{states, count};
+  ControlOutputs outputs{states, count};
   OutputFields().Read(*this, outputs);
   for (int i = 0; modeView && i < count; ++i) {
     for (int row = 0; row < 3; ++row)

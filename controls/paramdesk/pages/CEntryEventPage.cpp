@@ -26,7 +26,7 @@ using alarm::Group;
 constexpr int kEntryEventRowTop = 74, kEntryEventRowStep = 14, kEntryEventBoxes = 16;
 constexpr int kEntryEventEntries = 32;
 constexpr int kMatrixCommand = 58;
-constexpr EventFieldIds kFieldIds{CEntryEventPage::kEnable, 0, CEntryEventPage::kEventLatch};
+constexpr EventFieldIds kEntryFieldIds{CEntryEventPage::kEnable, 0, CEntryEventPage::kEventLatch};
 
 ui::DialogTemplate EntryTemplate(const PageContext& c, const CEntryEventPage::Kind& kind) {
   const ui::FormBuilder f = CLinkageControls::Form(c);
@@ -325,7 +325,7 @@ void CEntryEventPage::ShowEntry(int index) {
   l.eventLatchSec = std::min<uint32_t>(l.eventLatchSec, static_cast<uint32_t>(std::max(switches_.eventLatchHigh, 0)));
   l.alarmLatchSec = alarm::Clamp<uint32_t>(l.alarmLatchSec, switches_.alarmLatchLow, switches_.alarmLatchHigh);
   l.recordLatchSec = alarm::Clamp<uint32_t>(l.recordLatchSec, 10, 300);
-  EventFields(kFieldIds, switches_, nullptr).Show(*this, EventFieldsRef{e + b.enable, nullptr, &l});
+  EventFields(kEntryFieldIds, switches_, nullptr).Show(*this, EventFieldsRef{e + b.enable, nullptr, &l});
   CLinkageControls(*this, kind_.boxes).Show(l, r, protocolLevel_ >= 5, n);
 }
 
@@ -336,7 +336,7 @@ void CEntryEventPage::StoreEntry(int index) {
   const alarm::Rows& r = rows_;
   EventLinkage& l = LinkageOf(e);
   EventFieldsRef fields{e + b.enable, nullptr, &l};
-  EventFields(kFieldIds, switches_, &r).Read(*this, fields);
+  EventFields(kEntryFieldIds, switches_, &r).Read(*this, fields);
   if (r.type && b.sensorWidth && GetCurSel(kSensor) >= 0) {
     const int value = GetCurSel(kSensor) + (kind_.detection ? 1 : 0);
     if (b.sensorWidth == 2)
