@@ -85,7 +85,7 @@ void CAlarmDecoderPage::Refresh() {
   if (decoders) decoders->clear();
   if (slotList) slotList->clear();
   for (int id : {int(kDecoderList), int(kSlotList), int(linkui::kSave), int(linkui::kCopy)}) EnableItem(id, read);
-  EnableItem(linkui::kAlarmOut, false);
+  EnableItem(linkui::kAlarmOutMaster, false);
   EnableItem(linkui::kAlarmOutLabel, false);
   const CPageHelper helper;
   const CPageLang* lang = &Control()->Lang();

@@ -1,9 +1,11 @@
 #pragma once
 // The linkage rows as controls, shared by the event linkage and alarm decoder pages: the
 // action check boxes, the numbered output, record, tour and snapshot boxes and the latch
-// edits, with the same ids on every page. The rows' state lives in linkrows::Rows.
+// edits, with the same ids on every page, over the shared linkage editor. The rows' state
+// lives in linkrows::Rows.
 #include <vector>
 
+#include "controls/configkit/LinkageEditor.h"
 #include "controls/extrapages/model/LinkageRows.h"
 #include "ui/kit/DialogTemplate.h"
 
@@ -13,15 +15,12 @@ class CDialogControls;
 
 namespace tavix::extrapages::linkui {
 
+using enum configkit::linkage::Id;
+// The rows only these pages have.
 enum Id : int {
   kEnable = 1722, kPeriodLabel = 691, kPeriodSet = 442,
   kEventLatchLabel = 826, kEventLatch = 444, kEventLatchSec = 540, kEventLatchRange = 344,
-  kAlarmOut = 472, kAlarmOutLabel = 420, kFirstAlarmOut = 5156,
-  kAlarmLatchLabel = 535, kAlarmLatch = 621, kAlarmLatchSec = 537, kAlarmLatchRange = 343,
-  kRecord = 466, kFirstRecord = 3882,
-  kRecordLatchLabel = 666, kRecordLatch = 620, kRecordLatchSec = 536, kRecordLatchRange = 728,
-  kMail = 474, kTour = 469, kFirstTour = 2001, kFirstSnapshot = 2017, kPtz = 623, kPtzSet = 487,
-  kLocalTip = 464, kCapture = 467, kDefault = 302,
+  kFirstAlarmOut = 5156, kFirstRecord = 3882, kFirstTour = 2001, kFirstSnapshot = 2017, kDefault = 302,
   kCopy = 555, kSave = 431, kRefresh = 432,
 };
 
@@ -46,6 +45,6 @@ void ShowRows(ui::CDialogControls& page, const Shown& shown);
 void ApplyRows(ui::CDialogControls& page, const linkrows::Rows& rows, const linkrows::Counts& counts,
                int enableOutputs);
 // The check boxes into rows (the latches are left to the page).
-void ReadRows(const ui::CDialogControls& page, linkrows::Rows& rows);
+void ReadRows(ui::CDialogControls& page, linkrows::Rows& rows);
 
 }  // namespace tavix::extrapages::linkui

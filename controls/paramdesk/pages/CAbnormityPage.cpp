@@ -15,58 +15,45 @@ namespace tavix::paramdesk {
 
 namespace {
 
-constexpr int kAbnormityBoxes = 32, kAbnormityBoxesPerLine = 16, kAbnormityBoxX = 92, kAbnormityBoxStep = 18;
+constexpr int kAbnormityBoxes = 32;
+constexpr EventFieldIds kAbnormityFieldIds{CAbnormityPage::kEnable, CAbnormityPage::kLowerLimit, 0};
 constexpr int kOutTop = 56, kRecordTop = 90, kLatchTop = 124;
 constexpr CLinkageControls::Boxes kLinkBoxes{CAbnormityPage::kFirstAlarmOut, 0, CAbnormityPage::kFirstRecord, 0, 0, 0};
 
 ui::DialogTemplate AbnormityTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
+  using L = CLinkageControls;
+  const ui::FormBuilder f = L::Form(c);
   ui::DialogTemplate t;
   t.caption = "ABNORMITY";
   t.cx = 400;
   t.cy = 262;
-  auto label = [&](int id, const char* text, int x, int y, int cx, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
-  };
-  auto edit = [](int id, int x, int y, int cx) { return ui::ControlSpec{id, K::Edit, "", x, y, cx, 13, S::Number}; };
-  auto check = [&](int id, const char* text, int x, int y, int cx) {
-    return ui::ControlSpec{id, K::CheckBox, c.T(text), x, y, cx, 12};
-  };
   t.controls = {
-      label(CAbnormityPage::kCaption, "ABNORMITY", 6, 2, 150),
-      label(CAbnormityPage::kGroupLabel, "Event Type", 6, 18, 44, S::Hidden),
-      {CAbnormityPage::kGroup, K::ComboDropList, "", 52, 18, 86, 60, S::Hidden},
-      label(CAbnormityPage::kEventLabel, "Event Type", 6, 18, 44),
-      {CAbnormityPage::kEvent, K::ComboDropList, "", 52, 18, 86, 100},
-      check(CAbnormityPage::kEnable, "Enable", 6, 37, 60),
-      label(CAbnormityPage::kLowerLimitLabel, "Lower Limit", 72, 36, 48),
-      edit(CAbnormityPage::kLowerLimit, 122, 36, 24),
-      label(CAbnormityPage::kLowerLimitRange, "0%~99%", 150, 36, 40, S::NoTranslate),
-      label(CLinkageControls::kAlarmOutLabel, "Normal Out", 6, kOutTop - 1, 58),
-      {CLinkageControls::kAlarmOutMaster, K::CheckBox, "", 66, kOutTop, 12, 12},
-      check(CLinkageControls::kRecordMaster, "Record Channel", 6, kRecordTop, 80),
+      f.Label(CAbnormityPage::kCaption, "ABNORMITY", {6, 2, 150}),
+      f.Label(CAbnormityPage::kGroupLabel, "Event Type", {6, 18, 44}, S::Hidden),
+      f.List(CAbnormityPage::kGroup, {52, 18, 86, 60}, S::Hidden),
+      f.Label(CAbnormityPage::kEventLabel, "Event Type", {6, 18, 44}),
+      f.List(CAbnormityPage::kEvent, {52, 18, 86, 100}),
+      f.Check(CAbnormityPage::kEnable, "Enable", {6, 37, 60}),
+      f.Label(CAbnormityPage::kLowerLimitLabel, "Lower Limit", {72, 36, 48}),
+      f.Edit(CAbnormityPage::kLowerLimit, {122, 36, 24}, S::Number),
+      f.Label(CAbnormityPage::kLowerLimitRange, "0%~99%", {150, 36, 40}, S::NoTranslate),
   };
-  for (const auto& [first, top] :
-       {std::pair{CAbnormityPage::kFirstAlarmOut, kOutTop}, std::pair{CAbnormityPage::kFirstRecord, kRecordTop}}) {
-    for (int k = 0; k < kAbnormityBoxes; ++k) {
-      char number[12];
-      std::snprintf(number, sizeof number, "%d", k + 1);
-      t.controls.push_back(
-          {first + k, K::CheckBox, number, kAbnormityBoxX + kAbnormityBoxStep * (k % kAbnormityBoxesPerLine),
-           top + 14 * (k / kAbnormityBoxesPerLine), kAbnormityBoxStep, 12, S::NoTranslate | S::Hidden});
-    }
-  }
+  L::AddRowMaster(t.controls, f, L::kAlarmOutMaster, L::kAlarmOutLabel, "Normal Out", kOutTop, 0);
+  L::AddRowMaster(t.controls, f, L::kRecordMaster, 0, "Record Channel", kRecordTop, 80);
+  L::AddBoxes(t.controls, CAbnormityPage::kFirstAlarmOut, kAbnormityBoxes, kOutTop, 14);
+  L::AddBoxes(t.controls, CAbnormityPage::kFirstRecord, kAbnormityBoxes, kRecordTop, 14);
+  const std::vector<ui::ControlSpec> latchRow = L::LatchRow(c, kLatchTop, "10~300");
   const std::vector<ui::ControlSpec> rest = {
-      check(CLinkageControls::kLocalTip, "Local Tip", 6, kLatchTop + 20, 62),
-      check(CLinkageControls::kMail, "Mail", 70, kLatchTop + 20, 40),
-      check(CLinkageControls::kAlarmUpload, "Alarm Upload", 112, kLatchTop + 20, 66),
-      {CAbnormityPage::kDefault, K::PushButton, c.T("Default"), 6, 244, 50, 14, S::Hidden},
-      {CAbnormityPage::kCopy, K::PushButton, c.T("Copy"), 230, 244, 50, 14, S::Hidden},
-      {CAbnormityPage::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
-      {CAbnormityPage::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
+      f.Check(L::kLocalTip, "Local Tip", {6, kLatchTop + 20, 62}),
+      f.Check(L::kMail, "Mail", {70, kLatchTop + 20, 40}),
+      f.Check(L::kAlarmUpload, "Alarm Upload", {112, kLatchTop + 20, 66}),
+      f.Control(K::PushButton, CAbnormityPage::kDefault, c.T("Default"), {6, 244, 50, 14}, S::Hidden),
+      f.Control(K::PushButton, CAbnormityPage::kCopy, c.T("Copy"), {230, 244, 50, 14}, S::Hidden),
+      f.Control(K::PushButton, CAbnormityPage::kSave, c.T("Save"), {286, 244, 50, 14}),
+      f.Control(K::PushButton, CAbnormityPage::kRefresh, c.T("Refresh"), {342, 244, 50, 14}),
   };
-  const std::vector<ui::ControlSpec> latchRow = CLinkageControls::LatchRow(c, kLatchTop, "10~300");
   t.controls.insert(t.controls.end(), latchRow.begin(), latchRow.end());
   t.controls.insert(t.controls.end(), rest.begin(), rest.end());
   return t;
@@ -226,20 +213,10 @@ void CAbnormityPage::HideRows() {
                      kLowerLimitLabel,
                      kLowerLimit,
                      kLowerLimitRange,
-                     CLinkageControls::kAlarmOutMaster,
-                     CLinkageControls::kAlarmOutLabel,
-                     kAlarmLatchLabel,
-                     kAlarmLatch,
-                     kAlarmLatchSec,
-                     kAlarmLatchRange,
-                     CLinkageControls::kRecordMaster,
-                     kRecordLatchLabel,
-                     kRecordLatch,
-                     kRecordLatchSec,
-                     kRecordLatchRange,
                      CLinkageControls::kLocalTip,
                      CLinkageControls::kMail,
                      CLinkageControls::kAlarmUpload};
+  CLinkageControls::ShowRowHeads(*this, alarm::Rows{}, false);
   for (int id : ids) ShowItem(id, false);
   for (int k = 0; k < kAbnormityBoxes; ++k) {
     ShowItem(kFirstAlarmOut + k, false);
@@ -267,22 +244,12 @@ void CAbnormityPage::ShowEvent(int event) {
       {kLowerLimitLabel, r.lowerLimit},
       {kLowerLimit, r.lowerLimit},
       {kLowerLimitRange, r.lowerLimit},
-      {CLinkageControls::kAlarmOutMaster, r.alarmOut},
-      {CLinkageControls::kAlarmOutLabel, r.alarmOut},
-      {kAlarmLatchLabel, r.alarmLatch},
-      {kAlarmLatch, r.alarmLatch},
-      {kAlarmLatchSec, r.alarmLatch},
-      {kAlarmLatchRange, r.alarmLatch},
-      {CLinkageControls::kRecordMaster, rows_.recordMaster},
-      {kRecordLatchLabel, r.recordLatch},
-      {kRecordLatch, r.recordLatch},
-      {kRecordLatchSec, r.recordLatch},
-      {kRecordLatchRange, r.recordLatch},
       {CLinkageControls::kLocalTip, r.localTip},
       {CLinkageControls::kMail, r.mail},
       {CLinkageControls::kAlarmUpload, r.alarmUpload},
   };
   for (const auto& [id, on] : shown) ShowItem(id, on);
+  CLinkageControls::ShowRowHeads(*this, r, rows_.recordMaster);
   const CLinkageControls::Counts n = Counts();
   for (int k = 0; k < kAbnormityBoxes; ++k) {
     ShowItem(kFirstAlarmOut + k, r.alarmOut && k < n.alarmOuts);
@@ -290,15 +257,12 @@ void CAbnormityPage::ShowEvent(int event) {
   }
 
   EventLinkage& l = *ref.linkage;
-  CheckDlgButton(kEnable, *ref.enable ? 1 : 0);
   // Values outside their bounds are shown, and saved, within them.
   l.eventLatchSec = std::min<uint32_t>(l.eventLatchSec, static_cast<uint32_t>(std::max(switches_.eventLatchHigh, 0)));
   l.alarmLatchSec = alarm::Clamp<uint32_t>(l.alarmLatchSec, switches_.alarmLatchLow, switches_.alarmLatchHigh);
   l.recordLatchSec = alarm::Clamp<uint32_t>(l.recordLatchSec, kRecordLatchLow, kRecordLatchHigh);
   if (ref.lowerLimit) *ref.lowerLimit = std::min<uint8_t>(*ref.lowerLimit, 99);
-  SetDlgItemInt(kAlarmLatch, static_cast<int>(l.alarmLatchSec), false);
-  SetDlgItemInt(kRecordLatch, static_cast<int>(l.recordLatchSec), false);
-  SetDlgItemInt(kLowerLimit, ref.lowerLimit ? *ref.lowerLimit : 0, false);
+  EventFields(kAbnormityFieldIds, switches_, nullptr).Show(*this, EventFieldsRef{ref.enable, ref.lowerLimit, ref.linkage});
   CLinkageControls(*this, kLinkBoxes).Show(l, r, protocolLevel_ >= 5, n);
 }
 
@@ -307,19 +271,8 @@ void CAbnormityPage::StoreEvent(int event) {
   if (!ref.linkage || !Available(event)) return;
   const alarm::Rows& r = rows_.rows;
   EventLinkage& l = *ref.linkage;
-  auto number = [this](int id, uint32_t current) {
-    bool ok = false;
-    const int v = GetDlgItemInt(id, &ok, false);
-    return ok && v >= 0 ? static_cast<uint32_t>(v) : current;
-  };
-  if (r.enable) *ref.enable = IsDlgButtonChecked(kEnable) == 1 ? 1 : 0;
-  if (r.lowerLimit && ref.lowerLimit) *ref.lowerLimit = static_cast<uint8_t>(std::min<uint32_t>(number(kLowerLimit, *ref.lowerLimit), 99));
-  if (r.alarmLatch)
-    l.alarmLatchSec =
-        alarm::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
-  if (r.recordLatch)
-    l.recordLatchSec =
-        alarm::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), kRecordLatchLow, kRecordLatchHigh);
+  EventFieldsRef fields{ref.enable, ref.lowerLimit, ref.linkage};
+  EventFields(kAbnormityFieldIds, switches_, &r).Read(*this, fields);
   const uint32_t before = l.actionFlags;
   CLinkageControls(*this, kLinkBoxes).Store(l, r, protocolLevel_ >= 5, Counts());
   // Without its master check (type 31) the record bit stays as the device sent it.

@@ -11,7 +11,9 @@
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/PageText.h"
 #include "platform/MessageBox.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/IpAddressEdit.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -27,23 +29,21 @@ ui::DialogTemplate CenterTemplate(const PageContext& c) {
   t.caption = "ALARM CENTER";
   t.cx = 400;
   t.cy = 262;
-  auto label = [&](int id, const char* text, int x, int y, int cx, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
-  };
+  const ui::FormBuilder f([&c](const std::string& s) { return c.T(s); });
   t.controls = {
-      {CAlarmCenterPage::kEnable, K::CheckBox, c.T("Enable"), 12, 12, 80, 12},
-      label(CAlarmCenterPage::kHostIpLabel, "Host IP", 12, 32, 50),
-      {CAlarmCenterPage::kHostIp, K::IpAddress, "", 66, 32, 96, 13},
-      label(CAlarmCenterPage::kHostPortLabel, "Host Port", 12, 52, 50),
-      {CAlarmCenterPage::kHostPort, K::Edit, "", 66, 52, 40, 13, S::Number},
-      label(CAlarmCenterPage::kHostPortRange, "0~65535", 110, 52, 50, S::NoTranslate),
-      label(CAlarmCenterPage::kDayLabel, "Day", 12, 72, 50),
-      {CAlarmCenterPage::kDay, K::ComboDropList, "", 66, 72, 70, 120},
-      label(CAlarmCenterPage::kHourLabel, "Hour", 146, 72, 30),
-      {CAlarmCenterPage::kHour, K::ComboDropList, "", 178, 72, 40, 120},
-      {CAlarmCenterPage::kDefault, K::PushButton, c.T("Default"), 6, 244, 50, 14, S::Hidden},
-      {CAlarmCenterPage::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
-      {CAlarmCenterPage::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
+      f.Check(CAlarmCenterPage::kEnable, "Enable", {12, 12, 80, 12}),
+      f.Label(CAlarmCenterPage::kHostIpLabel, "Host IP", {12, 32, 50}),
+      f.Ip(CAlarmCenterPage::kHostIp, {66, 32, 96}),
+      f.Label(CAlarmCenterPage::kHostPortLabel, "Host Port", {12, 52, 50}),
+      f.Edit(CAlarmCenterPage::kHostPort, {66, 52, 40}, S::Number),
+      f.Label(CAlarmCenterPage::kHostPortRange, "0~65535", {110, 52, 50}, S::NoTranslate),
+      f.Label(CAlarmCenterPage::kDayLabel, "Day", {12, 72, 50}),
+      f.List(CAlarmCenterPage::kDay, {66, 72, 70, 120}),
+      f.Label(CAlarmCenterPage::kHourLabel, "Hour", {146, 72, 30}),
+      f.List(CAlarmCenterPage::kHour, {178, 72, 40, 120}),
+      f.Control(K::PushButton, CAlarmCenterPage::kDefault, c.T("Default"), {6, 244, 50, 14}, S::Hidden),
+      f.Control(K::PushButton, CAlarmCenterPage::kSave, c.T("Save"), {286, 244, 50, 14}),
+      f.Control(K::PushButton, CAlarmCenterPage::kRefresh, c.T("Refresh"), {342, 244, 50, 14}),
   };
   return t;
 }
@@ -105,11 +105,21 @@ void CAlarmCenterPage::FillLists(bool enable) {
   for (int h = 0; h < 24; ++h) helpers::AddComboItem(hours, -1, std::to_string(h), h);
 }
 
+// The enable and the port (outside 1..65535: the nearest end; a text that is no number keeps
+// the stored one); the address and the report time are the page's own.
+const ui::FieldBindings<AlarmCenterPageRecord>& CAlarmCenterPage::Fields() {
+  static const ui::FieldBindings<AlarmCenterPageRecord> fields =
+      ui::FieldBindings<AlarmCenterPageRecord>()
+          .Check(kEnable, &AlarmCenterPageRecord::enable)
+          .UInt(kHostPort, &AlarmCenterPageRecord::hostPort, 1, 65535)
+          .Clamp();
+  return fields;
+}
+
 void CAlarmCenterPage::ShowValues() {
-  CheckDlgButton(kEnable, record_.enable ? 1 : 0);
+  Fields().Show(*this, record_);
   helpers::SetIpText(Item<ui::IpAddressEdit>(kHostIp),
                      pagetext::Utf8FieldToText(reinterpret_cast<const uint8_t*>(record_.hostIp), sizeof record_.hostIp));
-  SetDlgItemInt(kHostPort, record_.hostPort, false);
   // A day or hour outside the lists selects nothing (and is kept).
   auto select = [this](int id, int32_t value) {
     auto* box = Item<QComboBox>(id);
@@ -120,13 +130,10 @@ void CAlarmCenterPage::ShowValues() {
 }
 
 void CAlarmCenterPage::StoreValues() {
-  record_.enable = IsDlgButtonChecked(kEnable) == 1 ? 1 : 0;
+  Fields().Read(*this, record_);
   const std::string ip = helpers::GetIpText(Item<ui::IpAddressEdit>(kHostIp));
   std::memset(record_.hostIp, 0, sizeof record_.hostIp);
   std::memcpy(record_.hostIp, ip.data(), std::min(ip.size(), sizeof record_.hostIp - 1));
-  bool ok = false;
-  const int port = GetDlgItemInt(kHostPort, &ok, false);
-  if (ok) record_.hostPort = static_cast<uint16_t>(std::clamp(port, 1, 65535));
   if (record_.timeSupported == 0) return;
   if (GetCurSel(kDay) >= 0) record_.reportDay = GetCurSel(kDay);
   if (GetCurSel(kHour) >= 0) record_.reportHour = GetCurSel(kHour);

@@ -4,6 +4,7 @@
 // (page command 34). A record that was not read is neither shown nor saved.
 #include "controls/paramdesk/CParamPage.h"
 #include "controls/paramdesk/model/AlarmRecords.h"
+#include "ui/kit/FieldBindings.h"
 
 namespace tavix::paramdesk {
 
@@ -33,6 +34,7 @@ class CAlarmCenterPage final : public CParamPage {
   void OnCommand(int id, int code) override;
   bool Read(int kind);
   void FillLists(bool enable);
+  static const ui::FieldBindings<AlarmCenterPageRecord>& Fields();
   void ShowValues();
   void StoreValues();
 

@@ -7,10 +7,52 @@
 
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/CCfgManager.h"
+#include "ui/kit/FieldBindings.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
 namespace {
+
+// The shown kind's outputs: a toggle and a state check each, checked when the output is on;
+// one past the count shows off and is not stored. The state checks only show.
+struct ControlOutputs {
+  uint16_t* states;
+  int count;
+};
+const ui::FieldBindings<ControlOutputs>& OutputFields() {
+  static const ui::FieldBindings<ControlOutputs> fields = [] {
+    ui::FieldBindings<ControlOutputs> f;
+    for (int i = 0; i < manual::kOfferedOutputs; ++i) {
+      auto on = [i](const ControlOutputs& o) { return int64_t{i < o.count && o.states[i] != 0 ? 1 : 0}; };
+      f.Check(CAlarmControlPage::kFirstToggle + i,
+              ui::FieldAccess<ControlOutputs, int64_t>{on, [i](ControlOutputs& o, const int64_t& v) {
+                                                  if (i < o.count) o.states[i] = v ? 1 : 0;
+                                                }});
+      f.Check(CAlarmControlPage::kFirstState + i, ui::FieldAccess<ControlOutputs, int64_t>{on, [](ControlOutputs&, const int64_t&) {}});
+    }
+    return f;
+  }();
+  return fields;
+}
+
+// The inputs' checks: one past the device's count shows unchecked and is not stored.
+const ui::FieldBindings<manual::ManualControlPageRecord>& InputFields() {
+  using R = manual::ManualControlPageRecord;
+  static const ui::FieldBindings<R> fields = [] {
+    ui::FieldBindings<R> f;
+    for (int i = 0; i < manual::kMaxInputs; ++i) {
+      f.Check(CAlarmControlPage::kFirstInput + i,
+              ui::FieldAccess<R, int64_t>{[i](const R& r) { return int64_t{i < r.alarmInCount && r.alarmInState[i] == 1}; },
+                                          [i](R& r, const int64_t& v) {
+                                            if (i < std::min<int>(r.alarmInCount, manual::kMaxInputs))
+                                              r.alarmInState[i] = v ? 1 : 0;
+                                          }});
+    }
+    return f;
+  }();
+  return fields;
+}
 
 constexpr int kColumnX = 56;
 constexpr int kColumnPitch = 16;
@@ -26,21 +68,20 @@ ui::DialogTemplate AlarmControlTemplate(const PageContext& c) {
   t.caption = "r_Alarm";
   t.cx = 330;
   t.cy = 250;
-  auto label = [&](int id, const std::string& text, int x, int y, int cx, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, text, x, y, cx, 10, style};
-  };
-  t.controls.push_back({CAlarmControlPage::kKind, K::ComboDropList, "", 7, 10, 90, 60});
-  t.controls.push_back(label(CAlarmControlPage::kModeLabel, c.T("Mode"), 7, 30, 46));
+  // Labels at the top given, texts translated here.
+  const ui::FormBuilder f({}, ui::FormLook{0, 10, 13, 11, 60});
+  t.controls.push_back(f.List(CAlarmControlPage::kKind, {7, 10, 90}));
+  t.controls.push_back(f.Label(CAlarmControlPage::kModeLabel, c.T("Mode"), {7, 30, 46}));
   for (int row = 0; row < 3; ++row)
-    t.controls.push_back(label(kAlarmControlRowLabels[row], c.T(kAlarmControlRowTexts[row]), 7, 45 + 14 * row, 46));
-  t.controls.push_back(label(CAlarmControlPage::kStatesLabel, c.T("States"), 7, 89, 46));
-  t.controls.push_back(label(CAlarmControlPage::kAllLabel, c.T("All"), kColumnX, 30, 14));
+    t.controls.push_back(f.Label(kAlarmControlRowLabels[row], c.T(kAlarmControlRowTexts[row]), {7, 45 + 14 * row, 46}));
+  t.controls.push_back(f.Label(CAlarmControlPage::kStatesLabel, c.T("States"), {7, 89, 46}));
+  t.controls.push_back(f.Label(CAlarmControlPage::kAllLabel, c.T("All"), {kColumnX, 30, 14}));
   for (int column = 0; column < 17; ++column) {
     const int x = kColumnX + kColumnPitch * column;
     if (column > 0) {
       const int k = column - 1;
       t.controls.push_back(
-          label(CAlarmControlPage::kFirstColumnNumber + k, std::to_string(k + 1), x + 2, 30, 12, S::NoTranslate));
+          f.Label(CAlarmControlPage::kFirstColumnNumber + k, std::to_string(k + 1), {x + 2, 30, 12}, S::NoTranslate));
       t.controls.push_back({CAlarmControlPage::kFirstToggle + k, K::CheckBox, std::to_string(k + 1), x, 44, 15, 12,
                             S::NoTranslate | S::Hidden});
       t.controls.push_back({CAlarmControlPage::kFirstState + k, K::CheckBox, "", x + 1, 88, 12, 11, S::Disabled});
@@ -174,12 +215,8 @@ void CAlarmControlPage::ShowGrid(bool show, int count) {
 void CAlarmControlPage::ShowOutputs() {
   if (kind_ == kNone) return;
   const int count = manual::OfferedOutputs(KindCount(kind_));
-  const uint16_t* states = States(kind_);
-  for (int i = 0; i < manual::kOfferedOutputs; ++i) {
-    const bool on = i < count && states[i] != 0;
-    CheckDlgButton(kFirstToggle + i, on ? 1 : 0);
-    CheckDlgButton(kFirstState + i, on ? 1 : 0);
-  }
+  uint16_t* states = States(kind_);
+  OutputFields().Show(*this, ControlOutputs{states, count});
   if (ModeView()) {
     SetItemText(kApplyOutputs, Context().T("Save"));
     for (int i = 0; i < manual::kOfferedOutputs; ++i)
@@ -222,9 +259,9 @@ void CAlarmControlPage::OnApplyOutputs() {
   const int count = manual::OfferedOutputs(KindCount(kind_));
   const manual::ManualControlPageRecord before = record_;
   uint16_t* states = States(kind_);
-  for (int i = 0; i < count; ++i) {
-    states[i] = IsDlgButtonChecked(kFirstToggle + i) == 1 ? 1 : 0;
-    if (!modeView) continue;
+  ControlOutputs outputs{states, count};
+  OutputFields().Read(*this, outputs);
+  for (int i = 0; modeView && i < count; ++i) {
     for (int row = 0; row < 3; ++row)
       if (IsDlgButtonChecked(RadioId(i + 1, row)) == 1) record_.alarmOutMode[i] = manual::ModeOfRow(row);
   }
@@ -272,14 +309,12 @@ void CAlarmControlPage::OnRefreshOutputs() {
 
 void CAlarmControlPage::ShowInputs() {
   if (!record_.inputsValid) return;
-  for (int i = 0; i < manual::kMaxInputs; ++i)
-    CheckDlgButton(kFirstInput + i, i < record_.alarmInCount && record_.alarmInState[i] == 1 ? 1 : 0);
+  InputFields().Show(*this, record_);
 }
 
 void CAlarmControlPage::StoreInputs() {
   if (!record_.inputsValid) return;
-  for (int i = 0; i < std::min<int>(record_.alarmInCount, manual::kMaxInputs); ++i)
-    record_.alarmInState[i] = IsDlgButtonChecked(kFirstInput + i) == 1 ? 1 : 0;
+  InputFields().Read(*this, record_);
 }
 
 void CAlarmControlPage::OnApplyInputs() {

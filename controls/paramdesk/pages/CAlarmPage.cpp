@@ -43,86 +43,70 @@ constexpr BoxRow kBoxRowTable[CAlarmPage::kBoxRows] = {
 };
 constexpr int kMatrixBoxes = 16;
 
+// The block's fields: a number outside its bounds is stored as the nearest end, a text that
+// is no number keeps the stored value. Shown all; read (shown given) only the rows shown.
+// The volumes are shown here and read by the page.
+ui::FieldBindings<AlarmEventBlock> BlockFields(const alarm::Switches& s, const alarm::Rows* shown) {
+  using B = AlarmEventBlock;
+  const auto linkage = [](auto& b) -> auto& { return b.linkage; };
+  auto on = [shown](bool alarm::Rows::*row) { return !shown || shown->*row; };
+  auto latch = [&](size_t offset) { return LinkageNumber<B>(linkage, offset); };
+  auto bound = [](int v) { return static_cast<uint64_t>(std::max(v, 0)); };
+  ui::FieldBindings<B> f;
+  if (on(&alarm::Rows::enable)) f.Check(CAlarmPage::kEnable, &B::enable);
+  if (on(&alarm::Rows::lowerLimit)) f.UInt(CAlarmPage::kLowerLimit, &B::lowerLimitPct, 0, 99).Clamp();
+  if (on(&alarm::Rows::eventLatch))
+    f.UInt(CAlarmPage::kEventLatch, latch(offsetof(EventLinkage, eventLatchSec)), bound(s.eventLatchLow),
+           bound(s.eventLatchHigh))
+        .Clamp();
+  if (!shown) f.Int(CAlarmPage::kVolumeLow, &B::volumeLow).Int(CAlarmPage::kVolumeHigh, &B::volumeHigh);
+  if (on(&alarm::Rows::alarmLatch) && (!shown || shown->alarmLatchEnabled))
+    f.UInt(CAlarmPage::kAlarmLatch, latch(offsetof(EventLinkage, alarmLatchSec)), bound(s.alarmLatchLow),
+           bound(s.alarmLatchHigh))
+        .Clamp();
+  if (on(&alarm::Rows::recordLatch))
+    f.UInt(CAlarmPage::kRecordLatch, latch(offsetof(EventLinkage, recordLatchSec)), bound(s.recordLatchLow),
+           bound(s.recordLatchHigh))
+        .Clamp();
+  if (on(&alarm::Rows::staticLatch)) f.UInt(CAlarmPage::kStaticLatch, &B::staticLatchSec, 15, 900).Clamp();
+  return f;
+}
+
 ui::DialogTemplate AlarmTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
+  const ui::FormBuilder f = CLinkageControls::Form(c);
   ui::DialogTemplate t;
   t.caption = "ALARM.";
   t.cx = 400;
   t.cy = 262;
-  auto label = [&](int id, const char* text, int x, int y, int cx, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
+  t.controls = EventPageHead<CAlarmPage>(c, f, "ALARM.");
+  const std::vector<ui::ControlSpec> more = {
+      f.Label(CAlarmPage::kStaticLatchLabel, "Static Latch", {92, 54, 48}),
+      f.Edit(CAlarmPage::kStaticLatch, {142, 54, 30}, S::Number),
+      f.Label(CAlarmPage::kLowerLimitLabel, "Lower Limit", {6, 54, 48}),
+      f.Edit(CAlarmPage::kLowerLimit, {56, 54, 24}, S::Number),
+      f.Label(CAlarmPage::kLowerLimitRange, "0%~99%", {84, 54, 40}),
+      f.Label(CAlarmPage::kVolumeLabel, "Volume", {190, 54, 30}),
+      f.Edit(CAlarmPage::kVolumeLow, {222, 54, 24}, S::Number),
+      f.Label(CAlarmPage::kVolumeTilde, "~", {250, 54, 8}),
+      f.Edit(CAlarmPage::kVolumeHigh, {260, 54, 24}, S::Number),
+      f.Label(CAlarmPage::kWirelessLabel, "Wireless", {190, 54, 36}),
+      f.Control(K::PushButton, CAlarmPage::kWireless, c.T("Set"), {228, 54, 40, 14}),
   };
-  auto edit = [](int id, int x, int y, int cx) { return ui::ControlSpec{id, K::Edit, "", x, y, cx, 13, S::Number}; };
-  auto check = [&](int id, const char* text, int x, int y, int cx) {
-    return ui::ControlSpec{id, K::CheckBox, c.T(text), x, y, cx, 12};
-  };
-  t.controls = {
-      label(CAlarmPage::kCaption, "ALARM.", 6, 2, 150),
-      label(CAlarmPage::kEventTypeLabel, "Event Type", 6, 18, 44),
-      {CAlarmPage::kEventType, K::ComboDropList, "", 52, 18, 86, 120},
-      label(CAlarmPage::kSourceLabel, "AlarmIn", 146, 18, 40),
-      {CAlarmPage::kSource, K::ComboDropList, "", 188, 18, 70, 160},
-      label(CAlarmPage::kSensorLabel, "Type", 266, 18, 40),
-      {CAlarmPage::kSensor, K::ComboDropList, "", 308, 18, 84, 100},
-      check(CAlarmPage::kEnable, "Enable", 6, 37, 60),
-      label(CAlarmPage::kPeriodLabel, "Period", 72, 36, 28),
-      {CAlarmPage::kPeriod, K::PushButton, c.T("Set"), 102, 36, 40, 14},
-      label(CAlarmPage::kEventLatchLabel, "Inure Latch", 150, 36, 48),
-      edit(CAlarmPage::kEventLatch, 200, 36, 28),
-      label(CAlarmPage::kEventLatchSec, "sec.", 230, 36, 16),
-      label(CAlarmPage::kEventLatchRange, "", 248, 36, 60, S::NoTranslate),
-      label(CAlarmPage::kRegionLabel, "Region", 6, 54, 30),
-      {CAlarmPage::kRegion, K::PushButton, c.T("Select"), 38, 54, 44, 14},
-      label(CAlarmPage::kStaticLatchLabel, "Static Latch", 92, 54, 48),
-      edit(CAlarmPage::kStaticLatch, 142, 54, 30),
-      label(CAlarmPage::kLowerLimitLabel, "Lower Limit", 6, 54, 48),
-      edit(CAlarmPage::kLowerLimit, 56, 54, 24),
-      label(CAlarmPage::kLowerLimitRange, "0%~99%", 84, 54, 40),
-      label(CAlarmPage::kVolumeLabel, "Volume", 190, 54, 30),
-      edit(CAlarmPage::kVolumeLow, 222, 54, 24),
-      label(CAlarmPage::kVolumeTilde, "~", 250, 54, 8),
-      edit(CAlarmPage::kVolumeHigh, 260, 54, 24),
-      label(CAlarmPage::kWirelessLabel, "Wireless", 190, 54, 36),
-      {CAlarmPage::kWireless, K::PushButton, c.T("Set"), 228, 54, 40, 14},
-  };
+  t.controls.insert(t.controls.end(), more.begin(), more.end());
   for (int r = 0; r < CAlarmPage::kBoxRows; ++r) {
     const BoxRow& row = kBoxRowTable[r];
     const int y = kAlarmRowTop + kAlarmRowStep * r;
-    if (row.label) {
-      t.controls.push_back(label(row.label, row.text, 6, y - 1, 58));
-      t.controls.push_back({row.master, K::CheckBox, "", 66, y, 12, 12});
-    } else {
-      t.controls.push_back(check(row.master, row.text, 6, y, 72));
-    }
+    CLinkageControls::AddRowMaster(t.controls, f, row.master, row.label, row.text, y, 72);
     t.controls.push_back({CAlarmPage::kFirstBack + r, K::PushButton, "<", 80, y, 10, 12, S::NoTranslate | S::Hidden});
-    for (int k = 0; k < 32; ++k) {
-      char number[12];
-      std::snprintf(number, sizeof number, "%d", k + 1);
-      const int x = kAlarmBoxX + kAlarmBoxStep * (k % kBoxesShown);
-      t.controls.push_back({row.first + k, K::CheckBox, number, x, y, kAlarmBoxStep, 12, S::NoTranslate | S::Hidden});
-    }
+    CLinkageControls::AddBoxes(t.controls, row.first, 32, y, 0);
     t.controls.push_back({CAlarmPage::kFirstForward + r, K::PushButton, ">", kAlarmBoxX + kAlarmBoxStep * kBoxesShown,
                           y, 10, 12, S::NoTranslate | S::Hidden});
   }
   const int latch = kAlarmRowTop + kAlarmRowStep * CAlarmPage::kBoxRows + 4;
-  const std::vector<ui::ControlSpec> rest = {
-      check(CAlarmPage::kLocalTip, "Local Tip", 6, latch + 20, 62),
-      check(CAlarmPage::kMail, "Mail", 70, latch + 20, 40),
-      check(CAlarmPage::kUploadCenter, "Upload Center", 112, latch + 20, 66),
-      check(CAlarmPage::kAlarmUpload, "Alarm Upload", 180, latch + 20, 66),
-      check(CAlarmPage::kSms, "SMS", 248, latch + 20, 36),
-      check(CAlarmPage::kBuzzer, "Buzzer", 290, latch + 20, 50),
-      check(CAlarmPage::kPtz, "PTZ Action", 6, latch + 38, 62),
-      {CAlarmPage::kPtzSet, K::PushButton, c.T("Set"), 70, latch + 37, 40, 14},
-      label(CAlarmPage::kSnapTimesLabel, "SnapshotTimes", 120, latch + 38, 60),
-      edit(CAlarmPage::kSnapTimes, 182, latch + 37, 28),
-      {CAlarmPage::kDefault, K::PushButton, c.T("Default"), 6, 244, 50, 14, S::Hidden},
-      {CAlarmPage::kCopy, K::PushButton, c.T("Copy"), 230, 244, 50, 14},
-      {CAlarmPage::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
-      {CAlarmPage::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
-  };
   const std::vector<ui::ControlSpec> latchRow = CLinkageControls::LatchRow(c, latch, "");
+  const std::vector<ui::ControlSpec> rest = EventPageActions<CAlarmPage>(c, f, latch, true);
   t.controls.insert(t.controls.end(), latchRow.begin(), latchRow.end());
   t.controls.insert(t.controls.end(), rest.begin(), rest.end());
   return t;
@@ -607,7 +591,6 @@ void CAlarmPage::LoadBlock(int index) {
   ShowLinkage();
   const alarm::Switches& s = switches_;
   EventLinkage& l = b->linkage;
-  CheckDlgButton(kEnable, b->enable ? 1 : 0);
   // Values outside their bounds are shown, and saved, within them.
   b->lowerLimitPct = std::min<uint8_t>(b->lowerLimitPct, 99);
   l.eventLatchSec = alarm::Clamp<uint32_t>(l.eventLatchSec, static_cast<uint32_t>(std::max(s.eventLatchLow, 0)),
@@ -616,13 +599,7 @@ void CAlarmPage::LoadBlock(int index) {
   b->volumeHigh = alarm::Clamp<int32_t>(b->volumeHigh, 0, 100);
   l.alarmLatchSec = alarm::Clamp<uint32_t>(l.alarmLatchSec, s.alarmLatchLow, s.alarmLatchHigh);
   l.recordLatchSec = alarm::Clamp<uint32_t>(l.recordLatchSec, s.recordLatchLow, s.recordLatchHigh);
-  SetDlgItemInt(kLowerLimit, b->lowerLimitPct, false);
-  SetDlgItemInt(kEventLatch, static_cast<int>(l.eventLatchSec), false);
-  SetDlgItemInt(kVolumeLow, b->volumeLow, false);
-  SetDlgItemInt(kVolumeHigh, b->volumeHigh, false);
-  SetDlgItemInt(kAlarmLatch, static_cast<int>(l.alarmLatchSec), false);
-  SetDlgItemInt(kRecordLatch, static_cast<int>(l.recordLatchSec), false);
-  SetDlgItemInt(kStaticLatch, static_cast<int>(b->staticLatchSec), false);
+  BlockFields(s, nullptr).Show(*this, *b);
   const int sensor = b->sensorType - (alarm::IsDetection(group_) ? 1 : 0);
   auto* sensors = Item<QComboBox>(kSensor);
   if (sensors) sensors->setCurrentIndex(sensor >= 0 && sensor < sensors->count() ? sensor : -1);
@@ -646,29 +623,17 @@ void CAlarmPage::StoreBlock(int index) {
   const alarm::Rows& r = rows_;
   EventLinkage& l = b->linkage;
   const bool isNew = record_->protocolLevel >= 5;
-  auto number = [this](int id, uint32_t current) {
-    bool ok = false;
-    const int v = GetDlgItemInt(id, &ok, false);
-    return ok && v >= 0 ? static_cast<uint32_t>(v) : current;
-  };
-  if (r.enable) b->enable = Checked(*this, kEnable) ? 1 : 0;
-  if (r.lowerLimit) b->lowerLimitPct = static_cast<uint8_t>(std::min<uint32_t>(number(kLowerLimit, b->lowerLimitPct), 99));
-  if (r.eventLatch)
-    l.eventLatchSec = alarm::Clamp<uint32_t>(number(kEventLatch, l.eventLatchSec), std::max(switches_.eventLatchLow, 0),
-                                             std::max(switches_.eventLatchHigh, 0));
+  BlockFields(switches_, &r).Read(*this, *b);
   if (r.type && GetCurSel(kSensor) >= 0)
     b->sensorType = static_cast<uint8_t>(GetCurSel(kSensor) + (alarm::IsDetection(group_) ? 1 : 0));
   if (r.volume) {
-    b->volumeLow = static_cast<int32_t>(std::min<uint32_t>(number(kVolumeLow, 0), 100));
-    b->volumeHigh = static_cast<int32_t>(std::min<uint32_t>(number(kVolumeHigh, 0), 100));
+    // A volume that is no number is stored as 0.
+    for (const auto& [id, field] : {std::pair{int(kVolumeLow), &b->volumeLow}, std::pair{int(kVolumeHigh), &b->volumeHigh}}) {
+      bool ok = false;
+      const int v = GetDlgItemInt(id, &ok, false);
+      *field = static_cast<int32_t>(std::min<uint32_t>(ok && v >= 0 ? static_cast<uint32_t>(v) : 0, 100));
+    }
   }
-  if (r.alarmLatch && r.alarmLatchEnabled)
-    l.alarmLatchSec =
-        alarm::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
-  if (r.recordLatch)
-    l.recordLatchSec = alarm::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), switches_.recordLatchLow,
-                                              switches_.recordLatchHigh);
-  if (r.staticLatch) b->staticLatchSec = alarm::Clamp<uint32_t>(number(kStaticLatch, b->staticLatchSec), 15, 900);
   CLinkageControls(*this, kAlarmBoxes).Store(l, r, isNew, LinkCounts());
   // Older devices keep one enable and one mail switch for a channel's three detections.
   if (!isNew && (group_ == alarm::kMotion || group_ == alarm::kLoss || group_ == alarm::kBlind)) {

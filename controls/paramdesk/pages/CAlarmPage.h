@@ -26,14 +26,14 @@ class CAlarmPage final : public CParamPage {
     kEventLatchSec = 540, kEventLatchRange = 344, kLowerLimitLabel = 823, kLowerLimit = 441,
     kLowerLimitRange = 202, kVolumeLabel = 828, kVolumeLow = 829, kVolumeTilde = 832, kVolumeHigh = 830,
     kRegionLabel = 417, kRegion = 274, kWirelessLabel = 418, kWireless = 275, kStaticLatchLabel = 8362,
-    kStaticLatch = 8361, kAlarmOutMaster = 472, kAlarmOutLabel = 420, kWirelessOutMaster = 473,
-    kWirelessOutLabel = 419, kRecordMaster = 466, kTourMaster = 469, kCaptureMaster = 467, kMatrixMaster = 471,
+    kStaticLatch = 8361, kAlarmOutMaster = CLinkageControls::kAlarmOutMaster, kAlarmOutLabel = CLinkageControls::kAlarmOutLabel, kWirelessOutMaster = CLinkageControls::kWirelessOutMaster,
+    kWirelessOutLabel = CLinkageControls::kWirelessOutLabel, kRecordMaster = CLinkageControls::kRecordMaster, kTourMaster = CLinkageControls::kTourMaster, kCaptureMaster = CLinkageControls::kCaptureMaster, kMatrixMaster = CLinkageControls::kMatrixMaster,
     kFirstAlarmOut = 8000, kFirstWirelessOut = 8032, kFirstRecord = 8064, kFirstTour = 8096, kFirstCapture = 8128,
     kFirstMatrix = 8160, kFirstBack = 8340, kFirstForward = 8346, kAlarmLatchLabel = CLinkageControls::kAlarmLatchLabel, kAlarmLatch = CLinkageControls::kAlarmLatch,
     kAlarmLatchSec = CLinkageControls::kAlarmLatchSec, kAlarmLatchRange = CLinkageControls::kAlarmLatchRange, kRecordLatchLabel = CLinkageControls::kRecordLatchLabel, kRecordLatch = CLinkageControls::kRecordLatch,
-    kRecordLatchSec = CLinkageControls::kRecordLatchSec, kRecordLatchRange = CLinkageControls::kRecordLatchRange, kLocalTip = 464, kMail = 474, kUploadCenter = 468,
-    kAlarmUpload = 470, kSms = 4700, kBuzzer = 1056, kPtz = 623, kPtzSet = 487, kSnapTimesLabel = 890,
-    kSnapTimes = 4351, kCaption = 878, kDefault = 269, kCopy = 555, kSave = 270, kRefresh = 678,
+    kRecordLatchSec = CLinkageControls::kRecordLatchSec, kRecordLatchRange = CLinkageControls::kRecordLatchRange, kLocalTip = CLinkageControls::kLocalTip, kMail = CLinkageControls::kMail, kUploadCenter = CLinkageControls::kUploadCenter,
+    kAlarmUpload = CLinkageControls::kAlarmUpload, kSms = CLinkageControls::kSms, kBuzzer = CLinkageControls::kBuzzer, kPtz = CLinkageControls::kPtz, kPtzSet = CLinkageControls::kPtzSet, kSnapTimesLabel = 890,
+    kSnapTimes = CLinkageControls::kSnapTimes, kCaption = 878, kDefault = 269, kCopy = 555, kSave = 270, kRefresh = 678,
   };
   // Page commands.
   enum Command : int32_t {

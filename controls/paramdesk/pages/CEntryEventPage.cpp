@@ -23,43 +23,18 @@ namespace {
 
 using alarm::Group;
 
-constexpr int kEntryEventRowTop = 74, kEntryEventRowStep = 14, kEntryEventBoxX = 92, kEntryEventBoxStep = 18,
-              kEntryEventBoxes = 16;
+constexpr int kEntryEventRowTop = 74, kEntryEventRowStep = 14, kEntryEventBoxes = 16;
 constexpr int kEntryEventEntries = 32;
 constexpr int kMatrixCommand = 58;
+constexpr EventFieldIds kEntryFieldIds{CEntryEventPage::kEnable, 0, CEntryEventPage::kEventLatch};
 
 ui::DialogTemplate EntryTemplate(const PageContext& c, const CEntryEventPage::Kind& kind) {
-  using K = ui::CtrlKind;
-  using S = ui::CtrlStyle;
+  const ui::FormBuilder f = CLinkageControls::Form(c);
   ui::DialogTemplate t;
   t.caption = kind.caption;
   t.cx = 400;
   t.cy = 262;
-  auto label = [&](int id, const char* text, int x, int y, int cx, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
-  };
-  auto edit = [](int id, int x, int y, int cx) { return ui::ControlSpec{id, K::Edit, "", x, y, cx, 13, S::Number}; };
-  auto check = [&](int id, const char* text, int x, int y, int cx) {
-    return ui::ControlSpec{id, K::CheckBox, c.T(text), x, y, cx, 12};
-  };
-  t.controls = {
-      label(CEntryEventPage::kCaption, kind.caption, 6, 2, 150),
-      label(CEntryEventPage::kEventTypeLabel, "Event Type", 6, 18, 44),
-      {CEntryEventPage::kEventType, K::ComboDropList, "", 52, 18, 86, 120},
-      label(CEntryEventPage::kSourceLabel, "AlarmIn", 146, 18, 40),
-      {CEntryEventPage::kSource, K::ComboDropList, "", 188, 18, 70, 160},
-      label(CEntryEventPage::kSensorLabel, "Type", 266, 18, 40),
-      {CEntryEventPage::kSensor, K::ComboDropList, "", 308, 18, 84, 100},
-      check(CEntryEventPage::kEnable, "Enable", 6, 37, 60),
-      label(CEntryEventPage::kPeriodLabel, "Period", 72, 36, 28),
-      {CEntryEventPage::kPeriod, K::PushButton, c.T("Set"), 102, 36, 40, 14},
-      label(CEntryEventPage::kEventLatchLabel, "Inure Latch", 150, 36, 48),
-      edit(CEntryEventPage::kEventLatch, 200, 36, 28),
-      label(CEntryEventPage::kEventLatchSec, "sec.", 230, 36, 16),
-      label(CEntryEventPage::kEventLatchRange, "", 248, 36, 60, S::NoTranslate),
-      label(CEntryEventPage::kRegionLabel, "Region", 6, 54, 30),
-      {CEntryEventPage::kRegion, K::PushButton, c.T("Select"), 38, 54, 44, 14},
-  };
+  t.controls = EventPageHead<CEntryEventPage>(c, f, kind.caption);
   const struct {
     int first, master, label;
     const char* text;
@@ -71,37 +46,12 @@ ui::DialogTemplate EntryTemplate(const PageContext& c, const CEntryEventPage::Ki
   int r = 0;
   for (const auto& row : rows) {
     const int y = kEntryEventRowTop + kEntryEventRowStep * r++;
-    if (row.label) {
-      t.controls.push_back(label(row.label, row.text, 6, y - 1, 58));
-      t.controls.push_back({row.master, K::CheckBox, "", 66, y, 12, 12});
-    } else {
-      t.controls.push_back(check(row.master, row.text, 6, y, 72));
-    }
-    for (int k = 0; k < (row.first == kind.boxes.matrix ? 16 : kEntryEventEntries); ++k) {
-      char number[12];
-      std::snprintf(number, sizeof number, "%d", k + 1);
-      t.controls.push_back({row.first + k, K::CheckBox, number,
-                            kEntryEventBoxX + kEntryEventBoxStep * (k % kEntryEventBoxes), y, kEntryEventBoxStep, 12,
-                            S::NoTranslate | S::Hidden});
-    }
+    CLinkageControls::AddRowMaster(t.controls, f, row.master, row.label, row.text, y, 72);
+    CLinkageControls::AddBoxes(t.controls, row.first, row.first == kind.boxes.matrix ? 16 : kEntryEventEntries, y, 0);
   }
   const int latch = kEntryEventRowTop + kEntryEventRowStep * r + 4;
-  const std::vector<ui::ControlSpec> rest = {
-      check(CLinkageControls::kLocalTip, "Local Tip", 6, latch + 20, 62),
-      check(CLinkageControls::kMail, "Mail", 70, latch + 20, 40),
-      check(CLinkageControls::kUploadCenter, "Upload Center", 112, latch + 20, 66),
-      check(CLinkageControls::kAlarmUpload, "Alarm Upload", 180, latch + 20, 66),
-      check(CLinkageControls::kSms, "SMS", 248, latch + 20, 36),
-      check(CLinkageControls::kPtz, "PTZ Action", 6, latch + 38, 62),
-      {CLinkageControls::kPtzSet, K::PushButton, c.T("Set"), 70, latch + 37, 40, 14},
-      label(CEntryEventPage::kSnapTimesLabel, "SnapshotTimes", 120, latch + 38, 60),
-      edit(CLinkageControls::kSnapTimes, 182, latch + 37, 28),
-      {CEntryEventPage::kDefault, K::PushButton, c.T("Default"), 6, 244, 50, 14, S::Hidden},
-      {CEntryEventPage::kCopy, K::PushButton, c.T("Copy"), 230, 244, 50, 14},
-      {CEntryEventPage::kSave, K::PushButton, c.T("Save"), 286, 244, 50, 14},
-      {CEntryEventPage::kRefresh, K::PushButton, c.T("Refresh"), 342, 244, 50, 14},
-  };
   const std::vector<ui::ControlSpec> latchRow = CLinkageControls::LatchRow(c, latch, "10~300");
+  const std::vector<ui::ControlSpec> rest = EventPageActions<CEntryEventPage>(c, f, latch, false);
   t.controls.insert(t.controls.end(), latchRow.begin(), latchRow.end());
   t.controls.insert(t.controls.end(), rest.begin(), rest.end());
   return t;
@@ -258,17 +208,6 @@ void CEntryEventPage::HideControls() {
                      kEventLatchRange,
                      kRegionLabel,
                      kRegion,
-                     CLinkageControls::kAlarmOutMaster,
-                     CLinkageControls::kAlarmOutLabel,
-                     kAlarmLatchLabel,
-                     kAlarmLatch,
-                     kAlarmLatchSec,
-                     kAlarmLatchRange,
-                     CLinkageControls::kRecordMaster,
-                     kRecordLatchLabel,
-                     kRecordLatch,
-                     kRecordLatchSec,
-                     kRecordLatchRange,
                      CLinkageControls::kLocalTip,
                      CLinkageControls::kMail,
                      CLinkageControls::kUploadCenter,
@@ -281,6 +220,7 @@ void CEntryEventPage::HideControls() {
                      CLinkageControls::kSms,
                      kSnapTimesLabel,
                      CLinkageControls::kSnapTimes};
+  CLinkageControls::ShowRowHeads(*this, alarm::Rows{}, false);
   for (int id : ids) ShowItem(id, false);
   for (int first : {kind_.boxes.alarmOut, kind_.boxes.record, kind_.boxes.tour, kind_.boxes.capture})
     for (int k = 0; k < kEntryEventEntries; ++k) ShowItem(first + k, false);
@@ -351,17 +291,6 @@ void CEntryEventPage::ShowEntry(int index) {
       {kRegionLabel, r.region},
       {kRegion, r.region},
       {CLinkageControls::kMatrixMaster, r.matrix},
-      {CLinkageControls::kAlarmOutMaster, r.alarmOut},
-      {CLinkageControls::kAlarmOutLabel, r.alarmOut},
-      {kAlarmLatchLabel, r.alarmLatch},
-      {kAlarmLatch, r.alarmLatch},
-      {kAlarmLatchSec, r.alarmLatch},
-      {kAlarmLatchRange, r.alarmLatch},
-      {CLinkageControls::kRecordMaster, r.record},
-      {kRecordLatchLabel, r.recordLatch},
-      {kRecordLatch, r.recordLatch},
-      {kRecordLatchSec, r.recordLatch},
-      {kRecordLatchRange, r.recordLatch},
       {CLinkageControls::kLocalTip, r.localTip},
       {CLinkageControls::kUploadCenter, r.uploadCenter},
       {CLinkageControls::kSms, r.sms},
@@ -375,6 +304,7 @@ void CEntryEventPage::ShowEntry(int index) {
       {CLinkageControls::kCaptureMaster, r.capture},
   };
   for (const auto& [id, on] : shown) ShowItem(id, on);
+  CLinkageControls::ShowRowHeads(*this, r, r.record);
   const CLinkageControls::Counts n = Counts();
   for (int k = 0; k < kEntryEventEntries; ++k) {
     ShowItem(kind_.boxes.alarmOut + k, r.alarmOut && k < n.alarmOuts);
@@ -385,7 +315,6 @@ void CEntryEventPage::ShowEntry(int index) {
   for (int k = 0; k < 16; ++k) ShowItem(kind_.boxes.matrix + k, k < r.matrixBoxes);
 
   EventLinkage& l = LinkageOf(e);
-  CheckDlgButton(kEnable, e[b.enable] ? 1 : 0);
   if (b.sensorWidth) {
     const int value = b.sensorWidth == 2 ? bytes::Get<int16_t>(e, b.sensor) : e[b.sensor];
     const int position = value - (kind_.detection ? 1 : 0);
@@ -396,9 +325,7 @@ void CEntryEventPage::ShowEntry(int index) {
   l.eventLatchSec = std::min<uint32_t>(l.eventLatchSec, static_cast<uint32_t>(std::max(switches_.eventLatchHigh, 0)));
   l.alarmLatchSec = alarm::Clamp<uint32_t>(l.alarmLatchSec, switches_.alarmLatchLow, switches_.alarmLatchHigh);
   l.recordLatchSec = alarm::Clamp<uint32_t>(l.recordLatchSec, 10, 300);
-  SetDlgItemInt(kEventLatch, static_cast<int>(l.eventLatchSec), false);
-  SetDlgItemInt(kAlarmLatch, static_cast<int>(l.alarmLatchSec), false);
-  SetDlgItemInt(kRecordLatch, static_cast<int>(l.recordLatchSec), false);
+  EventFields(kEntryFieldIds, switches_, nullptr).Show(*this, EventFieldsRef{e + b.enable, nullptr, &l});
   CLinkageControls(*this, kind_.boxes).Show(l, r, protocolLevel_ >= 5, n);
 }
 
@@ -408,12 +335,8 @@ void CEntryEventPage::StoreEntry(int index) {
   const Buffer& b = kind_.buffers[static_cast<size_t>(current_)];
   const alarm::Rows& r = rows_;
   EventLinkage& l = LinkageOf(e);
-  auto number = [this](int id, uint32_t current) {
-    bool ok = false;
-    const int v = GetDlgItemInt(id, &ok, false);
-    return ok && v >= 0 ? static_cast<uint32_t>(v) : current;
-  };
-  if (r.enable) e[b.enable] = IsDlgButtonChecked(kEnable) == 1 ? 1 : 0;
+  EventFieldsRef fields{e + b.enable, nullptr, &l};
+  EventFields(kEntryFieldIds, switches_, &r).Read(*this, fields);
   if (r.type && b.sensorWidth && GetCurSel(kSensor) >= 0) {
     const int value = GetCurSel(kSensor) + (kind_.detection ? 1 : 0);
     if (b.sensorWidth == 2)
@@ -421,12 +344,6 @@ void CEntryEventPage::StoreEntry(int index) {
     else
       e[b.sensor] = static_cast<uint8_t>(value);
   }
-  if (r.eventLatch)
-    l.eventLatchSec = std::min<uint32_t>(number(kEventLatch, l.eventLatchSec), static_cast<uint32_t>(std::max(switches_.eventLatchHigh, 0)));
-  if (r.alarmLatch)
-    l.alarmLatchSec =
-        alarm::Clamp<uint32_t>(number(kAlarmLatch, l.alarmLatchSec), switches_.alarmLatchLow, switches_.alarmLatchHigh);
-  if (r.recordLatch) l.recordLatchSec = alarm::Clamp<uint32_t>(number(kRecordLatch, l.recordLatchSec), 10, 300);
   CLinkageControls(*this, kind_.boxes).Store(l, r, protocolLevel_ >= 5, Counts());
 }
 

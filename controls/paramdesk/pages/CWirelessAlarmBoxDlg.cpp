@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -23,7 +24,7 @@ ui::DialogTemplate BoxTemplate(const PageContext& c) {
   t.caption = c.T("Wireless");
   t.cx = 300;
   t.cy = 118;
-  auto label = [&](const char* text, int x, int y, int cx) { return ui::ControlSpec{-1, K::Static, c.T(text), x, y + 2, cx, 10}; };
+  const ui::FormBuilder f([&c](const std::string& s) { return c.T(s); });
   const struct {
     const char* title;
     int list, name, address;
@@ -34,19 +35,19 @@ ui::DialogTemplate BoxTemplate(const PageContext& c) {
        CWirelessAlarmBoxDlg::kRemoteAddress}};
   int y = 8;
   for (const auto& r : rows) {
-    t.controls.push_back(label(r.title, 6, y, 50));
-    t.controls.push_back({r.list, K::ComboDropList, "", 58, y, 40, 100});
-    t.controls.push_back(label("Name", 104, y, 26));
-    t.controls.push_back({r.name, K::Edit, "", 132, y, 80, 13});
-    t.controls.push_back(label("Address", 218, y, 32));
-    t.controls.push_back({r.address, K::Edit, "", 252, y, 42, 13});
+    t.controls.push_back(f.Label(-1, r.title, {6, y, 50}));
+    t.controls.push_back(f.List(r.list, {58, y, 40, 100}));
+    t.controls.push_back(f.Label(-1, "Name", {104, y, 26}));
+    t.controls.push_back(f.Edit(r.name, {132, y, 80}));
+    t.controls.push_back(f.Label(-1, "Address", {218, y, 32}));
+    t.controls.push_back(f.Edit(r.address, {252, y, 42}));
     y += r.list == CWirelessAlarmBoxDlg::kInList ? 36 : 22;
   }
-  t.controls.push_back(label("Efect Time", 104, 26, 40));
-  t.controls.push_back({CWirelessAlarmBoxDlg::kInEffect, K::Edit, "", 146, 26, 34, 13, ui::CtrlStyle::Number});
-  t.controls.push_back(label("sec.", 184, 26, 20));
-  t.controls.push_back({platform::IDOK, K::DefPushButton, c.T("OK"), 188, 98, 50, 14});
-  t.controls.push_back({platform::IDCANCEL, K::PushButton, c.T("Cancel"), 244, 98, 50, 14});
+  t.controls.push_back(f.Label(-1, "Efect Time", {104, 26, 40}));
+  t.controls.push_back(f.Edit(CWirelessAlarmBoxDlg::kInEffect, {146, 26, 34}, ui::CtrlStyle::Number));
+  t.controls.push_back(f.Label(-1, "sec.", {184, 26, 20}));
+  t.controls.push_back(f.Control(K::DefPushButton, platform::IDOK, c.T("OK"), {188, 98, 50, 14}));
+  t.controls.push_back(f.Control(K::PushButton, platform::IDCANCEL, c.T("Cancel"), {244, 98, 50, 14}));
   return t;
 }
 
@@ -75,6 +76,17 @@ constexpr Kind kKinds[] = {
     {CWirelessAlarmBoxDlg::kRemoteList, CWirelessAlarmBoxDlg::kRemoteName, CWirelessAlarmBoxDlg::kRemoteAddress, 0,
      kWirelessRemoteFirst, &WirelessTable::remoteCount},
 };
+
+// The effect time of an input entry (0..kMaxEffect).
+ui::FieldBindings<WirelessEntry> EffectField(int id) {
+  return ui::FieldBindings<WirelessEntry>().Int(
+      id,
+      ui::FieldAccess<WirelessEntry, int64_t>{[](const WirelessEntry& e) { return int64_t{e.words[2]}; },
+                                              [](WirelessEntry& e, const int64_t& v) {
+                                                e.words[2] = static_cast<int32_t>(v);
+                                              }},
+      0, CWirelessAlarmBoxDlg::kMaxEffect);
+}
 
 }  // namespace
 
@@ -134,18 +146,17 @@ void CWirelessAlarmBoxDlg::ShowEntries() {
     const WirelessEntry& e = working_.entries[k.first + selected];
     SetItemText(k.name, WirelessAlarmBoxFieldText(e.name, sizeof e.name));
     SetItemText(k.address, WirelessAlarmBoxFieldText(e.address, kAddressBytes));
-    if (k.effect) SetDlgItemInt(k.effect, e.words[2], true);
+    if (k.effect) EffectField(k.effect).Show(*this, e);
     shown_[n] = selected;
   }
 }
 
 bool CWirelessAlarmBoxDlg::Store() {
   // Every check first: a refused value stores nothing.
-  bool ok = true;
-  int effect = 0;
+  WirelessEntry effect{};
   if (shown_[0] >= 0) {
-    effect = GetDlgItemInt(kInEffect, &ok, true);
-    if (!ok || effect < 0 || effect > kMaxEffect) {
+    // Any refused value is named by the range.
+    if (EffectField(kInEffect).Read(*this, effect)) {
       ui::FieldError error;
       error.problem = ui::FieldProblem::OutOfRange;
       error.id = kInEffect;
@@ -162,7 +173,7 @@ bool CWirelessAlarmBoxDlg::Store() {
     WirelessEntry& e = working_.entries[k.first + shown_[n]];
     PutField(e.name, sizeof e.name, helpers::GetEditTextLimited(Item<QLineEdit>(k.name)), kNameBytes);
     PutField(e.address, sizeof e.address, helpers::GetEditTextLimited(Item<QLineEdit>(k.address)), kAddressBytes);
-    if (k.effect) e.words[2] = effect;
+    if (k.effect) e.words[2] = effect.words[2];
   }
   return true;
 }

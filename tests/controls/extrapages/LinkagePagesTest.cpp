@@ -177,7 +177,7 @@ TEST_F(LinkagePagesTest, PanoramaSwitchShowsTheDevicesChannelsAndSavesOneTickedB
 
   Choose(*page, CEventLinkPage::kChannelList, 1);
   EXPECT_EQ(page->ShownChannel(), 1);
-  Click(*page, linkui::kRecord);
+  Click(*page, linkui::kRecordMaster);
   Click(*page, linkui::kFirstRecord + 2);
   const int reads = host_.reads[50];
   Click(*page, linkui::kSave);
@@ -202,7 +202,7 @@ TEST_F(LinkagePagesTest, PanoramaSwitchShowsTheDevicesChannelsAndSavesOneTickedB
   page->PageMessage(0, 0);
   EXPECT_EQ(page->ShownChannel(), 1);
   EXPECT_EQ(page->IsDlgButtonChecked(linkui::kFirstRecord + 2), 1);
-  EXPECT_EQ(page->IsDlgButtonChecked(linkui::kRecord), 1);
+  EXPECT_EQ(page->IsDlgButtonChecked(linkui::kRecordMaster), 1);
 }
 
 TEST_F(LinkagePagesTest, LatchesOutOfRangeAreShownAndSavedInRange) {
@@ -240,7 +240,7 @@ TEST_F(LinkagePagesTest, CopyTakesChannelOnesSettingsToTheChosenChannelsAndKeeps
   auto* page = Page<CEventLinkPage>(517);
   ASSERT_NE(page, nullptr);
   Click(*page, linkui::kEnable);
-  Click(*page, linkui::kTour);
+  Click(*page, linkui::kTourMaster);
   Click(*page, linkui::kFirstTour + 1);
   modal_.QueueDialogDriver([](QDialog* dialog) {
     auto* copy = dynamic_cast<CInterSaveAsDlg*>(dialog);
@@ -273,9 +273,9 @@ TEST_F(LinkagePagesTest, HideAllTourHidesTheTourRowAndKeepsItsValues) {
   std::memcpy(host_.records[50].data(), &record, sizeof record);
   auto* page = Page<CEventLinkPage>(517);
   ASSERT_NE(page, nullptr);
-  EXPECT_FALSE(Visible(*page, linkui::kTour));
+  EXPECT_FALSE(Visible(*page, linkui::kTourMaster));
   EXPECT_FALSE(Visible(*page, linkui::kFirstTour + 2));
-  EXPECT_TRUE(Visible(*page, linkui::kRecord));
+  EXPECT_TRUE(Visible(*page, linkui::kRecordMaster));
   Click(*page, linkui::kSave);
   const auto saved = As<el::EventLinkRecord>(host_.records[50]);
   EXPECT_EQ(saved.entries[0].handler.actionFlags, el::kActionTour);
@@ -468,7 +468,7 @@ TEST_F(LinkagePagesTest, AlarmDecoderEditsDecoderTwoAndCopiesItToFiveAndSix) {
   Type(*page, CAlarmDecoderPage::kAddress, "77");
   Click(*page, linkui::kEnable);
   Choose(*page, CAlarmDecoderPage::kInputList, 1);
-  Click(*page, linkui::kAlarmOut);
+  Click(*page, linkui::kAlarmOutMaster);
   Click(*page, linkui::kFirstAlarmOut + 1);
   Type(*page, linkui::kAlarmLatch, "60");
   modal_.QueueDialogDriver([](QDialog* dialog) {
@@ -502,7 +502,7 @@ TEST_F(LinkagePagesTest, DecoderSwitchKeepsTheEditsOfTheDecoderLeft) {
   ASSERT_NE(page, nullptr);
   Type(*page, CAlarmDecoderPage::kAddress, "12");
   Choose(*page, CAlarmDecoderPage::kInputList, 1);
-  Click(*page, linkui::kRecord);
+  Click(*page, linkui::kRecordMaster);
   Click(*page, linkui::kFirstRecord + 3);
   Choose(*page, CAlarmDecoderPage::kDecoderList, 2);
   EXPECT_EQ(page->ShownDecoder(), 2);
@@ -520,13 +520,13 @@ TEST_F(LinkagePagesTest, SwitchingChannelsKeepsTheEditsAndSaveSendsBoth) {
   auto* page = Page<CEventLinkPage>(517);
   ASSERT_NE(page, nullptr);
   Type(*page, linkui::kAlarmLatch, "120");
-  Click(*page, linkui::kAlarmOut);
+  Click(*page, linkui::kAlarmOutMaster);
   Click(*page, linkui::kFirstAlarmOut + 1);
   Choose(*page, CEventLinkPage::kChannelList, 1);
   Type(*page, linkui::kRecordLatch, "45");
   // A mask without the output action: the output boxes disabled and cleared.
   Choose(*page, CEventLinkPage::kChannelList, 2);
-  EXPECT_FALSE(page->GetDlgItem(linkui::kAlarmOut)->isEnabled());
+  EXPECT_FALSE(page->GetDlgItem(linkui::kAlarmOutMaster)->isEnabled());
   EXPECT_FALSE(page->GetDlgItem(linkui::kFirstAlarmOut)->isEnabled());
   EXPECT_EQ(page->IsDlgButtonChecked(linkui::kFirstAlarmOut), 0);
   Choose(*page, CEventLinkPage::kChannelList, 0);
