@@ -1,10 +1,25 @@
 #pragma once
-// Small steps the page tests of both configuration controls take the same way.
+// Small steps the page tests of both configuration controls take the same way: the
+// operator's clicks, choices and typing on a page's controls, what the page shows, the
+// bytes a save changed, a picture of a window for review, and the Save buttons pressed.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QWidget>
+#include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "tests/support/Artefacts.h"
+#include "ui/kit/CDialogControls.h"
 
 namespace tavix::test {
 
@@ -23,5 +38,153 @@ std::set<uint16_t> WrittenCommands(const Log& log) {
   for (const auto& write : log) written.insert(write.command);
   return written;
 }
+
+// The store keys a host's get calls reached (the calls of a ConfigPageHost).
+template <class Host>
+std::set<uint16_t> ReadStoreKeys(const Host& host) {
+  std::set<uint16_t> keys;
+  for (const auto& call : host.calls()) {
+    if (call.kind != 'g') continue;
+    if (const uint16_t key = Host::StoreCommand(call.command, call.channel)) keys.insert(key);
+  }
+  return keys;
+}
+
+// Presses every enabled button of the page whose caption says Save (with `shownOnly`, only
+// those shown), letting the events of each click pass; how many it pressed.
+inline int PressSaveButtons(QWidget& page, bool shownOnly) {
+  int pressed = 0;
+  for (QAbstractButton* button : page.findChildren<QAbstractButton*>()) {
+    if (!button->isEnabled() || (shownOnly && !button->isVisibleTo(&page)) ||
+        !button->text().contains("save", Qt::CaseInsensitive)) {
+      continue;
+    }
+    button->click();
+    QApplication::processEvents();
+    ++pressed;
+  }
+  return pressed;
+}
+
+// A page's wait after a save passed on the test's clock (its Save and Refresh come back,
+// the page reads again); false when the page was not waiting.
+template <class Page>
+bool PassSaveWait(platform::ManualClock& clock, Page& page) {
+  if (!page.SaveWaiting()) return false;
+  clock.Advance(Page::kSaveWaitMs);
+  page.CheckSaveWait();
+  return true;
+}
+
+// A PNG of the window as it is now, artefacts/<folder>/<name>.png; false when not written.
+inline bool WritePicture(QWidget* window, const std::string& folder, const std::string& name) {
+  const auto file = ArtefactFolder(folder) / (name + ".png");
+  return window->grab().save(QString::fromStdString(file.string()));
+}
+// The same, a failure when not written.
+inline void SavePicture(QWidget* window, const std::string& folder, const std::string& name) {
+  EXPECT_TRUE(WritePicture(window, folder, name)) << name;
+}
+// The same once the pending events have passed, a fatal failure when not written.
+inline void KeepPicture(QWidget* window, const std::string& folder, const std::string& name) {
+  QApplication::processEvents();
+  ASSERT_TRUE(WritePicture(window, folder, name)) << name;
+}
+
+// The operator's steps on a page's controls and the bytes a save changed, for
+// `using namespace tavix::test::operate`.
+namespace operate {
+
+// Offsets where two records differ; every offset past the shorter one counts.
+inline std::vector<size_t> Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+    if (i >= a.size() || i >= b.size() || a[i] != b[i]) at.push_back(i);
+  return at;
+}
+
+inline void Click(ui::CDialogControls& page, int id) {
+  auto* button = page.Item<QAbstractButton>(id);
+  ASSERT_NE(button, nullptr) << id;
+  button->click();
+}
+inline void Click(ui::CDialogControls* page, int id) { Click(*page, id); }
+
+// Selects a list entry as the operator does: the selection, then the notification.
+inline void Choose(ui::CDialogControls& page, int id, int index) {
+  auto* combo = page.Item<QComboBox>(id);
+  ASSERT_NE(combo, nullptr) << id;
+  ASSERT_LT(index, combo->count()) << id;
+  combo->setCurrentIndex(index);
+  emit combo->activated(index);
+}
+inline void Choose(ui::CDialogControls* page, int id, int index) { Choose(*page, id, index); }
+// Selects the entry whose data is `data`.
+inline void ChooseData(ui::CDialogControls& page, int id, int data) {
+  auto* combo = page.Item<QComboBox>(id);
+  ASSERT_NE(combo, nullptr) << id;
+  const int at = combo->findData(data);
+  ASSERT_GE(at, 0) << id << " has no item " << data;
+  Choose(page, id, at);
+}
+
+// Typing as the operator: the text set, then the edit's notification of an edit.
+inline void Type(ui::CDialogControls& page, int id, const std::string& text) {
+  auto* edit = page.Item<QLineEdit>(id);
+  ASSERT_NE(edit, nullptr) << id;
+  edit->setText(QString::fromStdString(text));
+  emit edit->textEdited(edit->text());
+}
+// Typing through the edit's own editing: the text selected and replaced (its validator and
+// length apply).
+inline void TypeOver(ui::CDialogControls& page, int id, const std::string& text) {
+  auto* edit = page.Item<QLineEdit>(id);
+  ASSERT_NE(edit, nullptr) << id;
+  edit->selectAll();
+  edit->insert(QString::fromStdString(text));
+}
+// The edit's text set with no notification of an edit.
+inline void PutText(ui::CDialogControls& page, int id, const std::string& text) {
+  auto* edit = page.Item<QLineEdit>(id);
+  ASSERT_NE(edit, nullptr) << id;
+  edit->setText(QString::fromStdString(text));
+}
+// The control loses the focus.
+inline void LeaveFocus(ui::CDialogControls& page, int id) {
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(page.GetDlgItem(id), &out);
+}
+
+// A list's entries; empty when there is no such list.
+inline std::vector<std::string> Items(ui::CDialogControls& page, int id) {
+  std::vector<std::string> items;
+  if (auto* combo = page.Item<QComboBox>(id))
+    for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
+  return items;
+}
+inline std::vector<std::string> Items(ui::CDialogControls* page, int id) { return Items(*page, id); }
+// A list's chosen entry; empty when none is chosen.
+inline std::string Current(ui::CDialogControls& page, int id) {
+  auto* combo = page.Item<QComboBox>(id);
+  return combo && combo->currentIndex() >= 0 ? combo->currentText().toStdString() : std::string();
+}
+
+// The control is there and not hidden.
+inline bool Shown(ui::CDialogControls& page, int id) {
+  const QWidget* w = page.GetDlgItem(id);
+  return w && !w->isHidden();
+}
+inline bool Shown(ui::CDialogControls* page, int id) { return Shown(*page, id); }
+// The control is there and shown within its parent.
+inline bool Visible(ui::CDialogControls& page, int id) {
+  const QWidget* w = page.GetDlgItem(id);
+  return w && w->isVisibleTo(w->parentWidget());
+}
+inline bool Enabled(ui::CDialogControls& page, int id) {
+  const QWidget* w = page.GetDlgItem(id);
+  return w && w->isEnabled();
+}
+
+}  // namespace operate
 
 }  // namespace tavix::test

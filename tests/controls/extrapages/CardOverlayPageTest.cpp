@@ -25,11 +25,7 @@ namespace layout = devproto::layout;
 
 class CardOverlayPageTest : public CaptureFixture {
  protected:
-  P* OpenOverlay() {
-    P* page = Open<P>(523);
-    if (page) page->resize(page->size().expandedTo(QSize(560, 440)));
-    return page;
-  }
+  P* OpenOverlay() { return Open<P>(523, QSize(560, 440)); }
   static uint32_t Mask(const capture::CardOverlayRecord& r) { return r.channelMask; }
 };
 

@@ -19,11 +19,7 @@ namespace w = devproto::wireless;
 
 class CdmaGprsPageTest : public CaptureFixture {
  protected:
-  P* OpenDial() {
-    P* page = Open<P>(509);
-    if (page) page->resize(page->size().expandedTo(QSize(560, 620)));
-    return page;
-  }
+  P* OpenDial() { return Open<P>(509, QSize(560, 620)); }
   w::DialRecord Dial() { return Read<w::DialRecord>(w::kDialConfig); }
   std::vector<std::string> RowNames(P& page) {
     std::vector<std::string> names;

@@ -20,13 +20,8 @@ namespace {
 using Shape = devsim::ConfigStore::ReadShape;
 using Key = std::pair<uint16_t, int>;
 
-class HostilePagesTest : public CaptureFixture {
+class HostilePagesTest : public ClockedCaptureFixture {
  protected:
-  void SetUp() override { previousClock_ = platform::SetClockSource(&clock_); }
-  void TearDown() override {
-    CaptureFixture::TearDown();
-    platform::SetClockSource(previousClock_);
-  }
   devsim::ConfigStore& Store() { return device_->device().config(); }
 
   // The page of the type, read afresh as a show does.
@@ -42,42 +37,20 @@ class HostilePagesTest : public CaptureFixture {
   }
   // Presses every enabled button whose caption says Save, and lets a save's wait pass.
   int PressSaves(CInterPageDlg& page) {
-    int pressed = 0;
-    for (QAbstractButton* button : page.findChildren<QAbstractButton*>()) {
-      if (!button->isEnabled() || !button->isVisibleTo(&page) ||
-          !button->text().contains("save", Qt::CaseInsensitive)) {
-        continue;
-      }
-      button->click();
-      QApplication::processEvents();
-      ++pressed;
-    }
-    if (page.SaveWaiting()) {
-      clock_.Advance(CInterPageDlg::kSaveWaitMs);
-      page.CheckSaveWait();
-    }
+    const int pressed = tavix::test::PressSaveButtons(page, true);
+    tavix::test::PassSaveWait(clock_, page);
     return pressed;
   }
   std::vector<uint8_t> DeviceBytes(const std::map<Key, std::vector<uint8_t>>& held, const Key& key) {
     if (auto it = held.find(key); it != held.end()) return it->second;
     return devsim::DefaultRecord(key.first, key.second, Profile()).value_or(std::vector<uint8_t>{});
   }
-  std::set<uint16_t> ReadKeys() {
-    std::set<uint16_t> keys;
-    for (const auto& call : device_->calls()) {
-      if (call.kind != 'g') continue;
-      if (const uint16_t key = tavix::test::ConfigPageHost::StoreCommand(call.command, call.channel)) keys.insert(key);
-    }
-    return keys;
-  }
+  std::set<uint16_t> ReadKeys() { return tavix::test::ReadStoreKeys(*device_); }
   size_t FailureBoxes() const {
     size_t n = 0;
     for (const std::string& text : Boxes()) n += text.find("fail") != std::string::npos;
     return n;
   }
-
-  platform::ManualClock clock_{1000, 0};
-  platform::IClockSource* previousClock_ = nullptr;
 };
 
 TEST_F(HostilePagesTest, APageWhoseReadWasHostileSendsNothingTheDeviceDidNotSend) {

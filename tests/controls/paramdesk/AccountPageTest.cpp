@@ -114,8 +114,7 @@ class AccountPageTest : public DeviceControlTest {
   }
   static void Picture(QDialog* dialog, const std::string& name) {
     dialog->resize(dialog->sizeHint().expandedTo(dialog->size()));
-    const auto file = tavix::test::ArtefactFolder("paramdesk") / (name + ".png");
-    EXPECT_TRUE(dialog->grab().save(QString::fromStdString(file.string())));
+    tavix::test::SavePicture(dialog, "paramdesk", name);
   }
   std::vector<std::string> Boxes() {
     std::vector<std::string> texts;

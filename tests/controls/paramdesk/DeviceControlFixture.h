@@ -7,12 +7,14 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "tests/BuildPaths.h"
@@ -83,6 +85,18 @@ class DeviceControlTest : public ParamdeskTest {
     Page* page = SelectPage<Page>(control, node, type, build);
     if (!page || !tavix::test::Await([&] { return page->Loads() > 0 && page->isVisible(); })) return nullptr;
     return page;
+  }
+
+  // The texts of the message boxes shown so far.
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> texts;
+    for (const auto& call : modal_.CallsOf(ui::ModalKind::MessageBox)) texts.push_back(call.text);
+    return texts;
+  }
+  // How often the device's trace holds the entry.
+  size_t Count(const std::string& entry) const {
+    const auto trace = device_->device().trace();
+    return static_cast<size_t>(std::count(trace.begin(), trace.end(), entry));
   }
 
   std::unique_ptr<tavix::test::ConfigPageHost> device_;

@@ -35,10 +35,13 @@
 #include "tests/support/ConfigPageHost.h"
 #include "ui/kit/ModalService.h"
 #include "tests/support/ScriptedModalService.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::paramdesk::test {
 namespace encode_page_test {
 namespace {
+
+using namespace tavix::test::operate;
 
 using Page = CEncodePage;
 constexpr size_t kEntry = devsim::kLegacyEncodeEntry;
@@ -84,14 +87,6 @@ class EncodePageTest : public DeviceControlTest {
     ctrl_->show();
     Connect(*ctrl_);
   }
-  // The operator picks an item: the selection, then the notification.
-  static void Choose(Page* page, int id, int index) {
-    auto* box = page->Item<QComboBox>(id);
-    ASSERT_NE(box, nullptr) << id;
-    ASSERT_LT(index, box->count()) << id;
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-  }
   // Every preview request the control sends, as its four numbers.
   void RecordPreviews(std::vector<std::vector<int64_t>>& previews) {
     handle_->SetEventSink([&previews](int id, const ui::ControlArgs& args) {
@@ -116,10 +111,6 @@ class EncodePageTest : public DeviceControlTest {
     });
   }
   static int IndexOfData(Page* page, int id, int data) { return page->Item<QComboBox>(id)->findData(data); }
-  size_t Count(const std::string& entry) const {
-    const auto trace = device_->device().trace();
-    return static_cast<size_t>(std::count(trace.begin(), trace.end(), entry));
-  }
   std::vector<uint8_t> Stored(int32_t command, int32_t channel = -1) {
     return device_->Stored(command, channel).value_or(std::vector<uint8_t>{});
   }

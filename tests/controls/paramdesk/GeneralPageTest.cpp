@@ -366,13 +366,6 @@ TEST(GeneralPageModel, ListsAndBoundsFollowTheDevice) {
   EXPECT_EQ(general::BoundDeviceNumber(999), 998);
 }
 
-}  // namespace
-}  // namespace general_page_test
-}  // namespace tavix::paramdesk::test
-
-namespace tavix::paramdesk::test {
-namespace general_page_test {
-namespace {
 
 TEST_F(GeneralPageTest, TheVersionPageListsTheDevicesIdentity) {
   ctrl_->UpdateTreeview(0, 0);
@@ -416,13 +409,6 @@ TEST(VersionPageModel, RowsFollowTheRecord) {
   EXPECT_EQ(version::Numbers(-3, -1), "0");
 }
 
-}  // namespace
-}  // namespace general_page_test
-}  // namespace tavix::paramdesk::test
-
-namespace tavix::paramdesk::test {
-namespace general_page_test {
-namespace {
 
 TEST(OnlineUserModel, ListsAndRequestsOfAtMostElevenUsers) {
   std::vector<uint8_t> list(online::kListBytes, 0);
@@ -485,13 +471,6 @@ TEST_F(GeneralPageTest, TheOnlineUserPageListsTheDevicesLogins) {
   EXPECT_EQ(list->GetItemCount(), rows);
 }
 
-}  // namespace
-}  // namespace general_page_test
-}  // namespace tavix::paramdesk::test
-
-namespace tavix::paramdesk::test {
-namespace general_page_test {
-namespace {
 
 // The configuration controls' language file with every value marked, so a text the page
 // shows either came through the file or stands out.

@@ -53,30 +53,14 @@ class HostilePagesTest : public HostValueControlTest {
     return page;
   }
   // Presses every enabled button of the page whose caption says Save.
-  static int PressSaves(CParamPage& page) {
-    int pressed = 0;
-    for (QAbstractButton* button : page.findChildren<QAbstractButton*>()) {
-      if (!button->isEnabled() || !button->text().contains("save", Qt::CaseInsensitive)) continue;
-      button->click();
-      QApplication::processEvents();
-      ++pressed;
-    }
-    return pressed;
-  }
+  static int PressSaves(CParamPage& page) { return tavix::test::PressSaveButtons(page, false); }
   // The device's bytes of a record before a save: held, or its default.
   std::vector<uint8_t> DeviceBytes(const std::map<Key, std::vector<uint8_t>>& held, const Key& key) {
     if (auto it = held.find(key); it != held.end()) return it->second;
     return devsim::DefaultRecord(key.first, key.second, profile_).value_or(std::vector<uint8_t>{});
   }
   // The store keys of the page's reads during its last load.
-  std::set<uint16_t> ReadKeys() {
-    std::set<uint16_t> keys;
-    for (const auto& call : device_->calls()) {
-      if (call.kind != 'g') continue;
-      if (const uint16_t key = tavix::test::ConfigPageHost::StoreCommand(call.command, call.channel)) keys.insert(key);
-    }
-    return keys;
-  }
+  std::set<uint16_t> ReadKeys() { return tavix::test::ReadStoreKeys(*device_); }
   // Keys a Save of what was read changes (a page's own rule, such as a cleared block).
   std::set<Key> Changed(const std::map<Key, std::vector<uint8_t>>& before) {
     std::set<Key> changed;

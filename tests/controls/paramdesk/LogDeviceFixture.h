@@ -39,11 +39,6 @@ class LogDeviceTest : public DeviceControlTest {
     list_ = page_->template Item<ui::ReportListView>(Page::kList);
     ASSERT_NE(list_, nullptr);
   }
-  std::vector<std::string> Boxes() const {
-    std::vector<std::string> texts;
-    for (const auto& call : modal_.CallsOf(ui::ModalKind::MessageBox)) texts.push_back(call.text);
-    return texts;
-  }
   bool Enabled(int id) const { return page_->GetDlgItem(id)->isEnabled(); }
   devsim::DeviceLog& DeviceLog() { return device_->device().deviceLog(); }
 

@@ -19,6 +19,7 @@
 #include "controls/paramdesk/IParamSource.h"
 #include "platform/ObjectHandles.h"
 #include "tests/support/Artefacts.h"
+#include "tests/support/PageDriving.h"
 #include "tests/support/Await.h"
 
 namespace tavix::paramdesk::test {
@@ -101,11 +102,8 @@ class ParamdeskTest : public ::testing::Test {
     Call(kUpdateTreeview, {int64_t{0}, int64_t{0}});
     return ctrl_->Tree()->Dump();
   }
-  void Save(QWidget* widget, const std::string& name) {
-    QApplication::processEvents();
-    const auto file = tavix::test::ArtefactFolder("paramdesk") / (name + ".png");
-    ASSERT_TRUE(widget->grab().save(QString::fromStdString(file.string())));
-  }
+  // A PNG of the window for review, in artefacts/paramdesk/.
+  static void Save(QWidget* widget, const std::string& name) { tavix::test::KeepPicture(widget, "paramdesk", name); }
 
   FakeSource source_;
   std::unique_ptr<QWidget> host_;
