@@ -76,6 +76,38 @@ bool PassSaveWait(platform::ManualClock& clock, Page& page) {
   return true;
 }
 
+// Each save the page makes, refused by the device in turn. The records are those a first
+// press of its Save buttons writes; for each, the page loaded afresh, the operator's edit (the
+// first check box it offers, turned over), the record's writes refused, the Save buttons
+// pressed, then `shown` checks what the page showed. With one Save button the edit stays (with
+// several, a later good save may read every record again, as the page's rule says). Adds to
+// `cases` the saves refused.
+template <class Store, class Modal, class Load, class Press, class Shown>
+void RefuseEachSave(Store& store, Modal& modal, Load load, Press press, Shown shown, size_t& cases) {
+  auto* page = load();
+  ASSERT_NE(page, nullptr);
+  store.ClearWriteLog();
+  modal.ClearCalls();
+  if (press(*page) == 0) return;
+  for (uint16_t key : WrittenCommands(store.WriteLog())) {
+    SCOPED_TRACE("save of " + std::to_string(key) + " refused");
+    ++cases;
+    page = load();
+    ASSERT_NE(page, nullptr);
+    QCheckBox* edited = FirstOfferedCheckBox(*page);
+    const bool checked = edited && !edited->isChecked();
+    if (edited) edited->click();
+    store.RefuseWrites(key, true);
+    modal.ClearCalls();
+    const int pressed = press(*page);
+    store.RefuseWrites(key, false);
+    shown();
+    if (edited && pressed == 1) {
+      EXPECT_EQ(edited->isChecked(), checked) << "the edit stays";
+    }
+  }
+}
+
 // A PNG of the window as it is now, artefacts/<folder>/<name>.png; false when not written.
 inline bool WritePicture(QWidget* window, const std::string& folder, const std::string& name) {
   const auto file = ArtefactFolder(folder) / (name + ".png");

@@ -119,30 +119,10 @@ TEST_F(HostilePagesTest, EverySaveRefusedShowsTheFailure) {
   size_t cases = 0;
   for (const PageType& row : PageTypes()) {
     SCOPED_TRACE("page type " + std::to_string(row.type));
-    CInterPageDlg* page = Load(row.type);
-    ASSERT_NE(page, nullptr);
-    Store().ClearWriteLog();
-    if (PressSaves(*page) == 0) continue;
-    for (uint16_t key : tavix::test::WrittenCommands(Store().WriteLog())) {
-      SCOPED_TRACE("save of " + std::to_string(key) + " refused");
-      ++cases;
-      page = Load(row.type);
-      ASSERT_NE(page, nullptr);
-      // The operator's edit: the first check box the page offers, turned over.
-      QCheckBox* edited = tavix::test::FirstOfferedCheckBox(*page);
-      const bool checked = edited && !edited->isChecked();
-      if (edited) edited->click();
-      Store().RefuseWrites(key, true);
-      modal_.ClearCalls();
-      const int pressed = PressSaves(*page);
-      Store().RefuseWrites(key, false);
-      EXPECT_GT(FailureBoxes(), 0u) << "the refusal is shown";
-      // With several Save buttons a later good save may read every record again, as the
-      // page's rule says; the edit is checked on pages of one Save.
-      if (edited && pressed == 1) {
-        EXPECT_EQ(edited->isChecked(), checked) << "the edit stays";
-      }
-    }
+    tavix::test::RefuseEachSave(
+        Store(), modal_, [&] { return Load(row.type); }, [&](CInterPageDlg& page) { return PressSaves(page); },
+        [&] { EXPECT_GT(FailureBoxes(), 0u) << "the refusal is shown"; }, cases);
+    ASSERT_FALSE(HasFatalFailure());
   }
   EXPECT_GT(cases, 10u);
 }

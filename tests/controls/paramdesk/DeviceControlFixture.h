@@ -93,6 +93,19 @@ class DeviceControlTest : public ParamdeskTest {
     for (const auto& call : modal_.CallsOf(ui::ModalKind::MessageBox)) texts.push_back(call.text);
     return texts;
   }
+  // How many of them read the text.
+  size_t Boxes(const std::string& text) const {
+    size_t n = 0;
+    for (const ui::ModalCall& call : modal_.CallsOf(ui::ModalKind::MessageBox)) n += call.text == text;
+    return n;
+  }
+  // The configuration writes the device saw, by command.
+  std::map<int, int> Writes() const {
+    std::map<int, int> writes;
+    for (const std::string& entry : device_->device().trace())
+      if (entry.rfind("set config ", 0) == 0) ++writes[std::stoi(entry.substr(11))];
+    return writes;
+  }
   // How often the device's trace holds the entry.
   size_t Count(const std::string& entry) const {
     const auto trace = device_->device().trace();

@@ -93,18 +93,6 @@ class DevicePagesTest : public HostValueControlTest {
     for (int c = 0; c < profile_.channels; ++c) all[{kPtzText, c}] = Config(kPtzText, c);
     return all;
   }
-  // The writes the device saw, by command.
-  std::map<int, int> Writes() {
-    std::map<int, int> writes;
-    for (const std::string& entry : device_->device().trace())
-      if (entry.rfind("set config ", 0) == 0) ++writes[std::stoi(entry.substr(11))];
-    return writes;
-  }
-  size_t Boxes(const char* text) {
-    size_t n = 0;
-    for (const ui::ModalCall& call : modal_.CallsOf(ui::ModalKind::MessageBox)) n += call.text == text;
-    return n;
-  }
 };
 
 const char* const kMerged = "CfgFunction/FUNC_Use_New_Merge_Comm";

@@ -158,32 +158,14 @@ TEST_F(HostilePagesTest, EverySaveRefusedShowsAFailureAndNoRestartNotice) {
   size_t cases = 0;
   for (int type : PageTypes()) {
     SCOPED_TRACE("page type " + std::to_string(type));
-    CParamPage* page = Load(type);
-    ASSERT_NE(page, nullptr);
-    Store().ClearWriteLog();
-    modal_.ClearCalls();
-    if (PressSaves(*page) == 0) continue;
-    for (uint16_t key : tavix::test::WrittenCommands(Store().WriteLog())) {
-      SCOPED_TRACE("save of " + std::to_string(key) + " refused");
-      ++cases;
-      page = Load(type);
-      ASSERT_NE(page, nullptr);
-      // The operator's edit: the first check box the page offers, turned over.
-      QCheckBox* edited = tavix::test::FirstOfferedCheckBox(*page);
-      const bool checked = edited && !edited->isChecked();
-      if (edited) edited->click();
-      Store().RefuseWrites(key, true);
-      modal_.ClearCalls();
-      const int pressed = PressSaves(*page);
-      Store().RefuseWrites(key, false);
-      EXPECT_GT(Boxes("Operation failed!") + Boxes("Error"), 0u) << "the refusal is shown";
-      EXPECT_EQ(Boxes("restart"), 0u) << "no restart notice after a refused save";
-      // With several Save buttons a later good save may read every record again, as the
-      // page's rule says; the edit is checked on pages of one Save.
-      if (edited && pressed == 1) {
-        EXPECT_EQ(edited->isChecked(), checked) << "the edit stays";
-      }
-    }
+    tavix::test::RefuseEachSave(
+        Store(), modal_, [&] { return Load(type); }, [](CParamPage& page) { return PressSaves(page); },
+        [&] {
+          EXPECT_GT(Boxes("Operation failed!") + Boxes("Error"), 0u) << "the refusal is shown";
+          EXPECT_EQ(Boxes("restart"), 0u) << "no restart notice after a refused save";
+        },
+        cases);
+    ASSERT_FALSE(HasFatalFailure());
   }
   EXPECT_GT(cases, 10u);
 }

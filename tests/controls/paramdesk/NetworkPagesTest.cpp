@@ -80,17 +80,6 @@ class NetworkPagesTest : public HostValueControlTest {
     for (uint16_t block : {uint16_t{15}, uint16_t{28}}) all[{block, 0}] = Config(block, 0);
     return all;
   }
-  std::map<int, int> Writes() {
-    std::map<int, int> writes;
-    for (const std::string& entry : device_->device().trace())
-      if (entry.rfind("set config ", 0) == 0) ++writes[std::stoi(entry.substr(11))];
-    return writes;
-  }
-  size_t Boxes(const std::string& text) {
-    size_t n = 0;
-    for (const ui::ModalCall& call : modal_.CallsOf(ui::ModalKind::MessageBox)) n += call.text == text;
-    return n;
-  }
   std::string LastBox() {
     const auto calls = modal_.CallsOf(ui::ModalKind::MessageBox);
     return calls.empty() ? std::string() : calls.back().text;

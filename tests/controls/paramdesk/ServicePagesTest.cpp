@@ -112,17 +112,6 @@ class ServicePagesTest : public HostValueControlTest {
     for (const auto& key : keys) all[key] = Config(key.first, key.second);
     return all;
   }
-  std::map<int, int> Writes() {
-    std::map<int, int> writes;
-    for (const std::string& entry : device_->device().trace())
-      if (entry.rfind("set config ", 0) == 0) ++writes[std::stoi(entry.substr(11))];
-    return writes;
-  }
-  size_t Boxes(const char* text) {
-    size_t n = 0;
-    for (const ui::ModalCall& call : modal_.CallsOf(ui::ModalKind::MessageBox)) n += call.text == text;
-    return n;
-  }
   // Runs the mapping dialog the next Add or Edit opens with the values, pressing "OK".
   void NextMapping(const std::string& name, int protocol, const std::string& internal, const std::string& external) {
     modal_.QueueDialogDriver([=](QDialog* dialog) {
