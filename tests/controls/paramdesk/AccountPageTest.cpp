@@ -59,9 +59,7 @@ std::vector<SaveCall> Saves() {
 class AccountPageTest : public DeviceControlTest {
  protected:
   void SetUp() override {
-    devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
-    profile.guestPassword = "guest1";
-    StartDevice(profile);
+    StartDevice(GuestProfile());
     if (HasFatalFailure()) return;
     device_->table().SetNotice([this](const std::string&, const std::string& text) {
       std::lock_guard<std::mutex> hold(noticeLock_);

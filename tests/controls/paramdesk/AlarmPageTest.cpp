@@ -46,31 +46,28 @@ uint16_t NamedCommand(const char* name) {
   return static_cast<uint16_t>(devproto::json::kCommandBase + devproto::json::IndexOf(name));
 }
 
-devsim::DeviceProfile PerChannel24() {
+// The default device with the channels, four alarm inputs and two alarm outputs.
+devsim::DeviceProfile AlarmDevice(int channels) {
   devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
-  profile.channels = 24;
+  profile.channels = channels;
   profile.alarmInputs = 4;
   profile.alarmOutputs = 2;
+  return profile;
+}
+
+devsim::DeviceProfile PerChannel24() {
+  devsim::DeviceProfile profile = AlarmDevice(24);
   profile.functionEntries[30] = 1;
   return profile;
 }
 
 devsim::DeviceProfile Recorder31() {
-  devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
+  devsim::DeviceProfile profile = AlarmDevice(8);
   profile.deviceType = 31;
-  profile.channels = 8;
-  profile.alarmInputs = 4;
-  profile.alarmOutputs = 2;
   return profile;
 }
 
-devsim::DeviceProfile Legacy8() {
-  devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
-  profile.channels = 8;
-  profile.alarmInputs = 4;
-  profile.alarmOutputs = 2;
-  return profile;
-}
+devsim::DeviceProfile Legacy8() { return AlarmDevice(8); }
 
 class AlarmPageTest : public HostValueControlTest {
  protected:

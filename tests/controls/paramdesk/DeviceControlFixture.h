@@ -40,6 +40,12 @@ class DeviceControlTest : public ParamdeskTest {
     device_.reset();
   }
 
+  // The default device whose guest account has the password "guest1".
+  static devsim::DeviceProfile GuestProfile() {
+    devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
+    profile.guestPassword = "guest1";
+    return profile;
+  }
   // beforeStart: what must be set on the host before the device listens.
   void StartDevice(devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile(),
                    const std::function<void(tavix::test::ConfigPageHost&)>& beforeStart = {}) {

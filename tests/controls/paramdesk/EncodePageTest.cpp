@@ -78,13 +78,7 @@ class EncodePageTest : public DeviceControlTest {
     return page;
   }
   void Reopen() {
-    handle_.reset();
-    QApplication::processEvents();
-    handle_ = std::make_unique<ui::DispatchedControl<CParamdeskCtrl>>(new CParamdeskCtrl(host_.get()),
-                                                                     CParamdeskCtrl::Dispatch());
-    ctrl_ = static_cast<CParamdeskCtrl*>(handle_->Widget());
-    ctrl_->setGeometry(0, 0, 900, 600);
-    ctrl_->show();
+    RemakeControl();
     Connect(*ctrl_);
   }
   // Every preview request the control sends, as its four numbers.

@@ -37,9 +37,7 @@ namespace {
 class GeneralPageTest : public DeviceControlTest {
  protected:
   void SetUp() override {
-    devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
-    profile.guestPassword = "guest1";
-    StartDevice(profile);
+    StartDevice(GuestProfile());
     if (HasFatalFailure()) return;
     MakeControl("admin", Waits());
   }
@@ -91,13 +89,7 @@ TEST_F(GeneralPageTest, ADateFormatSavedChangesOneByteAndAFreshControlShowsIt) {
   EXPECT_EQ(waits_, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(400)}));
 
   // A fresh control (the window reopened) reads it from the device.
-  handle_.reset();
-  QApplication::processEvents();
-  handle_ = std::make_unique<ui::DispatchedControl<CParamdeskCtrl>>(new CParamdeskCtrl(host_.get()),
-                                                                   CParamdeskCtrl::Dispatch());
-  ctrl_ = static_cast<CParamdeskCtrl*>(handle_->Widget());
-  ctrl_->setGeometry(0, 0, 900, 600);
-  ctrl_->show();
+  RemakeControl();
   Connect(*ctrl_, "admin");
   CGeneralPage* fresh = OpenGeneral(*ctrl_);
   ASSERT_NE(fresh, nullptr);

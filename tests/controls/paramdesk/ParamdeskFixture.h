@@ -84,6 +84,18 @@ class ParamdeskTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
+  // The control ended and a fresh one made in the same host, as a reopened window makes it
+  // (to be connected again).
+  void RemakeControl() {
+    handle_.reset();
+    QApplication::processEvents();
+    handle_ = std::make_unique<ui::DispatchedControl<CParamdeskCtrl>>(new CParamdeskCtrl(host_.get()),
+                                                                     CParamdeskCtrl::Dispatch());
+    ctrl_ = static_cast<CParamdeskCtrl*>(handle_->Widget());
+    ctrl_->setGeometry(0, 0, 900, 600);
+    ctrl_->show();
+  }
+
   // A host window to lend, and its handle.
   int32_t Lend(const std::string& text) {
     auto window = std::make_unique<QLabel>(QString::fromStdString(text), host_.get());
