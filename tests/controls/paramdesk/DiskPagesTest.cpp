@@ -26,6 +26,7 @@
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ReportListView.h"
 #include "tests/support/ScriptedModalService.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::paramdesk::test {
 namespace disk_pages_test {
@@ -125,9 +126,8 @@ TEST_F(DiskPagesTest, TheListShowsTheDiskItsPartitionsOnAClickAndItsSmartAttribu
     EXPECT_EQ(rows->GetItemText(4, 1), "Temperature");
     EXPECT_EQ(rows->GetItemText(4, 5), disk::kGood) << "the status column is not translated";
     EXPECT_EQ(smart->GetItemText(CSmartInfoDlg::kHealth), "Good");
-    const auto file = tavix::test::ArtefactFolder("paramdesk") / "smart-info.png";
     smart->resize(smart->sizeHint().expandedTo(QSize(660, 440)));
-    EXPECT_TRUE(smart->grab().save(QString::fromStdString(file.string())));
+    tavix::test::SavePicture(smart, "paramdesk", "smart-info");
     return 1;
   });
   page->OnDblClick(1);

@@ -245,8 +245,7 @@ TEST_F(EncodePageTest, CoverRectanglesDrawnOverThePreviewAreStoredInPictureUnits
     EXPECT_EQ(cover.Grid()->GetCount(), 0);
     cover.Grid()->AddRect(33, 27, 132, 108);
     cover.Grid()->AddRect(10, 10, 12, 12);  // four pixels: no area
-    const auto file = tavix::test::ArtefactFolder("paramdesk") / "cover-area-dialog.png";
-    EXPECT_TRUE(cover.grab().save(QString::fromStdString(file.string())));
+    tavix::test::SavePicture(&cover, "paramdesk", "cover-area-dialog");
   });
   page->OnCoverArea();
   ASSERT_NE(surface, 0);
@@ -702,8 +701,7 @@ TEST_F(EncodePageTest, ImageDialogsWriteBackOnlyOnOk) {
   auto grab = [](QDialog* dialog, const char* name) {
     dialog->show();
     QApplication::processEvents();
-    const auto file = tavix::test::ArtefactFolder("paramdesk") / (std::string(name) + ".png");
-    EXPECT_TRUE(dialog->grab().save(QString::fromStdString(file.string())));
+    tavix::test::SavePicture(dialog, "paramdesk", name);
   };
   const ChannelEncodeEntry before = page->Record().channels[0];
 

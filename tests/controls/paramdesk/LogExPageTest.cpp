@@ -15,6 +15,7 @@
 #include "sdk/devproto/LogTypes.h"
 #include "tests/controls/paramdesk/LogDeviceFixture.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::paramdesk::test {
 namespace log_ex_page_test {
@@ -110,9 +111,7 @@ TEST_F(LogExPageTest, TheDetailDialogStepsThroughThePageAndLeavesItsRowSelected)
     look();
     detail->OnNext();  // past the last row: nothing
     look();
-    QApplication::processEvents();
-    const auto file = tavix::test::ArtefactFolder("paramdesk") / "log-detail.png";
-    detail->grab().save(QString::fromStdString(file.string()));
+    tavix::test::KeepPicture(detail, "paramdesk", "log-detail");
     return static_cast<int>(QDialog::Accepted);
   });
   page_->OnMoreDetail();
