@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -74,6 +75,27 @@ bool PassSaveWait(platform::ManualClock& clock, Page& page) {
   clock.Advance(Page::kSaveWaitMs);
   page.CheckSaveWait();
   return true;
+}
+
+// The writes of a save made after a hostile read of the record `key`: each sends its record
+// as the device held it (`held` of its command and channel), but for the records the page's
+// own rule changes (`own`, never `key` itself) and the known exceptions `apart` names.
+template <class Log, class Held, class Apart>
+void ExpectHeldRecordsSentBack(const Log& log, uint16_t key, const std::set<std::pair<uint16_t, int>>& own, Held held,
+                               Apart apart) {
+  for (const auto& write : log) {
+    const std::pair<uint16_t, int> written{write.command, write.channel};
+    const bool allowed = (write.command != key && own.count(written) != 0) || apart(write);
+    if (!allowed) {
+      const auto expected = held(written);
+      size_t at = 0;
+      while (at < write.bytes.size() && at < expected.size() && write.bytes[at] == expected[at]) ++at;
+      EXPECT_EQ(write.bytes, expected) << "write of " << write.command << ", first difference at " << at;
+    }
+    if (write.command == key) {
+      EXPECT_EQ(own.count(written), 0u) << "a record changed by the page, not read";
+    }
+  }
 }
 
 // Each save the page makes, refused by the device in turn. The records are those a first

@@ -97,16 +97,9 @@ TEST_F(HostilePagesTest, APageWhoseReadWasHostileSendsNothingTheDeviceDidNotSend
         PressSaves(*page);
         Store().RefuseReads(key, false);
         Store().ShapeReads(key, Shape::Whole);
-        for (const auto& write : Store().WriteLog()) {
-          const Key written{write.command, write.channel};
-          const bool allowed = write.command != key && own.count(written) != 0;
-          if (!allowed) {
-            EXPECT_EQ(write.bytes, DeviceBytes(before, written)) << "write of " << write.command;
-          }
-          if (write.command == key) {
-            EXPECT_EQ(own.count(written), 0u) << "a record changed by the page, not read";
-          }
-        }
+        tavix::test::ExpectHeldRecordsSentBack(
+            Store().WriteLog(), key, own, [&](const Key& written) { return DeviceBytes(before, written); },
+            [](const auto&) { return false; });
       }
     }
   }

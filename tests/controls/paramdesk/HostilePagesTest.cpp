@@ -127,25 +127,14 @@ TEST_F(HostilePagesTest, APageWhoseReadWasHostileSendsNothingTheDeviceDidNotSend
         PressSaves(*page);
         Store().RefuseReads(key, false);
         Store().ShapeReads(key, Shape::Whole);
-        for (const auto& write : Store().WriteLog()) {
-          const Key written{write.command, write.channel};
-          // The record not read whole is never sent but as the device holds it; every other
-          // record goes back as read, or as the page's own rule changes it.
-          // Known apart: the abnormity page (42) sends the network-error record (63) with its
-          // linkage as the form holds it when that event is the one shown (a round-trip
-          // matter of the page, not of a hostile read).
-          const bool shownEvent = type == 42 && write.command == 63 && key != 63;
-          const bool allowed = (write.command != key && own.count(written) != 0) || shownEvent;
-          if (!allowed) {
-            const auto expected = DeviceBytes(before, written);
-            size_t at = 0;
-            while (at < write.bytes.size() && at < expected.size() && write.bytes[at] == expected[at]) ++at;
-            EXPECT_EQ(write.bytes, expected) << "write of " << write.command << ", first difference at " << at;
-          }
-          if (write.command == key) {
-            EXPECT_EQ(own.count(written), 0u) << "a record changed by the page, not read";
-          }
-        }
+        // The record not read whole is never sent but as the device holds it; every other
+        // record goes back as read, or as the page's own rule changes it.
+        // Known apart: the abnormity page (42) sends the network-error record (63) with its
+        // linkage as the form holds it when that event is the one shown (a round-trip
+        // matter of the page, not of a hostile read).
+        tavix::test::ExpectHeldRecordsSentBack(
+            Store().WriteLog(), key, own, [&](const Key& written) { return DeviceBytes(before, written); },
+            [&](const auto& write) { return type == 42 && write.command == 63 && key != 63; });
       }
     }
   }
