@@ -111,6 +111,14 @@ class CaptureFixture : public ::testing::Test {
   }
   // The saves the control asked for, as (command, channel), refused ones too.
   std::vector<std::pair<int32_t, int32_t>> Saves() const { return saves_; }
+  // Save pressed on the page as it was read: one save, of the record of the command (not
+  // per channel), which leaves the device's record as it was.
+  void ExpectSaveKeeps(ui::CDialogControls& page, int saveId, int32_t command) {
+    const std::vector<uint8_t> before = Stored(command);
+    Click(page, saveId);
+    EXPECT_EQ(Saves(), (std::vector<std::pair<int32_t, int32_t>>{{command, -1}}));
+    EXPECT_EQ(Differences(before, Stored(command)), std::vector<size_t>{});
+  }
   size_t Reads(int32_t command) const {
     size_t n = 0;
     for (const auto& call : device_->calls()) n += call.kind == 'g' && call.command == command;

@@ -49,10 +49,7 @@ TEST_F(CardOverlayPageTest, ShowsTheDeviceModesProtocolsAndOverlay) {
   }
   Png(page, "card-overlay-page");
   // A Save of what was read leaves the record as it was.
-  const std::vector<uint8_t> before = Stored(68);
-  Click(*page, P::kSave);
-  EXPECT_EQ(Saves(), (std::vector<std::pair<int32_t, int32_t>>{{68, -1}}));
-  EXPECT_EQ(Differences(before, Stored(68)), std::vector<size_t>{});
+  ExpectSaveKeeps(*page, P::kSave, 68);
 }
 
 // The mode list by the capability bits; the first item stores 2 whatever it is named.

@@ -72,10 +72,7 @@ TEST_F(CdmaGprsPageTest, ShowsTheDialUpRecordAndOneRowPerOfferedType) {
   EXPECT_EQ(group->geometry().right(), last->geometry().right() + 21);
   EXPECT_EQ(group->geometry().bottom(), last->geometry().bottom() + 5);
   Png(page, "cdma-gprs-page");
-  const std::vector<uint8_t> before = Stored(w::kDialConfig);
-  Click(*page, P::kSave);
-  EXPECT_EQ(Saves(), (std::vector<std::pair<int32_t, int32_t>>{{36, -1}}));
-  EXPECT_EQ(Differences(before, Stored(w::kDialConfig)), std::vector<size_t>{});
+  ExpectSaveKeeps(*page, P::kSave, w::kDialConfig);
 }
 
 // A negative signal draws an empty bar (it drew a full one, compared unsigned); 150 draws

@@ -443,10 +443,7 @@ TEST_F(DeviceFunctionPagesTest, MatrixTourListsTheGroupsAndASaveOfWhatWasReadCha
     EXPECT_EQ(page->IsDlgButtonChecked(P::kFirstChannel + k), k == 0 || k == 2 ? 1 : 0) << k;
   }
   Png(page, "matrix-tour-page");
-  const std::vector<uint8_t> before = Stored(11);
-  Click(*page, P::kSave);
-  EXPECT_EQ(Saves(), (std::vector<std::pair<int32_t, int32_t>>{{11, -1}}));
-  EXPECT_EQ(Differences(before, Stored(11)), std::vector<size_t>{});
+  ExpectSaveKeeps(*page, P::kSave, 11);
 }
 
 TEST_F(DeviceFunctionPagesTest, MatrixTourGroupThreeRoundTripsAndKeepsEachGroupsEdits) {

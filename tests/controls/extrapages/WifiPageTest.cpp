@@ -52,10 +52,7 @@ TEST_F(WifiPageTest, ShowsTheDeviceRecordAndASaveOfItChangesNothing) {
   Png(page, "wifi-page-wpa");
   // The checks are empty after a load: the operator types the key again to save it.
   Type(*page, P::kFirstCheck, devsim::kWifiKey);
-  const std::vector<uint8_t> before = Stored(w::kWifiConfig);
-  Click(*page, P::kSave);
-  EXPECT_EQ(Saves(), (std::vector<std::pair<int32_t, int32_t>>{{21, -1}}));
-  EXPECT_EQ(Differences(before, Stored(w::kWifiConfig)), std::vector<size_t>{});
+  ExpectSaveKeeps(*page, P::kSave, w::kWifiConfig);
 }
 
 TEST_F(WifiPageTest, TheSearchListsTenOfTwelveAndADoubleClickCopiesTheNetwork) {
