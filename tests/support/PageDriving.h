@@ -77,6 +77,32 @@ bool PassSaveWait(platform::ManualClock& clock, Page& page) {
   return true;
 }
 
+// A devsim store's answers to reads of the record: cut to the shape, or refused for the whole
+// record; then whole again.
+template <class Store>
+void HostileReads(Store& store, uint16_t key, typename Store::ReadShape shape) {
+  if (shape == Store::ReadShape::Whole)
+    store.RefuseReads(key, true);
+  else
+    store.ShapeReads(key, shape);
+}
+template <class Store>
+void WholeReads(Store& store, uint16_t key) {
+  store.RefuseReads(key, false);
+  store.ShapeReads(key, Store::ReadShape::Whole);
+}
+
+// The records (command, channel) the writes changed from what the device held (`held`).
+template <class Log, class Held>
+std::set<std::pair<uint16_t, int>> ChangedRecords(const Log& log, Held held) {
+  std::set<std::pair<uint16_t, int>> changed;
+  for (const auto& write : log) {
+    const std::pair<uint16_t, int> key{write.command, write.channel};
+    if (write.bytes != held(key)) changed.insert(key);
+  }
+  return changed;
+}
+
 // The writes of a save made after a hostile read of the record `key`: each sends its record
 // as the device held it (`held` of its command and channel), but for the records the page's
 // own rule changes (`own`, never `key` itself) and the known exceptions `apart` names.

@@ -67,11 +67,8 @@ TEST_F(HostilePagesTest, APageWhoseReadWasHostileSendsNothingTheDeviceDidNotSend
     Store().ClearWriteLog();
     PressSaves(*page);
     // What a Save of what was read changes: the page's own rule.
-    std::set<Key> own;
-    for (const auto& write : Store().WriteLog()) {
-      const Key key{write.command, write.channel};
-      if (write.bytes != DeviceBytes(before, key)) own.insert(key);
-    }
+    const std::set<Key> own =
+        tavix::test::ChangedRecords(Store().WriteLog(), [&](const Key& key) { return DeviceBytes(before, key); });
     for (uint16_t key : reads) {
       const bool text = devsim::ConfigStore::IsTextCommand(key);
       std::vector<std::pair<const char*, Shape>> shapes = {{"empty", Shape::Empty}};
@@ -86,17 +83,13 @@ TEST_F(HostilePagesTest, APageWhoseReadWasHostileSendsNothingTheDeviceDidNotSend
       for (const auto& [what, shape] : shapes) {
         SCOPED_TRACE(std::to_string(key) + " " + what);
         ++cases;
-        if (shape == Shape::Whole)
-          Store().RefuseReads(key, true);
-        else
-          Store().ShapeReads(key, shape);
+        tavix::test::HostileReads(Store(), key, shape);
         page = Load(row.type);
         ASSERT_NE(page, nullptr);
         before = Store().Records();
         Store().ClearWriteLog();
         PressSaves(*page);
-        Store().RefuseReads(key, false);
-        Store().ShapeReads(key, Shape::Whole);
+        tavix::test::WholeReads(Store(), key);
         tavix::test::ExpectHeldRecordsSentBack(
             Store().WriteLog(), key, own, [&](const Key& written) { return DeviceBytes(before, written); },
             [](const auto&) { return false; });

@@ -63,12 +63,7 @@ class HostilePagesTest : public HostValueControlTest {
   std::set<uint16_t> ReadKeys() { return tavix::test::ReadStoreKeys(*device_); }
   // Keys a Save of what was read changes (a page's own rule, such as a cleared block).
   std::set<Key> Changed(const std::map<Key, std::vector<uint8_t>>& before) {
-    std::set<Key> changed;
-    for (const auto& write : Store().WriteLog()) {
-      const Key key{write.command, write.channel};
-      if (write.bytes != DeviceBytes(before, key)) changed.insert(key);
-    }
-    return changed;
+    return tavix::test::ChangedRecords(Store().WriteLog(), [&](const Key& key) { return DeviceBytes(before, key); });
   }
   size_t Boxes(const std::string& part) const {
     size_t n = 0;
@@ -114,10 +109,7 @@ TEST_F(HostilePagesTest, APageWhoseReadWasHostileSendsNothingTheDeviceDidNotSend
       for (const auto& [what, shape] : shapes) {
         SCOPED_TRACE(std::to_string(key) + " " + what);
         ++cases;
-        if (shape == Shape::Whole)
-          Store().RefuseReads(key, true);
-        else
-          Store().ShapeReads(key, shape);
+        tavix::test::HostileReads(Store(), key, shape);
         device_->ClearCalls();
         page = Load(type);
         ASSERT_NE(page, nullptr);
@@ -125,8 +117,7 @@ TEST_F(HostilePagesTest, APageWhoseReadWasHostileSendsNothingTheDeviceDidNotSend
         Store().ClearWriteLog();
         modal_.ClearCalls();
         PressSaves(*page);
-        Store().RefuseReads(key, false);
-        Store().ShapeReads(key, Shape::Whole);
+        tavix::test::WholeReads(Store(), key);
         // The record not read whole is never sent but as the device holds it; every other
         // record goes back as read, or as the page's own rule changes it.
         // Known apart: the abnormity page (42) sends the network-error record (63) with its
