@@ -1,7 +1,8 @@
 #pragma once
-// Small steps the page tests of both configuration controls take the same way: the
-// operator's clicks, choices and typing on a page's controls, what the page shows, the
-// bytes a save changed, a picture of a window for review, and the Save buttons pressed.
+// Steps the page tests of both configuration controls take the same way: the operator's
+// clicks, choices and typing on a page's controls and what the page shows (namespace
+// `operate`), the Save buttons pressed and a save's wait passed, the records a save wrote or
+// changed, hostile reads and refused saves over devsim, and a picture of a window for review.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
