@@ -86,6 +86,13 @@ class DiskPagesTest : public DeviceControlTest {
     const int64_t t = static_cast<int64_t>(std::time(nullptr)) - 2 * 86400;
     return device_->device().recordings().schedule().Find(0, t, t + 3600, 0, 100).size();
   }
+  // The disk operation run with both its questions answered OK; the message boxes shown.
+  std::vector<ui::ModalCall> ConfirmedControl(CHddManagePage* page) {
+    modal_.QueueMessageBoxAnswer(platform::IDOK);
+    modal_.QueueMessageBoxAnswer(platform::IDOK);
+    page->OnControlHdd();
+    return modal_.CallsOf(ui::ModalKind::MessageBox);
+  }
   std::vector<std::string> Texts(ui::ReportListView* list, int column) {
     std::vector<std::string> texts;
     for (int row = 0; row < list->GetItemCount(); ++row) texts.push_back(list->GetItemText(row, column));
@@ -162,10 +169,7 @@ TEST_F(DiskPagesTest, AConfirmedFormatOfADiskSendsEachPartitionAndItsRecordingsG
 
   const std::vector<uint8_t> before = Disks();
   modal_.ClearCalls();
-  modal_.QueueMessageBoxAnswer(platform::IDOK);
-  modal_.QueueMessageBoxAnswer(platform::IDOK);
-  page->OnControlHdd();
-  const auto calls = modal_.CallsOf(ui::ModalKind::MessageBox);
+  const auto calls = ConfirmedControl(page);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].text, "Sure to format this partition?");
   EXPECT_EQ(calls[1].text, "Disk Operation is completed, the device is going to restart!");
@@ -211,10 +215,7 @@ TEST_F(DiskPagesTest, ARefusedOperationIsReportedAndTheCompletionNoticeIsNotShow
   page->Tree()->setCurrentItem(page->Tree()->topLevelItem(0)->child(0)->child(0));
   page->Item<QRadioButton>(CHddManagePage::kClear)->click();
   device_->Logout();  // every save now fails
-  modal_.QueueMessageBoxAnswer(platform::IDOK);
-  modal_.QueueMessageBoxAnswer(platform::IDOK);
-  page->OnControlHdd();
-  const auto calls = modal_.CallsOf(ui::ModalKind::MessageBox);
+  const auto calls = ConfirmedControl(page);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].text, "Operation failed!");
   EXPECT_EQ(calls[1].caption, "Error!");
