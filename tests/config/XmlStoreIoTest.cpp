@@ -21,6 +21,7 @@
 #include "platform/Log.h"
 #include "tests/config/XmlStoreTestSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/QuietLog.h"
 #include "ui/base/FileUtils.h"
 
 namespace {
@@ -78,18 +79,7 @@ std::vector<StoreUnderTest> AllStores() {
   };
 }
 
-class QuietLog {
- public:
-  QuietLog()
-      : previous_(platform::SetLogSink([this](platform::LogLevel level, const std::string& line) {
-          if (level == platform::LogLevel::Warning) warnings.push_back(line);
-        })) {}
-  ~QuietLog() { platform::SetLogSink(previous_); }
-  std::vector<std::string> warnings;
-
- private:
-  platform::LogSink previous_;
-};
+using tavix::test::QuietLog;
 
 TEST(XmlStoreIo, UnparsableFileIsSetAsideAndNeverOverwritten) {
   for (const StoreUnderTest& store : AllStores()) {

@@ -20,6 +20,7 @@
 #include "sdk/devproto/ConfigPackets.h"
 #include "tests/controls/extrapages/PlatformPageFixture.h"
 #include "tests/support/Artefacts.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::extrapages::test {
 namespace {
@@ -283,7 +284,6 @@ TEST_F(AccessPagesTest, MobileIdentityShowsShortTypeBeforeAnyRead) {
 
 // Every page, read from devsim, as a picture (looked at).
 TEST_F(AccessPagesTest, PagesArePictured) {
-  const fs::path folder = tavix::test::ArtefactFolder("extrapages");
   for (int type : {3, 5, 6, 7, 8, 9, 10, 11, 13, 26, 28, 29, 30, 32, 34, 37, 38, 39, 40, 44, 45}) {
     CPlatformPage* page = Page(type);
     ASSERT_NE(page, nullptr) << type;
@@ -291,8 +291,7 @@ TEST_F(AccessPagesTest, PagesArePictured) {
     page->resize(720, 560);
     page->FitTo(page->size());
     QApplication::processEvents();
-    const fs::path file = folder / ("platform-page-" + std::to_string(type) + ".png");
-    EXPECT_TRUE(page->grab().save(QString::fromStdString(file.string()))) << type;
+    tavix::test::SavePicture(page, "extrapages", "platform-page-" + std::to_string(type));
   }
 }
 

@@ -17,13 +17,17 @@
 
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/CInterPageDlg.h"
+#include "platform/Clock.h"
 #include "tests/BuildPaths.h"
 #include "tests/support/Artefacts.h"
 #include "tests/support/ConfigPageHost.h"
 #include "tests/support/ScopedModalService.h"
 #include "tests/support/ScriptedModalService.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::extrapages::test {
+
+using namespace tavix::test::operate;
 
 class CaptureFixture : public ::testing::Test {
  protected:
@@ -69,6 +73,13 @@ class CaptureFixture : public ::testing::Test {
     page->PageMessage(0, 0);
     return page;
   }
+  // The same, made at least as large as its picture needs.
+  template <class Page>
+  Page* Open(int type, QSize atLeast) {
+    Page* page = Open<Page>(type);
+    if (page) page->resize(page->size().expandedTo(atLeast));
+    return page;
+  }
 
   std::vector<uint8_t> Stored(int32_t command, int32_t channel = -1) {
     return device_->Stored(command, channel).value_or(std::vector<uint8_t>{});
@@ -100,6 +111,14 @@ class CaptureFixture : public ::testing::Test {
   }
   // The saves the control asked for, as (command, channel), refused ones too.
   std::vector<std::pair<int32_t, int32_t>> Saves() const { return saves_; }
+  // Save pressed on the page as it was read: one save, of the record of the command (not
+  // per channel), which leaves the device's record as it was.
+  void ExpectSaveKeeps(ui::CDialogControls& page, int saveId, int32_t command) {
+    const std::vector<uint8_t> before = Stored(command);
+    Click(page, saveId);
+    EXPECT_EQ(Saves(), (std::vector<std::pair<int32_t, int32_t>>{{command, -1}}));
+    EXPECT_EQ(Differences(before, Stored(command)), std::vector<size_t>{});
+  }
   size_t Reads(int32_t command) const {
     size_t n = 0;
     for (const auto& call : device_->calls()) n += call.kind == 'g' && call.command == command;
@@ -111,55 +130,8 @@ class CaptureFixture : public ::testing::Test {
     return texts;
   }
 
-  static std::vector<size_t> Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    std::vector<size_t> at;
-    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
-      if (i >= a.size() || i >= b.size() || a[i] != b[i]) at.push_back(i);
-    return at;
-  }
-
-  // The operator's steps.
-  static void Click(ui::CDialogControls& page, int id) {
-    auto* button = page.Item<QAbstractButton>(id);
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
-  }
-  static void Choose(ui::CDialogControls& page, int id, int index) {
-    auto* combo = page.Item<QComboBox>(id);
-    ASSERT_NE(combo, nullptr) << id;
-    ASSERT_LT(index, combo->count()) << id;
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-  }
-  static void Type(ui::CDialogControls& page, int id, const std::string& text) {
-    auto* edit = page.Item<QLineEdit>(id);
-    ASSERT_NE(edit, nullptr) << id;
-    edit->setText(QString::fromStdString(text));
-    emit edit->textEdited(edit->text());
-  }
-  static std::vector<std::string> Items(ui::CDialogControls& page, int id) {
-    std::vector<std::string> items;
-    if (auto* combo = page.Item<QComboBox>(id))
-      for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
-    return items;
-  }
-  static std::string Current(ui::CDialogControls& page, int id) {
-    auto* combo = page.Item<QComboBox>(id);
-    return combo && combo->currentIndex() >= 0 ? combo->currentText().toStdString() : std::string();
-  }
-  static bool Shown(ui::CDialogControls& page, int id) {
-    const QWidget* w = page.GetDlgItem(id);
-    return w && !w->isHidden();
-  }
-  static bool Enabled(ui::CDialogControls& page, int id) {
-    const QWidget* w = page.GetDlgItem(id);
-    return w && w->isEnabled();
-  }
   // A PNG of the window for review, in artefacts/extrapages/.
-  static void Png(QWidget* window, const std::string& name) {
-    const std::filesystem::path file = tavix::test::ArtefactFolder("extrapages") / (name + ".png");
-    EXPECT_TRUE(window->grab().save(QString::fromStdString(file.string()))) << file;
-  }
+  static void Png(QWidget* window, const std::string& name) { tavix::test::SavePicture(window, "extrapages", name); }
 
   static std::map<std::string, std::string>& Values() {
     static std::map<std::string, std::string> values;  // "section/key"
@@ -188,6 +160,20 @@ class CaptureFixture : public ::testing::Test {
     auto it = Values().find(std::string(section) + "/" + key);
     std::snprintf(buffer, static_cast<size_t>(size), "%s", it == Values().end() ? "" : it->second.c_str());
   }
+};
+
+// The same on a manual clock the test moves (the pages' waits run on it), the program's
+// clock put back after the control is gone.
+class ClockedCaptureFixture : public CaptureFixture {
+ protected:
+  void SetUp() override { previousClock_ = platform::SetClockSource(&clock_); }
+  void TearDown() override {
+    CaptureFixture::TearDown();
+    platform::SetClockSource(previousClock_);
+  }
+
+  platform::ManualClock clock_{1000, 0};
+  platform::IClockSource* previousClock_ = nullptr;
 };
 
 }  // namespace tavix::extrapages::test

@@ -25,11 +25,7 @@ namespace layout = devproto::layout;
 
 class CardOverlayPageTest : public CaptureFixture {
  protected:
-  P* OpenOverlay() {
-    P* page = Open<P>(523);
-    if (page) page->resize(page->size().expandedTo(QSize(560, 440)));
-    return page;
-  }
+  P* OpenOverlay() { return Open<P>(523, QSize(560, 440)); }
   static uint32_t Mask(const capture::CardOverlayRecord& r) { return r.channelMask; }
 };
 
@@ -53,10 +49,7 @@ TEST_F(CardOverlayPageTest, ShowsTheDeviceModesProtocolsAndOverlay) {
   }
   Png(page, "card-overlay-page");
   // A Save of what was read leaves the record as it was.
-  const std::vector<uint8_t> before = Stored(68);
-  Click(*page, P::kSave);
-  EXPECT_EQ(Saves(), (std::vector<std::pair<int32_t, int32_t>>{{68, -1}}));
-  EXPECT_EQ(Differences(before, Stored(68)), std::vector<size_t>{});
+  ExpectSaveKeeps(*page, P::kSave, 68);
 }
 
 // The mode list by the capability bits; the first item stores 2 whatever it is named.

@@ -19,11 +19,7 @@ namespace w = devproto::wireless;
 
 class CdmaGprsPageTest : public CaptureFixture {
  protected:
-  P* OpenDial() {
-    P* page = Open<P>(509);
-    if (page) page->resize(page->size().expandedTo(QSize(560, 620)));
-    return page;
-  }
+  P* OpenDial() { return Open<P>(509, QSize(560, 620)); }
   w::DialRecord Dial() { return Read<w::DialRecord>(w::kDialConfig); }
   std::vector<std::string> RowNames(P& page) {
     std::vector<std::string> names;
@@ -76,10 +72,7 @@ TEST_F(CdmaGprsPageTest, ShowsTheDialUpRecordAndOneRowPerOfferedType) {
   EXPECT_EQ(group->geometry().right(), last->geometry().right() + 21);
   EXPECT_EQ(group->geometry().bottom(), last->geometry().bottom() + 5);
   Png(page, "cdma-gprs-page");
-  const std::vector<uint8_t> before = Stored(w::kDialConfig);
-  Click(*page, P::kSave);
-  EXPECT_EQ(Saves(), (std::vector<std::pair<int32_t, int32_t>>{{36, -1}}));
-  EXPECT_EQ(Differences(before, Stored(w::kDialConfig)), std::vector<size_t>{});
+  ExpectSaveKeeps(*page, P::kSave, w::kDialConfig);
 }
 
 // A negative signal draws an empty bar (it drew a full one, compared unsigned); 150 draws

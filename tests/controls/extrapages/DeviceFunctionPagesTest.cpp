@@ -30,24 +30,12 @@ constexpr uint16_t kTalkText = 2043;        // extended 43 as devsim keeps it
 constexpr uint16_t kCapabilityBlock = 3014;  // block 14
 constexpr uint16_t kTalkListBlock = 9;       // block 9 (a login road number)
 
-class DeviceFunctionPagesTest : public CaptureFixture {
+class DeviceFunctionPagesTest : public ClockedCaptureFixture {
  protected:
-  void SetUp() override { previous_ = platform::SetClockSource(&clock_); }
-  void TearDown() override {
-    CaptureFixture::TearDown();
-    platform::SetClockSource(previous_);
-  }
   // The 2000 ms after a save pass: Save and Refresh back, the page reads again.
-  void PassSaveWait(CInterPageDlg* page) {
-    clock_.Advance(CInterPageDlg::kSaveWaitMs);
-    page->CheckSaveWait();
-  }
+  void PassSaveWait(CInterPageDlg* page) { tavix::test::PassSaveWait(clock_, *page); }
   template <class Page>
-  Page* OpenPage(int type) {
-    Page* page = Open<Page>(type);
-    if (page) page->resize(page->size().expandedTo(QSize(560, 440)));
-    return page;
-  }
+  Page* OpenPage(int type) { return Open<Page>(type, QSize(560, 440)); }
   // Drops the cached records and shows the page again, as a new visit does.
   void Revisit(CInterPageDlg* page) {
     control_->DeleteDvrData();
@@ -76,9 +64,6 @@ class DeviceFunctionPagesTest : public CaptureFixture {
     std::memcpy(bytes.data(), records.data(), bytes.size());
     Put(df::kCameraConfig, bytes);
   }
-
-  platform::ManualClock clock_{1000};
-  platform::IClockSource* previous_ = nullptr;
 };
 
 // ---- camera settings ----
@@ -458,10 +443,7 @@ TEST_F(DeviceFunctionPagesTest, MatrixTourListsTheGroupsAndASaveOfWhatWasReadCha
     EXPECT_EQ(page->IsDlgButtonChecked(P::kFirstChannel + k), k == 0 || k == 2 ? 1 : 0) << k;
   }
   Png(page, "matrix-tour-page");
-  const std::vector<uint8_t> before = Stored(11);
-  Click(*page, P::kSave);
-  EXPECT_EQ(Saves(), (std::vector<std::pair<int32_t, int32_t>>{{11, -1}}));
-  EXPECT_EQ(Differences(before, Stored(11)), std::vector<size_t>{});
+  ExpectSaveKeeps(*page, P::kSave, 11);
 }
 
 TEST_F(DeviceFunctionPagesTest, MatrixTourGroupThreeRoundTripsAndKeepsEachGroupsEdits) {

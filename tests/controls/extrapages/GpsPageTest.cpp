@@ -25,11 +25,7 @@ class GpsPageTest : public CaptureFixture {
     Start();
     control_->RegisterGetParmBackCall({&Watch, reinterpret_cast<intptr_t>(this)});
   }
-  P* OpenGps() {
-    P* page = Open<P>(513);
-    if (page) page->resize(page->size().expandedTo(QSize(520, 240)));
-    return page;
-  }
+  P* OpenGps() { return Open<P>(513, QSize(520, 240)); }
   // The device's report subscription: on, keep time, interval.
   std::vector<uint32_t> Subscription() {
     const std::vector<uint8_t> bytes =

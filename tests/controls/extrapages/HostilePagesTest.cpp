@@ -20,13 +20,8 @@ namespace {
 using Shape = devsim::ConfigStore::ReadShape;
 using Key = std::pair<uint16_t, int>;
 
-class HostilePagesTest : public CaptureFixture {
+class HostilePagesTest : public ClockedCaptureFixture {
  protected:
-  void SetUp() override { previousClock_ = platform::SetClockSource(&clock_); }
-  void TearDown() override {
-    CaptureFixture::TearDown();
-    platform::SetClockSource(previousClock_);
-  }
   devsim::ConfigStore& Store() { return device_->device().config(); }
 
   // The page of the type, read afresh as a show does.
@@ -42,42 +37,20 @@ class HostilePagesTest : public CaptureFixture {
   }
   // Presses every enabled button whose caption says Save, and lets a save's wait pass.
   int PressSaves(CInterPageDlg& page) {
-    int pressed = 0;
-    for (QAbstractButton* button : page.findChildren<QAbstractButton*>()) {
-      if (!button->isEnabled() || !button->isVisibleTo(&page) ||
-          !button->text().contains("save", Qt::CaseInsensitive)) {
-        continue;
-      }
-      button->click();
-      QApplication::processEvents();
-      ++pressed;
-    }
-    if (page.SaveWaiting()) {
-      clock_.Advance(CInterPageDlg::kSaveWaitMs);
-      page.CheckSaveWait();
-    }
+    const int pressed = tavix::test::PressSaveButtons(page, true);
+    tavix::test::PassSaveWait(clock_, page);
     return pressed;
   }
   std::vector<uint8_t> DeviceBytes(const std::map<Key, std::vector<uint8_t>>& held, const Key& key) {
     if (auto it = held.find(key); it != held.end()) return it->second;
     return devsim::DefaultRecord(key.first, key.second, Profile()).value_or(std::vector<uint8_t>{});
   }
-  std::set<uint16_t> ReadKeys() {
-    std::set<uint16_t> keys;
-    for (const auto& call : device_->calls()) {
-      if (call.kind != 'g') continue;
-      if (const uint16_t key = tavix::test::ConfigPageHost::StoreCommand(call.command, call.channel)) keys.insert(key);
-    }
-    return keys;
-  }
+  std::set<uint16_t> ReadKeys() { return tavix::test::ReadStoreKeys(*device_); }
   size_t FailureBoxes() const {
     size_t n = 0;
     for (const std::string& text : Boxes()) n += text.find("fail") != std::string::npos;
     return n;
   }
-
-  platform::ManualClock clock_{1000, 0};
-  platform::IClockSource* previousClock_ = nullptr;
 };
 
 TEST_F(HostilePagesTest, APageWhoseReadWasHostileSendsNothingTheDeviceDidNotSend) {
@@ -94,11 +67,8 @@ TEST_F(HostilePagesTest, APageWhoseReadWasHostileSendsNothingTheDeviceDidNotSend
     Store().ClearWriteLog();
     PressSaves(*page);
     // What a Save of what was read changes: the page's own rule.
-    std::set<Key> own;
-    for (const auto& write : Store().WriteLog()) {
-      const Key key{write.command, write.channel};
-      if (write.bytes != DeviceBytes(before, key)) own.insert(key);
-    }
+    const std::set<Key> own =
+        tavix::test::ChangedRecords(Store().WriteLog(), [&](const Key& key) { return DeviceBytes(before, key); });
     for (uint16_t key : reads) {
       const bool text = devsim::ConfigStore::IsTextCommand(key);
       std::vector<std::pair<const char*, Shape>> shapes = {{"empty", Shape::Empty}};
@@ -113,27 +83,16 @@ TEST_F(HostilePagesTest, APageWhoseReadWasHostileSendsNothingTheDeviceDidNotSend
       for (const auto& [what, shape] : shapes) {
         SCOPED_TRACE(std::to_string(key) + " " + what);
         ++cases;
-        if (shape == Shape::Whole)
-          Store().RefuseReads(key, true);
-        else
-          Store().ShapeReads(key, shape);
+        tavix::test::HostileReads(Store(), key, shape);
         page = Load(row.type);
         ASSERT_NE(page, nullptr);
         before = Store().Records();
         Store().ClearWriteLog();
         PressSaves(*page);
-        Store().RefuseReads(key, false);
-        Store().ShapeReads(key, Shape::Whole);
-        for (const auto& write : Store().WriteLog()) {
-          const Key written{write.command, write.channel};
-          const bool allowed = write.command != key && own.count(written) != 0;
-          if (!allowed) {
-            EXPECT_EQ(write.bytes, DeviceBytes(before, written)) << "write of " << write.command;
-          }
-          if (write.command == key) {
-            EXPECT_EQ(own.count(written), 0u) << "a record changed by the page, not read";
-          }
-        }
+        tavix::test::WholeReads(Store(), key);
+        tavix::test::ExpectHeldRecordsSentBack(
+            Store().WriteLog(), key, own, [&](const Key& written) { return DeviceBytes(before, written); },
+            [](const auto&) { return false; });
       }
     }
   }
@@ -146,30 +105,10 @@ TEST_F(HostilePagesTest, EverySaveRefusedShowsTheFailure) {
   size_t cases = 0;
   for (const PageType& row : PageTypes()) {
     SCOPED_TRACE("page type " + std::to_string(row.type));
-    CInterPageDlg* page = Load(row.type);
-    ASSERT_NE(page, nullptr);
-    Store().ClearWriteLog();
-    if (PressSaves(*page) == 0) continue;
-    for (uint16_t key : tavix::test::WrittenCommands(Store().WriteLog())) {
-      SCOPED_TRACE("save of " + std::to_string(key) + " refused");
-      ++cases;
-      page = Load(row.type);
-      ASSERT_NE(page, nullptr);
-      // The operator's edit: the first check box the page offers, turned over.
-      QCheckBox* edited = tavix::test::FirstOfferedCheckBox(*page);
-      const bool checked = edited && !edited->isChecked();
-      if (edited) edited->click();
-      Store().RefuseWrites(key, true);
-      modal_.ClearCalls();
-      const int pressed = PressSaves(*page);
-      Store().RefuseWrites(key, false);
-      EXPECT_GT(FailureBoxes(), 0u) << "the refusal is shown";
-      // With several Save buttons a later good save may read every record again, as the
-      // page's rule says; the edit is checked on pages of one Save.
-      if (edited && pressed == 1) {
-        EXPECT_EQ(edited->isChecked(), checked) << "the edit stays";
-      }
-    }
+    tavix::test::RefuseEachSave(
+        Store(), modal_, [&] { return Load(row.type); }, [&](CInterPageDlg& page) { return PressSaves(page); },
+        [&] { EXPECT_GT(FailureBoxes(), 0u) << "the refusal is shown"; }, cases);
+    ASSERT_FALSE(HasFatalFailure());
   }
   EXPECT_GT(cases, 10u);
 }

@@ -24,18 +24,9 @@ using P = CWifiHotspotPage;
 using D = CWifiEntryDlg;
 namespace w = devproto::wireless;
 
-class HotspotPageTest : public CaptureFixture {
+class HotspotPageTest : public ClockedCaptureFixture {
  protected:
-  void SetUp() override { previous_ = platform::SetClockSource(&clock_); }
-  void TearDown() override {
-    CaptureFixture::TearDown();
-    platform::SetClockSource(previous_);
-  }
-  P* OpenHotspots() {
-    P* page = Open<P>(525);
-    if (page) page->resize(page->size().expandedTo(QSize(560, 500)));
-    return page;
-  }
+  P* OpenHotspots() { return Open<P>(525, QSize(560, 500)); }
   static void Select(P& page, int row) {
     page.List()->SetItemSelected(row, true);
     page.List()->setCurrentItem(page.List()->topLevelItem(row));
@@ -67,9 +58,6 @@ class HotspotPageTest : public CaptureFixture {
     }
     return out;
   }
-
-  platform::ManualClock clock_{1000};
-  platform::IClockSource* previous_ = nullptr;
 };
 
 TEST_F(HotspotPageTest, ShowsTheListAndTheConnectedHotspotAndASaveUnchangedSendsNothing) {

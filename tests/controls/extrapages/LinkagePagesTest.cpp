@@ -27,9 +27,13 @@
 #include "ui/kit/DateTimePicker.h"
 #include "tests/support/ScopedModalService.h"
 #include "tests/support/ScriptedModalService.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::extrapages {
 namespace {
+
+using namespace tavix::test::operate;
+using tavix::test::SavePicture;
 
 namespace el = devproto::eventlink;
 
@@ -66,45 +70,6 @@ R As(const std::vector<uint8_t>& bytes) {
   R record;
   std::memcpy(&record, bytes.data(), sizeof record);
   return record;
-}
-
-// Offsets where two records differ.
-std::vector<size_t> Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  std::vector<size_t> out;
-  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-    if (a[i] != b[i]) out.push_back(i);
-  }
-  return out;
-}
-
-void Click(ui::CDialogControls& page, int id) {
-  auto* button = page.Item<QAbstractButton>(id);
-  ASSERT_NE(button, nullptr) << id;
-  button->click();
-}
-
-void Choose(ui::CDialogControls& page, int id, int index) {
-  auto* combo = page.Item<QComboBox>(id);
-  ASSERT_NE(combo, nullptr) << id;
-  combo->setCurrentIndex(index);
-  emit combo->activated(index);
-}
-
-void Type(ui::CDialogControls& page, int id, const std::string& text) {
-  auto* edit = page.Item<QLineEdit>(id);
-  ASSERT_NE(edit, nullptr) << id;
-  edit->setText(QString::fromStdString(text));
-  emit edit->textEdited(edit->text());
-}
-
-void Png(QWidget* widget, const std::string& name) {
-  const auto file = test::ArtefactFolder("extrapages") / (name + ".png");
-  EXPECT_TRUE(widget->grab().save(QString::fromStdString(file.string()))) << name;
-}
-
-bool Visible(ui::CDialogControls& page, int id) {
-  QWidget* w = page.GetDlgItem(id);
-  return w && w->isVisibleTo(w->parentWidget());
 }
 
 class LinkagePagesTest : public ::testing::Test {
@@ -173,7 +138,7 @@ TEST_F(LinkagePagesTest, PanoramaSwitchShowsTheDevicesChannelsAndSavesOneTickedB
     EXPECT_EQ(Visible(*page, linkui::kFirstRecord + i), i < 4) << i;
     EXPECT_EQ(Visible(*page, linkui::kFirstTour + i), i < 4) << i;
   }
-  Png(page, "panorama-switch-page");
+  SavePicture(page, "extrapages", "panorama-switch-page");
 
   Choose(*page, CEventLinkPage::kChannelList, 1);
   EXPECT_EQ(page->ShownChannel(), 1);
@@ -245,7 +210,7 @@ TEST_F(LinkagePagesTest, CopyTakesChannelOnesSettingsToTheChosenChannelsAndKeeps
   modal_.QueueDialogDriver([](QDialog* dialog) {
     auto* copy = dynamic_cast<CInterSaveAsDlg*>(dialog);
     if (!copy) return int(QDialog::Rejected);
-    Png(copy, "save-as-dialog");
+    SavePicture(copy, "extrapages", "save-as-dialog");
     Click(*copy, CInterSaveAsDlg::kFirstChannel + 2);
     Click(*copy, CInterSaveAsDlg::kFirstChannel + 3);
     Click(*copy, platform::IDOK);
@@ -298,7 +263,7 @@ TEST_F(LinkagePagesTest, TimeSheetAndPeriodDialog) {
   EXPECT_EQ(sheet.Bar(0)->GetCell(240), configkit::kSectionColour);
   EXPECT_EQ(sheet.Bar(0)->GetCell(719), configkit::kSectionColour);
   EXPECT_EQ(sheet.Bar(0)->CountValue(configkit::kSectionColour), 480);
-  Png(&sheet, "time-sheet-dialog");
+  SavePicture(&sheet, "extrapages", "time-sheet-dialog");
 
   // Sunday: shown 23:59:59, stored 24:00:00 again.
   modal_.QueueDialogDriver([](QDialog* dialog) {
@@ -307,7 +272,7 @@ TEST_F(LinkagePagesTest, TimeSheetAndPeriodDialog) {
     EXPECT_EQ(period->windowTitle(), QStringLiteral("Sunday"));
     const auto* end = period->Item<ui::DateTimePicker>(CInterPeriodDlg::EndId(1));
     EXPECT_EQ(end->GetDate().time(), QTime(23, 59, 59));
-    Png(period, "period-dialog");
+    SavePicture(period, "extrapages", "period-dialog");
     Click(*period, platform::IDOK);
     EXPECT_FALSE(period->isVisible());
     return period->result();
@@ -368,7 +333,7 @@ TEST_F(LinkagePagesTest, PtzDialogRowsHeadersAndStoredTypes) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(Visible(dialog, CPtzLinkDlg::kFirstAction + i), i < count) << i;
     EXPECT_EQ(Visible(dialog, CPtzLinkDlg::kColumnHeaders[1][1]), count >= 9);
     EXPECT_EQ(Visible(dialog, CPtzLinkDlg::kColumnHeaders[0][1]), true);
-    if (count == 12) Png(&dialog, "ptz-link-dialog");
+    if (count == 12) SavePicture(&dialog, "extrapages", "ptz-link-dialog");
   }
   // Only presets offered: a stored pattern stays unless its row is changed.
   g_values = {{"Key_PTZLink_Preset", "1"}};
@@ -411,7 +376,7 @@ TEST_F(LinkagePagesTest, ThePageOpensThePtzDialogOnItsChannelAndSavesOnlyTheTouc
     auto* ptz = dynamic_cast<configkit::CPtzLinkDlg*>(dialog);
     if (!ptz) return int(QDialog::Rejected);
     opened = true;
-    Png(ptz, "ptz-link-dialog-from-page");
+    SavePicture(ptz, "extrapages", "ptz-link-dialog-from-page");
     EXPECT_EQ(ptz->GetItemText(configkit::CPtzLinkDlg::kFirstNumber + 4), "44");
     Type(*ptz, configkit::CPtzLinkDlg::kFirstNumber + 2, "7");
     Click(*ptz, platform::IDOK);
@@ -456,7 +421,7 @@ TEST_F(LinkagePagesTest, AlarmDecoderEditsDecoderTwoAndCopiesItToFiveAndSix) {
   EXPECT_EQ(page->Item<QComboBox>(CAlarmDecoderPage::kDecoderList)->itemText(0), QStringLiteral("ALARM Decoder 01"));
   EXPECT_EQ(page->ShownDecoder(), 0);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(Visible(*page, linkui::kFirstAlarmOut + i), i < 3) << i;
-  Png(page, "alarm-decoder-page");
+  SavePicture(page, "extrapages", "alarm-decoder-page");
 
   Choose(*page, CAlarmDecoderPage::kDecoderList, 1);
   Type(*page, CAlarmDecoderPage::kAddress, "300");
@@ -602,7 +567,7 @@ TEST_F(LinkagePagesTest, ADeviceOfMoreThanSixteenChannelsListsSixteen) {
     EXPECT_TRUE(Visible(*page, linkui::kFirstAlarmOut + i)) << i;
     EXPECT_TRUE(Visible(*page, linkui::kFirstRecord + i)) << i;
   }
-  Png(page, "panorama-switch-page-16");
+  SavePicture(page, "extrapages", "panorama-switch-page-16");
 }
 
 }  // namespace

@@ -25,11 +25,7 @@ using Strings = std::vector<std::string>;
 class NetFunctionPagesTest : public CaptureFixture {
  protected:
   template <class Page>
-  Page* OpenPage(int type) {
-    Page* page = Open<Page>(type);
-    if (page) page->resize(page->size().expandedTo(QSize(600, 330)));
-    return page;
-  }
+  Page* OpenPage(int type) { return Open<Page>(type, QSize(600, 330)); }
   // What the control shows after it dropped its data and the page was hidden and shown.
   void Reopen(CInterPageDlg* page) {
     control_->DeleteDvrData();

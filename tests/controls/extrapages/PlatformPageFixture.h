@@ -29,6 +29,7 @@
 #include "tests/support/PageFields.h"
 #include "tests/support/ScopedModalService.h"
 #include "tests/support/ScriptedModalService.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::extrapages::test {
 
@@ -112,10 +113,7 @@ class PlatformPageFixture : public ::testing::Test {
     return true;
   }
   void PassSaveWait(CInterPageDlg* page) {
-    if (!page->SaveWaiting()) return;
-    clock_.Advance(CInterPageDlg::kSaveWaitMs);
-    page->CheckSaveWait();
-    QApplication::processEvents();
+    if (tavix::test::PassSaveWait(clock_, *page)) QApplication::processEvents();
   }
   int Saves(int type) const {
     int n = 0;

@@ -17,6 +17,7 @@
 #include "sim/devsim/RegistrationPageRecords.h"
 #include "tests/controls/extrapages/PlatformPageFixture.h"
 #include "tests/support/Artefacts.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::extrapages::test {
 namespace {
@@ -400,8 +401,7 @@ TEST_F(RegistrationPagesTest, PicturesOfThePages) {
     ASSERT_TRUE(page->ReadDone()) << type;
     const QRect used = page->childrenRect();
     page->resize(used.right() + 12, used.bottom() + 12);
-    const auto file = tavix::test::ArtefactFolder("extrapages") / ("platform-page-" + std::to_string(type) + ".png");
-    EXPECT_TRUE(page->grab().save(QString::fromStdString(file.string()))) << type;
+    tavix::test::SavePicture(page, "extrapages", "platform-page-" + std::to_string(type));
   }
 }
 

@@ -19,11 +19,7 @@ using Saved = std::vector<std::pair<int32_t, int32_t>>;
 class SnifferPageTest : public CaptureFixture {
  protected:
   template <class Page>
-  Page* OpenSniffer(int type) {
-    Page* page = Open<Page>(type);
-    if (page) page->resize(page->size().expandedTo(QSize(580, 480)));
-    return page;
-  }
+  Page* OpenSniffer(int type) { return Open<Page>(type, QSize(580, 480)); }
   static size_t GroupAt(int g) { return offsetof(capture::SnifferRecord, groups) + sizeof(capture::SnifferGroup) * g; }
 };
 

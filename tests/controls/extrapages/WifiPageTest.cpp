@@ -18,29 +18,15 @@ namespace {
 using P = CWifiPage;
 namespace w = devproto::wireless;
 
-class WifiPageTest : public CaptureFixture {
+class WifiPageTest : public ClockedCaptureFixture {
  protected:
-  P* OpenWifi() {
-    P* page = Open<P>(500);
-    if (page) page->resize(page->size().expandedTo(QSize(560, 580)));
-    return page;
-  }
-  void SetUp() override {
-    previous_ = platform::SetClockSource(&clock_);
-  }
-  void TearDown() override {
-    CaptureFixture::TearDown();
-    platform::SetClockSource(previous_);
-  }
+  P* OpenWifi() { return Open<P>(500, QSize(560, 580)); }
   // The page's wait runs out.
   void Pass(P* page, int ms) {
     clock_.Advance(ms);
     page->CheckWait();
   }
   w::WifiRecord Wifi() { return Read<w::WifiRecord>(w::kWifiConfig); }
-
-  platform::ManualClock clock_{1000};
-  platform::IClockSource* previous_ = nullptr;
 };
 
 TEST_F(WifiPageTest, ShowsTheDeviceRecordAndASaveOfItChangesNothing) {
@@ -66,10 +52,7 @@ TEST_F(WifiPageTest, ShowsTheDeviceRecordAndASaveOfItChangesNothing) {
   Png(page, "wifi-page-wpa");
   // The checks are empty after a load: the operator types the key again to save it.
   Type(*page, P::kFirstCheck, devsim::kWifiKey);
-  const std::vector<uint8_t> before = Stored(w::kWifiConfig);
-  Click(*page, P::kSave);
-  EXPECT_EQ(Saves(), (std::vector<std::pair<int32_t, int32_t>>{{21, -1}}));
-  EXPECT_EQ(Differences(before, Stored(w::kWifiConfig)), std::vector<size_t>{});
+  ExpectSaveKeeps(*page, P::kSave, w::kWifiConfig);
 }
 
 TEST_F(WifiPageTest, TheSearchListsTenOfTwelveAndADoubleClickCopiesTheNetwork) {
@@ -168,7 +151,7 @@ TEST_F(WifiPageTest, KeysThatAreNotWhatThePromptAnnouncesAreRefused) {
     EXPECT_EQ(page->GetItemText(P::kPrompt), c.prompt);
     EXPECT_TRUE(Saves().empty());
     TearDown();
-    previous_ = platform::SetClockSource(&clock_);
+    ClockedCaptureFixture::SetUp();
   }
 }
 

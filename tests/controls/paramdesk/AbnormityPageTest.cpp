@@ -19,11 +19,14 @@
 #include "sim/devsim/AlarmPageRecords.h"
 #include "tests/BuildPaths.h"
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
+#include "tests/support/PageDriving.h"
 #include "ui/kit/IpAddressEdit.h"
 
 namespace tavix::paramdesk::test {
 namespace abnormity_page_test {
 namespace {
+
+using namespace tavix::test::operate;
 
 namespace l = devproto::layout::alarm;
 namespace b = devproto::layout::alarm::abnormity;
@@ -32,25 +35,10 @@ namespace c = devproto::layout::alarm::center;
 using P = CAbnormityPage;
 using C = CAlarmCenterPage;
 
-std::map<std::string, std::string> g_values;  // "section/key"
-
-void HostValue(char* buffer, int32_t size, const char* section, const char* key) {
-  auto it = g_values.find(std::string(section) + "/" + key);
-  std::snprintf(buffer, static_cast<size_t>(size), "%s", it == g_values.end() ? "" : it->second.c_str());
-}
-
 uint32_t U32(const std::vector<uint8_t>& r, size_t at) {
   uint32_t v = 0;
   std::memcpy(&v, r.data() + at, 4);
   return v;
-}
-
-std::vector<size_t> Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  std::vector<size_t> out;
-  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-    if (a[i] != b[i]) out.push_back(i);
-  if (a.size() != b.size()) out.push_back(SIZE_MAX);
-  return out;
 }
 
 devsim::DeviceProfile Profile(int type, int level = 5, int outputs = 2) {
@@ -63,68 +51,14 @@ devsim::DeviceProfile Profile(int type, int level = 5, int outputs = 2) {
   return profile;
 }
 
-class AbnormityPageTest : public DeviceControlTest {
+class AbnormityPageTest : public HostValueControlTest {
  protected:
-  void Start(devsim::DeviceProfile profile, std::map<std::string, std::string> values = {}) {
-    g_values = std::move(values);
-    profile_ = profile;
-    StartDevice(std::move(profile));
-    if (HasFatalFailure()) return;
-    MakeControl();
-    if (HasFatalFailure()) return;
-    ctrl_->RegisterGetConfigValue(ConfigValueRecord{&HostValue});
-    ctrl_->SetLanguageIniFilePath(std::string(TAVIX_SOURCE_DIR) + "/resources/Skin/English/DevConfig.lng");
-  }
-  void TearDown() override {
-    DeviceControlTest::TearDown();
-    g_values.clear();
-  }
   // The device's record: as written, or the default it answers until then.
   std::vector<uint8_t> Stored(int32_t command) {
     if (auto stored = device_->Stored(command, -1)) return *stored;
     return devsim::AlarmDefaultRecord(static_cast<uint16_t>(command), devproto::kDeviceWide, profile_)
         .value_or(std::vector<uint8_t>{});
   }
-  template <class Page>
-  static void Choose(Page* page, int id, int index) {
-    auto* box = page->template Item<QComboBox>(id);
-    ASSERT_NE(box, nullptr) << id;
-    ASSERT_LT(index, box->count()) << id;
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-  }
-  template <class Page>
-  static void Click(Page* page, int id) {
-    auto* button = page->template Item<QAbstractButton>(id);
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
-  }
-  template <class Page>
-  static std::vector<std::string> Items(Page* page, int id) {
-    std::vector<std::string> out;
-    auto* box = page->template Item<QComboBox>(id);
-    for (int i = 0; box && i < box->count(); ++i) out.push_back(box->itemText(i).toStdString());
-    return out;
-  }
-  size_t Count(const std::string& entry) const {
-    const auto trace = device_->device().trace();
-    return static_cast<size_t>(std::count(trace.begin(), trace.end(), entry));
-  }
-  std::vector<std::string> Boxes() const {
-    std::vector<std::string> texts;
-    for (const auto& call : modal_.CallsOf(ui::ModalKind::MessageBox)) texts.push_back(call.text);
-    return texts;
-  }
-  void Keep(QWidget* widget, const std::string& name) {
-    QApplication::processEvents();
-    const auto file = tavix::test::ArtefactFolder("paramdesk") / (name + ".png");
-    ASSERT_TRUE(widget->grab().save(QString::fromStdString(file.string())));
-  }
-  static bool Shown(QWidget* page, int id) {
-    auto* w = static_cast<P*>(page)->GetDlgItem(id);
-    return w && !w->isHidden();
-  }
-  devsim::DeviceProfile profile_;
 };
 
 constexpr int32_t kAbnormityRecords[] = {62, 63, 55};
@@ -158,7 +92,7 @@ TEST_F(AbnormityPageTest, EachEventShowsDevsimsRecordsAndSaveUnchangedKeepsThemB
     EXPECT_TRUE(Shown(page, P::kFirstRecord + 7));
     EXPECT_FALSE(Shown(page, P::kFirstRecord + 8));
     EXPECT_EQ(Shown(page, CLinkageControls::kRecordMaster), type != 31);
-    Keep(page, "abnormity-page-" + std::to_string(type));
+    Save(page, "abnormity-page-" + std::to_string(type));
     device_->device().ClearTrace();
     modal_.ClearCalls();
     page->OnSave();
@@ -320,7 +254,7 @@ TEST_F(AbnormityPageTest, AlarmCentreShowsDevsimsRecordAndSavesOnlyWhatChanged) 
   EXPECT_EQ(page->GetCurSel(C::kHour), 8);
   EXPECT_EQ(Items(page, C::kDay).size(), 9u);
   EXPECT_EQ(Items(page, C::kHour).size(), 24u);
-  Keep(page, "alarm-center-page");
+  Save(page, "alarm-center-page");
   modal_.ClearCalls();
   page->OnSave();
   EXPECT_TRUE(Boxes().empty());

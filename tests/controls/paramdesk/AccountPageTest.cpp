@@ -59,9 +59,7 @@ std::vector<SaveCall> Saves() {
 class AccountPageTest : public DeviceControlTest {
  protected:
   void SetUp() override {
-    devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
-    profile.guestPassword = "guest1";
-    StartDevice(profile);
+    StartDevice(GuestProfile());
     if (HasFatalFailure()) return;
     device_->table().SetNotice([this](const std::string&, const std::string& text) {
       std::lock_guard<std::mutex> hold(noticeLock_);
@@ -114,8 +112,7 @@ class AccountPageTest : public DeviceControlTest {
   }
   static void Picture(QDialog* dialog, const std::string& name) {
     dialog->resize(dialog->sizeHint().expandedTo(dialog->size()));
-    const auto file = tavix::test::ArtefactFolder("paramdesk") / (name + ".png");
-    EXPECT_TRUE(dialog->grab().save(QString::fromStdString(file.string())));
+    tavix::test::SavePicture(dialog, "paramdesk", name);
   }
   std::vector<std::string> Boxes() {
     std::vector<std::string> texts;

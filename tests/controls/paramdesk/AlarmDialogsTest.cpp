@@ -20,22 +20,19 @@
 #include "tests/support/Artefacts.h"
 #include "ui/kit/ModalService.h"
 #include "tests/support/ScriptedModalService.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::paramdesk::test {
 namespace alarm_dialogs_test {
 namespace {
+
+using tavix::test::KeepPicture;
 
 std::map<std::string, std::string> g_values;  // "section/key"
 
 void HostValue(char* buffer, int32_t size, const char* section, const char* key) {
   auto it = g_values.find(std::string(section) + "/" + key);
   std::snprintf(buffer, static_cast<size_t>(size), "%s", it == g_values.end() ? "" : it->second.c_str());
-}
-
-void Keep(QWidget* widget, const std::string& name) {
-  QApplication::processEvents();
-  const auto file = tavix::test::ArtefactFolder("paramdesk") / (name + ".png");
-  ASSERT_TRUE(widget->grab().save(QString::fromStdString(file.string())));
 }
 
 void Mouse(QWidget* widget, QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -239,7 +236,7 @@ TEST_F(AlarmDialogsTest, PtzOkKeepsActionsTheListDoesNotOfferHoldsNumbersTo255An
   action->setCurrentIndex(action->findData(QVariant::fromValue<qlonglong>(1)));
   emit action->activated(action->currentIndex());
   dialog.SetDlgItemInt(CPtzLinkDlg::kFirstNumber + 3, 17, false);
-  Keep(&dialog, "ptz-link-dialog");
+  KeepPicture(&dialog, "paramdesk", "ptz-link-dialog");
 
   // Cancel leaves the caller's block alone.
   dialog.reject();
@@ -298,7 +295,7 @@ TEST_F(AlarmDialogsTest, WirelessBoxListsSixteenEntriesAndStoresAnEntryBeforeThe
   EXPECT_NE(modal_.CallsOf(ui::ModalKind::MessageBox)[0].text.find("3000"), std::string::npos);
   EXPECT_EQ(std::memcmp(&table, &original, sizeof table), 0);
   dialog.SetItemText(CWirelessAlarmBoxDlg::kInEffect, "3000");
-  Keep(&dialog, "wireless-alarm-box-dialog");
+  KeepPicture(&dialog, "paramdesk", "wireless-alarm-box-dialog");
   dialog.OnOk();
   EXPECT_STREQ(table.entries[0].name, "Front door");
   EXPECT_EQ(table.entries[1].words[2], 3000);
@@ -343,7 +340,7 @@ TEST_F(AlarmDialogsTest, MotionRegionOkWritesTheGridsCellsAndCancelNothingWhileT
         dialog->reject();
         return dialog->result();
       }
-      Keep(dialog, "motion-region-dialog");
+      KeepPicture(dialog, "paramdesk", "motion-region-dialog");
       dialog->OnOk();
       return dialog->result();
     });

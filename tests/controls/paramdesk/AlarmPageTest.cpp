@@ -24,21 +24,17 @@
 #include "sim/devsim/AlarmPageRecords.h"
 #include "tests/BuildPaths.h"
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::paramdesk::test {
 namespace alarm_page_test {
 namespace {
 
+using namespace tavix::test::operate;
+
 namespace l = devproto::layout::alarm;
 using P = CAlarmPage;
 using alarm::Group;
-
-std::map<std::string, std::string> g_values;  // "section/key"
-
-void HostValue(char* buffer, int32_t size, const char* section, const char* key) {
-  auto it = g_values.find(std::string(section) + "/" + key);
-  std::snprintf(buffer, static_cast<size_t>(size), "%s", it == g_values.end() ? "" : it->second.c_str());
-}
 
 uint32_t U32(const std::vector<uint8_t>& r, size_t at) {
   uint32_t v = 0;
@@ -46,59 +42,35 @@ uint32_t U32(const std::vector<uint8_t>& r, size_t at) {
   return v;
 }
 
-std::vector<size_t> Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  std::vector<size_t> out;
-  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-    if (a[i] != b[i]) out.push_back(i);
-  return out;
-}
-
 uint16_t NamedCommand(const char* name) {
   return static_cast<uint16_t>(devproto::json::kCommandBase + devproto::json::IndexOf(name));
 }
 
-devsim::DeviceProfile PerChannel24() {
+// The default device with the channels, four alarm inputs and two alarm outputs.
+devsim::DeviceProfile AlarmDevice(int channels) {
   devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
-  profile.channels = 24;
+  profile.channels = channels;
   profile.alarmInputs = 4;
   profile.alarmOutputs = 2;
+  return profile;
+}
+
+devsim::DeviceProfile PerChannel24() {
+  devsim::DeviceProfile profile = AlarmDevice(24);
   profile.functionEntries[30] = 1;
   return profile;
 }
 
 devsim::DeviceProfile Recorder31() {
-  devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
+  devsim::DeviceProfile profile = AlarmDevice(8);
   profile.deviceType = 31;
-  profile.channels = 8;
-  profile.alarmInputs = 4;
-  profile.alarmOutputs = 2;
   return profile;
 }
 
-devsim::DeviceProfile Legacy8() {
-  devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
-  profile.channels = 8;
-  profile.alarmInputs = 4;
-  profile.alarmOutputs = 2;
-  return profile;
-}
+devsim::DeviceProfile Legacy8() { return AlarmDevice(8); }
 
-class AlarmPageTest : public DeviceControlTest {
+class AlarmPageTest : public HostValueControlTest {
  protected:
-  void Start(devsim::DeviceProfile profile, std::map<std::string, std::string> values = {}) {
-    g_values = std::move(values);
-    profile_ = profile;
-    StartDevice(std::move(profile));
-    if (HasFatalFailure()) return;
-    MakeControl();
-    if (HasFatalFailure()) return;
-    ctrl_->RegisterGetConfigValue(ConfigValueRecord{&HostValue});
-    ctrl_->SetLanguageIniFilePath(std::string(TAVIX_SOURCE_DIR) + "/resources/Skin/English/DevConfig.lng");
-  }
-  void TearDown() override {
-    DeviceControlTest::TearDown();
-    g_values.clear();
-  }
   // The page after a load that began with this selection.
   template <class Page = P>
   Page* Open(const char* node, int type, bool build = true) {
@@ -113,42 +85,6 @@ class AlarmPageTest : public DeviceControlTest {
     if (auto stored = device_->Stored(command, -1)) return *stored;
     return devsim::AlarmDefaultRecord(static_cast<uint16_t>(command), devproto::kDeviceWide, profile_)
         .value_or(std::vector<uint8_t>{});
-  }
-  devsim::DeviceProfile profile_;
-  template <class Page>
-  static void Choose(Page* page, int id, int index) {
-    auto* box = page->template Item<QComboBox>(id);
-    ASSERT_NE(box, nullptr) << id;
-    ASSERT_LT(index, box->count()) << id;
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-  }
-  template <class Page>
-  static void Click(Page* page, int id) {
-    auto* button = page->template Item<QAbstractButton>(id);
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
-  }
-  template <class Page>
-  static std::vector<std::string> Items(Page* page, int id) {
-    std::vector<std::string> out;
-    auto* box = page->template Item<QComboBox>(id);
-    for (int i = 0; box && i < box->count(); ++i) out.push_back(box->itemText(i).toStdString());
-    return out;
-  }
-  size_t Count(const std::string& entry) const {
-    const auto trace = device_->device().trace();
-    return static_cast<size_t>(std::count(trace.begin(), trace.end(), entry));
-  }
-  std::vector<std::string> Boxes() const {
-    std::vector<std::string> texts;
-    for (const auto& call : modal_.CallsOf(ui::ModalKind::MessageBox)) texts.push_back(call.text);
-    return texts;
-  }
-  void Keep(QWidget* widget, const std::string& name) {
-    QApplication::processEvents();
-    const auto file = tavix::test::ArtefactFolder("paramdesk") / (name + ".png");
-    ASSERT_TRUE(widget->grab().save(QString::fromStdString(file.string())));
   }
 };
 
@@ -196,7 +132,7 @@ TEST_F(AlarmPageTest, EachNodeShowsDevsimsAlarmRecordAndSaveUnchangedKeepsItByte
       EXPECT_EQ(page->GetCurSel(P::kSensor), 2) << "sensitivity 3";
       EXPECT_FALSE(page->GetDlgItem(P::kRegion)->isHidden());
     }
-    Keep(page, std::string("alarm-page-") + std::to_string(c.mode));
+    Save(page, std::string("alarm-page-") + std::to_string(c.mode));
     modal_.ClearCalls();
     page->OnSave();
     EXPECT_TRUE(Boxes().empty()) << c.node << ": " << (Boxes().empty() ? "" : Boxes()[0]);
@@ -455,7 +391,7 @@ TEST_F(AlarmPageTest, TypeThirtyOneInputAndDetectionPagesKeepTheirRecordsAndTheB
   ASSERT_NE(inputs, nullptr);
   EXPECT_EQ(Items(inputs, P::kEventType), (std::vector<std::string>{"Local Input", "Net Input"}));
   EXPECT_EQ(Items(inputs, P::kSource).size(), 4u);
-  Keep(inputs, "alarm-input-page");
+  Save(inputs, "alarm-input-page");
   modal_.ClearCalls();
   inputs->OnSave();
   EXPECT_TRUE(Boxes().empty());
@@ -477,7 +413,7 @@ TEST_F(AlarmPageTest, TypeThirtyOneInputAndDetectionPagesKeepTheirRecordsAndTheB
   ASSERT_NE(detect, nullptr);
   EXPECT_EQ(Items(detect, P::kEventType), (std::vector<std::string>{"Motion Detect", "Video Loss", "Camera Mask Detect"}));
   EXPECT_EQ(detect->GetCurSel(P::kSensor), 2) << "sensitivity 3";
-  Keep(detect, "detect-ex-page");
+  Save(detect, "detect-ex-page");
   Choose(detect, P::kEventType, 2);
   modal_.ClearCalls();
   detect->OnSave();

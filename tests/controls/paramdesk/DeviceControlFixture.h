@@ -7,12 +7,14 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "tests/BuildPaths.h"
@@ -38,6 +40,12 @@ class DeviceControlTest : public ParamdeskTest {
     device_.reset();
   }
 
+  // The default device whose guest account has the password "guest1".
+  static devsim::DeviceProfile GuestProfile() {
+    devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
+    profile.guestPassword = "guest1";
+    return profile;
+  }
   // beforeStart: what must be set on the host before the device listens.
   void StartDevice(devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile(),
                    const std::function<void(tavix::test::ConfigPageHost&)>& beforeStart = {}) {
@@ -83,6 +91,31 @@ class DeviceControlTest : public ParamdeskTest {
     Page* page = SelectPage<Page>(control, node, type, build);
     if (!page || !tavix::test::Await([&] { return page->Loads() > 0 && page->isVisible(); })) return nullptr;
     return page;
+  }
+
+  // The texts of the message boxes shown so far.
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> texts;
+    for (const auto& call : modal_.CallsOf(ui::ModalKind::MessageBox)) texts.push_back(call.text);
+    return texts;
+  }
+  // How many of them read the text.
+  size_t Boxes(const std::string& text) const {
+    size_t n = 0;
+    for (const ui::ModalCall& call : modal_.CallsOf(ui::ModalKind::MessageBox)) n += call.text == text;
+    return n;
+  }
+  // The configuration writes the device saw, by command.
+  std::map<int, int> Writes() const {
+    std::map<int, int> writes;
+    for (const std::string& entry : device_->device().trace())
+      if (entry.rfind("set config ", 0) == 0) ++writes[std::stoi(entry.substr(11))];
+    return writes;
+  }
+  // How often the device's trace holds the entry.
+  size_t Count(const std::string& entry) const {
+    const auto trace = device_->device().trace();
+    return static_cast<size_t>(std::count(trace.begin(), trace.end(), entry));
   }
 
   std::unique_ptr<tavix::test::ConfigPageHost> device_;

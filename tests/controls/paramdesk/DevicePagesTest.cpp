@@ -29,10 +29,13 @@
 #include "sdk/webjson/WebJsonRecords.h"
 #include "tests/BuildPaths.h"
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::paramdesk::test {
 namespace device_pages_test {
 namespace {
+
+using namespace tavix::test::operate;
 
 namespace layout = devproto::layout;
 namespace L = lineparts;
@@ -65,55 +68,12 @@ devsim::DeviceProfile RemoteChannels() {
   return p;
 }
 
-std::vector<size_t> Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  std::vector<size_t> at;
-  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
-    if (i >= a.size() || i >= b.size() || a[i] != b[i]) at.push_back(i);
-  return at;
-}
-
 webjson::records::PtzRecord ParsePtz(const std::vector<uint8_t>& text) {
   webjson::records::PtzRecord r{};
   std::string t(text.begin(), text.end());
   int32_t error = 0;
   EXPECT_TRUE(WEB_CLIENT_ParseData("Ptz", t.c_str(), &r, sizeof r, &error));
   return r;
-}
-
-void Click(ui::CDialogControls& page, int id) {
-  auto* button = page.Item<QAbstractButton>(id);
-  ASSERT_NE(button, nullptr) << id;
-  button->click();
-}
-
-// Selects a combo item as the operator does (the page hears of it).
-void Choose(ui::CDialogControls& page, int id, int index) {
-  auto* combo = page.Item<QComboBox>(id);
-  ASSERT_NE(combo, nullptr) << id;
-  ASSERT_LT(index, combo->count()) << id;
-  combo->setCurrentIndex(index);
-  emit combo->activated(index);
-}
-void ChooseData(ui::CDialogControls& page, int id, int data) {
-  auto* combo = page.Item<QComboBox>(id);
-  ASSERT_NE(combo, nullptr) << id;
-  const int at = combo->findData(data);
-  ASSERT_GE(at, 0) << id << " has no item " << data;
-  Choose(page, id, at);
-}
-std::vector<std::string> Items(ui::CDialogControls& page, int id) {
-  std::vector<std::string> items;
-  if (auto* combo = page.Item<QComboBox>(id))
-    for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
-  return items;
-}
-bool Shown(ui::CDialogControls& page, int id) {
-  const QWidget* w = page.GetDlgItem(id);
-  return w && !w->isHidden();
-}
-bool Enabled(ui::CDialogControls& page, int id) {
-  const QWidget* w = page.GetDlgItem(id);
-  return w && w->isEnabled();
 }
 
 class DevicePagesTest : public HostValueControlTest {
@@ -133,19 +93,6 @@ class DevicePagesTest : public HostValueControlTest {
     for (int c = 0; c < profile_.channels; ++c) all[{kPtzText, c}] = Config(kPtzText, c);
     return all;
   }
-  // The writes the device saw, by command.
-  std::map<int, int> Writes() {
-    std::map<int, int> writes;
-    for (const std::string& entry : device_->device().trace())
-      if (entry.rfind("set config ", 0) == 0) ++writes[std::stoi(entry.substr(11))];
-    return writes;
-  }
-  size_t Boxes(const char* text) {
-    size_t n = 0;
-    for (const ui::ModalCall& call : modal_.CallsOf(ui::ModalKind::MessageBox)) n += call.text == text;
-    return n;
-  }
-
 };
 
 const char* const kMerged = "CfgFunction/FUNC_Use_New_Merge_Comm";

@@ -26,6 +26,7 @@
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ReportListView.h"
 #include "tests/support/ScriptedModalService.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::paramdesk::test {
 namespace disk_pages_test {
@@ -85,6 +86,13 @@ class DiskPagesTest : public DeviceControlTest {
     const int64_t t = static_cast<int64_t>(std::time(nullptr)) - 2 * 86400;
     return device_->device().recordings().schedule().Find(0, t, t + 3600, 0, 100).size();
   }
+  // The disk operation run with both its questions answered OK; the message boxes shown.
+  std::vector<ui::ModalCall> ConfirmedControl(CHddManagePage* page) {
+    modal_.QueueMessageBoxAnswer(platform::IDOK);
+    modal_.QueueMessageBoxAnswer(platform::IDOK);
+    page->OnControlHdd();
+    return modal_.CallsOf(ui::ModalKind::MessageBox);
+  }
   std::vector<std::string> Texts(ui::ReportListView* list, int column) {
     std::vector<std::string> texts;
     for (int row = 0; row < list->GetItemCount(); ++row) texts.push_back(list->GetItemText(row, column));
@@ -125,9 +133,8 @@ TEST_F(DiskPagesTest, TheListShowsTheDiskItsPartitionsOnAClickAndItsSmartAttribu
     EXPECT_EQ(rows->GetItemText(4, 1), "Temperature");
     EXPECT_EQ(rows->GetItemText(4, 5), disk::kGood) << "the status column is not translated";
     EXPECT_EQ(smart->GetItemText(CSmartInfoDlg::kHealth), "Good");
-    const auto file = tavix::test::ArtefactFolder("paramdesk") / "smart-info.png";
     smart->resize(smart->sizeHint().expandedTo(QSize(660, 440)));
-    EXPECT_TRUE(smart->grab().save(QString::fromStdString(file.string())));
+    tavix::test::SavePicture(smart, "paramdesk", "smart-info");
     return 1;
   });
   page->OnDblClick(1);
@@ -162,10 +169,7 @@ TEST_F(DiskPagesTest, AConfirmedFormatOfADiskSendsEachPartitionAndItsRecordingsG
 
   const std::vector<uint8_t> before = Disks();
   modal_.ClearCalls();
-  modal_.QueueMessageBoxAnswer(platform::IDOK);
-  modal_.QueueMessageBoxAnswer(platform::IDOK);
-  page->OnControlHdd();
-  const auto calls = modal_.CallsOf(ui::ModalKind::MessageBox);
+  const auto calls = ConfirmedControl(page);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].text, "Sure to format this partition?");
   EXPECT_EQ(calls[1].text, "Disk Operation is completed, the device is going to restart!");
@@ -211,10 +215,7 @@ TEST_F(DiskPagesTest, ARefusedOperationIsReportedAndTheCompletionNoticeIsNotShow
   page->Tree()->setCurrentItem(page->Tree()->topLevelItem(0)->child(0)->child(0));
   page->Item<QRadioButton>(CHddManagePage::kClear)->click();
   device_->Logout();  // every save now fails
-  modal_.QueueMessageBoxAnswer(platform::IDOK);
-  modal_.QueueMessageBoxAnswer(platform::IDOK);
-  page->OnControlHdd();
-  const auto calls = modal_.CallsOf(ui::ModalKind::MessageBox);
+  const auto calls = ConfirmedControl(page);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].text, "Operation failed!");
   EXPECT_EQ(calls[1].caption, "Error!");

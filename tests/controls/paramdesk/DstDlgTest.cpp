@@ -11,7 +11,7 @@
 #include "controls/paramdesk/model/DstRuleModel.h"
 #include "controls/paramdesk/pages/CDstDlg.h"
 #include "platform/MessageBox.h"
-#include "tests/support/Artefacts.h"
+#include "tests/support/PageDriving.h"
 #include "ui/kit/DateTimePicker.h"
 
 namespace tavix::paramdesk {
@@ -48,9 +48,7 @@ void Click(D& dialog, int id) { dialog.Item<QAbstractButton>(id)->click(); }
 
 void Save(QWidget& widget, const std::string& name) {
   widget.show();
-  QApplication::processEvents();
-  const auto file = tavix::test::ArtefactFolder("paramdesk") / (name + ".png");
-  ASSERT_TRUE(widget.grab().save(QString::fromStdString(file.string())));
+  tavix::test::KeepPicture(&widget, "paramdesk", name);
 }
 
 TEST(DstDlgTest, EachFormShowsTheRuleAndTheOtherFormIsDerived) {

@@ -35,10 +35,13 @@
 #include "tests/support/ConfigPageHost.h"
 #include "ui/kit/ModalService.h"
 #include "tests/support/ScriptedModalService.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::paramdesk::test {
 namespace encode_page_test {
 namespace {
+
+using namespace tavix::test::operate;
 
 using Page = CEncodePage;
 constexpr size_t kEntry = devsim::kLegacyEncodeEntry;
@@ -75,22 +78,8 @@ class EncodePageTest : public DeviceControlTest {
     return page;
   }
   void Reopen() {
-    handle_.reset();
-    QApplication::processEvents();
-    handle_ = std::make_unique<ui::DispatchedControl<CParamdeskCtrl>>(new CParamdeskCtrl(host_.get()),
-                                                                     CParamdeskCtrl::Dispatch());
-    ctrl_ = static_cast<CParamdeskCtrl*>(handle_->Widget());
-    ctrl_->setGeometry(0, 0, 900, 600);
-    ctrl_->show();
+    RemakeControl();
     Connect(*ctrl_);
-  }
-  // The operator picks an item: the selection, then the notification.
-  static void Choose(Page* page, int id, int index) {
-    auto* box = page->Item<QComboBox>(id);
-    ASSERT_NE(box, nullptr) << id;
-    ASSERT_LT(index, box->count()) << id;
-    box->setCurrentIndex(index);
-    emit box->activated(index);
   }
   // Every preview request the control sends, as its four numbers.
   void RecordPreviews(std::vector<std::vector<int64_t>>& previews) {
@@ -116,10 +105,6 @@ class EncodePageTest : public DeviceControlTest {
     });
   }
   static int IndexOfData(Page* page, int id, int data) { return page->Item<QComboBox>(id)->findData(data); }
-  size_t Count(const std::string& entry) const {
-    const auto trace = device_->device().trace();
-    return static_cast<size_t>(std::count(trace.begin(), trace.end(), entry));
-  }
   std::vector<uint8_t> Stored(int32_t command, int32_t channel = -1) {
     return device_->Stored(command, channel).value_or(std::vector<uint8_t>{});
   }
@@ -260,8 +245,7 @@ TEST_F(EncodePageTest, CoverRectanglesDrawnOverThePreviewAreStoredInPictureUnits
     EXPECT_EQ(cover.Grid()->GetCount(), 0);
     cover.Grid()->AddRect(33, 27, 132, 108);
     cover.Grid()->AddRect(10, 10, 12, 12);  // four pixels: no area
-    const auto file = tavix::test::ArtefactFolder("paramdesk") / "cover-area-dialog.png";
-    EXPECT_TRUE(cover.grab().save(QString::fromStdString(file.string())));
+    tavix::test::SavePicture(&cover, "paramdesk", "cover-area-dialog");
   });
   page->OnCoverArea();
   ASSERT_NE(surface, 0);
@@ -717,8 +701,7 @@ TEST_F(EncodePageTest, ImageDialogsWriteBackOnlyOnOk) {
   auto grab = [](QDialog* dialog, const char* name) {
     dialog->show();
     QApplication::processEvents();
-    const auto file = tavix::test::ArtefactFolder("paramdesk") / (std::string(name) + ".png");
-    EXPECT_TRUE(dialog->grab().save(QString::fromStdString(file.string())));
+    tavix::test::SavePicture(dialog, "paramdesk", name);
   };
   const ChannelEncodeEntry before = page->Record().channels[0];
 

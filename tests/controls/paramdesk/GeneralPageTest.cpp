@@ -37,9 +37,7 @@ namespace {
 class GeneralPageTest : public DeviceControlTest {
  protected:
   void SetUp() override {
-    devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
-    profile.guestPassword = "guest1";
-    StartDevice(profile);
+    StartDevice(GuestProfile());
     if (HasFatalFailure()) return;
     MakeControl("admin", Waits());
   }
@@ -91,13 +89,7 @@ TEST_F(GeneralPageTest, ADateFormatSavedChangesOneByteAndAFreshControlShowsIt) {
   EXPECT_EQ(waits_, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(400)}));
 
   // A fresh control (the window reopened) reads it from the device.
-  handle_.reset();
-  QApplication::processEvents();
-  handle_ = std::make_unique<ui::DispatchedControl<CParamdeskCtrl>>(new CParamdeskCtrl(host_.get()),
-                                                                   CParamdeskCtrl::Dispatch());
-  ctrl_ = static_cast<CParamdeskCtrl*>(handle_->Widget());
-  ctrl_->setGeometry(0, 0, 900, 600);
-  ctrl_->show();
+  RemakeControl();
   Connect(*ctrl_, "admin");
   CGeneralPage* fresh = OpenGeneral(*ctrl_);
   ASSERT_NE(fresh, nullptr);
@@ -366,13 +358,6 @@ TEST(GeneralPageModel, ListsAndBoundsFollowTheDevice) {
   EXPECT_EQ(general::BoundDeviceNumber(999), 998);
 }
 
-}  // namespace
-}  // namespace general_page_test
-}  // namespace tavix::paramdesk::test
-
-namespace tavix::paramdesk::test {
-namespace general_page_test {
-namespace {
 
 TEST_F(GeneralPageTest, TheVersionPageListsTheDevicesIdentity) {
   ctrl_->UpdateTreeview(0, 0);
@@ -416,13 +401,6 @@ TEST(VersionPageModel, RowsFollowTheRecord) {
   EXPECT_EQ(version::Numbers(-3, -1), "0");
 }
 
-}  // namespace
-}  // namespace general_page_test
-}  // namespace tavix::paramdesk::test
-
-namespace tavix::paramdesk::test {
-namespace general_page_test {
-namespace {
 
 TEST(OnlineUserModel, ListsAndRequestsOfAtMostElevenUsers) {
   std::vector<uint8_t> list(online::kListBytes, 0);
@@ -485,13 +463,6 @@ TEST_F(GeneralPageTest, TheOnlineUserPageListsTheDevicesLogins) {
   EXPECT_EQ(list->GetItemCount(), rows);
 }
 
-}  // namespace
-}  // namespace general_page_test
-}  // namespace tavix::paramdesk::test
-
-namespace tavix::paramdesk::test {
-namespace general_page_test {
-namespace {
 
 // The configuration controls' language file with every value marked, so a text the page
 // shows either came through the file or stands out.

@@ -53,38 +53,17 @@ class HostilePagesTest : public HostValueControlTest {
     return page;
   }
   // Presses every enabled button of the page whose caption says Save.
-  static int PressSaves(CParamPage& page) {
-    int pressed = 0;
-    for (QAbstractButton* button : page.findChildren<QAbstractButton*>()) {
-      if (!button->isEnabled() || !button->text().contains("save", Qt::CaseInsensitive)) continue;
-      button->click();
-      QApplication::processEvents();
-      ++pressed;
-    }
-    return pressed;
-  }
+  static int PressSaves(CParamPage& page) { return tavix::test::PressSaveButtons(page, false); }
   // The device's bytes of a record before a save: held, or its default.
   std::vector<uint8_t> DeviceBytes(const std::map<Key, std::vector<uint8_t>>& held, const Key& key) {
     if (auto it = held.find(key); it != held.end()) return it->second;
     return devsim::DefaultRecord(key.first, key.second, profile_).value_or(std::vector<uint8_t>{});
   }
   // The store keys of the page's reads during its last load.
-  std::set<uint16_t> ReadKeys() {
-    std::set<uint16_t> keys;
-    for (const auto& call : device_->calls()) {
-      if (call.kind != 'g') continue;
-      if (const uint16_t key = tavix::test::ConfigPageHost::StoreCommand(call.command, call.channel)) keys.insert(key);
-    }
-    return keys;
-  }
+  std::set<uint16_t> ReadKeys() { return tavix::test::ReadStoreKeys(*device_); }
   // Keys a Save of what was read changes (a page's own rule, such as a cleared block).
   std::set<Key> Changed(const std::map<Key, std::vector<uint8_t>>& before) {
-    std::set<Key> changed;
-    for (const auto& write : Store().WriteLog()) {
-      const Key key{write.command, write.channel};
-      if (write.bytes != DeviceBytes(before, key)) changed.insert(key);
-    }
-    return changed;
+    return tavix::test::ChangedRecords(Store().WriteLog(), [&](const Key& key) { return DeviceBytes(before, key); });
   }
   size_t Boxes(const std::string& part) const {
     size_t n = 0;
@@ -130,10 +109,7 @@ TEST_F(HostilePagesTest, APageWhoseReadWasHostileSendsNothingTheDeviceDidNotSend
       for (const auto& [what, shape] : shapes) {
         SCOPED_TRACE(std::to_string(key) + " " + what);
         ++cases;
-        if (shape == Shape::Whole)
-          Store().RefuseReads(key, true);
-        else
-          Store().ShapeReads(key, shape);
+        tavix::test::HostileReads(Store(), key, shape);
         device_->ClearCalls();
         page = Load(type);
         ASSERT_NE(page, nullptr);
@@ -141,27 +117,15 @@ TEST_F(HostilePagesTest, APageWhoseReadWasHostileSendsNothingTheDeviceDidNotSend
         Store().ClearWriteLog();
         modal_.ClearCalls();
         PressSaves(*page);
-        Store().RefuseReads(key, false);
-        Store().ShapeReads(key, Shape::Whole);
-        for (const auto& write : Store().WriteLog()) {
-          const Key written{write.command, write.channel};
-          // The record not read whole is never sent but as the device holds it; every other
-          // record goes back as read, or as the page's own rule changes it.
-          // Known apart: the abnormity page (42) sends the network-error record (63) with its
-          // linkage as the form holds it when that event is the one shown (a round-trip
-          // matter of the page, not of a hostile read).
-          const bool shownEvent = type == 42 && write.command == 63 && key != 63;
-          const bool allowed = (write.command != key && own.count(written) != 0) || shownEvent;
-          if (!allowed) {
-            const auto expected = DeviceBytes(before, written);
-            size_t at = 0;
-            while (at < write.bytes.size() && at < expected.size() && write.bytes[at] == expected[at]) ++at;
-            EXPECT_EQ(write.bytes, expected) << "write of " << write.command << ", first difference at " << at;
-          }
-          if (write.command == key) {
-            EXPECT_EQ(own.count(written), 0u) << "a record changed by the page, not read";
-          }
-        }
+        tavix::test::WholeReads(Store(), key);
+        // The record not read whole is never sent but as the device holds it; every other
+        // record goes back as read, or as the page's own rule changes it.
+        // Known apart: the abnormity page (42) sends the network-error record (63) with its
+        // linkage as the form holds it when that event is the one shown (a round-trip
+        // matter of the page, not of a hostile read).
+        tavix::test::ExpectHeldRecordsSentBack(
+            Store().WriteLog(), key, own, [&](const Key& written) { return DeviceBytes(before, written); },
+            [&](const auto& write) { return type == 42 && write.command == 63 && key != 63; });
       }
     }
   }
@@ -174,32 +138,14 @@ TEST_F(HostilePagesTest, EverySaveRefusedShowsAFailureAndNoRestartNotice) {
   size_t cases = 0;
   for (int type : PageTypes()) {
     SCOPED_TRACE("page type " + std::to_string(type));
-    CParamPage* page = Load(type);
-    ASSERT_NE(page, nullptr);
-    Store().ClearWriteLog();
-    modal_.ClearCalls();
-    if (PressSaves(*page) == 0) continue;
-    for (uint16_t key : tavix::test::WrittenCommands(Store().WriteLog())) {
-      SCOPED_TRACE("save of " + std::to_string(key) + " refused");
-      ++cases;
-      page = Load(type);
-      ASSERT_NE(page, nullptr);
-      // The operator's edit: the first check box the page offers, turned over.
-      QCheckBox* edited = tavix::test::FirstOfferedCheckBox(*page);
-      const bool checked = edited && !edited->isChecked();
-      if (edited) edited->click();
-      Store().RefuseWrites(key, true);
-      modal_.ClearCalls();
-      const int pressed = PressSaves(*page);
-      Store().RefuseWrites(key, false);
-      EXPECT_GT(Boxes("Operation failed!") + Boxes("Error"), 0u) << "the refusal is shown";
-      EXPECT_EQ(Boxes("restart"), 0u) << "no restart notice after a refused save";
-      // With several Save buttons a later good save may read every record again, as the
-      // page's rule says; the edit is checked on pages of one Save.
-      if (edited && pressed == 1) {
-        EXPECT_EQ(edited->isChecked(), checked) << "the edit stays";
-      }
-    }
+    tavix::test::RefuseEachSave(
+        Store(), modal_, [&] { return Load(type); }, [](CParamPage& page) { return PressSaves(page); },
+        [&] {
+          EXPECT_GT(Boxes("Operation failed!") + Boxes("Error"), 0u) << "the refusal is shown";
+          EXPECT_EQ(Boxes("restart"), 0u) << "no restart notice after a refused save";
+        },
+        cases);
+    ASSERT_FALSE(HasFatalFailure());
   }
   EXPECT_GT(cases, 10u);
 }

@@ -5,6 +5,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,16 +41,26 @@ class LogDeviceTest : public DeviceControlTest {
     list_ = page_->template Item<ui::ReportListView>(Page::kList);
     ASSERT_NE(list_, nullptr);
   }
-  std::vector<std::string> Boxes() const {
-    std::vector<std::string> texts;
-    for (const auto& call : modal_.CallsOf(ui::ModalKind::MessageBox)) texts.push_back(call.text);
-    return texts;
+  // The same with one host switch on: "CfgFunction/<key>" answers "1", every other value "".
+  void OpenSwitched(int nodeType, const char* key) {
+    SwitchKey() = key;
+    Open(nodeType, &SwitchValue);
   }
   bool Enabled(int id) const { return page_->GetDlgItem(id)->isEnabled(); }
   devsim::DeviceLog& DeviceLog() { return device_->device().deviceLog(); }
 
   Page* page_ = nullptr;
   ui::ReportListView* list_ = nullptr;
+
+ private:
+  static std::string& SwitchKey() {
+    static std::string key;
+    return key;
+  }
+  static void SwitchValue(char* buffer, int32_t size, const char* section, const char* key) {
+    const bool on = std::strcmp(section, "CfgFunction") == 0 && SwitchKey() == key;
+    std::snprintf(buffer, static_cast<size_t>(size), "%s", on ? "1" : "");
+  }
 };
 
 }  // namespace tavix::paramdesk::test

@@ -15,20 +15,16 @@
 #include "sdk/devproto/LogTypes.h"
 #include "tests/controls/paramdesk/LogDeviceFixture.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::paramdesk::test {
 namespace log_ex_page_test {
 namespace {
 
-void HostValues(char* buffer, int32_t size, const char* section, const char* key) {
-  const bool on = std::strcmp(section, "CfgFunction") == 0 && std::strcmp(key, "FUNC_Hide_Old_LogPage") == 0;
-  std::snprintf(buffer, static_cast<size_t>(size), "%s", on ? "1" : "");
-}
-
 class LogExPageTest : public LogDeviceTest<CLogExPage> {
  protected:
   void SetUp() override {
-    Open(7, &HostValues);
+    OpenSwitched(7, "FUNC_Hide_Old_LogPage");
     if (HasFatalFailure()) return;
     page_->SetRange(2025, 1, 1, 0, 2025, 12, 31, 23);
     year_ = DeviceLog().EntriesOf(2025);
@@ -110,9 +106,7 @@ TEST_F(LogExPageTest, TheDetailDialogStepsThroughThePageAndLeavesItsRowSelected)
     look();
     detail->OnNext();  // past the last row: nothing
     look();
-    QApplication::processEvents();
-    const auto file = tavix::test::ArtefactFolder("paramdesk") / "log-detail.png";
-    detail->grab().save(QString::fromStdString(file.string()));
+    tavix::test::KeepPicture(detail, "paramdesk", "log-detail");
     return static_cast<int>(QDialog::Accepted);
   });
   page_->OnMoreDetail();

@@ -206,14 +206,9 @@ namespace tavix::paramdesk::test {
 namespace log_page_test {
 namespace {
 
-void NewLogFormat(char* buffer, int32_t size, const char* section, const char* key) {
-  const bool on = std::strcmp(section, "CfgFunction") == 0 && std::strcmp(key, "FUNC_New_Log_Format") == 0;
-  std::snprintf(buffer, static_cast<size_t>(size), "%s", on ? "1" : "");
-}
-
 class CompactLogPageTest : public LogDeviceTest<CLogPage> {
  protected:
-  void SetUp() override { Open(6, &NewLogFormat); }
+  void SetUp() override { OpenSwitched(6, "FUNC_New_Log_Format"); }
 };
 
 TEST_F(CompactLogPageTest, CompactEntriesShowTheTextsOfTheirCodesNewestFirst) {

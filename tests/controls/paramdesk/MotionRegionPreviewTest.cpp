@@ -19,6 +19,7 @@
 #include "sdk/playsdk/VideoSurface.h"
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
 #include "tests/support/Artefacts.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::paramdesk::test {
 namespace motion_region_preview_test {
@@ -162,8 +163,7 @@ TEST_F(MotionRegionPreviewTest, TheGridLiesOverTheChannelsMovingPictureAndOnlyOk
         return dialog->result();
       }
       QApplication::processEvents();
-      const auto file = tavix::test::ArtefactFolder("paramdesk") / "motion-region-live.png";
-      EXPECT_TRUE(dialog->grab().save(QString::fromStdString(file.string())));
+      tavix::test::SavePicture(dialog, "paramdesk", "motion-region-live");
       dialog->OnOk();
       return dialog->result();
     });

@@ -22,11 +22,14 @@
 #include "sim/devsim/HostRecordDefaults.h"
 #include "tests/BuildPaths.h"
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
+#include "tests/support/PageDriving.h"
 #include "ui/kit/IpAddressEdit.h"
 
 namespace tavix::paramdesk::test {
 namespace network_pages_test {
 namespace {
+
+using namespace tavix::test::operate;
 
 namespace net = devproto::net;
 
@@ -39,40 +42,6 @@ devsim::DeviceProfile Device(uint8_t interfaces, uint32_t level = 5) {
   p.protocolLevel = level;
   p.functionEntries[1] = 5;  // e-mail with the health mail
   return p;
-}
-
-void Click(ui::CDialogControls& page, int id) {
-  auto* button = page.Item<QAbstractButton>(id);
-  ASSERT_NE(button, nullptr) << id;
-  button->click();
-}
-void Choose(ui::CDialogControls& page, int id, int index) {
-  auto* combo = page.Item<QComboBox>(id);
-  ASSERT_NE(combo, nullptr) << id;
-  ASSERT_LT(index, combo->count()) << id;
-  combo->setCurrentIndex(index);
-  emit combo->activated(index);
-}
-std::vector<std::string> Items(ui::CDialogControls& page, int id) {
-  std::vector<std::string> items;
-  if (auto* combo = page.Item<QComboBox>(id))
-    for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
-  return items;
-}
-bool Shown(ui::CDialogControls& page, int id) {
-  const QWidget* w = page.GetDlgItem(id);
-  return w && !w->isHidden();
-}
-// Typing as the operator: the edit's text replaced through its own editing.
-void Type(ui::CDialogControls& page, int id, const std::string& text) {
-  auto* edit = page.Item<QLineEdit>(id);
-  ASSERT_NE(edit, nullptr) << id;
-  edit->selectAll();
-  edit->insert(QString::fromStdString(text));
-}
-void LeaveFocus(ui::CDialogControls& page, int id) {
-  QFocusEvent out(QEvent::FocusOut);
-  QApplication::sendEvent(page.GetDlgItem(id), &out);
 }
 
 class NetworkPagesTest : public HostValueControlTest {
@@ -110,17 +79,6 @@ class NetworkPagesTest : public HostValueControlTest {
     all[{net::kDnsConfig, devproto::kAllChannels}] = Config(net::kDnsConfig, devproto::kAllChannels);
     for (uint16_t block : {uint16_t{15}, uint16_t{28}}) all[{block, 0}] = Config(block, 0);
     return all;
-  }
-  std::map<int, int> Writes() {
-    std::map<int, int> writes;
-    for (const std::string& entry : device_->device().trace())
-      if (entry.rfind("set config ", 0) == 0) ++writes[std::stoi(entry.substr(11))];
-    return writes;
-  }
-  size_t Boxes(const std::string& text) {
-    size_t n = 0;
-    for (const ui::ModalCall& call : modal_.CallsOf(ui::ModalKind::MessageBox)) n += call.text == text;
-    return n;
   }
   std::string LastBox() {
     const auto calls = modal_.CallsOf(ui::ModalKind::MessageBox);
@@ -254,7 +212,7 @@ TEST_F(NetworkPagesTest, ALongNamedDeviceKeepsItsNameInTheLongNameRecord) {
   Click(*page, CNetworkPage::kSave);
   EXPECT_EQ(Records(), before);
   EXPECT_EQ(Writes(), (std::map<int, int>{{2, 1}, {18, 1}, {19, 1}, {74, 1}}));
-  Type(*page, CNetworkPage::kName, std::string(62, 'n') + "\xC3\xA9");
+  TypeOver(*page, CNetworkPage::kName, std::string(62, 'n') + "\xC3\xA9");
   EXPECT_EQ(page->GetItemText(CNetworkPage::kName), std::string(62, 'n')) << "63 bytes, the character kept whole";
   Click(*page, CNetworkPage::kSave);
   const auto longName = Config(net::kLongName).value();
@@ -317,13 +275,13 @@ TEST_F(NetworkPagesTest, ShowsTheDevicesValuesAndHoldsTheServicePortsOnFocusLoss
   EXPECT_EQ(page->GetItemText(CNetworkPage::kName), "Simulated DVR");
   EXPECT_TRUE(Shown(*page, CNetworkPage::kStrategy));
   Save(page, "network-page");
-  Type(*page, CNetworkPage::kTcpPort, "150");
-  Type(*page, CNetworkPage::kHttpPort, "150");
+  TypeOver(*page, CNetworkPage::kTcpPort, "150");
+  TypeOver(*page, CNetworkPage::kHttpPort, "150");
   LeaveFocus(*page, CNetworkPage::kTcpPort);
   LeaveFocus(*page, CNetworkPage::kHttpPort);
   EXPECT_EQ(page->GetItemText(CNetworkPage::kTcpPort), "200");
   EXPECT_EQ(page->GetItemText(CNetworkPage::kHttpPort), "150");
-  Type(*page, CNetworkPage::kUdpPort, "70000");
+  TypeOver(*page, CNetworkPage::kUdpPort, "70000");
   EXPECT_EQ(page->GetItemText(CNetworkPage::kUdpPort), "65535");
   Click(*page, CNetworkPage::kSave);
   EXPECT_EQ(Network().ports.tcp, 200);
@@ -345,8 +303,8 @@ TEST_F(NetworkPagesTest, RefusalsSendNothing) {
       {"gateway outside the subnet",
        [](CNetworkPage& p) { helpers::SetIpText(p.Item<ui::IpAddressEdit>(CNetworkPage::kGateway), "192.168.9.1"); },
        netpage::kGatewayMessage},
-      {"HTTP port equal to TCP port", [](CNetworkPage& p) { Type(p, CNetworkPage::kHttpPort, "37777"); }, netpage::kPortsMessage},
-      {"UDP port equal to TCP port", [](CNetworkPage& p) { Type(p, CNetworkPage::kUdpPort, "37777"); }, netpage::kPortsMessage},
+      {"HTTP port equal to TCP port", [](CNetworkPage& p) { TypeOver(p, CNetworkPage::kHttpPort, "37777"); }, netpage::kPortsMessage},
+      {"UDP port equal to TCP port", [](CNetworkPage& p) { TypeOver(p, CNetworkPage::kUdpPort, "37777"); }, netpage::kPortsMessage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -415,7 +373,7 @@ TEST_F(NetworkPagesTest, ARefusedSaveOfAnyRecordIsReported) {
     auto* page = Open<CNetworkPage>("NETWORK", 15);
     ASSERT_NE(page, nullptr);
     device_->device().config().RefuseWrites(refused, true);
-    Type(*page, CNetworkPage::kTcpPort, "4000");
+    TypeOver(*page, CNetworkPage::kTcpPort, "4000");
     Click(*page, CNetworkPage::kSave);
     EXPECT_EQ(Boxes("Operation failed!"), 1u);
     EXPECT_TRUE(ctrl_->Notices().empty());
@@ -461,11 +419,11 @@ TEST_F(NetworkPagesTest, AHostPortOutsideItsRangeIsRefused) {
   EXPECT_EQ(page->GetItemText(CNetAdvancedPage::kPort), "36666");
   Save(page, "net-advanced-multicast");
   device_->device().ClearTrace();
-  Type(*page, CNetAdvancedPage::kPort, "70000");
+  TypeOver(*page, CNetAdvancedPage::kPort, "70000");
   Click(*page, CNetAdvancedPage::kSave);
   EXPECT_EQ(LastBox(), "Please enter an integer between 1 and 65500.");
   EXPECT_EQ(Writes(), (std::map<int, int>{}));
-  Type(*page, CNetAdvancedPage::kPort, "65500");
+  TypeOver(*page, CNetAdvancedPage::kPort, "65500");
   Click(*page, CNetAdvancedPage::kSave);
   EXPECT_EQ(Network().hosts[3].port, 65500);
 }
@@ -480,7 +438,7 @@ TEST_F(NetworkPagesTest, PppoeKeepsWhatWasTypedAcrossKindsAndSavesItsAccount) {
   EXPECT_FALSE(Shown(*page, CNetAdvancedPage::kPort));
   EXPECT_TRUE(page->Item<QLineEdit>(CNetAdvancedPage::kExtra)->isReadOnly());
   EXPECT_EQ(page->GetItemText(CNetAdvancedPage::kUser), "pppoe-user");
-  Type(*page, CNetAdvancedPage::kUser, "dial-in");
+  TypeOver(*page, CNetAdvancedPage::kUser, "dial-in");
   Click(*page, CNetAdvancedPage::kWlan);
   Save(page, "net-advanced-pppoe");
   Choose(*page, CNetAdvancedPage::kHostList, 0);
@@ -542,11 +500,11 @@ TEST_F(NetworkPagesTest, AnSmtpServerOverSixtyFourCharactersIsRefused) {
   auto* page = Open<CEmailPage>("EMAIL", 19);
   ASSERT_NE(page, nullptr);
   device_->device().ClearTrace();
-  Type(*page, CEmailPage::kServer, std::string(65, 'm'));
+  TypeOver(*page, CEmailPage::kServer, std::string(65, 'm'));
   Click(*page, CEmailPage::kSave);
   EXPECT_EQ(LastBox(), "Please enter no more than 64 characters.");
   EXPECT_EQ(Writes(), (std::map<int, int>{}));
-  Type(*page, CEmailPage::kServer, std::string(64, 'm'));
+  TypeOver(*page, CEmailPage::kServer, std::string(64, 'm'));
   Click(*page, CEmailPage::kSave);
   const auto mail = Config(net::kMailConfig).value();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(mail.data())), std::string(64, 'm'));
@@ -556,7 +514,7 @@ TEST_F(NetworkPagesTest, TheHealthIntervalIsHeldToItsRangeHalfASecondAfterTheLas
   Start(Device(1));
   auto* page = Open<CEmailPage>("EMAIL", 19);
   ASSERT_NE(page, nullptr);
-  Type(*page, CEmailPage::kHealthInterval, "20");
+  TypeOver(*page, CEmailPage::kHealthInterval, "20");
   EXPECT_EQ(page->GetItemText(CEmailPage::kHealthInterval), "20");
   EXPECT_TRUE(page->HealthTimerActive());
   EXPECT_EQ(page->HealthTimerInterval(), 500);

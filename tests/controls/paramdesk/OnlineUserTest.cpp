@@ -25,9 +25,7 @@ namespace {
 class OnlineUserTest : public DeviceControlTest {
  protected:
   void SetUp() override {
-    devsim::DeviceProfile profile = tavix::test::ConfigPageHost::DefaultProfile();
-    profile.guestPassword = "guest1";
-    StartDevice(profile, [this](tavix::test::ConfigPageHost& device) {
+    StartDevice(GuestProfile(), [this](tavix::test::ConfigPageHost& device) {
       device.shieldClockMs = [this] { return clockMs_.load(); };
     });
     if (HasFatalFailure()) return;

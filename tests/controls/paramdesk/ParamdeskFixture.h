@@ -19,6 +19,7 @@
 #include "controls/paramdesk/IParamSource.h"
 #include "platform/ObjectHandles.h"
 #include "tests/support/Artefacts.h"
+#include "tests/support/PageDriving.h"
 #include "tests/support/Await.h"
 
 namespace tavix::paramdesk::test {
@@ -83,6 +84,18 @@ class ParamdeskTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
+  // The control ended and a fresh one made in the same host, as a reopened window makes it
+  // (to be connected again).
+  void RemakeControl() {
+    handle_.reset();
+    QApplication::processEvents();
+    handle_ = std::make_unique<ui::DispatchedControl<CParamdeskCtrl>>(new CParamdeskCtrl(host_.get()),
+                                                                     CParamdeskCtrl::Dispatch());
+    ctrl_ = static_cast<CParamdeskCtrl*>(handle_->Widget());
+    ctrl_->setGeometry(0, 0, 900, 600);
+    ctrl_->show();
+  }
+
   // A host window to lend, and its handle.
   int32_t Lend(const std::string& text) {
     auto window = std::make_unique<QLabel>(QString::fromStdString(text), host_.get());
@@ -101,11 +114,8 @@ class ParamdeskTest : public ::testing::Test {
     Call(kUpdateTreeview, {int64_t{0}, int64_t{0}});
     return ctrl_->Tree()->Dump();
   }
-  void Save(QWidget* widget, const std::string& name) {
-    QApplication::processEvents();
-    const auto file = tavix::test::ArtefactFolder("paramdesk") / (name + ".png");
-    ASSERT_TRUE(widget->grab().save(QString::fromStdString(file.string())));
-  }
+  // A PNG of the window for review, in artefacts/paramdesk/.
+  static void Save(QWidget* widget, const std::string& name) { tavix::test::KeepPicture(widget, "paramdesk", name); }
 
   FakeSource source_;
   std::unique_ptr<QWidget> host_;

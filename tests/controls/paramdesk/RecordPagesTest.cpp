@@ -25,10 +25,13 @@
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/ModalService.h"
 #include "tests/support/ScriptedModalService.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::paramdesk::test {
 namespace record_pages_test {
 namespace {
+
+using namespace tavix::test::operate;
 
 constexpr uint32_t kEmpty = 0xFFFFFFu;
 
@@ -36,20 +39,6 @@ std::vector<uint32_t> Words(const std::vector<uint8_t>& bytes, size_t at, size_t
   std::vector<uint32_t> words(count);
   if (at + 4 * count <= bytes.size()) std::memcpy(words.data(), bytes.data() + at, 4 * count);
   return words;
-}
-
-// Offsets where two records differ.
-std::vector<size_t> Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  std::vector<size_t> at;
-  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-    if (a[i] != b[i]) at.push_back(i);
-  return at;
-}
-
-void Click(ui::CDialogControls& dialog, int id) {
-  auto* button = dialog.Item<QAbstractButton>(id);
-  ASSERT_NE(button, nullptr) << id;
-  button->click();
 }
 
 void SetTime(CPeriodDlg& dialog, int id, int hour, int minute, int second) {
@@ -78,6 +67,20 @@ class RecordPagesTest : public DeviceControlTest {
   std::vector<uint8_t> Config(uint16_t command, int channel) {
     return device_->device().config().Get(command, channel).value_or(std::vector<uint8_t>{});
   }
+  // The next period dialog: every period the default day, period 1 regular from one whole
+  // hour to another, then OK.
+  void QueueRegularPeriod(int fromHour, int toHour) {
+    modal_.QueueDialogDriver([=](QDialog* dialog) {
+      auto* period = dynamic_cast<CPeriodDlg*>(dialog);
+      if (!period) return int(QDialog::Rejected);
+      Click(*period, CPeriodDlg::kDefaultTime);
+      SetTime(*period, CPeriodDlg::StartId(1), fromHour, 0, 0);
+      SetTime(*period, CPeriodDlg::EndId(1), toHour, 0, 0);
+      period->CheckDlgButton(CPeriodDlg::kRegularBase + 1, 1);
+      Click(*period, platform::IDOK);
+      return period->result();
+    });
+  }
 };
 
 devsim::DeviceProfile HolidayDevice() {
@@ -102,16 +105,7 @@ TEST_F(RecordPagesTest, MondayPeriodHolidayAndStorageReachTheDeviceAndComeBack) 
   EXPECT_EQ(cell, schedule::kRegularColour) << "devsim records all day by schedule";
 
   // Monday: every period gets the default day, period 1 08:00-12:00 regular.
-  modal_.QueueDialogDriver([](QDialog* dialog) {
-    auto* period = dynamic_cast<CPeriodDlg*>(dialog);
-    if (!period) return int(QDialog::Rejected);
-    Click(*period, CPeriodDlg::kDefaultTime);
-    SetTime(*period, CPeriodDlg::StartId(1), 8, 0, 0);
-    SetTime(*period, CPeriodDlg::EndId(1), 12, 0, 0);
-    period->CheckDlgButton(CPeriodDlg::kRegularBase + 1, 1);
-    Click(*period, platform::IDOK);
-    return period->result();
-  });
+  QueueRegularPeriod(8, 12);
   Click(*page, CSchedulePage::kFirstSet + 1);
   const std::pair<int, uint32_t> cells[] = {{239, kEmpty}, {240, schedule::kRegularColour}, {359, schedule::kRegularColour},
                                             {360, kEmpty}};
@@ -120,16 +114,7 @@ TEST_F(RecordPagesTest, MondayPeriodHolidayAndStorageReachTheDeviceAndComeBack) 
     EXPECT_EQ(cell, colour) << "cell " << at;
   }
   // Holidays: 10:00-11:00 regular, on for channel 1.
-  modal_.QueueDialogDriver([](QDialog* dialog) {
-    auto* period = dynamic_cast<CPeriodDlg*>(dialog);
-    if (!period) return int(QDialog::Rejected);
-    Click(*period, CPeriodDlg::kDefaultTime);
-    SetTime(*period, CPeriodDlg::StartId(1), 10, 0, 0);
-    SetTime(*period, CPeriodDlg::EndId(1), 11, 0, 0);
-    period->CheckDlgButton(CPeriodDlg::kRegularBase + 1, 1);
-    Click(*period, platform::IDOK);
-    return period->result();
-  });
+  QueueRegularPeriod(10, 11);
   Click(*page, CSchedulePage::kHolidaySet);
   page->CheckDlgButton(CSchedulePage::kHolidayEnable, 1);
   // Storage: regular recordings also to the network.

@@ -30,10 +30,13 @@
 #include "sim/devsim/LanSearchResponder.h"
 #include "tests/BuildPaths.h"
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
+#include "tests/support/PageDriving.h"
 #include "ui/kit/ReportListView.h"
 
 namespace tavix::paramdesk::test {
 namespace {
+
+using namespace tavix::test::operate;
 
 namespace L = devproto::layout::remote;
 using P = CRemoteDevicePage;
@@ -70,37 +73,6 @@ devsim::DeviceProfile VehicleProfile() {
   devsim::DeviceProfile p = tavix::test::ConfigPageHost::DefaultProfile();
   p.channels = 16;
   return p;
-}
-
-std::vector<size_t> Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  std::vector<size_t> at;
-  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
-    if (i >= a.size() || i >= b.size() || a[i] != b[i]) at.push_back(i);
-  return at;
-}
-
-void Click(ui::CDialogControls& page, int id) {
-  auto* button = page.Item<QAbstractButton>(id);
-  ASSERT_NE(button, nullptr) << id;
-  button->click();
-}
-void Choose(ui::CDialogControls& page, int id, int index) {
-  auto* combo = page.Item<QComboBox>(id);
-  ASSERT_NE(combo, nullptr) << id;
-  ASSERT_LT(index, combo->count()) << id;
-  combo->setCurrentIndex(index);
-  emit combo->activated(index);
-}
-std::vector<std::string> Items(ui::CDialogControls& page, int id) {
-  std::vector<std::string> items;
-  if (auto* combo = page.Item<QComboBox>(id))
-    for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
-  return items;
-}
-void Type(ui::CDialogControls& page, int id, const std::string& text) {
-  auto* edit = page.Item<QLineEdit>(id);
-  ASSERT_NE(edit, nullptr) << id;
-  edit->setText(QString::fromStdString(text));
 }
 
 template <class T>
@@ -390,9 +362,9 @@ TEST_F(RemotePagesTest, AllOnATwentyChannelRecordWritesTheListedChannelsAndLeave
   const auto buffersBefore = Config(L::kDecodeBufferConfig);
   Choose(*page, P::kChannel, 16);
   EXPECT_EQ(page->GetItemText(P::kAddress), "10.9.0.1") << "All starts from the channel shown";
-  Type(*page, P::kPort, "40000");
-  Type(*page, P::kUser, "operator");
-  Type(*page, P::kAddress, "10.9.9.9");
+  PutText(*page, P::kPort, "40000");
+  PutText(*page, P::kUser, "operator");
+  PutText(*page, P::kAddress, "10.9.9.9");
   Click(*page, P::kSave);
   EXPECT_EQ(Boxes("Operation failed!"), 0u);
   const auto record = RecordOf<L::RemoteDeviceRecord>(Config(L::kRemoteConfig));
@@ -412,11 +384,11 @@ TEST_F(RemotePagesTest, AccountTextsHoldFifteenBytesAndARefusedPortSendsNothing)
   Start(RemoteProfile());
   auto* page = OpenRemote();
   ASSERT_NE(page, nullptr);
-  Type(*page, P::kUser, "abcdefghijklmno");
-  Type(*page, P::kPassword, "0123456789abcd\xC3\xA9");  // the last character would end at byte 16
+  PutText(*page, P::kUser, "abcdefghijklmno");
+  PutText(*page, P::kPassword, "0123456789abcd\xC3\xA9");  // the last character would end at byte 16
   EXPECT_EQ(page->GetItemText(P::kUser), "abcdefghijklmno");
   EXPECT_EQ(page->GetItemText(P::kPassword), "0123456789abcd");
-  Type(*page, P::kPort, "1000");
+  PutText(*page, P::kPort, "1000");
   device_->device().ClearTrace();
   Click(*page, P::kSave);
   EXPECT_EQ(WriteOrder(), std::vector<uint16_t>{});
@@ -477,17 +449,17 @@ TEST_F(RemotePagesTest, VehicleValuesOutOfRangeSendNothing) {
   auto* page = OpenVehicle();
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(page->GetDlgItem(V::kOverSpeed)->isHidden());
-  Type(*page, V::kOverDelay, "301");
+  PutText(*page, V::kOverDelay, "301");
   device_->device().ClearTrace();
   Click(*page, V::kSave);
   EXPECT_EQ(WriteOrder(), std::vector<uint16_t>{});
   EXPECT_EQ(Boxes("Please enter an integer between 0 and 300."), 1u);
   // Typed speeds are clamped: over speed 1..1000, low speed below it.
-  Type(*page, V::kOverDelay, "10");
-  Type(*page, V::kOverSpeed, "60");
-  Type(*page, V::kLowSpeed, "80");
+  PutText(*page, V::kOverDelay, "10");
+  PutText(*page, V::kOverSpeed, "60");
+  PutText(*page, V::kLowSpeed, "80");
   EXPECT_EQ(page->GetItemText(V::kLowSpeed), "59");
-  Type(*page, V::kName, "ABCDEFGHIJK");
+  PutText(*page, V::kName, "ABCDEFGHIJK");
   EXPECT_EQ(page->GetItemText(V::kName), "ABCDEFGHIJ");
   Save(page, "vehicle-page-speeds");
 }
@@ -498,7 +470,7 @@ TEST_F(RemotePagesTest, AChannelWhoseOverlaysWereNotReadIsSkippedAndReported) {
   auto* page = OpenVehicle();
   ASSERT_NE(page, nullptr);
   const auto channelThree = Config(L::kChannelOsdConfig, 3);
-  Type(*page, V::kName, "Line 7");
+  PutText(*page, V::kName, "Line 7");
   device_->device().ClearTrace();
   Click(*page, V::kSave);
   std::vector<uint16_t> expected(15, L::kChannelOsdConfig);

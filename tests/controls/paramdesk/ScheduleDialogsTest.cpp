@@ -15,22 +15,14 @@
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/ModalService.h"
 #include "tests/support/ScriptedModalService.h"
+#include "tests/support/PageDriving.h"
 
 namespace tavix::paramdesk {
 namespace schedule_dialogs_test {
 namespace {
 
-void Click(ui::CDialogControls& dialog, int id) {
-  auto* button = dialog.Item<QAbstractButton>(id);
-  ASSERT_NE(button, nullptr) << id;
-  button->click();
-}
-
-void Keep(QWidget* widget, const std::string& name) {
-  QApplication::processEvents();
-  const auto file = tavix::test::ArtefactFolder("paramdesk") / (name + ".png");
-  ASSERT_TRUE(widget->grab().save(QString::fromStdString(file.string())));
-}
+using namespace tavix::test::operate;
+using tavix::test::KeepPicture;
 
 class ScheduleDialogsTest : public ::testing::Test {
  protected:
@@ -56,12 +48,12 @@ TEST_F(ScheduleDialogsTest, TimeSheetDrawsEnabledSectionsAndSetsADayInEnableOnly
     EXPECT_EQ(sheet->Bar(1)->GetCell(240), schedule::kRegularColour);
     EXPECT_EQ(sheet->Bar(1)->GetCell(359), schedule::kRegularColour);
     EXPECT_EQ(sheet->Bar(1)->GetCell(400), 0xFFFFFFu);
-    Keep(sheet, "time-sheet-dialog");
+    KeepPicture(sheet, "paramdesk", "time-sheet-dialog");
     modal_.QueueDialogDriver([&](QDialog* inner) {
       auto* period = dynamic_cast<CPeriodDlg*>(inner);
       if (!period) return int(QDialog::Rejected);
       motionHidden = !period->GetDlgItem(CPeriodDlg::kMotionBase + 1)->isVisibleTo(period);
-      Keep(period, "period-dialog-enable-only");
+      KeepPicture(period, "paramdesk", "period-dialog-enable-only");
       period->Item<ui::DateTimePicker>(CPeriodDlg::StartId(2))->SetDate(QDateTime(QDate(2000, 9, 9), QTime(15, 0)));
       period->Item<ui::DateTimePicker>(CPeriodDlg::EndId(2))->SetDate(QDateTime(QDate(2000, 9, 9), QTime(16, 0)));
       period->CheckDlgButton(CPeriodDlg::kRegularBase + 2, 1);
@@ -103,7 +95,7 @@ TEST_F(ScheduleDialogsTest, AllWeekCopiesTheDayToEveryRowTheBlockHas) {
   modal_.QueueDialogDriver([](QDialog* dialog) {
     auto* period = dynamic_cast<CPeriodDlg*>(dialog);
     if (!period) return int(QDialog::Rejected);
-    Keep(period, "period-dialog-new-types");
+    KeepPicture(period, "paramdesk", "period-dialog-new-types");
     Click(*period, CPeriodDlg::kAllWeek);
     EXPECT_EQ(period->IsDlgButtonChecked(CPeriodDlg::kHolidayDay), 1);
     Click(*period, platform::IDOK);
@@ -158,7 +150,7 @@ TEST_F(ScheduleDialogsTest, StorageDialogFollowsItsRulesAndCancelWritesNothing) 
     using D = CStorageSettingDlg;
     EXPECT_FALSE(storage->GetDlgItem(D::kBoxes[0][2])->isEnabled()) << "emergency off beside local";
     EXPECT_TRUE(storage->GetDlgItem(D::kRemotePath)->isVisibleTo(storage));
-    Keep(storage, "storage-setting-dialog");
+    KeepPicture(storage, "paramdesk", "storage-setting-dialog");
     Click(*storage, D::kBoxes[1][0]);  // motion: local off, net comes on
     EXPECT_EQ(storage->IsDlgButtonChecked(D::kBoxes[1][1]), 1);
     Click(*storage, D::kBoxes[1][2]);  // and the emergency storage, now allowed
@@ -184,7 +176,7 @@ TEST_F(ScheduleDialogsTest, StorageDialogFollowsItsRulesAndCancelWritesNothing) 
     if (!storage) return int(QDialog::Rejected);
     EXPECT_FALSE(storage->GetDlgItem(CStorageSettingDlg::kSnapGroup)->isVisibleTo(storage));
     EXPECT_FALSE(storage->GetDlgItem(CStorageSettingDlg::kRemotePath)->isVisibleTo(storage));
-    Keep(storage, "storage-setting-dialog-record-only");
+    KeepPicture(storage, "paramdesk", "storage-setting-dialog-record-only");
     Click(*storage, CStorageSettingDlg::kBoxes[0][0]);
     Click(*storage, platform::IDCANCEL);
     return storage->result();

@@ -28,11 +28,18 @@
 #include "tests/BuildPaths.h"
 #include "sim/devsim/HostRecordDefaults.h"
 #include "tests/controls/paramdesk/DeviceControlFixture.h"
+#include "tests/support/PageDriving.h"
 #include "ui/kit/ReportListView.h"
+#include "tests/support/RecordBytes.h"
 
 namespace tavix::paramdesk::test {
 namespace service_pages_test {
 namespace {
+
+using tavix::test::FromBytes;
+using tavix::test::ToBytes;
+
+using namespace tavix::test::operate;
 
 namespace layout = devproto::layout;
 namespace records = webjson::records;
@@ -76,33 +83,6 @@ std::vector<uint8_t> Text(const char* name, const Record& r, size_t pad = 0) {
   if (pad > bytes.size()) bytes.resize(pad, 0);
   return bytes;
 }
-template <typename Record>
-Record As(const std::vector<uint8_t>& bytes) {
-  Record r{};
-  EXPECT_EQ(bytes.size(), sizeof r);
-  std::memcpy(&r, bytes.data(), std::min(bytes.size(), sizeof r));
-  return r;
-}
-template <typename Record>
-std::vector<uint8_t> Bytes(const Record& r) {
-  std::vector<uint8_t> b(sizeof r);
-  std::memcpy(b.data(), &r, sizeof r);
-  return b;
-}
-
-void Click(ui::CDialogControls& page, int id) {
-  auto* button = page.Item<QAbstractButton>(id);
-  ASSERT_NE(button, nullptr) << id;
-  button->click();
-}
-bool Shown(ui::CDialogControls& page, int id) {
-  const QWidget* w = page.GetDlgItem(id);
-  return w && !w->isHidden();
-}
-bool Enabled(ui::CDialogControls& page, int id) {
-  const QWidget* w = page.GetDlgItem(id);
-  return w && w->isEnabled();
-}
 
 class ServicePagesTest : public HostValueControlTest {
  protected:
@@ -132,17 +112,6 @@ class ServicePagesTest : public HostValueControlTest {
     for (const auto& key : keys) all[key] = Config(key.first, key.second);
     return all;
   }
-  std::map<int, int> Writes() {
-    std::map<int, int> writes;
-    for (const std::string& entry : device_->device().trace())
-      if (entry.rfind("set config ", 0) == 0) ++writes[std::stoi(entry.substr(11))];
-    return writes;
-  }
-  size_t Boxes(const char* text) {
-    size_t n = 0;
-    for (const ui::ModalCall& call : modal_.CallsOf(ui::ModalKind::MessageBox)) n += call.text == text;
-    return n;
-  }
   // Runs the mapping dialog the next Add or Edit opens with the values, pressing "OK".
   void NextMapping(const std::string& name, int protocol, const std::string& internal, const std::string& external) {
     modal_.QueueDialogDriver([=](QDialog* dialog) {
@@ -156,7 +125,6 @@ class ServicePagesTest : public HostValueControlTest {
       return mapping->result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
   }
-
 };
 
 // --- round trips ---
@@ -212,9 +180,9 @@ TEST_F(ServicePagesTest, NtpShowsTheZoneOfItsIndex) {
   for (const auto& [index, zone] : zones) {
     SCOPED_TRACE(zone);
     Start(Legacy(), {}, [&, index = index](devsim::DeviceServer& d) {
-      auto r = As<layout::NtpRecord>(d.config().Get(29, kWide).value());
+      auto r = FromBytes<layout::NtpRecord>(d.config().Get(29, kWide).value());
       r.timeZone = index;
-      Put(d, 29, kWide, Bytes(r));
+      Put(d, 29, kWide, ToBytes(r));
     });
     if (HasFatalFailure()) return;
     auto* page = Open<CNtpPage>("NTP", 20);
@@ -227,17 +195,17 @@ TEST_F(ServicePagesTest, NtpShowsTheZoneOfItsIndex) {
 
 TEST_F(ServicePagesTest, NtpDomainKindEditsTheDomainAndKeepsTheAddressAsRead) {
   Start(Legacy(), {}, [&](devsim::DeviceServer& d) {
-    auto r = As<layout::NtpRecord>(d.config().Get(29, kWide).value());
+    auto r = FromBytes<layout::NtpRecord>(d.config().Get(29, kWide).value());
     r.addressKind = 1;
-    Put(d, 29, kWide, Bytes(r));
+    Put(d, 29, kWide, ToBytes(r));
   });
   auto* page = Open<CNtpPage>("NTP", 20);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->GetItemText(CNtpPage::kHost), "time.tavix.invalid");
-  const auto before = As<layout::NtpRecord>(Config(29));
+  const auto before = FromBytes<layout::NtpRecord>(Config(29));
   page->SetItemText(CNtpPage::kHost, "ntp.example.invalid");
   Click(*page, CNtpPage::kSave);
-  const auto after = As<layout::NtpRecord>(Config(29));
+  const auto after = FromBytes<layout::NtpRecord>(Config(29));
   EXPECT_STREQ(after.serverDomain, "ntp.example.invalid");
   EXPECT_EQ(std::memcmp(after.serverIp, before.serverIp, sizeof after.serverIp), 0) << "the address field stays";
   EXPECT_EQ(after.addressKind, 1);
@@ -271,7 +239,7 @@ TEST_F(ServicePagesTest, SyslogOffersSaveOnlyAfterARead) {
   EXPECT_EQ(page->GetItemText(CSyslogPage::kPort), "514");
   page->SetItemText(CSyslogPage::kPort, "1514");
   Click(*page, CSyslogPage::kSave);
-  const auto r = As<layout::SyslogRecord>(Config(81));
+  const auto r = FromBytes<layout::SyslogRecord>(Config(81));
   EXPECT_EQ(r.port, 1514);
   EXPECT_STREQ(r.serverAddress, "127.0.0.1");
 }
@@ -377,7 +345,7 @@ TEST_F(ServicePagesTest, TwoMatrixGroupsOnSixteenChannelsShowTwoRowsWithoutArrow
   Click(*page, CMatrixPage::Button(1, 0));
   Click(*page, CMatrixPage::kEnableBase + 1);
   Click(*page, CMatrixPage::kSave);
-  const auto r = As<layout::MatrixConfigRecord>(Config(11));
+  const auto r = FromBytes<layout::MatrixConfigRecord>(Config(11));
   EXPECT_EQ(r.groups[1].channelMask, 0xAAAAu | 1u);
   EXPECT_EQ(r.groups[1].enable, 1);
   EXPECT_EQ(r.groups[4].reserved12[20], 0) << "the count the page was given is not written";
@@ -437,9 +405,9 @@ TEST_F(ServicePagesTest, AFailedSpotSaveSaysSo) {
 
 TEST_F(ServicePagesTest, NasPeriodOfRegularAndAlarmFillsRowsZeroAndTwo) {
   Start(Legacy(4), {}, [&](devsim::DeviceServer& d) {
-    auto r = As<layout::NasConfigRecord>(devsim::DefaultRecord(15, kAll, profile_).value());
+    auto r = FromBytes<layout::NasConfigRecord>(devsim::DefaultRecord(15, kAll, profile_).value());
     r.schedules[0].days[1][0].alarm = 1;  // Monday 08:00-12:30, regular already
-    Put(d, 15, kAll, Bytes(r));
+    Put(d, 15, kAll, ToBytes(r));
   });
   auto* page = Open<CNasPage>("NAS", 18);
   ASSERT_NE(page, nullptr);
@@ -464,14 +432,14 @@ TEST_F(ServicePagesTest, NasPeriodOfRegularAndAlarmFillsRowsZeroAndTwo) {
 
 TEST_F(ServicePagesTest, NasCopyReachesTheTickedChannelsOnly) {
   Start(Legacy(4), {}, [&](devsim::DeviceServer& d) {
-    auto r = As<layout::NasConfigRecord>(devsim::DefaultRecord(15, kAll, profile_).value());
+    auto r = FromBytes<layout::NasConfigRecord>(devsim::DefaultRecord(15, kAll, profile_).value());
     r.schedules[0].days[3][1].motion = 1;
     r.schedules[0].days[3][1].startHour = 1;
-    Put(d, 15, kAll, Bytes(r));
+    Put(d, 15, kAll, ToBytes(r));
   });
   auto* page = Open<CNasPage>("NAS", 18);
   ASSERT_NE(page, nullptr);
-  const auto before = As<layout::NasConfigRecord>(Config(15, kAll));
+  const auto before = FromBytes<layout::NasConfigRecord>(Config(15, kAll));
   modal_.QueueDialogDriver([](QDialog* dialog) {
     auto* copy = dynamic_cast<configkit::CChannelCopyDlg*>(dialog);
     if (!copy) return int(QDialog::Rejected);
@@ -481,7 +449,7 @@ TEST_F(ServicePagesTest, NasCopyReachesTheTickedChannelsOnly) {
   });
   Click(*page, CNasPage::kCopy);
   Click(*page, CNasPage::kSave);
-  const auto after = As<layout::NasConfigRecord>(Config(15, kAll));
+  const auto after = FromBytes<layout::NasConfigRecord>(Config(15, kAll));
   for (int c = 0; c < 4; ++c) {
     const auto& expected = (c == 1 || c == 2) ? before.schedules[0] : before.schedules[c];
     EXPECT_EQ(std::memcmp(&after.schedules[c], &expected, sizeof expected), 0) << c;

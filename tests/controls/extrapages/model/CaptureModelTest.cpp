@@ -9,24 +9,14 @@
 #include "controls/extrapages/model/CardOverlayModel.h"
 #include "controls/extrapages/model/ComDlgModel.h"
 #include "controls/extrapages/model/SnifferModel.h"
+#include "tests/support/RecordBytes.h"
 
 namespace tavix::extrapages {
 namespace {
 
-template <class R>
-R FromBytes(const std::vector<uint8_t>& bytes) {
-  R record{};
-  EXPECT_EQ(bytes.size(), sizeof record);
-  std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
-  return record;
-}
-template <class R>
-std::vector<uint8_t> ToBytes(const R& record) {
-  std::vector<uint8_t> bytes(sizeof record);
-  std::memcpy(bytes.data(), &record, sizeof record);
-  return bytes;
-}
-void Text(std::vector<uint8_t>& bytes, size_t at, const char* text) { std::memcpy(&bytes[at], text, std::strlen(text)); }
+using tavix::test::FromBytes;
+using tavix::test::ToBytes;
+using tavix::test::WriteText;
 
 // Configuration 6 with two functions; port 1 8N1 38400 on function 0, port 2 with the
 // codes given.
@@ -34,8 +24,8 @@ std::vector<uint8_t> Comm(std::vector<uint8_t> port2) {
   std::vector<uint8_t> bytes(1916, 0x5A);
   std::memset(&bytes[1736], 0, 4 + 160);
   bytes[1736] = 2;
-  Text(bytes, 1740, "Protocol");
-  Text(bytes, 1756, "Transparent");
+  WriteText(bytes, 1740, "Protocol");
+  WriteText(bytes, 1756, "Transparent");
   const uint8_t port1[] = {3, 0, 0, 7, 0};
   std::memcpy(&bytes[1900], port1, 5);
   if (!port2.empty()) std::memcpy(&bytes[1908], port2.data(), port2.size());
@@ -96,7 +86,7 @@ std::vector<uint8_t> Protocols(uint8_t bits, std::vector<const char*> names) {
   std::vector<uint8_t> bytes(1316, 0);
   bytes[0] = bits;
   bytes[1] = bytes[2] = bytes[3] = 0xA5;
-  for (size_t k = 0; k < names.size(); ++k) Text(bytes, 4 + 33 * k, names[k]);
+  for (size_t k = 0; k < names.size(); ++k) WriteText(bytes, 4 + 33 * k, names[k]);
   return bytes;
 }
 
@@ -108,7 +98,7 @@ TEST(CardOverlayModel, ListsTheModesAndProtocolsUpToTheFirstEmptyName) {
   EXPECT_EQ(cardoverlay::ProtocolNames(record), (std::vector<std::string>{"NONE", "POS1"}));
   const std::string full(32, 'P');
   auto bytes = Protocols(3, {});
-  for (size_t k = 0; k < 32; ++k) Text(bytes, 4 + 33 * k, full.c_str());
+  for (size_t k = 0; k < 32; ++k) WriteText(bytes, 4 + 33 * k, full.c_str());
   EXPECT_EQ(cardoverlay::ProtocolNames(FromBytes<cardoverlay::ProtocolRecord>(bytes)).size(), 32u);
   EXPECT_EQ(cardoverlay::ProtocolItemOf({"A", "B", "A"}, "A"), 2) << "the last equal item";
   EXPECT_EQ(cardoverlay::ProtocolItemOf({"A"}, "C"), -1);
@@ -147,7 +137,7 @@ std::vector<uint8_t> Overlay() {
   const uint8_t head[] = {1, 0, 0, 0};
   std::memcpy(bytes.data(), head, 4);
   std::memset(&bytes[4], 0, 33);
-  Text(bytes, 4, "NONE");
+  WriteText(bytes, 4, "NONE");
   const uint8_t mask[] = {0xF0, 0xF0, 0xF0, 0xF0};
   std::memcpy(&bytes[40], mask, 4);
   bytes[44] = 0x81;  // preview and a bit the page does not name
@@ -169,7 +159,7 @@ TEST(CardOverlayModel, ASaveWritesTheChoicesAndKeepsTheRest) {
   std::vector<uint8_t> expected = Overlay();
   expected[0] = 2;
   std::memset(&expected[4], 0, 33);
-  Text(expected, 4, "POS1");
+  WriteText(expected, 4, "POS1");
   expected[40] = 0x0F;  // only the eight shown channels
   expected[44] = 0x82;
   expected[45] = 1;

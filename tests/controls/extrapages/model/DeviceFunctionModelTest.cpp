@@ -8,19 +8,15 @@
 #include <vector>
 
 #include "controls/extrapages/model/DeviceFunctionModel.h"
+#include "tests/support/RecordBytes.h"
 
 namespace tavix::extrapages {
 namespace {
 
+using tavix::test::FromBytes;
+
 using Items = std::vector<std::string>;
 
-template <class R>
-R FromBytes(const std::vector<uint8_t>& bytes) {
-  R record{};
-  EXPECT_EQ(bytes.size(), sizeof record);
-  std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
-  return record;
-}
 void Word(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
 }

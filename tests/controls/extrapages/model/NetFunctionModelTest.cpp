@@ -7,26 +7,17 @@
 #include <vector>
 
 #include "controls/extrapages/model/NetFunctionModel.h"
+#include "tests/support/RecordBytes.h"
 
 namespace tavix::extrapages {
 namespace {
 
+using tavix::test::FromBytes;
+using tavix::test::ToBytes;
+using tavix::test::WriteText;
+
 using Strings = std::vector<std::string>;
 
-template <class R>
-R FromBytes(const std::vector<uint8_t>& bytes) {
-  R record{};
-  EXPECT_EQ(bytes.size(), sizeof record);
-  std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
-  return record;
-}
-template <class R>
-std::vector<uint8_t> ToBytes(const R& record) {
-  std::vector<uint8_t> bytes(sizeof record);
-  std::memcpy(bytes.data(), &record, sizeof record);
-  return bytes;
-}
-void Text(std::vector<uint8_t>& bytes, size_t at, const char* text) { std::memcpy(&bytes[at], text, std::strlen(text)); }
 void I32(std::vector<uint8_t>& bytes, size_t at, int32_t v) { std::memcpy(&bytes[at], &v, 4); }
 int32_t I32(const std::vector<uint8_t>& bytes, size_t at) {
   int32_t v = 0;
@@ -41,11 +32,11 @@ std::vector<uint8_t> FilterBytes() {
   I32(b, 8, 1);
   I32(b, 12, 2);
   std::memset(&b[16], 0, 32);
-  Text(b, 16, "10.0.0.1");
-  Text(b, 32, "10.0.0.2");
+  WriteText(b, 16, "10.0.0.1");
+  WriteText(b, 32, "10.0.0.2");
   I32(b, 3248, 1);
   std::memset(&b[3252], 0, 16);
-  Text(b, 3252, "192.168.0.9");
+  WriteText(b, 3252, "192.168.0.9");
   return b;
 }
 
@@ -108,10 +99,10 @@ TEST(FilterListTest, AnEnabledWhiteListFilterWithoutAddressesIsRefused) {
 
 TEST(PhoneListTest, UsedSlotsAreInsertedAtTheirIndex) {
   std::vector<uint8_t> b(3468, 0);
-  Text(b, 12 + 0 * 32, "111");
-  Text(b, 12 + 2 * 32, "333");
+  WriteText(b, 12 + 0 * 32, "111");
+  WriteText(b, 12 + 2 * 32, "333");
   b[12 + 5 * 32 + 1] = 'x';  // first byte empty, second set: a row with an empty text
-  Text(b, 12 + 3 * 32, "444");
+  WriteText(b, 12 + 3 * 32, "444");
   const auto record = FromBytes<devproto::netfunc::PhoneListRecord>(b);
   EXPECT_EQ(phonelist::Rows(record.numbers), (Strings{"111", "333", "444", ""}));
 }
