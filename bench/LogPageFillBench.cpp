@@ -37,7 +37,7 @@ DeviceLogEntry Entry(int i) {
 // Hands over a full page of entries and reports one entry more than fits.
 class FullPageTarget final : public ITaskTarget {
  public:
-  int32_t Save(int32_t, const void*, int32_t, const uint32_t*) override { return 1; }
+  int32_t Save(int32_t, std::span<const uint8_t>, int32_t, const uint32_t*) override { return 1; }
   int32_t Get(int32_t, std::span<uint8_t>, int32_t, intptr_t, intptr_t) override { return 1; }
   int32_t SaveRaw(int32_t, const void*, int32_t, int32_t) override { return 1; }
   int32_t Refresh(int32_t, std::span<uint8_t> page, int32_t, intptr_t extra1, intptr_t) override {

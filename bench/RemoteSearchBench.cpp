@@ -38,7 +38,7 @@ using namespace tavix::paramdesk;
 // Every read succeeds; the manufacturers' block offers the first two.
 class OfferingTarget final : public ITaskTarget {
  public:
-  int32_t Save(int32_t, const void*, int32_t, const uint32_t*) override { return 1; }
+  int32_t Save(int32_t, std::span<const uint8_t>, int32_t, const uint32_t*) override { return 1; }
   int32_t Get(int32_t, std::span<uint8_t> buffer, int32_t, intptr_t, intptr_t) override {
     std::fill(buffer.begin(), buffer.end(), 0);
     if (!buffer.empty()) buffer[0] = 1;
