@@ -1,10 +1,12 @@
 #include "controls/paramdesk/pages/CMatrixPage.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <string>
 
 #include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/model/CCfgManager.h"
+#include "ui/kit/FieldBindings.h"
 
 namespace tavix::paramdesk {
 
@@ -34,6 +36,32 @@ ui::DialogTemplate MatrixTemplate(const PageContext& c) {
   t.controls.push_back({CMatrixPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14});
   t.controls.push_back({CMatrixPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14});
   return t;
+}
+
+// The shown groups' toggles: each channel button a bit of its group's mask (the buttons
+// past the own channels show and store 0), and the group's box.
+ui::FieldBindings<matrix::MatrixPageRecord> GroupFields(int groups, int ownChannels) {
+  using Record = matrix::MatrixPageRecord;
+  const int own = std::clamp(ownChannels, 0, matrix::kMaxChannels);
+  ui::FieldBindings<Record> b;
+  for (int g = 0; g < groups; ++g) {
+    for (int j = 0; j < matrix::kRowButtons; ++j) {
+      const uint32_t bit = 1u << j;
+      const bool ownChannel = j < own;
+      b.Check(CMatrixPage::Button(g, j),
+              ui::FieldAccess<Record, int64_t>{
+                  [g, bit, ownChannel](const Record& r) -> int64_t { return ownChannel && (r.groups[g].channelMask & bit) ? 1 : 0; },
+                  [g, bit, ownChannel](Record& r, const int64_t& v) {
+                    uint32_t mask = r.groups[g].channelMask;
+                    mask = ownChannel && v != 0 ? mask | bit : mask & ~bit;
+                    r.groups[g].channelMask = mask;
+                  }});
+    }
+    b.Check(CMatrixPage::kEnableBase + g, ui::FieldAccess<Record, int64_t>{
+                                              [g](const Record& r) -> int64_t { return r.groups[g].enable ? 1 : 0; },
+                                              [g](Record& r, const int64_t& v) { r.groups[g].enable = v != 0 ? 1 : 0; }});
+  }
+  return b;
 }
 
 }  // namespace
@@ -86,10 +114,8 @@ void CMatrixPage::ShowGroups() {
     ShowItem(kFirstPageBase + g, paging_ > 16);
     ShowItem(kSecondPageBase + g, paging_ > 16);
     for (int j = 0; j < shown; ++j) ShowItem(Button(g, j), true);
-    const std::vector<bool> checks = matrix::GroupChecks(record_, g, own);
-    for (int j = 0; j < matrix::kRowButtons; ++j) CheckDlgButton(Button(g, j), checks[static_cast<size_t>(j)] ? 1 : 0);
-    CheckDlgButton(kEnableBase + g, record_.groups[g].enable ? 1 : 0);
   }
+  GroupFields(matrix::GroupCount(record_), own).Show(*this, record_);
 }
 
 void CMatrixPage::OnArrow(int group, bool second) {
@@ -103,14 +129,7 @@ void CMatrixPage::OnArrow(int group, bool second) {
 
 void CMatrixPage::OnSave() {
   if (!loaded_) return;
-  const int own = OwnChannels();
-  for (int g = 0; g < matrix::GroupCount(record_); ++g) {
-    std::vector<bool> checks(matrix::kRowButtons, false);
-    for (int j = 0; j < matrix::kRowButtons; ++j)
-      checks[static_cast<size_t>(j)] = IsDlgButtonChecked(Button(g, j)) == 1;
-    record_.groups[g].enable = IsDlgButtonChecked(kEnableBase + g) == 1 ? 1 : 0;
-    record_.groups[g].channelMask = matrix::MaskOf(checks, own);
-  }
+  GroupFields(matrix::GroupCount(record_), OwnChannels()).Read(*this, record_);
   if (!RunRecordTask(CParamTaskDlg::kSave, kPageCommand, Bytes())) {
     ShowOperationFailed();
     return;
