@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "controls/paramdesk/PageHelpers.h"
@@ -12,6 +14,7 @@
 #include "ui/base/DateRange.h"
 #include "ui/base/TextConvert.h"
 #include "ui/kit/DateTimePicker.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
 
 namespace tavix::paramdesk {
@@ -83,6 +86,54 @@ QDateTime PickerTime(const DeviceTimeRecord& t) {
   return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
 }
 
+// A number edit's value: its decimal text with blanks around it, 0 for any other text.
+int NumberOrZero(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  const size_t last = text.find_last_not_of(" \t");
+  if (first == std::string::npos) return 0;
+  uint32_t value = 0;
+  const char* end = text.data() + last + 1;
+  const auto [at, error] = std::from_chars(text.data() + first, end, value);
+  return error == std::errc() && at == end ? static_cast<int>(value) : 0;
+}
+
+// The page's fields (the video standard is the page's own, see ToControls); the DVR ID
+// stands in its own record. The numbers are never refused: they are held to their bounds.
+ui::FieldBindings<GeneralPageRecord> GeneralFields(DvrIdRecord& dvrId, int maxPackMinutes) {
+  using R = GeneralPageRecord;
+  using G = CGeneralPage;
+  const int packLimit = std::min(maxPackMinutes, 255);
+  ui::FieldBindings<R> b;
+  b.Check(G::kDst, &R::dstEnable)
+      .ComboIndex(G::kDateFormat, &R::dateFormat)
+      .ComboIndex(G::kDateSeparator, &R::dateSeparator)
+      .ComboIndex(G::kTimeFormat, &R::timeFormat)
+      .ComboIndex(G::kHddFull, &R::hddFullAction)
+      .ComboData(G::kLanguage, &R::languageId)
+      .Text(G::kDvrId, ui::FieldAccess<R, std::string>{
+                           [&dvrId](const R&) {
+                             return std::string(dvrId.dvrIdText, strnlen(dvrId.dvrIdText, sizeof dvrId.dvrIdText));
+                           },
+                           [&dvrId](R&, const std::string& text) {
+                             std::memset(dvrId.dvrIdText, 0, sizeof dvrId.dvrIdText);
+                             const std::string id = Utf8TruncateBytes(text, general::kDvrIdBytes);
+                             std::memcpy(dvrId.dvrIdText, id.data(), id.size());
+                           }})
+      .Text(G::kPackDuration, ui::FieldAccess<R, std::string>{
+                                  [](const R& r) { return std::to_string(r.packDurationMin); },
+                                  [packLimit](R& r, const std::string& text) {
+                                    r.packDurationMin =
+                                        static_cast<uint8_t>(general::BoundPackMinutes(NumberOrZero(text), packLimit));
+                                  }})
+      .Text(G::kDeviceNumber, ui::FieldAccess<R, std::string>{
+                                  [](const R& r) { return std::to_string(ui::field_detail::LoadMember(r, &R::deviceNumber)); },
+                                  [](R& r, const std::string& text) {
+                                    const auto number = static_cast<uint16_t>(general::BoundDeviceNumber(NumberOrZero(text)));
+                                    ui::field_detail::StoreMember(r, &R::deviceNumber, number);
+                                  }});
+  return b;
+}
+
 }  // namespace
 
 CGeneralPage::CGeneralPage(QWidget* parent, PageContext context)
@@ -128,12 +179,12 @@ void CGeneralPage::StartClock() {
 }
 
 void CGeneralPage::OnClockTimer() {
-  bool ok = false;
-  const int minutes = GetDlgItemInt(kPackDuration, &ok, false);
-  if (!ok || minutes == 0) SetDlgItemInt(kPackDuration, 1, false);
-  else if (minutes > maxPackMinutes_) SetDlgItemInt(kPackDuration, maxPackMinutes_, false);
-  const int number = GetDlgItemInt(kDeviceNumber, &ok, false);
-  if (ok && number > general::kMaxDeviceNumber) SetDlgItemInt(kDeviceNumber, general::kMaxDeviceNumber, false);
+  const int minutes = NumberOrZero(GetItemText(kPackDuration));
+  if (minutes == 0) SetItemText(kPackDuration, "1");
+  else if (minutes > maxPackMinutes_) SetItemText(kPackDuration, std::to_string(static_cast<uint32_t>(maxPackMinutes_)));
+  if (NumberOrZero(GetItemText(kDeviceNumber)) > general::kMaxDeviceNumber) {
+    SetItemText(kDeviceNumber, std::to_string(general::kMaxDeviceNumber));
+  }
   ShowTime();
   page_.deviceTime = general::NextSecond(page_.deviceTime);
 }
@@ -228,44 +279,17 @@ void CGeneralPage::ResetControls(bool enable) {
 }
 
 void CGeneralPage::ToControls() {
-  CheckDlgButton(kDst, page_.dstEnable ? 1 : 0);
-  SetCurSel(kDateFormat, page_.dateFormat);
-  SetCurSel(kDateSeparator, page_.dateSeparator);
-  SetCurSel(kTimeFormat, page_.timeFormat);
-  SetCurSel(kHddFull, page_.hddFullAction);
+  GeneralFields(dvrId_, maxPackMinutes_).Show(*this, page_);
+  // A video standard none of the entries holds selects the last one.
   helpers::SelectComboByData(Item<QComboBox>(kVideoStandard), page_.videoStandard);
-  if (auto* languages = Item<QComboBox>(kLanguage)) languages->setCurrentIndex(languages->findData(page_.languageId));
-  SetItemText(kDvrId, std::string(dvrId_.dvrIdText, strnlen(dvrId_.dvrIdText, sizeof dvrId_.dvrIdText)));
-  SetDlgItemInt(kPackDuration, page_.packDurationMin, false);
-  SetDlgItemInt(kDeviceNumber, page_.deviceNumber, false);
   ShowTime();
 }
 
 void CGeneralPage::FromControls() {
-  page_.dstEnable = IsDlgButtonChecked(kDst) == 1 ? 1 : 0;
-  auto index = [&](int id, uint8_t& field) {
-    const int selected = GetCurSel(id);
-    if (selected >= 0) field = static_cast<uint8_t>(selected);
-  };
-  index(kDateFormat, page_.dateFormat);
-  index(kDateSeparator, page_.dateSeparator);
-  index(kTimeFormat, page_.timeFormat);
-  index(kHddFull, page_.hddFullAction);
+  GeneralFields(dvrId_, maxPackMinutes_).Read(*this, page_);
   if (auto* box = Item<QComboBox>(kVideoStandard); box && box->currentIndex() >= 0) {
     page_.videoStandard = static_cast<uint8_t>(box->currentData().toInt());
   }
-  if (auto* box = Item<QComboBox>(kLanguage); box && box->count() > 0 && box->currentIndex() >= 0) {
-    page_.languageId = static_cast<uint8_t>(box->currentData().toInt());
-  }
-  std::memset(dvrId_.dvrIdText, 0, sizeof dvrId_.dvrIdText);
-  const std::string id = Utf8TruncateBytes(GetItemText(kDvrId), general::kDvrIdBytes);
-  std::memcpy(dvrId_.dvrIdText, id.data(), id.size());
-  bool ok = false;
-  const int minutes = GetDlgItemInt(kPackDuration, &ok, false);
-  page_.packDurationMin =
-      static_cast<uint8_t>(general::BoundPackMinutes(ok ? minutes : 0, std::min(maxPackMinutes_, 255)));
-  const int number = GetDlgItemInt(kDeviceNumber, &ok, false);
-  page_.deviceNumber = static_cast<uint16_t>(general::BoundDeviceNumber(ok ? number : 0));
 }
 
 // A device clock outside the supported dates is shown, and ticks on, at their nearer end.

@@ -5,6 +5,7 @@
 
 #include "controls/paramdesk/PageHelpers.h"
 #include "ui/kit/CDialogControls.h"
+#include "ui/kit/FieldBindings.h"
 
 namespace tavix::paramdesk::lineparts {
 
@@ -23,10 +24,16 @@ void Select(ui::CDialogControls& page, int id, int index) {
   if (index >= 0) page.SetCurSel(id, index);
 }
 
-int Number(const ui::CDialogControls& page, int id) {
-  bool ok = false;
-  const int value = page.GetDlgItemInt(id, &ok);
-  return ok ? value : -1;
+// A channel's number fields; a number that does not read keeps the choice's -1. (The lists
+// keep their selection for a choice of none, which a binding would clear.)
+const ui::FieldBindings<serial::ChannelChoice>& ChannelNumbers() {
+  using Choice = serial::ChannelChoice;
+  static const ui::FieldBindings<Choice> fields = [] {
+    ui::FieldBindings<Choice> b;
+    b.Int(kAddress, &Choice::address).Keep().Int(kCameraId, &Choice::cameraId).Keep().Int(kMatrixId, &Choice::matrixId).Keep();
+    return b;
+  }();
+  return fields;
 }
 
 }  // namespace
@@ -69,9 +76,7 @@ void FillProtocols(ui::CDialogControls& page, const serial::PtzPageRecord& recor
 void ShowChannel(ui::CDialogControls& page, const LineIds& ids, const serial::ChannelChoice& choice) {
   ShowLine(page, ids, choice.line);
   Select(page, kProtocol, choice.protocol);
-  page.SetDlgItemInt(kAddress, choice.address);
-  page.SetDlgItemInt(kCameraId, choice.cameraId);
-  page.SetDlgItemInt(kMatrixId, choice.matrixId);
+  ChannelNumbers().Show(page, choice);
 }
 
 serial::ChannelChoice ReadChannel(const ui::CDialogControls& page, const LineIds& ids) {
@@ -79,9 +84,7 @@ serial::ChannelChoice ReadChannel(const ui::CDialogControls& page, const LineIds
   c.line = ReadLine(page, ids);
   c.protocol = page.GetCurSel(kProtocol);
   c.ptzType = page.GetCurSel(kPtzType);
-  c.address = Number(page, kAddress);
-  c.cameraId = Number(page, kCameraId);
-  c.matrixId = Number(page, kMatrixId);
+  ChannelNumbers().Read(page, c);
   return c;
 }
 
