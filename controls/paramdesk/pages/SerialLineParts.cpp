@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "controls/paramdesk/PageHelpers.h"
 #include "ui/kit/CDialogControls.h"
@@ -37,6 +38,32 @@ const ui::FieldBindings<serial::ChannelChoice>& ChannelNumbers() {
 }
 
 }  // namespace
+
+ui::FormBuilder LineForm(const PageContext& context) {
+  return ui::FormBuilder([context](const std::string& text) { return context.T(text); }, ui::FormLook{2, 10, 13, 11, 120});
+}
+
+void AddListRow(std::vector<ui::ControlSpec>& controls, const ui::FormBuilder& form, int labelId, const char* text,
+                int id, int y, uint32_t style) {
+  controls.push_back(form.Label(labelId, text, {10, y, 70}, style));
+  controls.push_back(form.List(id, {84, y, 90}, style));
+}
+
+void AddLineRows(std::vector<ui::ControlSpec>& controls, const ui::FormBuilder& form, const LineIds& ids,
+                 const LineRowsAt& at) {
+  struct Line {
+    int labelId;
+    const char* text;
+    int id;
+    int y;
+  };
+  std::vector<Line> lines = {{ids.dataLabel, "Data Bits", ids.dataBits, at.dataBits},
+                             {ids.stopLabel, "Stop Bits", ids.stopBits, at.stopBits},
+                             {ids.baudLabel, "Baudrate", ids.baud, at.baud},
+                             {ids.parityLabel, "Parity", ids.parity, at.parity}};
+  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.y < b.y; });
+  for (const Line& line : lines) AddListRow(controls, form, line.labelId, line.text, line.id, line.y);
+}
 
 void FillLineLists(ui::CDialogControls& page, const LineIds& ids, uint8_t deviceType, const PageContext& context) {
   Fill(page, ids.dataBits, serial::DataBitItems(), nullptr);
