@@ -16,6 +16,7 @@
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -32,41 +33,38 @@ ui::DialogTemplate GeneralTemplate() {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
   using G = CGeneralPage;
-  auto label = [](int id, const char* text, int y, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, text, 12, y + 2, 80, 10, style};
-  };
-  auto combo = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::ComboDropList, "", 96, y, 110, 60, style}; };
+  const ui::FormBuilder f({}, ui::FormLook{2, 10, 13, 11, 60});
   ui::DialogTemplate t;
   t.caption = "GENERAL";
   t.cx = 330;
   t.cy = 250;
   t.controls = {
       {2000, K::GroupBox, "GENERAL", 4, 2, 322, 244},
-      label(2001, "System Time", 16),
+      f.Label(2001, "System Time", {12, 16, 80}),
       {G::kDatePicker, K::DateTimePicker, "", 96, 16, 62, 13},
       {G::kTimePicker, K::DateTimePicker, "", 162, 16, 50, 13},
       {G::kSaveTime, K::PushButton, "Save", 216, 15, 48, 14},
       {G::kSyncPc, K::PushButton, "Sync PC", 268, 15, 50, 14},
-      label(2002, "Date Format", 36),
-      combo(G::kDateFormat, 36),
-      label(2003, "Date Separator", 54),
-      combo(G::kDateSeparator, 54),
-      label(2004, "Time Format", 72),
-      combo(G::kTimeFormat, 72),
-      label(G::kLanguageLabel, "Language", 90, S::Hidden),
-      combo(G::kLanguage, 90, S::Hidden),
-      label(2005, "HDD Full", 108),
-      combo(G::kHddFull, 108),
-      label(2006, "Pack Duration", 126),
-      {G::kPackDuration, K::Edit, "", 96, 126, 40, 13, S::Number},
-      {2007, K::Static, "Minute", 140, 128, 40, 10},
-      label(2008, "DevNo", 144),
-      {G::kDeviceNumber, K::Edit, "", 96, 144, 40, 13, S::Number},
-      label(2009, "Video Standard", 162),
-      combo(G::kVideoStandard, 162),
-      label(G::kDvrIdLabel, "DVR ID", 180, S::Hidden),
-      {G::kDvrId, K::Edit, "", 96, 180, 110, 13, S::Hidden},
-      {G::kDst, K::CheckBox, "DST", 12, 200, 60, 12, S::Hidden},
+      f.Label(2002, "Date Format", {12, 36, 80}),
+      f.List(G::kDateFormat, {96, 36, 110}),
+      f.Label(2003, "Date Separator", {12, 54, 80}),
+      f.List(G::kDateSeparator, {96, 54, 110}),
+      f.Label(2004, "Time Format", {12, 72, 80}),
+      f.List(G::kTimeFormat, {96, 72, 110}),
+      f.Label(G::kLanguageLabel, "Language", {12, 90, 80}, S::Hidden),
+      f.List(G::kLanguage, {96, 90, 110}, S::Hidden),
+      f.Label(2005, "HDD Full", {12, 108, 80}),
+      f.List(G::kHddFull, {96, 108, 110}),
+      f.Label(2006, "Pack Duration", {12, 126, 80}),
+      f.Edit(G::kPackDuration, {96, 126, 40}, S::Number),
+      f.Label(2007, "Minute", {140, 126, 40}),
+      f.Label(2008, "DevNo", {12, 144, 80}),
+      f.Edit(G::kDeviceNumber, {96, 144, 40}, S::Number),
+      f.Label(2009, "Video Standard", {12, 162, 80}),
+      f.List(G::kVideoStandard, {96, 162, 110}),
+      f.Label(G::kDvrIdLabel, "DVR ID", {12, 180, 80}, S::Hidden),
+      f.Edit(G::kDvrId, {96, 180, 110}, S::Hidden),
+      f.Check(G::kDst, "DST", {12, 200, 60, 12}, S::Hidden),
       {G::kDstSet, K::PushButton, "Set", 96, 199, 48, 14, S::Hidden},
       {G::kRefresh, K::PushButton, "Refresh", 212, 226, 50, 14},
       {G::kSave, K::PushButton, "Save", 268, 226, 50, 14},
