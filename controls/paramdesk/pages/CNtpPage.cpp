@@ -86,22 +86,25 @@ void CNtpPage::Arrange(bool enable) {
   EnableItem(kRefresh, true);
 }
 
-void CNtpPage::Load() {
-  loaded_ = RunRecordTask(CParamTaskDlg::kGet, kPageCommand, Bytes());
+// Reads the record: the fields show it, or stay disabled when it was not read.
+bool CNtpPage::Read(int kind) {
+  loaded_ = RunRecordTask(kind, kPageCommand, Bytes());
   Arrange(loaded_);
   if (loaded_) Show();
+  return loaded_;
+}
+
+void CNtpPage::Load() {
+  Read(CParamTaskDlg::kGet);
   SetChanged(false);
   ShowLoaded();
 }
 
 void CNtpPage::OnRefresh() {
-  loaded_ = RunRecordTask(CParamTaskDlg::kRefresh, kPageCommand, Bytes());
-  Arrange(loaded_);
-  if (!loaded_) {
+  if (!Read(CParamTaskDlg::kRefresh)) {
     ShowOperationFailed();
     return;
   }
-  Show();
   SetChanged(false);
 }
 

@@ -37,6 +37,7 @@ class CNtpPage final : public CParamPage {
  private:
   void OnCommand(int id, int code) override;
   void Arrange(bool enable);
+  bool Read(int kind);
   void Show();
   bool Collect();
   std::span<uint8_t> Bytes() { return {reinterpret_cast<uint8_t*>(&record_), sizeof record_}; }

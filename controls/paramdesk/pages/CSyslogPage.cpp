@@ -83,22 +83,25 @@ void CSyslogPage::Arrange(bool enable) {
   EnableItem(kRefresh, true);
 }
 
-void CSyslogPage::Load() {
-  loaded_ = RunRecordTask(CParamTaskDlg::kGet, kPageCommand, Bytes());
+// Reads the record: the fields show it, or stay disabled when it was not read.
+bool CSyslogPage::Read(int kind) {
+  loaded_ = RunRecordTask(kind, kPageCommand, Bytes());
   Arrange(loaded_);
   if (loaded_) SyslogFields().Show(*this, record_);
+  return loaded_;
+}
+
+void CSyslogPage::Load() {
+  Read(CParamTaskDlg::kGet);
   SetChanged(false);
   ShowLoaded();
 }
 
 void CSyslogPage::OnRefresh() {
-  loaded_ = RunRecordTask(CParamTaskDlg::kRefresh, kPageCommand, Bytes());
-  Arrange(loaded_);
-  if (!loaded_) {
+  if (!Read(CParamTaskDlg::kRefresh)) {
     ShowOperationFailed();
     return;
   }
-  SyslogFields().Show(*this, record_);
   SetChanged(false);
 }
 

@@ -27,6 +27,7 @@ class CSyslogPage final : public CParamPage {
  private:
   void OnCommand(int id, int code) override;
   void Arrange(bool enable);
+  bool Read(int kind);
   std::span<uint8_t> Bytes() { return {reinterpret_cast<uint8_t*>(&record_), sizeof record_}; }
 
   timeserver::SyslogPageRecord record_{};
