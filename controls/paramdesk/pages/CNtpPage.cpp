@@ -59,11 +59,22 @@ const ui::FieldBindings<NtpRecord>& NtpFields() {
   return fields;
 }
 
+// The fields and "Save" only while the record holds what the device sent; "Refresh" always.
+void EnableNtpFields(CNtpPage& page, bool enable) {
+  using P = CNtpPage;
+  for (int id : {P::kEnable, P::kHost, P::kPort, P::kZone, P::kInterval, P::kSave}) page.EnableItem(id, enable);
+  page.EnableItem(P::kRefresh, true);
+}
+
+std::span<uint8_t> NtpBytes(timeserver::NtpPageRecord& record) {
+  return {reinterpret_cast<uint8_t*>(&record), sizeof record};
+}
+
 }  // namespace
 
 CNtpPage::CNtpPage(QWidget* parent, PageContext context)
     : CParamPage(NtpTemplate(context), kDialogId, parent, context) {
-  Arrange(false);
+  EnableNtpFields(*this, false);
   host_ = serviceparts::ReplaceWithFilterEdit(*this, kHost, [this] { SetChanged(true); });
   if (host_) {
     host_->ResetLists();
@@ -81,15 +92,10 @@ CNtpPage::CNtpPage(QWidget* parent, PageContext context)
   for (const auto& [text, index] : zones) helpers::AddComboItem(list, -1, text, index);
 }
 
-void CNtpPage::Arrange(bool enable) {
-  for (int id : {kEnable, kHost, kPort, kZone, kInterval, kSave}) EnableItem(id, enable);
-  EnableItem(kRefresh, true);
-}
-
 // Reads the record: the fields show it, or stay disabled when it was not read.
 bool CNtpPage::Read(int kind) {
-  loaded_ = RunRecordTask(kind, kPageCommand, Bytes());
-  Arrange(loaded_);
+  loaded_ = RunRecordTask(kind, kPageCommand, NtpBytes(record_));
+  EnableNtpFields(*this, loaded_);
   if (loaded_) Show();
   return loaded_;
 }
@@ -110,7 +116,7 @@ void CNtpPage::OnRefresh() {
 
 void CNtpPage::OnSave() {
   if (!loaded_ || !Collect()) return;
-  EndSave(SaveRecordAndSignal(kPageCommand, Bytes()));
+  EndSave(SaveRecordAndSignal(kPageCommand, NtpBytes(record_)));
 }
 
 void CNtpPage::Show() {

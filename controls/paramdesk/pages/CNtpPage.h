@@ -28,7 +28,6 @@ class CNtpPage final : public CParamPage {
 
   void OnSave();
   void OnRefresh();
-  bool Loaded() const { return loaded_; }
   const timeserver::NtpPageRecord& Record() const { return record_; }
 
  protected:
@@ -36,11 +35,9 @@ class CNtpPage final : public CParamPage {
 
  private:
   void OnCommand(int id, int code) override;
-  void Arrange(bool enable);
   bool Read(int kind);
   void Show();
   bool Collect();
-  std::span<uint8_t> Bytes() { return {reinterpret_cast<uint8_t*>(&record_), sizeof record_}; }
 
   timeserver::NtpPageRecord record_{};
   configkit::CFilterEdit* host_ = nullptr;

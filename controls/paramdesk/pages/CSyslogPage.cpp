@@ -70,23 +70,29 @@ const ui::FieldBindings<SyslogRecord>& SyslogFields() {
   return fields;
 }
 
+// The fields and "Save" only while the record holds what the device sent; "Refresh" always.
+void EnableSyslogFields(CSyslogPage& page, bool enable) {
+  using P = CSyslogPage;
+  for (int id : {P::kEnable, P::kAddress, P::kPort, P::kSave}) page.EnableItem(id, enable);
+  page.EnableItem(P::kRefresh, true);
+}
+
+std::span<uint8_t> SyslogBytes(timeserver::SyslogPageRecord& record) {
+  return {reinterpret_cast<uint8_t*>(&record), sizeof record};
+}
+
 }  // namespace
 
 CSyslogPage::CSyslogPage(QWidget* parent, PageContext context)
     : CParamPage(SyslogTemplate(context), kDialogId, parent, context) {
-  Arrange(false);
+  EnableSyslogFields(*this, false);
   LimitText(kPort, 5);
-}
-
-void CSyslogPage::Arrange(bool enable) {
-  for (int id : {kEnable, kAddress, kPort, kSave}) EnableItem(id, enable);
-  EnableItem(kRefresh, true);
 }
 
 // Reads the record: the fields show it, or stay disabled when it was not read.
 bool CSyslogPage::Read(int kind) {
-  loaded_ = RunRecordTask(kind, kPageCommand, Bytes());
-  Arrange(loaded_);
+  loaded_ = RunRecordTask(kind, kPageCommand, SyslogBytes(record_));
+  EnableSyslogFields(*this, loaded_);
   if (loaded_) SyslogFields().Show(*this, record_);
   return loaded_;
 }
@@ -107,7 +113,7 @@ void CSyslogPage::OnRefresh() {
 
 void CSyslogPage::OnSave() {
   if (!loaded_ || SyslogFields().Read(*this, record_)) return;
-  EndSave(SaveRecordAndSignal(kPageCommand, Bytes()));
+  EndSave(SaveRecordAndSignal(kPageCommand, SyslogBytes(record_)));
 }
 
 void CSyslogPage::OnCommand(int id, int code) {

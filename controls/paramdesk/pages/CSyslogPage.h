@@ -18,7 +18,6 @@ class CSyslogPage final : public CParamPage {
 
   void OnSave();
   void OnRefresh();
-  bool Loaded() const { return loaded_; }
   const timeserver::SyslogPageRecord& Record() const { return record_; }
 
  protected:
@@ -26,9 +25,7 @@ class CSyslogPage final : public CParamPage {
 
  private:
   void OnCommand(int id, int code) override;
-  void Arrange(bool enable);
   bool Read(int kind);
-  std::span<uint8_t> Bytes() { return {reinterpret_cast<uint8_t*>(&record_), sizeof record_}; }
 
   timeserver::SyslogPageRecord record_{};
   bool loaded_ = false;
