@@ -23,10 +23,7 @@ ui::DialogTemplate CommTemplate(const PageContext& c) {
   using S = ui::CtrlStyle;
   using P = CCommSettingPage;
   const ui::FormBuilder f = lineparts::LineForm(c);
-  ui::DialogTemplate t;
-  t.caption = "Comm Setting";
-  t.cx = 330;
-  t.cy = 250;
+  ui::DialogTemplate t = lineparts::LineTemplate("Comm Setting");
   const int row = kFirstRow;
   auto& controls = t.controls;
   lineparts::AddListRow(controls, f, P::kModeLabel, "RS232/RS485", P::kMode, 10);

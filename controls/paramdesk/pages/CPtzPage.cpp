@@ -19,10 +19,7 @@ ui::DialogTemplate PtzTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
   const ui::FormBuilder f = lineparts::LineForm(c);
-  ui::DialogTemplate t;
-  t.caption = "PAN/TILT/ZOOM";
-  t.cx = 330;
-  t.cy = 250;
+  ui::DialogTemplate t = lineparts::LineTemplate("PAN/TILT/ZOOM");
   auto& controls = t.controls;
   lineparts::AddListRow(controls, f, CPtzPage::kChannelLabel, "Channel", lineparts::kChannel, 10);
   lineparts::AddListRow(controls, f, lineparts::kPtzTypeLabel, "PTZType", lineparts::kPtzType, 28);

@@ -14,10 +14,7 @@ ui::DialogTemplate SerialTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
   const ui::FormBuilder f = lineparts::LineForm(c);
-  ui::DialogTemplate t;
-  t.caption = "RS232";
-  t.cx = 330;
-  t.cy = 250;
+  ui::DialogTemplate t = lineparts::LineTemplate("RS232");
   lineparts::AddListRow(t.controls, f, CSerialPortPage::kPortLabel, "232 COM", CSerialPortPage::kPort, 10);
   lineparts::AddListRow(t.controls, f, CSerialPortPage::kFunctionLabel, "Function", CSerialPortPage::kFunction, 28);
   lineparts::AddLineRows(t.controls, f, CSerialPortPage::kLineIds, {46, 64, 82, 100});

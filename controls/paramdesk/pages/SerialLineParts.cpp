@@ -43,6 +43,14 @@ ui::FormBuilder LineForm(const PageContext& context) {
   return ui::FormBuilder([context](const std::string& text) { return context.T(text); }, ui::FormLook{2, 10, 13, 11, 120});
 }
 
+ui::DialogTemplate LineTemplate(const char* caption) {
+  ui::DialogTemplate t;
+  t.caption = caption;
+  t.cx = 330;
+  t.cy = 250;
+  return t;
+}
+
 void AddListRow(std::vector<ui::ControlSpec>& controls, const ui::FormBuilder& form, int labelId, const char* text,
                 int id, int y, uint32_t style) {
   controls.push_back(form.Label(labelId, text, {10, y, 70}, style));

@@ -39,6 +39,8 @@ inline constexpr int kCameraLabel = 2107;
 // The serial pages' look: labels 70 wide at x 10, lists 90 wide (120 open) at x 84, number
 // edits 40 wide; labels translated.
 ui::FormBuilder LineForm(const PageContext& context);
+// An empty template of the serial pages' size (330 x 250) with the caption.
+ui::DialogTemplate LineTemplate(const char* caption);
 // A label and its list whose top is y.
 void AddListRow(std::vector<ui::ControlSpec>& controls, const ui::FormBuilder& form, int labelId, const char* text,
                 int id, int y, uint32_t style = 0);
