@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <algorithm>
+#include <vector>
 #include <string>
 
 #include "controls/paramdesk/CParamTaskDlg.h"
@@ -38,29 +39,20 @@ ui::DialogTemplate MatrixTemplate(const PageContext& c) {
   return t;
 }
 
-// The shown groups' toggles: each channel button a bit of its group's mask (the buttons
-// past the own channels show and store 0), and the group's box.
-ui::FieldBindings<matrix::MatrixPageRecord> GroupFields(int groups, int ownChannels) {
-  using Record = matrix::MatrixPageRecord;
-  const int own = std::clamp(ownChannels, 0, matrix::kMaxChannels);
-  ui::FieldBindings<Record> b;
-  for (int g = 0; g < groups; ++g) {
-    for (int j = 0; j < matrix::kRowButtons; ++j) {
-      const uint32_t bit = 1u << j;
-      const bool ownChannel = j < own;
-      b.Check(CMatrixPage::Button(g, j),
-              ui::FieldAccess<Record, int64_t>{
-                  [g, bit, ownChannel](const Record& r) -> int64_t { return ownChannel && (r.groups[g].channelMask & bit) ? 1 : 0; },
-                  [g, bit, ownChannel](Record& r, const int64_t& v) {
-                    uint32_t mask = r.groups[g].channelMask;
-                    mask = ownChannel && v != 0 ? mask | bit : mask & ~bit;
-                    r.groups[g].channelMask = mask;
-                  }});
-    }
-    b.Check(CMatrixPage::kEnableBase + g, ui::FieldAccess<Record, int64_t>{
-                                              [g](const Record& r) -> int64_t { return r.groups[g].enable ? 1 : 0; },
-                                              [g](Record& r, const int64_t& v) { r.groups[g].enable = v != 0 ? 1 : 0; }});
+// One group as the page shows it: its box and its channel buttons.
+struct GroupForm {
+  int64_t enable = 0;
+  std::vector<bool> checks = std::vector<bool>(matrix::kRowButtons, false);
+};
+
+ui::FieldBindings<GroupForm> GroupFields(int group) {
+  ui::FieldBindings<GroupForm> b;
+  for (size_t j = 0; j < static_cast<size_t>(matrix::kRowButtons); ++j) {
+    b.Check(CMatrixPage::Button(group, static_cast<int>(j)),
+            ui::FieldAccess<GroupForm, int64_t>{[j](const GroupForm& f) -> int64_t { return f.checks[j] ? 1 : 0; },
+                                                [j](GroupForm& f, const int64_t& v) { f.checks[j] = v != 0; }});
   }
+  b.Check(CMatrixPage::kEnableBase + group, &GroupForm::enable);
   return b;
 }
 
@@ -114,8 +106,8 @@ void CMatrixPage::ShowGroups() {
     ShowItem(kFirstPageBase + g, paging_ > 16);
     ShowItem(kSecondPageBase + g, paging_ > 16);
     for (int j = 0; j < shown; ++j) ShowItem(Button(g, j), true);
+    GroupFields(g).Show(*this, GroupForm{record_.groups[g].enable ? 1 : 0, matrix::GroupChecks(record_, g, own)});
   }
-  GroupFields(matrix::GroupCount(record_), own).Show(*this, record_);
 }
 
 void CMatrixPage::OnArrow(int group, bool second) {
@@ -129,7 +121,13 @@ void CMatrixPage::OnArrow(int group, bool second) {
 
 void CMatrixPage::OnSave() {
   if (!loaded_) return;
-  GroupFields(matrix::GroupCount(record_), OwnChannels()).Read(*this, record_);
+  const int own = OwnChannels();
+  for (int g = 0; g < matrix::GroupCount(record_); ++g) {
+    GroupForm form;
+    GroupFields(g).Read(*this, form);
+    record_.groups[g].enable = form.enable ? 1 : 0;
+    record_.groups[g].channelMask = matrix::MaskOf(form.checks, own);
+  }
   if (!RunRecordTask(CParamTaskDlg::kSave, kPageCommand, Bytes())) {
     ShowOperationFailed();
     return;
