@@ -27,8 +27,9 @@ constexpr int kButtonIds[account::kButtons] = {
 constexpr struct {
   const char* text;
   int y;
-} kButtonRows[account::kButtons] = {{"Add User", 14},  {"Modify User", 34},  {"Delete User", 54}, {"Modify Password", 74},
-                                    {"Add Group", 104}, {"Modify Group", 124}, {"Delete Group", 144}};
+} kButtonRows[account::kButtons] = {{"Add User", 14},       {"Modify User", 34},   {"Delete User", 54},
+                                    {"Modify Password", 74}, {"Add Group", 104},    {"Modify Group", 124},
+                                    {"Delete Group", 144}};
 
 ui::DialogTemplate AccountTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
@@ -44,7 +45,8 @@ ui::DialogTemplate AccountTemplate(const PageContext& c) {
       f.Control(K::Tree, P::kTree, "", {12, 14, 216, 206}),
   };
   for (int i = 0; i < account::kButtons; ++i) {
-    t.controls.push_back(f.Control(K::PushButton, kButtonIds[i], c.T(kButtonRows[i].text), {244, kButtonRows[i].y, 80, 14}));
+    const auto& row = kButtonRows[i];
+    t.controls.push_back(f.Control(K::PushButton, kButtonIds[i], c.T(row.text), {244, row.y, 80, 14}));
   }
   t.controls.push_back(f.Control(K::PushButton, P::kRefresh, c.T("Refresh"), {244, 206, 80, 14}));
   t.controls.push_back(f.Control(K::Static, P::kHint, "", {7, 232, 316, 12}));

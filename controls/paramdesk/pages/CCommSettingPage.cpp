@@ -45,7 +45,8 @@ ui::DialogTemplate CommTemplate(const PageContext& c) {
       f.Label(lineparts::kCameraLabel, "Camera ID", {180, row + 2 * kPitch, 50}, S::Hidden),
       f.Edit(lineparts::kCameraId, {232, row + 2 * kPitch, 40}, S::Number | S::Hidden),
   });
-  lineparts::AddLineRows(controls, f, P::kLineIds, {row + 2 * kPitch, row + 3 * kPitch, row + 4 * kPitch, row + 5 * kPitch});
+  lineparts::AddLineRows(controls, f, P::kLineIds,
+                         {row + 2 * kPitch, row + 3 * kPitch, row + 4 * kPitch, row + 5 * kPitch});
   controls.insert(controls.end(), {
       f.Control(K::PushButton, lineparts::kCopy, c.T("Copy"), {162, 230, 50, 14}, S::Hidden),
       f.Control(K::PushButton, P::kSave, c.T("Save"), {218, 230, 50, 14}),
