@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "ui/base/DateRange.h"
 #include "ui/kit/DateTimePicker.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
@@ -68,6 +69,16 @@ ui::DialogTemplate DstTemplate() {
     });
   }
   return t;
+}
+
+// The mode buttons: by date, by week day; no mode checks neither.
+const ui::FieldBindings<DstRecord>& ModeFields() {
+  static const ui::FieldBindings<DstRecord> fields = [] {
+    ui::FieldBindings<DstRecord> b;
+    b.Radio({CDstDlg::kByDay, CDstDlg::kByWeekDay}, &DstRecord::dstMode, {0, 1});
+    return b;
+  }();
+  return fields;
 }
 
 constexpr const char* kWeekDays[] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat."};
@@ -162,8 +173,9 @@ void CDstDlg::ShowModeControls() {
                  kWeekDayLabel}) {
     ShowItem(id, byWeekDay);
   }
-  CheckDlgButton(kByDay, byDate ? 1 : 0);
-  CheckDlgButton(kByWeekDay, byWeekDay ? 1 : 0);
+  DstRecord shown{};
+  shown.dstMode = mode_;
+  ModeFields().Show(*this, shown);
 }
 
 void CDstDlg::ShowRules() {
