@@ -13,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "ui/base/TextConvert.h"
 #include "ui/kit/CDialogControls.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
 
 namespace tavix::paramdesk::accountdlg {
@@ -139,13 +140,14 @@ void PutField(char* field, size_t width, const std::string& text) {
 
 void PutUserFields(const ui::CDialogControls& dialog, const UserFieldIds& ids, const std::string& name,
                    const std::vector<uint32_t>& rights, UserEntry& entry) {
-  auto* combo = dialog.Item<QComboBox>(ids.group);
-  entry.groupId = combo && combo->currentIndex() >= 0 ? static_cast<uint32_t>(combo->currentData().toLongLong()) : 0;
+  // The group and the reusable box; a group list without a choice keeps the entry's.
+  ui::FieldBindings<UserEntry> fields;
+  fields.ComboData(ids.group, &UserEntry::groupId).Check(ids.reusable, &UserEntry::userFlags);
+  fields.Read(dialog, entry);
   PutField(entry.name, sizeof entry.name, name);
   PutField(entry.memo, sizeof entry.memo, EditText(dialog.Host(), ids.memo));
   entry.rightCount = static_cast<uint32_t>(std::min<size_t>(rights.size(), AccountRecord::kMaxRights));
   std::copy_n(rights.begin(), entry.rightCount, entry.rightIds);
-  entry.userFlags = dialog.IsDlgButtonChecked(ids.reusable) == 1 ? 1u : 0u;
 }
 
 void Filter(QWidget* dialog, int id, const char* refused) {

@@ -48,7 +48,8 @@ std::string EditText(QWidget* dialog, int id);
 // Copies text into a fixed field, cut at a character boundary, NUL-padded.
 void PutField(char* field, size_t width, const std::string& text);
 // The user entry's group, name, memo, rights (as many as it holds) and reusable flag from
-// the user dialog's controls of those ids.
+// the user dialog's controls of those ids; a group list without a choice keeps the entry's
+// group (the dialogs pass a new entry, group 0).
 struct UserFieldIds {
   int group;
   int memo;

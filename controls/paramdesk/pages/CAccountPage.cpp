@@ -12,6 +12,7 @@
 #include "controls/paramdesk/pages/CModifyUserDlg.h"
 #include "platform/MessageBox.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -22,27 +23,33 @@ constexpr int kButtonIds[account::kButtons] = {
     CAccountPage::kAddUser,  CAccountPage::kModifyUser,  CAccountPage::kDeleteUser, CAccountPage::kModifyPassword,
     CAccountPage::kAddGroup, CAccountPage::kModifyGroup, CAccountPage::kDeleteGroup};
 
+// The buttons' texts and tops, in the order of their ids.
+constexpr struct {
+  const char* text;
+  int y;
+} kButtonRows[account::kButtons] = {{"Add User", 14},       {"Modify User", 34},   {"Delete User", 54},
+                                    {"Modify Password", 74}, {"Add Group", 104},    {"Modify Group", 124},
+                                    {"Delete Group", 144}};
+
 ui::DialogTemplate AccountTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using P = CAccountPage;
+  const ui::FormBuilder f([&](const std::string& s) { return c.T(s); });
   ui::DialogTemplate t;
   t.caption = c.T("ACCOUNT.");
   t.cx = 330;
   t.cy = 250;
   t.controls = {
-      {P::kTitle, K::Static, c.T("ACCOUNT."), 7, 4, 100, 10, ui::CtrlStyle::Hidden},
-      {P::kBox, K::GroupBox, c.T("ACCOUNT"), 4, 2, 232, 226},
-      {P::kTree, K::Tree, "", 12, 14, 216, 206},
-      {P::kAddUser, K::PushButton, c.T("Add User"), 244, 14, 80, 14},
-      {P::kModifyUser, K::PushButton, c.T("Modify User"), 244, 34, 80, 14},
-      {P::kDeleteUser, K::PushButton, c.T("Delete User"), 244, 54, 80, 14},
-      {P::kModifyPassword, K::PushButton, c.T("Modify Password"), 244, 74, 80, 14},
-      {P::kAddGroup, K::PushButton, c.T("Add Group"), 244, 104, 80, 14},
-      {P::kModifyGroup, K::PushButton, c.T("Modify Group"), 244, 124, 80, 14},
-      {P::kDeleteGroup, K::PushButton, c.T("Delete Group"), 244, 144, 80, 14},
-      {P::kRefresh, K::PushButton, c.T("Refresh"), 244, 206, 80, 14},
-      {P::kHint, K::Static, "", 7, 232, 316, 12},
+      f.Label(P::kTitle, "ACCOUNT.", {7, 2, 100}, ui::CtrlStyle::Hidden),
+      f.Control(K::GroupBox, P::kBox, c.T("ACCOUNT"), {4, 2, 232, 226}),
+      f.Control(K::Tree, P::kTree, "", {12, 14, 216, 206}),
   };
+  for (int i = 0; i < account::kButtons; ++i) {
+    const auto& row = kButtonRows[i];
+    t.controls.push_back(f.Control(K::PushButton, kButtonIds[i], c.T(row.text), {244, row.y, 80, 14}));
+  }
+  t.controls.push_back(f.Control(K::PushButton, P::kRefresh, c.T("Refresh"), {244, 206, 80, 14}));
+  t.controls.push_back(f.Control(K::Static, P::kHint, "", {7, 232, 316, 12}));
   return t;
 }
 

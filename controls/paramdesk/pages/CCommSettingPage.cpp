@@ -21,49 +21,37 @@ constexpr int kFirstRow = 28;
 ui::DialogTemplate CommTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
-  ui::DialogTemplate t;
-  t.caption = "Comm Setting";
-  t.cx = 330;
-  t.cy = 250;
-  auto label = [&](int id, const char* text, int x, int y, int cx = 70, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, c.T(text), x, y + 2, cx, 10, style};
-  };
-  auto combo = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::ComboDropList, "", 84, y, 90, 120, style}; };
-  auto edit = [](int id, int x, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", x, y, 40, 13, S::Number | style}; };
+  using P = CCommSettingPage;
+  const ui::FormBuilder f = lineparts::LineForm(c);
+  ui::DialogTemplate t = lineparts::LineTemplate("Comm Setting");
   const int row = kFirstRow;
-  t.controls = {
-      label(CCommSettingPage::kModeLabel, "RS232/RS485", 10, 10),
-      combo(CCommSettingPage::kMode, 10),
-      label(CCommSettingPage::kPortLabel, "232 COM", 10, row),
-      combo(CCommSettingPage::kPort, row),
-      label(CCommSettingPage::kFunctionLabel, "Function", 10, row + kPitch),
-      combo(CCommSettingPage::kFunction, row + kPitch),
-      label(CCommSettingPage::kChannelLabel, "Channel", 10, row, 70, S::Hidden),
-      combo(lineparts::kChannel, row, S::Hidden),
-      label(lineparts::kPtzTypeLabel, "PTZType", 10, row + kPitch, 70, S::Hidden),
-      combo(lineparts::kPtzType, row + kPitch, S::Hidden),
-      label(lineparts::kProtocolLabel, "Protocol", 10, row + 2 * kPitch, 70, S::Hidden),
-      combo(lineparts::kProtocol, row + 2 * kPitch, S::Hidden),
-      label(lineparts::kAddressLabel, "Address", 10, row + 3 * kPitch, 70, S::Hidden),
-      edit(lineparts::kAddress, 84, row + 3 * kPitch, S::Hidden),
-      {lineparts::kAddressRange, K::Static, "0~255", 128, row + 3 * kPitch + 2, 36, 10, S::NoTranslate | S::Hidden},
-      label(lineparts::kMatrixLabel, "Martix ID", 180, row + 3 * kPitch, 50, S::Hidden),
-      edit(lineparts::kMatrixId, 232, row + 3 * kPitch, S::Hidden),
-      {lineparts::kMatrixRange, K::Static, "0~255", 276, row + 3 * kPitch + 2, 36, 10, S::NoTranslate | S::Hidden},
-      label(lineparts::kCameraLabel, "Camera ID", 180, row + 2 * kPitch, 50, S::Hidden),
-      edit(lineparts::kCameraId, 232, row + 2 * kPitch, S::Hidden),
-      label(CCommSettingPage::kDataLabel, "Data Bits", 10, row + 2 * kPitch),
-      combo(CCommSettingPage::kDataBits, row + 2 * kPitch),
-      label(CCommSettingPage::kStopLabel, "Stop Bits", 10, row + 3 * kPitch),
-      combo(CCommSettingPage::kStopBits, row + 3 * kPitch),
-      label(CCommSettingPage::kBaudLabel, "Baudrate", 10, row + 4 * kPitch),
-      combo(CCommSettingPage::kBaud, row + 4 * kPitch),
-      label(CCommSettingPage::kParityLabel, "Parity", 10, row + 5 * kPitch),
-      combo(CCommSettingPage::kParity, row + 5 * kPitch),
-      {lineparts::kCopy, K::PushButton, c.T("Copy"), 162, 230, 50, 14, S::Hidden},
-      {CCommSettingPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {CCommSettingPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
-  };
+  auto& controls = t.controls;
+  lineparts::AddListRow(controls, f, P::kModeLabel, "RS232/RS485", P::kMode, 10);
+  lineparts::AddListRow(controls, f, P::kPortLabel, "232 COM", P::kPort, row);
+  lineparts::AddListRow(controls, f, P::kFunctionLabel, "Function", P::kFunction, row + kPitch);
+  lineparts::AddListRow(controls, f, P::kChannelLabel, "Channel", lineparts::kChannel, row, S::Hidden);
+  lineparts::AddListRow(controls, f, lineparts::kPtzTypeLabel, "PTZType", lineparts::kPtzType, row + kPitch, S::Hidden);
+  lineparts::AddListRow(controls, f, lineparts::kProtocolLabel, "Protocol", lineparts::kProtocol, row + 2 * kPitch,
+                        S::Hidden);
+  controls.insert(controls.end(), {
+      f.Label(lineparts::kAddressLabel, "Address", {10, row + 3 * kPitch, 70}, S::Hidden),
+      f.Edit(lineparts::kAddress, {84, row + 3 * kPitch, 40}, S::Number | S::Hidden),
+      f.Control(K::Static, lineparts::kAddressRange, "0~255", {128, row + 3 * kPitch + 2, 36, 10},
+                S::NoTranslate | S::Hidden),
+      f.Label(lineparts::kMatrixLabel, "Martix ID", {180, row + 3 * kPitch, 50}, S::Hidden),
+      f.Edit(lineparts::kMatrixId, {232, row + 3 * kPitch, 40}, S::Number | S::Hidden),
+      f.Control(K::Static, lineparts::kMatrixRange, "0~255", {276, row + 3 * kPitch + 2, 36, 10},
+                S::NoTranslate | S::Hidden),
+      f.Label(lineparts::kCameraLabel, "Camera ID", {180, row + 2 * kPitch, 50}, S::Hidden),
+      f.Edit(lineparts::kCameraId, {232, row + 2 * kPitch, 40}, S::Number | S::Hidden),
+  });
+  lineparts::AddLineRows(controls, f, P::kLineIds,
+                         {row + 2 * kPitch, row + 3 * kPitch, row + 4 * kPitch, row + 5 * kPitch});
+  controls.insert(controls.end(), {
+      f.Control(K::PushButton, lineparts::kCopy, c.T("Copy"), {162, 230, 50, 14}, S::Hidden),
+      f.Control(K::PushButton, P::kSave, c.T("Save"), {218, 230, 50, 14}),
+      f.Control(K::PushButton, P::kRefresh, c.T("Refresh"), {274, 230, 50, 14}),
+  });
   return t;
 }
 

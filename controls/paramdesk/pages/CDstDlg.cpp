@@ -3,56 +3,19 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <algorithm>
+#include <iterator>
 
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/DstRuleModel.h"
 #include "platform/MessageBox.h"
 #include "ui/base/DateRange.h"
 #include "ui/kit/DateTimePicker.h"
+#include "ui/kit/FieldBindings.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
 namespace {
-
-// English keys; the dialog translates itself once made.
-ui::DialogTemplate DstTemplate() {
-  using K = ui::CtrlKind;
-  using S = ui::CtrlStyle;
-  auto list = [](int id, int x, int y, int cx) { return ui::ControlSpec{id, K::ComboDropList, "", x, y, cx, 80}; };
-  auto label = [](int id, const char* text, int x, int y, int cx) {
-    return ui::ControlSpec{id, K::Static, text, x, y, cx, 10};
-  };
-  ui::DialogTemplate t;
-  t.caption = "DST";
-  t.cx = 262;
-  t.cy = 112;
-  t.controls = {
-      {CDstDlg::kByDay, K::RadioButton, "Day", 10, 8, 56, 12, S::GroupStart},
-      {CDstDlg::kByWeekDay, K::RadioButton, "Week day", 70, 8, 70, 12},
-      label(CDstDlg::kMonthLabel, "Month", 40, 30, 36),
-      label(CDstDlg::kWeekLabel, "Week", 78, 30, 40),
-      label(CDstDlg::kWeekDayLabel, "Week day", 120, 30, 46),
-      label(2101, "Hour", 170, 30, 34),
-      label(2102, "Minute", 208, 30, 46),
-      {platform::IDOK, K::DefPushButton, "OK", 150, 92, 50, 14},
-      {platform::IDCANCEL, K::PushButton, "Cancel", 204, 92, 50, 14},
-  };
-  // One row of controls for the start rule and one for the end rule.
-  auto row = [&](const char* name, int labelId, int y, int date, int month, int week, int weekDay, int hour, int minute) {
-    t.controls.push_back(label(labelId, name, 8, y + 2, 30));
-    t.controls.push_back({date, K::DateTimePicker, "", 40, y, 76, 13});
-    t.controls.push_back(list(month, 40, y, 34));
-    t.controls.push_back(list(week, 78, y, 38));
-    t.controls.push_back(list(weekDay, 120, y, 46));
-    t.controls.push_back(list(hour, 170, y, 34));
-    t.controls.push_back(list(minute, 208, y, 38));
-  };
-  row("Start", 2103, 44, CDstDlg::kStartDate, CDstDlg::kStartMonth, CDstDlg::kStartWeek, CDstDlg::kStartWeekDay,
-      CDstDlg::kStartHour, CDstDlg::kStartMinute);
-  row("End", 2104, 64, CDstDlg::kEndDate, CDstDlg::kEndMonth, CDstDlg::kEndWeek, CDstDlg::kEndWeekDay,
-      CDstDlg::kEndHour, CDstDlg::kEndMinute);
-  return t;
-}
 
 // The controls of the start and of the end rule.
 struct RuleRow {
@@ -65,6 +28,58 @@ constexpr RuleRow kDstRows[] = {
     {&DstRecord::dstEnd, CDstDlg::kEndDate, CDstDlg::kEndMonth, CDstDlg::kEndWeek, CDstDlg::kEndWeekDay,
      CDstDlg::kEndHour, CDstDlg::kEndMinute},
 };
+
+// English keys; the dialog translates itself once made.
+ui::DialogTemplate DstTemplate() {
+  using K = ui::CtrlKind;
+  using S = ui::CtrlStyle;
+  const ui::FormBuilder f;
+  ui::DialogTemplate t;
+  t.caption = "DST";
+  t.cx = 262;
+  t.cy = 112;
+  t.controls = {
+      f.Control(K::RadioButton, CDstDlg::kByDay, "Day", {10, 8, 56, 12}, S::GroupStart),
+      f.Control(K::RadioButton, CDstDlg::kByWeekDay, "Week day", {70, 8, 70, 12}),
+      f.Label(CDstDlg::kMonthLabel, "Month", {40, 28, 36}),
+      f.Label(CDstDlg::kWeekLabel, "Week", {78, 28, 40}),
+      f.Label(CDstDlg::kWeekDayLabel, "Week day", {120, 28, 46}),
+      f.Label(2101, "Hour", {170, 28, 34}),
+      f.Label(2102, "Minute", {208, 28, 46}),
+      f.Control(K::DefPushButton, platform::IDOK, "OK", {150, 92, 50, 14}),
+      f.Control(K::PushButton, platform::IDCANCEL, "Cancel", {204, 92, 50, 14}),
+  };
+  // One row of controls for the start rule and one for the end rule.
+  constexpr struct {
+    const char* name;
+    int labelId;
+    int y;
+  } kRowHeads[] = {{"Start", 2103, 44}, {"End", 2104, 64}};
+  for (size_t i = 0; i < std::size(kDstRows); ++i) {
+    const RuleRow& row = kDstRows[i];
+    const int y = kRowHeads[i].y;
+    t.controls.insert(t.controls.end(), {
+        f.Label(kRowHeads[i].labelId, kRowHeads[i].name, {8, y, 30}),
+        f.Control(K::DateTimePicker, row.date, "", {40, y, 76}),
+        f.List(row.month, {40, y, 34}),
+        f.List(row.week, {78, y, 38}),
+        f.List(row.weekDay, {120, y, 46}),
+        f.List(row.hour, {170, y, 34}),
+        f.List(row.minute, {208, y, 38}),
+    });
+  }
+  return t;
+}
+
+// The mode buttons: by date, by week day; no mode checks neither.
+const ui::FieldBindings<DstRecord>& ModeFields() {
+  static const ui::FieldBindings<DstRecord> fields = [] {
+    ui::FieldBindings<DstRecord> b;
+    b.Radio({CDstDlg::kByDay, CDstDlg::kByWeekDay}, &DstRecord::dstMode, {0, 1});
+    return b;
+  }();
+  return fields;
+}
 
 constexpr const char* kWeekDays[] = {"Sun.", "Mon.", "Tues.", "Wed.", "Thurs.", "Fri.", "Sat."};
 
@@ -158,8 +173,9 @@ void CDstDlg::ShowModeControls() {
                  kWeekDayLabel}) {
     ShowItem(id, byWeekDay);
   }
-  CheckDlgButton(kByDay, byDate ? 1 : 0);
-  CheckDlgButton(kByWeekDay, byWeekDay ? 1 : 0);
+  DstRecord shown{};
+  shown.dstMode = mode_;
+  ModeFields().Show(*this, shown);
 }
 
 void CDstDlg::ShowRules() {

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "controls/paramdesk/PageHelpers.h"
@@ -12,7 +14,9 @@
 #include "ui/base/DateRange.h"
 #include "ui/base/TextConvert.h"
 #include "ui/kit/DateTimePicker.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
@@ -29,41 +33,38 @@ ui::DialogTemplate GeneralTemplate() {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
   using G = CGeneralPage;
-  auto label = [](int id, const char* text, int y, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, text, 12, y + 2, 80, 10, style};
-  };
-  auto combo = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::ComboDropList, "", 96, y, 110, 60, style}; };
+  const ui::FormBuilder f({}, ui::FormLook{2, 10, 13, 11, 60});
   ui::DialogTemplate t;
   t.caption = "GENERAL";
   t.cx = 330;
   t.cy = 250;
   t.controls = {
       {2000, K::GroupBox, "GENERAL", 4, 2, 322, 244},
-      label(2001, "System Time", 16),
+      f.Label(2001, "System Time", {12, 16, 80}),
       {G::kDatePicker, K::DateTimePicker, "", 96, 16, 62, 13},
       {G::kTimePicker, K::DateTimePicker, "", 162, 16, 50, 13},
       {G::kSaveTime, K::PushButton, "Save", 216, 15, 48, 14},
       {G::kSyncPc, K::PushButton, "Sync PC", 268, 15, 50, 14},
-      label(2002, "Date Format", 36),
-      combo(G::kDateFormat, 36),
-      label(2003, "Date Separator", 54),
-      combo(G::kDateSeparator, 54),
-      label(2004, "Time Format", 72),
-      combo(G::kTimeFormat, 72),
-      label(G::kLanguageLabel, "Language", 90, S::Hidden),
-      combo(G::kLanguage, 90, S::Hidden),
-      label(2005, "HDD Full", 108),
-      combo(G::kHddFull, 108),
-      label(2006, "Pack Duration", 126),
-      {G::kPackDuration, K::Edit, "", 96, 126, 40, 13, S::Number},
-      {2007, K::Static, "Minute", 140, 128, 40, 10},
-      label(2008, "DevNo", 144),
-      {G::kDeviceNumber, K::Edit, "", 96, 144, 40, 13, S::Number},
-      label(2009, "Video Standard", 162),
-      combo(G::kVideoStandard, 162),
-      label(G::kDvrIdLabel, "DVR ID", 180, S::Hidden),
-      {G::kDvrId, K::Edit, "", 96, 180, 110, 13, S::Hidden},
-      {G::kDst, K::CheckBox, "DST", 12, 200, 60, 12, S::Hidden},
+      f.Label(2002, "Date Format", {12, 36, 80}),
+      f.List(G::kDateFormat, {96, 36, 110}),
+      f.Label(2003, "Date Separator", {12, 54, 80}),
+      f.List(G::kDateSeparator, {96, 54, 110}),
+      f.Label(2004, "Time Format", {12, 72, 80}),
+      f.List(G::kTimeFormat, {96, 72, 110}),
+      f.Label(G::kLanguageLabel, "Language", {12, 90, 80}, S::Hidden),
+      f.List(G::kLanguage, {96, 90, 110}, S::Hidden),
+      f.Label(2005, "HDD Full", {12, 108, 80}),
+      f.List(G::kHddFull, {96, 108, 110}),
+      f.Label(2006, "Pack Duration", {12, 126, 80}),
+      f.Edit(G::kPackDuration, {96, 126, 40}, S::Number),
+      f.Label(2007, "Minute", {140, 126, 40}),
+      f.Label(2008, "DevNo", {12, 144, 80}),
+      f.Edit(G::kDeviceNumber, {96, 144, 40}, S::Number),
+      f.Label(2009, "Video Standard", {12, 162, 80}),
+      f.List(G::kVideoStandard, {96, 162, 110}),
+      f.Label(G::kDvrIdLabel, "DVR ID", {12, 180, 80}, S::Hidden),
+      f.Edit(G::kDvrId, {96, 180, 110}, S::Hidden),
+      f.Check(G::kDst, "DST", {12, 200, 60, 12}, S::Hidden),
       {G::kDstSet, K::PushButton, "Set", 96, 199, 48, 14, S::Hidden},
       {G::kRefresh, K::PushButton, "Refresh", 212, 226, 50, 14},
       {G::kSave, K::PushButton, "Save", 268, 226, 50, 14},
@@ -81,6 +82,54 @@ void Fill(QComboBox* box, const std::vector<general::Item>& items, const PageCon
 // The pickers' date from the device clock, which the page keeps in the supported dates.
 QDateTime PickerTime(const DeviceTimeRecord& t) {
   return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+}
+
+// A number edit's value: its decimal text with blanks around it, 0 for any other text.
+int NumberOrZero(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  const size_t last = text.find_last_not_of(" \t");
+  if (first == std::string::npos) return 0;
+  uint32_t value = 0;
+  const char* end = text.data() + last + 1;
+  const auto [at, error] = std::from_chars(text.data() + first, end, value);
+  return error == std::errc() && at == end ? static_cast<int>(value) : 0;
+}
+
+// The page's fields (the video standard is the page's own, see ToControls); the DVR ID
+// stands in its own record. The numbers are never refused: they are held to their bounds.
+ui::FieldBindings<GeneralPageRecord> GeneralFields(DvrIdRecord& dvrId, int maxPackMinutes) {
+  using R = GeneralPageRecord;
+  using G = CGeneralPage;
+  const int packLimit = std::min(maxPackMinutes, 255);
+  ui::FieldBindings<R> b;
+  b.Check(G::kDst, &R::dstEnable)
+      .ComboIndex(G::kDateFormat, &R::dateFormat)
+      .ComboIndex(G::kDateSeparator, &R::dateSeparator)
+      .ComboIndex(G::kTimeFormat, &R::timeFormat)
+      .ComboIndex(G::kHddFull, &R::hddFullAction)
+      .ComboData(G::kLanguage, &R::languageId)
+      .Text(G::kDvrId, ui::FieldAccess<R, std::string>{
+                           [&dvrId](const R&) {
+                             return std::string(dvrId.dvrIdText, strnlen(dvrId.dvrIdText, sizeof dvrId.dvrIdText));
+                           },
+                           [&dvrId](R&, const std::string& text) {
+                             std::memset(dvrId.dvrIdText, 0, sizeof dvrId.dvrIdText);
+                             const std::string id = Utf8TruncateBytes(text, general::kDvrIdBytes);
+                             std::memcpy(dvrId.dvrIdText, id.data(), id.size());
+                           }})
+      .Text(G::kPackDuration, ui::FieldAccess<R, std::string>{
+                                  [](const R& r) { return std::to_string(r.packDurationMin); },
+                                  [packLimit](R& r, const std::string& text) {
+                                    r.packDurationMin =
+                                        static_cast<uint8_t>(general::BoundPackMinutes(NumberOrZero(text), packLimit));
+                                  }})
+      .Text(G::kDeviceNumber, ui::FieldAccess<R, std::string>{
+                                  [](const R& r) { return std::to_string(ui::field_detail::LoadMember(r, &R::deviceNumber)); },
+                                  [](R& r, const std::string& text) {
+                                    const auto number = static_cast<uint16_t>(general::BoundDeviceNumber(NumberOrZero(text)));
+                                    ui::field_detail::StoreMember(r, &R::deviceNumber, number);
+                                  }});
+  return b;
 }
 
 }  // namespace
@@ -128,12 +177,12 @@ void CGeneralPage::StartClock() {
 }
 
 void CGeneralPage::OnClockTimer() {
-  bool ok = false;
-  const int minutes = GetDlgItemInt(kPackDuration, &ok, false);
-  if (!ok || minutes == 0) SetDlgItemInt(kPackDuration, 1, false);
-  else if (minutes > maxPackMinutes_) SetDlgItemInt(kPackDuration, maxPackMinutes_, false);
-  const int number = GetDlgItemInt(kDeviceNumber, &ok, false);
-  if (ok && number > general::kMaxDeviceNumber) SetDlgItemInt(kDeviceNumber, general::kMaxDeviceNumber, false);
+  const int minutes = NumberOrZero(GetItemText(kPackDuration));
+  if (minutes == 0) SetItemText(kPackDuration, "1");
+  else if (minutes > maxPackMinutes_) SetItemText(kPackDuration, std::to_string(static_cast<uint32_t>(maxPackMinutes_)));
+  if (NumberOrZero(GetItemText(kDeviceNumber)) > general::kMaxDeviceNumber) {
+    SetItemText(kDeviceNumber, std::to_string(general::kMaxDeviceNumber));
+  }
   ShowTime();
   page_.deviceTime = general::NextSecond(page_.deviceTime);
 }
@@ -228,44 +277,17 @@ void CGeneralPage::ResetControls(bool enable) {
 }
 
 void CGeneralPage::ToControls() {
-  CheckDlgButton(kDst, page_.dstEnable ? 1 : 0);
-  SetCurSel(kDateFormat, page_.dateFormat);
-  SetCurSel(kDateSeparator, page_.dateSeparator);
-  SetCurSel(kTimeFormat, page_.timeFormat);
-  SetCurSel(kHddFull, page_.hddFullAction);
+  GeneralFields(dvrId_, maxPackMinutes_).Show(*this, page_);
+  // A video standard none of the entries holds selects the last one.
   helpers::SelectComboByData(Item<QComboBox>(kVideoStandard), page_.videoStandard);
-  if (auto* languages = Item<QComboBox>(kLanguage)) languages->setCurrentIndex(languages->findData(page_.languageId));
-  SetItemText(kDvrId, std::string(dvrId_.dvrIdText, strnlen(dvrId_.dvrIdText, sizeof dvrId_.dvrIdText)));
-  SetDlgItemInt(kPackDuration, page_.packDurationMin, false);
-  SetDlgItemInt(kDeviceNumber, page_.deviceNumber, false);
   ShowTime();
 }
 
 void CGeneralPage::FromControls() {
-  page_.dstEnable = IsDlgButtonChecked(kDst) == 1 ? 1 : 0;
-  auto index = [&](int id, uint8_t& field) {
-    const int selected = GetCurSel(id);
-    if (selected >= 0) field = static_cast<uint8_t>(selected);
-  };
-  index(kDateFormat, page_.dateFormat);
-  index(kDateSeparator, page_.dateSeparator);
-  index(kTimeFormat, page_.timeFormat);
-  index(kHddFull, page_.hddFullAction);
+  GeneralFields(dvrId_, maxPackMinutes_).Read(*this, page_);
   if (auto* box = Item<QComboBox>(kVideoStandard); box && box->currentIndex() >= 0) {
     page_.videoStandard = static_cast<uint8_t>(box->currentData().toInt());
   }
-  if (auto* box = Item<QComboBox>(kLanguage); box && box->count() > 0 && box->currentIndex() >= 0) {
-    page_.languageId = static_cast<uint8_t>(box->currentData().toInt());
-  }
-  std::memset(dvrId_.dvrIdText, 0, sizeof dvrId_.dvrIdText);
-  const std::string id = Utf8TruncateBytes(GetItemText(kDvrId), general::kDvrIdBytes);
-  std::memcpy(dvrId_.dvrIdText, id.data(), id.size());
-  bool ok = false;
-  const int minutes = GetDlgItemInt(kPackDuration, &ok, false);
-  page_.packDurationMin =
-      static_cast<uint8_t>(general::BoundPackMinutes(ok ? minutes : 0, std::min(maxPackMinutes_, 255)));
-  const int number = GetDlgItemInt(kDeviceNumber, &ok, false);
-  page_.deviceNumber = static_cast<uint16_t>(general::BoundDeviceNumber(ok ? number : 0));
 }
 
 // A device clock outside the supported dates is shown, and ticks on, at their nearer end.

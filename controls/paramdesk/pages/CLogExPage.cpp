@@ -27,20 +27,13 @@ constexpr int kLogExPageFunctions = 4;
 constexpr int kLogExExtendedLayoutEntry = 19;
 constexpr int32_t kDetailedLog = 450;
 constexpr int32_t kClearLog = 101;
-constexpr int kLogExFrame = 2000;
 
 ui::DialogTemplate LogExTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
   using P = CLogExPage;
-  ui::DialogTemplate t;
-  t.caption = c.T("LOG");
-  t.cx = 380;
-  t.cy = 250;
-  t.controls = {
-      {kLogExFrame, K::GroupBox, c.T("LOG"), 2, 0, 376, 248},
-      {P::kTypeLabel, K::Static, c.T("Type"), 7, 14, 22, 10},
-      {P::kType, K::ComboDropList, "", 30, 12, 72, 120},
+  ui::DialogTemplate t = logparts::LogTemplateHead(c, P::kTypeLabel, P::kType);
+  t.controls.insert(t.controls.end(), {
       {P::kStartLabel, K::Static, c.T("Start Time"), 108, 14, 38, 10},
       {P::kStartDate, K::DateTimePicker, "", 146, 12, 52, 14},
       {P::kStartTime, K::DateTimePicker, "", 200, 12, 34, 14},
@@ -54,7 +47,7 @@ ui::DialogTemplate LogExTemplate(const PageContext& c) {
       {P::kPageUp, K::PushButton, c.T("Page Up"), 254, 30, 50, 14, S::Disabled},
       {P::kPageDown, K::PushButton, c.T("Page Down"), 308, 30, 50, 14, S::Disabled},
       {P::kList, K::ReportList, "", 7, 48, 367, 194},
-  };
+  });
   return t;
 }
 

@@ -27,20 +27,13 @@ constexpr int kPageClearLog = 11;
 constexpr int kLogExtendedLayoutEntry = 19;
 constexpr int kLogEntries = kLogPageEntries;
 constexpr int kExtendedListDrop = 45;  // pixels below the second row's top
-constexpr int kLogFrame = 2000;
 
 ui::DialogTemplate LogTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
   using P = CLogPage;
-  ui::DialogTemplate t;
-  t.caption = c.T("LOG");
-  t.cx = 380;
-  t.cy = 250;
-  t.controls = {
-      {kLogFrame, K::GroupBox, c.T("LOG"), 2, 0, 376, 248},
-      {P::kTypeLabel, K::Static, c.T("Type"), 7, 14, 22, 10},
-      {P::kType, K::ComboDropList, "", 30, 12, 72, 120},
+  ui::DialogTemplate t = logparts::LogTemplateHead(c, P::kTypeLabel, P::kType);
+  t.controls.insert(t.controls.end(), {
       {P::kSearch, K::PushButton, c.T("Search"), 108, 12, 50, 14},
       {P::kClear, K::PushButton, c.T("Clear"), 162, 12, 50, 14},
       {P::kBackup, K::PushButton, c.T("Backup"), 216, 12, 50, 14},
@@ -57,7 +50,7 @@ ui::DialogTemplate LogTemplate(const PageContext& c) {
       {P::kPageDown, K::PushButton, c.T("Page Down"), 254, 30, 50, 14, S::Hidden | S::Disabled},
       {P::kPageLabel, K::Static, "", 310, 33, 64, 10, S::Hidden},
       {P::kList, K::ReportList, "", 7, 30, 367, 212},
-  };
+  });
   return t;
 }
 

@@ -1,10 +1,13 @@
 #include "controls/paramdesk/pages/CMatrixPage.h"
 
 #include <QAbstractButton>
+#include <algorithm>
+#include <vector>
 #include <string>
 
 #include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/model/CCfgManager.h"
+#include "ui/kit/FieldBindings.h"
 
 namespace tavix::paramdesk {
 
@@ -34,6 +37,23 @@ ui::DialogTemplate MatrixTemplate(const PageContext& c) {
   t.controls.push_back({CMatrixPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14});
   t.controls.push_back({CMatrixPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14});
   return t;
+}
+
+// One group as the page shows it: its box and its channel buttons.
+struct GroupForm {
+  int64_t enable = 0;
+  std::vector<bool> checks = std::vector<bool>(matrix::kRowButtons, false);
+};
+
+ui::FieldBindings<GroupForm> GroupFields(int group) {
+  ui::FieldBindings<GroupForm> b;
+  for (size_t j = 0; j < static_cast<size_t>(matrix::kRowButtons); ++j) {
+    b.Check(CMatrixPage::Button(group, static_cast<int>(j)),
+            ui::FieldAccess<GroupForm, int64_t>{[j](const GroupForm& f) -> int64_t { return f.checks[j] ? 1 : 0; },
+                                                [j](GroupForm& f, const int64_t& v) { f.checks[j] = v != 0; }});
+  }
+  b.Check(CMatrixPage::kEnableBase + group, &GroupForm::enable);
+  return b;
 }
 
 }  // namespace
@@ -86,9 +106,7 @@ void CMatrixPage::ShowGroups() {
     ShowItem(kFirstPageBase + g, paging_ > 16);
     ShowItem(kSecondPageBase + g, paging_ > 16);
     for (int j = 0; j < shown; ++j) ShowItem(Button(g, j), true);
-    const std::vector<bool> checks = matrix::GroupChecks(record_, g, own);
-    for (int j = 0; j < matrix::kRowButtons; ++j) CheckDlgButton(Button(g, j), checks[static_cast<size_t>(j)] ? 1 : 0);
-    CheckDlgButton(kEnableBase + g, record_.groups[g].enable ? 1 : 0);
+    GroupFields(g).Show(*this, GroupForm{record_.groups[g].enable ? 1 : 0, matrix::GroupChecks(record_, g, own)});
   }
 }
 
@@ -105,11 +123,10 @@ void CMatrixPage::OnSave() {
   if (!loaded_) return;
   const int own = OwnChannels();
   for (int g = 0; g < matrix::GroupCount(record_); ++g) {
-    std::vector<bool> checks(matrix::kRowButtons, false);
-    for (int j = 0; j < matrix::kRowButtons; ++j)
-      checks[static_cast<size_t>(j)] = IsDlgButtonChecked(Button(g, j)) == 1;
-    record_.groups[g].enable = IsDlgButtonChecked(kEnableBase + g) == 1 ? 1 : 0;
-    record_.groups[g].channelMask = matrix::MaskOf(checks, own);
+    GroupForm form;
+    GroupFields(g).Read(*this, form);
+    record_.groups[g].enable = form.enable ? 1 : 0;
+    record_.groups[g].channelMask = matrix::MaskOf(form.checks, own);
   }
   if (!RunRecordTask(CParamTaskDlg::kSave, kPageCommand, Bytes())) {
     ShowOperationFailed();

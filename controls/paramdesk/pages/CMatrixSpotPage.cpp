@@ -8,6 +8,7 @@
 #include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/CCfgManager.h"
+#include "ui/kit/FieldBindings.h"
 
 namespace tavix::paramdesk {
 
@@ -40,6 +41,24 @@ ui::DialogTemplate SpotTemplate(const PageContext& c) {
   t.controls.push_back({CMatrixSpotPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14});
   t.controls.push_back({CMatrixSpotPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14});
   return t;
+}
+
+// The form's fields: an unreadable interval keeps the one shown last.
+const ui::FieldBindings<matrix::SpotForm>& SpotFields() {
+  using Form = matrix::SpotForm;
+  static const ui::FieldBindings<Form> fields = [] {
+    ui::FieldBindings<Form> b;
+    b.Check(CMatrixSpotPage::kEnable, &Form::enable).Int(CMatrixSpotPage::kInterval, &Form::interval).Keep();
+    for (size_t r = 0; r < matrix::kSpotRowCount; ++r) {
+      for (size_t j = 0; j < static_cast<size_t>(matrix::kSpotRows[r].maxButtons); ++j) {
+        b.Check(matrix::kSpotRows[r].firstButton + static_cast<int>(j),
+                ui::FieldAccess<Form, int64_t>{[r, j](const Form& f) -> int64_t { return f.checks[r][j] ? 1 : 0; },
+                                               [r, j](Form& f, const int64_t& v) { f.checks[r][j] = v != 0; }});
+      }
+    }
+    return b;
+  }();
+  return fields;
 }
 
 }  // namespace
@@ -96,25 +115,11 @@ void CMatrixSpotPage::ShowRows() {
   }
 }
 
-void CMatrixSpotPage::ShowForm() {
-  CheckDlgButton(kEnable, form_.enable ? 1 : 0);
-  SetDlgItemInt(kInterval, form_.interval);
-  for (int r = 0; r < matrix::kSpotRowCount; ++r)
-    for (int j = 0; j < matrix::kSpotRows[r].maxButtons; ++j)
-      CheckDlgButton(matrix::kSpotRows[r].firstButton + j,
-                     form_.checks[static_cast<size_t>(r)][static_cast<size_t>(j)] ? 1 : 0);
-}
+void CMatrixSpotPage::ShowForm() { SpotFields().Show(*this, form_); }
 
 matrix::SpotForm CMatrixSpotPage::ReadForm() {
   matrix::SpotForm form = form_;
-  form.enable = IsDlgButtonChecked(kEnable) == 1;
-  bool ok = false;
-  const int interval = GetDlgItemInt(kInterval, &ok);
-  if (ok) form.interval = interval;  // an unreadable interval keeps the one shown last
-  for (int r = 0; r < matrix::kSpotRowCount; ++r)
-    for (int j = 0; j < matrix::kSpotRows[r].maxButtons; ++j)
-      form.checks[static_cast<size_t>(r)][static_cast<size_t>(j)] =
-          IsDlgButtonChecked(matrix::kSpotRows[r].firstButton + j) == 1;
+  SpotFields().Read(*this, form);
   return form;
 }
 

@@ -6,46 +6,75 @@
 #include <utility>
 
 #include "controls/configkit/CFilterEdit.h"
+#include "controls/paramdesk/CParamTaskDlg.h"
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/pages/ServicePageParts.h"
 #include "platform/MessageBox.h"
+#include "ui/kit/FieldBindings.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::paramdesk {
 
 namespace {
 
+using NtpRecord = devproto::layout::NtpRecord;
+
 ui::DialogTemplate NtpTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
+  const ui::FormBuilder f([&](const std::string& s) { return c.T(s); });
   ui::DialogTemplate t;
   t.caption = "NTP";
   t.cx = 330;
   t.cy = 250;
-  auto label = [&](int id, const char* text, int y) { return ui::ControlSpec{id, K::Static, c.T(text), 20, y + 2, 80, 10}; };
   t.controls = {
-      {CNtpPage::kEnable, K::CheckBox, c.T("Enable"), 20, 14, 80, 11},
-      label(2000, "Host IP", 34),
-      {CNtpPage::kHost, K::Edit, "", 104, 34, 150, 13},
-      label(2001, "Host Port", 54),
-      {CNtpPage::kPort, K::Edit, "", 104, 54, 50, 13, S::Number},
-      {2002, K::Static, "0~65535", 160, 56, 60, 10, S::NoTranslate},
-      label(2003, "Time Zone", 74),
-      {CNtpPage::kZone, K::ComboDropList, "", 104, 74, 100, 150},
-      label(2004, "Update Interval", 94),
-      {CNtpPage::kInterval, K::Edit, "", 104, 94, 50, 13, S::Number},
-      {2005, K::Static, c.T("Minute"), 160, 96, 50, 10},
-      {CNtpPage::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, S::Hidden},
-      {CNtpPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {CNtpPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
+      f.Check(CNtpPage::kEnable, "Enable", {20, 14, 80}),
+      f.Label(2000, "Host IP", {20, 34, 80}),
+      f.Edit(CNtpPage::kHost, {104, 34, 150}),
+      f.Label(2001, "Host Port", {20, 54, 80}),
+      f.Edit(CNtpPage::kPort, {104, 54, 50}, S::Number),
+      f.Control(K::Static, 2002, "0~65535", {160, 56, 60, 10}, S::NoTranslate),
+      f.Label(2003, "Time Zone", {20, 74, 80}),
+      f.List(CNtpPage::kZone, {104, 74, 100, 150}),
+      f.Label(2004, "Update Interval", {20, 94, 80}),
+      f.Edit(CNtpPage::kInterval, {104, 94, 50}, S::Number),
+      f.Label(2005, "Minute", {160, 94, 50}),
+      f.Control(K::PushButton, CNtpPage::kDefault, c.T("Default"), {162, 230, 50, 14}, S::Hidden),
+      f.Control(K::PushButton, CNtpPage::kSave, c.T("Save"), {218, 230, 50, 14}),
+      f.Control(K::PushButton, CNtpPage::kRefresh, c.T("Refresh"), {274, 230, 50, 14}),
   };
   return t;
+}
+
+// The fields besides the host, whose field and limit follow the record's address kind.
+const ui::FieldBindings<NtpRecord>& NtpFields() {
+  static const ui::FieldBindings<NtpRecord> fields = [] {
+    ui::FieldBindings<NtpRecord> b;
+    b.Check(CNtpPage::kEnable, &NtpRecord::enable)
+        .Int(CNtpPage::kPort, &NtpRecord::port, 0, timeserver::kMaxPort)
+        .ComboData(CNtpPage::kZone, &NtpRecord::timeZone)
+        .Int(CNtpPage::kInterval, &NtpRecord::intervalMinutes, 0, 65535);
+    return b;
+  }();
+  return fields;
+}
+
+// The fields and "Save" only while the record holds what the device sent; "Refresh" always.
+void EnableNtpFields(CNtpPage& page, bool enable) {
+  using P = CNtpPage;
+  for (int id : {P::kEnable, P::kHost, P::kPort, P::kZone, P::kInterval, P::kSave}) page.EnableItem(id, enable);
+  page.EnableItem(P::kRefresh, true);
+}
+
+std::span<uint8_t> NtpBytes(timeserver::NtpPageRecord& record) {
+  return {reinterpret_cast<uint8_t*>(&record), sizeof record};
 }
 
 }  // namespace
 
 CNtpPage::CNtpPage(QWidget* parent, PageContext context)
-    : CServerRecordPage(NtpTemplate(context), {kDialogId, kPageCommand, kSave, kRefresh, {kEnable, kHost, kPort, kZone, kInterval}},
-                        parent, context) {
+    : CParamPage(NtpTemplate(context), kDialogId, parent, context) {
+  EnableNtpFields(*this, false);
   host_ = serviceparts::ReplaceWithFilterEdit(*this, kHost, [this] { SetChanged(true); });
   if (host_) {
     host_->ResetLists();
@@ -63,35 +92,62 @@ CNtpPage::CNtpPage(QWidget* parent, PageContext context)
   for (const auto& [text, index] : zones) helpers::AddComboItem(list, -1, text, index);
 }
 
-void CNtpPage::Fill() {
-  const auto& r = record_.ntp;
-  CheckDlgButton(kEnable, r.enable ? 1 : 0);
-  if (const auto shown = timeserver::ShowHost(r)) {
+// Reads the record: the fields show it, or stay disabled when it was not read.
+bool CNtpPage::Read(int kind) {
+  loaded_ = RunRecordTask(kind, kPageCommand, NtpBytes(record_));
+  EnableNtpFields(*this, loaded_);
+  if (loaded_) Show();
+  return loaded_;
+}
+
+void CNtpPage::Load() {
+  Read(CParamTaskDlg::kGet);
+  SetChanged(false);
+  ShowLoaded();
+}
+
+void CNtpPage::OnRefresh() {
+  if (!Read(CParamTaskDlg::kRefresh)) {
+    ShowOperationFailed();
+    return;
+  }
+  SetChanged(false);
+}
+
+void CNtpPage::OnSave() {
+  if (!loaded_ || !Collect()) return;
+  EndSave(SaveRecordAndSignal(kPageCommand, NtpBytes(record_)));
+}
+
+void CNtpPage::Show() {
+  if (const auto shown = timeserver::ShowHost(record_.ntp)) {
     LimitText(kHost, shown->limit);
     SetItemText(kHost, shown->text);
   }
-  SetDlgItemInt(kPort, r.port);
-  auto* list = Item<QComboBox>(kZone);
-  const int at = list ? list->findData(r.timeZone) : -1;
-  SetCurSel(kZone, at);
-  SetDlgItemInt(kInterval, r.intervalMinutes);
+  NtpFields().Show(*this, record_.ntp);
 }
 
+// A partial address is refused first, then a refused number; each with its own prompt.
 bool CNtpPage::Collect() {
-  timeserver::NtpForm form;
-  form.enable = IsDlgButtonChecked(kEnable) == 1;
-  form.host = helpers::GetEditTextLimited(Item<QLineEdit>(kHost));
-  form.port = GetItemText(kPort);
-  auto* list = Item<QComboBox>(kZone);
-  form.zone = list && list->currentIndex() >= 0 ? list->currentData().toInt() : -1;
-  form.interval = GetItemText(kInterval);
-  const timeserver::Result result = timeserver::Apply(form, record_.ntp);
-  if (result == timeserver::Result::Ok) return true;
+  const std::string host = helpers::GetEditTextLimited(Item<QLineEdit>(kHost));
+  timeserver::Result result = timeserver::Result::Ok;
+  if (record_.ntp.addressKind == 0 && timeserver::PartialAddress(host)) {
+    result = timeserver::Result::NotAddress;
+  } else if (const ui::FieldError error = NtpFields().Read(*this, record_.ntp)) {
+    result = error.problem == ui::FieldProblem::OutOfRange ? timeserver::Result::PortRange
+                                                           : timeserver::Result::PortNotNumber;
+  }
+  if (result == timeserver::Result::Ok) {
+    timeserver::StoreHost(record_.ntp, host);
+    return true;
+  }
   ShowMessage(Context().T(timeserver::Message(result)), platform::MB_OK | platform::MB_ICONEXCLAMATION);
   return false;
 }
 
-void CNtpPage::OnPageCommand(int id, int code) {
+void CNtpPage::OnCommand(int id, int code) {
+  if (code == kClicked && id == kSave) OnSave();
+  if (code == kClicked && id == kRefresh) OnRefresh();
   if (code != kEditChange) return;
   if (id == kPort) helpers::ClampEditNumber(Item<QLineEdit>(kPort), 0, 65535);
   if (id == kInterval) helpers::ClampEditNumber(Item<QLineEdit>(kInterval), 0, 65535);

@@ -1,8 +1,10 @@
 #pragma once
 // The NTP page (dialog 328): whether the device sets its clock from a time server, the
 // server by address or domain name, its port, the device's time zone and the interval.
+// One record read on load and on "Refresh", saved with "Save" and then signalled; its
+// fields and "Save" are enabled only while the record holds what the device sent.
+#include "controls/paramdesk/CParamPage.h"
 #include "controls/paramdesk/model/TimeServerModel.h"
-#include "controls/paramdesk/pages/CServerRecordPage.h"
 
 namespace tavix::configkit {
 class CFilterEdit;
@@ -10,7 +12,7 @@ class CFilterEdit;
 
 namespace tavix::paramdesk {
 
-class CNtpPage final : public CServerRecordPage {
+class CNtpPage final : public CParamPage {
  public:
   static constexpr int kDialogId = 328;
   static constexpr int32_t kPageCommand = 33;
@@ -24,17 +26,22 @@ class CNtpPage final : public CServerRecordPage {
 
   CNtpPage(QWidget* parent, PageContext context);
 
+  void OnSave();
+  void OnRefresh();
   const timeserver::NtpPageRecord& Record() const { return record_; }
 
  protected:
-  std::span<uint8_t> Bytes() override { return {reinterpret_cast<uint8_t*>(&record_), sizeof record_}; }
-  void Fill() override;
-  bool Collect() override;
-  void OnPageCommand(int id, int code) override;
+  void Load() override;
 
  private:
+  void OnCommand(int id, int code) override;
+  bool Read(int kind);
+  void Show();
+  bool Collect();
+
   timeserver::NtpPageRecord record_{};
   configkit::CFilterEdit* host_ = nullptr;
+  bool loaded_ = false;
 };
 
 }  // namespace tavix::paramdesk

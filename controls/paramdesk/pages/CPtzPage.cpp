@@ -18,43 +18,29 @@ namespace {
 ui::DialogTemplate PtzTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
-  ui::DialogTemplate t;
-  t.caption = "PAN/TILT/ZOOM";
-  t.cx = 330;
-  t.cy = 250;
-  auto label = [&](int id, const char* text, int y, uint32_t style = 0) {
-    return ui::ControlSpec{id, K::Static, c.T(text), 10, y + 2, 70, 10, style};
-  };
-  auto combo = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::ComboDropList, "", 84, y, 90, 120, style}; };
-  auto edit = [](int id, int y, uint32_t style = 0) { return ui::ControlSpec{id, K::Edit, "", 84, y, 40, 13, S::Number | style}; };
-  t.controls = {
-      label(CPtzPage::kChannelLabel, "Channel", 10),
-      combo(lineparts::kChannel, 10),
-      label(lineparts::kPtzTypeLabel, "PTZType", 28),
-      combo(lineparts::kPtzType, 28),
-      label(lineparts::kProtocolLabel, "Protocol", 46),
-      combo(lineparts::kProtocol, 46),
-      label(lineparts::kAddressLabel, "Address", 64),
-      edit(lineparts::kAddress, 64),
-      {lineparts::kAddressRange, K::Static, "0~255", 128, 66, 40, 10, S::NoTranslate},
-      label(CPtzPage::kBaudLabel, "Baudrate", 82),
-      combo(CPtzPage::kBaud, 82),
-      label(CPtzPage::kDataLabel, "Data Bits", 100),
-      combo(CPtzPage::kDataBits, 100),
-      label(CPtzPage::kStopLabel, "Stop Bits", 118),
-      combo(CPtzPage::kStopBits, 118),
-      label(CPtzPage::kParityLabel, "Parity", 136),
-      combo(CPtzPage::kParity, 136),
-      label(lineparts::kMatrixLabel, "Martix ID", 154, S::Hidden),
-      edit(lineparts::kMatrixId, 154, S::Hidden),
-      {lineparts::kMatrixRange, K::Static, "0~255", 128, 156, 40, 10, S::NoTranslate | S::Hidden},
-      label(lineparts::kCameraLabel, "Camera ID", 172, S::Hidden),
-      edit(lineparts::kCameraId, 172, S::Hidden),
-      {CPtzPage::kDefault, K::PushButton, c.T("Default"), 106, 230, 50, 14, S::Hidden},
-      {lineparts::kCopy, K::PushButton, c.T("Copy"), 162, 230, 50, 14},
-      {CPtzPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {CPtzPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
-  };
+  const ui::FormBuilder f = lineparts::LineForm(c);
+  ui::DialogTemplate t = lineparts::LineTemplate("PAN/TILT/ZOOM");
+  auto& controls = t.controls;
+  lineparts::AddListRow(controls, f, CPtzPage::kChannelLabel, "Channel", lineparts::kChannel, 10);
+  lineparts::AddListRow(controls, f, lineparts::kPtzTypeLabel, "PTZType", lineparts::kPtzType, 28);
+  lineparts::AddListRow(controls, f, lineparts::kProtocolLabel, "Protocol", lineparts::kProtocol, 46);
+  controls.insert(controls.end(), {
+      f.Label(lineparts::kAddressLabel, "Address", {10, 64, 70}),
+      f.Edit(lineparts::kAddress, {84, 64, 40}, S::Number),
+      f.Control(K::Static, lineparts::kAddressRange, "0~255", {128, 66, 40, 10}, S::NoTranslate),
+  });
+  lineparts::AddLineRows(controls, f, CPtzPage::kLineIds, {100, 118, 82, 136});
+  controls.insert(controls.end(), {
+      f.Label(lineparts::kMatrixLabel, "Martix ID", {10, 154, 70}, S::Hidden),
+      f.Edit(lineparts::kMatrixId, {84, 154, 40}, S::Number | S::Hidden),
+      f.Control(K::Static, lineparts::kMatrixRange, "0~255", {128, 156, 40, 10}, S::NoTranslate | S::Hidden),
+      f.Label(lineparts::kCameraLabel, "Camera ID", {10, 172, 70}, S::Hidden),
+      f.Edit(lineparts::kCameraId, {84, 172, 40}, S::Number | S::Hidden),
+      f.Control(K::PushButton, CPtzPage::kDefault, c.T("Default"), {106, 230, 50, 14}, S::Hidden),
+      f.Control(K::PushButton, lineparts::kCopy, c.T("Copy"), {162, 230, 50, 14}),
+      f.Control(K::PushButton, CPtzPage::kSave, c.T("Save"), {218, 230, 50, 14}),
+      f.Control(K::PushButton, CPtzPage::kRefresh, c.T("Refresh"), {274, 230, 50, 14}),
+  });
   return t;
 }
 

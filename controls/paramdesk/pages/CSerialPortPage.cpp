@@ -13,29 +13,16 @@ namespace {
 ui::DialogTemplate SerialTemplate(const PageContext& c) {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
-  ui::DialogTemplate t;
-  t.caption = "RS232";
-  t.cx = 330;
-  t.cy = 250;
-  auto label = [&](int id, const char* text, int y) { return ui::ControlSpec{id, K::Static, c.T(text), 10, y + 2, 70, 10}; };
-  auto combo = [](int id, int y) { return ui::ControlSpec{id, K::ComboDropList, "", 84, y, 90, 120}; };
-  t.controls = {
-      label(CSerialPortPage::kPortLabel, "232 COM", 10),
-      combo(CSerialPortPage::kPort, 10),
-      label(CSerialPortPage::kFunctionLabel, "Function", 28),
-      combo(CSerialPortPage::kFunction, 28),
-      label(CSerialPortPage::kDataLabel, "Data Bits", 46),
-      combo(CSerialPortPage::kDataBits, 46),
-      label(CSerialPortPage::kStopLabel, "Stop Bits", 64),
-      combo(CSerialPortPage::kStopBits, 64),
-      label(CSerialPortPage::kBaudLabel, "Baudrate", 82),
-      combo(CSerialPortPage::kBaud, 82),
-      label(CSerialPortPage::kParityLabel, "Parity", 100),
-      combo(CSerialPortPage::kParity, 100),
-      {CSerialPortPage::kDefault, K::PushButton, c.T("Default"), 162, 230, 50, 14, S::Hidden},
-      {CSerialPortPage::kSave, K::PushButton, c.T("Save"), 218, 230, 50, 14},
-      {CSerialPortPage::kRefresh, K::PushButton, c.T("Refresh"), 274, 230, 50, 14},
-  };
+  const ui::FormBuilder f = lineparts::LineForm(c);
+  ui::DialogTemplate t = lineparts::LineTemplate("RS232");
+  lineparts::AddListRow(t.controls, f, CSerialPortPage::kPortLabel, "232 COM", CSerialPortPage::kPort, 10);
+  lineparts::AddListRow(t.controls, f, CSerialPortPage::kFunctionLabel, "Function", CSerialPortPage::kFunction, 28);
+  lineparts::AddLineRows(t.controls, f, CSerialPortPage::kLineIds, {46, 64, 82, 100});
+  t.controls.insert(t.controls.end(), {
+      f.Control(K::PushButton, CSerialPortPage::kDefault, c.T("Default"), {162, 230, 50, 14}, S::Hidden),
+      f.Control(K::PushButton, CSerialPortPage::kSave, c.T("Save"), {218, 230, 50, 14}),
+      f.Control(K::PushButton, CSerialPortPage::kRefresh, c.T("Refresh"), {274, 230, 50, 14}),
+  });
   return t;
 }
 

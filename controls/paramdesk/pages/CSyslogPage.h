@@ -1,12 +1,14 @@
 #pragma once
 // The syslog page (dialog 348): whether the device sends its log to a log server, and the
-// server's address and port.
+// server's address and port. One record read on load and on "Refresh", saved with "Save"
+// and then signalled; its fields and "Save" are enabled only while the record holds what
+// the device sent, so a page that could not read sends nothing.
+#include "controls/paramdesk/CParamPage.h"
 #include "controls/paramdesk/model/TimeServerModel.h"
-#include "controls/paramdesk/pages/CServerRecordPage.h"
 
 namespace tavix::paramdesk {
 
-class CSyslogPage final : public CServerRecordPage {
+class CSyslogPage final : public CParamPage {
  public:
   static constexpr int kDialogId = 348;
   static constexpr int32_t kPageCommand = 37;
@@ -14,16 +16,19 @@ class CSyslogPage final : public CServerRecordPage {
 
   CSyslogPage(QWidget* parent, PageContext context);
 
+  void OnSave();
+  void OnRefresh();
   const timeserver::SyslogPageRecord& Record() const { return record_; }
 
  protected:
-  std::span<uint8_t> Bytes() override { return {reinterpret_cast<uint8_t*>(&record_), sizeof record_}; }
-  void Fill() override;
-  bool Collect() override;
-  void OnPageCommand(int id, int code) override;
+  void Load() override;
 
  private:
+  void OnCommand(int id, int code) override;
+  bool Read(int kind);
+
   timeserver::SyslogPageRecord record_{};
+  bool loaded_ = false;
 };
 
 }  // namespace tavix::paramdesk

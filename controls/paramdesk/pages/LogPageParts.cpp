@@ -11,6 +11,7 @@
 #include "controls/paramdesk/model/CAccountStore.h"
 #include "controls/paramdesk/model/LogRecords.h"
 #include "platform/AtomicFile.h"
+#include "ui/kit/TemplateRows.h"
 #include "ui/kit/CDialogControls.h"
 #include "ui/kit/DateTimePicker.h"
 #include "ui/kit/ModalService.h"
@@ -23,6 +24,20 @@ constexpr const char* kCategoryKeys[] = {"All",     "`System", "`Config",  "`Sto
                                          "`Record", "`Account", "`Clear", "`Playback"};
 
 }  // namespace
+
+ui::DialogTemplate LogTemplateHead(const PageContext& context, int typeLabelId, int typeId) {
+  const ui::FormBuilder form([&context](const std::string& text) { return context.T(text); });
+  ui::DialogTemplate t;
+  t.caption = context.T("LOG");
+  t.cx = 380;
+  t.cy = 250;
+  t.controls = {
+      form.Control(ui::CtrlKind::GroupBox, 2000, t.caption, {2, 0, 376, 248}),
+      form.Label(typeLabelId, "Type", {7, 12, 22}),
+      form.List(typeId, {30, 12, 72, 120}),
+  };
+  return t;
+}
 
 void FillCategories(QComboBox* list, const PageContext& context, bool hideStorage, bool showPlayback) {
   if (!list) return;

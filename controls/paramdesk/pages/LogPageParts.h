@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/kit/ReportListView.h"
+#include "ui/kit/DialogTemplate.h"
 
 class QComboBox;
 class QDate;
@@ -22,6 +23,10 @@ struct PageContext;
 struct LogQueryRecord;
 
 namespace logparts {
+
+// The head both log pages' templates start with: the "LOG" caption and frame (380 x 250)
+// and the type label and list at the top left.
+ui::DialogTemplate LogTemplateHead(const PageContext& context, int typeLabelId, int typeId);
 
 // Fills the type list with the translated category keys (all, system ... playback; storage
 // and playback left out by the switches), each with its category as item data; selects

@@ -2,9 +2,11 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "controls/paramdesk/PageHelpers.h"
 #include "ui/kit/CDialogControls.h"
+#include "ui/kit/FieldBindings.h"
 
 namespace tavix::paramdesk::lineparts {
 
@@ -23,13 +25,53 @@ void Select(ui::CDialogControls& page, int id, int index) {
   if (index >= 0) page.SetCurSel(id, index);
 }
 
-int Number(const ui::CDialogControls& page, int id) {
-  bool ok = false;
-  const int value = page.GetDlgItemInt(id, &ok);
-  return ok ? value : -1;
+// A channel's number fields; a number that does not read keeps the choice's -1. (The lists
+// keep their selection for a choice of none, which a binding would clear.)
+const ui::FieldBindings<serial::ChannelChoice>& ChannelNumbers() {
+  using Choice = serial::ChannelChoice;
+  static const ui::FieldBindings<Choice> fields = [] {
+    ui::FieldBindings<Choice> b;
+    b.Int(kAddress, &Choice::address).Keep().Int(kCameraId, &Choice::cameraId).Keep().Int(kMatrixId, &Choice::matrixId).Keep();
+    return b;
+  }();
+  return fields;
 }
 
 }  // namespace
+
+ui::FormBuilder LineForm(const PageContext& context) {
+  return ui::FormBuilder([context](const std::string& text) { return context.T(text); }, ui::FormLook{2, 10, 13, 11, 120});
+}
+
+ui::DialogTemplate LineTemplate(const char* caption) {
+  ui::DialogTemplate t;
+  t.caption = caption;
+  t.cx = 330;
+  t.cy = 250;
+  return t;
+}
+
+void AddListRow(std::vector<ui::ControlSpec>& controls, const ui::FormBuilder& form, int labelId, const char* text,
+                int id, int y, uint32_t style) {
+  controls.push_back(form.Label(labelId, text, {10, y, 70}, style));
+  controls.push_back(form.List(id, {84, y, 90}, style));
+}
+
+void AddLineRows(std::vector<ui::ControlSpec>& controls, const ui::FormBuilder& form, const LineIds& ids,
+                 const LineRowsAt& at) {
+  struct Line {
+    int labelId;
+    const char* text;
+    int id;
+    int y;
+  };
+  std::vector<Line> lines = {{ids.dataLabel, "Data Bits", ids.dataBits, at.dataBits},
+                             {ids.stopLabel, "Stop Bits", ids.stopBits, at.stopBits},
+                             {ids.baudLabel, "Baudrate", ids.baud, at.baud},
+                             {ids.parityLabel, "Parity", ids.parity, at.parity}};
+  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.y < b.y; });
+  for (const Line& line : lines) AddListRow(controls, form, line.labelId, line.text, line.id, line.y);
+}
 
 void FillLineLists(ui::CDialogControls& page, const LineIds& ids, uint8_t deviceType, const PageContext& context) {
   Fill(page, ids.dataBits, serial::DataBitItems(), nullptr);
@@ -69,9 +111,7 @@ void FillProtocols(ui::CDialogControls& page, const serial::PtzPageRecord& recor
 void ShowChannel(ui::CDialogControls& page, const LineIds& ids, const serial::ChannelChoice& choice) {
   ShowLine(page, ids, choice.line);
   Select(page, kProtocol, choice.protocol);
-  page.SetDlgItemInt(kAddress, choice.address);
-  page.SetDlgItemInt(kCameraId, choice.cameraId);
-  page.SetDlgItemInt(kMatrixId, choice.matrixId);
+  ChannelNumbers().Show(page, choice);
 }
 
 serial::ChannelChoice ReadChannel(const ui::CDialogControls& page, const LineIds& ids) {
@@ -79,9 +119,7 @@ serial::ChannelChoice ReadChannel(const ui::CDialogControls& page, const LineIds
   c.line = ReadLine(page, ids);
   c.protocol = page.GetCurSel(kProtocol);
   c.ptzType = page.GetCurSel(kPtzType);
-  c.address = Number(page, kAddress);
-  c.cameraId = Number(page, kCameraId);
-  c.matrixId = Number(page, kMatrixId);
+  ChannelNumbers().Read(page, c);
   return c;
 }
 

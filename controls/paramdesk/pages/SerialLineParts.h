@@ -7,6 +7,7 @@
 
 #include "controls/paramdesk/PageContext.h"
 #include "controls/paramdesk/model/SerialRecords.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::ui {
 class CDialogControls;
@@ -34,6 +35,22 @@ inline constexpr int kAddressRange = 2104;
 inline constexpr int kMatrixLabel = 2105;
 inline constexpr int kMatrixRange = 2106;
 inline constexpr int kCameraLabel = 2107;
+
+// The serial pages' look: labels 70 wide at x 10, lists 90 wide (120 open) at x 84, number
+// edits 40 wide; labels translated.
+ui::FormBuilder LineForm(const PageContext& context);
+// An empty template of the serial pages' size (330 x 250) with the caption.
+ui::DialogTemplate LineTemplate(const char* caption);
+// A label and its list whose top is y.
+void AddListRow(std::vector<ui::ControlSpec>& controls, const ui::FormBuilder& form, int labelId, const char* text,
+                int id, int y, uint32_t style = 0);
+// The tops of the four line rows.
+struct LineRowsAt {
+  int dataBits, stopBits, baud, parity;
+};
+// The four line rows (data bits, stop bits, baud, parity), from the top down.
+void AddLineRows(std::vector<ui::ControlSpec>& controls, const ui::FormBuilder& form, const LineIds& ids,
+                 const LineRowsAt& at);
 
 // Empties the four line lists and fills them for the device type: data bits, stop
 // bits, translated parity texts, and the baud codes it offers as item data.
