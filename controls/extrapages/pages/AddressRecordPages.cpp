@@ -78,19 +78,14 @@ PlatformPageSpec NetLoginSpec(const PageType& row) {
   namespace c = id::netLogin;
   using Rec = reg::NetLoginRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
-  spec.page.makeTemplate = [] {
-    return ui::FormBuilder(300, 140)
-        .Column(10, 10)
-        .CheckRow(c::kRuveEnable, "RUVE Enable")
-        .Fields({{"Server IP", c::kServerIp, CtrlKind::IpAddress},
-                 {"Server Port", c::kServerPort},
-                 {"Net IP ", c::kNetIp, CtrlKind::IpAddress},
-                 {"Net Port", c::kNetPort},
-                 {"Username", c::kUsername},
-                 {"Password", c::kPassword, CtrlKind::Edit, CtrlStyle::Password}})
-        .Buttons(1, "Save", 2, "Refresh")
-        .Take();
-  };
+  spec.page.makeTemplate = ColumnForm(spec, 300, 140,
+      {{"RUVE Enable", c::kRuveEnable, CtrlKind::CheckBox},
+       {"Server IP", c::kServerIp, CtrlKind::IpAddress},
+       {"Server Port", c::kServerPort},
+       {"Net IP ", c::kNetIp, CtrlKind::IpAddress},
+       {"Net Port", c::kNetPort},
+       {"Username", c::kUsername},
+       {"Password", c::kPassword, CtrlKind::Edit, CtrlStyle::Password}});
   ui::RecordFields(spec.page.fields)
       .Check(c::kRuveEnable, AT(enable), WIDTH(enable), "RUVE Enable")
       .NetOrderWord(c::kServerIp, AT(server), "Server IP")
@@ -106,16 +101,11 @@ PlatformPageSpec ManageAddressSpec(const PageType& row) {
   namespace c = id::manageAddress;
   using Rec = reg::ManageAddressRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
-  spec.page.makeTemplate = [] {
-    return ui::FormBuilder(300, 100)
-        .Column(10, 10)
-        .CheckRow(c::kEnable, "Enable")
-        .Fields({{"Device Name", c::kDeviceName},
-                 {"Manage IP", c::kManageIp, CtrlKind::IpAddress},
-                 {"Manage Port", c::kManagePort}})
-        .Buttons(1, "Save", 2, "Refresh")
-        .Take();
-  };
+  spec.page.makeTemplate = ColumnForm(spec, 300, 100,
+      {{"Enable", c::kEnable, CtrlKind::CheckBox},
+       {"Device Name", c::kDeviceName},
+       {"Manage IP", c::kManageIp, CtrlKind::IpAddress},
+       {"Manage Port", c::kManagePort}});
   ui::RecordFields(spec.page.fields)
       .Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
       .Text(c::kDeviceName, AT(deviceName), WIDTH(deviceName), 31, TextFill::Zero, "Device Name")

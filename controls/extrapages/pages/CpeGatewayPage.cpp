@@ -19,9 +19,7 @@ using ui::TextFill;
 PlatformPageSpec CpeGatewaySpec(const PageType& row) {
   namespace c = id::cpeGateway;
   using Rec = reg::CpeGatewayRecord;
-  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
-  spec.saveId = 390;
-  spec.refreshId = 323;
+  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec), {390, 323});
   spec.page.makeTemplate = [] {
     return ui::FormBuilder(400, 230)
         .Column(8, 8, 70, 100)

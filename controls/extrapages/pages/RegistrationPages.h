@@ -4,10 +4,13 @@
 // 33), per-channel identities (2, 31), registration servers (4, 36) and the CPE gateway
 // (53).
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "controls/extrapages/PlatformPageSpec.h"
 #include "controls/extrapages/model/PageTypes.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::extrapages {
 
@@ -108,8 +111,19 @@ PlatformPageSpec RegisterServerSpec(const PageType& row);
 PlatformPageSpec RegisterModeSpec(const PageType& row);
 PlatformPageSpec CpeGatewaySpec(const PageType& row);
 
+// The ids of a page's Save and Refresh and what a save leaves.
+struct SaveRow {
+  int save = 1;
+  int refresh = 2;
+  PlatformPageSpec::AfterSave after = PlatformPageSpec::AfterSave::WaitAndReload;
+};
+
 // The spec's frame: the row's type, dialog and class, a record of `size` bytes read whole.
-PlatformPageSpec RegistrationBase(const PageType& row, size_t size);
+PlatformPageSpec RegistrationBase(const PageType& row, size_t size, SaveRow buttons = {});
+// A cx by cy template of one column of rows from (10, 10) and the spec's Save (captioned
+// `save`) and Refresh under them.
+std::function<ui::DialogTemplate()> ColumnForm(const PlatformPageSpec& spec, int cx, int cy,
+                                                std::vector<ui::FormField> rows, std::string save = "Save");
 // "Operation failed!" captioned "Error!" (translated, information icon) after a save that
 // did not go through.
 void OwnFailureBox(PlatformPageSpec& spec);
