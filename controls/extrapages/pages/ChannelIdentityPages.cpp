@@ -5,20 +5,12 @@
 
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/CPlatformPage.h"
-#include "ui/kit/TemplateRows.h"
 #include "controls/extrapages/model/RegistrationTexts.h"
 #include "controls/extrapages/pages/RegistrationPages.h"
 #include "platform/MessageBox.h"
-#include "sdk/devproto/RegistrationLayouts.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/RecordFields.h"
 
 namespace tavix::extrapages {
-
-namespace reg = devproto::registration;
-using ui::CtrlKind;
-using ui::CtrlStyle;
-using ui::TextFill;
 
 #define AT(f) offsetof(Rec, f)
 #define WIDTH(f) sizeof(Rec::f)

@@ -1,17 +1,9 @@
 // The CPE gateway page (type 53): registration with an access gateway, the transports of
 // live view, playback and talk, and management by an ACS.
 #include "controls/extrapages/CPlatformPage.h"
-#include "ui/kit/TemplateRows.h"
 #include "controls/extrapages/pages/RegistrationPages.h"
-#include "sdk/devproto/RegistrationLayouts.h"
-#include "ui/kit/RecordFields.h"
 
 namespace tavix::extrapages {
-
-namespace reg = devproto::registration;
-using ui::CtrlKind;
-using ui::CtrlStyle;
-using ui::TextFill;
 
 #define AT(f) offsetof(Rec, f)
 #define WIDTH(f) sizeof(Rec::f)

@@ -10,9 +10,17 @@
 
 #include "controls/extrapages/PlatformPageSpec.h"
 #include "controls/extrapages/model/PageTypes.h"
+#include "sdk/devproto/RegistrationLayouts.h"
+#include "ui/kit/RecordFields.h"
 #include "ui/kit/TemplateRows.h"
 
 namespace tavix::extrapages {
+
+// The names the family's files write their specs with.
+namespace reg = devproto::registration;
+using ui::CtrlKind;
+using ui::CtrlStyle;
+using ui::TextFill;
 
 // The ids of the controls each page binds (one namespace a page: ids are reused between
 // pages), shared by its template and its fields.

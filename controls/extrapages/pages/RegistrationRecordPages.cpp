@@ -3,20 +3,12 @@
 #include <QLineEdit>
 
 #include "controls/extrapages/CPlatformPage.h"
-#include "ui/kit/TemplateRows.h"
 #include "controls/extrapages/pages/RegistrationPages.h"
 #include "platform/MessageBox.h"
-#include "sdk/devproto/RegistrationLayouts.h"
 #include "ui/base/TextConvert.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/RecordFields.h"
 
 namespace tavix::extrapages {
-
-namespace reg = devproto::registration;
-using ui::CtrlKind;
-using ui::CtrlStyle;
-using ui::TextFill;
 
 #define AT(f) offsetof(Rec, f)
 #define WIDTH(f) sizeof(Rec::f)
