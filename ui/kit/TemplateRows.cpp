@@ -97,7 +97,8 @@ ControlSpec FormBuilder::Control(CtrlKind kind, int id, const std::string& text,
   return {id, kind, text, at.x, at.y, at.cx, at.cy ? at.cy : look_.editCy, style};
 }
 
-FormBuilder& FormBuilder::Column(int x, int y, int labelCx, int fieldCx) {
+FormBuilder& FormBuilder::Column(int x, int y, int labelCx, int fieldCx, int labelGap) {
+  labelGap_ = labelGap;
   x_ = x;
   y_ = y;
   labelCx_ = labelCx;
@@ -109,7 +110,7 @@ FormBuilder& FormBuilder::Field(const FormField& f) {
   if (f.kind == CtrlKind::CheckBox) return CheckRow(f.id, f.label, f.style);
   const bool list = f.kind == CtrlKind::ComboDropList || f.kind == CtrlKind::ComboDropDown;
   const uint32_t labelStyle = f.style & (CtrlStyle::Hidden | CtrlStyle::Disabled);
-  t_.controls.push_back({f.labelId, CtrlKind::Static, Tr(f.label), x_, y_ + look_.labelDy, labelCx_ - 4, look_.labelCy,
+  t_.controls.push_back({f.labelId, CtrlKind::Static, Tr(f.label), x_, y_ + look_.labelDy, labelCx_ - labelGap_, look_.labelCy,
                          labelStyle});
   const int cx = f.cx != 0 ? f.cx : fieldCx_;
   t_.controls.push_back({f.id, f.kind, f.entries, x_ + labelCx_, y_, cx, list ? look_.listCy : look_.editCy, f.style});
@@ -149,6 +150,13 @@ FormBuilder& FormBuilder::Group(int id, const std::string& text, int x, int y, i
 
 FormBuilder& FormBuilder::Add(ControlSpec control) {
   t_.controls.push_back(std::move(control));
+  return *this;
+}
+
+FormBuilder& FormBuilder::AddStyle(int id, uint32_t style) {
+  for (ControlSpec& control : t_.controls) {
+    if (control.id == id) control.style |= style;
+  }
   return *this;
 }
 

@@ -175,8 +175,8 @@ class FormBuilder {
   const FormLook& Look() const { return look_; }
 
   // ---- Columns of rows, appended to the builder's template ----
-  // A column from (x, y): labels labelCx wide (4 units of it a gap), fields fieldCx.
-  FormBuilder& Column(int x, int y, int labelCx = 80, int fieldCx = 110);
+  // A column from (x, y): labels labelCx wide (labelGap units of it a gap), fields fieldCx.
+  FormBuilder& Column(int x, int y, int labelCx = 80, int fieldCx = 110, int labelGap = 4);
   FormBuilder& Field(const FormField& f);
   FormBuilder& Fields(const std::vector<FormField>& fields);
   // A check box across the row.
@@ -187,6 +187,9 @@ class FormBuilder {
   FormBuilder& Text(int id, const std::string& text, int rowCy);
   FormBuilder& Group(int id, const std::string& text, int x, int y, int cx, int cy);
   FormBuilder& Add(ControlSpec control);
+  // Adds style to the controls made so far with the id (a disabled field whose label stays
+  // enabled).
+  FormBuilder& AddStyle(int id, uint32_t style);
   FormBuilder& Skip(int rows = 1);
   FormBuilder& Gap(int dy);  // the next row dy lower
   // Save and Refresh at the bottom right, below the last row (the template grows for them).
@@ -205,6 +208,7 @@ class FormBuilder {
   int y_ = 10;
   int labelCx_ = 80;
   int fieldCx_ = 110;
+  int labelGap_ = 4;
   int fieldRight_ = 0;  // the right edge of the last row's field
 };
 

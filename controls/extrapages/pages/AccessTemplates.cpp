@@ -1,7 +1,6 @@
 #include "controls/extrapages/pages/AccessTemplates.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -63,14 +62,9 @@ FormBuilder& ListNote(FormBuilder& f, int fieldCx, const std::string& label, int
 }
 
 // Save and Refresh under the lowest column (bottom: an earlier column's), the template at
-// least 330 by 250; the fields of `disabled` are disabled, their labels not.
-DialogTemplate Done(const FormBuilder& f, SaveButtons buttons, uint32_t saveStyle = 0, int bottom = 0,
-                    std::initializer_list<int> disabled = {}) {
+// least 330 by 250.
+DialogTemplate Done(const FormBuilder& f, SaveButtons buttons, uint32_t saveStyle = 0, int bottom = 0) {
   DialogTemplate t = f.Take();
-  for (ui::ControlSpec& control : t.controls) {
-    if (control.kind != CtrlKind::Static && std::find(disabled.begin(), disabled.end(), control.id) != disabled.end())
-      control.style |= kDisabled;
-  }
   bottom = std::max(bottom, f.Y()) + 6;
   t.cx = std::max(330, f.Right() + 12);
   t.controls.push_back(f.Control(CtrlKind::PushButton, buttons.save, "Save", {t.cx - 120, bottom, 50, 14}, saveStyle));
@@ -124,8 +118,9 @@ DialogTemplate NetDnsTemplate() {  // type 5
             Ip("DNS IP", c::kDnsIp),
             {"PU ID", c::kPuId, kEdit, kNumber},
             {"Password", c::kPassword, kEdit, kPassword},
-            {"Nat Enable", c::kNatEnable, kList, 0, 0, kNoYes}});
-  return Done(f, {}, 0, 0, {c::kFuncEnable});
+            {"Nat Enable", c::kNatEnable, kList, 0, 0, kNoYes}})
+      .AddStyle(c::kFuncEnable, kDisabled);  // its label stays enabled
+  return Done(f, {});
 }
 
 DialogTemplate UplinkTemplate() {  // type 6
@@ -183,8 +178,10 @@ DialogTemplate FrontDeviceTemplate() {  // type 9
             {"Server Port", c::kServerPort, kEdit, kNumber},
             {"FD ID", c::kFdId, kEdit, kNumber},
             {"FD Name", c::kFdName},
-            {"FD Password", c::kFdPassword, kEdit, kPassword}});
-  return Done(f, {}, 0, 0, {c::kFuncEnable, c::kCompanyId});
+            {"FD Password", c::kFdPassword, kEdit, kPassword}})
+      .AddStyle(c::kFuncEnable, kDisabled)  // their labels stay enabled
+      .AddStyle(c::kCompanyId, kDisabled);
+  return Done(f, {});
 }
 
 DialogTemplate DeviceNameTemplate() {  // type 10
