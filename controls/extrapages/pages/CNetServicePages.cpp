@@ -7,7 +7,6 @@
 #include "controls/extrapages/CPageHelper.h"
 #include "controls/extrapages/pages/NetFunctionPageParts.h"
 #include "ui/kit/IpAddressEdit.h"
-#include "ui/kit/TemplateRows.h"
 
 namespace tavix::extrapages {
 
@@ -15,23 +14,15 @@ namespace {
 
 namespace nf = devproto::netfunc;
 
-// The three pages' look: 330 by 100, rows 22 apart, Save and Refresh at the bottom right.
+// The three pages' look: 330 by 100, rows 22 apart.
 ui::FormBuilder ServiceForm() { return ui::FormBuilder(330, 100, {2, 10, 13, 12, 80, 22}); }
-
-ui::DialogTemplate ServiceTemplate(ui::FormBuilder& f, const char* caption, int save, int refresh) {
-  f.Add(f.Control(ui::CtrlKind::DefPushButton, save, "Save", {218, 80, 50, 14}))
-      .Add(f.Control(ui::CtrlKind::PushButton, refresh, "Refresh", {274, 80, 50, 14}));
-  ui::DialogTemplate t = f.Take();
-  t.caption = caption;
-  return t;
-}
 
 ui::DialogTemplate DnsTemplate() {
   ui::FormBuilder f = ServiceForm();
   f.Column(16, 16, 74, 100)
       .Fields({{"DNS", CDnsPage::kPrimary, ui::CtrlKind::IpAddress, 0, CDnsPage::kPrimaryLabel},
                {"Second DNS", CDnsPage::kSecondary, ui::CtrlKind::IpAddress, 0, CDnsPage::kSecondaryLabel}});
-  return ServiceTemplate(f, "DNS Setting", CDnsPage::kSave, CDnsPage::kRefresh);
+  return netparts::SaveRefreshTemplate(f, "DNS Setting", CDnsPage::kSave, CDnsPage::kRefresh, 80);
 }
 
 ui::DialogTemplate PortTemplate() {
@@ -40,7 +31,7 @@ ui::DialogTemplate PortTemplate() {
   f.Add(f.Check(P::kEnable, "Enable", {16, 16, 100}))
       .Column(16, 38, 74, 60, 14)
       .Field({"Port", P::kPort, ui::CtrlKind::Edit, 0, P::kPortLabel});
-  return ServiceTemplate(f, "Port", P::kSave, P::kRefresh);
+  return netparts::SaveRefreshTemplate(f, "Port", P::kSave, P::kRefresh, 80);
 }
 
 ui::DialogTemplate LogoutTemplate() {
@@ -51,7 +42,7 @@ ui::DialogTemplate LogoutTemplate() {
       .Field({"LOGOUT TIME", P::kTime, ui::CtrlKind::Edit, ui::CtrlStyle::Number, P::kTimeLabel})
       .Unit(P::kUnit, "M", 16, 4)
       .Add(f.Label(P::kHint, "0~120", {152, 38, 50}, ui::CtrlStyle::NoTranslate));
-  return ServiceTemplate(f, "Auto Logout", P::kSave, P::kRefresh);
+  return netparts::SaveRefreshTemplate(f, "Auto Logout", P::kSave, P::kRefresh, 80);
 }
 
 }  // namespace
