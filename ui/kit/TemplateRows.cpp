@@ -97,7 +97,8 @@ ControlSpec FormBuilder::Control(CtrlKind kind, int id, const std::string& text,
   return {id, kind, text, at.x, at.y, at.cx, at.cy ? at.cy : look_.editCy, style};
 }
 
-FormBuilder& FormBuilder::Column(int x, int y, int labelCx, int fieldCx) {
+FormBuilder& FormBuilder::Column(int x, int y, int labelCx, int fieldCx, int labelGap) {
+  labelGap_ = labelGap;
   x_ = x;
   y_ = y;
   labelCx_ = labelCx;
@@ -106,13 +107,15 @@ FormBuilder& FormBuilder::Column(int x, int y, int labelCx, int fieldCx) {
 }
 
 FormBuilder& FormBuilder::Field(const FormField& f) {
+  if (f.kind == CtrlKind::CheckBox) return CheckRow(f.id, f.label, f.style);
   const bool list = f.kind == CtrlKind::ComboDropList || f.kind == CtrlKind::ComboDropDown;
   const uint32_t labelStyle = f.style & (CtrlStyle::Hidden | CtrlStyle::Disabled);
-  t_.controls.push_back({f.labelId, CtrlKind::Static, Tr(f.label), x_, y_ + look_.labelDy, labelCx_ - 4, look_.labelCy,
+  t_.controls.push_back({f.labelId, CtrlKind::Static, Tr(f.label), x_, y_ + look_.labelDy, labelCx_ - labelGap_, look_.labelCy,
                          labelStyle});
-  t_.controls.push_back(
-      {f.id, f.kind, f.entries, x_ + labelCx_, y_, fieldCx_, list ? look_.listCy : look_.editCy, f.style});
-  y_ += kStep;
+  const int cx = f.cx != 0 ? f.cx : fieldCx_;
+  t_.controls.push_back({f.id, f.kind, f.entries, x_ + labelCx_, y_, cx, list ? look_.listCy : look_.editCy, f.style});
+  fieldRight_ = x_ + labelCx_ + cx;
+  y_ += look_.step;
   return *this;
 }
 
@@ -123,13 +126,20 @@ FormBuilder& FormBuilder::Fields(const std::vector<FormField>& fields) {
 
 FormBuilder& FormBuilder::CheckRow(int id, const std::string& text, uint32_t style) {
   t_.controls.push_back({id, CtrlKind::CheckBox, Tr(text), x_, y_, labelCx_ + fieldCx_, look_.checkCy, style});
-  y_ += kStep;
+  fieldRight_ = Right();
+  y_ += look_.step;
   return *this;
 }
 
-FormBuilder& FormBuilder::Unit(int id, const std::string& text) {
+FormBuilder& FormBuilder::Unit(int id, const std::string& text, int cx, int dx) {
   t_.controls.push_back(
-      {id, CtrlKind::Static, Tr(text), x_ + labelCx_ + fieldCx_ + 3, y_ - kStep + look_.labelDy, 24, look_.labelCy});
+      {id, CtrlKind::Static, Tr(text), fieldRight_ + dx, y_ - look_.step + look_.labelDy, cx, look_.labelCy});
+  return *this;
+}
+
+FormBuilder& FormBuilder::Text(int id, const std::string& text, int rowCy) {
+  t_.controls.push_back({id, CtrlKind::Static, Tr(text), x_, y_ + look_.labelDy, labelCx_ + fieldCx_, look_.labelCy});
+  y_ += rowCy;
   return *this;
 }
 
@@ -143,8 +153,20 @@ FormBuilder& FormBuilder::Add(ControlSpec control) {
   return *this;
 }
 
+FormBuilder& FormBuilder::AddStyle(int id, uint32_t style) {
+  for (ControlSpec& control : t_.controls) {
+    if (control.id == id) control.style |= style;
+  }
+  return *this;
+}
+
 FormBuilder& FormBuilder::Skip(int rows) {
-  y_ += kStep * rows;
+  y_ += look_.step * rows;
+  return *this;
+}
+
+FormBuilder& FormBuilder::Gap(int dy) {
+  y_ += dy;
   return *this;
 }
 

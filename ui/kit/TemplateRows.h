@@ -117,6 +117,7 @@ struct FormLook {
   int editCy = 13;
   int checkCy = 11;
   int listCy = 80;  // a drop list's height when open
+  int step = 15;    // a column's row pitch
   // Columns of rows (`FormBuilder::Column`): 9-unit labels, 12-unit fields, 10-unit check boxes.
   static FormLook Rows() { return {2, 9, 12, 10, 80}; }
 };
@@ -129,23 +130,25 @@ struct At {
   int cy = 0;
 };
 
-// A labelled field of a column.
+// A labelled field of a column; a check box kind is a check row (`CheckRow`).
 struct FormField {
   FormField(std::string labelText, int fieldId, CtrlKind fieldKind = CtrlKind::Edit, uint32_t fieldStyle = 0,
-            int labelIdValue = 0, std::string firstEntries = {})
+            int labelIdValue = 0, std::string firstEntries = {}, int fieldCx = 0)
       : label(std::move(labelText)),
         id(fieldId),
         kind(fieldKind),
         style(fieldStyle),
         labelId(labelIdValue),
-        entries(std::move(firstEntries)) {}
+        entries(std::move(firstEntries)),
+        cx(fieldCx) {}
 
   std::string label;
   int id = 0;
   CtrlKind kind = CtrlKind::Edit;
   uint32_t style = 0;   // the field's (Hidden also hides its label)
   int labelId = 0;      // 0: a label no code reaches
-  std::string entries;  // a list's first entries, '|' apart
+  std::string entries;  // a list's first entries, '|' apart (an edit's first text)
+  int cx = 0;           // the field's width; 0: the column's
 };
 
 // Makes a page's controls in one look. The makers return a control for a template's list;
@@ -154,7 +157,7 @@ struct FormField {
 class FormBuilder {
  public:
   using Translate = std::function<std::string(const std::string&)>;
-  static constexpr int kStep = 15;  // a column's row pitch
+  static constexpr int kStep = 15;  // the default look's row pitch
 
   explicit FormBuilder(Translate translate = {}, FormLook look = {});
   // A template cx by cy for columns of rows.
@@ -172,20 +175,27 @@ class FormBuilder {
   const FormLook& Look() const { return look_; }
 
   // ---- Columns of rows, appended to the builder's template ----
-  // A column from (x, y): labels labelCx wide (4 units of it a gap), fields fieldCx.
-  FormBuilder& Column(int x, int y, int labelCx = 80, int fieldCx = 110);
+  // A column from (x, y): labels labelCx wide (labelGap units of it a gap), fields fieldCx.
+  FormBuilder& Column(int x, int y, int labelCx = 80, int fieldCx = 110, int labelGap = 4);
   FormBuilder& Field(const FormField& f);
   FormBuilder& Fields(const std::vector<FormField>& fields);
   // A check box across the row.
   FormBuilder& CheckRow(int id, const std::string& text, uint32_t style = 0);
-  // A text after the field of the row above (a unit).
-  FormBuilder& Unit(int id, const std::string& text);
+  // A text after the field of the row above (a unit), dx after the field's right edge.
+  FormBuilder& Unit(int id, const std::string& text, int cx = 24, int dx = 3);
+  // A text across the column (a heading); the next row stands rowCy below its row.
+  FormBuilder& Text(int id, const std::string& text, int rowCy);
   FormBuilder& Group(int id, const std::string& text, int x, int y, int cx, int cy);
   FormBuilder& Add(ControlSpec control);
+  // Adds style to the controls made so far with the id (a disabled field whose label stays
+  // enabled).
+  FormBuilder& AddStyle(int id, uint32_t style);
   FormBuilder& Skip(int rows = 1);
+  FormBuilder& Gap(int dy);  // the next row dy lower
   // Save and Refresh at the bottom right, below the last row (the template grows for them).
   FormBuilder& Buttons(int saveId, const std::string& save, int refreshId, const std::string& refresh);
   int Y() const { return y_; }
+  int Right() const { return x_ + labelCx_ + fieldCx_; }  // the column's right edge
   DialogTemplate Take() const { return t_; }
 
  private:
@@ -198,6 +208,8 @@ class FormBuilder {
   int y_ = 10;
   int labelCx_ = 80;
   int fieldCx_ = 110;
+  int labelGap_ = 4;
+  int fieldRight_ = 0;  // the right edge of the last row's field
 };
 
 }  // namespace tavix::ui

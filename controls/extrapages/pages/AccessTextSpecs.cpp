@@ -133,12 +133,27 @@ PlatformPageSpec BlockSpec(int type, size_t readSize, BlockForm form, std::vecto
   return spec;
 }
 
+size_t IndexOf(std::span<const text::KeySpec> keys, const char* key) {
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (std::string(keys[i].key) == key) return i;
+  }
+  return keys.size();
+}
+
+// Where the key's slot sits in the working record, how wide it is, and the longest text
+// the key's table keeps (one byte less than its slot).
 size_t At(std::span<const text::KeySpec> keys, const char* key) {
   const Slots places = SlotsOf(keys);
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (std::string(keys[i].key) == key) return places.offset[i];
-  }
-  return places.size;
+  const size_t i = IndexOf(keys, key);
+  return i < keys.size() ? places.offset[i] : places.size;
+}
+size_t Width(std::span<const text::KeySpec> keys, const char* key) {
+  const size_t i = IndexOf(keys, key);
+  return i < keys.size() ? SlotsOf(keys).width[i] : 0;
+}
+size_t Longest(std::span<const text::KeySpec> keys, const char* key) {
+  const size_t i = IndexOf(keys, key);
+  return i < keys.size() ? keys[i].maxBytes : 0;
 }
 
 PlatformPageSpec ReportPeriod() {  // type 34
@@ -155,10 +170,10 @@ PlatformPageSpec ReportPeriod() {  // type 34
                                      {c::kReportInfoPeriodS, "ReportInfoPeriod(S)"},
                                      {c::kPuid, "PUID"}});
   ui::RecordFields f(spec.page.fields);
-  f.Check(c::kEnable, At(keys, "Enable"), 4, "Enable")
-      .DottedIp(c::kServerIp, At(keys, "ServerIP"), 64, "Server IP")
+  f.Check(c::kEnable, At(keys, "Enable"), Width(keys, "Enable"), "Enable")
+      .DottedIp(c::kServerIp, At(keys, "ServerIP"), Width(keys, "ServerIP"), "Server IP")
       .I32(c::kServerPort, At(keys, "ServerPort"), 0, 65535, "Server Port")
-      .Text(c::kPuid, At(keys, "PUID"), 129, 128, ui::TextFill::Zero, "PUID")
+      .Text(c::kPuid, At(keys, "PUID"), Width(keys, "PUID"), Longest(keys, "PUID"), ui::TextFill::Zero, "PUID")
       .I32(c::kReportInfoPeriodS, At(keys, "iReportInfoPeriod"), 0, 65535, "ReportInfoPeriod(S)");
   return spec;
 }
@@ -183,13 +198,16 @@ PlatformPageSpec ConnectKey() {  // type 32
                                      {c::kDeviceDomain, "Device Domain"},
                                      {c::kDeviceDomain, "Device Domain"}});
   ui::RecordFields f(spec.page.fields);
-  f.Check(c::kConnectEnable, At(keys, "Enable"), 4, "Connect Enable")
+  f.Check(c::kConnectEnable, At(keys, "Enable"), Width(keys, "Enable"), "Connect Enable")
       .I32(c::kConnectServerPort, At(keys, "ServerPort"), 0, 65535, "Connect Server Port")
       .I32(c::kDeviceListenPort, At(keys, "LocalPort"), 0, 65535, "Device Listen Port")
-      .DottedIp(c::kConnectServerIp, At(keys, "ServerIP"), 64, "Connect Server IP")
-      .Text(c::kDeviceConnectKey, At(keys, "PWD"), 129, 128, ui::TextFill::Zero, "Device Connect Key")
-      .Text(c::kDeviceAddressNo, At(keys, "PUID"), 129, 128, ui::TextFill::Zero, "Device Address NO.")
-      .Text(c::kDeviceDomain, At(keys, "Domain"), 257, 256, ui::TextFill::Zero, "Device Domain");
+      .DottedIp(c::kConnectServerIp, At(keys, "ServerIP"), Width(keys, "ServerIP"), "Connect Server IP")
+      .Text(c::kDeviceConnectKey, At(keys, "PWD"), Width(keys, "PWD"), Longest(keys, "PWD"),
+            ui::TextFill::Zero, "Device Connect Key")
+      .Text(c::kDeviceAddressNo, At(keys, "PUID"), Width(keys, "PUID"), Longest(keys, "PUID"),
+            ui::TextFill::Zero, "Device Address NO.")
+      .Text(c::kDeviceDomain, At(keys, "Domain"), Width(keys, "Domain"), Longest(keys, "Domain"),
+            ui::TextFill::Zero, "Device Domain");
   return spec;
 }
 
@@ -223,11 +241,11 @@ PlatformPageSpec GpsReport() {  // type 38
   spec.clamps = {{id::kVideoSwitch, 1, 4, true}, {id::kDoorOpen, 1, 7, true}, {id::kDoorClose, 1, 7, true}};
   constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
   ui::RecordFields f(spec.page.fields);
-  f.DottedIp(c::kIp, At(keys, "IP"), 32, "IP")
+  f.DottedIp(c::kIp, At(keys, "IP"), Width(keys, "IP"), "IP")
       .I32(c::kPort, At(keys, "Port"), 1, 65535, "Port")
       .I32(c::kUid, At(keys, "UID"), 0, 131071, "UID")
       .I32(c::kStaticGpsUpload, At(keys, "ReportInterval"), kMin, kMax, "Static GPS Upload")
-      .Check(c::kEnable, At(keys, "Enable"), 4, "Enable")
+      .Check(c::kEnable, At(keys, "Enable"), Width(keys, "Enable"), "Enable")
       .I32(c::kDelayTime, At(keys, "nDelayTime"), 0, 60, "Delay_Time")
       .I32(c::kReportAck, At(keys, "ReportAck"), kMin, kMax, "ReportAck")
       .I32(c::kGpsUpload, At(keys, "GpsInterval"), kMin, kMax, "GPS Upload")
@@ -270,13 +288,16 @@ PlatformPageSpec CenterServer() {  // type 37
                                      {c::kPort2, "Port 2"},
                                      {c::kDeviceId, "Device ID"}});
   ui::RecordFields f(spec.page.fields);
-  f.Check(c::kEnable, At(keys, "iEnable"), 4, "Enable")
-      .Text(c::kDeviceId, At(keys, "szDevID"), 48, 47, ui::TextFill::Zero, "Device ID")
-      .Text(c::kDomain, At(keys, "szCenSvrDN"), 64, 63, ui::TextFill::Zero, "Domain")
-      .DottedIp(c::kIpAddress, At(keys, "szCenSvrIP"), 16, "IP Address")
+  f.Check(c::kEnable, At(keys, "iEnable"), Width(keys, "iEnable"), "Enable")
+      .Text(c::kDeviceId, At(keys, "szDevID"), Width(keys, "szDevID"), Longest(keys, "szDevID"),
+            ui::TextFill::Zero, "Device ID")
+      .Text(c::kDomain, At(keys, "szCenSvrDN"), Width(keys, "szCenSvrDN"), Longest(keys, "szCenSvrDN"),
+            ui::TextFill::Zero, "Domain")
+      .DottedIp(c::kIpAddress, At(keys, "szCenSvrIP"), Width(keys, "szCenSvrIP"), "IP Address")
       .U32(c::kPort, At(keys, "iCenServicePort"), 0, 0xFFFFFFFF, "Port")
-      .Text(c::kDomain2, At(keys, "szCenSvrBakDN"), 64, 63, ui::TextFill::Zero, "Domain 2")
-      .DottedIp(c::kIpAddress2, At(keys, "szCenSvrBakIP"), 16, "IP Address 2")
+      .Text(c::kDomain2, At(keys, "szCenSvrBakDN"), Width(keys, "szCenSvrBakDN"), Longest(keys, "szCenSvrBakDN"),
+            ui::TextFill::Zero, "Domain 2")
+      .DottedIp(c::kIpAddress2, At(keys, "szCenSvrBakIP"), Width(keys, "szCenSvrBakIP"), "IP Address 2")
       .U32(c::kPort2, At(keys, "iCenServiceBakPort"), 0, 0xFFFFFFFF, "Port 2");
   return spec;
 }
@@ -307,17 +328,18 @@ PlatformPageSpec AutoUpdate() {  // type 28
       page.LimitText(control, 5);
     }
   };
+  // The texts' edits take fewer bytes than their slots hold.
   ui::RecordFields f(spec.page.fields);
-  f.Check(c::kEnable, At(keys, "Enable"), 4, "Enable")
+  f.Check(c::kEnable, At(keys, "Enable"), Width(keys, "Enable"), "Enable")
       .I32(c::kCompanyId, At(keys, "iCompanyId"), 0, 65535, "Company ID")
-      .Text(c::kPuId, At(keys, "szDeviceId"), 128, 16, ui::TextFill::Zero, "PU ID")
-      .Text(c::kServerIp, At(keys, "Host"), 128, 32, ui::TextFill::Zero, "Server IP")
+      .Text(c::kPuId, At(keys, "szDeviceId"), Width(keys, "szDeviceId"), 16, ui::TextFill::Zero, "PU ID")
+      .Text(c::kServerIp, At(keys, "Host"), Width(keys, "Host"), 32, ui::TextFill::Zero, "Server IP")
       .I32(c::kServerPort, At(keys, "Port"), 1, 65535, "Server Port")
-      .Check(c::kAutoUpdateEnable, At(keys, "iAutoUpEnable"), 4, "Auto Update Enable")
-      .Text(c::kUpdatePath, At(keys, "szUpPath"), 256, 32, ui::TextFill::Zero, "Update Path")
+      .Check(c::kAutoUpdateEnable, At(keys, "iAutoUpEnable"), Width(keys, "iAutoUpEnable"), "Auto Update Enable")
+      .Text(c::kUpdatePath, At(keys, "szUpPath"), Width(keys, "szUpPath"), 32, ui::TextFill::Zero, "Update Path")
       .I32(c::kUpdateHour, At(keys, "iUpHour"), 0, 23, "Update Hour")
       .I32(c::kDebugOnOff, At(keys, "uiDbg"), INT32_MIN, INT32_MAX, "Debug  on-off")
-      .Text(c::kDebugIp, At(keys, "szDbgIp"), 128, 32, ui::TextFill::Zero, "Debug IP")
+      .Text(c::kDebugIp, At(keys, "szDbgIp"), Width(keys, "szDbgIp"), 32, ui::TextFill::Zero, "Debug IP")
       .I32(c::kDebugPort, At(keys, "iDbgPort"), 1, 65535, "Debug Port")
       .I32(c::kRtspPort, At(keys, "iRtspPort"), 1, 65535, "RTSP Port");
   return spec;
@@ -347,15 +369,18 @@ PlatformPageSpec RegisterState() {  // type 29
                                      {c::kPhoneNumber, "Phone Number"},
                                      {c::kPhoneNumber, "Phone Number"}});
   spec.lists = {{c::kTransferMode, {"UDP", "TCP"}}, {c::kPlayMode, {"UDP", "TCP"}}};
+  // The two IDs' edits take their exact lengths (18 and 6), fewer than their slots hold.
   ui::RecordFields f(spec.page.fields);
-  f.Check(c::kEnable, At(keys, "Enable"), 4, "Enable")
-      .Text(c::kServerIp, At(keys, "ServerIp"), 16, 15, ui::TextFill::Zero, "Server IP")
+  f.Check(c::kEnable, At(keys, "Enable"), Width(keys, "Enable"), "Enable")
+      .Text(c::kServerIp, At(keys, "ServerIp"), Width(keys, "ServerIp"), Longest(keys, "ServerIp"),
+            ui::TextFill::Zero, "Server IP")
       .I32(c::kServerPort, At(keys, "SipPort"), 0, 65535, "Server Port")
-      .Text(c::kDeviceId, At(keys, "PuId"), 20, 18, ui::TextFill::Zero, "Device ID")
-      .Text(c::kServerId, At(keys, "ServerId"), 24, 6, ui::TextFill::Zero, "Server ID")
-      .List(c::kTransferMode, At(keys, "TransMode"), 4, {{0, 1}, -1}, "Transfer Mode")
-      .List(c::kPlayMode, At(keys, "PlayMode"), 4, {{0, 1}, -1}, "Play Mode")
-      .Text(c::kPhoneNumber, At(keys, "PhoneNo"), 16, 15, ui::TextFill::Zero, "Phone Number");
+      .Text(c::kDeviceId, At(keys, "PuId"), Width(keys, "PuId"), 18, ui::TextFill::Zero, "Device ID")
+      .Text(c::kServerId, At(keys, "ServerId"), Width(keys, "ServerId"), 6, ui::TextFill::Zero, "Server ID")
+      .List(c::kTransferMode, At(keys, "TransMode"), Width(keys, "TransMode"), {{0, 1}, -1}, "Transfer Mode")
+      .List(c::kPlayMode, At(keys, "PlayMode"), Width(keys, "PlayMode"), {{0, 1}, -1}, "Play Mode")
+      .Text(c::kPhoneNumber, At(keys, "PhoneNo"), Width(keys, "PhoneNo"), Longest(keys, "PhoneNo"),
+            ui::TextFill::Zero, "Phone Number");
   const size_t state = At(keys, "StateCode");
   spec.hooks.init = [](CPlatformPage& page) {
     page.LimitText(c::kServerPort, 5);
@@ -395,12 +420,15 @@ PlatformPageSpec SipSoap() {  // type 26
                                      {c::kReserve, "Reserve"},
                                      {c::kSoapUrl, "SOAP URL"}});
   ui::RecordFields f(spec.page.fields);
-  f.Text(c::kSipIp, At(keys, "SIP IP"), 32, 31, ui::TextFill::Zero, "SIP IP")
+  f.Text(c::kSipIp, At(keys, "SIP IP"), Width(keys, "SIP IP"), Longest(keys, "SIP IP"), ui::TextFill::Zero, "SIP IP")
       .I32(c::kSipPort, At(keys, "SIP Port"), 1, 65535, "SIP Port")
-      .Text(c::kSurrogate, At(keys, "Surrogate"), 64, 63, ui::TextFill::Zero, "Surrogate")
-      .Text(c::kSoapUrl, At(keys, "SOAP URL"), 128, 127, ui::TextFill::Zero, "SOAP URL")
-      .Check(c::kEnable, At(keys, "Enable"), 4, "Enable")
-      .Text(c::kReserve, At(keys, "Reserve"), 128, 127, ui::TextFill::Zero, "Reserve");
+      .Text(c::kSurrogate, At(keys, "Surrogate"), Width(keys, "Surrogate"), Longest(keys, "Surrogate"),
+            ui::TextFill::Zero, "Surrogate")
+      .Text(c::kSoapUrl, At(keys, "SOAP URL"), Width(keys, "SOAP URL"), Longest(keys, "SOAP URL"),
+            ui::TextFill::Zero, "SOAP URL")
+      .Check(c::kEnable, At(keys, "Enable"), Width(keys, "Enable"), "Enable")
+      .Text(c::kReserve, At(keys, "Reserve"), Width(keys, "Reserve"), Longest(keys, "Reserve"),
+            ui::TextFill::Zero, "Reserve");
   return spec;
 }
 

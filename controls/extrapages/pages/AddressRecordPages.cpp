@@ -2,17 +2,9 @@
 // their addresses as dotted texts, network-order words and four octets.
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/CPlatformPage.h"
-#include "ui/kit/TemplateRows.h"
 #include "controls/extrapages/pages/RegistrationPages.h"
-#include "sdk/devproto/RegistrationLayouts.h"
-#include "ui/kit/RecordFields.h"
 
 namespace tavix::extrapages {
-
-namespace reg = devproto::registration;
-using ui::CtrlKind;
-using ui::CtrlStyle;
-using ui::TextFill;
 
 #define AT(f) offsetof(Rec, f)
 #define WIDTH(f) sizeof(Rec::f)
@@ -78,19 +70,14 @@ PlatformPageSpec NetLoginSpec(const PageType& row) {
   namespace c = id::netLogin;
   using Rec = reg::NetLoginRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
-  spec.page.makeTemplate = [] {
-    return ui::FormBuilder(300, 140)
-        .Column(10, 10)
-        .CheckRow(c::kRuveEnable, "RUVE Enable")
-        .Fields({{"Server IP", c::kServerIp, CtrlKind::IpAddress},
-                 {"Server Port", c::kServerPort},
-                 {"Net IP ", c::kNetIp, CtrlKind::IpAddress},
-                 {"Net Port", c::kNetPort},
-                 {"Username", c::kUsername},
-                 {"Password", c::kPassword, CtrlKind::Edit, CtrlStyle::Password}})
-        .Buttons(1, "Save", 2, "Refresh")
-        .Take();
-  };
+  spec.page.makeTemplate = ColumnForm(spec, 300, 140,
+      {{"RUVE Enable", c::kRuveEnable, CtrlKind::CheckBox},
+       {"Server IP", c::kServerIp, CtrlKind::IpAddress},
+       {"Server Port", c::kServerPort},
+       {"Net IP ", c::kNetIp, CtrlKind::IpAddress},
+       {"Net Port", c::kNetPort},
+       {"Username", c::kUsername},
+       {"Password", c::kPassword, CtrlKind::Edit, CtrlStyle::Password}});
   ui::RecordFields(spec.page.fields)
       .Check(c::kRuveEnable, AT(enable), WIDTH(enable), "RUVE Enable")
       .NetOrderWord(c::kServerIp, AT(server), "Server IP")
@@ -106,16 +93,11 @@ PlatformPageSpec ManageAddressSpec(const PageType& row) {
   namespace c = id::manageAddress;
   using Rec = reg::ManageAddressRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
-  spec.page.makeTemplate = [] {
-    return ui::FormBuilder(300, 100)
-        .Column(10, 10)
-        .CheckRow(c::kEnable, "Enable")
-        .Fields({{"Device Name", c::kDeviceName},
-                 {"Manage IP", c::kManageIp, CtrlKind::IpAddress},
-                 {"Manage Port", c::kManagePort}})
-        .Buttons(1, "Save", 2, "Refresh")
-        .Take();
-  };
+  spec.page.makeTemplate = ColumnForm(spec, 300, 100,
+      {{"Enable", c::kEnable, CtrlKind::CheckBox},
+       {"Device Name", c::kDeviceName},
+       {"Manage IP", c::kManageIp, CtrlKind::IpAddress},
+       {"Manage Port", c::kManagePort}});
   ui::RecordFields(spec.page.fields)
       .Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
       .Text(c::kDeviceName, AT(deviceName), WIDTH(deviceName), 31, TextFill::Zero, "Device Name")

@@ -9,6 +9,7 @@
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/CPageHelper.h"
 #include "controls/extrapages/pages/CInterTimeSheetDlg.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::extrapages {
 
@@ -19,42 +20,34 @@ using CdmaGprsP = CCdmaGprsPage;
 ui::DialogTemplate DialTemplate() {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
-  ui::DialogTemplate t;
+  using P = CdmaGprsP;
+  ui::FormBuilder f(340, 360, {2, 10, 12, 12, 100, 16});
+  f.Add(f.Check(P::kEnable, "Enable", {14, 8, 80}))
+      .Add(f.Check(P::kActivation, "Dail/SMS Activate State", {120, 8, 140}))
+      .Column(14, 24, 86, 110, 6)
+      .Field({"Wireless Type", P::kType, K::ComboDropList, 0, P::kTypeLabel})
+      .Add(f.Edit(P::kTypeText, {220, 24, 60}, S::Hidden | S::ReadOnly))
+      .Gap(2)
+      .Fields({{"APN", P::kApn, K::Edit, 0, P::kApnLabel},
+               {"Dial-up Serial", P::kDialNumber, K::Edit, 0, P::kDialLabel},
+               {"Username", P::kUser, K::Edit, 0, P::kUserLabel},
+               {"Password", P::kPassword, K::Edit, S::Password, P::kPasswordLabel},
+               {"Keep Alive Period", P::kKeepAlive, K::Edit, S::Number, P::kKeepLabel, {}, 50}})
+      .Unit(P::kSecLabel, "sec.", 30, 4)
+      .Add(f.Label(P::kPeriodLabel, "Dial Period", {14, 122, 80}))
+      .Add(f.Control(K::PushButton, P::kSetPeriod, "Set", {100, 122, 50, 14}))
+      .Group(P::kStateGroup, "Wireless State", 6, 142, 328, 84)
+      .Add(f.Label(P::kSimLabel, "SIM(UIM) State", {14, 154, 80}))
+      .Add(f.Edit(P::kSimState, {100, 154, 70}, S::ReadOnly))
+      .Add(f.Label(P::kLoginLabel, "Login State", {180, 154, 60}))
+      .Add(f.Edit(P::kLoginState, {250, 154, 70}, S::ReadOnly))
+      .Column(14, 172, 86, 110, 6)
+      .Fields({{"IP Address", P::kAddress, K::Edit, S::ReadOnly, P::kAddressLabel},
+               {"Subnet Mask", P::kMask, K::Edit, S::ReadOnly, P::kMaskLabel},
+               {"Gateway", P::kGateway, K::Edit, S::ReadOnly, P::kGatewayLabel}})
+      .Group(P::kSignalGroup, "Wireless Signal ", 6, 232, 328, 100);
+  ui::DialogTemplate t = f.Take();
   t.caption = "CDMA/GPRS";
-  t.cx = 340;
-  t.cy = 360;
-  t.controls = {
-      {CdmaGprsP::kEnable, K::CheckBox, "Enable", 14, 8, 80, 12},
-      {CdmaGprsP::kActivation, K::CheckBox, "Dail/SMS Activate State", 120, 8, 140, 12},
-      {CdmaGprsP::kTypeLabel, K::Static, "Wireless Type", 14, 26, 80, 10},
-      {CdmaGprsP::kType, K::ComboDropList, "", 100, 24, 110, 100},
-      {CdmaGprsP::kTypeText, K::Edit, "", 220, 24, 60, 12, S::Hidden | S::ReadOnly},
-      {CdmaGprsP::kApnLabel, K::Static, "APN", 14, 44, 80, 10},
-      {CdmaGprsP::kApn, K::Edit, "", 100, 42, 110, 12},
-      {CdmaGprsP::kDialLabel, K::Static, "Dial-up Serial", 14, 60, 80, 10},
-      {CdmaGprsP::kDialNumber, K::Edit, "", 100, 58, 110, 12},
-      {CdmaGprsP::kUserLabel, K::Static, "Username", 14, 76, 80, 10},
-      {CdmaGprsP::kUser, K::Edit, "", 100, 74, 110, 12},
-      {CdmaGprsP::kPasswordLabel, K::Static, "Password", 14, 92, 80, 10},
-      {CdmaGprsP::kPassword, K::Edit, "", 100, 90, 110, 12, S::Password},
-      {CdmaGprsP::kKeepLabel, K::Static, "Keep Alive Period", 14, 108, 80, 10},
-      {CdmaGprsP::kKeepAlive, K::Edit, "", 100, 106, 50, 12, S::Number},
-      {CdmaGprsP::kSecLabel, K::Static, "sec.", 154, 108, 30, 10},
-      {CdmaGprsP::kPeriodLabel, K::Static, "Dial Period", 14, 124, 80, 10},
-      {CdmaGprsP::kSetPeriod, K::PushButton, "Set", 100, 122, 50, 14},
-      {CdmaGprsP::kStateGroup, K::GroupBox, "Wireless State", 6, 142, 328, 84},
-      {CdmaGprsP::kSimLabel, K::Static, "SIM(UIM) State", 14, 156, 80, 10},
-      {CdmaGprsP::kSimState, K::Edit, "", 100, 154, 70, 12, S::ReadOnly},
-      {CdmaGprsP::kLoginLabel, K::Static, "Login State", 180, 156, 60, 10},
-      {CdmaGprsP::kLoginState, K::Edit, "", 250, 154, 70, 12, S::ReadOnly},
-      {CdmaGprsP::kAddressLabel, K::Static, "IP Address", 14, 174, 80, 10},
-      {CdmaGprsP::kAddress, K::Edit, "", 100, 172, 110, 12, S::ReadOnly},
-      {CdmaGprsP::kMaskLabel, K::Static, "Subnet Mask", 14, 190, 80, 10},
-      {CdmaGprsP::kMask, K::Edit, "", 100, 188, 110, 12, S::ReadOnly},
-      {CdmaGprsP::kGatewayLabel, K::Static, "Gateway", 14, 206, 80, 10},
-      {CdmaGprsP::kGateway, K::Edit, "", 100, 204, 110, 12, S::ReadOnly},
-      {CdmaGprsP::kSignalGroup, K::GroupBox, "Wireless Signal ", 6, 232, 328, 100},
-  };
   for (int r = 0; r < dial::kRows; ++r) {
     const int y = 246 + 16 * r;
     t.controls.push_back({CdmaGprsP::kFirstName + r, K::Static, "", 10, y + 1, 56, 10, S::Hidden | S::NoTranslate});

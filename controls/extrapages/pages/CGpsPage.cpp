@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ObjectHandles.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::extrapages {
 
@@ -17,28 +18,22 @@ using GpsP = CGpsPage;
 ui::DialogTemplate GpsTemplate() {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
-  ui::DialogTemplate t;
+  ui::FormBuilder f(300, 130, {2, 10, 12, 11, 80, 18});
+  f.Column(14, 12, 66, 120, 6)
+      .Field({"Time", GpsP::kTime, K::Edit, S::ReadOnly, GpsP::kTimeLabel})
+      .Unit(GpsP::kGmtLabel, "GMT", 40, 6)
+      .Fields({{"longitude", GpsP::kLongitude, K::Edit, S::ReadOnly, GpsP::kLongitudeLabel},
+               {"latitude", GpsP::kLatitude, K::Edit, S::ReadOnly, GpsP::kLatitudeLabel},
+               {"Speed", GpsP::kSpeed, K::Edit, S::ReadOnly, GpsP::kSpeedLabel}})
+      .Gap(4)
+      .Field({"Keep Time", GpsP::kKeepTime, K::Edit, S::Hidden | S::Number, GpsP::kKeepLabel, {}, 60})
+      .Add(f.Label(GpsP::kIntervalLabel, "Inter Time", {150, 88, 50}, S::Hidden))
+      .Add(f.Edit(GpsP::kInterval, {206, 88, 40}, S::Hidden | S::Number))
+      .Add(f.Control(K::PushButton, GpsP::kSet, "Set", {180, 108, 50, 14}, S::Hidden))
+      .Add(f.Control(K::PushButton, GpsP::kStop, "Stop", {236, 108, 50, 14}, S::Hidden))
+      .Add(f.Control(K::PushButton, GpsP::kSpare, "", {124, 108, 50, 14}, S::Hidden));
+  ui::DialogTemplate t = f.Take();
   t.caption = "GPS";
-  t.cx = 300;
-  t.cy = 130;
-  t.controls = {
-      {GpsP::kTimeLabel, K::Static, "Time", 14, 14, 60, 10},
-      {GpsP::kTime, K::Edit, "", 80, 12, 120, 12, S::ReadOnly},
-      {GpsP::kGmtLabel, K::Static, "GMT", 206, 14, 40, 10},
-      {GpsP::kLongitudeLabel, K::Static, "longitude", 14, 32, 60, 10},
-      {GpsP::kLongitude, K::Edit, "", 80, 30, 120, 12, S::ReadOnly},
-      {GpsP::kLatitudeLabel, K::Static, "latitude", 14, 50, 60, 10},
-      {GpsP::kLatitude, K::Edit, "", 80, 48, 120, 12, S::ReadOnly},
-      {GpsP::kSpeedLabel, K::Static, "Speed", 14, 68, 60, 10},
-      {GpsP::kSpeed, K::Edit, "", 80, 66, 120, 12, S::ReadOnly},
-      {GpsP::kKeepLabel, K::Static, "Keep Time", 14, 90, 60, 10, S::Hidden},
-      {GpsP::kKeepTime, K::Edit, "", 80, 88, 60, 12, S::Hidden | S::Number},
-      {GpsP::kIntervalLabel, K::Static, "Inter Time", 150, 90, 50, 10, S::Hidden},
-      {GpsP::kInterval, K::Edit, "", 206, 88, 40, 12, S::Hidden | S::Number},
-      {GpsP::kSet, K::PushButton, "Set", 180, 108, 50, 14, S::Hidden},
-      {GpsP::kStop, K::PushButton, "Stop", 236, 108, 50, 14, S::Hidden},
-      {GpsP::kSpare, K::PushButton, "", 124, 108, 50, 14, S::Hidden},
-  };
   return t;
 }
 

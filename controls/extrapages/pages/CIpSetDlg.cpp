@@ -3,6 +3,7 @@
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/pages/CapturePageParts.h"
 #include "platform/MessageBox.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::extrapages {
 
@@ -12,17 +13,17 @@ using IpSetD = CIpSetDlg;
 
 ui::DialogTemplate IpSetTemplate() {
   using K = ui::CtrlKind;
-  ui::DialogTemplate t;
+  using S = ui::CtrlStyle;
+  ui::FormBuilder f(220, 100, {2, 10, 13, 11, 80, 18});
+  f.Column(12, 10, 68, 100, 6)
+      .Fields({{"Source IP", IpSetD::kSourceIp, K::IpAddress, 0, IpSetD::kSourceIpLabel},
+               {"Source Port ", IpSetD::kSourcePort, K::Edit, S::Number, IpSetD::kSourcePortLabel, {}, 50},
+               {"Dest IP", IpSetD::kDestIp, K::IpAddress, 0, IpSetD::kDestIpLabel},
+               {"Dest Port", IpSetD::kDestPort, K::Edit, S::Number, IpSetD::kDestPortLabel, {}, 50}})
+      .Add(f.Control(K::DefPushButton, IpSetD::kSave, "Save", {104, 82, 50, 14}))
+      .Add(f.Control(K::PushButton, IpSetD::kRefresh, "Refresh", {160, 82, 50, 14}));
+  ui::DialogTemplate t = f.Take();
   t.caption = "IP Set";
-  t.cx = 220;
-  t.cy = 100;
-  t.controls = {
-      {IpSetD::kSourceIpLabel, K::Static, "Source IP", 12, 12, 62, 10},    {IpSetD::kSourceIp, K::IpAddress, "", 80, 10, 100, 13},
-      {IpSetD::kSourcePortLabel, K::Static, "Source Port ", 12, 30, 62, 10}, {IpSetD::kSourcePort, K::Edit, "", 80, 28, 50, 13, ui::CtrlStyle::Number},
-      {IpSetD::kDestIpLabel, K::Static, "Dest IP", 12, 48, 62, 10},        {IpSetD::kDestIp, K::IpAddress, "", 80, 46, 100, 13},
-      {IpSetD::kDestPortLabel, K::Static, "Dest Port", 12, 66, 62, 10},    {IpSetD::kDestPort, K::Edit, "", 80, 64, 50, 13, ui::CtrlStyle::Number},
-      {IpSetD::kSave, K::DefPushButton, "Save", 104, 82, 50, 14},          {IpSetD::kRefresh, K::PushButton, "Refresh", 160, 82, 50, 14},
-  };
   return t;
 }
 

@@ -9,6 +9,7 @@
 #include "controls/extrapages/CPageHelper.h"
 #include "controls/extrapages/pages/CapturePageParts.h"
 #include "ui/kit/FieldBindings.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::extrapages {
 
@@ -20,26 +21,23 @@ using TourGroup = devproto::layout::MatrixGroupEntry;
 ui::DialogTemplate TourTemplate() {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
-  ui::DialogTemplate t;
-  t.caption = "Video Matrix";
-  t.cx = 300;
-  t.cy = 150;
-  t.controls = {
-      {MatrixTourP::kFrame, K::GroupBox, "", 7, 4, 286, 118},
-      {MatrixTourP::kGroupLabel, K::Static, "Video Group", 18, 20, 70, 10},
-      {MatrixTourP::kGroup, K::ComboDropList, "", 92, 18, 100, 160},
-      {MatrixTourP::kTour, K::CheckBox, "Tour", 204, 19, 70, 12},
-      {MatrixTourP::kChannelLabel, K::Static, "Channel", 18, 40, 70, 10},
-  };
+  ui::FormBuilder f(300, 150, {2, 10, 12, 12, 160, 18});
+  f.Group(MatrixTourP::kFrame, "", 7, 4, 286, 118)
+      .Column(18, 18, 74, 100)
+      .Field({"Video Group", MatrixTourP::kGroup, K::ComboDropList, 0, MatrixTourP::kGroupLabel})
+      .Add(f.Check(MatrixTourP::kTour, "Tour", {204, 19, 70}))
+      .Add(f.Label(MatrixTourP::kChannelLabel, "Channel", {18, 38, 70}));
   for (int k = 0; k < MatrixTourP::kChannelBoxes; ++k) {
-    t.controls.push_back({MatrixTourP::kFirstChannel + k, K::PushButton, std::to_string(k + 1), 18 + (k % 8) * 34,
-                          52 + (k / 8) * 18, 30, 14, S::NoTranslate});
+    f.Add(f.Control(K::PushButton, MatrixTourP::kFirstChannel + k, std::to_string(k + 1),
+                    {18 + (k % 8) * 34, 52 + (k / 8) * 18, 30, 14}, S::NoTranslate));
   }
-  t.controls.push_back({MatrixTourP::kIntervalLabel, K::Static, "Interval(s)", 18, 100, 70, 10});
-  t.controls.push_back({MatrixTourP::kInterval, K::Edit, "", 92, 98, 50, 12, S::Number});
-  t.controls.push_back({MatrixTourP::kHint, K::Static, "5~300", 148, 100, 50, 10, S::NoTranslate});
-  t.controls.push_back({MatrixTourP::kSave, K::DefPushButton, "Save", 180, 130, 50, 14});
-  t.controls.push_back({MatrixTourP::kRefresh, K::PushButton, "Refresh", 240, 130, 50, 14});
+  f.Add(f.Label(MatrixTourP::kIntervalLabel, "Interval(s)", {18, 98, 70}))
+      .Add(f.Edit(MatrixTourP::kInterval, {92, 98, 50}, S::Number))
+      .Add(f.Label(MatrixTourP::kHint, "5~300", {148, 98, 50}, S::NoTranslate))
+      .Add(f.Control(K::DefPushButton, MatrixTourP::kSave, "Save", {180, 130, 50, 14}))
+      .Add(f.Control(K::PushButton, MatrixTourP::kRefresh, "Refresh", {240, 130, 50, 14}));
+  ui::DialogTemplate t = f.Take();
+  t.caption = "Video Matrix";
   return t;
 }
 

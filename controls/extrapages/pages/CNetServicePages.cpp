@@ -14,52 +14,35 @@ namespace {
 
 namespace nf = devproto::netfunc;
 
+// The three pages' look: 330 by 100, rows 22 apart.
+ui::FormBuilder ServiceForm() { return ui::FormBuilder(330, 100, {2, 10, 13, 12, 80, 22}); }
+
 ui::DialogTemplate DnsTemplate() {
-  ui::DialogTemplate t;
-  t.caption = "DNS Setting";
-  t.cx = 330;
-  t.cy = 100;
-  t.controls = {
-      {CDnsPage::kPrimaryLabel, ui::CtrlKind::Static, "DNS", 16, 18, 70, 10},
-      {CDnsPage::kPrimary, ui::CtrlKind::IpAddress, "", 90, 16, 100, 13},
-      {CDnsPage::kSecondaryLabel, ui::CtrlKind::Static, "Second DNS", 16, 40, 70, 10},
-      {CDnsPage::kSecondary, ui::CtrlKind::IpAddress, "", 90, 38, 100, 13},
-      {CDnsPage::kSave, ui::CtrlKind::DefPushButton, "Save", 218, 80, 50, 14},
-      {CDnsPage::kRefresh, ui::CtrlKind::PushButton, "Refresh", 274, 80, 50, 14},
-  };
-  return t;
+  ui::FormBuilder f = ServiceForm();
+  f.Column(16, 16, 74, 100)
+      .Fields({{"DNS", CDnsPage::kPrimary, ui::CtrlKind::IpAddress, 0, CDnsPage::kPrimaryLabel},
+               {"Second DNS", CDnsPage::kSecondary, ui::CtrlKind::IpAddress, 0, CDnsPage::kSecondaryLabel}});
+  return netparts::SaveRefreshTemplate(f, "DNS Setting", CDnsPage::kSave, CDnsPage::kRefresh, 80);
 }
 
 ui::DialogTemplate PortTemplate() {
-  ui::DialogTemplate t;
-  t.caption = "Port";
-  t.cx = 330;
-  t.cy = 100;
-  t.controls = {
-      {CPortEnablePage::kEnable, ui::CtrlKind::CheckBox, "Enable", 16, 16, 100, 12},
-      {CPortEnablePage::kPortLabel, ui::CtrlKind::Static, "Port", 16, 40, 60, 10},
-      {CPortEnablePage::kPort, ui::CtrlKind::Edit, "", 90, 38, 60, 13},
-      {CPortEnablePage::kSave, ui::CtrlKind::DefPushButton, "Save", 218, 80, 50, 14},
-      {CPortEnablePage::kRefresh, ui::CtrlKind::PushButton, "Refresh", 274, 80, 50, 14},
-  };
-  return t;
+  using P = CPortEnablePage;
+  ui::FormBuilder f = ServiceForm();
+  f.Add(f.Check(P::kEnable, "Enable", {16, 16, 100}))
+      .Column(16, 38, 74, 60, 14)
+      .Field({"Port", P::kPort, ui::CtrlKind::Edit, 0, P::kPortLabel});
+  return netparts::SaveRefreshTemplate(f, "Port", P::kSave, P::kRefresh, 80);
 }
 
 ui::DialogTemplate LogoutTemplate() {
-  ui::DialogTemplate t;
-  t.caption = "Auto Logout";
-  t.cx = 330;
-  t.cy = 100;
-  t.controls = {
-      {CAutoLogoutPage::kEnable, ui::CtrlKind::CheckBox, "Enable", 16, 16, 100, 12},
-      {CAutoLogoutPage::kTimeLabel, ui::CtrlKind::Static, "LOGOUT TIME", 16, 40, 70, 10},
-      {CAutoLogoutPage::kTime, ui::CtrlKind::Edit, "", 90, 38, 40, 13, ui::CtrlStyle::Number},
-      {CAutoLogoutPage::kUnit, ui::CtrlKind::Static, "M", 134, 40, 16, 10},
-      {CAutoLogoutPage::kHint, ui::CtrlKind::Static, "0~120", 152, 40, 50, 10, ui::CtrlStyle::NoTranslate},
-      {CAutoLogoutPage::kSave, ui::CtrlKind::DefPushButton, "Save", 218, 80, 50, 14},
-      {CAutoLogoutPage::kRefresh, ui::CtrlKind::PushButton, "Refresh", 274, 80, 50, 14},
-  };
-  return t;
+  using P = CAutoLogoutPage;
+  ui::FormBuilder f = ServiceForm();
+  f.Add(f.Check(P::kEnable, "Enable", {16, 16, 100}))
+      .Column(16, 38, 74, 40)
+      .Field({"LOGOUT TIME", P::kTime, ui::CtrlKind::Edit, ui::CtrlStyle::Number, P::kTimeLabel})
+      .Unit(P::kUnit, "M", 16, 4)
+      .Add(f.Label(P::kHint, "0~120", {152, 38, 50}, ui::CtrlStyle::NoTranslate));
+  return netparts::SaveRefreshTemplate(f, "Auto Logout", P::kSave, P::kRefresh, 80);
 }
 
 }  // namespace

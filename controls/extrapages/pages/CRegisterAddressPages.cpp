@@ -18,49 +18,32 @@ using R = CAutoRegisterPage;
 using M = CMultiAddressPage;
 
 ui::DialogTemplate RegisterTemplate() {
-  ui::DialogTemplate t;
-  t.caption = "Auto Register";
-  t.cx = 330;
-  t.cy = 150;
-  t.controls = {
-      {R::kFrame, ui::CtrlKind::GroupBox, "", 7, 4, 316, 118},
-      {R::kNumberLabel, ui::CtrlKind::Static, "NO.", 16, 18, 70, 10},
-      {R::kNumber, ui::CtrlKind::ComboDropList, "", 90, 16, 60, 100},
-      {R::kAddressLabel, ui::CtrlKind::Static, "IP", 16, 38, 70, 10},
-      {R::kAddress, ui::CtrlKind::IpAddress, "", 90, 36, 100, 13},
-      {R::kPortLabel, ui::CtrlKind::Static, "Port", 16, 58, 70, 10},
-      {R::kPort, ui::CtrlKind::Edit, "1", 90, 56, 60, 13, ui::CtrlStyle::Number},
-      {R::kDeviceIdLabel, ui::CtrlKind::Static, "Device ID", 16, 78, 70, 10},
-      {R::kDeviceId, ui::CtrlKind::Edit, "", 90, 76, 140, 13},
-      {R::kEnable, ui::CtrlKind::CheckBox, "Enable", 16, 98, 100, 12},
-      {R::kSave, ui::CtrlKind::DefPushButton, "Save", 218, 130, 50, 14},
-      {R::kRefresh, ui::CtrlKind::PushButton, "Refresh", 274, 130, 50, 14},
-  };
-  return t;
+  using K = ui::CtrlKind;
+  ui::FormBuilder f(330, 150, {2, 10, 13, 12, 100, 20});
+  f.Group(R::kFrame, "", 7, 4, 316, 118)
+      .Column(16, 16, 74, 60)
+      .Fields({{"NO.", R::kNumber, K::ComboDropList, 0, R::kNumberLabel},
+               {"IP", R::kAddress, K::IpAddress, 0, R::kAddressLabel, {}, 100},
+               {"Port", R::kPort, K::Edit, ui::CtrlStyle::Number, R::kPortLabel, "1"},
+               {"Device ID", R::kDeviceId, K::Edit, 0, R::kDeviceIdLabel, {}, 140}})
+      .Add(f.Check(R::kEnable, "Enable", {16, 98, 100}));
+  return netparts::SaveRefreshTemplate(f, "Auto Register", R::kSave, R::kRefresh, 130);
 }
 
 ui::DialogTemplate AddressTemplate() {
-  ui::DialogTemplate t;
-  t.caption = "PTZPoint";
-  t.cx = 330;
-  t.cy = 190;
-  t.controls = {
-      {M::kFrame, ui::CtrlKind::GroupBox, "", 7, 4, 316, 160},
-      {M::kChannelLabel, ui::CtrlKind::Static, "Channel:", 16, 18, 70, 10},
-      {M::kChannel, ui::CtrlKind::ComboDropList, "", 90, 16, 90, 120},
-      {M::kAddressLabel, ui::CtrlKind::Static, "IP:", 16, 38, 70, 10},
-      {M::kAddress, ui::CtrlKind::IpAddress, "", 90, 36, 100, 13},
-      {M::kPortLabel, ui::CtrlKind::Static, "Port :", 16, 58, 70, 10},
-      {M::kPort, ui::CtrlKind::Edit, "", 90, 56, 60, 13},
-  };
+  using K = ui::CtrlKind;
+  ui::FormBuilder f(330, 190, {2, 10, 13, 12, 120, 20});
+  f.Group(M::kFrame, "", 7, 4, 316, 160)
+      .Column(16, 16, 74, 90)
+      .Fields({{"Channel:", M::kChannel, K::ComboDropList, 0, M::kChannelLabel},
+               {"IP:", M::kAddress, K::IpAddress, 0, M::kAddressLabel, {}, 100},
+               {"Port :", M::kPort, K::Edit, 0, M::kPortLabel, {}, 60}});
   for (int k = 0; k < nf::kAddressSlots; ++k) {
     const int y = 78 + k * 17;
-    t.controls.push_back({M::kSlotChecks[k], ui::CtrlKind::CheckBox, "Enable", 16, y, 70, 12});
-    t.controls.push_back({M::kSlotEdits[k], ui::CtrlKind::Edit, "", 90, y, 40, 13, ui::CtrlStyle::Number});
+    f.Add(f.Check(M::kSlotChecks[k], "Enable", {16, y, 70}))
+        .Add(f.Edit(M::kSlotEdits[k], {90, y, 40}, ui::CtrlStyle::Number));
   }
-  t.controls.push_back({M::kSave, ui::CtrlKind::DefPushButton, "Save", 218, 170, 50, 14});
-  t.controls.push_back({M::kRefresh, ui::CtrlKind::PushButton, "Refresh", 274, 170, 50, 14});
-  return t;
+  return netparts::SaveRefreshTemplate(f, "PTZPoint", M::kSave, M::kRefresh, 170);
 }
 
 template <size_t N>

@@ -3,6 +3,7 @@
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/pages/CapturePageParts.h"
 #include "ui/kit/FieldBindings.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::extrapages {
 
@@ -14,42 +15,29 @@ using Sip = devproto::devfunc::SipRecord;
 ui::DialogTemplate SipTemplate() {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
-  ui::DialogTemplate t;
+  ui::FormBuilder f(300, 264, {2, 10, 12, 11, 80, 18});
+  f.Group(SipP::kFrame, "", 7, 4, 286, 234)
+      .Column(18, 18, 106, 150, 6)
+      .Fields({{"Account Name", SipP::kAccount, K::Edit, 0, SipP::kAccountLabel},
+               {"SIP Server", SipP::kServer, K::Edit, 0, SipP::kServerLabel},
+               {"Outbound Proxy", SipP::kProxy, K::Edit, 0, SipP::kProxyLabel},
+               {"SIP User ID", SipP::kUserId, K::Edit, S::Number, SipP::kUserIdLabel},
+               {"Authenticate ID", SipP::kAuthId, K::Edit, S::Number, SipP::kAuthIdLabel},
+               {"Authenticate Password", SipP::kPassword, K::Edit, S::Password, SipP::kPasswordLabel},
+               {"STUN Server", SipP::kStun, K::Edit, 0, SipP::kStunLabel},
+               {"Register Expiration", SipP::kExpiration, K::Edit, S::Number, SipP::kExpirationLabel},
+               {"local SIP Port", SipP::kSipPort, K::Edit, S::Number, SipP::kSipPortLabel},
+               {"local RTP Port", SipP::kRtpPort, K::Edit, S::Number, SipP::kRtpPortLabel},
+               {"Registered", SipP::kRegistered, K::Edit, 0, SipP::kRegisteredLabel, {}, 80}})
+      .AddStyle(SipP::kRegistered, S::Disabled);  // its label stays enabled
+  const int y = f.Y();
+  f.Add(f.Label(SipP::kUnregisterLabel, "Unregister On Reboot", {18, y, 100}))
+      .Add(f.Control(K::RadioButton, SipP::kYes, "Yes", {124, y + 1, 50, 12}, S::GroupStart))
+      .Add(f.Control(K::RadioButton, SipP::kNo, "No", {180, y + 1, 50, 12}))
+      .Add(f.Control(K::DefPushButton, SipP::kSave, "Save", {180, 244, 50, 14}))
+      .Add(f.Control(K::PushButton, SipP::kRefresh, "Refresh", {240, 244, 50, 14}));
+  ui::DialogTemplate t = f.Take();
   t.caption = "SIP SETTING";
-  t.cx = 300;
-  t.cy = 264;
-  t.controls = {{SipP::kFrame, K::GroupBox, "", 7, 4, 286, 234}};
-  struct Row {
-    int label, edit;
-    const char* text;
-    uint32_t style;
-  };
-  const Row rows[] = {
-      {SipP::kAccountLabel, SipP::kAccount, "Account Name", 0},
-      {SipP::kServerLabel, SipP::kServer, "SIP Server", 0},
-      {SipP::kProxyLabel, SipP::kProxy, "Outbound Proxy", 0},
-      {SipP::kUserIdLabel, SipP::kUserId, "SIP User ID", S::Number},
-      {SipP::kAuthIdLabel, SipP::kAuthId, "Authenticate ID", S::Number},
-      {SipP::kPasswordLabel, SipP::kPassword, "Authenticate Password", S::Password},
-      {SipP::kStunLabel, SipP::kStun, "STUN Server", 0},
-      {SipP::kExpirationLabel, SipP::kExpiration, "Register Expiration", S::Number},
-      {SipP::kSipPortLabel, SipP::kSipPort, "local SIP Port", S::Number},
-      {SipP::kRtpPortLabel, SipP::kRtpPort, "local RTP Port", S::Number},
-  };
-  int y = 18;
-  for (const Row& row : rows) {
-    t.controls.push_back({row.label, K::Static, row.text, 18, y + 2, 100, 10});
-    t.controls.push_back({row.edit, K::Edit, "", 124, y, 150, 12, row.style});
-    y += 18;
-  }
-  t.controls.push_back({SipP::kRegisteredLabel, K::Static, "Registered", 18, y + 2, 100, 10});
-  t.controls.push_back({SipP::kRegistered, K::Edit, "", 124, y, 80, 12, S::Disabled});
-  y += 18;
-  t.controls.push_back({SipP::kUnregisterLabel, K::Static, "Unregister On Reboot", 18, y + 2, 100, 10});
-  t.controls.push_back({SipP::kYes, K::RadioButton, "Yes", 124, y + 1, 50, 12, S::GroupStart});
-  t.controls.push_back({SipP::kNo, K::RadioButton, "No", 180, y + 1, 50, 12});
-  t.controls.push_back({SipP::kSave, K::DefPushButton, "Save", 180, 244, 50, 14});
-  t.controls.push_back({SipP::kRefresh, K::PushButton, "Refresh", 240, 244, 50, 14});
   return t;
 }
 

@@ -55,18 +55,7 @@ CSnifferExPage::CSnifferExPage(CExtrapagesCtrl* control, QWidget* parent)
     : CInterPageDlg(SnifferExTemplate(), kDialogId, control, parent) {
   setObjectName(QStringLiteral("CSnifferExPage"));
   IgnoreChanges(sp::kGroup);
-  if (auto* positions = Item<QComboBox>(sp::kPosition)) {
-    positions->addItem(QString::fromStdString(T("top")));
-    positions->addItem(QString::fromStdString(T("bottom")));
-  }
-  if (auto* groups = Item<QComboBox>(sp::kGroup)) {
-    for (int g = 1; g <= devproto::capture::kSnifferGroups; ++g) groups->addItem(QString::number(g));
-    groups->setCurrentIndex(-1);
-  }
-  for (int k = 0; k < sniffer::kExChannelBoxes; ++k) {
-    if (auto* box = Item<QAbstractButton>(sp::kFirstChannel + k)) box->setCheckable(true);
-  }
-  sp::LimitShared(*this);
+  sp::SetUpShared(*this, T("top"), T("bottom"), sniffer::kExChannelBoxes);
   LimitText(kProtocol, 19);
   CheckDlgButton(kNet, 1);
 }

@@ -38,18 +38,7 @@ CSnifferPage::CSnifferPage(CExtrapagesCtrl* control, QWidget* parent, Mode mode)
   SetSaveButtons(sp::kSave, sp::kRefresh);
   IgnoreChanges(sp::kGroup);
   const auto T = [control](const char* text) { return control ? control->Translate(text) : std::string(text); };
-  if (auto* positions = Item<QComboBox>(sp::kPosition)) {
-    positions->addItem(QString::fromStdString(T("top")));
-    positions->addItem(QString::fromStdString(T("bottom")));
-  }
-  if (auto* groups = Item<QComboBox>(sp::kGroup)) {
-    for (int g = 1; g <= devproto::capture::kSnifferGroups; ++g) groups->addItem(QString::number(g));
-    groups->setCurrentIndex(-1);
-  }
-  for (int k = 0; k < sniffer::kChannelBoxes; ++k) {
-    if (auto* box = Item<QAbstractButton>(sp::kFirstChannel + k)) box->setCheckable(true);
-  }
-  sp::LimitShared(*this);
+  sp::SetUpShared(*this, T("top"), T("bottom"), sniffer::kChannelBoxes);
 }
 
 void CSnifferPage::MakePopup() {

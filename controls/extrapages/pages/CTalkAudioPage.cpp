@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/extrapages/CExtrapagesCtrl.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::extrapages {
 
@@ -15,26 +16,23 @@ using TalkAudioP = CTalkAudioPage;
 
 ui::DialogTemplate TalkAudioTemplate() {
   using K = ui::CtrlKind;
-  using S = ui::CtrlStyle;
-  ui::DialogTemplate t;
+  ui::FormBuilder f(260, 120, {2, 10, 12, 11, 160, 18});
+  f.Group(TalkAudioP::kFrame, "", 7, 4, 246, 88)
+      .Column(18, 18, 74, 110)
+      .Field({"Encode Type", TalkAudioP::kEncodeType, K::ComboDropList, 0, TalkAudioP::kEncodeLabel})
+      .Field({"Bit Rate", TalkAudioP::kBitRate, K::Edit, 0, TalkAudioP::kBitRateLabel, {}, 80})
+      .Unit(TalkAudioP::kKbps, "kbps", 40, 6)
+      .Field({"Sample Rate", TalkAudioP::kSampleRate, K::Edit, 0, TalkAudioP::kSampleRateLabel, {}, 80})
+      .Unit(TalkAudioP::kHz, "Hz", 40, 6)
+      .Field({"Sample Bit", TalkAudioP::kSampleBit, K::Edit, 0, TalkAudioP::kSampleBitLabel, {}, 80})
+      .Add(f.Control(K::DefPushButton, TalkAudioP::kSave, "Save", {140, 100, 50, 14}))
+      .Add(f.Control(K::PushButton, TalkAudioP::kRefresh, "Refresh", {200, 100, 50, 14}));
+  // The device's values are shown, not edited; their labels stay enabled.
+  for (int id : {TalkAudioP::kBitRate, TalkAudioP::kSampleRate, TalkAudioP::kSampleBit}) {
+    f.AddStyle(id, ui::CtrlStyle::Disabled);
+  }
+  ui::DialogTemplate t = f.Take();
   t.caption = "Talk Audio";
-  t.cx = 260;
-  t.cy = 120;
-  t.controls = {
-      {TalkAudioP::kFrame, K::GroupBox, "", 7, 4, 246, 88},
-      {TalkAudioP::kEncodeLabel, K::Static, "Encode Type", 18, 20, 70, 10},
-      {TalkAudioP::kEncodeType, K::ComboDropList, "", 92, 18, 110, 160},
-      {TalkAudioP::kBitRateLabel, K::Static, "Bit Rate", 18, 38, 70, 10},
-      {TalkAudioP::kBitRate, K::Edit, "", 92, 36, 80, 12, S::Disabled},
-      {TalkAudioP::kKbps, K::Static, "kbps", 178, 38, 40, 10},
-      {TalkAudioP::kSampleRateLabel, K::Static, "Sample Rate", 18, 56, 70, 10},
-      {TalkAudioP::kSampleRate, K::Edit, "", 92, 54, 80, 12, S::Disabled},
-      {TalkAudioP::kHz, K::Static, "Hz", 178, 56, 40, 10},
-      {TalkAudioP::kSampleBitLabel, K::Static, "Sample Bit", 18, 74, 70, 10},
-      {TalkAudioP::kSampleBit, K::Edit, "", 92, 72, 80, 12, S::Disabled},
-      {TalkAudioP::kSave, K::DefPushButton, "Save", 140, 100, 50, 14},
-      {TalkAudioP::kRefresh, K::PushButton, "Refresh", 200, 100, 50, 14},
-  };
   return t;
 }
 

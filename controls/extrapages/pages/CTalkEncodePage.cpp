@@ -4,6 +4,7 @@
 
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/CPageHelper.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::extrapages {
 
@@ -13,19 +14,15 @@ using TalkEncodeP = CTalkEncodePage;
 
 ui::DialogTemplate TalkEncodeTemplate() {
   using K = ui::CtrlKind;
-  ui::DialogTemplate t;
+  ui::FormBuilder f(260, 84, {2, 10, 12, 11, 120, 18});
+  f.Group(TalkEncodeP::kFrame, "", 7, 4, 246, 52)
+      .Column(18, 18, 74, 110)
+      .Fields({{"Talk Encode", TalkEncodeP::kTalkEncode, K::ComboDropList, 0, TalkEncodeP::kEncodeLabel},
+               {"BitRate", TalkEncodeP::kAmr, K::ComboDropList, 0, TalkEncodeP::kAmrLabel}})
+      .Add(f.Control(K::DefPushButton, TalkEncodeP::kSave, "Save", {140, 64, 50, 14}))
+      .Add(f.Control(K::PushButton, TalkEncodeP::kRefresh, "Refresh", {200, 64, 50, 14}));
+  ui::DialogTemplate t = f.Take();
   t.caption = "EXTEND_CFG_Talk Encode";
-  t.cx = 260;
-  t.cy = 84;
-  t.controls = {
-      {TalkEncodeP::kFrame, K::GroupBox, "", 7, 4, 246, 52},
-      {TalkEncodeP::kEncodeLabel, K::Static, "Talk Encode", 18, 20, 70, 10},
-      {TalkEncodeP::kTalkEncode, K::ComboDropList, "", 92, 18, 110, 120},
-      {TalkEncodeP::kAmrLabel, K::Static, "BitRate", 18, 38, 70, 10},
-      {TalkEncodeP::kAmr, K::ComboDropList, "", 92, 36, 110, 120},
-      {TalkEncodeP::kSave, K::DefPushButton, "Save", 140, 64, 50, 14},
-      {TalkEncodeP::kRefresh, K::PushButton, "Refresh", 200, 64, 50, 14},
-  };
   return t;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "ui/kit/ModalService.h"
 #include "ui/kit/ReportListView.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::extrapages {
 
@@ -23,28 +24,24 @@ constexpr int kHotspotWaitPollMs = 50;
 ui::DialogTemplate HotspotTemplate() {
   using K = ui::CtrlKind;
   using S = ui::CtrlStyle;
-  ui::DialogTemplate t;
+  using P = WifiHotspotP;
+  // The work rows: a label and its value side by side, 16 units apart.
+  ui::FormBuilder f(340, 300, {0, 10, 10, 12, 80, 16});
+  f.Group(P::kSwitchFrame, "WIFI Open/Close", 6, 4, 328, 30)
+      .Add(f.Check(P::kEnable, "Enable", {14, 16, 80}))
+      .Add(f.Control(K::ReportList, P::kList, "", {6, 40, 328, 150}))
+      .Add(f.Control(K::PushButton, P::kStaticConfig, "Static Configuration", {6, 196, 86, 14}))
+      .Add(f.Control(K::PushButton, P::kRefreshList, "Refresh List", {98, 196, 64, 14}))
+      .Add(f.Control(K::PushButton, P::kDelete, "Delete", {168, 196, 50, 14}))
+      .Add(f.Control(K::DefPushButton, P::kSave, "Save", {284, 196, 50, 14}))
+      .Group(P::kWorkFrame, "WIFI Work INFO", 6, 216, 328, 78)
+      .Column(14, 230, 86, 226, 6)
+      .Fields({{"Current Hotspot", P::kCurrent, K::Static, S::NoTranslate, P::kCurrentLabel},
+               {"C_IP Address", P::kAddress, K::Static, S::NoTranslate, P::kAddressLabel},
+               {"C_Subnet Mask", P::kMask, K::Static, S::NoTranslate, P::kMaskLabel},
+               {"Defualt Gateway", P::kGateway, K::Static, S::NoTranslate, P::kGatewayLabel}});
+  ui::DialogTemplate t = f.Take();
   t.caption = "WIFI Configration";
-  t.cx = 340;
-  t.cy = 300;
-  t.controls = {
-      {WifiHotspotP::kSwitchFrame, K::GroupBox, "WIFI Open/Close", 6, 4, 328, 30},
-      {WifiHotspotP::kEnable, K::CheckBox, "Enable", 14, 16, 80, 12},
-      {WifiHotspotP::kList, K::ReportList, "", 6, 40, 328, 150},
-      {WifiHotspotP::kStaticConfig, K::PushButton, "Static Configuration", 6, 196, 86, 14},
-      {WifiHotspotP::kRefreshList, K::PushButton, "Refresh List", 98, 196, 64, 14},
-      {WifiHotspotP::kDelete, K::PushButton, "Delete", 168, 196, 50, 14},
-      {WifiHotspotP::kSave, K::DefPushButton, "Save", 284, 196, 50, 14},
-      {WifiHotspotP::kWorkFrame, K::GroupBox, "WIFI Work INFO", 6, 216, 328, 78},
-      {WifiHotspotP::kCurrentLabel, K::Static, "Current Hotspot", 14, 230, 80, 10},
-      {WifiHotspotP::kCurrent, K::Static, "", 100, 230, 226, 10, S::NoTranslate},
-      {WifiHotspotP::kAddressLabel, K::Static, "C_IP Address", 14, 246, 80, 10},
-      {WifiHotspotP::kAddress, K::Static, "", 100, 246, 226, 10, S::NoTranslate},
-      {WifiHotspotP::kMaskLabel, K::Static, "C_Subnet Mask", 14, 262, 80, 10},
-      {WifiHotspotP::kMask, K::Static, "", 100, 262, 226, 10, S::NoTranslate},
-      {WifiHotspotP::kGatewayLabel, K::Static, "Defualt Gateway", 14, 278, 80, 10},
-      {WifiHotspotP::kGateway, K::Static, "", 100, 278, 226, 10, S::NoTranslate},
-  };
   return t;
 }
 

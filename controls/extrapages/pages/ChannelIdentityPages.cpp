@@ -5,20 +5,12 @@
 
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/CPlatformPage.h"
-#include "ui/kit/TemplateRows.h"
 #include "controls/extrapages/model/RegistrationTexts.h"
 #include "controls/extrapages/pages/RegistrationPages.h"
 #include "platform/MessageBox.h"
-#include "sdk/devproto/RegistrationLayouts.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/RecordFields.h"
 
 namespace tavix::extrapages {
-
-namespace reg = devproto::registration;
-using ui::CtrlKind;
-using ui::CtrlStyle;
-using ui::TextFill;
 
 #define AT(f) offsetof(Rec, f)
 #define WIDTH(f) sizeof(Rec::f)
@@ -49,21 +41,16 @@ PlatformPageSpec ChannelUaSpec(const PageType& row) {
   namespace c = id::channelUa;
   using Rec = reg::ChannelUaRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
-  spec.page.makeTemplate = [] {
-    return ui::FormBuilder(300, 160)
-        .Column(10, 10)
-        .Fields({{"Func Enable", c::kFuncEnable, CtrlKind::ComboDropList, CtrlStyle::Hidden},
-                 {"Protocol", c::kProtocol, CtrlKind::ComboDropList},
-                 {"Company ID", c::kCompanyId, CtrlKind::Edit, CtrlStyle::Hidden | CtrlStyle::ReadOnly},
-                 {"Server IP", c::kServerIp, CtrlKind::IpAddress},
-                 {"Server Port", c::kServerPort},
-                 {"Channel", 1624, CtrlKind::ComboDropList},
-                 {"Device ID", c::kDeviceId},
-                 {"Device UA", c::kDeviceUa},
-                 {"Channel State", 298, CtrlKind::Edit, CtrlStyle::ReadOnly}})
-        .Buttons(1, "Save", 2, "Refresh")
-        .Take();
-  };
+  spec.page.makeTemplate = ColumnForm(spec, 300, 160,
+      {{"Func Enable", c::kFuncEnable, CtrlKind::ComboDropList, CtrlStyle::Hidden},
+       {"Protocol", c::kProtocol, CtrlKind::ComboDropList},
+       {"Company ID", c::kCompanyId, CtrlKind::Edit, CtrlStyle::Hidden | CtrlStyle::ReadOnly},
+       {"Server IP", c::kServerIp, CtrlKind::IpAddress},
+       {"Server Port", c::kServerPort},
+       {"Channel", 1624, CtrlKind::ComboDropList},
+       {"Device ID", c::kDeviceId},
+       {"Device UA", c::kDeviceUa},
+       {"Channel State", 298, CtrlKind::Edit, CtrlStyle::ReadOnly}});
   spec.lists = {{c::kFuncEnable, {"No", "YES"}}, {c::kProtocol, {"UDP", "TCP"}}};
   spec.entries = SystemChannels(1624);
   spec.digitsOnly = {c::kServerPort};

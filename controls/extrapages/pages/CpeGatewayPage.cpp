@@ -1,17 +1,9 @@
 // The CPE gateway page (type 53): registration with an access gateway, the transports of
 // live view, playback and talk, and management by an ACS.
 #include "controls/extrapages/CPlatformPage.h"
-#include "ui/kit/TemplateRows.h"
 #include "controls/extrapages/pages/RegistrationPages.h"
-#include "sdk/devproto/RegistrationLayouts.h"
-#include "ui/kit/RecordFields.h"
 
 namespace tavix::extrapages {
-
-namespace reg = devproto::registration;
-using ui::CtrlKind;
-using ui::CtrlStyle;
-using ui::TextFill;
 
 #define AT(f) offsetof(Rec, f)
 #define WIDTH(f) sizeof(Rec::f)
@@ -19,9 +11,7 @@ using ui::TextFill;
 PlatformPageSpec CpeGatewaySpec(const PageType& row) {
   namespace c = id::cpeGateway;
   using Rec = reg::CpeGatewayRecord;
-  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
-  spec.saveId = 390;
-  spec.refreshId = 323;
+  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec), {390, 323});
   spec.page.makeTemplate = [] {
     return ui::FormBuilder(400, 230)
         .Column(8, 8, 70, 100)

@@ -7,20 +7,12 @@
 
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/CPlatformPage.h"
-#include "ui/kit/TemplateRows.h"
 #include "controls/extrapages/model/RegistrationTexts.h"
 #include "controls/extrapages/pages/RegistrationPages.h"
 #include "platform/MessageBox.h"
-#include "sdk/devproto/RegistrationLayouts.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/RecordFields.h"
 
 namespace tavix::extrapages {
-
-namespace reg = devproto::registration;
-using ui::CtrlKind;
-using ui::CtrlStyle;
-using ui::TextFill;
 
 #define AT(f) offsetof(Rec, f)
 #define WIDTH(f) sizeof(Rec::f)
@@ -44,22 +36,14 @@ std::shared_ptr<PlatformPageSpec::EntryList> ChannelEntries(int listId, const st
 PlatformPageSpec SequenceNumSpec(const PageType& row) {
   namespace c = id::sequenceNum;
   using Rec = reg::SequenceNumRecord;
-  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
-  spec.saveId = 402;
-  spec.refreshId = 403;
-  spec.afterSave = PlatformPageSpec::AfterSave::Stay;
+  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec), {402, 403, PlatformPageSpec::AfterSave::Stay});
   OwnFailureBox(spec);
-  spec.page.makeTemplate = [] {
-    return ui::FormBuilder(300, 120)
-        .Column(10, 10)
-        .Fields({{"ServerIP", c::kServerIp, CtrlKind::IpAddress},
-                 {"ServerPort", c::kServerPort},
-                 {"Channel", 1544, CtrlKind::ComboDropList},
-                 {"SequenceNum", c::kSequenceNum},
-                 {"Channel State", 521, CtrlKind::Edit, CtrlStyle::ReadOnly}})
-        .Buttons(402, "Save", 403, "Refresh")
-        .Take();
-  };
+  spec.page.makeTemplate = ColumnForm(spec, 300, 120,
+      {{"ServerIP", c::kServerIp, CtrlKind::IpAddress},
+       {"ServerPort", c::kServerPort},
+       {"Channel", 1544, CtrlKind::ComboDropList},
+       {"SequenceNum", c::kSequenceNum},
+       {"Channel State", 521, CtrlKind::Edit, CtrlStyle::ReadOnly}});
   spec.entries = ChannelEntries(1544, "Channel");
   spec.clamps = {{c::kServerPort, 0, 65535, false}};
   ui::RecordFields(spec.page.fields)
@@ -82,23 +66,15 @@ PlatformPageSpec SequenceNumSpec(const PageType& row) {
 PlatformPageSpec ServerListSpec(const PageType& row) {
   namespace c = id::serverList;
   using Rec = reg::ServerListRecord;
-  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
-  spec.saveId = 359;
-  spec.refreshId = 374;
-  spec.afterSave = PlatformPageSpec::AfterSave::Stay;
+  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec), {359, 374, PlatformPageSpec::AfterSave::Stay});
   OwnFailureBox(spec);
-  spec.page.makeTemplate = [] {
-    return ui::FormBuilder(300, 140)
-        .Column(10, 10)
-        .Fields({{"Function", c::kFunction, CtrlKind::ComboDropList},
-                 {"ServerList", 500, CtrlKind::ComboDropList},
-                 {"IP", c::kIp, CtrlKind::IpAddress},
-                 {"CmsPort", c::kCmsPort},
-                 {"HeartbeatInterval", c::kHeartbeatInterval},
-                 {"ReportAlarmEnable", c::kReportAlarmEnable, CtrlKind::ComboDropList}})
-        .Buttons(359, "Save", 374, "Refresh")
-        .Take();
-  };
+  spec.page.makeTemplate = ColumnForm(spec, 300, 140,
+      {{"Function", c::kFunction, CtrlKind::ComboDropList},
+       {"ServerList", 500, CtrlKind::ComboDropList},
+       {"IP", c::kIp, CtrlKind::IpAddress},
+       {"CmsPort", c::kCmsPort},
+       {"HeartbeatInterval", c::kHeartbeatInterval},
+       {"ReportAlarmEnable", c::kReportAlarmEnable, CtrlKind::ComboDropList}});
   spec.lists = {{c::kFunction, {"Yes", "No"}}, {c::kReportAlarmEnable, {"Yes", "No"}}};
   spec.entries = std::make_shared<PlatformPageSpec::EntryList>();
   spec.entries->listId = 500;
@@ -137,11 +113,8 @@ PlatformPageSpec ServerListSpec(const PageType& row) {
 PlatformPageSpec ChannelIpListSpec(const PageType& row) {
   namespace c = id::channelIpList;
   using Rec = ChannelIpBlock;
-  PlatformPageSpec spec = RegistrationBase(row, reg::kTextBlockSize);
+  PlatformPageSpec spec = RegistrationBase(row, reg::kTextBlockSize, {431, 432, PlatformPageSpec::AfterSave::Stay});
   spec.page.recordSize = sizeof(Rec);
-  spec.saveId = 431;
-  spec.refreshId = 432;
-  spec.afterSave = PlatformPageSpec::AfterSave::Stay;
   spec.decode = [](std::span<const uint8_t> text, ui::RecordBytes& working) {
     Rec block;
     ReadChannelIpText(text, block);
@@ -153,19 +126,14 @@ PlatformPageSpec ChannelIpListSpec(const PageType& row) {
     std::memcpy(&block, working.data(), sizeof block);
     return WriteChannelIpText(block);
   };
-  spec.page.makeTemplate = [] {
-    return ui::FormBuilder(300, 140)
-        .Column(10, 10)
-        .CheckRow(c::kEnable, "Enable")
-        .Fields({{"Channel", 308, CtrlKind::ComboDropList},
-                 {"IP 1", c::kIp1, CtrlKind::IpAddress},
-                 {"IP 2", c::kIp2, CtrlKind::IpAddress},
-                 {"IP 3", c::kIp3, CtrlKind::IpAddress},
-                 {"IP 4", c::kIp4, CtrlKind::IpAddress},
-                 {"Listen Port", c::kListenPort}})
-        .Buttons(431, "Save", 432, "Refresh")
-        .Take();
-  };
+  spec.page.makeTemplate = ColumnForm(spec, 300, 140,
+      {{"Enable", c::kEnable, CtrlKind::CheckBox},
+       {"Channel", 308, CtrlKind::ComboDropList},
+       {"IP 1", c::kIp1, CtrlKind::IpAddress},
+       {"IP 2", c::kIp2, CtrlKind::IpAddress},
+       {"IP 3", c::kIp3, CtrlKind::IpAddress},
+       {"IP 4", c::kIp4, CtrlKind::IpAddress},
+       {"Listen Port", c::kListenPort}});
   spec.entries = ChannelEntries(308, "Channel");
   spec.entries->firstAfterRead = false;
   // Part n of the shown channel.

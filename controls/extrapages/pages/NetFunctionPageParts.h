@@ -1,6 +1,6 @@
 #pragma once
-// What the network function pages share: the framework's message for a refused value and
-// the translated error box.
+// What the network function pages share: the framework's message for a refused value, the
+// translated error box, and Save and Refresh at the bottom right of a 330-wide template.
 #include <QWidget>
 #include <cstdint>
 #include <cstring>
@@ -11,8 +11,18 @@
 #include "platform/MessageBox.h"
 #include "ui/kit/FieldBindings.h"
 #include "ui/kit/ModalService.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::extrapages::netparts {
+
+// The form's template captioned `caption`, Save (the default button) and Refresh at y.
+inline ui::DialogTemplate SaveRefreshTemplate(ui::FormBuilder& f, const char* caption, int save, int refresh, int y) {
+  f.Add(f.Control(ui::CtrlKind::DefPushButton, save, "Save", {218, y, 50, 14}))
+      .Add(f.Control(ui::CtrlKind::PushButton, refresh, "Refresh", {274, y, 50, 14}));
+  ui::DialogTemplate t = f.Take();
+  t.caption = caption;
+  return t;
+}
 
 inline std::string Tr(const CInterPageDlg& page, const std::string& text) {
   return page.Control() ? page.Control()->Translate(text) : text;

@@ -5,17 +5,9 @@
 #include <vector>
 
 #include "controls/extrapages/CPlatformPage.h"
-#include "ui/kit/TemplateRows.h"
 #include "controls/extrapages/pages/RegistrationPages.h"
-#include "sdk/devproto/RegistrationLayouts.h"
-#include "ui/kit/RecordFields.h"
 
 namespace tavix::extrapages {
-
-namespace reg = devproto::registration;
-using ui::CtrlKind;
-using ui::CtrlStyle;
-using ui::TextFill;
 
 namespace {
 

@@ -4,12 +4,23 @@
 // 33), per-channel identities (2, 31), registration servers (4, 36) and the CPE gateway
 // (53).
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "controls/extrapages/PlatformPageSpec.h"
 #include "controls/extrapages/model/PageTypes.h"
+#include "sdk/devproto/RegistrationLayouts.h"
+#include "ui/kit/RecordFields.h"
+#include "ui/kit/TemplateRows.h"
 
 namespace tavix::extrapages {
+
+// The names the family's files write their specs with.
+namespace reg = devproto::registration;
+using ui::CtrlKind;
+using ui::CtrlStyle;
+using ui::TextFill;
 
 // The ids of the controls each page binds (one namespace a page: ids are reused between
 // pages), shared by its template and its fields.
@@ -108,8 +119,19 @@ PlatformPageSpec RegisterServerSpec(const PageType& row);
 PlatformPageSpec RegisterModeSpec(const PageType& row);
 PlatformPageSpec CpeGatewaySpec(const PageType& row);
 
+// The ids of a page's Save and Refresh and what a save leaves.
+struct SaveRow {
+  int save = 1;
+  int refresh = 2;
+  PlatformPageSpec::AfterSave after = PlatformPageSpec::AfterSave::WaitAndReload;
+};
+
 // The spec's frame: the row's type, dialog and class, a record of `size` bytes read whole.
-PlatformPageSpec RegistrationBase(const PageType& row, size_t size);
+PlatformPageSpec RegistrationBase(const PageType& row, size_t size, SaveRow buttons = {});
+// A cx by cy template of one column of rows from (10, 10) and the spec's Save (captioned
+// `save`) and Refresh under them.
+std::function<ui::DialogTemplate()> ColumnForm(const PlatformPageSpec& spec, int cx, int cy,
+                                                std::vector<ui::FormField> rows, std::string save = "Save");
 // "Operation failed!" captioned "Error!" (translated, information icon) after a save that
 // did not go through.
 void OwnFailureBox(PlatformPageSpec& spec);

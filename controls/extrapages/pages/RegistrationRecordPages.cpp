@@ -3,26 +3,21 @@
 #include <QLineEdit>
 
 #include "controls/extrapages/CPlatformPage.h"
-#include "ui/kit/TemplateRows.h"
 #include "controls/extrapages/pages/RegistrationPages.h"
 #include "platform/MessageBox.h"
-#include "sdk/devproto/RegistrationLayouts.h"
 #include "ui/base/TextConvert.h"
 #include "ui/kit/ModalService.h"
-#include "ui/kit/RecordFields.h"
 
 namespace tavix::extrapages {
-
-namespace reg = devproto::registration;
-using ui::CtrlKind;
-using ui::CtrlStyle;
-using ui::TextFill;
 
 #define AT(f) offsetof(Rec, f)
 #define WIDTH(f) sizeof(Rec::f)
 
-PlatformPageSpec RegistrationBase(const PageType& row, size_t size) {
+PlatformPageSpec RegistrationBase(const PageType& row, size_t size, SaveRow buttons) {
   PlatformPageSpec spec;
+  spec.saveId = buttons.save;
+  spec.refreshId = buttons.refresh;
+  spec.afterSave = buttons.after;
   spec.type = row.type;
   spec.dialogId = row.dialogId;
   spec.className = row.className;
@@ -30,6 +25,13 @@ PlatformPageSpec RegistrationBase(const PageType& row, size_t size) {
   spec.page.name = row.className;
   spec.page.recordSize = size;
   return spec;
+}
+
+std::function<ui::DialogTemplate()> ColumnForm(const PlatformPageSpec& spec, int cx, int cy,
+                                                std::vector<ui::FormField> rows, std::string save) {
+  return [cx, cy, rows = std::move(rows), save = std::move(save), saveId = spec.saveId, refreshId = spec.refreshId] {
+    return ui::FormBuilder(cx, cy).Column(10, 10).Fields(rows).Buttons(saveId, save, refreshId, "Refresh").Take();
+  };
 }
 
 void OwnFailureBox(PlatformPageSpec& spec) {
@@ -51,21 +53,13 @@ void PlainFailureBox(PlatformPageSpec& spec) {
 PlatformPageSpec FixedPuidSpec(const PageType& row) {
   namespace c = id::fixedPuid;
   using Rec = reg::FixedPuidRecord;
-  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
-  spec.saveId = 402;
-  spec.refreshId = 403;
-  spec.afterSave = PlatformPageSpec::AfterSave::Stay;
+  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec), {402, 403, PlatformPageSpec::AfterSave::Stay});
   PlainFailureBox(spec);
-  spec.page.makeTemplate = [] {
-    return ui::FormBuilder(300, 120)
-        .Column(10, 10)
-        .Fields({{"MUPAEnable", c::kMupaEnable, CtrlKind::ComboDropList},
-                 {"Server_IP", c::kServerIp, CtrlKind::IpAddress},
-                 {"Server_Port", c::kServerPort},
-                 {"PUID", c::kPuid, CtrlKind::Edit, CtrlStyle::Disabled}})
-        .Buttons(402, "Save", 403, "Refresh")
-        .Take();
-  };
+  spec.page.makeTemplate = ColumnForm(spec, 300, 120,
+      {{"MUPAEnable", c::kMupaEnable, CtrlKind::ComboDropList},
+       {"Server_IP", c::kServerIp, CtrlKind::IpAddress},
+       {"Server_Port", c::kServerPort},
+       {"PUID", c::kPuid, CtrlKind::Edit, CtrlStyle::Disabled}});
   spec.lists = {{c::kMupaEnable, {"Yes", "No"}}};
   spec.clamps = {{c::kServerPort, 0, 65535, false}};
   ui::RecordFields(spec.page.fields)
@@ -81,19 +75,14 @@ PlatformPageSpec GpsIntervalSpec(const PageType& row) {
   namespace c = id::gpsInterval;
   using Rec = reg::GpsIntervalRecord;
   PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
-  spec.page.makeTemplate = [] {
-    return ui::FormBuilder(300, 150)
-        .Column(10, 10)
-        .CheckRow(c::kEnable, "Enable")
-        .Fields({{"Device ID", c::kDeviceId},
-                 {"Server IP", c::kServerIp, CtrlKind::IpAddress},
-                 {"Server Port", c::kServerPort},
-                 {"Register Password", c::kRegisterPassword, CtrlKind::Edit, CtrlStyle::Password},
-                 {"GPS send interval", c::kGpsSendInterval},
-                 {"Register State", c::kRegisterState}})
-        .Buttons(1, "Save", 2, "Refresh")
-        .Take();
-  };
+  spec.page.makeTemplate = ColumnForm(spec, 300, 150,
+      {{"Enable", c::kEnable, CtrlKind::CheckBox},
+       {"Device ID", c::kDeviceId},
+       {"Server IP", c::kServerIp, CtrlKind::IpAddress},
+       {"Server Port", c::kServerPort},
+       {"Register Password", c::kRegisterPassword, CtrlKind::Edit, CtrlStyle::Password},
+       {"GPS send interval", c::kGpsSendInterval},
+       {"Register State", c::kRegisterState}});
   ui::RecordFields(spec.page.fields)
       .Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
       .Text(c::kDeviceId, AT(deviceId), WIDTH(deviceId), WIDTH(deviceId) - 1, TextFill::Zero, "Device ID")
@@ -109,21 +98,13 @@ PlatformPageSpec GpsIntervalSpec(const PageType& row) {
 PlatformPageSpec CameraIdSpec(const PageType& row) {
   namespace c = id::cameraId;
   using Rec = reg::CameraIdRecord;
-  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
-  spec.saveId = 402;
-  spec.refreshId = 403;
-  spec.afterSave = PlatformPageSpec::AfterSave::Stay;
-  spec.page.makeTemplate = [] {
-    return ui::FormBuilder(300, 120)
-        .Column(10, 10)
-        .CheckRow(c::kEnable, "Enable")
-        .Fields({{"Company ID", c::kCompanyId},
-                 {"Server IP", c::kServerIp},
-                 {"Server Port", c::kServerPort},
-                 {"Camera ID", c::kCameraId}})
-        .Buttons(402, "SAVE", 403, "Refresh")
-        .Take();
-  };
+  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec), {402, 403, PlatformPageSpec::AfterSave::Stay});
+  spec.page.makeTemplate = ColumnForm(spec, 300, 120,
+      {{"Enable", c::kEnable, CtrlKind::CheckBox},
+       {"Company ID", c::kCompanyId},
+       {"Server IP", c::kServerIp},
+       {"Server Port", c::kServerPort},
+       {"Camera ID", c::kCameraId}}, "SAVE");
   // Bytes 204 to 459 are the device's: they go back as read.
   ui::RecordFields(spec.page.fields)
       .Check(c::kEnable, AT(enable), WIDTH(enable), "Enable")
@@ -137,9 +118,7 @@ PlatformPageSpec CameraIdSpec(const PageType& row) {
 PlatformPageSpec AutoRegisterSpec(const PageType& row) {
   namespace c = id::autoRegister;
   using Rec = reg::AutoRegisterRecord;
-  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
-  spec.saveId = 430;
-  spec.refreshId = 431;
+  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec), {430, 431});
   spec.page.makeTemplate = [] {
     return ui::FormBuilder(330, 220)
         .Group(0, "Auto Register", 6, 4, 318, 98)
@@ -183,21 +162,13 @@ PlatformPageSpec AutoRegisterSpec(const PageType& row) {
 PlatformPageSpec EncoderSerialSpec(const PageType& row) {
   namespace c = id::encoderSerial;
   using Rec = reg::EncoderSerialRecord;
-  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec));
-  spec.saveId = 402;
-  spec.refreshId = 403;
-  spec.afterSave = PlatformPageSpec::AfterSave::ReloadNow;
+  PlatformPageSpec spec = RegistrationBase(row, sizeof(Rec), {402, 403, PlatformPageSpec::AfterSave::ReloadNow});
   PlainFailureBox(spec);
-  spec.page.makeTemplate = [] {
-    return ui::FormBuilder(300, 110)
-        .Column(10, 10)
-        .Fields({{"Encode Serial", c::kEncodeSerial},
-                 {"Encode Title", c::kEncodeTitle},
-                 {"User Name", c::kUserName},
-                 {"Server Psd", c::kServerPsd, CtrlKind::Edit, CtrlStyle::Password}})
-        .Buttons(402, "Save", 403, "Refresh")
-        .Take();
-  };
+  spec.page.makeTemplate = ColumnForm(spec, 300, 110,
+      {{"Encode Serial", c::kEncodeSerial},
+       {"Encode Title", c::kEncodeTitle},
+       {"User Name", c::kUserName},
+       {"Server Psd", c::kServerPsd, CtrlKind::Edit, CtrlStyle::Password}});
   spec.digitsOnly = {c::kEncodeSerial};
   ui::RecordFields(spec.page.fields)
       .Text(c::kEncodeSerial, AT(serial), WIDTH(serial), 47, TextFill::OverPrevious, "Encode Serial")

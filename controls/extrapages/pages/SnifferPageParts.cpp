@@ -1,5 +1,7 @@
 #include "controls/extrapages/pages/SnifferPageParts.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <string>
 
 #include "ui/kit/CDialogControls.h"
@@ -48,7 +50,18 @@ ui::DialogTemplate SharedTemplate(int boxes, int* belowBoxes) {
   return t;
 }
 
-void LimitShared(ui::CDialogControls& page) {
+void SetUpShared(ui::CDialogControls& page, const std::string& top, const std::string& bottom, int boxes) {
+  if (auto* positions = page.Item<QComboBox>(kPosition)) {
+    positions->addItem(QString::fromStdString(top));
+    positions->addItem(QString::fromStdString(bottom));
+  }
+  if (auto* groups = page.Item<QComboBox>(kGroup)) {
+    for (int g = 1; g <= devproto::capture::kSnifferGroups; ++g) groups->addItem(QString::number(g));
+    groups->setCurrentIndex(-1);
+  }
+  for (int k = 0; k < boxes; ++k) {
+    if (auto* box = page.Item<QAbstractButton>(kFirstChannel + k)) box->setCheckable(true);
+  }
   page.LimitText(kSourcePort, 5);
   page.LimitText(kDestPort, 5);
   for (int k = 0; k < devproto::capture::kSnifferFrames; ++k) {

@@ -5,6 +5,7 @@
 // to them, for the group layouts of either form.
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "controls/extrapages/model/SnifferModel.h"
@@ -28,8 +29,10 @@ inline constexpr int kKeyIds[] = {1500, 1501, 1508, 1511, 1514, 1517};
 // The shared controls with `boxes` channel boxes; the rows below them start at the
 // returned y (dialog units).
 ui::DialogTemplate SharedTemplate(int boxes, int* belowBoxes);
-// Text limits of the shared edits.
-void LimitShared(ui::CDialogControls& page);
+// The shared controls made ready: the position list's two entries (as translated), the
+// group list's groups with none chosen, `boxes` checkable channel boxes and the edits'
+// text limits.
+void SetUpShared(ui::CDialogControls& page, const std::string& top, const std::string& bottom, int boxes);
 
 // A group's addresses, ports, display position and frame rows (offsets 0..1460, lengths
 // 0..15, keys of at most 15 bytes).
