@@ -1,6 +1,9 @@
 # Tavix: `make test` installs what is missing, configures, builds and runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Tests spend part of their time waiting for events (devices, windows, timers): two more
+# test processes than build jobs keep the cores busy.
+TEST_JOBS ?= $(shell expr $(JOBS) + 2)
 CMAKE_FLAGS ?=
 # Build targets and the ctest selection; the defaults are everything.
 TARGETS ?= all
@@ -25,7 +28,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS) --target $(TARGETS)
 
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS) $(CTEST_ARGS)
 
 # Builds and starts tavix against the device simulator's demonstration set, in build/run.
 run:

@@ -11,6 +11,9 @@ namespace {
 
 TEST(UiThreadCheckTest, APostOffTheUiThreadAbortsNamingTheCheck) {
 #if TAVIX_THREAD_CHECKS
+  // Worker threads are running: the child starts the program afresh instead of forking them
+  // (a fork copies locks other threads hold, and the child can wait on them for ever).
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   DeviceCallQueue queue("checked calls");
   EXPECT_TRUE(queue.Post([] {}));
   EXPECT_DEATH(

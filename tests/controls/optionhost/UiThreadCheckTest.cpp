@@ -16,6 +16,9 @@ namespace {
 
 TEST(OptionHostUiThreadCheckTest, ADispatchMemberOffTheUiThreadAborts) {
 #if TAVIX_THREAD_CHECKS
+  // Worker threads are running: the child starts the program afresh instead of forking them
+  // (a fork copies locks other threads hold, and the child can wait on them for ever).
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   QWidget window;
   auto* control = new COptionHostCtrl(&window);
   control->SetNetworkParam(1, 0);  // the UI thread calls as before
