@@ -34,6 +34,7 @@
 #include "platform/AppMessages.h"
 #include "platform/ProfileIni.h"
 #include "platform/SoundPlayer.h"
+#include "tests/support/FakeSoundPlayer.h"
 #include "sdk/netsdk/NetSdk.h"
 #include "sdk/playsdk/VideoSurface.h"
 #include "sim/devsim/DeviceServer.h"

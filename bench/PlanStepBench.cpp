@@ -21,6 +21,7 @@
 #include "core/CClientCore.h"
 #include "platform/ProfileIni.h"
 #include "platform/SoundPlayer.h"
+#include "tests/support/FakeSoundPlayer.h"
 #include "sdk/netsdk/NetSdk.h"
 #include "sim/devsim/DeviceServer.h"
 #include "ui/base/FileUtils.h"

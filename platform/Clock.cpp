@@ -33,18 +33,4 @@ time_t WallTime() {
 
 IClockSource* SetClockSource(IClockSource* source) { return g_clock_source.exchange(source, std::memory_order_acq_rel); }
 
-ManualClock::ManualClock(int64_t monotonicMs, int64_t wallMs) : monotonic_(monotonicMs), wall_(wallMs) {}
-
-int64_t ManualClock::MonotonicMs() { return monotonic_.load(); }
-
-int64_t ManualClock::WallMs() { return wall_.load(); }
-
-void ManualClock::Advance(int64_t ms) {
-  if (ms <= 0) return;  // the monotonic clock never goes back
-  monotonic_ += ms;
-  wall_ += ms;
-}
-
-void ManualClock::SetWallMs(int64_t wallMs) { wall_.store(wallMs); }
-
 }  // namespace tavix::platform

@@ -26,19 +26,4 @@ TAVIX_PLATFORM_API time_t WallTime();
 // The caller owns the source and keeps it alive while installed.
 TAVIX_PLATFORM_API IClockSource* SetClockSource(IClockSource* source);
 
-// A clock for tests: time moves only when told.
-class TAVIX_PLATFORM_API ManualClock : public IClockSource {
- public:
-  ManualClock(int64_t monotonicMs = 0, int64_t wallMs = 0);
-  int64_t MonotonicMs() override;
-  int64_t WallMs() override;
-  void Advance(int64_t ms);        // moves both clocks forward (ms <= 0 does nothing)
-  void SetWallMs(int64_t wallMs);  // moves the wall clock only (may go back)
-
- private:
-  // Atomic: a test thread moves the clock while workers read it.
-  std::atomic<int64_t> monotonic_;
-  std::atomic<int64_t> wall_;
-};
-
 }  // namespace tavix::platform

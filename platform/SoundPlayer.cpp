@@ -179,11 +179,4 @@ ISoundPlayer::~ISoundPlayer() = default;
 
 std::unique_ptr<ISoundPlayer> MakeAlsaSoundPlayer() { return std::make_unique<AlsaSoundPlayer>(); }
 
-bool FakeSoundPlayer::PlayLoop(const std::string& path) {
-  calls.push_back("play " + path);
-  return playResult;
-}
-
-void FakeSoundPlayer::Stop() { calls.push_back("stop"); }
-
 }  // namespace tavix::platform

@@ -1,7 +1,7 @@
 #pragma once
 // The system sound player: one sound file played asynchronously, in a loop, until it is
-// stopped or another file replaces it. The program uses ALSA; tests use the recording
-// fake, so no test plays a sound on the host. With no sound device the play fails softly.
+// stopped or another file replaces it. The program uses ALSA; tests use a recording
+// player (tests/support/FakeSoundPlayer.h), so no test plays a sound on the host. With no sound device the play fails softly.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,14 +35,5 @@ class TAVIX_PLATFORM_API ISoundPlayer {
 
 // The program's player over ALSA's sound device (SoundDeviceName in AudioSink.h).
 TAVIX_PLATFORM_API std::unique_ptr<ISoundPlayer> MakeAlsaSoundPlayer();
-
-// Records the calls: "play <path>" and "stop".
-class TAVIX_PLATFORM_API FakeSoundPlayer : public ISoundPlayer {
- public:
-  bool PlayLoop(const std::string& path) override;
-  void Stop() override;
-  std::vector<std::string> calls;
-  bool playResult = true;
-};
 
 }  // namespace tavix::platform

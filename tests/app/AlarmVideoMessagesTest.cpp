@@ -8,6 +8,7 @@
 #include "sim/devsim/DeviceServer.h"
 #include "tests/app/MainDlgChildrenFixture.h"
 #include "tests/support/DevsimLogin.h"
+#include "tests/support/FakeSoundPlayer.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {

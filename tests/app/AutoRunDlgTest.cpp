@@ -31,6 +31,8 @@
 #include "core/ILiveCore.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
+#include "tests/support/FakeSoundPlayer.h"
+#include "tests/support/ManualClock.h"
 #include "platform/Log.h"
 #include "sim/devsim/DeviceServer.h"
 #include "tests/support/ClientConfigTestSupport.h"

@@ -34,6 +34,7 @@
 #include "core/RelayHubApi.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
 #include "tests/app/RecordingPanels.h"

@@ -21,6 +21,7 @@
 #include "sim/devsim/DeviceServer.h"
 #include "tests/app/MainDlgChildrenFixture.h"
 #include "tests/support/DevsimLogin.h"
+#include "tests/support/FakeSoundPlayer.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/ControlIds.h"
 #include "ui/DeviceCallQueue.h"

@@ -12,6 +12,7 @@
 #include "config/CUserStore.h"
 #include "config/OperatorRights.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/ClientConfigTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 

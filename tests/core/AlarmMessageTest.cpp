@@ -7,6 +7,7 @@
 #include "config/RecordsAlarm.h"
 #include "core/CDeviceManager.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "platform/Log.h"
 
 namespace tavix {

@@ -16,6 +16,7 @@
 #include "core/liveview/CExtScreenWndTable.h"
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "sim/devsim/DeviceServer.h"
 #include "tests/config/LogTestSupport.h"
 #include "tests/support/ClientConfigTestSupport.h"

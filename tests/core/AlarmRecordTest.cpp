@@ -6,6 +6,7 @@
 
 #include "sim/devsim/DeviceServer.h"
 #include "tests/core/StreamRecordFixture.h"
+#include "tests/support/ManualClock.h"
 #include "ui/base/FileUtils.h"
 
 namespace tavix {

@@ -11,6 +11,7 @@
 #include "core/CDeviceManager.h"
 #include "core/alarms/CDeviceCommand.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "tests/core/FakeNetSdk.h"
 #include "tests/core/RecordConfigBlock.h"
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/LiveCoreFixture.h"
 
 namespace tavix {

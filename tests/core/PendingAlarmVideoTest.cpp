@@ -9,7 +9,9 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "platform/SoundPlayer.h"
+#include "tests/support/FakeSoundPlayer.h"
 #include "tests/support/ClientConfigTestSupport.h"
 #include "tests/support/QuietCoreParts.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/core/AlarmRecordFixture.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/QuietCoreParts.h"
 
 namespace tavix::test {

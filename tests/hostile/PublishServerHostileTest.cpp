@@ -24,6 +24,7 @@
 
 #include "core/alarms/CAlarmPublishServer.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "platform/Log.h"
 #include "tests/core/alarms/PublishTestSupport.h"
 

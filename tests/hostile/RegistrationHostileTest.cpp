@@ -16,6 +16,7 @@
 #include "libs/enrollee/Enrollee.h"
 #include "libs/relayhub/internal/CProxyServer.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "tests/libs/enrollee/EnrolleeRig.h"
 #include "tests/libs/enrollee/RawDevice.h"
 

@@ -21,6 +21,7 @@
 #include "net/NetDiagnostics.h"
 #include "net/TPTCPServer.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace tavix::net {

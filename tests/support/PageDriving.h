@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/Artefacts.h"
 #include "ui/kit/CDialogControls.h"
 

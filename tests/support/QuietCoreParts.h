@@ -8,6 +8,7 @@
 #include "core/RelayHubApi.h"
 #include "core/decoders/CVornServerMgr.h"
 #include "platform/SoundPlayer.h"
+#include "tests/support/FakeSoundPlayer.h"
 
 namespace tavix::test {
 

@@ -16,6 +16,7 @@
 #include "config/CClientConfig.h"
 #include "config/CUserStore.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProfileIni.h"
 #include "tests/support/ScopedEnv.h"

@@ -15,6 +15,7 @@
 
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "platform/Log.h"
 #include "tests/support/SkinShots.h"
 

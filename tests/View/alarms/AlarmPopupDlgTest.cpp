@@ -7,6 +7,7 @@
 #include "core/AlarmPopupRows.h"
 #include "View/alarms/CDeviceAlarmPopupDlg.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "tests/View/alarms/AlarmPopupPlanFixture.h"
 #include "ui/kit/ReportListView.h"
 

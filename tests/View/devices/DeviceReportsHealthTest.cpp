@@ -12,6 +12,7 @@
 #include "View/devices/CDevHealthDlg.h"
 #include "View/devices/CDevHealthDlgText.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "platform/MessageBox.h"
 #include "sdk/devproto/NotifyPackets.h"
 #include "sdk/netsdk/NetSdk.h"

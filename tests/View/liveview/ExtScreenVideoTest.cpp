@@ -10,6 +10,7 @@
 #include "View/liveview/IVideoDisplayHost.h"
 #include "config/CClientConfig.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "tests/core/liveview/ExtScreenFakeHost.h"
 #include "tests/support/FakeMonitorEnumerator.h"
 #include "tests/support/TestEnvironment.h"

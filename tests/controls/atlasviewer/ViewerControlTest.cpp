@@ -14,6 +14,7 @@
 #include "platform/com/ComRegistry.h"
 #include "platform/com/ControlRegistration.h"
 #include "tests/controls/atlasviewer/ViewerFixture.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/PictureServer.h"
 #include "ui/kit/ControlFactory.h"
 

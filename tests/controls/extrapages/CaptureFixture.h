@@ -18,6 +18,7 @@
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/CInterPageDlg.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "tests/BuildPaths.h"
 #include "tests/support/Artefacts.h"
 #include "tests/support/ConfigPageHost.h"

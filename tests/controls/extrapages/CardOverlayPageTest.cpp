@@ -13,6 +13,7 @@
 #include "controls/extrapages/pages/CSnifferExPage.h"
 #include "controls/extrapages/pages/CSnifferPage.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "sdk/devproto/ConfigLayouts.h"
 #include "tests/controls/extrapages/CaptureFixture.h"
 

@@ -21,6 +21,7 @@
 #include "controls/extrapages/pages/CInterTimeSheetDlg.h"
 #include "controls/extrapages/pages/LinkRowControls.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "platform/MessageBox.h"
 #include "sim/devsim/LinkagePageRecords.h"
 #include "tests/support/Artefacts.h"

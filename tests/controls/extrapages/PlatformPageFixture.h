@@ -23,6 +23,7 @@
 #include "controls/extrapages/CExtrapagesCtrl.h"
 #include "controls/extrapages/CInterPageDlg.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "platform/ObjectHandles.h"
 #include "sdk/devproto/JsonConfigNames.h"
 #include "tests/support/ConfigPageHost.h"

@@ -20,6 +20,7 @@
 #include "controls/extrapages/CInterPageDlg.h"
 #include "controls/extrapages/ExtrapagesIds.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "platform/Folders.h"
 #include "platform/ObjectHandles.h"
 #include "platform/com/ComRegistry.h"

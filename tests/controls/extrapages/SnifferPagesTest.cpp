@@ -7,6 +7,7 @@
 #include "controls/extrapages/pages/CSnifferPage.h"
 #include "controls/extrapages/pages/SnifferPageParts.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "tests/controls/extrapages/CaptureFixture.h"
 
 namespace tavix::extrapages::test {

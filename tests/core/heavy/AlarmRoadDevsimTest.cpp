@@ -19,6 +19,7 @@
 #include "platform/AppMessages.h"
 #include "platform/Clock.h"
 #include "platform/SoundPlayer.h"
+#include "tests/support/FakeSoundPlayer.h"
 #include "sim/devsim/DeviceServer.h"
 #include "tests/config/LogTestSupport.h"
 #include "tests/core/alarms/PublishTestSupport.h"

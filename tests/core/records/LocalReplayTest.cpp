@@ -11,6 +11,7 @@
 #include "LocalSink.h"
 #include "core/records/CReplayManager.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::test {

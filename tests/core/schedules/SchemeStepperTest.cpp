@@ -9,6 +9,7 @@
 #include "core/schedules/SchemeRunState.h"
 #include "core/schedules/SchemeStepper.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 
 namespace tavix {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "tests/libs/enrollee/RawDevice.h"
 
 namespace tavix::enrollee::test {

@@ -8,6 +8,7 @@
 
 #include "ProxyBench.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "sdk/devproto/ConfigPackets.h"
 #include "sdk/devproto/SessionPackets.h"
 #include "sdk/netsdk/NetSdk.h"

@@ -17,6 +17,7 @@
 #include "libs/relayhub/net/CTcpClient.h"
 #include "libs/relayhub/net/CTcpServer.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 
 namespace tavix::relaynet {
 namespace sockets_test {

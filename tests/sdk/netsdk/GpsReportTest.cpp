@@ -10,6 +10,7 @@
 
 #include "NetSdkFixture.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "platform/Log.h"
 #include "sdk/devproto/HostRecords.h"
 #include "sdk/devproto/Packet.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "sdk/playsdk/PlaySdk.h"
 #include "sdk/playsdk/VideoSurface.h"
 #include "tests/sdk/playsdk/TestStreams.h"

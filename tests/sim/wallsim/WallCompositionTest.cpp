@@ -17,6 +17,7 @@
 #include "libs/wallclient/WallClient.h"
 #include "platform/CivilTime.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "sdk/netsdk/NetSdk.h"
 #include "sim/devsim/DeviceServer.h"
 #include "sim/wallsim/WallSim.h"

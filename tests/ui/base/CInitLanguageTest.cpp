@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "platform/ProfileIni.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/base/CInitLanguage.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/FakeMixerBackend.h"
+#include "tests/support/FakeMixerBackend.h"
 
 using namespace tavix::platform;
 

@@ -14,6 +14,7 @@
 
 #include "View/records/CQueryLinkageRecordDlg.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"
 #include "tests/View/records/lists/RecordsListsDoubles.h"

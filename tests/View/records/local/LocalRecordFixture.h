@@ -21,6 +21,7 @@
 #include "config/CClientConfig.h"
 #include "core/CClientCore.h"
 #include "platform/Clock.h"
+#include "tests/support/ManualClock.h"
 #include "platform/Log.h"
 #include "platform/ShellOpen.h"
 #include "tests/support/Artefacts.h"

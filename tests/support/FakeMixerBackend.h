@@ -9,7 +9,7 @@
 
 namespace tavix::platform {
 
-class TAVIX_PLATFORM_API FakeMixerBackend : public IMixerBackend {
+class FakeMixerBackend : public IMixerBackend {
  public:
   struct Write {
     uint32_t lineId;
