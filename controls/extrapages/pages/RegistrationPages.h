@@ -126,9 +126,9 @@ struct SaveRow {
   PlatformPageSpec::AfterSave after = PlatformPageSpec::AfterSave::WaitAndReload;
 };
 
-// The spec's frame: the row's type, dialog and class, a record of `size` bytes read whole.
+// A page spec's frame: the row's type, dialog and class, a record of `size` bytes read whole.
 PlatformPageSpec RegistrationBase(const PageType& row, size_t size, SaveRow buttons = {});
-// A cx by cy template of one column of rows from (10, 10) and the spec's Save (captioned
+// A cx by cy template of one column of rows from (10, 10) and the page spec's Save (captioned
 // `save`) and Refresh under them.
 std::function<ui::DialogTemplate()> ColumnForm(const PlatformPageSpec& spec, int cx, int cy,
                                                 std::vector<ui::FormField> rows, std::string save = "Save");
