@@ -114,10 +114,14 @@ template <class M>
 constexpr bool kIntegral = std::is_integral_v<M> && !std::is_same_v<M, bool>;
 
 // A member read and written by its bytes: members of packed records may sit at any address,
-// and an access through a member pointer does not know they do.
+// and an access through a member pointer does not know they do. A member larger than its
+// record cannot exist: the kinds' value types a small record cannot hold compile to nothing
+// (gcc would warn of an access out of the record's bounds in code never run).
 template <class R, class M>
 M LoadMember(const R& record, M R::*member) {
-  if constexpr (std::is_trivially_copyable_v<M>) {
+  if constexpr (sizeof(M) > sizeof(R)) {
+    return M{};
+  } else if constexpr (std::is_trivially_copyable_v<M>) {
     M value;
     std::memcpy(&value, &(record.*member), sizeof(M));
     return value;
@@ -127,7 +131,9 @@ M LoadMember(const R& record, M R::*member) {
 }
 template <class R, class M>
 void StoreMember(R& record, M R::*member, const M& value) {
-  if constexpr (std::is_trivially_copyable_v<M>) {
+  if constexpr (sizeof(M) > sizeof(R)) {
+    return;
+  } else if constexpr (std::is_trivially_copyable_v<M>) {
     std::memcpy(&(record.*member), &value, sizeof(M));
   } else {
     record.*member = value;

@@ -6,6 +6,7 @@
 #include "controls/paramdesk/PageHelpers.h"
 #include "controls/paramdesk/model/CCfgManager.h"
 #include "controls/paramdesk/model/OnlineUserModel.h"
+#include "ui/kit/FieldBindings.h"
 #include "ui/kit/ReportListView.h"
 
 namespace tavix::paramdesk {
@@ -28,6 +29,20 @@ ui::DialogTemplate OnlineTemplate() {
       {COnlineUserPage::kRefresh, ui::CtrlKind::PushButton, "Refresh", 268, 221, 50, 14},
   };
   return t;
+}
+
+// The shield's seconds: a number held to 0..65535; what is no number sends nothing.
+struct ShieldForm {
+  uint32_t seconds = 0;
+};
+
+const ui::FieldBindings<ShieldForm>& ShieldFields() {
+  static const ui::FieldBindings<ShieldForm> fields = [] {
+    ui::FieldBindings<ShieldForm> b;
+    b.UInt(COnlineUserPage::kSeconds, &ShieldForm::seconds, 0, online::kMaxShieldSeconds).Clamp();
+    return b;
+  }();
+  return fields;
 }
 
 }  // namespace
@@ -81,11 +96,10 @@ void COnlineUserPage::Control(bool shield) {
   if (!list) return;
   uint32_t seconds = 0;
   if (shield) {
-    bool ok = false;
-    const int typed = GetDlgItemInt(kSeconds, &ok, false);
-    if (!ok) return;
-    seconds = static_cast<uint32_t>(std::clamp(typed, 0, online::kMaxShieldSeconds));
-    SetDlgItemInt(kSeconds, static_cast<int>(seconds), false);
+    ShieldForm form;
+    if (ShieldFields().Read(*this, form)) return;
+    seconds = form.seconds;
+    ShieldFields().Show(*this, form);
   }
   std::vector<online::User> users;
   std::vector<int> rows;

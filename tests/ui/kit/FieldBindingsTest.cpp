@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/kit/CTemplateDialog.h"
@@ -267,6 +268,23 @@ TEST_F(FieldBindingsTest, KeptAndClampedFieldsNeverStopTheRead) {
     EXPECT_EQ(s.count, c.count) << c.text;
     EXPECT_EQ(s.small, c.small) << c.text;
     EXPECT_DOUBLE_EQ(s.ratio, c.ratio) << c.text;
+  }
+}
+
+// A record smaller than the kinds' value types (one 2-byte field) binds like any other.
+TEST_F(FieldBindingsTest, ARecordSmallerThanTheValueTypesBindsItsField) {
+  struct Small {
+    uint16_t port = 0;
+  };
+  FieldBindings<Small> b;
+  b.UInt(kSmall, &Small::port, 1, 9000, "port").Clamp();
+  b.Show(dialog_, Small{8000});
+  EXPECT_EQ(dialog_.GetItemText(kSmall), "8000");
+  for (const auto& [text, want] : std::vector<std::pair<std::string, uint16_t>>{{"80", 80}, {"70000", 9000}, {"0", 1}}) {
+    dialog_.SetItemText(kSmall, text);
+    Small s{8000};
+    EXPECT_FALSE(b.Read(dialog_, s)) << text;
+    EXPECT_EQ(s.port, want) << text;
   }
 }
 
