@@ -153,20 +153,12 @@ function(tavix_test_suite)
   else()
     tavix_pch(${name} test)
   endif()
-  # The test main sets the environment itself (list-valued properties do not survive
-  # test discovery), so each test carries only its suite label.
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${stem} TIMEOUT ${TAVIX_TEST_TIMEOUT})
+  # One ctest test per gtest suite: the suite's tests run in one process, as they do when the
+  # program is run by hand (a process start is a third of a sanitizer test's time). The
+  # suites are listed when ctest starts, from the program as built.
+  set(labels ${stem} ${A_LABELS})
+  tavix_test_groups(${name} "${labels}")
   if(A_LABELS)
-    # A list does not survive the discovery script, so the full label list is set by a
-    # second file that ctest reads after the discovered tests.
-    set(labels ${stem} ${A_LABELS})
-    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-    file(WRITE ${script}
-      "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\")\nendforeach()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
     foreach(label IN LISTS A_LABELS)
       if(NOT TARGET tests_${label})
         add_custom_target(tests_${label})
@@ -174,6 +166,35 @@ function(tavix_test_suite)
       add_dependencies(tests_${label} ${name})
     endforeach()
   endif()
+endfunction()
+
+# tavix_test_groups(<target> <labels>): the include file through which ctest lists the
+# program's suites (cmake/TestGroupsList.cmake), again whenever the program is newer than
+# the list. The test main sets the environment itself.
+function(tavix_test_groups target labels)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  # A suite may take the per-test bound for each of its tests, up to a cap.
+  math(EXPR cap "${TAVIX_TEST_TIMEOUT} * 3")
+  if(cap LESS 900)
+    set(cap 900)
+  endif()
+  set(exe "$<TARGET_FILE:${target}>")
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(EXISTS [==[${exe}]==])
+  if(NOT EXISTS [==[${list_file}]==] OR
+     NOT [==[${list_file}]==] IS_NEWER_THAN [==[${exe}]==] OR
+     NOT [==[${list_file}]==] IS_NEWER_THAN \${CMAKE_CURRENT_LIST_FILE})
+    include([==[${PROJECT_SOURCE_DIR}/cmake/TestGroupsList.cmake]==])
+    tavix_list_test_groups([==[${exe}]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] [==[${list_file}]==]
+                           [==[${labels}]==] ${TAVIX_TEST_TIMEOUT} ${cap} ${target}_TESTS)
+  endif()
+  include([==[${list_file}]==])
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # Unity builds: UNITY <n> on tavix_test_suite or tavix_library compiles the target's sources
