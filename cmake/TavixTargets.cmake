@@ -133,8 +133,8 @@ function(tavix_test_suite)
     endif()
   endforeach()
   add_executable(${name} ${sources})
-  if(A_UNITY AND TAVIX_TEST_UNITY)
-    tavix_unity(${name} ${A_UNITY} ${sources})
+  if(TAVIX_TEST_UNITY)
+    tavix_unity(${name} ${TAVIX_TEST_UNITY_SIZE} ${sources})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Test code is compiled lightly optimised: a quarter less compile time than -O2 (most of
@@ -217,6 +217,7 @@ endfunction()
 # between them at once (the batches move as files come and go); -DTAVIX_TEST_UNITY=OFF and
 # -DTAVIX_LIBRARY_UNITY=OFF compile every source on its own.
 option(TAVIX_TEST_UNITY "Unity builds of the test programs" ON)
+set(TAVIX_TEST_UNITY_SIZE 16 CACHE STRING "Sources a test program compiles to a unit")
 option(TAVIX_LIBRARY_UNITY "Unity builds of the libraries with many small sources" ON)
 
 function(tavix_unity target size)

@@ -23,6 +23,7 @@
 #include "tests/support/PageDriving.h"
 
 namespace tavix::extrapages::test {
+namespace access_pages_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -296,4 +297,5 @@ TEST_F(AccessPagesTest, PagesArePictured) {
 }
 
 }  // namespace
+}  // namespace access_pages_test
 }  // namespace tavix::extrapages::test

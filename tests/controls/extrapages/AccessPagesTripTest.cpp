@@ -13,6 +13,7 @@
 #include "tests/controls/extrapages/PlatformPageFixture.h"
 
 namespace tavix::extrapages::test {
+namespace access_pages_trip_test {
 namespace {
 
 using Bytes = ui::RecordBytes;
@@ -107,4 +108,5 @@ TEST_F(AccessPagesTripTest, EveryTypeSavesUnchangedAndOneEditByteExact) {
 }
 
 }  // namespace
+}  // namespace access_pages_trip_test
 }  // namespace tavix::extrapages::test

@@ -18,6 +18,7 @@
 #include "tests/controls/extrapages/CaptureFixture.h"
 
 namespace tavix::extrapages::test {
+namespace card_overlay_page_test {
 namespace {
 
 using P = CCardOverlayPage;
@@ -400,4 +401,5 @@ TEST_F(CardOverlayPageTest, TheSnifferPopUpsCloseAfterASaveOnlyInTheFirstForm) {
 }
 
 }  // namespace
+}  // namespace card_overlay_page_test
 }  // namespace tavix::extrapages::test

@@ -12,6 +12,7 @@
 #include "tests/controls/extrapages/CaptureFixture.h"
 
 namespace tavix::extrapages::test {
+namespace cdma_gprs_page_test {
 namespace {
 
 using P = CCdmaGprsPage;
@@ -197,4 +198,5 @@ TEST_F(CdmaGprsPageTest, TheApnAndADialPeriodRoundTrip) {
 }
 
 }  // namespace
+}  // namespace cdma_gprs_page_test
 }  // namespace tavix::extrapages::test

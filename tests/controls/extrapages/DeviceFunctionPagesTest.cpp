@@ -21,6 +21,7 @@
 #include "tests/controls/extrapages/CaptureFixture.h"
 
 namespace tavix::extrapages::test {
+namespace device_function_pages_test {
 namespace {
 
 namespace df = devproto::devfunc;
@@ -516,4 +517,5 @@ TEST_F(DeviceFunctionPagesTest, MatrixTourOfTwentyGroupsListsSixteenAndAFailedRe
 }
 
 }  // namespace
+}  // namespace device_function_pages_test
 }  // namespace tavix::extrapages::test

@@ -14,6 +14,7 @@
 #include "tests/controls/extrapages/CaptureFixture.h"
 
 namespace tavix::extrapages::test {
+namespace gps_page_test {
 namespace {
 
 using P = CGpsPage;
@@ -159,4 +160,5 @@ TEST_F(GpsPageTest, DestroyingTheControlUnregistersAndALaterReportIsDropped) {
 }
 
 }  // namespace
+}  // namespace gps_page_test
 }  // namespace tavix::extrapages::test

@@ -15,6 +15,7 @@
 #include "tests/support/PageDriving.h"
 
 namespace tavix::extrapages::test {
+namespace hostile_pages_test {
 namespace {
 
 using Shape = devsim::ConfigStore::ReadShape;
@@ -114,4 +115,5 @@ TEST_F(HostilePagesTest, EverySaveRefusedShowsTheFailure) {
 }
 
 }  // namespace
+}  // namespace hostile_pages_test
 }  // namespace tavix::extrapages::test

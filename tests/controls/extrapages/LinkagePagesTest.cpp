@@ -31,6 +31,7 @@
 #include "tests/support/PageDriving.h"
 
 namespace tavix::extrapages {
+namespace linkage_pages_test {
 namespace {
 
 using namespace tavix::test::operate;
@@ -572,4 +573,5 @@ TEST_F(LinkagePagesTest, ADeviceOfMoreThanSixteenChannelsListsSixteen) {
 }
 
 }  // namespace
+}  // namespace linkage_pages_test
 }  // namespace tavix::extrapages

@@ -16,6 +16,7 @@
 #include "ui/kit/ReportListView.h"
 
 namespace tavix::extrapages::test {
+namespace net_function_pages_test {
 namespace {
 
 namespace nf = devproto::netfunc;
@@ -497,4 +498,5 @@ TEST_F(NetFunctionPagesTest, TwentyChannelsListSixteen) {
 }
 
 }  // namespace
+}  // namespace net_function_pages_test
 }  // namespace tavix::extrapages::test

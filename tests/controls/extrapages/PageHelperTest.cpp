@@ -11,6 +11,7 @@
 #include "ui/kit/IpAddressEdit.h"
 
 namespace tavix::extrapages {
+namespace page_helper_test {
 namespace {
 
 TEST(PageHelperTest, AddressBoxesReadAndSetAsDottedText) {
@@ -94,4 +95,5 @@ TEST(PageHelperTest, LimitsAreBytesAtWholeCharacters) {
 }
 
 }  // namespace
+}  // namespace page_helper_test
 }  // namespace tavix::extrapages

@@ -17,6 +17,7 @@
 #include "controls/extrapages/pages/RegistrationPages.h"
 
 namespace tavix::extrapages::test {
+namespace page_spec_bounds_test {
 namespace {
 
 using Bytes = ui::RecordBytes;
@@ -101,4 +102,5 @@ TEST(PageSpecBoundsTest, RegistrationPageFieldsLieInsideTheirRecords) {
 }
 
 }  // namespace
+}  // namespace page_spec_bounds_test
 }  // namespace tavix::extrapages::test

@@ -17,6 +17,7 @@
 #include "ui/kit/RecordFields.h"
 
 namespace tavix::extrapages::test {
+namespace platform_page_test {
 namespace {
 
 constexpr int kEnable = 301, kServer = 302, kPort = 303, kName = 304, kList = 305, kSave = 1, kRefresh = 2;
@@ -185,4 +186,5 @@ TEST_F(PlatformPageTest, ARefusedSaveShowsTheControlsBoxThenThePagesOwn) {
 }
 
 }  // namespace
+}  // namespace platform_page_test
 }  // namespace tavix::extrapages::test

@@ -20,6 +20,7 @@
 #include "tests/support/PageDriving.h"
 
 namespace tavix::extrapages::test {
+namespace registration_pages_test {
 namespace {
 
 using tavix::test::kChecked;
@@ -406,4 +407,5 @@ TEST_F(RegistrationPagesTest, PicturesOfThePages) {
 }
 
 }  // namespace
+}  // namespace registration_pages_test
 }  // namespace tavix::extrapages::test

@@ -32,6 +32,7 @@
 #include "tests/support/ScriptedModalService.h"
 
 namespace tavix::extrapages {
+namespace shell_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -452,4 +453,5 @@ TEST_F(ExtrapagesShellTest, EveryRowOfTheTypeTableIsBuiltAndMakesItsPage) {
 }
 
 }  // namespace
+}  // namespace shell_test
 }  // namespace tavix::extrapages

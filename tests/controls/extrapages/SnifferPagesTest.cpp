@@ -11,6 +11,7 @@
 #include "tests/controls/extrapages/CaptureFixture.h"
 
 namespace tavix::extrapages::test {
+namespace sniffer_pages_test {
 namespace {
 
 namespace sp = snifferparts;
@@ -312,4 +313,5 @@ TEST_F(SnifferPageTest, TheSecondFormsDataDialogHasEightFieldsAndNoKeys) {
 }
 
 }  // namespace
+}  // namespace sniffer_pages_test
 }  // namespace tavix::extrapages::test

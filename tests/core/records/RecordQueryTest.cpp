@@ -9,6 +9,7 @@
 #include "tests/core/records/FakeRecordHost.h"
 
 namespace tavix::test {
+namespace record_query_test {
 namespace {
 
 constexpr int32_t kDevice = 7;
@@ -268,4 +269,5 @@ TEST(RecordQueryLifetimeTest, TheDestructorEndsTheWorkerWhileARequestQueries) {
 }
 
 }  // namespace
+}  // namespace record_query_test
 }  // namespace tavix::test

@@ -6,6 +6,7 @@
 #include "core/schedules/PeriodCheck.h"
 
 namespace tavix {
+namespace day_line_cells_test {
 namespace {
 
 constexpr COLORREF kGreen = RGB(0, 200, 0);
@@ -155,4 +156,5 @@ TEST(PeriodCheck, FieldsClampToTheLastHourAndMinute) {
 }
 
 }  // namespace
+}  // namespace day_line_cells_test
 }  // namespace tavix

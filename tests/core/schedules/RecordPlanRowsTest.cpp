@@ -10,6 +10,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {
+namespace record_plan_rows_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -338,4 +339,5 @@ TEST(ChannelPlanSetting, CollectSetsTheDayFlagsFromTheTemplates) {
 }
 
 }  // namespace
+}  // namespace record_plan_rows_test
 }  // namespace tavix

@@ -13,6 +13,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {
+namespace record_scheme_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -455,4 +456,5 @@ TEST(RecordScheme, PackTimeAndTemplateRules) {
 }
 
 }  // namespace
+}  // namespace record_scheme_test
 }  // namespace tavix

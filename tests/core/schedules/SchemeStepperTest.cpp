@@ -12,6 +12,7 @@
 #include "tests/support/ManualClock.h"
 
 namespace tavix {
+namespace scheme_stepper_test {
 namespace {
 
 using platform::ManualClock;
@@ -481,4 +482,5 @@ TEST(SchemeRunStateTest, ProcessRecordStartsAllZero) {
 }
 
 }  // namespace
+}  // namespace scheme_stepper_test
 }  // namespace tavix

@@ -9,6 +9,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix {
+namespace time_template_editor_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -239,4 +240,5 @@ TEST(TimeTemplateEditor, ApplyReportsAFailedSave) {
 }
 
 }  // namespace
+}  // namespace time_template_editor_test
 }  // namespace tavix

@@ -9,6 +9,7 @@
 #include "tests/support/Artefacts.h"
 
 namespace tavix::cardlink::test {
+namespace preview_test {
 namespace {
 
 // A 24-bit BMP of a BGRA picture, for looking at the preview.
@@ -328,4 +329,5 @@ TEST_F(CardLink, EightChannelsTileThreeByThree) {
 }
 
 }  // namespace
+}  // namespace preview_test
 }  // namespace tavix::cardlink::test

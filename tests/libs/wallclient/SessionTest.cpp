@@ -19,6 +19,7 @@
 #include "sim/wallsim/WallSim.h"
 
 namespace tavix::wallclient {
+namespace session_test {
 namespace {
 
 struct Notice {
@@ -312,4 +313,5 @@ TEST_F(SessionTest, LogoffWhileAnotherThreadSetsPlansNeverTouchesAFreedSession) 
 }
 
 }  // namespace
+}  // namespace session_test
 }  // namespace tavix::wallclient

@@ -19,6 +19,7 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace tavix::com {
+namespace com_registration_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,4 +188,5 @@ TEST_F(ComRegistrationTest, APlaceholderOutsideTheModuleFolderIsRefused) {
 }
 
 }  // namespace
+}  // namespace com_registration_test
 }  // namespace tavix::com

@@ -13,6 +13,7 @@
 #include "tests/sdk/vistagrid/GridTestSupport.h"
 
 namespace tavix::vistagrid::test {
+namespace vistagrid_video_test {
 namespace {
 
 constexpr int64_t kDeviceTimeMs = 1781518830000;  // 2026-06-15 10:20:30 UTC
@@ -172,4 +173,5 @@ TEST(VistagridArtefactTest, LayoutsIdleAndWithInfoText) {
 }
 
 }  // namespace
+}  // namespace vistagrid_video_test
 }  // namespace tavix::vistagrid::test

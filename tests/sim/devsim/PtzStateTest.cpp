@@ -4,6 +4,7 @@
 #include "sim/devsim/PtzState.h"
 
 namespace tavix::devsim {
+namespace ptz_state_test {
 namespace {
 
 devproto::PtzCommand Cmd(uint8_t command, uint32_t p1 = 0, uint32_t p2 = 0, uint32_t p3 = 0, bool stop = false,
@@ -63,4 +64,5 @@ TEST(PtzStateTest, ChannelsOutsideTheDeviceAreRefused) {
 }
 
 }  // namespace
+}  // namespace ptz_state_test
 }  // namespace tavix::devsim

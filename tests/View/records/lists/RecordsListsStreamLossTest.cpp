@@ -19,6 +19,7 @@
 #include "ui/kit/ReportListView.h"
 
 namespace tavix::test {
+namespace records_lists_stream_loss_test {
 namespace {
 
 constexpr int32_t kDevice = 7;
@@ -88,4 +89,5 @@ TEST(ConversionStreamLossTest, ALostStreamOfARunningDeviceJobFailsItOnThePage) {
 }
 
 }  // namespace
+}  // namespace records_lists_stream_loss_test
 }  // namespace tavix::test

@@ -9,6 +9,7 @@
 #include "controls/extrapages/model/DialModel.h"
 
 namespace tavix::extrapages {
+namespace dial_model_test {
 namespace {
 
 using namespace dial;
@@ -111,4 +112,5 @@ TEST(DialModel, ASaveCutsTextsToTheirFieldsAndKeepsTheTypeWhenNoneIsChosen) {
 }
 
 }  // namespace
+}  // namespace dial_model_test
 }  // namespace tavix::extrapages

@@ -10,6 +10,7 @@
 #include "controls/extrapages/model/GpsModel.h"
 
 namespace tavix::extrapages {
+namespace gps_model_test {
 namespace {
 
 using namespace gps;
@@ -86,4 +87,5 @@ TEST(GpsModel, AMailboxTakesReportsOnlyWhileOpen) {
 }
 
 }  // namespace
+}  // namespace gps_model_test
 }  // namespace tavix::extrapages

@@ -11,6 +11,7 @@
 #include "controls/extrapages/model/HotspotModel.h"
 
 namespace tavix::extrapages {
+namespace hotspot_model_test {
 namespace {
 
 using namespace hotspot;
@@ -120,4 +121,5 @@ TEST(HotspotModel, ASaveDeletesTheOldConfigurationOfMarkedRowsThenSendsThePendin
 }
 
 }  // namespace
+}  // namespace hotspot_model_test
 }  // namespace tavix::extrapages

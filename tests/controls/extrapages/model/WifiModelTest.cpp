@@ -10,6 +10,7 @@
 #include "controls/extrapages/model/WifiModel.h"
 
 namespace tavix::extrapages {
+namespace wifi_model_test {
 namespace {
 
 using namespace wifi;
@@ -180,4 +181,5 @@ TEST(WifiModel, APickedRowSetsHexKeysForAKnownEncryption) {
 }
 
 }  // namespace
+}  // namespace wifi_model_test
 }  // namespace tavix::extrapages
