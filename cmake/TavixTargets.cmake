@@ -112,13 +112,13 @@ else()
   set(TAVIX_TEST_TIMEOUT 120)
 endif()
 
-# tavix_test_suite(FOLDER <source folder> [GUI] [UNITY <n>] DEPENDS <targets> [LINKS ...] [LABELS ...])
-# One test executable per folder: tests/<folder>/*.cpp, named test_<folder>; with UNITY its
-# sources compile n to a unit (tavix_unity below). Its tests carry
+# tavix_test_suite(FOLDER <source folder> [GUI] DEPENDS <targets> [LINKS ...] [LABELS ...])
+# One test executable per folder: tests/<folder>/*.cpp, named test_<folder>; its sources
+# compile TAVIX_TEST_UNITY_SIZE to a unit (tavix_unity below). Its tests carry
 # the label <folder> (with '_' for '/') and the given LABELS; for each of those the target
 # tests_<label> builds every suite that carries it.
 function(tavix_test_suite)
-  cmake_parse_arguments(A "GUI" "FOLDER;UNITY" "DEPENDS;LINKS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "FOLDER" "DEPENDS;LINKS;LABELS" ${ARGN})
   string(REPLACE "/" "_" stem "${A_FOLDER}")
   set(name test_${stem})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${A_FOLDER})
@@ -197,10 +197,10 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# Unity builds: UNITY <n> on tavix_test_suite or tavix_library compiles the target's sources
-# n to a unit, in generated files that include them by their path below the checkout
-# (CMake's own unity files name them by absolute path, which keeps ccache from serving
-# another checkout). The units take the folder's sources by glob, in name order, so a new
+# Unity builds: every test program, and a tavix_library given UNITY <n>, compiles its sources
+# n to a unit (TAVIX_TEST_UNITY_SIZE for the test programs), in generated files that
+# include them by their path below the checkout (CMake's own unity files name them by
+# absolute path, which keeps ccache from serving another checkout). The units take the folder's sources by glob, in name order, so a new
 # file joins a unit by itself. The merged files share one translation unit: file-local
 # names (anonymous namespaces, static functions, using-directives, macros) of one spelling
 # in two of them clash. Rename in the file; a test source, whose tests sit in its anonymous
