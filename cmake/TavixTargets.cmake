@@ -9,11 +9,11 @@ macro(tavix_add_folder folder)
 endmacro()
 
 # tavix_library(NAME <target> [TYPE STATIC|SHARED|MODULE|EXECUTABLE] [OUTPUT_NAME <name>]
-#               [UNITY <n>] [SOURCES ...] [DEPENDS <tavix targets>] [LINKS <other libraries>])
+#               [UNITY] [SOURCES ...] [DEPENDS <tavix targets>] [LINKS <other libraries>])
 # Sources default to the *.cpp and *.h files of the calling folder (not its sub-folders).
-# With UNITY the sources compile n to a unit (tavix_unity below).
+# With UNITY the sources compile TAVIX_LIBRARY_UNITY_SIZE to a unit (tavix_unity below).
 function(tavix_library)
-  cmake_parse_arguments(A "" "NAME;TYPE;OUTPUT_NAME;UNITY" "SOURCES;DEPENDS;LINKS" ${ARGN})
+  cmake_parse_arguments(A "UNITY" "NAME;TYPE;OUTPUT_NAME" "SOURCES;DEPENDS;LINKS" ${ARGN})
   if(NOT A_TYPE)
     set(A_TYPE STATIC)
   endif()
@@ -35,7 +35,7 @@ function(tavix_library)
     add_library(${A_NAME} ${A_TYPE} ${A_SOURCES})
   endif()
   if(A_UNITY AND TAVIX_LIBRARY_UNITY)
-    tavix_unity(${A_NAME} ${A_UNITY} ${A_SOURCES})
+    tavix_unity(${A_NAME} ${TAVIX_LIBRARY_UNITY_SIZE} ${A_SOURCES})
   endif()
   if(A_OUTPUT_NAME)
     set_target_properties(${A_NAME} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
@@ -197,8 +197,8 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# Unity builds: every test program, and a tavix_library given UNITY <n>, compiles its sources
-# n to a unit (TAVIX_TEST_UNITY_SIZE for the test programs), in generated files that
+# Unity builds: every test program, and a tavix_library given UNITY, compiles its sources
+# 16 to a unit (TAVIX_TEST_UNITY_SIZE, TAVIX_LIBRARY_UNITY_SIZE), in generated files that
 # include them by their path below the checkout (CMake's own unity files name them by
 # absolute path, which keeps ccache from serving another checkout). The units take the folder's sources by glob, in name order, so a new
 # file joins a unit by itself. The merged files share one translation unit: file-local
@@ -218,6 +218,7 @@ endfunction()
 # -DTAVIX_LIBRARY_UNITY=OFF compile every source on its own.
 option(TAVIX_TEST_UNITY "Unity builds of the test programs" ON)
 set(TAVIX_TEST_UNITY_SIZE 16 CACHE STRING "Sources a test program compiles to a unit")
+set(TAVIX_LIBRARY_UNITY_SIZE 16 CACHE STRING "Sources a unity-built library compiles to a unit")
 option(TAVIX_LIBRARY_UNITY "Unity builds of the libraries with many small sources" ON)
 
 function(tavix_unity target size)
