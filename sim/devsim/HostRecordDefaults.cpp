@@ -97,8 +97,8 @@ std::vector<uint8_t> LanguageList() {
 constexpr int kDeviceNameType = 10;
 
 // The platform access records by page type: fixed records, and text blocks at the size
-// their pages read.
-std::optional<size_t> PlatformRecordSize(int type) {
+// their pages read; 0 for a type without one.
+size_t PlatformRecordSize(int type) {
   static constexpr std::pair<int, size_t> kSizes[] = {
       {2, 728},   {3, 300},   {4, 740},   {5, 180},   {6, 172},   {7, 252},   {8, 124},   {9, 172},
       {10, 152},  {11, 1212}, {12, 300},  {13, 120},  {14, 112},  {15, 76},   {26, 1024}, {28, 2048},
@@ -109,7 +109,7 @@ std::optional<size_t> PlatformRecordSize(int type) {
   for (const auto& [own, size] : kSizes) {
     if (own == type) return size;
   }
-  return std::nullopt;
+  return 0;
 }
 
 }  // namespace
@@ -182,7 +182,9 @@ std::optional<size_t> DefaultRecordSize(uint16_t command, int channel, const Dev
   const size_t n = profile.channels;
   if (command == devproto::extended::kCommandBase + devproto::extended::kPlatformRecord ||
       (command == 16 && channel == kDeviceNameType)) {
-    return PlatformRecordSize(channel);
+    const size_t size = PlatformRecordSize(channel);
+    if (size == 0) return std::nullopt;
+    return size;
   }
   if (channel == devproto::kAllChannels) {
     // The configurations that share their number with a login road block.
