@@ -7,15 +7,21 @@
 #include <QTime>
 #include <QVariant>
 #include <cerrno>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "platform/Log.h"
 #include "ui/base/CInitLanguage.h"
 #include "ui/base/TextConvert.h"
 #include "ui/kit/CDialogControls.h"
 #include "ui/kit/IpAddressEdit.h"
+#include "ui/kit/PageSpec.h"
 
 namespace tavix::ui {
 namespace {
@@ -188,6 +194,209 @@ uint64_t ParseDotted(const std::string& text) {
 std::string FormatDotted(uint32_t address) {
   return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
          std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+}
+
+namespace {
+FieldValue ZeroValue(size_t index) {
+  switch (index) {
+    case kSigned:
+      return int64_t{0};
+    case kUnsigned:
+      return uint64_t{0};
+    case kDouble:
+      return 0.0;
+    default:
+      return std::string();
+  }
+}
+
+// An integer of `size` bytes, its bits zero-extended.
+uint64_t LoadBits(const unsigned char* at, size_t size) {
+  switch (size) {
+    case 1: {
+      uint8_t v;
+      std::memcpy(&v, at, 1);
+      return v;
+    }
+    case 2: {
+      uint16_t v;
+      std::memcpy(&v, at, 2);
+      return v;
+    }
+    case 4: {
+      uint32_t v;
+      std::memcpy(&v, at, 4);
+      return v;
+    }
+    default: {
+      uint64_t v;
+      std::memcpy(&v, at, 8);
+      return v;
+    }
+  }
+}
+
+int64_t SignExtend(uint64_t bits, size_t size) {
+  switch (size) {
+    case 1:
+      return static_cast<int8_t>(bits);
+    case 2:
+      return static_cast<int16_t>(bits);
+    case 4:
+      return static_cast<int32_t>(bits);
+    default:
+      return static_cast<int64_t>(bits);
+  }
+}
+
+// The low `size` bytes of bits, as an integer of that size takes them.
+void StoreBits(unsigned char* at, size_t size, uint64_t bits) {
+  switch (size) {
+    case 1: {
+      const auto v = static_cast<uint8_t>(bits);
+      std::memcpy(at, &v, 1);
+      break;
+    }
+    case 2: {
+      const auto v = static_cast<uint16_t>(bits);
+      std::memcpy(at, &v, 2);
+      break;
+    }
+    case 4: {
+      const auto v = static_cast<uint32_t>(bits);
+      std::memcpy(at, &v, 4);
+      break;
+    }
+    default:
+      std::memcpy(at, &bits, 8);
+      break;
+  }
+}
+
+std::string LoadChars(const unsigned char* at, size_t size) {
+  const char* bytes = reinterpret_cast<const char*>(at);
+  size_t n = 0;
+  while (n < size && bytes[n] != '\0') ++n;
+  return std::string(bytes, n);
+}
+
+void StoreChars(unsigned char* at, size_t size, const std::string& text) {
+  std::memset(at, 0, size);
+  std::memcpy(at, text.data(), text.size() < size ? text.size() : size);
+}
+}  // namespace
+
+FieldValue FieldSlot::Get(const void* record, size_t recordSize) const {
+  if (stored == Stored::Access) return access->Get(record);
+  if (stored == Stored::None || offset > recordSize || size > recordSize - offset) return ZeroValue(value);
+  const unsigned char* at = static_cast<const unsigned char*>(record) + offset;
+  switch (stored) {
+    case Stored::String:
+      return *std::launder(reinterpret_cast<const std::string*>(at));
+    case Stored::Chars:
+      return LoadChars(at, size);
+    case Stored::Dotted:
+      return ParseDotted(LoadChars(at, size));
+    case Stored::Floating:
+      if (size == sizeof(float)) {
+        float f;
+        std::memcpy(&f, at, sizeof f);
+        return static_cast<double>(f);
+      } else {
+        double d;
+        std::memcpy(&d, at, sizeof d);
+        return d;
+      }
+    case Stored::Bool: {
+      bool b;
+      std::memcpy(&b, at, sizeof b);
+      if (value == kUnsigned) return static_cast<uint64_t>(b);
+      return static_cast<int64_t>(b);
+    }
+    case Stored::Signed:
+    case Stored::Unsigned: {
+      const uint64_t bits = LoadBits(at, size);
+      if (value == kUnsigned) return bits;
+      return stored == Stored::Signed ? SignExtend(bits, size) : static_cast<int64_t>(bits);
+    }
+    default:
+      return ZeroValue(value);
+  }
+}
+
+void FieldSlot::Set(void* record, size_t recordSize, const FieldValue& v) const {
+  if (stored == Stored::Access) {
+    access->Set(record, v);
+    return;
+  }
+  if (stored == Stored::None || v.index() != value || offset > recordSize || size > recordSize - offset) return;
+  unsigned char* at = static_cast<unsigned char*>(record) + offset;
+  switch (stored) {
+    case Stored::String:
+      *std::launder(reinterpret_cast<std::string*>(at)) = std::get<std::string>(v);
+      break;
+    case Stored::Chars:
+      StoreChars(at, size, std::get<std::string>(v));
+      break;
+    case Stored::Dotted:
+      StoreChars(at, size, FormatDotted(static_cast<uint32_t>(std::get<uint64_t>(v))));
+      break;
+    case Stored::Floating:
+      if (size == sizeof(float)) {
+        const auto f = static_cast<float>(std::get<double>(v));
+        std::memcpy(at, &f, sizeof f);
+      } else {
+        const double d = std::get<double>(v);
+        std::memcpy(at, &d, sizeof d);
+      }
+      break;
+    case Stored::Bool: {
+      const bool b = value == kUnsigned ? std::get<uint64_t>(v) != 0 : std::get<int64_t>(v) != 0;
+      std::memcpy(at, &b, sizeof b);
+      break;
+    }
+    case Stored::Signed:
+    case Stored::Unsigned:
+      StoreBits(at, size, value == kUnsigned ? std::get<uint64_t>(v) : static_cast<uint64_t>(std::get<int64_t>(v)));
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+// A record struct's field read from, and written into, a copy of the buffer's first bytes.
+struct BytesAccess final : ErasedAccess {
+  BytesAccess(FieldSlot s, size_t n) : slot(std::move(s)), recordSize(n) {}
+  FieldValue Get(const void* record) const override {
+    const auto& bytes = *static_cast<const RecordBytes*>(record);
+    if (bytes.size() < recordSize) return ZeroValue(slot.value);
+    std::vector<std::max_align_t> copy(Cells());
+    std::memcpy(copy.data(), bytes.data(), recordSize);
+    return slot.Get(copy.data(), recordSize);
+  }
+  void Set(void* record, const FieldValue& value) const override {
+    auto& bytes = *static_cast<RecordBytes*>(record);
+    if (value.index() != slot.value || bytes.size() < recordSize) return;
+    std::vector<std::max_align_t> copy(Cells());
+    std::memcpy(copy.data(), bytes.data(), recordSize);
+    slot.Set(copy.data(), recordSize, value);
+    std::memcpy(bytes.data(), copy.data(), recordSize);
+  }
+  size_t Cells() const { return (recordSize + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t); }
+
+  FieldSlot slot;
+  size_t recordSize;
+};
+}  // namespace
+
+FieldBinding<RecordBytes> OverBytes(const FieldParams& params, const FieldSlot& slot,
+                                    size_t recordSize) {
+  FieldSlot s;
+  s.stored = Stored::Access;
+  s.value = slot.value;
+  s.access = std::make_shared<const BytesAccess>(slot, recordSize);
+  return FieldBinding<RecordBytes>(params, std::move(s));
 }
 
 size_t ValueIndexOf(FieldKind kind) {

@@ -24,11 +24,13 @@
 // holds, keeps the stored value. A binding marked Keep takes a refused value silently as
 // "keep the stored one"; one marked Clamp takes a number outside its range as the nearest
 // end (and keeps the stored value for a text that is no number).
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -149,48 +151,129 @@ struct FieldAccess {
   std::function<void(R&, const T&)> set;
 };
 
+namespace field_detail {
+// Accessors of one record and value type behind untyped record pointers.
+struct ErasedAccess {
+  virtual ~ErasedAccess() = default;
+  virtual FieldValue Get(const void* record) const = 0;
+  virtual void Set(void* record, const FieldValue& value) const = 0;
+};
+
 template <class R, class T>
-using FieldRef = std::variant<T R::*, FieldAccess<R, T>>;
+struct ErasedAccessOf final : ErasedAccess {
+  explicit ErasedAccessOf(FieldAccess<R, T> a) : access(std::move(a)) {}
+  FieldValue Get(const void* record) const override { return access.get(*static_cast<const R*>(record)); }
+  void Set(void* record, const FieldValue& value) const override {
+    if (const T* v = std::get_if<T>(&value)) access.set(*static_cast<R*>(record), *v);
+  }
+  FieldAccess<R, T> access;
+};
+
+// How a field's bytes are stored.
+enum class Stored : uint8_t {
+  None,      // no field: reads an empty text, takes no write
+  Signed,    // a signed integer of `size` bytes
+  Unsigned,  // an unsigned integer of `size` bytes
+  Bool,
+  Floating,  // float or double, by `size`
+  Chars,     // a fixed text of `size` bytes, up to its first NUL
+  String,    // a std::string
+  Dotted,    // a dotted address in a fixed text of `size` bytes
+  Access,    // through accessors
+};
+
+// One field of a record: where it is and how it is stored, or its accessors; and the
+// index into FieldValue of the value it exchanges.
+struct FieldSlot {
+  Stored stored = Stored::None;
+  uint8_t value = 0;
+  size_t offset = 0;
+  size_t size = 0;
+  std::shared_ptr<const ErasedAccess> access;
+
+  // The record's bytes: recordSize of them at record.
+  FieldValue Get(const void* record, size_t recordSize) const;
+  void Set(void* record, size_t recordSize, const FieldValue& value) const;
+};
+
+// A data member's offset in its class (a member pointer holds it on this ABI).
+template <class R, class M>
+size_t OffsetOf(M R::*member) {
+  static_assert(sizeof(member) == sizeof(std::ptrdiff_t));
+  return static_cast<size_t>(std::bit_cast<std::ptrdiff_t>(member));
+}
+
+template <class M>
+constexpr Stored StoredOf() {
+  if constexpr (std::is_enum_v<M>) {
+    return StoredOf<std::underlying_type_t<M>>();
+  } else if constexpr (std::is_same_v<M, bool>) {
+    return Stored::Bool;
+  } else if constexpr (std::is_floating_point_v<M>) {
+    static_assert(sizeof(M) == 4 || sizeof(M) == 8);
+    return Stored::Floating;
+  } else {
+    static_assert(std::is_integral_v<M>);
+    return std::is_signed_v<M> ? Stored::Signed : Stored::Unsigned;
+  }
+}
+
+// Member `member` of R exchanging value type `value`: a number as the member's type
+// converts to and from it.
+template <class R, class M>
+FieldSlot MemberSlot(M R::*member, size_t value) {
+  FieldSlot s;
+  s.stored = StoredOf<M>();
+  s.value = static_cast<uint8_t>(value);
+  s.offset = OffsetOf(member);
+  s.size = sizeof(M);
+  return s;
+}
+template <class R, class C, size_t N>
+FieldSlot TextSlot(C (R::*member)[N], Stored stored, size_t value) {
+  static_assert(sizeof(C) == 1, "text fields are byte arrays");
+  FieldSlot s;
+  s.stored = stored;
+  s.value = static_cast<uint8_t>(value);
+  s.offset = OffsetOf(member);
+  s.size = N;
+  return s;
+}
+template <class R>
+FieldSlot TextSlot(std::string R::*member) {
+  FieldSlot s;
+  s.stored = Stored::String;
+  s.offset = OffsetOf(member);
+  s.size = sizeof(std::string);
+  return s;
+}
+template <class R, class T>
+FieldSlot AccessSlot(FieldAccess<R, T> access) {
+  FieldSlot s;
+  s.stored = Stored::Access;
+  s.value = static_cast<uint8_t>(FieldValue(std::in_place_type<T>).index());
+  s.access = std::make_shared<const ErasedAccessOf<R, T>>(std::move(access));
+  return s;
+}
+}  // namespace field_detail
 
 template <class R>
 struct FieldBinding {
   FieldParams params;
-  std::variant<FieldRef<R, std::string>, FieldRef<R, int64_t>, FieldRef<R, uint64_t>, FieldRef<R, double>> field;
+  field_detail::FieldSlot slot;
 
-  FieldValue Get(const R& record) const {
-    return std::visit(
-        [&](const auto& ref) -> FieldValue {
-          return std::visit(
-              [&](const auto& r) -> FieldValue {
-                if constexpr (std::is_member_object_pointer_v<std::decay_t<decltype(r)>>) {
-                  return field_detail::LoadMember(record, r);
-                } else {
-                  return r.get(record);
-                }
-              },
-              ref);
-        },
-        field);
+  FieldBinding() = default;
+  FieldBinding(FieldParams p, field_detail::FieldSlot s) : params(std::move(p)), slot(std::move(s)) {}
+  // A binding through accessors.
+  template <class T>
+  static FieldBinding Of(FieldParams params, FieldAccess<R, T> access) {
+    return FieldBinding(std::move(params), field_detail::AccessSlot(std::move(access)));
   }
 
-  void Set(R& record, const FieldValue& value) const {
-    std::visit(
-        [&](const auto& ref) {
-          std::visit(
-              [&](const auto& r) {
-                using Ref = std::decay_t<decltype(r)>;
-                if constexpr (std::is_member_object_pointer_v<Ref>) {
-                  using T = std::decay_t<decltype(record.*r)>;
-                  if (const T* v = std::get_if<T>(&value)) field_detail::StoreMember(record, r, *v);
-                } else {
-                  using T = std::decay_t<decltype(r.get(record))>;
-                  if (const T* v = std::get_if<T>(&value)) r.set(record, *v);
-                }
-              },
-              ref);
-        },
-        field);
-  }
+  // The index into FieldValue of the value the field exchanges.
+  size_t ValueIndex() const { return slot.value; }
+  FieldValue Get(const R& record) const { return slot.Get(std::addressof(record), sizeof(R)); }
+  void Set(R& record, const FieldValue& value) const { slot.Set(std::addressof(record), sizeof(R), value); }
 };
 
 template <class R>
@@ -202,7 +285,7 @@ class FieldBindings {
 
   // ---- Text ----
   FieldBindings& Text(int id, std::string R::*member, size_t maxBytes = 0, std::string name = {}) {
-    return Add(Params(id, FieldKind::Text, std::move(name), maxBytes), FieldRef<R, std::string>(member));
+    return Add(Params(id, FieldKind::Text, std::move(name), maxBytes), field_detail::TextSlot(member));
   }
   // A fixed text field of N bytes, read up to its first NUL; stored NUL-padded, at most
   // maxBytes bytes (by default N - 1, so that a NUL always ends it; at most N).
@@ -210,10 +293,10 @@ class FieldBindings {
   FieldBindings& Text(int id, C (R::*member)[N], size_t maxBytes = N - 1, std::string name = {}) {
     static_assert(sizeof(C) == 1, "text fields are byte arrays");
     const size_t width = maxBytes < N ? maxBytes : N;
-    return Add(Params(id, FieldKind::Text, std::move(name), width), FieldRef<R, std::string>(ArrayText(member)));
+    return Add(Params(id, FieldKind::Text, std::move(name), width), field_detail::TextSlot(member, field_detail::Stored::Chars, kTextValue));
   }
   FieldBindings& Text(int id, Access<std::string> access, size_t maxBytes = 0, std::string name = {}) {
-    return Add(Params(id, FieldKind::Text, std::move(name), maxBytes), FieldRef<R, std::string>(std::move(access)));
+    return Add(Params(id, FieldKind::Text, std::move(name), maxBytes), field_detail::AccessSlot(std::move(access)));
   }
 
   // ---- Integers: the member type's range, or the one given ----
@@ -227,22 +310,22 @@ class FieldBindings {
     } else {
       p.max = static_cast<int64_t>(std::numeric_limits<M>::max());
     }
-    return Add(std::move(p), FieldRef<R, int64_t>(Signed(member)));
+    return Add(std::move(p), Signed(member));
   }
   template <class M>
   FieldBindings& Int(int id, M R::*member, int64_t min, int64_t max, std::string name = {}) {
     static_assert(field_detail::kIntegral<M>);
-    return Add(Ranged(id, FieldKind::Int, std::move(name), min, max), FieldRef<R, int64_t>(Signed(member)));
+    return Add(Ranged(id, FieldKind::Int, std::move(name), min, max), Signed(member));
   }
   FieldBindings& Int(int id, Access<int64_t> access, int64_t min, int64_t max, std::string name = {}) {
-    return Add(Ranged(id, FieldKind::Int, std::move(name), min, max), FieldRef<R, int64_t>(std::move(access)));
+    return Add(Ranged(id, FieldKind::Int, std::move(name), min, max), field_detail::AccessSlot(std::move(access)));
   }
   template <class M>
   FieldBindings& UInt(int id, M R::*member, std::string name = {}) {
     static_assert(field_detail::kIntegral<M>);
     FieldParams p = Params(id, FieldKind::UInt, std::move(name));
     p.umax = static_cast<uint64_t>(std::numeric_limits<std::make_unsigned_t<M>>::max());
-    return Add(std::move(p), FieldRef<R, uint64_t>(Unsigned(member)));
+    return Add(std::move(p), Unsigned(member));
   }
   template <class M>
   FieldBindings& UInt(int id, M R::*member, uint64_t min, uint64_t max, std::string name = {}) {
@@ -251,21 +334,21 @@ class FieldBindings {
     p.ranged = true;
     p.umin = min;
     p.umax = max;
-    return Add(std::move(p), FieldRef<R, uint64_t>(Unsigned(member)));
+    return Add(std::move(p), Unsigned(member));
   }
   FieldBindings& UInt(int id, Access<uint64_t> access, uint64_t min, uint64_t max, std::string name = {}) {
     FieldParams p = Params(id, FieldKind::UInt, std::move(name));
     p.ranged = true;
     p.umin = min;
     p.umax = max;
-    return Add(std::move(p), FieldRef<R, uint64_t>(std::move(access)));
+    return Add(std::move(p), field_detail::AccessSlot(std::move(access)));
   }
 
   // ---- Floating point ----
   template <class M>
   FieldBindings& Double(int id, M R::*member, std::string name = {}) {
     static_assert(std::is_floating_point_v<M>);
-    return Add(Params(id, FieldKind::Double, std::move(name)), FieldRef<R, double>(Floating(member)));
+    return Add(Params(id, FieldKind::Double, std::move(name)), Floating(member));
   }
   template <class M>
   FieldBindings& Double(int id, M R::*member, double min, double max, std::string name = {}) {
@@ -274,39 +357,39 @@ class FieldBindings {
     p.ranged = true;
     p.dmin = min;
     p.dmax = max;
-    return Add(std::move(p), FieldRef<R, double>(Floating(member)));
+    return Add(std::move(p), Floating(member));
   }
 
   // ---- Boxes and selections (integer or bool members) ----
   template <class M>
   FieldBindings& Check(int id, M R::*member, std::string name = {}) {
-    return Add(Params(id, FieldKind::Check, std::move(name)), FieldRef<R, int64_t>(Signed(member)));
+    return Add(Params(id, FieldKind::Check, std::move(name)), Signed(member));
   }
   FieldBindings& Check(int id, Access<int64_t> access, std::string name = {}) {
-    return Add(Params(id, FieldKind::Check, std::move(name)), FieldRef<R, int64_t>(std::move(access)));
+    return Add(Params(id, FieldKind::Check, std::move(name)), field_detail::AccessSlot(std::move(access)));
   }
   template <class M>
   FieldBindings& ComboIndex(int id, M R::*member, int64_t offset = 0, std::string name = {}) {
     FieldParams p = Params(id, FieldKind::ComboIndex, std::move(name));
     p.offset = offset;
-    return Add(std::move(p), FieldRef<R, int64_t>(Signed(member)));
+    return Add(std::move(p), Signed(member));
   }
   template <class M>
   FieldBindings& ComboValues(int id, M R::*member, std::vector<int64_t> values, std::string name = {}) {
     FieldParams p = Params(id, FieldKind::ComboIndex, std::move(name));
     p.values = std::move(values);
-    return Add(std::move(p), FieldRef<R, int64_t>(Signed(member)));
+    return Add(std::move(p), Signed(member));
   }
   FieldBindings& ComboIndex(int id, Access<int64_t> access, std::vector<int64_t> values, int64_t offset = 0,
                             std::string name = {}) {
     FieldParams p = Params(id, FieldKind::ComboIndex, std::move(name));
     p.values = std::move(values);
     p.offset = offset;
-    return Add(std::move(p), FieldRef<R, int64_t>(std::move(access)));
+    return Add(std::move(p), field_detail::AccessSlot(std::move(access)));
   }
   template <class M>
   FieldBindings& ComboData(int id, M R::*member, std::string name = {}) {
-    return Add(Params(id, FieldKind::ComboData, std::move(name)), FieldRef<R, int64_t>(Signed(member)));
+    return Add(Params(id, FieldKind::ComboData, std::move(name)), Signed(member));
   }
   // The group's buttons in order; the first id names the binding.
   template <class M>
@@ -314,48 +397,46 @@ class FieldBindings {
     FieldParams p = Params(ids.empty() ? 0 : ids.front(), FieldKind::Radio, std::move(name));
     p.ids = std::move(ids);
     p.values = std::move(values);
-    return Add(std::move(p), FieldRef<R, int64_t>(Signed(member)));
+    return Add(std::move(p), Signed(member));
   }
   FieldBindings& Radio(std::vector<int> ids, Access<int64_t> access, std::vector<int64_t> values = {},
                        std::string name = {}) {
     FieldParams p = Params(ids.empty() ? 0 : ids.front(), FieldKind::Radio, std::move(name));
     p.ids = std::move(ids);
     p.values = std::move(values);
-    return Add(std::move(p), FieldRef<R, int64_t>(std::move(access)));
+    return Add(std::move(p), field_detail::AccessSlot(std::move(access)));
   }
   template <class M>
   FieldBindings& MaskBit(int id, M R::*mask, unsigned bit, std::string name = {}) {
     static_assert(field_detail::kIntegral<M>);
     FieldParams p = Params(id, FieldKind::MaskBit, std::move(name));
     p.bit = bit;
-    return Add(std::move(p), FieldRef<R, uint64_t>(Unsigned(mask)));
+    return Add(std::move(p), Unsigned(mask));
   }
 
   // ---- Addresses, times, dates ----
   template <class M>
   FieldBindings& IpAddress(int id, M R::*member, std::string name = {}) {
     static_assert(field_detail::kIntegral<M> && sizeof(M) >= 4);
-    return Add(Params(id, FieldKind::IpAddress, std::move(name)), FieldRef<R, uint64_t>(Unsigned(member)));
+    return Add(Params(id, FieldKind::IpAddress, std::move(name)), Unsigned(member));
   }
   // An address kept as dotted text in a fixed field ("" and text that is no address read as 0).
   template <class C, size_t N>
   FieldBindings& IpAddress(int id, C (R::*member)[N], std::string name = {}) {
     static_assert(sizeof(C) == 1 && N >= 16, "dotted text needs 16 bytes");
-    Access<std::string> text = ArrayText(member);
-    Access<uint64_t> access{[text](const R& r) -> uint64_t { return field_detail::ParseDotted(text.get(r)); },
-                            [text](R& r, const uint64_t& v) { text.set(r, field_detail::FormatDotted(static_cast<uint32_t>(v))); }};
-    return Add(Params(id, FieldKind::IpAddress, std::move(name)), FieldRef<R, uint64_t>(std::move(access)));
+    return Add(Params(id, FieldKind::IpAddress, std::move(name)),
+               field_detail::TextSlot(member, field_detail::Stored::Dotted, kUnsignedValue));
   }
   template <class M>
   FieldBindings& Time(int id, M R::*secondsOfDay, std::string name = {}) {
-    return Add(Params(id, FieldKind::Time, std::move(name)), FieldRef<R, int64_t>(Signed(secondsOfDay)));
+    return Add(Params(id, FieldKind::Time, std::move(name)), Signed(secondsOfDay));
   }
   FieldBindings& Time(int id, Access<int64_t> access, std::string name = {}) {
-    return Add(Params(id, FieldKind::Time, std::move(name)), FieldRef<R, int64_t>(std::move(access)));
+    return Add(Params(id, FieldKind::Time, std::move(name)), field_detail::AccessSlot(std::move(access)));
   }
   template <class M>
   FieldBindings& Date(int id, M R::*yyyymmdd, std::string name = {}) {
-    return Add(Params(id, FieldKind::Date, std::move(name)), FieldRef<R, int64_t>(Signed(yyyymmdd)));
+    return Add(Params(id, FieldKind::Date, std::move(name)), Signed(yyyymmdd));
   }
 
   // ---- Values outside the record (a dialog's own members) ----
@@ -376,18 +457,18 @@ class FieldBindings {
     return {[&variable](const R&) { return variable; }, [&variable](R&, const double& v) { variable = v; }};
   }
   FieldBindings& Double(int id, Access<double> access, std::string name = {}) {
-    return Add(Params(id, FieldKind::Double, std::move(name)), FieldRef<R, double>(std::move(access)));
+    return Add(Params(id, FieldKind::Double, std::move(name)), field_detail::AccessSlot(std::move(access)));
   }
   FieldBindings& UInt(int id, Access<uint64_t> access, std::string name = {}) {
     FieldParams p = Params(id, FieldKind::UInt, std::move(name));
     p.umax = std::numeric_limits<uint32_t>::max();
-    return Add(std::move(p), FieldRef<R, uint64_t>(std::move(access)));
+    return Add(std::move(p), field_detail::AccessSlot(std::move(access)));
   }
   FieldBindings& Int(int id, Access<int64_t> access, std::string name = {}) {
     FieldParams p = Params(id, FieldKind::Int, std::move(name));
     p.min = std::numeric_limits<int32_t>::min();
     p.max = std::numeric_limits<int32_t>::max();
-    return Add(std::move(p), FieldRef<R, int64_t>(std::move(access)));
+    return Add(std::move(p), field_detail::AccessSlot(std::move(access)));
   }
 
   // The last binding keeps the stored value for a value it refuses, or clamps a number
@@ -449,12 +530,8 @@ class FieldBindings {
   }
 
  private:
-  template <class V>
-  FieldBindings& Add(FieldParams params, V ref) {
-    Binding b;
-    b.params = std::move(params);
-    b.field = std::move(ref);
-    bindings_.push_back(std::move(b));
+  FieldBindings& Add(FieldParams params, field_detail::FieldSlot slot) {
+    bindings_.emplace_back(std::move(params), std::move(slot));
     return *this;
   }
 
@@ -474,36 +551,22 @@ class FieldBindings {
     return p;
   }
 
+  // Indices into FieldValue.
+  static constexpr size_t kTextValue = 0, kSignedValue = 1, kUnsignedValue = 2, kDoubleValue = 3;
+
   template <class M>
-  static Access<int64_t> Signed(M R::*member) {
-    return {[member](const R& r) { return static_cast<int64_t>(field_detail::LoadMember(r, member)); },
-            [member](R& r, const int64_t& v) { field_detail::StoreMember(r, member, static_cast<M>(v)); }};
+  static field_detail::FieldSlot Signed(M R::*member) {
+    static_assert(!std::is_floating_point_v<M>, "selections and integers over whole numbers");
+    return field_detail::MemberSlot(member, kSignedValue);
   }
   template <class M>
-  static Access<uint64_t> Unsigned(M R::*member) {
-    return {[member](const R& r) {
-              return static_cast<uint64_t>(static_cast<std::make_unsigned_t<M>>(field_detail::LoadMember(r, member)));
-            },
-            [member](R& r, const uint64_t& v) { field_detail::StoreMember(r, member, static_cast<M>(v)); }};
+  static field_detail::FieldSlot Unsigned(M R::*member) {
+    static_assert(field_detail::kIntegral<M>);
+    return field_detail::MemberSlot(member, kUnsignedValue);
   }
   template <class M>
-  static Access<double> Floating(M R::*member) {
-    return {[member](const R& r) { return static_cast<double>(field_detail::LoadMember(r, member)); },
-            [member](R& r, const double& v) { field_detail::StoreMember(r, member, static_cast<M>(v)); }};
-  }
-  template <class C, size_t N>
-  static Access<std::string> ArrayText(C (R::*member)[N]) {
-    return {[member](const R& r) {
-              const char* bytes = reinterpret_cast<const char*>(r.*member);
-              size_t n = 0;
-              while (n < N && bytes[n] != '\0') ++n;
-              return std::string(bytes, n);
-            },
-            [member](R& r, const std::string& v) {
-              char* bytes = reinterpret_cast<char*>(r.*member);
-              std::memset(bytes, 0, N);
-              std::memcpy(bytes, v.data(), v.size() < N ? v.size() : N);
-            }};
+  static field_detail::FieldSlot Floating(M R::*member) {
+    return field_detail::MemberSlot(member, kDoubleValue);
   }
 
   std::vector<Binding> bindings_;

@@ -4,6 +4,7 @@
 // (sizes and offsets asserted where it is declared); PageSpec::Of turns bindings over that
 // struct into bindings over a buffer of its bytes, which the generic record page runs.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -21,52 +22,18 @@ namespace tavix::ui {
 using RecordBytes = std::vector<uint8_t>;
 
 namespace field_detail {
-// Field T of a struct R read from, and written into, the first sizeof(R) bytes of a buffer;
-// a shorter buffer reads a zero value and takes no write.
-template <class T, class R>
-FieldAccess<RecordBytes, T> OverBytes(FieldBinding<R> binding) {
-  static_assert(std::is_trivially_copyable_v<R>, "records are plain bytes");
-  return {[binding](const RecordBytes& bytes) -> T {
-            if (bytes.size() < sizeof(R)) return T{};
-            R record;
-            std::memcpy(&record, bytes.data(), sizeof(R));
-            const FieldValue value = binding.Get(record);
-            const T* typed = std::get_if<T>(&value);
-            return typed ? *typed : T{};
-          },
-          [binding](RecordBytes& bytes, const T& value) {
-            if (bytes.size() < sizeof(R)) return;
-            R record;
-            std::memcpy(&record, bytes.data(), sizeof(R));
-            binding.Set(record, FieldValue(value));
-            std::memcpy(bytes.data(), &record, sizeof(R));
-          }};
-}
+// A binding over a record struct of recordSize bytes as one over the first recordSize
+// bytes of a buffer; a shorter buffer reads a zero value and takes no write.
+FieldBinding<RecordBytes> OverBytes(const FieldParams& params, const FieldSlot& slot, size_t recordSize);
 }  // namespace field_detail
 
 // Bindings over a record struct as bindings over its bytes.
 template <class R>
 FieldBindings<RecordBytes> OverRecordBytes(const FieldBindings<R>& fields) {
+  static_assert(std::is_trivially_copyable_v<R>, "records are plain bytes");
+  static_assert(alignof(R) <= alignof(std::max_align_t));
   FieldBindings<RecordBytes> out;
-  for (const FieldBinding<R>& b : fields.Bindings()) {
-    FieldBinding<RecordBytes> converted;
-    converted.params = b.params;
-    switch (b.field.index()) {
-      case 0:
-        converted.field = FieldRef<RecordBytes, std::string>(field_detail::OverBytes<std::string>(b));
-        break;
-      case 1:
-        converted.field = FieldRef<RecordBytes, int64_t>(field_detail::OverBytes<int64_t>(b));
-        break;
-      case 2:
-        converted.field = FieldRef<RecordBytes, uint64_t>(field_detail::OverBytes<uint64_t>(b));
-        break;
-      default:
-        converted.field = FieldRef<RecordBytes, double>(field_detail::OverBytes<double>(b));
-        break;
-    }
-    out.Add(std::move(converted));
-  }
+  for (const FieldBinding<R>& b : fields.Bindings()) out.Add(field_detail::OverBytes(b.params, b.slot, sizeof(R)));
   return out;
 }
 

@@ -128,32 +128,28 @@ RecordFields& RecordFields::DottedIp(int id, size_t offset, size_t width, std::s
   params.id = id;
   params.kind = FieldKind::IpAddress;
   params.name = std::move(name);
-  FieldBinding<RecordBytes> binding;
-  binding.params = std::move(params);
-  binding.field = FieldRef<RecordBytes, uint64_t>(FieldAccess<RecordBytes, uint64_t>{
+  into_.Add(FieldBinding<RecordBytes>::Of(std::move(params), FieldAccess<RecordBytes, uint64_t>{
       [at, width](const RecordBytes& r) { return field_detail::ParseDotted(ReadFixedText(r, at(0), width)); },
       [at, width](RecordBytes& r, const uint64_t& v) {
         if (field_detail::ParseDotted(ReadFixedText(r, at(0), width)) == v) return;
         WriteFixedText(r, at(0), width, field_detail::FormatDotted(static_cast<uint32_t>(v)), TextFill::Zero);
-      }});
-  into_.Add(std::move(binding));
+      }}));
   return *this;
 }
 
 RecordFields& RecordFields::Octets(int id, size_t offset, std::string name) {
   const auto at = Place(offset);
-  FieldBinding<RecordBytes> binding;
-  binding.params.id = id;
-  binding.params.kind = FieldKind::IpAddress;
-  binding.params.name = std::move(name);
-  binding.field = FieldRef<RecordBytes, uint64_t>(FieldAccess<RecordBytes, uint64_t>{
+  FieldParams params;
+  params.id = id;
+  params.kind = FieldKind::IpAddress;
+  params.name = std::move(name);
+  into_.Add(FieldBinding<RecordBytes>::Of(std::move(params), FieldAccess<RecordBytes, uint64_t>{
       [at](const RecordBytes& r) { return uint64_t{OctetsValue(r, at(0))}; },
       [at](RecordBytes& r, const uint64_t& v) {
         const size_t p = at(0);
         if (!Fits(r, p, 4)) return;
         for (size_t i = 0; i < 4; ++i) r[p + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-      }});
-  into_.Add(std::move(binding));
+      }}));
   return *this;
 }
 

@@ -15,10 +15,10 @@ class CInterPageDlg;
 template <class R, size_t N>
 ui::FieldBinding<R> DottedAddress(int id, char (R::*member)[N]) {
   static_assert(N >= 16, "dotted text needs 16 bytes");
-  ui::FieldBinding<R> binding;
-  binding.params.id = id;
-  binding.params.kind = ui::FieldKind::IpAddress;
-  binding.params.name = std::to_string(id);
+  ui::FieldParams params;
+  params.id = id;
+  params.kind = ui::FieldKind::IpAddress;
+  params.name = std::to_string(id);
   ui::FieldAccess<R, uint64_t> access{
       [member](const R& r) -> uint64_t {
         const auto p = helpertext::ParseIpText(std::string(r.*member, strnlen(r.*member, N)));
@@ -30,8 +30,7 @@ ui::FieldBinding<R> DottedAddress(int id, char (R::*member)[N]) {
         std::memset(r.*member, 0, N);
         std::memcpy(r.*member, text.data(), std::min(text.size(), N - 1));
       }};
-  binding.field = ui::FieldRef<R, uint64_t>(std::move(access));
-  return binding;
+  return ui::FieldBinding<R>::Of(std::move(params), std::move(access));
 }
 
 // A fixed text field of N bytes, up to its NUL; stored NUL-padded, at most maxBytes.

@@ -166,12 +166,11 @@ const ui::FieldBindings<EncodeChannel>& EncodeChannelFields() {
                  std::memcpy(e.channelName, v.data(), std::min(v.size(), sizeof e.channelName - 1));
                }},
            CEncodePage::kNameBytes);
-    ui::FieldBinding<EncodeChannel> cover;
-    cover.params.id = CEncodePage::kCoverMode;
-    cover.params.kind = ui::FieldKind::ComboData;
-    cover.field = ui::FieldRef<EncodeChannel, int64_t>(
-        ChannelByte([](const EncodeChannel& c) -> uint8_t& { return c.Entry().blendMask; }));
-    f.Add(std::move(cover));
+    ui::FieldParams cover;
+    cover.id = CEncodePage::kCoverMode;
+    cover.kind = ui::FieldKind::ComboData;
+    f.Add(ui::FieldBinding<EncodeChannel>::Of(
+        std::move(cover), ChannelByte([](const EncodeChannel& c) -> uint8_t& { return c.Entry().blendMask; })));
     f.Check(CEncodePage::kChannelShow, ChannelByte([](const EncodeChannel& c) -> uint8_t& { return c.Entry().channelOsd.show; }))
         .Check(CEncodePage::kTimeShow, ChannelByte([](const EncodeChannel& c) -> uint8_t& { return c.Entry().timeOsd.show; }))
         .Check(CEncodePage::kLocationShow,

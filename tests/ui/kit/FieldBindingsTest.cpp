@@ -6,7 +6,10 @@
 #include <QDateTimeEdit>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -375,6 +378,91 @@ TEST(FieldBindingsVariablesTest, BoundVariablesRoundTrip) {
   EXPECT_EQ(angle, 1000.0);
   dialog.SetItemText(2, "2147483648");
   EXPECT_EQ(b.UpdateData(dialog, none, true).problem, FieldProblem::NotInteger);
+}
+
+enum class Shade : int16_t { Dark = -2, Light = 3 };
+
+#pragma pack(push, 1)
+struct OddRecord {
+  uint8_t lead;
+  int8_t s8;
+  uint8_t u8;
+  int16_t s16;
+  uint16_t u16;
+  int32_t s32;
+  int64_t s64;
+  uint64_t u64;
+  bool flag;
+  float f32;
+  double f64;
+  Shade shade;
+  char code[5];
+  char host[16];
+};
+#pragma pack(pop)
+
+// Each member kind at an odd offset of a packed record: the value a write leaves in the
+// member's bytes (and in no other byte), and the value read back from them.
+TEST(FieldBindingsMembersTest, EachMemberTypeIsWrittenInItsBytesAndReadBack) {
+  FieldBindings<OddRecord> b;
+  b.Int(1, &OddRecord::s8)
+      .Int(1, &OddRecord::u8)
+      .Int(1, &OddRecord::s16)
+      .UInt(1, &OddRecord::u16)
+      .Int(1, &OddRecord::s32)
+      .UInt(1, &OddRecord::s32)
+      .Int(1, &OddRecord::s32)
+      .Int(1, &OddRecord::s64)
+      .UInt(1, &OddRecord::u64)
+      .Check(1, &OddRecord::flag)
+      .Double(1, &OddRecord::f32)
+      .Double(1, &OddRecord::f64)
+      .ComboIndex(1, &OddRecord::shade)
+      .Text(1, &OddRecord::code)
+      .Text(1, &OddRecord::code)
+      .IpAddress(1, &OddRecord::host);
+  struct Case {
+    size_t offset;
+    FieldValue write;
+    std::vector<uint8_t> bytes;  // the member's bytes after the write; empty: every byte kept
+    FieldValue read;
+  };
+  const std::string dotted = "10.0.0.2";
+  std::vector<uint8_t> host(dotted.begin(), dotted.end());
+  host.resize(16, 0);
+  const std::vector<Case> cases = {
+      {offsetof(OddRecord, s8), int64_t{-2}, {0xFE}, int64_t{-2}},
+      {offsetof(OddRecord, u8), int64_t{-1}, {0xFF}, int64_t{255}},
+      {offsetof(OddRecord, s16), int64_t{-300}, {0xD4, 0xFE}, int64_t{-300}},
+      {offsetof(OddRecord, u16), uint64_t{0x12345}, {0x45, 0x23}, uint64_t{0x2345}},
+      {offsetof(OddRecord, s32), int64_t{-5}, {0xFB, 0xFF, 0xFF, 0xFF}, int64_t{-5}},
+      {offsetof(OddRecord, s32), uint64_t{0xFFFFFFFF}, {0xFF, 0xFF, 0xFF, 0xFF}, uint64_t{0xFFFFFFFF}},
+      {offsetof(OddRecord, s32), uint64_t{7}, {}, int64_t{static_cast<int32_t>(0xAAAAAAAA)}},
+      {offsetof(OddRecord, s64), std::numeric_limits<int64_t>::min(), {0, 0, 0, 0, 0, 0, 0, 0x80},
+       std::numeric_limits<int64_t>::min()},
+      {offsetof(OddRecord, u64), uint64_t{0x0102030405060708}, {8, 7, 6, 5, 4, 3, 2, 1}, uint64_t{0x0102030405060708}},
+      {offsetof(OddRecord, flag), int64_t{5}, {1}, int64_t{1}},
+      {offsetof(OddRecord, f32), 0.5, {0, 0, 0, 0x3F}, 0.5},
+      {offsetof(OddRecord, f64), 0.25, {0, 0, 0, 0, 0, 0, 0xD0, 0x3F}, 0.25},
+      {offsetof(OddRecord, shade), int64_t{-2}, {0xFE, 0xFF}, int64_t{-2}},
+      {offsetof(OddRecord, code), std::string("abcdefg"), {'a', 'b', 'c', 'd', 'e'}, std::string("abcde")},
+      {offsetof(OddRecord, code), std::string("ab"), {'a', 'b', 0, 0, 0}, std::string("ab")},
+      {offsetof(OddRecord, host), uint64_t{0x0A000002}, host, uint64_t{0x0A000002}},
+  };
+  ASSERT_EQ(b.Size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    OddRecord r;
+    std::memset(&r, 0xAA, sizeof r);
+    std::vector<uint8_t> want(sizeof r, 0xAA);
+    std::copy(c.bytes.begin(), c.bytes.end(), want.begin() + static_cast<ptrdiff_t>(c.offset));
+    b.Bindings()[i].Set(r, c.write);
+    std::vector<uint8_t> got(sizeof r);
+    std::memcpy(got.data(), &r, sizeof r);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(b.Bindings()[i].Get(r), c.read);
+  }
 }
 
 #pragma pack(push, 1)
